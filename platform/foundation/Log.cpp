@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "foundation/Log.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace platform {
+namespace {
+
+std::mutex& sinkMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+Log::Sink& sinkSlot() {
+  static Log::Sink sink;
+  return sink;
+}
+
+std::atomic<bool>& debugFlag() {
+  static std::atomic<bool> flag = [] {
+    const char* value = std::getenv("BRENVOLD_DEBUG");
+    return value && std::strcmp(value, "0") != 0 && *value != '\0';
+  }();
+  return flag;
+}
+
+const char* levelName(LogLevel level) {
+  switch (level) {
+    case LogLevel::debug: return "debug";
+    case LogLevel::info: return "info";
+    case LogLevel::error: return "error";
+  }
+  return "?";
+}
+
+}  // namespace
+
+void Log::write(LogLevel level, std::string_view category, std::string_view message) {
+  if (level == LogLevel::debug && !isDebugEnabled()) return;
+  std::lock_guard lock(sinkMutex());
+  if (sinkSlot()) {
+    sinkSlot()(LogRecord{level, std::string(category), std::string(message)});
+    return;
+  }
+  std::fprintf(stderr, "[%s] %.*s: %.*s\n", levelName(level), static_cast<int>(category.size()),
+               category.data(), static_cast<int>(message.size()), message.data());
+}
+
+bool Log::isDebugEnabled() { return debugFlag().load(); }
+
+void Log::setDebugEnabled(bool enabled) { debugFlag().store(enabled); }
+
+Log::Sink Log::setSink(Sink sink) {
+  std::lock_guard lock(sinkMutex());
+  Sink previous = std::move(sinkSlot());
+  sinkSlot() = std::move(sink);
+  return previous;
+}
+
+}  // namespace platform

@@ -1,0 +1,118 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+#include "foundation/DispatchQueue.h"
+
+namespace platform {
+
+/// An event loop: tasks posted now or for later, and timers, run in due order on the thread that
+/// drives the loop. Time comes from the loop's `Clock`.
+///
+/// Driving it:
+/// - `run()` blocks, waiting in real time, until `stop()`; the application's main thread does this.
+/// - `runUntilIdle()` runs whatever is due now (including tasks those tasks post) and returns.
+/// - `advance(seconds)` moves a manual clock forward through each due time in order, running
+///   what falls due; tests use it instead of sleeping.
+/// - `runUntil(done, timeout)` pumps, waiting for posts from other threads, until `done()` holds;
+///   for tests whose work finishes on another thread (real sockets).
+///
+/// Tasks and timers on one loop never run concurrently. Posting and cancelling are thread-safe.
+class RunLoop final : public DispatchQueue {
+ public:
+  using TaskId = std::uint64_t;
+
+  /// A scheduled timer. Invalidating it (from any thread) stops further firing.
+  class Timer {
+   public:
+    void invalidate();
+    bool isValid() const;
+    Seconds interval() const { return interval_; }
+    Seconds tolerance() const { return tolerance_; }
+    bool repeats() const { return repeats_; }
+
+   private:
+    friend class RunLoop;
+    Timer(RunLoop* loop, Seconds interval, Seconds tolerance, bool repeats)
+        : loop_(loop), interval_(interval), tolerance_(tolerance), repeats_(repeats) {}
+    std::atomic<RunLoop*> loop_;  // cleared when the loop goes away first
+    Seconds interval_;
+    Seconds tolerance_;
+    bool repeats_;
+    TaskId pending_ = 0;  // guarded by the loop's mutex
+    bool valid_ = true;   // guarded by the loop's mutex
+  };
+
+  explicit RunLoop(std::shared_ptr<Clock> clock = Clock::system());
+  ~RunLoop() override;
+  RunLoop(const RunLoop&) = delete;
+  RunLoop& operator=(const RunLoop&) = delete;
+
+  /// The process's main loop, bound to the thread that first asked for it.
+  static RunLoop& main();
+  /// Drops every pending task and timer of the main loop, installs `clock` and binds the loop to the
+  /// calling thread. For test fixtures.
+  static void resetMainForTesting(std::shared_ptr<Clock> clock);
+
+  // DispatchQueue
+  void async(Task task) override { post(std::move(task)); }
+  void asyncAfter(Seconds delay, Task task) override { postAfter(delay, std::move(task)); }
+  bool isCurrent() const override;
+
+  TaskId post(Task task);
+  TaskId postAfter(Seconds delay, Task task);
+  /// Cancels a task that has not run yet. Returns whether it was still pending.
+  bool cancel(TaskId id);
+
+  /// Fires `task` after `interval`, and every `interval` after that when `repeats`. The tolerance is
+  /// how late the platform may fire it; it is kept for callers to read. Intervals shorter than 0.1 ms
+  /// are raised to 0.1 ms.
+  std::shared_ptr<Timer> scheduleTimer(Seconds interval, bool repeats, Task task,
+                                       Seconds tolerance = Seconds::zero());
+
+  std::size_t runUntilIdle();
+  void advance(Seconds by);
+  bool runUntil(const std::function<bool()>& done, Seconds timeout);
+  void run();
+  void stop();
+
+  std::size_t pendingCount() const;
+  /// The loop that is running a task on this thread, else the main loop when this is its thread,
+  /// else nullptr.
+  static RunLoop* current();
+  std::shared_ptr<Clock> clock() const;
+
+ private:
+  struct Entry {
+    Task task;
+    std::shared_ptr<Timer> timer;  // set for timer firings
+  };
+  using Key = std::pair<Clock::Monotonic, TaskId>;
+
+  TaskId insertLocked(Clock::Monotonic due, Entry entry);
+  bool runOneDue();
+  void fireTimer(const std::shared_ptr<Timer>& timer, Task& task);
+  void bindToCurrentThread();
+
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::shared_ptr<Clock> clock_;
+  std::map<Key, Entry> queue_;
+  std::unordered_map<TaskId, Key> index_;
+  TaskId nextId_ = 1;
+  bool stopped_ = false;
+  std::thread::id owner_;
+  DispatchQueue* identity_ = this;  // what DispatchQueue::current() reports while we run tasks
+
+  friend class SerialQueue;
+};
+
+}  // namespace platform

@@ -1,0 +1,165 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "foundation/RunLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/DispatchGroup.h"
+#include "foundation/SerialQueue.h"
+
+namespace platform {
+namespace {
+
+class RunLoopTest : public ::testing::Test {
+ protected:
+  std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+  RunLoop loop{clock};
+  std::vector<std::string> events;
+
+  auto record(std::string name) {
+    return [this, name] { events.push_back(name); };
+  }
+};
+
+TEST_F(RunLoopTest, AdvanceRunsDelayedPostsAndTimersInDueOrder) {
+  loop.postAfter(Seconds(2.5), record("after 2.5"));
+  loop.post(record("now"));
+  auto timer = loop.scheduleTimer(Seconds(1), /*repeats=*/true, record("tick"));
+  loop.postAfter(Seconds(1), record("after 1"));  // same due time as the first tick, posted later
+
+  loop.advance(Seconds(3.5));
+  EXPECT_EQ(events, (std::vector<std::string>{"now", "tick", "after 1", "tick", "after 2.5", "tick"}));
+
+  events.clear();
+  timer->invalidate();
+  loop.advance(Seconds(10));
+  EXPECT_TRUE(events.empty());
+  EXPECT_FALSE(timer->isValid());
+}
+
+TEST_F(RunLoopTest, TasksPostedWhileRunningRunInTheSamePassWhenDue) {
+  loop.post([&] {
+    events.push_back("outer");
+    loop.post(record("inner"));
+    loop.postAfter(Seconds(1), record("later"));
+  });
+  EXPECT_EQ(loop.runUntilIdle(), 2u);
+  EXPECT_EQ(events, (std::vector<std::string>{"outer", "inner"}));
+  loop.advance(Seconds(1));
+  EXPECT_EQ(events.back(), "later");
+}
+
+TEST_F(RunLoopTest, CancelledTasksAndOneShotTimersDoNotRunAgain) {
+  auto id = loop.postAfter(Seconds(1), record("cancelled"));
+  auto once = loop.scheduleTimer(Seconds(1), /*repeats=*/false, record("once"), Seconds(0.5));
+  EXPECT_TRUE(loop.cancel(id));
+  EXPECT_FALSE(loop.cancel(id));
+  loop.advance(Seconds(5));
+  EXPECT_EQ(events, std::vector<std::string>{"once"});
+  EXPECT_FALSE(once->isValid());
+  EXPECT_DOUBLE_EQ(once->tolerance().count(), 0.5);
+}
+
+TEST_F(RunLoopTest, TimerCanInvalidateItselfFromItsTask) {
+  std::shared_ptr<RunLoop::Timer> timer;
+  int fired = 0;
+  timer = loop.scheduleTimer(Seconds(1), true, [&] {
+    if (++fired == 2) timer->invalidate();
+  });
+  loop.advance(Seconds(10));
+  EXPECT_EQ(fired, 2);
+}
+
+TEST_F(RunLoopTest, RepeatingTimerSkipsFiresMissedWhileTheLoopWasNotRun) {
+  int fired = 0;
+  loop.scheduleTimer(Seconds(1), true, [&] { ++fired; });
+  clock->advance(Seconds(5.5));  // nobody pumps the loop meanwhile
+  loop.runUntilIdle();
+  EXPECT_EQ(fired, 1);
+  loop.advance(Seconds(0.5));  // next fire is at 6
+  EXPECT_EQ(fired, 2);
+}
+
+TEST_F(RunLoopTest, ManualClockMovesWallTimeAlong) {
+  auto wall = clock->wallNow();
+  loop.advance(Seconds(90));
+  EXPECT_EQ(clock->wallNow() - wall, std::chrono::seconds(90));
+}
+
+TEST(RunLoopThreads, PostsFromOtherThreadsAreRunByRunUntil) {
+  RunLoop loop;
+  std::atomic<int> posted = 0;
+  int ran = 0;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 250; ++i) {
+        loop.post([&] { ++ran; });
+        ++posted;
+      }
+    });
+  }
+  EXPECT_TRUE(loop.runUntil([&] { return ran == 1000; }, Seconds(30)));
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(ran, 1000);
+}
+
+TEST(RunLoopThreads, MainLoopIsCurrentOnItsThreadOnly) {
+  RunLoop::resetMainForTesting(std::make_shared<ManualClock>());
+  EXPECT_TRUE(RunLoop::main().isCurrent());
+  EXPECT_EQ(DispatchQueue::current(), &DispatchQueue::main());
+  bool otherThreadSawMain = true;
+  std::thread([&] { otherThreadSawMain = RunLoop::main().isCurrent(); }).join();
+  EXPECT_FALSE(otherThreadSawMain);
+}
+
+TEST(SerialQueueTest, RunsTasksInOrderOnItsOwnThreadAndReportsItself) {
+  SerialQueue queue("test");
+  std::vector<int> order;
+  bool wasCurrent = false;
+  DispatchQueue* reported = nullptr;
+  for (int i = 0; i < 100; ++i) queue.async([&order, i] { order.push_back(i); });
+  queue.sync([&] {
+    wasCurrent = queue.isCurrent();
+    reported = DispatchQueue::current();
+  });
+  EXPECT_TRUE(wasCurrent);
+  EXPECT_EQ(reported, &queue);
+  EXPECT_FALSE(queue.isCurrent());
+  ASSERT_EQ(order.size(), 100u);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(order[i], i);
+}
+
+TEST(DispatchGroupTest, NotifiesOnTheGivenQueueOnceAllWorkLeft) {
+  auto clock = std::make_shared<ManualClock>();
+  RunLoop loop(clock);
+  SerialQueue worker("worker");
+  DispatchGroup group;
+  std::atomic<int> done = 0;
+  bool notified = false;
+  for (int i = 0; i < 3; ++i) {
+    group.enter();
+    worker.async([&] {
+      ++done;
+      group.leave();
+    });
+  }
+  group.notify(loop, [&] { notified = true; });
+  ASSERT_TRUE(group.waitFor(Seconds(30)));
+  EXPECT_TRUE(loop.runUntil([&] { return notified; }, Seconds(30)));
+  EXPECT_EQ(done, 3);
+
+  // Already at zero: the task is posted at once; extra leaves are ignored.
+  group.leave();
+  bool second = false;
+  group.notify(loop, [&] { second = true; });
+  loop.runUntilIdle();
+  EXPECT_TRUE(second);
+}
+
+}  // namespace
+}  // namespace platform

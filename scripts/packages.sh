@@ -1,0 +1,22 @@
+# Debian packages the build, the tests and the demo need. Sourced by the other scripts.
+BRENVOLD_PACKAGES=(
+  cmake ninja-build g++ pkg-config git openssl ca-certificates
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libcurl4-openssl-dev nlohmann-json3-dev libicu-dev libcmark-dev libssl-dev libstb-dev
+  libcpp-httplib-dev libsecret-1-dev libsmbclient-dev
+  dbus gnome-keyring samba
+)
+
+install_missing_packages() {
+  local missing=()
+  for p in "${BRENVOLD_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if ((${#missing[@]})); then
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [[ $(id -u) -eq 0 ]] || sudo=sudo
+    $sudo apt-get update -q
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+  fi
+}
