@@ -1,40 +1,48 @@
-# brenvold_module(<target> <STATIC|SHARED|EXECUTABLE|INTERFACE>
+# Headers are included from the repository root: "platform/foundation/RunLoop.h",
+# "kit/core/BrenvoldApi.h", "app/config/Configuration.h".
+
+# brenvold_tests(<name> <folder> [LINKS <deps>...])
+# Every <folder>/tests/*_test.cpp becomes one GoogleTest program <name>, registered with CTest.
+function(brenvold_tests name folder)
+  cmake_parse_arguments(T "" "" "LINKS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${folder}/tests/*_test.cpp)
+  if(NOT tests)
+    return()
+  endif()
+  add_executable(${name} ${tests})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${folder}/tests)
+  target_link_libraries(${name} PRIVATE ${T_LINKS} GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    BRENVOLD_SOURCE_DIR="${PROJECT_SOURCE_DIR}" BRENVOLD_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+endfunction()
+
+# brenvold_module(<target> <STATIC|SHARED>
 #                 [LINKS <public deps>...] [PRIVATE_LINKS <deps>...] [TEST_LINKS <deps>...])
-#
-# Builds every *.cpp of the calling folder (not tests/) into <target>, with the folder's parent
-# directory on the include path so that headers are included as "foundation/RunLoop.h",
-# "core/BrenvoldApi.h" and so on. Every tests/*_test.cpp becomes part of one GoogleTest
-# program, <target>_tests, registered with CTest.
+# Builds every *.cpp of the calling folder (not tests/) into <target>; its tests/*_test.cpp
+# become <target>_tests.
 function(brenvold_module target kind)
-  cmake_parse_arguments(M "" "" "LINKS;PRIVATE_LINKS;TEST_LINKS;SOURCES" ${ARGN})
+  cmake_parse_arguments(M "" "" "LINKS;PRIVATE_LINKS;TEST_LINKS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  list(APPEND sources ${M_SOURCES})
-  get_filename_component(parent ${CMAKE_CURRENT_SOURCE_DIR} DIRECTORY)
-
-  if(kind STREQUAL "EXECUTABLE")
-    add_executable(${target} ${sources})
-    target_include_directories(${target} PRIVATE ${parent})
-    target_link_libraries(${target} PRIVATE ${M_LINKS} ${M_PRIVATE_LINKS})
-  elseif(kind STREQUAL "INTERFACE" OR NOT sources)
-    add_library(${target} INTERFACE)
-    target_include_directories(${target} INTERFACE ${parent})
-    target_link_libraries(${target} INTERFACE ${M_LINKS})
-  else()
+  if(sources)
     add_library(${target} ${kind} ${sources})
-    target_include_directories(${target} PUBLIC ${parent})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${M_LINKS} PRIVATE ${M_PRIVATE_LINKS})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} INTERFACE ${M_LINKS})
   endif()
+  brenvold_tests(${target}_tests ${CMAKE_CURRENT_SOURCE_DIR} LINKS ${target} ${M_TEST_LINKS})
+endfunction()
 
-  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
-  if(tests)
-    add_executable(${target}_tests ${tests})
-    target_include_directories(${target}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-    if(NOT kind STREQUAL "EXECUTABLE")
-      target_link_libraries(${target}_tests PRIVATE ${target})
+# The optional targets that exist so far, for modules that link whatever platform layers are built.
+function(brenvold_existing_targets out)
+  set(found)
+  foreach(t IN LISTS ARGN)
+    if(TARGET ${t})
+      list(APPEND found ${t})
     endif()
-    target_link_libraries(${target}_tests PRIVATE ${M_TEST_LINKS} GTest::gmock GTest::gtest_main)
-    target_compile_definitions(${target}_tests PRIVATE
-      BRENVOLD_SOURCE_DIR="${PROJECT_SOURCE_DIR}" BRENVOLD_BINARY_DIR="${PROJECT_BINARY_DIR}")
-    gtest_discover_tests(${target}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
-  endif()
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
 endfunction()

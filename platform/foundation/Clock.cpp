@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "foundation/Clock.h"
+#include "platform/foundation/Clock.h"
 
 namespace platform {
 

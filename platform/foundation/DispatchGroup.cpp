@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "foundation/DispatchGroup.h"
+#include "platform/foundation/DispatchGroup.h"
 
 namespace platform {
 

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <vector>
 
-#include "foundation/DispatchQueue.h"
+#include "platform/foundation/DispatchQueue.h"
 
 namespace platform {
 

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "foundation/Clock.h"
+#include "platform/foundation/Clock.h"
 
 namespace platform {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "foundation/Log.h"
+#include "platform/foundation/Log.h"
 
 #include <atomic>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "foundation/RunLoop.h"
+#include "platform/foundation/RunLoop.h"
 
 #include <algorithm>
 #include <vector>

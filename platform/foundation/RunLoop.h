@@ -10,7 +10,7 @@
 #include <thread>
 #include <unordered_map>
 
-#include "foundation/DispatchQueue.h"
+#include "platform/foundation/DispatchQueue.h"
 
 namespace platform {
 

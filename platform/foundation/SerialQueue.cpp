@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "foundation/SerialQueue.h"
+#include "platform/foundation/SerialQueue.h"
 
 #include <cassert>
 #include <future>

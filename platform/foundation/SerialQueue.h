@@ -5,7 +5,7 @@
 #include <string>
 #include <thread>
 
-#include "foundation/RunLoop.h"
+#include "platform/foundation/RunLoop.h"
 
 namespace platform {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "foundation/RunLoop.h"
+#include "platform/foundation/RunLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/DispatchGroup.h"
-#include "foundation/SerialQueue.h"
+#include "platform/foundation/DispatchGroup.h"
+#include "platform/foundation/SerialQueue.h"
 
 namespace platform {
 namespace {
