@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/login/KeychainPasswordItem.h"
 
+#include "app/shell/StringHelpers.h"
 #include "platform/foundation/Log.h"
 
 namespace brenvold {
@@ -11,29 +12,6 @@ using platform::security::KeychainQuery;
 using platform::security::KeychainResult;
 
 namespace {
-
-bool isUtf8(const std::vector<std::uint8_t>& bytes) {
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    std::uint8_t c = bytes[i];
-    std::size_t extra;
-    std::uint32_t min;
-    if (c < 0x80) { ++i; continue; }
-    if ((c & 0xE0) == 0xC0) { extra = 1; min = 0x80; }
-    else if ((c & 0xF0) == 0xE0) { extra = 2; min = 0x800; }
-    else if ((c & 0xF8) == 0xF0) { extra = 3; min = 0x10000; }
-    else return false;
-    if (i + extra >= bytes.size()) return false;
-    std::uint32_t code = c & (0x3F >> extra);
-    for (std::size_t k = 1; k <= extra; ++k) {
-      if ((bytes[i + k] & 0xC0) != 0x80) return false;
-      code = (code << 6) | (bytes[i + k] & 0x3F);
-    }
-    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-    i += extra + 1;
-  }
-  return true;
-}
 
 std::string describe(KeychainPasswordItem::KeychainError::Kind kind, platform::security::OSStatus status,
                      const std::string& message) {
@@ -70,7 +48,7 @@ std::string KeychainPasswordItem::readPassword() const {
   auto result = Keychain::shared()->copyMatching(keychainQuery(service, account, accessGroup), item);
   if (result.status == platform::security::errSecItemNotFound) throw KeychainError(KeychainError::Kind::noPassword);
   if (!result.ok()) throwUnhandled(result);
-  if (!item.data || !isUtf8(*item.data)) throw KeychainError(KeychainError::Kind::unexpectedPasswordData);
+  if (!item.data || !isValidUtf8(std::string_view(reinterpret_cast<const char*>(item.data->data()), item.data->size()))) throw KeychainError(KeychainError::Kind::unexpectedPasswordData);
   return std::string(item.data->begin(), item.data->end());
 }
 
