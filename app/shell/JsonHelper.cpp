@@ -2,14 +2,14 @@
 #include "app/shell/JsonHelper.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <mutex>
 
 #include "app/shell/OrderedDictionary.h"
 #include "app/shell/StringHelpers.h"
+#include "platform/foundation/Locale.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/TimeZone.h"
 
 namespace brenvold {
 namespace {
@@ -120,17 +120,6 @@ Localization& localization() {
   return state;
 }
 
-std::optional<std::string> environmentLanguage() {
-  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (!value || !*value) continue;
-    std::string text(value);
-    if (text == "C" || text.rfind("C.", 0) == 0 || text == "POSIX") return std::nullopt;
-    return text.substr(0, text.find_first_of("_.@"));
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 std::optional<std::string> JsonHelper::getStringFromJson(const Json& json, std::string_view key) {
@@ -163,7 +152,7 @@ std::optional<std::string> JsonHelper::getLocalizedStringFromJson(const Json& js
     auto& state = localization();
     std::lock_guard lock(state.mutex);
     if (!state.resolved) {
-      state.language = environmentLanguage();
+      state.language = platform::Locale::current().languageCode();
       state.developmentRegion = "en";
       state.resolved = true;
     }
@@ -257,40 +246,22 @@ void JsonHelper::setDateInJson(Json& json, const std::optional<Date>& date, std:
   json[std::string(key)] = formatDate(*date);
 }
 
-std::string JsonHelper::formatDate(Date date) {
-  using namespace std::chrono;
-  auto milliseconds = floor<std::chrono::milliseconds>(date);
-  auto day = floor<days>(milliseconds);
-  year_month_day ymd{day};
-  hh_mm_ss<std::chrono::milliseconds> time{milliseconds - day};
-  char text[40];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", static_cast<int>(ymd.year()),
-                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
-                static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
-                static_cast<int>(time.seconds().count()), static_cast<int>(time.subseconds().count()));
-  return text;
+const platform::DateFormatter& JsonHelper::dateFormatter() {
+  static const platform::DateFormatter formatter("yyyy'-'MM'-'dd'T'HH':'mm':'ss.SSS'Z'", platform::Locale::posix(),
+                                                 platform::TimeZone::gmt());
+  return formatter;
 }
 
+std::string JsonHelper::formatDate(Date date) { return dateFormatter().stringFromDate(date); }
+
 std::optional<JsonHelper::Date> JsonHelper::parseDate(std::string_view text) {
-  // yyyy-MM-ddTHH:mm:ss.SSSZ exactly, read in GMT.
-  static constexpr std::string_view kShape = "dddd-dd-ddTdd:dd:dd.dddZ";
-  if (text.size() != kShape.size()) return std::nullopt;
-  for (std::size_t i = 0; i < kShape.size(); ++i) {
-    bool digit = text[i] >= '0' && text[i] <= '9';
-    if (kShape[i] == 'd' ? !digit : text[i] != kShape[i]) return std::nullopt;
-  }
-  auto number = [&](std::size_t at, std::size_t length) {
-    int value = 0;
-    for (std::size_t i = at; i < at + length; ++i) value = value * 10 + (text[i] - '0');
-    return value;
-  };
-  using namespace std::chrono;
-  year_month_day ymd{year{number(0, 4)}, month{static_cast<unsigned>(number(5, 2))},
-                     day{static_cast<unsigned>(number(8, 2))}};
-  int hours = number(11, 2), minutes = number(14, 2), seconds = number(17, 2);
-  if (!ymd.ok() || hours > 23 || minutes > 59 || seconds > 59) return std::nullopt;
-  return sys_days{ymd} + std::chrono::hours{hours} + std::chrono::minutes{minutes} + std::chrono::seconds{seconds} +
-         std::chrono::milliseconds{number(20, 3)};
+  auto parsed = dateFormatter().dateFromString(text);
+  if (!parsed) return std::nullopt;
+  // The pattern has millisecond precision; the reader's floating-point time may be a few ns off.
+  Date date = std::chrono::round<std::chrono::milliseconds>(*parsed);
+  // Strict like the platform's fixed-format reader: "2024-02-30…" does not roll over into March.
+  if (formatDate(date) != text) return std::nullopt;
+  return date;
 }
 
 std::optional<std::string> JSONRepresentation(const nlohmann::json& value) {

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/DateFormatter.h"
+
 namespace brenvold {
 
 class OrderedDictionary;
@@ -48,11 +50,13 @@ class JsonHelper {
   /// Stores the date in the shared format; an absent date changes nothing.
   static void setDateInJson(Json& json, const std::optional<Date>& date, std::string_view key);
 
+  /// The shared formatter of the date getters: the pattern above, GMT, POSIX locale.
+  static const platform::DateFormatter& dateFormatter();
   static std::string formatDate(Date date);
   static std::optional<Date> parseDate(std::string_view text);
 
   /// The language and development region used by getLocalizedStringFromJson. They are found once
-  /// per process (language: the locale of the environment; region: "en") unless set here first.
+  /// per process (language: the current locale's; region: "en") unless set here first.
   static void setLocalization(std::optional<std::string> language, std::optional<std::string> developmentRegion);
 };
 
