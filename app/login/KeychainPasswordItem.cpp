@@ -13,7 +13,7 @@ using platform::security::KeychainResult;
 
 namespace {
 
-std::string describe(KeychainPasswordItem::KeychainError::Kind kind, platform::security::OSStatus status,
+std::string describe(KeychainPasswordItem::KeychainError::Kind kind, platform::security::KeychainStatus status,
                      const std::string& message) {
   using Kind = KeychainPasswordItem::KeychainError::Kind;
   switch (kind) {
@@ -27,14 +27,14 @@ std::string describe(KeychainPasswordItem::KeychainError::Kind kind, platform::s
 
 [[noreturn]] void throwUnhandled(const KeychainResult& result) {
   // The Secret Service being out of reach is a set-up fault that callers otherwise hide.
-  if (result.status == platform::security::errSecNotAvailable) platform::Log::error("keychain", result.message);
+  if (result.status == platform::security::kKeychainNotAvailable) platform::Log::error("keychain", result.message);
   throw KeychainPasswordItem::KeychainError(KeychainPasswordItem::KeychainError::Kind::unhandledError, result.status,
                                             result.message);
 }
 
 }  // namespace
 
-KeychainPasswordItem::KeychainError::KeychainError(Kind kind, platform::security::OSStatus status,
+KeychainPasswordItem::KeychainError::KeychainError(Kind kind, platform::security::KeychainStatus status,
                                                    const std::string& message)
     : std::runtime_error(describe(kind, status, message)), kind_(kind), status_(status) {}
 
@@ -46,7 +46,7 @@ KeychainQuery KeychainPasswordItem::keychainQuery(const std::string& service, co
 std::string KeychainPasswordItem::readPassword() const {
   KeychainItem item;
   auto result = Keychain::shared()->copyMatching(keychainQuery(service, account, accessGroup), item);
-  if (result.status == platform::security::errSecItemNotFound) throw KeychainError(KeychainError::Kind::noPassword);
+  if (result.status == platform::security::kKeychainItemNotFound) throw KeychainError(KeychainError::Kind::noPassword);
   if (!result.ok()) throwUnhandled(result);
   if (!item.data || !isValidUtf8(std::string_view(reinterpret_cast<const char*>(item.data->data()), item.data->size()))) throw KeychainError(KeychainError::Kind::unexpectedPasswordData);
   return std::string(item.data->begin(), item.data->end());
@@ -75,7 +75,7 @@ std::vector<KeychainPasswordItem> KeychainPasswordItem::passwordItems(const std:
                                                                       const std::optional<std::string>& accessGroup) {
   std::vector<KeychainItem> found;
   auto result = Keychain::shared()->copyAllMatching(keychainQuery(service, std::nullopt, accessGroup), found);
-  if (result.status == platform::security::errSecItemNotFound) return {};
+  if (result.status == platform::security::kKeychainItemNotFound) return {};
   if (!result.ok()) throwUnhandled(result);
   std::vector<KeychainPasswordItem> items;
   for (const auto& item : found) {

@@ -23,16 +23,16 @@ struct KeychainPasswordItem {
    public:
     enum class Kind { unhandledError, noPassword, unexpectedPasswordData, unexpectedItemData };
 
-    explicit KeychainError(Kind kind, platform::security::OSStatus status = platform::security::errSecSuccess,
+    explicit KeychainError(Kind kind, platform::security::KeychainStatus status = platform::security::kKeychainSuccess,
                            const std::string& message = {});
 
     Kind kind() const { return kind_; }
     /// The keychain's status for `unhandledError`.
-    platform::security::OSStatus status() const { return status_; }
+    platform::security::KeychainStatus status() const { return status_; }
 
    private:
     Kind kind_;
-    platform::security::OSStatus status_;
+    platform::security::KeychainStatus status_;
   };
 
   static platform::security::KeychainQuery keychainQuery(const std::string& service,

@@ -11,7 +11,7 @@ bool matches(const KeychainItem& item, const KeychainQuery& query) {
          (!query.accessGroup || item.accessGroup == query.accessGroup);
 }
 
-KeychainResult notFound() { return {errSecItemNotFound, "The specified item could not be found in the keychain."}; }
+KeychainResult notFound() { return {kKeychainItemNotFound, "The specified item could not be found in the keychain."}; }
 
 }  // namespace
 
@@ -39,7 +39,7 @@ KeychainResult InMemoryKeychain::add(const KeychainQuery& attributes, const std:
   for (const auto& item : items_) {
     if (item.service == attributes.service && item.account == attributes.account &&
         item.accessGroup == attributes.accessGroup) {
-      return {errSecDuplicateItem, "The specified item already exists in the keychain."};
+      return {kKeychainDuplicateItem, "The specified item already exists in the keychain."};
     }
   }
   items_.push_back({attributes.service, attributes.account, attributes.accessGroup, data});

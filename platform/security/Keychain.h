@@ -9,22 +9,21 @@
 
 namespace platform::security {
 
-/// Status of a keychain call; the values are the phone platform's, so callers can compare them.
-using OSStatus = std::int32_t;
-inline constexpr OSStatus errSecSuccess = 0;
-inline constexpr OSStatus errSecParam = -50;
-inline constexpr OSStatus errSecIO = -36;
-inline constexpr OSStatus errSecNotAvailable = -25291;
-inline constexpr OSStatus errSecDuplicateItem = -25299;
-inline constexpr OSStatus errSecItemNotFound = -25300;
-inline constexpr OSStatus errSecInteractionNotAllowed = -25308;
+/// Status of a keychain call: 0 on success, otherwise one of the negative codes below.
+using KeychainStatus = std::int32_t;
+inline constexpr KeychainStatus kKeychainSuccess = 0;
+inline constexpr KeychainStatus kKeychainIOError = -36;
+inline constexpr KeychainStatus kKeychainNotAvailable = -25291;
+inline constexpr KeychainStatus kKeychainDuplicateItem = -25299;
+inline constexpr KeychainStatus kKeychainItemNotFound = -25300;
+inline constexpr KeychainStatus kKeychainInteractionNotAllowed = -25308;
 
 /// The outcome of one keychain call. `message` says what went wrong (empty on success).
 struct KeychainResult {
-  OSStatus status = errSecSuccess;
+  KeychainStatus status = kKeychainSuccess;
   std::string message;
 
-  bool ok() const { return status == errSecSuccess; }
+  bool ok() const { return status == kKeychainSuccess; }
   static KeychainResult success() { return {}; }
 };
 
@@ -51,16 +50,16 @@ class Keychain {
  public:
   virtual ~Keychain() = default;
 
-  /// The first item matching `query`, with its data. errSecItemNotFound when none matches.
+  /// The first item matching `query`, with its data. kKeychainItemNotFound when none matches.
   virtual KeychainResult copyMatching(const KeychainQuery& query, KeychainItem& item) = 0;
-  /// Every item matching `query`, without data, in the store's order. errSecItemNotFound when none.
+  /// Every item matching `query`, without data, in the store's order. kKeychainItemNotFound when none.
   virtual KeychainResult copyAllMatching(const KeychainQuery& query, std::vector<KeychainItem>& items) = 0;
-  /// Adds an item from the query's service, account and access group. errSecDuplicateItem when an
+  /// Adds an item from the query's service, account and access group. kKeychainDuplicateItem when an
   /// item with exactly these attributes exists.
   virtual KeychainResult add(const KeychainQuery& attributes, const std::vector<std::uint8_t>& data) = 0;
-  /// Replaces the data of every matching item. errSecItemNotFound when none matches.
+  /// Replaces the data of every matching item. kKeychainItemNotFound when none matches.
   virtual KeychainResult update(const KeychainQuery& query, const std::vector<std::uint8_t>& data) = 0;
-  /// Deletes every matching item. errSecItemNotFound when none matches.
+  /// Deletes every matching item. kKeychainItemNotFound when none matches.
   virtual KeychainResult remove(const KeychainQuery& query) = 0;
 
   /// The process's keychain. Made on first use: an InMemoryKeychain when the environment variable

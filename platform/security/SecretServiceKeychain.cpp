@@ -51,15 +51,15 @@ std::optional<std::string> attribute(GHashTable* table, const char* name) {
 KeychainResult failure(const GError* error, const std::string& where) {
   std::string detail = error ? error->message : "unknown error";
   if (error && error->domain == SECRET_ERROR && error->code == SECRET_ERROR_IS_LOCKED) {
-    return {errSecInteractionNotAllowed,
+    return {kKeychainInteractionNotAllowed,
             "Keychain locked: the Secret Service collection is locked and cannot be unlocked without a prompt (" +
                 detail + ")"};
   }
   if (error && (error->domain == G_IO_ERROR || error->domain == G_DBUS_ERROR)) {
-    return {errSecNotAvailable, "Keychain unavailable: no Secret Service (" + std::string(kSecretServiceName) +
+    return {kKeychainNotAvailable, "Keychain unavailable: no Secret Service (" + std::string(kSecretServiceName) +
                                     ") reachable on " + where + " (" + detail + ")"};
   }
-  return {errSecIO, "Keychain error from the Secret Service on " + where + ": " + detail};
+  return {kKeychainIOError, "Keychain error from the Secret Service on " + where + ": " + detail};
 }
 
 }  // namespace
@@ -103,7 +103,7 @@ KeychainResult SecretServiceKeychain::connect(Connection*& connection) {
   }
   if (!made->service) {
     if (!error.error) {
-      return {errSecNotAvailable, "Keychain unavailable: no Secret Service (" + std::string(kSecretServiceName) +
+      return {kKeychainNotAvailable, "Keychain unavailable: no Secret Service (" + std::string(kSecretServiceName) +
                                       ") reachable on " + where_};
     }
     return failure(error.error, where_);
@@ -131,7 +131,7 @@ KeychainResult search(SecretService* service, const KeychainQuery& query, bool a
   found.items = secret_service_search_sync(service, &kGenericPasswordSchema, attributes.table,
                                            static_cast<SecretSearchFlags>(flags), nullptr, error.out());
   if (error.error) return failure(error.error, where);
-  if (!found.items) return {errSecItemNotFound, "The specified item could not be found in the keychain."};
+  if (!found.items) return {kKeychainItemNotFound, "The specified item could not be found in the keychain."};
   return KeychainResult::success();
 }
 
@@ -192,11 +192,11 @@ KeychainResult SecretServiceKeychain::add(const KeychainQuery& attributes, const
     // The Secret Service replaces an item with an identical attribute set; the keychain refuses instead.
     ItemList found;
     auto r = search(service, attributes, true, false, found, where_);
-    if (!r.ok() && r.status != errSecItemNotFound) return r;
+    if (!r.ok() && r.status != kKeychainItemNotFound) return r;
     for (GList* l = found.items; l; l = l->next) {
       KeychainItem existing = itemFrom(SECRET_ITEM(l->data), false);
       if (existing.account == attributes.account && existing.accessGroup == attributes.accessGroup) {
-        return {errSecDuplicateItem, "The specified item already exists in the keychain."};
+        return {kKeychainDuplicateItem, "The specified item already exists in the keychain."};
       }
     }
     Attributes table;
@@ -237,7 +237,7 @@ KeychainResult SecretServiceKeychain::remove(const KeychainQuery& query) {
     gboolean removed =
         secret_service_clear_sync(service, &kGenericPasswordSchema, attributes.table, nullptr, error.out());
     if (error.error) return failure(error.error, where_);
-    if (!removed) return {errSecItemNotFound, "The specified item could not be found in the keychain."};
+    if (!removed) return {kKeychainItemNotFound, "The specified item could not be found in the keychain."};
     return KeychainResult::success();
   });
 }

@@ -11,7 +11,7 @@ namespace platform::security {
 
 /// The keychain kept by the user's Secret Service (org.freedesktop.secrets on the D-Bus session
 /// bus), reached through libsecret. Items go to the default collection; nothing is written to a
-/// file of ours. When no Secret Service can be reached every call fails with errSecNotAvailable
+/// file of ours. When no Secret Service can be reached every call fails with kKeychainNotAvailable
 /// and a message that names what is missing; there is no fallback store.
 class SecretServiceKeychain : public Keychain {
  public:

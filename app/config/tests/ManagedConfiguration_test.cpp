@@ -74,7 +74,7 @@ class PlistFileTest : public ::testing::Test {
   void TearDown() override { std::filesystem::remove(path); }
   std::shared_ptr<ManagedConfiguration> load(const std::string& body) {
     std::ofstream(path) << R"(<?xml version="1.0" encoding="UTF-8"?>
-<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<!DOCTYPE plist>
 <plist version="1.0">)" << body << "</plist>\n";
     return ManagedConfiguration::fromPlistWithPath(path);
   }

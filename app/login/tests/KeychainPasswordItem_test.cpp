@@ -80,7 +80,7 @@ TEST_F(KeychainPasswordItemTest, UnreachableSecretServiceIsAnUnhandledErrorNamin
   auto error = errorOf([] { KeychainPasswordItem{"svc", "alice", std::nullopt}.savePassword("secret"); });
   ASSERT_TRUE(error);
   EXPECT_EQ(error->kind(), Kind::unhandledError);
-  EXPECT_EQ(error->status(), platform::security::errSecNotAvailable);
+  EXPECT_EQ(error->status(), platform::security::kKeychainNotAvailable);
   EXPECT_NE(std::string(error->what()).find("no Secret Service"), std::string::npos) << error->what();
 }
 

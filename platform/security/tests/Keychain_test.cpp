@@ -54,7 +54,7 @@ class KeychainBackendTest : public ::testing::TestWithParam<Backend> {
 
 TEST_P(KeychainBackendTest, SavesReadsUpdatesListsAndDeletes) {
   KeychainItem item;
-  EXPECT_EQ(keychain->copyMatching({service, "alice", std::nullopt}, item).status, errSecItemNotFound);
+  EXPECT_EQ(keychain->copyMatching({service, "alice", std::nullopt}, item).status, kKeychainItemNotFound);
 
   ASSERT_TRUE(keychain->add({service, "alice", std::nullopt}, bytes("first")).ok());
   ASSERT_TRUE(keychain->copyMatching({service, "alice", std::nullopt}, item).ok());
@@ -63,7 +63,7 @@ TEST_P(KeychainBackendTest, SavesReadsUpdatesListsAndDeletes) {
   EXPECT_EQ(item.accessGroup, std::nullopt);
   EXPECT_EQ(text(item.data), "first");
 
-  EXPECT_EQ(keychain->add({service, "alice", std::nullopt}, bytes("again")).status, errSecDuplicateItem);
+  EXPECT_EQ(keychain->add({service, "alice", std::nullopt}, bytes("again")).status, kKeychainDuplicateItem);
   ASSERT_TRUE(keychain->update({service, "alice", std::nullopt}, bytes("second")).ok());
   ASSERT_TRUE(keychain->copyMatching({service, "alice", std::nullopt}, item).ok());
   EXPECT_EQ(text(item.data), "second");
@@ -71,7 +71,7 @@ TEST_P(KeychainBackendTest, SavesReadsUpdatesListsAndDeletes) {
   ASSERT_TRUE(keychain->add({service, "bob", "group.files"}, bytes("")).ok());
   ASSERT_TRUE(keychain->copyMatching({service, "bob", "group.files"}, item).ok());
   EXPECT_EQ(text(item.data), "");
-  EXPECT_EQ(keychain->copyMatching({service, "bob", "group.other"}, item).status, errSecItemNotFound);
+  EXPECT_EQ(keychain->copyMatching({service, "bob", "group.other"}, item).status, kKeychainItemNotFound);
 
   std::vector<KeychainItem> items;
   ASSERT_TRUE(keychain->copyAllMatching({service, std::nullopt, std::nullopt}, items).ok());
@@ -85,9 +85,9 @@ TEST_P(KeychainBackendTest, SavesReadsUpdatesListsAndDeletes) {
   EXPECT_EQ(items[0].account, "bob");
 
   EXPECT_TRUE(keychain->remove({service, "alice", std::nullopt}).ok());
-  EXPECT_EQ(keychain->remove({service, "alice", std::nullopt}).status, errSecItemNotFound);
-  EXPECT_EQ(keychain->copyMatching({service, "alice", std::nullopt}, item).status, errSecItemNotFound);
-  EXPECT_EQ(keychain->update({service, "alice", std::nullopt}, bytes("x")).status, errSecItemNotFound);
+  EXPECT_EQ(keychain->remove({service, "alice", std::nullopt}).status, kKeychainItemNotFound);
+  EXPECT_EQ(keychain->copyMatching({service, "alice", std::nullopt}, item).status, kKeychainItemNotFound);
+  EXPECT_EQ(keychain->update({service, "alice", std::nullopt}, bytes("x")).status, kKeychainItemNotFound);
   ASSERT_TRUE(keychain->copyMatching({service, "bob", std::nullopt}, item).ok()) << "the other item is kept";
 }
 
@@ -95,13 +95,13 @@ TEST_P(KeychainBackendTest, ServicesAndAccountsDoNotLeakIntoEachOther) {
   ASSERT_TRUE(keychain->add({service, "h|bob", std::nullopt}, bytes("bob's")).ok());
   ASSERT_TRUE(keychain->add({service + "-other", "h|bob", std::nullopt}, bytes("other service")).ok());
   KeychainItem item;
-  EXPECT_EQ(keychain->copyMatching({service, "h|bob|x", std::nullopt}, item).status, errSecItemNotFound);
-  EXPECT_EQ(keychain->copyMatching({service, "h|bo", std::nullopt}, item).status, errSecItemNotFound);
+  EXPECT_EQ(keychain->copyMatching({service, "h|bob|x", std::nullopt}, item).status, kKeychainItemNotFound);
+  EXPECT_EQ(keychain->copyMatching({service, "h|bo", std::nullopt}, item).status, kKeychainItemNotFound);
   ASSERT_TRUE(keychain->copyMatching({service, "h|bob", std::nullopt}, item).ok());
   EXPECT_EQ(text(item.data), "bob's");
   std::vector<KeychainItem> items;
   EXPECT_EQ(keychain->copyAllMatching({service + "-none", std::nullopt, std::nullopt}, items).status,
-            errSecItemNotFound);
+            kKeychainItemNotFound);
   EXPECT_TRUE(items.empty());
   keychain->remove({service + "-other", std::nullopt, std::nullopt});
 }
@@ -126,7 +126,7 @@ TEST(SecretServiceKeychainTest, UnreachableBusFailsWithAClearErrorAndStoresNothi
   for (const auto& result : {keychain.add({"svc", "acc", std::nullopt}, bytes("secret")),
                              keychain.copyMatching({"svc", "acc", std::nullopt}, item),
                              keychain.remove({"svc", "acc", std::nullopt})}) {
-    EXPECT_EQ(result.status, errSecNotAvailable);
+    EXPECT_EQ(result.status, kKeychainNotAvailable);
     EXPECT_NE(result.message.find("no Secret Service (org.freedesktop.secrets) reachable"), std::string::npos)
         << result.message;
     EXPECT_NE(result.message.find("/nonexistent/brenvold-no-bus"), std::string::npos) << result.message;
@@ -142,7 +142,7 @@ TEST(SecretServiceKeychainDeathTest, SessionBusThatIsNotThereFailsWithAClearErro
         SecretServiceKeychain keychain;
         auto result = keychain.add({"svc", "acc", std::nullopt}, bytes("secret"));
         std::fprintf(stderr, "status=%d message=%s\n", result.status, result.message.c_str());
-        std::exit(result.status == errSecNotAvailable ? 0 : 1);
+        std::exit(result.status == kKeychainNotAvailable ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "status=-25291 message=Keychain unavailable: no Secret Service");
 }
