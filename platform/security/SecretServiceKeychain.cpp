@@ -9,6 +9,7 @@ namespace platform::security {
 namespace {
 
 constexpr const char* kSecretServiceName = "org.freedesktop.secrets";
+const std::string kWhere = "the D-Bus session bus";
 
 const SecretSchema kGenericPasswordSchema = {
     "org.brenvold.Keychain.GenericPassword",
@@ -48,7 +49,7 @@ std::optional<std::string> attribute(GHashTable* table, const char* name) {
 }
 
 /// Turns a libsecret error into a status and a message that says what is missing.
-KeychainResult failure(const GError* error, const std::string& where) {
+KeychainResult failure(const GError* error) {
   std::string detail = error ? error->message : "unknown error";
   if (error && error->domain == SECRET_ERROR && error->code == SECRET_ERROR_IS_LOCKED) {
     return {kKeychainInteractionNotAllowed,
@@ -57,25 +58,21 @@ KeychainResult failure(const GError* error, const std::string& where) {
   }
   if (error && (error->domain == G_IO_ERROR || error->domain == G_DBUS_ERROR)) {
     return {kKeychainNotAvailable, "Keychain unavailable: no Secret Service (" + std::string(kSecretServiceName) +
-                                    ") reachable on " + where + " (" + detail + ")"};
+                                    ") reachable on " + kWhere + " (" + detail + ")"};
   }
-  return {kKeychainIOError, "Keychain error from the Secret Service on " + where + ": " + detail};
+  return {kKeychainIOError, "Keychain error from the Secret Service on " + kWhere + ": " + detail};
 }
 
 }  // namespace
 
 struct SecretServiceKeychain::Connection {
   SecretService* service = nullptr;
-  GDBusConnection* bus = nullptr;
   ~Connection() {
     if (service) g_object_unref(service);
-    if (bus) g_object_unref(bus);
   }
 };
 
-SecretServiceKeychain::SecretServiceKeychain(std::string busAddress)
-    : busAddress_(std::move(busAddress)),
-      where_(busAddress_.empty() ? "the D-Bus session bus" : "the D-Bus bus at " + busAddress_) {}
+SecretServiceKeychain::SecretServiceKeychain() = default;
 
 SecretServiceKeychain::~SecretServiceKeychain() = default;
 
@@ -86,27 +83,13 @@ KeychainResult SecretServiceKeychain::connect(Connection*& connection) {
   }
   auto made = std::make_unique<Connection>();
   GErrorHolder error;
-  if (busAddress_.empty()) {
-    made->service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, error.out());
-  } else {
-    made->bus = g_dbus_connection_new_for_address_sync(
-        busAddress_.c_str(),
-        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, error.out());
-    if (made->bus) {
-      made->service = static_cast<SecretService*>(g_initable_new(
-          SECRET_TYPE_SERVICE, nullptr, error.out(), "g-flags", G_DBUS_PROXY_FLAGS_NONE, "g-name",
-          kSecretServiceName, "g-connection", made->bus, "g-object-path", "/org/freedesktop/secrets",
-          "g-interface-name", "org.freedesktop.Secret.Service", "flags", SECRET_SERVICE_OPEN_SESSION, nullptr));
-    }
-  }
+  made->service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, error.out());
   if (!made->service) {
     if (!error.error) {
       return {kKeychainNotAvailable, "Keychain unavailable: no Secret Service (" + std::string(kSecretServiceName) +
-                                      ") reachable on " + where_};
+                                      ") reachable on " + kWhere};
     }
-    return failure(error.error, where_);
+    return failure(error.error);
   }
   connection_ = std::move(made);
   connection = connection_.get();
@@ -121,7 +104,7 @@ struct ItemList {
 };
 
 KeychainResult search(SecretService* service, const KeychainQuery& query, bool all, bool withSecrets,
-                      ItemList& found, const std::string& where) {
+                      ItemList& found) {
   Attributes attributes;
   fill(attributes, query);
   int flags = SECRET_SEARCH_UNLOCK;
@@ -130,7 +113,7 @@ KeychainResult search(SecretService* service, const KeychainQuery& query, bool a
   GErrorHolder error;
   found.items = secret_service_search_sync(service, &kGenericPasswordSchema, attributes.table,
                                            static_cast<SecretSearchFlags>(flags), nullptr, error.out());
-  if (error.error) return failure(error.error, where);
+  if (error.error) return failure(error.error);
   if (!found.items) return {kKeychainItemNotFound, "The specified item could not be found in the keychain."};
   return KeychainResult::success();
 }
@@ -171,7 +154,7 @@ KeychainResult SecretServiceKeychain::withService(Body&& body) {
 KeychainResult SecretServiceKeychain::copyMatching(const KeychainQuery& query, KeychainItem& item) {
   return withService([&](SecretService* service) -> KeychainResult {
     ItemList found;
-    if (auto r = search(service, query, false, true, found, where_); !r.ok()) return r;
+    if (auto r = search(service, query, false, true, found); !r.ok()) return r;
     item = itemFrom(SECRET_ITEM(found.items->data), true);
     return KeychainResult::success();
   });
@@ -181,7 +164,7 @@ KeychainResult SecretServiceKeychain::copyAllMatching(const KeychainQuery& query
   items.clear();
   return withService([&](SecretService* service) -> KeychainResult {
     ItemList found;
-    if (auto r = search(service, query, true, false, found, where_); !r.ok()) return r;
+    if (auto r = search(service, query, true, false, found); !r.ok()) return r;
     for (GList* l = found.items; l; l = l->next) items.push_back(itemFrom(SECRET_ITEM(l->data), false));
     return KeychainResult::success();
   });
@@ -191,7 +174,7 @@ KeychainResult SecretServiceKeychain::add(const KeychainQuery& attributes, const
   return withService([&](SecretService* service) -> KeychainResult {
     // The Secret Service replaces an item with an identical attribute set; the keychain refuses instead.
     ItemList found;
-    auto r = search(service, attributes, true, false, found, where_);
+    auto r = search(service, attributes, true, false, found);
     if (!r.ok() && r.status != kKeychainItemNotFound) return r;
     for (GList* l = found.items; l; l = l->next) {
       KeychainItem existing = itemFrom(SECRET_ITEM(l->data), false);
@@ -207,7 +190,7 @@ KeychainResult SecretServiceKeychain::add(const KeychainQuery& attributes, const
                                                 SECRET_COLLECTION_DEFAULT, attributes.service.c_str(), value,
                                                 nullptr, error.out());
     secret_value_unref(value);
-    if (!stored) return failure(error.error, where_);
+    if (!stored) return failure(error.error);
     return KeychainResult::success();
   });
 }
@@ -215,13 +198,13 @@ KeychainResult SecretServiceKeychain::add(const KeychainQuery& attributes, const
 KeychainResult SecretServiceKeychain::update(const KeychainQuery& query, const std::vector<std::uint8_t>& data) {
   return withService([&](SecretService* service) -> KeychainResult {
     ItemList found;
-    if (auto r = search(service, query, true, false, found, where_); !r.ok()) return r;
+    if (auto r = search(service, query, true, false, found); !r.ok()) return r;
     SecretValue* value = valueOf(data);
     KeychainResult result;
     for (GList* l = found.items; l && result.ok(); l = l->next) {
       GErrorHolder error;
       if (!secret_item_set_secret_sync(SECRET_ITEM(l->data), value, nullptr, error.out())) {
-        result = failure(error.error, where_);
+        result = failure(error.error);
       }
     }
     secret_value_unref(value);
@@ -236,7 +219,7 @@ KeychainResult SecretServiceKeychain::remove(const KeychainQuery& query) {
     GErrorHolder error;
     gboolean removed =
         secret_service_clear_sync(service, &kGenericPasswordSchema, attributes.table, nullptr, error.out());
-    if (error.error) return failure(error.error, where_);
+    if (error.error) return failure(error.error);
     if (!removed) return {kKeychainItemNotFound, "The specified item could not be found in the keychain."};
     return KeychainResult::success();
   });

@@ -3,7 +3,6 @@
 
 #include <memory>
 #include <mutex>
-#include <string>
 
 #include "platform/security/Keychain.h"
 
@@ -15,9 +14,8 @@ namespace platform::security {
 /// and a message that names what is missing; there is no fallback store.
 class SecretServiceKeychain : public Keychain {
  public:
-  /// `busAddress` empty: the session bus of the environment. Otherwise a D-Bus address such as
-  /// "unix:path=/run/user/1000/bus".
-  explicit SecretServiceKeychain(std::string busAddress = {});
+  /// Connects on first use to the session bus that DBUS_SESSION_BUS_ADDRESS names.
+  SecretServiceKeychain();
   ~SecretServiceKeychain() override;
 
   KeychainResult copyMatching(const KeychainQuery& query, KeychainItem& item) override;
@@ -32,8 +30,6 @@ class SecretServiceKeychain : public Keychain {
   template <class Body>
   KeychainResult withService(Body&& body);
 
-  std::string busAddress_;
-  std::string where_;
   std::mutex mutex_;
   std::unique_ptr<Connection> connection_;
 };

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/security/InMemoryKeychain.h"
-#include "platform/security/SecretServiceKeychain.h"
 
 namespace brenvold {
 namespace {
@@ -75,8 +74,33 @@ TEST_F(KeychainPasswordItemTest, ListsAccountsOfAServiceAndRejectsItemsWithoutAc
   EXPECT_EQ(errorOf([] { KeychainPasswordItem::passwordItems("svc", std::nullopt); })->kind(), Kind::unexpectedItemData);
 }
 
+/// Answers every call as a keychain does when no Secret Service can be reached.
+class UnavailableKeychain : public Keychain {
+ public:
+  using Result = platform::security::KeychainResult;
+  static Result unavailable() {
+    return {platform::security::kKeychainNotAvailable,
+            "Keychain unavailable: no Secret Service (org.freedesktop.secrets) reachable on the D-Bus session bus"};
+  }
+  Result copyMatching(const platform::security::KeychainQuery&, platform::security::KeychainItem&) override {
+    return unavailable();
+  }
+  Result copyAllMatching(const platform::security::KeychainQuery&,
+                         std::vector<platform::security::KeychainItem>&) override {
+    return unavailable();
+  }
+  Result add(const platform::security::KeychainQuery&, const std::vector<std::uint8_t>&) override {
+    return unavailable();
+  }
+  Result update(const platform::security::KeychainQuery&, const std::vector<std::uint8_t>&) override {
+    return unavailable();
+  }
+  Result remove(const platform::security::KeychainQuery&) override { return unavailable(); }
+};
+
 TEST_F(KeychainPasswordItemTest, UnreachableSecretServiceIsAnUnhandledErrorNamingIt) {
-  Keychain::setShared(std::make_shared<platform::security::SecretServiceKeychain>("unix:path=/nonexistent/bus"));
+  Keychain::setShared(std::make_shared<UnavailableKeychain>());
+  EXPECT_EQ(errorOf([] { KeychainPasswordItem::passwordItems("svc", std::nullopt); })->kind(), Kind::unhandledError);
   auto error = errorOf([] { KeychainPasswordItem{"svc", "alice", std::nullopt}.savePassword("secret"); });
   ASSERT_TRUE(error);
   EXPECT_EQ(error->kind(), Kind::unhandledError);

@@ -2,10 +2,14 @@
 #include "platform/security/Keychain.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "platform/security/InMemoryKeychain.h"
@@ -120,37 +124,98 @@ INSTANTIATE_TEST_SUITE_P(Backends, KeychainBackendTest, ::testing::Values(Backen
                                                                   : std::string("SecretService");
                          });
 
-TEST(SecretServiceKeychainTest, UnreachableBusFailsWithAClearErrorAndStoresNothing) {
-  SecretServiceKeychain keychain("unix:path=/nonexistent/brenvold-no-bus");
+/// Meant for a fresh process (no connection of this one is reused): points the session bus at
+/// `address`, tries to save and read, prints the outcome and answers 0 when both calls reported the
+/// keychain unavailable.
+int saveThroughSessionBus(const std::string& address) {
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+  SecretServiceKeychain keychain;
+  auto saved = keychain.add({"svc", "acc", std::nullopt}, bytes("secret"));
   KeychainItem item;
-  for (const auto& result : {keychain.add({"svc", "acc", std::nullopt}, bytes("secret")),
-                             keychain.copyMatching({"svc", "acc", std::nullopt}, item),
-                             keychain.remove({"svc", "acc", std::nullopt})}) {
-    EXPECT_EQ(result.status, kKeychainNotAvailable);
-    EXPECT_NE(result.message.find("no Secret Service (org.freedesktop.secrets) reachable"), std::string::npos)
-        << result.message;
-    EXPECT_NE(result.message.find("/nonexistent/brenvold-no-bus"), std::string::npos) << result.message;
-  }
+  auto read = keychain.copyMatching({"svc", "acc", std::nullopt}, item);
+  std::fprintf(stderr, "status=%d message=%s\n", saved.status, saved.message.c_str());
+  return saved.status == kKeychainNotAvailable && read.status == kKeychainNotAvailable ? 0 : 1;
 }
+
+/// A private bus on which nobody provides the Secret Service and nothing can be activated; stopped
+/// when the object goes.
+class BusWithoutSecretService {
+ public:
+  BusWithoutSecretService() {
+    char dir[] = "/tmp/brenvold-bus-XXXXXX";
+    if (!::mkdtemp(dir)) return;
+    directory_ = dir;
+    std::string config = directory_ + "/session.conf";
+    if (std::FILE* file = std::fopen(config.c_str(), "w")) {
+      std::fprintf(file,
+                   "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                   " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                   "<busconfig><type>session</type><listen>unix:dir=%s</listen>\n"
+                   "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                   "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n",
+                   directory_.c_str());
+      std::fclose(file);
+    }
+    std::string command = "dbus-daemon --config-file=" + config + " --fork --print-address=1 --print-pid=1 2>/dev/null";
+    if (std::FILE* out = ::popen(command.c_str(), "r")) {
+      char line[512] = {};
+      if (std::fgets(line, sizeof line, out)) address_ = std::string(line, std::strcspn(line, "\n"));
+      if (std::fgets(line, sizeof line, out)) pid_ = std::atoi(line);
+      ::pclose(out);
+    }
+  }
+  ~BusWithoutSecretService() {
+    if (pid_ > 0) ::kill(pid_, SIGTERM);
+    if (!directory_.empty()) std::filesystem::remove_all(directory_);
+  }
+  const std::string& address() const { return address_; }
+
+ private:
+  std::string directory_;
+  std::string address_;
+  pid_t pid_ = 0;
+};
 
 TEST(SecretServiceKeychainDeathTest, SessionBusThatIsNotThereFailsWithAClearError) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  // A fresh process, so that no connection made earlier in this one is reused.
-  EXPECT_EXIT(
-      {
-        ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/brenvold-session-bus", 1);
-        SecretServiceKeychain keychain;
-        auto result = keychain.add({"svc", "acc", std::nullopt}, bytes("secret"));
-        std::fprintf(stderr, "status=%d message=%s\n", result.status, result.message.c_str());
-        std::exit(result.status == kKeychainNotAvailable ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "status=-25291 message=Keychain unavailable: no Secret Service");
+  EXPECT_EXIT(std::exit(saveThroughSessionBus("unix:path=/nonexistent/brenvold-session-bus")),
+              ::testing::ExitedWithCode(0),
+              "status=-25291 message=Keychain unavailable: no Secret Service \\(org.freedesktop.secrets\\) "
+              "reachable on the D-Bus session bus \\(Could not connect");
 }
 
-TEST(InMemoryKeychainTest, SharedKeychainCanBeReplacedForTests) {
+TEST(SecretServiceKeychainDeathTest, BusWithoutSecretServiceFailsWithAClearError) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        int code = 2;
+        {
+          // The bus must be stopped before the process ends: it holds the death test's pipes.
+          BusWithoutSecretService bus;
+          if (bus.address().empty()) std::fprintf(stderr, "dbus-daemon did not start (package dbus)\n");
+          else code = saveThroughSessionBus(bus.address());
+        }
+        std::exit(code);
+      },
+      ::testing::ExitedWithCode(0),
+      "status=-25291 message=Keychain unavailable: no Secret Service \\(org.freedesktop.secrets\\) "
+      "reachable on the D-Bus session bus \\(.*not provided by any .service files");
+}
+
+TEST(SharedKeychainTest, CanBeReplacedAndChosenByTheEnvironment) {
   auto memory = std::make_shared<InMemoryKeychain>();
   auto old = Keychain::setShared(memory);
   EXPECT_EQ(Keychain::shared(), memory);
+
+  const char* before = std::getenv("BRENVOLD_KEYCHAIN");
+  std::string saved = before ? before : "";
+  ::setenv("BRENVOLD_KEYCHAIN", "memory", 1);
+  Keychain::setShared(nullptr);
+  EXPECT_NE(std::dynamic_pointer_cast<InMemoryKeychain>(Keychain::shared()), nullptr);
+  ::unsetenv("BRENVOLD_KEYCHAIN");
+  Keychain::setShared(nullptr);
+  EXPECT_NE(std::dynamic_pointer_cast<SecretServiceKeychain>(Keychain::shared()), nullptr);
+  if (before) ::setenv("BRENVOLD_KEYCHAIN", saved.c_str(), 1);
   Keychain::setShared(old);
 }
 
