@@ -11,14 +11,12 @@ bool matches(const KeychainItem& item, const KeychainQuery& query) {
          (!query.accessGroup || item.accessGroup == query.accessGroup);
 }
 
-KeychainResult notFound() { return {kKeychainItemNotFound, "The specified item could not be found in the keychain."}; }
-
 }  // namespace
 
 KeychainResult InMemoryKeychain::copyMatching(const KeychainQuery& query, KeychainItem& item) {
   std::lock_guard lock(mutex_);
   auto it = std::find_if(items_.begin(), items_.end(), [&](const KeychainItem& i) { return matches(i, query); });
-  if (it == items_.end()) return notFound();
+  if (it == items_.end()) return KeychainResult::itemNotFound();
   item = *it;
   return KeychainResult::success();
 }
@@ -31,7 +29,7 @@ KeychainResult InMemoryKeychain::copyAllMatching(const KeychainQuery& query, std
     items.push_back(item);
     items.back().data.reset();
   }
-  return items.empty() ? notFound() : KeychainResult::success();
+  return items.empty() ? KeychainResult::itemNotFound() : KeychainResult::success();
 }
 
 KeychainResult InMemoryKeychain::add(const KeychainQuery& attributes, const std::vector<std::uint8_t>& data) {
@@ -39,7 +37,7 @@ KeychainResult InMemoryKeychain::add(const KeychainQuery& attributes, const std:
   for (const auto& item : items_) {
     if (item.service == attributes.service && item.account == attributes.account &&
         item.accessGroup == attributes.accessGroup) {
-      return {kKeychainDuplicateItem, "The specified item already exists in the keychain."};
+      return KeychainResult::duplicateItem();
     }
   }
   items_.push_back({attributes.service, attributes.account, attributes.accessGroup, data});
@@ -54,13 +52,13 @@ KeychainResult InMemoryKeychain::update(const KeychainQuery& query, const std::v
     item.data = data;
     found = true;
   }
-  return found ? KeychainResult::success() : notFound();
+  return found ? KeychainResult::success() : KeychainResult::itemNotFound();
 }
 
 KeychainResult InMemoryKeychain::remove(const KeychainQuery& query) {
   std::lock_guard lock(mutex_);
   auto removed = std::erase_if(items_, [&](const KeychainItem& i) { return matches(i, query); });
-  return removed ? KeychainResult::success() : notFound();
+  return removed ? KeychainResult::success() : KeychainResult::itemNotFound();
 }
 
 void InMemoryKeychain::insertRaw(KeychainItem item) {

@@ -25,6 +25,12 @@ struct KeychainResult {
 
   bool ok() const { return status == kKeychainSuccess; }
   static KeychainResult success() { return {}; }
+  static KeychainResult itemNotFound() {
+    return {kKeychainItemNotFound, "The specified item could not be found in the keychain."};
+  }
+  static KeychainResult duplicateItem() {
+    return {kKeychainDuplicateItem, "The specified item already exists in the keychain."};
+  }
 };
 
 /// Selects generic-password items: the service always, the account and the access group only when

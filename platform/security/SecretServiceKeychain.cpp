@@ -3,8 +3,6 @@
 
 #include <libsecret/secret.h>
 
-#include <algorithm>
-
 namespace platform::security {
 namespace {
 
@@ -114,7 +112,7 @@ KeychainResult search(SecretService* service, const KeychainQuery& query, bool a
   found.items = secret_service_search_sync(service, &kGenericPasswordSchema, attributes.table,
                                            static_cast<SecretSearchFlags>(flags), nullptr, error.out());
   if (error.error) return failure(error.error);
-  if (!found.items) return {kKeychainItemNotFound, "The specified item could not be found in the keychain."};
+  if (!found.items) return KeychainResult::itemNotFound();
   return KeychainResult::success();
 }
 
@@ -179,7 +177,7 @@ KeychainResult SecretServiceKeychain::add(const KeychainQuery& attributes, const
     for (GList* l = found.items; l; l = l->next) {
       KeychainItem existing = itemFrom(SECRET_ITEM(l->data), false);
       if (existing.account == attributes.account && existing.accessGroup == attributes.accessGroup) {
-        return {kKeychainDuplicateItem, "The specified item already exists in the keychain."};
+        return KeychainResult::duplicateItem();
       }
     }
     Attributes table;
@@ -220,7 +218,7 @@ KeychainResult SecretServiceKeychain::remove(const KeychainQuery& query) {
     gboolean removed =
         secret_service_clear_sync(service, &kGenericPasswordSchema, attributes.table, nullptr, error.out());
     if (error.error) return failure(error.error);
-    if (!removed) return {kKeychainItemNotFound, "The specified item could not be found in the keychain."};
+    if (!removed) return KeychainResult::itemNotFound();
     return KeychainResult::success();
   });
 }
