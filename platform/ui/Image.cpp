@@ -6,9 +6,6 @@
 #include <map>
 #include <mutex>
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_NO_STDIO
-#define STBI_FAILURE_USERMSG
 #include <stb/stb_image.h>
 
 namespace platform::ui {
