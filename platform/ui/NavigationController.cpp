@@ -55,7 +55,7 @@ void NavigationController::showTop() {
   if (top) {
     auto view = top->view();
     view->setFrame(container->bounds());
-    if (view->superview() != container) container->insertSubview(view, 0);
+    if (view->superview() != container) container->addSubview(view);
   }
   refreshBar();
 }
