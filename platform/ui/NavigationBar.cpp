@@ -7,14 +7,8 @@ namespace platform::ui {
 
 NavigationBar::NavigationBar() : View(Rect(0, 0, 0, 44)) {}
 
-std::optional<std::string> NavigationBar::titleAt(std::size_t index) const {
-  if (index >= items_.size()) return std::nullopt;
-  if (items_[index]->title()) return items_[index]->title();
-  return index < fallbackTitles_.size() ? fallbackTitles_[index] : std::nullopt;
-}
-
 std::optional<std::string> NavigationBar::shownTitle() const {
-  return items_.empty() ? std::nullopt : titleAt(items_.size() - 1);
+  return items_.empty() ? std::nullopt : items_.back()->title();
 }
 
 std::optional<std::string> NavigationBar::backButtonTitle() const {
@@ -23,7 +17,7 @@ std::optional<std::string> NavigationBar::backButtonTitle() const {
   if (!top || !back || top->hidesBackButton()) return std::nullopt;
   if (!top->leftBarButtonItems().empty() && !top->leftItemsSupplementBackButton()) return std::nullopt;
   if (back->backBarButtonItem() && back->backBarButtonItem()->title()) return back->backBarButtonItem()->title();
-  return titleAt(items_.size() - 2).value_or("Back");
+  return back->title().value_or("Back");
 }
 
 std::string NavigationBar::screenText() const {

@@ -72,21 +72,18 @@ class NavigationBar : public View {
   std::shared_ptr<NavigationItem> backItem() const {
     return items_.size() < 2 ? nullptr : items_[items_.size() - 2];
   }
-  /// The top item's title, else the title its controller gave (kept by the navigation controller).
+  /// The top item's title.
   std::optional<std::string> shownTitle() const;
   /// The back button's title, when the bar shows one.
   std::optional<std::string> backButtonTitle() const;
   /// Where a tap on the back button goes (the navigation controller pops).
   void setBackAction(std::function<void()> action) { backAction_ = std::move(action); }
-  void setFallbackTitles(std::vector<std::optional<std::string>> titles) { fallbackTitles_ = std::move(titles); }
 
   std::string screenText() const override;
   bool matchesTitle(const std::string& title) const override;
   bool tapTitle(const std::string& title) override;
 
  private:
-  std::optional<std::string> titleAt(std::size_t index) const;
-
   BarStyle barStyle_ = BarStyle::default_;
   bool translucent_ = true;
   std::optional<Color> barTint_;
@@ -97,7 +94,6 @@ class NavigationBar : public View {
   std::optional<NavigationBarAppearance> scrollEdge_;
   std::optional<NavigationBarAppearance> compact_;
   std::vector<std::shared_ptr<NavigationItem>> items_;
-  std::vector<std::optional<std::string>> fallbackTitles_;
   std::function<void()> backAction_;
 };
 
