@@ -11,18 +11,21 @@ namespace {
 /// The alert's own view: its line shows the style, title and message.
 class AlertView : public View {
  public:
-  explicit AlertView(const AlertController& alert) : View(Screen::main().bounds), alert_(alert) {}
+  explicit AlertView(std::weak_ptr<const AlertController> alert) : View(Screen::main().bounds), alert_(std::move(alert)) {}
   std::string kind() const override {
-    return alert_.preferredStyle() == AlertController::Style::alert ? "Alert" : "ActionSheet";
+    auto alert = alert_.lock();
+    return alert && alert->preferredStyle() == AlertController::Style::actionSheet ? "ActionSheet" : "Alert";
   }
   std::string screenText() const override {
-    std::string out = ScreenText::quote(alert_.title().value_or(""));
-    if (alert_.message()) out += " message=" + ScreenText::quote(*alert_.message());
+    auto alert = alert_.lock();
+    if (!alert) return {};
+    std::string out = ScreenText::quote(alert->title().value_or(""));
+    if (alert->message()) out += " message=" + ScreenText::quote(*alert->message());
     return out;
   }
 
  private:
-  const AlertController& alert_;  // the controller owns this view
+  std::weak_ptr<const AlertController> alert_;
 };
 
 /// One action's button; its line shows the action's style.
@@ -67,16 +70,15 @@ void AlertController::addTextField(const std::function<void(TextField&)>& config
 }
 
 void AlertController::loadView() {
-  auto view = std::make_shared<AlertView>(*this);
+  auto self = std::static_pointer_cast<AlertController>(shared_from_this());
+  auto view = std::make_shared<AlertView>(self);
   setView(view);
   for (const auto& field : textFields_) view->addSubview(field);
   for (const auto& action : actions_) {
     auto button = std::make_shared<ActionButton>(action->style());
     button->setTitle(action->title().value_or(""));
     button->setEnabled(action->isEnabled());
-    button->addTarget(ControlEvent::touchUpInside, [weak = std::weak_ptr<AlertController>(
-                                                         std::static_pointer_cast<AlertController>(shared_from_this())),
-                                                     action] {
+    button->addTarget(ControlEvent::touchUpInside, [weak = std::weak_ptr<AlertController>(self), action] {
       if (auto alert = weak.lock()) alert->choose(action);
     });
     view->addSubview(button);

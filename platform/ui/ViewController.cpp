@@ -266,8 +266,10 @@ void ViewController::dismiss(bool animated, Completion completion) {
   std::vector<std::shared_ptr<ViewController>> chain;  // the target and what it presents, bottom first
   for (auto vc = target; vc; vc = vc->presented_) chain.push_back(vc);
 
+  // The presenter comes back when the target covered it and it is still in a window.
+  auto presenterView = presenter->viewIfLoaded();
   bool presenterReturns = presenter->appearance_ == Appearance::disappeared && target->presenterDisappears() &&
-                          (target->appearance_ == Appearance::appeared);
+                          presenterView && presenterView->window();
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     (*it)->beingDismissed_ = true;
     (*it)->beginAppearanceTransition(false, animated);

@@ -47,8 +47,10 @@ inline constexpr unsigned none = 0, top = 1, left = 2, bottom = 4, right = 8, al
 /// - A container passes appearance on to the children whose views it shows.
 ///
 /// Presentation goes through the root of the containment chain (`present` on a child presents from
-/// its navigation controller, as on the platform); one controller presents at most one other.
-/// Completions of `present` and `dismiss` run on the main run loop after the transition.
+/// its navigation controller, as on the platform); one controller presents at most one other. The
+/// presented controller hears appearance callbacks when its presenter is on screen; full-screen
+/// styles make the presenter disappear meanwhile. Completions of `present` and `dismiss` run on the
+/// main run loop after the transition.
 class ViewController : public std::enable_shared_from_this<ViewController> {
  public:
   using Completion = std::function<void()>;

@@ -32,15 +32,17 @@ class UiTest : public ::testing::Test {
   }
   ~UiTest() override { RunLoop::main().runUntilIdle(); }
 
-  /// A key, visible window showing `root`.
+  /// A key, visible window showing `root`, kept for the test (as the application delegate would).
   std::shared_ptr<Window> show(const std::shared_ptr<ViewController>& root) {
     auto window = std::make_shared<Window>();
     window->setRootViewController(root);
     window->makeKeyAndVisible();
+    windows.push_back(window);
     return window;
   }
 
   std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+  std::vector<std::shared_ptr<Window>> windows;
 };
 
 /// A controller that writes its lifecycle into a shared log as "NAME.event".

@@ -173,6 +173,23 @@ TEST_F(ViewControllerTest, FullScreenDismissalBringsThePresenterBackAndSelfDismi
   EXPECT_TRUE(done);
 }
 
+TEST_F(ViewControllerTest, DismissingNestedFullScreenPresentationsBringsTheRootBack) {
+  auto root = make("Root");
+  show(root);
+  auto first = make("First");
+  auto second = make("Second");
+  first->setModalPresentationStyle(ModalPresentationStyle::fullScreen);
+  second->setModalPresentationStyle(ModalPresentationStyle::fullScreen);
+  root->present(first, false);
+  first->present(second, false);
+  take();
+  root->dismiss(false);
+  EXPECT_EQ(take(), (std::vector<std::string>{"Second.viewWillDisappear", "Root.viewWillAppear",
+                                              "Second.viewDidDisappear", "Root.viewDidAppear"}));
+  EXPECT_EQ(root->appearance(), ViewController::Appearance::appeared);
+  EXPECT_EQ(first->presentedViewController(), nullptr);
+}
+
 TEST_F(ViewControllerTest, PresentingTwiceIsRefusedAndDismissingNothingStillCompletes) {
   auto root = make("Root");
   show(root);
