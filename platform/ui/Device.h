@@ -11,32 +11,27 @@ namespace platform::ui {
 enum class DeviceOrientation { unknown, portrait, portraitUpsideDown, landscapeLeft, landscapeRight, faceUp,
                                faceDown };
 
-/// The device the screens run on. The facts are plain settable values: the program sets them at
-/// start, tests set them per case (`resetForTesting` restores the phone defaults).
-class Device {
- public:
-  static Device& current();
-  static void resetForTesting();
-
-  std::string name = "Brenvold Device";
-  std::string model = "iPhone";
-  std::string systemName = "iOS";
-  std::string systemVersion = "17.0";
+/// The device the screens run on, read from the foundation's `DeviceInfo` (tests install another
+/// device there with `DeviceInfo::setCurrentForTesting`).
+struct Device {
+  std::string name;
+  std::string model;
+  std::string systemName;
+  std::string systemVersion;
   UserInterfaceIdiom userInterfaceIdiom = UserInterfaceIdiom::phone;
+  /// Portrait while the screen is taller than wide, else landscape.
   DeviceOrientation orientation = DeviceOrientation::portrait;
 
+  static Device current();
   bool isPad() const { return userInterfaceIdiom == UserInterfaceIdiom::pad; }
-  /// Switches to a tablet (idiom, model, screen and traits of new windows) or back to a phone.
-  void usePad(bool pad);
 };
 
 /// The main screen: its size in points and its scale.
-class Screen {
- public:
-  static Screen& main();
+struct Screen {
+  Rect bounds;
+  double scale = 1;
 
-  Rect bounds{0, 0, 390, 844};
-  double scale = 3;
+  static Screen main();
   /// The traits a new window starts with.
   TraitCollection traitCollection() const;
 };

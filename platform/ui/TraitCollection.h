@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "platform/foundation/DeviceInfo.h"
+
 namespace platform::ui {
 
-enum class UserInterfaceIdiom { unspecified, phone, pad };
+using platform::UserInterfaceIdiom;
 enum class UserInterfaceSizeClass { unspecified, compact, regular };
 enum class UserInterfaceStyle { unspecified, light, dark };
 

@@ -42,7 +42,7 @@ TEST_F(AlertTest, ChoosingAnActionByTitleDismissesThenRunsItsHandler) {
 }
 
 TEST_F(AlertTest, ActionSheetsArePopoversOnTabletsAndCancelOnATapOutside) {
-  Device::current().usePad(true);
+  DeviceInfo::setCurrentForTesting(DeviceInfo::tablet());
   auto root = std::make_shared<ViewController>();
   show(root);
   auto sheet = std::make_shared<AlertController>(std::nullopt, std::nullopt, AlertController::Style::actionSheet);
@@ -59,7 +59,7 @@ TEST_F(AlertTest, ActionSheetsArePopoversOnTabletsAndCancelOnATapOutside) {
   RunLoop::main().runUntilIdle();
   EXPECT_TRUE(cancelled);
 
-  Device::current().usePad(false);
+  DeviceInfo::setCurrentForTesting(DeviceInfo::phone());
   AlertController phoneSheet(std::nullopt, std::nullopt, AlertController::Style::actionSheet);
   EXPECT_EQ(phoneSheet.popoverPresentationController(), nullptr);
 }

@@ -9,6 +9,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
+#include "platform/foundation/DeviceInfo.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Storyboard.h"
@@ -26,7 +27,7 @@ class UiTest : public ::testing::Test {
     RunLoop::resetMainForTesting(clock);
     Application::resetForTesting();
     Storyboard::resetForTesting();
-    Device::resetForTesting();
+    DeviceInfo::setCurrentForTesting(std::nullopt);
     Image::resetCatalogForTesting();
     UserNotificationCenter::resetForTesting();
   }

@@ -258,7 +258,7 @@ TEST_F(ViewControllerTest, TitleAndEnvironmentDefaults) {
   vc->setTitle("Apps");
   EXPECT_EQ(vc->navigationItem()->title(), "Apps");
   EXPECT_EQ(vc->supportedInterfaceOrientations(), InterfaceOrientationMask::allButUpsideDown);
-  Device::current().usePad(true);
+  DeviceInfo::setCurrentForTesting(DeviceInfo::tablet());
   EXPECT_EQ(vc->traitCollection().userInterfaceIdiom, UserInterfaceIdiom::pad);
   EXPECT_EQ(vc->supportedInterfaceOrientations(), InterfaceOrientationMask::all);
   vc->setOverrideUserInterfaceStyle(UserInterfaceStyle::dark);
