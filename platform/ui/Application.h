@@ -27,7 +27,7 @@ struct LaunchOptions {
 };
 
 struct UserActivity {
-  static constexpr const char* browsingWeb = "NSUserActivityTypeBrowsingWeb";
+  static constexpr const char* browsingWeb = "BrowsingWeb";
   std::string activityType;
   std::optional<std::string> webpageURL;
 };
@@ -88,14 +88,14 @@ class Application {
  public:
   enum class State { active, inactive, background };
 
-  static constexpr const char* didFinishLaunchingNotification = "UIApplicationDidFinishLaunchingNotification";
-  static constexpr const char* didBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
-  static constexpr const char* willResignActiveNotification = "UIApplicationWillResignActiveNotification";
-  static constexpr const char* didEnterBackgroundNotification = "UIApplicationDidEnterBackgroundNotification";
-  static constexpr const char* willEnterForegroundNotification = "UIApplicationWillEnterForegroundNotification";
-  static constexpr const char* willTerminateNotification = "UIApplicationWillTerminateNotification";
+  static constexpr const char* didFinishLaunchingNotification = "ApplicationDidFinishLaunchingNotification";
+  static constexpr const char* didBecomeActiveNotification = "ApplicationDidBecomeActiveNotification";
+  static constexpr const char* willResignActiveNotification = "ApplicationWillResignActiveNotification";
+  static constexpr const char* didEnterBackgroundNotification = "ApplicationDidEnterBackgroundNotification";
+  static constexpr const char* willEnterForegroundNotification = "ApplicationWillEnterForegroundNotification";
+  static constexpr const char* willTerminateNotification = "ApplicationWillTerminateNotification";
   static constexpr const char* didReceiveMemoryWarningNotification =
-      "UIApplicationDidReceiveMemoryWarningNotification";
+      "ApplicationDidReceiveMemoryWarningNotification";
 
   Application() = default;
   virtual ~Application() = default;

@@ -12,14 +12,14 @@ namespace platform::ui {
 /// The keyboard notifications the window posts on the default notification centre, and their
 /// userInfo. Frames are in window coordinates as {"x","y","width","height"}.
 struct Keyboard {
-  static constexpr const char* willShowNotification = "UIKeyboardWillShowNotification";
-  static constexpr const char* didShowNotification = "UIKeyboardDidShowNotification";
-  static constexpr const char* willHideNotification = "UIKeyboardWillHideNotification";
-  static constexpr const char* didHideNotification = "UIKeyboardDidHideNotification";
-  static constexpr const char* frameBeginUserInfoKey = "UIKeyboardFrameBeginUserInfoKey";
-  static constexpr const char* frameEndUserInfoKey = "UIKeyboardFrameEndUserInfoKey";
-  static constexpr const char* animationDurationUserInfoKey = "UIKeyboardAnimationDurationUserInfoKey";
-  static constexpr const char* animationCurveUserInfoKey = "UIKeyboardAnimationCurveUserInfoKey";
+  static constexpr const char* willShowNotification = "KeyboardWillShowNotification";
+  static constexpr const char* didShowNotification = "KeyboardDidShowNotification";
+  static constexpr const char* willHideNotification = "KeyboardWillHideNotification";
+  static constexpr const char* didHideNotification = "KeyboardDidHideNotification";
+  static constexpr const char* frameBeginUserInfoKey = "KeyboardFrameBeginUserInfoKey";
+  static constexpr const char* frameEndUserInfoKey = "KeyboardFrameEndUserInfoKey";
+  static constexpr const char* animationDurationUserInfoKey = "KeyboardAnimationDurationUserInfoKey";
+  static constexpr const char* animationCurveUserInfoKey = "KeyboardAnimationCurveUserInfoKey";
 
   static constexpr double height = 216;
   static constexpr double animationDuration = 0.25;

@@ -14,7 +14,7 @@ class ViewController;
 /// controllers presented over it; it tracks the first responder and the on-screen keyboard.
 ///
 /// Keyboard: when a text input becomes first responder and the keyboard is down, the window posts
-/// "UIKeyboardWillShowNotification" then "UIKeyboardDidShowNotification"; when the last text input
+/// "KeyboardWillShowNotification" then "KeyboardDidShowNotification"; when the last text input
 /// resigns, the two hide notifications. Their userInfo holds the begin and end frames (as
 /// {"x","y","width","height"}), the animation duration and curve (see Keyboard.h).
 class Window : public View {

@@ -60,18 +60,18 @@ TEST_F(ApplicationTest, LaunchAndStateChangesCallTheDelegateInThePlatformsOrder)
   LaunchOptions options;
   options.shortcutItem = ShortcutItem{"com.kolvexa.shortcut.Apps", "Apps"};
   Application::shared().launch(delegate, options);
-  EXPECT_EQ(log, (std::vector<std::string>{"didFinishLaunching", "posted UIApplicationDidFinishLaunchingNotification",
-                                           "didBecomeActive active", "posted UIApplicationDidBecomeActiveNotification",
+  EXPECT_EQ(log, (std::vector<std::string>{"didFinishLaunching", "posted ApplicationDidFinishLaunchingNotification",
+                                           "didBecomeActive active", "posted ApplicationDidBecomeActiveNotification",
                                            "shortcut com.kolvexa.shortcut.Apps"}));
   log.clear();
   Application::shared().enterBackground();
   EXPECT_EQ(Application::shared().applicationState(), Application::State::background);
   Application::shared().enterForeground();
   EXPECT_EQ(log, (std::vector<std::string>{
-                     "willResignActive", "posted UIApplicationWillResignActiveNotification", "didEnterBackground",
-                     "posted UIApplicationDidEnterBackgroundNotification", "willEnterForeground",
-                     "posted UIApplicationWillEnterForegroundNotification", "didBecomeActive active",
-                     "posted UIApplicationDidBecomeActiveNotification"}));
+                     "willResignActive", "posted ApplicationWillResignActiveNotification", "didEnterBackground",
+                     "posted ApplicationDidEnterBackgroundNotification", "willEnterForeground",
+                     "posted ApplicationWillEnterForegroundNotification", "didBecomeActive active",
+                     "posted ApplicationDidBecomeActiveNotification"}));
 }
 
 TEST_F(ApplicationTest, LaunchOptionsAreNotHandledWhenLaunchingSaysNo) {

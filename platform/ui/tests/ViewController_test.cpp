@@ -253,6 +253,30 @@ TEST_F(ViewControllerTest, ChildContainmentAndAppearanceForwarding) {
   EXPECT_TRUE(parent->childViewControllers().empty());
 }
 
+TEST_F(ViewControllerTest, ReplacingTheRootOfAVisibleWindowSwapsAppearance) {
+  auto window = show(make("Old"));
+  take();
+  auto next = make("New");
+  window->setRootViewController(next);
+  EXPECT_EQ(take(), (std::vector<std::string>{"Old.viewWillDisappear", "New.viewDidLoad", "New.viewWillAppear",
+                                              "Old.viewDidDisappear", "New.viewDidAppear"}));
+  EXPECT_EQ(window->subviews().size(), 1u);
+  EXPECT_EQ(next->view()->frame(), window->bounds());
+}
+
+TEST_F(ViewControllerTest, APresentedControllerKnowsItIsBeingPresentedWhileItAppears) {
+  struct Probe : RecordingController {
+    using RecordingController::RecordingController;
+    void viewWillAppear(bool) override { record(isBeingPresented() ? "presented" : "not presented"); }
+  };
+  auto root = make("Root");
+  show(root);
+  auto probe = std::make_shared<Probe>("Probe", log);
+  root->present(probe, true);
+  EXPECT_NE(std::find(log.begin(), log.end(), "Probe.presented"), log.end());
+  EXPECT_FALSE(probe->isBeingPresented());
+}
+
 TEST_F(ViewControllerTest, TitleAndEnvironmentDefaults) {
   auto vc = make("Screen");
   vc->setTitle("Apps");

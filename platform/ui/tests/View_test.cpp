@@ -138,7 +138,7 @@ TEST_F(ViewTest, TextInputFocusBringsUpTheKeyboardOnceAndEndEditingDismissesIt) 
   std::vector<std::string> posted;
   std::optional<Rect> shownFrame;
   auto token = NotificationCenter::defaultCenter().addObserver("", nullptr, [&](const Notification& n) {
-    if (n.name.rfind("UIKeyboard", 0) != 0) return;
+    if (n.name.rfind("Keyboard", 0) != 0) return;
     posted.push_back(n.name);
     if (n.name == Keyboard::willShowNotification) shownFrame = Keyboard::frame(n.userInfo, Keyboard::frameEndUserInfoKey);
   });
