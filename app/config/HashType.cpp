@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/config/HashType.h"
 
+#include <algorithm>
+
 #include "app/shell/StringHelpers.h"
 #include "platform/security/Base64.h"
 #include "platform/security/Digest.h"
@@ -39,8 +41,9 @@ std::string hashed(const Data& data, HashType type, HashOutputType output) {
 }
 
 std::string hashedWithRsa2048KeyHeader(const Data& data, HashType type, HashOutputType output) {
-  Data keyed(std::begin(kRsa2048KeyHeader), std::end(kRsa2048KeyHeader));
-  keyed.insert(keyed.end(), data.begin(), data.end());
+  Data keyed(sizeof(kRsa2048KeyHeader) + data.size());
+  std::copy(std::begin(kRsa2048KeyHeader), std::end(kRsa2048KeyHeader), keyed.begin());
+  std::copy(data.begin(), data.end(), keyed.begin() + sizeof(kRsa2048KeyHeader));
   return hashed(keyed, type, output);
 }
 
