@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/shell/JsonHelper.h"
 
+#include "platform/foundation/Bundle.h"
+
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -153,7 +155,7 @@ std::optional<std::string> JsonHelper::getLocalizedStringFromJson(const Json& js
     std::lock_guard lock(state.mutex);
     if (!state.resolved) {
       state.language = platform::Locale::current().languageCode();
-      state.developmentRegion = "en";
+      state.developmentRegion = platform::Bundle::main().developmentRegion();
       state.resolved = true;
     }
     language = state.language;

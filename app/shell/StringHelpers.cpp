@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/shell/StringHelpers.h"
 
+#include "platform/foundation/Bundle.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -75,6 +77,8 @@ std::string stringWithFormat(std::string_view format, const std::vector<std::str
   }
   return out;
 }
+
+std::string localizedStringForKey(std::string_view key) { return platform::Bundle::main().localizedString(key); }
 
 std::string MD5(std::string_view text) {
   return platform::security::hexString(platform::security::digest(platform::security::DigestAlgorithm::md5, text));

@@ -14,6 +14,10 @@ namespace brenvold {
 /// other "%" sequence is copied as it stands, so text from a server never acts as a format.
 std::string stringWithFormat(std::string_view format, const std::vector<std::string>& values);
 
+/// The user-visible text for `key` from the main bundle: the current language's table, then the
+/// development region's; a key that neither has comes back as itself.
+std::string localizedStringForKey(std::string_view key);
+
 /// MD5 of the UTF-8 bytes as 32 lower-case hexadecimal digits.
 std::string MD5(std::string_view text);
 /// MD5 of the text's bytes immediately followed by the key's bytes.
