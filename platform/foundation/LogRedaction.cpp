@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "platform/foundation/LogRedaction.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+namespace platform::LogRedaction {
+namespace {
+
+// Deeper documents are logged by size only: the JSON library recurses when writing them out.
+constexpr int kMaxLoggedDepth = 200;
+
+std::string lowercased(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return out;
+}
+
+bool nestingWithin(std::string_view text, int limit) {
+  int depth = 0;
+  bool inString = false;
+  bool escaped = false;
+  for (char c : text) {
+    if (inString) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return false;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return true;
+}
+
+std::string sizeOnly(std::size_t size) { return "<" + std::to_string(size) + " bytes>"; }
+
+}  // namespace
+
+bool isSecretHeader(std::string_view name) {
+  static constexpr std::array<std::string_view, 4> kSecretHeaders = {
+      "cookie", "set-cookie", "authorization", "brenvold-device-key"};
+  const std::string lower = lowercased(name);
+  return std::find(kSecretHeaders.begin(), kSecretHeaders.end(), lower) != kSecretHeaders.end();
+}
+
+bool isSecretJsonKey(std::string_view key) {
+  const std::string lower = lowercased(key);
+  return lower.find("password") != std::string::npos || lower.find("token") != std::string::npos ||
+         lower.find("secret") != std::string::npos || lower == "pushmagic";
+}
+
+std::string redactHeaderValue(std::string_view name, std::string_view value) {
+  return std::string(isSecretHeader(name) ? kRedactedValue : value);
+}
+
+std::map<std::string, std::string> redactHeaders(const std::map<std::string, std::string>& headers) {
+  std::map<std::string, std::string> out;
+  for (const auto& [name, value] : headers) out.emplace(name, redactHeaderValue(name, value));
+  return out;
+}
+
+void redactJson(nlohmann::ordered_json& value) {
+  if (value.is_object()) {
+    for (auto& [key, member] : value.items()) {
+      if (isSecretJsonKey(key)) member = kRedactedValue;
+      else redactJson(member);
+    }
+  } else if (value.is_array()) {
+    for (auto& element : value) redactJson(element);
+  }
+}
+
+std::string redactJsonBody(std::string_view body) {
+  if (body.empty()) return {};
+  if (!nestingWithin(body, kMaxLoggedDepth)) return sizeOnly(body.size());
+  auto json = nlohmann::ordered_json::parse(body, nullptr, /*allow_exceptions=*/false);
+  // A bare string may itself be a token; other scalars carry nothing worth hiding.
+  if (json.is_discarded() || json.is_string()) return sizeOnly(body.size());
+  redactJson(json);
+  return json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+}  // namespace platform::LogRedaction

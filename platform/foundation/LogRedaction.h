@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace platform {
+
+/// What the log writes in place of a secret value.
+inline constexpr std::string_view kRedactedValue = "<redacted>";
+
+/// Masking of secrets before request and response details are logged.
+///
+/// Headers: the values of Cookie, Set-Cookie, Authorization and Brenvold-Device-Key (names
+/// compared case-insensitively) are replaced by `kRedactedValue`.
+///
+/// JSON bodies: at any depth, the value of every member whose key holds a secret is replaced by
+/// `kRedactedValue`, whatever its type. A key holds a secret when, compared case-insensitively, it
+/// contains "password", "token" or "secret", or is "pushMagic".
+///
+/// Other bodies: anything that is not a JSON document (form data, text, binary, truncated or
+/// absurdly nested JSON), and a document that is a bare string (it may be a token), is written only
+/// as its size, "<N bytes>", since its secrets cannot be found reliably. An empty body is written
+/// as empty.
+namespace LogRedaction {
+
+bool isSecretHeader(std::string_view name);
+bool isSecretJsonKey(std::string_view key);
+
+/// `value`, or the mask when `name` is a secret header.
+std::string redactHeaderValue(std::string_view name, std::string_view value);
+std::map<std::string, std::string> redactHeaders(const std::map<std::string, std::string>& headers);
+
+/// Masks secret members of `value` in place (recursively).
+void redactJson(nlohmann::ordered_json& value);
+/// A body as it may be logged: compact redacted JSON (member order kept), "<N bytes>" or "".
+std::string redactJsonBody(std::string_view body);
+
+}  // namespace LogRedaction
+}  // namespace platform

@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "platform/foundation/LogRedaction.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace platform {
+namespace {
+
+TEST(LogRedaction, MasksSecretHeadersWhateverTheirCase) {
+  const std::map<std::string, std::string> headers = {
+      {"Cookie", "JSESSIONID=abc"},
+      {"set-cookie", "JSESSIONID=abc; Path=/"},
+      {"AUTHORIZATION", "Bearer xyz"},
+      {"Brenvold-Device-Key", "device-secret"},
+      {"brenvold-device-key", "device-secret"},
+      {"Brenvold-Device-Uuid", "1234"},
+      {"Content-Type", "application/json"},
+      {"X-Cookie-Hint", "plain"},
+  };
+  const std::map<std::string, std::string> expected = {
+      {"Cookie", "<redacted>"},
+      {"set-cookie", "<redacted>"},
+      {"AUTHORIZATION", "<redacted>"},
+      {"Brenvold-Device-Key", "<redacted>"},
+      {"brenvold-device-key", "<redacted>"},
+      {"Brenvold-Device-Uuid", "1234"},
+      {"Content-Type", "application/json"},
+      {"X-Cookie-Hint", "plain"},
+  };
+  EXPECT_EQ(LogRedaction::redactHeaders(headers), expected);
+}
+
+TEST(LogRedaction, SecretJsonKeys) {
+  for (const char* key : {"password", "Password", "newPassword", "passwords", "managedPassword",
+                          "devicePassword", "token", "pushToken", "accessToken", "unlockToken",
+                          "tokens", "clientSecret", "pushMagic", "PUSHMAGIC"}) {
+    EXPECT_TRUE(LogRedaction::isSecretJsonKey(key)) << key;
+  }
+  for (const char* key : {"user", "uuid", "pushMagicHint", "magic", "pass", "deviceUuid", ""}) {
+    EXPECT_FALSE(LogRedaction::isSecretJsonKey(key)) << key;
+  }
+}
+
+struct BodyCase {
+  const char* name;
+  std::string body;
+  std::string expected;
+};
+
+class RedactBody : public ::testing::TestWithParam<BodyCase> {};
+
+TEST_P(RedactBody, LogsOnlyWhatCannotHoldASecret) {
+  EXPECT_EQ(LogRedaction::redactJsonBody(GetParam().body), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RedactBody,
+    ::testing::Values(
+        BodyCase{"FlatObjectKeepsOrder",
+                 R"({"user":"anna","password":"hunter2","serverUrl":"https://x"})",
+                 R"({"user":"anna","password":"<redacted>","serverUrl":"https://x"})"},
+        BodyCase{"NestedObjects",
+                 R"({"device":{"uuid":"u1","unlockToken":"AAA","config":{"pushMagic":"m"}}})",
+                 R"({"device":{"uuid":"u1","unlockToken":"<redacted>","config":{"pushMagic":"<redacted>"}}})"},
+        BodyCase{"ArraysOfObjects",
+                 R"([{"pushToken":"t1"},{"name":"n","managedPassword":"p"},1,"free text"])",
+                 R"([{"pushToken":"<redacted>"},{"name":"n","managedPassword":"<redacted>"},1,"free text"])"},
+        BodyCase{"SecretValueOfAnyTypeIsMaskedWhole",
+                 R"({"passwords":["a","b"],"tokens":{"access":"x"},"devicePassword":null,"accessToken":42})",
+                 R"({"passwords":"<redacted>","tokens":"<redacted>","devicePassword":"<redacted>","accessToken":"<redacted>"})"},
+        BodyCase{"WhitespaceIsCompacted", "{ \"newPassword\" : \"x\" ,\n \"n\" : 1 }",
+                 R"({"newPassword":"<redacted>","n":1})"},
+        BodyCase{"FormBody", "user=anna&password=hunter2", "<26 bytes>"},
+        BodyCase{"TruncatedJson", R"({"password":"hunt)", "<17 bytes>"},
+        BodyCase{"BareStringMayBeAToken", R"("eyJhbGciOi")", "<12 bytes>"},
+        BodyCase{"HarmlessScalar", "true", "true"},
+        BodyCase{"BinaryBody", std::string("\x89PNG\r\n\x1a\n\0\0", 10), "<10 bytes>"},
+        BodyCase{"DeepNestingIsNotWalked", std::string(5000, '[') + std::string(5000, ']'),
+                 "<10000 bytes>"},
+        BodyCase{"EmptyBody", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace platform
