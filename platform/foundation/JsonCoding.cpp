@@ -167,6 +167,25 @@ std::optional<std::string> writeJson(const Json& value, JsonWriteOptions options
   }
 }
 
+namespace {
+constexpr double kReferenceDateSince1970 = 978307200.0;
+}  // namespace
+
+DecodeResult<Clock::Wall> JsonCoding<Clock::Wall>::decode(const Json& json, const std::string& path) {
+  if (!json.is_number()) return json_detail::typeError(path, "a number of seconds since 2001", json);
+  using Ticks = Clock::Wall::duration;
+  double ticks = (json.get<double>() + kReferenceDateSince1970) * Ticks::period::den / Ticks::period::num;
+  constexpr auto kMax = static_cast<double>(std::numeric_limits<Ticks::rep>::max());
+  constexpr auto kMin = static_cast<double>(std::numeric_limits<Ticks::rep>::min());
+  if (!(ticks < kMax)) return Clock::Wall::max();
+  if (!(ticks > kMin)) return Clock::Wall::min();
+  return Clock::Wall{Ticks{static_cast<Ticks::rep>(std::llround(ticks))}};
+}
+
+Json JsonCoding<Clock::Wall>::encode(const Clock::Wall& value) {
+  return std::chrono::duration<double>(value.time_since_epoch()).count() - kReferenceDateSince1970;
+}
+
 JsonObjectReader::JsonObjectReader(const Json& json, std::string path) : json_(json), path_(std::move(path)) {
   if (!json_.is_object()) error_ = json_detail::typeError(path_, "an object", json_);
 }

@@ -7,7 +7,7 @@
 // failed ("results[2].fieldName"). The rules:
 //  - text only from a JSON string, a Boolean only from true/false, a double from any number,
 //    a 64-bit integer only from a whole number that fits (1.0 counts, 1.5 and 2^63 do not);
-//  - a Date from a number of seconds since 1 January 2001 UTC;
+//  - a date (Clock::Wall) from a number of seconds since 1 January 2001 UTC;
 //  - maps with integer keys from objects whose keys are decimal text;
 //  - a required field fails when its key is missing; an optional field is absent when its key is
 //    missing or null; unknown keys are ignored; the first failure ends the decoding;
@@ -32,7 +32,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/foundation/Date.h"
+#include "platform/foundation/Clock.h"
 
 namespace platform {
 
@@ -237,14 +237,12 @@ struct JsonCoding<double> {
   static Json encode(double value) { return value; }
 };
 
-/// The platform's date: a number of seconds since the reference date.
+/// The platform's date (a wall time point): a number of seconds since the reference date,
+/// 1 January 2001 00:00:00 UTC. Values beyond what a time point holds are clamped.
 template <>
-struct JsonCoding<Date> {
-  static DecodeResult<Date> decode(const Json& json, const std::string& path) {
-    if (!json.is_number()) return json_detail::typeError(path, "a number of seconds since 2001", json);
-    return Date{json.get<double>()};
-  }
-  static Json encode(const Date& value) { return value.timeIntervalSinceReferenceDate; }
+struct JsonCoding<Clock::Wall> {
+  static DecodeResult<Clock::Wall> decode(const Json& json, const std::string& path);
+  static Json encode(const Clock::Wall& value);
 };
 
 /// Any JSON value, kept as it is.

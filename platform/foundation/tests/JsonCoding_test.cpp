@@ -40,7 +40,7 @@ Json parse(std::string_view text) {
 struct Sample {
   std::string name;
   std::optional<std::int64_t> count;
-  std::optional<Date> created;
+  std::optional<Clock::Wall> created;
   Provider provider = Provider::saml2;
   std::optional<Provider> preferred;
 
@@ -102,11 +102,13 @@ TEST(JsonCodingTest, ScalarTypesAreStrict) {
 }
 
 TEST(JsonCodingTest, DatesAreSecondsSinceTheReferenceDate) {
-  auto date = decodeJson<Date>(parse("86400.5"));
+  using namespace std::chrono;
+  auto date = decodeJson<Clock::Wall>(parse("86400.5"));
   ASSERT_TRUE(date.ok());
-  EXPECT_DOUBLE_EQ(date.value().timeIntervalSince1970(), 978307200.0 + 86400.5);
-  EXPECT_FALSE(decodeJson<Date>(parse("\"2001-01-02T00:00:00Z\"")).ok());
-  EXPECT_EQ(encodeJson(Date::fromTimeIntervalSince1970(978307200.0)), Json(0.0));
+  EXPECT_EQ(date.value(), Clock::Wall{seconds{978307200 + 86400} + milliseconds{500}});
+  EXPECT_FALSE(decodeJson<Clock::Wall>(parse("\"2001-01-02T00:00:00Z\"")).ok());
+  EXPECT_EQ(encodeJson(Clock::Wall{seconds{978307200 - 60}}), Json(-60.0));
+  EXPECT_EQ(decodeJson<Clock::Wall>(parse("1e300")).value(), Clock::Wall::max());
 }
 
 TEST(JsonCodingTest, IntegerKeyedMapsNeedDecimalKeys) {
@@ -192,7 +194,7 @@ TEST(JsonCodingTest, NestedErrorsNameTheFailingField) {
 }
 
 TEST(JsonCodingTest, WritingLeavesAbsentOptionalsOutAndKeepsOrder) {
-  Sample s{"n", std::nullopt, Date{1.5}, Provider::oidc, std::nullopt};
+  Sample s{"n", std::nullopt, Clock::Wall{std::chrono::milliseconds{978307201500}}, Provider::oidc, std::nullopt};
   EXPECT_EQ(writeJson(s.toJson()), R"({"name":"n","created":1.5,"provider":"OIDC"})");
 
   JsonObjectWriter w;
