@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "TestSupport.h"
+#include "kit/core/BrenvoldApi.h"
 #include "kit/core/InvitationRequests.h"
 #include "platform/foundation/Bundle.h"
 
@@ -191,6 +192,9 @@ TEST_F(LegacyPathTest, BodyThatCannotBeWrittenIsToldDuringConstruction) {
   EXPECT_EQ(recorder->outcome.calls, 1);
   EXPECT_TRUE(std::dynamic_pointer_cast<const JsonCodingError>(recorder->outcome.error));
   EXPECT_FALSE(request->httpBody);
+  BrenvoldApi().update(request);  // told once: sending it does nothing
+  EXPECT_EQ(recorder->outcome.calls, 1);
+  EXPECT_EQ(dependencies->prepareCalls, 0);
 }
 
 TEST_F(LegacyPathTest, ErrorDescriptionsComeFromTheMainBundle) {
