@@ -26,6 +26,7 @@
 #include "kit/core/Result.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Data.h"
+#include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/HTTPURLResponse.h"
 #include "platform/foundation/NetworkError.h"
 #include "platform/foundation/URL.h"
@@ -63,6 +64,8 @@ class BrenvoldApi {
   // --- Dates ---------------------------------------------------------------------------------
 
   static constexpr const char* kDateFormat = "yyyy-MM-dd'T'HH:mm:ss.SSSZ";
+  /// A new formatter with that pattern (POSIX locale, Gregorian calendar, the current zone).
+  static platform::DateFormatter initDateFormatter();
   /// Formats with one shared formatter, created once; no value for no date.
   static std::optional<std::string> format(const std::optional<platform::Clock::Wall>& date);
 
@@ -218,7 +221,8 @@ class BrenvoldApi {
   static std::optional<platform::URL> urlForEndpoint(const std::string& endpoint, C& completion,
                                                      const std::optional<std::string>& uuid = std::nullopt) {
     auto url = endpointRequestUrl(endpoint, uuid ? &*uuid : nullptr);
-    if (!url) completion(typename ResultOf<C>::type::failure(ApiError::invalidEndpoint(endpoint)));
+    using R = typename ResultOf<C>::type;
+    if (!url) completion(R::failure(ApiError::invalidEndpoint(endpoint)));
     return url;
   }
 
@@ -232,8 +236,9 @@ class BrenvoldApi {
   template <class T, class C>
   static std::optional<platform::Data> encodeEntity(const T& entity, C& completion) {
     auto body = encodedBody(platform::encodeJson(entity));
+    using R = typename ResultOf<C>::type;
     if (!body) {
-      completion(typename ResultOf<C>::type::failure(
+      completion(R::failure(
           ApiError::serializationError(JsonCodingError::encoding("the record has no JSON form"))));
     }
     return body;
