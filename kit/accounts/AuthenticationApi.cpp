@@ -32,9 +32,8 @@ void AuthenticationApi::logout(LogoutCompletion completion) {
 }
 
 std::optional<std::vector<Term>> AuthenticationApi::extractTermsToAccept(const std::optional<platform::Data>& responseData) {
-  const platform::Data bytes = responseData.value_or(platform::Data{});
-  auto response = platform::decodeJsonText<LoginTermsResponse>(
-      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), {.allowFragments = true});
+  auto response = platform::decodeJsonText<LoginTermsResponse>(sr::bodyText(responseData).value_or(""),
+                                                                {.allowFragments = true});
   if (!response) return std::nullopt;
   return std::move(response.value().terms);
 }

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "kit/accounts/LoginObject.h"
 
+#include "kit/core/BrenvoldApi.h"
+
 namespace brenvoldkit {
 
 std::optional<platform::Json> LoginObject::loginObjectDictionary() const {
-  platform::Json json = toJson();
-  if (!json.is_object() || !platform::writeJson(json)) return std::nullopt;
-  return json;
+  return BrenvoldApi::dictionaryRepresentation(*this);
 }
 
 platform::DecodeResult<LoginObject> LoginObject::fromJson(const platform::Json& json, const std::string& path) {

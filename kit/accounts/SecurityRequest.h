@@ -35,13 +35,19 @@ using BodyHandler = std::function<void(std::optional<platform::Data> body)>;
 /// dependencies' session. `handler` runs on the session's delegate queue.
 void send(platform::URLRequest request, std::optional<platform::Data> upload, Logging logging, BodyHandler handler);
 
+/// The bytes of a body as text (no value for no body).
+inline std::optional<std::string_view> bodyText(const std::optional<platform::Data>& body) {
+  if (!body) return std::nullopt;
+  return std::string_view(reinterpret_cast<const char*>(body->data()), body->size());
+}
+
 /// A record read from a whole body; nullptr for no body, JSON null, or anything that does not
 /// decode as T.
 template <class T>
 std::shared_ptr<T> decodeOptionalRecord(const std::optional<platform::Data>& body) {
-  if (!body) return nullptr;
-  auto parsed = platform::parseJson(std::string_view(reinterpret_cast<const char*>(body->data()), body->size()),
-                                    {.allowFragments = true});
+  auto text = bodyText(body);
+  if (!text) return nullptr;
+  auto parsed = platform::parseJson(*text, {.allowFragments = true});
   if (!parsed || parsed.value().is_null()) return nullptr;
   auto record = platform::decodeJson<T>(parsed.value());
   if (!record) return nullptr;

@@ -21,9 +21,7 @@ void UserGroupApi::retrieve(const std::set<std::string>& roleUuids, Completion c
   if (!body) return finish({});
   sr::send(sr::makeRequest(*url, "POST"), platform::dataFromString(*body), sr::Logging::requestAndAnswer,
            [finish](std::optional<platform::Data> data) {
-             std::optional<std::string_view> text;
-             if (data) text = std::string_view(reinterpret_cast<const char*>(data->data()), data->size());
-             auto results = BrenvoldApi::deserializeResponseResults<UserGroupInfo>(text);
+             auto results = BrenvoldApi::deserializeResponseResults<UserGroupInfo>(sr::bodyText(data));
              finish(results ? std::move(results).value() : std::vector<UserGroupInfo>{});
            });
 }

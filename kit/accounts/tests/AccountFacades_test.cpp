@@ -164,6 +164,9 @@ const Answer kAnswers[] = {
     {"ServerErrorWithEmptyObject", 500, "{}", false},
 };
 
+void PrintTo(const OptionalRecordFacade& f, std::ostream* os) { *os << f.name; }
+void PrintTo(const Answer& a, std::ostream* os) { *os << a.name; }
+
 class OptionalRecordAnswers
     : public LoopbackFacadesTest,
       public ::testing::WithParamInterface<std::tuple<OptionalRecordFacade, Answer>> {};
@@ -529,6 +532,21 @@ TEST_F(FakeSessionFacadesTest, GroupSaveWithoutUuidSendsNothing) {
   GroupApi::save(Group{.name = "Teachers"}, waiter.callback());
   ASSERT_TRUE(waiter.called());
   EXPECT_EQ(std::get<0>(*waiter.wait()), nullptr);
+  EXPECT_TRUE(session->calls().empty());
+}
+
+TEST_F(FakeSessionFacadesTest, BodiesThatCannotBeWrittenSendNothing) {
+  const std::string notUtf8 = "\xff\xfe";
+  CompletionWaiter<std::vector<UserGroupInfo>> lookup;
+  UserGroupApi::retrieve({notUtf8}, lookup.callback());
+  ASSERT_TRUE(lookup.called());
+  EXPECT_TRUE(std::get<0>(*lookup.wait()).empty());
+
+  CompletionWaiter<std::shared_ptr<Group>> save;
+  GroupApi::save(Group{.uuid = "g1", .name = notUtf8}, save.callback());
+  ASSERT_TRUE(save.called());
+  EXPECT_EQ(std::get<0>(*save.wait()), nullptr);
+
   EXPECT_TRUE(session->calls().empty());
 }
 

@@ -56,6 +56,8 @@ struct RoundTripCase {
   const char* output = "";
 };
 
+void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.name; }
+
 class RecordRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 
 TEST_P(RecordRoundTrip, DecodesAndWritesBack) {
