@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "kit/core/APIRequest.h"
 
-#include <mutex>
-
 #include "kit/core/BrenvoldApiDependencies.h"
-#include "platform/foundation/DispatchQueue.h"
 
 namespace brenvoldkit {
 
@@ -37,45 +34,11 @@ void APIRequest::reportFailure(const ErrorPtr& error, const std::optional<std::s
   if (delegate) delegate->didFail(shared_from_this(), error, message);
 }
 
-namespace {
-
-std::mutex sessionMutex;
-std::shared_ptr<platform::URLSession> testSession;
-
-std::shared_ptr<platform::URLSession> legacySession() {
-  std::lock_guard lock(sessionMutex);
-  if (testSession) return testSession;
-  static std::shared_ptr<platform::URLSession> session =
-      platform::URLSession::create(platform::URLSessionConfiguration::defaultConfiguration());
-  return session;
-}
-
-}  // namespace
-
-void APIHelper::setSessionForTesting(std::shared_ptr<platform::URLSession> session) {
-  std::lock_guard lock(sessionMutex);
-  testSession = std::move(session);
-}
-
 ErrorPtr APIHelper::start() {
   auto request = request_->buildUrlRequest();
   if (!request) return request.error();
-  // Events go to the queue of the thread that started the load, in the order response, bytes, end.
-  platform::DispatchQueue* queue = platform::DispatchQueue::current();
-  if (!queue) queue = &platform::DispatchQueue::main();
-  auto task = legacySession()->dataTask(
-      std::move(request).value(), [self = shared_from_this(), queue](auto data, auto response, auto error) {
-        queue->async([self, data = std::move(data), response = std::move(response), error = std::move(error)] {
-          if (response) self->didReceiveResponse(*response);
-          if (data) self->didReceiveData(*data);
-          if (error) {
-            self->didFailWithError(std::make_shared<platform::NetworkError>(*error));
-          } else {
-            self->didFinishLoading();
-          }
-        });
-      });
-  task->resume();
+  auto connection = platform::URLConnection::create(std::move(request).value(), shared_from_this());
+  connection->start();
   return nullptr;
 }
 

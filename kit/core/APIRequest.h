@@ -20,7 +20,7 @@
 #include "platform/foundation/JsonCoding.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/URLRequest.h"
-#include "platform/foundation/URLSession.h"
+#include "platform/foundation/URLConnection.h"
 
 namespace brenvoldkit {
 
@@ -71,26 +71,30 @@ class APIRequest : public std::enable_shared_from_this<APIRequest> {
   void reportFailure(const platform::ErrorPtr& error, const std::optional<std::string>& message = std::nullopt);
 };
 
-/// Gathers one load's answer and hands it to the request. Kept alive by the load until it ends.
-class APIHelper : public std::enable_shared_from_this<APIHelper> {
+/// Gathers one load's answer and hands it to the request. The connection keeps it alive until the
+/// load ends.
+class APIHelper final : public platform::URLConnectionDelegate, public std::enable_shared_from_this<APIHelper> {
  public:
   explicit APIHelper(std::shared_ptr<APIRequest> request) : request_(std::move(request)) {}
 
-  /// Builds the request and starts loading; the error of `buildUrlRequest()` when that fails.
+  /// Builds the request and starts a connection on the current thread's run loop; the error of
+  /// `buildUrlRequest()` when that fails.
   platform::ErrorPtr start();
 
-  void didReceiveResponse(platform::HTTPURLResponse response) { response_ = std::move(response); }
-  void didReceiveData(const platform::Data& bytes) { data_.insert(data_.end(), bytes.begin(), bytes.end()); }
-  void didFinishLoading() { request_->handleResponse(data_, response_, nullptr); }
-  void didFailWithError(const platform::ErrorPtr& error) { request_->handleResponse(data_, response_, error); }
+  void didReceiveResponse(platform::URLConnection&, const platform::HTTPURLResponse& response) override {
+    response_ = response;
+  }
+  void didReceiveData(platform::URLConnection&, const platform::Data& bytes) override {
+    data_.insert(data_.end(), bytes.begin(), bytes.end());
+  }
+  void didFinishLoading(platform::URLConnection&) override { request_->handleResponse(data_, response_, nullptr); }
+  void didFailWithError(platform::URLConnection&, const platform::NetworkError& error) override {
+    request_->handleResponse(data_, response_, std::make_shared<platform::NetworkError>(error));
+  }
 
   /// Sends `request` on a new helper; a request that cannot be built is reported to its delegate
   /// before this returns.
   static void send(const std::shared_ptr<APIRequest>& request);
-
-  /// The session loads of this path run on (a plain one with the shared cookie store, created on
-  /// first use); nullptr returns to it.
-  static void setSessionForTesting(std::shared_ptr<platform::URLSession> session);
 
  private:
   std::shared_ptr<APIRequest> request_;
