@@ -68,8 +68,11 @@ class EducationFacadeTest : public ::testing::Test {
     platform::Log::setSink(previousSink);
   }
 
+  /// Answers and closes the connection, so that no kept-alive connection holds up the server's stop.
   void answer(const std::string& method, const std::string& path, std::string body, int status = 200) {
-    server.route(method, kApi + path, FakeResponse::json(std::move(body), status));
+    auto response = FakeResponse::json(std::move(body), status);
+    response.headers.emplace_back("Connection", "close");
+    server.route(method, kApi + path, response);
   }
 
   /// Starts a request and waits for its one completion.
@@ -135,7 +138,6 @@ nlohmann::json filterOfQuery(const std::string& query) {
 }
 
 TEST_F(EducationFacadeTest, RequestsAsSent) {
-  // Unrouted requests are answered 404: this test looks only at what was sent.
   struct Row {
     const char* name;
     std::function<void(std::function<void()>)> start;  // calls its argument on completion
@@ -186,6 +188,7 @@ TEST_F(EducationFacadeTest, RequestsAsSent) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     server.clearRequests();
+    answer(row.method, row.path, "{}");  // any answer: this test looks at what was sent
     CompletionWaiter<> waiter;
     row.start(waiter.callback());
     ASSERT_TRUE(waiter.wait());
