@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <compare>
+#include <string_view>
+
+#include "platform/foundation/Locale.h"
+
+namespace platform {
+
+/// True when `text` contains `search` ignoring case under the locale's case rules (Turkish and
+/// Azerbaijani dotted and dotless i included). Both are compared in Unicode composed form, so "é"
+/// typed as one or two code points matches. An empty search matches nothing.
+bool localizedCaseInsensitiveContains(std::string_view text, std::string_view search,
+                                      const Locale& locale = Locale::current());
+
+/// Text ordering in which runs of ASCII digits compare by their numeric value and everything else
+/// compares byte by byte, over the whole text: "a2" < "a10", "1.9" < "1.10", "1.0" > "1".
+std::strong_ordering compareNumeric(std::string_view a, std::string_view b);
+
+/// Version ordering: components split at "." compare with `compareNumeric`, and missing trailing
+/// components count as "0": "1.10" > "1.9", "1.0" == "1", "1.2b" > "1.2a", "2" > "1.9.9".
+std::strong_ordering compareVersions(std::string_view a, std::string_view b);
+
+}  // namespace platform

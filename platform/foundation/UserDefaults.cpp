@@ -1,0 +1,468 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "platform/foundation/UserDefaults.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <sstream>
+
+#include "platform/foundation/Date.h"
+#include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/Log.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+constexpr std::string_view logCategory = "UserDefaults";
+constexpr int fileVersion = 1;
+constexpr int maximumDepth = 128;
+
+// ---- The file format: every value is {"type": <kind>, "value": <JSON>}. ----
+
+std::string hex(const PropertyList::Data& bytes) {
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (std::uint8_t byte : bytes) {
+    out += digits[byte >> 4];
+    out += digits[byte & 0xf];
+  }
+  return out;
+}
+
+std::optional<PropertyList::Data> unhex(const std::string& text) {
+  if (text.size() % 2 != 0) return std::nullopt;
+  PropertyList::Data bytes(text.size() / 2);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char* first = text.data() + 2 * i;
+    auto [end, ec] = std::from_chars(first, first + 2, bytes[i], 16);
+    if (ec != std::errc{} || end != first + 2) return std::nullopt;
+  }
+  return bytes;
+}
+
+// JSON has no NaN or infinity; they are written as text.
+json encodeReal(double value) {
+  if (std::isnan(value)) return "nan";
+  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+  return value;
+}
+
+std::optional<double> decodeReal(const json& value) {
+  if (value.is_number()) return value.get<double>();
+  if (value == "nan") return std::numeric_limits<double>::quiet_NaN();
+  if (value == "inf") return std::numeric_limits<double>::infinity();
+  if (value == "-inf") return -std::numeric_limits<double>::infinity();
+  return std::nullopt;
+}
+
+json encode(const PropertyList& value) {
+  auto tagged = [](const char* type, json inner) { return json{{"type", type}, {"value", std::move(inner)}}; };
+  switch (value.kind()) {
+    case PropertyList::Kind::boolean: return tagged("bool", *value.getIf<bool>());
+    case PropertyList::Kind::integer: return tagged("integer", *value.getIf<std::int64_t>());
+    case PropertyList::Kind::real: return tagged("real", encodeReal(*value.getIf<double>()));
+    case PropertyList::Kind::string: return tagged("string", *value.getIf<std::string>());
+    case PropertyList::Kind::data: return tagged("data", hex(*value.getIf<PropertyList::Data>()));
+    case PropertyList::Kind::date:
+      return tagged("date", encodeReal(Date::referenceSeconds(*value.getIf<Clock::Wall>())));
+    case PropertyList::Kind::array: {
+      json items = json::array();
+      for (const auto& item : *value.getIf<PropertyList::Array>()) items.push_back(encode(item));
+      return tagged("array", std::move(items));
+    }
+    case PropertyList::Kind::dictionary: {
+      json members = json::object();
+      for (const auto& [key, item] : *value.getIf<PropertyList::Dictionary>()) members[key] = encode(item);
+      return tagged("dictionary", std::move(members));
+    }
+  }
+  return nullptr;
+}
+
+std::optional<PropertyList> decode(const json& tagged, int depth);
+
+std::optional<PropertyList::Dictionary> decodeMembers(const json& members, int depth) {
+  if (!members.is_object() || depth > maximumDepth) return std::nullopt;
+  PropertyList::Dictionary out;
+  for (const auto& [key, item] : members.items()) {
+    auto value = decode(item, depth + 1);
+    if (!value) return std::nullopt;
+    out.emplace(key, std::move(*value));
+  }
+  return out;
+}
+
+std::optional<PropertyList> decode(const json& tagged, int depth) {
+  if (!tagged.is_object() || tagged.size() != 2 || !tagged.contains("type") || !tagged.contains("value") ||
+      !tagged["type"].is_string()) {
+    return std::nullopt;
+  }
+  const auto& type = tagged["type"].get_ref<const std::string&>();
+  const json& value = tagged["value"];
+  if (type == "bool" && value.is_boolean()) return PropertyList(value.get<bool>());
+  if (type == "integer" && value.is_number_integer()) {
+    if (value.is_number_unsigned() && value.get<std::uint64_t>() > std::numeric_limits<std::int64_t>::max()) {
+      return std::nullopt;
+    }
+    return PropertyList(value.get<std::int64_t>());
+  }
+  if (type == "real") {
+    if (auto real = decodeReal(value)) return PropertyList(*real);
+  }
+  if (type == "string" && value.is_string()) return PropertyList(value.get<std::string>());
+  if (type == "data" && value.is_string()) {
+    if (auto bytes = unhex(value.get_ref<const std::string&>())) return PropertyList(std::move(*bytes));
+  }
+  if (type == "date") {
+    if (auto seconds = decodeReal(value)) return PropertyList(Date::fromReferenceSeconds(*seconds));
+  }
+  if (type == "array" && value.is_array() && depth <= maximumDepth) {
+    PropertyList::Array items;
+    for (const auto& item : value) {
+      auto decoded = decode(item, depth + 1);
+      if (!decoded) return std::nullopt;
+      items.push_back(std::move(*decoded));
+    }
+    return PropertyList(std::move(items));
+  }
+  if (type == "dictionary") {
+    if (auto members = decodeMembers(value, depth)) return PropertyList(std::move(*members));
+  }
+  return std::nullopt;
+}
+
+// ---- Reading text values the way the typed getters do. ----
+
+std::string_view trimmedNumber(std::string_view text) {
+  text.remove_prefix(std::min(text.find_first_not_of(" \t\n"), text.size()));
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  return text;
+}
+
+std::int64_t leadingInteger(std::string_view text) {
+  text = trimmedNumber(text);
+  std::int64_t value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
+}
+
+double leadingDouble(std::string_view text) {
+  text = trimmedNumber(text);
+  double value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
+}
+
+std::int64_t truncated(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 9.2233720368547758e18) return std::numeric_limits<std::int64_t>::max();
+  if (value <= -9.2233720368547758e18) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(value);
+}
+
+std::string shortest(double value) {
+  std::array<char, 32> buffer{};
+  auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+  return ec == std::errc{} ? std::string(buffer.data(), end) : std::string();
+}
+
+// ---- Files. ----
+
+std::string errnoText(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+bool writeAll(int fd, const std::string& text) {
+  std::size_t written = 0;
+  while (written < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    written += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Writes `text` to a temporary file beside `file` (mode 0600), flushes it to disk and renames it
+// over `file`. Returns an error text on failure.
+std::optional<std::string> writeAtomically(const fs::path& file, const std::string& text) {
+  const fs::path directory = file.parent_path();
+  std::error_code ec;
+  if (!fs::exists(directory, ec)) {
+    fs::create_directories(directory, ec);
+    if (ec) return "cannot create " + directory.string() + ": " + ec.message();
+    fs::permissions(directory, fs::perms::owner_all, ec);
+  }
+  std::string temporary = (directory / ("." + file.filename().string() + ".XXXXXX")).string();
+  const int fd = ::mkstemp(temporary.data());  // made with mode 0600
+  if (fd < 0) return errnoText("cannot create a file in " + directory.string());
+  const bool written = writeAll(fd, text) && ::fsync(fd) == 0;
+  const std::string writeError = written ? std::string() : errnoText("cannot write " + temporary);
+  ::close(fd);
+  if (!written || ::rename(temporary.c_str(), file.c_str()) != 0) {
+    const std::string message = written ? errnoText("cannot replace " + file.string()) : writeError;
+    ::unlink(temporary.c_str());
+    return message;
+  }
+  if (const int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY); dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return std::nullopt;
+}
+
+// "<file>.corrupt-<UTC timestamp>", with a counter when that name is taken.
+fs::path asideName(const fs::path& file) {
+  static const DateFormatter stamp("yyyyMMdd'T'HHmmss'Z'", Locale::posix(), TimeZone::gmt());
+  const std::string base = file.string() + ".corrupt-" + stamp.stringFromDate(Clock::system()->wallNow());
+  fs::path candidate = base;
+  std::error_code ec;
+  for (int n = 1; fs::exists(candidate, ec) || ec; ++n) candidate = base + "-" + std::to_string(n);
+  return candidate;
+}
+
+bool isPlainFileName(std::string_view name) {
+  if (name.empty() || name.size() > 200 || name.front() == '.') return false;
+  for (unsigned char c : name) {
+    if (c < 0x20 || c == 0x7f || c == '/' || c == '\\') return false;
+  }
+  return true;
+}
+
+std::optional<fs::path> homeDirectory() {
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/') return fs::path(home);
+  std::array<char, 4096> buffer{};
+  passwd entry{};
+  passwd* found = nullptr;
+  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+      found->pw_dir != nullptr) {
+    return fs::path(found->pw_dir);
+  }
+  return std::nullopt;
+}
+
+struct Registry {
+  std::mutex mutex;
+  std::optional<fs::path> root;
+  std::map<std::string, std::shared_ptr<UserDefaults>, std::less<>> stores;
+};
+
+Registry& registry() {
+  static Registry instance;
+  return instance;
+}
+
+fs::path defaultRoot() {
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && *data == '/') {
+    return fs::path(data) / "brenvold" / "defaults";
+  }
+  return homeDirectory().value_or(fs::temp_directory_path()) / ".local" / "share" / "brenvold" / "defaults";
+}
+
+}  // namespace
+
+UserDefaults::UserDefaults() = default;
+
+UserDefaults::UserDefaults(fs::path file) : file_(std::move(file)) { load(); }
+
+UserDefaults::~UserDefaults() = default;
+
+void UserDefaults::load() {
+  std::error_code ec;
+  if (!fs::exists(*file_, ec) && !ec) return;
+  std::ifstream in(*file_, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  if (ec || !in) {
+    writable_ = false;
+    error_ = UserDefaultsError{UserDefaultsError::Kind::readFailed, "cannot read " + file_->string(), {}};
+    Log::error(logCategory, error_->message + "; changes are kept in memory only");
+    return;
+  }
+
+  const json document = json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
+  if (document.is_object() && document.size() == 2 && document.value("version", 0) == fileVersion &&
+      document.contains("values")) {
+    if (auto values = decodeMembers(document["values"], 0)) {
+      values_ = std::move(*values);
+      return;
+    }
+  }
+
+  const fs::path aside = asideName(*file_);
+  if (::rename(file_->c_str(), aside.c_str()) != 0) {
+    writable_ = false;
+    error_ = UserDefaultsError{UserDefaultsError::Kind::readFailed,
+                               errnoText("corrupt defaults file " + file_->string() + " cannot be moved aside"), {}};
+    Log::error(logCategory, error_->message + "; changes are kept in memory only");
+    return;
+  }
+  error_ = UserDefaultsError{UserDefaultsError::Kind::corruptFile,
+                             "corrupt defaults file " + file_->string() + " moved to " + aside.string(), aside};
+  Log::error(logCategory, error_->message);
+}
+
+void UserDefaults::saveLocked() {
+  if (!file_) return;
+  dirty_ = true;
+  if (!writable_) return;
+  const json document{{"version", fileVersion}, {"values", encode(PropertyList(values_))["value"]}};
+  if (auto failure = writeAtomically(*file_, document.dump(2))) {
+    error_ = UserDefaultsError{UserDefaultsError::Kind::writeFailed, *failure, {}};
+    Log::error(logCategory, *failure);
+    return;
+  }
+  dirty_ = false;
+  if (error_ && error_->kind == UserDefaultsError::Kind::writeFailed) error_.reset();
+}
+
+std::shared_ptr<UserDefaults> UserDefaults::standard() { return suite("standard"); }
+
+std::shared_ptr<UserDefaults> UserDefaults::suite(std::string_view name) {
+  if (!isPlainFileName(name)) {
+    Log::error(logCategory, "not a defaults suite name: " + std::string(name));
+    return nullptr;
+  }
+  auto& shared = registry();
+  std::lock_guard lock(shared.mutex);
+  if (auto found = shared.stores.find(name); found != shared.stores.end()) return found->second;
+  const fs::path root = shared.root.value_or(defaultRoot());
+  auto store = std::make_shared<UserDefaults>(root / (std::string(name) + ".json"));
+  shared.stores.emplace(std::string(name), store);
+  return store;
+}
+
+fs::path UserDefaults::rootDirectory() {
+  auto& shared = registry();
+  std::lock_guard lock(shared.mutex);
+  return shared.root.value_or(defaultRoot());
+}
+
+void UserDefaults::setRootForTesting(std::optional<fs::path> root) {
+  auto& shared = registry();
+  std::lock_guard lock(shared.mutex);
+  shared.root = std::move(root);
+  shared.stores.clear();
+}
+
+std::optional<PropertyList> UserDefaults::objectForKey(std::string_view key) const {
+  std::lock_guard lock(mutex_);
+  for (const Dictionary* domain : {&values_, &registered_}) {
+    if (auto found = domain->find(std::string(key)); found != domain->end()) return found->second;
+  }
+  return std::nullopt;
+}
+
+bool UserDefaults::boolForKey(std::string_view key) const {
+  const auto value = objectForKey(key);
+  if (!value) return false;
+  if (const auto* flag = value->getIf<bool>()) return *flag;
+  if (const auto* text = value->getIf<std::string>()) {
+    std::string lower;
+    for (char c : *text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower == "yes" || lower == "true" || leadingInteger(*text) != 0;
+  }
+  if (const auto* integer = value->getIf<std::int64_t>()) return *integer != 0;
+  if (const auto* real = value->getIf<double>()) return *real != 0;
+  return false;
+}
+
+std::int64_t UserDefaults::integerForKey(std::string_view key) const {
+  const auto value = objectForKey(key);
+  if (!value) return 0;
+  if (const auto* flag = value->getIf<bool>()) return *flag ? 1 : 0;
+  if (const auto* integer = value->getIf<std::int64_t>()) return *integer;
+  if (const auto* real = value->getIf<double>()) return truncated(*real);
+  if (const auto* text = value->getIf<std::string>()) return leadingInteger(*text);
+  return 0;
+}
+
+double UserDefaults::doubleForKey(std::string_view key) const {
+  const auto value = objectForKey(key);
+  if (!value) return 0;
+  if (const auto* flag = value->getIf<bool>()) return *flag ? 1 : 0;
+  if (const auto* integer = value->getIf<std::int64_t>()) return static_cast<double>(*integer);
+  if (const auto* real = value->getIf<double>()) return *real;
+  if (const auto* text = value->getIf<std::string>()) return leadingDouble(*text);
+  return 0;
+}
+
+std::optional<std::string> UserDefaults::stringForKey(std::string_view key) const {
+  const auto value = objectForKey(key);
+  if (!value) return std::nullopt;
+  if (const auto* text = value->getIf<std::string>()) return *text;
+  if (const auto* flag = value->getIf<bool>()) return *flag ? "1" : "0";
+  if (const auto* integer = value->getIf<std::int64_t>()) return std::to_string(*integer);
+  if (const auto* real = value->getIf<double>()) return shortest(*real);
+  return std::nullopt;
+}
+
+std::optional<PropertyList::Data> UserDefaults::dataForKey(std::string_view key) const {
+  const auto value = objectForKey(key);
+  if (const auto* data = value ? value->getIf<PropertyList::Data>() : nullptr) return *data;
+  return std::nullopt;
+}
+
+std::optional<PropertyList::Array> UserDefaults::arrayForKey(std::string_view key) const {
+  const auto value = objectForKey(key);
+  if (const auto* array = value ? value->getIf<PropertyList::Array>() : nullptr) return *array;
+  return std::nullopt;
+}
+
+std::optional<UserDefaults::Dictionary> UserDefaults::dictionaryForKey(std::string_view key) const {
+  const auto value = objectForKey(key);
+  if (const auto* dictionary = value ? value->getIf<Dictionary>() : nullptr) return *dictionary;
+  return std::nullopt;
+}
+
+UserDefaults::Dictionary UserDefaults::dictionaryRepresentation() const {
+  std::lock_guard lock(mutex_);
+  Dictionary merged = values_;
+  merged.insert(registered_.begin(), registered_.end());
+  return merged;
+}
+
+void UserDefaults::setObject(PropertyList value, std::string_view key) {
+  std::lock_guard lock(mutex_);
+  values_.insert_or_assign(std::string(key), std::move(value));
+  saveLocked();
+}
+
+void UserDefaults::removeObjectForKey(std::string_view key) {
+  std::lock_guard lock(mutex_);
+  if (values_.erase(std::string(key)) == 0) return;
+  saveLocked();
+}
+
+void UserDefaults::registerDefaults(const Dictionary& defaults) {
+  std::lock_guard lock(mutex_);
+  for (const auto& [key, value] : defaults) registered_.insert_or_assign(key, value);
+}
+
+bool UserDefaults::synchronize() {
+  std::lock_guard lock(mutex_);
+  if (dirty_) saveLocked();
+  return !dirty_;
+}
+
+std::optional<UserDefaultsError> UserDefaults::error() const {
+  std::lock_guard lock(mutex_);
+  return error_;
+}
+
+}  // namespace platform

@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/foundation/PropertyList.h"
+
+namespace platform {
+
+/// Why a defaults store is not as it should be.
+struct UserDefaultsError {
+  enum class Kind {
+    corruptFile,  ///< the file did not read as a defaults file; it was moved aside (`movedTo`)
+    readFailed,   ///< the file could not be read or moved aside; nothing is written over it
+    writeFailed,  ///< the last change could not be saved; it is kept in memory
+  };
+  Kind kind;
+  std::string message;
+  std::optional<std::filesystem::path> movedTo;
+};
+
+/// Typed settings in a key → property-list store, persisted as one JSON file per store (written
+/// atomically, owner-only), with a registration domain of fallbacks that is never persisted.
+/// Every change is saved at once. Thread-safe.
+class UserDefaults {
+ public:
+  using Dictionary = PropertyList::Dictionary;
+
+  /// A store kept in memory only (for tests).
+  UserDefaults();
+  /// A store persisted in `file`. A missing file is an empty store. A corrupt one is logged, moved
+  /// aside as "<file>.corrupt-<UTC timestamp>" and reported by `error()`; the store starts empty.
+  explicit UserDefaults(std::filesystem::path file);
+  ~UserDefaults();
+  UserDefaults(const UserDefaults&) = delete;
+  UserDefaults& operator=(const UserDefaults&) = delete;
+
+  /// The application's store, "<root>/standard.json".
+  static std::shared_ptr<UserDefaults> standard();
+  /// The store of an application group, "<root>/<name>.json"; every call with one name gives the
+  /// same object. No store for a name that is not a plain file name.
+  static std::shared_ptr<UserDefaults> suite(std::string_view name);
+  /// "$XDG_DATA_HOME/brenvold/defaults" (an absolute XDG_DATA_HOME only), else
+  /// "$HOME/.local/share/brenvold/defaults", unless a root was set for testing.
+  static std::filesystem::path rootDirectory();
+  /// Uses `root` (nullopt: the default) and forgets the stores made so far.
+  static void setRootForTesting(std::optional<std::filesystem::path> root);
+
+  /// The stored value, else the registered one.
+  std::optional<PropertyList> objectForKey(std::string_view key) const;
+  /// A flag; a number is true when not zero; a text when it is "YES", "true" (any case) or a
+  /// non-zero integer. Otherwise false.
+  bool boolForKey(std::string_view key) const;
+  /// An integer; a flag gives 1 or 0, a floating-point number its truncated value, a text its
+  /// leading integer. Otherwise 0.
+  std::int64_t integerForKey(std::string_view key) const;
+  /// A number; a flag gives 1 or 0, a text its leading number. Otherwise 0.
+  double doubleForKey(std::string_view key) const;
+  /// A text; a number gives its decimal text (a flag "1" or "0"). Otherwise no value.
+  std::optional<std::string> stringForKey(std::string_view key) const;
+  std::optional<PropertyList::Data> dataForKey(std::string_view key) const;
+  std::optional<PropertyList::Array> arrayForKey(std::string_view key) const;
+  std::optional<Dictionary> dictionaryForKey(std::string_view key) const;
+  /// Registered values overlaid by the stored ones.
+  Dictionary dictionaryRepresentation() const;
+
+  void setObject(PropertyList value, std::string_view key);
+  void setBool(bool value, std::string_view key) { setObject(PropertyList(value), key); }
+  void setInteger(std::int64_t value, std::string_view key) { setObject(PropertyList(value), key); }
+  void setDouble(double value, std::string_view key) { setObject(PropertyList(value), key); }
+  void removeObjectForKey(std::string_view key);
+  /// Adds fallbacks for keys that hold no value; later registrations replace earlier ones.
+  void registerDefaults(const Dictionary& defaults);
+  /// Saves what is not saved yet. False when the store cannot be saved.
+  bool synchronize();
+
+  /// The last problem with the file, if any.
+  std::optional<UserDefaultsError> error() const;
+  const std::optional<std::filesystem::path>& file() const { return file_; }
+
+ private:
+  void load();
+  void saveLocked();
+
+  const std::optional<std::filesystem::path> file_;
+  mutable std::mutex mutex_;
+  Dictionary values_;
+  Dictionary registered_;
+  std::optional<UserDefaultsError> error_;
+  bool dirty_ = false;
+  bool writable_ = true;
+};
+
+}  // namespace platform
