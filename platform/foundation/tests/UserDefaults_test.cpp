@@ -1,0 +1,268 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "platform/foundation/UserDefaults.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "platform/foundation/Date.h"
+#include "platform/foundation/Log.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+using Dictionary = PropertyList::Dictionary;
+using Array = PropertyList::Array;
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void writeFile(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+class UserDefaultsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = ::testing::TempDir() + "defaults-XXXXXX";
+    root = fs::path(::mkdtemp(pattern.data())) / "defaults";
+    UserDefaults::setRootForTesting(root);
+    previousSink = Log::setSink([this](const LogRecord& record) { logged.push_back(record); });
+  }
+  void TearDown() override {
+    Log::setSink(previousSink);
+    UserDefaults::setRootForTesting(std::nullopt);
+    fs::remove_all(root.parent_path());
+  }
+
+  std::vector<fs::path> filesInRoot() const {
+    std::vector<fs::path> names;
+    for (const auto& entry : fs::directory_iterator(root)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path root;
+  std::vector<LogRecord> logged;
+  Log::Sink previousSink;
+};
+
+TEST_F(UserDefaultsTest, EveryKindSurvivesASaveAndLoadWithFlagsKeptApartFromNumbers) {
+  const Clock::Wall when = Date::fromMilliseconds1970(1772719629123.0);
+  const Dictionary nested{{"name", "share"}, {"useSingleSignOn", true}, {"port", 445}};
+  {
+    auto defaults = UserDefaults::standard();
+    defaults->setBool(true, "flag");
+    defaults->setInteger(1, "one");
+    defaults->setDouble(1.0, "oneReal");
+    defaults->setInteger(INT64_MAX, "big");
+    defaults->setDouble(std::numeric_limits<double>::infinity(), "infinite");
+    defaults->setObject("text ✓", "text");
+    defaults->setObject(PropertyList::Data{0x00, 0xff, 0x10}, "bytes");
+    defaults->setObject(when, "when");
+    defaults->setObject(Array{true, 0, 2.5, "x"}, "list");
+    defaults->setObject(Dictionary{{"inner", nested}, {"empty", Dictionary{}}}, "tree");
+    EXPECT_TRUE(defaults->synchronize());
+  }
+  UserDefaults::setRootForTesting(root);  // forget the open store
+  const auto loaded = UserDefaults::standard();
+
+  EXPECT_EQ(loaded->objectForKey("flag"), PropertyList(true));
+  EXPECT_EQ(loaded->objectForKey("flag")->kind(), PropertyList::Kind::boolean);
+  EXPECT_EQ(loaded->objectForKey("one")->kind(), PropertyList::Kind::integer);
+  EXPECT_EQ(loaded->objectForKey("oneReal")->kind(), PropertyList::Kind::real);
+  EXPECT_NE(loaded->objectForKey("flag"), loaded->objectForKey("one"));
+  EXPECT_EQ(loaded->integerForKey("big"), INT64_MAX);
+  EXPECT_EQ(loaded->doubleForKey("infinite"), std::numeric_limits<double>::infinity());
+  EXPECT_EQ(loaded->stringForKey("text"), "text ✓");
+  EXPECT_EQ(loaded->dataForKey("bytes"), (PropertyList::Data{0x00, 0xff, 0x10}));
+  EXPECT_EQ(loaded->objectForKey("when"), PropertyList(when));
+  EXPECT_EQ(loaded->arrayForKey("list"), (Array{true, 0, 2.5, "x"}));
+  EXPECT_EQ((*loaded->arrayForKey("list"))[1].kind(), PropertyList::Kind::integer);
+  EXPECT_EQ(loaded->dictionaryForKey("tree"), (Dictionary{{"inner", nested}, {"empty", Dictionary{}}}));
+  EXPECT_FALSE(loaded->error());
+
+  const auto file = nlohmann::json::parse(readFile(root / "standard.json"));
+  EXPECT_EQ(file["values"]["flag"], (nlohmann::json{{"type", "bool"}, {"value", true}}));
+  EXPECT_EQ(file["values"]["one"], (nlohmann::json{{"type", "integer"}, {"value", 1}}));
+}
+
+TEST_F(UserDefaultsTest, FilesAreOwnerOnlyAndNoTemporaryFileStays) {
+  UserDefaults::suite("group.example.files")->setBool(true, "changed");
+  UserDefaults::standard()->setObject("x", "k");
+  struct stat info {};
+  ASSERT_EQ(::stat((root / "group.example.files.json").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_EQ(filesInRoot(), (std::vector<fs::path>{"group.example.files.json", "standard.json"}));
+}
+
+TEST_F(UserDefaultsTest, TypedGettersFollowThePlatformConventions) {
+  UserDefaults defaults;
+  EXPECT_FALSE(defaults.boolForKey("absent"));
+  EXPECT_EQ(defaults.integerForKey("absent"), 0);
+  EXPECT_EQ(defaults.doubleForKey("absent"), 0.0);
+  EXPECT_FALSE(defaults.stringForKey("absent"));
+  EXPECT_FALSE(defaults.objectForKey("absent"));
+
+  defaults.setObject(Dictionary{{"a", 1}}, "dict");
+  defaults.setObject("YES", "yes");
+  defaults.setObject("12abc", "leading");
+  defaults.setObject(" 2.5", "realText");
+  defaults.setDouble(2.9, "real");
+  defaults.setInteger(42, "int");
+  defaults.setBool(true, "flag");
+
+  EXPECT_TRUE(defaults.boolForKey("yes"));
+  EXPECT_TRUE(defaults.boolForKey("leading"));
+  EXPECT_TRUE(defaults.boolForKey("int"));
+  EXPECT_FALSE(defaults.boolForKey("dict"));
+  EXPECT_EQ(defaults.integerForKey("leading"), 12);
+  EXPECT_EQ(defaults.integerForKey("real"), 2);
+  EXPECT_EQ(defaults.integerForKey("flag"), 1);
+  EXPECT_EQ(defaults.doubleForKey("realText"), 2.5);
+  EXPECT_EQ(defaults.stringForKey("int"), "42");
+  EXPECT_EQ(defaults.stringForKey("real"), "2.9");
+  EXPECT_EQ(defaults.stringForKey("flag"), "1");
+  EXPECT_FALSE(defaults.stringForKey("dict"));
+  EXPECT_FALSE(defaults.dataForKey("yes"));
+  EXPECT_FALSE(defaults.arrayForKey("dict"));
+  EXPECT_FALSE(defaults.dictionaryForKey("int"));
+  EXPECT_TRUE(defaults.synchronize());  // a store in memory has nothing to save
+}
+
+TEST_F(UserDefaultsTest, RegisteredValuesFillInUnsetKeysAndAreNeverSaved) {
+  auto defaults = UserDefaults::standard();
+  defaults->registerDefaults({{"groupAppsByCategory", true}, {"name", "registered"}});
+  EXPECT_TRUE(defaults->boolForKey("groupAppsByCategory"));
+  defaults->setBool(false, "groupAppsByCategory");
+  EXPECT_FALSE(defaults->boolForKey("groupAppsByCategory"));
+  EXPECT_EQ(defaults->dictionaryRepresentation(),
+            (Dictionary{{"groupAppsByCategory", false}, {"name", "registered"}}));
+  defaults->removeObjectForKey("groupAppsByCategory");
+  EXPECT_TRUE(defaults->boolForKey("groupAppsByCategory"));
+  defaults->registerDefaults({{"name", "later"}});
+  EXPECT_EQ(defaults->stringForKey("name"), "later");
+
+  defaults->setObject("stored", "other");
+  UserDefaults::setRootForTesting(root);
+  EXPECT_EQ(UserDefaults::standard()->dictionaryRepresentation(), (Dictionary{{"other", "stored"}}));
+}
+
+TEST_F(UserDefaultsTest, CorruptFileIsReportedAndKeptAside) {
+  const std::string corrupt[] = {
+      "{\"version\":1,\"values\":{\"a\":{\"type\":\"bool\",\"value\":tru",                      // cut short
+      "{\"version\":1,\"values\":{\"a\":{\"type\":\"bool\",\"value\":1}}}",                      // wrong kind
+      "{\"version\":1,\"values\":{\"a\":{\"type\":\"colour\",\"value\":\"red\"}}}",              // unknown kind
+      "{\"version\":1,\"values\":{\"a\":{\"type\":\"integer\",\"value\":18446744073709551615}}}",  // too big
+      "{\"version\":2,\"values\":{}}",
+      "[]",
+      "",
+  };
+  for (const auto& text : corrupt) {
+    SCOPED_TRACE(text);
+    fs::remove_all(root);
+    writeFile(root / "standard.json", text);
+    logged.clear();
+    UserDefaults::setRootForTesting(root);
+
+    const auto defaults = UserDefaults::standard();
+    const auto error = defaults->error();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind, UserDefaultsError::Kind::corruptFile);
+    ASSERT_TRUE(error->movedTo);
+    EXPECT_THAT(error->movedTo->filename().string(), ::testing::StartsWith("standard.json.corrupt-"));
+    EXPECT_EQ(readFile(*error->movedTo), text);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0].level, LogLevel::error);
+    EXPECT_THAT(logged[0].message, ::testing::HasSubstr("corrupt"));
+    EXPECT_FALSE(defaults->objectForKey("a"));
+
+    defaults->setBool(true, "a");  // a fresh file; the corrupt one stays where it was moved
+    EXPECT_EQ(readFile(*error->movedTo), text);
+    EXPECT_EQ(filesInRoot().size(), 2u);
+  }
+}
+
+TEST_F(UserDefaultsTest, CorruptFilesMovedAsideNeverOverwriteEachOther) {
+  writeFile(root / "standard.json", "{");
+  const auto first = UserDefaults::standard()->error()->movedTo;
+  writeFile(root / "standard.json", "}");
+  UserDefaults::setRootForTesting(root);
+  const auto second = UserDefaults::standard()->error()->movedTo;
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(*first, *second);
+  EXPECT_EQ(readFile(*first), "{");
+  EXPECT_EQ(readFile(*second), "}");
+}
+
+TEST_F(UserDefaultsTest, MissingFileIsAnEmptyStoreAndNothingIsWrittenUntilAChange) {
+  const auto defaults = UserDefaults::standard();
+  EXPECT_FALSE(defaults->error());
+  EXPECT_TRUE(defaults->dictionaryRepresentation().empty());
+  EXPECT_FALSE(fs::exists(root));
+  defaults->removeObjectForKey("nothing");
+  EXPECT_FALSE(fs::exists(root));
+}
+
+TEST_F(UserDefaultsTest, SuitesAreSharedPerNameAndNamesMustBePlainFileNames) {
+  const auto a = UserDefaults::suite("group.com.example.files");
+  EXPECT_EQ(a, UserDefaults::suite("group.com.example.files"));
+  EXPECT_NE(a, UserDefaults::standard());
+  EXPECT_EQ(a->file(), root / "group.com.example.files.json");
+  for (const char* bad : {"", "..", ".hidden", "a/b", "../escape", "tab\there"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(UserDefaults::suite(bad), nullptr);
+  }
+}
+
+TEST_F(UserDefaultsTest, RootFollowsXdgDataHome) {
+  UserDefaults::setRootForTesting(std::nullopt);
+  auto saved = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+  };
+  auto restore = [](const char* name, const std::optional<std::string>& value) {
+    value ? ::setenv(name, value->c_str(), 1) : ::unsetenv(name);
+  };
+  const auto previousData = saved("XDG_DATA_HOME");
+  const auto previousHome = saved("HOME");
+  ::setenv("XDG_DATA_HOME", "/data/home", 1);
+  EXPECT_EQ(UserDefaults::rootDirectory(), fs::path("/data/home/brenvold/defaults"));
+  ::setenv("XDG_DATA_HOME", "relative/ignored", 1);
+  ::setenv("HOME", "/home/someone", 1);
+  EXPECT_EQ(UserDefaults::rootDirectory(), fs::path("/home/someone/.local/share/brenvold/defaults"));
+  restore("XDG_DATA_HOME", previousData);
+  restore("HOME", previousHome);
+}
+
+TEST_F(UserDefaultsTest, ChangesFromSeveralThreadsAreAllKept) {
+  const auto defaults = UserDefaults::suite("threads");
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 20; ++i) {
+        defaults->setInteger(i, "k" + std::to_string(t) + "-" + std::to_string(i));
+        (void)defaults->integerForKey("k0-0");
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  UserDefaults::setRootForTesting(root);
+  EXPECT_EQ(UserDefaults::suite("threads")->dictionaryRepresentation().size(), 80u);
+}
+
+}  // namespace
+}  // namespace platform
