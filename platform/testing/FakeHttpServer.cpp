@@ -26,15 +26,16 @@ std::unique_ptr<httplib::Server> makeTlsServer(const TestCertificate& certificat
 
 }  // namespace
 
-FakeHttpServer::FakeHttpServer() : server_(std::make_unique<httplib::Server>()) { start(); }
-
-FakeHttpServer::FakeHttpServer(const TestCertificate& certificate) : server_(makeTlsServer(certificate)), tls_(true) {
-  start();
+FakeHttpServer::FakeHttpServer(Options options)
+    : server_(options.certificate ? makeTlsServer(*options.certificate) : std::make_unique<httplib::Server>()),
+      tls_(options.certificate.has_value()) {
+  start(options.keepAlive);
 }
 
 FakeHttpServer::~FakeHttpServer() { stop(); }
 
-void FakeHttpServer::start() {
+void FakeHttpServer::start(bool keepAlive) {
+  if (!keepAlive) server_->set_keep_alive_max_count(1);
   auto handler = [this](const httplib::Request& req, httplib::Response& res) {
     RecordedRequest recorded;
     recorded.method = req.method;

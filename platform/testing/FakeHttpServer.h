@@ -60,10 +60,19 @@ class FakeHttpServer {
  public:
   using Handler = std::function<FakeResponse(const RecordedRequest&)>;
 
+  struct Options {
+    /// https with this server certificate; plain http without.
+    std::optional<TestCertificate> certificate;
+    /// Keeps connections open between requests. Stopping then waits until idle connections time
+    /// out (seconds), so tests leave it off and each answer closes its connection.
+    bool keepAlive = false;
+  };
+
   /// Plain http.
-  FakeHttpServer();
+  FakeHttpServer() : FakeHttpServer(Options{}) {}
   /// https with the given server certificate.
-  explicit FakeHttpServer(const TestCertificate& certificate);
+  explicit FakeHttpServer(const TestCertificate& certificate) : FakeHttpServer(Options{certificate, false}) {}
+  explicit FakeHttpServer(Options options);
   ~FakeHttpServer();
   FakeHttpServer(const FakeHttpServer&) = delete;
   FakeHttpServer& operator=(const FakeHttpServer&) = delete;
@@ -85,7 +94,7 @@ class FakeHttpServer {
   void stop();
 
  private:
-  void start();
+  void start(bool keepAlive);
   FakeResponse answer(const RecordedRequest& request);
 
   std::unique_ptr<httplib::Server> server_;
