@@ -82,10 +82,10 @@ std::string appListAnswer() {
   return out;
 }
 
-const std::string& answer() {
-  static const std::string text = appListAnswer();
-  return text;
-}
+// Built before the benchmarks run, so that no run pays for it.
+const std::string kAnswer = appListAnswer();
+
+const std::string& answer() { return kAnswer; }
 
 void reportMemory(benchmark::State& state, std::size_t before) {
   state.counters["answer_MB"] = static_cast<double>(answer().size()) / 1e6;
@@ -104,6 +104,19 @@ void BM_ParseWithNlohmannOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseWithNlohmannOnly)->Unit(benchmark::kMillisecond);
 
+// Where the decoder's time and memory go: the parse into the ordered tree that records read.
+void BM_ParseIntoOrderedTree(benchmark::State& state) {
+  const auto& text = answer();
+  const auto before = liveBytes.load();
+  peakBytes = before;
+  for (auto _ : state) {
+    auto json = platform::parseJson(text);
+    benchmark::DoNotOptimize(json);
+  }
+  reportMemory(state, before);
+}
+BENCHMARK(BM_ParseIntoOrderedTree)->Unit(benchmark::kMillisecond);
+
 void BM_DecodeIntoRecords(benchmark::State& state) {
   const auto& text = answer();
   const auto before = liveBytes.load();
@@ -116,5 +129,28 @@ void BM_DecodeIntoRecords(benchmark::State& state) {
   reportMemory(state, before);
 }
 BENCHMARK(BM_DecodeIntoRecords)->Unit(benchmark::kMillisecond);
+
+// The same records from a decoder that drops each result's subtree once it is decoded: what a
+// decoding path that consumes the tree would reach.
+void BM_DecodeIntoRecordsDroppingTheTree(benchmark::State& state) {
+  const auto& text = answer();
+  const auto before = liveBytes.load();
+  peakBytes = before;
+  for (auto _ : state) {
+    auto json = platform::parseJson(text);
+    std::vector<brenvoldkit::BrenvoldApp> apps;
+    auto& results = json.value()["results"];
+    apps.reserve(results.size());
+    for (std::size_t i = 0; i < results.size(); ++i) {
+      auto app = platform::decodeJson<brenvoldkit::BrenvoldApp>(results[i]);
+      if (!app) state.SkipWithError("decoding failed");
+      apps.push_back(std::move(app).value());
+      results[i] = nullptr;
+    }
+    benchmark::DoNotOptimize(apps);
+  }
+  reportMemory(state, before);
+}
+BENCHMARK(BM_DecodeIntoRecordsDroppingTheTree)->Unit(benchmark::kMillisecond);
 
 }  // namespace
