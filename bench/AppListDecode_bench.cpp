@@ -154,3 +154,4 @@ void BM_DecodeIntoRecordsDroppingTheTree(benchmark::State& state) {
 BENCHMARK(BM_DecodeIntoRecordsDroppingTheTree)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+BENCHMARK_MAIN();

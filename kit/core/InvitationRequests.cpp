@@ -159,7 +159,11 @@ void InvitationUpdateRequest::handleResponse(const std::optional<platform::Data>
 
 // --- Sending -------------------------------------------------------------------------------------
 
-void BrenvoldApi::update(const std::shared_ptr<InvitationUpdateRequest>& invitation) { APIHelper::send(invitation); }
+void BrenvoldApi::update(const std::shared_ptr<InvitationUpdateRequest>& invitation) {
+  // Without a body its delegate was already told, when the request was made.
+  if (!invitation->httpBody) return;
+  APIHelper::send(invitation);
+}
 
 void BrenvoldApi::get(const std::shared_ptr<InvitationGetRequest>& invitation) { APIHelper::send(invitation); }
 

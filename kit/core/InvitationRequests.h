@@ -87,7 +87,8 @@ class InvitationGetRequest final : public APIRequest {
 /// "message".
 class InvitationUpdateRequest final : public APIRequest {
  public:
-  /// A body that cannot be written is reported to the delegate at once; the request is still made.
+  /// A body that cannot be written is reported to the delegate at once; the request is still made,
+  /// but sending it does nothing (its outcome was told).
   static std::shared_ptr<InvitationUpdateRequest> create(const BVInvitation& invitation, std::string host,
                                                          std::string userUUID,
                                                          std::shared_ptr<APIRequestDelegate> delegate);

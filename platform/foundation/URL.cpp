@@ -166,7 +166,10 @@ std::string URL::path() const { return percentDecode(path_).value_or(path_); }
 std::string URL::origin() const {
   std::string out = scheme_.value_or("") + "://";
   if (host_) out += host_->find(':') != std::string::npos ? "[" + *host_ + "]" : *host_;
-  if (port_) out += ":" + std::to_string(*port_);
+  if (auto port = effectivePort()) {
+    out += ':';
+    out += std::to_string(*port);
+  }
   return out;
 }
 

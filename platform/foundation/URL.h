@@ -27,7 +27,7 @@ class URL {
   const std::string& percentEncodedPath() const { return path_; }
   const std::optional<std::string>& query() const { return query_; }
   const std::optional<std::string>& fragment() const { return fragment_; }
-  /// Scheme and authority: "https://host:8443" (no path).
+  /// Scheme, host and port, the port always written: "https://host:443" for "https://host/a".
   std::string origin() const;
   bool isRelative() const { return !scheme_.has_value(); }
 

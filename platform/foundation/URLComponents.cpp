@@ -57,7 +57,10 @@ void URLComponents::setQueryItems(const std::optional<std::vector<URLQueryItem>>
   for (const auto& item : *items) {
     if (!query.empty()) query += '&';
     query += percentEncodeQueryValue(item.name);
-    if (item.value) query += "=" + percentEncodeQueryValue(*item.value);
+    if (item.value) {
+      query += '=';
+      query += percentEncodeQueryValue(*item.value);
+    }
   }
   query_ = std::move(query);
 }
@@ -76,7 +79,10 @@ std::string URLComponents::string() const {
     out += "//";
     if (userInfo_) out += *userInfo_ + "@";
     out += host_->find(':') != std::string::npos ? "[" + *host_ + "]" : *host_;
-    if (port_) out += ":" + std::to_string(*port_);
+    if (port_) {
+      out += ':';
+      out += std::to_string(*port_);
+    }
   }
   out += path_;
   if (query_) out += "?" + *query_;

@@ -35,6 +35,7 @@ FakeHttpServer::FakeHttpServer(Options options)
 FakeHttpServer::~FakeHttpServer() { stop(); }
 
 void FakeHttpServer::start(bool keepAlive) {
+  server_->set_tcp_nodelay(true);
   if (!keepAlive) server_->set_keep_alive_max_count(1);
   auto handler = [this](const httplib::Request& req, httplib::Response& res) {
     RecordedRequest recorded;

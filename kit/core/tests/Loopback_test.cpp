@@ -160,7 +160,7 @@ struct Outcome {
   platform::Json result;
   platform::ErrorPtr error;
   std::optional<std::string> message;
-  std::shared_ptr<APIRequest> request;
+  const APIRequest* request = nullptr;  // identity only: a strong reference would be a cycle
   int calls = 0;
 };
 
@@ -171,14 +171,14 @@ class RecordingDelegate final : public APIRequestDelegate {
     ++outcome.calls;
     outcome.success = true;
     outcome.result = result;
-    outcome.request = request;
+    outcome.request = request.get();
   }
   void didFail(const std::shared_ptr<APIRequest>& request, const platform::ErrorPtr& error,
                const std::optional<std::string>& message) override {
     ++outcome.calls;
     outcome.error = error;
     outcome.message = message;
-    outcome.request = request;
+    outcome.request = request.get();
   }
 };
 
@@ -196,7 +196,7 @@ class InvitationLoopbackTest : public LoopbackTest {
     EXPECT_TRUE(platform::RunLoop::main().runUntil([&] { return delegate->outcome.calls > 0; }, platform::Seconds(10)));
     platform::RunLoop::main().runUntilIdle();
     EXPECT_EQ(delegate->outcome.calls, 1);
-    EXPECT_EQ(delegate->outcome.request, request);
+    EXPECT_EQ(delegate->outcome.request, request.get());
     return delegate->outcome;
   }
 

@@ -306,6 +306,25 @@ TEST_F(RequestVerbsTest, ListAnswers) {
   EXPECT_EQ(got, "invalidEndpoint(no-slash)");
 }
 
+TEST_F(RequestVerbsTest, RegistrationAndReadsFromSeveralThreads) {
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([t] {
+      for (int i = 0; i < 500; ++i) {
+        if (i % 50 == 0) {
+          auto replacement = std::make_shared<FakeDependencies>();
+          replacement->primary = "https://s" + std::to_string(t) + ".example";
+          setupBrenvoldApi(replacement);
+        }
+        auto url = BrenvoldApi::serverUrl();
+        EXPECT_TRUE(url && url->rfind("https://s", 0) == 0);
+        (void)BrenvoldApi::format(platform::Clock::Wall{});
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+}
+
 TEST_F(RequestVerbsTest, DictionaryRepresentation) {
   auto dictionary = BrenvoldApi::dictionaryRepresentation(Item{"a", 2.0});
   ASSERT_TRUE(dictionary);

@@ -69,11 +69,11 @@ TEST_F(CookieStorageTest, SetReplacesDeleteByNameAndDomainAndDeleteAll) {
   EXPECT_EQ(storage.cookieHeader(u), "a=2; b=1");
   HTTPCookie manual;
   manual.name = "c";
-  manual.value = "3";
+  manual.value = "three";
   manual.domain = "h.example";
   storage.setCookie(manual);
   storage.deleteCookie("a", ".h.example");
-  EXPECT_EQ(storage.cookieHeader(u), "b=1; c=3");
+  EXPECT_EQ(storage.cookieHeader(u), "b=1; c=three");
   storage.deleteAllCookies();
   EXPECT_TRUE(storage.cookies().empty());
 }

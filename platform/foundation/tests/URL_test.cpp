@@ -57,6 +57,8 @@ TEST(URLTest, IPv6HostAndLastPathComponent) {
   ASSERT_TRUE(url);
   EXPECT_EQ(url->host(), "::1");
   EXPECT_EQ(url->origin(), "http://[::1]:8080");
+  EXPECT_EQ(URL::fromString("https://h/a")->origin(), URL::fromString("https://H:443/b")->origin());
+  EXPECT_NE(URL::fromString("https://h/a")->origin(), URL::fromString("http://h/a")->origin());
   EXPECT_EQ(url->lastPathComponent(), "/");
   EXPECT_EQ(URL::fromString("http://h")->lastPathComponent(), "");
   EXPECT_EQ(URL::fromString("http://h/a/b/")->lastPathComponent(), "b");

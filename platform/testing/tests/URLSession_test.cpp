@@ -124,6 +124,18 @@ TEST_F(URLSessionTest, CompletionRunsOnceOnTheDelegateQueue) {
   EXPECT_EQ(task->state(), URLSessionTask::State::completed);
 }
 
+TEST_F(URLSessionTest, SessionMayBeDroppedInItsOwnCompletion) {
+  server.route("GET", "/x", FakeResponse::json("{}"));
+  auto owned = URLSession::create();
+  CompletionWaiter<> waiter;
+  auto callback = waiter.callback();
+  owned->dataTask(URLRequest(urlOf(server.url("/x"))), [&owned, callback](auto, auto, auto) {
+    owned.reset();
+    callback();
+  })->resume();
+  ASSERT_TRUE(waiter.wait());
+}
+
 TEST_F(URLSessionTest, TransportFailuresGiveNoDataAndAnError) {
   server.route("GET", "/slow", FakeResponse{200, {}, "late", "text/plain", Seconds(30)});
   server.route("GET", "/drop", FakeResponse{200, {}, "0123456789", "text/plain", Seconds(0), true, 4});
