@@ -320,7 +320,7 @@ TEST_F(AppApiTest, TransportFailureIsAConnectionError) {
 TEST(AppApiPathTest, UuidTravelsAsOneSegment) {
   auto session = std::make_shared<platform::testing::FakeUrlSession>();
   session->setAutoAnswer(platform::testing::FakeAnswer::http(200, R"({"results":["ok"]})"));
-  auto dependencies = std::make_shared<testing::CatalogDependencies>();
+  auto dependencies = std::make_shared<testing::FakeDependencies>();
   dependencies->primary = "https://server.example/base";
   dependencies->session = session;
   setupBrenvoldApi(dependencies);

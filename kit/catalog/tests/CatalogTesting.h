@@ -9,31 +9,14 @@
 #include <optional>
 #include <string>
 
-#include "kit/core/ApiError.h"
-#include "kit/core/BrenvoldApiDependencies.h"
-#include "kit/core/HTTPStatusError.h"
-#include "kit/core/JsonCodingError.h"
 #include "kit/core/Result.h"
-#include "platform/foundation/NetworkError.h"
+#include "kit/core/tests/TestSupport.h"
 #include "platform/foundation/URLSession.h"
 #include "platform/foundation/URLSessionConfiguration.h"
 #include "platform/testing/CompletionWaiter.h"
 #include "platform/testing/FakeHttpServer.h"
 
 namespace brenvoldkit::testing {
-
-class CatalogDependencies final : public BrenvoldApiDependencies {
- public:
-  std::optional<std::string> primary;
-  std::optional<std::string> fallback;
-  std::shared_ptr<platform::URLSession> session;
-
-  platform::Seconds requestTimeout() const override { return platform::Seconds(60); }
-  std::optional<std::string> primaryServerUrl() const override { return primary; }
-  void prepare(platform::URLRequest&) const override {}
-  std::shared_ptr<platform::URLSession> urlSession() const override { return session; }
-  std::optional<std::string> fallbackServerUrl() const override { return fallback; }
-};
 
 /// The application's session as the kit sees it: JSON content headers and the device headers.
 inline std::shared_ptr<platform::URLSession> applicationSession() {
@@ -51,24 +34,6 @@ inline platform::testing::FakeResponse answer(std::string body, int status = 200
   auto response = platform::testing::FakeResponse::json(std::move(body), status);
   response.headers.emplace_back("Connection", "close");
   return response;
-}
-
-/// A failure in one comparable word: "deserializationError(noResultReceived)", "invalidEndpoint(/x)".
-inline std::string describe(const ApiError& error) {
-  static const char* const names[] = {"serializationError", "deserializationError", "invalidEndpoint",
-                                      "connectionError",    "updateWithoutUuid",    "noDataReceived",
-                                      "noResultReceived",   "brenvoldException"};
-  std::string out = names[static_cast<int>(error.kind())];
-  if (error.kind() == ApiError::Kind::invalidEndpoint) return out + "(" + error.path() + ")";
-  const auto& payload = error.error();
-  if (!payload) return out;
-  if (auto api = std::dynamic_pointer_cast<const ApiError>(payload)) return out + "(" + describe(*api) + ")";
-  if (std::dynamic_pointer_cast<const JsonCodingError>(payload)) return out + "(coding)";
-  if (auto status = std::dynamic_pointer_cast<const HTTPStatusError>(payload)) {
-    return out + "(status " + std::to_string(status->statusCode()) + ")";
-  }
-  if (std::dynamic_pointer_cast<const platform::NetworkError>(payload)) return out + "(network)";
-  return out + "(?)";
 }
 
 template <class T>
@@ -99,7 +64,7 @@ class CatalogServerTest : public ::testing::Test {
   }
 
   platform::testing::FakeHttpServer server_;
-  std::shared_ptr<CatalogDependencies> dependencies_ = std::make_shared<CatalogDependencies>();
+  std::shared_ptr<FakeDependencies> dependencies_ = std::make_shared<FakeDependencies>();
 };
 
 }  // namespace brenvoldkit::testing
