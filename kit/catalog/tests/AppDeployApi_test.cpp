@@ -35,8 +35,8 @@ class AppDeployApiTest : public testing::CatalogServerTest {
     version_.versionUuid = "Y";
     report_.versionUuid = "Y";
     report_.deviceUuid = "d1";
-    report_.deviceModel = "iPad";
-    report_.deviceDetailedModel = "iPad13,1";
+    report_.deviceModel = "Tablet";
+    report_.deviceDetailedModel = "Tablet13,1";
     report_.deviceName = "Class set 4";
     report_.deviceOsVersion = "17.2";
     report_.platform = "IOS";
@@ -67,7 +67,7 @@ TEST_F(AppDeployApiTest, PostsTheReportAndAnswersTheServersDeployment) {
   EXPECT_EQ(requests[0].method, "POST");
   EXPECT_EQ(requests[0].path, kPath);
   EXPECT_EQ(nlohmann::json::parse(requests[0].body), unordered(R"({"versionUuid":"Y","deviceUuid":"d1",
-      "deviceOsVersion":"17.2","deviceModel":"iPad","deviceDetailedModel":"iPad13,1","deviceName":"Class set 4",
+      "deviceOsVersion":"17.2","deviceModel":"Tablet","deviceDetailedModel":"Tablet13,1","deviceName":"Class set 4",
       "platform":"IOS","deploymentProviders":[]})"));
 }
 

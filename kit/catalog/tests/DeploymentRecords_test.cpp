@@ -21,10 +21,10 @@ TEST(AppDeploymentTest, RoundTripsTheServerFormat) {
   expectRoundTrips<AppDeployment>({
       {"providers only: version uuid absent", R"({"deploymentProviders":[]})", R"({"deploymentProviders":[]})"},
       {"answer of the server",
-       R"({"versionUuid":"v","deviceUuid":"d","deviceOsVersion":"17.1","deviceModel":"iPad","deviceDetailedModel":"iPad13,1",
+       R"({"versionUuid":"v","deviceUuid":"d","deviceOsVersion":"17.1","deviceModel":"Tablet","deviceDetailedModel":"Tablet13,1",
            "deviceName":"Class 1","platform":"IOS","batteryState":"CHARGING","batteryLevel":4294967296,
            "successful":true,"allowDirectDownload":false,"deploymentProviders":[{"name":"MDM","type":"MDM"},{}],"extra":1})",
-       R"({"versionUuid":"v","deviceUuid":"d","deviceOsVersion":"17.1","deviceModel":"iPad","deviceDetailedModel":"iPad13,1",
+       R"({"versionUuid":"v","deviceUuid":"d","deviceOsVersion":"17.1","deviceModel":"Tablet","deviceDetailedModel":"Tablet13,1",
            "deviceName":"Class 1","platform":"IOS","batteryState":"CHARGING","batteryLevel":4294967296,
            "successful":true,"allowDirectDownload":false,"deploymentProviders":[{"name":"MDM","type":"MDM"},{}]})"},
       {"battery state in lower case is unknown", R"({"batteryState":"charging","deploymentProviders":[]})",
