@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "platform/media/AssetExportSession.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -17,7 +19,10 @@ SerialQueue& exportQueue() {
 
 std::optional<std::filesystem::path> filePath(const URL& url) {
   const auto& scheme = url.scheme();
-  if (!scheme || (*scheme != "file" && *scheme != "FILE") || url.path().empty()) return std::nullopt;
+  const auto isFile = scheme && scheme->size() == 4 && std::equal(scheme->begin(), scheme->end(), "file", [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) == b;
+  });
+  if (!isFile || url.path().empty()) return std::nullopt;
   return std::filesystem::path(url.path());
 }
 

@@ -12,6 +12,7 @@ namespace {
 struct Sources {
   std::mutex mutex;
   std::set<ImagePickerController::SourceType> unavailable;
+  std::optional<ImagePickerInfo> capture;
 };
 
 Sources& sources() {
@@ -35,9 +36,20 @@ void ImagePickerController::setSourceTypeAvailable(SourceType source, bool avail
   }
 }
 
+void ImagePickerController::setCameraCapture(std::optional<ImagePickerInfo> capture) {
+  std::lock_guard lock(sources().mutex);
+  sources().capture = std::move(capture);
+}
+
+std::optional<ImagePickerInfo> ImagePickerController::cameraCapture() {
+  std::lock_guard lock(sources().mutex);
+  return sources().capture;
+}
+
 void ImagePickerController::resetForTesting() {
   std::lock_guard lock(sources().mutex);
   sources().unavailable.clear();
+  sources().capture.reset();
 }
 
 void ImagePickerController::setCameraOverlayView(std::shared_ptr<ui::View> view) {
@@ -49,15 +61,47 @@ void ImagePickerController::setCameraOverlayView(std::shared_ptr<ui::View> view)
 
 void ImagePickerController::loadView() {
   ViewController::loadView();
+  auto makeButton = [this](const char* title, void (ImagePickerController::*action)()) {
+    auto button = std::make_shared<ui::Button>(ui::Button::ButtonType::system);
+    button->setTitle(title);
+    button->addTarget(ui::ControlEvent::touchUpInside, [this, action] { (this->*action)(); });
+    view()->addSubview(button);
+    return button;
+  };
+  captureButton_ = makeButton("Capture", &ImagePickerController::capture);
+  cancelButton_ = makeButton("Cancel", &ImagePickerController::cancel);
+  retakeButton_ = makeButton("Retake", &ImagePickerController::retake);
+  useButton_ = makeButton("Use", &ImagePickerController::use);
+  showReview(reviewing_);
   if (overlay_) view()->addSubview(overlay_);
 }
 
+void ImagePickerController::showReview(bool reviewing) {
+  reviewing_ = reviewing;
+  if (!captureButton_) return;
+  captureButton_->setHidden(reviewing);
+  cancelButton_->setHidden(reviewing);
+  retakeButton_->setHidden(!reviewing);
+  useButton_->setHidden(!reviewing);
+}
+
 void ImagePickerController::capture() {
+  showReview(true);
   NotificationCenter::defaultCenter().post(userDidCaptureItemNotification, this);
 }
 
 void ImagePickerController::retake() {
+  showReview(false);
   NotificationCenter::defaultCenter().post(userDidRejectItemNotification, this);
+}
+
+void ImagePickerController::use() {
+  auto capture = cameraCapture();
+  if (!capture) return;
+  if (capture->mediaType == UniformType::image && allowsEditing_ && !capture->editedImage) {
+    capture->editedImage = capture->originalImage;
+  }
+  finish(*capture);
 }
 
 void ImagePickerController::finishWithImage(ui::ImagePtr image) {
@@ -78,10 +122,12 @@ void ImagePickerController::finishWithVideo(URL url, std::optional<double> start
 }
 
 void ImagePickerController::finish(const ImagePickerInfo& info) {
+  showReview(false);
   if (auto delegate = delegate_.lock()) delegate->didFinishPickingMediaWithInfo(*this, info);
 }
 
 void ImagePickerController::cancel() {
+  showReview(false);
   if (auto delegate = delegate_.lock()) delegate->imagePickerControllerDidCancel(*this);
 }
 

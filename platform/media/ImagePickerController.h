@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/foundation/URL.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ViewController.h"
 
@@ -44,7 +45,8 @@ class ImagePickerControllerDelegate {
 
 /// The system's camera and photo picker, as a screen that is presented and dismissed. There is no
 /// camera here: the user's part (capture, retake, use, cancel) is played by a test or the demo with
-/// a provided image or video file. The delegate dismisses the picker.
+/// a provided image or video file, through the calls below or the picker's buttons "Capture" and
+/// "Cancel" (live) and "Retake" and "Use" (review). The delegate dismisses the picker.
 class ImagePickerController : public ui::ViewController {
  public:
   enum class SourceType { photoLibrary, camera, savedPhotosAlbum };
@@ -57,6 +59,10 @@ class ImagePickerController : public ui::ViewController {
   /// Whether the device offers `source`; every source does unless turned off.
   static bool isSourceTypeAvailable(SourceType source);
   static void setSourceTypeAvailable(SourceType source, bool available);
+  /// What the camera captures: the media "Use" hands over (set by the demo or a test).
+  static void setCameraCapture(std::optional<ImagePickerInfo> capture);
+  static std::optional<ImagePickerInfo> cameraCapture();
+  /// Every source available, nothing captured.
   static void resetForTesting();
 
   SourceType sourceType() const { return sourceType_; }
@@ -84,14 +90,22 @@ class ImagePickerController : public ui::ViewController {
   /// Uses the recording at `url`, trimmed when start or end are given.
   void finishWithVideo(URL url, std::optional<double> start = std::nullopt, std::optional<double> end = std::nullopt);
   void finish(const ImagePickerInfo& info);
+  /// Hands over the camera's capture (see `setCameraCapture`); nothing when there is none.
+  void use();
   void cancel();
+  /// True between capture and retake or use.
+  bool isReviewing() const { return reviewing_; }
 
  private:
+  void showReview(bool reviewing);
+
   SourceType sourceType_ = SourceType::photoLibrary;
   std::vector<std::string> mediaTypes_{UniformType::image};
   bool allowsEditing_ = false;
   std::shared_ptr<ui::View> overlay_;
   std::weak_ptr<ImagePickerControllerDelegate> delegate_;
+  bool reviewing_ = false;
+  std::shared_ptr<ui::Button> captureButton_, cancelButton_, retakeButton_, useButton_;
 };
 
 }  // namespace platform::media

@@ -6,6 +6,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ScreenText.h"
 #include "platform/ui/Window.h"
 
 namespace platform::media {
@@ -109,6 +110,42 @@ TEST_F(ImagePickerTest, TheOverlayShowsInThePickersViewUntilRemoved) {
   ImagePickerController::setSourceTypeAvailable(ImagePickerController::SourceType::camera, false);
   EXPECT_FALSE(ImagePickerController::isSourceTypeAvailable(ImagePickerController::SourceType::camera));
   EXPECT_TRUE(ImagePickerController::isSourceTypeAvailable(ImagePickerController::SourceType::photoLibrary));
+  ImagePickerController::resetForTesting();
+}
+
+/// The button titled `title` that a finger could tap, if any.
+std::shared_ptr<ui::View> tappable(const ui::View& root, const std::string& title) {
+  for (const auto& view : root.subviews()) {
+    if (view->isVisible() && view->matchesTitle(title)) return view;
+  }
+  return nullptr;
+}
+
+TEST_F(ImagePickerTest, ItsButtonsPlayTheUsersPartWithTheCameraCapture) {
+  auto photo = std::make_shared<ui::Image>("photo", ui::Size{4, 3});
+  ImagePickerInfo capture;
+  capture.mediaType = UniformType::image;
+  capture.originalImage = photo;
+  ImagePickerController::setCameraCapture(capture);
+  picker->setAllowsEditing(true);
+  present();
+  EXPECT_EQ(ui::ScreenText::render(*picker->view()), "Button \"Capture\"\nButton \"Cancel\"\n");
+
+  ASSERT_TRUE(tappable(*picker->view(), "Capture"));
+  EXPECT_FALSE(tappable(*picker->view(), "Use"));
+  tappable(*picker->view(), "Capture")->tap();
+  EXPECT_TRUE(picker->isReviewing());
+  EXPECT_EQ(ui::ScreenText::render(*picker->view()), "Button \"Retake\"\nButton \"Use\"\n");
+  tappable(*picker->view(), "Retake")->tap();
+  tappable(*picker->view(), "Capture")->tap();
+  tappable(*picker->view(), "Use")->tap();
+  RunLoop::main().runUntilIdle();
+
+  ASSERT_EQ(recorder->finished.size(), 1u);
+  EXPECT_EQ(recorder->finished[0].originalImage, photo);
+  EXPECT_EQ(recorder->finished[0].editedImage, photo);
+  EXPECT_EQ(root->presentedViewController(), nullptr);
+  EXPECT_FALSE(picker->isReviewing());
   ImagePickerController::resetForTesting();
 }
 
