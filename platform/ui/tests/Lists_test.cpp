@@ -14,6 +14,7 @@
 #include "platform/ui/ScreenText.h"
 #include "platform/ui/SlidingViewController.h"
 #include "platform/ui/TableView.h"
+#include "platform/ui/TableViewController.h"
 
 namespace platform::ui {
 namespace {
@@ -141,6 +142,29 @@ TEST_F(TableTest, ScreenTextShowsHeadersAndRowsInOrder) {
             "  Cell 1.2 \"b\" >\n"
             "  Cell 1.3 \"c\"\n"
             "  Cell 1.4 \"d\"\n");
+}
+
+TEST_F(TableTest, StaticTableControllerServesItsCellsAndTogglesEditing) {
+  auto controller = std::make_shared<TableViewController>(TableView::Style::grouped);
+  auto server = std::make_shared<TableViewCell>();
+  server->textLabel()->setText("Server");
+  controller->setStaticSections({{"Connection", std::nullopt, {server}}});
+  show(controller);
+  EXPECT_EQ(controller->tableView()->cellForRow({0, 0}), server);
+  EXPECT_EQ(controller->tableView()->headerView(0)->screenText(), "\"Connection\"");
+
+  controller->editButtonItem()->tap();
+  EXPECT_TRUE(controller->tableView()->isEditing());
+  EXPECT_TRUE(server->isEditing());
+  EXPECT_EQ(controller->editButtonItem()->title(), "Done");
+
+  auto refresh = std::make_shared<RefreshControl>();
+  int pulls = 0;
+  refresh->addTarget(ControlEvent::valueChanged, [&] { ++pulls; });
+  controller->setRefreshControl(refresh);
+  EXPECT_TRUE(refresh->pullToRefresh());
+  EXPECT_EQ(pulls, 1);
+  EXPECT_NE(ScreenText::render(*controller->tableView()).find("RefreshControl refreshing"), std::string::npos);
 }
 
 // Collection views
