@@ -1,6 +1,12 @@
 # Headers are included from the repository root: "platform/foundation/RunLoop.h",
 # "kit/core/BrenvoldApi.h", "app/config/Configuration.h".
 
+# Precompiles the heavy headers most sources include (the JSON library above all) for <target>.
+function(brenvold_precompile target)
+  target_precompile_headers(${target} PRIVATE
+    <nlohmann/json.hpp> <functional> <map> <memory> <optional> <string> <vector> ${ARGN})
+endfunction()
+
 # brenvold_tests(<name> <folder> [LINKS <deps>...])
 # Every <folder>/tests/*_test.cpp becomes one GoogleTest program <name>, registered with CTest.
 function(brenvold_tests name folder)
@@ -12,6 +18,7 @@ function(brenvold_tests name folder)
   add_executable(${name} ${tests})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${folder}/tests)
   target_link_libraries(${name} PRIVATE ${T_LINKS} GTest::gmock GTest::gtest_main)
+  brenvold_precompile(${name} <gtest/gtest.h> <gmock/gmock.h>)
   target_compile_definitions(${name} PRIVATE
     BRENVOLD_SOURCE_DIR="${PROJECT_SOURCE_DIR}" BRENVOLD_BINARY_DIR="${PROJECT_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
@@ -28,6 +35,7 @@ function(brenvold_module target kind)
     add_library(${target} ${kind} ${sources})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${M_LINKS} PRIVATE ${M_PRIVATE_LINKS})
+    brenvold_precompile(${target})
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
