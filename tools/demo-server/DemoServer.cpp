@@ -884,9 +884,11 @@ void DemoServer::Impl::installRoutes() {
     if (res.body.empty()) sendError(req, res, res.status, res.status == 404 ? "Not found" : "Request failed");
   });
   // Paths and statuses only: queries and headers may carry passwords and keys.
-  server->set_logger([](const httplib::Request& req, const httplib::Response& res) {
-    std::cerr << req.method << ' ' << req.path << " -> " << res.status << '\n';
-  });
+  if (options.logRequests) {
+    server->set_logger([](const httplib::Request& req, const httplib::Response& res) {
+      std::cerr << req.method << ' ' << req.path << " -> " << res.status << '\n';
+    });
+  }
   securityRoutes();
   accountRoutes();
   deviceRoutes();

@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
     std::cerr << error << '\n' << demo::DemoServerOptions::usage();
     return 2;
   }
+  options->logRequests = true;
   if (options->dataFolder.empty()) options->dataFolder = BRENVOLD_DEMO_DATA_DIR;
   auto data = demo::DemoData::load(options->dataFolder, &error);
   if (!error.empty()) {
