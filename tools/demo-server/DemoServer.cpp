@@ -694,7 +694,8 @@ void DemoServer::Impl::catalogRoutes() {
      [this](Call& call) { sendFilteredList(call, data["vpp"].value("tokens", Json::array())); });
   on("GET", kApi + "/vpp/licenses/baseInfo", Access::signedIn, [this](Call& call) {
     Json all = Json::array();
-    for (const auto& [token, licenses] : data["vpp"].value("licenses", Json::object()).items()) {
+    const Json byToken = data["vpp"].value("licenses", Json::object());
+    for (const auto& [token, licenses] : byToken.items()) {
       for (const auto& license : licenses) all.push_back(license);
     }
     sendList(call, std::move(all));
@@ -876,6 +877,8 @@ void DemoServer::Impl::educationRoutes() {
 
 void DemoServer::Impl::installRoutes() {
   server->set_payload_max_length(kMaxBodyBytes);
+  // Idle connections close at once, so that stop() never waits out a client's kept-alive one.
+  server->set_keep_alive_timeout(0);
   server->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) { return beforeRouting(req, res); });
   server->set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr) {
     sendError(req, res, 500, "Internal error");

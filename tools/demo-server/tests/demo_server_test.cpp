@@ -151,6 +151,26 @@ TEST_F(DemoServerTest, FilterQueryItemSelectsRecords) {
   EXPECT_EQ(count(kApi + "/apps", "{not json"), -400);
 }
 
+TEST_F(DemoServerTest, EveryListAnswersWithAnEnvelope) {
+  const std::string cookie = teacherCookie();
+  for (const std::string& path :
+       {kApi + "/apps", kApi + "/apps/baseInfo", kApi + "/apps/ios/systemApps", kApi + "/appAutoDeployments",
+        std::string("//brenvold/api/v1/appAutoDeployments"), kApi + "/categories", kApi + "/vpp/tokens",
+        kApi + "/vpp/licenses/baseInfo", kApi + "/vpp/11000000-0000-4000-8000-000000000001/licenses/baseInfo",
+        kApi + "/settings", kApi + "/settings/LESSON_SCHEDULE", kApi + "/authorizedDevice/filesConfigurations",
+        kApi + "/devices/" + kEmployeeDevice + "/installedApps", kApi + "/education",
+        kApi + "/education/users/" + kTeacher + "/courses", kApi + "/education/lessons",
+        kApi + "/education/lesson/templates", kApi + "/apps/0e000000-0000-4000-8000-000000000001/versions"}) {
+    auto answer = get(path, cookie);
+    ASSERT_TRUE(answer) << path;
+    EXPECT_EQ(answer->status, 200) << path;
+    const Json body = json(answer);
+    EXPECT_EQ(body["status"], "OK") << path;
+    EXPECT_TRUE(body["results"].is_array() && !body["results"].empty()) << path;
+    EXPECT_EQ(body["total"], body["results"].size()) << path;
+  }
+}
+
 // --- validation ------------------------------------------------------------------------------------
 
 TEST_F(DemoServerTest, UnknownUuidsAnswer404WithAnErrorEnvelope) {
