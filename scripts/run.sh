@@ -10,16 +10,9 @@ if [[ -x build/app/brenvold ]]; then
   exec build/app/brenvold "$@"
 fi
 
-# Until the application exists: start the demo organisation server and take the framework on a
-# tour of it (every facade against an in-process demo server, checked against the data folder).
+# Until the application exists: take BrenvoldKit on a tour of the demo organisation server. Each
+# step starts the demo server in-process on a free loopback port with the shipped data folder,
+# calls the framework's facades against it and checks the answers against that data.
 echo "The application is not built yet: touring the demo organisation server with BrenvoldKit."
-server_log=$(mktemp)
-build/tools/demo-server/brenvold-demo-server --port 0 >"$server_log" 2>/dev/null &
-server_pid=$!
-trap 'kill "$server_pid" 2>/dev/null || true; rm -f "$server_log"' EXIT
-for _ in $(seq 50); do
-  grep -q '^port ' "$server_log" && break
-  sleep 0.1
-done
-head -n 1 "$server_log"
-build/tools/demo-server/demo_server_lib_tests --gtest_filter='KitTour.*' --gtest_brief=1
+echo "(Run build/tools/demo-server/brenvold-demo-server to keep a demo server running.)"
+exec build/tools/demo-server/demo_server_lib_tests --gtest_filter='KitTour.*'
