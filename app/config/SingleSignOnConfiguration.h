@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace brenvold {
+
+enum class SingleSignOnType { openIDConnect, webEAM, saml2, unknown };
+
+/// The text form of each case: its name.
+std::string_view textOf(SingleSignOnType type);
+/// Exact, case-sensitive match of a case name; none for any other text.
+std::optional<SingleSignOnType> singleSignOnTypeFromText(std::string_view text);
+
+/// How the login signs in through the organisation's identity provider.
+struct SingleSignOnConfiguration {
+  std::optional<SingleSignOnType> type;
+  std::optional<std::string> localizedLoginTitle = "Login with OpenID";
+  /// Path on the server (or a full address) where the single sign-on starts.
+  std::optional<std::string> endpoint;
+  std::optional<bool> autoLogin = false;
+
+  /// Decodes a JSON object: a missing or null key leaves its field absent; a "type" that names no
+  /// case (or is not a string) is `unknown`; a "localizedLoginTitle" or "endpoint" that is not a
+  /// string, or an "autoLogin" that is not a boolean, fails the whole decoding (nullptr and `error`).
+  static std::shared_ptr<SingleSignOnConfiguration> decode(const nlohmann::json& json, std::string* error = nullptr);
+  /// Present fields only, in declaration order.
+  nlohmann::ordered_json encode() const;
+};
+
+}  // namespace brenvold

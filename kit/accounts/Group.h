@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kit/accounts/GroupSubtype.h"
+#include "kit/accounts/GroupType.h"
+#include "kit/accounts/RoleDto.h"
+#include "kit/accounts/RoleType.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/JsonCoding.h"
+
+namespace brenvoldkit {
+
+/// A user group of the server's security interface. Every member is optional; dates travel as
+/// seconds since 1 January 2001 UTC.
+struct Group {
+  std::optional<RoleType> type;
+  std::optional<std::string> uuid;
+  std::optional<std::string> name;
+  std::optional<std::string> description;
+  std::optional<GroupType> groupType;
+  std::optional<GroupSubtype> groupSubtype;
+  std::optional<bool> systemPermission;
+  std::optional<std::vector<std::string>> roles;
+  std::optional<std::vector<RoleDto>> rolesObjects;
+  std::optional<std::vector<std::string>> members;
+  std::optional<std::vector<RoleDto>> membersObjects;
+  std::optional<std::vector<std::string>> sysRoles;
+  std::optional<std::string> organizationUuid;
+  std::optional<std::int64_t> version;
+  std::optional<platform::Clock::Wall> modifiedDate;
+  std::optional<std::string> modifiedUser;
+  std::optional<platform::Clock::Wall> createdDate;
+  std::optional<std::string> createdUser;
+
+  static platform::DecodeResult<Group> fromJson(const platform::Json& json, const std::string& path);
+  platform::Json toJson() const;
+
+  friend bool operator==(const Group&, const Group&) = default;
+};
+
+}  // namespace brenvoldkit

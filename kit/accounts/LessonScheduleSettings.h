@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kit/accounts/LessonScheduleHour.h"
+#include "kit/accounts/Settings.h"
+#include "platform/foundation/JsonCoding.h"
+
+namespace brenvoldkit {
+
+/// A school's daily schedule of lesson hours, in the server's order. "lessonScheduleHours" is
+/// required; "type" is never read or written.
+struct LessonScheduleSettings final : Settings {
+  std::optional<std::string> timeZoneId;
+  std::vector<LessonScheduleHour> lessonScheduleHours;
+
+  SettingsType type() const override { return SettingsType::lessonSchedule; }
+
+  static platform::DecodeResult<LessonScheduleSettings> fromJson(const platform::Json& json, const std::string& path);
+  platform::Json toJson() const override;
+
+  friend bool operator==(const LessonScheduleSettings&, const LessonScheduleSettings&) = default;
+};
+
+}  // namespace brenvoldkit

@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/JsonCoding.h"
+
+namespace brenvoldkit {
+
+/// The organisation a user belongs to, as the server sends it. Nothing here interprets the
+/// password rules or licence fields; they are carried as received. Dates travel as seconds since
+/// 1 January 2001 UTC.
+struct Organization {
+  struct Address {
+    std::optional<std::string> address;
+    std::optional<std::string> city;
+    std::optional<std::string> countryCode;
+    std::optional<std::string> postalCode;
+
+    static platform::DecodeResult<Address> fromJson(const platform::Json& json, const std::string& path);
+    platform::Json toJson() const;
+    friend bool operator==(const Address&, const Address&) = default;
+  };
+
+  struct PasswordPolicy {
+    std::optional<bool> allowSimplePassword;
+    std::optional<std::int64_t> maximumPasswordAge;
+    std::optional<std::int64_t> minimumNumbersOfDigits;
+    std::optional<std::int64_t> minimumNumbersOfLowerCaseLetters;
+    std::optional<std::int64_t> minimumPasswordLength;
+    std::optional<std::int64_t> requiredNumbersOfSymbols;
+
+    static platform::DecodeResult<PasswordPolicy> fromJson(const platform::Json& json, const std::string& path);
+    platform::Json toJson() const;
+    friend bool operator==(const PasswordPolicy&, const PasswordPolicy&) = default;
+  };
+
+  std::optional<Address> address;
+  std::optional<platform::Clock::Wall> createdDate;
+  std::optional<std::string> createdUser;
+  std::optional<std::string> email;
+  std::optional<std::string> fax;
+  std::optional<platform::Clock::Wall> licenseHandshakeDate;
+  std::optional<std::string> licenseModelName;
+  std::optional<std::string> licenseModelUuid;
+  std::optional<std::string> licenseOrganizationUuid;
+  std::optional<std::string> licenseSignature;
+  std::optional<platform::Clock::Wall> modifiedDate;
+  std::optional<std::string> modifiedUser;
+  std::optional<std::string> name;
+  std::optional<PasswordPolicy> passwordPolicy;
+  std::optional<std::string> phone;
+  std::optional<std::map<std::string, std::string>> propertyMap;
+  std::optional<std::string> uniqueName;
+  std::optional<std::string> url;
+  std::optional<std::string> uuid;
+  std::optional<std::int64_t> version;
+
+  static platform::DecodeResult<Organization> fromJson(const platform::Json& json, const std::string& path);
+  platform::Json toJson() const;
+
+  friend bool operator==(const Organization&, const Organization&) = default;
+};
+
+}  // namespace brenvoldkit

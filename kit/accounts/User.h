@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kit/accounts/RoleDto.h"
+#include "kit/accounts/RoleType.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/JsonCoding.h"
+
+namespace brenvoldkit {
+
+/// The server's user account as the client sees it. Every member is optional; dates travel as
+/// seconds since 1 January 2001 UTC.
+struct User {
+  std::optional<RoleType> type;
+  std::optional<std::string> uuid;
+  std::optional<bool> activated;
+  std::optional<platform::Clock::Wall> createdDate;
+  std::optional<std::string> createdUser;
+  std::optional<std::string> effectivePermissions;
+  std::optional<std::string> email;
+  std::optional<std::string> givenName;
+  std::optional<platform::Clock::Wall> lastLoggedTime;
+  std::optional<bool> locked;
+  std::optional<platform::Clock::Wall> modifiedDate;
+  std::optional<std::string> modifiedUser;
+  std::optional<std::string> name;
+  std::optional<std::string> organizationUuid;
+  std::optional<bool> passwordChangeRequired;
+  std::optional<std::string> phone;
+  std::optional<std::string> provider;
+  std::optional<std::vector<std::string>> roles;
+  std::optional<std::vector<RoleDto>> rolesObjects;
+  std::optional<std::string> surname;
+  std::optional<std::vector<std::string>> sysRoles;
+  std::optional<std::int64_t> version;
+
+  /// Given name and surname joined by one blank when both are present, else the login name, else
+  /// the empty text.
+  std::string fullName() const;
+
+  static platform::DecodeResult<User> fromJson(const platform::Json& json, const std::string& path);
+  platform::Json toJson() const;
+
+  friend bool operator==(const User&, const User&) = default;
+};
+
+}  // namespace brenvoldkit

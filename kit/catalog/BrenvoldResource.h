@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/JsonCoding.h"
+
+namespace brenvoldkit {
+
+/// A file that the server stores for the catalogue: a version's icon or a screenshot. Every key
+/// is optional (absent or null: no value) and written only when present.
+struct BrenvoldResource {
+  std::optional<std::string> name;
+  std::optional<std::string> contentType;
+  std::optional<std::int64_t> size;
+  std::optional<std::int64_t> modificationDate;
+  std::optional<std::int64_t> downloadCount;
+  std::optional<std::map<std::string, std::string>> properties;
+  std::optional<std::string> hashcode;
+  std::optional<std::string> link;
+  std::optional<std::string> uuid;
+
+  static platform::DecodeResult<BrenvoldResource> fromJson(const platform::Json& json, const std::string& path);
+  platform::Json toJson() const;
+
+  friend bool operator==(const BrenvoldResource&, const BrenvoldResource&) = default;
+};
+
+}  // namespace brenvoldkit

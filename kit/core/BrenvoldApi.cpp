@@ -1,0 +1,256 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "kit/core/BrenvoldApi.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+#include "platform/foundation/Locale.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/LogRedaction.h"
+#include "platform/foundation/PercentEncoding.h"
+#include "platform/foundation/TimeZone.h"
+
+namespace brenvoldkit {
+
+using platform::Data;
+using platform::HTTPURLResponse;
+using platform::Json;
+using platform::URL;
+using platform::URLRequest;
+
+// --- Dependencies slot ---------------------------------------------------------------------------
+
+namespace {
+std::mutex& slotMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+std::shared_ptr<BrenvoldApiDependencies>& slot() {
+  static std::shared_ptr<BrenvoldApiDependencies> registered;
+  return registered;
+}
+}  // namespace
+
+void setupBrenvoldApi(std::shared_ptr<BrenvoldApiDependencies> dependencies) {
+  std::lock_guard lock(slotMutex());
+  slot() = std::move(dependencies);
+}
+
+std::shared_ptr<BrenvoldApiDependencies> registeredDependencies() {
+  std::shared_ptr<BrenvoldApiDependencies> dependencies;
+  {
+    std::lock_guard lock(slotMutex());
+    dependencies = slot();
+  }
+  if (!dependencies) {
+    std::fputs("BrenvoldKit: setupBrenvoldApi must be called before the first request\n", stderr);
+    std::abort();
+  }
+  return dependencies;
+}
+
+// --- Server address ------------------------------------------------------------------------------
+
+std::optional<std::string> BrenvoldApi::resolveServerUrl() {
+  if (auto primary = registeredDependencies()->primaryServerUrl()) return primary;
+  return registeredDependencies()->fallbackServerUrl();
+}
+
+std::optional<platform::URLComponents> BrenvoldApi::endpointUrl(const std::string& path,
+                                                                const std::optional<std::string>& serverUrl) {
+  auto base = serverUrl ? serverUrl : resolveServerUrl();
+  if (!base) return std::nullopt;
+  std::string text = *base + kApiPrefix;
+  if (path.empty() || path.front() != '/') text += '/';
+  text += path;
+  return platform::URLComponents::fromString(text);
+}
+
+std::optional<URL> BrenvoldApi::endpointRequestUrl(const std::string& endpoint, const std::string* uuid) {
+  std::string path = endpoint;
+  if (uuid) path += "/" + platform::percentEncodePathSegment(*uuid);
+  auto components = endpointUrl(path);
+  if (!components) return std::nullopt;
+  return components->url();
+}
+
+std::optional<std::string> BrenvoldApi::currentLocale() {
+  auto locale = platform::Locale::current();
+  auto language = locale.languageCode();
+  if (!language) return std::nullopt;
+  if (auto region = locale.regionCode()) return *language + "_" + *region;
+  if (*language == "en") return std::string("en_US");
+  if (*language == "de") return std::string("de_DE");
+  return std::nullopt;
+}
+
+// --- Dates ---------------------------------------------------------------------------------------
+
+platform::DateFormatter BrenvoldApi::initDateFormatter() {
+  return platform::DateFormatter(kDateFormat, platform::Locale::posix(), platform::TimeZone::current());
+}
+
+std::optional<std::string> BrenvoldApi::format(const std::optional<platform::Clock::Wall>& date) {
+  if (!date) return std::nullopt;
+  static const platform::DateFormatter shared = initDateFormatter();  // created once; calls are serialised
+  return shared.stringFromDate(*date);
+}
+
+// --- Logging -------------------------------------------------------------------------------------
+
+namespace {
+
+bool isUtf8(std::string_view text) {
+  try {
+    (void)Json(std::string(text)).dump();
+    return true;
+  } catch (const Json::exception&) {
+    return false;
+  }
+}
+
+std::string_view textOf(const Data& data) { return {reinterpret_cast<const char*>(data.data()), data.size()}; }
+
+/// The body as it may be logged (secrets masked), or no value for a non-readable body.
+std::optional<std::string> loggableBody(const Data& data) {
+  if (auto parsed = platform::parseJson(textOf(data)); parsed && parsed.value().is_object()) {
+    platform::LogRedaction::redactJson(parsed.value());
+    if (auto pretty = platform::writeJson(parsed.value(), {.pretty = true})) return pretty;
+  }
+  if (!isUtf8(textOf(data))) return std::nullopt;
+  return platform::LogRedaction::redactJsonBody(textOf(data));
+}
+
+std::string quoted(const std::string& method, const std::string& url) { return method + " '" + url + "'"; }
+
+}  // namespace
+
+std::optional<std::string> BrenvoldApi::prettyPrint(const Data& jsonData) {
+  auto parsed = platform::parseJson(textOf(jsonData));
+  if (!parsed || !parsed.value().is_object()) return std::nullopt;
+  return platform::writeJson(parsed.value(), {.pretty = true});
+}
+
+void BrenvoldApi::log(const URLRequest& request) {
+  if (!platform::Log::isDebugEnabled()) return;
+  std::string head = "Sending request " + quoted(request.httpMethod(), request.url().absoluteString());
+  if (!request.httpBody()) {
+    platform::Log::debug("", head);
+  } else if (auto body = loggableBody(*request.httpBody())) {
+    platform::Log::debug("", head + " with body\n" + *body);
+  } else {
+    platform::Log::debug("", head + " with non-readable body");
+  }
+}
+
+void BrenvoldApi::log(const std::optional<HTTPURLResponse>& response, const std::optional<Data>& data,
+                      const std::optional<URLRequest>& request, const platform::Error* error) {
+  std::string method = request ? request->httpMethod() : std::string();
+  std::string url = request ? request->url().absoluteString() : std::string();
+  if (error) {
+    platform::Log::error("", "ERROR: Sending request " + quoted(method, url) + " failed with error " +
+                                 error->localizedDescription());
+  } else if (response && response->statusCode() > 399) {
+    platform::Log::error("", "FAILED: Sending request " + quoted(method, url) + " failed with status code " +
+                                 std::to_string(response->statusCode()));
+  }
+  if (!platform::Log::isDebugEnabled()) return;
+  if (!response) {
+    platform::Log::debug("", "Request " + quoted(method, url) + " received unknown response");
+    return;
+  }
+  std::string head = "Request " + quoted(method, url) + " received response with status code " +
+                     std::to_string(response->statusCode());
+  if (!data) {
+    platform::Log::debug("", head + " and no body");
+  } else if (auto body = loggableBody(*data)) {
+    platform::Log::debug("", head + " and body\n" + *body);
+  } else {
+    platform::Log::debug("", head + " and non-readable body");
+  }
+}
+
+// --- Sending -------------------------------------------------------------------------------------
+
+namespace {
+
+URLRequest makeRequest(const URL& url, const char* method) {
+  URLRequest request(url, platform::URLRequestCachePolicy::useProtocolCachePolicy, BrenvoldApi::kRequestTimeout);
+  request.setHttpMethod(method);
+  return request;
+}
+
+}  // namespace
+
+void BrenvoldApi::sendData(const URL& url, const char* method, Answer answer) {
+  URLRequest request = makeRequest(url, method);
+  log(request);
+  auto session = registeredDependencies()->urlSession();
+  auto task = session->dataTask(request, [request, answer = std::move(answer)](auto data, auto response, auto error) {
+    log(response, data, request, error ? &*error : nullptr);
+    answer(std::move(data), std::move(response), std::move(error));
+  });
+  task->resume();
+}
+
+void BrenvoldApi::sendUpload(const URL& url, const char* method, Data body, Answer answer) {
+  URLRequest request = makeRequest(url, method);
+  log(request);
+  auto session = registeredDependencies()->urlSession();
+  auto task = session->uploadTask(request, std::move(body),
+                                  [request, answer = std::move(answer)](auto data, auto response, auto error) {
+                                    log(response, data, request, error ? &*error : nullptr);
+                                    answer(std::move(data), std::move(response), std::move(error));
+                                  });
+  task->resume();
+}
+
+std::optional<Data> BrenvoldApi::encodedBody(const Json& json) {
+  auto text = platform::writeJson(json, {.allowFragments = true});
+  if (!text) return std::nullopt;
+  return platform::dataFromString(*text);
+}
+
+Body BrenvoldApi::bodyOf(const std::optional<Data>& data) {
+  if (!data) return std::nullopt;
+  return textOf(*data);
+}
+
+platform::ErrorPtr BrenvoldApi::transportError(const platform::NetworkError& error) {
+  return std::make_shared<platform::NetworkError>(error);
+}
+
+std::optional<int> BrenvoldApi::failedStatus(const std::optional<HTTPURLResponse>& response) {
+  if (response && response->statusCode() >= 400) return response->statusCode();
+  return std::nullopt;
+}
+
+// --- DELETE and list query -----------------------------------------------------------------------
+
+void BrenvoldApi::deleteAtEndpoint(const std::string& endpoint, Completion<std::string> completion) {
+  if (auto url = urlForEndpoint(endpoint, completion)) deleteAtUrl(*url, std::move(completion));
+}
+
+void BrenvoldApi::deleteAtEndpointWithUuid(const std::string& endpoint, const std::string& uuid,
+                                           Completion<std::string> completion) {
+  if (auto url = urlForEndpoint(endpoint, completion, uuid)) deleteAtUrl(*url, std::move(completion));
+}
+
+void BrenvoldApi::deleteAtUrl(const URL& url, Completion<std::string> completion) {
+  sendData(url, "DELETE", wrapped<std::string>(std::move(completion), [](Body body) {
+             return deserializeResponseResult<std::string>(body);
+           }));
+}
+
+std::vector<platform::URLQueryItem> BrenvoldApi::listQueryItems(const std::shared_ptr<Filter>& filter,
+                                                                const std::optional<std::string>& locale) {
+  std::vector<platform::URLQueryItem> items;
+  if (locale) items.push_back({"locale", *locale});
+  if (filter) {
+    if (auto value = filter->queryValue()) items.push_back({"filter", *value});
+  }
+  return items;
+}
+
+}  // namespace brenvoldkit

@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+// Decoders of answer bodies. A body is the bytes the session delivered, or no value when no body
+// arrived; zero bytes are a body (that does not decode). A decoder that "throws" in the
+// request operations' terms answers a `Decoded<T>`: the value or the error, which is an ApiError
+// (noDataReceived, noResultReceived, brenvoldException) or the JsonCodingError that stopped
+// decoding. None of them looks at the HTTP status.
+
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "kit/core/ApiError.h"
+#include "kit/core/BrenvoldResponseWrapper.h"
+#include "kit/core/BrenvoldResponseWrapperLegacy.h"
+#include "kit/core/JsonCodingError.h"
+#include "kit/core/Result.h"
+
+namespace brenvoldkit {
+
+using Body = std::optional<std::string_view>;
+
+template <class T>
+using Decoded = Result<T, platform::ErrorPtr>;
+
+namespace decoding_detail {
+
+template <class T>
+Decoded<T> thrown(ApiError error) {
+  return Decoded<T>::failure(std::make_shared<ApiError>(std::move(error)));
+}
+
+/// T read from the whole body.
+template <class T>
+Decoded<T> decodeBody(std::string_view body) {
+  auto decoded = platform::decodeJsonText<T>(body, {.allowFragments = true});
+  if (!decoded) return Decoded<T>::failure(JsonCodingError::decoding(decoded.error()));
+  return Decoded<T>::success(std::move(decoded).value());
+}
+
+}  // namespace decoding_detail
+
+/// The envelope's results; an empty list for no body or an envelope without "results".
+template <class T>
+Decoded<std::vector<T>> deserializeResponseResults(Body data) {
+  if (!data) return Decoded<std::vector<T>>::success({});
+  auto wrapper = decoding_detail::decodeBody<BrenvoldResponseWrapper<T>>(*data);
+  if (!wrapper) return Decoded<std::vector<T>>::failure(wrapper.error());
+  return Decoded<std::vector<T>>::success(std::move(wrapper.value().results).value_or(std::vector<T>{}));
+}
+
+/// The first result. A known exception code in "errors" fails before the results are looked at.
+template <class T>
+Decoded<T> deserializeResponseResult(Body data) {
+  if (!data) return decoding_detail::thrown<T>(ApiError::noDataReceived());
+  auto wrapper = decoding_detail::decodeBody<BrenvoldResponseWrapper<T>>(*data);
+  if (!wrapper) return Decoded<T>::failure(wrapper.error());
+  if (const auto& errors = wrapper.value().errors) {
+    for (const auto& [code, text] : *errors) {
+      if (auto known = BrenvoldException::errorCodeFromRawValue(code)) {
+        return decoding_detail::thrown<T>(ApiError::brenvoldException(*known));
+      }
+    }
+  }
+  auto& results = wrapper.value().results;
+  if (!results || results->empty()) return decoding_detail::thrown<T>(ApiError::noResultReceived());
+  return Decoded<T>::success(std::move(results->front()));
+}
+
+/// For records that read themselves (`T::init(json)`): the first result of the older envelope, or
+/// nullptr on any failure.
+template <class T>
+std::shared_ptr<T> deserializeLegacyResponseResult(Body data) {
+  if (!data) return nullptr;
+  auto parsed = platform::parseJson(*data);
+  if (!parsed || !parsed.value().is_object()) return nullptr;
+  auto wrapper = BrenvoldResponseWrapperLegacy::init(parsed.value());
+  if (!wrapper || wrapper->results.empty()) return nullptr;
+  return T::init(wrapper->results.front());
+}
+
+/// The whole envelope, or deserializationError (carrying the decoder's error; none without body).
+template <class T>
+Result<BrenvoldResponseWrapper<T>> deserializeWrappedResponseResults(Body data) {
+  using R = Result<BrenvoldResponseWrapper<T>>;
+  if (!data) return R::failure(ApiError::deserializationError());
+  auto wrapper = decoding_detail::decodeBody<BrenvoldResponseWrapper<T>>(*data);
+  if (!wrapper) return R::failure(ApiError::deserializationError(wrapper.error()));
+  return R::success(std::move(wrapper).value());
+}
+
+/// T read from the body itself, without an envelope.
+template <class T>
+Decoded<T> deserializeResponse(Body data) {
+  if (!data) return decoding_detail::thrown<T>(ApiError::noDataReceived());
+  return decoding_detail::decodeBody<T>(*data);
+}
+
+}  // namespace brenvoldkit

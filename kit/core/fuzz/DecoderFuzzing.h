@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+// One input through every decoder of answer bodies and filters. Shared by the fuzzer and by the
+// test that replays the kept corpus. Aborts (via the checks) when a decoded value does not
+// survive a round trip.
+
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "kit/core/Filter.h"
+#include "kit/core/JSONEntity.h"
+#include "kit/core/ResponseDecoding.h"
+
+namespace brenvoldkit::fuzzing {
+
+struct Record {
+  std::string name;
+  std::optional<std::int64_t> count;
+  std::optional<std::vector<FilterType>> kinds;
+
+  static platform::DecodeResult<Record> fromJson(const platform::Json& json, const std::string& path) {
+    Record r;
+    platform::JsonObjectReader reader(json, path);
+    reader.required("name", r.name).optional("count", r.count).optional("kinds", r.kinds);
+    return reader.finish(std::move(r));
+  }
+  platform::Json toJson() const {
+    return platform::JsonObjectWriter().set("name", name).set("count", count).set("kinds", kinds).take();
+  }
+};
+
+struct Entity final : JSONEntity {
+  platform::Json json;
+  platform::Json jsonDictionary() const override { return json; }
+  static std::shared_ptr<Entity> init(const platform::Json& json) {
+    auto e = std::make_shared<Entity>();
+    e->json = json;
+    return e;
+  }
+};
+
+inline void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+inline void fuzzDecoders(std::string_view input) {
+  (void)deserializeResponseResults<Record>(input);
+  (void)deserializeResponseResult<Record>(input);
+  (void)deserializeResponseResult<std::string>(input);
+  if (auto entity = deserializeLegacyResponseResult<Entity>(input)) (void)entity->jsonRepresentation();
+
+  auto wrapper = deserializeWrappedResponseResults<Record>(input);
+  if (wrapper) {
+    // What decoded writes out and decodes again to the same text.
+    auto text = platform::writeJson(wrapper.value().toJson());
+    if (text) {
+      auto again = deserializeWrappedResponseResults<Record>(std::string_view(*text));
+      check(again.isSuccess());
+      check(platform::writeJson(again.value().toJson()) == text);
+    }
+  }
+
+  auto filter = platform::decodeJsonText<FilterCodingWrapper>(input, {.allowFragments = true});
+  if (filter && filter.value().wrapped) {
+    auto text = filter.value().wrapped->queryValue();
+    if (text) {
+      auto again = platform::decodeJsonText<FilterCodingWrapper>(*text);
+      check(again.ok() && again.value().wrapped);
+      check(again.value().wrapped->queryValue() == text);
+    }
+  }
+  (void)platform::parseJson(input, {.allowFragments = true, .maxDepth = platform::kLegacyJsonMaxDepth});
+}
+
+}  // namespace brenvoldkit::fuzzing

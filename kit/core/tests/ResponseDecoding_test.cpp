@@ -1,0 +1,154 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "kit/core/ResponseDecoding.h"
+
+#include <gtest/gtest.h>
+
+#include "kit/core/JSONEntity.h"
+
+namespace brenvoldkit {
+namespace {
+
+struct Item {
+  std::string name;
+  static platform::DecodeResult<Item> fromJson(const platform::Json& json, const std::string& path) {
+    Item item;
+    platform::JsonObjectReader r(json, path);
+    r.required("name", item.name);
+    return r.finish(std::move(item));
+  }
+  platform::Json toJson() const { return platform::JsonObjectWriter().set("name", name).take(); }
+};
+
+// What a decoder gave, in one comparable word: "ok:<first name>|<count>" or the failure.
+std::string describe(const platform::ErrorPtr& error) {
+  if (auto api = std::dynamic_pointer_cast<const ApiError>(error)) {
+    switch (api->kind()) {
+      case ApiError::Kind::noDataReceived: return "noDataReceived";
+      case ApiError::Kind::noResultReceived: return "noResultReceived";
+      case ApiError::Kind::brenvoldException: return "brenvoldException";
+      default: return "other ApiError";
+    }
+  }
+  if (std::dynamic_pointer_cast<const JsonCodingError>(error)) return "decoding";
+  return "?";
+}
+
+std::string results(Body body) {
+  auto r = deserializeResponseResults<Item>(body);
+  return r ? "ok:" + std::to_string(r.value().size()) : describe(r.error());
+}
+std::string result(Body body) {
+  auto r = deserializeResponseResult<Item>(body);
+  return r ? "ok:" + r.value().name : describe(r.error());
+}
+std::string wrapped(Body body) {
+  auto r = deserializeWrappedResponseResults<Item>(body);
+  if (r) return r.value().results ? "ok:" + std::to_string(r.value().results->size()) : std::string("ok:-1");
+  EXPECT_EQ(r.error().kind(), ApiError::Kind::deserializationError);
+  return r.error().error() ? "deserializationError(" + describe(r.error().error()) + ")" : "deserializationError()";
+}
+
+TEST(ResponseDecodingTest, EnvelopeDecodersTable) {
+  struct Row {
+    Body body;
+    const char* results;
+    const char* result;
+    const char* wrapped;
+  };
+  const Row rows[] = {
+      {std::nullopt, "ok:0", "noDataReceived", "deserializationError()"},
+      {"", "decoding", "decoding", "deserializationError(decoding)"},
+      {"<html>500</html>", "decoding", "decoding", "deserializationError(decoding)"},
+      {"[]", "decoding", "decoding", "deserializationError(decoding)"},
+      {"{}", "ok:0", "noResultReceived", "ok:-1"},
+      {R"({"results":[]})", "ok:0", "noResultReceived", "ok:0"},
+      {R"({"results":null,"total":null})", "ok:0", "noResultReceived", "ok:-1"},
+      {R"({"results":[{"name":"a"},{"name":"b"}],"total":2})", "ok:2", "ok:a", "ok:2"},
+      {R"({"results":[{"name":"a"}],"errors":{"3222":null}})", "ok:1", "brenvoldException", "ok:1"},
+      {R"({"results":[{"name":"a"}],"errors":{"3221":"x","3223":"y"}})", "ok:1", "ok:a", "ok:1"},
+      {R"({"results":[{"name":"a"}],"errors":{"E1":"x"}})", "decoding", "decoding", "deserializationError(decoding)"},
+      {R"({"results":[{"name":"a"},{"nom":"b"}]})", "decoding", "decoding", "deserializationError(decoding)"},
+      {R"({"results":[{"name":"a"}],"total":"1"})", "decoding", "decoding", "deserializationError(decoding)"},
+      {R"({"results":[{"name":"a"}],"extras":{"x":1.5,"y":null},"status":"OK","message":"m"})", "ok:1", "ok:a", "ok:1"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.body ? std::string(*row.body) : "<no body>");
+    EXPECT_EQ(results(row.body), row.results);
+    EXPECT_EQ(result(row.body), row.result);
+    EXPECT_EQ(wrapped(row.body), row.wrapped);
+  }
+}
+
+TEST(ResponseDecodingTest, BrenvoldExceptionCarriesTheKnownCode) {
+  auto r = deserializeResponseResult<Item>(R"({"errors":{"1":"a","3222":"outside"},"results":[{"name":"a"}]})");
+  auto api = std::dynamic_pointer_cast<const ApiError>(r.error());
+  ASSERT_TRUE(api);
+  EXPECT_EQ(api->errorCode(), BrenvoldException::ErrorCode::lessonOutsideTimetable);
+  EXPECT_EQ(BrenvoldException::errorCodeFromRawValue(3221), std::nullopt);
+  EXPECT_EQ(BrenvoldException::errorCodeFromRawValue(3223), std::nullopt);
+}
+
+TEST(ResponseDecodingTest, DecodingErrorNamesTheField) {
+  auto r = deserializeResponseResults<Item>(R"({"results":[{"name":"a"},{"name":3}]})");
+  auto coding = std::dynamic_pointer_cast<const JsonCodingError>(r.error());
+  ASSERT_TRUE(coding);
+  EXPECT_EQ(coding->detail().path, "results[1].name");
+}
+
+TEST(ResponseDecodingTest, DirectDecodingWithoutEnvelope) {
+  EXPECT_EQ(describe(deserializeResponse<Item>(std::nullopt).error()), "noDataReceived");
+  EXPECT_EQ(deserializeResponse<Item>(R"({"name":"x"})").value().name, "x");
+  EXPECT_EQ(deserializeResponse<std::vector<Item>>(R"([{"name":"x"},{"name":"y"}])").value().size(), 2u);
+  EXPECT_EQ(describe(deserializeResponse<std::vector<Item>>(R"({"results":[]})").error()), "decoding");
+}
+
+TEST(ResponseDecodingTest, EnvelopeWritesPresentMembersInOrder) {
+  BrenvoldResponseWrapper<Item> w;
+  w.total = 1;
+  w.results = std::vector<Item>{{"a"}};
+  w.errors = std::map<std::int64_t, std::optional<std::string>>{{3222, std::nullopt}};
+  EXPECT_EQ(platform::writeJson(w.toJson()), R"({"total":1,"results":[{"name":"a"}],"errors":{"3222":null}})");
+}
+
+struct Entity final : JSONEntity {
+  platform::Json dictionary;
+  platform::Json jsonDictionary() const override { return dictionary; }
+  static std::shared_ptr<Entity> init(const platform::Json& json) {
+    if (!json.contains("id")) return nullptr;
+    auto e = std::make_shared<Entity>();
+    e->dictionary = json;
+    return e;
+  }
+};
+
+TEST(ResponseDecodingTest, LegacyEnvelopeAndEntities) {
+  const std::string good = R"({"total":1,"status":"OK","message":"","results":[{"id":"a"}],"exception":null})";
+  auto wrapper = BrenvoldResponseWrapperLegacy::init(platform::parseJson(good).value());
+  ASSERT_TRUE(wrapper);
+  EXPECT_EQ(wrapper->exception, platform::Json(nullptr));
+  EXPECT_EQ(wrapper->errors, std::nullopt);
+  ASSERT_TRUE(deserializeLegacyResponseResult<Entity>(good));
+
+  for (const char* bad : {R"({"total":"1","status":"OK","message":"","results":[]})",
+                          R"({"total":1.5,"status":"OK","message":"","results":[]})",
+                          R"({"total":1,"status":"OK","results":[]})",
+                          R"({"total":1,"status":"OK","message":"","results":[1]})"}) {
+    EXPECT_FALSE(BrenvoldResponseWrapperLegacy::init(platform::parseJson(bad).value())) << bad;
+    EXPECT_FALSE(deserializeLegacyResponseResult<Entity>(bad)) << bad;
+  }
+  EXPECT_FALSE(deserializeLegacyResponseResult<Entity>(std::nullopt));
+  EXPECT_FALSE(deserializeLegacyResponseResult<Entity>("[]"));
+  EXPECT_FALSE(deserializeLegacyResponseResult<Entity>(R"({"total":0,"status":"","message":"","results":[]})"));
+  EXPECT_FALSE(deserializeLegacyResponseResult<Entity>(R"({"total":0,"status":"","message":"","results":[{}]})"));
+
+  Entity entity;
+  entity.dictionary = {{"id", "a"}, {"token", nullptr}};
+  EXPECT_EQ(entity.jsonRepresentation(), R"({"id":"a","token":null})");
+  EXPECT_EQ(entity.jsonHumanReadableRepresentation(), "{\n  \"id\": \"a\",\n  \"token\": null\n}");
+  entity.dictionary = {{"when", std::nan("")}};  // no JSON form, as a date object has none
+  EXPECT_EQ(entity.jsonRepresentation(), std::nullopt);
+  EXPECT_EQ(entity.jsonHumanReadableRepresentation(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace brenvoldkit

@@ -1,0 +1,12 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "kit/devices/AuthorizedDeviceApi.h"
+
+namespace brenvoldkit {
+
+void AuthorizedDeviceApi::getBrenvoldFilesConfigurations(
+    const std::shared_ptr<Filter>& filter, BrenvoldApi::Completion<std::vector<BrenvoldFilesConfiguration>> completion) {
+  BrenvoldApi::getResults<BrenvoldFilesConfiguration>(kFilesConfigurationsEndpoint, filter, std::nullopt,
+                                                      std::move(completion));
+}
+
+}  // namespace brenvoldkit

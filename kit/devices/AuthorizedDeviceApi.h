@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "kit/core/BrenvoldApi.h"
+#include "kit/core/Filter.h"
+#include "kit/devices/BrenvoldFilesConfiguration.h"
+
+namespace brenvoldkit {
+
+/// The file-share configurations assigned to the calling device. Static operations only.
+class AuthorizedDeviceApi {
+ public:
+  AuthorizedDeviceApi() = delete;
+
+  static constexpr const char* kFilesConfigurationsEndpoint = "/authorizedDevice/filesConfigurations";
+
+  /// List GET of the configurations, with the query item "filter" when a filter is given (no
+  /// locale). One configuration that does not decode (a share with an unknown protocol, say)
+  /// fails the whole answer.
+  static void getBrenvoldFilesConfigurations(const std::shared_ptr<Filter>& filter,
+                                             BrenvoldApi::Completion<std::vector<BrenvoldFilesConfiguration>> completion);
+};
+
+}  // namespace brenvoldkit

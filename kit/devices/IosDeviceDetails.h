@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "kit/devices/Platform.h"
+#include "platform/foundation/JsonCoding.h"
+
+namespace brenvoldkit {
+
+/// Platform details of a device record.
+struct IosDeviceDetails {
+  std::optional<Platform> platform;
+
+  static platform::DecodeResult<IosDeviceDetails> fromJson(const platform::Json& json, const std::string& path);
+  platform::Json toJson() const;
+  friend bool operator==(const IosDeviceDetails&, const IosDeviceDetails&) = default;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("platform", r.platform);
+  }
+};
+
+}  // namespace brenvoldkit

@@ -1,0 +1,196 @@
+// SPDX-License-Identifier: Apache-2.0
+// PushDeviceApi against the loopback fake server, and against the fake session where the exact
+// request state (timeout, kind of task) matters.
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "kit/core/tests/TestSupport.h"
+#include "kit/devices/PushDeviceApi.h"
+#include "platform/testing/CompletionWaiter.h"
+#include "platform/testing/FakeHttpServer.h"
+#include "platform/testing/FakeUrlSession.h"
+
+namespace brenvoldkit {
+namespace {
+
+using platform::testing::CompletionWaiter;
+using platform::testing::FakeHttpServer;
+using platform::testing::FakeResponse;
+using platform::testing::FakeUrlSession;
+using testing::FakeDependencies;
+
+const std::string kPushDevices = "/brenvold/api/v1/push/devices";
+
+constexpr const char* kAnswer =
+    R"({"total":1,"status":"OK","message":"","results":[{"uuid":"p-1","token":"tok","providerType":"APNS","badge":3,
+        "attributes":{"app":"ver"}}]})";
+
+class PushDeviceApiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dependencies->primary = server.baseUrl();
+    dependencies->session = platform::URLSession::create();
+    setupBrenvoldApi(dependencies);
+  }
+  void TearDown() override { dependencies->session->invalidateAndCancel(); }
+
+  template <class Start>
+  std::shared_ptr<PushDevice> run(Start start) {
+    CompletionWaiter<std::shared_ptr<PushDevice>> waiter;
+    start(waiter.callback());
+    auto values = waiter.wait();
+    return values ? std::get<0>(*values) : nullptr;
+  }
+
+  static PushDevice registration() {
+    PushDevice record;
+    record.token = "tok";
+    record.providerType = "APNS";
+    record.vendor = "Vendor";
+    return record;
+  }
+
+  FakeHttpServer server;
+  std::shared_ptr<FakeDependencies> dependencies = std::make_shared<FakeDependencies>();
+};
+
+TEST_F(PushDeviceApiTest, CreatePostsEveryKeyAndReadsTheOlderEnvelope) {
+  server.route("POST", kPushDevices, FakeResponse::json(kAnswer, 201));
+
+  auto record = run([](auto done) { PushDeviceApi::create(registration(), done); });
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->uuid, "p-1");
+  EXPECT_EQ(record->badge, 3);
+  EXPECT_EQ(record->subscribedApps(), (PushDevice::Attributes{{"app", "ver"}}));
+
+  auto request = server.requests().at(0);
+  EXPECT_EQ(request.method, "POST");
+  auto body = nlohmann::json::parse(request.body);
+  EXPECT_EQ(body.size(), 15u);
+  EXPECT_TRUE(body["uuid"].is_null());
+  EXPECT_TRUE(body["deviceIdentifier"].is_null());
+  EXPECT_EQ(body["token"], "tok");
+  EXPECT_EQ(body["osVersion"], "");
+  EXPECT_EQ(body["badge"], 0);
+  EXPECT_EQ(body["attributes"], nlohmann::json::object());
+}
+
+TEST_F(PushDeviceApiTest, UpdatePutsToTheEncodedUuid) {
+  server.route("PUT", kPushDevices + "/p 1/x", FakeResponse::json(kAnswer));
+  auto device = registration();
+  device.uuid = "p 1/x";
+  device.setSubscribedApps({{"a1", "v1"}});
+
+  auto record = run([&](auto done) { PushDeviceApi::update(device, done); });
+  ASSERT_NE(record, nullptr);
+  auto request = server.requests().at(0);
+  EXPECT_EQ(request.method, "PUT");
+  auto body = nlohmann::json::parse(request.body);
+  EXPECT_EQ(body["uuid"], "p 1/x");
+  EXPECT_EQ(body["attributes"], nlohmann::json::parse(R"({"a1":"v1"})"));
+}
+
+TEST_F(PushDeviceApiTest, GetReadsTheRecord) {
+  server.route("GET", kPushDevices + "/p-1", FakeResponse::json(kAnswer));
+  auto record = run([](auto done) { PushDeviceApi::get("p-1", done); });
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->token, "tok");
+  EXPECT_EQ(server.requests().at(0).body, "");
+}
+
+TEST_F(PushDeviceApiTest, AnswersWithoutARecordGiveNothing) {
+  struct Row {
+    const char* name;
+    FakeResponse response;
+  };
+  for (const auto& row : {
+           Row{"empty_results", FakeResponse::json(R"({"total":0,"status":"OK","message":"","results":[]})")},
+           Row{"not_the_older_envelope", FakeResponse::json(R"({"results":[{"uuid":"p-1"}]})")},
+           Row{"not_json", FakeResponse::json("no")},
+           Row{"json_list", FakeResponse::json(R"([{"uuid":"p-1"}])")},
+           Row{"first_result_without_uuid",
+               FakeResponse::json(R"({"total":1,"status":"OK","message":"","results":[{"token":"t"},{"uuid":"p"}]})")},
+           Row{"number_uuid", FakeResponse::json(R"({"total":1,"status":"OK","message":"","results":[{"uuid":1}]})")},
+           // A failure status is no registration, even with a record in its body.
+           Row{"error_status_with_record", FakeResponse::json(kAnswer, 500)},
+           Row{"not_found", FakeResponse::json(R"({"message":"gone"})", 404)},
+       }) {
+    SCOPED_TRACE(row.name);
+    server.route("GET", kPushDevices + "/p-1", row.response);
+    CompletionWaiter<std::shared_ptr<PushDevice>> waiter;
+    PushDeviceApi::get("p-1", waiter.callback());
+    auto values = waiter.wait();
+    ASSERT_TRUE(values);
+    EXPECT_EQ(std::get<0>(*values), nullptr);
+  }
+}
+
+TEST_F(PushDeviceApiTest, TransportFailureGivesNothing) {
+  dependencies->primary = "http://127.0.0.1:1";
+  CompletionWaiter<std::shared_ptr<PushDevice>> waiter;
+  PushDeviceApi::create(registration(), waiter.callback());
+  auto values = waiter.wait();
+  ASSERT_TRUE(values);
+  EXPECT_EQ(std::get<0>(*values), nullptr);
+}
+
+TEST_F(PushDeviceApiTest, NothingIsSentWithoutPrimaryUrlOrUuid) {
+  auto expectAtOnce = [&](auto start) {
+    CompletionWaiter<std::shared_ptr<PushDevice>> waiter;
+    start(waiter.callback());
+    ASSERT_TRUE(waiter.called()) << "not completed on the caller's thread";
+    EXPECT_EQ(std::get<0>(*waiter.wait()), nullptr);
+  };
+
+  expectAtOnce([](auto done) { PushDeviceApi::update(registration(), done); });  // no uuid
+  auto unwritable = registration();
+  unwritable.token = std::string("\xff\xfe");  // not UTF-8: no JSON text
+  expectAtOnce([&](auto done) { PushDeviceApi::create(unwritable, done); });
+
+  dependencies->primary.reset();
+  dependencies->fallback = server.baseUrl();  // never used here
+  auto withUuid = registration();
+  withUuid.uuid = "p-1";
+  expectAtOnce([](auto done) { PushDeviceApi::create(registration(), done); });
+  expectAtOnce([&](auto done) { PushDeviceApi::update(withUuid, done); });
+  expectAtOnce([](auto done) { PushDeviceApi::get("p-1", done); });
+
+  dependencies->primary = "https://bad host";
+  expectAtOnce([](auto done) { PushDeviceApi::get("p-1", done); });
+  EXPECT_EQ(server.requestCount(), 0u);
+}
+
+TEST(PushDeviceApiRequests, WritesUploadWith60SecondsReadsUseTheSessionDefaults) {
+  auto session = std::make_shared<FakeUrlSession>();
+  auto dependencies = std::make_shared<FakeDependencies>();
+  dependencies->primary = "https://server.example";
+  dependencies->session = session;
+  setupBrenvoldApi(dependencies);
+
+  PushDevice record;
+  record.uuid = "p-1";
+  PushDeviceApi::update(record, [](auto) {});
+  PushDeviceApi::get("p-1", [](auto) {});
+
+  auto calls = session->calls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(session->resumedCount(), 2u);
+  EXPECT_EQ(calls[0].kind, FakeUrlSession::Kind::upload);
+  EXPECT_EQ(calls[0].request.httpMethod(), "PUT");
+  EXPECT_EQ(calls[0].request.url().absoluteString(), "https://server.example/brenvold/api/v1/push/devices/p-1");
+  EXPECT_EQ(calls[0].request.timeoutInterval(), platform::Seconds(60));
+  EXPECT_TRUE(calls[0].request.allHTTPHeaderFields().empty()) << "the session adds the headers";
+  ASSERT_TRUE(calls[0].uploadBody);
+  EXPECT_EQ(nlohmann::json::parse(platform::stringFromData(*calls[0].uploadBody))["uuid"], "p-1");
+
+  EXPECT_EQ(calls[1].kind, FakeUrlSession::Kind::data);
+  EXPECT_EQ(calls[1].request.httpMethod(), "GET");
+  EXPECT_EQ(calls[1].request.timeoutInterval(), session->configuration().timeoutIntervalForRequest);
+  session->invalidateAndCancel();
+}
+
+}  // namespace
+}  // namespace brenvoldkit

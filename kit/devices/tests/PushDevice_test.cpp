@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: Apache-2.0
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "kit/devices/PushDevice.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/DeviceInfo.h"
+
+namespace brenvoldkit {
+namespace {
+
+/// Installs a known running device and application for the defaults of `PushDevice::init`.
+class PushDeviceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::DeviceInfo device;
+    device.systemVersion = "16.4";
+    device.model = "TestPhone";
+    device.name = "Test Device";
+    previousDevice_ = platform::DeviceInfo::setCurrentForTesting(device);
+
+    bundleDir_ = std::filesystem::temp_directory_path() /
+                 ("push-device-bundle-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    std::filesystem::create_directories(bundleDir_);
+    std::ofstream(bundleDir_ / "Info.json") << R"({"CFBundleIdentifier":"org.example.brenvold","CFBundleVersion":"77"})";
+    platform::Bundle::setMainForTesting(std::make_shared<platform::Bundle>(bundleDir_));
+  }
+  void TearDown() override {
+    platform::Bundle::setMainForTesting(nullptr);
+    platform::DeviceInfo::setCurrentForTesting(previousDevice_);
+    std::filesystem::remove_all(bundleDir_);
+  }
+
+  static std::shared_ptr<PushDevice> init(const char* text) { return PushDevice::init(platform::Json::parse(text)); }
+
+ private:
+  std::optional<platform::DeviceInfo> previousDevice_;
+  std::filesystem::path bundleDir_;
+};
+
+TEST_F(PushDeviceTest, NewRecordWritesAllKeysWithNulls) {
+  PushDevice record;
+  record.token = "abc";
+  auto written = nlohmann::json::parse(record.jsonDictionary().dump());
+  EXPECT_EQ(written, nlohmann::json::parse(R"({
+      "uuid":null,"token":"abc","providerType":"","deviceIdentifier":null,"vendor":null,"user":null,
+      "model":"","name":"","appPackageName":null,"appVersion":"","language":null,"country":null,
+      "badge":0,"osVersion":"","attributes":{}})"));
+  EXPECT_EQ(written.size(), 15u);
+  EXPECT_EQ(record.jsonRepresentation(), record.jsonDictionary().dump());
+}
+
+TEST_F(PushDeviceTest, SubscribedAppsAreTheAttributes) {
+  PushDevice record;
+  record.attributes = {{"old", "x"}};
+  record.setSubscribedApps({{"app-1", "version-9"}});
+  EXPECT_EQ(record.attributes, (PushDevice::Attributes{{"app-1", "version-9"}}));
+  record.subscribedApps()["app-2"] = "version-3";
+  EXPECT_EQ(record.jsonDictionary()["attributes"], platform::Json::parse(R"({"app-1":"version-9","app-2":"version-3"})"));
+}
+
+TEST_F(PushDeviceTest, InitNeedsUuidText) {
+  EXPECT_EQ(init(R"({"token":"t"})"), nullptr);
+  EXPECT_EQ(init(R"({"uuid":7})"), nullptr);
+  EXPECT_EQ(init(R"({"uuid":null})"), nullptr);
+  EXPECT_EQ(PushDevice::init(platform::Json::array()), nullptr);
+}
+
+TEST_F(PushDeviceTest, InitFillsMissingFactsFromTheRunningDeviceAndApp) {
+  auto record = init(R"({"uuid":"p-1"})");
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->uuid, "p-1");
+  EXPECT_EQ(record->osVersion, "16.4");
+  EXPECT_EQ(record->model, "TestPhone");
+  EXPECT_EQ(record->name, "Test Device");
+  EXPECT_EQ(record->appPackageName, "org.example.brenvold");
+  EXPECT_EQ(record->appVersion, "77");
+  EXPECT_EQ(record->providerType, "");
+  EXPECT_EQ(record->badge, 0);
+  EXPECT_TRUE(record->attributes.empty());
+  EXPECT_FALSE(record->token || record->vendor || record->deviceIdentifier || record->user || record->language ||
+               record->country);
+}
+
+TEST_F(PushDeviceTest, InitTakesEveryKeyOfTheRightType) {
+  auto record = init(R"({"uuid":"p-1","token":"t","providerType":"APNS","vendor":"V","deviceIdentifier":"d",
+      "user":"","osVersion":"1","model":"m","name":"n","appPackageName":"a","appVersion":"9","language":"de",
+      "country":"DE","badge":4,"attributes":{"k":"v"},"extra":true})");
+  ASSERT_NE(record, nullptr);
+  auto written = nlohmann::json::parse(record->jsonDictionary().dump());
+  EXPECT_EQ(written, nlohmann::json::parse(R"({"uuid":"p-1","token":"t","providerType":"APNS","vendor":"V",
+      "deviceIdentifier":"d","user":"","osVersion":"1","model":"m","name":"n","appPackageName":"a",
+      "appVersion":"9","language":"de","country":"DE","badge":4,"attributes":{"k":"v"}})"));
+}
+
+TEST_F(PushDeviceTest, InitTreatsValuesOfAnotherTypeAsMissing) {
+  auto record = init(R"({"uuid":"p-1","badge":"3","attributes":{"a":"b","n":1},"token":5,"model":null,
+      "appPackageName":false})");
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->badge, 0);
+  EXPECT_TRUE(record->attributes.empty());
+  EXPECT_FALSE(record->token);
+  EXPECT_EQ(record->model, "TestPhone");
+  EXPECT_EQ(record->appPackageName, "org.example.brenvold");
+}
+
+}  // namespace
+}  // namespace brenvoldkit

@@ -1,0 +1,171 @@
+// SPDX-License-Identifier: Apache-2.0
+// The URL session on the process's HTTP transport.
+#include <map>
+#include <mutex>
+
+#include "platform/foundation/HttpTransport.h"
+#include "platform/foundation/URLSession.h"
+
+namespace platform {
+namespace {
+
+/// What the tasks of one session share: the delivery queue while the session lives, and the
+/// running tasks.
+struct SessionState {
+  std::mutex mutex;
+  bool alive = true;
+  DispatchQueue* queue = nullptr;
+  std::map<std::uint64_t, std::weak_ptr<URLSessionTask>> tasks;
+
+  void post(std::uint64_t taskId, DispatchQueue::Task task) {
+    std::lock_guard lock(mutex);
+    tasks.erase(taskId);
+    if (alive) queue->async(std::move(task));
+  }
+};
+
+template <class Base>
+class CurlTask final : public Base, public std::enable_shared_from_this<CurlTask<Base>> {
+ public:
+  CurlTask(std::uint64_t id, URLRequest request, std::optional<Data> body, std::shared_ptr<SessionState> session,
+           const URLSessionConfiguration& configuration, URLSessionCompletion completion)
+      : Base(id, std::move(request)),
+        body_(std::move(body)),
+        session_(std::move(session)),
+        additionalHeaders_(configuration.httpAdditionalHeaders),
+        cookies_(configuration.httpCookieStorage),
+        caFile_(configuration.caFile),
+        completion_(std::move(completion)) {}
+
+  void resume() override {
+    std::lock_guard lock(mutex_);
+    if (!this->transition(URLSessionTask::State::suspended, URLSessionTask::State::running)) return;
+    TransportLoad load{this->originalRequest(), additionalHeaders_, std::move(body_), cookies_, caFile_};
+    loadId_ = HttpTransport::shared().start(std::move(load), std::make_shared<Observer>(this->shared_from_this()));
+  }
+
+  void cancel() override { cancel(false); }
+
+  void cancel(bool wait) {
+    std::unique_lock lock(mutex_);
+    if (this->transition(URLSessionTask::State::suspended, URLSessionTask::State::canceling)) {
+      lock.unlock();
+      finish(std::nullopt, std::nullopt, NetworkError(NetworkError::Kind::cancelled));
+    } else if (this->transition(URLSessionTask::State::running, URLSessionTask::State::canceling)) {
+      auto id = loadId_;
+      lock.unlock();
+      HttpTransport::shared().cancel(id, wait);
+    }
+  }
+
+ private:
+  class Observer final : public TransportObserver {
+   public:
+    explicit Observer(std::shared_ptr<CurlTask> task) : task_(std::move(task)) {}
+    void didReceiveResponse(const HTTPURLResponse& response) override {
+      response_ = response;
+      data_.clear();
+    }
+    void didReceiveData(const char* bytes, std::size_t length) override { data_.insert(data_.end(), bytes, bytes + length); }
+    void didComplete(std::optional<NetworkError> error) override {
+      if (error) {
+        task_->finish(std::nullopt, std::nullopt, std::move(error));
+      } else {
+        task_->finish(std::move(data_), std::move(response_), std::nullopt);
+      }
+      task_.reset();
+    }
+
+   private:
+    std::shared_ptr<CurlTask> task_;
+    std::optional<HTTPURLResponse> response_;
+    Data data_;
+  };
+
+  void finish(std::optional<Data> data, std::optional<HTTPURLResponse> response, std::optional<NetworkError> error) {
+    URLSessionCompletion completion;
+    {
+      std::lock_guard lock(mutex_);
+      if (finished_) return;
+      finished_ = true;
+      completion = std::move(completion_);
+    }
+    this->setState(URLSessionTask::State::completed);
+    session_->post(this->taskIdentifier(), [completion = std::move(completion), data = std::move(data),
+                                            response = std::move(response), error = std::move(error)]() mutable {
+      if (completion) completion(std::move(data), std::move(response), std::move(error));
+    });
+  }
+
+  std::mutex mutex_;
+  std::optional<Data> body_;
+  std::shared_ptr<SessionState> session_;
+  HTTPHeaderFields additionalHeaders_;
+  HTTPCookieStorage* cookies_;
+  std::optional<std::string> caFile_;
+  URLSessionCompletion completion_;
+  HttpTransport::LoadId loadId_ = 0;
+  bool finished_ = false;
+};
+
+class CurlURLSession final : public URLSession {
+ public:
+  CurlURLSession(URLSessionConfiguration configuration, DispatchQueue* delegateQueue)
+      : URLSession(std::move(configuration), delegateQueue), state_(std::make_shared<SessionState>()) {
+    state_->queue = &this->delegateQueue();
+  }
+
+  ~CurlURLSession() override {
+    cancelAll(true);
+    std::lock_guard lock(state_->mutex);
+    state_->alive = false;
+  }
+
+  std::shared_ptr<URLSessionDataTask> dataTask(URLRequest request, CompletionHandler completion) override {
+    auto body = request.httpBody();
+    return track(std::make_shared<CurlTask<URLSessionDataTask>>(nextId(), std::move(request), std::move(body), state_,
+                                                                configuration(), std::move(completion)));
+  }
+
+  std::shared_ptr<URLSessionUploadTask> uploadTask(URLRequest request, Data body, CompletionHandler completion) override {
+    return track(std::make_shared<CurlTask<URLSessionUploadTask>>(nextId(), std::move(request), std::move(body),
+                                                                  state_, configuration(), std::move(completion)));
+  }
+
+  void invalidateAndCancel() override { cancelAll(false); }
+
+ private:
+  std::uint64_t nextId() { return ++lastId_; }
+
+  template <class Task>
+  std::shared_ptr<Task> track(std::shared_ptr<Task> task) {
+    std::lock_guard lock(state_->mutex);
+    state_->tasks.emplace(task->taskIdentifier(), task);
+    return task;
+  }
+
+  void cancelAll(bool wait) {
+    std::vector<std::shared_ptr<URLSessionTask>> tasks;
+    {
+      std::lock_guard lock(state_->mutex);
+      for (auto& [id, weak] : state_->tasks) {
+        if (auto task = weak.lock()) tasks.push_back(std::move(task));
+      }
+    }
+    for (auto& task : tasks) {
+      if (auto* data = dynamic_cast<CurlTask<URLSessionDataTask>*>(task.get())) data->cancel(wait);
+      if (auto* upload = dynamic_cast<CurlTask<URLSessionUploadTask>*>(task.get())) upload->cancel(wait);
+    }
+  }
+
+  std::shared_ptr<SessionState> state_;
+  std::atomic<std::uint64_t> lastId_{0};
+};
+
+}  // namespace
+
+std::shared_ptr<URLSession> URLSession::create(URLSessionConfiguration configuration, DispatchQueue* delegateQueue) {
+  return std::make_shared<CurlURLSession>(std::move(configuration), delegateQueue);
+}
+
+}  // namespace platform

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/Data.h"
+#include "platform/foundation/HTTPCookieStorage.h"
+#include "platform/foundation/HTTPURLResponse.h"
+#include "platform/foundation/NetworkError.h"
+#include "platform/foundation/URLRequest.h"
+
+namespace platform {
+
+/// What one load sends: the request, the fields added to every hop (a session's configuration),
+/// the body, the cookie store and the CA file.
+struct TransportLoad {
+  URLRequest request;
+  HTTPHeaderFields additionalHeaders;
+  std::optional<Data> body;  // no value: no body
+  HTTPCookieStorage* cookies = nullptr;
+  std::optional<std::string> caFile;
+};
+
+/// Hears the events of one load, on the transport's worker thread, in order: `willRedirect`
+/// (any number), `didReceiveResponse` then `didReceiveData` (the final answer), `didComplete`
+/// (exactly once, also after a cancel).
+class TransportObserver {
+ public:
+  using RedirectDecision = std::function<void(std::optional<URLRequest> request)>;
+
+  virtual ~TransportObserver() = default;
+  /// A redirect to `proposed` was answered with `redirectResponse`. Call `decide` (once, from any
+  /// thread) with the request to follow, or no value to take the redirect answer as the final one.
+  virtual void willRedirect(const URLRequest& proposed, const HTTPURLResponse& redirectResponse,
+                            RedirectDecision decide) {
+    (void)redirectResponse;
+    decide(proposed);
+  }
+  virtual void didReceiveResponse(const HTTPURLResponse& response) = 0;
+  virtual void didReceiveData(const char* bytes, std::size_t length) = 0;
+  virtual void didComplete(std::optional<NetworkError> error) = 0;
+};
+
+/// Runs HTTP(S) loads with libcurl, many at once, on one worker thread of the process. Keeps
+/// connections alive between loads. Applies the transport rules: TLS verified, plain http only
+/// to loopback, credentials dropped on a redirect to another origin.
+class HttpTransport {
+ public:
+  using LoadId = std::uint64_t;
+
+  static HttpTransport& shared();
+
+  /// Starts a load; the observer is held until `didComplete`. A load refused by the transport
+  /// rules completes with the refusal before anything is sent.
+  LoadId start(TransportLoad load, std::shared_ptr<TransportObserver> observer);
+  /// Stops a load; its observer hears `didComplete` with `cancelled` unless it already completed.
+  /// With `wait`, returns only after that happened.
+  void cancel(LoadId id, bool wait = false);
+
+  /// The fields that never go to another origin than the one first asked.
+  static bool isCredentialField(std::string_view name);
+
+ private:
+  HttpTransport();
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform

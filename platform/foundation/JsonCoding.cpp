@@ -1,0 +1,203 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "platform/foundation/JsonCoding.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace platform {
+
+std::string DecodeError::description() const {
+  return path.empty() ? message : path + ": " + message;
+}
+
+std::string jsonPath(const std::string& parent, std::string_view key) {
+  if (parent.empty()) return std::string(key);
+  std::string out = parent;
+  out += '.';
+  out += key;
+  return out;
+}
+
+std::string jsonPath(const std::string& parent, std::size_t index) {
+  return parent + "[" + std::to_string(index) + "]";
+}
+
+namespace json_detail {
+
+namespace {
+std::string_view kindName(const Json& json) {
+  switch (json.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return "a Boolean";
+    case Json::value_t::string: return "text";
+    case Json::value_t::array: return "a list";
+    case Json::value_t::object: return "an object";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+    case Json::value_t::number_float: return "a number";
+    default: return "an unsupported value";
+  }
+}
+}  // namespace
+
+DecodeError typeError(const std::string& path, std::string_view expected, const Json& found) {
+  std::string message = "expected ";
+  message += expected;
+  message += ", found ";
+  message += kindName(found);
+  return DecodeError{path, std::move(message)};
+}
+
+std::optional<std::int64_t> wholeInt64(const Json& json) {
+  switch (json.type()) {
+    case Json::value_t::number_integer: return json.get<std::int64_t>();
+    case Json::value_t::number_unsigned: {
+      auto u = json.get<std::uint64_t>();
+      if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+      return static_cast<std::int64_t>(u);
+    }
+    case Json::value_t::number_float: {
+      double d = json.get<double>();
+      // [-2^63, 2^63): both bounds are exact doubles.
+      if (!std::isfinite(d) || d != std::trunc(d) || d < -9223372036854775808.0 || d >= 9223372036854775808.0) {
+        return std::nullopt;
+      }
+      return static_cast<std::int64_t>(d);
+    }
+    default: return std::nullopt;
+  }
+}
+
+std::optional<std::int64_t> parseDecimalInt64(std::string_view text) {
+  // An optional sign and at least one decimal digit, nothing else.
+  std::string_view digits = text;
+  bool negative = false;
+  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
+    negative = digits.front() == '-';
+    digits.remove_prefix(1);
+  }
+  if (digits.empty()) return std::nullopt;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+  }
+  std::string normalized = negative ? "-" + std::string(digits) : std::string(digits);
+  std::int64_t value = 0;
+  auto [end, ec] = std::from_chars(normalized.data(), normalized.data() + normalized.size(), value);
+  if (ec != std::errc{} || end != normalized.data() + normalized.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace json_detail
+
+namespace {
+
+// Nesting depth of the text's containers, not counting brackets inside strings. Stops counting as
+// soon as `limit` is passed, so hostile input costs one linear scan.
+bool exceedsDepth(std::string_view text, std::size_t limit) {
+  std::size_t depth = 0;
+  bool inString = false;
+  bool escaped = false;
+  for (char c : text) {
+    if (inString) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        inString = false;
+      }
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return false;
+}
+
+bool allNumbersFinite(const Json& value) {
+  // Iterative walk: values may be nested deeply.
+  std::vector<const Json*> pending{&value};
+  while (!pending.empty()) {
+    const Json* v = pending.back();
+    pending.pop_back();
+    if (v->is_number_float() && !std::isfinite(v->get<double>())) return false;
+    if (v->is_structured()) {
+      for (const auto& element : *v) pending.push_back(&element);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+DecodeResult<Json> parseJson(std::string_view text, JsonParseOptions options) {
+  if (exceedsDepth(text, options.maxDepth)) {
+    return DecodeError{"", "nesting deeper than " + std::to_string(options.maxDepth) + " levels"};
+  }
+  Json value;
+  try {
+    value = Json::parse(text.begin(), text.end());
+  } catch (const Json::exception& e) {
+    return DecodeError{"", e.what()};
+  }
+  if (!options.allowFragments && !value.is_structured()) {
+    return DecodeError{"", "top-level value is not an object or list"};
+  }
+  return value;
+}
+
+bool isValidJson(const Json& value, bool allowFragments) {
+  if (!allowFragments && !value.is_structured()) return false;
+  if (value.is_discarded() || value.is_binary()) return false;
+  return allNumbersFinite(value);
+}
+
+std::optional<std::string> writeJson(const Json& value, JsonWriteOptions options) {
+  if (!isValidJson(value, options.allowFragments)) return std::nullopt;
+  try {
+    return value.dump(options.pretty ? 2 : -1);
+  } catch (const Json::exception&) {
+    return std::nullopt;  // text that is not UTF-8
+  }
+}
+
+namespace {
+constexpr double kReferenceDateSince1970 = 978307200.0;
+}  // namespace
+
+DecodeResult<Clock::Wall> JsonCoding<Clock::Wall>::decode(const Json& json, const std::string& path) {
+  if (!json.is_number()) return json_detail::typeError(path, "a number of seconds since 2001", json);
+  using Ticks = Clock::Wall::duration;
+  double ticks = (json.get<double>() + kReferenceDateSince1970) * Ticks::period::den / Ticks::period::num;
+  constexpr auto kMax = static_cast<double>(std::numeric_limits<Ticks::rep>::max());
+  constexpr auto kMin = static_cast<double>(std::numeric_limits<Ticks::rep>::min());
+  if (!(ticks < kMax)) return Clock::Wall::max();
+  if (!(ticks > kMin)) return Clock::Wall::min();
+  return Clock::Wall{Ticks{static_cast<Ticks::rep>(std::llround(ticks))}};
+}
+
+Json JsonCoding<Clock::Wall>::encode(const Clock::Wall& value) {
+  return std::chrono::duration<double>(value.time_since_epoch()).count() - kReferenceDateSince1970;
+}
+
+JsonObjectReader::JsonObjectReader(const Json& json, std::string path) : json_(json), path_(std::move(path)) {
+  if (!json_.is_object()) error_ = json_detail::typeError(path_, "an object", json_);
+}
+
+const Json* JsonObjectReader::find(std::string_view key) const {
+  if (!ok()) return nullptr;
+  auto it = json_.find(std::string(key));
+  return it == json_.end() ? nullptr : &*it;
+}
+
+void JsonObjectReader::fail(std::string_view key, std::string message) {
+  if (ok()) error_ = DecodeError{jsonPath(path_, key), std::move(message)};
+}
+
+}  // namespace platform

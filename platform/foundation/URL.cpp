@@ -1,0 +1,196 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "platform/foundation/URL.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstring>
+#include <memory>
+
+#include "platform/foundation/PercentEncoding.h"
+#include "platform/foundation/URLComponents.h"
+
+namespace platform {
+namespace {
+
+bool isUnreserved(unsigned char c) {
+  return std::isalnum(c) != 0 || c == '-' || c == '.' || c == '_' || c == '~';
+}
+bool isSubDelim(unsigned char c) { return c != 0 && std::strchr("!$&'()*+,;=", c) != nullptr; }
+bool isHex(unsigned char c) { return std::isxdigit(c) != 0; }
+
+/// Whether every character of `text` is one of the unreserved, the sub-delimiters, `extra`, or a
+/// well-formed escape.
+bool allowed(std::string_view text, const char* extra) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto c = static_cast<unsigned char>(text[i]);
+    if (c == '%') {
+      if (i + 2 >= text.size() || !isHex(text[i + 1]) || !isHex(text[i + 2])) return false;
+      i += 2;
+    } else if (!isUnreserved(c) && !isSubDelim(c) && (c == 0 || std::strchr(extra, c) == nullptr)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool validScheme(std::string_view s) {
+  if (s.empty() || std::isalpha(static_cast<unsigned char>(s[0])) == 0) return false;
+  return std::all_of(s.begin(), s.end(), [](char ch) {
+    auto c = static_cast<unsigned char>(ch);
+    return std::isalnum(c) != 0 || c == '+' || c == '-' || c == '.';
+  });
+}
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  return s;
+}
+
+struct CurlUrlDeleter {
+  void operator()(CURLU* u) const { curl_url_cleanup(u); }
+};
+
+struct Authority {
+  std::optional<std::string> userInfo;
+  std::string host;
+  std::optional<int> port;
+};
+
+/// Splits and checks an authority with curl's URL parser (host syntax, IPv6 literals, port).
+std::optional<Authority> parseAuthority(std::string_view authority, std::string_view scheme) {
+  Authority result;
+  std::string_view hostPort = authority;
+  if (auto at = authority.rfind('@'); at != std::string_view::npos) {
+    auto info = authority.substr(0, at);
+    if (!allowed(info, ":")) return std::nullopt;
+    result.userInfo = std::string(info);
+    hostPort = authority.substr(at + 1);
+  }
+  // Port: digits after the last ":" that is not inside an IPv6 literal.
+  std::string_view host = hostPort;
+  auto colon = hostPort.rfind(':');
+  auto bracket = hostPort.rfind(']');
+  if (colon != std::string_view::npos && (bracket == std::string_view::npos || colon > bracket)) {
+    auto digits = hostPort.substr(colon + 1);
+    host = hostPort.substr(0, colon);
+    if (!digits.empty()) {
+      if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
+      int port = 0;
+      auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
+      if (ec != std::errc() || end != digits.data() + digits.size() || port > 65535) return std::nullopt;
+      result.port = port;
+    }
+  }
+  if (host.empty()) {
+    result.host.clear();
+    return result;
+  }
+  if (host.front() == '[') {
+    if (host.back() != ']' || !allowed(host.substr(1, host.size() - 2), ":")) return std::nullopt;
+  } else if (!allowed(host, "")) {
+    return std::nullopt;
+  }
+  std::unique_ptr<CURLU, CurlUrlDeleter> url(curl_url());
+  std::string text = std::string(scheme) + "://" + std::string(host) + "/";
+  if (!url || curl_url_set(url.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
+    return std::nullopt;
+  }
+  if (host.front() == '[') {
+    result.host = lower(std::string(host.substr(1, host.size() - 2)));
+  } else {
+    result.host = lower(std::string(host));
+  }
+  return result;
+}
+
+}  // namespace
+
+std::optional<URL> URL::fromString(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  URL url;
+  url.text_ = std::string(text);
+  std::string_view rest = text;
+
+  auto firstDelim = rest.find_first_of(":/?#");
+  if (firstDelim != std::string_view::npos && rest[firstDelim] == ':') {
+    auto scheme = rest.substr(0, firstDelim);
+    if (!validScheme(scheme)) return std::nullopt;
+    url.scheme_ = lower(std::string(scheme));
+    rest = rest.substr(firstDelim + 1);
+  }
+  if (auto hash = rest.find('#'); hash != std::string_view::npos) {
+    auto fragment = rest.substr(hash + 1);
+    if (!allowed(fragment, ":@/?")) return std::nullopt;
+    url.fragment_ = std::string(fragment);
+    rest = rest.substr(0, hash);
+  }
+  if (auto question = rest.find('?'); question != std::string_view::npos) {
+    auto query = rest.substr(question + 1);
+    if (!allowed(query, ":@/?")) return std::nullopt;
+    url.query_ = std::string(query);
+    rest = rest.substr(0, question);
+  }
+  if (rest.substr(0, 2) == "//") {
+    rest = rest.substr(2);
+    auto slash = rest.find('/');
+    auto authority = rest.substr(0, slash);
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
+    auto parsed = parseAuthority(authority, url.scheme_.value_or("http"));
+    if (!parsed) return std::nullopt;
+    url.userInfo_ = parsed->userInfo;
+    url.host_ = parsed->host;
+    url.port_ = parsed->port;
+  }
+  if (!allowed(rest, ":@/")) return std::nullopt;
+  if (!url.scheme_ && !url.host_) {
+    // A relative path may not have ":" in its first segment (it would read as a scheme).
+    auto firstSegment = rest.substr(0, rest.find('/'));
+    if (firstSegment.find(':') != std::string_view::npos) return std::nullopt;
+  }
+  url.path_ = std::string(rest);
+  return url;
+}
+
+std::optional<int> URL::effectivePort() const {
+  if (port_) return port_;
+  if (scheme_ == "https") return 443;
+  if (scheme_ == "http") return 80;
+  return std::nullopt;
+}
+
+std::string URL::path() const { return percentDecode(path_).value_or(path_); }
+
+std::string URL::origin() const {
+  std::string out = scheme_.value_or("") + "://";
+  if (host_) out += host_->find(':') != std::string::npos ? "[" + *host_ + "]" : *host_;
+  if (auto port = effectivePort()) {
+    out += ':';
+    out += std::to_string(*port);
+  }
+  return out;
+}
+
+std::string URL::lastPathComponent() const {
+  std::string_view p = path_;
+  if (p.empty()) return "";
+  while (p.size() > 1 && p.back() == '/') p.remove_suffix(1);
+  if (p == "/") return "/";
+  auto slash = p.rfind('/');
+  auto last = slash == std::string_view::npos ? p : p.substr(slash + 1);
+  return percentDecode(last).value_or(std::string(last));
+}
+
+URL URL::appendingPathComponent(std::string_view component) const {
+  URLComponents components(*this);
+  std::string path = path_;
+  if (path.empty() || path.back() != '/') path += '/';
+  path += percentEncodePathSegment(component);
+  components.setPercentEncodedPath(path);
+  auto url = components.url();
+  return url ? *url : *this;
+}
+
+}  // namespace platform

@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <memory>
+
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/URLSessionConfiguration.h"
+#include "platform/foundation/URLSessionTask.h"
+
+namespace platform {
+
+class SerialQueue;
+
+/// Loads HTTP(S) requests. `create()` gives the real transport (many loads at once on one
+/// worker thread); tests substitute a subclass of their own.
+///
+/// - Completions run on the delegate queue, exactly once per task.
+/// - TLS certificates are always verified. Plain http is refused for any host but loopback,
+///   with an `insecureHttpRefused` error and nothing sent.
+/// - Redirects are followed (up to 16). On a redirect to another origin (scheme, host, port) the
+///   fields "Authorization", "Cookie", "Brenvold-Device-Key" and "Brenvold-Device-Uuid" of the
+///   request and of the configuration are not sent any more; cookies of the store still go where
+///   their rules allow.
+/// - Cookies come from and go to the configuration's cookie store.
+class URLSession {
+ public:
+  using CompletionHandler = URLSessionCompletion;
+
+  /// A session on the real transport. `delegateQueue` (not owned; must outlive the session)
+  /// runs the completions; nullptr: the session's own serial queue.
+  static std::shared_ptr<URLSession> create(URLSessionConfiguration configuration = {},
+                                            DispatchQueue* delegateQueue = nullptr);
+
+  virtual ~URLSession();
+  URLSession(const URLSession&) = delete;
+  URLSession& operator=(const URLSession&) = delete;
+
+  const URLSessionConfiguration& configuration() const { return configuration_; }
+  DispatchQueue& delegateQueue() const { return *delegateQueue_; }
+
+  virtual std::shared_ptr<URLSessionDataTask> dataTask(URLRequest request, CompletionHandler completion) = 0;
+  /// A GET of `url` with the configuration's timeout and cache policy.
+  std::shared_ptr<URLSessionDataTask> dataTask(const URL& url, CompletionHandler completion);
+  /// `body` is sent as the request body (any body on the request is ignored).
+  virtual std::shared_ptr<URLSessionUploadTask> uploadTask(URLRequest request, Data body,
+                                                           CompletionHandler completion) = 0;
+  /// Cancels every running task.
+  virtual void invalidateAndCancel() = 0;
+
+ protected:
+  URLSession(URLSessionConfiguration configuration, DispatchQueue* delegateQueue);
+
+ private:
+  URLSessionConfiguration configuration_;
+  std::unique_ptr<SerialQueue> ownQueue_;
+  DispatchQueue* delegateQueue_;
+};
+
+}  // namespace platform

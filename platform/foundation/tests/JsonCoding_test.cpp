@@ -1,0 +1,236 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "platform/foundation/JsonCoding.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace platform {
+
+enum class Provider { saml2, oidc, fallback };
+enum class Protocol { webdav, smb };
+
+template <>
+struct RawEnumTable<Provider> {
+  static constexpr std::array cases{
+      std::pair{Provider::saml2, std::string_view{"SAML2"}},
+      std::pair{Provider::oidc, std::string_view{"OIDC"}},
+      std::pair{Provider::fallback, std::string_view{"fallback"}},
+  };
+  static constexpr Provider fallback = Provider::fallback;
+};
+
+template <>
+struct RawEnumTable<Protocol> {
+  static constexpr std::array cases{
+      std::pair{Protocol::webdav, std::string_view{"WEBDAV"}},
+      std::pair{Protocol::smb, std::string_view{"SMB"}},
+  };
+};
+
+namespace {
+
+Json parse(std::string_view text) {
+  auto parsed = parseJson(text, {.allowFragments = true});
+  EXPECT_TRUE(parsed.ok()) << text;
+  return parsed.ok() ? parsed.value() : Json();
+}
+
+struct Sample {
+  std::string name;
+  std::optional<std::int64_t> count;
+  std::optional<Clock::Wall> created;
+  Provider provider = Provider::saml2;
+  std::optional<Provider> preferred;
+
+  static DecodeResult<Sample> fromJson(const Json& json, const std::string& path) {
+    Sample s;
+    JsonObjectReader r(json, path);
+    r.required("name", s.name).optional("count", s.count).optional("created", s.created);
+    r.required("provider", s.provider).optional("preferred", s.preferred);
+    return r.finish(std::move(s));
+  }
+  Json toJson() const {
+    JsonObjectWriter w;
+    w.set("name", name).set("count", count).set("created", created).set("provider", provider);
+    w.set("preferred", preferred);
+    return w.take();
+  }
+};
+
+TEST(JsonCodingTest, Int64AcceptsOnlyWholeNumbersThatFit) {
+  struct Row {
+    const char* text;
+    std::optional<std::int64_t> expected;
+  };
+  const Row rows[] = {
+      {"0", 0},
+      {"-17", -17},
+      {"9223372036854775807", std::numeric_limits<std::int64_t>::max()},
+      {"-9223372036854775808", std::numeric_limits<std::int64_t>::min()},
+      {"9223372036854775808", std::nullopt},
+      {"1e30", std::nullopt},
+      {"1.0", 1},
+      {"1e3", 1000},
+      {"1.5", std::nullopt},
+      {"true", std::nullopt},
+      {"\"5\"", std::nullopt},
+      {"null", std::nullopt},
+  };
+  for (const auto& row : rows) {
+    auto decoded = decodeJson<std::int64_t>(parse(row.text), "n");
+    ASSERT_EQ(decoded.ok(), row.expected.has_value()) << row.text;
+    if (decoded) {
+      EXPECT_EQ(decoded.value(), *row.expected) << row.text;
+    } else {
+      EXPECT_EQ(decoded.error().path, "n");
+    }
+  }
+}
+
+TEST(JsonCodingTest, ScalarTypesAreStrict) {
+  EXPECT_FALSE(decodeJson<bool>(parse("1")).ok());
+  EXPECT_FALSE(decodeJson<bool>(parse("\"true\"")).ok());
+  EXPECT_TRUE(decodeJson<bool>(parse("false")).ok());
+  EXPECT_FALSE(decodeJson<double>(parse("true")).ok());
+  EXPECT_DOUBLE_EQ(decodeJson<double>(parse("3")).value(), 3.0);
+  EXPECT_FALSE(decodeJson<std::string>(parse("3")).ok());
+  EXPECT_FALSE(decodeJson<std::string>(parse("null")).ok());
+  EXPECT_FALSE(decodeJson<int>(parse("2147483648")).ok());
+  EXPECT_EQ(decodeJson<int>(parse("-2147483648")).value(), INT32_MIN);
+}
+
+TEST(JsonCodingTest, DatesAreSecondsSinceTheReferenceDate) {
+  using namespace std::chrono;
+  auto date = decodeJson<Clock::Wall>(parse("86400.5"));
+  ASSERT_TRUE(date.ok());
+  EXPECT_EQ(date.value(), Clock::Wall{seconds{978307200 + 86400} + milliseconds{500}});
+  EXPECT_FALSE(decodeJson<Clock::Wall>(parse("\"2001-01-02T00:00:00Z\"")).ok());
+  EXPECT_EQ(encodeJson(Clock::Wall{seconds{978307200 - 60}}), Json(-60.0));
+  EXPECT_EQ(decodeJson<Clock::Wall>(parse("1e300")).value(), Clock::Wall::max());
+}
+
+TEST(JsonCodingTest, IntegerKeyedMapsNeedDecimalKeys) {
+  using Errors = std::map<std::int64_t, std::optional<std::string>>;
+  auto ok = decodeJson<Errors>(parse(R"({"3222":"outside","-1":null,"+7":"x"})"));
+  ASSERT_TRUE(ok.ok());
+  EXPECT_EQ(ok.value().at(3222), "outside");
+  EXPECT_EQ(ok.value().at(-1), std::nullopt);
+  EXPECT_EQ(ok.value().at(7), "x");
+
+  for (const char* bad : {R"({"abc":"x"})", R"({"":"x"})", R"({" 1":"x"})", R"({"1.0":"x"})",
+                          R"({"9223372036854775808":"x"})", R"({"1":5})"}) {
+    auto decoded = decodeJson<Errors>(parse(bad), "errors");
+    EXPECT_FALSE(decoded.ok()) << bad;
+  }
+  EXPECT_EQ(writeJson(encodeJson(Errors{{3222, "t"}, {1, std::nullopt}})), R"({"1":null,"3222":"t"})");
+}
+
+TEST(JsonCodingTest, FallbackEnumDecodesEveryUnknownValueAsItsCatchAll) {
+  struct Row {
+    const char* text;
+    Provider expected;
+  };
+  const Row rows[] = {
+      {"\"OIDC\"", Provider::oidc}, {"\"oidc\"", Provider::fallback}, {"\"\"", Provider::fallback},
+      {"null", Provider::fallback}, {"3", Provider::fallback},       {"[\"OIDC\"]", Provider::fallback},
+  };
+  for (const auto& row : rows) {
+    auto decoded = decodeJson<Provider>(parse(row.text));
+    ASSERT_TRUE(decoded.ok()) << row.text;
+    EXPECT_EQ(decoded.value(), row.expected) << row.text;
+  }
+  auto list = decodeJson<std::vector<Provider>>(parse(R"(["SAML2", null, "LDAP"])"));
+  ASSERT_TRUE(list.ok());
+  EXPECT_EQ(list.value(), (std::vector{Provider::saml2, Provider::fallback, Provider::fallback}));
+  EXPECT_EQ(encodeJson(Provider::fallback), Json("fallback"));
+  EXPECT_EQ(valueOrFallback<Provider>(std::nullopt), Provider::fallback);
+}
+
+TEST(JsonCodingTest, EnumWithoutCatchAllFailsOnUnknownValues) {
+  EXPECT_EQ(decodeJson<Protocol>(parse("\"SMB\"")).value(), Protocol::smb);
+  EXPECT_FALSE(decodeJson<Protocol>(parse("\"NFS\"")).ok());
+  EXPECT_FALSE(decodeJson<Protocol>(parse("null")).ok());
+  EXPECT_EQ(enumFromRawValue<Protocol>("smb"), std::nullopt);
+  EXPECT_EQ(rawValue(Protocol::webdav), "WEBDAV");
+}
+
+TEST(JsonCodingTest, RecordFieldsRequiredAndOptional) {
+  struct Row {
+    const char* text;
+    bool ok;
+    const char* errorPath;
+  };
+  const Row rows[] = {
+      {R"({"name":"a","provider":"OIDC"})", true, ""},
+      {R"({"name":"a","provider":null,"count":null,"created":null,"preferred":null,"x":[1]})", true, ""},
+      {R"({"provider":"OIDC"})", false, "s.name"},
+      {R"({"name":"a"})", false, "s.provider"},
+      {R"({"name":"a","provider":"OIDC","count":1.5})", false, "s.count"},
+      {R"({"name":null,"provider":"OIDC"})", false, "s.name"},
+      {R"(["name"])", false, "s"},
+  };
+  for (const auto& row : rows) {
+    auto decoded = decodeJson<Sample>(parse(row.text), "s");
+    ASSERT_EQ(decoded.ok(), row.ok) << row.text;
+    if (!row.ok) {
+      EXPECT_EQ(decoded.error().path, row.errorPath) << row.text;
+    }
+  }
+  // Optional enumeration: absent or null stays absent; a present unknown text is the catch-all.
+  auto nulls = decodeJson<Sample>(parse(R"({"name":"a","provider":null,"preferred":null})"));
+  EXPECT_EQ(nulls.value().provider, Provider::fallback);
+  EXPECT_EQ(nulls.value().preferred, std::nullopt);
+  auto unknown = decodeJson<Sample>(parse(R"({"name":"a","provider":"OIDC","preferred":"x"})"));
+  EXPECT_EQ(unknown.value().preferred, Provider::fallback);
+}
+
+TEST(JsonCodingTest, NestedErrorsNameTheFailingField) {
+  auto decoded = decodeJsonText<std::vector<Sample>>(R"([{"name":"a","provider":"OIDC"},{"name":"b","provider":"x","count":"7"}])");
+  ASSERT_FALSE(decoded.ok());
+  EXPECT_EQ(decoded.error().path, "[1].count");
+  EXPECT_EQ(decoded.error().description(), "[1].count: expected a whole number that fits in 64 bits, found text");
+}
+
+TEST(JsonCodingTest, WritingLeavesAbsentOptionalsOutAndKeepsOrder) {
+  Sample s{"n", std::nullopt, Clock::Wall{std::chrono::milliseconds{978307201500}}, Provider::oidc, std::nullopt};
+  EXPECT_EQ(writeJson(s.toJson()), R"({"name":"n","created":1.5,"provider":"OIDC"})");
+
+  JsonObjectWriter w;
+  w.setOrNull("z", std::optional<std::string>{}).setOrNull("a", std::optional<std::string>{"x"});
+  EXPECT_EQ(writeJson(w.json()), R"({"z":null,"a":"x"})");
+}
+
+TEST(JsonCodingTest, ParsingOptions) {
+  EXPECT_FALSE(parseJson("3").ok());
+  EXPECT_TRUE(parseJson("3", {.allowFragments = true}).ok());
+  EXPECT_FALSE(parseJson("\"x\"").ok());
+  EXPECT_FALSE(parseJson("").ok());
+  EXPECT_FALSE(parseJson("{} x").ok());
+  EXPECT_FALSE(parseJson("{\"a\":1,}").ok());
+  EXPECT_FALSE(parseJson("{\"a\":\"\xff\"}").ok());  // not UTF-8
+
+  std::string deep32 = std::string(32, '[') + std::string(32, ']');
+  std::string deep33 = std::string(33, '[') + std::string(33, ']');
+  EXPECT_TRUE(parseJson(deep32, {.maxDepth = kLegacyJsonMaxDepth}).ok());
+  EXPECT_FALSE(parseJson(deep33, {.maxDepth = kLegacyJsonMaxDepth}).ok());
+  // Brackets inside strings do not count.
+  EXPECT_TRUE(parseJson("[\"" + std::string(40, '[') + "\"]", {.maxDepth = 2}).ok());
+  // Very deep input is refused without parsing it.
+  EXPECT_FALSE(parseJson(std::string(100000, '[')).ok());
+}
+
+TEST(JsonCodingTest, WritingCompactPrettyAndFragments) {
+  Json object = {{"b", 1}, {"a", Json::array({true, nullptr})}};
+  EXPECT_EQ(writeJson(object), R"({"b":1,"a":[true,null]})");
+  EXPECT_EQ(writeJson(object, {.pretty = true}), "{\n  \"b\": 1,\n  \"a\": [\n    true,\n    null\n  ]\n}");
+  EXPECT_EQ(writeJson(Json(5)), std::nullopt);
+  EXPECT_EQ(writeJson(Json(5), {.allowFragments = true}), "5");
+  EXPECT_EQ(writeJson(Json{{"x", std::nan("")}}), std::nullopt);
+  EXPECT_EQ(writeJson(Json{{"x", std::string("\xff")}}), std::nullopt);
+  EXPECT_FALSE(isValidJson(Json{{"x", std::numeric_limits<double>::infinity()}}));
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,151 @@
+// SPDX-License-Identifier: Apache-2.0
+#include <gtest/gtest.h>
+
+#include "platform/foundation/PercentEncoding.h"
+#include "platform/foundation/URL.h"
+#include "platform/foundation/URLComponents.h"
+
+namespace platform {
+namespace {
+
+TEST(URLTest, ParsesTheParts) {
+  auto url = URL::fromString("HTTPS://user@Example.COM:8443/a/b%20c/?x=1&y#frag");
+  ASSERT_TRUE(url);
+  EXPECT_EQ(url->scheme(), "https");
+  EXPECT_EQ(url->host(), "example.com");
+  EXPECT_EQ(url->port(), 8443);
+  EXPECT_EQ(url->percentEncodedPath(), "/a/b%20c/");
+  EXPECT_EQ(url->path(), "/a/b c/");
+  EXPECT_EQ(url->query(), "x=1&y");
+  EXPECT_EQ(url->fragment(), "frag");
+  EXPECT_EQ(url->lastPathComponent(), "b c");
+  EXPECT_EQ(url->origin(), "https://example.com:8443");
+  EXPECT_EQ(url->absoluteString(), "HTTPS://user@Example.COM:8443/a/b%20c/?x=1&y#frag");
+}
+
+TEST(URLTest, StrictParseRefusesWhatRfc3986DoesNotAllow) {
+  const char* invalid[] = {
+      "https://host/a b",       // blank
+      "https://host/%zz",       // bad escape
+      "https://host/%4",        // cut escape
+      "https://host/{x}",       // outside the allowed sets
+      "https://ho st/",         // blank in the host
+      "https://host:99999/",    // port out of range
+      "https://host:8x/",       // port not a number
+      "1http://host/",          // bad scheme
+      "a:b/c:d e",              // blank in an opaque path
+      "",                       // nothing
+      "https://host/\xc3\xa9",  // raw non-ASCII
+  };
+  for (const char* text : invalid) EXPECT_FALSE(URL::fromString(text)) << text;
+}
+
+TEST(URLTest, RelativeReferencesParse) {
+  auto url = URL::fromString("/brenvold/api/v1/devices/1?x=2");
+  ASSERT_TRUE(url);
+  EXPECT_TRUE(url->isRelative());
+  EXPECT_FALSE(url->host());
+  EXPECT_EQ(url->path(), "/brenvold/api/v1/devices/1");
+  EXPECT_EQ(url->query(), "x=2");
+  // ":" in the first segment of a relative path would read as a scheme.
+  EXPECT_FALSE(URL::fromString("a b:c"));
+  EXPECT_TRUE(URL::fromString("./a:b"));
+}
+
+TEST(URLTest, IPv6HostAndLastPathComponent) {
+  auto url = URL::fromString("http://[::1]:8080/");
+  ASSERT_TRUE(url);
+  EXPECT_EQ(url->host(), "::1");
+  EXPECT_EQ(url->origin(), "http://[::1]:8080");
+  EXPECT_EQ(URL::fromString("https://h/a")->origin(), URL::fromString("https://H:443/b")->origin());
+  EXPECT_NE(URL::fromString("https://h/a")->origin(), URL::fromString("http://h/a")->origin());
+  EXPECT_EQ(url->lastPathComponent(), "/");
+  EXPECT_EQ(URL::fromString("http://h")->lastPathComponent(), "");
+  EXPECT_EQ(URL::fromString("http://h/a/b/")->lastPathComponent(), "b");
+}
+
+TEST(URLTest, AppendingPathComponentEncodesOneSegment) {
+  auto base = *URL::fromString("https://h/api?x=1");
+  EXPECT_EQ(base.appendingPathComponent("a b").absoluteString(), "https://h/api/a%20b?x=1");
+  EXPECT_EQ(base.appendingPathComponent("../admin").absoluteString(), "https://h/api/..%2Fadmin?x=1");
+  EXPECT_EQ(base.appendingPathComponent("..").absoluteString(), "https://h/api/%2E%2E?x=1");
+  EXPECT_EQ(URL::fromString("https://h")->appendingPathComponent("x").absoluteString(), "https://h/x");
+  EXPECT_EQ(URL::fromString("https://h/")->appendingPathComponent("x").lastPathComponent(), "x");
+}
+
+TEST(URLTest, EqualityIsByText) {
+  EXPECT_EQ(*URL::fromString("https://h/a"), *URL::fromString("https://h/a"));
+  EXPECT_NE(*URL::fromString("https://h/a"), *URL::fromString("https://h/a/"));
+}
+
+TEST(PercentEncodingTest, SegmentAndQueryValue) {
+  EXPECT_EQ(percentEncodePathSegment("a/b?c#d%e f"), "a%2Fb%3Fc%23d%25e%20f");
+  EXPECT_EQ(percentEncodePathSegment("."), "%2E");
+  EXPECT_EQ(percentEncodePathSegment(".."), "%2E%2E");
+  EXPECT_EQ(percentEncodePathSegment("...a"), "...a");
+  EXPECT_EQ(percentEncodePathSegment("0e9a-11_x~"), "0e9a-11_x~");
+  EXPECT_EQ(percentEncodeQueryValue("a+b&c=d#e \"{}\""), "a%2Bb%26c%3Dd%23e%20%22%7B%7D%22");
+  EXPECT_EQ(percentEncodeQueryValue("\xc3\xa9"), "%C3%A9");
+  EXPECT_EQ(percentDecode("a%2Fb%C3%A9"), "a/b\xc3\xa9");
+  EXPECT_FALSE(percentDecode("a%2"));
+  EXPECT_FALSE(percentDecode("%g0"));
+}
+
+TEST(URLComponentsTest, QueryItemsInOrderEncodedOnOutput) {
+  auto components = URLComponents::fromString("https://h/list?existing=1");
+  ASSERT_TRUE(components);
+  components->appendQueryItems({{"locale", "de_CH"}, {"filter", R"({"a":"x+y&z=#"})"}, {"flag", std::nullopt}});
+  auto url = components->url();
+  ASSERT_TRUE(url);
+  EXPECT_EQ(url->absoluteString(),
+            "https://h/list?existing=1&locale=de_CH&filter=%7B%22a%22%3A%22x%2By%26z%3D%23%22%7D&flag");
+  auto items = URLComponents(*url).queryItems();
+  ASSERT_TRUE(items);
+  ASSERT_EQ(items->size(), 4u);
+  EXPECT_EQ((*items)[1], (URLQueryItem{"locale", "de_CH"}));
+  EXPECT_EQ((*items)[2].value, R"({"a":"x+y&z=#"})");
+  EXPECT_EQ((*items)[3], (URLQueryItem{"flag", std::nullopt}));
+}
+
+TEST(URLComponentsTest, NoItemsMeansNoQuestionMark) {
+  auto components = *URLComponents::fromString("https://h/list");
+  components.setQueryItems(std::vector<URLQueryItem>{});
+  EXPECT_EQ(components.url()->absoluteString(), "https://h/list");
+  EXPECT_FALSE(components.queryItems());
+  components.setQueryItems(std::vector<URLQueryItem>{{"userId", "a&b"}});
+  EXPECT_EQ(components.url()->absoluteString(), "https://h/list?userId=a%26b");
+}
+
+TEST(URLComponentsTest, PathSetterKeepsSlashesAndEncodesTheRest) {
+  auto components = *URLComponents::fromString("https://h");
+  components.setPath("/groups/a b?#%/x");
+  EXPECT_EQ(components.percentEncodedPath(), "/groups/a%20b%3F%23%25/x");
+  EXPECT_EQ(components.path(), "/groups/a b?#%/x");
+  EXPECT_EQ(components.url()->absoluteString(), "https://h/groups/a%20b%3F%23%25/x");
+}
+
+TEST(URLComponentsTest, BuildingAUrlCanFail) {
+  auto components = *URLComponents::fromString("https://h");
+  components.setPercentEncodedPath("relative");  // a path beside a host must begin with "/"
+  EXPECT_FALSE(components.url());
+  URLComponents noHost;
+  noHost.setPercentEncodedPath("//x");
+  EXPECT_FALSE(noHost.url());
+  URLComponents badScheme;
+  badScheme.setScheme("1x");
+  badScheme.setHost("h");
+  EXPECT_FALSE(badScheme.url());
+  EXPECT_FALSE(URLComponents::fromString("https://host/a b"));
+  EXPECT_TRUE(URLComponents::fromString(""));
+}
+
+TEST(URLComponentsTest, RelativeComponentsFromAnEmptyServerUrl) {
+  auto components = URLComponents::fromString("/brenvold/api/v1/devices");
+  ASSERT_TRUE(components);
+  EXPECT_FALSE(components->host());
+  ASSERT_TRUE(components->url());
+  EXPECT_TRUE(components->url()->isRelative());
+}
+
+}  // namespace
+}  // namespace platform

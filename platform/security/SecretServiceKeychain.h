@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <memory>
+#include <mutex>
+
+#include "platform/security/Keychain.h"
+
+namespace platform::security {
+
+/// The keychain kept by the user's Secret Service (org.freedesktop.secrets on the D-Bus session
+/// bus), reached through libsecret. Items go to the default collection; nothing is written to a
+/// file of ours. When no Secret Service can be reached every call fails with kKeychainNotAvailable
+/// and a message that names what is missing; there is no fallback store.
+class SecretServiceKeychain : public Keychain {
+ public:
+  /// Connects on first use to the session bus that DBUS_SESSION_BUS_ADDRESS names.
+  SecretServiceKeychain();
+  ~SecretServiceKeychain() override;
+
+  KeychainResult copyMatching(const KeychainQuery& query, KeychainItem& item) override;
+  KeychainResult copyAllMatching(const KeychainQuery& query, std::vector<KeychainItem>& items) override;
+  KeychainResult add(const KeychainQuery& attributes, const std::vector<std::uint8_t>& data) override;
+  KeychainResult update(const KeychainQuery& query, const std::vector<std::uint8_t>& data) override;
+  KeychainResult remove(const KeychainQuery& query) override;
+
+ private:
+  struct Connection;
+  KeychainResult connect(Connection*& connection);
+  template <class Body>
+  KeychainResult withService(Body&& body);
+
+  std::mutex mutex_;
+  std::unique_ptr<Connection> connection_;
+};
+
+}  // namespace platform::security

@@ -1,0 +1,223 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "platform/security/Keychain.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "platform/security/InMemoryKeychain.h"
+#include "platform/security/SecretServiceKeychain.h"
+
+namespace platform::security {
+namespace {
+
+std::vector<std::uint8_t> bytes(std::string_view text) { return {text.begin(), text.end()}; }
+
+std::string text(const std::optional<std::vector<std::uint8_t>>& data) {
+  return data ? std::string(data->begin(), data->end()) : std::string("<no data>");
+}
+
+enum class Backend { inMemory, secretService };
+void PrintTo(Backend backend, std::ostream* os) { *os << (backend == Backend::inMemory ? "in-memory" : "Secret Service"); }
+
+/// The same behaviour is asked of both backends; the Secret Service one runs against the real
+/// daemon that scripts/with-services.sh starts.
+class KeychainBackendTest : public ::testing::TestWithParam<Backend> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == Backend::secretService) {
+      const char* flag = std::getenv("BRENVOLD_SECRET_SERVICE");
+      if (!flag || std::string(flag) != "1") {
+        FAIL() << "These tests need a running Secret Service: run them through scripts/with-services.sh "
+                  "(it starts a private D-Bus session with an unlocked gnome-keyring and sets "
+                  "BRENVOLD_SECRET_SERVICE=1).";
+      }
+      keychain = std::make_shared<SecretServiceKeychain>();
+    } else {
+      keychain = std::make_shared<InMemoryKeychain>();
+    }
+    // Test programs run in parallel against one daemon: every test gets its own service name.
+    static std::atomic<int> counter{0};
+    service = "brenvold-test-" + std::to_string(::getpid()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + std::to_string(counter++);
+  }
+  void TearDown() override {
+    if (keychain) keychain->remove({service, std::nullopt, std::nullopt});
+  }
+
+  std::shared_ptr<Keychain> keychain;
+  std::string service;
+};
+
+TEST_P(KeychainBackendTest, SavesReadsUpdatesListsAndDeletes) {
+  KeychainItem item;
+  EXPECT_EQ(keychain->copyMatching({service, "alice", std::nullopt}, item).status, kKeychainItemNotFound);
+
+  ASSERT_TRUE(keychain->add({service, "alice", std::nullopt}, bytes("first")).ok());
+  ASSERT_TRUE(keychain->copyMatching({service, "alice", std::nullopt}, item).ok());
+  EXPECT_EQ(item.service, service);
+  EXPECT_EQ(item.account, "alice");
+  EXPECT_EQ(item.accessGroup, std::nullopt);
+  EXPECT_EQ(text(item.data), "first");
+
+  EXPECT_EQ(keychain->add({service, "alice", std::nullopt}, bytes("again")).status, kKeychainDuplicateItem);
+  ASSERT_TRUE(keychain->update({service, "alice", std::nullopt}, bytes("second")).ok());
+  ASSERT_TRUE(keychain->copyMatching({service, "alice", std::nullopt}, item).ok());
+  EXPECT_EQ(text(item.data), "second");
+
+  ASSERT_TRUE(keychain->add({service, "bob", "group.files"}, bytes("")).ok());
+  ASSERT_TRUE(keychain->copyMatching({service, "bob", "group.files"}, item).ok());
+  EXPECT_EQ(text(item.data), "");
+  EXPECT_EQ(keychain->copyMatching({service, "bob", "group.other"}, item).status, kKeychainItemNotFound);
+
+  std::vector<KeychainItem> items;
+  ASSERT_TRUE(keychain->copyAllMatching({service, std::nullopt, std::nullopt}, items).ok());
+  ASSERT_EQ(items.size(), 2u);
+  for (const auto& listed : items) {
+    EXPECT_EQ(listed.service, service);
+    EXPECT_FALSE(listed.data.has_value()) << "a listing carries no secrets";
+  }
+  ASSERT_TRUE(keychain->copyAllMatching({service, std::nullopt, "group.files"}, items).ok());
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].account, "bob");
+
+  EXPECT_TRUE(keychain->remove({service, "alice", std::nullopt}).ok());
+  EXPECT_EQ(keychain->remove({service, "alice", std::nullopt}).status, kKeychainItemNotFound);
+  EXPECT_EQ(keychain->copyMatching({service, "alice", std::nullopt}, item).status, kKeychainItemNotFound);
+  EXPECT_EQ(keychain->update({service, "alice", std::nullopt}, bytes("x")).status, kKeychainItemNotFound);
+  ASSERT_TRUE(keychain->copyMatching({service, "bob", std::nullopt}, item).ok()) << "the other item is kept";
+}
+
+TEST_P(KeychainBackendTest, ServicesAndAccountsDoNotLeakIntoEachOther) {
+  ASSERT_TRUE(keychain->add({service, "h|bob", std::nullopt}, bytes("bob's")).ok());
+  ASSERT_TRUE(keychain->add({service + "-other", "h|bob", std::nullopt}, bytes("other service")).ok());
+  KeychainItem item;
+  EXPECT_EQ(keychain->copyMatching({service, "h|bob|x", std::nullopt}, item).status, kKeychainItemNotFound);
+  EXPECT_EQ(keychain->copyMatching({service, "h|bo", std::nullopt}, item).status, kKeychainItemNotFound);
+  ASSERT_TRUE(keychain->copyMatching({service, "h|bob", std::nullopt}, item).ok());
+  EXPECT_EQ(text(item.data), "bob's");
+  std::vector<KeychainItem> items;
+  EXPECT_EQ(keychain->copyAllMatching({service + "-none", std::nullopt, std::nullopt}, items).status,
+            kKeychainItemNotFound);
+  EXPECT_TRUE(items.empty());
+  keychain->remove({service + "-other", std::nullopt, std::nullopt});
+}
+
+TEST_P(KeychainBackendTest, KeepsBytesThatAreNotText) {
+  const std::vector<std::uint8_t> raw{0xFF, 0x00, 0xFE, 'a'};
+  ASSERT_TRUE(keychain->add({service, "raw", std::nullopt}, raw).ok());
+  KeychainItem item;
+  ASSERT_TRUE(keychain->copyMatching({service, "raw", std::nullopt}, item).ok());
+  EXPECT_EQ(item.data, raw);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, KeychainBackendTest, ::testing::Values(Backend::inMemory, Backend::secretService),
+                         [](const auto& info) {
+                           return info.param == Backend::inMemory ? std::string("InMemory")
+                                                                  : std::string("SecretService");
+                         });
+
+/// Meant for a fresh process (no connection of this one is reused): points the session bus at
+/// `address`, tries to save and read, prints the outcome and answers 0 when both calls reported the
+/// keychain unavailable.
+int saveThroughSessionBus(const std::string& address) {
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+  SecretServiceKeychain keychain;
+  auto saved = keychain.add({"svc", "acc", std::nullopt}, bytes("secret"));
+  KeychainItem item;
+  auto read = keychain.copyMatching({"svc", "acc", std::nullopt}, item);
+  std::fprintf(stderr, "status=%d message=%s\n", saved.status, saved.message.c_str());
+  return saved.status == kKeychainNotAvailable && read.status == kKeychainNotAvailable ? 0 : 1;
+}
+
+/// A private bus on which nobody provides the Secret Service and nothing can be activated; stopped
+/// when the object goes.
+class BusWithoutSecretService {
+ public:
+  BusWithoutSecretService() {
+    char dir[] = "/tmp/brenvold-bus-XXXXXX";
+    if (!::mkdtemp(dir)) return;
+    directory_ = dir;
+    std::string config = directory_ + "/session.conf";
+    if (std::FILE* file = std::fopen(config.c_str(), "w")) {
+      std::fprintf(file,
+                   "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                   " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                   "<busconfig><type>session</type><listen>unix:dir=%s</listen>\n"
+                   "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                   "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n",
+                   directory_.c_str());
+      std::fclose(file);
+    }
+    std::string command = "dbus-daemon --config-file=" + config + " --fork --print-address=1 --print-pid=1 2>/dev/null";
+    if (std::FILE* out = ::popen(command.c_str(), "r")) {
+      char line[512] = {};
+      if (std::fgets(line, sizeof line, out)) address_ = std::string(line, std::strcspn(line, "\n"));
+      if (std::fgets(line, sizeof line, out)) pid_ = std::atoi(line);
+      ::pclose(out);
+    }
+  }
+  ~BusWithoutSecretService() {
+    if (pid_ > 0) ::kill(pid_, SIGTERM);
+    if (!directory_.empty()) std::filesystem::remove_all(directory_);
+  }
+  const std::string& address() const { return address_; }
+
+ private:
+  std::string directory_;
+  std::string address_;
+  pid_t pid_ = 0;
+};
+
+TEST(SecretServiceKeychainDeathTest, SessionBusThatIsNotThereFailsWithAClearError) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(saveThroughSessionBus("unix:path=/nonexistent/brenvold-session-bus")),
+              ::testing::ExitedWithCode(0),
+              "status=-25291 message=Keychain unavailable: no Secret Service \\(org.freedesktop.secrets\\) "
+              "reachable on the D-Bus session bus \\(Could not connect");
+}
+
+TEST(SecretServiceKeychainDeathTest, BusWithoutSecretServiceFailsWithAClearError) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        int code = 2;
+        {
+          // The bus must be stopped before the process ends: it holds the death test's pipes.
+          BusWithoutSecretService bus;
+          if (bus.address().empty()) std::fprintf(stderr, "dbus-daemon did not start (package dbus)\n");
+          else code = saveThroughSessionBus(bus.address());
+        }
+        std::exit(code);
+      },
+      ::testing::ExitedWithCode(0),
+      "status=-25291 message=Keychain unavailable: no Secret Service \\(org.freedesktop.secrets\\) "
+      "reachable on the D-Bus session bus \\(.*not provided by any .service files");
+}
+
+TEST(SharedKeychainTest, CanBeReplacedAndChosenByTheEnvironment) {
+  auto memory = std::make_shared<InMemoryKeychain>();
+  auto old = Keychain::setShared(memory);
+  EXPECT_EQ(Keychain::shared(), memory);
+
+  const char* before = std::getenv("BRENVOLD_KEYCHAIN");
+  std::string saved = before ? before : "";
+  ::setenv("BRENVOLD_KEYCHAIN", "memory", 1);
+  Keychain::setShared(nullptr);
+  EXPECT_NE(std::dynamic_pointer_cast<InMemoryKeychain>(Keychain::shared()), nullptr);
+  ::unsetenv("BRENVOLD_KEYCHAIN");
+  Keychain::setShared(nullptr);
+  EXPECT_NE(std::dynamic_pointer_cast<SecretServiceKeychain>(Keychain::shared()), nullptr);
+  if (before) ::setenv("BRENVOLD_KEYCHAIN", saved.c_str(), 1);
+  Keychain::setShared(old);
+}
+
+}  // namespace
+}  // namespace platform::security

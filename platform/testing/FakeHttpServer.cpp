@@ -1,0 +1,136 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "platform/testing/FakeHttpServer.h"
+
+#include <httplib.h>
+#include <openssl/pem.h>
+
+#include <stdexcept>
+
+namespace platform::testing {
+namespace {
+
+std::unique_ptr<httplib::Server> makeTlsServer(const TestCertificate& certificate) {
+  BIO* certBio = BIO_new_mem_buf(certificate.certificatePem.data(), static_cast<int>(certificate.certificatePem.size()));
+  BIO* keyBio = BIO_new_mem_buf(certificate.privateKeyPem.data(), static_cast<int>(certificate.privateKeyPem.size()));
+  X509* cert = PEM_read_bio_X509(certBio, nullptr, nullptr, nullptr);
+  EVP_PKEY* key = PEM_read_bio_PrivateKey(keyBio, nullptr, nullptr, nullptr);
+  BIO_free(certBio);
+  BIO_free(keyBio);
+  if (!cert || !key) throw std::runtime_error("unreadable test certificate");
+  auto server = std::make_unique<httplib::SSLServer>(cert, key);
+  X509_free(cert);
+  EVP_PKEY_free(key);
+  if (!server->is_valid()) throw std::runtime_error("TLS server could not be set up");
+  return server;
+}
+
+}  // namespace
+
+FakeHttpServer::FakeHttpServer(Options options)
+    : server_(options.certificate ? makeTlsServer(*options.certificate) : std::make_unique<httplib::Server>()),
+      tls_(options.certificate.has_value()) {
+  start(options.keepAlive);
+}
+
+FakeHttpServer::~FakeHttpServer() { stop(); }
+
+void FakeHttpServer::start(bool keepAlive) {
+  server_->set_tcp_nodelay(true);
+  if (!keepAlive) server_->set_keep_alive_max_count(1);
+  auto handler = [this](const httplib::Request& req, httplib::Response& res) {
+    RecordedRequest recorded;
+    recorded.method = req.method;
+    recorded.path = req.path;
+    if (auto q = req.target.find('?'); q != std::string::npos) recorded.query = req.target.substr(q + 1);
+    for (const auto& [name, value] : req.headers) recorded.headers.addValue(value, name);
+    recorded.body = req.body;
+    {
+      std::lock_guard lock(mutex_);
+      requests_.push_back(recorded);
+    }
+    FakeResponse answer = this->answer(recorded);
+    if (answer.delay > Seconds::zero()) {
+      std::unique_lock lock(mutex_);
+      stopping_.wait_for(lock, answer.delay, [this] { return stopped_; });
+    }
+    res.status = answer.status;
+    for (const auto& [name, value] : answer.headers) res.set_header(name, value);
+    if (answer.dropConnection) {
+      auto body = std::make_shared<std::string>(answer.body);
+      auto sendFirst = std::min(answer.dropAfter, body->size());
+      res.set_content_provider(body->size() + 1, answer.contentType,
+                               [body, sendFirst](size_t offset, size_t, httplib::DataSink& sink) {
+                                 if (offset < sendFirst) {
+                                   sink.write(body->data() + offset, sendFirst - offset);
+                                   return true;
+                                 }
+                                 return false;  // closes the connection mid-body
+                               });
+    } else {
+      res.set_content(answer.body, answer.contentType);
+    }
+  };
+  server_->Get(".*", handler);
+  server_->Post(".*", handler);
+  server_->Put(".*", handler);
+  server_->Patch(".*", handler);
+  server_->Delete(".*", handler);
+  server_->Options(".*", handler);
+  port_ = server_->bind_to_any_port("127.0.0.1");
+  if (port_ <= 0) throw std::runtime_error("fake server could not bind");
+  thread_ = std::thread([this] { server_->listen_after_bind(); });
+  // stop() only reaches a server whose accept loop has begun.
+  while (!server_->is_running()) std::this_thread::yield();
+}
+
+void FakeHttpServer::stop() {
+  {
+    std::lock_guard lock(mutex_);
+    if (stopped_) return;
+    stopped_ = true;
+  }
+  stopping_.notify_all();
+  server_->stop();
+  if (thread_.joinable()) thread_.join();
+}
+
+std::string FakeHttpServer::baseUrl() const {
+  return std::string(tls_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_);
+}
+
+void FakeHttpServer::route(const std::string& method, const std::string& path, FakeResponse response) {
+  route(method, path, [response](const RecordedRequest&) { return response; });
+}
+
+void FakeHttpServer::route(const std::string& method, const std::string& path, Handler handler) {
+  std::lock_guard lock(mutex_);
+  routes_[{method, path}] = std::move(handler);
+}
+
+FakeResponse FakeHttpServer::answer(const RecordedRequest& request) {
+  Handler handler;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = routes_.find({request.method, request.path});
+    if (it == routes_.end()) return FakeResponse{404, {}, "", "text/plain"};
+    handler = it->second;
+  }
+  return handler(request);
+}
+
+std::vector<RecordedRequest> FakeHttpServer::requests() const {
+  std::lock_guard lock(mutex_);
+  return requests_;
+}
+
+std::size_t FakeHttpServer::requestCount() const {
+  std::lock_guard lock(mutex_);
+  return requests_.size();
+}
+
+void FakeHttpServer::clearRequests() {
+  std::lock_guard lock(mutex_);
+  requests_.clear();
+}
+
+}  // namespace platform::testing

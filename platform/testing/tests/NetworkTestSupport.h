@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/foundation/URLSession.h"
+#include "platform/testing/CompletionWaiter.h"
+
+namespace platform::testing {
+
+using SessionWaiter = CompletionWaiter<std::optional<Data>, std::optional<HTTPURLResponse>, std::optional<NetworkError>>;
+
+inline URL urlOf(const std::string& text) {
+  auto url = URL::fromString(text);
+  if (!url) ADD_FAILURE() << "not a URL: " << text;
+  return url ? *url : *URL::fromString("http://invalid.invalid/");
+}
+
+inline std::optional<NetworkError::Kind> kindOf(const std::optional<NetworkError>& error) {
+  return error ? std::optional(error->kind()) : std::nullopt;
+}
+
+}  // namespace platform::testing

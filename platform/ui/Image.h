@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Color.h"
+#include "platform/ui/Geometry.h"
+
+namespace platform::ui {
+
+/// A picture: a named image from the application's resources, or one decoded from bytes (PNG,
+/// JPEG, GIF, BMP). Images are immutable and shared as `std::shared_ptr<const Image>`; variants
+/// (template rendering, tint, cap insets) are copies with a flag set.
+class Image {
+ public:
+  enum class RenderingMode { automatic, alwaysOriginal, alwaysTemplate };
+
+  /// The image called `name`: registered names first, then files in the resource directory
+  /// (`name`, `name`.png, `name`.jpg). A trailing ".png" in `name` is optional. nullptr when missing.
+  static std::shared_ptr<const Image> named(const std::string& name);
+  /// Decodes `bytes`; nullptr when they are not an image this layer can read.
+  static std::shared_ptr<const Image> decode(const std::vector<std::uint8_t>& bytes);
+
+  /// Makes `name` known with `size` (points, scale 1). For tests and for images built in code.
+  static void registerNamed(const std::string& name, Size size);
+  /// Where `named` looks for image files (the application's resources).
+  static void setResourceDirectory(std::filesystem::path directory);
+  static void resetCatalogForTesting();
+
+  Image(std::optional<std::string> name, Size size, double scale = 1);
+
+  const std::optional<std::string>& name() const { return name_; }
+  Size size() const { return size_; }
+  double scale() const { return scale_; }
+  RenderingMode renderingMode() const { return renderingMode_; }
+  bool isTemplate() const { return renderingMode_ == RenderingMode::alwaysTemplate; }
+  const std::optional<Color>& tintColor() const { return tintColor_; }
+  const EdgeInsets& capInsets() const { return capInsets_; }
+  /// RGBA, 8 bits per channel, row by row; empty for named images without a file.
+  const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+  int pixelWidth() const { return pixelWidth_; }
+  int pixelHeight() const { return pixelHeight_; }
+
+  std::shared_ptr<const Image> withRenderingMode(RenderingMode mode) const;
+  std::shared_ptr<const Image> withTintColor(Color color) const;
+  std::shared_ptr<const Image> resizableImage(EdgeInsets capInsets) const;
+  /// The older form: left and top caps, the right and bottom caps one point less than the size.
+  std::shared_ptr<const Image> stretchableImage(double leftCapWidth, double topCapHeight) const;
+
+  /// Same picture and variant; decoded images compare by pixels.
+  friend bool operator==(const Image& a, const Image& b);
+
+ private:
+  std::optional<std::string> name_;
+  Size size_;
+  double scale_ = 1;
+  RenderingMode renderingMode_ = RenderingMode::automatic;
+  std::optional<Color> tintColor_;
+  EdgeInsets capInsets_;
+  std::vector<std::uint8_t> pixels_;
+  int pixelWidth_ = 0;
+  int pixelHeight_ = 0;
+};
+
+using ImagePtr = std::shared_ptr<const Image>;
+
+}  // namespace platform::ui

@@ -1,0 +1,151 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "platform/ui/InputDriver.h"
+
+#include <cstdlib>
+#include <functional>
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ScreenText.h"
+#include "platform/ui/Window.h"
+
+namespace platform::ui {
+namespace {
+
+std::string trim(const std::string& text) {
+  auto begin = text.find_first_not_of(" \t\r");
+  if (begin == std::string::npos) return {};
+  auto end = text.find_last_not_of(" \t\r");
+  return text.substr(begin, end - begin + 1);
+}
+
+/// The first visible view, in screen-text order, for which `visit` answers true.
+std::shared_ptr<View> findView(const std::shared_ptr<View>& view, const std::function<bool(View&)>& visit) {
+  if (!view->isVisible()) return nullptr;
+  if (visit(*view)) return view;
+  for (const auto& sub : std::vector(view->subviews())) {
+    if (!view->showsInScreenText(*sub)) continue;
+    if (auto found = findView(sub, visit)) return found;
+  }
+  return nullptr;
+}
+
+std::shared_ptr<NavigationController> visibleNavigationController(const std::shared_ptr<ViewController>& top) {
+  if (!top) return nullptr;
+  if (auto nav = std::dynamic_pointer_cast<NavigationController>(top)) return nav;
+  if (auto nav = top->navigationController()) return nav;
+  for (const auto& child : top->childViewControllers()) {
+    auto view = child->viewIfLoaded();
+    if (!view || !view->isVisible()) continue;
+    if (auto nav = visibleNavigationController(child)) return nav;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<View> InputDriver::topLayer(const Window& window) const {
+  const auto& layers = window.subviews();
+  for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+    if ((*it)->isVisible()) return *it;
+  }
+  return nullptr;
+}
+
+std::string InputDriver::perform(const std::string& command, const std::string& argument) {
+  auto& loop = RunLoop::main();
+  if (command == "wait") {
+    char* end = nullptr;
+    double seconds = std::strtod(argument.c_str(), &end);
+    if (argument.empty() || *end != '\0' || seconds < 0) return "wait needs a number of seconds";
+    if (loop.clock()->isManual()) loop.advance(Seconds(seconds));
+    else loop.runUntil([] { return false; }, Seconds(seconds));
+    return {};
+  }
+  auto window = Application::shared().keyWindow();
+  if (!window) return "no key window";
+  if (command == "screen") return {};
+  auto layer = topLayer(*window);
+
+  if (command == "tap") {
+    if (argument.empty()) return "tap needs a title";
+    auto view = layer ? findView(layer, [&](View& v) { return v.matchesTitle(argument); }) : nullptr;
+    if (!view) return "nothing titled " + argument;
+    if (!view->tapTitle(argument)) return argument + " is not enabled";
+    return {};
+  }
+  if (command == "type") {
+    std::string field;
+    std::string text;
+    if (!argument.empty() && argument.front() == '"') {
+      auto close = argument.find('"', 1);
+      if (close == std::string::npos) return "unclosed quote";
+      field = argument.substr(1, close - 1);
+      text = trim(argument.substr(close + 1));
+    } else {
+      auto space = argument.find(' ');
+      field = argument.substr(0, space);
+      text = space == std::string::npos ? "" : argument.substr(space + 1);
+    }
+    bool pressReturn = text.size() >= 2 && text.compare(text.size() - 2, 2, "\\n") == 0;
+    if (pressReturn) text.resize(text.size() - 2);
+    auto view = layer ? findView(layer, [&](View& v) { return v.matchesField(field); }) : nullptr;
+    if (!view) return "no field " + field;
+    if (!view->enterText(text)) return "field " + field + " does not take this text";
+    if (pressReturn) view->pressReturn();
+    return {};
+  }
+  if (command == "select") {
+    char* end = nullptr;
+    long index = std::strtol(argument.c_str(), &end, 10);
+    if (argument.empty() || *end != '\0' || index < 1) return "select needs a number from 1";
+    auto view = layer ? findView(layer, [&](View& v) { return v.selectIndex(static_cast<int>(index)); }) : nullptr;
+    return view ? "" : "nothing to select at " + argument;
+  }
+  if (command == "alert") {
+    auto alert = std::dynamic_pointer_cast<AlertController>(window->topmostViewController());
+    if (!alert) return "no alert on screen";
+    return alert->chooseAction(argument) ? "" : "the alert has no enabled action " + argument;
+  }
+  if (command == "back") {
+    auto nav = visibleNavigationController(window->topmostViewController());
+    if (!nav || nav->viewControllers().size() < 2) return "nothing to go back to";
+    nav->popViewController(true);
+    return {};
+  }
+  return "unknown command " + command;
+}
+
+bool InputDriver::execute(const std::string& line) {
+  std::string command = trim(line);
+  std::string argument;
+  if (auto space = command.find(' '); space != std::string::npos) {
+    argument = trim(command.substr(space + 1));
+    command = command.substr(0, space);
+  }
+  out_ << "> " << trim(line) << "\n";
+  std::string error = perform(command, argument);
+  RunLoop::main().runUntilIdle();
+  if (!error.empty()) out_ << "! " << error << "\n";
+  if (auto window = Application::shared().keyWindow()) {
+    window->layoutIfNeeded();
+    out_ << ScreenText::render(*window);
+  }
+  out_.flush();
+  return error.empty();
+}
+
+int InputDriver::run(std::istream& in) {
+  int failed = 0;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::string command = trim(line);
+    if (command.empty() || command.front() == '#') continue;
+    if (!execute(command)) ++failed;
+  }
+  return failed;
+}
+
+}  // namespace platform::ui

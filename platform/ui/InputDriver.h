@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <string>
+
+namespace platform::ui {
+
+class View;
+class Window;
+
+/// Drives the key window's screen from text commands, one per line, and prints the screen after
+/// each (see ScreenText):
+///
+///   tap TITLE         taps the button, bar button, segment, switch (by identifier) or tappable label
+///                     called TITLE; "<" or the back button's title goes back
+///   type FIELD TEXT   replaces the text of the field whose identifier or placeholder is FIELD
+///                     (quote FIELD when it has spaces); a TEXT ending in \n also presses return
+///   select N          picks entry N (from 1) of the first list or segmented control
+///   alert TITLE       chooses the action TITLE of the alert or action sheet on top
+///   back              pops the navigation controller on screen
+///   screen            prints the screen only
+///   wait SECONDS      lets time pass: advances a manual main clock, else runs the main loop that long
+///
+/// Only the topmost layer (the last presented controller, else the root) takes input. After each
+/// command the main run loop runs what is due and the window lays itself out. Output per command:
+/// "> COMMAND", then "! REASON" when it failed, then the screen.
+class InputDriver {
+ public:
+  explicit InputDriver(std::ostream& out) : out_(out) {}
+
+  /// Runs one command; returns false when it failed (unknown, nothing matched, not enabled).
+  bool execute(const std::string& line);
+  /// Runs every line of `in` (blank lines and lines starting with "#" are skipped); returns the
+  /// number of failed commands.
+  int run(std::istream& in);
+
+ private:
+  std::string perform(const std::string& command, const std::string& argument);
+  std::shared_ptr<View> topLayer(const Window& window) const;
+  std::ostream& out_;
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <optional>
+
+#include "platform/ui/Color.h"
+#include "platform/ui/Geometry.h"
+
+namespace platform::ui {
+
+/// What the screens set on a view's layer. Plain state; nothing is composited.
+struct Layer {
+  double cornerRadius = 0;
+  double borderWidth = 0;
+  std::optional<Color> borderColor;
+  bool masksToBounds = false;
+  std::optional<Color> shadowColor;
+  double shadowOpacity = 0;
+  double shadowRadius = 3;
+  Size shadowOffset{0, -3};
+  std::optional<Rect> shadowPath;  // the bounds of the shadow's path, when one is set
+  double zPosition = 0;
+};
+
+}  // namespace platform::ui

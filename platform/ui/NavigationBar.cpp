@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "platform/ui/NavigationBar.h"
+
+#include "platform/ui/ScreenText.h"
+
+namespace platform::ui {
+
+NavigationBar::NavigationBar() : View(Rect(0, 0, 0, 44)) {}
+
+std::optional<std::string> NavigationBar::shownTitle() const {
+  return items_.empty() ? std::nullopt : items_.back()->title();
+}
+
+std::optional<std::string> NavigationBar::backButtonTitle() const {
+  auto top = topItem();
+  auto back = backItem();
+  if (!top || !back || top->hidesBackButton()) return std::nullopt;
+  if (!top->leftBarButtonItems().empty() && !top->leftItemsSupplementBackButton()) return std::nullopt;
+  if (back->backBarButtonItem() && back->backBarButtonItem()->title()) return back->backBarButtonItem()->title();
+  return back->title().value_or("Back");
+}
+
+std::string NavigationBar::screenText() const {
+  std::string out;
+  auto top = topItem();
+  if (auto back = backButtonTitle()) out += "< " + ScreenText::quote(*back) + " ";
+  if (top) {
+    for (const auto& item : top->leftBarButtonItems()) out += item->screenText() + " ";
+  }
+  if (top && top->titleView()) {
+    out += top->titleView()->kind();
+    if (auto text = top->titleView()->screenText(); !text.empty()) out += " " + text;
+  } else {
+    out += ScreenText::quote(shownTitle().value_or(""));
+  }
+  if (top) {
+    // Right items are listed as they stand on screen: the first one is rightmost.
+    const auto& right = top->rightBarButtonItems();
+    for (auto it = right.rbegin(); it != right.rend(); ++it) out += " " + (*it)->screenText();
+  }
+  return out;
+}
+
+bool NavigationBar::matchesTitle(const std::string& title) const {
+  auto top = topItem();
+  if (!top) return false;
+  if (auto back = backButtonTitle(); back && (*back == title || title == "<")) return true;
+  for (const auto* list : {&top->leftBarButtonItems(), &top->rightBarButtonItems()}) {
+    for (const auto& item : *list) if (item->matchesTitle(title)) return true;
+  }
+  return false;
+}
+
+bool NavigationBar::tapTitle(const std::string& title) {
+  auto top = topItem();
+  if (!top) return false;
+  for (const auto* list : {&top->leftBarButtonItems(), &top->rightBarButtonItems()}) {
+    for (const auto& item : NavigationItem::Items(*list)) if (item->matchesTitle(title)) return item->tap();
+  }
+  if (auto back = backButtonTitle(); back && (*back == title || title == "<") && backAction_) {
+    auto action = backAction_;
+    action();
+    return true;
+  }
+  return false;
+}
+
+}  // namespace platform::ui

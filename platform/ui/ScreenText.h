@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform::ui {
+
+class View;
+class Window;
+
+/// The screen as text: one line per visible view, indented two spaces per level, in the form
+/// `Kind #identifier details`. Hidden or fully transparent views and their subviews are left out;
+/// plain container views without an identifier add no line of their own (their subviews move up a
+/// level). Controllers presented over the root start with a line `== presented STYLE`.
+class ScreenText {
+ public:
+  static std::string render(const Window& window);
+  static std::string render(const View& view);
+  /// `text` in double quotes, with quotes, backslashes and line breaks escaped.
+  static std::string quote(std::string_view text);
+};
+
+}  // namespace platform::ui

@@ -1,0 +1,173 @@
+// SPDX-License-Identifier: Apache-2.0
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <stb/stb_image_write.h>
+
+#include "platform/ui/AttributedString.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Geometry.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/TextMeasurer.h"
+
+namespace platform::ui {
+namespace {
+
+std::vector<std::uint8_t> pngBytes(int width, int height, std::uint8_t red) {
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width * height * 4));
+  for (std::size_t i = 0; i < pixels.size(); i += 4) {
+    pixels[i] = red;
+    pixels[i + 3] = 255;
+  }
+  std::vector<std::uint8_t> out;
+  stbi_write_png_to_func(
+      [](void* context, void* data, int size) {
+        auto* bytes = static_cast<std::vector<std::uint8_t>*>(context);
+        bytes->insert(bytes->end(), static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
+      },
+      &out, width, height, 4, pixels.data(), width * 4);
+  return out;
+}
+
+TEST(Geometry, RectInsetsIntersectionsAndEdges) {
+  Rect r(10, 20, 100, 50);
+  EXPECT_EQ(r.insetBy({5, 10, 5, 10}), Rect(20, 25, 80, 40));
+  EXPECT_EQ(r.insetBy({40, 60, 40, 60}), Rect(70, 60, 0, 0));  // over-inset clamps to empty
+  EXPECT_EQ(r.intersection(Rect(100, 60, 50, 50)), Rect(100, 60, 10, 10));
+  EXPECT_TRUE(r.intersection(Rect(200, 200, 5, 5)).isEmpty());
+  EXPECT_TRUE(r.contains({10, 20}));
+  EXPECT_FALSE(r.contains({110, 20}));  // the far edges are outside
+  EXPECT_EQ(r.midX(), 60);
+}
+
+TEST(Color, HexLuminanceAndAlpha) {
+  EXPECT_EQ(Color::fromHex("#3C3C3C"), Color::rgba(0x3C / 255.0, 0x3C / 255.0, 0x3C / 255.0));
+  EXPECT_EQ(Color::fromHex("95b507")->alpha, 1);
+  EXPECT_EQ(Color::fromHex("FF000080")->alpha, 128 / 255.0);
+  for (const char* bad : {"", "#12345", "GG0000", "#1234567"}) EXPECT_FALSE(Color::fromHex(bad)) << bad;
+  EXPECT_DOUBLE_EQ(Color::whiteColor().luminance(), 1);
+  EXPECT_LT(Color::rgba(0, 0, 1).luminance(), Color::rgba(0, 1, 0).luminance());
+  EXPECT_EQ(Color::black().withAlpha(0.4).alpha, 0.4);
+}
+
+TEST(Font, NamedFontsTakeTheirTraitsFromTheName) {
+  EXPECT_TRUE(Font::named("Helvetica-Bold", 12).isBold());
+  Font boldItalic = Font::named("HelveticaNeue-BoldItalic", 12);
+  EXPECT_TRUE(boldItalic.isBold());
+  EXPECT_TRUE(boldItalic.italic);
+  EXPECT_FALSE(Font::named("Menlo", 12).isBold());
+  EXPECT_EQ(Font::systemFont(10).withSize(20).pointSize, 20);
+  EXPECT_DOUBLE_EQ(Font::systemFont(10).lineHeight(), 12);
+}
+
+TEST(TextMeasurer, WidthsAreCharactersTimesHalfThePointSize) {
+  Font font = Font::systemFont(10);
+  EXPECT_EQ(TextMeasurer::width("abcd", font), 20);
+  EXPECT_EQ(TextMeasurer::width("äöü€", font), 20);  // characters, not bytes
+  EXPECT_EQ(TextMeasurer::width("abcd", Font::boldSystemFont(10)), 22);
+  EXPECT_EQ(TextMeasurer::size("", font), Size{});
+}
+
+TEST(TextMeasurer, WrapsAtSpacesBreaksLongWordsAndHonoursLineBreaks) {
+  Font font = Font::systemFont(10);  // 5 pt per character, 12 pt per line
+  struct Case {
+    std::string text;
+    double width;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"one two three", 40, {"one two", "three"}},
+      {"abcdefghij", 25, {"abcde", "fghij"}},
+      {"a\nb", 100, {"a", "b"}},
+      {"a\n\nb", 100, {"a", "", "b"}},
+      {"fits on one", 0, {"fits on one"}},
+  };
+  for (const auto& c : cases) {
+    auto layout = TextMeasurer::layout(c.text, font, c.width);
+    EXPECT_EQ(layout.lines, c.lines) << c.text;
+    EXPECT_EQ(layout.size.height, 12.0 * static_cast<double>(c.lines.size())) << c.text;
+  }
+  EXPECT_EQ(TextMeasurer::boundingRect("one two three", font, {40, 1}).size, (Size{35, 24}));
+}
+
+TEST(AttributedString, AttributesMergeOverRangesAndRunsStayDisjoint) {
+  AttributedString text("Hello world", TextAttributes{Font::systemFont(12)});
+  TextAttributes yellow;
+  yellow.backgroundColor = Color::rgba(1, 1, 0);
+  text.addAttributes(yellow, 6, 5);
+  TextAttributes struck;
+  struck.strikethroughStyle = 2;
+  text.addAttributes(struck, 4, 100);  // clipped to the end
+
+  ASSERT_EQ(text.runs().size(), 3u);
+  EXPECT_EQ(text.runs()[0].length, 4u);
+  EXPECT_EQ(text.runs()[1].location, 4u);
+  EXPECT_EQ(text.runs()[1].length, 2u);
+  EXPECT_FALSE(text.attributesAt(5).backgroundColor);
+  EXPECT_EQ(text.attributesAt(7).backgroundColor, Color::rgba(1, 1, 0));
+  EXPECT_EQ(text.attributesAt(7).strikethroughStyle, 2);
+  EXPECT_EQ(text.attributesAt(0).font, Font::systemFont(12));
+
+  AttributedString more(" again");
+  text.append(more);
+  EXPECT_EQ(text.string(), "Hello world again");
+  EXPECT_FALSE(text.attributesAt(12).font);
+}
+
+TEST(Image, NamedImagesComeFromTheCatalogOrTheResourceDirectory) {
+  Image::resetCatalogForTesting();
+  EXPECT_EQ(Image::named("ic_list_noicon"), nullptr);
+  Image::registerNamed("ic_list_noicon.png", {57, 57});
+  auto icon = Image::named("ic_list_noicon.png");
+  ASSERT_TRUE(icon);
+  EXPECT_EQ(icon->size(), (Size{57, 57}));
+  EXPECT_EQ(*Image::named("ic_list_noicon"), *icon);
+
+  auto dir = std::filesystem::temp_directory_path() / ("brenvold-ui-images-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  auto bytes = pngBytes(3, 2, 200);
+  std::ofstream(dir / "logo.png", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                           static_cast<std::streamsize>(bytes.size()));
+  Image::setResourceDirectory(dir);
+  auto logo = Image::named("logo");
+  ASSERT_TRUE(logo);
+  EXPECT_EQ(logo->name(), "logo");
+  EXPECT_EQ(logo->size(), (Size{3, 2}));
+  EXPECT_EQ(Image::named("../logo"), nullptr);
+  EXPECT_EQ(Image::named("missing"), nullptr);
+  std::filesystem::remove_all(dir);
+  Image::resetCatalogForTesting();
+}
+
+TEST(Image, DecodesPicturesAndRejectsOtherBytes) {
+  auto image = Image::decode(pngBytes(4, 3, 128));
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->size(), (Size{4, 3}));
+  ASSERT_EQ(image->pixels().size(), 4u * 3 * 4);
+  EXPECT_EQ(image->pixels()[0], 128);
+  EXPECT_EQ(image->pixels()[3], 255);
+  EXPECT_FALSE(image->name());
+
+  EXPECT_EQ(Image::decode({}), nullptr);
+  EXPECT_EQ(Image::decode({'<', 'h', 't', 'm', 'l', '>'}), nullptr);
+  auto truncated = pngBytes(4, 3, 1);
+  truncated.resize(truncated.size() / 2);
+  EXPECT_EQ(Image::decode(truncated), nullptr);
+}
+
+TEST(Image, VariantsAreCopiesWithAFlag) {
+  Image base("cb_active", {20, 10});
+  auto templated = base.withRenderingMode(Image::RenderingMode::alwaysTemplate);
+  EXPECT_TRUE(templated->isTemplate());
+  EXPECT_FALSE(base.isTemplate());
+  EXPECT_FALSE(*templated == base);
+  auto tinted = base.withTintColor(Color::whiteColor());
+  EXPECT_EQ(tinted->tintColor(), Color::whiteColor());
+  EXPECT_EQ(base.stretchableImage(5, 4)->capInsets(), (EdgeInsets{4, 5, 5, 14}));
+}
+
+}  // namespace
+}  // namespace platform::ui
