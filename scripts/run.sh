@@ -15,4 +15,4 @@ fi
 # calls the framework's facades against it and checks the answers against that data.
 echo "The application is not built yet: touring the demo organisation server with BrenvoldKit."
 echo "(Run build/tools/demo-server/brenvold-demo-server to keep a demo server running.)"
-exec build/tools/demo-server/demo_server_lib_tests --gtest_filter='KitTour.*'
+exec build/tools/demo-server/demo_server_lib_tests --gtest_filter='KitTour.*:InvitationTour.*'
