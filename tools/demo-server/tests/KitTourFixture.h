@@ -51,6 +51,7 @@ class KitTour : public ::testing::Test {
     headers.setValue("application/json; charset=utf-8", "Content-Type");
     headers.setValue("application/json; charset=utf-8", "Accept");
     configuration.httpAdditionalHeaders = std::move(headers);
+    configuration.caFile = caFile_;
     session_ = platform::URLSession::create(configuration);
     dependencies_->primary = server_->baseUrl();
     dependencies_->session = session_;
@@ -125,6 +126,7 @@ class KitTour : public ::testing::Test {
   }
 
   DemoData data_ = shippedData();
+  std::optional<std::string> caFile_;  ///< trusted besides the system's, for a TLS demo server
   std::unique_ptr<DemoServer> server_;
   platform::HTTPCookieStorage cookies_;
   std::shared_ptr<platform::URLSession> session_;
