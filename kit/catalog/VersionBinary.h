@@ -15,7 +15,7 @@ namespace brenvoldkit {
 /// One stored binary of a version, in the server's format. `creationDate` is the server's
 /// integer timestamp, not a date text.
 struct VersionBinary {
-  enum class VersionBinaryType { originalUpload, replacedBySigning, publishedPublicAppStore, unknown };
+  enum class VersionBinaryType { originalUpload, replacedBySigning, publishedAppleAppStore, unknown };
 
   std::optional<std::string> createdBy;
   std::optional<std::int64_t> creationDate;
@@ -36,7 +36,7 @@ struct platform::RawEnumTable<brenvoldkit::VersionBinary::VersionBinaryType> {
   static constexpr std::array cases{
       std::pair{E::originalUpload, std::string_view{"ORIGINAL_UPLOAD"}},
       std::pair{E::replacedBySigning, std::string_view{"REPLACED_BY_SIGNING"}},
-      std::pair{E::publishedPublicAppStore, std::string_view{"PUBLISHED_APPLE_APP_STORE"}},
+      std::pair{E::publishedAppleAppStore, std::string_view{"PUBLISHED_APPLE_APP_STORE"}},
       std::pair{E::unknown, std::string_view{"unknown"}},
   };
   static constexpr E fallback = E::unknown;

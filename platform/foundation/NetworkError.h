@@ -23,6 +23,7 @@ class NetworkError final : public Error {
     networkConnectionLost = -1005,
     tooManyRedirects = -1007,
     badServerResponse = -1011,
+    fileDoesNotExist = -1100,
     insecureHttpRefused = -1022,
     secureConnectionFailed = -1200,
     cannotCreateFile = -3000,

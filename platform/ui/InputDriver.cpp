@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "platform/ui/InputDriver.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 #include <functional>
 
 #include "platform/foundation/RunLoop.h"
@@ -100,9 +103,25 @@ std::string InputDriver::perform(const std::string& command, const std::string& 
   if (command == "select") {
     char* end = nullptr;
     long index = std::strtol(argument.c_str(), &end, 10);
-    if (argument.empty() || *end != '\0' || index < 1) return "select needs a number from 1";
-    auto view = layer ? findView(layer, [&](View& v) { return v.selectIndex(static_cast<int>(index)); }) : nullptr;
+    long item = 0;
+    if (!argument.empty() && *end == '.') item = std::strtol(end + 1, &end, 10);
+    if (argument.empty() || *end != '\0' || index < 1 || (argument.find('.') != std::string::npos && item < 1)) {
+      return "select needs a number from 1, or SECTION.ITEM";
+    }
+    auto pick = [&](View& v) {
+      return item > 0 ? v.selectIndexPath(static_cast<int>(index), static_cast<int>(item)) : v.selectIndex(static_cast<int>(index));
+    };
+    auto view = layer ? findView(layer, pick) : nullptr;
     return view ? "" : "nothing to select at " + argument;
+  }
+  if (command == "scroll") {
+    static const std::vector<std::pair<std::string, ScrollDirection>> directions{
+        {"up", ScrollDirection::up}, {"down", ScrollDirection::down},
+        {"left", ScrollDirection::left}, {"right", ScrollDirection::right}};
+    auto it = std::find_if(directions.begin(), directions.end(), [&](const auto& d) { return d.first == argument; });
+    if (it == directions.end()) return "scroll needs up, down, left or right";
+    auto view = layer ? findView(layer, [&](View& v) { return v.scroll(it->second); }) : nullptr;
+    return view ? "" : "nothing scrolls " + argument;
   }
   if (command == "alert") {
     auto alert = std::dynamic_pointer_cast<AlertController>(window->topmostViewController());

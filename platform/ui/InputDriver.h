@@ -18,7 +18,11 @@ class Window;
 ///                     called TITLE; "<" or the back button's title goes back
 ///   type FIELD TEXT   replaces the text of the field whose identifier or placeholder is FIELD
 ///                     (quote FIELD when it has spaces); a TEXT ending in \n also presses return
-///   select N          picks entry N (from 1) of the first list or segmented control
+///   select N          picks entry N (from 1) of the first list or segmented control; in a table
+///                     or collection view N counts rows or items through all sections
+///   select S.I        picks item I of section S (both from 1) of the first table or collection view
+///   scroll DIRECTION  up, down, left or right: drags the first scrolling view that can move that
+///                     way by one screen (a page view controller turns the page)
 ///   alert TITLE       chooses the action TITLE of the alert or action sheet on top
 ///   back              pops the navigation controller on screen
 ///   screen            prints the screen only

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "platform/ui/ScreenText.h"
 
+#include <cstdio>
+
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
@@ -37,6 +39,15 @@ std::string ScreenText::quote(std::string_view text) {
     }
   }
   return out + "\"";
+}
+
+std::string ScreenText::number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  std::string out = text;
+  while (out.back() == '0') out.pop_back();
+  if (out.back() == '.') out.pop_back();
+  return out == "-0" ? "0" : out;
 }
 
 std::string ScreenText::render(const View& view) {

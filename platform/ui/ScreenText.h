@@ -19,6 +19,8 @@ class ScreenText {
   static std::string render(const View& view);
   /// `text` in double quotes, with quotes, backslashes and line breaks escaped.
   static std::string quote(std::string_view text);
+  /// A coordinate or size: whole numbers without a fraction, others with up to two decimals.
+  static std::string number(double value);
 };
 
 }  // namespace platform::ui

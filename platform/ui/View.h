@@ -18,6 +18,9 @@ class GestureRecognizer;
 class ViewController;
 class Window;
 
+/// Directions of the input driver's "scroll" command.
+enum class ScrollDirection { up, down, left, right };
+
 enum class ContentMode { scaleToFill, scaleAspectFit, scaleAspectFill, redraw, center, top, bottom, left,
                          right, topLeft, topRight, bottomLeft, bottomRight };
 
@@ -175,6 +178,11 @@ class View : public std::enable_shared_from_this<View> {
   virtual bool tapTitle(const std::string& title) { (void)title; return tap(); }
   /// The driver's "select N" (N from 1): lists and segmented controls pick an entry.
   virtual bool selectIndex(int index) { (void)index; return false; }
+  /// The driver's "select SECTION.ITEM" (both from 1): lists pick the entry at that position.
+  virtual bool selectIndexPath(int section, int item) { (void)section; (void)item; return false; }
+  /// The driver's "scroll DIRECTION": scrolling views move one screen that way as a drag would.
+  /// False when the view does not scroll or is already at that end.
+  virtual bool scroll(ScrollDirection direction) { (void)direction; return false; }
   /// The driver's "type FIELD TEXT": whether this text input is FIELD (accessibility identifier or
   /// placeholder), replacing its text as a user would, and the return key.
   virtual bool matchesField(const std::string& name) const { (void)name; return false; }

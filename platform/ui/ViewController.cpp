@@ -134,6 +134,24 @@ void ViewController::setTitle(std::optional<std::string> title) {
   navigationItem()->setTitle(std::move(title));
 }
 
+void ViewController::setEditing(bool editing, bool animated) {
+  (void)animated;
+  editing_ = editing;
+  if (!editButtonItem_) return;
+  editButtonItem_->setTitle(editing ? "Done" : "Edit");
+  editButtonItem_->setStyle(editing ? BarButtonItem::Style::done : BarButtonItem::Style::plain);
+}
+
+const std::shared_ptr<BarButtonItem>& ViewController::editButtonItem() {
+  if (!editButtonItem_) {
+    editButtonItem_ = std::make_shared<BarButtonItem>(
+        editing_ ? "Done" : "Edit", BarButtonItem::Style::plain, [weak = weak_from_this()] {
+          if (auto self = weak.lock()) self->setEditing(!self->isEditing(), true);
+        });
+  }
+  return editButtonItem_;
+}
+
 const std::shared_ptr<NavigationItem>& ViewController::navigationItem() {
   if (!navigationItem_) navigationItem_ = std::make_shared<NavigationItem>();
   return navigationItem_;

@@ -84,8 +84,10 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   virtual void didReceiveMemoryWarning() {}
   virtual void willMoveToParentViewController(const std::shared_ptr<ViewController>& parent) { (void)parent; }
   virtual void didMoveToParentViewController(const std::shared_ptr<ViewController>& parent) { (void)parent; }
-  virtual void setEditing(bool editing, bool animated) { (void)animated; editing_ = editing; }
+  virtual void setEditing(bool editing, bool animated);
   bool isEditing() const { return editing_; }
+  /// A bar button item that switches editing on and off, titled "Edit" or "Done" by the state.
+  const std::shared_ptr<BarButtonItem>& editButtonItem();
 
   Appearance appearance() const { return appearance_; }
   /// Starts and ends an appearance transition: what containers call for the children they show.
@@ -199,6 +201,7 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
   Appearance appearance_ = Appearance::disappeared;
   bool lastAnimated_ = false;
   bool editing_ = false;
+  std::shared_ptr<BarButtonItem> editButtonItem_;
   bool loading_ = false;
   std::optional<std::string> title_;
   std::shared_ptr<NavigationItem> navigationItem_;

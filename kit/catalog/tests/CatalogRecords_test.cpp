@@ -188,7 +188,7 @@ TEST(VersionBinaryTest, RoundTripsTheServerFormat) {
       {"date text fails", R"({"creationDate":"2020-01-01T00:00:00Z"})", nullptr, "creationDate"},
   });
   auto b = decodeOrFail<VersionBinary>(R"({"binaryType":"PUBLISHED_APPLE_APP_STORE","creationDate":4102444800000})");
-  EXPECT_EQ(b.binaryType, VersionBinary::VersionBinaryType::publishedPublicAppStore);
+  EXPECT_EQ(b.binaryType, VersionBinary::VersionBinaryType::publishedAppleAppStore);
   EXPECT_EQ(b.creationDate, std::int64_t{4102444800000});
 }
 

@@ -6,7 +6,7 @@
 #include "RecordTesting.h"
 #include "kit/catalog/AppAutoDeployment.h"
 #include "kit/catalog/AppDeployment.h"
-#include "kit/catalog/AppStoreLookupResult.h"
+#include "kit/catalog/ItunesResult.h"
 #include "kit/catalog/VppLicenseBaseInfo.h"
 #include "kit/catalog/VppToken.h"
 
@@ -111,8 +111,8 @@ TEST(VppTest, AvailableCountReadsTheAvailableEntry) {
   EXPECT_EQ(platform::rawValue(Status::unknown), "unknown");
 }
 
-TEST(AppStoreLookupResultTest, RoundTripsTheServicesAnswer) {
-  expectRoundTrips<AppStoreLookupResultWrapper>({
+TEST(ItunesResultTest, RoundTripsTheServicesAnswer) {
+  expectRoundTrips<ItunesResultWrapper>({
       {"no results", R"({"resultCount":0})", "{}"},
       {"entry with further keys",
        R"({"resultCount":1,"results":[{"bundleId":"a.b","artworkUrl100":"https://img/100.png","trackName":"AB","price":0}]})",

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "kit/catalog/AppStoreLookupApi.h"
+#include "kit/catalog/ItunesSearchApi.h"
 
 #include <mutex>
 #include <string_view>
@@ -11,20 +11,20 @@
 
 namespace brenvoldkit {
 
-AppStoreLookupApi::AppStoreLookupApi()
-    : AppStoreLookupApi(platform::Bundle::main().objectForInfoDictionaryKey(kLookupUrlInfoKey).value_or(kDefaultLookupBase)) {}
+ItunesSearchApi::ItunesSearchApi()
+    : ItunesSearchApi(platform::Bundle::main().objectForInfoDictionaryKey(kLookupUrlInfoKey).value_or(kDefaultLookupBase)) {}
 
-AppStoreLookupApi::AppStoreLookupApi(std::string lookupBase, std::shared_ptr<platform::URLSession> session)
+ItunesSearchApi::ItunesSearchApi(std::string lookupBase, std::shared_ptr<platform::URLSession> session)
     : lookupBase_(std::move(lookupBase)), session_(std::move(session)) {}
 
-std::shared_ptr<platform::URLSession> AppStoreLookupApi::plainSession() {
+std::shared_ptr<platform::URLSession> ItunesSearchApi::plainSession() {
   static std::once_flag once;
   static std::shared_ptr<platform::URLSession> session;
   std::call_once(once, [] { session = platform::URLSession::create(platform::URLSessionConfiguration::ephemeralConfiguration()); });
   return session;
 }
 
-void AppStoreLookupApi::lookup(const std::vector<std::string>& bundleIds, Completion completion) const {
+void ItunesSearchApi::lookup(const std::vector<std::string>& bundleIds, Completion completion) const {
   if (bundleIds.empty()) return completion({});
   std::string joined;
   for (const auto& id : bundleIds) {
@@ -38,7 +38,7 @@ void AppStoreLookupApi::lookup(const std::vector<std::string>& bundleIds, Comple
   auto task = session->dataTask(*url, [completion = std::move(completion)](auto data, auto response, auto error) {
     if (error || !data || !response || response->statusCode() != 200) return completion({});
     std::string_view body(reinterpret_cast<const char*>(data->data()), data->size());
-    auto wrapper = platform::decodeJsonText<AppStoreLookupResultWrapper>(body);
+    auto wrapper = platform::decodeJsonText<ItunesResultWrapper>(body);
     if (!wrapper || !wrapper.value().results) return completion({});
     completion(std::move(*wrapper.value().results));
   });

@@ -8,7 +8,7 @@
 
 #include "CatalogTesting.h"
 #include "kit/catalog/AppApi.h"
-#include "kit/catalog/AppStoreLookupApi.h"
+#include "kit/catalog/ItunesSearchApi.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/HTTPCookieStorage.h"
 #include "platform/foundation/URL.h"
@@ -24,17 +24,17 @@ constexpr const char* kEntries = R"({"resultCount":2,"results":[
     {"bundleId":"a.b","artworkUrl100":"https://img.example/a.png","trackName":"A","price":1.99},
     {"bundleId":"c.d","artworkUrl100":"https://img.example/c.png"}]})";
 
-class AppStoreLookupApiTest : public testing::CatalogServerTest {
+class ItunesSearchApiTest : public testing::CatalogServerTest {
  protected:
-  std::vector<AppStoreLookupResult> lookup(const std::vector<std::string>& ids) {
-    CompletionWaiter<std::vector<AppStoreLookupResult>> done;
-    AppStoreLookupApi(server_.url("/lookup")).lookup(ids, done.callback());
+  std::vector<ItunesResult> lookup(const std::vector<std::string>& ids) {
+    CompletionWaiter<std::vector<ItunesResult>> done;
+    ItunesSearchApi(server_.url("/lookup")).lookup(ids, done.callback());
     auto values = done.wait();
-    return values ? std::get<0>(*values) : std::vector<AppStoreLookupResult>{};
+    return values ? std::get<0>(*values) : std::vector<ItunesResult>{};
   }
 };
 
-TEST_F(AppStoreLookupApiTest, JoinsTheIdsAndAnswersTheEntries) {
+TEST_F(ItunesSearchApiTest, JoinsTheIdsAndAnswersTheEntries) {
   server_.route("GET", "/lookup", answer(kEntries));
   auto results = lookup({"a.b", "c.d"});
   ASSERT_EQ(results.size(), 2u);
@@ -45,7 +45,7 @@ TEST_F(AppStoreLookupApiTest, JoinsTheIdsAndAnswersTheEntries) {
   EXPECT_EQ(server_.requests()[0].query, "bundleId=a.b,c.d");
 }
 
-TEST_F(AppStoreLookupApiTest, GoesOutWithoutDeviceHeadersOrCookies) {
+TEST_F(ItunesSearchApiTest, GoesOutWithoutDeviceHeadersOrCookies) {
   server_.route("GET", "/lookup", answer(kEntries));
   server_.route("GET", "/brenvold/api/v1/apps/ios/systemApps", answer(R"({"results":[]})"));
   auto base = *platform::URL::fromString(server_.baseUrl() + "/");
@@ -69,14 +69,14 @@ TEST_F(AppStoreLookupApiTest, GoesOutWithoutDeviceHeadersOrCookies) {
   EXPECT_FALSE(requests[1].header("Cookie").has_value());
 }
 
-TEST_F(AppStoreLookupApiTest, IdsAreEncodedAsQueryValues) {
+TEST_F(ItunesSearchApiTest, IdsAreEncodedAsQueryValues) {
   server_.route("GET", "/lookup", answer(kEntries));
   EXPECT_EQ(lookup({"a b", "x&entity=software#top"}).size(), 2u);
   ASSERT_EQ(server_.requestCount(), 1u);
   EXPECT_EQ(server_.requests()[0].query, "bundleId=a%20b,x%26entity%3Dsoftware%23top");
 }
 
-TEST_F(AppStoreLookupApiTest, EveryFailureIsAnEmptyList) {
+TEST_F(ItunesSearchApiTest, EveryFailureIsAnEmptyList) {
   struct Row {
     const char* name;
     FakeResponse response;
@@ -97,29 +97,29 @@ TEST_F(AppStoreLookupApiTest, EveryFailureIsAnEmptyList) {
   EXPECT_TRUE(lookup({"a.b"}).empty());
 }
 
-TEST_F(AppStoreLookupApiTest, NothingToLookUpCompletesAtOnce) {
-  CompletionWaiter<std::vector<AppStoreLookupResult>> empty(platform::Seconds(0));
-  AppStoreLookupApi(server_.url("/lookup")).lookup({}, empty.callback());
+TEST_F(ItunesSearchApiTest, NothingToLookUpCompletesAtOnce) {
+  CompletionWaiter<std::vector<ItunesResult>> empty(platform::Seconds(0));
+  ItunesSearchApi(server_.url("/lookup")).lookup({}, empty.callback());
   ASSERT_TRUE(empty.called());
   EXPECT_TRUE(std::get<0>(*empty.wait()).empty());
 
-  CompletionWaiter<std::vector<AppStoreLookupResult>> badBase(platform::Seconds(0));
-  AppStoreLookupApi("not a url").lookup({"a.b"}, badBase.callback());
+  CompletionWaiter<std::vector<ItunesResult>> badBase(platform::Seconds(0));
+  ItunesSearchApi("not a url").lookup({"a.b"}, badBase.callback());
   ASSERT_TRUE(badBase.called());
   EXPECT_TRUE(std::get<0>(*badBase.wait()).empty());
   EXPECT_EQ(server_.requestCount(), 0u);
 }
 
-TEST(AppStoreLookupApiSettingTest, EndpointComesFromTheBundleElseTheDefault) {
+TEST(ItunesSearchApiSettingTest, EndpointComesFromTheBundleElseTheDefault) {
   auto dir = std::filesystem::temp_directory_path() / "catalog-lookup-setting";
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "Info.json") << "{}";
   platform::Bundle::setMainForTesting(std::make_shared<platform::Bundle>(dir));
-  EXPECT_EQ(AppStoreLookupApi().lookupBase(), AppStoreLookupApi::kDefaultLookupBase);
+  EXPECT_EQ(ItunesSearchApi().lookupBase(), ItunesSearchApi::kDefaultLookupBase);
 
   std::ofstream(dir / "Info.json") << R"({"AppStoreLookupURL":"https://lookup.example/lookup"})";
   platform::Bundle::setMainForTesting(std::make_shared<platform::Bundle>(dir));
-  EXPECT_EQ(AppStoreLookupApi().lookupBase(), "https://lookup.example/lookup");
+  EXPECT_EQ(ItunesSearchApi().lookupBase(), "https://lookup.example/lookup");
   platform::Bundle::setMainForTesting(nullptr);
   std::filesystem::remove_all(dir);
 }

@@ -11,12 +11,12 @@ namespace brenvoldkit {
 
 /// One entry of the public app-store lookup: a bundle id and its artwork at 100 points. The
 /// service's other keys are ignored.
-struct AppStoreLookupResult {
+struct ItunesResult {
   std::optional<std::string> bundleId;
   std::optional<std::string> artworkUrl100;
 
-  static platform::DecodeResult<AppStoreLookupResult> fromJson(const platform::Json& json, const std::string& path) {
-    AppStoreLookupResult r;
+  static platform::DecodeResult<ItunesResult> fromJson(const platform::Json& json, const std::string& path) {
+    ItunesResult r;
     platform::JsonObjectReader in(json, path);
     in.optional("bundleId", r.bundleId).optional("artworkUrl100", r.artworkUrl100);
     return in.finish(std::move(r));
@@ -27,16 +27,16 @@ struct AppStoreLookupResult {
     return out.take();
   }
 
-  friend bool operator==(const AppStoreLookupResult&, const AppStoreLookupResult&) = default;
+  friend bool operator==(const ItunesResult&, const ItunesResult&) = default;
 };
 
 /// The lookup service's answer.
-struct AppStoreLookupResultWrapper {
-  std::optional<std::vector<AppStoreLookupResult>> results;
+struct ItunesResultWrapper {
+  std::optional<std::vector<ItunesResult>> results;
 
-  static platform::DecodeResult<AppStoreLookupResultWrapper> fromJson(const platform::Json& json,
+  static platform::DecodeResult<ItunesResultWrapper> fromJson(const platform::Json& json,
                                                                       const std::string& path) {
-    AppStoreLookupResultWrapper w;
+    ItunesResultWrapper w;
     platform::JsonObjectReader in(json, path);
     in.optional("results", w.results);
     return in.finish(std::move(w));
@@ -47,7 +47,7 @@ struct AppStoreLookupResultWrapper {
     return out.take();
   }
 
-  friend bool operator==(const AppStoreLookupResultWrapper&, const AppStoreLookupResultWrapper&) = default;
+  friend bool operator==(const ItunesResultWrapper&, const ItunesResultWrapper&) = default;
 };
 
 }  // namespace brenvoldkit

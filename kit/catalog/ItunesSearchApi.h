@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/catalog/AppStoreLookupResult.h"
+#include "kit/catalog/ItunesResult.h"
 #include "platform/foundation/URLSession.h"
 
 namespace brenvoldkit {
@@ -14,9 +14,9 @@ namespace brenvoldkit {
 /// Client of the public app-store lookup service, which answers for bundle ids with store
 /// entries and their artwork. The service is a third party: requests go out on a plain session
 /// without the device headers and without cookies, never on the session of the dependencies.
-class AppStoreLookupApi {
+class ItunesSearchApi {
  public:
-  using Completion = std::function<void(std::vector<AppStoreLookupResult>)>;
+  using Completion = std::function<void(std::vector<ItunesResult>)>;
 
   /// Info-dictionary key of the main bundle that sets the lookup endpoint.
   static constexpr const char* kLookupUrlInfoKey = "AppStoreLookupURL";
@@ -24,9 +24,9 @@ class AppStoreLookupApi {
   static constexpr const char* kDefaultLookupBase = "https://appstore-lookup.invalid/lookup";
 
   /// The endpoint set in the main bundle, else the default.
-  AppStoreLookupApi();
+  ItunesSearchApi();
   /// `session` null: the process's plain session.
-  explicit AppStoreLookupApi(std::string lookupBase, std::shared_ptr<platform::URLSession> session = nullptr);
+  explicit ItunesSearchApi(std::string lookupBase, std::shared_ptr<platform::URLSession> session = nullptr);
 
   const std::string& lookupBase() const { return lookupBase_; }
 
