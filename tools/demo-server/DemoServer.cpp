@@ -1,0 +1,973 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "tools/demo-server/DemoServer.h"
+
+#include <httplib.h>
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "tools/demo-server/RecordFilter.h"
+
+namespace demo {
+
+namespace {
+
+const std::string kApi = "/brenvold/api/v1";
+const std::string kSessionCookie = "JSESSIONID";
+constexpr int kMaxBodyNesting = 64;
+constexpr std::size_t kMaxBodyBytes = 4 * 1024 * 1024;
+const std::string kUuid = "([^/]+)";
+
+std::int64_t nowMillis() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::string randomHex(std::size_t bytes) {
+  std::vector<unsigned char> buffer(bytes);
+  if (RAND_bytes(buffer.data(), static_cast<int>(buffer.size())) != 1) throw std::runtime_error("no random bytes");
+  std::string text;
+  char digits[3];
+  for (unsigned char b : buffer) {
+    std::snprintf(digits, sizeof digits, "%02x", b);
+    text += digits;
+  }
+  return text;
+}
+
+std::string newUuid() {
+  std::string hex = randomHex(16);
+  hex[12] = '4';
+  hex[16] = "89ab"[std::stoi(hex.substr(16, 1), nullptr, 16) & 3];
+  return hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" + hex.substr(16, 4) + "-" +
+         hex.substr(20);
+}
+
+bool sameSecret(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+/// Deeply nested bodies are refused before parsing so that the parser's recursion stays bounded.
+bool nestingWithin(const std::string& text, int limit) {
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return false;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return true;
+}
+
+std::string text(const Json& object, const char* key) {
+  if (!object.is_object()) return {};
+  const auto it = object.find(key);
+  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+Json envelope(Json results) {
+  const auto total = results.size();
+  return {{"total", total}, {"status", "OK"},          {"message", ""},
+          {"results", std::move(results)}, {"errors", Json::object()}, {"extras", Json::object()}};
+}
+
+void sendJson(httplib::Response& res, int status, const Json& body) {
+  res.status = status;
+  res.set_content(body.dump(), "application/json; charset=utf-8");
+}
+
+/// Minutes since midnight of an "HH:mm" text, or -1.
+int minutesOf(const std::string& hhmm) {
+  int hours = 0, minutes = 0;
+  char colon = 0;
+  std::istringstream in(hhmm);
+  if (!(in >> hours >> colon >> minutes) || colon != ':' || hours < 0 || hours > 23 || minutes < 0 || minutes > 59) {
+    return -1;
+  }
+  return hours * 60 + minutes;
+}
+
+}  // namespace
+
+struct DemoServer::Impl {
+  enum class Access { open, signedIn };
+
+  struct Call {
+    const httplib::Request& request;
+    httplib::Response& response;
+    std::string userUuid;
+    std::string match(std::size_t i) const { return request.matches[i].str(); }
+  };
+  using Route = std::function<void(Call&)>;
+
+  DemoServerOptions options;
+  DemoData data;
+  std::unique_ptr<httplib::Server> server;
+  std::thread thread;
+  int port = -1;
+  bool tls = false;
+  std::mutex mutex;  // guards data, sessions, faults
+  std::map<std::string, std::string> sessions;  // session token -> user uuid
+
+  Impl(DemoServerOptions o, DemoData d) : options(std::move(o)), data(std::move(d)) {}
+
+  // --- answers ---------------------------------------------------------------------------------
+
+  static void sendError(Call& call, int status, const std::string& message) { sendError(call.request, call.response, status, message); }
+
+  static void sendError(const httplib::Request& req, httplib::Response& res, int status, const std::string& message) {
+    if (req.path.rfind("/vizaz/", 0) == 0) {
+      sendJson(res, status, {{"message", message}});
+    } else {
+      sendJson(res, status, {{"total", 0}, {"status", "ERROR"}, {"message", message}, {"results", Json::array()}});
+    }
+  }
+
+  static void sendList(Call& call, Json results) { sendJson(call.response, 200, envelope(std::move(results))); }
+  static void sendOne(Call& call, Json result, int status = 200) {
+    sendJson(call.response, status, envelope(Json::array({std::move(result)})));
+  }
+
+  /// The body as a JSON object; otherwise answers 400 and gives nothing.
+  static std::optional<Json> objectBody(Call& call) {
+    const std::string& body = call.request.body;
+    if (nestingWithin(body, kMaxBodyNesting)) {
+      Json json = Json::parse(body, nullptr, /*allow_exceptions=*/false);
+      if (!json.is_discarded() && json.is_object()) return json;
+    }
+    sendError(call, 400, "Malformed JSON body");
+    return std::nullopt;
+  }
+
+  /// The "filter" query item, when there is one; a filter this server cannot read answers 400.
+  static bool readFilter(Call& call, std::optional<RecordFilter>& filter) {
+    if (!call.request.has_param("filter")) return true;
+    filter = RecordFilter::parse(call.request.get_param_value("filter"));
+    if (!filter) sendError(call, 400, "Malformed filter");
+    return filter.has_value();
+  }
+
+  static Json filtered(const Json& records, const std::optional<RecordFilter>& filter) {
+    Json out = Json::array();
+    for (const auto& record : records) {
+      if (!filter || filter->matches(record)) out.push_back(record);
+    }
+    return out;
+  }
+
+  void sendFilteredList(Call& call, const Json& records) {
+    std::optional<RecordFilter> filter;
+    if (readFilter(call, filter)) sendList(call, filtered(records, filter));
+  }
+
+  // --- who is calling --------------------------------------------------------------------------
+
+  std::string sessionUser(const httplib::Request& req) {
+    const std::string cookies = req.get_header_value("Cookie");
+    std::size_t start = 0;
+    while (start < cookies.size()) {
+      auto end = cookies.find(';', start);
+      if (end == std::string::npos) end = cookies.size();
+      std::string pair = cookies.substr(start, end - start);
+      pair.erase(0, pair.find_first_not_of(' '));
+      if (pair.rfind(kSessionCookie + "=", 0) == 0) {
+        const auto it = sessions.find(pair.substr(kSessionCookie.size() + 1));
+        if (it != sessions.end()) return it->second;
+      }
+      start = end + 1;
+    }
+    return {};
+  }
+
+  /// The user of an enrolled device whose key matches; empty when the headers do not identify one.
+  std::string deviceUser(const httplib::Request& req) {
+    const std::string uuid = req.get_header_value("Brenvold-Device-Uuid");
+    const std::string key = req.get_header_value("Brenvold-Device-Key");
+    if (uuid.empty() || key.empty()) return {};
+    const Json* entry = data.find("devices", uuid, "/device/uuid");
+    if (!entry || entry->value("unbound", false) || !sameSecret(text(*entry, "devicePassword"), key)) return {};
+    const std::string user = text((*entry)["device"], "user");
+    return user.empty() ? "device:" + uuid : user;
+  }
+
+  Json* account(const std::string& userUuid) { return data.find("users", userUuid, "/user/uuid"); }
+
+  Json userRecord(const std::string& userUuid) {
+    const Json* entry = account(userUuid);
+    return entry ? (*entry)["user"] : Json::object();
+  }
+
+  std::string organizationUuid() { return text(data["organization"]["organization"], "uuid"); }
+
+  // --- routing -----------------------------------------------------------------------------------
+
+  void on(const std::string& method, const std::string& pattern, Access access, Route route) {
+    auto handler = [this, access, route = std::move(route)](const httplib::Request& req, httplib::Response& res) {
+      std::lock_guard lock(mutex);
+      Call call{req, res, {}};
+      if (access == Access::signedIn) {
+        call.userUuid = sessionUser(req);
+        if (call.userUuid.empty()) call.userUuid = deviceUser(req);
+        if (call.userUuid.empty()) return sendError(call, 401, "Not signed in");
+      }
+      route(call);
+    };
+    if (method == "GET") server->Get(pattern, handler);
+    else if (method == "POST") server->Post(pattern, handler);
+    else if (method == "PUT") server->Put(pattern, handler);
+    else if (method == "DELETE") server->Delete(pattern, handler);
+  }
+
+  /// Faults and latency come before routing; every answer carries the server version.
+  httplib::Server::HandlerResponse beforeRouting(const httplib::Request& req, httplib::Response& res) {
+    if (options.latency.count() > 0) std::this_thread::sleep_for(options.latency);
+    std::optional<FaultRule> fault;
+    std::string version;
+    {
+      std::lock_guard lock(mutex);
+      version = text(data["organization"], "serverVersion");
+      for (const auto& rule : options.faults) {
+        if (rule.applies(req.method, req.path)) {
+          fault = rule;
+          break;
+        }
+      }
+    }
+    if (!version.empty()) res.set_header("X-Brenvold-Version", version);
+    if (!fault) return httplib::Server::HandlerResponse::Unhandled;
+    switch (fault->kind) {
+      case FaultRule::Kind::status:
+        sendError(req, res, fault->status, "Injected fault");
+        break;
+      case FaultRule::Kind::malformedBody:
+        res.status = 200;
+        res.set_content(R"({"total":1,"status":"OK","results":[{"uuid":)", "application/json; charset=utf-8");
+        break;
+      case FaultRule::Kind::dropConnection:
+        // Announces a body and writes none of it: the client sees the connection end mid-answer.
+        res.set_content_provider(256, "application/json", [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+        break;
+    }
+    return httplib::Server::HandlerResponse::Handled;
+  }
+
+  void installRoutes();
+  void securityRoutes();
+  void accountRoutes();
+  void deviceRoutes();
+  void catalogRoutes();
+  void educationRoutes();
+
+  // Collections of plain records served with list, read, create, update and delete.
+  void crudRoutes(const std::string& path, const std::string& collection,
+                  const std::function<void(Call&, Json&, const Json*)>& complete);
+
+  Json lessonStudent(const std::string& studentUuid, const Json& lesson);
+  bool outsideTimetable(const Json& lesson);
+};
+
+// --- security interface --------------------------------------------------------------------------
+
+void DemoServer::Impl::securityRoutes() {
+  on("POST", "/vizaz/security/rest/auth/login", Access::open, [this](Call& call) {
+    auto body = objectBody(call);
+    if (!body) return;
+    const std::string userName = text(*body, "userName");
+    const std::string email = text(*body, "email");
+    const std::string password = text(*body, "password");
+    const std::string orgaName = text(*body, "orgaName");
+    Json* entry = nullptr;
+    for (auto& candidate : data["users"]) {
+      const Json& user = candidate["user"];
+      if ((!userName.empty() && text(user, "name") == userName) || (userName.empty() && !email.empty() && text(user, "email") == email)) {
+        entry = &candidate;
+        break;
+      }
+    }
+    const Json& organization = data["organization"]["organization"];
+    const bool organizationMatches = orgaName.empty() || orgaName == text(organization, "uniqueName");
+    if (!entry || !organizationMatches || !sameSecret(text(*entry, "password"), password) ||
+        (*entry)["user"].value("locked", false)) {
+      return sendError(call, 401, "Bad credentials");
+    }
+    // Terms that are still pending must come back accepted in this login.
+    Json& pending = (*entry)["pendingTerms"];
+    if (!pending.is_array()) pending = Json::array();
+    const Json accepted = body->value("acceptedTerms", Json::array());
+    Json open = Json::array();
+    for (const auto& term : pending) {
+      const bool isAccepted = accepted.is_array() && std::any_of(accepted.begin(), accepted.end(), [&](const Json& a) {
+        return a.is_object() && text(a, "action") == "ACCEPT" && text(a, "type") == text(term, "type") &&
+               a.value("version", Json()) == term.value("version", Json());
+      });
+      if (!isAccepted) open.push_back(term);
+    }
+    if (!open.empty()) {
+      return sendJson(call.response, 451, {{"message", "The terms of use must be accepted"}, {"terms", open}});
+    }
+    pending = Json::array();
+    const std::string token = randomHex(24);
+    sessions[token] = text((*entry)["user"], "uuid");
+    call.response.set_header("Set-Cookie", kSessionCookie + "=" + token + "; Path=/; HttpOnly" + (tls ? "; Secure" : ""));
+    sendJson(call.response, 200, {{"message", "Login successful"}});
+  });
+
+  on("POST", "/vizaz/security/rest/auth/logout", Access::open, [this](Call& call) {
+    const std::string cookies = call.request.get_header_value("Cookie");
+    for (auto it = sessions.begin(); it != sessions.end();) {
+      if (cookies.find(kSessionCookie + "=" + it->first) != std::string::npos) it = sessions.erase(it);
+      else ++it;
+    }
+    call.response.set_header("Set-Cookie", kSessionCookie + "=; Path=/; Max-Age=0");
+    sendJson(call.response, 200, {{"message", "Logged out"}});
+  });
+
+  on("GET", "/vizaz/system/security/currentAuthorization", Access::signedIn, [this](Call& call) {
+    const Json* entry = account(call.userUuid);
+    if (!entry) return sendError(call, 404, "No user for this device");
+    const Json& organization = data["organization"];
+    sendJson(call.response, 200,
+             {{"user", (*entry)["user"]},
+              {"organization", organization["organization"]},
+              {"roles", entry->value("roles", Json::array())},
+              {"permissions", entry->value("permissions", Json::array())},
+              {"licenseInfos", organization.value("licenseInfos", Json::object())},
+              {"activeFeatureToggles", organization.value("activeFeatureToggles", Json::array())},
+              {"serverFeatures", organization.value("serverFeatures", Json::array())}});
+  });
+
+  on("GET", "/vizaz/security/rest/groups/" + kUuid, Access::signedIn, [this](Call& call) {
+    const Json* group = data.find("groups", call.match(1));
+    if (!group) return sendError(call, 404, "No group " + call.match(1));
+    sendJson(call.response, 200, *group);
+  });
+  on("PUT", "/vizaz/security/rest/groups/" + kUuid, Access::signedIn, [this](Call& call) {
+    Json* group = data.find("groups", call.match(1));
+    if (!group) return sendError(call, 404, "No group " + call.match(1));
+    auto body = objectBody(call);
+    if (!body) return;
+    (*body)["uuid"] = call.match(1);
+    (*body)["modifiedDate"] = static_cast<double>(nowMillis()) / 1000.0 - 978307200.0;
+    *group = std::move(*body);
+    sendJson(call.response, 200, *group);
+  });
+
+  // Invitations: the one-time password of the link opens them; no session is needed.
+  on("GET", "/vizaz/security/rest/users/" + kUuid + "/invitations", Access::open, [this](Call& call) {
+    const Json* invitation = data.find("invitations", call.match(1), "/userUuid");
+    if (!invitation || !sameSecret(text(*invitation, "password"), call.request.get_param_value("password"))) {
+      return sendError(call, 404, "The invitation is expired");
+    }
+    sendJson(call.response, 200, {{"user", userRecord(call.match(1))}});
+  });
+  on("PUT", "/vizaz/security/rest/users/" + kUuid + "/invitations", Access::open, [this](Call& call) {
+    auto body = objectBody(call);
+    if (!body) return;
+    Json& invitations = data["invitations"];
+    const auto invitation = std::find_if(invitations.begin(), invitations.end(), [&](const Json& i) {
+      return text(i, "userUuid") == call.match(1) && sameSecret(text(i, "password"), text(*body, "oldPassword"));
+    });
+    Json* entry = account(call.match(1));
+    if (invitation == invitations.end() || !entry) return sendError(call, 404, "The invitation is expired");
+    const std::string newPassword = text(*body, "newPassword");
+    const Json policy = data["organization"]["organization"].value("passwordPolicy", Json::object());
+    const auto minimumLength = policy.value("minimumPasswordLength", 8);
+    const auto minimumDigits = policy.value("minimumNumbersOfDigits", 0);
+    const auto digits = std::count_if(newPassword.begin(), newPassword.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (static_cast<long>(newPassword.size()) < minimumLength || digits < minimumDigits) {
+      return sendJson(call.response, 422,
+                      {{"message", "The password needs at least " + std::to_string(minimumLength) + " characters and " +
+                                       std::to_string(minimumDigits) + " digits"}});
+    }
+    Json& user = (*entry)["user"];
+    for (const char* key : {"givenName", "surname", "email"}) {
+      if (!text(*body, key).empty()) user[key] = text(*body, key);
+    }
+    if (!text(*body, "username").empty()) user["name"] = text(*body, "username");
+    user["activated"] = true;
+    (*entry)["password"] = newPassword;
+    invitations.erase(invitation);
+    sendJson(call.response, 200, {{"user", user}});
+  });
+}
+
+// --- accounts and settings -----------------------------------------------------------------------
+
+void DemoServer::Impl::accountRoutes() {
+  on("POST", kApi + "/usergroup", Access::signedIn, [this](Call& call) {
+    auto body = objectBody(call);
+    if (!body) return;
+    const Json values = body->value("values", Json());
+    if (!values.is_array()) return sendError(call, 400, "\"values\" must be a list of uuids");
+    Json results = Json::array();
+    for (const auto& value : values) {
+      if (!value.is_string()) continue;
+      if (const Json* entry = account(value)) {
+        results.push_back({{"uuid", value}, {"name", text((*entry)["user"], "name")}, {"type", "USER"}});
+      } else if (const Json* group = data.find("groups", value)) {
+        results.push_back({{"uuid", value}, {"name", text(*group, "name")}, {"type", "GROUP"}});
+      }
+    }
+    sendList(call, std::move(results));
+  });
+
+  on("GET", kApi + "/settings", Access::signedIn, [this](Call& call) {
+    sendList(call, Json::array({data["settings"].value("server", Json::object())}));
+  });
+  // Asked before login, to offer the organisation's single sign-on.
+  on("GET", kApi + "/settings/customLoginSettings", Access::open, [this](Call& call) {
+    sendJson(call.response, 200, data["settings"].value("customLoginSettings", Json::object()));
+  });
+  on("GET", kApi + "/settings/" + kUuid, Access::signedIn, [this](Call& call) {
+    Json results = Json::array();
+    if (call.match(1) == "LESSON_SCHEDULE") results.push_back(data["settings"].value("lessonSchedule", Json::object()));
+    sendList(call, std::move(results));
+  });
+}
+
+// --- devices, push devices and file shares -------------------------------------------------------
+
+void DemoServer::Impl::deviceRoutes() {
+  // An enrolled device that no app is bound to yet: the app takes its uuid and key.
+  on("GET", kApi + "/devices/unbounded", Access::signedIn, [this](Call& call) {
+    const std::string platform = call.request.get_param_value("platform");
+    Json results = Json::array();
+    for (auto& entry : data["devices"]) {
+      Json& device = entry["device"];
+      if (!entry.value("unbound", false) || (!platform.empty() && text(device, "platform") != platform)) continue;
+      entry["unbound"] = false;
+      device["user"] = call.userUuid;
+      device["userName"] = text(userRecord(call.userUuid), "name");
+      device["boundApp"] = "Brenvold";
+      results.push_back({{"device", device}, {"devicePassword", entry["devicePassword"]}});
+      break;
+    }
+    sendList(call, std::move(results));
+  });
+
+  const auto withDevice = [this](Route route) {
+    return [this, route = std::move(route)](Call& call) {
+      if (!data.find("devices", call.match(1), "/device/uuid")) return sendError(call, 404, "No device " + call.match(1));
+      route(call);
+    };
+  };
+  const auto deviceOf = [this](Call& call) -> Json& { return (*data.find("devices", call.match(1), "/device/uuid"))["device"]; };
+
+  on("GET", kApi + "/devices/" + kUuid, Access::signedIn, withDevice([deviceOf](Call& call) { sendOne(call, deviceOf(call)); }));
+  on("PUT", kApi + "/devices/" + kUuid, Access::signedIn, withDevice([deviceOf](Call& call) {
+       auto body = objectBody(call);
+       if (!body) return;
+       Json& device = deviceOf(call);
+       for (const auto& [key, value] : body->items()) device["properties"][key] = value.is_string() ? value.get<std::string>() : value.dump();
+       device["modificationDate"] = nowMillis();
+       sendOne(call, device);
+     }));
+  on("PUT", kApi + "/devices/" + kUuid + "/refresh", Access::signedIn, withDevice([deviceOf](Call& call) {
+       deviceOf(call)["lastConnectionDate"] = nowMillis();
+       sendList(call, Json::array());
+     }));
+  on("POST", kApi + "/devices/" + kUuid + "/policy/refreshes", Access::signedIn, withDevice([](Call& call) {
+       auto body = objectBody(call);
+       if (!body) return;
+       sendOne(call, {{"refreshType", body->value("refreshType", "FULL_POLICY_CHANGE")}, {"success", true}});
+     }));
+  on("GET", kApi + "/devices/" + kUuid + "/installedApps", Access::signedIn, withDevice([deviceOf](Call& call) {
+       sendList(call, deviceOf(call).value("installedApps", Json::array()));
+     }));
+  on("POST", kApi + "/devices/" + kUuid + "/actions", Access::signedIn, withDevice([this](Call& call) {
+       auto body = objectBody(call);
+       if (!body) return;
+       Json action = std::move(*body);
+       action["uuid"] = newUuid();
+       action["state"] = "PENDING";
+       action["creationDate"] = nowMillis();
+       action["createdByUuid"] = call.userUuid;
+       action["createdBy"] = text(userRecord(call.userUuid), "name");
+       data.find("devices", call.match(1), "/device/uuid")->operator[]("actions").push_back(action);
+       sendOne(call, action);
+     }));
+
+  // Push devices answer in the older envelope, which needs total, status, message and results.
+  const auto storePushDevice = [this](Call& call, Json body, const std::string& uuid) {
+    body["uuid"] = uuid;
+    body["user"] = call.userUuid;
+    if (Json* existing = data.find("pushDevices", uuid)) *existing = body;
+    else data["pushDevices"].push_back(body);
+    sendOne(call, body);
+  };
+  for (const std::string& path : {kApi + "/push/devices", kApi + "/push/devices/"}) {
+    on("POST", path, Access::signedIn, [storePushDevice](Call& call) {
+      if (auto body = objectBody(call)) storePushDevice(call, std::move(*body), newUuid());
+    });
+  }
+  on("PUT", kApi + "/push/devices/" + kUuid, Access::signedIn, [this, storePushDevice](Call& call) {
+    if (!data.find("pushDevices", call.match(1))) return sendError(call, 404, "No push device " + call.match(1));
+    if (auto body = objectBody(call)) storePushDevice(call, std::move(*body), call.match(1));
+  });
+  on("GET", kApi + "/push/devices/" + kUuid, Access::signedIn, [this](Call& call) {
+    const Json* device = data.find("pushDevices", call.match(1));
+    if (!device) return sendError(call, 404, "No push device " + call.match(1));
+    sendOne(call, *device);
+  });
+
+  on("GET", kApi + "/authorizedDevice/filesConfigurations", Access::signedIn,
+     [this](Call& call) { sendFilteredList(call, data["filesConfigurations"]); });
+}
+
+// --- catalogue -------------------------------------------------------------------------------------
+
+void DemoServer::Impl::crudRoutes(const std::string& path, const std::string& collection,
+                                  const std::function<void(Call&, Json&, const Json*)>& complete) {
+  const std::string noun = collection.substr(0, collection.size() - 1);
+  on("GET", path, Access::signedIn, [this, collection](Call& call) { sendFilteredList(call, data[collection]); });
+  on("GET", path + "/" + kUuid, Access::signedIn, [this, collection, noun](Call& call) {
+    const Json* record = data.find(collection, call.match(1));
+    if (!record) return sendError(call, 404, "No " + noun + " " + call.match(1));
+    sendOne(call, *record);
+  });
+  on("POST", path, Access::signedIn, [this, collection, complete](Call& call) {
+    auto body = objectBody(call);
+    if (!body) return;
+    (*body)["uuid"] = newUuid();
+    complete(call, *body, nullptr);
+    if (call.response.status >= 400) return;
+    data[collection].push_back(*body);
+    sendOne(call, *body);
+  });
+  on("PUT", path + "/" + kUuid, Access::signedIn, [this, collection, noun, complete](Call& call) {
+    Json* record = data.find(collection, call.match(1));
+    if (!record) return sendError(call, 404, "No " + noun + " " + call.match(1));
+    auto body = objectBody(call);
+    if (!body) return;
+    (*body)["uuid"] = call.match(1);
+    complete(call, *body, record);
+    if (call.response.status >= 400) return;
+    *record = std::move(*body);
+    sendOne(call, *record);
+  });
+  on("DELETE", path + "/" + kUuid, Access::signedIn, [this, collection, noun](Call& call) {
+    Json& records = data[collection];
+    const auto it = std::find_if(records.begin(), records.end(), [&](const Json& r) { return text(r, "uuid") == call.match(1); });
+    if (it == records.end()) return sendError(call, 404, "No " + noun + " " + call.match(1));
+    records.erase(it);
+    sendOne(call, call.match(1));
+  });
+}
+
+void DemoServer::Impl::catalogRoutes() {
+  const auto localized = [](const Json& names, const std::string& locale) {
+    if (!names.is_object()) return std::string();
+    for (const std::string& key : {locale, std::string("en_US")}) {
+      if (!text(names, key.c_str()).empty()) return text(names, key.c_str());
+    }
+    return names.empty() || !names.begin()->is_string() ? std::string() : names.begin()->get<std::string>();
+  };
+  const auto releaseVersion = [](const Json& app) -> const Json* {
+    const Json* chosen = nullptr;
+    const auto versions = app.find("versions");
+    if (versions == app.end() || !versions->is_array()) return nullptr;
+    for (const auto& version : *versions) {
+      if (text(version, "releaseStatus") == "RELEASE") return &version;
+      if (!chosen) chosen = &version;
+    }
+    return chosen;
+  };
+
+  // Routes below "/apps/" with a fixed second segment come before "/apps/{uuid}".
+  on("GET", kApi + "/apps/baseInfo", Access::signedIn, [this, localized, releaseVersion](Call& call) {
+    std::optional<RecordFilter> filter;
+    if (!readFilter(call, filter)) return;
+    const std::string locale = call.request.get_param_value("locale");
+    Json results = Json::array();
+    for (const auto& app : filtered(data["apps"], filter)) {
+      Json info = {{"uuid", app["uuid"]}, {"type", app.value("type", "unknown")}, {"defaultName", app.value("defaultName", "")}};
+      if (const Json* version = releaseVersion(app)) {
+        info["name"] = localized(version->value("name", Json::object()), locale);
+        if (version->contains("icon") && (*version)["icon"].contains("link")) info["icon"] = (*version)["icon"]["link"];
+        if (text(app, "type") == "WEBCLIP" && version->contains("link")) info["webClipUrl"] = (*version)["link"];
+      }
+      results.push_back(std::move(info));
+    }
+    sendList(call, std::move(results));
+  });
+  on("GET", kApi + "/apps/ios/systemApps", Access::signedIn, [this](Call& call) { sendList(call, data["systemApps"]); });
+
+  crudRoutes(kApi + "/apps", "apps", [this](Call& call, Json& app, const Json* existing) {
+    if (existing) {
+      for (const char* key : {"creationDate", "createdBy", "organizationUuid"}) {
+        if (existing->contains(key)) app[key] = (*existing)[key];
+      }
+    } else {
+      app["organizationUuid"] = organizationUuid();
+      app["creationDate"] = nowMillis();
+      app["createdBy"] = text(userRecord(call.userUuid), "name");
+    }
+    app["modificationDate"] = nowMillis();
+    app["modifiedBy"] = text(userRecord(call.userUuid), "name");
+    if (app.contains("versions") && !app["versions"].is_array()) return sendError(call, 400, "\"versions\" must be a list");
+    for (auto& version : app.value("versions", Json::array())) {
+      if (!version.is_object()) return sendError(call, 400, "A version must be an object");
+    }
+    if (app.contains("versions")) {
+      for (auto& version : app["versions"]) {
+        if (text(version, "uuid").empty()) version["uuid"] = newUuid();
+      }
+    }
+  });
+
+  on("GET", kApi + "/apps/" + kUuid + "/versions", Access::signedIn, [this](Call& call) {
+    const Json* app = data.find("apps", call.match(1));
+    if (!app) return sendError(call, 404, "No app " + call.match(1));
+    sendFilteredList(call, app->value("versions", Json::array()));
+  });
+  on("GET", kApi + "/apps/" + kUuid + "/versions/" + kUuid, Access::signedIn, [this](Call& call) {
+    const Json* app = data.find("apps", call.match(1));
+    if (!app) return sendError(call, 404, "No app " + call.match(1));
+    for (const auto& version : app->value("versions", Json::array())) {
+      if (text(version, "uuid") == call.match(2)) return sendOne(call, version);
+    }
+    sendError(call, 404, "No version " + call.match(2));
+  });
+  on("POST", kApi + "/apps/" + kUuid + "/versions/" + kUuid + "/deployments", Access::signedIn, [this](Call& call) {
+    const Json* app = data.find("apps", call.match(1));
+    const Json* version = nullptr;
+    if (app && app->contains("versions") && (*app)["versions"].is_array()) {
+      for (const auto& v : (*app)["versions"]) {
+        if (text(v, "uuid") == call.match(2)) version = &v;
+      }
+    }
+    if (!version) return sendError(call, 404, "No version " + call.match(2) + " of app " + call.match(1));
+    auto body = objectBody(call);
+    if (!body) return;
+    Json deployment = std::move(*body);
+    const bool native = text(*app, "type") == "NATIVE";
+    deployment["versionUuid"] = call.match(2);
+    deployment["successful"] = true;
+    deployment["allowDirectDownload"] = native;
+    deployment["deploymentProviders"] =
+        native ? Json::array({{{"name", "Device management"}, {"type", "MDM"}}}) : Json::array();
+    data["deployments"].push_back(deployment);
+    sendOne(call, deployment);
+  });
+
+  // The older clients join this path to a server URL that may end in "/".
+  on("GET", "/+brenvold/api/v1/appAutoDeployments", Access::signedIn,
+     [this](Call& call) { sendFilteredList(call, data["autoDeployments"]); });
+
+  on("GET", kApi + "/categories", Access::signedIn, [this](Call& call) { sendFilteredList(call, data["categories"]); });
+  on("GET", kApi + "/resources/" + kUuid, Access::signedIn, [this](Call& call) {
+    const Json* resource = data.find("resources", call.match(1));
+    if (!resource) return sendError(call, 404, "No resource " + call.match(1));
+    Json record = *resource;
+    record.erase("file");
+    sendOne(call, record);
+  });
+  // Icons and screenshots load without a session, as images do.
+  on("GET", kApi + "/resources/" + kUuid + "/content", Access::open, [this](Call& call) {
+    const Json* resource = data.find("resources", call.match(1));
+    const std::string file = resource ? text(*resource, "file") : std::string();
+    if (file.empty() || file.find("..") != std::string::npos) return sendError(call, 404, "No resource " + call.match(1));
+    std::ifstream in(data.folder() / file, std::ios::binary);
+    if (!in) return sendError(call, 404, "No resource " + call.match(1));
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    call.response.set_content(bytes.str(), resource->value("contentType", "application/octet-stream"));
+  });
+
+  on("GET", kApi + "/vpp/tokens", Access::signedIn,
+     [this](Call& call) { sendFilteredList(call, data["vpp"].value("tokens", Json::array())); });
+  on("GET", kApi + "/vpp/licenses/baseInfo", Access::signedIn, [this](Call& call) {
+    Json all = Json::array();
+    const Json byToken = data["vpp"].value("licenses", Json::object());
+    for (const auto& [token, licenses] : byToken.items()) {
+      for (const auto& license : licenses) all.push_back(license);
+    }
+    sendList(call, std::move(all));
+  });
+  on("GET", kApi + "/vpp/" + kUuid + "/licenses/baseInfo", Access::signedIn, [this](Call& call) {
+    const Json licenses = data["vpp"].value("licenses", Json::object());
+    if (!licenses.contains(call.match(1))) return sendError(call, 404, "No licence token " + call.match(1));
+    sendFilteredList(call, licenses[call.match(1)]);
+  });
+}
+
+// --- education -----------------------------------------------------------------------------------
+
+Json DemoServer::Impl::lessonStudent(const std::string& studentUuid, const Json& lesson) {
+  Json devices = Json::array();
+  for (const auto& entry : data["devices"]) {
+    const Json& device = entry["device"];
+    if (text(device, "user") != studentUuid) continue;
+    Json missing = Json::array();
+    for (const auto& appUuid : lesson.value("appUuids", Json::array())) {
+      const Json* app = appUuid.is_string() ? data.find("apps", appUuid) : nullptr;
+      if (!app) continue;
+      const std::string bundleId = text(*app, "internalName");
+      const auto installed = device.value("installedApps", Json::array());
+      const bool present = std::any_of(installed.begin(), installed.end(), [&](const Json& i) { return text(i, "identifier") == bundleId; });
+      if (!present) missing.push_back({{"displayName", app->value("defaultName", "")}, {"packageName", bundleId}, {"appUuid", appUuid}});
+    }
+    Json problems = Json::array();
+    if (!missing.empty()) problems.push_back("MISSING_APPS");
+    devices.push_back({{"deviceUuid", device["uuid"]},
+                       {"lessonDeviceProblems", problems},
+                       {"missingApps", missing},
+                       {"appsMissingVppLicense", Json::array()}});
+  }
+  Json problems = devices.empty() ? Json::array({"HAS_NO_DEVICE"}) : Json::array();
+  std::string level = !problems.empty() ? "ERROR" : "NOTHING";
+  for (const auto& device : devices) {
+    if (level == "NOTHING" && !device["lessonDeviceProblems"].empty()) level = "WARNING";
+  }
+  return {{"studentUuid", studentUuid},
+          {"studentStatus", "INACTIVE"},
+          {"studentDevices", devices},
+          {"studentProblems", problems},
+          {"mostSevereProblemLevel", level}};
+}
+
+/// A desired end outside the school's lesson hours (in UTC, the demo organisation's zone).
+bool DemoServer::Impl::outsideTimetable(const Json& lesson) {
+  const auto end = lesson.find("desiredEndTime");
+  if (end == lesson.end() || !end->is_number_integer()) return false;
+  int first = -1, last = -1;
+  for (const auto& hour : data["settings"].value("lessonSchedule", Json::object()).value("lessonScheduleHours", Json::array())) {
+    const int start = minutesOf(text(hour, "startTime")), stop = minutesOf(text(hour, "endTime"));
+    if (start >= 0 && (first < 0 || start < first)) first = start;
+    if (stop >= 0 && stop > last) last = stop;
+  }
+  if (first < 0 || last < 0) return false;
+  const std::int64_t minuteOfDay = ((end->get<std::int64_t>() / 60000) % 1440 + 1440) % 1440;
+  return minuteOfDay < first || minuteOfDay > last;
+}
+
+void DemoServer::Impl::educationRoutes() {
+  on("GET", kApi + "/education", Access::signedIn, [this](Call& call) { sendList(call, data["courses"]); });
+  on("GET", kApi + "/education/users/" + kUuid + "/courses", Access::signedIn, [this](Call& call) {
+    std::optional<RecordFilter> filter;
+    if (!readFilter(call, filter)) return;
+    const std::string user = call.match(1);
+    Json results = Json::array();
+    for (const auto& course : data["courses"]) {
+      const Json details = course.value("details", Json::object());
+      const auto has = [&](const char* list) {
+        const Json members = details.value(list, Json::array());
+        return std::find(members.begin(), members.end(), Json(user)) != members.end();
+      };
+      Json memberTypes = Json::array();
+      if (has("teacherUsers")) memberTypes.push_back("TEACHER");
+      if (has("studentUsers")) memberTypes.push_back("STUDENT");
+      if (memberTypes.empty()) continue;
+      Json candidate = course;  // the membership is matched but not sent
+      candidate["memberType"] = memberTypes;
+      if (!filter || filter->matches(candidate)) results.push_back(course);
+    }
+    sendList(call, std::move(results));
+  });
+
+  const auto timetableError = [](Call& call) {
+    sendJson(call.response, 400,
+             {{"total", 0},
+              {"status", "ERROR"},
+              {"message", "The lesson ends outside the lesson schedule"},
+              {"results", Json::array()},
+              {"errors", {{"3222", "The lesson ends outside the lesson schedule"}}}});
+  };
+  const auto ensureLists = [](Json& record, std::initializer_list<const char*> keys) {
+    for (const char* key : keys) {
+      if (!record.contains(key) || record[key].is_null()) record[key] = Json::array();
+      if (!record[key].is_array()) return false;
+    }
+    return true;
+  };
+
+  // Actions come before the lesson item routes.
+  on("POST", kApi + "/education/lessons/" + kUuid + "/actions", Access::signedIn, [this](Call& call) {
+    Json* lesson = data.find("lessons", call.match(1));
+    if (!lesson) return sendError(call, 404, "No lesson " + call.match(1));
+    auto body = objectBody(call);
+    if (!body) return;
+    const std::string action = text(*body, "actionType");
+    const std::string before = text(*lesson, "status");
+    std::string after;
+    if (action == "START" && before == "PREPARATION") after = "ACTIVE";
+    else if (action == "STOP" && before == "ACTIVE") after = "FINISHED";
+    else return sendError(call, 400, "Cannot " + action + " a lesson in status " + before);
+    (*lesson)["status"] = after;
+    (*lesson)[after == "ACTIVE" ? "startTime" : "stopTime"] = nowMillis();
+    const std::string studentStatus = after == "ACTIVE" ? "ACTIVE" : "INACTIVE";
+    for (auto& [student, status] : (*lesson)["students"].items()) {
+      status = studentStatus;
+      (*lesson)["studentInformation"][student]["studentStatus"] = studentStatus;
+    }
+    sendOne(call, {{"actionType", action}, {"oldLessonStatus", before}, {"newLessonStatus", after}});
+  });
+
+  crudRoutes(kApi + "/education/lessons", "lessons",
+             [this, timetableError, ensureLists](Call& call, Json& lesson, const Json* existing) {
+               if (!ensureLists(lesson, {"appUuids", "iosSystemApps", "webLinkUuids", "generalLessonProblems"})) {
+                 return sendError(call, 400, "Lesson lists must be lists");
+               }
+               if (outsideTimetable(lesson)) return timetableError(call);
+               if (existing) {
+                 for (const char* key : {"ownerUuid", "organizationUuid", "creationDate", "createdBy", "status", "startTime",
+                                         "stopTime", "students", "studentInformation", "missingLicenses"}) {
+                   if (existing->contains(key)) lesson[key] = (*existing)[key];
+                 }
+               } else {
+                 lesson["ownerUuid"] = call.userUuid;
+                 lesson["organizationUuid"] = organizationUuid();
+                 lesson["status"] = "PREPARATION";
+                 lesson["creationDate"] = nowMillis();
+                 lesson["createdBy"] = call.userUuid;
+                 lesson["students"] = Json::object();
+                 lesson["studentInformation"] = Json::object();
+                 lesson["missingLicenses"] = Json::object();
+                 if (const Json* course = data.find("courses", text(lesson, "courseUuid"))) {
+                   for (const auto& student : course->value("details", Json::object()).value("studentUsers", Json::array())) {
+                     if (!student.is_string()) continue;
+                     lesson["students"][student.get<std::string>()] = "INACTIVE";
+                     lesson["studentInformation"][student.get<std::string>()] = lessonStudent(student, lesson);
+                   }
+                 } else if (!text(lesson, "courseUuid").empty()) {
+                   return sendError(call, 400, "No course " + text(lesson, "courseUuid"));
+                 }
+               }
+               if (!lesson.contains("type")) lesson["type"] = "REGULAR";
+               lesson["modificationDate"] = nowMillis();
+               lesson["modifiedBy"] = call.userUuid;
+             });
+
+  crudRoutes(kApi + "/education/lesson/templates", "lessonTemplates",
+             [this, ensureLists](Call& call, Json& lessonTemplate, const Json* existing) {
+               if (!ensureLists(lessonTemplate, {"appUuids", "iosSystemApps", "webLinkUuids"})) {
+                 return sendError(call, 400, "Template lists must be lists");
+               }
+               if (existing) {
+                 for (const char* key : {"ownerUuid", "owner", "organizationUuid", "creationDate", "createdBy"}) {
+                   if (existing->contains(key)) lessonTemplate[key] = (*existing)[key];
+                 }
+               } else {
+                 lessonTemplate["ownerUuid"] = call.userUuid;
+                 lessonTemplate["owner"] = userRecord(call.userUuid);
+                 lessonTemplate["organizationUuid"] = organizationUuid();
+                 lessonTemplate["creationDate"] = nowMillis();
+                 lessonTemplate["createdBy"] = call.userUuid;
+               }
+               lessonTemplate["modificationDate"] = nowMillis();
+               lessonTemplate["modifiedBy"] = call.userUuid;
+             });
+}
+
+void DemoServer::Impl::installRoutes() {
+  server->set_payload_max_length(kMaxBodyBytes);
+  // Idle connections close at once, so that stop() never waits out a client's kept-alive one.
+  server->set_keep_alive_timeout(0);
+  server->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) { return beforeRouting(req, res); });
+  server->set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr) {
+    sendError(req, res, 500, "Internal error");
+  });
+  server->set_error_handler([](const httplib::Request& req, httplib::Response& res) {
+    if (res.body.empty()) sendError(req, res, res.status, res.status == 404 ? "Not found" : "Request failed");
+  });
+  // Paths and statuses only: queries and headers may carry passwords and keys.
+  if (options.logRequests) {
+    server->set_logger([](const httplib::Request& req, const httplib::Response& res) {
+      std::cerr << req.method << ' ' << req.path << " -> " << res.status << '\n';
+    });
+  }
+  securityRoutes();
+  accountRoutes();
+  deviceRoutes();
+  catalogRoutes();
+  educationRoutes();
+}
+
+// --- DemoServer --------------------------------------------------------------------------------
+
+DemoServer::DemoServer(DemoServerOptions options, DemoData data)
+    : impl_(std::make_unique<Impl>(std::move(options), std::move(data))) {
+  if (impl_->options.generatedAppCount > 0) impl_->data.generateApps(impl_->options.generatedAppCount);
+}
+
+DemoServer::~DemoServer() { stop(); }
+
+std::optional<int> DemoServer::start() {
+  Impl& d = *impl_;
+  if (d.server) return d.port;
+  d.tls = !d.options.certificateFile.empty();
+  if (d.tls) {
+    d.server = std::make_unique<httplib::SSLServer>(d.options.certificateFile.c_str(), d.options.privateKeyFile.c_str());
+  } else {
+    d.server = std::make_unique<httplib::Server>();
+  }
+  if (!d.server->is_valid()) {
+    d.server.reset();
+    return std::nullopt;
+  }
+  d.installRoutes();
+  if (d.options.port == 0) {
+    d.port = d.server->bind_to_any_port(d.options.host);
+  } else {
+    d.port = d.server->bind_to_port(d.options.host, d.options.port) ? d.options.port : -1;
+  }
+  if (d.port <= 0) {
+    d.server.reset();
+    return std::nullopt;
+  }
+  {
+    std::lock_guard lock(d.mutex);
+    d.data.resolveLinks(baseUrl());
+  }
+  d.thread = std::thread([&d] { d.server->listen_after_bind(); });
+  // stop() only ends a server that has begun listening.
+  while (!d.server->is_running()) std::this_thread::yield();
+  return d.port;
+}
+
+void DemoServer::stop() {
+  Impl& d = *impl_;
+  if (!d.server) return;
+  d.server->stop();
+  if (d.thread.joinable()) d.thread.join();
+  d.server.reset();
+}
+
+int DemoServer::port() const { return impl_->port; }
+
+std::string DemoServer::baseUrl() const {
+  return std::string(impl_->tls ? "https://" : "http://") + impl_->options.host + ":" + std::to_string(impl_->port);
+}
+
+void DemoServer::addFault(FaultRule rule) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->options.faults.push_back(std::move(rule));
+}
+
+void DemoServer::clearFaults() {
+  std::lock_guard lock(impl_->mutex);
+  impl_->options.faults.clear();
+}
+
+void DemoServer::inspect(const std::function<void(DemoData&)>& reader) {
+  std::lock_guard lock(impl_->mutex);
+  reader(impl_->data);
+}
+
+}  // namespace demo

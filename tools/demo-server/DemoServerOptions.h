@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace demo {
+
+/// A fault the server plays on requests whose path matches `pathPattern` (a whole-path regular
+/// expression) and, when `method` is set, whose method equals it.
+struct FaultRule {
+  enum class Kind { status, malformedBody, dropConnection };
+
+  Kind kind = Kind::status;
+  int status = 500;
+  std::string method;
+  std::string pathPattern;
+  std::regex path;
+
+  /// Parses "status=<code>@<path>", "malformed@<path>" or "drop@<path>", each optionally with a
+  /// method before the path ("drop@GET /brenvold/api/v1/apps").
+  static std::optional<FaultRule> parse(const std::string& text);
+
+  bool applies(const std::string& requestMethod, const std::string& requestPath) const;
+};
+
+struct DemoServerOptions {
+  std::string host = "127.0.0.1";
+  int port = 0;  ///< 0: the system chooses; the program prints the port it got.
+  std::string dataFolder;
+  std::string certificateFile;  ///< TLS when both files are given.
+  std::string privateKeyFile;
+  std::chrono::milliseconds latency{0};
+  std::vector<FaultRule> faults;
+  std::size_t generatedAppCount = 0;  ///< Fill the catalogue up to this many apps (0: as loaded).
+  bool logRequests = false;  ///< One line per answer on standard error: method, path, status.
+
+  /// Reads the program's command line; the error text says what is wrong.
+  static std::optional<DemoServerOptions> fromArguments(const std::vector<std::string>& arguments,
+                                                        std::string* error);
+  static std::string usage();
+};
+
+}  // namespace demo

@@ -1,0 +1,392 @@
+// SPDX-License-Identifier: Apache-2.0
+#include <gtest/gtest.h>
+
+#include "tools/demo-server/RecordFilter.h"
+#include "tools/demo-server/tests/DemoServerFixture.h"
+
+namespace demo::testing {
+namespace {
+
+const std::string kApi = "/brenvold/api/v1";
+
+// --- session and security ------------------------------------------------------------------------
+
+TEST_F(DemoServerTest, LoginGivesASessionCookieThatAuthorisesUntilLogout) {
+  auto unauthorised = client_->Get((kApi + "/apps").c_str());
+  ASSERT_TRUE(unauthorised);
+  EXPECT_EQ(unauthorised->status, 401);
+  EXPECT_EQ(unauthorised->get_header_value("X-Brenvold-Version"), "4.12");
+
+  const std::string cookie = teacherCookie();
+  ASSERT_EQ(cookie.rfind("JSESSIONID=", 0), 0u);
+  auto authorization = get("/vizaz/system/security/currentAuthorization", cookie);
+  ASSERT_EQ(authorization->status, 200);
+  EXPECT_EQ(json(authorization)["user"]["uuid"], kTeacher);
+  EXPECT_EQ(json(authorization)["organization"]["uniqueName"], "demo-school");
+  EXPECT_EQ(json(authorization)["roles"][1]["uuid"], "TEACHER");
+
+  auto logout = send("POST", "/vizaz/security/rest/auth/logout", cookie, "{}");
+  ASSERT_EQ(logout->status, 200);
+  EXPECT_EQ(json(logout)["message"], "Logged out");
+  EXPECT_EQ(get(kApi + "/apps", cookie)->status, 401);
+}
+
+TEST_F(DemoServerTest, LoginRefusesWrongCredentials) {
+  const struct {
+    Json body;
+    int status;
+  } cases[] = {
+      {{{"userName", "tara.teacher"}, {"password", "wrong"}}, 401},
+      {{{"userName", "tara.teacher"}, {"password", "demo-tara-2024"}, {"orgaName", "other-school"}}, 401},
+      {{{"userName", "nobody"}, {"password", "demo-tara-2024"}}, 401},
+      {{{"email", "tara.teacher@demo-school.example"}, {"password", "demo-tara-2024"}}, 200},
+  };
+  for (const auto& c : cases) {
+    auto answer = client_->Post("/vizaz/security/rest/auth/login", c.body.dump(), "application/json");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, c.status) << c.body.dump();
+    EXPECT_EQ(answer->has_header("Set-Cookie"), c.status == 200) << c.body.dump();
+  }
+  EXPECT_EQ(client_->Post("/vizaz/security/rest/auth/login", "not json", "application/json")->status, 400);
+}
+
+TEST_F(DemoServerTest, PendingTermsAnswer451UntilAccepted) {
+  Json body = {{"userName", "paul.pending"}, {"password", "demo-paul-2024"}};
+  auto first = client_->Post("/vizaz/security/rest/auth/login", body.dump(), "application/json");
+  ASSERT_EQ(first->status, 451);
+  const Json terms = json(first);
+  EXPECT_TRUE(terms["message"].is_string());
+  ASSERT_EQ(terms["terms"].size(), 1u);
+  EXPECT_EQ(terms["terms"][0]["type"], "TERMS_OF_USE");
+  EXPECT_EQ(terms["terms"][0]["version"], 3);
+  EXPECT_FALSE(first->has_header("Set-Cookie"));
+
+  body["acceptedTerms"] = {{{"action", "ACCEPT"}, {"type", "TERMS_OF_USE"}, {"version", 2}}};
+  EXPECT_EQ(client_->Post("/vizaz/security/rest/auth/login", body.dump(), "application/json")->status, 451);
+  body["acceptedTerms"][0]["version"] = 3;
+  EXPECT_EQ(client_->Post("/vizaz/security/rest/auth/login", body.dump(), "application/json")->status, 200);
+  body.erase("acceptedTerms");
+  EXPECT_EQ(client_->Post("/vizaz/security/rest/auth/login", body.dump(), "application/json")->status, 200)
+      << "accepted terms stay accepted";
+}
+
+TEST_F(DemoServerTest, DeviceKeyOfAnEnrolledDeviceAuthorises) {
+  const auto withKey = [&](const std::string& uuid, const std::string& key) {
+    return client_->Get((kApi + "/devices/" + kEmployeeDevice).c_str(),
+                        httplib::Headers{{"Brenvold-Device-Uuid", uuid}, {"Brenvold-Device-Key", key}});
+  };
+  EXPECT_EQ(withKey(kEmployeeDevice, "demo-device-key-1")->status, 200);
+  EXPECT_EQ(withKey(kEmployeeDevice, "demo-device-key-2")->status, 401);
+  EXPECT_EQ(withKey("12000000-0000-4000-8000-000000000006", "demo-device-key-6")->status, 401) << "not bound yet";
+
+  // The enrolment lookup binds the new device to the caller once; then its key works.
+  const std::string cookie = login("emma.employee", "demo-emma-2024");
+  auto lookup = get(kApi + "/devices/unbounded?platform=IOS&modelName=Tablet%2010&osVersion=17.2", cookie);
+  ASSERT_EQ(lookup->status, 200);
+  const Json found = json(lookup)["results"];
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0]["device"]["uuid"], "12000000-0000-4000-8000-000000000006");
+  EXPECT_EQ(found[0]["device"]["user"], kEmployee);
+  EXPECT_EQ(found[0]["devicePassword"], "demo-device-key-6");
+  EXPECT_EQ(withKey("12000000-0000-4000-8000-000000000006", "demo-device-key-6")->status, 200);
+  EXPECT_TRUE(json(get(kApi + "/devices/unbounded?platform=IOS", cookie))["results"].empty());
+}
+
+// --- filters ---------------------------------------------------------------------------------------
+
+TEST(RecordFilterTest, EvaluatesEveryKindOverRecords) {
+  const Json app = {{"type", "NATIVE"},
+                    {"defaultName", "Timetable"},
+                    {"fullScreen", false},
+                    {"versions", {{{"releaseStatus", "RELEASE"}}, {{"releaseStatus", "REVIEW"}}}}};
+  const struct {
+    const char* filter;
+    bool matches;
+  } cases[] = {
+      {R"({"type":"string","fieldName":"type","value":"NATIVE"})", true},
+      {R"({"type":"string","fieldName":"type","value":"native"})", false},
+      {R"({"type":"string","fieldName":"missing","value":"NATIVE"})", false},
+      {R"({"type":"string","fieldName":"fullScreen","value":"false"})", true},
+      {R"({"type":"string","fieldName":"versions.releaseStatus","value":"REVIEW"})", true},
+      {R"({"type":"stringEnum","fieldName":"type","values":["PUBLIC","NATIVE"]})", true},
+      {R"({"type":"stringEnum","fieldName":"type","values":[]})", false},
+      {R"({"type":"alwaysFalse"})", false},
+      {R"({"type":"logOp","operation":"AND","filters":[{"type":"string","fieldName":"type","value":"NATIVE"},{"type":"alwaysFalse"}]})", false},
+      {R"({"type":"logOp","operation":"OR","filters":[{"type":"string","fieldName":"type","value":"NATIVE"},{"type":"alwaysFalse"}]})", true},
+      {R"({"type":"logOp","operation":"NAND","filters":[{"type":"string","fieldName":"type","value":"NATIVE"},{"type":"alwaysFalse"}]})", true},
+      {R"({"type":"logOp","operation":"NOR","filters":[{"type":"alwaysFalse"}]})", true},
+      {R"({"type":"logOp","operation":"NOT","filters":[{"type":"string","fieldName":"type","value":"NATIVE"}]})", false},
+      {R"({"type":"logOp","operation":"AND","filters":[]})", true},
+  };
+  for (const auto& c : cases) {
+    const auto filter = RecordFilter::parse(c.filter);
+    ASSERT_TRUE(filter) << c.filter;
+    EXPECT_EQ(filter->matches(app), c.matches) << c.filter;
+  }
+  for (const char* bad : {"", "[]", R"({"type":"unknown"})", R"({"type":"string","fieldName":"a"})",
+                          R"({"type":"logOp","operation":"XOR","filters":[]})",
+                          R"({"type":"logOp","operation":"AND","filters":[{"type":"nope"}]})"}) {
+    EXPECT_FALSE(RecordFilter::parse(bad)) << bad;
+  }
+}
+
+TEST_F(DemoServerTest, FilterQueryItemSelectsRecords) {
+  const std::string cookie = teacherCookie();
+  const auto count = [&](const std::string& path, const std::string& filter) -> int {
+    auto answer = get(path + "?locale=de_DE&filter=" + httplib::detail::encode_query_param(filter), cookie);
+    if (!answer || answer->status != 200) return -answer->status;
+    return static_cast<int>(json(answer)["results"].size());
+  };
+  EXPECT_EQ(count(kApi + "/apps", R"({"type":"string","fieldName":"type","value":"WEBCLIP"})"), 8);
+  EXPECT_EQ(count(kApi + "/apps", R"({"type":"stringEnum","fieldName":"type","values":["NATIVE","PUBLIC"]})"), 21);
+  EXPECT_EQ(count(kApi + "/apps/baseInfo", R"({"type":"string","fieldName":"versions.releaseStatus","value":"DEVELOPMENT"})"), 5);
+  EXPECT_EQ(count(kApi + "/education/lessons",
+                  R"({"type":"logOp","operation":"AND","filters":[{"type":"string","fieldName":"ownerUuid","value":")" + kTeacher +
+                      R"("},{"type":"logOp","operation":"NOT","filters":[{"type":"string","fieldName":"status","value":"FINISHED"}]}]})"),
+            1);
+  EXPECT_EQ(count(kApi + "/education/users/" + kTeacher + "/courses", R"({"type":"string","fieldName":"memberType","value":"TEACHER"})"), 2);
+  EXPECT_EQ(count(kApi + "/education/users/" + kTeacher + "/courses", R"({"type":"string","fieldName":"memberType","value":"STUDENT"})"), 0);
+  EXPECT_EQ(count(kApi + "/authorizedDevice/filesConfigurations", R"({"type":"string","fieldName":"enabled","value":"true"})"), 1);
+  EXPECT_EQ(count(kApi + "/apps", R"({"type":"string"})"), -400);
+  EXPECT_EQ(count(kApi + "/apps", "{not json"), -400);
+}
+
+TEST_F(DemoServerTest, EveryListAnswersWithAnEnvelope) {
+  const std::string cookie = teacherCookie();
+  for (const std::string& path :
+       {kApi + "/apps", kApi + "/apps/baseInfo", kApi + "/apps/ios/systemApps", kApi + "/appAutoDeployments",
+        std::string("//brenvold/api/v1/appAutoDeployments"), kApi + "/categories", kApi + "/vpp/tokens",
+        kApi + "/vpp/licenses/baseInfo", kApi + "/vpp/11000000-0000-4000-8000-000000000001/licenses/baseInfo",
+        kApi + "/settings", kApi + "/settings/LESSON_SCHEDULE", kApi + "/authorizedDevice/filesConfigurations",
+        kApi + "/devices/" + kEmployeeDevice + "/installedApps", kApi + "/education",
+        kApi + "/education/users/" + kTeacher + "/courses", kApi + "/education/lessons",
+        kApi + "/education/lesson/templates", kApi + "/apps/0e000000-0000-4000-8000-000000000001/versions"}) {
+    auto answer = get(path, cookie);
+    ASSERT_TRUE(answer) << path;
+    EXPECT_EQ(answer->status, 200) << path;
+    const Json body = json(answer);
+    EXPECT_EQ(body["status"], "OK") << path;
+    EXPECT_TRUE(body["results"].is_array() && !body["results"].empty()) << path;
+    EXPECT_EQ(body["total"], body["results"].size()) << path;
+  }
+}
+
+// --- validation ------------------------------------------------------------------------------------
+
+TEST_F(DemoServerTest, UnknownUuidsAnswer404WithAnErrorEnvelope) {
+  const std::string cookie = teacherCookie();
+  const std::pair<const char*, std::string> cases[] = {
+      {"GET", kApi + "/apps/nope"},
+      {"GET", kApi + "/apps/nope/versions"},
+      {"GET", kApi + "/devices/nope"},
+      {"GET", kApi + "/devices/nope/installedApps"},
+      {"GET", kApi + "/push/devices/nope"},
+      {"GET", kApi + "/education/lessons/nope"},
+      {"GET", kApi + "/education/lesson/templates/nope"},
+      {"GET", kApi + "/vpp/nope/licenses/baseInfo"},
+      {"DELETE", kApi + "/education/lessons/nope"},
+      {"PUT", kApi + "/apps/nope"},
+      {"POST", kApi + "/devices/nope/actions"},
+      {"POST", kApi + "/apps/nope/versions/nope/deployments"},
+      {"POST", kApi + "/education/lessons/nope/actions"},
+      {"GET", kApi + "/no/such/route"},
+  };
+  for (const auto& [method, path] : cases) {
+    auto answer = std::string(method) == "GET" ? get(path, cookie) : send(method, path, cookie, "{}");
+    ASSERT_TRUE(answer) << path;
+    EXPECT_EQ(answer->status, 404) << method << ' ' << path;
+    const Json body = json(answer);
+    EXPECT_EQ(body["status"], "ERROR") << path;
+    EXPECT_EQ(body["results"], Json::array()) << path;
+    EXPECT_EQ(answer->get_header_value("X-Brenvold-Version"), "4.12") << path;
+  }
+  auto group = get("/vizaz/security/rest/groups/nope", cookie);
+  EXPECT_EQ(group->status, 404);
+  EXPECT_TRUE(json(group)["message"].is_string());
+}
+
+TEST_F(DemoServerTest, MalformedBodiesAnswer400) {
+  const std::string cookie = teacherCookie();
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const std::pair<const char*, std::string> routes[] = {
+      {"POST", kApi + "/education/lessons"},
+      {"PUT", kApi + "/education/lessons/" + kLesson},
+      {"POST", kApi + "/education/lesson/templates"},
+      {"POST", kApi + "/apps"},
+      {"POST", kApi + "/usergroup"},
+      {"POST", kApi + "/push/devices"},
+      {"POST", kApi + "/devices/" + kEmployeeDevice + "/actions"},
+      {"PUT", "/vizaz/security/rest/groups/0c000000-0000-4000-8000-000000000001"},
+  };
+  for (const auto& [method, path] : routes) {
+    for (const std::string& body : {std::string("{\"name\":"), std::string("[1,2]"), deep}) {
+      auto answer = send(method, path, cookie, body);
+      ASSERT_TRUE(answer) << path;
+      EXPECT_EQ(answer->status, 400) << method << ' ' << path << ' ' << body.substr(0, 10);
+      EXPECT_EQ(json(answer)["message"], "Malformed JSON body") << path;
+    }
+  }
+  auto lists = send("POST", kApi + "/education/lessons", cookie, R"({"name":"x","appUuids":"not a list"})");
+  EXPECT_EQ(lists->status, 400);
+}
+
+// --- records -------------------------------------------------------------------------------------
+
+TEST_F(DemoServerTest, LessonsAreCreatedFromTheCourseAndRunThroughTheirActions) {
+  const std::string cookie = teacherCookie();
+  const Json lesson = {{"name", "Fractions again"}, {"courseUuid", kMathsCourse},
+                       {"appUuids", {"0e000000-0000-4000-8000-000000000001"}}, {"status", "ACTIVE"}};
+  auto created = send("POST", kApi + "/education/lessons", cookie, lesson.dump());
+  ASSERT_EQ(created->status, 200);
+  const Json stored = json(created)["results"][0];
+  const std::string uuid = stored["uuid"];
+  EXPECT_EQ(stored["status"], "PREPARATION") << "the status changes only through actions";
+  EXPECT_EQ(stored["ownerUuid"], kTeacher);
+  EXPECT_EQ(stored["students"].size(), 3u);
+  const Json sam = stored["studentInformation"]["0b000000-0000-4000-8000-000000000004"];
+  EXPECT_EQ(sam["studentDevices"].size(), 1u);
+  EXPECT_TRUE(sam["studentProblems"].empty());
+  const Json simon = stored["studentInformation"]["0b000000-0000-4000-8000-000000000006"];
+  EXPECT_EQ(simon["studentDevices"][0]["lessonDeviceProblems"], Json::array({"MISSING_APPS"}));
+  EXPECT_EQ(simon["studentDevices"][0]["missingApps"][0]["packageName"], "com.example.demoschool.timetable");
+
+  const auto act = [&](const char* action) {
+    return send("POST", kApi + "/education/lessons/" + uuid + "/actions", cookie, Json{{"actionType", action}}.dump());
+  };
+  EXPECT_EQ(act("STOP")->status, 400);
+  auto started = act("START");
+  ASSERT_EQ(started->status, 200);
+  EXPECT_EQ(json(started)["results"][0], (Json{{"actionType", "START"}, {"oldLessonStatus", "PREPARATION"}, {"newLessonStatus", "ACTIVE"}}));
+  EXPECT_EQ(json(get(kApi + "/education/lessons/" + uuid, cookie))["results"][0]["students"]["0b000000-0000-4000-8000-000000000004"], "ACTIVE");
+  EXPECT_EQ(json(act("STOP"))["results"][0]["newLessonStatus"], "FINISHED");
+
+  auto removed = send("DELETE", kApi + "/education/lessons/" + uuid, cookie, "");
+  EXPECT_EQ(json(removed)["results"][0], uuid);
+  EXPECT_EQ(get(kApi + "/education/lessons/" + uuid, cookie)->status, 404);
+}
+
+TEST_F(DemoServerTest, LessonEndingOutsideTheScheduleCarriesError3222) {
+  const std::string cookie = teacherCookie();
+  Json lesson = json(get(kApi + "/education/lessons/" + kLesson, cookie))["results"][0];
+  const std::int64_t day = 1717200000000 - 1717200000000 % 86400000;
+  lesson["desiredEndTime"] = day + (9 * 60 + 35) * 60000;  // 09:35, inside
+  EXPECT_EQ(send("PUT", kApi + "/education/lessons/" + kLesson, cookie, lesson.dump())->status, 200);
+  lesson["desiredEndTime"] = day + 18 * 3600000;  // 18:00, after the last lesson
+  auto late = send("PUT", kApi + "/education/lessons/" + kLesson, cookie, lesson.dump());
+  EXPECT_EQ(late->status, 400);
+  EXPECT_TRUE(json(late)["errors"].contains("3222"));
+  EXPECT_TRUE(json(late)["results"].empty());
+}
+
+TEST_F(DemoServerTest, InvitationIsCheckedAndAcceptedOnce) {
+  const std::string path = "/vizaz/security/rest/users/" + kInvited + "/invitations";
+  EXPECT_EQ(client_->Get((path + "?password=wrong").c_str())->status, 404);
+  auto check = client_->Get((path + "?password=invite-ivy-2024").c_str());
+  ASSERT_EQ(check->status, 200);
+  EXPECT_EQ(json(check)["user"]["email"], "ivy.invited@demo-school.example");
+
+  Json accept = {{"oldPassword", "invite-ivy-2024"}, {"newPassword", "short"}, {"givenName", "Ivy"},
+                 {"surname", "Invited"}, {"username", "ivy"}, {"email", nullptr}};
+  auto weak = client_->Put(path.c_str(), accept.dump(), "application/json");
+  EXPECT_EQ(weak->status, 422);
+  EXPECT_TRUE(json(weak)["message"].is_string());
+  accept["newPassword"] = "ivy-password-1";
+  auto accepted = client_->Put(path.c_str(), accept.dump(), "application/json");
+  ASSERT_EQ(accepted->status, 200);
+  EXPECT_EQ(json(accepted)["user"]["name"], "ivy");
+  EXPECT_FALSE(login("ivy", "ivy-password-1").empty());
+  EXPECT_EQ(client_->Put(path.c_str(), accept.dump(), "application/json")->status, 404) << "used up";
+}
+
+TEST_F(DemoServerTest, PushDevicesAnswerInTheOlderEnvelope) {
+  const std::string cookie = teacherCookie();
+  auto created = send("POST", kApi + "/push/devices", cookie, R"({"token":"abc","badge":0,"attributes":{}})");
+  ASSERT_EQ(created->status, 200);
+  const Json body = json(created);
+  for (const char* key : {"total", "status", "message", "results"}) EXPECT_TRUE(body.contains(key)) << key;
+  const std::string uuid = body["results"][0]["uuid"];
+  EXPECT_EQ(send("PUT", kApi + "/push/devices/" + uuid, cookie, R"({"token":"def","badge":2})")->status, 200);
+  EXPECT_EQ(json(get(kApi + "/push/devices/" + uuid, cookie))["results"][0]["token"], "def");
+}
+
+TEST_F(DemoServerTest, UserGroupLookupNamesUsersAndGroups) {
+  const Json body = {{"values", {kTeacher, "0c000000-0000-4000-8000-000000000001", "unknown"}}};
+  const Json results = json(send("POST", kApi + "/usergroup", teacherCookie(), body.dump()))["results"];
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(results[0], (Json{{"uuid", kTeacher}, {"name", "tara.teacher"}, {"type", "USER"}}));
+  EXPECT_EQ(results[1]["type"], "GROUP");
+}
+
+TEST_F(DemoServerTest, LinksPointAtThisServerAndIconsLoad) {
+  const Json app = json(get(kApi + "/apps/0e000000-0000-4000-8000-000000000001", teacherCookie()))["results"][0];
+  const std::string link = app["versions"][0]["icon"]["link"];
+  ASSERT_EQ(link.rfind(server_->baseUrl(), 0), 0u) << link;
+  auto icon = client_->Get(link.substr(server_->baseUrl().size()).c_str());
+  ASSERT_EQ(icon->status, 200);
+  EXPECT_EQ(icon->get_header_value("Content-Type"), "image/png");
+  EXPECT_EQ(icon->body.substr(1, 3), "PNG");
+}
+
+// --- faults and options ------------------------------------------------------------------------
+
+TEST_F(DemoServerTest, InjectedFaultsReplaceTheAnswer) {
+  const std::string cookie = teacherCookie();
+  server_->addFault(*FaultRule::parse("status=503@GET " + kApi + "/apps"));
+  server_->addFault(*FaultRule::parse("malformed@" + kApi + "/education/.*"));
+  server_->addFault(*FaultRule::parse("drop@" + kApi + "/vpp/tokens"));
+  EXPECT_EQ(get(kApi + "/apps", cookie)->status, 503);
+  EXPECT_EQ(send("POST", kApi + "/apps", cookie, "{}")->status, 200) << "only GET is faulty";
+  auto malformed = get(kApi + "/education/lessons", cookie);
+  EXPECT_EQ(malformed->status, 200);
+  EXPECT_TRUE(json(malformed).is_discarded());
+  EXPECT_FALSE(get(kApi + "/vpp/tokens", cookie)) << "the connection ends mid-answer";
+  server_->clearFaults();
+  EXPECT_EQ(get(kApi + "/vpp/tokens", cookie)->status, 200);
+}
+
+TEST(DemoServerOptionsTest, ReadsTheCommandLine) {
+  std::string error;
+  auto options = DemoServerOptions::fromArguments(
+      {"--port", "8443", "--data", "/tmp/d", "--latency-ms", "25", "--generate-apps", "10000", "--fault", "drop@POST /a/.*",
+       "--cert", "c.pem", "--key", "k.pem"},
+      &error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_EQ(options->port, 8443);
+  EXPECT_EQ(options->dataFolder, "/tmp/d");
+  EXPECT_EQ(options->latency.count(), 25);
+  EXPECT_EQ(options->generatedAppCount, 10000u);
+  ASSERT_EQ(options->faults.size(), 1u);
+  EXPECT_TRUE(options->faults[0].applies("POST", "/a/b"));
+  EXPECT_FALSE(options->faults[0].applies("GET", "/a/b"));
+  EXPECT_FALSE(options->faults[0].applies("POST", "/x/a/b"));
+
+  for (const std::vector<std::string>& bad :
+       {std::vector<std::string>{"--port", "70000"}, {"--port"}, {"--fault", "status=99@/x"}, {"--fault", "explode@/x"},
+        {"--fault", "drop@/x("}, {"--cert", "c.pem"}, {"--colour", "red"}}) {
+    error.clear();
+    EXPECT_FALSE(DemoServerOptions::fromArguments(bad, &error)) << bad[0];
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+TEST(DemoDataTest, LoadErrorsNameTheProblemAndGeneratedCataloguesServe) {
+  std::string error;
+  DemoData::load("/nonexistent/demo-data", &error);
+  EXPECT_NE(error.find("not a folder"), std::string::npos);
+
+  DemoServerOptions options;
+  options.generatedAppCount = 1000;
+  DemoServer server(options, shippedData());
+  ASSERT_TRUE(server.start());
+  httplib::Client client("127.0.0.1", server.port());
+  const Json login = {{"userName", "emma.employee"}, {"password", "demo-emma-2024"}};
+  auto session = client.Post("/vizaz/security/rest/auth/login", login.dump(), "application/json");
+  ASSERT_EQ(session->status, 200);
+  const std::string cookie = session->get_header_value("Set-Cookie");
+  auto apps = client.Get("/brenvold/api/v1/apps", httplib::Headers{{"Cookie", cookie.substr(0, cookie.find(';'))}});
+  ASSERT_EQ(apps->status, 200);
+  EXPECT_EQ(Json::parse(apps->body)["total"], 1000);
+}
+
+}  // namespace
+}  // namespace demo::testing
