@@ -23,11 +23,11 @@ struct BrenvoldResponseWrapper {
   std::optional<std::map<std::string, std::optional<double>>> extras;
 
   static platform::DecodeResult<BrenvoldResponseWrapper> fromJson(const platform::Json& json, const std::string& path) {
-    BrenvoldResponseWrapper w;
-    platform::JsonObjectReader r(json, path);
-    r.optional("total", w.total).optional("status", w.status).optional("message", w.message);
-    r.optional("results", w.results).optional("errors", w.errors).optional("extras", w.extras);
-    return r.finish(std::move(w));
+    return read(platform::JsonObjectReader(json, path));
+  }
+  /// Releases each result's part of the tree once it is decoded.
+  static platform::DecodeResult<BrenvoldResponseWrapper> fromJson(platform::Json&& json, const std::string& path) {
+    return read(platform::JsonObjectReader(std::move(json), path));
   }
 
   platform::Json toJson() const {
@@ -35,6 +35,14 @@ struct BrenvoldResponseWrapper {
     w.set("total", total).set("status", status).set("message", message);
     w.set("results", results).set("errors", errors).set("extras", extras);
     return w.take();
+  }
+
+ private:
+  static platform::DecodeResult<BrenvoldResponseWrapper> read(platform::JsonObjectReader&& r) {
+    BrenvoldResponseWrapper w;
+    r.optional("total", w.total).optional("status", w.status).optional("message", w.message);
+    r.optional("results", w.results).optional("errors", w.errors).optional("extras", w.extras);
+    return r.finish(std::move(w));
   }
 };
 

@@ -32,7 +32,8 @@ Decoded<T> thrown(ApiError error) {
   return Decoded<T>::failure(std::make_shared<ApiError>(std::move(error)));
 }
 
-/// T read from the whole body.
+/// T read from the whole body. The parsed tree is handed to the decoder, which may release its
+/// parts while it builds the records.
 template <class T>
 Decoded<T> decodeBody(std::string_view body) {
   auto decoded = platform::decodeJsonText<T>(body, {.allowFragments = true});

@@ -190,6 +190,11 @@ JsonObjectReader::JsonObjectReader(const Json& json, std::string path) : json_(j
   if (!json_.is_object()) error_ = json_detail::typeError(path_, "an object", json_);
 }
 
+JsonObjectReader::JsonObjectReader(Json&& json, std::string path)
+    : JsonObjectReader(static_cast<const Json&>(json), std::move(path)) {
+  taken_ = true;
+}
+
 const Json* JsonObjectReader::find(std::string_view key) const {
   if (!ok()) return nullptr;
   auto it = json_.find(std::string(key));

@@ -158,15 +158,26 @@ constexpr E valueOrFallback(const std::optional<E>& value) {
 /// containers; any other type T codes through its own members
 ///   static DecodeResult<T> fromJson(const Json& json, const std::string& path);
 ///   Json toJson() const;
+/// A coding may also decode from `Json&&`: it then takes what it can from the tree and may
+/// leave the tree changed (lists release each element once it is decoded, so that a large tree
+/// shrinks while the records grow). The result and the errors are the same as from `const Json&`.
 template <class T, class Enable = void>
 struct JsonCoding {
   static DecodeResult<T> decode(const Json& json, const std::string& path) { return T::fromJson(json, path); }
+  /// Uses `T::fromJson(Json&&, path)` where T has one.
+  static DecodeResult<T> decode(Json&& json, const std::string& path) { return T::fromJson(std::move(json), path); }
   static Json encode(const T& value) { return value.toJson(); }
 };
 
 template <class T>
 DecodeResult<T> decodeJson(const Json& json, const std::string& path = {}) {
   return JsonCoding<T>::decode(json, path);
+}
+
+/// Decodes from a tree the caller gives up: the tree is left in an unspecified state.
+template <class T>
+DecodeResult<T> decodeJson(Json&& json, const std::string& path = {}) {
+  return JsonCoding<T>::decode(std::move(json), path);
 }
 
 template <class T>
@@ -179,7 +190,7 @@ template <class T>
 DecodeResult<T> decodeJsonText(std::string_view text, JsonParseOptions options = {}) {
   auto parsed = parseJson(text, options);
   if (!parsed) return parsed.error();
-  return decodeJson<T>(parsed.value());
+  return decodeJson<T>(std::move(parsed).value());
 }
 
 namespace json_detail {
@@ -249,6 +260,7 @@ struct JsonCoding<Clock::Wall> {
 template <>
 struct JsonCoding<Json> {
   static DecodeResult<Json> decode(const Json& json, const std::string&) { return json; }
+  static DecodeResult<Json> decode(Json&& json, const std::string&) { return std::move(json); }
   static Json encode(const Json& value) { return value; }
 };
 
@@ -272,32 +284,50 @@ struct JsonCoding<E> {
 template <class T>
 struct JsonCoding<std::optional<T>> {
   static DecodeResult<std::optional<T>> decode(const Json& json, const std::string& path) {
-    if (json.is_null()) return std::optional<T>{};
-    auto value = JsonCoding<T>::decode(json, path);
-    if (!value) return value.error();
-    return std::optional<T>{std::move(value).value()};
+    return decodeFrom(json, path);
   }
+  static DecodeResult<std::optional<T>> decode(Json&& json, const std::string& path) { return decodeFrom(json, path); }
   static Json encode(const std::optional<T>& value) {
     return value ? JsonCoding<T>::encode(*value) : Json(nullptr);
+  }
+
+ private:
+  // J is Json (the tree may be taken from) or const Json.
+  template <class J>
+  static DecodeResult<std::optional<T>> decodeFrom(J& json, const std::string& path) {
+    if (json.is_null()) return std::optional<T>{};
+    auto value = JsonCoding<T>::decode(static_cast<J&&>(json), path);
+    if (!value) return value.error();
+    return std::optional<T>{std::move(value).value()};
   }
 };
 
 template <class T>
 struct JsonCoding<std::vector<T>> {
   static DecodeResult<std::vector<T>> decode(const Json& json, const std::string& path) {
+    return decodeFrom(json, path);
+  }
+  /// Releases each element's subtree once it is decoded.
+  static DecodeResult<std::vector<T>> decode(Json&& json, const std::string& path) { return decodeFrom(json, path); }
+  static Json encode(const std::vector<T>& values) {
+    Json out = Json::array();
+    for (const auto& v : values) out.push_back(JsonCoding<T>::encode(v));
+    return out;
+  }
+
+ private:
+  // J is Json (the tree may be taken from) or const Json.
+  template <class J>
+  static DecodeResult<std::vector<T>> decodeFrom(J& json, const std::string& path) {
     if (!json.is_array()) return json_detail::typeError(path, "a list", json);
     std::vector<T> out;
     out.reserve(json.size());
     for (std::size_t i = 0; i < json.size(); ++i) {
-      auto element = JsonCoding<T>::decode(json[i], jsonPath(path, i));
+      auto element = JsonCoding<T>::decode(static_cast<J&&>(json[i]), jsonPath(path, i));
       if (!element) return element.error();
       out.push_back(std::move(element).value());
+      if constexpr (!std::is_const_v<J>) json[i] = nullptr;
     }
-    return out;
-  }
-  static Json encode(const std::vector<T>& values) {
-    Json out = Json::array();
-    for (const auto& v : values) out.push_back(JsonCoding<T>::encode(v));
     return out;
   }
 };
@@ -351,6 +381,9 @@ struct JsonCoding<std::map<std::int64_t, V>> {
 class JsonObjectReader {
  public:
   JsonObjectReader(const Json& json, std::string path);
+  /// Members are decoded from `Json&&`, so their codings may take from the tree, which the
+  /// caller gives up and keeps alive while reading. Each key is to be read once.
+  JsonObjectReader(Json&& json, std::string path);
 
   bool ok() const { return !error_; }
   const std::optional<DecodeError>& error() const { return error_; }
@@ -398,7 +431,9 @@ class JsonObjectReader {
  private:
   template <class T>
   JsonObjectReader& read(const Json& member, std::string_view key, T& out) {
-    auto value = JsonCoding<T>::decode(member, jsonPath(path_, key));
+    // `taken_` is the same tree as `json_`, so the member may be taken from through it.
+    auto value = taken_ ? JsonCoding<T>::decode(std::move(const_cast<Json&>(member)), jsonPath(path_, key))
+                        : JsonCoding<T>::decode(member, jsonPath(path_, key));
     if (value) {
       out = std::move(value).value();
     } else {
@@ -408,6 +443,7 @@ class JsonObjectReader {
   }
 
   const Json& json_;
+  bool taken_ = false;
   std::string path_;
   std::optional<DecodeError> error_;
 };

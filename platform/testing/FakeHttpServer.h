@@ -63,8 +63,7 @@ class FakeHttpServer {
   struct Options {
     /// https with this server certificate; plain http without.
     std::optional<TestCertificate> certificate;
-    /// Keeps connections open between requests. Stopping then waits until idle connections time
-    /// out (seconds), so tests leave it off and each answer closes its connection.
+    /// Keeps connections open between requests; off, each answer closes its connection.
     bool keepAlive = false;
   };
 
@@ -90,7 +89,8 @@ class FakeHttpServer {
   std::size_t requestCount() const;
   void clearRequests();
 
-  /// Stops answering (waits for running handlers); also done by the destructor.
+  /// Stops answering (waits for running handlers, not for idle connections); also done by the
+  /// destructor.
   void stop();
 
  private:

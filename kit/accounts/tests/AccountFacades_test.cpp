@@ -39,13 +39,7 @@ using testing::FakeDependencies;
 
 nlohmann::json parsed(const std::string& text) { return nlohmann::json::parse(text); }
 
-/// A JSON answer on a connection that closes after it, so that stopping the server does not wait
-/// for idle keep-alive connections.
-FakeResponse reply(std::string body, int status = 200) {
-  FakeResponse response = FakeResponse::json(std::move(body), status);
-  response.headers.emplace_back("Connection", "close");
-  return response;
-}
+FakeResponse reply(std::string body, int status = 200) { return FakeResponse::json(std::move(body), status); }
 
 /// Collects log lines (debug on) for the life of the test.
 class LogCapture {

@@ -28,12 +28,9 @@ inline std::shared_ptr<platform::URLSession> applicationSession() {
   return platform::URLSession::create(configuration);
 }
 
-/// A JSON answer that closes its connection, so that the server stops without waiting for the
-/// transport's kept-alive connections to time out.
+/// A JSON answer.
 inline platform::testing::FakeResponse answer(std::string body, int status = 200) {
-  auto response = platform::testing::FakeResponse::json(std::move(body), status);
-  response.headers.emplace_back("Connection", "close");
-  return response;
+  return platform::testing::FakeResponse::json(std::move(body), status);
 }
 
 template <class T>

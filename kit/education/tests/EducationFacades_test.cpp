@@ -61,18 +61,14 @@ class EducationFacadeTest : public ::testing::Test {
     previousSink = platform::Log::setSink([](const platform::LogRecord&) {});
   }
   void TearDown() override {
-    // Closing the session closes its kept-alive connections, so the server stops at once.
     dependencies->session->invalidateAndCancel();
     dependencies->session.reset();
     setupBrenvoldApi(nullptr);
     platform::Log::setSink(previousSink);
   }
 
-  /// Answers and closes the connection, so that no kept-alive connection holds up the server's stop.
   void answer(const std::string& method, const std::string& path, std::string body, int status = 200) {
-    auto response = FakeResponse::json(std::move(body), status);
-    response.headers.emplace_back("Connection", "close");
-    server.route(method, kApi + path, response);
+    server.route(method, kApi + path, FakeResponse::json(std::move(body), status));
   }
 
   /// Starts a request and waits for its one completion.

@@ -193,6 +193,60 @@ TEST(JsonCodingTest, NestedErrorsNameTheFailingField) {
   EXPECT_EQ(decoded.error().description(), "[1].count: expected a whole number that fits in 64 bits, found text");
 }
 
+/// A record that also decodes from a tree it may take from, as envelopes around long lists do.
+struct Listing {
+  std::optional<std::vector<Sample>> items;
+  std::optional<std::string> note;
+  std::optional<Json> extra;
+
+  static DecodeResult<Listing> fromJson(const Json& json, const std::string& path) {
+    return read(JsonObjectReader(json, path));
+  }
+  static DecodeResult<Listing> fromJson(Json&& json, const std::string& path) {
+    return read(JsonObjectReader(std::move(json), path));
+  }
+  static DecodeResult<Listing> read(JsonObjectReader&& r) {
+    Listing l;
+    r.optional("items", l.items).optional("note", l.note).optional("extra", l.extra);
+    return r.finish(std::move(l));
+  }
+};
+
+TEST(JsonCodingTest, DecodingFromATakenTreeGivesTheSameValuesAndErrors) {
+  for (std::string_view text : {
+           R"({"items":[{"name":"a","provider":"OIDC","count":2},{"name":"b","provider":"SAML2"}],"note":"n","extra":{"k":[1]}})",
+           R"({"items":null,"note":"n"})",
+           R"({"items":[{"name":"a","provider":"OIDC"},{"name":"b","provider":"x"}]})",
+           R"({"items":[{"name":"a","provider":"OIDC"}],"note":7})",
+           R"({"items":{"name":"a"}})",
+           R"([1])",
+       }) {
+    SCOPED_TRACE(text);
+    const Json tree = parse(text);
+    auto fromConst = decodeJson<Listing>(tree, "top");
+    Json taken = tree;
+    auto fromTaken = decodeJson<Listing>(std::move(taken), "top");
+    ASSERT_EQ(fromConst.ok(), fromTaken.ok());
+    if (!fromConst.ok()) {
+      EXPECT_EQ(fromConst.error(), fromTaken.error());
+      continue;
+    }
+    EXPECT_EQ(encodeJson(fromConst.value().items), encodeJson(fromTaken.value().items));
+    EXPECT_EQ(fromConst.value().note, fromTaken.value().note);
+    EXPECT_EQ(fromConst.value().extra, fromTaken.value().extra);
+  }
+}
+
+TEST(JsonCodingTest, DecodingFromATakenTreeReleasesEachListElement) {
+  Json tree = parse(R"({"items":[{"name":"a","provider":"OIDC"},{"name":"b","provider":"SAML2"}],"extra":{"k":1}})");
+  auto decoded = decodeJson<Listing>(std::move(tree));
+  ASSERT_TRUE(decoded.ok());
+  ASSERT_EQ(decoded.value().items->size(), 2U);
+  EXPECT_EQ(decoded.value().items->at(1).name, "b");
+  EXPECT_EQ(tree["items"], Json::parse("[null,null]"));  // NOLINT(bugprone-use-after-move): left as decoded
+  EXPECT_EQ(decoded.value().extra, Json::parse(R"({"k":1})"));
+}
+
 TEST(JsonCodingTest, WritingLeavesAbsentOptionalsOutAndKeepsOrder) {
   Sample s{"n", std::nullopt, Clock::Wall{std::chrono::milliseconds{978307201500}}, Provider::oidc, std::nullopt};
   EXPECT_EQ(writeJson(s.toJson()), R"({"name":"n","created":1.5,"provider":"OIDC"})");
