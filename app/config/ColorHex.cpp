@@ -15,12 +15,12 @@ bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' ||
 
 }  // namespace
 
-platform::ui::Color colorWithRGBHex(std::uint32_t hex) {
+platform::Color colorWithRGBHex(std::uint32_t hex) {
   auto component = [](std::uint32_t byte) { return static_cast<double>(static_cast<float>(byte & 0xFF) / 255.0f); };
-  return platform::ui::Color::rgba(component(hex >> 16), component(hex >> 8), component(hex), 1);
+  return platform::Color::rgba(component(hex >> 16), component(hex >> 8), component(hex), 1);
 }
 
-std::optional<platform::ui::Color> colorWithRGBHexString(std::string_view text) {
+std::optional<platform::Color> colorWithRGBHexString(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && isBlank(text[i])) ++i;
   if (i + 2 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') && hexDigit(text[i + 2]) >= 0) {

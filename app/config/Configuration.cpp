@@ -56,7 +56,7 @@ std::optional<bool> boolValue(const nlohmann::json& settings, const char* key) {
   return value->get<bool>();
 }
 
-std::optional<platform::ui::Color> colorValue(const nlohmann::json& settings, const char* key) {
+std::optional<platform::Color> colorValue(const nlohmann::json& settings, const char* key) {
   auto text = stringValue(settings, key);
   return text ? colorWithRGBHexString(*text) : std::nullopt;
 }

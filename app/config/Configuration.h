@@ -10,7 +10,7 @@
 
 #include "app/config/CustomIcons.h"
 #include "app/config/SingleSignOnConfiguration.h"
-#include "platform/ui/Color.h"
+#include "platform/foundation/Color.h"
 
 namespace brenvold {
 
@@ -26,7 +26,7 @@ std::string_view textOf(AppInventoryTileStyle style);
 /// unreadable file leaves the built-in values. Built and read on the main thread.
 class Configuration {
  public:
-  using Color = platform::ui::Color;
+  using Color = platform::Color;
   /// An image of the application's assets, by name.
   using Image = std::string;
 

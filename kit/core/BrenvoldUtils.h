@@ -5,6 +5,7 @@
 // enumerations lives with the JSON helpers (platform::RawEnumTable, decodeWithFallback,
 // valueOrFallback).
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -16,7 +17,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kit/core/Result.h"
+#include "platform/foundation/AttributedString.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Error.h"
 
 namespace brenvoldkit {
 
@@ -29,6 +33,31 @@ std::optional<std::string> shortVersion(const platform::Bundle& bundle);
 std::optional<std::string> displayName(const platform::Bundle& bundle);
 /// "CFBundleVersion" when it is text, else "unknown".
 std::string bundleVersion(const platform::Bundle& bundle);
+
+/// Kinds of things the link detector looks for; combine them with `|`.
+using TextCheckingTypes = std::uint64_t;
+struct TextCheckingType {
+  static constexpr TextCheckingTypes link = 1u << 5;
+  static constexpr TextCheckingTypes phoneNumber = 1u << 11;
+};
+
+/// The markup `html` parses: `fragment` inside a span that sets the font and `fontSize`, the
+/// size written as its shortest decimal text with at least one fractional digit ("14.0").
+std::string htmlWrapper(std::string_view fragment, double fontSize);
+
+/// `fragment` (UTF-8 HTML) as styled text: the wrapper above parsed without loading anything
+/// (no network, no DTD, no external entities; scripts, styles and images are dropped), bold,
+/// italic, underline, strike-through and link runs kept, then `addLinks` with links and phone
+/// numbers. Fails when the fragment is not valid UTF-8 or the markup cannot be parsed at all;
+/// malformed but readable markup gives what the parser recovers.
+Result<platform::AttributedString, platform::ErrorPtr> html(std::string_view fragment, double fontSize);
+
+/// Links and underlines (style 1) every web address ("http://…", "https://…", "www.…") in
+/// `text`; the link is the address, "http://" put before a "www." form. Phone numbers carry no
+/// address and stay as they are. Ranges are byte offsets, as everywhere in AttributedString; an
+/// address ends before the first character outside ASCII, so runs never split a character.
+/// Fails, changing nothing, for kinds other than links and phone numbers.
+[[nodiscard]] platform::ErrorPtr addLinks(platform::AttributedString& text, TextCheckingTypes types);
 
 /// A registry through which shared objects could be replaced by substitutes. Nothing registers
 /// any, so every lookup gives nothing and callers keep their own instance.

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/ui/AttributedString.h"
+#include "platform/foundation/AttributedString.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/View.h"
 

@@ -4,11 +4,14 @@
 #include <optional>
 #include <string>
 
-#include "platform/ui/AttributedString.h"
+#include "platform/foundation/AttributedString.h"
 #include "platform/ui/TextMeasurer.h"
 #include "platform/ui/View.h"
 
 namespace platform::ui {
+
+enum class LineBreakMode { byWordWrapping, byCharWrapping, byClipping, byTruncatingHead,
+                           byTruncatingTail, byTruncatingMiddle };
 
 /// Static text. Sizes and truncation come from `TextMeasurer`. Setting `text` drops the styled
 /// text; setting styled text sets `text` to its string.

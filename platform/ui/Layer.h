@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "platform/ui/Color.h"
+#include "platform/foundation/Color.h"
 #include "platform/ui/Geometry.h"
 
 namespace platform::ui {

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "platform/ui/AttributedString.h"
+#include "platform/foundation/AttributedString.h"
 #include "platform/ui/Control.h"
 
 namespace platform::ui {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/ui/Control.h"
-#include "platform/ui/Font.h"
-#include "platform/ui/AttributedString.h"
+#include "platform/foundation/Font.h"
+#include "platform/foundation/AttributedString.h"
 #include "platform/ui/TextRange.h"
 
 namespace platform::ui {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ui/Font.h"
+#include "platform/foundation/Font.h"
 #include "platform/ui/Geometry.h"
 
 namespace platform::ui {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/ui/AttributedString.h"
+#include "platform/foundation/AttributedString.h"
 #include "platform/ui/TextRange.h"
 #include "platform/ui/View.h"
 

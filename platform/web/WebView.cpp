@@ -38,7 +38,7 @@ bool hasScheme(const URL& url, std::string_view scheme) {
 WebView::WebView(ui::Rect frame, WebViewConfiguration configuration)
     : View(frame),
       configuration_(std::move(configuration)),
-      scrollView_(std::make_shared<WebScrollView>(ui::Rect({0, 0}, frame.size))) {
+      scrollView_(std::make_shared<ui::ScrollView>(ui::Rect({0, 0}, frame.size))) {
   std::lock_guard lock(defaultSession().mutex);
   session_ = defaultSession().session;
 }

@@ -10,11 +10,11 @@
 #include "platform/foundation/Data.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/URLRequest.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
 #include "platform/web/HTTPCookieStore.h"
 #include "platform/web/NavigationDelegate.h"
 #include "platform/web/ScriptedNavigation.h"
-#include "platform/web/WebScrollView.h"
 #include "platform/web/WebViewConfiguration.h"
 
 namespace platform {
@@ -66,7 +66,8 @@ class WebView : public ui::View {
   const std::optional<std::string>& customUserAgent() const { return customUserAgent_; }
   void setCustomUserAgent(std::optional<std::string> agent) { customUserAgent_ = std::move(agent); }
 
-  const std::shared_ptr<WebScrollView>& scrollView() const { return scrollView_; }
+  /// The page's side (tests, the demo) sets its content size.
+  const std::shared_ptr<ui::ScrollView>& scrollView() const { return scrollView_; }
   HTTPCookieStore& httpCookieStore() const { return HTTPCookieStore::shared(); }
 
   // The page's side (tests and the demo)
@@ -108,7 +109,7 @@ class WebView : public ui::View {
 
   WebViewConfiguration configuration_;
   std::weak_ptr<NavigationDelegate> delegate_;
-  std::shared_ptr<WebScrollView> scrollView_;
+  std::shared_ptr<ui::ScrollView> scrollView_;
   std::shared_ptr<URLSession> session_;
   std::shared_ptr<URLSessionDataTask> task_;
   std::optional<URL> url_;

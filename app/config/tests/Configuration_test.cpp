@@ -11,7 +11,7 @@
 namespace brenvold {
 namespace {
 
-using platform::ui::Color;
+using platform::Color;
 
 const Color kWhite = Color::whiteColor();
 const Color kRed = colorWithRGBHex(0xFF0000);

@@ -189,16 +189,16 @@ TEST(HTTPCookieStoreTest, IsAViewOfTheSharedStorageWithCompletionsOnTheMainLoop)
   storage.deleteAllCookies();
 }
 
-TEST(WebScrollViewTest, ContentSizeObserversHearChangesOnlyWhileRegistered) {
+TEST(WebViewScrollTest, ContentSizeObserversHearChangesOnlyWhileRegistered) {
   WebView webView;
   auto& scrollView = *webView.scrollView();
   EXPECT_TRUE(scrollView.isScrollEnabled());
   std::vector<double> heights;
-  auto token = scrollView.observeContentSize([&](ui::Size size) { heights.push_back(size.height); });
+  int observer = scrollView.addContentSizeObserver([&](ui::Size size) { heights.push_back(size.height); });
   scrollView.setContentSize({320, 400});
   scrollView.setContentSize({320, 400});
   scrollView.setContentSize({320, 650});
-  token.reset();
+  scrollView.removeContentSizeObserver(observer);
   scrollView.setContentSize({320, 700});
   EXPECT_THAT(heights, ElementsAre(400, 650));
   EXPECT_EQ(scrollView.contentSize(), (ui::Size{320, 700}));

@@ -5,14 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/Color.h"
-#include "platform/ui/Font.h"
+#include "platform/foundation/Color.h"
+#include "platform/foundation/Font.h"
 
-namespace platform::ui {
+namespace platform {
 
 enum class TextAlignment { natural, left, center, right, justified };
-enum class LineBreakMode { byWordWrapping, byCharWrapping, byClipping, byTruncatingHead,
-                           byTruncatingTail, byTruncatingMiddle };
 
 /// The attributes of one run of styled text. Unset members fall back to the control's own.
 struct TextAttributes {
@@ -64,4 +62,4 @@ class AttributedString {
   std::vector<Run> runs_;
 };
 
-}  // namespace platform::ui
+}  // namespace platform

@@ -3,10 +3,10 @@
 
 #include <string>
 
-namespace platform::ui {
+namespace platform {
 
 /// A font as the screens choose it: a name, a size and a weight. Nothing is rasterised; text
-/// widths come from `TextMeasurer`.
+/// widths come from `ui::TextMeasurer`.
 struct Font {
   enum class Weight { regular, medium, semibold, bold };
 
@@ -42,4 +42,4 @@ struct Font {
   friend bool operator==(const Font&, const Font&) = default;
 };
 
-}  // namespace platform::ui
+}  // namespace platform

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-namespace platform::ui {
+namespace platform {
 
 /// An sRGB colour with alpha, each component in 0…1.
 struct Color {
@@ -46,4 +46,4 @@ struct Color {
   friend constexpr bool operator==(const Color&, const Color&) = default;
 };
 
-}  // namespace platform::ui
+}  // namespace platform

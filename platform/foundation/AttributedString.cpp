@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "platform/ui/AttributedString.h"
+#include "platform/foundation/AttributedString.h"
 
 #include <algorithm>
 
-namespace platform::ui {
+namespace platform {
 
 void TextAttributes::merge(const TextAttributes& other) {
   if (other.font) font = other.font;
@@ -70,4 +70,4 @@ void AttributedString::append(const AttributedString& other) {
   coalesce();
 }
 
-}  // namespace platform::ui
+}  // namespace platform
