@@ -72,12 +72,18 @@ TEST(UtilsTest, CurrentLocaleText) {
 }
 
 TEST(UtilsTest, DateFormatting) {
-  platform::TimeZone::setCurrentForTesting(platform::TimeZone::named("Europe/Berlin"));
   EXPECT_EQ(BrenvoldApi::format(std::nullopt), std::nullopt);
   auto date = platform::Clock::Wall{std::chrono::milliseconds{978307200123}};  // 2001-01-01T00:00:00.123Z
-  EXPECT_EQ(BrenvoldApi::format(date), "2001-01-01T01:00:00.123+0100");
-  EXPECT_EQ(BrenvoldApi::initDateFormatter().dateFormat(), BrenvoldApi::kDateFormat);
+
+  // A new formatter takes the current zone.
+  platform::TimeZone::setCurrentForTesting(platform::TimeZone::named("Europe/Berlin"));
+  auto formatter = BrenvoldApi::initDateFormatter();
   platform::TimeZone::setCurrentForTesting(std::nullopt);
+  EXPECT_EQ(formatter.dateFormat(), BrenvoldApi::kDateFormat);
+  EXPECT_EQ(formatter.stringFromDate(date), "2001-01-01T01:00:00.123+0100");
+
+  // The shared one is made once, in the zone current then (here: the process's own zone).
+  EXPECT_EQ(BrenvoldApi::format(date), BrenvoldApi::initDateFormatter().stringFromDate(date));
 }
 
 }  // namespace
