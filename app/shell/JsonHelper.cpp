@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/shell/JsonHelper.h"
 
-#include "platform/foundation/Bundle.h"
-
 #include <cmath>
 #include <limits>
 #include <mutex>
 
 #include "app/shell/OrderedDictionary.h"
 #include "app/shell/StringHelpers.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/JsonCoding.h"
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/TimeZone.h"
@@ -60,26 +60,6 @@ Int numberAs(const Json& number) {
 double numberAsDouble(const Json& number) {
   if (number.is_boolean()) return number.get<bool>() ? 1 : 0;
   return number.get<double>();
-}
-
-/// Nesting depth of a JSON text, counted over brackets outside strings; stops counting past the limit.
-bool nestsTooDeep(std::string_view text) {
-  int depth = 0;
-  bool inString = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (inString) {
-      if (c == '\\') ++i;
-      else if (c == '"') inString = false;
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > kMaxDepth) return true;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return false;
 }
 
 template <class J>
@@ -284,7 +264,7 @@ std::optional<std::string> JSONHumanReadableRepresentation(const OrderedDictiona
 
 std::optional<nlohmann::json> JSONValue(std::string_view text) {
   std::string error;
-  if (nestsTooDeep(text)) {
+  if (platform::jsonNestingExceeds(text, kMaxDepth)) {
     error = "nested deeper than 32 levels";
   } else {
     try {

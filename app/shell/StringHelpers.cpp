@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/shell/StringHelpers.h"
 
-#include "platform/foundation/Bundle.h"
-
 #include <charconv>
 #include <cmath>
 #include <limits>
 
+#include "platform/foundation/Bundle.h"
 #include "platform/security/Base64.h"
 #include "platform/security/Digest.h"
 

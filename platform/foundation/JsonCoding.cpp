@@ -92,9 +92,24 @@ std::optional<std::int64_t> parseDecimalInt64(std::string_view text) {
 
 namespace {
 
-// Nesting depth of the text's containers, not counting brackets inside strings. Stops counting as
-// soon as `limit` is passed, so hostile input costs one linear scan.
-bool exceedsDepth(std::string_view text, std::size_t limit) {
+
+bool allNumbersFinite(const Json& value) {
+  // Iterative walk: values may be nested deeply.
+  std::vector<const Json*> pending{&value};
+  while (!pending.empty()) {
+    const Json* v = pending.back();
+    pending.pop_back();
+    if (v->is_number_float() && !std::isfinite(v->get<double>())) return false;
+    if (v->is_structured()) {
+      for (const auto& element : *v) pending.push_back(&element);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool jsonNestingExceeds(std::string_view text, std::size_t limit) {
   std::size_t depth = 0;
   bool inString = false;
   bool escaped = false;
@@ -120,24 +135,8 @@ bool exceedsDepth(std::string_view text, std::size_t limit) {
   return false;
 }
 
-bool allNumbersFinite(const Json& value) {
-  // Iterative walk: values may be nested deeply.
-  std::vector<const Json*> pending{&value};
-  while (!pending.empty()) {
-    const Json* v = pending.back();
-    pending.pop_back();
-    if (v->is_number_float() && !std::isfinite(v->get<double>())) return false;
-    if (v->is_structured()) {
-      for (const auto& element : *v) pending.push_back(&element);
-    }
-  }
-  return true;
-}
-
-}  // namespace
-
 DecodeResult<Json> parseJson(std::string_view text, JsonParseOptions options) {
-  if (exceedsDepth(text, options.maxDepth)) {
+  if (jsonNestingExceeds(text, options.maxDepth)) {
     return DecodeError{"", "nesting deeper than " + std::to_string(options.maxDepth) + " levels"};
   }
   Json value;

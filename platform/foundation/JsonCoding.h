@@ -77,6 +77,10 @@ inline constexpr std::size_t kLegacyJsonMaxDepth = 32;
 /// Default nesting limit: deeper input is refused before it is parsed.
 inline constexpr std::size_t kDefaultJsonMaxDepth = 256;
 
+/// Whether the text's containers nest deeper than `limit`, counting brackets outside strings. One
+/// linear scan that stops as soon as the limit is passed: a guard to run before a recursive parser.
+bool jsonNestingExceeds(std::string_view text, std::size_t limit);
+
 struct JsonParseOptions {
   bool allowFragments = false;  ///< accept a top-level value that is no object or array
   std::size_t maxDepth = kDefaultJsonMaxDepth;

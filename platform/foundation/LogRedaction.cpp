@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "platform/foundation/LogRedaction.h"
 
+#include "platform/foundation/JsonCoding.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -9,33 +11,13 @@ namespace platform::LogRedaction {
 namespace {
 
 // Deeper documents are logged by size only: the JSON library recurses when writing them out.
-constexpr int kMaxLoggedDepth = 200;
+constexpr std::size_t kMaxLoggedDepth = 200;
 
 std::string lowercased(std::string_view text) {
   std::string out(text);
   std::transform(out.begin(), out.end(), out.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return out;
-}
-
-bool nestingWithin(std::string_view text, int limit) {
-  int depth = 0;
-  bool inString = false;
-  bool escaped = false;
-  for (char c : text) {
-    if (inString) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') inString = false;
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > limit) return false;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return true;
 }
 
 std::string sizeOnly(std::size_t size) { return "<" + std::to_string(size) + " bytes>"; }
@@ -78,7 +60,7 @@ void redactJson(nlohmann::ordered_json& value) {
 
 std::string redactJsonBody(std::string_view body) {
   if (body.empty()) return {};
-  if (!nestingWithin(body, kMaxLoggedDepth)) return sizeOnly(body.size());
+  if (jsonNestingExceeds(body, kMaxLoggedDepth)) return sizeOnly(body.size());
   auto json = nlohmann::ordered_json::parse(body, nullptr, /*allow_exceptions=*/false);
   // A bare string may itself be a token; other scalars carry nothing worth hiding.
   if (json.is_discarded() || json.is_string()) return sizeOnly(body.size());

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/foundation/JsonCoding.h"
 #include "tools/demo-server/RecordFilter.h"
 
 namespace demo {
@@ -53,26 +54,6 @@ std::string newUuid() {
 
 bool sameSecret(const std::string& a, const std::string& b) {
   return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
-}
-
-/// Deeply nested bodies are refused before parsing so that the parser's recursion stays bounded.
-bool nestingWithin(const std::string& text, int limit) {
-  int depth = 0;
-  bool inString = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (inString) {
-      if (c == '\\') ++i;
-      else if (c == '"') inString = false;
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > limit) return false;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return true;
 }
 
 std::string text(const Json& object, const char* key) {
@@ -147,7 +128,7 @@ struct DemoServer::Impl {
   /// The body as a JSON object; otherwise answers 400 and gives nothing.
   static std::optional<Json> objectBody(Call& call) {
     const std::string& body = call.request.body;
-    if (nestingWithin(body, kMaxBodyNesting)) {
+    if (!platform::jsonNestingExceeds(body, kMaxBodyNesting)) {
       Json json = Json::parse(body, nullptr, /*allow_exceptions=*/false);
       if (!json.is_discarded() && json.is_object()) return json;
     }
