@@ -16,31 +16,9 @@ namespace {
 using platform::Data;
 using platform::HTTPURLResponse;
 using testing::FakeDependencies;
+using testing::RecordingRequestDelegate;
+using testing::RequestOutcome;
 using Kind = InviteRequestError::Kind;
-
-struct Outcome {
-  int calls = 0;
-  bool success = false;
-  platform::Json result;
-  platform::ErrorPtr error;
-  std::optional<std::string> message;
-};
-
-class Recorder final : public APIRequestDelegate {
- public:
-  Outcome outcome;
-  void didSucceed(const std::shared_ptr<APIRequest>&, const platform::Json& result) override {
-    ++outcome.calls;
-    outcome.success = true;
-    outcome.result = result;
-  }
-  void didFail(const std::shared_ptr<APIRequest>&, const platform::ErrorPtr& error,
-               const std::optional<std::string>& message) override {
-    ++outcome.calls;
-    outcome.error = error;
-    outcome.message = message;
-  }
-};
 
 class LegacyPathTest : public ::testing::Test {
  protected:
@@ -109,7 +87,7 @@ TEST_F(LegacyPathTest, CheckReadsItsAnswer) {
       {"500", bytes("{}"), status(500), false, "wrongHttpStatus"},
   };
   for (const auto& row : rows) {
-    auto recorder = std::make_shared<Recorder>();
+    auto recorder = std::make_shared<RecordingRequestDelegate>();
     auto request = std::make_shared<InvitationGetRequest>("https://s.example", "u", "p", recorder);
     platform::ErrorPtr error;
     if (row.transportError) error = std::make_shared<platform::NetworkError>(platform::NetworkError::Kind::timedOut);
@@ -151,7 +129,7 @@ TEST_F(LegacyPathTest, AcceptanceReadsItsAnswer) {
       {"200 not JSON", bytes("<html>"), status(200), false, Kind::noHttpResponse, {}},
   };
   for (const auto& row : rows) {
-    auto recorder = std::make_shared<Recorder>();
+    auto recorder = std::make_shared<RecordingRequestDelegate>();
     auto request = InvitationUpdateRequest::create({}, "https://s.example", "u", recorder);
     platform::ErrorPtr error;
     if (row.transportError) error = std::make_shared<platform::NetworkError>(platform::NetworkError::Kind::timedOut);
@@ -163,7 +141,7 @@ TEST_F(LegacyPathTest, AcceptanceReadsItsAnswer) {
     EXPECT_EQ(o.message, row.message) << row.name;
   }
   // Without bytes the transport error itself is told.
-  auto recorder = std::make_shared<Recorder>();
+  auto recorder = std::make_shared<RecordingRequestDelegate>();
   auto request = InvitationUpdateRequest::create({}, "https://s.example", "u", recorder);
   request->handleResponse(std::nullopt, std::nullopt, std::make_shared<platform::NetworkError>(platform::NetworkError::Kind::timedOut));
   EXPECT_TRUE(std::dynamic_pointer_cast<const platform::NetworkError>(recorder->outcome.error));
@@ -187,7 +165,7 @@ TEST_F(LegacyPathTest, InvitationBodyAndUrls) {
 }
 
 TEST_F(LegacyPathTest, BodyThatCannotBeWrittenIsToldDuringConstruction) {
-  auto recorder = std::make_shared<Recorder>();
+  auto recorder = std::make_shared<RecordingRequestDelegate>();
   auto request = InvitationUpdateRequest::create({"\xff"}, "https://s.example", "u", recorder);
   EXPECT_EQ(recorder->outcome.calls, 1);
   EXPECT_TRUE(std::dynamic_pointer_cast<const JsonCodingError>(recorder->outcome.error));

@@ -23,6 +23,8 @@ using platform::testing::FakeResponse;
 using platform::testing::RecordedRequest;
 using testing::describe;
 using testing::FakeDependencies;
+using testing::RecordingRequestDelegate;
+using testing::RequestOutcome;
 using testing::Item;
 
 class LoopbackTest : public ::testing::Test {
@@ -155,33 +157,6 @@ TEST_F(LoopbackTest, UnreachableServerIsAConnectionError) {
 
 // --- Invitations ---------------------------------------------------------------------------------
 
-struct Outcome {
-  bool success = false;
-  platform::Json result;
-  platform::ErrorPtr error;
-  std::optional<std::string> message;
-  const APIRequest* request = nullptr;  // identity only: a strong reference would be a cycle
-  int calls = 0;
-};
-
-class RecordingDelegate final : public APIRequestDelegate {
- public:
-  Outcome outcome;
-  void didSucceed(const std::shared_ptr<APIRequest>& request, const platform::Json& result) override {
-    ++outcome.calls;
-    outcome.success = true;
-    outcome.result = result;
-    outcome.request = request.get();
-  }
-  void didFail(const std::shared_ptr<APIRequest>& request, const platform::ErrorPtr& error,
-               const std::optional<std::string>& message) override {
-    ++outcome.calls;
-    outcome.error = error;
-    outcome.message = message;
-    outcome.request = request.get();
-  }
-};
-
 class InvitationLoopbackTest : public LoopbackTest {
  protected:
   void SetUp() override {
@@ -190,7 +165,8 @@ class InvitationLoopbackTest : public LoopbackTest {
     dependencies->deviceKey = "key-2";
   }
 
-  Outcome send(const std::shared_ptr<APIRequest>& request, const std::shared_ptr<RecordingDelegate>& delegate) {
+  RequestOutcome send(const std::shared_ptr<APIRequest>& request,
+                      const std::shared_ptr<RecordingRequestDelegate>& delegate) {
     if (auto get = std::dynamic_pointer_cast<InvitationGetRequest>(request)) api.get(get);
     if (auto update = std::dynamic_pointer_cast<InvitationUpdateRequest>(request)) api.update(update);
     EXPECT_TRUE(platform::RunLoop::main().runUntil([&] { return delegate->outcome.calls > 0; }, platform::Seconds(10)));
@@ -208,7 +184,7 @@ class InvitationLoopbackTest : public LoopbackTest {
 TEST_F(InvitationLoopbackTest, CheckSendsTheUuidAsOneSegmentAndThePasswordAsOneValue) {
   server.route("GET", "/vizaz/security/rest/users/" + crafted + "/invitations",
                FakeResponse::json(R"({"user":{"uuid":"a/../b?x","email":"e@example.com"}})"));
-  auto delegate = std::make_shared<RecordingDelegate>();
+  auto delegate = std::make_shared<RecordingRequestDelegate>();
   auto request = std::make_shared<InvitationGetRequest>(server.baseUrl(), crafted, password, delegate);
   auto outcome = send(request, delegate);
   ASSERT_TRUE(outcome.success) << (outcome.error ? outcome.error->localizedDescription() : "");
@@ -239,13 +215,13 @@ TEST_F(InvitationLoopbackTest, CheckAnswers) {
   };
   for (const auto& row : rows) {
     server.route("GET", "/vizaz/security/rest/users/u1/invitations", row.response);
-    auto delegate = std::make_shared<RecordingDelegate>();
+    auto delegate = std::make_shared<RecordingRequestDelegate>();
     auto outcome = send(std::make_shared<InvitationGetRequest>(server.baseUrl(), "u1", "pw", delegate), delegate);
     EXPECT_EQ(outcome.success, !row.expected) << row.response.status;
     EXPECT_EQ(inviteRequestErrorKind(outcome.error), row.expected) << row.response.status;
   }
   server.route("GET", "/vizaz/security/rest/users/u1/invitations", FakeResponse::json(""));
-  auto delegate = std::make_shared<RecordingDelegate>();
+  auto delegate = std::make_shared<RecordingRequestDelegate>();
   auto outcome = send(std::make_shared<InvitationGetRequest>(server.baseUrl(), "u1", "pw", delegate), delegate);
   EXPECT_TRUE(std::dynamic_pointer_cast<const JsonCodingError>(outcome.error));  // the reader's error
 }
@@ -272,7 +248,7 @@ TEST_F(InvitationLoopbackTest, AcceptanceSendsTheBodyAndSucceedsOnlyOn2xx) {
     SCOPED_TRACE(row.response.status);
     server.clearRequests();
     server.route("PUT", path, row.response);
-    auto delegate = std::make_shared<RecordingDelegate>();
+    auto delegate = std::make_shared<RecordingRequestDelegate>();
     auto request = InvitationUpdateRequest::create(invitation, server.baseUrl(), crafted, delegate);
     auto outcome = send(request, delegate);
     EXPECT_EQ(outcome.success, !row.expected);
@@ -289,17 +265,17 @@ TEST_F(InvitationLoopbackTest, AcceptanceSendsTheBodyAndSucceedsOnlyOn2xx) {
 }
 
 TEST_F(InvitationLoopbackTest, TransportFailures) {
-  auto delegate = std::make_shared<RecordingDelegate>();
+  auto delegate = std::make_shared<RecordingRequestDelegate>();
   auto check = send(std::make_shared<InvitationGetRequest>("http://127.0.0.1:1", "u", "p", delegate), delegate);
   EXPECT_TRUE(std::dynamic_pointer_cast<const platform::NetworkError>(check.error));
-  auto second = std::make_shared<RecordingDelegate>();
+  auto second = std::make_shared<RecordingRequestDelegate>();
   auto accept = send(InvitationUpdateRequest::create({}, "http://127.0.0.1:1", "u", second), second);
   EXPECT_EQ(inviteRequestErrorKind(accept.error), InviteRequestError::Kind::noHttpResponse);
 }
 
 TEST_F(InvitationLoopbackTest, HostsThatMayNotCarryAnInvitationFailBeforeSending) {
   for (const char* host : {"http://server.example", "ftp://server.example", "https://bad host", "", "server.example"}) {
-    auto delegate = std::make_shared<RecordingDelegate>();
+    auto delegate = std::make_shared<RecordingRequestDelegate>();
     auto request = std::make_shared<InvitationGetRequest>(host, "u", "p", delegate);
     api.get(request);
     EXPECT_EQ(delegate->outcome.calls, 1) << host;  // before `get` returned

@@ -10,30 +10,8 @@ namespace demo::testing {
 namespace {
 
 using namespace brenvoldkit;
-
-struct Outcome {
-  bool success = false;
-  platform::Json result;
-  platform::ErrorPtr error;
-  std::optional<std::string> message;
-  int calls = 0;
-};
-
-class RecordingDelegate final : public APIRequestDelegate {
- public:
-  Outcome outcome;
-  void didSucceed(const std::shared_ptr<APIRequest>&, const platform::Json& result) override {
-    ++outcome.calls;
-    outcome.success = true;
-    outcome.result = result;
-  }
-  void didFail(const std::shared_ptr<APIRequest>&, const platform::ErrorPtr& error,
-               const std::optional<std::string>& message) override {
-    ++outcome.calls;
-    outcome.error = error;
-    outcome.message = message;
-  }
-};
+using brenvoldkit::testing::RecordingRequestDelegate;
+using brenvoldkit::testing::RequestOutcome;
 
 class InvitationTour : public KitTour {
  protected:
@@ -42,25 +20,25 @@ class InvitationTour : public KitTour {
     platform::RunLoop::resetMainForTesting(platform::Clock::system());
   }
 
-  Outcome check(const std::string& password) {
-    auto delegate = std::make_shared<RecordingDelegate>();
+  RequestOutcome check(const std::string& password) {
+    auto delegate = std::make_shared<RecordingRequestDelegate>();
     api_.get(std::make_shared<InvitationGetRequest>(server_->baseUrl(), kInvited, password, delegate));
     return wait(*delegate);
   }
 
-  Outcome accept(const std::string& oldPassword, const std::string& newPassword) {
+  RequestOutcome accept(const std::string& oldPassword, const std::string& newPassword) {
     BVInvitation invitation;
     invitation.oldPassword = oldPassword;
     invitation.newPassword = newPassword;
     invitation.userName = "ivy";
     invitation.firstName = "Ivy";
     invitation.lastName = "Invited";
-    auto delegate = std::make_shared<RecordingDelegate>();
+    auto delegate = std::make_shared<RecordingRequestDelegate>();
     api_.update(InvitationUpdateRequest::create(invitation, server_->baseUrl(), kInvited, delegate));
     return wait(*delegate);
   }
 
-  static Outcome wait(const RecordingDelegate& delegate) {
+  static RequestOutcome wait(const RecordingRequestDelegate& delegate) {
     EXPECT_TRUE(platform::RunLoop::main().runUntil([&] { return delegate.outcome.calls > 0; }, platform::Seconds(10)));
     platform::RunLoop::main().runUntilIdle();
     EXPECT_EQ(delegate.outcome.calls, 1);
@@ -72,22 +50,22 @@ class InvitationTour : public KitTour {
 
 TEST_F(InvitationTour, InvitationIsCheckedAndAccepted) {
   const Json& shipped = data_["invitations"][0];
-  const Outcome expired = check("not-the-password");
+  const RequestOutcome expired = check("not-the-password");
   EXPECT_FALSE(expired.success);
   EXPECT_EQ(inviteRequestErrorKind(expired.error), InviteRequestError::Kind::invitationExpired);
 
-  const Outcome valid = check(shipped["password"]);
+  const RequestOutcome valid = check(shipped["password"]);
   ASSERT_TRUE(valid.success);
   EXPECT_EQ(valid.result["user"]["uuid"], kInvited);
   EXPECT_EQ(valid.result["user"]["email"], shipped["email"]);
 
-  const Outcome weak = accept(shipped["password"], "short");
+  const RequestOutcome weak = accept(shipped["password"], "short");
   EXPECT_FALSE(weak.success);
   EXPECT_EQ(inviteRequestErrorKind(weak.error), InviteRequestError::Kind::invalidPassword);
   ASSERT_TRUE(weak.message);
   EXPECT_NE(weak.message->find("8 characters"), std::string::npos);
 
-  const Outcome accepted = accept(shipped["password"], "ivy-password-1");
+  const RequestOutcome accepted = accept(shipped["password"], "ivy-password-1");
   ASSERT_TRUE(accepted.success);
   EXPECT_EQ(accepted.result["user"]["name"], "ivy");
   EXPECT_EQ(login("ivy", "ivy-password-1").status, 200);
