@@ -4,9 +4,13 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 
 #include "platform/foundation/HttpTransport.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URLSession.h"
 #include "platform/testing/FakeHttpServer.h"
 
@@ -32,20 +36,64 @@ platform::testing::FakeHttpServer& server() {
   return *s;
 }
 
-void BM_UrlSession(benchmark::State& state) {
-  auto session = platform::URLSession::create(platform::URLSessionConfiguration::ephemeralConfiguration());
+/// Waits on the sending thread for the completion of one request.
+struct Waiter {
+  virtual ~Waiter() = default;
+  virtual void completed() = 0;  // on the session's delegate queue
+  virtual void wait() = 0;       // on the sending thread
+};
+
+/// 1,000 GETs one after another, each sent once the previous one has completed.
+void runSequential(benchmark::State& state, platform::URLSession& session, Waiter& waiter) {
   auto url = *platform::URL::fromString(server().url("/data.json"));
-  std::size_t bytes = 0;
+  std::atomic<std::size_t> bytes = 0;
   for (auto _ : state) {
     for (int i = 0; i < kRequests; ++i) {
-      std::promise<std::size_t> done;
-      session->dataTask(platform::URLRequest(url), [&](auto data, auto, auto) {
-        done.set_value(data ? data->size() : 0);
+      session.dataTask(platform::URLRequest(url), [&](auto data, auto, auto) {
+        bytes += data ? data->size() : 0;
+        waiter.completed();
       })->resume();
-      bytes += done.get_future().get();
+      waiter.wait();
     }
   }
   state.counters["bytes/request"] = static_cast<double>(bytes) / static_cast<double>(state.iterations() * kRequests);
+}
+
+/// As the application runs it: completions on the main run loop, which the sending thread runs.
+void BM_UrlSession(benchmark::State& state) {
+  struct MainLoopWaiter final : Waiter {
+    void completed() override { done = true; }
+    void wait() override {
+      platform::RunLoop::main().runUntil([&] { return done; }, platform::Seconds(10));
+      done = false;
+    }
+    bool done = false;
+  } waiter;
+  auto session = platform::URLSession::create(platform::URLSessionConfiguration::ephemeralConfiguration(),
+                                              &platform::RunLoop::main());
+  runSequential(state, *session, waiter);
+}
+
+/// Completions on the session's own serial queue while another thread waits for them: one more
+/// thread hand-off per request than above.
+void BM_UrlSessionOwnQueue(benchmark::State& state) {
+  struct QueueWaiter final : Waiter {
+    void completed() override {
+      std::lock_guard lock(mutex);
+      done = true;
+      changed.notify_one();
+    }
+    void wait() override {
+      std::unique_lock lock(mutex);
+      changed.wait(lock, [&] { return done; });
+      done = false;
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool done = false;
+  } waiter;
+  auto session = platform::URLSession::create(platform::URLSessionConfiguration::ephemeralConfiguration());
+  runSequential(state, *session, waiter);
 }
 
 /// The transport alone, answering on its worker thread: shows what the delegate queue adds.
@@ -95,6 +143,7 @@ void BM_PlainCurl(benchmark::State& state) {
 }
 
 BENCHMARK(BM_UrlSession)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_UrlSessionOwnQueue)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_TransportOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PlainCurl)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

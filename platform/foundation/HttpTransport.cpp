@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cctype>
 #include <condition_variable>
 #include <future>
@@ -20,6 +22,10 @@ namespace {
 
 constexpr int kMaxRedirects = 16;
 constexpr const char* kSystemCaPath = "/etc/ssl/certs";
+// How long the worker, idle after an answer, keeps looking for new work before it sleeps in poll.
+// A caller that sends one request after another (the common case) then finds it awake: waking a
+// sleeping thread costs more than this much spinning.
+constexpr auto kIdleSpin = std::chrono::microseconds(50);
 
 bool isRedirectStatus(int status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -107,6 +113,11 @@ struct HttpTransport::Impl {
   };
 
   std::mutex mutex;
+  // `pending`: something was queued since the worker last looked. `polling`: the worker sleeps,
+  // or is about to sleep, in curl_multi_poll. Each side stores its flag, then reads the other's
+  // (both sequentially consistent), so a queued item is either seen or followed by a wake-up.
+  std::atomic<bool> pending{false};
+  std::atomic<bool> polling{false};
   LoadId nextId = 1;
   std::vector<std::unique_ptr<Load>> starts;
   std::vector<Decision> decisions;
@@ -127,10 +138,23 @@ struct HttpTransport::Impl {
     worker.detach();  // lives as long as the process
   }
 
-  void wake() { curl_multi_wakeup(multi); }
+  void wake() {
+    pending.store(true);
+    if (polling.load()) curl_multi_wakeup(multi);
+  }
+
+  void spinWhileIdle() {
+    const auto until = std::chrono::steady_clock::now() + kIdleSpin;
+    while (!pending.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < until) {
+#if defined(__x86_64__) || defined(__i386__)
+      __builtin_ia32_pause();
+#endif
+    }
+  }
 
   void run() {
     for (;;) {
+      pending.store(false);
       std::vector<std::unique_ptr<Load>> newLoads;
       std::vector<Decision> newDecisions;
       std::vector<Cancel> newCancels;
@@ -155,13 +179,18 @@ struct HttpTransport::Impl {
       int running = 0;
       curl_multi_perform(multi, &running);
       int left = 0;
+      bool answered = false;
       while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
         if (msg->msg != CURLMSG_DONE) continue;
         Load* load = nullptr;
         curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&load));
         if (load) finished(*load, msg->data.result);
+        answered = true;
       }
-      curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+      if (answered && running == 0) spinWhileIdle();
+      polling.store(true);
+      if (!pending.load()) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+      polling.store(false);
     }
   }
 
