@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "kit/devices/Device.h"
 
-#include "kit/devices/RecordFields.h"
+#include "kit/core/RecordFields.h"
 
 namespace brenvoldkit {
 

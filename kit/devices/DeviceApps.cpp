@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
+#include "kit/core/RecordFields.h"
 #include "kit/devices/AppVersionModelProtocol.h"
 #include "kit/devices/InstalledApp.h"
 #include "kit/devices/ManagedApp.h"
-#include "kit/devices/RecordFields.h"
 
 namespace brenvoldkit {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-// JSON coding of the device family's records from one list of their fields.
+// JSON coding of records from one list of their fields.
 //
 // A record lists its members once, in declaration order:
 //   template <class Self, class F> static void fields(Self& r, F&& f) { f("uuid", r.uuid); ... }
