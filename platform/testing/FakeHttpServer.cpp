@@ -1,15 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "platform/testing/FakeHttpServer.h"
 
-#include <arpa/inet.h>
-#include <dirent.h>
 #include <httplib.h>
-#include <netinet/in.h>
 #include <openssl/pem.h>
-#include <sys/socket.h>
 
-#include <cstdlib>
 #include <stdexcept>
+
+#include "platform/testing/StopReadingConnections.h"
 
 namespace platform::testing {
 namespace {
@@ -27,29 +24,6 @@ std::unique_ptr<httplib::Server> makeTlsServer(const TestCertificate& certificat
   EVP_PKEY_free(key);
   if (!server->is_valid()) throw std::runtime_error("TLS server could not be set up");
   return server;
-}
-
-/// Ends reading on every accepted connection of 127.0.0.1:`port` in this process. A worker that
-/// waits for the next request of an idle kept-alive connection would otherwise wait until the
-/// keep-alive timeout; an answer being written still goes out.
-void stopReadingConnections(int port) {
-  DIR* fds = opendir("/proc/self/fd");
-  if (!fds) return;
-  while (dirent* entry = readdir(fds)) {
-    int fd = std::atoi(entry->d_name);
-    if (fd <= 2 || fd == dirfd(fds)) continue;
-    sockaddr_in local{};
-    socklen_t length = sizeof local;
-    if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0 || local.sin_family != AF_INET ||
-        ntohs(local.sin_port) != port || ntohl(local.sin_addr.s_addr) != INADDR_LOOPBACK) {
-      continue;
-    }
-    sockaddr_in peer{};
-    length = sizeof peer;
-    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0) continue;  // not connected
-    shutdown(fd, SHUT_RD);
-  }
-  closedir(fds);
 }
 
 }  // namespace

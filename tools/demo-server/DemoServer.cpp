@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/foundation/JsonCoding.h"
+#include "platform/testing/StopReadingConnections.h"
 #include "tools/demo-server/RecordFilter.h"
 
 namespace demo {
@@ -858,8 +859,6 @@ void DemoServer::Impl::educationRoutes() {
 
 void DemoServer::Impl::installRoutes() {
   server->set_payload_max_length(kMaxBodyBytes);
-  // Idle connections close at once, so that stop() never waits out a client's kept-alive one.
-  server->set_keep_alive_timeout(0);
   server->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) { return beforeRouting(req, res); });
   server->set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr) {
     sendError(req, res, 500, "Internal error");
@@ -926,6 +925,8 @@ void DemoServer::stop() {
   Impl& d = *impl_;
   if (!d.server) return;
   d.server->stop();
+  // Kept-alive connections would otherwise hold stop() until their keep-alive timeout.
+  platform::testing::stopReadingConnections(d.port);
   if (d.thread.joinable()) d.thread.join();
   d.server.reset();
 }

@@ -1,5 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include "tools/demo-server/RecordFilter.h"
 #include "tools/demo-server/tests/DemoServerFixture.h"
@@ -29,6 +36,25 @@ TEST_F(DemoServerTest, LoginGivesASessionCookieThatAuthorisesUntilLogout) {
   ASSERT_EQ(logout->status, 200);
   EXPECT_EQ(json(logout)["message"], "Logged out");
   EXPECT_EQ(get(kApi + "/apps", cookie)->status, 401);
+}
+
+TEST_F(DemoServerTest, ClientSlowToSendItsFirstRequestIsStillAnswered) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(server_->port()));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  // A client on a busy machine: connected, but its request comes a moment later.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const std::string request = "GET " + kApi + "/apps HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+  ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+  std::string answer;
+  char buffer[4096];
+  for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, static_cast<std::size_t>(n));
+  ::close(fd);
+  EXPECT_EQ(answer.substr(0, 12), "HTTP/1.1 401");
 }
 
 TEST_F(DemoServerTest, LoginRefusesWrongCredentials) {
@@ -221,7 +247,7 @@ TEST_F(DemoServerTest, MalformedBodiesAnswer400) {
   for (const auto& [method, path] : routes) {
     for (const std::string& body : {std::string("{\"name\":"), std::string("[1,2]"), deep}) {
       auto answer = send(method, path, cookie, body);
-      ASSERT_TRUE(answer) << path;
+      ASSERT_TRUE(answer) << path << ": " << httplib::to_string(answer.error());
       EXPECT_EQ(answer->status, 400) << method << ' ' << path << ' ' << body.substr(0, 10);
       EXPECT_EQ(json(answer)["message"], "Malformed JSON body") << path;
     }
