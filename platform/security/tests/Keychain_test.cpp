@@ -166,7 +166,11 @@ class BusWithoutSecretService {
   }
   ~BusWithoutSecretService() {
     if (pid_ > 0) ::kill(pid_, SIGTERM);
-    if (!directory_.empty()) std::filesystem::remove_all(directory_);
+    // The bus removes its socket file as it ends, which may be while this runs: try again.
+    std::error_code error;
+    for (int attempt = 0; attempt < 3 && !directory_.empty() && std::filesystem::exists(directory_, error); ++attempt) {
+      std::filesystem::remove_all(directory_, error);
+    }
   }
   const std::string& address() const { return address_; }
 
