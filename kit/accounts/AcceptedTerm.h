@@ -16,17 +16,17 @@ struct AcceptedTerm {
   std::optional<std::string> type;
   std::optional<std::int64_t> version;
 
-  static platform::DecodeResult<AcceptedTerm> fromJson(const platform::Json& json, const std::string& path) {
-    AcceptedTerm t;
-    platform::JsonObjectReader in(json, path);
-    in.optional("action", t.action).optional("type", t.type).optional("version", t.version);
-    return in.finish(std::move(t));
-  }
-  platform::Json toJson() const {
-    return platform::JsonObjectWriter().set("action", action).set("type", type).set("version", version).take();
-  }
+  static platform::DecodeResult<AcceptedTerm> fromJson(const platform::Json& json, const std::string& path);
+  platform::Json toJson() const;
 
   friend bool operator==(const AcceptedTerm&, const AcceptedTerm&) = default;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("action", r.action);
+    f("type", r.type);
+    f("version", r.version);
+  }
 };
 
 }  // namespace brenvoldkit

@@ -2,22 +2,13 @@
 #include "kit/accounts/AuthenticationApi.h"
 
 #include "kit/accounts/SecurityRequest.h"
+#include "kit/core/RecordFields.h"
 
 namespace brenvoldkit {
 
 namespace sr = security_request;
 
-platform::DecodeResult<AuthenticationApi::LoginTermsResponse> AuthenticationApi::LoginTermsResponse::fromJson(
-    const platform::Json& json, const std::string& path) {
-  LoginTermsResponse r;
-  platform::JsonObjectReader in(json, path);
-  in.required("message", r.message).required("terms", r.terms);
-  return in.finish(std::move(r));
-}
-
-platform::Json AuthenticationApi::LoginTermsResponse::toJson() const {
-  return platform::JsonObjectWriter().set("message", message).set("terms", terms).take();
-}
+BRENVOLD_RECORD_CODING(AuthenticationApi::LoginTermsResponse)
 
 void AuthenticationApi::logout(LogoutCompletion completion) {
   auto finish = [completion](std::shared_ptr<LogoutInfoWrapper> result) {

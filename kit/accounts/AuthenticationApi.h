@@ -25,6 +25,12 @@ class AuthenticationApi {
 
     static platform::DecodeResult<LoginTermsResponse> fromJson(const platform::Json& json, const std::string& path);
     platform::Json toJson() const;
+
+    template <class Self, class F>
+    static void fields(Self& r, F&& f) {
+      f("message", r.message);
+      f("terms", r.terms);
+    }
   };
 
   using LogoutCompletion = std::function<void(std::shared_ptr<LogoutInfoWrapper>)>;

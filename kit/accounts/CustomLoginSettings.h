@@ -18,21 +18,18 @@ struct CustomLoginSettings {
   bool ssoAvailable = false;
   std::vector<LoginProviderEntry> loginProviders;
 
-  static platform::DecodeResult<CustomLoginSettings> fromJson(const platform::Json& json, const std::string& path) {
-    CustomLoginSettings s;
-    platform::JsonObjectReader in(json, path);
-    in.optional("organizationName", s.organizationName).required("customLogoAvailable", s.customLogoAvailable);
-    in.required("ssoAvailable", s.ssoAvailable).required("loginProviders", s.loginProviders);
-    return in.finish(std::move(s));
-  }
-  platform::Json toJson() const {
-    platform::JsonObjectWriter out;
-    out.set("organizationName", organizationName).set("customLogoAvailable", customLogoAvailable);
-    out.set("ssoAvailable", ssoAvailable).set("loginProviders", loginProviders);
-    return out.take();
-  }
+  static platform::DecodeResult<CustomLoginSettings> fromJson(const platform::Json& json, const std::string& path);
+  platform::Json toJson() const;
 
   friend bool operator==(const CustomLoginSettings&, const CustomLoginSettings&) = default;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("organizationName", r.organizationName);
+    f("customLogoAvailable", r.customLogoAvailable);
+    f("ssoAvailable", r.ssoAvailable);
+    f("loginProviders", r.loginProviders);
+  }
 };
 
 }  // namespace brenvoldkit

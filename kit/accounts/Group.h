@@ -41,6 +41,28 @@ struct Group {
   platform::Json toJson() const;
 
   friend bool operator==(const Group&, const Group&) = default;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("type", r.type);
+    f("uuid", r.uuid);
+    f("name", r.name);
+    f("description", r.description);
+    f("groupType", r.groupType);
+    f("groupSubtype", r.groupSubtype);
+    f("systemPermission", r.systemPermission);
+    f("roles", r.roles);
+    f("rolesObjects", r.rolesObjects);
+    f("members", r.members);
+    f("membersObjects", r.membersObjects);
+    f("sysRoles", r.sysRoles);
+    f("organizationUuid", r.organizationUuid);
+    f("version", r.version);
+    f("modifiedDate", r.modifiedDate);
+    f("modifiedUser", r.modifiedUser);
+    f("createdDate", r.createdDate);
+    f("createdUser", r.createdUser);
+  }
 };
 
 }  // namespace brenvoldkit

@@ -3,6 +3,8 @@
 
 #include <cctype>
 
+#include "kit/core/RecordFields.h"
+
 namespace brenvoldkit {
 
 namespace {
@@ -26,20 +28,6 @@ std::optional<LessonScheduleHour::TimeOfDay> LessonScheduleHour::parseTimeOfDay(
   return TimeOfDay{hour, minute};
 }
 
-platform::DecodeResult<LessonScheduleHour> LessonScheduleHour::fromJson(const platform::Json& json,
-                                                                        const std::string& path) {
-  LessonScheduleHour h;
-  platform::JsonObjectReader in(json, path);
-  in.optional("name", h.name).optional("description", h.description);
-  in.optional("startTime", h.startTimeString).optional("endTime", h.endTimeString);
-  return in.finish(std::move(h));
-}
-
-platform::Json LessonScheduleHour::toJson() const {
-  platform::JsonObjectWriter out;
-  out.set("name", name).set("description", description);
-  out.set("startTime", startTimeString).set("endTime", endTimeString);
-  return out.take();
-}
+BRENVOLD_RECORD_CODING(LessonScheduleHour)
 
 }  // namespace brenvoldkit

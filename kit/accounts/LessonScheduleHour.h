@@ -34,6 +34,14 @@ struct LessonScheduleHour {
   platform::Json toJson() const;
 
   friend bool operator==(const LessonScheduleHour&, const LessonScheduleHour&) = default;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("name", r.name);
+    f("description", r.description);
+    f("startTime", r.startTimeString);
+    f("endTime", r.endTimeString);
+  }
 };
 
 }  // namespace brenvoldkit

@@ -23,6 +23,14 @@ struct LessonScheduleSettings final : Settings {
   platform::Json toJson() const override;
 
   friend bool operator==(const LessonScheduleSettings&, const LessonScheduleSettings&) = default;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("uuid", r.uuid);
+    f("organizationUuid", r.organizationUuid);
+    f("timeZoneId", r.timeZoneId);
+    f("lessonScheduleHours", r.lessonScheduleHours);
+  }
 };
 
 }  // namespace brenvoldkit

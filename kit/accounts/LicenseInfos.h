@@ -12,15 +12,15 @@ namespace brenvoldkit {
 struct LicenseInfos {
   std::optional<std::string> licenseModelName;
 
-  static platform::DecodeResult<LicenseInfos> fromJson(const platform::Json& json, const std::string& path) {
-    LicenseInfos l;
-    platform::JsonObjectReader in(json, path);
-    in.optional("licenseModelName", l.licenseModelName);
-    return in.finish(std::move(l));
-  }
-  platform::Json toJson() const { return platform::JsonObjectWriter().set("licenseModelName", licenseModelName).take(); }
+  static platform::DecodeResult<LicenseInfos> fromJson(const platform::Json& json, const std::string& path);
+  platform::Json toJson() const;
 
   friend bool operator==(const LicenseInfos&, const LicenseInfos&) = default;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("licenseModelName", r.licenseModelName);
+  }
 };
 
 }  // namespace brenvoldkit

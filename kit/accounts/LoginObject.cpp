@@ -2,6 +2,7 @@
 #include "kit/accounts/LoginObject.h"
 
 #include "kit/core/BrenvoldApi.h"
+#include "kit/core/RecordFields.h"
 
 namespace brenvoldkit {
 
@@ -9,19 +10,6 @@ std::optional<platform::Json> LoginObject::loginObjectDictionary() const {
   return BrenvoldApi::dictionaryRepresentation(*this);
 }
 
-platform::DecodeResult<LoginObject> LoginObject::fromJson(const platform::Json& json, const std::string& path) {
-  LoginObject o;
-  platform::JsonObjectReader in(json, path);
-  in.optional("userName", o.userName).optional("orgaName", o.orgaName).optional("password", o.password);
-  in.optional("email", o.email).optional("acceptedTerms", o.acceptedTerms);
-  return in.finish(std::move(o));
-}
-
-platform::Json LoginObject::toJson() const {
-  platform::JsonObjectWriter out;
-  out.set("userName", userName).set("orgaName", orgaName).set("password", password);
-  out.set("email", email).set("acceptedTerms", acceptedTerms);
-  return out.take();
-}
+BRENVOLD_RECORD_CODING(LoginObject)
 
 }  // namespace brenvoldkit

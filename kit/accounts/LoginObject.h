@@ -26,6 +26,15 @@ struct LoginObject {
   platform::Json toJson() const;
 
   friend bool operator==(const LoginObject&, const LoginObject&) = default;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("userName", r.userName);
+    f("orgaName", r.orgaName);
+    f("password", r.password);
+    f("email", r.email);
+    f("acceptedTerms", r.acceptedTerms);
+  }
 };
 
 }  // namespace brenvoldkit

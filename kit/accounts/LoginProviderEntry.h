@@ -14,20 +14,17 @@ struct LoginProviderEntry {
   std::string providerValue;  ///< completes the server's sign-on path of the provider's kind
   LoginProviderType providerType = LoginProviderType::fallback;
 
-  static platform::DecodeResult<LoginProviderEntry> fromJson(const platform::Json& json, const std::string& path) {
-    LoginProviderEntry e;
-    platform::JsonObjectReader in(json, path);
-    in.required("providerName", e.providerName).required("providerValue", e.providerValue);
-    in.required("providerType", e.providerType);
-    return in.finish(std::move(e));
-  }
-  platform::Json toJson() const {
-    platform::JsonObjectWriter out;
-    out.set("providerName", providerName).set("providerValue", providerValue).set("providerType", providerType);
-    return out.take();
-  }
+  static platform::DecodeResult<LoginProviderEntry> fromJson(const platform::Json& json, const std::string& path);
+  platform::Json toJson() const;
 
   friend bool operator==(const LoginProviderEntry&, const LoginProviderEntry&) = default;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("providerName", r.providerName);
+    f("providerValue", r.providerValue);
+    f("providerType", r.providerType);
+  }
 };
 
 }  // namespace brenvoldkit

@@ -12,15 +12,15 @@ namespace brenvoldkit {
 struct LogoutInfoWrapper {
   std::optional<std::string> message;
 
-  static platform::DecodeResult<LogoutInfoWrapper> fromJson(const platform::Json& json, const std::string& path) {
-    LogoutInfoWrapper w;
-    platform::JsonObjectReader in(json, path);
-    in.optional("message", w.message);
-    return in.finish(std::move(w));
-  }
-  platform::Json toJson() const { return platform::JsonObjectWriter().set("message", message).take(); }
+  static platform::DecodeResult<LogoutInfoWrapper> fromJson(const platform::Json& json, const std::string& path);
+  platform::Json toJson() const;
 
   friend bool operator==(const LogoutInfoWrapper&, const LogoutInfoWrapper&) = default;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("message", r.message);
+  }
 };
 
 }  // namespace brenvoldkit

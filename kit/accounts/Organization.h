@@ -24,6 +24,14 @@ struct Organization {
     static platform::DecodeResult<Address> fromJson(const platform::Json& json, const std::string& path);
     platform::Json toJson() const;
     friend bool operator==(const Address&, const Address&) = default;
+
+    template <class Self, class F>
+    static void fields(Self& r, F&& f) {
+      f("address", r.address);
+      f("city", r.city);
+      f("countryCode", r.countryCode);
+      f("postalCode", r.postalCode);
+    }
   };
 
   struct PasswordPolicy {
@@ -37,6 +45,16 @@ struct Organization {
     static platform::DecodeResult<PasswordPolicy> fromJson(const platform::Json& json, const std::string& path);
     platform::Json toJson() const;
     friend bool operator==(const PasswordPolicy&, const PasswordPolicy&) = default;
+
+    template <class Self, class F>
+    static void fields(Self& r, F&& f) {
+      f("allowSimplePassword", r.allowSimplePassword);
+      f("maximumPasswordAge", r.maximumPasswordAge);
+      f("minimumNumbersOfDigits", r.minimumNumbersOfDigits);
+      f("minimumNumbersOfLowerCaseLetters", r.minimumNumbersOfLowerCaseLetters);
+      f("minimumPasswordLength", r.minimumPasswordLength);
+      f("requiredNumbersOfSymbols", r.requiredNumbersOfSymbols);
+    }
   };
 
   std::optional<Address> address;
@@ -64,6 +82,30 @@ struct Organization {
   platform::Json toJson() const;
 
   friend bool operator==(const Organization&, const Organization&) = default;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("address", r.address);
+    f("createdDate", r.createdDate);
+    f("createdUser", r.createdUser);
+    f("email", r.email);
+    f("fax", r.fax);
+    f("licenseHandshakeDate", r.licenseHandshakeDate);
+    f("licenseModelName", r.licenseModelName);
+    f("licenseModelUuid", r.licenseModelUuid);
+    f("licenseOrganizationUuid", r.licenseOrganizationUuid);
+    f("licenseSignature", r.licenseSignature);
+    f("modifiedDate", r.modifiedDate);
+    f("modifiedUser", r.modifiedUser);
+    f("name", r.name);
+    f("passwordPolicy", r.passwordPolicy);
+    f("phone", r.phone);
+    f("propertyMap", r.propertyMap);
+    f("uniqueName", r.uniqueName);
+    f("url", r.url);
+    f("uuid", r.uuid);
+    f("version", r.version);
+  }
 };
 
 }  // namespace brenvoldkit

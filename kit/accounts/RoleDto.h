@@ -25,6 +25,16 @@ struct RoleDto {
   platform::Json toJson() const;
 
   friend bool operator==(const RoleDto&, const RoleDto&) = default;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("uuid", r.uuid);
+    f("type", r.type);
+    f("name", r.name);
+    f("groupType", r.groupType);
+    f("groupSubtype", r.groupSubtype);
+    f("systemPermission", r.systemPermission);
+  }
 };
 
 }  // namespace brenvoldkit

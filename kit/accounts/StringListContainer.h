@@ -12,15 +12,15 @@ namespace brenvoldkit {
 struct StringListContainer {
   std::vector<std::string> values;
 
-  static platform::DecodeResult<StringListContainer> fromJson(const platform::Json& json, const std::string& path) {
-    StringListContainer c;
-    platform::JsonObjectReader in(json, path);
-    in.required("values", c.values);
-    return in.finish(std::move(c));
-  }
-  platform::Json toJson() const { return platform::JsonObjectWriter().set("values", values).take(); }
+  static platform::DecodeResult<StringListContainer> fromJson(const platform::Json& json, const std::string& path);
+  platform::Json toJson() const;
 
   friend bool operator==(const StringListContainer&, const StringListContainer&) = default;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("values", r.values);
+  }
 };
 
 }  // namespace brenvoldkit

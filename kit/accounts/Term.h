@@ -14,17 +14,17 @@ struct Term {
   std::int64_t version = 0;
   std::string text;
 
-  static platform::DecodeResult<Term> fromJson(const platform::Json& json, const std::string& path) {
-    Term t;
-    platform::JsonObjectReader in(json, path);
-    in.required("type", t.type).required("version", t.version).required("text", t.text);
-    return in.finish(std::move(t));
-  }
-  platform::Json toJson() const {
-    return platform::JsonObjectWriter().set("type", type).set("version", version).set("text", text).take();
-  }
+  static platform::DecodeResult<Term> fromJson(const platform::Json& json, const std::string& path);
+  platform::Json toJson() const;
 
   friend bool operator==(const Term&, const Term&) = default;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("type", r.type);
+    f("version", r.version);
+    f("text", r.text);
+  }
 };
 
 }  // namespace brenvoldkit

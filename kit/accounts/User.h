@@ -47,6 +47,32 @@ struct User {
   platform::Json toJson() const;
 
   friend bool operator==(const User&, const User&) = default;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("type", r.type);
+    f("uuid", r.uuid);
+    f("activated", r.activated);
+    f("createdDate", r.createdDate);
+    f("createdUser", r.createdUser);
+    f("effectivePermissions", r.effectivePermissions);
+    f("email", r.email);
+    f("givenName", r.givenName);
+    f("lastLoggedTime", r.lastLoggedTime);
+    f("locked", r.locked);
+    f("modifiedDate", r.modifiedDate);
+    f("modifiedUser", r.modifiedUser);
+    f("name", r.name);
+    f("organizationUuid", r.organizationUuid);
+    f("passwordChangeRequired", r.passwordChangeRequired);
+    f("phone", r.phone);
+    f("provider", r.provider);
+    f("roles", r.roles);
+    f("rolesObjects", r.rolesObjects);
+    f("surname", r.surname);
+    f("sysRoles", r.sysRoles);
+    f("version", r.version);
+  }
 };
 
 }  // namespace brenvoldkit

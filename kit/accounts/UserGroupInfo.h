@@ -15,17 +15,17 @@ struct UserGroupInfo {
   std::optional<std::string> name;
   std::optional<RoleType> type;
 
-  static platform::DecodeResult<UserGroupInfo> fromJson(const platform::Json& json, const std::string& path) {
-    UserGroupInfo i;
-    platform::JsonObjectReader in(json, path);
-    in.optional("uuid", i.uuid).optional("name", i.name).optional("type", i.type);
-    return in.finish(std::move(i));
-  }
-  platform::Json toJson() const {
-    return platform::JsonObjectWriter().set("uuid", uuid).set("name", name).set("type", type).take();
-  }
+  static platform::DecodeResult<UserGroupInfo> fromJson(const platform::Json& json, const std::string& path);
+  platform::Json toJson() const;
 
   friend bool operator==(const UserGroupInfo&, const UserGroupInfo&) = default;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("uuid", r.uuid);
+    f("name", r.name);
+    f("type", r.type);
+  }
 };
 
 }  // namespace brenvoldkit

@@ -14,15 +14,15 @@ namespace brenvoldkit {
 struct UserGroupsAndRoles {
   std::optional<std::vector<RoleDto>> roles;
 
-  static platform::DecodeResult<UserGroupsAndRoles> fromJson(const platform::Json& json, const std::string& path) {
-    UserGroupsAndRoles r;
-    platform::JsonObjectReader in(json, path);
-    in.optional("roles", r.roles);
-    return in.finish(std::move(r));
-  }
-  platform::Json toJson() const { return platform::JsonObjectWriter().set("roles", roles).take(); }
+  static platform::DecodeResult<UserGroupsAndRoles> fromJson(const platform::Json& json, const std::string& path);
+  platform::Json toJson() const;
 
   friend bool operator==(const UserGroupsAndRoles&, const UserGroupsAndRoles&) = default;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("roles", r.roles);
+  }
 };
 
 }  // namespace brenvoldkit
