@@ -15,22 +15,18 @@ struct AppAutoDeployment {
   std::optional<std::string> roleUuid;
   std::optional<std::string> organizationUuid;
 
-  static platform::DecodeResult<AppAutoDeployment> fromJson(const platform::Json& json, const std::string& path) {
-    AppAutoDeployment rule;
-    platform::JsonObjectReader in(json, path);
-    in.optional("uuid", rule.uuid)
-        .optional("appUuid", rule.appUuid)
-        .optional("roleUuid", rule.roleUuid)
-        .optional("organizationUuid", rule.organizationUuid);
-    return in.finish(std::move(rule));
-  }
-  platform::Json toJson() const {
-    platform::JsonObjectWriter out;
-    out.set("uuid", uuid).set("appUuid", appUuid).set("roleUuid", roleUuid).set("organizationUuid", organizationUuid);
-    return out.take();
-  }
+  static platform::DecodeResult<AppAutoDeployment> fromJson(const platform::Json& json, const std::string& path);
+  platform::Json toJson() const;
 
   friend bool operator==(const AppAutoDeployment&, const AppAutoDeployment&) = default;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("uuid", r.uuid);
+    f("appUuid", r.appUuid);
+    f("roleUuid", r.roleUuid);
+    f("organizationUuid", r.organizationUuid);
+  }
 };
 
 }  // namespace brenvoldkit

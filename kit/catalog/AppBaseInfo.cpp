@@ -2,6 +2,7 @@
 #include "kit/catalog/AppBaseInfo.h"
 
 #include "kit/catalog/BrenvoldApp.h"
+#include "kit/core/RecordFields.h"
 
 namespace brenvoldkit {
 
@@ -21,27 +22,6 @@ std::optional<AppBaseInfo> AppBaseInfo::from(const BrenvoldApp& weblinkApp) {
   return info;
 }
 
-platform::DecodeResult<AppBaseInfo> AppBaseInfo::fromJson(const platform::Json& json, const std::string& path) {
-  AppBaseInfo b;
-  platform::JsonObjectReader in(json, path);
-  in.optional("uuid", b.uuid)
-      .optional("type", b.type)
-      .optional("webClipUrl", b.webClipUrl)
-      .optional("icon", b.icon)
-      .optional("name", b.name)
-      .optional("defaultName", b.defaultName);
-  return in.finish(std::move(b));
-}
-
-platform::Json AppBaseInfo::toJson() const {
-  platform::JsonObjectWriter out;
-  out.set("uuid", uuid)
-      .set("type", type)
-      .set("webClipUrl", webClipUrl)
-      .set("icon", icon)
-      .set("name", name)
-      .set("defaultName", defaultName);
-  return out.take();
-}
+BRENVOLD_RECORD_CODING(AppBaseInfo)
 
 }  // namespace brenvoldkit

@@ -28,6 +28,16 @@ struct AppBaseInfo {
   platform::Json toJson() const;
 
   friend bool operator==(const AppBaseInfo&, const AppBaseInfo&) = default;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("uuid", r.uuid);
+    f("type", r.type);
+    f("webClipUrl", r.webClipUrl);
+    f("icon", r.icon);
+    f("name", r.name);
+    f("defaultName", r.defaultName);
+  }
 };
 
 }  // namespace brenvoldkit

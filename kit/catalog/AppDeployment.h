@@ -41,6 +41,22 @@ struct AppDeployment {
   platform::Json toJson() const;
 
   friend bool operator==(const AppDeployment&, const AppDeployment&) = default;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("versionUuid", r.versionUuid);
+    f("deviceUuid", r.deviceUuid);
+    f("deviceOsVersion", r.deviceOsVersion);
+    f("deviceModel", r.deviceModel);
+    f("deviceDetailedModel", r.deviceDetailedModel);
+    f("deviceName", r.deviceName);
+    f("platform", r.platform);
+    f("batteryState", r.batteryState);
+    f("batteryLevel", r.batteryLevel);
+    f("successful", r.successful);
+    f("allowDirectDownload", r.allowDirectDownload);
+    f("deploymentProviders", r.deploymentProviders);
+  }
 };
 
 }  // namespace brenvoldkit

@@ -42,6 +42,24 @@ struct BrenvoldApp {
   platform::Json toJson() const;
 
   friend bool operator==(const BrenvoldApp&, const BrenvoldApp&) = default;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("organizationUuid", r.organizationUuid);
+    f("type", r.type);
+    f("defaultName", r.defaultName);
+    f("internalName", r.internalName);
+    f("country", r.country);
+    f("platforms", r.platforms);
+    f("allowedAppOperations", r.allowedAppOperations);
+    f("uuid", r.uuid);
+    f("modifiedBy", r.modifiedBy);
+    f("createdBy", r.createdBy);
+    f("creationDate", r.creationDate);
+    f("modificationDate", r.modificationDate);
+    f("versions", r.versions);
+    f("fullScreen", r.fullScreen);
+  }
 };
 
 }  // namespace brenvoldkit

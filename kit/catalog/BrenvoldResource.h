@@ -27,6 +27,19 @@ struct BrenvoldResource {
   platform::Json toJson() const;
 
   friend bool operator==(const BrenvoldResource&, const BrenvoldResource&) = default;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("name", r.name);
+    f("contentType", r.contentType);
+    f("size", r.size);
+    f("modificationDate", r.modificationDate);
+    f("downloadCount", r.downloadCount);
+    f("properties", r.properties);
+    f("hashcode", r.hashcode);
+    f("link", r.link);
+    f("uuid", r.uuid);
+  }
 };
 
 }  // namespace brenvoldkit

@@ -25,6 +25,16 @@ struct Category {
   platform::Json toJson() const;
 
   friend bool operator==(const Category&, const Category&) = default;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("organizationUuid", r.organizationUuid);
+    f("defaultName", r.defaultName);
+    f("names", r.names);
+    f("descriptions", r.descriptions);
+    f("apps", r.apps);
+    f("color", r.color);
+  }
 };
 
 }  // namespace brenvoldkit

@@ -13,19 +13,16 @@ struct DeploymentProvider {
   std::optional<std::string> name;
   std::optional<std::string> type;
 
-  static platform::DecodeResult<DeploymentProvider> fromJson(const platform::Json& json, const std::string& path) {
-    DeploymentProvider p;
-    platform::JsonObjectReader in(json, path);
-    in.optional("name", p.name).optional("type", p.type);
-    return in.finish(std::move(p));
-  }
-  platform::Json toJson() const {
-    platform::JsonObjectWriter out;
-    out.set("name", name).set("type", type);
-    return out.take();
-  }
+  static platform::DecodeResult<DeploymentProvider> fromJson(const platform::Json& json, const std::string& path);
+  platform::Json toJson() const;
 
   friend bool operator==(const DeploymentProvider&, const DeploymentProvider&) = default;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("name", r.name);
+    f("type", r.type);
+  }
 };
 
 }  // namespace brenvoldkit

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "kit/catalog/IosSystemAppItem.h"
 
+#include "kit/core/RecordFields.h"
 #include "platform/foundation/Locale.h"
 
 namespace brenvoldkit {
@@ -15,24 +16,6 @@ std::string IosSystemAppItem::localizedName() const {
   return english != localizedNames->end() ? english->second : std::string{};
 }
 
-platform::DecodeResult<IosSystemAppItem> IosSystemAppItem::fromJson(const platform::Json& json,
-                                                                    const std::string& path) {
-  IosSystemAppItem item;
-  platform::JsonObjectReader in(json, path);
-  in.optional("identifier", item.identifier)
-      .optional("bundleId", item.bundleId)
-      .optional("localizedNames", item.localizedNames)
-      .optional("iconUrl", item.iconUrl);
-  return in.finish(std::move(item));
-}
-
-platform::Json IosSystemAppItem::toJson() const {
-  platform::JsonObjectWriter out;
-  out.set("identifier", identifier)
-      .set("bundleId", bundleId)
-      .set("localizedNames", localizedNames)
-      .set("iconUrl", iconUrl);
-  return out.take();
-}
+BRENVOLD_RECORD_CODING(IosSystemAppItem)
 
 }  // namespace brenvoldkit

@@ -25,6 +25,14 @@ struct IosSystemAppItem {
   platform::Json toJson() const;
 
   friend bool operator==(const IosSystemAppItem&, const IosSystemAppItem&) = default;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("identifier", r.identifier);
+    f("bundleId", r.bundleId);
+    f("localizedNames", r.localizedNames);
+    f("iconUrl", r.iconUrl);
+  }
 };
 
 }  // namespace brenvoldkit

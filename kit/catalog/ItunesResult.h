@@ -15,39 +15,31 @@ struct ItunesResult {
   std::optional<std::string> bundleId;
   std::optional<std::string> artworkUrl100;
 
-  static platform::DecodeResult<ItunesResult> fromJson(const platform::Json& json, const std::string& path) {
-    ItunesResult r;
-    platform::JsonObjectReader in(json, path);
-    in.optional("bundleId", r.bundleId).optional("artworkUrl100", r.artworkUrl100);
-    return in.finish(std::move(r));
-  }
-  platform::Json toJson() const {
-    platform::JsonObjectWriter out;
-    out.set("bundleId", bundleId).set("artworkUrl100", artworkUrl100);
-    return out.take();
-  }
+  static platform::DecodeResult<ItunesResult> fromJson(const platform::Json& json, const std::string& path);
+  platform::Json toJson() const;
 
   friend bool operator==(const ItunesResult&, const ItunesResult&) = default;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("bundleId", r.bundleId);
+    f("artworkUrl100", r.artworkUrl100);
+  }
 };
 
 /// The lookup service's answer.
 struct ItunesResultWrapper {
   std::optional<std::vector<ItunesResult>> results;
 
-  static platform::DecodeResult<ItunesResultWrapper> fromJson(const platform::Json& json,
-                                                                      const std::string& path) {
-    ItunesResultWrapper w;
-    platform::JsonObjectReader in(json, path);
-    in.optional("results", w.results);
-    return in.finish(std::move(w));
-  }
-  platform::Json toJson() const {
-    platform::JsonObjectWriter out;
-    out.set("results", results);
-    return out.take();
-  }
+  static platform::DecodeResult<ItunesResultWrapper> fromJson(const platform::Json& json, const std::string& path);
+  platform::Json toJson() const;
 
   friend bool operator==(const ItunesResultWrapper&, const ItunesResultWrapper&) = default;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("results", r.results);
+  }
 };
 
 }  // namespace brenvoldkit

@@ -26,6 +26,14 @@ struct VersionBinary {
   platform::Json toJson() const;
 
   friend bool operator==(const VersionBinary&, const VersionBinary&) = default;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("createdBy", r.createdBy);
+    f("creationDate", r.creationDate);
+    f("binaryType", r.binaryType);
+    f("resourceUuid", r.resourceUuid);
+  }
 };
 
 }  // namespace brenvoldkit

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "kit/catalog/VppLicenseBaseInfo.h"
 
+#include "kit/core/RecordFields.h"
+
 namespace brenvoldkit {
 
 std::int64_t VppLicenseBaseInfo::availableCount() const {
@@ -9,26 +11,6 @@ std::int64_t VppLicenseBaseInfo::availableCount() const {
   return entry != licenseCountMap->end() ? entry->second : 0;
 }
 
-platform::DecodeResult<VppLicenseBaseInfo> VppLicenseBaseInfo::fromJson(const platform::Json& json,
-                                                                        const std::string& path) {
-  VppLicenseBaseInfo info;
-  platform::JsonObjectReader in(json, path);
-  in.optional("appUuid", info.appUuid)
-      .optional("appDefaultName", info.appDefaultName)
-      .optional("licenseCountMap", info.licenseCountMap)
-      .optional("icon", info.icon)
-      .optional("platforms", info.platforms);
-  return in.finish(std::move(info));
-}
-
-platform::Json VppLicenseBaseInfo::toJson() const {
-  platform::JsonObjectWriter out;
-  out.set("appUuid", appUuid)
-      .set("appDefaultName", appDefaultName)
-      .set("licenseCountMap", licenseCountMap)
-      .set("icon", icon)
-      .set("platforms", platforms);
-  return out.take();
-}
+BRENVOLD_RECORD_CODING(VppLicenseBaseInfo)
 
 }  // namespace brenvoldkit

@@ -33,6 +33,15 @@ struct VppLicenseBaseInfo {
   platform::Json toJson() const;
 
   friend bool operator==(const VppLicenseBaseInfo&, const VppLicenseBaseInfo&) = default;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("appUuid", r.appUuid);
+    f("appDefaultName", r.appDefaultName);
+    f("licenseCountMap", r.licenseCountMap);
+    f("icon", r.icon);
+    f("platforms", r.platforms);
+  }
 };
 
 }  // namespace brenvoldkit

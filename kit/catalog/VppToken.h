@@ -12,19 +12,15 @@ namespace brenvoldkit {
 struct VppToken {
   std::optional<std::string> uuid;
 
-  static platform::DecodeResult<VppToken> fromJson(const platform::Json& json, const std::string& path) {
-    VppToken token;
-    platform::JsonObjectReader in(json, path);
-    in.optional("uuid", token.uuid);
-    return in.finish(std::move(token));
-  }
-  platform::Json toJson() const {
-    platform::JsonObjectWriter out;
-    out.set("uuid", uuid);
-    return out.take();
-  }
+  static platform::DecodeResult<VppToken> fromJson(const platform::Json& json, const std::string& path);
+  platform::Json toJson() const;
 
   friend bool operator==(const VppToken&, const VppToken&) = default;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("uuid", r.uuid);
+  }
 };
 
 }  // namespace brenvoldkit
