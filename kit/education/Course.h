@@ -23,6 +23,14 @@ struct CourseDetails {
   static platform::DecodeResult<CourseDetails> fromJson(const platform::Json& json, const std::string& path);
   platform::Json toJson() const;
   friend bool operator==(const CourseDetails&, const CourseDetails&) = default;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("studentUsers", r.studentUsers);
+    f("studentGroups", r.studentGroups);
+    f("teacherUsers", r.teacherUsers);
+    f("teacherGroups", r.teacherGroups);
+  }
 };
 
 /// A school class of the server's education module. Every key is optional (absent or null: no
@@ -38,6 +46,16 @@ struct Course {
   static platform::DecodeResult<Course> fromJson(const platform::Json& json, const std::string& path);
   platform::Json toJson() const;
   friend bool operator==(const Course&, const Course&) = default;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("uuid", r.uuid);
+    f("name", r.name);
+    f("desc", r.desc);
+    f("courseId", r.courseId);
+    f("details", r.details);
+    f("organizationUuid", r.organizationUuid);
+  }
 };
 
 /// The role in which a user's courses are asked for. Only ever a filter value: it has no

@@ -29,6 +29,13 @@ struct LessonAction {
   static platform::DecodeResult<LessonAction> fromJson(const platform::Json& json, const std::string& path);
   platform::Json toJson() const;
   friend bool operator==(const LessonAction&, const LessonAction&) = default;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("actionType", r.actionType);
+    f("oldLessonStatus", r.oldLessonStatus);
+    f("newLessonStatus", r.newLessonStatus);
+  }
 };
 
 }  // namespace brenvoldkit

@@ -29,6 +29,14 @@ struct LessonDevice {
   static platform::DecodeResult<LessonDevice> fromJson(const platform::Json& json, const std::string& path);
   platform::Json toJson() const;
   friend bool operator==(const LessonDevice&, const LessonDevice&) = default;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("deviceUuid", r.deviceUuid);
+    f("lessonDeviceProblems", r.lessonDeviceProblems);
+    f("missingApps", r.missingApps);
+    f("appsMissingVppLicense", r.appsMissingVppLicense);
+  }
 };
 
 /// An unknown device problem has the level `unknown`.

@@ -10,21 +10,6 @@ namespace {
 std::string localized(const char* key) { return platform::Bundle::main().localizedString(key); }
 }  // namespace
 
-platform::DecodeResult<LessonDevice> LessonDevice::fromJson(const platform::Json& json, const std::string& path) {
-  LessonDevice d;
-  platform::JsonObjectReader r(json, path);
-  r.optional("deviceUuid", d.deviceUuid).required("lessonDeviceProblems", d.lessonDeviceProblems);
-  r.required("missingApps", d.missingApps).required("appsMissingVppLicense", d.appsMissingVppLicense);
-  return r.finish(std::move(d));
-}
-
-platform::Json LessonDevice::toJson() const {
-  platform::JsonObjectWriter w;
-  w.set("deviceUuid", deviceUuid).set("lessonDeviceProblems", lessonDeviceProblems);
-  w.set("missingApps", missingApps).set("appsMissingVppLicense", appsMissingVppLicense);
-  return w.take();
-}
-
 ProblemLevel problemLevel(LessonDevice::LessonDeviceProblem problem) {
   using P = LessonDevice::LessonDeviceProblem;
   switch (problem) {
@@ -47,23 +32,6 @@ std::string description(LessonDevice::LessonDeviceProblem problem) {
     case P::unknown: break;
   }
   return {};
-}
-
-platform::DecodeResult<LessonStudent> LessonStudent::fromJson(const platform::Json& json, const std::string& path) {
-  LessonStudent s;
-  platform::JsonObjectReader r(json, path);
-  r.optional("studentUuid", s.studentUuid).optional("studentStatus", s.studentStatus);
-  r.optional("activeLessonUuid", s.activeLessonUuid).required("studentDevices", s.studentDevices);
-  r.required("studentProblems", s.studentProblems).optional("mostSevereProblemLevel", s.mostSevereProblemLevel);
-  return r.finish(std::move(s));
-}
-
-platform::Json LessonStudent::toJson() const {
-  platform::JsonObjectWriter w;
-  w.set("studentUuid", studentUuid).set("studentStatus", studentStatus).set("activeLessonUuid", activeLessonUuid);
-  w.set("studentDevices", studentDevices).set("studentProblems", studentProblems);
-  w.set("mostSevereProblemLevel", mostSevereProblemLevel);
-  return w.take();
 }
 
 std::string description(LessonStudent::StudentProblem problem) {

@@ -32,6 +32,16 @@ struct LessonStudent {
   static platform::DecodeResult<LessonStudent> fromJson(const platform::Json& json, const std::string& path);
   platform::Json toJson() const;
   friend bool operator==(const LessonStudent&, const LessonStudent&) = default;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("studentUuid", r.studentUuid);
+    f("studentStatus", r.studentStatus);
+    f("activeLessonUuid", r.activeLessonUuid);
+    f("studentDevices", r.studentDevices);
+    f("studentProblems", r.studentProblems);
+    f("mostSevereProblemLevel", r.mostSevereProblemLevel);
+  }
 };
 
 /// Every student problem is an error, an unknown one too.
