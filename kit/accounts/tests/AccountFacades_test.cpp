@@ -6,9 +6,7 @@
 #include <functional>
 #include <mutex>
 #include <set>
-#include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "kit/accounts/AuthenticationApi.h"
@@ -21,7 +19,6 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PercentEncoding.h"
 #include "platform/testing/CompletionWaiter.h"
-#include "platform/testing/FakeHttpServer.h"
 #include "platform/testing/FakeUrlSession.h"
 
 namespace brenvoldkit {
@@ -30,7 +27,6 @@ namespace {
 using platform::NetworkError;
 using platform::testing::CompletionWaiter;
 using platform::testing::FakeAnswer;
-using platform::testing::FakeHttpServer;
 using platform::testing::FakeResponse;
 using platform::testing::FakeUrlSession;
 using platform::testing::RecordedRequest;
@@ -73,34 +69,11 @@ std::size_t countContaining(const std::vector<std::string>& lines, std::string_v
   return n;
 }
 
-class LoopbackFacadesTest : public ::testing::Test {
+class LoopbackFacadesTest : public testing::LoopbackApiTest {
  protected:
-  void SetUp() override {
-    previousSink_ = platform::Log::setSink([](const platform::LogRecord&) {});
-    dependencies->session = platform::URLSession::create(platform::URLSessionConfiguration::ephemeralConfiguration());
-    dependencies->primary = server.baseUrl();
-    setupBrenvoldApi(dependencies);
-  }
-  void TearDown() override {
-    dependencies->session->invalidateAndCancel();
-    dependencies->session.reset();
-    server.stop();
-    platform::Log::setSink(previousSink_);
-  }
-
-  /// Starts a request with a waiter's completion and waits for it (off the test thread).
-  template <class T>
-  T await(const std::function<void(std::function<void(T)>)>& start) {
-    CompletionWaiter<T> waiter;
-    auto callback = waiter.callback();
-    const auto testThread = std::this_thread::get_id();
-    start([callback, testThread](T value) {
-      EXPECT_NE(std::this_thread::get_id(), testThread);  // on the session's queue
-      callback(std::move(value));
-    });
-    auto values = waiter.wait();
-    if (!values) throw std::runtime_error("no completion");
-    return std::get<0>(std::move(*values));
+  LoopbackFacadesTest() { completesOffTestThread = true; }
+  platform::URLSessionConfiguration sessionConfiguration() const override {
+    return platform::URLSessionConfiguration::ephemeralConfiguration();
   }
 
   RecordedRequest onlyRequest() {
@@ -108,12 +81,6 @@ class LoopbackFacadesTest : public ::testing::Test {
     EXPECT_EQ(requests.size(), 1u);
     return requests.empty() ? RecordedRequest{} : requests.front();
   }
-
-  FakeHttpServer server;
-  std::shared_ptr<FakeDependencies> dependencies = std::make_shared<FakeDependencies>();
-
- private:
-  platform::Log::Sink previousSink_;
 };
 
 // --- Facades that answer an optional record -----------------------------------------------------

@@ -40,10 +40,8 @@ std::shared_ptr<Filter> webclipFilter() { return std::make_shared<StringFilter>(
 class AppApiTest : public testing::CatalogServerTest {};
 
 TEST_F(AppApiTest, GetAppsSendsOnlyTheFilterAndDecodesTheList) {
-  server_.route("GET", "/brenvold/api/v1/apps", answer(kTwoApps));
-  CompletionWaiter<Result<std::vector<BrenvoldApp>>> done;
-  AppApi::getApps(webclipFilter(), done.callback());
-  auto result = take(done);
+  server.route("GET", "/brenvold/api/v1/apps", answer(kTwoApps));
+  auto result = await<Result<std::vector<BrenvoldApp>>>([&](auto done) { AppApi::getApps(webclipFilter(), done); });
 
   ASSERT_TRUE(result) << describe(result);
   ASSERT_EQ(result.value().size(), 2u);
@@ -58,7 +56,7 @@ TEST_F(AppApiTest, GetAppsSendsOnlyTheFilterAndDecodesTheList) {
   EXPECT_TRUE(result.value()[1].platforms.has_value());
   EXPECT_FALSE(result.value()[1].versions.has_value());
 
-  auto requests = server_.requests();
+  auto requests = server.requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(queryItems(requests[0]), (std::vector<URLQueryItem>{{"filter", kFilterJson}}));
   EXPECT_EQ(requests[0].header("Brenvold-Device-Key"), "device-key-secret");
@@ -86,14 +84,14 @@ TEST_F(AppApiTest, ListReadsSendTheirQueryItemsInOrder) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    server_.clearRequests();
-    server_.route("GET", row.path, answer(R"({"results":[]})"));
+    server.clearRequests();
+    server.route("GET", row.path, answer(R"({"results":[]})"));
     CompletionWaiter<bool> done;
     row.call(done.callback());
     auto values = done.wait();
     ASSERT_TRUE(values);
     EXPECT_TRUE(std::get<0>(*values));
-    auto requests = server_.requests();
+    auto requests = server.requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].path, row.path);
     EXPECT_EQ(queryItems(requests[0]), row.expected);
@@ -101,21 +99,18 @@ TEST_F(AppApiTest, ListReadsSendTheirQueryItemsInOrder) {
 }
 
 TEST_F(AppApiTest, BaseInfoAndSystemAppsDecodeTheirRecords) {
-  server_.route("GET", "/brenvold/api/v1/apps/baseInfo",
-                answer(R"({"results":[{"uuid":"w","type":"WEBCLIP","webClipUrl":"https://w","name":"W"}]})"));
-  server_.route("GET", "/brenvold/api/v1/apps/ios/systemApps",
-                answer(R"({"results":[{"identifier":"CAMERA","localizedNames":{"en_US":"Camera"}},{}]})"));
-  CompletionWaiter<Result<std::vector<AppBaseInfo>>> baseInfo;
-  AppApi::getAppsBaseInfo(nullptr, std::nullopt, baseInfo.callback());
-  auto infos = take(baseInfo);
+  server.route("GET", "/brenvold/api/v1/apps/baseInfo",
+               answer(R"({"results":[{"uuid":"w","type":"WEBCLIP","webClipUrl":"https://w","name":"W"}]})"));
+  server.route("GET", "/brenvold/api/v1/apps/ios/systemApps",
+               answer(R"({"results":[{"identifier":"CAMERA","localizedNames":{"en_US":"Camera"}},{}]})"));
+  auto infos =
+      await<Result<std::vector<AppBaseInfo>>>([&](auto done) { AppApi::getAppsBaseInfo(nullptr, std::nullopt, done); });
   ASSERT_TRUE(infos) << describe(infos);
   ASSERT_EQ(infos.value().size(), 1u);
   EXPECT_EQ(infos.value()[0].webClipUrl, "https://w");
   EXPECT_EQ(infos.value()[0].type, AppType::webclip);
 
-  CompletionWaiter<Result<std::vector<IosSystemAppItem>>> systemApps;
-  AppApi::getIosSystemApps(systemApps.callback());
-  auto items = take(systemApps);
+  auto items = await<Result<std::vector<IosSystemAppItem>>>([&](auto done) { AppApi::getIosSystemApps(done); });
   ASSERT_TRUE(items) << describe(items);
   ASSERT_EQ(items.value().size(), 2u);
   EXPECT_EQ(items.value()[0].identifier, "CAMERA");
@@ -139,19 +134,15 @@ TEST_F(AppApiTest, ListAnswersAndTheirFailures) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    server_.route("GET", "/brenvold/api/v1/apps", row.answer);
-    CompletionWaiter<Result<std::vector<BrenvoldApp>>> done;
-    AppApi::getApps(nullptr, done.callback());
-    auto result = take(done);
+    server.route("GET", "/brenvold/api/v1/apps", row.answer);
+    auto result = await<Result<std::vector<BrenvoldApp>>>([&](auto done) { AppApi::getApps(nullptr, done); });
     EXPECT_EQ(result ? "success:" + std::to_string(result.value().size()) : describe(result), row.expected);
   }
 }
 
 TEST_F(AppApiTest, GetReadsOneApp) {
-  server_.route("GET", "/brenvold/api/v1/apps/a1", answer(kTwoApps));
-  CompletionWaiter<Result<BrenvoldApp>> done;
-  AppApi::get("a1", done.callback());
-  auto result = take(done);
+  server.route("GET", "/brenvold/api/v1/apps/a1", answer(kTwoApps));
+  auto result = await<Result<BrenvoldApp>>([&](auto done) { AppApi::get("a1", done); });
   ASSERT_TRUE(result) << describe(result);
   EXPECT_EQ(result.value().uuid, "a1");
 }
@@ -173,22 +164,19 @@ TEST_F(AppApiTest, GetWrapsEveryDecodingFailure) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    server_.route("GET", "/brenvold/api/v1/apps/a1", row.answer);
-    CompletionWaiter<Result<BrenvoldApp>> done;
-    AppApi::get("a1", done.callback());
-    EXPECT_EQ(describe(take(done)), row.expected);
+    server.route("GET", "/brenvold/api/v1/apps/a1", row.answer);
+    EXPECT_EQ(describe(await<Result<BrenvoldApp>>([&](auto done) { AppApi::get("a1", done); })), row.expected);
   }
 }
 
 TEST_F(AppApiTest, CreatePostsTheWebLinkAndAnswersTheCreatedApp) {
-  server_.route("POST", "/brenvold/api/v1/apps", answer(R"({"results":[{"uuid":"new","type":"WEBCLIP"}]})"));
-  CompletionWaiter<Result<BrenvoldApp>> done;
-  AppApi::create(BrenvoldApp::webLink("Wiki", "https://wiki.example", false), done.callback());
-  auto result = take(done);
+  server.route("POST", "/brenvold/api/v1/apps", answer(R"({"results":[{"uuid":"new","type":"WEBCLIP"}]})"));
+  auto result = await<Result<BrenvoldApp>>(
+      [&](auto done) { AppApi::create(BrenvoldApp::webLink("Wiki", "https://wiki.example", false), done); });
   ASSERT_TRUE(result) << describe(result);
   EXPECT_EQ(result.value().uuid, "new");
 
-  auto requests = server_.requests();
+  auto requests = server.requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].method, "POST");
   EXPECT_EQ(requests[0].header("Content-Type"), "application/json; charset=utf-8");
@@ -209,62 +197,50 @@ TEST_F(AppApiTest, CreateFailures) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    server_.route("POST", "/brenvold/api/v1/apps", row.answer);
-    CompletionWaiter<Result<BrenvoldApp>> done;
-    AppApi::create(BrenvoldApp{}, done.callback());
-    EXPECT_EQ(describe(take(done)), row.expected);
+    server.route("POST", "/brenvold/api/v1/apps", row.answer);
+    EXPECT_EQ(describe(await<Result<BrenvoldApp>>([&](auto done) { AppApi::create(BrenvoldApp{}, done); })),
+              row.expected);
   }
 }
 
 TEST_F(AppApiTest, UpdatePutsTheAppUnderItsUuid) {
-  server_.route("PUT", "/brenvold/api/v1/apps/a1", answer(R"({"results":[{"uuid":"a1","defaultName":"New"}]})"));
+  server.route("PUT", "/brenvold/api/v1/apps/a1", answer(R"({"results":[{"uuid":"a1","defaultName":"New"}]})"));
   BrenvoldApp app;
   app.uuid = "a1";
   app.defaultName = "New";
-  CompletionWaiter<Result<BrenvoldApp>> done;
-  AppApi::update(app, done.callback());
-  auto result = take(done);
+  auto result = await<Result<BrenvoldApp>>([&](auto done) { AppApi::update(app, done); });
   ASSERT_TRUE(result) << describe(result);
   EXPECT_EQ(result.value().defaultName, "New");
-  auto requests = server_.requests();
+  auto requests = server.requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(nlohmann::json::parse(requests[0].body), unordered(app.toJson()));
 
-  server_.route("PUT", "/brenvold/api/v1/apps/a1", answer(R"({"results":[]})"));
-  CompletionWaiter<Result<BrenvoldApp>> empty;
-  AppApi::update(app, empty.callback());
-  EXPECT_EQ(describe(take(empty)), "noResultReceived");
+  server.route("PUT", "/brenvold/api/v1/apps/a1", answer(R"({"results":[]})"));
+  EXPECT_EQ(describe(await<Result<BrenvoldApp>>([&](auto done) { AppApi::update(app, done); })), "noResultReceived");
 }
 
 TEST_F(AppApiTest, DeleteAnswersTheServersText) {
-  server_.route("DELETE", "/brenvold/api/v1/apps/a1", answer(R"({"results":["deleted"]})"));
+  server.route("DELETE", "/brenvold/api/v1/apps/a1", answer(R"({"results":["deleted"]})"));
   BrenvoldApp app;
   app.uuid = "a1";
-  CompletionWaiter<Result<std::string>> byApp;
-  AppApi::delete_(app, byApp.callback());
-  auto result = take(byApp);
+  auto result = await<Result<std::string>>([&](auto done) { AppApi::delete_(app, done); });
   ASSERT_TRUE(result) << describe(result);
   EXPECT_EQ(result.value(), "deleted");
 
-  server_.route("DELETE", "/brenvold/api/v1/apps/a1", answer(R"({"results":[]})"));
-  CompletionWaiter<Result<std::string>> byUuid;
-  AppApi::delete_("a1", byUuid.callback());
-  EXPECT_EQ(describe(take(byUuid)), "deserializationError(noResultReceived)");
-  EXPECT_EQ(server_.requestCount(), 2u);
+  server.route("DELETE", "/brenvold/api/v1/apps/a1", answer(R"({"results":[]})"));
+  EXPECT_EQ(describe(await<Result<std::string>>([&](auto done) { AppApi::delete_("a1", done); })),
+            "deserializationError(noResultReceived)");
+  EXPECT_EQ(server.requestCount(), 2u);
 }
 
 TEST_F(AppApiTest, EmptyUuidIsSentAsAnEmptySegment) {
-  server_.route("PUT", "/brenvold/api/v1/apps/", answer(R"({"results":[{"uuid":""}]})"));
-  server_.route("DELETE", "/brenvold/api/v1/apps/", answer(R"({"results":["ok"]})"));
+  server.route("PUT", "/brenvold/api/v1/apps/", answer(R"({"results":[{"uuid":""}]})"));
+  server.route("DELETE", "/brenvold/api/v1/apps/", answer(R"({"results":["ok"]})"));
   BrenvoldApp app;
   app.uuid = "";
-  CompletionWaiter<Result<BrenvoldApp>> updated;
-  AppApi::update(app, updated.callback());
-  EXPECT_TRUE(take(updated));
-  CompletionWaiter<Result<std::string>> deleted;
-  AppApi::delete_(app, deleted.callback());
-  EXPECT_TRUE(take(deleted));
-  for (const auto& request : server_.requests()) EXPECT_EQ(request.path, "/brenvold/api/v1/apps/");
+  EXPECT_TRUE(await<Result<BrenvoldApp>>([&](auto done) { AppApi::update(app, done); }));
+  EXPECT_TRUE(await<Result<std::string>>([&](auto done) { AppApi::delete_(app, done); }));
+  for (const auto& request : server.requests()) EXPECT_EQ(request.path, "/brenvold/api/v1/apps/");
 }
 
 TEST_F(AppApiTest, FailuresBeforeSendingCompleteAtOnce) {
@@ -279,8 +255,8 @@ TEST_F(AppApiTest, FailuresBeforeSendingCompleteAtOnce) {
   ASSERT_TRUE(remove.called());
   EXPECT_EQ(describe(std::get<0>(*remove.wait())), "updateWithoutUuid");
 
-  dependencies_->primary.reset();
-  dependencies_->fallback.reset();
+  dependencies->primary.reset();
+  dependencies->fallback.reset();
   CompletionWaiter<Result<BrenvoldApp>> get(platform::Seconds(0));
   AppApi::get("a1", get.callback());
   ASSERT_TRUE(get.called());
@@ -296,25 +272,22 @@ TEST_F(AppApiTest, FailuresBeforeSendingCompleteAtOnce) {
   ASSERT_TRUE(list.called());
   EXPECT_EQ(describe(std::get<0>(*list.wait())), "invalidEndpoint(/apps)");
 
-  EXPECT_EQ(server_.requestCount(), 0u);
+  EXPECT_EQ(server.requestCount(), 0u);
 }
 
 TEST_F(AppApiTest, FallbackServerUrlIsUsedWithoutPrimary) {
-  dependencies_->primary.reset();
-  dependencies_->fallback = server_.baseUrl();
-  server_.route("GET", "/brenvold/api/v1/apps/ios/systemApps", answer(R"({"results":[{}]})"));
-  CompletionWaiter<Result<std::vector<IosSystemAppItem>>> done;
-  AppApi::getIosSystemApps(done.callback());
-  auto result = take(done);
+  dependencies->primary.reset();
+  dependencies->fallback = server.baseUrl();
+  server.route("GET", "/brenvold/api/v1/apps/ios/systemApps", answer(R"({"results":[{}]})"));
+  auto result = await<Result<std::vector<IosSystemAppItem>>>([&](auto done) { AppApi::getIosSystemApps(done); });
   ASSERT_TRUE(result) << describe(result);
   EXPECT_EQ(result.value().size(), 1u);
 }
 
 TEST_F(AppApiTest, TransportFailureIsAConnectionError) {
-  server_.stop();
-  CompletionWaiter<Result<BrenvoldApp>> done;
-  AppApi::get("a1", done.callback());
-  EXPECT_EQ(describe(take(done)), "connectionError(network)");
+  server.stop();
+  EXPECT_EQ(describe(await<Result<BrenvoldApp>>([&](auto done) { AppApi::get("a1", done); })),
+            "connectionError(network)");
 }
 
 TEST(AppApiPathTest, UuidTravelsAsOneSegment) {

@@ -19,21 +19,19 @@ constexpr const char* kPath = "/brenvold/api/v1/appAutoDeployments";
 class AppAutoDeploymentApiTest : public testing::CatalogServerTest {
  protected:
   std::vector<AppAutoDeployment> fetch() {
-    CompletionWaiter<std::vector<AppAutoDeployment>> done;
-    AppAutoDeploymentApi::getAppAutoDeployments(done.callback());
-    auto values = done.wait();
-    return values ? std::get<0>(*values) : std::vector<AppAutoDeployment>{};
+    return await<std::vector<AppAutoDeployment>>([](auto done) { AppAutoDeploymentApi::getAppAutoDeployments(done); });
   }
 };
 
 TEST_F(AppAutoDeploymentApiTest, ReadsTheRulesInTheServersOrder) {
-  server_.route("GET", kPath, answer(R"({"results":[{"uuid":"r2","appUuid":"a","roleUuid":"x","organizationUuid":"o"},{}]})"));
+  server.route("GET", kPath,
+               answer(R"({"results":[{"uuid":"r2","appUuid":"a","roleUuid":"x","organizationUuid":"o"},{}]})"));
   auto rules = fetch();
   ASSERT_EQ(rules.size(), 2u);
   EXPECT_EQ(rules[0].uuid, "r2");
   EXPECT_EQ(rules[0].organizationUuid, "o");
   EXPECT_FALSE(rules[1].uuid || rules[1].appUuid || rules[1].roleUuid || rules[1].organizationUuid);
-  auto requests = server_.requests();
+  auto requests = server.requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].method, "GET");
   EXPECT_TRUE(requests[0].query.empty());
@@ -53,16 +51,16 @@ TEST_F(AppAutoDeploymentApiTest, EveryFailureIsAnEmptyList) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    server_.route("GET", kPath, row.response);
+    server.route("GET", kPath, row.response);
     EXPECT_TRUE(fetch().empty());
   }
-  server_.stop();
+  server.stop();
   EXPECT_TRUE(fetch().empty());
 }
 
 TEST_F(AppAutoDeploymentApiTest, WithoutCompletionTheRequestIsStillSent) {
   CompletionWaiter<> arrived;
-  server_.route("GET", kPath, [signal = arrived.callback()](const platform::testing::RecordedRequest&) {
+  server.route("GET", kPath, [signal = arrived.callback()](const platform::testing::RecordedRequest&) {
     signal();
     return answer(R"({"results":[]})");
   });
@@ -71,24 +69,24 @@ TEST_F(AppAutoDeploymentApiTest, WithoutCompletionTheRequestIsStillSent) {
 }
 
 TEST_F(AppAutoDeploymentApiTest, ServerUrlIsJoinedAsItStands) {
-  dependencies_->primary = server_.baseUrl() + "/";
-  server_.route("GET", "/" + std::string(kPath), answer(R"({"results":[{"uuid":"r"}]})"));
+  dependencies->primary = server.baseUrl() + "/";
+  server.route("GET", "/" + std::string(kPath), answer(R"({"results":[{"uuid":"r"}]})"));
   EXPECT_EQ(fetch().size(), 1u);
-  ASSERT_EQ(server_.requestCount(), 1u);
-  EXPECT_EQ(server_.requests()[0].path, "//brenvold/api/v1/appAutoDeployments");
+  ASSERT_EQ(server.requestCount(), 1u);
+  EXPECT_EQ(server.requests()[0].path, "//brenvold/api/v1/appAutoDeployments");
 }
 
 TEST_F(AppAutoDeploymentApiTest, WithoutServerUrlCompletesAtOnceWithNothing) {
-  dependencies_->primary.reset();
+  dependencies->primary.reset();
   CompletionWaiter<std::vector<AppAutoDeployment>> done(platform::Seconds(0));
   AppAutoDeploymentApi::getAppAutoDeployments(done.callback());
   ASSERT_TRUE(done.called());
   EXPECT_TRUE(std::get<0>(*done.wait()).empty());
-  dependencies_->primary = "not a url";
+  dependencies->primary = "not a url";
   CompletionWaiter<std::vector<AppAutoDeployment>> unparsable(platform::Seconds(0));
   AppAutoDeploymentApi::getAppAutoDeployments(unparsable.callback());
   EXPECT_TRUE(unparsable.called());
-  EXPECT_EQ(server_.requestCount(), 0u);
+  EXPECT_EQ(server.requestCount(), 0u);
 }
 
 }  // namespace

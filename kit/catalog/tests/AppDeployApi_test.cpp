@@ -43,9 +43,7 @@ class AppDeployApiTest : public testing::CatalogServerTest {
   }
 
   Result<AppDeployment> send() {
-    CompletionWaiter<Result<AppDeployment>> done;
-    AppDeployApi::create(report_, version_, done.callback());
-    return take(done);
+    return await<Result<AppDeployment>>([&](auto done) { AppDeployApi::create(report_, version_, done); });
   }
 
   FakeAppVersion version_;
@@ -53,7 +51,7 @@ class AppDeployApiTest : public testing::CatalogServerTest {
 };
 
 TEST_F(AppDeployApiTest, PostsTheReportAndAnswersTheServersDeployment) {
-  server_.route("POST", kPath, answer(R"({"results":[{"versionUuid":"Y","successful":true,"allowDirectDownload":true,
+  server.route("POST", kPath, answer(R"({"results":[{"versionUuid":"Y","successful":true,"allowDirectDownload":true,
       "deploymentProviders":[{"name":"Device management","type":"MDM"},{"type":"VPP"},{"type":"MDM"}]}]})"));
   auto result = send();
   ASSERT_TRUE(result) << describe(result);
@@ -62,7 +60,7 @@ TEST_F(AppDeployApiTest, PostsTheReportAndAnswersTheServersDeployment) {
   const auto types = result.value().deploymentProviderTypesString();
   EXPECT_TRUE(types == "MDM, VPP" || types == "VPP, MDM") << types;
 
-  auto requests = server_.requests();
+  auto requests = server.requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].method, "POST");
   EXPECT_EQ(requests[0].path, kPath);
@@ -87,10 +85,10 @@ TEST_F(AppDeployApiTest, AnswerFailures) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    server_.route("POST", kPath, row.response);
+    server.route("POST", kPath, row.response);
     EXPECT_EQ(describe(send()), row.expected);
   }
-  server_.stop();
+  server.stop();
   EXPECT_EQ(describe(send()), "connectionError(network)");
 }
 
@@ -113,9 +111,9 @@ TEST_F(AppDeployApiTest, FailuresBeforeSendingCompleteAtOnceAndSendNothing) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     if (row.withServer) {
-      dependencies_->primary = server_.baseUrl();
+      dependencies->primary = server.baseUrl();
     } else {
-      dependencies_->primary.reset();
+      dependencies->primary.reset();
     }
     version_.app = row.app;
     version_.versionUuid = row.version;
@@ -125,19 +123,19 @@ TEST_F(AppDeployApiTest, FailuresBeforeSendingCompleteAtOnceAndSendNothing) {
     ASSERT_TRUE(done.called());
     EXPECT_EQ(describe(std::get<0>(*done.wait())), row.expected);
   }
-  EXPECT_EQ(server_.requestCount(), 0u);
+  EXPECT_EQ(server.requestCount(), 0u);
 }
 
 TEST_F(AppDeployApiTest, UuidsTravelAsSingleSegments) {
   version_.app = "a b/c";
   version_.versionUuid = "v?1";
   report_.versionUuid = "v?1";
-  server_.route("POST", "/brenvold/api/v1/apps/a b/c/versions/v?1/deployments",
-                answer(R"({"results":[{"deploymentProviders":[]}]})"));
+  server.route("POST", "/brenvold/api/v1/apps/a b/c/versions/v?1/deployments",
+               answer(R"({"results":[{"deploymentProviders":[]}]})"));
   auto result = send();
   EXPECT_TRUE(result) << describe(result);
-  ASSERT_EQ(server_.requestCount(), 1u);
-  EXPECT_TRUE(server_.requests()[0].query.empty());
+  ASSERT_EQ(server.requestCount(), 1u);
+  EXPECT_TRUE(server.requests()[0].query.empty());
 }
 
 }  // namespace

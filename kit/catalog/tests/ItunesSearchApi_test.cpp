@@ -27,39 +27,35 @@ constexpr const char* kEntries = R"({"resultCount":2,"results":[
 class ItunesSearchApiTest : public testing::CatalogServerTest {
  protected:
   std::vector<ItunesResult> lookup(const std::vector<std::string>& ids) {
-    CompletionWaiter<std::vector<ItunesResult>> done;
-    ItunesSearchApi(server_.url("/lookup")).lookup(ids, done.callback());
-    auto values = done.wait();
-    return values ? std::get<0>(*values) : std::vector<ItunesResult>{};
+    return await<std::vector<ItunesResult>>(
+        [&](auto done) { ItunesSearchApi(server.url("/lookup")).lookup(ids, done); });
   }
 };
 
 TEST_F(ItunesSearchApiTest, JoinsTheIdsAndAnswersTheEntries) {
-  server_.route("GET", "/lookup", answer(kEntries));
+  server.route("GET", "/lookup", answer(kEntries));
   auto results = lookup({"a.b", "c.d"});
   ASSERT_EQ(results.size(), 2u);
   EXPECT_EQ(results[0].bundleId, "a.b");
   EXPECT_EQ(results[0].artworkUrl100, "https://img.example/a.png");
   EXPECT_EQ(results[1].bundleId, "c.d");
-  ASSERT_EQ(server_.requestCount(), 1u);
-  EXPECT_EQ(server_.requests()[0].query, "bundleId=a.b,c.d");
+  ASSERT_EQ(server.requestCount(), 1u);
+  EXPECT_EQ(server.requests()[0].query, "bundleId=a.b,c.d");
 }
 
 TEST_F(ItunesSearchApiTest, GoesOutWithoutDeviceHeadersOrCookies) {
-  server_.route("GET", "/lookup", answer(kEntries));
-  server_.route("GET", "/brenvold/api/v1/apps/ios/systemApps", answer(R"({"results":[]})"));
-  auto base = *platform::URL::fromString(server_.baseUrl() + "/");
+  server.route("GET", "/lookup", answer(kEntries));
+  server.route("GET", "/brenvold/api/v1/apps/ios/systemApps", answer(R"({"results":[]})"));
+  auto base = *platform::URL::fromString(server.baseUrl() + "/");
   platform::HTTPCookieStorage::shared().setCookiesFromResponse({"SESSION=secret; Path=/"}, base);
 
   // The application's session carries both to its server ...
-  CompletionWaiter<Result<std::vector<IosSystemAppItem>>> ownServer;
-  AppApi::getIosSystemApps(ownServer.callback());
-  ownServer.wait();
+  await<Result<std::vector<IosSystemAppItem>>>([](auto done) { AppApi::getIosSystemApps(done); });
   // ... the lookup carries neither.
   EXPECT_EQ(lookup({"a.b"}).size(), 2u);
   platform::HTTPCookieStorage::shared().deleteCookie("SESSION", "127.0.0.1");
 
-  auto requests = server_.requests();
+  auto requests = server.requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[0].header("Brenvold-Device-Key"), "device-key-secret");
   EXPECT_TRUE(requests[0].header("Cookie").has_value());
@@ -70,10 +66,10 @@ TEST_F(ItunesSearchApiTest, GoesOutWithoutDeviceHeadersOrCookies) {
 }
 
 TEST_F(ItunesSearchApiTest, IdsAreEncodedAsQueryValues) {
-  server_.route("GET", "/lookup", answer(kEntries));
+  server.route("GET", "/lookup", answer(kEntries));
   EXPECT_EQ(lookup({"a b", "x&entity=software#top"}).size(), 2u);
-  ASSERT_EQ(server_.requestCount(), 1u);
-  EXPECT_EQ(server_.requests()[0].query, "bundleId=a%20b,x%26entity%3Dsoftware%23top");
+  ASSERT_EQ(server.requestCount(), 1u);
+  EXPECT_EQ(server.requests()[0].query, "bundleId=a%20b,x%26entity%3Dsoftware%23top");
 }
 
 TEST_F(ItunesSearchApiTest, EveryFailureIsAnEmptyList) {
@@ -90,16 +86,16 @@ TEST_F(ItunesSearchApiTest, EveryFailureIsAnEmptyList) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    server_.route("GET", "/lookup", row.response);
+    server.route("GET", "/lookup", row.response);
     EXPECT_TRUE(lookup({"a.b"}).empty());
   }
-  server_.stop();
+  server.stop();
   EXPECT_TRUE(lookup({"a.b"}).empty());
 }
 
 TEST_F(ItunesSearchApiTest, NothingToLookUpCompletesAtOnce) {
   CompletionWaiter<std::vector<ItunesResult>> empty(platform::Seconds(0));
-  ItunesSearchApi(server_.url("/lookup")).lookup({}, empty.callback());
+  ItunesSearchApi(server.url("/lookup")).lookup({}, empty.callback());
   ASSERT_TRUE(empty.called());
   EXPECT_TRUE(std::get<0>(*empty.wait()).empty());
 
@@ -107,7 +103,7 @@ TEST_F(ItunesSearchApiTest, NothingToLookUpCompletesAtOnce) {
   ItunesSearchApi("not a url").lookup({"a.b"}, badBase.callback());
   ASSERT_TRUE(badBase.called());
   EXPECT_TRUE(std::get<0>(*badBase.wait()).empty());
-  EXPECT_EQ(server_.requestCount(), 0u);
+  EXPECT_EQ(server.requestCount(), 0u);
 }
 
 TEST(ItunesSearchApiSettingTest, EndpointComesFromTheBundleElseTheDefault) {

@@ -19,17 +19,16 @@ using testing::describe;
 class VppApiTest : public testing::CatalogServerTest {
  protected:
   std::vector<platform::URLQueryItem> lastQuery() {
-    auto requests = server_.requests();
+    auto requests = server.requests();
     if (requests.empty() || requests.back().query.empty()) return {};
     return *platform::URLComponents::fromString("http://h/?" + requests.back().query)->queryItems();
   }
 };
 
 TEST_F(VppApiTest, TokensWithFilter) {
-  server_.route("GET", "/brenvold/api/v1/vpp/tokens", answer(R"({"results":[{"uuid":"t1"},{}]})"));
-  CompletionWaiter<Result<std::vector<VppToken>>> done;
-  VppApi::getVppTokens(std::make_shared<StringFilter>("name", "School"), done.callback());
-  auto result = take(done);
+  server.route("GET", "/brenvold/api/v1/vpp/tokens", answer(R"({"results":[{"uuid":"t1"},{}]})"));
+  auto result = await<Result<std::vector<VppToken>>>(
+      [&](auto done) { VppApi::getVppTokens(std::make_shared<StringFilter>("name", "School"), done); });
   ASSERT_TRUE(result) << describe(result);
   ASSERT_EQ(result.value().size(), 2u);
   EXPECT_EQ(result.value()[0].uuid, "t1");
@@ -40,49 +39,45 @@ TEST_F(VppApiTest, TokensWithFilter) {
 
 TEST_F(VppApiTest, LicenseBaseInfosOfOneTokenAndOfAll) {
   const char* body = R"({"results":[{"appUuid":"a","licenseCountMap":{"AVAILABLE":5,"ASSOCIATED":20},"platforms":["IOS","VR"]}]})";
-  server_.route("GET", "/brenvold/api/v1/vpp/t1/licenses/baseInfo", answer(body));
-  server_.route("GET", "/brenvold/api/v1/vpp/licenses/baseInfo", answer(body));
+  server.route("GET", "/brenvold/api/v1/vpp/t1/licenses/baseInfo", answer(body));
+  server.route("GET", "/brenvold/api/v1/vpp/licenses/baseInfo", answer(body));
 
-  CompletionWaiter<Result<std::vector<VppLicenseBaseInfo>>> ofToken;
-  VppApi::getVppLicenseBaseInfos("t1", nullptr, ofToken.callback());
-  auto infos = take(ofToken);
+  auto infos = await<Result<std::vector<VppLicenseBaseInfo>>>(
+      [&](auto done) { VppApi::getVppLicenseBaseInfos("t1", nullptr, done); });
   ASSERT_TRUE(infos) << describe(infos);
   ASSERT_EQ(infos.value().size(), 1u);
   EXPECT_EQ(infos.value()[0].availableCount(), 5);
   EXPECT_EQ(infos.value()[0].platforms, (std::vector{Platform::iOS, Platform::unknown}));
   EXPECT_TRUE(lastQuery().empty());
 
-  CompletionWaiter<Result<std::vector<VppLicenseBaseInfo>>> all;
-  VppApi::getAllVppLicenseBaseInfos(all.callback());
-  auto allInfos = take(all);
+  auto allInfos =
+      await<Result<std::vector<VppLicenseBaseInfo>>>([&](auto done) { VppApi::getAllVppLicenseBaseInfos(done); });
   ASSERT_TRUE(allInfos) << describe(allInfos);
   EXPECT_EQ(allInfos.value().size(), 1u);
   EXPECT_TRUE(lastQuery().empty());
 }
 
 TEST_F(VppApiTest, EmptyTokenGivesTwoSlashes) {
-  server_.route("GET", "/brenvold/api/v1/vpp//licenses/baseInfo", answer(R"({"total":0})"));
-  CompletionWaiter<Result<std::vector<VppLicenseBaseInfo>>> done;
-  VppApi::getVppLicenseBaseInfos("", nullptr, done.callback());
-  auto result = take(done);
+  server.route("GET", "/brenvold/api/v1/vpp//licenses/baseInfo", answer(R"({"total":0})"));
+  auto result = await<Result<std::vector<VppLicenseBaseInfo>>>(
+      [&](auto done) { VppApi::getVppLicenseBaseInfos("", nullptr, done); });
   ASSERT_TRUE(result) << describe(result);
   EXPECT_TRUE(result.value().empty());
-  ASSERT_EQ(server_.requestCount(), 1u);
-  EXPECT_EQ(server_.requests()[0].path, "/brenvold/api/v1/vpp//licenses/baseInfo");
+  ASSERT_EQ(server.requestCount(), 1u);
+  EXPECT_EQ(server.requests()[0].path, "/brenvold/api/v1/vpp//licenses/baseInfo");
 }
 
 TEST_F(VppApiTest, Failures) {
-  server_.route("GET", "/brenvold/api/v1/vpp/tokens", answer(R"({"results":[{"uuid":7}]})"));
-  CompletionWaiter<Result<std::vector<VppToken>>> wrongType;
-  VppApi::getVppTokens(nullptr, wrongType.callback());
-  EXPECT_EQ(describe(take(wrongType)), "deserializationError(coding)");
+  server.route("GET", "/brenvold/api/v1/vpp/tokens", answer(R"({"results":[{"uuid":7}]})"));
+  EXPECT_EQ(describe(await<Result<std::vector<VppToken>>>([&](auto done) { VppApi::getVppTokens(nullptr, done); })),
+            "deserializationError(coding)");
 
-  dependencies_->primary.reset();
+  dependencies->primary.reset();
   CompletionWaiter<Result<std::vector<VppLicenseBaseInfo>>> noServer(platform::Seconds(0));
   VppApi::getAllVppLicenseBaseInfos(noServer.callback());
   ASSERT_TRUE(noServer.called());
   EXPECT_EQ(describe(std::get<0>(*noServer.wait())), "invalidEndpoint(/vpp/licenses/baseInfo)");
-  EXPECT_EQ(server_.requestCount(), 1u);
+  EXPECT_EQ(server.requestCount(), 1u);
 }
 
 }  // namespace

@@ -2,63 +2,37 @@
 // The verbs, list requests and invitation requests over real HTTP against a loopback server.
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "TestSupport.h"
 #include "kit/core/BrenvoldApi.h"
 #include "kit/core/Filters.h"
 #include "kit/core/InvitationRequests.h"
-#include "platform/foundation/Log.h"
 #include "platform/foundation/PercentEncoding.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/testing/CompletionWaiter.h"
-#include "platform/testing/FakeHttpServer.h"
 
 namespace brenvoldkit {
 namespace {
 
-using platform::testing::CompletionWaiter;
-using platform::testing::FakeHttpServer;
 using platform::testing::FakeResponse;
 using platform::testing::RecordedRequest;
 using testing::describe;
-using testing::FakeDependencies;
+using testing::Item;
 using testing::RecordingRequestDelegate;
 using testing::RequestOutcome;
-using testing::Item;
 
-class LoopbackTest : public ::testing::Test {
+class LoopbackTest : public testing::LoopbackApiTest {
  protected:
+  LoopbackTest() { completesOffTestThread = true; }
   void SetUp() override {
-    platform::URLSessionConfiguration configuration = platform::URLSessionConfiguration::ephemeralConfiguration();
+    LoopbackApiTest::SetUp();
+    dependencies->primary = server.url("/srv");
+  }
+  platform::URLSessionConfiguration sessionConfiguration() const override {
+    auto configuration = platform::URLSessionConfiguration::ephemeralConfiguration();
     configuration.httpAdditionalHeaders.setValue("application/json; charset=utf-8", "Content-Type");
     configuration.httpAdditionalHeaders.setValue("application/json; charset=utf-8", "Accept");
     configuration.httpAdditionalHeaders.setValue("key-1", "Brenvold-Device-Key");
     configuration.httpAdditionalHeaders.setValue("device-1", "Brenvold-Device-Uuid");
-    dependencies->session = platform::URLSession::create(configuration);
-    dependencies->primary = server.url("/srv");
-    setupBrenvoldApi(dependencies);
-    previousSink = platform::Log::setSink([](const platform::LogRecord&) {});
-  }
-  void TearDown() override {
-    dependencies->session->invalidateAndCancel();
-    dependencies->session.reset();
-    server.stop();
-    platform::Log::setSink(previousSink);
-  }
-
-  template <class T>
-  Result<T> await(const std::function<void(BrenvoldApi::Completion<T>)>& start) {
-    CompletionWaiter<Result<T>> waiter;
-    auto callback = waiter.callback();
-    auto testThread = std::this_thread::get_id();
-    start([callback, testThread](Result<T> result) {
-      EXPECT_NE(std::this_thread::get_id(), testThread);  // on the session's queue
-      callback(std::move(result));
-    });
-    auto values = waiter.wait();
-    if (!values) return Result<T>::failure(ApiError::noDataReceived());
-    return std::get<0>(std::move(*values));
+    return configuration;
   }
 
   RecordedRequest lastRequest() {
@@ -73,10 +47,6 @@ class LoopbackTest : public ::testing::Test {
     EXPECT_EQ(request.header("Brenvold-Device-Key"), "key-1");
     EXPECT_EQ(request.header("Brenvold-Device-Uuid"), "device-1");
   }
-
-  FakeHttpServer server;
-  std::shared_ptr<FakeDependencies> dependencies = std::make_shared<FakeDependencies>();
-  platform::Log::Sink previousSink;
 };
 
 const std::string kPrefix = "/srv/brenvold/api/v1";
@@ -89,35 +59,36 @@ TEST_F(LoopbackTest, EveryVerbSendsItsMethodPathAndBody) {
   server.route("DELETE", kPrefix + "/items/u1", FakeResponse::json(R"({"results":["deleted"]})"));
   server.route("GET", "/direct", FakeResponse::json(R"({"name":"direct"})"));
 
-  auto list = await<std::vector<Item>>([](auto c) { BrenvoldApi::getListFromEndpoint<Item>("items", c); });
+  auto list = await<Result<std::vector<Item>>>([](auto c) { BrenvoldApi::getListFromEndpoint<Item>("items", c); });
   ASSERT_TRUE(list) << describe(list.error());
   EXPECT_EQ(list.value().size(), 2u);
   EXPECT_EQ(lastRequest().method, "GET");
   EXPECT_EQ(lastRequest().body, "");
   expectSessionHeaders(lastRequest());
 
-  auto one = await<Item>([](auto c) { BrenvoldApi::getEntityResult<Item>("/items", "u 1", c); });
+  auto one = await<Result<Item>>([](auto c) { BrenvoldApi::getEntityResult<Item>("/items", "u 1", c); });
   ASSERT_TRUE(one) << describe(one.error());
   EXPECT_EQ(one.value().weight, 2.0);
 
-  auto created = await<Item>([](auto c) { BrenvoldApi::postToEndpoint<Item>(Item{"new", 1.5}, "/items", c); });
+  auto created = await<Result<Item>>([](auto c) { BrenvoldApi::postToEndpoint<Item>(Item{"new", 1.5}, "/items", c); });
   ASSERT_TRUE(created) << describe(created.error());
   EXPECT_EQ(created.value().name, "created");
   EXPECT_EQ(lastRequest().method, "POST");
   EXPECT_EQ(lastRequest().body, R"({"name":"new","weight":1.5})");
   expectSessionHeaders(lastRequest());
 
-  auto updated = await<Item>([](auto c) { BrenvoldApi::putToEndpoint<Item>(Item{"u"}, "/items", "u1", c); });
+  auto updated = await<Result<Item>>([](auto c) { BrenvoldApi::putToEndpoint<Item>(Item{"u"}, "/items", "u1", c); });
   ASSERT_TRUE(updated) << describe(updated.error());
   EXPECT_EQ(lastRequest().method, "PUT");
   EXPECT_EQ(lastRequest().body, R"({"name":"u"})");
 
-  auto deleted = await<std::string>([](auto c) { BrenvoldApi::deleteAtEndpointWithUuid("/items", "u1", c); });
+  auto deleted = await<Result<std::string>>([](auto c) { BrenvoldApi::deleteAtEndpointWithUuid("/items", "u1", c); });
   ASSERT_TRUE(deleted) << describe(deleted.error());
   EXPECT_EQ(deleted.value(), "deleted");
   EXPECT_EQ(lastRequest().method, "DELETE");
 
-  auto direct = await<Item>([&](auto c) { BrenvoldApi::getFromUrl<Item>(*platform::URL::fromString(server.url("/direct")), c); });
+  auto direct = await<Result<Item>>(
+      [&](auto c) { BrenvoldApi::getFromUrl<Item>(*platform::URL::fromString(server.url("/direct")), c); });
   ASSERT_TRUE(direct) << describe(direct.error());
   EXPECT_EQ(direct.value().name, "direct");
 }
@@ -125,7 +96,8 @@ TEST_F(LoopbackTest, EveryVerbSendsItsMethodPathAndBody) {
 TEST_F(LoopbackTest, ListRequestSendsLocaleThenFilter) {
   server.route("GET", kPrefix + "/apps", FakeResponse::json(R"({"results":[{"name":"a"}],"errors":{"3222":null}})"));
   auto filter = Filters::and_({Filters::whereField("owner")->isEqual("me+you"), Filters::whereUuid()->isNotEqual("x")});
-  auto apps = await<std::vector<Item>>([&](auto c) { BrenvoldApi::getResults<Item>("/apps", filter, "de_DE", c); });
+  auto apps =
+      await<Result<std::vector<Item>>>([&](auto c) { BrenvoldApi::getResults<Item>("/apps", filter, "de_DE", c); });
   ASSERT_TRUE(apps) << describe(apps.error());
   EXPECT_EQ(apps.value().size(), 1u);
   auto request = lastRequest();
@@ -136,21 +108,22 @@ TEST_F(LoopbackTest, ListRequestSendsLocaleThenFilter) {
 TEST_F(LoopbackTest, ErrorStatusesNeverSucceed) {
   server.route("GET", kPrefix + "/apps", FakeResponse::json(R"({"message":"session expired"})", 401));
   server.route("GET", kPrefix + "/apps/x", FakeResponse{500, {}, "<html>boom</html>", "text/html"});
-  auto apps = await<std::vector<Item>>([](auto c) { BrenvoldApi::getResults<Item>("/apps", nullptr, std::nullopt, c); });
+  auto apps = await<Result<std::vector<Item>>>(
+      [](auto c) { BrenvoldApi::getResults<Item>("/apps", nullptr, std::nullopt, c); });
   ASSERT_FALSE(apps);
   EXPECT_EQ(describe(apps.error()), "deserializationError(status 401)");
-  auto one = await<Item>([](auto c) { BrenvoldApi::getEntityResult<Item>("/apps", "x", c); });
+  auto one = await<Result<Item>>([](auto c) { BrenvoldApi::getEntityResult<Item>("/apps", "x", c); });
   ASSERT_FALSE(one);
   EXPECT_EQ(describe(one.error()), "deserializationError(coding)");
 }
 
 TEST_F(LoopbackTest, UnreachableServerIsAConnectionError) {
   dependencies->primary = "http://127.0.0.1:1";
-  auto one = await<Item>([](auto c) { BrenvoldApi::getResultFromEndpoint<Item>("/x", c); });
+  auto one = await<Result<Item>>([](auto c) { BrenvoldApi::getResultFromEndpoint<Item>("/x", c); });
   ASSERT_FALSE(one);
   EXPECT_EQ(describe(one.error()), "connectionError(network)");
   dependencies->primary = "";  // a relative URL: the session refuses it
-  auto relative = await<Item>([](auto c) { BrenvoldApi::getResultFromEndpoint<Item>("/x", c); });
+  auto relative = await<Result<Item>>([](auto c) { BrenvoldApi::getResultFromEndpoint<Item>("/x", c); });
   ASSERT_FALSE(relative);
   EXPECT_EQ(describe(relative.error()), "connectionError(network)");
 }

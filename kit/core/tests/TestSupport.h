@@ -3,12 +3,19 @@
 
 // Stand-ins for what the application answers to the kit, and small helpers of the kit's tests.
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <thread>
+#include <tuple>
+#include <utility>
 
 #include "kit/core/APIRequest.h"
 #include "kit/core/ApiError.h"
@@ -16,8 +23,12 @@
 #include "kit/core/HTTPStatusError.h"
 #include "kit/core/JsonCodingError.h"
 #include "platform/foundation/JsonCoding.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NetworkError.h"
 #include "platform/foundation/URLSession.h"
+#include "platform/foundation/URLSessionConfiguration.h"
+#include "platform/testing/CompletionWaiter.h"
+#include "platform/testing/FakeHttpServer.h"
 
 namespace brenvoldkit::testing {
 
@@ -119,5 +130,54 @@ inline std::string describe(const ApiError& error) {
   if (std::dynamic_pointer_cast<const platform::NetworkError>(payload)) return out + "(network)";
   return out + "(?)";
 }
+
+/// Kit facades against a loopback server: dependencies registered for the test that point at
+/// `server`, on a real URL session with its own queue; the log is muted meanwhile.
+class LoopbackApiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previousSink_ = platform::Log::setSink([](const platform::LogRecord&) {});
+    dependencies->primary = server.baseUrl();
+    dependencies->session = platform::URLSession::create(sessionConfiguration());
+    setupBrenvoldApi(dependencies);
+  }
+  void TearDown() override {
+    // No completion may run into a finished test, and nothing registered may point at the server.
+    dependencies->session->invalidateAndCancel();
+    dependencies->session.reset();
+    setupBrenvoldApi(nullptr);
+    server.stop();
+    platform::Log::setSink(previousSink_);
+  }
+
+  /// The session's configuration: the default one unless the test needs other headers or storage.
+  virtual platform::URLSessionConfiguration sessionConfiguration() const { return {}; }
+
+  /// Starts a request with a completion taking a `T` and gives the one value it receives. Without a
+  /// completion the test fails and stops here.
+  template <class T, class Start>
+  T await(Start&& start) {
+    platform::testing::CompletionWaiter<T> waiter;
+    std::function<void(T)> callback = waiter.callback();
+    if (completesOffTestThread) {
+      callback = [callback, testThread = std::this_thread::get_id()](T value) {
+        EXPECT_NE(std::this_thread::get_id(), testThread);  // on the session's queue
+        callback(std::move(value));
+      };
+    }
+    std::forward<Start>(start)(callback);
+    auto values = waiter.wait();
+    if (!values) throw std::runtime_error("no completion");
+    return std::get<0>(std::move(*values));
+  }
+
+  /// Also expect every completion of `await` on another thread than the test's.
+  bool completesOffTestThread = false;
+  platform::testing::FakeHttpServer server;
+  std::shared_ptr<FakeDependencies> dependencies = std::make_shared<FakeDependencies>();
+
+ private:
+  platform::Log::Sink previousSink_;
+};
 
 }  // namespace brenvoldkit::testing

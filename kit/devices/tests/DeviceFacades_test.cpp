@@ -1,55 +1,30 @@
 // SPDX-License-Identifier: Apache-2.0
 // DeviceApi and AuthorizedDeviceApi against the loopback fake server: the request as it arrives,
 // the decoded answer and the failures.
+#include <gtest/gtest.h>
+
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "kit/core/Filters.h"
 #include "kit/core/tests/TestSupport.h"
 #include "kit/devices/AuthorizedDeviceApi.h"
 #include "kit/devices/DeviceApi.h"
-#include "platform/foundation/Log.h"
 #include "platform/testing/CompletionWaiter.h"
-#include "platform/testing/FakeHttpServer.h"
 
 namespace brenvoldkit {
 namespace {
 
 using platform::testing::CompletionWaiter;
-using platform::testing::FakeHttpServer;
 using platform::testing::FakeResponse;
 using testing::describe;
-using testing::FakeDependencies;
 
 constexpr const char* kApi = "/brenvold/api/v1";
 
-class DeviceFacadesTest : public ::testing::Test {
+class DeviceFacadesTest : public testing::LoopbackApiTest {
  protected:
-  void SetUp() override {
-    dependencies->primary = server.baseUrl();
-    dependencies->session = platform::URLSession::create();
-    setupBrenvoldApi(dependencies);
-    previousSink = platform::Log::setSink([](const platform::LogRecord&) {});
-  }
-  void TearDown() override {
-    dependencies->session->invalidateAndCancel();
-    platform::Log::setSink(previousSink);
-  }
-
-  /// Starts `start` with a waiter's completion and gives the result it receives.
-  template <class T, class Start>
-  std::optional<Result<T>> run(Start start) {
-    CompletionWaiter<Result<T>> waiter;
-    start(waiter.callback());
-    auto values = waiter.wait();
-    if (!values) return std::nullopt;
-    return std::get<0>(*values);
-  }
-
   /// Expects `start` to complete before it returns, with `expected`, and to send nothing.
   template <class T, class Start>
   void expectEarlyFailure(Start start, const std::string& expected) {
@@ -61,10 +36,6 @@ class DeviceFacadesTest : public ::testing::Test {
     EXPECT_EQ(describe(result.error()), expected);
     EXPECT_EQ(server.requestCount(), 0u);
   }
-
-  FakeHttpServer server;
-  std::shared_ptr<FakeDependencies> dependencies = std::make_shared<FakeDependencies>();
-  platform::Log::Sink previousSink;
 };
 
 constexpr const char* kDeviceAnswer = R"({"total":1,"status":"OK","results":[{
@@ -75,9 +46,9 @@ constexpr const char* kDeviceAnswer = R"({"total":1,"status":"OK","results":[{
 TEST_F(DeviceFacadesTest, GetDeviceDecodesTheFirstResult) {
   server.route("GET", std::string(kApi) + "/devices/dev-1", FakeResponse::json(kDeviceAnswer));
 
-  auto result = run<Device>([](auto done) { DeviceApi::get("dev-1", done); });
-  ASSERT_TRUE(result && *result) << (result ? describe(result->error()) : "no completion");
-  const Device& device = result->value();
+  auto result = await<Result<Device>>([](auto done) { DeviceApi::get("dev-1", done); });
+  ASSERT_TRUE(result) << describe(result.error());
+  const Device& device = result.value();
   EXPECT_EQ(device.uuid, "dev-1");
   EXPECT_EQ(device.sharedDeviceStatus, Device::SharedDeviceStatus::sharedUserNotLoggedIn);
   ASSERT_EQ(device.installedApps.size(), 1u);
@@ -110,10 +81,9 @@ TEST_F(DeviceFacadesTest, GetDeviceFailures) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     server.route("GET", std::string(kApi) + "/devices/d", row.response);
-    auto result = run<Device>([](auto done) { DeviceApi::get("d", done); });
-    ASSERT_TRUE(result);
-    ASSERT_FALSE(*result);
-    EXPECT_EQ(describe(result->error()), row.expected);
+    auto result = await<Result<Device>>([](auto done) { DeviceApi::get("d", done); });
+    ASSERT_FALSE(result);
+    EXPECT_EQ(describe(result.error()), row.expected);
   }
 }
 
@@ -124,15 +94,16 @@ TEST_F(DeviceFacadesTest, UuidsTravelAsOneEncodedSegment) {
 
   // The server sees the uuid decoded, as a part of the one segment it was sent in.
   server.route("GET", std::string(kApi) + "/devices/a/b ?#/installedApps", FakeResponse::json(R"({"results":[]})"));
-  auto result = run<std::vector<InstalledApp>>([](auto done) { DeviceApi::getInstalledApps("a/b ?#", done); });
-  ASSERT_TRUE(result && *result);
+  auto result =
+      await<Result<std::vector<InstalledApp>>>([](auto done) { DeviceApi::getInstalledApps("a/b ?#", done); });
+  ASSERT_TRUE(result);
   ASSERT_EQ(server.requestCount(), 1u);
 }
 
 TEST_F(DeviceFacadesTest, GetDeviceWithEmptyUuidKeepsTheTrailingSlash) {
   server.route("GET", std::string(kApi) + "/devices/", FakeResponse::json(kDeviceAnswer));
-  auto result = run<Device>([](auto done) { DeviceApi::get("", done); });
-  ASSERT_TRUE(result && *result);
+  auto result = await<Result<Device>>([](auto done) { DeviceApi::get("", done); });
+  ASSERT_TRUE(result);
   EXPECT_EQ(server.requests().at(0).path, std::string(kApi) + "/devices/");
 }
 
@@ -158,10 +129,11 @@ TEST_F(DeviceFacadesTest, PolicyRefreshSendsOnlyTheSetFields) {
   DevicePolicyRefresh settings;
   settings.refreshType = DevicePolicyRefresh::refreshTypes::fullPolicyChange;
 
-  auto result = run<DevicePolicyRefresh>([&](auto done) { DeviceApi::refreshDevicePolicy(device, settings, done); });
-  ASSERT_TRUE(result && *result) << (result ? describe(result->error()) : "");
-  EXPECT_EQ(result->value().refreshType, DevicePolicyRefresh::refreshTypes::unknown);
-  EXPECT_FALSE(result->value().success);
+  auto result =
+      await<Result<DevicePolicyRefresh>>([&](auto done) { DeviceApi::refreshDevicePolicy(device, settings, done); });
+  ASSERT_TRUE(result) << describe(result.error());
+  EXPECT_EQ(result.value().refreshType, DevicePolicyRefresh::refreshTypes::unknown);
+  EXPECT_FALSE(result.value().success);
 
   auto request = server.requests().at(0);
   EXPECT_EQ(request.method, "POST");
@@ -177,18 +149,17 @@ TEST_F(DeviceFacadesTest, InstalledAppsAreTheEnvelopesResults) {
   const std::string path = std::string(kApi) + "/devices/dev-1/installedApps";
   server.route("GET", path,
                FakeResponse::json(R"({"results":[{"identifier":"com.a","applicationSource":"NEW"},{"name":"B"}]})"));
-  auto result = run<std::vector<InstalledApp>>([](auto done) { DeviceApi::getInstalledApps("dev-1", done); });
-  ASSERT_TRUE(result && *result);
-  ASSERT_EQ(result->value().size(), 2u);
-  EXPECT_EQ(result->value()[0].applicationSource, InstalledApp::ApplicationSource::unknown);
-  EXPECT_EQ(result->value()[1].name, "B");
+  auto result = await<Result<std::vector<InstalledApp>>>([](auto done) { DeviceApi::getInstalledApps("dev-1", done); });
+  ASSERT_TRUE(result);
+  ASSERT_EQ(result.value().size(), 2u);
+  EXPECT_EQ(result.value()[0].applicationSource, InstalledApp::ApplicationSource::unknown);
+  EXPECT_EQ(result.value()[1].name, "B");
   EXPECT_EQ(server.requests().at(0).query, "");
 
   server.route("GET", path, FakeResponse::json(R"({"results":[{"bundleSize":"big"}]})"));
-  result = run<std::vector<InstalledApp>>([](auto done) { DeviceApi::getInstalledApps("dev-1", done); });
-  ASSERT_TRUE(result);
-  ASSERT_FALSE(*result);
-  EXPECT_EQ(describe(result->error()), "deserializationError(coding)");
+  result = await<Result<std::vector<InstalledApp>>>([](auto done) { DeviceApi::getInstalledApps("dev-1", done); });
+  ASSERT_FALSE(result);
+  EXPECT_EQ(describe(result.error()), "deserializationError(coding)");
 }
 
 TEST_F(DeviceFacadesTest, DeviceActionIsPostedAndAnswered) {
@@ -197,25 +168,23 @@ TEST_F(DeviceFacadesTest, DeviceActionIsPostedAndAnswered) {
   Action action;
   action.type = Action::ActionType::refreshDeviceInfo;
 
-  auto result = run<Action>([&](auto done) { DeviceApi::postDeviceAction("dev-1", action, done); });
-  ASSERT_TRUE(result && *result);
-  EXPECT_EQ(result->value().uuid, "a-1");
-  EXPECT_EQ(result->value().state, Action::State::pending);
+  auto result = await<Result<Action>>([&](auto done) { DeviceApi::postDeviceAction("dev-1", action, done); });
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result.value().uuid, "a-1");
+  EXPECT_EQ(result.value().state, Action::State::pending);
   EXPECT_EQ(server.requests().at(0).body, R"({"type":"REFRESH_DEVICE_INFO"})");
 
   server.route("POST", std::string(kApi) + "/devices/dev-1/actions",
                FakeResponse::json(R"({"results":[{"details":"not an object"}]})"));
-  result = run<Action>([&](auto done) { DeviceApi::postDeviceAction("dev-1", action, done); });
-  ASSERT_TRUE(result);
-  EXPECT_FALSE(*result);
+  result = await<Result<Action>>([&](auto done) { DeviceApi::postDeviceAction("dev-1", action, done); });
+  EXPECT_FALSE(result);
 }
 
 TEST_F(DeviceFacadesTest, ConnectionFailureReachesTheCompletion) {
   dependencies->primary = "http://127.0.0.1:1";  // nothing listens there
-  auto result = run<Device>([](auto done) { DeviceApi::get("d", done); });
-  ASSERT_TRUE(result);
-  ASSERT_FALSE(*result);
-  EXPECT_EQ(describe(result->error()), "connectionError(network)");
+  auto result = await<Result<Device>>([](auto done) { DeviceApi::get("d", done); });
+  ASSERT_FALSE(result);
+  EXPECT_EQ(describe(result.error()), "connectionError(network)");
 }
 
 const std::string kConfigurationsPath = std::string(kApi) + "/authorizedDevice/filesConfigurations";
@@ -227,10 +196,10 @@ TEST_F(DeviceFacadesTest, FilesConfigurationsAreRead) {
         {"useSingleSignOn":true}]},
       {"uuid":"c2","shares":[]}]})"));
 
-  auto result = run<std::vector<BrenvoldFilesConfiguration>>(
+  auto result = await<Result<std::vector<BrenvoldFilesConfiguration>>>(
       [](auto done) { AuthorizedDeviceApi::getBrenvoldFilesConfigurations(nullptr, done); });
-  ASSERT_TRUE(result && *result) << (result ? describe(result->error()) : "");
-  const auto& configurations = result->value();
+  ASSERT_TRUE(result) << describe(result.error());
+  const auto& configurations = result.value();
   ASSERT_EQ(configurations.size(), 2u);
   ASSERT_EQ(configurations[0].shares.size(), 2u);
   EXPECT_EQ(configurations[0].shares[0].protocol, ShareProtocol::webDAV);
@@ -247,9 +216,9 @@ TEST_F(DeviceFacadesTest, FilesConfigurationsAreRead) {
 TEST_F(DeviceFacadesTest, FilesConfigurationsFilterTravelsAsQueryItem) {
   server.route("GET", kConfigurationsPath, FakeResponse::json(R"({"results":[]})"));
   auto filter = Filters::whereField("uuid")->isEqual("c 1&x");
-  auto result = run<std::vector<BrenvoldFilesConfiguration>>(
+  auto result = await<Result<std::vector<BrenvoldFilesConfiguration>>>(
       [&](auto done) { AuthorizedDeviceApi::getBrenvoldFilesConfigurations(filter, done); });
-  ASSERT_TRUE(result && *result);
+  ASSERT_TRUE(result);
   auto query = server.requests().at(0).query;
   EXPECT_EQ(query.rfind("filter=", 0), 0u) << query;
   EXPECT_EQ(query.find("locale"), std::string::npos);
@@ -271,10 +240,9 @@ TEST_F(DeviceFacadesTest, FilesConfigurationsFailWhole) {
        }) {
     SCOPED_TRACE(row.name);
     server.route("GET", kConfigurationsPath, row.response);
-    auto result = run<std::vector<BrenvoldFilesConfiguration>>(
+    auto result = await<Result<std::vector<BrenvoldFilesConfiguration>>>(
         [](auto done) { AuthorizedDeviceApi::getBrenvoldFilesConfigurations(nullptr, done); });
-    ASSERT_TRUE(result);
-    EXPECT_FALSE(*result);
+    EXPECT_FALSE(result);
   }
 }
 

@@ -1,23 +1,22 @@
 // SPDX-License-Identifier: Apache-2.0
 // PushDeviceApi against the loopback fake server, and against the fake session where the exact
 // request state (timeout, kind of task) matters.
-#include <memory>
-#include <string>
+#include "kit/devices/PushDeviceApi.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "kit/core/tests/TestSupport.h"
-#include "kit/devices/PushDeviceApi.h"
 #include "platform/testing/CompletionWaiter.h"
-#include "platform/testing/FakeHttpServer.h"
 #include "platform/testing/FakeUrlSession.h"
 
 namespace brenvoldkit {
 namespace {
 
 using platform::testing::CompletionWaiter;
-using platform::testing::FakeHttpServer;
 using platform::testing::FakeResponse;
 using platform::testing::FakeUrlSession;
 using testing::FakeDependencies;
@@ -28,23 +27,8 @@ constexpr const char* kAnswer =
     R"({"total":1,"status":"OK","message":"","results":[{"uuid":"p-1","token":"tok","providerType":"APNS","badge":3,
         "attributes":{"app":"ver"}}]})";
 
-class PushDeviceApiTest : public ::testing::Test {
+class PushDeviceApiTest : public testing::LoopbackApiTest {
  protected:
-  void SetUp() override {
-    dependencies->primary = server.baseUrl();
-    dependencies->session = platform::URLSession::create();
-    setupBrenvoldApi(dependencies);
-  }
-  void TearDown() override { dependencies->session->invalidateAndCancel(); }
-
-  template <class Start>
-  std::shared_ptr<PushDevice> run(Start start) {
-    CompletionWaiter<std::shared_ptr<PushDevice>> waiter;
-    start(waiter.callback());
-    auto values = waiter.wait();
-    return values ? std::get<0>(*values) : nullptr;
-  }
-
   static PushDevice registration() {
     PushDevice record;
     record.token = "tok";
@@ -52,15 +36,12 @@ class PushDeviceApiTest : public ::testing::Test {
     record.vendor = "Vendor";
     return record;
   }
-
-  FakeHttpServer server;
-  std::shared_ptr<FakeDependencies> dependencies = std::make_shared<FakeDependencies>();
 };
 
 TEST_F(PushDeviceApiTest, CreatePostsEveryKeyAndReadsTheOlderEnvelope) {
   server.route("POST", kPushDevices, FakeResponse::json(kAnswer, 201));
 
-  auto record = run([](auto done) { PushDeviceApi::create(registration(), done); });
+  auto record = await<std::shared_ptr<PushDevice>>([](auto done) { PushDeviceApi::create(registration(), done); });
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(record->uuid, "p-1");
   EXPECT_EQ(record->badge, 3);
@@ -84,7 +65,7 @@ TEST_F(PushDeviceApiTest, UpdatePutsToTheEncodedUuid) {
   device.uuid = "p 1/x";
   device.setSubscribedApps({{"a1", "v1"}});
 
-  auto record = run([&](auto done) { PushDeviceApi::update(device, done); });
+  auto record = await<std::shared_ptr<PushDevice>>([&](auto done) { PushDeviceApi::update(device, done); });
   ASSERT_NE(record, nullptr);
   auto request = server.requests().at(0);
   EXPECT_EQ(request.method, "PUT");
@@ -95,7 +76,7 @@ TEST_F(PushDeviceApiTest, UpdatePutsToTheEncodedUuid) {
 
 TEST_F(PushDeviceApiTest, GetReadsTheRecord) {
   server.route("GET", kPushDevices + "/p-1", FakeResponse::json(kAnswer));
-  auto record = run([](auto done) { PushDeviceApi::get("p-1", done); });
+  auto record = await<std::shared_ptr<PushDevice>>([](auto done) { PushDeviceApi::get("p-1", done); });
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(record->token, "tok");
   EXPECT_EQ(server.requests().at(0).body, "");

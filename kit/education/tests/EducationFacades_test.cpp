@@ -3,11 +3,10 @@
 
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "kit/core/Filters.h"
 #include "kit/core/tests/TestSupport.h"
@@ -16,21 +15,16 @@
 #include "kit/education/LessonApi.h"
 #include "kit/education/LessonContentHandler.h"
 #include "kit/education/LessonTemplateApi.h"
-#include "platform/foundation/Log.h"
 #include "platform/foundation/PercentEncoding.h"
-#include "platform/foundation/URLSession.h"
 #include "platform/testing/CompletionWaiter.h"
-#include "platform/testing/FakeHttpServer.h"
 
 namespace brenvoldkit {
 namespace {
 
 using platform::testing::CompletionWaiter;
-using platform::testing::FakeHttpServer;
 using platform::testing::FakeResponse;
 using platform::testing::RecordedRequest;
 using testing::describe;
-using testing::FakeDependencies;
 using LessonPtr = std::shared_ptr<Lesson>;
 using ContentPtr = std::shared_ptr<LessonContent>;
 
@@ -52,38 +46,16 @@ std::string outcome(const Result<T>& result) {
 }
 
 /// The facades against the loopback server on a real URL session with its own queue.
-class EducationFacadeTest : public ::testing::Test {
+class EducationFacadeTest : public testing::LoopbackApiTest {
  protected:
-  void SetUp() override {
-    dependencies->primary = server.baseUrl();
-    dependencies->session = platform::URLSession::create();
-    setupBrenvoldApi(dependencies);
-    previousSink = platform::Log::setSink([](const platform::LogRecord&) {});
-  }
-  void TearDown() override {
-    dependencies->session->invalidateAndCancel();
-    dependencies->session.reset();
-    setupBrenvoldApi(nullptr);
-    platform::Log::setSink(previousSink);
-  }
-
   void answer(const std::string& method, const std::string& path, std::string body, int status = 200) {
     server.route(method, kApi + path, FakeResponse::json(std::move(body), status));
   }
 
-  /// Starts a request and waits for its one completion.
-  template <class T>
-  std::optional<Result<T>> call(const std::function<void(BrenvoldApi::Completion<T>)>& start) {
-    CompletionWaiter<Result<T>> waiter;
-    start(waiter.callback());
-    auto values = waiter.wait();
-    if (!values) return std::nullopt;
-    return std::get<0>(std::move(*values));
-  }
-  template <class T>
-  std::string outcomeOf(const std::function<void(BrenvoldApi::Completion<T>)>& start) {
-    auto result = call<T>(start);
-    return result ? outcome(*result) : "no completion";
+  /// Starts a request and describes its one completion.
+  template <class T, class Start>
+  std::string outcomeOf(Start&& start) {
+    return outcome(await<Result<T>>(std::forward<Start>(start)));
   }
 
   RecordedRequest lastRequest() {
@@ -110,10 +82,6 @@ class EducationFacadeTest : public ::testing::Test {
     t.setType(LessonType::exam);
     return t;
   }
-
-  FakeHttpServer server;
-  std::shared_ptr<FakeDependencies> dependencies = std::make_shared<FakeDependencies>();
-  platform::Log::Sink previousSink;
 };
 
 nlohmann::json parsed(const std::string& text) { return nlohmann::json::parse(text); }
@@ -209,17 +177,18 @@ TEST_F(EducationFacadeTest, ListFiltersTravelAsOneCompactJsonQueryItem) {
   auto mine = Filters::and_({Filters::whereField("ownerUuid")->isEqual("me"),
                              Filters::whereField("status")->isNotEqual("FINISHED")});
 
-  ASSERT_TRUE(call<std::vector<LessonPtr>>([&](auto done) { LessonApi::getLessons(mine, done); }));
+  // Whatever each answer decodes to: the query as sent is what counts.
+  await<Result<std::vector<LessonPtr>>>([&](auto done) { LessonApi::getLessons(mine, done); });
   auto lessons = lastRequest();
   EXPECT_EQ(lessons.path, std::string(kApi) + "/education/lessons");
   EXPECT_EQ(filterOfQuery(lessons.query), parsed(mine->toJson().dump()));
   EXPECT_EQ(lessons.query.find_first_of("{}\" "), std::string::npos) << "filter value not encoded: " << lessons.query;
 
-  ASSERT_TRUE(call<std::vector<LessonTemplate>>([&](auto done) { LessonTemplateApi::getLessonTemplates(mine, done); }));
+  await<Result<std::vector<LessonTemplate>>>([&](auto done) { LessonTemplateApi::getLessonTemplates(mine, done); });
   EXPECT_EQ(filterOfQuery(lastRequest().query), parsed(mine->toJson().dump()));
 
-  ASSERT_TRUE(call<std::vector<Course>>(
-      [&](auto done) { EducationApi::getCourses("u 1", CourseMemberType::teacher, done); }));
+  await<Result<std::vector<Course>>>(
+      [&](auto done) { EducationApi::getCourses("u 1", CourseMemberType::teacher, done); });
   EXPECT_EQ(filterOfQuery(lastRequest().query),
             parsed(R"({"type":"string","fieldName":"memberType","value":"TEACHER"})"));
 }
@@ -229,85 +198,88 @@ TEST_F(EducationFacadeTest, DecodedAnswers) {
          R"({"results":[)" + std::string(kLessonJson) + "," +
              R"({"uuid":"l0","appUuids":[],"iosSystemApps":[],"webLinkUuids":[],"status":"PREPARATION",)"
              R"("students":{},"studentInformation":{},"missingLicenses":{},"generalLessonProblems":[]}]})");
-  auto list = call<std::vector<LessonPtr>>([](auto done) { LessonApi::getLessons(nullptr, done); });
-  ASSERT_TRUE(list && *list) << (list ? outcome(*list) : "");
-  ASSERT_EQ(list->value().size(), 2u);
-  EXPECT_EQ(list->value()[0]->uuid(), "l1");
-  EXPECT_EQ(list->value()[1]->status(), LessonStatus::preparation);
+  auto list = await<Result<std::vector<LessonPtr>>>([](auto done) { LessonApi::getLessons(nullptr, done); });
+  ASSERT_TRUE(list) << outcome(list);
+  ASSERT_EQ(list.value().size(), 2u);
+  EXPECT_EQ(list.value()[0]->uuid(), "l1");
+  EXPECT_EQ(list.value()[1]->status(), LessonStatus::preparation);
 
   answer("GET", "/education/lessons/l1", envelope(kLessonJson));
-  auto one = call<LessonPtr>([](auto done) { LessonApi::get("l1", done); });
-  ASSERT_TRUE(one && *one);
-  EXPECT_EQ(one->value()->name(), "Maths");
-  EXPECT_EQ(one->value()->activeStudents(), std::vector<std::string>{"s1"});
+  auto one = await<Result<LessonPtr>>([](auto done) { LessonApi::get("l1", done); });
+  ASSERT_TRUE(one);
+  EXPECT_EQ(one.value()->name(), "Maths");
+  EXPECT_EQ(one.value()->activeStudents(), std::vector<std::string>{"s1"});
 
   // The created lesson is the server's record, a new object.
   auto sent = sampleLesson();
   answer("POST", "/education/lessons", envelope(kLessonJson));
-  auto created = call<LessonPtr>([&](auto done) { LessonApi::create(sent, done); });
-  ASSERT_TRUE(created && *created);
-  EXPECT_NE(created->value(), sent);
-  EXPECT_EQ(created->value()->status(), LessonStatus::active);
+  auto created = await<Result<LessonPtr>>([&](auto done) { LessonApi::create(sent, done); });
+  ASSERT_TRUE(created);
+  EXPECT_NE(created.value(), sent);
+  EXPECT_EQ(created.value()->status(), LessonStatus::active);
 
   answer("DELETE", "/education/lessons/l1", R"({"results":["deleted","ignored"]})");
-  auto deleted = call<std::string>([](auto done) { LessonApi::delete_(std::string("l1"), done); });
-  ASSERT_TRUE(deleted && *deleted);
-  EXPECT_EQ(deleted->value(), "deleted");
+  auto deleted = await<Result<std::string>>([](auto done) { LessonApi::delete_(std::string("l1"), done); });
+  ASSERT_TRUE(deleted);
+  EXPECT_EQ(deleted.value(), "deleted");
 
   answer("POST", "/education/lessons/l1/actions",
          R"({"results":[{"actionType":"START","oldLessonStatus":"PREPARATION","newLessonStatus":"ACTIVE"},)"
          R"({"actionType":"STOP"}]})");
-  auto action = call<LessonAction>(
+  auto action = await<Result<LessonAction>>(
       [](auto done) { LessonActionApi::create(LessonAction(LessonActionType::start), "l1", done); });
-  ASSERT_TRUE(action && *action);
-  EXPECT_EQ(action->value().oldLessonStatus, LessonStatus::preparation);
-  EXPECT_EQ(action->value().newLessonStatus, LessonStatus::active);
+  ASSERT_TRUE(action);
+  EXPECT_EQ(action.value().oldLessonStatus, LessonStatus::preparation);
+  EXPECT_EQ(action.value().newLessonStatus, LessonStatus::active);
 
   answer("GET", "/education/lesson/templates", R"({"results":[)" + std::string(kTemplateJson) + "]}");
-  auto templates = call<std::vector<LessonTemplate>>([](auto done) { LessonTemplateApi::getLessonTemplates(nullptr, done); });
-  ASSERT_TRUE(templates && *templates);
-  ASSERT_EQ(templates->value().size(), 1u);
-  EXPECT_EQ(templates->value()[0].name(), "Exam");
+  auto templates = await<Result<std::vector<LessonTemplate>>>(
+      [](auto done) { LessonTemplateApi::getLessonTemplates(nullptr, done); });
+  ASSERT_TRUE(templates);
+  ASSERT_EQ(templates.value().size(), 1u);
+  EXPECT_EQ(templates.value()[0].name(), "Exam");
 
   answer("PUT", "/education/lesson/templates/t1", envelope(kTemplateJson));
-  auto updated = call<LessonTemplate>([&](auto done) { LessonTemplateApi::update(sampleTemplate(), done); });
-  ASSERT_TRUE(updated && *updated);
-  EXPECT_EQ(updated->value().type(), std::nullopt);
+  auto updated = await<Result<LessonTemplate>>([&](auto done) { LessonTemplateApi::update(sampleTemplate(), done); });
+  ASSERT_TRUE(updated);
+  EXPECT_EQ(updated.value().type(), std::nullopt);
 
   answer("GET", "/education/users/u1/courses",
          R"({"results":[{"uuid":"c1","name":"7b","courseId":4},{"uuid":"c2"}]})");
-  auto courses = call<std::vector<Course>>([](auto done) { EducationApi::getCourses("u1", std::nullopt, done); });
-  ASSERT_TRUE(courses && *courses);
-  ASSERT_EQ(courses->value().size(), 2u);
-  EXPECT_EQ(courses->value()[0].courseId, 4);
-  EXPECT_EQ(courses->value()[1].uuid, "c2");
+  auto courses =
+      await<Result<std::vector<Course>>>([](auto done) { EducationApi::getCourses("u1", std::nullopt, done); });
+  ASSERT_TRUE(courses);
+  ASSERT_EQ(courses.value().size(), 2u);
+  EXPECT_EQ(courses.value()[0].courseId, 4);
+  EXPECT_EQ(courses.value()[1].uuid, "c2");
 
   answer("GET", "/education", R"({"status":"OK"})");
-  auto none = call<std::vector<Course>>([](auto done) { EducationApi::getCourses(done); });
-  ASSERT_TRUE(none && *none);
-  EXPECT_TRUE(none->value().empty());
+  auto none = await<Result<std::vector<Course>>>([](auto done) { EducationApi::getCourses(done); });
+  ASSERT_TRUE(none);
+  EXPECT_TRUE(none.value().empty());
 }
 
 TEST_F(EducationFacadeTest, ContentHandlerHandsBackTheStoredContent) {
   auto sent = sampleLesson();
   answer("POST", "/education/lessons", envelope(kLessonJson));
-  auto created = call<ContentPtr>([&](auto done) { LessonContentHandler(sent).create(done); });
-  ASSERT_TRUE(created && *created);
-  EXPECT_NE(created->value().get(), static_cast<LessonContent*>(sent.get()));
-  EXPECT_EQ(created->value()->kind(), LessonContentKind::lesson);
+  auto created = await<Result<ContentPtr>>([&](auto done) { LessonContentHandler(sent).create(done); });
+  ASSERT_TRUE(created);
+  EXPECT_NE(created.value().get(), static_cast<LessonContent*>(sent.get()));
+  EXPECT_EQ(created.value()->kind(), LessonContentKind::lesson);
   EXPECT_EQ(sent->status(), LessonStatus::preparation) << "the sent lesson must stay as it was";
 
   answer("POST", "/education/lesson/templates", envelope(kTemplateJson));
-  auto createdTemplate = call<ContentPtr>([](auto done) { LessonContentHandler(LessonTemplate()).create(done); });
-  ASSERT_TRUE(createdTemplate && *createdTemplate);
-  auto stored = std::dynamic_pointer_cast<LessonTemplate>(createdTemplate->value());
+  auto createdTemplate =
+      await<Result<ContentPtr>>([](auto done) { LessonContentHandler(LessonTemplate()).create(done); });
+  ASSERT_TRUE(createdTemplate);
+  auto stored = std::dynamic_pointer_cast<LessonTemplate>(createdTemplate.value());
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->uuid(), "t1");
 
   answer("DELETE", "/education/lessons/l1", R"({"results":["ok"]})");
-  auto deleted = call<std::string>([&](auto done) { LessonContentHandler(sent).delete_(done); });
-  ASSERT_TRUE(deleted && *deleted);
-  EXPECT_EQ(deleted->value(), "ok");
+  auto deleted = await<Result<std::string>>([&](auto done) { LessonContentHandler(sent).delete_(done); });
+  ASSERT_TRUE(deleted);
+  EXPECT_EQ(deleted.value(), "ok");
 }
 
 /// What each operation reports for one answer.
@@ -405,11 +377,10 @@ TEST_F(EducationFacadeTest, TemplatesReport3222LikeLessons) {
   EXPECT_EQ(outcomeOf<LessonTemplate>([](auto c) { LessonTemplateApi::get("t1", c); }),
             "deserializationError(brenvoldException)");
   EXPECT_EQ(outcomeOf<LessonTemplate>([&](auto c) { LessonTemplateApi::create(t, c); }), "success");
-  auto updated = call<LessonTemplate>([&](auto c) { LessonTemplateApi::update(t, c); });
-  ASSERT_TRUE(updated);
-  ASSERT_FALSE(*updated);
-  EXPECT_EQ(updated->error().kind(), ApiError::Kind::brenvoldException);
-  EXPECT_EQ(updated->error().errorCode(), BrenvoldException::ErrorCode::lessonOutsideTimetable);
+  auto updated = await<Result<LessonTemplate>>([&](auto c) { LessonTemplateApi::update(t, c); });
+  ASSERT_FALSE(updated);
+  EXPECT_EQ(updated.error().kind(), ApiError::Kind::brenvoldException);
+  EXPECT_EQ(updated.error().errorCode(), BrenvoldException::ErrorCode::lessonOutsideTimetable);
   EXPECT_EQ(outcomeOf<ContentPtr>([&](auto c) { LessonContentHandler(t).update(c); }), "brenvoldException");
   EXPECT_EQ(outcomeOf<std::string>([](auto c) { LessonTemplateApi::delete_(std::string("t1"), c); }),
             "deserializationError(brenvoldException)");
