@@ -19,6 +19,8 @@ class URL {
   const std::optional<std::string>& scheme() const { return scheme_; }
   /// The host without IPv6 brackets, lower-case as given.
   const std::optional<std::string>& host() const { return host_; }
+  /// The user information before "@" in the authority, as written.
+  const std::optional<std::string>& userInfo() const { return userInfo_; }
   const std::optional<int>& port() const { return port_; }
   /// The port, else the scheme's default (80 / 443), else none.
   std::optional<int> effectivePort() const;

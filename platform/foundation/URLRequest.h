@@ -7,6 +7,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/HTTPHeaderFields.h"
+#include "platform/foundation/OriginBoundHeaderField.h"
 #include "platform/foundation/URL.h"
 
 namespace platform {
@@ -44,6 +45,9 @@ class URLRequest {
   std::optional<std::string> value(std::string_view field) const { return headers_.value(field); }
   const HTTPHeaderFields& allHTTPHeaderFields() const { return headers_; }
   void setAllHTTPHeaderFields(HTTPHeaderFields headers) { headers_ = std::move(headers); }
+  /// Fields sent only where they apply (each hop checked anew); they add to the session's own.
+  const OriginBoundHeaderFields& originBoundHeaderFields() const { return originBound_; }
+  void addOriginBoundHeaderField(OriginBoundHeaderField field) { originBound_.push_back(std::move(field)); }
 
   friend bool operator==(const URLRequest&, const URLRequest&) = default;
 
@@ -51,6 +55,7 @@ class URLRequest {
   URL url_;
   std::string httpMethod_ = "GET";
   HTTPHeaderFields headers_;
+  OriginBoundHeaderFields originBound_;
   std::optional<Data> httpBody_;
   Seconds timeoutInterval_;
   URLRequestCachePolicy cachePolicy_;

@@ -7,6 +7,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/HTTPCookieStorage.h"
 #include "platform/foundation/HTTPHeaderFields.h"
+#include "platform/foundation/OriginBoundHeaderField.h"
 #include "platform/foundation/URLRequest.h"
 
 namespace platform {
@@ -16,6 +17,8 @@ struct URLSessionConfiguration {
   /// Sent with every request unless the request sets the same field. Not kept across a redirect
   /// to another origin when they carry credentials (see URLSession).
   HTTPHeaderFields httpAdditionalHeaders;
+  /// Sent with each request (and each redirect hop) they apply to; see OriginBoundHeaderField.
+  OriginBoundHeaderFields originBoundHeaderFields;
   /// Timeout of requests made from a bare URL.
   Seconds timeoutIntervalForRequest = URLRequest::kDefaultTimeout;
   URLRequestCachePolicy requestCachePolicy = URLRequestCachePolicy::useProtocolCachePolicy;
