@@ -3,7 +3,7 @@
 
 #include <thread>
 
-#include "NetworkTestSupport.h"
+#include "platform/testing/NetworkTestSupport.h"
 #include "platform/foundation/HTTPCookieStorage.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URLConnection.h"

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "NetworkTestSupport.h"
+#include "platform/testing/NetworkTestSupport.h"
 #include "platform/foundation/SerialQueue.h"
 #include "platform/foundation/URLConnection.h"
 #include "platform/testing/FakeHttpServer.h"
