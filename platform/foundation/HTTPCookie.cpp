@@ -8,7 +8,6 @@
 #include <charconv>
 
 #include "platform/foundation/HTTPHeaderFields.h"
-#include "platform/foundation/TransportSecurity.h"
 
 namespace platform {
 namespace {
