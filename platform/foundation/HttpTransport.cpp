@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cctype>
 #include <condition_variable>
 #include <future>
@@ -135,6 +136,19 @@ struct HttpTransport::Impl {
     worker.detach();  // lives as long as the process
   }
 
+  std::atomic<std::int64_t> idleSpinMicroseconds{kDefaultIdleSpin.count()};  // see setIdleSpin
+
+  void spinWhileIdle() {
+    const auto spin = std::chrono::microseconds(idleSpinMicroseconds.load(std::memory_order_relaxed));
+    if (spin.count() <= 0) return;
+    const auto until = std::chrono::steady_clock::now() + spin;
+    while (!pending.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < until) {
+#if defined(__x86_64__) || defined(__i386__)
+      __builtin_ia32_pause();
+#endif
+    }
+  }
+
   void wake() {
     pending.store(true);
     if (polling.load()) curl_multi_wakeup(multi);
@@ -167,12 +181,15 @@ struct HttpTransport::Impl {
       int running = 0;
       curl_multi_perform(multi, &running);
       int left = 0;
+      bool answered = false;
       while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
         if (msg->msg != CURLMSG_DONE) continue;
         Load* load = nullptr;
         curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&load));
         if (load) finished(*load, msg->data.result);
+        answered = true;
       }
+      if (answered && running == 0) spinWhileIdle();
       polling.store(true);
       if (!pending.load()) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
       polling.store(false);
@@ -479,6 +496,8 @@ HttpTransport::LoadId HttpTransport::start(TransportLoad load, std::shared_ptr<T
   impl_->wake();
   return id;
 }
+
+void HttpTransport::setIdleSpin(std::chrono::microseconds spin) { impl_->idleSpinMicroseconds.store(spin.count()); }
 
 void HttpTransport::cancel(LoadId id, bool wait) {
   auto done = wait && std::this_thread::get_id() != impl_->workerId ? std::make_shared<std::promise<void>>() : nullptr;

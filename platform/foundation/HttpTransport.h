@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -70,6 +71,14 @@ class HttpTransport {
   /// Stops a load; its observer hears `didComplete` with `cancelled` unless it already completed.
   /// With `wait`, returns only after that happened.
   void cancel(LoadId id, bool wait = false);
+
+  /// How long the worker, idle after its last answer, keeps looking for new work before it sleeps
+  /// in poll; zero: it sleeps at once. A caller that sends one request after another then finds it
+  /// awake. Measured interleaved (bench/UrlSession_bench.cpp), the default spin lowered both the
+  /// wall time and the whole process's CPU time of sequential requests: sleeping and being woken
+  /// costs more than the spin.
+  static constexpr std::chrono::microseconds kDefaultIdleSpin{50};
+  void setIdleSpin(std::chrono::microseconds spin);
 
   /// The plain fields that never go to another origin than the one first asked ("Authorization",
   /// "Cookie"). Other credentials travel as origin-bound fields.
