@@ -1,13 +1,26 @@
 // SPDX-License-Identifier: Apache-2.0
-// 1,000 sequential GETs of a 2 KB JSON body from the loopback server: through the URL session,
-// and with plain libcurl easy handles as the baseline.
+// The URL session against plain libcurl, on the loopback server (in this process: the CPU figures
+// include its threads, the same work for every arm).
+//
+// Each benchmark compares its arms in one run: one warm-up pass of every arm outside the timing,
+// then rounds in rotating order (A B C, B C A, C A B, ...). Per arm it reports the min and median
+// wall time of a round, the median whole-process CPU time (user + system, all threads) of a round,
+// and connections opened per round; the process's peak RSS is reported beside them.
+//
+// - Sequential: 1,000 GETs of a 2 KB JSON body, each sent once the previous one completed; the
+//   session and the bare transport with and without the worker's idle spin, and libcurl easy.
+// - Concurrent: 5,000 GETs with 32 in flight, against libcurl's multi interface.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
-#include <condition_variable>
+#include <chrono>
+#include <functional>
 #include <future>
-#include <mutex>
+#include <string>
+#include <vector>
 
 #include "platform/foundation/HttpTransport.h"
 #include "platform/foundation/RunLoop.h"
@@ -16,7 +29,9 @@
 
 namespace {
 
-constexpr int kRequests = 1000;
+constexpr int kSequentialRequests = 1000;
+constexpr int kConcurrentRequests = 5000;
+constexpr int kInFlight = 32;
 
 std::string jsonBody() {
   std::string body = R"({"results":[)";
@@ -29,94 +44,77 @@ std::string jsonBody() {
 
 platform::testing::FakeHttpServer& server() {
   static auto* s = [] {
-    auto* server = new platform::testing::FakeHttpServer(platform::testing::FakeHttpServer::Options{std::nullopt, true});
+    platform::testing::FakeHttpServer::Options options;
+    options.keepAlive = true;
+    options.workerThreads = 2 * kInFlight;  // every connection of the concurrent runs served at once
+    auto* server = new platform::testing::FakeHttpServer(options);
     server->route("GET", "/data.json", platform::testing::FakeResponse::json(jsonBody()));
     return server;
   }();
   return *s;
 }
 
-/// Waits on the sending thread for the completion of one request.
-struct Waiter {
-  virtual ~Waiter() = default;
-  virtual void completed() = 0;  // on the session's delegate queue
-  virtual void wait() = 0;       // on the sending thread
+const std::string& dataUrl() {
+  static const std::string url = server().url("/data.json");
+  return url;
+}
+
+double cpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double peakRssMiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+struct Arm {
+  std::string name;
+  std::function<void()> round;
+  std::vector<double> wall{};
+  std::vector<double> cpu{};
+  std::vector<double> connections{};
 };
 
-/// 1,000 GETs one after another, each sent once the previous one has completed.
-void runSequential(benchmark::State& state, platform::URLSession& session, Waiter& waiter) {
-  auto url = *platform::URL::fromString(server().url("/data.json"));
-  std::atomic<std::size_t> bytes = 0;
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  auto n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+/// Runs the arms interleaved for `rounds` rounds and reports them as counters (milliseconds).
+void compare(benchmark::State& state, std::vector<Arm> arms, int rounds) {
   for (auto _ : state) {
-    for (int i = 0; i < kRequests; ++i) {
-      session.dataTask(platform::URLRequest(url), [&](auto data, auto, auto) {
-        bytes += data ? data->size() : 0;
-        waiter.completed();
-      })->resume();
-      waiter.wait();
+    for (auto& arm : arms) arm.round();  // warm-up: connections, caches, first heap growth
+    double total = 0;
+    for (int r = 0; r < rounds; ++r) {
+      for (std::size_t i = 0; i < arms.size(); ++i) {
+        auto& arm = arms[(r + i) % arms.size()];
+        server().clearRequests();
+        double cpuBefore = cpuSeconds();
+        auto start = std::chrono::steady_clock::now();
+        arm.round();
+        double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        arm.cpu.push_back(cpuSeconds() - cpuBefore);
+        arm.wall.push_back(wall);
+        arm.connections.push_back(static_cast<double>(server().connectionCount()));
+        total += wall;
+      }
     }
+    state.SetIterationTime(total);
   }
-  state.counters["bytes/request"] = static_cast<double>(bytes) / static_cast<double>(state.iterations() * kRequests);
-}
-
-/// As the application runs it: completions on the main run loop, which the sending thread runs.
-void BM_UrlSession(benchmark::State& state) {
-  struct MainLoopWaiter final : Waiter {
-    void completed() override { done = true; }
-    void wait() override {
-      platform::RunLoop::main().runUntil([&] { return done; }, platform::Seconds(10));
-      done = false;
-    }
-    bool done = false;
-  } waiter;
-  auto session = platform::URLSession::create(platform::URLSessionConfiguration::ephemeralConfiguration(),
-                                              &platform::RunLoop::main());
-  runSequential(state, *session, waiter);
-}
-
-/// Completions on the session's own serial queue while another thread waits for them: one more
-/// thread hand-off per request than above.
-void BM_UrlSessionOwnQueue(benchmark::State& state) {
-  struct QueueWaiter final : Waiter {
-    void completed() override {
-      std::lock_guard lock(mutex);
-      done = true;
-      changed.notify_one();
-    }
-    void wait() override {
-      std::unique_lock lock(mutex);
-      changed.wait(lock, [&] { return done; });
-      done = false;
-    }
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool done = false;
-  } waiter;
-  auto session = platform::URLSession::create(platform::URLSessionConfiguration::ephemeralConfiguration());
-  runSequential(state, *session, waiter);
-}
-
-/// The transport alone, answering on its worker thread: shows what the delegate queue adds.
-void BM_TransportOnly(benchmark::State& state) {
-  struct Waiter final : platform::TransportObserver {
-    void didReceiveResponse(const platform::HTTPURLResponse&) override {}
-    void didReceiveData(const char*, std::size_t length) override { size += length; }
-    void didComplete(std::optional<platform::NetworkError>) override { done.set_value(size); }
-    std::size_t size = 0;
-    std::promise<std::size_t> done;
-  };
-  auto url = *platform::URL::fromString(server().url("/data.json"));
-  std::size_t bytes = 0;
-  for (auto _ : state) {
-    for (int i = 0; i < kRequests; ++i) {
-      auto waiter = std::make_shared<Waiter>();
-      auto future = waiter->done.get_future();
-      platform::HttpTransport::shared().start(platform::TransportLoad{platform::URLRequest(url), {}, {}, nullptr, {}},
-                                              waiter);
-      bytes += future.get();
-    }
+  for (const auto& arm : arms) {
+    state.counters[arm.name + "_min_ms"] = *std::min_element(arm.wall.begin(), arm.wall.end()) * 1e3;
+    state.counters[arm.name + "_median_ms"] = median(arm.wall) * 1e3;
+    state.counters[arm.name + "_cpu_median_ms"] = median(arm.cpu) * 1e3;
+    state.counters[arm.name + "_connections_median"] = median(arm.connections);
+    state.counters[arm.name + "_connections_max"] = *std::max_element(arm.connections.begin(), arm.connections.end());
   }
-  state.counters["bytes/request"] = static_cast<double>(bytes) / static_cast<double>(state.iterations() * kRequests);
+  state.counters["peak_rss_MiB"] = peakRssMiB();
 }
 
 std::size_t collect(char* data, std::size_t size, std::size_t count, void* user) {
@@ -124,28 +122,144 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* user)
   return size * count;
 }
 
-void BM_PlainCurl(benchmark::State& state) {
-  auto url = server().url("/data.json");
-  CURL* easy = curl_easy_init();
-  std::size_t bytes = 0;
-  for (auto _ : state) {
-    for (int i = 0; i < kRequests; ++i) {
-      std::string body;
-      curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-      curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &collect);
-      curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
-      curl_easy_perform(easy);
-      bytes += body.size();
-    }
+// --- sequential -------------------------------------------------------------------------------
+
+/// As the application runs it: completions on the main run loop, which the sending thread runs.
+void sessionSequential(platform::URLSession& session) {
+  auto url = *platform::URL::fromString(dataUrl());
+  for (int i = 0; i < kSequentialRequests; ++i) {
+    bool done = false;
+    session.dataTask(platform::URLRequest(url), [&](auto data, auto, auto) {
+      if (!data) std::abort();
+      done = true;
+    })->resume();
+    platform::RunLoop::main().runUntil([&] { return done; }, platform::Seconds(10));
   }
-  curl_easy_cleanup(easy);
-  state.counters["bytes/request"] = static_cast<double>(bytes) / static_cast<double>(state.iterations() * kRequests);
 }
 
-BENCHMARK(BM_UrlSession)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_UrlSessionOwnQueue)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_TransportOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_PlainCurl)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+/// The transport alone, answering on its worker thread: shows what the delegate queue adds.
+void transportSequential() {
+  struct Waiter final : platform::TransportObserver {
+    void didReceiveResponse(const platform::HTTPURLResponse&) override {}
+    void didReceiveData(const char*, std::size_t) override {}
+    void didComplete(std::optional<platform::NetworkError> error) override { done.set_value(!error); }
+    std::promise<bool> done;
+  };
+  auto url = *platform::URL::fromString(dataUrl());
+  for (int i = 0; i < kSequentialRequests; ++i) {
+    auto waiter = std::make_shared<Waiter>();
+    auto future = waiter->done.get_future();
+    platform::HttpTransport::shared().start(platform::TransportLoad{platform::URLRequest(url), {}, {}, nullptr, {}}, waiter);
+    if (!future.get()) std::abort();
+  }
+}
+
+void curlSequential(CURL* easy) {
+  for (int i = 0; i < kSequentialRequests; ++i) {
+    std::string body;
+    curl_easy_setopt(easy, CURLOPT_URL, dataUrl().c_str());
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &collect);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+    if (curl_easy_perform(easy) != CURLE_OK) std::abort();
+  }
+}
+
+void BM_Sequential(benchmark::State& state) {
+  auto session = platform::URLSession::create(platform::URLSessionConfiguration::ephemeralConfiguration(),
+                                              &platform::RunLoop::main());
+  CURL* easy = curl_easy_init();
+  auto& transport = platform::HttpTransport::shared();
+  auto spinning = [&](auto round) {
+    return [&transport, round] {
+      transport.setIdleSpin(platform::HttpTransport::kDefaultIdleSpin);
+      round();
+    };
+  };
+  auto sleeping = [&](auto round) {
+    return [&transport, round] {
+      transport.setIdleSpin(platform::HttpTransport::kDefaultIdleSpin);
+      round();
+    };
+  };
+  compare(state,
+          {{"session_spin", spinning([&] { sessionSequential(*session); })},
+           {"session_nospin", sleeping([&] { sessionSequential(*session); })},
+           {"transport_spin", spinning([] { transportSequential(); })},
+           {"transport_nospin", sleeping([] { transportSequential(); })},
+           {"curl", [&] { curlSequential(easy); }}},
+          9);
+  transport.setIdleSpin(platform::HttpTransport::kDefaultIdleSpin);
+  curl_easy_cleanup(easy);
+}
+
+// --- concurrent -------------------------------------------------------------------------------
+
+void sessionConcurrent(platform::URLSession& session) {
+  auto url = *platform::URL::fromString(dataUrl());
+  int started = 0;
+  int completed = 0;
+  std::function<void()> startOne = [&] {
+    ++started;
+    session.dataTask(platform::URLRequest(url), [&](auto data, auto, auto) {
+      if (!data) std::abort();
+      ++completed;
+      if (started < kConcurrentRequests) startOne();
+    })->resume();
+  };
+  for (int i = 0; i < kInFlight; ++i) startOne();
+  platform::RunLoop::main().runUntil([&] { return completed == kConcurrentRequests; }, platform::Seconds(120));
+  if (completed != kConcurrentRequests) std::abort();
+}
+
+/// Plain libcurl multi with default settings, each finished handle reused for the next request.
+/// The multi handle (and its connection cache) lives across rounds, as the session's transport does.
+void curlMultiConcurrent(CURLM* multi, const std::vector<CURL*>& handles) {
+  std::vector<std::string> bodies(kInFlight);
+  int started = 0;
+  int completed = 0;
+  auto startOn = [&](std::size_t slot) {
+    ++started;
+    bodies[slot].clear();
+    curl_easy_setopt(handles[slot], CURLOPT_URL, dataUrl().c_str());
+    curl_easy_setopt(handles[slot], CURLOPT_WRITEFUNCTION, &collect);
+    curl_easy_setopt(handles[slot], CURLOPT_WRITEDATA, &bodies[slot]);
+    curl_easy_setopt(handles[slot], CURLOPT_PRIVATE, reinterpret_cast<void*>(slot));
+    curl_multi_add_handle(multi, handles[slot]);
+  };
+  for (std::size_t i = 0; i < handles.size(); ++i) startOn(i);
+  while (completed < kConcurrentRequests) {
+    int running = 0;
+    curl_multi_perform(multi, &running);
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+      if (msg->msg != CURLMSG_DONE) continue;
+      if (msg->data.result != CURLE_OK) std::abort();
+      ++completed;
+      void* slot = nullptr;
+      curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &slot);
+      curl_multi_remove_handle(multi, msg->easy_handle);
+      if (started < kConcurrentRequests) startOn(reinterpret_cast<std::size_t>(slot));
+    }
+    if (completed < kConcurrentRequests) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+  }
+}
+
+void BM_Concurrent(benchmark::State& state) {
+  auto session = platform::URLSession::create(platform::URLSessionConfiguration::ephemeralConfiguration(),
+                                              &platform::RunLoop::main());
+  CURLM* multi = curl_multi_init();
+  std::vector<CURL*> handles(kInFlight);
+  for (auto& h : handles) h = curl_easy_init();
+  compare(state,
+          {{"session", [&] { sessionConcurrent(*session); }},
+           {"curl_multi", [&] { curlMultiConcurrent(multi, handles); }}},
+          8);
+  for (CURL* h : handles) curl_easy_cleanup(h);
+  curl_multi_cleanup(multi);
+}
+
+BENCHMARK(BM_Sequential)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Concurrent)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

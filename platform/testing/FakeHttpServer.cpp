@@ -4,6 +4,8 @@
 #include <httplib.h>
 #include <openssl/pem.h>
 
+#include <limits>
+#include <set>
 #include <stdexcept>
 
 #include "platform/testing/StopReadingConnections.h"
@@ -31,14 +33,17 @@ std::unique_ptr<httplib::Server> makeTlsServer(const TestCertificate& certificat
 FakeHttpServer::FakeHttpServer(Options options)
     : server_(options.certificate ? makeTlsServer(*options.certificate) : std::make_unique<httplib::Server>()),
       tls_(options.certificate.has_value()) {
-  start(options.keepAlive);
+  start(options);
 }
 
 FakeHttpServer::~FakeHttpServer() { stop(); }
 
-void FakeHttpServer::start(bool keepAlive) {
+void FakeHttpServer::start(const Options& options) {
   server_->set_tcp_nodelay(true);
-  if (!keepAlive) server_->set_keep_alive_max_count(1);
+  server_->set_keep_alive_max_count(options.keepAlive ? std::numeric_limits<int>::max() : 1);
+  if (options.workerThreads > 0) {
+    server_->new_task_queue = [n = options.workerThreads] { return new httplib::ThreadPool(n); };
+  }
   auto handler = [this](const httplib::Request& req, httplib::Response& res) {
     RecordedRequest recorded;
     recorded.method = req.method;
@@ -46,6 +51,7 @@ void FakeHttpServer::start(bool keepAlive) {
     if (auto q = req.target.find('?'); q != std::string::npos) recorded.query = req.target.substr(q + 1);
     for (const auto& [name, value] : req.headers) recorded.headers.addValue(value, name);
     recorded.body = req.body;
+    recorded.remotePort = req.remote_port;
     {
       std::lock_guard lock(mutex_);
       requests_.push_back(recorded);
@@ -129,6 +135,13 @@ std::vector<RecordedRequest> FakeHttpServer::requests() const {
 std::size_t FakeHttpServer::requestCount() const {
   std::lock_guard lock(mutex_);
   return requests_.size();
+}
+
+std::size_t FakeHttpServer::connectionCount() const {
+  std::lock_guard lock(mutex_);
+  std::set<int> ports;
+  for (const auto& r : requests_) ports.insert(r.remotePort);
+  return ports.size();
 }
 
 void FakeHttpServer::clearRequests() {

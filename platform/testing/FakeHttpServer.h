@@ -31,6 +31,8 @@ struct RecordedRequest {
   std::string query;
   HTTPHeaderFields headers;
   std::string body;
+  /// The client's port: requests with the same port came over the same connection.
+  int remotePort = 0;
 
   std::optional<std::string> header(std::string_view name) const { return headers.value(name); }
 };
@@ -63,8 +65,11 @@ class FakeHttpServer {
   struct Options {
     /// https with this server certificate; plain http without.
     std::optional<TestCertificate> certificate;
-    /// Keeps connections open between requests; off, each answer closes its connection.
+    /// Keeps connections open between requests (for as many requests as the client sends); off,
+    /// each answer closes its connection.
     bool keepAlive = false;
+    /// Connections served at once; 0: the HTTP library's default (a few per core).
+    std::size_t workerThreads = 0;
   };
 
   /// Plain http.
@@ -87,6 +92,8 @@ class FakeHttpServer {
 
   std::vector<RecordedRequest> requests() const;
   std::size_t requestCount() const;
+  /// How many connections the recorded requests came over.
+  std::size_t connectionCount() const;
   void clearRequests();
 
   /// Stops answering (waits for running handlers, not for idle connections); also done by the
@@ -94,7 +101,7 @@ class FakeHttpServer {
   void stop();
 
  private:
-  void start(bool keepAlive);
+  void start(const Options& options);
   FakeResponse answer(const RecordedRequest& request);
 
   std::unique_ptr<httplib::Server> server_;
