@@ -1,14 +1,33 @@
 // SPDX-License-Identifier: Apache-2.0
-// Decoding an app-list answer (10,000 apps, three versions each) from its bytes into records,
-// against parsing the same bytes with nlohmann alone. Peak heap use is counted by replacing the
-// global allocation functions and reported relative to the answer's size.
+// Decoding an app-list answer (apps with three versions each) from its bytes into records, against
+// parsing the same bytes into a tree alone.
+//
+// The variants are compared within one run: each round runs every variant once, in an order that
+// rotates from round to round, so that a change in the machine's load falls on all of them alike.
+// Each variant runs once before the rounds, so that the first heap growth (and its page faults)
+// lies outside the timed region, and freed memory stays with the allocator between rounds. Per
+// variant: the minimum and median of wall time and of the whole process's CPU time (all threads).
+//
+// Memory is measured in separate, untimed runs: the allocator first returns what it holds to the
+// system, then the peak resident set is reset and read after one decoding (growth over the
+// resident set before it), beside the peak of the heap blocks in use (counted by replacing the
+// global allocation functions, at the allocator's block sizes). Both are given relative to the
+// answer's size.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <time.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <new>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -20,23 +39,21 @@ namespace {
 std::atomic<std::size_t> liveBytes{0};
 std::atomic<std::size_t> peakBytes{0};
 
+// Counted by the allocator's own block sizes, so that counting adds nothing to the memory in use.
 void* allocate(std::size_t size) {
-  // The size travels in front of the block so that freeing can count it.
-  auto* block = static_cast<std::size_t*>(std::malloc(size + sizeof(std::max_align_t)));
-  if (!block) throw std::bad_alloc();
-  *block = size;
-  auto now = liveBytes.fetch_add(size) + size;
-  auto peak = peakBytes.load();
-  while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {
+  void* p = std::malloc(size ? size : 1);
+  if (!p) throw std::bad_alloc();
+  const auto now = liveBytes.fetch_add(malloc_usable_size(p), std::memory_order_relaxed) + malloc_usable_size(p);
+  auto peak = peakBytes.load(std::memory_order_relaxed);
+  while (now > peak && !peakBytes.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
   }
-  return reinterpret_cast<char*>(block) + sizeof(std::max_align_t);
+  return p;
 }
 
 void release(void* p) {
   if (!p) return;
-  auto* block = reinterpret_cast<std::size_t*>(static_cast<char*>(p) - sizeof(std::max_align_t));
-  liveBytes.fetch_sub(*block);
-  std::free(block);
+  liveBytes.fetch_sub(malloc_usable_size(p), std::memory_order_relaxed);
+  std::free(p);
 }
 
 }  // namespace
@@ -51,15 +68,15 @@ void operator delete[](void* p, std::size_t) noexcept { release(p); }
 namespace {
 
 std::string uuid(std::size_t n, char salt) {
-  char text[40];
+  char text[64];
   std::snprintf(text, sizeof text, "%08zx-%c1b2-4c3d-9e4f-%012zx", n, salt, n * 7919);
   return text;
 }
 
-/// An answer as the server sends it: the envelope with 10,000 apps of three versions each.
-std::string appListAnswer() {
-  std::string out = R"({"total":10000,"status":"OK","results":[)";
-  for (std::size_t i = 0; i < 10000; ++i) {
+/// An answer as the server sends it: the envelope with `count` apps of three versions each.
+std::string appListAnswer(std::size_t count) {
+  std::string out = R"({"total":)" + std::to_string(count) + R"(,"status":"OK","results":[)";
+  for (std::size_t i = 0; i < count; ++i) {
     if (i) out += ',';
     out += R"({"organizationUuid":")" + uuid(i, 'o') + R"(","type":"NATIVE","defaultName":"App )" +
            std::to_string(i) + R"(","internalName":"app-)" + std::to_string(i) + R"(","country":"DE",)" +
@@ -82,76 +99,136 @@ std::string appListAnswer() {
   return out;
 }
 
-// Built before the benchmarks run, so that no run pays for it.
-const std::string kAnswer = appListAnswer();
+struct Variant {
+  const char* name;
+  /// Decodes the answer; false when it did not give every app.
+  std::function<bool(const std::string& answer, std::size_t count)> run;
+};
 
-const std::string& answer() { return kAnswer; }
-
-void reportMemory(benchmark::State& state, std::size_t before) {
-  state.counters["answer_MB"] = static_cast<double>(answer().size()) / 1e6;
-  state.counters["peak_x_answer"] = static_cast<double>(peakBytes.load() - before) / static_cast<double>(answer().size());
+const std::vector<Variant>& variants() {
+  static const std::vector<Variant> all{
+      {"nlohmann_parse",
+       [](const std::string& text, std::size_t) {
+         auto json = nlohmann::json::parse(text);
+         benchmark::DoNotOptimize(json);
+         return json.is_object();
+       }},
+      // Where the decoder's time and memory go: the parse into the ordered tree that records read.
+      {"ordered_parse",
+       [](const std::string& text, std::size_t) {
+         auto json = platform::parseJson(text);
+         benchmark::DoNotOptimize(json);
+         return json.ok();
+       }},
+      {"records",
+       [](const std::string& text, std::size_t count) {
+         auto apps = brenvoldkit::deserializeResponseResults<brenvoldkit::BrenvoldApp>(std::string_view(text));
+         benchmark::DoNotOptimize(apps);
+         return apps && apps.value().size() == count;
+       }},
+  };
+  return all;
 }
 
-void BM_ParseWithNlohmannOnly(benchmark::State& state) {
-  const auto& text = answer();
-  const auto before = liveBytes.load();
-  peakBytes = before;
-  for (auto _ : state) {
-    auto json = nlohmann::json::parse(text);
-    benchmark::DoNotOptimize(json);
+double processCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+/// A "kB" line of /proc/self/status, in bytes.
+double statusBytes(const char* key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::string prefix = std::string(key) + ":";
+  while (std::getline(status, line)) {
+    if (line.rfind(prefix, 0) == 0) return std::strtod(line.c_str() + prefix.size(), nullptr) * 1024.0;
   }
-  reportMemory(state, before);
+  return 0;
 }
-BENCHMARK(BM_ParseWithNlohmannOnly)->Unit(benchmark::kMillisecond);
 
-// Where the decoder's time and memory go: the parse into the ordered tree that records read.
-void BM_ParseIntoOrderedTree(benchmark::State& state) {
-  const auto& text = answer();
-  const auto before = liveBytes.load();
-  peakBytes = before;
-  for (auto _ : state) {
-    auto json = platform::parseJson(text);
-    benchmark::DoNotOptimize(json);
-  }
-  reportMemory(state, before);
+struct Memory {
+  double heapPeak = 0;   ///< bytes
+  double rssGrowth = 0;      ///< bytes; negative when the peak could not be reset
+};
+
+Memory measureMemory(const Variant& variant, const std::string& answer, std::size_t count) {
+  malloc_trim(0);
+  // "5" resets the peak resident set to the current one (Linux 4.0 and later).
+  const bool reset = static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5");
+  const double rssBefore = statusBytes("VmRSS");
+  const auto liveBefore = liveBytes.load();
+  peakBytes = liveBefore;
+  variant.run(answer, count);
+  return {static_cast<double>(peakBytes.load() - liveBefore), reset ? statusBytes("VmHWM") - rssBefore : -1};
 }
-BENCHMARK(BM_ParseIntoOrderedTree)->Unit(benchmark::kMillisecond);
 
-void BM_DecodeIntoRecords(benchmark::State& state) {
-  const auto& text = answer();
-  const auto before = liveBytes.load();
-  peakBytes = before;
-  for (auto _ : state) {
-    auto apps = brenvoldkit::deserializeResponseResults<brenvoldkit::BrenvoldApp>(std::string_view(text));
-    if (!apps || apps.value().size() != 10000) state.SkipWithError("decoding failed");
-    benchmark::DoNotOptimize(apps);
-  }
-  reportMemory(state, before);
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const auto n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
-BENCHMARK(BM_DecodeIntoRecords)->Unit(benchmark::kMillisecond);
 
-// The same records from a decoder that drops each result's subtree once it is decoded: what a
-// decoding path that consumes the tree would reach.
-void BM_DecodeIntoRecordsDroppingTheTree(benchmark::State& state) {
-  const auto& text = answer();
-  const auto before = liveBytes.load();
-  peakBytes = before;
+/// One run compares all variants at `state.range(0)` apps over `state.range(1)` rounds.
+void BM_AppListDecodeInterleaved(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  const auto rounds = static_cast<std::size_t>(state.range(1));
+  const std::string answer = appListAnswer(count);
+  const auto& all = variants();
+  // Freed memory stays with the allocator between rounds, so that only the warm-up grows the heap.
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+
+  std::vector<std::vector<double>> wall(all.size()), cpu(all.size());
   for (auto _ : state) {
-    auto json = platform::parseJson(text);
-    std::vector<brenvoldkit::BrenvoldApp> apps;
-    auto& results = json.value()["results"];
-    apps.reserve(results.size());
-    for (std::size_t i = 0; i < results.size(); ++i) {
-      auto app = platform::decodeJson<brenvoldkit::BrenvoldApp>(results[i]);
-      if (!app) state.SkipWithError("decoding failed");
-      apps.push_back(std::move(app).value());
-      results[i] = nullptr;
+    for (const auto& variant : all) {
+      if (!variant.run(answer, count)) state.SkipWithError("decoding failed");
     }
-    benchmark::DoNotOptimize(apps);
+    for (std::size_t round = 0; round < rounds; ++round) {
+      for (std::size_t k = 0; k < all.size(); ++k) {
+        const std::size_t v = (round + k) % all.size();
+        const double cpuStart = processCpuSeconds();
+        const auto wallStart = std::chrono::steady_clock::now();
+        const bool ok = all[v].run(answer, count);
+        const auto wallEnd = std::chrono::steady_clock::now();
+        const double cpuEnd = processCpuSeconds();
+        if (!ok) state.SkipWithError("decoding failed");
+        wall[v].push_back(std::chrono::duration<double, std::milli>(wallEnd - wallStart).count());
+        cpu[v].push_back((cpuEnd - cpuStart) * 1e3);
+      }
+    }
   }
-  reportMemory(state, before);
+
+  const double size = static_cast<double>(answer.size());
+  state.counters["answer_MB"] = size / 1e6;
+  std::printf("\n%zu apps, answer %.2f MB, %zu rounds in rotating order\n", count, size / 1e6, rounds);
+  std::printf("%-15s %9s %9s %9s %9s %13s %13s %12s\n", "variant", "wall_min", "wall_med", "cpu_min", "cpu_med",
+              "heap_peak_x", "rss_growth_x", "records_x");
+  const auto records = std::find_if(all.begin(), all.end(), [](const Variant& v) { return v.name == std::string("records"); });
+  const double recordsMedian = median(wall[static_cast<std::size_t>(records - all.begin())]);
+  for (std::size_t v = 0; v < all.size(); ++v) {
+    const Memory memory = measureMemory(all[v], answer, count);
+    const std::string name = all[v].name;
+    const double wallMin = *std::min_element(wall[v].begin(), wall[v].end());
+    const double wallMedian = median(wall[v]);
+    const double cpuMin = *std::min_element(cpu[v].begin(), cpu[v].end());
+    const double cpuMedian = median(cpu[v]);
+    state.counters[name + "_wall_min_ms"] = wallMin;
+    state.counters[name + "_wall_median_ms"] = wallMedian;
+    state.counters[name + "_cpu_median_ms"] = cpuMedian;
+    state.counters[name + "_heap_peak_x"] = memory.heapPeak / size;
+    state.counters[name + "_rss_growth_x"] = memory.rssGrowth / size;
+    std::printf("%-15s %9.1f %9.1f %9.1f %9.1f %13.2f %13.2f %12.2f\n", all[v].name, wallMin, wallMedian, cpuMin,
+                cpuMedian, memory.heapPeak / size, memory.rssGrowth / size, recordsMedian / wallMedian);
+  }
+  std::fflush(stdout);
 }
-BENCHMARK(BM_DecodeIntoRecordsDroppingTheTree)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppListDecodeInterleaved)
+    ->ArgNames({"apps", "rounds"})
+    ->Args({1000, 31})
+    ->Args({10000, 15})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 BENCHMARK_MAIN();

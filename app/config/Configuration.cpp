@@ -138,12 +138,11 @@ void Configuration::readConfigurationFile() {
   if (auto name = stringValue(settings, "login_logo")) loginLogo_ = image(*name);
   if (auto name = stringValue(settings, "menu_logo")) menuLogo_ = image(*name);
   if (const auto* sso = member(settings, "singleSignOn"); sso && sso->is_object()) {
-    // Serialised and decoded again, so the decoding sees exactly what a decoder of the text would.
-    if (auto decoded = SingleSignOnConfiguration::decode(nlohmann::json::parse(sso->dump()))) singleSignOn_ = decoded;
+    if (auto decoded = SingleSignOnConfiguration::decode(*sso)) singleSignOn_ = decoded;
   }
   if (const auto* icons = member(settings, "customIcons"); icons && icons->is_object()) {
     std::string error;
-    if (auto decoded = CustomIcons::decode(nlohmann::json::parse(icons->dump()), &error)) {
+    if (auto decoded = CustomIcons::decode(*icons, &error)) {
       customIcons_ = decoded;
     } else {
       std::cout << "customIcons could not be decoded: " << error << std::endl;

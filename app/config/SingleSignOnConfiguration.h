@@ -1,16 +1,31 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include "platform/foundation/JsonCoding.h"
 
 namespace brenvold {
 
 enum class SingleSignOnType { openIDConnect, webEAM, saml2, unknown };
+
+}  // namespace brenvold
+
+/// Each case is written as its name; any other value reads as `unknown`.
+template <>
+struct platform::RawEnumTable<brenvold::SingleSignOnType> {
+  using T = brenvold::SingleSignOnType;
+  static constexpr std::array cases{
+      std::pair{T::openIDConnect, std::string_view{"openIDConnect"}}, std::pair{T::webEAM, std::string_view{"webEAM"}},
+      std::pair{T::saml2, std::string_view{"saml2"}}, std::pair{T::unknown, std::string_view{"unknown"}}};
+  static constexpr T fallback = T::unknown;
+};
+
+namespace brenvold {
 
 /// The text form of each case: its name.
 std::string_view textOf(SingleSignOnType type);
@@ -28,9 +43,17 @@ struct SingleSignOnConfiguration {
   /// Decodes a JSON object: a missing or null key leaves its field absent; a "type" that names no
   /// case (or is not a string) is `unknown`; a "localizedLoginTitle" or "endpoint" that is not a
   /// string, or an "autoLogin" that is not a boolean, fails the whole decoding (nullptr and `error`).
-  static std::shared_ptr<SingleSignOnConfiguration> decode(const nlohmann::json& json, std::string* error = nullptr);
+  static std::shared_ptr<SingleSignOnConfiguration> decode(const platform::Json& json, std::string* error = nullptr);
   /// Present fields only, in declaration order.
-  nlohmann::ordered_json encode() const;
+  platform::Json encode() const;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("type", r.type);
+    f("localizedLoginTitle", r.localizedLoginTitle);
+    f("endpoint", r.endpoint);
+    f("autoLogin", r.autoLogin);
+  }
 };
 
 }  // namespace brenvold

@@ -16,9 +16,6 @@ struct AcceptedTerm {
   std::optional<std::string> type;
   std::optional<std::int64_t> version;
 
-  static platform::DecodeResult<AcceptedTerm> fromJson(const platform::Json& json, const std::string& path);
-  platform::Json toJson() const;
-
   friend bool operator==(const AcceptedTerm&, const AcceptedTerm&) = default;
 
   template <class Self, class F>

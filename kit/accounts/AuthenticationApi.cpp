@@ -2,13 +2,10 @@
 #include "kit/accounts/AuthenticationApi.h"
 
 #include "kit/accounts/SecurityRequest.h"
-#include "kit/core/RecordFields.h"
 
 namespace brenvoldkit {
 
 namespace sr = security_request;
-
-BRENVOLD_RECORD_CODING(AuthenticationApi::LoginTermsResponse)
 
 void AuthenticationApi::logout(LogoutCompletion completion) {
   auto finish = [completion](std::shared_ptr<LogoutInfoWrapper> result) {

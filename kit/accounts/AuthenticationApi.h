@@ -23,9 +23,6 @@ class AuthenticationApi {
     std::string message;
     std::vector<Term> terms;
 
-    static platform::DecodeResult<LoginTermsResponse> fromJson(const platform::Json& json, const std::string& path);
-    platform::Json toJson() const;
-
     template <class Self, class F>
     static void fields(Self& r, F&& f) {
       f("message", r.message);

@@ -18,9 +18,6 @@ struct CustomLoginSettings {
   bool ssoAvailable = false;
   std::vector<LoginProviderEntry> loginProviders;
 
-  static platform::DecodeResult<CustomLoginSettings> fromJson(const platform::Json& json, const std::string& path);
-  platform::Json toJson() const;
-
   friend bool operator==(const CustomLoginSettings&, const CustomLoginSettings&) = default;
 
   template <class Self, class F>

@@ -10,13 +10,13 @@
 #include "kit/accounts/GroupType.h"
 #include "kit/accounts/RoleDto.h"
 #include "kit/accounts/RoleType.h"
-#include "platform/foundation/Clock.h"
+#include "platform/foundation/Date.h"
 #include "platform/foundation/JsonCoding.h"
 
 namespace brenvoldkit {
 
 /// A user group of the server's security interface. Every member is optional; dates travel as
-/// seconds since 1 January 2001 UTC.
+/// seconds since 1 January 2001 UTC, of any size.
 struct Group {
   std::optional<RoleType> type;
   std::optional<std::string> uuid;
@@ -32,13 +32,10 @@ struct Group {
   std::optional<std::vector<std::string>> sysRoles;
   std::optional<std::string> organizationUuid;
   std::optional<std::int64_t> version;
-  std::optional<platform::Clock::Wall> modifiedDate;
+  std::optional<platform::Date> modifiedDate;
   std::optional<std::string> modifiedUser;
-  std::optional<platform::Clock::Wall> createdDate;
+  std::optional<platform::Date> createdDate;
   std::optional<std::string> createdUser;
-
-  static platform::DecodeResult<Group> fromJson(const platform::Json& json, const std::string& path);
-  platform::Json toJson() const;
 
   friend bool operator==(const Group&, const Group&) = default;
 

@@ -43,7 +43,7 @@ void GroupApi::save(const Group& group, Completion completion) {
   if (!group.uuid) return finish(nullptr);
   auto url = groupUrl(*group.uuid);
   if (!url) return finish(nullptr);
-  auto body = platform::writeJson(group.toJson());
+  auto body = platform::writeJson(platform::encodeJson(group));
   if (!body) return finish(nullptr);
   sr::send(sr::makeRequest(*url, "PUT"), platform::dataFromString(*body), sr::Logging::requestAndAnswer,
            decodingGroup(finish));

@@ -3,8 +3,6 @@
 
 #include <cctype>
 
-#include "kit/core/RecordFields.h"
-
 namespace brenvoldkit {
 
 namespace {
@@ -27,7 +25,5 @@ std::optional<LessonScheduleHour::TimeOfDay> LessonScheduleHour::parseTimeOfDay(
   if (hour > 23 || minute > 59) return std::nullopt;
   return TimeOfDay{hour, minute};
 }
-
-BRENVOLD_RECORD_CODING(LessonScheduleHour)
 
 }  // namespace brenvoldkit

@@ -30,9 +30,6 @@ struct LessonScheduleHour {
   /// Reads "HH:mm" (the hour may have one digit): hour 0-23, minute 0-59, nothing around it.
   static std::optional<TimeOfDay> parseTimeOfDay(const std::optional<std::string>& text);
 
-  static platform::DecodeResult<LessonScheduleHour> fromJson(const platform::Json& json, const std::string& path);
-  platform::Json toJson() const;
-
   friend bool operator==(const LessonScheduleHour&, const LessonScheduleHour&) = default;
 
   template <class Self, class F>

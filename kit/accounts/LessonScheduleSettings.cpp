@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "kit/accounts/LessonScheduleSettings.h"
 
-#include "kit/core/RecordFields.h"
-
 namespace brenvoldkit {
 
-BRENVOLD_RECORD_CODING(LessonScheduleSettings)
+platform::Json LessonScheduleSettings::toJson() const { return platform::writeFields(*this); }
 
 }  // namespace brenvoldkit

@@ -19,7 +19,6 @@ struct LessonScheduleSettings final : Settings {
 
   SettingsType type() const override { return SettingsType::lessonSchedule; }
 
-  static platform::DecodeResult<LessonScheduleSettings> fromJson(const platform::Json& json, const std::string& path);
   platform::Json toJson() const override;
 
   friend bool operator==(const LessonScheduleSettings&, const LessonScheduleSettings&) = default;

@@ -12,9 +12,6 @@ namespace brenvoldkit {
 struct LicenseInfos {
   std::optional<std::string> licenseModelName;
 
-  static platform::DecodeResult<LicenseInfos> fromJson(const platform::Json& json, const std::string& path);
-  platform::Json toJson() const;
-
   friend bool operator==(const LicenseInfos&, const LicenseInfos&) = default;
 
   template <class Self, class F>

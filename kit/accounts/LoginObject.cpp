@@ -2,14 +2,11 @@
 #include "kit/accounts/LoginObject.h"
 
 #include "kit/core/BrenvoldApi.h"
-#include "kit/core/RecordFields.h"
 
 namespace brenvoldkit {
 
 std::optional<platform::Json> LoginObject::loginObjectDictionary() const {
   return BrenvoldApi::dictionaryRepresentation(*this);
 }
-
-BRENVOLD_RECORD_CODING(LoginObject)
 
 }  // namespace brenvoldkit

@@ -22,9 +22,6 @@ struct LoginObject {
   /// The record as a JSON object, absent fields left out; no value when it cannot be written.
   std::optional<platform::Json> loginObjectDictionary() const;
 
-  static platform::DecodeResult<LoginObject> fromJson(const platform::Json& json, const std::string& path);
-  platform::Json toJson() const;
-
   friend bool operator==(const LoginObject&, const LoginObject&) = default;
 
   template <class Self, class F>

@@ -14,9 +14,6 @@ struct LoginProviderEntry {
   std::string providerValue;  ///< completes the server's sign-on path of the provider's kind
   LoginProviderType providerType = LoginProviderType::fallback;
 
-  static platform::DecodeResult<LoginProviderEntry> fromJson(const platform::Json& json, const std::string& path);
-  platform::Json toJson() const;
-
   friend bool operator==(const LoginProviderEntry&, const LoginProviderEntry&) = default;
 
   template <class Self, class F>

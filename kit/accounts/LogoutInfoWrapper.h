@@ -12,9 +12,6 @@ namespace brenvoldkit {
 struct LogoutInfoWrapper {
   std::optional<std::string> message;
 
-  static platform::DecodeResult<LogoutInfoWrapper> fromJson(const platform::Json& json, const std::string& path);
-  platform::Json toJson() const;
-
   friend bool operator==(const LogoutInfoWrapper&, const LogoutInfoWrapper&) = default;
 
   template <class Self, class F>

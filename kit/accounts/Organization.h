@@ -6,14 +6,14 @@
 #include <optional>
 #include <string>
 
-#include "platform/foundation/Clock.h"
+#include "platform/foundation/Date.h"
 #include "platform/foundation/JsonCoding.h"
 
 namespace brenvoldkit {
 
 /// The organisation a user belongs to, as the server sends it. Nothing here interprets the
 /// password rules or licence fields; they are carried as received. Dates travel as seconds since
-/// 1 January 2001 UTC.
+/// 1 January 2001 UTC, of any size.
 struct Organization {
   struct Address {
     std::optional<std::string> address;
@@ -21,8 +21,6 @@ struct Organization {
     std::optional<std::string> countryCode;
     std::optional<std::string> postalCode;
 
-    static platform::DecodeResult<Address> fromJson(const platform::Json& json, const std::string& path);
-    platform::Json toJson() const;
     friend bool operator==(const Address&, const Address&) = default;
 
     template <class Self, class F>
@@ -42,8 +40,6 @@ struct Organization {
     std::optional<std::int64_t> minimumPasswordLength;
     std::optional<std::int64_t> requiredNumbersOfSymbols;
 
-    static platform::DecodeResult<PasswordPolicy> fromJson(const platform::Json& json, const std::string& path);
-    platform::Json toJson() const;
     friend bool operator==(const PasswordPolicy&, const PasswordPolicy&) = default;
 
     template <class Self, class F>
@@ -58,16 +54,16 @@ struct Organization {
   };
 
   std::optional<Address> address;
-  std::optional<platform::Clock::Wall> createdDate;
+  std::optional<platform::Date> createdDate;
   std::optional<std::string> createdUser;
   std::optional<std::string> email;
   std::optional<std::string> fax;
-  std::optional<platform::Clock::Wall> licenseHandshakeDate;
+  std::optional<platform::Date> licenseHandshakeDate;
   std::optional<std::string> licenseModelName;
   std::optional<std::string> licenseModelUuid;
   std::optional<std::string> licenseOrganizationUuid;
   std::optional<std::string> licenseSignature;
-  std::optional<platform::Clock::Wall> modifiedDate;
+  std::optional<platform::Date> modifiedDate;
   std::optional<std::string> modifiedUser;
   std::optional<std::string> name;
   std::optional<PasswordPolicy> passwordPolicy;
@@ -77,9 +73,6 @@ struct Organization {
   std::optional<std::string> url;
   std::optional<std::string> uuid;
   std::optional<std::int64_t> version;
-
-  static platform::DecodeResult<Organization> fromJson(const platform::Json& json, const std::string& path);
-  platform::Json toJson() const;
 
   friend bool operator==(const Organization&, const Organization&) = default;
 

@@ -21,9 +21,6 @@ struct RoleDto {
   std::optional<GroupSubtype> groupSubtype;
   std::optional<bool> systemPermission;
 
-  static platform::DecodeResult<RoleDto> fromJson(const platform::Json& json, const std::string& path);
-  platform::Json toJson() const;
-
   friend bool operator==(const RoleDto&, const RoleDto&) = default;
 
   template <class Self, class F>

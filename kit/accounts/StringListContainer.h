@@ -12,9 +12,6 @@ namespace brenvoldkit {
 struct StringListContainer {
   std::vector<std::string> values;
 
-  static platform::DecodeResult<StringListContainer> fromJson(const platform::Json& json, const std::string& path);
-  platform::Json toJson() const;
-
   friend bool operator==(const StringListContainer&, const StringListContainer&) = default;
 
   template <class Self, class F>

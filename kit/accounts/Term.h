@@ -14,9 +14,6 @@ struct Term {
   std::int64_t version = 0;
   std::string text;
 
-  static platform::DecodeResult<Term> fromJson(const platform::Json& json, const std::string& path);
-  platform::Json toJson() const;
-
   friend bool operator==(const Term&, const Term&) = default;
 
   template <class Self, class F>

@@ -1,15 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "kit/accounts/User.h"
 
-#include "kit/core/RecordFields.h"
-
 namespace brenvoldkit {
 
 std::string User::fullName() const {
   if (givenName && surname) return *givenName + " " + *surname;
   return name.value_or(std::string{});
 }
-
-BRENVOLD_RECORD_CODING(User)
 
 }  // namespace brenvoldkit

@@ -8,25 +8,25 @@
 
 #include "kit/accounts/RoleDto.h"
 #include "kit/accounts/RoleType.h"
-#include "platform/foundation/Clock.h"
+#include "platform/foundation/Date.h"
 #include "platform/foundation/JsonCoding.h"
 
 namespace brenvoldkit {
 
 /// The server's user account as the client sees it. Every member is optional; dates travel as
-/// seconds since 1 January 2001 UTC.
+/// seconds since 1 January 2001 UTC, of any size.
 struct User {
   std::optional<RoleType> type;
   std::optional<std::string> uuid;
   std::optional<bool> activated;
-  std::optional<platform::Clock::Wall> createdDate;
+  std::optional<platform::Date> createdDate;
   std::optional<std::string> createdUser;
   std::optional<std::string> effectivePermissions;
   std::optional<std::string> email;
   std::optional<std::string> givenName;
-  std::optional<platform::Clock::Wall> lastLoggedTime;
+  std::optional<platform::Date> lastLoggedTime;
   std::optional<bool> locked;
-  std::optional<platform::Clock::Wall> modifiedDate;
+  std::optional<platform::Date> modifiedDate;
   std::optional<std::string> modifiedUser;
   std::optional<std::string> name;
   std::optional<std::string> organizationUuid;
@@ -42,9 +42,6 @@ struct User {
   /// Given name and surname joined by one blank when both are present, else the login name, else
   /// the empty text.
   std::string fullName() const;
-
-  static platform::DecodeResult<User> fromJson(const platform::Json& json, const std::string& path);
-  platform::Json toJson() const;
 
   friend bool operator==(const User&, const User&) = default;
 

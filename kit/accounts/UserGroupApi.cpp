@@ -17,7 +17,7 @@ void UserGroupApi::retrieve(const std::set<std::string>& roleUuids, Completion c
   auto url = components ? components->url() : std::nullopt;
   if (!url) return finish({});
   StringListContainer container{std::vector<std::string>(roleUuids.begin(), roleUuids.end())};
-  auto body = platform::writeJson(container.toJson());
+  auto body = platform::writeJson(platform::encodeJson(container));
   if (!body) return finish({});
   sr::send(sr::makeRequest(*url, "POST"), platform::dataFromString(*body), sr::Logging::requestAndAnswer,
            [finish](std::optional<platform::Data> data) {

@@ -15,9 +15,6 @@ struct UserGroupInfo {
   std::optional<std::string> name;
   std::optional<RoleType> type;
 
-  static platform::DecodeResult<UserGroupInfo> fromJson(const platform::Json& json, const std::string& path);
-  platform::Json toJson() const;
-
   friend bool operator==(const UserGroupInfo&, const UserGroupInfo&) = default;
 
   template <class Self, class F>

@@ -14,9 +14,6 @@ namespace brenvoldkit {
 struct UserGroupsAndRoles {
   std::optional<std::vector<RoleDto>> roles;
 
-  static platform::DecodeResult<UserGroupsAndRoles> fromJson(const platform::Json& json, const std::string& path);
-  platform::Json toJson() const;
-
   friend bool operator==(const UserGroupsAndRoles&, const UserGroupsAndRoles&) = default;
 
   template <class Self, class F>

@@ -15,9 +15,6 @@ struct AppAutoDeployment {
   std::optional<std::string> roleUuid;
   std::optional<std::string> organizationUuid;
 
-  static platform::DecodeResult<AppAutoDeployment> fromJson(const platform::Json& json, const std::string& path);
-  platform::Json toJson() const;
-
   friend bool operator==(const AppAutoDeployment&, const AppAutoDeployment&) = default;
 
   template <class Self, class F>

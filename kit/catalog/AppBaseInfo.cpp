@@ -2,7 +2,6 @@
 #include "kit/catalog/AppBaseInfo.h"
 
 #include "kit/catalog/BrenvoldApp.h"
-#include "kit/core/RecordFields.h"
 
 namespace brenvoldkit {
 
@@ -21,7 +20,5 @@ std::optional<AppBaseInfo> AppBaseInfo::from(const BrenvoldApp& weblinkApp) {
   info.defaultName = weblinkApp.defaultName;
   return info;
 }
-
-BRENVOLD_RECORD_CODING(AppBaseInfo)
 
 }  // namespace brenvoldkit

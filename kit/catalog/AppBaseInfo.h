@@ -24,9 +24,6 @@ struct AppBaseInfo {
   /// version; no value for any other kind of app or an app without type.
   static std::optional<AppBaseInfo> from(const BrenvoldApp& weblinkApp);
 
-  static platform::DecodeResult<AppBaseInfo> fromJson(const platform::Json& json, const std::string& path);
-  platform::Json toJson() const;
-
   friend bool operator==(const AppBaseInfo&, const AppBaseInfo&) = default;
 
   template <class Self, class F>

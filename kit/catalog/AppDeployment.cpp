@@ -3,8 +3,6 @@
 
 #include <set>
 
-#include "kit/core/RecordFields.h"
-
 namespace brenvoldkit {
 
 std::string AppDeployment::deploymentProviderTypesString() const {
@@ -19,7 +17,5 @@ std::string AppDeployment::deploymentProviderTypesString() const {
   }
   return joined;
 }
-
-BRENVOLD_RECORD_CODING(AppDeployment)
 
 }  // namespace brenvoldkit

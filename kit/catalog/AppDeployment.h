@@ -37,9 +37,6 @@ struct AppDeployment {
   /// The providers' types without repeats, joined with ", " in ascending order; "" without any.
   std::string deploymentProviderTypesString() const;
 
-  static platform::DecodeResult<AppDeployment> fromJson(const platform::Json& json, const std::string& path);
-  platform::Json toJson() const;
-
   friend bool operator==(const AppDeployment&, const AppDeployment&) = default;
 
   template <class Self, class F>

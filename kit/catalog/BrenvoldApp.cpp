@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "kit/catalog/BrenvoldApp.h"
 
-#include "kit/core/RecordFields.h"
-
 namespace brenvoldkit {
 
 BrenvoldApp BrenvoldApp::webLink(const std::string& displayName, const std::string& url, bool fullScreen) {
@@ -13,7 +11,5 @@ BrenvoldApp BrenvoldApp::webLink(const std::string& displayName, const std::stri
   app.versions = std::vector<Version>{Version::webLink(displayName, url)};
   return app;
 }
-
-BRENVOLD_RECORD_CODING(BrenvoldApp)
 
 }  // namespace brenvoldkit

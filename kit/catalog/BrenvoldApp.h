@@ -38,9 +38,6 @@ struct BrenvoldApp {
   /// full-screen switch and one version carrying the URL.
   static BrenvoldApp webLink(const std::string& displayName, const std::string& url, bool fullScreen);
 
-  static platform::DecodeResult<BrenvoldApp> fromJson(const platform::Json& json, const std::string& path);
-  platform::Json toJson() const;
-
   friend bool operator==(const BrenvoldApp&, const BrenvoldApp&) = default;
 
   template <class Self, class F>

@@ -23,9 +23,6 @@ struct BrenvoldResource {
   std::optional<std::string> link;
   std::optional<std::string> uuid;
 
-  static platform::DecodeResult<BrenvoldResource> fromJson(const platform::Json& json, const std::string& path);
-  platform::Json toJson() const;
-
   friend bool operator==(const BrenvoldResource&, const BrenvoldResource&) = default;
 
   template <class Self, class F>

@@ -21,9 +21,6 @@ struct Category {
   std::vector<BrenvoldApp> apps;
   std::optional<std::string> color;
 
-  static platform::DecodeResult<Category> fromJson(const platform::Json& json, const std::string& path);
-  platform::Json toJson() const;
-
   friend bool operator==(const Category&, const Category&) = default;
 
   template <class Self, class F>

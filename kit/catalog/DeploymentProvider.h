@@ -13,9 +13,6 @@ struct DeploymentProvider {
   std::optional<std::string> name;
   std::optional<std::string> type;
 
-  static platform::DecodeResult<DeploymentProvider> fromJson(const platform::Json& json, const std::string& path);
-  platform::Json toJson() const;
-
   friend bool operator==(const DeploymentProvider&, const DeploymentProvider&) = default;
 
   template <class Self, class F>

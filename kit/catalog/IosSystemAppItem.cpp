@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "kit/catalog/IosSystemAppItem.h"
 
-#include "kit/core/RecordFields.h"
 #include "platform/foundation/Locale.h"
 
 namespace brenvoldkit {
@@ -15,7 +14,5 @@ std::string IosSystemAppItem::localizedName() const {
   auto english = localizedNames->find("en_US");
   return english != localizedNames->end() ? english->second : std::string{};
 }
-
-BRENVOLD_RECORD_CODING(IosSystemAppItem)
 
 }  // namespace brenvoldkit

@@ -21,9 +21,6 @@ struct IosSystemAppItem {
   /// "en_US" (even when empty), else an empty text. No other locale is consulted.
   std::string localizedName() const;
 
-  static platform::DecodeResult<IosSystemAppItem> fromJson(const platform::Json& json, const std::string& path);
-  platform::Json toJson() const;
-
   friend bool operator==(const IosSystemAppItem&, const IosSystemAppItem&) = default;
 
   template <class Self, class F>

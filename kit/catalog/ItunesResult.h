@@ -15,9 +15,6 @@ struct ItunesResult {
   std::optional<std::string> bundleId;
   std::optional<std::string> artworkUrl100;
 
-  static platform::DecodeResult<ItunesResult> fromJson(const platform::Json& json, const std::string& path);
-  platform::Json toJson() const;
-
   friend bool operator==(const ItunesResult&, const ItunesResult&) = default;
 
   template <class Self, class F>
@@ -30,9 +27,6 @@ struct ItunesResult {
 /// The lookup service's answer.
 struct ItunesResultWrapper {
   std::optional<std::vector<ItunesResult>> results;
-
-  static platform::DecodeResult<ItunesResultWrapper> fromJson(const platform::Json& json, const std::string& path);
-  platform::Json toJson() const;
 
   friend bool operator==(const ItunesResultWrapper&, const ItunesResultWrapper&) = default;
 

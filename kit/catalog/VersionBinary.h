@@ -22,9 +22,6 @@ struct VersionBinary {
   std::optional<VersionBinaryType> binaryType;
   std::optional<std::string> resourceUuid;
 
-  static platform::DecodeResult<VersionBinary> fromJson(const platform::Json& json, const std::string& path);
-  platform::Json toJson() const;
-
   friend bool operator==(const VersionBinary&, const VersionBinary&) = default;
 
   template <class Self, class F>

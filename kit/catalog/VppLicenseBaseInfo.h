@@ -29,9 +29,6 @@ struct VppLicenseBaseInfo {
   /// The "AVAILABLE" count; 0 without map or entry.
   std::int64_t availableCount() const;
 
-  static platform::DecodeResult<VppLicenseBaseInfo> fromJson(const platform::Json& json, const std::string& path);
-  platform::Json toJson() const;
-
   friend bool operator==(const VppLicenseBaseInfo&, const VppLicenseBaseInfo&) = default;
 
   template <class Self, class F>

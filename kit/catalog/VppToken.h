@@ -12,9 +12,6 @@ namespace brenvoldkit {
 struct VppToken {
   std::optional<std::string> uuid;
 
-  static platform::DecodeResult<VppToken> fromJson(const platform::Json& json, const std::string& path);
-  platform::Json toJson() const;
-
   friend bool operator==(const VppToken&, const VppToken&) = default;
 
   template <class Self, class F>

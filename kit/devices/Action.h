@@ -23,8 +23,6 @@ struct Action {
   struct Details {
     std::optional<std::string> type;
 
-    static platform::DecodeResult<Details> fromJson(const platform::Json& json, const std::string& path);
-    platform::Json toJson() const;
     friend bool operator==(const Details&, const Details&) = default;
 
     template <class Self, class F>
@@ -50,8 +48,6 @@ struct Action {
   std::optional<ActionType> type;
   std::optional<std::string> uuid;
 
-  static platform::DecodeResult<Action> fromJson(const platform::Json& json, const std::string& path);
-  platform::Json toJson() const;
   friend bool operator==(const Action&, const Action&) = default;
 
   template <class Self, class F>

@@ -16,8 +16,6 @@ struct BrenvoldFilesConfiguration {
   std::optional<bool> enabled;
   std::vector<BrenvoldShare> shares;
 
-  static platform::DecodeResult<BrenvoldFilesConfiguration> fromJson(const platform::Json& json, const std::string& path);
-  platform::Json toJson() const;
   friend bool operator==(const BrenvoldFilesConfiguration&, const BrenvoldFilesConfiguration&) = default;
 
   template <class Self, class F>

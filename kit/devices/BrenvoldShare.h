@@ -19,8 +19,6 @@ struct BrenvoldShare {
   std::optional<std::string> managedPassword;
   bool useSingleSignOn = false;
 
-  static platform::DecodeResult<BrenvoldShare> fromJson(const platform::Json& json, const std::string& path);
-  platform::Json toJson() const;
   friend bool operator==(const BrenvoldShare&, const BrenvoldShare&) = default;
 
   template <class Self, class F>

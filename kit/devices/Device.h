@@ -77,8 +77,6 @@ struct Device {
   std::optional<std::string> user;
   std::optional<std::string> userName;
 
-  static platform::DecodeResult<Device> fromJson(const platform::Json& json, const std::string& path);
-  platform::Json toJson() const;
   friend bool operator==(const Device&, const Device&) = default;
 
   template <class Self, class F>

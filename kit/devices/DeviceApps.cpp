@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "kit/core/RecordFields.h"
 #include "kit/devices/AppVersionModelProtocol.h"
 #include "kit/devices/InstalledApp.h"
 #include "kit/devices/ManagedApp.h"
@@ -21,8 +20,6 @@ bool ManagedApp::isSameApp(const AppVersionModelProtocol& version) const {
   return isSameAppIdentifier(identifier, version);
 }
 
-BRENVOLD_RECORD_CODING(ManagedApp)
-
 bool InstalledApp::isSameApp(const AppVersionModelProtocol& version) const {
   return isSameAppIdentifier(identifier, version);
 }
@@ -30,7 +27,5 @@ bool InstalledApp::isSameApp(const AppVersionModelProtocol& version) const {
 bool InstalledApp::isSameVersion(const AppVersionModelProtocol& other) const {
   return isSameApp(other) && optionalTextsMatch(version, other.version());
 }
-
-BRENVOLD_RECORD_CODING(InstalledApp)
 
 }  // namespace brenvoldkit

@@ -23,8 +23,6 @@ struct DevicePolicy {
   std::optional<PolicyState> policyState;
   std::optional<std::int64_t> version;
 
-  static platform::DecodeResult<DevicePolicy> fromJson(const platform::Json& json, const std::string& path);
-  platform::Json toJson() const;
   friend bool operator==(const DevicePolicy&, const DevicePolicy&) = default;
 
   template <class Self, class F>

@@ -19,8 +19,6 @@ struct DevicePolicyRefresh {
   std::optional<refreshTypes> refreshType;
   std::optional<bool> success;
 
-  static platform::DecodeResult<DevicePolicyRefresh> fromJson(const platform::Json& json, const std::string& path);
-  platform::Json toJson() const;
   friend bool operator==(const DevicePolicyRefresh&, const DevicePolicyRefresh&) = default;
 
   template <class Self, class F>

@@ -16,8 +16,6 @@ struct DeviceRuleset {
   std::optional<std::string> rulesetVersionUuid;
   std::optional<std::int64_t> version;
 
-  static platform::DecodeResult<DeviceRuleset> fromJson(const platform::Json& json, const std::string& path);
-  platform::Json toJson() const;
   friend bool operator==(const DeviceRuleset&, const DeviceRuleset&) = default;
 
   template <class Self, class F>

@@ -58,8 +58,6 @@ struct InstalledApp {
   /// `shortVersion` plays no part).
   bool isSameVersion(const AppVersionModelProtocol& version) const;
 
-  static platform::DecodeResult<InstalledApp> fromJson(const platform::Json& json, const std::string& path);
-  platform::Json toJson() const;
   friend bool operator==(const InstalledApp&, const InstalledApp&) = default;
 
   template <class Self, class F>

@@ -13,8 +13,6 @@ namespace brenvoldkit {
 struct IosDeviceDetails {
   std::optional<Platform> platform;
 
-  static platform::DecodeResult<IosDeviceDetails> fromJson(const platform::Json& json, const std::string& path);
-  platform::Json toJson() const;
   friend bool operator==(const IosDeviceDetails&, const IosDeviceDetails&) = default;
 
   template <class Self, class F>

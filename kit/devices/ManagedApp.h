@@ -28,8 +28,6 @@ struct ManagedApp {
   /// Whether this is the app of the catalogue version (by bundle identifier).
   bool isSameApp(const AppVersionModelProtocol& version) const;
 
-  static platform::DecodeResult<ManagedApp> fromJson(const platform::Json& json, const std::string& path);
-  platform::Json toJson() const;
   friend bool operator==(const ManagedApp&, const ManagedApp&) = default;
 
   template <class Self, class F>

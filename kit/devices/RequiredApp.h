@@ -17,8 +17,6 @@ struct RequiredApp {
   std::optional<std::string> externalId;
   std::optional<bool> autoDeploy;
 
-  static platform::DecodeResult<RequiredApp> fromJson(const platform::Json& json, const std::string& path);
-  platform::Json toJson() const;
   friend bool operator==(const RequiredApp&, const RequiredApp&) = default;
 
   template <class Self, class F>

@@ -20,8 +20,6 @@ struct CourseDetails {
   std::vector<std::string> teacherUsers;
   std::vector<std::string> teacherGroups;
 
-  static platform::DecodeResult<CourseDetails> fromJson(const platform::Json& json, const std::string& path);
-  platform::Json toJson() const;
   friend bool operator==(const CourseDetails&, const CourseDetails&) = default;
 
   template <class Self, class F>
@@ -43,8 +41,6 @@ struct Course {
   std::optional<CourseDetails> details;
   std::optional<std::string> organizationUuid;
 
-  static platform::DecodeResult<Course> fromJson(const platform::Json& json, const std::string& path);
-  platform::Json toJson() const;
   friend bool operator==(const Course&, const Course&) = default;
 
   template <class Self, class F>

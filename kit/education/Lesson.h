@@ -19,7 +19,8 @@ namespace brenvoldkit {
 /// holders keep a std::shared_ptr to one object and see each other's changes; it cannot be copied
 /// by accident (`copy()` makes a fresh preset). Times are milliseconds since 1970 UTC.
 ///
-/// JSON: keys equal the field names. "appUuids", "iosSystemApps", "webLinkUuids", "status",
+/// JSON: keys equal the field names; lessons travel as std::shared_ptr<Lesson> (decoding makes a
+/// new one; a null pointer writes null). "appUuids", "iosSystemApps", "webLinkUuids", "status",
 /// "students", "studentInformation", "missingLicenses" and "generalLessonProblems" are required
 /// and always written; every other key is optional (absent or null: no value) and left out
 /// without value. Decoding replaces the initial values, so an absent "allowCamera" gives no value.
@@ -82,9 +83,28 @@ class Lesson final : public LessonContentFields {
   /// and every other field at its initial value: no uuid, no description, in preparation.
   std::shared_ptr<Lesson> copy() const;
 
-  /// A fresh lesson from its JSON object.
-  static platform::DecodeResult<std::shared_ptr<Lesson>> fromJson(const platform::Json& json, const std::string& path);
-  platform::Json toJson() const;
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("uuid", r.uuid_);
+    nameAndListFields(r, f);
+    f("ownerUuid", r.ownerUuid_);
+    f("organizationUuid", r.organizationUuid_);
+    f("templateUuid", r.templateUuid_);
+    f("status", r.status_);
+    f("desiredEndTime", r.desiredEndTime_);
+    f("startTime", r.startTime_);
+    f("stopTime", r.stopTime_);
+    f("courseUuid", r.courseUuid_);
+    f("students", r.students_);
+    f("modifiedBy", r.modifiedBy_);
+    f("createdBy", r.createdBy_);
+    f("creationDate", r.creationDate_);
+    f("modificationDate", r.modificationDate_);
+    switchFields(r, f);
+    f("studentInformation", r.studentInformation_);
+    f("missingLicenses", r.missingLicenses_);
+    f("generalLessonProblems", r.generalLessonProblems_);
+  }
 
  private:
   std::vector<std::string> studentsIn(StudentStatus wanted) const;
@@ -109,12 +129,3 @@ class Lesson final : public LessonContentFields {
 };
 
 }  // namespace brenvoldkit
-
-/// Lessons travel as shared objects: decoding makes a new one; a null pointer writes null.
-template <>
-struct platform::JsonCoding<std::shared_ptr<brenvoldkit::Lesson>> {
-  static DecodeResult<std::shared_ptr<brenvoldkit::Lesson>> decode(const Json& json, const std::string& path) {
-    return brenvoldkit::Lesson::fromJson(json, path);
-  }
-  static Json encode(const std::shared_ptr<brenvoldkit::Lesson>& lesson) { return lesson ? lesson->toJson() : Json(); }
-};

@@ -26,8 +26,6 @@ struct LessonAction {
   LessonAction() = default;
   explicit LessonAction(LessonActionType actionType) : actionType(actionType) {}
 
-  static platform::DecodeResult<LessonAction> fromJson(const platform::Json& json, const std::string& path);
-  platform::Json toJson() const;
   friend bool operator==(const LessonAction&, const LessonAction&) = default;
 
   template <class Self, class F>

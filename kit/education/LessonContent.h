@@ -54,8 +54,7 @@ class LessonContent {
 };
 
 /// Storage of the shared preset fields for the two records, with their JSON keys (equal to the
-/// field names): the three lists are required keys and always written, the rest optional and left
-/// out without value.
+/// field names) as parts of the records' field lists.
 class LessonContentFields : public LessonContent {
  public:
   const std::optional<std::string>& name() const override { return name_; }
@@ -92,12 +91,27 @@ class LessonContentFields : public LessonContent {
  protected:
   LessonContentFields() = default;
 
-  /// Reads every field above from `reader` (absent optional keys leave no value).
-  void readContentFields(platform::JsonObjectReader& reader);
-  /// "name", "description", "type" and the three lists.
-  void writeNameAndLists(platform::JsonObjectWriter& writer) const;
-  /// The seven switches.
-  void writeSwitches(platform::JsonObjectWriter& writer) const;
+  /// The JSON fields "name", "description", the three lists and "type" (see platform::JsonRecordCoding).
+  template <class Self, class F>
+  static void nameAndListFields(Self& r, F&& f) {
+    f("name", r.name_);
+    f("description", r.description_);
+    f("appUuids", r.appUuids_);
+    f("iosSystemApps", r.iosSystemApps_);
+    f("webLinkUuids", r.webLinkUuids_);
+    f("type", r.type_);
+  }
+  /// The JSON fields of the seven switches.
+  template <class Self, class F>
+  static void switchFields(Self& r, F&& f) {
+    f("allowCamera", r.allowCamera_);
+    f("allowSafari", r.allowSafari_);
+    f("allowAppStore", r.allowAppStore_);
+    f("allowItunes", r.allowItunes_);
+    f("allowMessages", r.allowMessages_);
+    f("allowKeyboardHelp", r.allowKeyboardHelp_);
+    f("allowAirDrop", r.allowAirDrop_);
+  }
 
   std::optional<std::string> name_;
   std::optional<LessonType> type_;

@@ -26,8 +26,6 @@ struct LessonDevice {
   /// Uuids of catalogue apps for which the device has no volume-purchase licence.
   std::vector<std::string> appsMissingVppLicense;
 
-  static platform::DecodeResult<LessonDevice> fromJson(const platform::Json& json, const std::string& path);
-  platform::Json toJson() const;
   friend bool operator==(const LessonDevice&, const LessonDevice&) = default;
 
   template <class Self, class F>

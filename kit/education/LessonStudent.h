@@ -29,8 +29,6 @@ struct LessonStudent {
   /// Computed by the server.
   std::optional<ProblemLevel> mostSevereProblemLevel;
 
-  static platform::DecodeResult<LessonStudent> fromJson(const platform::Json& json, const std::string& path);
-  platform::Json toJson() const;
   friend bool operator==(const LessonStudent&, const LessonStudent&) = default;
 
   template <class Self, class F>

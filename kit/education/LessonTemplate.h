@@ -47,8 +47,19 @@ class LessonTemplate final : public LessonContentFields {
   /// Sort predicate: `lhs.name` strictly before `rhs.name` by code points, no name counting as "".
   static bool byName(const LessonTemplate& lhs, const LessonTemplate& rhs);
 
-  static platform::DecodeResult<LessonTemplate> fromJson(const platform::Json& json, const std::string& path);
-  platform::Json toJson() const;
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("uuid", r.uuid_);
+    nameAndListFields(r, f);
+    f("ownerUuid", r.ownerUuid_);
+    f("organizationUuid", r.organizationUuid_);
+    f("modifiedBy", r.modifiedBy_);
+    f("createdBy", r.createdBy_);
+    f("creationDate", r.creationDate_);
+    f("modificationDate", r.modificationDate_);
+    switchFields(r, f);
+    f("owner", r.owner_);
+  }
 
  private:
   std::optional<std::string> uuid_;

@@ -32,6 +32,17 @@ Clock::Wall Date::fromReferenceSeconds(double secondsSince2001) {
 
 double Date::referenceSeconds(Clock::Wall date) { return seconds1970(date) - referenceDateSince1970; }
 
+Date::Date(Clock::Wall wall) {
+  // Whole seconds and the fraction apart: whole seconds and binary fractions come out exactly.
+  using Ticks = Clock::Wall::duration;
+  constexpr auto perSecond = std::chrono::duration_cast<Ticks>(std::chrono::seconds{1}).count();
+  const auto ticks = wall.time_since_epoch().count();
+  const auto whole = ticks / perSecond;
+  const auto rest = ticks % perSecond;  // the sign of `ticks`
+  secondsSinceReferenceDate = static_cast<double>(whole - static_cast<std::int64_t>(referenceDateSince1970)) +
+                              static_cast<double>(rest) / static_cast<double>(perSecond);
+}
+
 Clock::Wall Date::fromSeconds1970(double secondsSince1970) { return fromNanoseconds(secondsSince1970 * 1e9); }
 
 double Date::seconds1970(Clock::Wall date) { return nanoseconds(date) / 1e9; }

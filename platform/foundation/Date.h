@@ -1,18 +1,35 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <compare>
 #include <cstdint>
 
 #include "platform/foundation/Clock.h"
 
 namespace platform {
 
-/// Dates as the platform counts them: seconds since the reference date 2001-01-01T00:00:00Z, and
-/// milliseconds since 1970. Values outside what a wall time point can hold are clamped to its
-/// range; NaN gives the reference date.
+/// A date as the platform holds it: seconds since the reference date 2001-01-01T00:00:00Z, of any
+/// size, as a double (what the server sends is kept exactly and written back unchanged).
+///
+/// The static helpers convert between numbers and wall time points. A wall time point covers
+/// only about 1677 to 2262, so conversions to one clamp values outside its range to its ends;
+/// NaN gives the reference date.
 struct Date {
   /// The reference date in seconds since 1970.
   static constexpr double referenceDateSince1970 = 978307200.0;
+
+  double secondsSinceReferenceDate = 0;
+
+  constexpr Date() = default;
+  constexpr explicit Date(double secondsSince2001) : secondsSinceReferenceDate(secondsSince2001) {}
+  /// Every wall time point is a date.
+  Date(Clock::Wall wall);  // NOLINT: implicit on purpose
+
+  /// The wall time point of this date, clamped to the range a time point holds.
+  Clock::Wall wall() const { return fromReferenceSeconds(secondsSinceReferenceDate); }
+
+  friend constexpr bool operator==(const Date&, const Date&) = default;
+  friend constexpr auto operator<=>(const Date&, const Date&) = default;
 
   static Clock::Wall fromReferenceSeconds(double secondsSince2001);
   static double referenceSeconds(Clock::Wall date);

@@ -7,13 +7,16 @@
 // failed ("results[2].fieldName"). The rules:
 //  - text only from a JSON string, a Boolean only from true/false, a double from any number,
 //    a 64-bit integer only from a whole number that fits (1.0 counts, 1.5 and 2^63 do not);
-//  - a date (Clock::Wall) from a number of seconds since 1 January 2001 UTC;
+//  - a date (Date, of any size, kept exactly; or a wall time point, clamped to its range) from a
+//    number of seconds since 1 January 2001 UTC;
 //  - maps with integer keys from objects whose keys are decimal text;
 //  - a required field fails when its key is missing; an optional field is absent when its key is
 //    missing or null; unknown keys are ignored; the first failure ends the decoding;
 //  - string enumerations are an enum class plus one table of (case, raw text); a table with a
 //    catch-all case decodes every value it does not recognise (another text, null, a number) as
 //    that case, a table without one fails on it.
+//  - a record that lists its fields once (a static `fields` member) is coded from that list
+//    (JsonRecordCoding.h); any other type through its own `fromJson`/`toJson`.
 // Encoding leaves absent optionals out (`JsonObjectWriter::setOrNull` writes null instead, for
 // bodies that list every key) and keeps the order in which members are written.
 
@@ -33,6 +36,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/Date.h"
 
 namespace platform {
 
@@ -252,7 +256,18 @@ struct JsonCoding<double> {
   static Json encode(double value) { return value; }
 };
 
-/// The platform's date (a wall time point): a number of seconds since the reference date,
+/// The platform's date: a number of seconds since the reference date, 1 January 2001 00:00:00
+/// UTC, of any size, kept as it is.
+template <>
+struct JsonCoding<Date> {
+  static DecodeResult<Date> decode(const Json& json, const std::string& path) {
+    if (!json.is_number()) return json_detail::typeError(path, "a number of seconds since 2001", json);
+    return Date{json.get<double>()};
+  }
+  static Json encode(const Date& value) { return value.secondsSinceReferenceDate; }
+};
+
+/// A wall time point: a number of seconds since the reference date,
 /// 1 January 2001 00:00:00 UTC. Values beyond what a time point holds are clamped.
 template <>
 struct JsonCoding<Clock::Wall> {
@@ -481,3 +496,5 @@ class JsonObjectWriter {
 };
 
 }  // namespace platform
+
+#include "platform/foundation/JsonRecordCoding.h"  // IWYU pragma: export

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -20,6 +19,7 @@
 #include "kit/accounts/UserGroupInfo.h"
 #include "kit/accounts/UserGroupsAndRoles.h"
 #include "kit/accounts/UserInfoWrapper.h"
+#include "platform/testing/JsonRoundTrips.h"
 
 namespace brenvoldkit {
 namespace {
@@ -27,14 +27,11 @@ namespace {
 using platform::Clock;
 using platform::Json;
 
-/// Decodes `text` as T and writes it again, as unordered JSON (key order carries no meaning);
-/// no value when decoding fails.
+/// Checks one row: decoding the input writes back the output, or (output nullptr) fails.
+using RoundTrip = void (*)(const platform::testing::RoundTripRow&);
+
 template <class T>
-std::optional<nlohmann::json> reencode(std::string_view text) {
-  auto record = platform::decodeJsonText<T>(text);
-  if (!record) return std::nullopt;
-  return nlohmann::json::parse(record.value().toJson().dump());
-}
+constexpr RoundTrip reencode = &platform::testing::expectRoundTrip<T>;
 
 template <class T>
 T decoded(std::string_view text) {
@@ -43,14 +40,11 @@ T decoded(std::string_view text) {
   return record.ok() ? record.value() : T{};
 }
 
-Clock::Wall since2001(double seconds) {
-  return Clock::Wall{std::chrono::seconds{978307200}} +
-         std::chrono::duration_cast<Clock::Wall::duration>(std::chrono::duration<double>(seconds));
-}
+platform::Date since2001(double seconds) { return platform::Date{seconds}; }
 
 struct RoundTripCase {
   const char* name;
-  std::function<std::optional<nlohmann::json>(std::string_view)> codec;
+  RoundTrip codec;
   const char* input;
   /// What the record writes back: "" = the input itself, nullptr = decoding fails.
   const char* output = "";
@@ -62,13 +56,7 @@ class RecordRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 
 TEST_P(RecordRoundTrip, DecodesAndWritesBack) {
   const auto& c = GetParam();
-  auto written = c.codec(c.input);
-  if (!c.output) {
-    EXPECT_FALSE(written) << "decoded to " << written->dump();
-    return;
-  }
-  ASSERT_TRUE(written) << "did not decode";
-  EXPECT_EQ(*written, nlohmann::json::parse(*c.output ? c.output : c.input));
+  c.codec({c.name, c.input, c.output});
 }
 
 const RoundTripCase kRoundTrips[] = {
@@ -98,6 +86,9 @@ const RoundTripCase kRoundTrips[] = {
     {"UserDateAsTextFails", reencode<User>, R"({"createdDate":"2020-01-01T00:00:00Z"})", nullptr},
     {"UserBooleanAsTextFails", reencode<User>, R"({"activated":"true"})", nullptr},
     {"UserRoleElementOfWrongKindFails", reencode<User>, R"({"roles":["a",1]})", nullptr},
+    {"UserDatesOfAnySize", reencode<User>,
+     R"({"createdDate":-1e15,"lastLoggedTime":1700000000000,"modifiedDate":1.5e300})"},
+    {"UserDateFractionsBeyondNanoseconds", reencode<User>, R"({"lastLoggedTime":1e-12,"modifiedDate":4503599627370495.5})"},
 
     // Organizations.
     {"OrganizationEmpty", reencode<Organization>, "{}"},
@@ -115,6 +106,8 @@ const RoundTripCase kRoundTrips[] = {
      R"({"passwordPolicy":{"minimumPasswordLength":8,"allowSimplePassword":true}})"},
     {"OrganizationNumberInPropertyMapFails", reencode<Organization>, R"({"propertyMap":{"a":"1","b":2}})", nullptr},
     {"OrganizationFractionalVersionFails", reencode<Organization>, R"({"version":1.5})", nullptr},
+    {"OrganizationDatesOfAnySize", reencode<Organization>,
+     R"({"createdDate":-1e10,"licenseHandshakeDate":9.3e9,"modifiedDate":1700000000000})"},
     {"OrganizationDateAsTextFails", reencode<Organization>, R"({"createdDate":"yesterday"})", nullptr},
     {"OrganizationAddressNotObjectFails", reencode<Organization>, R"({"address":"Main St"})", nullptr},
     {"OrganizationPolicyFlagAsNumberFails", reencode<Organization>, R"({"passwordPolicy":{"allowSimplePassword":1}})",
@@ -128,6 +121,7 @@ const RoundTripCase kRoundTrips[] = {
          "members":["u1","u2"],"membersObjects":[{"uuid":"u1","type":"USER"}],"sysRoles":["s"],
          "organizationUuid":"o1","version":4,"modifiedDate":2.25,"modifiedUser":"m","createdDate":0,"createdUser":"c"})"},
     {"GroupUnknownGroupTypeWritesUnknown", reencode<Group>, R"({"groupType":"CLASS"})", R"({"groupType":"unknown"})"},
+    {"GroupDatesOfAnySize", reencode<Group>, R"({"modifiedDate":1700000000000,"createdDate":-1700000000000})"},
     {"GroupDateAsTextFails", reencode<Group>, R"({"createdDate":"2001-01-01"})", nullptr},
     {"GroupMembersNotListFails", reencode<Group>, R"({"members":"u1"})", nullptr},
 
@@ -203,11 +197,18 @@ TEST(AccountRecords, DatesAreSecondsSince2001) {
   // A large whole number is taken as that many seconds.
   EXPECT_EQ(user.modifiedDate, Clock::Wall{std::chrono::seconds{978307200}} + std::chrono::seconds{1700000000});
 
+  // Far beyond what a wall time point holds: kept exactly, and clamped only when turned into one.
+  auto far = decoded<User>(R"({"lastLoggedTime":1700000000000,"createdDate":-1700000000000})");
+  EXPECT_EQ(far.lastLoggedTime, platform::Date{1.7e12});
+  EXPECT_EQ(far.lastLoggedTime->wall(), Clock::Wall::max());
+  EXPECT_EQ(far.createdDate->wall(), Clock::Wall::min());
+  EXPECT_EQ(platform::encodeJson(far)["lastLoggedTime"], Json(1700000000000.0));
+
   auto group = decoded<Group>(R"({"createdDate":-86400})");
   EXPECT_EQ(group.createdDate, since2001(-86400));
   auto organization = decoded<Organization>(R"({"licenseHandshakeDate":0.25})");
   EXPECT_EQ(organization.licenseHandshakeDate, since2001(0.25));
-  EXPECT_EQ(Organization{.createdDate = since2001(0)}.toJson(), Json::parse(R"({"createdDate":0.0})"));
+  EXPECT_EQ(platform::encodeJson(Organization{.createdDate = since2001(0)}), Json::parse(R"({"createdDate":0.0})"));
 }
 
 TEST(AccountRecords, EnumerationsReadTheirTextsExactly) {

@@ -181,7 +181,7 @@ TEST_F(AppApiTest, CreatePostsTheWebLinkAndAnswersTheCreatedApp) {
   EXPECT_EQ(requests[0].method, "POST");
   EXPECT_EQ(requests[0].header("Content-Type"), "application/json; charset=utf-8");
   EXPECT_EQ(nlohmann::json::parse(requests[0].body),
-            unordered(BrenvoldApp::webLink("Wiki", "https://wiki.example", false).toJson()));
+            unordered(platform::encodeJson(BrenvoldApp::webLink("Wiki", "https://wiki.example", false))));
 }
 
 TEST_F(AppApiTest, CreateFailures) {
@@ -213,7 +213,7 @@ TEST_F(AppApiTest, UpdatePutsTheAppUnderItsUuid) {
   EXPECT_EQ(result.value().defaultName, "New");
   auto requests = server.requests();
   ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(nlohmann::json::parse(requests[0].body), unordered(app.toJson()));
+  EXPECT_EQ(nlohmann::json::parse(requests[0].body), unordered(platform::encodeJson(app)));
 
   server.route("PUT", "/brenvold/api/v1/apps/a1", answer(R"({"results":[]})"));
   EXPECT_EQ(describe(await<Result<BrenvoldApp>>([&](auto done) { AppApi::update(app, done); })), "noResultReceived");

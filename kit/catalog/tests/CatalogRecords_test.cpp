@@ -65,13 +65,13 @@ TEST(BrenvoldAppTest, DecodedValuesReplaceTheInitialOnes) {
 }
 
 TEST(BrenvoldAppTest, NewAppWritesItsFourInitialKeys) {
-  EXPECT_EQ(unordered(BrenvoldApp{}.toJson()),
+  EXPECT_EQ(unordered(platform::encodeJson(BrenvoldApp{})),
             unordered(R"({"platforms":[],"allowedAppOperations":[],"versions":[],"fullScreen":false})"));
 }
 
 TEST(BrenvoldAppTest, WebLinkBodyHoldsExactlyTheEditorsFields) {
   auto app = BrenvoldApp::webLink("Wiki", "https://wiki.example/start?a=1", true);
-  EXPECT_EQ(unordered(app.toJson()), unordered(R"({
+  EXPECT_EQ(unordered(platform::encodeJson(app)), unordered(R"({
       "type":"WEBCLIP","defaultName":"Wiki","fullScreen":true,"platforms":[],"allowedAppOperations":[],
       "versions":[{"releaseStatus":"RELEASE","versionName":"1","versionCode":1,
                    "link":"https://wiki.example/start?a=1","screenshots":[],"descriptions":{},
@@ -95,7 +95,7 @@ TEST(BrenvoldAppTest, VersionHoldsItsOwnCopyOfAnAppSoNoCycleForms) {
   EXPECT_FALSE((*(*held.versions)[0].app->versions)[0].app.has_value());
 
   // Encoding ends: three levels of app, each level a separate copy.
-  auto json = unordered(app->toJson());
+  auto json = unordered(platform::encodeJson(*app));
   EXPECT_EQ(json["versions"][0]["app"]["versions"][0]["app"]["uuid"], "a");
   EXPECT_FALSE(json["versions"][0]["app"]["versions"][0]["app"]["versions"][0].contains("app"));
 
@@ -168,7 +168,7 @@ TEST(VersionTest, RoundTripsTheServerFormat) {
 }
 
 TEST(VersionTest, NewVersionWritesItsSixInitialKeys) {
-  EXPECT_EQ(unordered(Version{}.toJson()),
+  EXPECT_EQ(unordered(platform::encodeJson(Version{})),
             unordered(R"({"screenshots":[],"platforms":[],"descriptions":{},"name":{},"keywords":{},"changelog":{}})"));
 }
 

@@ -83,7 +83,7 @@ TEST(AppBaseInfoTest, FromWeblinkAppTakesTheFirstVersionsLinkAndIcon) {
       {"link":"https://first","icon":{"link":"/icon/1"}},{"link":"https://second","icon":{"link":"/icon/2"}}]})");
   auto info = AppBaseInfo::from(app);
   ASSERT_TRUE(info);
-  EXPECT_EQ(unordered(info->toJson()), unordered(R"({"uuid":"w1","type":"WEBCLIP","webClipUrl":"https://first",
+  EXPECT_EQ(unordered(platform::encodeJson(*info)), unordered(R"({"uuid":"w1","type":"WEBCLIP","webClipUrl":"https://first",
                                                      "icon":"/icon/1","name":"Wiki","defaultName":"Wiki"})"));
 }
 
@@ -94,7 +94,7 @@ TEST(AppBaseInfoTest, FromWeblinkAppWithoutUsableVersionKeepsTheAppsFields) {
         (std::string(R"({"uuid":"w1","type":"WEBCLIP","defaultName":"Wiki",)") + versions + "}").c_str());
     auto info = AppBaseInfo::from(app);
     ASSERT_TRUE(info);
-    EXPECT_EQ(unordered(info->toJson()),
+    EXPECT_EQ(unordered(platform::encodeJson(*info)),
               unordered(R"({"uuid":"w1","type":"WEBCLIP","name":"Wiki","defaultName":"Wiki"})"));
   }
 }
@@ -114,7 +114,7 @@ TEST(IosSystemAppItemTest, RoundTripsTheServerFormat) {
        R"({"identifier":"CAMERA","bundleId":"b.camera","localizedNames":{"de_DE":"Kamera"},"iconUrl":"/i"})"},
       {"non-text name fails", R"({"localizedNames":{"de_DE":1}})", nullptr, "localizedNames.de_DE"},
   });
-  EXPECT_EQ(unordered(IosSystemAppItem{}.toJson()),
+  EXPECT_EQ(unordered(platform::encodeJson(IosSystemAppItem{})),
             unordered(R"({"identifier":"","bundleId":"","localizedNames":{}})"));
 }
 

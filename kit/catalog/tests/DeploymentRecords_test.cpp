@@ -41,7 +41,7 @@ TEST(AppDeploymentTest, RoundTripsTheServerFormat) {
 }
 
 TEST(AppDeploymentTest, NewReportWritesAnEmptyVersionUuid) {
-  EXPECT_EQ(unordered(AppDeployment{}.toJson()), unordered(R"({"versionUuid":"","deploymentProviders":[]})"));
+  EXPECT_EQ(unordered(platform::encodeJson(AppDeployment{})), unordered(R"({"versionUuid":"","deploymentProviders":[]})"));
 }
 
 TEST(AppDeploymentTest, ProviderTypesAreJoinedOnce) {
@@ -83,10 +83,10 @@ TEST(VppTest, RoundTripsTheServerFormat) {
 TEST(VppTest, EncodingKeepsTheFieldOrderAndLeavesOutAbsentFields) {
   VppLicenseBaseInfo info;
   info.appUuid = "a";
-  EXPECT_EQ(info.toJson().dump(), R"({"appUuid":"a"})");
+  EXPECT_EQ(platform::encodeJson(info).dump(), R"({"appUuid":"a"})");
   info.platforms = std::vector<Platform>{Platform::macOS};
   info.appDefaultName = "n";
-  EXPECT_EQ(info.toJson().dump(), R"({"appUuid":"a","appDefaultName":"n","platforms":["MACOS"]})");
+  EXPECT_EQ(platform::encodeJson(info).dump(), R"({"appUuid":"a","appDefaultName":"n","platforms":["MACOS"]})");
 }
 
 TEST(VppTest, AvailableCountReadsTheAvailableEntry) {

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 // JSON round trips of the device family: decode a JSON text, encode the record again and compare
 // (member order ignored), or expect the decoding to fail.
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,19 +17,16 @@
 #include "kit/devices/ManagedDevice.h"
 #include "kit/devices/RequiredApp.h"
 #include "platform/foundation/LogRedaction.h"
+#include "platform/testing/JsonRoundTrips.h"
 
 namespace brenvoldkit {
 namespace {
 
-using RoundTrip = std::function<std::optional<std::string>(std::string_view)>;
+/// Checks one row: decoding `input` writes back `expected`, or (expected nullptr) fails.
+using RoundTrip = void (*)(const platform::testing::RoundTripRow&);
 
-/// Decodes `text` as T and writes it again; no value when decoding fails.
 template <class T>
-std::optional<std::string> roundTrip(std::string_view text) {
-  auto decoded = platform::decodeJsonText<T>(text);
-  if (!decoded) return std::nullopt;
-  return platform::encodeJson(decoded.value()).dump();
-}
+constexpr RoundTrip roundTrip = &platform::testing::expectRoundTrip<T>;
 
 /// Member order carries no meaning: compare as unordered JSON.
 nlohmann::json unordered(std::string_view text) { return nlohmann::json::parse(text); }
@@ -48,13 +44,7 @@ class DeviceFamilyRoundTrip : public ::testing::TestWithParam<Row> {};
 
 TEST_P(DeviceFamilyRoundTrip, DecodesAndWritesBack) {
   const auto& row = GetParam();
-  auto written = row.code(row.input);
-  if (!row.expected) {
-    EXPECT_FALSE(written) << "decoded, wrote " << written.value_or("");
-    return;
-  }
-  ASSERT_TRUE(written) << "failed to decode " << row.input;
-  EXPECT_EQ(unordered(*written), unordered(row.expected));
+  row.code({row.name, row.input, row.expected});
 }
 
 constexpr const char* kFullDevice = R"({

@@ -16,45 +16,13 @@
 #include "kit/education/LessonStudent.h"
 #include "kit/education/LessonTemplate.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/testing/JsonRoundTrips.h"
 
 namespace brenvoldkit {
 namespace {
 
-/// JSON without key order, for comparisons.
-nlohmann::json unordered(const platform::Json& json) { return nlohmann::json::parse(json.dump()); }
-nlohmann::json unordered(const char* text) { return nlohmann::json::parse(text); }
-
-/// One row: `input` decodes and encodes to `output`, or (output nullptr) fails at `failsAt`.
-struct Row {
-  const char* name;
-  const char* input;
-  const char* output;
-  const char* failsAt = "";
-};
-
-template <class T>
-platform::Json encoded(const T& value) {
-  return platform::encodeJson(value);
-}
-
-template <class T>
-void expectRoundTrips(const std::vector<Row>& rows) {
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.name);
-    auto decoded = platform::decodeJsonText<T>(row.input);
-    if (!row.output) {
-      ASSERT_FALSE(decoded.ok()) << "decoded although it should fail";
-      EXPECT_EQ(decoded.error().path, row.failsAt) << decoded.error().description();
-      continue;
-    }
-    ASSERT_TRUE(decoded.ok()) << decoded.error().description();
-    auto json = encoded(decoded.value());
-    EXPECT_EQ(unordered(json), unordered(row.output));
-    auto again = platform::decodeJson<T>(json);
-    ASSERT_TRUE(again.ok()) << again.error().description();
-    EXPECT_EQ(unordered(encoded(again.value())), unordered(json)) << "a second trip changed the record";
-  }
-}
+using platform::testing::expectRoundTrips;
+using platform::testing::unordered;
 
 // The required members of a lesson, to splice into rows.
 #define LESSON_LISTS \
@@ -116,7 +84,7 @@ TEST(LessonRecord, JsonRoundTrips) {
 }
 
 TEST(LessonRecord, NewLessonEncodesItsInitialValues) {
-  EXPECT_EQ(unordered(Lesson().toJson()),
+  EXPECT_EQ(unordered(platform::writeFields(Lesson())),
             unordered(R"({"appUuids":[],"iosSystemApps":[],"webLinkUuids":[],"type":"REGULAR","allowCamera":true,)"
                       R"("status":"PREPARATION","students":{},"studentInformation":{},"missingLicenses":{},)"
                       R"("generalLessonProblems":[]})"));
@@ -151,7 +119,7 @@ TEST(LessonRecord, CopyIsAFreshPresetWithTheSourcesListsAsValues) {
 
   auto copy = source.copy();
   ASSERT_NE(copy.get(), &source);
-  EXPECT_EQ(unordered(copy->toJson()),
+  EXPECT_EQ(unordered(platform::encodeJson(copy)),
             unordered(R"({"name":"Maths","type":"EXAM","appUuids":["a1"],"webLinkUuids":["w1"],)"
                       R"("iosSystemApps":["CAMERA"],"allowCamera":false,"allowSafari":true,"allowAirDrop":false,)"
                       R"("status":"PREPARATION","students":{},"studentInformation":{},"missingLicenses":{},)"
@@ -241,7 +209,7 @@ TEST(LessonTemplateRecord, JsonRoundTrips) {
       {"an owner the user record rejects",
        R"({"appUuids":[],"webLinkUuids":[],"iosSystemApps":[],"owner":{"uuid":3}})", nullptr, "owner.uuid"},
   });
-  EXPECT_EQ(unordered(LessonTemplate().toJson()), unordered(R"({"appUuids":[],"webLinkUuids":[],"iosSystemApps":[]})"));
+  EXPECT_EQ(unordered(platform::encodeJson(LessonTemplate())), unordered(R"({"appUuids":[],"webLinkUuids":[],"iosSystemApps":[]})"));
 }
 
 TEST(LessonTemplateRecord, EqualityIsByUuidAndSortingByNameCodePoints) {
@@ -287,7 +255,7 @@ TEST(LessonActionRecord, JsonRoundTrips) {
        R"({"actionType":"unknown","newLessonStatus":"unknown"})"},
       {"missing actionType", R"({"oldLessonStatus":"ACTIVE"})", nullptr, "actionType"},
   });
-  EXPECT_EQ(unordered(LessonAction(LessonActionType::start).toJson()), unordered(R"({"actionType":"START"})"));
+  EXPECT_EQ(unordered(platform::encodeJson(LessonAction(LessonActionType::start))), unordered(R"({"actionType":"START"})"));
 }
 
 TEST(CourseRecords, JsonRoundTrips) {

@@ -5,6 +5,9 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+
+#include "platform/testing/JsonRoundTrips.h"
 
 namespace platform {
 
@@ -109,6 +112,97 @@ TEST(JsonCodingTest, DatesAreSecondsSinceTheReferenceDate) {
   EXPECT_FALSE(decodeJson<Clock::Wall>(parse("\"2001-01-02T00:00:00Z\"")).ok());
   EXPECT_EQ(encodeJson(Clock::Wall{seconds{978307200 - 60}}), Json(-60.0));
   EXPECT_EQ(decodeJson<Clock::Wall>(parse("1e300")).value(), Clock::Wall::max());
+}
+
+/// A record coded from its field list alone; `Shared` travels as a shared object.
+struct Listed {
+  std::string name;
+  std::optional<Date> seen;
+  std::vector<Provider> providers;
+  std::optional<std::vector<Listed>> children;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("name", r.name);
+    f("seen", r.seen);
+    f("providers", r.providers);
+    f("children", r.children);
+  }
+  friend bool operator==(const Listed&, const Listed&) = default;
+};
+
+struct Shared {
+  Shared() = default;
+  Shared(const Shared&) = delete;
+  std::optional<std::string> note = "initial";
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("note", r.note);
+  }
+};
+
+TEST(JsonCodingTest, RecordsWithAFieldListCodeThemselves) {
+  using testing::RoundTripRow;
+  testing::expectRoundTrips<Listed>({
+      {"required only", R"({"name":"a","providers":[]})"},
+      {"every field, nested", R"({"name":"a","seen":-0.25,"providers":["OIDC"],)"
+                              R"("children":[{"name":"b","providers":["SAML2"],"children":[]}]})"},
+      {"null optional is absent, unknown case falls back", R"({"name":"a","seen":null,"providers":["x"]})",
+       R"({"name":"a","providers":["fallback"]})"},
+      {"missing required key", R"({"providers":[]})", nullptr, "name"},
+      {"null required key", R"({"name":null,"providers":[]})", nullptr, "name"},
+      {"nested failure", R"({"name":"a","providers":[],"children":[{"name":"b","providers":[],"seen":"now"}]})",
+       nullptr, "children[0].seen"},
+      {"not an object", R"([])", nullptr, ""},
+  });
+  // Taking from the tree gives the same record.
+  Json tree = Json::parse(R"({"name":"a","providers":[],"children":[{"name":"b","providers":[]}]})");
+  auto fromConst = decodeJson<Listed>(tree);
+  auto fromTaken = decodeJson<Listed>(std::move(tree));
+  ASSERT_TRUE(fromConst.ok() && fromTaken.ok());
+  EXPECT_EQ(fromConst.value(), fromTaken.value());
+
+  // A record that cannot move travels by shared pointer: decoding replaces the initial values.
+  auto shared = decodeJson<std::shared_ptr<Shared>>(Json::object());
+  ASSERT_TRUE(shared.ok());
+  EXPECT_EQ(shared.value()->note, std::nullopt);
+  EXPECT_FALSE(decodeJson<std::shared_ptr<Shared>>(Json(nullptr)).ok());
+  EXPECT_EQ(encodeJson(std::make_shared<Shared>()), Json::parse(R"({"note":"initial"})"));
+  EXPECT_EQ(encodeJson(std::shared_ptr<Shared>()), Json(nullptr));
+}
+
+TEST(JsonCodingTest, DatesOfAnySizeAreKeptExactly) {
+  using namespace std::chrono;
+  struct Row {
+    const char* text;
+    double seconds;
+    Clock::Wall wall;  // clamped where the number is beyond a time point
+  };
+  const Row rows[] = {
+      {"0", 0, Clock::Wall{seconds{978307200}}},
+      {"86400.5", 86400.5, Clock::Wall{seconds{978307200 + 86400} + milliseconds{500}}},
+      {"1700000000000", 1.7e12, Clock::Wall::max()},
+      {"-1700000000000", -1.7e12, Clock::Wall::min()},
+      {"1e300", 1e300, Clock::Wall::max()},
+      {"-1e11", -1e11, Clock::Wall::min()},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    auto date = decodeJson<Date>(parse(row.text));
+    ASSERT_TRUE(date.ok()) << date.error().description();
+    EXPECT_EQ(date.value(), Date{row.seconds});
+    EXPECT_EQ(encodeJson(date.value()), Json(row.seconds));
+    EXPECT_EQ(date.value().wall(), row.wall);
+  }
+  for (const char* bad : {"\"2001-01-02T00:00:00Z\"", "true", "null", "[0]"}) {
+    EXPECT_FALSE(decodeJson<Date>(parse(bad)).ok()) << bad;
+  }
+  // Every wall time point is a date; whole seconds and binary fractions come over exactly.
+  EXPECT_EQ(Date(Clock::Wall{seconds{978307200} + seconds{1700000000}}), Date{1.7e9});
+  EXPECT_EQ(Date(Clock::Wall{milliseconds{978307200000 - 250}}), Date{-0.25});
+  EXPECT_EQ(Date(Clock::Wall::max()).wall(), Clock::Wall::max());
+  EXPECT_LT(Date{1.7e12}, Date{1.8e12});
 }
 
 TEST(JsonCodingTest, IntegerKeyedMapsNeedDecimalKeys) {
