@@ -100,8 +100,8 @@ endfunction()
 # never spans two areas and a new file only moves the batches of its own area. Each area's
 # tests/*_test.cpp become <prefix>_<area>_tests (<target>_tests for the folder itself; the prefix
 # defaults to <target>), linked with
-# <target> and TEST_LINKS. An area without sources, or a sub-folder with sources that is not an
-# area, fails the configure step. The areas compile with the definitions and options that the
+# <target> and TEST_LINKS. An area without sources, or a sub-folder with sources that is neither an
+# area nor a folder of its own (with a CMakeLists.txt), fails the configure step. The areas compile with the definitions and options that the
 # folder sets on <target> after this call too.
 function(brenvold_library target kind)
   cmake_parse_arguments(L "" "TEST_PREFIX" "AREAS;LINKS;PRIVATE_LINKS;TEST_LINKS" ${ARGN})
@@ -117,8 +117,8 @@ function(brenvold_library target kind)
   foreach(entry IN LISTS entries)
     file(GLOB entry_sources ${entry}/*.cpp)
     cmake_path(GET entry FILENAME name)
-    if(IS_DIRECTORY ${entry} AND entry_sources AND NOT "." IN_LIST L_AREAS
-       AND NOT name IN_LIST L_AREAS)
+    if(IS_DIRECTORY ${entry} AND entry_sources AND NOT EXISTS ${entry}/CMakeLists.txt
+       AND NOT "." IN_LIST L_AREAS AND NOT name IN_LIST L_AREAS)
       message(FATAL_ERROR "${entry} holds sources but is not an area of ${target}: add it to AREAS")
     endif()
   endforeach()
