@@ -1,10 +1,80 @@
 # Headers are included from the repository root: "platform/foundation/RunLoop.h",
 # "kit/core/BrenvoldApi.h", "app/config/Configuration.h".
+#
+# Every library of the project is one brenvold_library() call (a platform layer is a library of one
+# area, the folder itself; the kit and the app are libraries of several areas). Every link named in
+# LINKS, PRIVATE_LINKS or TEST_LINKS must be a target: brenvold_check_dependencies() at the end of
+# the top-level CMakeLists.txt fails the configure step for a dependency that does not exist.
 
-# Precompiles the heavy headers most sources include (the JSON library above all) for <target>.
-function(brenvold_precompile target)
-  target_precompile_headers(${target} PRIVATE
-    <nlohmann/json.hpp> <functional> <map> <memory> <optional> <string> <vector> ${ARGN})
+# Unity batches: the sources of one area (or the tests of one folder) compile BRENVOLD_UNITY_BATCH
+# at a time as one translation unit. A batch file includes its sources by their path from the
+# repository root, so that it reads the same in every clone and ccache can share results between
+# clones. Two file-local helpers of the same name in one batch clash: rename one (or put it in a
+# named namespace), or set the source property SKIP_UNITY_BUILD_INCLUSION on a file to compile it
+# alone. 1 turns batching off.
+set(BRENVOLD_UNITY_BATCH 8 CACHE STRING "Sources per unity batch (1: no batching)")
+
+# Records that <target> needs each of <deps>; checked once every folder has been read.
+function(brenvold_require target)
+  foreach(dep IN LISTS ARGN)
+    set_property(GLOBAL APPEND PROPERTY BRENVOLD_DEPENDENCIES "${target}>${dep}")
+  endforeach()
+endfunction()
+
+# Fails the configure step when a target needs a dependency that no folder defines.
+function(brenvold_check_dependencies)
+  get_property(pairs GLOBAL PROPERTY BRENVOLD_DEPENDENCIES)
+  set(missing)
+  foreach(pair IN LISTS pairs)
+    string(REPLACE ">" ";" parts "${pair}")
+    list(GET parts 0 target)
+    list(GET parts 1 dep)
+    if(NOT TARGET ${dep})
+      list(APPEND missing "  ${target} needs ${dep}")
+    endif()
+  endforeach()
+  if(missing)
+    list(JOIN missing "\n" text)
+    message(FATAL_ERROR "Missing dependencies (no target of that name):\n${text}")
+  endif()
+endfunction()
+
+# Sets <out> to what <target> compiles for <sources>: the unity batch files, and the sources that
+# are marked SKIP_UNITY_BUILD_INCLUSION.
+function(brenvold_unity_sources out target)
+  list(SORT ARGN)
+  if(BRENVOLD_UNITY_BATCH LESS_EQUAL 1)
+    set(${out} ${ARGN} PARENT_SCOPE)
+    return()
+  endif()
+  set(compiled)
+  set(batch)
+  set(index 0)
+  set(count 0)
+  foreach(source IN LISTS ARGN)
+    get_source_file_property(alone ${source} SKIP_UNITY_BUILD_INCLUSION)
+    if(alone)
+      list(APPEND compiled ${source})
+      continue()
+    endif()
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
+    string(APPEND batch "#include \"${relative}\"\n")
+    math(EXPR count "${count} + 1")
+    if(count EQUAL BRENVOLD_UNITY_BATCH)
+      set(file ${CMAKE_CURRENT_BINARY_DIR}/unity/${target}_${index}.cpp)
+      file(CONFIGURE OUTPUT ${file} CONTENT "${batch}")
+      list(APPEND compiled ${file})
+      math(EXPR index "${index} + 1")
+      set(batch)
+      set(count 0)
+    endif()
+  endforeach()
+  if(batch)
+    set(file ${CMAKE_CURRENT_BINARY_DIR}/unity/${target}_${index}.cpp)
+    file(CONFIGURE OUTPUT ${file} CONTENT "${batch}")
+    list(APPEND compiled ${file})
+  endif()
+  set(${out} ${compiled} PARENT_SCOPE)
 endfunction()
 
 # brenvold_tests(<name> <folder> [LINKS <deps>...])
@@ -15,42 +85,69 @@ function(brenvold_tests name folder)
   if(NOT tests)
     return()
   endif()
-  add_executable(${name} ${tests})
+  brenvold_unity_sources(compiled ${name} ${tests})
+  add_executable(${name} ${compiled})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${folder}/tests)
-  target_link_libraries(${name} PRIVATE ${T_LINKS} GTest::gmock GTest::gtest_main)
-  brenvold_precompile(${name} <gtest/gtest.h> <gmock/gmock.h>)
-  target_compile_definitions(${name} PRIVATE
-    BRENVOLD_SOURCE_DIR="${PROJECT_SOURCE_DIR}" BRENVOLD_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  target_link_libraries(${name} PRIVATE ${T_LINKS} brenvold_build_paths GTest::gmock GTest::gtest_main)
+  brenvold_require(${name} ${T_LINKS})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()
 
-# brenvold_module(<target> <STATIC|SHARED>
-#                 [LINKS <public deps>...] [PRIVATE_LINKS <deps>...] [TEST_LINKS <deps>...])
-# Builds every *.cpp of the calling folder (not tests/) into <target>; its tests/*_test.cpp
-# become <target>_tests.
-function(brenvold_module target kind)
-  cmake_parse_arguments(M "" "" "LINKS;PRIVATE_LINKS;TEST_LINKS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  if(sources)
-    add_library(${target} ${kind} ${sources})
-    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${target} PUBLIC ${M_LINKS} PRIVATE ${M_PRIVATE_LINKS})
-    brenvold_precompile(${target})
-  else()
-    add_library(${target} INTERFACE)
-    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${target} INTERFACE ${M_LINKS})
+# brenvold_library(<target> <STATIC|SHARED> [AREAS <folder>...] [TEST_PREFIX <prefix>]
+#                  [LINKS <public deps>...] [PRIVATE_LINKS <deps>...] [TEST_LINKS <deps>...])
+# Builds the *.cpp of each area folder (relative to the calling folder; default: the folder itself)
+# into <target>, each area as an object library of its own (<target>_<area>) so that a unity batch
+# never spans two areas and a new file only moves the batches of its own area. Each area's
+# tests/*_test.cpp become <prefix>_<area>_tests (<target>_tests for the folder itself; the prefix
+# defaults to <target>), linked with
+# <target> and TEST_LINKS. An area without sources, or a sub-folder with sources that is neither an
+# area nor a folder of its own (with a CMakeLists.txt), fails the configure step. The areas compile with the definitions and options that the
+# folder sets on <target> after this call too.
+function(brenvold_library target kind)
+  cmake_parse_arguments(L "" "TEST_PREFIX" "AREAS;LINKS;PRIVATE_LINKS;TEST_LINKS" ${ARGN})
+  if(NOT L_AREAS)
+    set(L_AREAS .)
   endif()
-  brenvold_tests(${target}_tests ${CMAKE_CURRENT_SOURCE_DIR} LINKS ${target} ${M_TEST_LINKS})
-endfunction()
+  if(NOT L_TEST_PREFIX)
+    set(L_TEST_PREFIX ${target})
+  endif()
+  set(here ${CMAKE_CURRENT_SOURCE_DIR})
 
-# The optional targets that exist so far, for modules that link whatever platform layers are built.
-function(brenvold_existing_targets out)
-  set(found)
-  foreach(t IN LISTS ARGN)
-    if(TARGET ${t})
-      list(APPEND found ${t})
+  file(GLOB entries LIST_DIRECTORIES true ${here}/*)
+  foreach(entry IN LISTS entries)
+    file(GLOB entry_sources ${entry}/*.cpp)
+    cmake_path(GET entry FILENAME name)
+    if(IS_DIRECTORY ${entry} AND entry_sources AND NOT EXISTS ${entry}/CMakeLists.txt
+       AND NOT "." IN_LIST L_AREAS AND NOT name IN_LIST L_AREAS)
+      message(FATAL_ERROR "${entry} holds sources but is not an area of ${target}: add it to AREAS")
     endif()
   endforeach()
-  set(${out} ${found} PARENT_SCOPE)
+
+  add_library(${target} ${kind})
+  set_target_properties(${target} PROPERTIES LINKER_LANGUAGE CXX)
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${L_LINKS} PRIVATE ${L_PRIVATE_LINKS})
+  brenvold_require(${target} ${L_LINKS} ${L_PRIVATE_LINKS})
+
+  foreach(area IN LISTS L_AREAS)
+    file(GLOB sources CONFIGURE_DEPENDS ${here}/${area}/*.cpp)
+    if(NOT sources)
+      message(FATAL_ERROR "Area ${here}/${area} of ${target} has no sources")
+    endif()
+    if(area STREQUAL ".")
+      set(part ${target}_objects)
+      set(tests ${target}_tests)
+    else()
+      set(part ${target}_${area})
+      set(tests ${L_TEST_PREFIX}_${area}_tests)
+    endif()
+    brenvold_unity_sources(compiled ${part} ${sources})
+    add_library(${part} OBJECT ${compiled})
+    target_include_directories(${part} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${part} PUBLIC ${L_LINKS} PRIVATE ${L_PRIVATE_LINKS})
+    target_compile_definitions(${part} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
+    target_compile_options(${part} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_OPTIONS>)
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:${part}>)
+    brenvold_tests(${tests} ${here}/${area} LINKS ${target} ${L_TEST_LINKS})
+  endforeach()
 endfunction()

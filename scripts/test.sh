@@ -1,24 +1,24 @@
 #!/usr/bin/env bash
-# Builds everything and runs all tests: once normally, once under AddressSanitizer and
-# UndefinedBehaviorSanitizer. Installs the Debian packages that are missing first.
+# Builds everything and runs all tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs the Debian packages that are missing first.
+#
+# One build: the sanitizer build (-O1) runs every test, and a release build would find nothing
+# more (same code, same compiler; the release configuration is what scripts/run.sh builds). Debug
+# information is line tables only (-g1): enough for the sanitizers' stack traces. Sources compile
+# in unity batches (cmake/BrenvoldModule.cmake), through ccache when it is installed.
+# JOBS sets the parallel jobs (default: all processors).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 install_missing_packages
 
-jobs=$(nproc)
-
-build_and_test() {
-  local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja "$@"
-  cmake --build "$dir" -j "$jobs"
-  scripts/with-services.sh ctest --test-dir "$dir" --output-on-failure -j "$jobs"
-}
-
-echo "== build and test =="
-build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+jobs=${JOBS:-$(nproc)}
+dir=build-sanitize
 
 echo "== build and test under sanitizers =="
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-build_and_test build-sanitize -DCMAKE_BUILD_TYPE=Debug -DBRENVOLD_SANITIZE=ON
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRENVOLD_SANITIZE=ON \
+  -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1
+cmake --build "$dir" -j "$jobs"
+scripts/with-services.sh ctest --test-dir "$dir" --output-on-failure -j "$jobs"

@@ -8,10 +8,8 @@
 #include <sstream>
 
 #include "app/config/ColorHex.h"
-
-#ifndef BRENVOLD_RESOURCES_DIR
-#define BRENVOLD_RESOURCES_DIR "resources"
-#endif
+#include "platform/foundation/Bundle.h"
+#include "platform/ui/Image.h"
 
 namespace brenvold {
 namespace {
@@ -84,12 +82,8 @@ std::string_view textOf(Theme theme) { return nameOf(kThemes, theme); }
 std::string_view textOf(AppInventoryTileStyle style) { return nameOf(kTileStyles, style); }
 
 Configuration::Resources Configuration::Resources::main() {
-  std::filesystem::path dir = BRENVOLD_RESOURCES_DIR;
-  return Resources{dir / "configuration.json", [dir](const std::string& name) {
-                     if (name.empty() || name.find('/') != std::string::npos || name == "..") return false;
-                     std::error_code ec;
-                     return std::filesystem::is_regular_file(dir / "images" / (name + ".png"), ec);
-                   }};
+  return Resources{platform::Bundle::main().pathForResource("configuration", "json"),
+                   [](const std::string& name) { return platform::ui::Image::named(name) != nullptr; }};
 }
 
 Configuration::Configuration(Resources resources)

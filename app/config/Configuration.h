@@ -36,7 +36,7 @@ class Configuration {
     /// Whether the assets hold an image of that name.
     std::function<bool(const std::string&)> hasImageNamed;
 
-    /// The application's resources folder: "configuration.json" and "images/<name>.png".
+    /// The main bundle's "configuration.json" and its named images (`platform::ui::Image::named`).
     static Resources main();
   };
 

@@ -8,6 +8,8 @@
 
 #include <stb/stb_image.h>
 
+#include "platform/foundation/Bundle.h"
+
 namespace platform::ui {
 namespace {
 
@@ -67,7 +69,8 @@ std::shared_ptr<const Image> Image::named(const std::string& name) {
     if (found != catalog().registered.end()) return std::make_shared<Image>(key, found->second);
     directory = catalog().directory;
   }
-  if (directory.empty() || key.find('/') != std::string::npos || key == "..") return nullptr;
+  if (directory.empty()) directory = Bundle::main().resourcePath() / "images";
+  if (key.find('/') != std::string::npos || key == "..") return nullptr;
   for (const char* extension : {"", ".png", ".jpg"}) {
     auto bytes = readFile(directory / (key + extension));
     if (!bytes) continue;

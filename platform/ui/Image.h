@@ -20,15 +20,16 @@ class Image {
  public:
   enum class RenderingMode { automatic, alwaysOriginal, alwaysTemplate };
 
-  /// The image called `name`: registered names first, then files in the resource directory
-  /// (`name`, `name`.png, `name`.jpg). A trailing ".png" in `name` is optional. nullptr when missing.
+  /// The image called `name`: registered names first, then files in the image directory (`name`,
+  /// `name`.png, `name`.jpg). A trailing ".png" in `name` is optional. nullptr when missing.
   static std::shared_ptr<const Image> named(const std::string& name);
   /// Decodes `bytes`; nullptr when they are not an image this layer can read.
   static std::shared_ptr<const Image> decode(const std::vector<std::uint8_t>& bytes);
 
   /// Makes `name` known with `size` (points, scale 1). For tests and for images built in code.
   static void registerNamed(const std::string& name, Size size);
-  /// Where `named` looks for image files (the application's resources).
+  /// Where `named` looks for image files; empty (the default): "images" in the main bundle's
+  /// resources, read at each lookup so that a replaced main bundle counts.
   static void setResourceDirectory(std::filesystem::path directory);
   static void resetCatalogForTesting();
 

@@ -7,6 +7,8 @@
 #include <fstream>
 
 #include "app/config/ColorHex.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/ui/Image.h"
 
 namespace brenvold {
 namespace {
@@ -214,6 +216,35 @@ TEST_F(ConfigurationTest, ShippedConfigurationLoads) {
   EXPECT_EQ(c.tintColor(), kTint);
   EXPECT_EQ(c.connectionTimeout(), 60.0);
   EXPECT_TRUE(c.canSavePassword());
+}
+
+TEST_F(ConfigurationTest, ReadsTheMainBundlesFileAndImages) {
+  const auto dir = std::filesystem::path(path).replace_extension("");
+  std::filesystem::create_directories(dir / "images");
+  std::ofstream(dir / "configuration.json")
+      << R"({"settings": {"start_footer": "Other", "login_logo": "brand", "menu_logo": "missing"}})";
+  std::filesystem::copy_file(std::filesystem::path(BRENVOLD_SOURCE_DIR) / "resources/images/ic_server.png",
+                             dir / "images" / "brand.png");
+  platform::ui::Image::resetCatalogForTesting();
+  platform::Bundle::setMainForTesting(std::make_shared<platform::Bundle>(dir));
+
+  Configuration c;
+  EXPECT_EQ(c.startFooter(), "Other");
+  EXPECT_EQ(c.loginLogo(), "brand");
+  EXPECT_EQ(c.menuLogo(), std::nullopt);
+
+  platform::Bundle::setMainForTesting(nullptr);
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(ConfigurationTest, BuiltInIconsAreImagesOfTheShippedBundle) {
+  platform::ui::Image::resetCatalogForTesting();
+  Configuration c(Configuration::Resources{std::nullopt, nullptr});
+  for (const auto& name : {c.iconMenuEducation(), c.iconMenuApps(), c.iconMenuUpdates(), c.iconMenuRequest(),
+                           c.iconMenuCompliance(), c.iconMenuLogout(), c.iconMenuSharedDevice(), c.iconMenuFiles(),
+                           c.iconMenuFaq(), c.iconMenuContact(), c.iconMenuImprint()}) {
+    EXPECT_TRUE(platform::ui::Image::named(name)) << name << " is missing from resources/images";
+  }
 }
 
 TEST(ColorHexTest, ScansLikeTheHexScanner) {

@@ -26,7 +26,7 @@ struct FakeAppVersion final : AppVersionModelProtocol {
   std::optional<std::string> version() const override { return "1.0"; }
 };
 
-constexpr const char* kPath = "/brenvold/api/v1/apps/X/versions/Y/deployments";
+constexpr const char* kDeploymentsPath = "/brenvold/api/v1/apps/X/versions/Y/deployments";
 
 class AppDeployApiTest : public testing::CatalogServerTest {
  protected:
@@ -51,7 +51,7 @@ class AppDeployApiTest : public testing::CatalogServerTest {
 };
 
 TEST_F(AppDeployApiTest, PostsTheReportAndAnswersTheServersDeployment) {
-  server.route("POST", kPath, answer(R"({"results":[{"versionUuid":"Y","successful":true,"allowDirectDownload":true,
+  server.route("POST", kDeploymentsPath, answer(R"({"results":[{"versionUuid":"Y","successful":true,"allowDirectDownload":true,
       "deploymentProviders":[{"name":"Device management","type":"MDM"},{"type":"VPP"},{"type":"MDM"}]}]})"));
   auto result = send();
   ASSERT_TRUE(result) << describe(result);
@@ -63,7 +63,7 @@ TEST_F(AppDeployApiTest, PostsTheReportAndAnswersTheServersDeployment) {
   auto requests = server.requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].method, "POST");
-  EXPECT_EQ(requests[0].path, kPath);
+  EXPECT_EQ(requests[0].path, kDeploymentsPath);
   EXPECT_EQ(nlohmann::json::parse(requests[0].body), unordered(R"({"versionUuid":"Y","deviceUuid":"d1",
       "deviceOsVersion":"17.2","deviceModel":"Tablet","deviceDetailedModel":"Tablet13,1","deviceName":"Class set 4",
       "platform":"IOS","deploymentProviders":[]})"));
@@ -85,7 +85,7 @@ TEST_F(AppDeployApiTest, AnswerFailures) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    server.route("POST", kPath, row.response);
+    server.route("POST", kDeploymentsPath, row.response);
     EXPECT_EQ(describe(send()), row.expected);
   }
   server.stop();

@@ -8,10 +8,10 @@
 namespace brenvoldkit {
 namespace {
 
-struct Item {
+struct NamedRecord {
   std::string name;
-  static platform::DecodeResult<Item> fromJson(const platform::Json& json, const std::string& path) {
-    Item item;
+  static platform::DecodeResult<NamedRecord> fromJson(const platform::Json& json, const std::string& path) {
+    NamedRecord item;
     platform::JsonObjectReader r(json, path);
     r.required("name", item.name);
     return r.finish(std::move(item));
@@ -34,15 +34,15 @@ std::string describe(const platform::ErrorPtr& error) {
 }
 
 std::string results(Body body) {
-  auto r = deserializeResponseResults<Item>(body);
+  auto r = deserializeResponseResults<NamedRecord>(body);
   return r ? "ok:" + std::to_string(r.value().size()) : describe(r.error());
 }
 std::string result(Body body) {
-  auto r = deserializeResponseResult<Item>(body);
+  auto r = deserializeResponseResult<NamedRecord>(body);
   return r ? "ok:" + r.value().name : describe(r.error());
 }
 std::string wrapped(Body body) {
-  auto r = deserializeWrappedResponseResults<Item>(body);
+  auto r = deserializeWrappedResponseResults<NamedRecord>(body);
   if (r) return r.value().results ? "ok:" + std::to_string(r.value().results->size()) : std::string("ok:-1");
   EXPECT_EQ(r.error().kind(), ApiError::Kind::deserializationError);
   return r.error().error() ? "deserializationError(" + describe(r.error().error()) + ")" : "deserializationError()";
@@ -80,7 +80,7 @@ TEST(ResponseDecodingTest, EnvelopeDecodersTable) {
 }
 
 TEST(ResponseDecodingTest, BrenvoldExceptionCarriesTheKnownCode) {
-  auto r = deserializeResponseResult<Item>(R"({"errors":{"1":"a","3222":"outside"},"results":[{"name":"a"}]})");
+  auto r = deserializeResponseResult<NamedRecord>(R"({"errors":{"1":"a","3222":"outside"},"results":[{"name":"a"}]})");
   auto api = std::dynamic_pointer_cast<const ApiError>(r.error());
   ASSERT_TRUE(api);
   EXPECT_EQ(api->errorCode(), BrenvoldException::ErrorCode::lessonOutsideTimetable);
@@ -89,23 +89,23 @@ TEST(ResponseDecodingTest, BrenvoldExceptionCarriesTheKnownCode) {
 }
 
 TEST(ResponseDecodingTest, DecodingErrorNamesTheField) {
-  auto r = deserializeResponseResults<Item>(R"({"results":[{"name":"a"},{"name":3}]})");
+  auto r = deserializeResponseResults<NamedRecord>(R"({"results":[{"name":"a"},{"name":3}]})");
   auto coding = std::dynamic_pointer_cast<const JsonCodingError>(r.error());
   ASSERT_TRUE(coding);
   EXPECT_EQ(coding->detail().path, "results[1].name");
 }
 
 TEST(ResponseDecodingTest, DirectDecodingWithoutEnvelope) {
-  EXPECT_EQ(describe(deserializeResponse<Item>(std::nullopt).error()), "noDataReceived");
-  EXPECT_EQ(deserializeResponse<Item>(R"({"name":"x"})").value().name, "x");
-  EXPECT_EQ(deserializeResponse<std::vector<Item>>(R"([{"name":"x"},{"name":"y"}])").value().size(), 2u);
-  EXPECT_EQ(describe(deserializeResponse<std::vector<Item>>(R"({"results":[]})").error()), "decoding");
+  EXPECT_EQ(describe(deserializeResponse<NamedRecord>(std::nullopt).error()), "noDataReceived");
+  EXPECT_EQ(deserializeResponse<NamedRecord>(R"({"name":"x"})").value().name, "x");
+  EXPECT_EQ(deserializeResponse<std::vector<NamedRecord>>(R"([{"name":"x"},{"name":"y"}])").value().size(), 2u);
+  EXPECT_EQ(describe(deserializeResponse<std::vector<NamedRecord>>(R"({"results":[]})").error()), "decoding");
 }
 
 TEST(ResponseDecodingTest, EnvelopeWritesPresentMembersInOrder) {
-  BrenvoldResponseWrapper<Item> w;
+  BrenvoldResponseWrapper<NamedRecord> w;
   w.total = 1;
-  w.results = std::vector<Item>{{"a"}};
+  w.results = std::vector<NamedRecord>{{"a"}};
   w.errors = std::map<std::int64_t, std::optional<std::string>>{{3222, std::nullopt}};
   EXPECT_EQ(platform::writeJson(w.toJson()), R"({"total":1,"results":[{"name":"a"}],"errors":{"3222":null}})");
 }

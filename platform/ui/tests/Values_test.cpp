@@ -6,6 +6,7 @@
 
 #include <stb/stb_image_write.h>
 
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Color.h"
 #include "platform/foundation/Font.h"
 #include "platform/ui/Geometry.h"
@@ -95,6 +96,28 @@ TEST(Image, NamedImagesComeFromTheCatalogOrTheResourceDirectory) {
   EXPECT_EQ(Image::named("missing"), nullptr);
   std::filesystem::remove_all(dir);
   Image::resetCatalogForTesting();
+}
+
+TEST(Image, NamedImagesDefaultToTheMainBundlesImagesFolder) {
+  Image::resetCatalogForTesting();
+  auto dir = std::filesystem::temp_directory_path() / ("brenvold-ui-bundle-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "images");
+  auto bytes = pngBytes(4, 5, 10);
+  std::ofstream(dir / "images" / "banner.png", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(dir / "banner.png", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+
+  Bundle::setMainForTesting(std::make_shared<Bundle>(dir));
+  auto banner = Image::named("banner");
+  ASSERT_TRUE(banner);
+  EXPECT_EQ(banner->size(), (Size{4, 5}));
+  EXPECT_EQ(Image::named("images/banner"), nullptr);
+  std::filesystem::remove(dir / "images" / "banner.png");
+  EXPECT_EQ(Image::named("banner"), nullptr) << "only the images folder holds named images";
+
+  Bundle::setMainForTesting(nullptr);
+  std::filesystem::remove_all(dir);
 }
 
 TEST(Image, DecodesPicturesAndRejectsOtherBytes) {
