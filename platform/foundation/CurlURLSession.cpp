@@ -35,12 +35,15 @@ class CurlTask final : public Base, public std::enable_shared_from_this<CurlTask
         additionalHeaders_(configuration.httpAdditionalHeaders),
         cookies_(configuration.httpCookieStorage),
         caFile_(configuration.caFile),
+        originBound_(configuration.originBoundHeaderFields),
+        maximumResponseBytes_(configuration.maximumResponseBytes),
         completion_(std::move(completion)) {}
 
   void resume() override {
     std::lock_guard lock(mutex_);
     if (!this->transition(URLSessionTask::State::suspended, URLSessionTask::State::running)) return;
-    TransportLoad load{this->originalRequest(), additionalHeaders_, std::move(body_), cookies_, caFile_};
+    TransportLoad load{this->originalRequest(), additionalHeaders_, std::move(body_), cookies_, caFile_,
+                       originBound_, maximumResponseBytes_};
     loadId_ = HttpTransport::shared().start(std::move(load), std::make_shared<Observer>(this->shared_from_this()));
   }
 
@@ -103,6 +106,8 @@ class CurlTask final : public Base, public std::enable_shared_from_this<CurlTask
   HTTPHeaderFields additionalHeaders_;
   HTTPCookieStorage* cookies_;
   std::optional<std::string> caFile_;
+  OriginBoundHeaderFields originBound_;
+  std::uint64_t maximumResponseBytes_;
   URLSessionCompletion completion_;
   HttpTransport::LoadId loadId_ = 0;
   bool finished_ = false;

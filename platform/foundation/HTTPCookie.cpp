@@ -8,7 +8,6 @@
 #include <charconv>
 
 #include "platform/foundation/HTTPHeaderFields.h"
-#include "platform/foundation/TransportSecurity.h"
 
 namespace platform {
 namespace {
@@ -43,6 +42,34 @@ std::string defaultPath(const URL& url) {
   return last == 0 ? "/" : path.substr(0, last);
 }
 
+// Max-Age: delta seconds of any size from `now`; zero or negative is the earliest time. No value
+// when the attribute is malformed (it is then ignored).
+std::optional<Clock::Wall> expiryFromMaxAge(std::string_view value, Clock::Wall now) {
+  bool negative = !value.empty() && value.front() == '-';
+  auto digits = value.substr(negative ? 1 : 0);
+  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
+  if (negative || digits.find_first_not_of('0') == std::string_view::npos) return Clock::Wall::min();
+  const auto headroom = std::chrono::duration_cast<std::chrono::seconds>(Clock::Wall::max() - now).count();
+  long long seconds = 0;
+  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), seconds);
+  if (ec != std::errc() || seconds >= headroom) return Clock::Wall::max();
+  return now + std::chrono::seconds(seconds);
+}
+
+// Expires: a date, clamped to the range of a wall time. No value when it cannot be read.
+std::optional<Clock::Wall> expiryFromDate(const std::string& value) {
+  const time_t t = curl_getdate(value.c_str(), nullptr);
+  if (t == -1) return std::nullopt;
+  using namespace std::chrono;
+  const auto latest = duration_cast<seconds>(Clock::Wall::max().time_since_epoch()).count();
+  const auto earliest = duration_cast<seconds>(Clock::Wall::min().time_since_epoch()).count();
+  if (t > latest) return Clock::Wall::max();
+  if (t < earliest) return Clock::Wall::min();
+  return Clock::Wall(seconds(t));
+}
+
 std::string requestPath(const URL& url) {
   const std::string& path = url.percentEncodedPath();
   return path.empty() ? "/" : path;
@@ -51,7 +78,7 @@ std::string requestPath(const URL& url) {
 }  // namespace
 
 std::optional<HTTPCookie> HTTPCookie::fromSetCookie(std::string_view line, const URL& url, Clock::Wall now) {
-  if (!url.host() || url.host()->empty()) return std::nullopt;
+  if (!url.host() || url.host()->empty() || line.size() > kMaxSetCookieBytes) return std::nullopt;
   const std::string host = lower(*url.host());
   auto semicolon = line.find(';');
   auto pair = line.substr(0, semicolon);
@@ -75,22 +102,15 @@ std::optional<HTTPCookie> HTTPCookie::fromSetCookie(std::string_view line, const
     std::string name = lower(trim(attribute.substr(0, aeq)));
     std::string value(aeq == std::string_view::npos ? std::string_view() : trim(attribute.substr(aeq + 1)));
     if (name == "expires") {
-      time_t t = curl_getdate(value.c_str(), nullptr);
-      if (t != -1) expires = std::chrono::system_clock::from_time_t(t);
+      if (auto date = expiryFromDate(value)) expires = date;
     } else if (name == "max-age") {
-      long long seconds = 0;
-      bool negative = !value.empty() && value.front() == '-';
-      auto digits = std::string_view(value).substr(negative ? 1 : 0);
-      auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), seconds);
-      if (!digits.empty() && ec == std::errc() && end == digits.data() + digits.size()) {
-        maxAge = negative || seconds == 0 ? Clock::Wall::min() : now + std::chrono::seconds(seconds);
-      }
+      if (auto date = expiryFromMaxAge(value, now)) maxAge = date;
     } else if (name == "domain") {
       std::string_view d = value;
       if (!d.empty() && d.front() == '.') d.remove_prefix(1);
       if (!d.empty()) domainAttribute = lower(d);
     } else if (name == "path") {
-      if (!value.empty() && value.front() == '/') pathAttribute = value;
+      pathAttribute = !value.empty() && value.front() == '/' ? value : defaultPath(url);
     } else if (name == "secure") {
       cookie.isSecure = true;
     } else if (name == "httponly") {
@@ -98,9 +118,14 @@ std::optional<HTTPCookie> HTTPCookie::fromSetCookie(std::string_view line, const
     }
   }
 
-  if (domainAttribute && *domainAttribute != host) {
-    // Only the host itself or a parent domain of it, never a bare top-level name.
-    if (!domainMatches(host, *domainAttribute) || domainAttribute->find('.') == std::string::npos) return std::nullopt;
+  // A bare top-level name (no dot) is only taken when it is the host itself, and then host-only.
+  if (domainAttribute && domainAttribute->find('.') == std::string::npos) {
+    if (*domainAttribute != host) return std::nullopt;
+    domainAttribute.reset();
+  }
+  if (domainAttribute) {
+    // The host itself or a parent domain of it: the cookie goes to the subdomains as well.
+    if (!domainMatches(host, *domainAttribute)) return std::nullopt;
     cookie.domain = *domainAttribute;
     cookie.isHostOnly = false;
   } else {

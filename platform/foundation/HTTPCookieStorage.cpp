@@ -17,10 +17,24 @@ void HTTPCookieStorage::dropExpiredLocked(Clock::Wall now) const {
 }
 
 void HTTPCookieStorage::setLocked(const HTTPCookie& cookie, Clock::Wall now) {
-  std::erase_if(cookies_, [&](const HTTPCookie& c) {
+  // `cookies_` is kept in order of creation: a replacement takes the old one's place.
+  auto old = std::find_if(cookies_.begin(), cookies_.end(), [&](const HTTPCookie& c) {
     return c.name == cookie.name && c.domain == cookie.domain && c.path == cookie.path;
   });
-  if (!cookie.expiresDate || *cookie.expiresDate > now) cookies_.push_back(cookie);
+  const bool expired = cookie.expiresDate && *cookie.expiresDate <= now;
+  if (old != cookies_.end()) {
+    if (expired) cookies_.erase(old);
+    else *old = cookie;
+    return;
+  }
+  if (expired) return;
+  cookies_.push_back(cookie);
+  dropExpiredLocked(now);
+  auto sameDomain = [&](const HTTPCookie& c) { return c.domain == cookie.domain; };
+  if (static_cast<std::size_t>(std::count_if(cookies_.begin(), cookies_.end(), sameDomain)) > kMaxCookiesPerDomain) {
+    cookies_.erase(std::find_if(cookies_.begin(), cookies_.end(), sameDomain));
+  }
+  if (cookies_.size() > kMaxCookies) cookies_.erase(cookies_.begin());
 }
 
 std::vector<HTTPCookie> HTTPCookieStorage::cookies() const {

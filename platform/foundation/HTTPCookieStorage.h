@@ -15,16 +15,21 @@ namespace platform {
 
 /// The cookie jar. One process-wide store (`shared()`) serves the URL session, the URL
 /// connection and the web view. A cookie is identified by name, domain and path; setting one
-/// with the same identity replaces it. Expired cookies are dropped. Thread-safe.
+/// with the same identity replaces it and keeps the old one's creation time (its place in the
+/// order). Expired cookies are dropped. Beyond `kMaxCookiesPerDomain` cookies of one domain, or
+/// `kMaxCookies` in all, the oldest are dropped. Thread-safe.
 class HTTPCookieStorage {
  public:
+  static constexpr std::size_t kMaxCookiesPerDomain = 50;
+  static constexpr std::size_t kMaxCookies = 3000;
+
   explicit HTTPCookieStorage(std::shared_ptr<Clock> clock = Clock::system());
 
   static HTTPCookieStorage& shared();
 
-  /// Every stored cookie that has not expired, in order of setting.
+  /// Every stored cookie that has not expired, oldest first (by creation).
   std::vector<HTTPCookie> cookies() const;
-  /// The cookies that go with a request to `url`, longer paths first.
+  /// The cookies that go with a request to `url`, longer paths first, then oldest first.
   std::vector<HTTPCookie> cookies(const URL& url) const;
   void setCookie(const HTTPCookie& cookie);
   /// Removes the cookies of that name and domain (any path).

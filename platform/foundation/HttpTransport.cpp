@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cctype>
 #include <condition_variable>
 #include <future>
@@ -22,10 +21,6 @@ namespace {
 
 constexpr int kMaxRedirects = 16;
 constexpr const char* kSystemCaPath = "/etc/ssl/certs";
-// How long the worker, idle after an answer, keeps looking for new work before it sleeps in poll.
-// A caller that sends one request after another (the common case) then finds it awake: waking a
-// sleeping thread costs more than this much spinning.
-constexpr auto kIdleSpin = std::chrono::microseconds(50);
 
 bool isRedirectStatus(int status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -89,6 +84,8 @@ struct Load {
   bool headDelivered = false;
   bool holdsRedirect = false;  // the answer is a redirect: its body is kept, not delivered
   Data redirectBody;
+  std::uint64_t bodyBytes = 0;
+  bool tooLarge = false;
 
   HTTPURLResponse response() const { return HTTPURLResponse(load.request.url(), status, responseHeaders); }
 };
@@ -96,10 +93,7 @@ struct Load {
 }  // namespace
 
 bool HttpTransport::isCredentialField(std::string_view name) {
-  for (const char* field : {"Authorization", "Cookie", "Brenvold-Device-Key", "Brenvold-Device-Uuid"}) {
-    if (HTTPHeaderFields::namesEqual(name, field)) return true;
-  }
-  return false;
+  return HTTPHeaderFields::namesEqual(name, "Authorization") || HTTPHeaderFields::namesEqual(name, "Cookie");
 }
 
 struct HttpTransport::Impl {
@@ -133,6 +127,9 @@ struct HttpTransport::Impl {
   Impl() {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     multi = curl_multi_init();
+    // Without this the cache is sized by the handles in the multi handle, and shrinks as finished
+    // loads leave it: under many loads at once, connections were closed only to be opened again.
+    curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, kMaxIdleConnections);
     worker = std::thread([this] { run(); });
     workerId = worker.get_id();
     worker.detach();  // lives as long as the process
@@ -141,15 +138,6 @@ struct HttpTransport::Impl {
   void wake() {
     pending.store(true);
     if (polling.load()) curl_multi_wakeup(multi);
-  }
-
-  void spinWhileIdle() {
-    const auto until = std::chrono::steady_clock::now() + kIdleSpin;
-    while (!pending.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < until) {
-#if defined(__x86_64__) || defined(__i386__)
-      __builtin_ia32_pause();
-#endif
-    }
   }
 
   void run() {
@@ -179,15 +167,12 @@ struct HttpTransport::Impl {
       int running = 0;
       curl_multi_perform(multi, &running);
       int left = 0;
-      bool answered = false;
       while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
         if (msg->msg != CURLMSG_DONE) continue;
         Load* load = nullptr;
         curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&load));
         if (load) finished(*load, msg->data.result);
-        answered = true;
       }
-      if (answered && running == 0) spinWhileIdle();
       polling.store(true);
       if (!pending.load()) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
       polling.store(false);
@@ -218,6 +203,8 @@ struct HttpTransport::Impl {
     l.setCookies.clear();
     l.headComplete = l.headDelivered = l.holdsRedirect = false;
     l.redirectBody.clear();
+    l.bodyBytes = 0;
+    l.tooLarge = false;
     l.errorBuffer[0] = 0;
     if (!l.easy) {
       if (!idleHandles.empty()) {
@@ -270,16 +257,25 @@ struct HttpTransport::Impl {
 
     HTTPHeaderFields fields = l.load.additionalHeaders;
     for (const auto& [name, value] : request.allHTTPHeaderFields().fields()) fields.setValue(value, name);
+    // Checked against this hop's URL: a hop to another origin or path gets none of them.
+    const OriginBoundHeaderFields& fromSession = l.load.originBoundHeaderFields;
+    for (const auto* bound : {&fromSession, &request.originBoundHeaderFields()}) {
+      for (const auto& field : *bound) {
+        if (field.appliesTo(request.url())) fields.setValue(field.value, field.name);
+      }
+    }
     if (l.load.cookies && !fields.contains("Cookie")) {
       if (auto cookie = l.load.cookies->cookieHeader(request.url())) fields.setValue(*cookie, "Cookie");
     }
-    if (!fields.contains("Expect")) fields.setValue("", "Expect");
     if (l.headers) curl_slist_free_all(l.headers);
     l.headers = nullptr;
     for (const auto& [name, value] : fields.fields()) {
       std::string line = value.empty() ? name + ";" : name + ": " + value;
       l.headers = curl_slist_append(l.headers, line.c_str());
     }
+    // libcurl adds "Expect: 100-continue" to larger bodies; an empty "Expect:" line removes it
+    // without sending the field.
+    if (!fields.contains("Expect")) l.headers = curl_slist_append(l.headers, "Expect:");
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, l.headers);
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Impl::onHeader);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, &l);
@@ -333,6 +329,11 @@ struct HttpTransport::Impl {
     auto& l = *static_cast<Load*>(user);
     std::size_t length = size * count;
     if (!l.headComplete) onHeadComplete(l);
+    l.bodyBytes += length;
+    if (l.bodyBytes > l.load.maximumBodyBytes) {
+      l.tooLarge = true;
+      return CURL_WRITEFUNC_ERROR;
+    }
     if (l.holdsRedirect) {
       l.redirectBody.insert(l.redirectBody.end(), data, data + length);
     } else {
@@ -342,6 +343,11 @@ struct HttpTransport::Impl {
   }
 
   void finished(Load& l, CURLcode result) {
+    if (l.tooLarge) {
+      complete(l, NetworkError(NetworkError::Kind::dataLengthExceedsMaximum,
+                               "more than " + std::to_string(l.load.maximumBodyBytes) + " bytes"));
+      return;
+    }
     if (result != CURLE_OK) {
       complete(l, errorFor(result, l.errorBuffer.data()));
       return;
@@ -403,9 +409,7 @@ struct HttpTransport::Impl {
       next.setHttpBody(l.load.body);
     }
     if (target->origin() != l.originalOrigin) {
-      for (const char* field : {"Authorization", "Cookie", "Brenvold-Device-Key", "Brenvold-Device-Uuid"}) {
-        next.setValue(std::nullopt, field);
-      }
+      for (const char* field : {"Authorization", "Cookie"}) next.setValue(std::nullopt, field);
     }
     return next;
   }

@@ -16,13 +16,20 @@
 namespace platform {
 
 /// What one load sends: the request, the fields added to every hop (a session's configuration),
-/// the body, the cookie store and the CA file.
+/// the body, the cookie store, the CA file, the fields bound to an origin (a session's
+/// configuration; the request carries its own) and the largest answer body it takes.
 struct TransportLoad {
+  static constexpr std::uint64_t kNoLimit = UINT64_MAX;
+
   URLRequest request;
   HTTPHeaderFields additionalHeaders;
   std::optional<Data> body;  // no value: no body
   HTTPCookieStorage* cookies = nullptr;
   std::optional<std::string> caFile;
+  OriginBoundHeaderFields originBoundHeaderFields;
+  /// A body (of the answer or of a redirect) longer than this fails the load with
+  /// `dataLengthExceedsMaximum`.
+  std::uint64_t maximumBodyBytes = kNoLimit;
 };
 
 /// Hears the events of one load, on the transport's worker thread, in order: `willRedirect`
@@ -46,11 +53,14 @@ class TransportObserver {
 };
 
 /// Runs HTTP(S) loads with libcurl, many at once, on one worker thread of the process. Keeps
-/// connections alive between loads. Applies the transport rules: TLS verified, plain http only
-/// to loopback, credentials dropped on a redirect to another origin.
+/// connections alive between loads (up to `kMaxIdleConnections` idle ones). Applies the transport
+/// rules: TLS verified, plain http only to loopback, credentials dropped on a redirect to another
+/// origin, origin-bound fields sent on each hop they apply to and on no other.
 class HttpTransport {
  public:
   using LoadId = std::uint64_t;
+  /// Connections kept in the cache, open and idle, for the loads that follow.
+  static constexpr long kMaxIdleConnections = 64;
 
   static HttpTransport& shared();
 
@@ -61,7 +71,8 @@ class HttpTransport {
   /// With `wait`, returns only after that happened.
   void cancel(LoadId id, bool wait = false);
 
-  /// The fields that never go to another origin than the one first asked.
+  /// The plain fields that never go to another origin than the one first asked ("Authorization",
+  /// "Cookie"). Other credentials travel as origin-bound fields.
   static bool isCredentialField(std::string_view name);
 
  private:

@@ -139,6 +139,11 @@ DecodeResult<Json> parseJson(std::string_view text, JsonParseOptions options) {
   if (jsonNestingExceeds(text, options.maxDepth)) {
     return DecodeError{"", "nesting deeper than " + std::to_string(options.maxDepth) + " levels"};
   }
+  // The JSON library reads a NUL byte as the end of the text, so "123" then NUL then anything would
+  // pass; a raw NUL is never valid JSON (not even inside a string).
+  if (auto nul = text.find('\0'); nul != std::string_view::npos) {
+    return DecodeError{"", "unexpected NUL byte at offset " + std::to_string(nul)};
+  }
   Json value;
   try {
     value = Json::parse(text.begin(), text.end());

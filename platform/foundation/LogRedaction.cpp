@@ -25,10 +25,15 @@ std::string sizeOnly(std::size_t size) { return "<" + std::to_string(size) + " b
 }  // namespace
 
 bool isSecretHeader(std::string_view name) {
-  static constexpr std::array<std::string_view, 4> kSecretHeaders = {
-      "cookie", "set-cookie", "authorization", "brenvold-device-key"};
+  static constexpr std::array<std::string_view, 4> kSecretHeaders = {"cookie", "set-cookie", "authorization",
+                                                                     "proxy-authorization"};
+  static constexpr std::array<std::string_view, 4> kSecretLastWords = {"key", "token", "secret", "password"};
   const std::string lower = lowercased(name);
-  return std::find(kSecretHeaders.begin(), kSecretHeaders.end(), lower) != kSecretHeaders.end();
+  if (std::find(kSecretHeaders.begin(), kSecretHeaders.end(), lower) != kSecretHeaders.end()) return true;
+  auto dash = lower.rfind('-');
+  if (dash == std::string::npos) return false;
+  const std::string_view lastWord = std::string_view(lower).substr(dash + 1);
+  return std::find(kSecretLastWords.begin(), kSecretLastWords.end(), lastWord) != kSecretLastWords.end();
 }
 
 bool isSecretJsonKey(std::string_view key) {
@@ -50,7 +55,7 @@ std::map<std::string, std::string> redactHeaders(const std::map<std::string, std
 void redactJson(nlohmann::ordered_json& value) {
   if (value.is_object()) {
     for (auto& [key, member] : value.items()) {
-      if (isSecretJsonKey(key)) member = kRedactedValue;
+      if (isSecretJsonKey(key) && !member.is_boolean()) member = kRedactedValue;
       else redactJson(member);
     }
   } else if (value.is_array()) {

@@ -14,12 +14,14 @@ inline constexpr std::string_view kRedactedValue = "<redacted>";
 
 /// Masking of secrets before request and response details are logged.
 ///
-/// Headers: the values of Cookie, Set-Cookie, Authorization and Brenvold-Device-Key (names
-/// compared case-insensitively) are replaced by `kRedactedValue`.
+/// Headers: the values of Cookie, Set-Cookie, Authorization, Proxy-Authorization and of every field
+/// whose last dash-separated word is Key, Token, Secret or Password ("X-Api-Key", "X-Auth-Token";
+/// names compared case-insensitively) are replaced by `kRedactedValue`.
 ///
 /// JSON bodies: at any depth, the value of every member whose key holds a secret is replaced by
-/// `kRedactedValue`, whatever its type. A key holds a secret when, compared case-insensitively, it
-/// contains "password", "token" or "secret", or is "pushMagic".
+/// `kRedactedValue`, whatever its type, except a Boolean: a flag such as
+/// "passwordChangeRequired": true holds no secret and stays readable. A key holds a secret when,
+/// compared case-insensitively, it contains "password", "token" or "secret", or is "pushMagic".
 ///
 /// Other bodies: anything that is not a JSON document (form data, text, binary, truncated or
 /// absurdly nested JSON), and a document that is a bare string (it may be a token), is written only

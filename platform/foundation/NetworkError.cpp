@@ -17,6 +17,7 @@ std::string NetworkError::localizedDescription() const {
     case Kind::tooManyRedirects: return "There were too many redirects.";
     case Kind::badServerResponse: return "The server gave a response that could not be read.";
     case Kind::fileDoesNotExist: return "The requested file does not exist.";
+    case Kind::dataLengthExceedsMaximum: return "The server's answer is larger than the maximum allowed size.";
     case Kind::insecureHttpRefused:
       return "A plain http connection was refused: only https may be used for this server.";
     case Kind::secureConnectionFailed:

@@ -24,6 +24,7 @@ class NetworkError final : public Error {
     tooManyRedirects = -1007,
     badServerResponse = -1011,
     fileDoesNotExist = -1100,
+    dataLengthExceedsMaximum = -1103,
     insecureHttpRefused = -1022,
     secureConnectionFailed = -1200,
     cannotCreateFile = -3000,

@@ -2,7 +2,11 @@
 #include "platform/foundation/RunLoop.h"
 
 #include <algorithm>
+#include <cassert>
+#include <string>
 #include <vector>
+
+#include "platform/foundation/Log.h"
 
 namespace platform {
 namespace {
@@ -103,6 +107,18 @@ void RunLoop::resetMainForTesting(std::shared_ptr<Clock> clock) {
   loop.clock_ = std::move(clock);
   loop.stopped_ = false;
   loop.owner_ = std::this_thread::get_id();
+}
+
+bool RunLoop::isMainThread() {
+  RunLoop& mainLoop = main();
+  std::lock_guard lock(mainLoop.mutex_);
+  return mainLoop.owner_ == std::this_thread::get_id();
+}
+
+void RunLoop::assertMainThread(std::string_view who) {
+  if (isMainThread()) return;
+  Log::error("runloop", std::string(who) + " used off the main thread");
+  assert(!"used off the main thread");
 }
 
 RunLoop* RunLoop::current() {
@@ -243,9 +259,11 @@ bool RunLoop::runUntil(const std::function<bool()>& done, Seconds timeout) {
       wakeAt = std::min(wakeAt, realNow + std::max(untilDue, Clock::Monotonic::duration::zero()));
     }
     // Wake on any post; a manual clock only moves through advance(), so only posts matter then.
+    // The predicate is checked under the lock before waiting: a post that landed since
+    // runUntilIdle() returned is due already and is run without waiting.
     std::size_t size = queue_.size();
     wake_.wait_until(lock, std::min(wakeAt, realNow + std::chrono::milliseconds(50)),
-                     [&] { return queue_.size() != size; });
+                     [&] { return hasDueLocked() || queue_.size() != size; });
   }
 }
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 
@@ -58,6 +59,13 @@ class RunLoop final : public DispatchQueue {
 
   /// The process's main loop, bound to the thread that first asked for it.
   static RunLoop& main();
+  /// Posts `task` to the main loop (from any thread).
+  static TaskId postToMain(Task task) { return main().post(std::move(task)); }
+  /// Whether the calling thread is the main loop's thread.
+  static bool isMainThread();
+  /// For objects that may be used on the main thread only: off it, logs `who` as a fault and, in
+  /// builds with assertions, aborts.
+  static void assertMainThread(std::string_view who);
   /// Drops every pending task and timer of the main loop, installs `clock` and binds the loop to the
   /// calling thread. For test fixtures.
   static void resetMainForTesting(std::shared_ptr<Clock> clock);
@@ -98,6 +106,7 @@ class RunLoop final : public DispatchQueue {
   using Key = std::pair<Clock::Monotonic, TaskId>;
 
   TaskId insertLocked(Clock::Monotonic due, Entry entry);
+  bool hasDueLocked() const { return !queue_.empty() && queue_.begin()->first.first <= clock_->now(); }
   bool runOneDue();
   void fireTimer(const std::shared_ptr<Timer>& timer, Task& task);
   void bindToCurrentThread();

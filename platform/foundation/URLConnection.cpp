@@ -102,9 +102,10 @@ std::shared_ptr<URLConnection> URLConnection::create(URLRequest request, std::sh
 
 std::shared_ptr<URLConnection> URLConnection::createDownload(URLRequest request,
                                                              std::shared_ptr<URLConnectionDelegate> delegate,
-                                                             std::string filePath) {
+                                                             std::string filePath, std::uint64_t maximumBytes) {
   std::shared_ptr<URLConnection> connection(new URLConnection(std::move(request), std::move(delegate)));
   connection->filePath_ = std::move(filePath);
+  connection->maximumBytes_ = maximumBytes;
   connection->start();
   return connection;
 }
@@ -133,7 +134,8 @@ void URLConnection::start() {
       return;
     }
   }
-  TransportLoad load{originalRequest_, {}, originalRequest_.httpBody(), &HTTPCookieStorage::shared(), std::nullopt};
+  TransportLoad load{originalRequest_, {}, originalRequest_.httpBody(), &HTTPCookieStorage::shared(), std::nullopt,
+                     {}, maximumBytes_};
   std::lock_guard lock(mutex_);
   loadId_ = HttpTransport::shared().start(std::move(load), std::make_shared<Observer>(shared_from_this()));
 }
@@ -195,7 +197,9 @@ URLConnection::Response URLConnection::sendSynchronousRequest(const URLRequest& 
   };
   auto waiter = std::make_shared<Waiter>();
   HttpTransport::shared().start(
-      TransportLoad{request, {}, request.httpBody(), &HTTPCookieStorage::shared(), std::nullopt}, waiter);
+      TransportLoad{request, {}, request.httpBody(), &HTTPCookieStorage::shared(), std::nullopt, {},
+                    kDefaultMaximumResponseBytes},
+      waiter);
   std::unique_lock lock(waiter->mutex);
   waiter->cv.wait(lock, [&] { return waiter->done; });
   return waiter->result;

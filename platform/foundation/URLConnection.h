@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -50,9 +51,15 @@ class URLConnectionDelegate {
 /// The older, delegate-based HTTP client: loads one request and tells its delegate, on the run
 /// loop of the thread that started it (`RunLoop::current()`, else the main loop). It keeps itself
 /// and its delegate alive until the load ends. Cookies go through the shared cookie store; the
-/// transport rules are those of the URL session.
+/// transport rules are those of the URL session. An answer body longer than the connection's
+/// maximum fails it with `dataLengthExceedsMaximum` (a download's file is then removed).
 class URLConnection : public std::enable_shared_from_this<URLConnection> {
  public:
+  /// The maximum of a connection whose body goes to its delegate (as the URL session's default).
+  static constexpr std::uint64_t kDefaultMaximumResponseBytes = 64ull * 1024 * 1024;
+  /// The maximum of a download, which goes to a file.
+  static constexpr std::uint64_t kDefaultMaximumDownloadBytes = 4ull * 1024 * 1024 * 1024;
+
   struct Response {
     std::optional<Data> data;  // present (maybe empty) for every HTTP answer
     std::optional<HTTPURLResponse> response;
@@ -67,7 +74,8 @@ class URLConnection : public std::enable_shared_from_this<URLConnection> {
   /// `filePath` when the status is 200 and removed otherwise.
   static std::shared_ptr<URLConnection> createDownload(URLRequest request,
                                                        std::shared_ptr<URLConnectionDelegate> delegate,
-                                                       std::string filePath);
+                                                       std::string filePath,
+                                                       std::uint64_t maximumBytes = kDefaultMaximumDownloadBytes);
 
   /// Loads `request`, waiting for the answer; redirects are followed. Not on the main loop's thread
   /// in the application (it blocks it).
@@ -79,6 +87,9 @@ class URLConnection : public std::enable_shared_from_this<URLConnection> {
 
   /// Starts loading on the current thread's run loop; does nothing once started.
   void start();
+  /// The largest body taken; set it before `start()`.
+  void setMaximumResponseBytes(std::uint64_t bytes) { maximumBytes_ = bytes; }
+  std::uint64_t maximumResponseBytes() const { return maximumBytes_; }
   /// Stops loading; the delegate hears nothing more and is let go.
   void cancel();
 
@@ -103,6 +114,7 @@ class URLConnection : public std::enable_shared_from_this<URLConnection> {
   RunLoop* loop_ = nullptr;
   std::uint64_t loadId_ = 0;
   int status_ = 0;  // loop thread only
+  std::uint64_t maximumBytes_ = kDefaultMaximumResponseBytes;
   std::atomic<bool> started_{false};
   std::atomic<bool> cancelled_{false};
 };

@@ -18,9 +18,14 @@ class SerialQueue;
 /// - TLS certificates are always verified. Plain http is refused for any host but loopback,
 ///   with an `insecureHttpRefused` error and nothing sent.
 /// - Redirects are followed (up to 16). On a redirect to another origin (scheme, host, port) the
-///   fields "Authorization", "Cookie", "Brenvold-Device-Key" and "Brenvold-Device-Uuid" of the
-///   request and of the configuration are not sent any more; cookies of the store still go where
-///   their rules allow.
+///   fields "Authorization" and "Cookie" of the request and of the configuration are not sent any
+///   more, on that hop or any later one; cookies of the store still go where their rules allow.
+/// - Origin-bound fields (of the configuration, then of the request, which wins) are checked
+///   anew on every hop: each goes with a hop whose URL it applies to and with no other. A redirect
+///   to another origin therefore drops them; a later hop back to the bound origin and path sends
+///   them again, since that is the server they are meant for.
+/// - An answer body longer than the configuration's `maximumResponseBytes` fails the task with
+///   `dataLengthExceedsMaximum`.
 /// - Cookies come from and go to the configuration's cookie store.
 class URLSession {
  public:

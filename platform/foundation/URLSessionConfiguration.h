@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -14,11 +15,17 @@ namespace platform {
 
 /// How a URL session sends its requests.
 struct URLSessionConfiguration {
+  /// The largest answer the application expects (the app list of 10,000 apps is about 18 MB).
+  static constexpr std::uint64_t kDefaultMaximumResponseBytes = 64ull * 1024 * 1024;
+
   /// Sent with every request unless the request sets the same field. Not kept across a redirect
   /// to another origin when they carry credentials (see URLSession).
   HTTPHeaderFields httpAdditionalHeaders;
   /// Sent with each request (and each redirect hop) they apply to; see OriginBoundHeaderField.
   OriginBoundHeaderFields originBoundHeaderFields;
+  /// A task whose answer body (or a redirect's body) is longer fails with
+  /// `NetworkError::Kind::dataLengthExceedsMaximum`; nothing more is read.
+  std::uint64_t maximumResponseBytes = kDefaultMaximumResponseBytes;
   /// Timeout of requests made from a bare URL.
   Seconds timeoutIntervalForRequest = URLRequest::kDefaultTimeout;
   URLRequestCachePolicy requestCachePolicy = URLRequestCachePolicy::useProtocolCachePolicy;

@@ -2,9 +2,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kit/core/fuzz/CookieFuzzing.h"
 #include "kit/core/fuzz/DecoderFuzzing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  brenvoldkit::fuzzing::fuzzDecoders(std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  brenvoldkit::fuzzing::fuzzDecoders(input);
+  brenvoldkit::fuzzing::fuzzCookies(input);
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "kit/core/fuzz/CookieFuzzing.h"
 #include "kit/core/fuzz/DecoderFuzzing.h"
 
 namespace brenvoldkit {
@@ -20,6 +21,7 @@ TEST(FuzzCorpusTest, EveryKeptInputDecodesWithoutFault) {
     bytes << file.rdbuf();
     SCOPED_TRACE(entry.path().filename().string());
     fuzzing::fuzzDecoders(bytes.str());
+    fuzzing::fuzzCookies(bytes.str());
     ++count;
   }
   EXPECT_GT(count, 0u);

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "platform/foundation/HTTPCookieStorage.h"
 #include "platform/foundation/HTTPHeaderFields.h"
 #include "platform/foundation/TransportSecurity.h"
@@ -60,6 +64,128 @@ TEST_F(CookieStorageTest, ExpiryByMaxAgeAndExpires) {
   EXPECT_EQ(storage.cookieHeader(url("https://h.example/")), "session=1");
   // Max-Age=0 deletes a stored cookie.
   storage.setCookiesFromResponse({"session=; Max-Age=0"}, url("https://h.example/"));
+  EXPECT_TRUE(storage.cookies().empty());
+}
+
+TEST(HTTPCookieTest, ExpiriesOfAnySizeAreClampedToTheLatestWallTime) {
+  const auto now = ManualClock().wallNow();  // 2026-01-01
+  const auto latest = Clock::Wall::max();
+  const auto expired = [&](Clock::Wall t) { return t <= now; };
+  struct Case {
+    const char* attributes;
+    std::function<bool(Clock::Wall)> expected;
+  } cases[] = {
+      {"Max-Age=1", [&](Clock::Wall t) { return t == now + std::chrono::seconds(1); }},
+      {"Max-Age=9223372036854775807", [&](Clock::Wall t) { return t == latest; }},
+      {"Max-Age=99999999999999999999999", [&](Clock::Wall t) { return t == latest; }},
+      {"Max-Age=9300000000", [&](Clock::Wall t) { return t == latest; }},  // beyond 2262
+      {"Max-Age=7000000000", [&](Clock::Wall t) { return t == now + std::chrono::seconds(7000000000); }},
+      {"Max-Age=0", expired},
+      {"Max-Age=000", expired},
+      {"Max-Age=-1", expired},
+      {"Max-Age=-99999999999999999999999", expired},
+      {"Expires=Fri, 31 Dec 9999 23:59:59 GMT", [&](Clock::Wall t) { return t == latest; }},
+      {"Expires=Fri, 11 Apr 2262 23:47:16 GMT", [&](Clock::Wall t) { return t == Clock::Wall(std::chrono::seconds(9223372036)); }},
+      {"Expires=Fri, 11 Apr 2262 23:47:17 GMT", [&](Clock::Wall t) { return t == latest; }},
+      {"Expires=Thu, 01 Jan 1970 00:00:00 GMT", expired},
+      // Max-Age wins over Expires in either order.
+      {"Max-Age=0; Expires=Fri, 31 Dec 9999 23:59:59 GMT", expired},
+      {"Expires=Fri, 31 Dec 9999 23:59:59 GMT; Max-Age=60", [&](Clock::Wall t) { return t == now + std::chrono::seconds(60); }},
+  };
+  for (const auto& c : cases) {
+    auto cookie = HTTPCookie::fromSetCookie(std::string("a=1; ") + c.attributes, url("https://h.example/"), now);
+    ASSERT_TRUE(cookie && cookie->expiresDate) << c.attributes;
+    EXPECT_TRUE(c.expected(*cookie->expiresDate)) << c.attributes;
+  }
+  // Malformed lifetimes are ignored: a session cookie.
+  for (const char* attributes : {"Max-Age=abc", "Max-Age=", "Max-Age=1x", "Max-Age=+5", "Expires=soon"}) {
+    auto cookie = HTTPCookie::fromSetCookie(std::string("a=1; ") + attributes, url("https://h.example/"), now);
+    ASSERT_TRUE(cookie) << attributes;
+    EXPECT_TRUE(cookie->isSessionOnly()) << attributes;
+  }
+}
+
+TEST_F(CookieStorageTest, NeverExpiringCookieReplacesAndOutlivesTheOldOne) {
+  auto u = url("https://h.example/");
+  storage.setCookiesFromResponse({"keep=old; Max-Age=60"}, u);
+  storage.setCookiesFromResponse({"keep=new; Expires=Fri, 31 Dec 9999 23:59:59 GMT"}, u);
+  clock->advance(Seconds(200.0 * 365 * 24 * 3600));
+  EXPECT_EQ(storage.cookieHeader(u), "keep=new");
+}
+
+TEST_F(CookieStorageTest, DomainAttributeNamingTheHostMakesADomainCookie) {
+  storage.setCookiesFromResponse({"a=1; domain=home.example.org", "b=1; Domain=.home.example.org", "c=1"},
+                                 url("https://home.example.org/"));
+  EXPECT_EQ(storage.cookieHeader(url("https://home.example.org/")), "a=1; b=1; c=1");
+  EXPECT_EQ(storage.cookieHeader(url("https://sub.home.example.org/")), "a=1; b=1");
+  EXPECT_EQ(storage.cookieHeader(url("https://example.org/")), std::nullopt);
+  // A bare name is taken only from that very host, and stays host-only.
+  storage.setCookiesFromResponse({"l=1; Domain=localhost"}, url("http://localhost/"));
+  auto cookies = storage.cookies(url("http://localhost/"));
+  ASSERT_EQ(cookies.size(), 1u);
+  EXPECT_TRUE(cookies[0].isHostOnly);
+}
+
+TEST_F(CookieStorageTest, EmptyOrRelativePathGivesTheDefaultPathAndTheLastPathWins) {
+  const auto u = url("https://h.example/app/login");
+  struct Case {
+    const char* line;
+    const char* path;
+  } cases[] = {
+      {"a=1; Path=", "/app"},
+      {"a=1; Path", "/app"},
+      {"a=1; Path=relative", "/app"},
+      {"a=1; Path=/x; Path=", "/app"},
+      {"a=1; Path=; Path=/x", "/x"},
+      {"a=1; Path=/x; Path=/y", "/y"},
+  };
+  for (const auto& c : cases) {
+    auto cookie = HTTPCookie::fromSetCookie(c.line, u, clock->wallNow());
+    ASSERT_TRUE(cookie) << c.line;
+    EXPECT_EQ(cookie->path, c.path) << c.line;
+  }
+}
+
+TEST_F(CookieStorageTest, ReplacedCookieKeepsItsPlaceInTheCookieHeader) {
+  auto u = url("https://h.example/app/x");
+  storage.setCookiesFromResponse({"first=1; Path=/", "second=1; Path=/", "deep=1; Path=/app"}, u);
+  storage.setCookiesFromResponse({"first=2; Path=/"}, u);
+  // Longer paths first, then by creation time: the replaced cookie is still the oldest.
+  EXPECT_EQ(storage.cookieHeader(u), "deep=1; first=2; second=1");
+}
+
+TEST_F(CookieStorageTest, OldestCookiesGoBeyondThePerDomainAndTotalLimits) {
+  auto name = [](int i) { return "c" + std::to_string(i); };
+  std::vector<std::string> lines;
+  for (int i = 0; i < 60; ++i) lines.push_back(name(i) + "=v");
+  storage.setCookiesFromResponse(lines, url("https://a.example/"));
+  auto kept = storage.cookies();
+  ASSERT_EQ(kept.size(), HTTPCookieStorage::kMaxCookiesPerDomain);
+  EXPECT_EQ(kept.front().name, "c10");
+  EXPECT_EQ(kept.back().name, "c59");
+  // Other domains are not touched by one domain's limit; the total limit drops the oldest anywhere.
+  for (int d = 0; d < 60; ++d) {
+    lines.clear();
+    for (int i = 0; i < 50; ++i) lines.push_back(name(i) + "=v");
+    storage.setCookiesFromResponse(lines, url(("https://d" + std::to_string(d) + ".example/").c_str()));
+  }
+  kept = storage.cookies();
+  ASSERT_EQ(kept.size(), HTTPCookieStorage::kMaxCookies);
+  EXPECT_EQ(kept.front().domain, "d0.example");
+  EXPECT_EQ(storage.cookieHeader(url("https://a.example/")), std::nullopt);
+  EXPECT_EQ(kept.back().domain, "d59.example");
+}
+
+TEST_F(CookieStorageTest, SetCookieLinesBeyondTheSizeLimitAreIgnored) {
+  const std::string prefix = "big=";
+  const std::string attributes = "; Path=/";
+  auto line = [&](std::size_t total) {
+    return prefix + std::string(total - prefix.size() - attributes.size(), 'x') + attributes;
+  };
+  storage.setCookiesFromResponse({line(HTTPCookie::kMaxSetCookieBytes)}, url("https://h.example/"));
+  EXPECT_EQ(storage.cookies().size(), 1u);
+  storage.deleteAllCookies();
+  storage.setCookiesFromResponse({line(HTTPCookie::kMaxSetCookieBytes + 1)}, url("https://h.example/"));
   EXPECT_TRUE(storage.cookies().empty());
 }
 

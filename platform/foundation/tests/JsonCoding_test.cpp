@@ -264,6 +264,11 @@ TEST(JsonCodingTest, ParsingOptions) {
   EXPECT_FALSE(parseJson("{} x").ok());
   EXPECT_FALSE(parseJson("{\"a\":1,}").ok());
   EXPECT_FALSE(parseJson("{\"a\":\"\xff\"}").ok());  // not UTF-8
+  // Trailing bytes of any kind, a NUL byte among them, make the text malformed.
+  using namespace std::string_literals;
+  for (const std::string& text : {"123\0"s, "123\0garbage"s, "{}\0"s, "[1]\0]"s, "\0"s, "{\"a\":\"x\0\"}"s, "123 4"s}) {
+    EXPECT_FALSE(parseJson(text, {.allowFragments = true}).ok()) << ::testing::PrintToString(text);
+  }
 
   std::string deep32 = std::string(32, '[') + std::string(32, ']');
   std::string deep33 = std::string(33, '[') + std::string(33, ']');

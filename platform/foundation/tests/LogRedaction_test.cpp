@@ -18,6 +18,12 @@ TEST(LogRedaction, MasksSecretHeadersWhateverTheirCase) {
       {"Brenvold-Device-Uuid", "1234"},
       {"Content-Type", "application/json"},
       {"X-Cookie-Hint", "plain"},
+      {"Proxy-Authorization", "Basic eDp5"},
+      {"X-Api-Key", "k"},
+      {"X-Auth-Token", "t"},
+      {"X-Client-Secret", "s"},
+      {"X-Keyboard", "plain"},
+      {"Key", "plain"},
   };
   const std::map<std::string, std::string> expected = {
       {"Cookie", "<redacted>"},
@@ -28,6 +34,12 @@ TEST(LogRedaction, MasksSecretHeadersWhateverTheirCase) {
       {"Brenvold-Device-Uuid", "1234"},
       {"Content-Type", "application/json"},
       {"X-Cookie-Hint", "plain"},
+      {"Proxy-Authorization", "<redacted>"},
+      {"X-Api-Key", "<redacted>"},
+      {"X-Auth-Token", "<redacted>"},
+      {"X-Client-Secret", "<redacted>"},
+      {"X-Keyboard", "plain"},
+      {"Key", "plain"},
   };
   EXPECT_EQ(LogRedaction::redactHeaders(headers), expected);
 }
@@ -70,6 +82,9 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"SecretValueOfAnyTypeIsMaskedWhole",
                  R"({"passwords":["a","b"],"tokens":{"access":"x"},"devicePassword":null,"accessToken":42})",
                  R"({"passwords":"<redacted>","tokens":"<redacted>","devicePassword":"<redacted>","accessToken":"<redacted>"})"},
+        BodyCase{"FlagsNamingAPasswordStayVisible",
+                 R"({"passwordChangeRequired":true,"tokenExpired":false,"password":"p","secretShown":"yes"})",
+                 R"({"passwordChangeRequired":true,"tokenExpired":false,"password":"<redacted>","secretShown":"<redacted>"})"},
         BodyCase{"WhitespaceIsCompacted", "{ \"newPassword\" : \"x\" ,\n \"n\" : 1 }",
                  R"({"newPassword":"<redacted>","n":1})"},
         BodyCase{"FormBody", "user=anna&password=hunter2", "<26 bytes>"},

@@ -108,14 +108,54 @@ TEST(RunLoopThreads, PostsFromOtherThreadsAreRunByRunUntil) {
   EXPECT_EQ(ran, 1000);
 }
 
+TEST(RunLoopThreads, RunUntilRunsAPostThatLandsJustBeforeItWaits) {
+  // done() runs after the loop ran what was due and before it takes its lock to wait: each call
+  // posts the next task right into that gap. Each such post used to be noticed only by the
+  // 50 ms re-check, so 100 of them took 5 s; the budget below is far from both.
+  for (auto clock : {std::shared_ptr<Clock>(std::make_shared<ManualClock>()), Clock::system()}) {
+    RunLoop loop(clock);
+    int ran = 0;
+    int posted = 0;
+    EXPECT_TRUE(loop.runUntil(
+        [&] {
+          if (ran == 100) return true;
+          if (posted == ran) {
+            loop.post([&] { ++ran; });
+            ++posted;
+          }
+          return false;
+        },
+        Seconds(2)));
+    EXPECT_EQ(ran, 100);
+  }
+}
+
 TEST(RunLoopThreads, MainLoopIsCurrentOnItsThreadOnly) {
   RunLoop::resetMainForTesting(std::make_shared<ManualClock>());
   EXPECT_TRUE(RunLoop::main().isCurrent());
+  EXPECT_TRUE(RunLoop::isMainThread());
   EXPECT_EQ(DispatchQueue::current(), &DispatchQueue::main());
   bool otherThreadSawMain = true;
-  std::thread([&] { otherThreadSawMain = RunLoop::main().isCurrent(); }).join();
+  bool otherThreadIsMain = true;
+  bool postedRanOnMain = false;
+  std::thread([&] {
+    otherThreadSawMain = RunLoop::main().isCurrent();
+    otherThreadIsMain = RunLoop::isMainThread();
+    RunLoop::postToMain([&] { postedRanOnMain = RunLoop::isMainThread(); });
+  }).join();
   EXPECT_FALSE(otherThreadSawMain);
+  EXPECT_FALSE(otherThreadIsMain);
+  RunLoop::main().runUntilIdle();
+  EXPECT_TRUE(postedRanOnMain);
+  RunLoop::assertMainThread("this test");  // on the main thread: silent
 }
+
+#ifndef NDEBUG
+TEST(RunLoopThreadsDeathTest, AssertMainThreadAbortsOffTheMainThread) {
+  RunLoop::resetMainForTesting(std::make_shared<ManualClock>());
+  EXPECT_DEATH(std::thread([] { RunLoop::assertMainThread("SessionObject"); }).join(), "");
+}
+#endif
 
 TEST(SerialQueueTest, RunsTasksInOrderOnItsOwnThreadAndReportsItself) {
   SerialQueue queue("test");

@@ -2,7 +2,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
-#include "NetworkTestSupport.h"
+#include "platform/testing/NetworkTestSupport.h"
 #include "platform/testing/FakeUrlSession.h"
 
 namespace platform::testing {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "NetworkTestSupport.h"
+#include "platform/testing/NetworkTestSupport.h"
 #include "platform/foundation/SerialQueue.h"
 #include "platform/foundation/URLConnection.h"
 #include "platform/testing/FakeHttpServer.h"
@@ -174,6 +174,39 @@ TEST_F(URLConnectionTest, DownloadModeKeepsOnlyA200Answer) {
   EXPECT_FALSE(std::filesystem::exists(target));
   EXPECT_FALSE(std::filesystem::exists(target + ".tmp"));
   std::filesystem::remove_all(folder);
+}
+
+TEST_F(URLConnectionTest, AnswersBeyondTheMaximumFail) {
+  server.route("GET", "/big", FakeResponse{200, {}, std::string(5000, 'x'), "text/plain"});
+  server.route("GET", "/fits", FakeResponse{200, {}, std::string(1000, 'x'), "text/plain"});
+  auto failed = std::make_shared<RecordingDelegate>(&RunLoop::main());
+  auto connection = URLConnection::create(URLRequest(urlOf(server.url("/big"))), failed, false);
+  EXPECT_EQ(connection->maximumResponseBytes(), URLConnection::kDefaultMaximumResponseBytes);
+  connection->setMaximumResponseBytes(1000);
+  connection->start();
+  runUntilDone(*failed);
+  EXPECT_EQ(failed->events.back(), "fail " + std::to_string(static_cast<int>(NetworkError::Kind::dataLengthExceedsMaximum)));
+
+  auto fits = std::make_shared<RecordingDelegate>(&RunLoop::main());
+  auto exact = URLConnection::create(URLRequest(urlOf(server.url("/fits"))), fits, false);
+  exact->setMaximumResponseBytes(1000);
+  exact->start();
+  runUntilDone(*fits);
+  EXPECT_EQ(fits->events.back(), "finish");
+  EXPECT_EQ(fits->body.size(), 1000u);
+
+  // A download has its own maximum; beyond it nothing is kept.
+  auto folder = std::filesystem::temp_directory_path() / ("brenvold-download-limit-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  auto target = (folder / "a.bin").string();
+  auto download = std::make_shared<RecordingDelegate>(&RunLoop::main());
+  URLConnection::createDownload(URLRequest(urlOf(server.url("/big"))), download, target, 4096);
+  runUntilDone(*download);
+  EXPECT_EQ(download->events.back(), "fail " + std::to_string(static_cast<int>(NetworkError::Kind::dataLengthExceedsMaximum)));
+  EXPECT_FALSE(std::filesystem::exists(target));
+  EXPECT_FALSE(std::filesystem::exists(target + ".tmp"));
+  std::filesystem::remove_all(folder);
+  EXPECT_GT(URLConnection::kDefaultMaximumDownloadBytes, URLConnection::kDefaultMaximumResponseBytes);
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: Apache-2.0
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <thread>
 
-#include "NetworkTestSupport.h"
+#include "platform/testing/NetworkTestSupport.h"
 #include "platform/foundation/HTTPCookieStorage.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URLConnection.h"
@@ -204,40 +208,160 @@ TEST_F(URLSessionTest, ManyTasksAtOnce) {
   }
 }
 
-TEST_F(URLSessionTest, RedirectToAnotherOriginDropsDeviceHeadersAndCredentials) {
+TEST_F(URLSessionTest, OriginBoundFieldsGoOnlyToHopsTheyApplyToAndCredentialsStayHome) {
   FakeHttpServer other;
-  other.route("GET", "/landing", FakeResponse::json("{}"));
-  server.route("GET", "/same", FakeResponse::redirect("/moved"));
-  server.route("GET", "/moved", FakeResponse::redirect(other.url("/landing")));
+  other.route("GET", "/landing", FakeResponse::redirect(server.url("/api/back")));
+  server.route("GET", "/api/same", FakeResponse::redirect("/api/moved"));
+  server.route("GET", "/api/moved", FakeResponse::redirect("/elsewhere"));
+  server.route("GET", "/elsewhere", FakeResponse::redirect(other.url("/landing")));
+  server.route("GET", "/api/back", FakeResponse::json("{}"));
 
+  auto apiBase = urlOf(server.url("/api"));
   URLSessionConfiguration configuration;
-  configuration.httpAdditionalHeaders.setValue("key-1", "Brenvold-Device-Key");
+  configuration.originBoundHeaderFields.push_back({"X-Device-Key", "key-1", apiBase});
+  configuration.originBoundHeaderFields.push_back({"X-Other-Key", "other", urlOf(other.url("/"))});
   configuration.httpAdditionalHeaders.setValue("application/json", "Accept");
   auto s = URLSession::create(configuration);
-  URLRequest request(urlOf(server.url("/same")));
-  request.setValue("uuid-1", "Brenvold-Device-Uuid");
+  URLRequest request(urlOf(server.url("/api/same")));
+  request.addOriginBoundHeaderField({"X-Device-Id", "uuid-1", apiBase});
   request.setValue("Basic eDp5", "Authorization");
   request.setValue("manual=1", "Cookie");
   request.setValue("kept", "X-Trace");
   auto [data, response, error] = send(*s, request);
   ASSERT_TRUE(response);
   EXPECT_EQ(response->statusCode(), 200);
-  EXPECT_EQ(response->url(), urlOf(other.url("/landing")));
+  EXPECT_EQ(response->url(), urlOf(server.url("/api/back")));
 
+  // Each hop as the servers received it, in order.
   auto here = server.requests();
-  ASSERT_EQ(here.size(), 2u);
-  for (const auto& r : here) {  // same origin: everything goes
-    EXPECT_EQ(r.header("Brenvold-Device-Key"), "key-1") << r.path;
-    EXPECT_EQ(r.header("Brenvold-Device-Uuid"), "uuid-1") << r.path;
-    EXPECT_EQ(r.header("Authorization"), "Basic eDp5") << r.path;
-  }
   auto there = other.requests();
+  ASSERT_EQ(here.size(), 4u);
   ASSERT_EQ(there.size(), 1u);
-  for (const char* field : {"Brenvold-Device-Key", "Brenvold-Device-Uuid", "Authorization", "Cookie"}) {
-    EXPECT_FALSE(there[0].header(field)) << field;
+  struct Hop {
+    const RecordedRequest& request;
+    std::optional<std::string> deviceKey, deviceId, otherKey, authorization, cookie;
+  } hops[] = {
+      {here[0], "key-1", "uuid-1", std::nullopt, "Basic eDp5", "manual=1"},          // /api/same
+      {here[1], "key-1", "uuid-1", std::nullopt, "Basic eDp5", "manual=1"},          // /api/moved
+      {here[2], std::nullopt, std::nullopt, std::nullopt, "Basic eDp5", "manual=1"},  // /elsewhere: not under /api
+      {there[0], std::nullopt, std::nullopt, "other", std::nullopt, std::nullopt},    // another origin
+      {here[3], "key-1", "uuid-1", std::nullopt, std::nullopt, std::nullopt},         // back under /api
+  };
+  for (const auto& hop : hops) {
+    const auto& r = hop.request;
+    EXPECT_EQ(r.header("X-Device-Key"), hop.deviceKey) << r.path;
+    EXPECT_EQ(r.header("X-Device-Id"), hop.deviceId) << r.path;
+    EXPECT_EQ(r.header("X-Other-Key"), hop.otherKey) << r.path;
+    EXPECT_EQ(r.header("Authorization"), hop.authorization) << r.path;
+    EXPECT_EQ(r.header("Cookie"), hop.cookie) << r.path;
+    EXPECT_EQ(r.header("X-Trace"), "kept") << r.path;
+    EXPECT_EQ(r.header("Accept"), "application/json") << r.path;
   }
-  EXPECT_EQ(there[0].header("X-Trace"), "kept");
-  EXPECT_EQ(there[0].header("Accept"), "application/json");
+}
+
+TEST_F(URLSessionTest, AnswersBeyondTheMaximumFailWithoutData) {
+  std::string big(10000, 'x');
+  server.route("GET", "/big", FakeResponse{200, {}, big, "text/plain"});
+  server.route("GET", "/fits", FakeResponse{200, {}, big.substr(0, 4096), "text/plain"});
+  server.route("GET", "/redirect-with-big-body", FakeResponse{302, {{"Location", "/fits"}}, big, "text/plain"});
+  URLSessionConfiguration configuration;
+  EXPECT_EQ(configuration.maximumResponseBytes, 64u * 1024 * 1024);
+  configuration.maximumResponseBytes = 4096;
+  auto s = URLSession::create(configuration);
+  struct Case {
+    const char* path;
+    std::optional<NetworkError::Kind> error;
+  } cases[] = {
+      {"/fits", std::nullopt},
+      {"/big", NetworkError::Kind::dataLengthExceedsMaximum},
+      {"/redirect-with-big-body", NetworkError::Kind::dataLengthExceedsMaximum},
+  };
+  for (const auto& c : cases) {
+    auto [data, response, error] = send(*s, URLRequest(urlOf(server.url(c.path))));
+    EXPECT_EQ(kindOf(error), c.error) << c.path;
+    if (c.error) {
+      EXPECT_FALSE(data) << c.path;
+      EXPECT_FALSE(response) << c.path;
+      ASSERT_TRUE(error);
+      EXPECT_NE(error->localizedDescription().find("maximum"), std::string::npos);
+    } else {
+      EXPECT_EQ(data ? data->size() : 0u, 4096u) << c.path;
+    }
+  }
+}
+
+/// Answers one request on a loopback port with an empty 200 and keeps the request head as sent,
+/// byte for byte (the fake server's HTTP library drops fields with empty values).
+class RawHeadRecorder {
+ public:
+  RawHeadRecorder() {
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(listener_, 1) != 0 ||
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      ADD_FAILURE() << "no loopback listener";
+    }
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] {
+      int connection = accept(listener_, nullptr, nullptr);
+      if (connection < 0) return;
+      std::string received;
+      char buffer[4096];
+      while (received.find("\r\n\r\n") == std::string::npos) {
+        auto n = recv(connection, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        received.append(buffer, static_cast<std::size_t>(n));
+      }
+      head_ = received.substr(0, received.find("\r\n\r\n") + 2);
+      const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+      (void)send(connection, answer.data(), answer.size(), MSG_NOSIGNAL);
+      shutdown(connection, SHUT_WR);
+      while (recv(connection, buffer, sizeof buffer, 0) > 0) {
+      }
+      close(connection);
+    });
+  }
+  ~RawHeadRecorder() {
+    shutdown(listener_, SHUT_RDWR);
+    if (thread_.joinable()) thread_.join();
+    close(listener_);
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/upload"; }
+  /// The head, once the answer was received.
+  const std::string& head() const { return head_; }
+
+ private:
+  int listener_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+  std::string head_;
+};
+
+TEST_F(URLSessionTest, NoExpectFieldIsSentWhateverTheBodySize) {
+  {
+    RawHeadRecorder recorder;
+    URLRequest request(urlOf(recorder.url()));
+    request.setHttpMethod("POST");
+    auto [data, response, error] = send(*session, request, dataFromString("a=1"));
+    ASSERT_TRUE(response);
+    EXPECT_NE(recorder.head().find("POST /upload HTTP/1.1\r\n"), std::string::npos) << recorder.head();
+    EXPECT_EQ(recorder.head().find("Expect"), std::string::npos) << recorder.head();
+  }
+  // Nor the "100-continue" that the library itself adds to larger bodies.
+  server.route("POST", "/upload", FakeResponse::json("{}"));
+  URLRequest request(urlOf(server.url("/upload")));
+  request.setHttpMethod("POST");
+  request.setValue("application/octet-stream", "Content-Type");
+  auto [data, response, error] = send(*session, request, Data(2 * 1024 * 1024, 'a'));
+  ASSERT_TRUE(response);
+  EXPECT_EQ(response->statusCode(), 200);
+  auto recorded = server.requests();
+  ASSERT_EQ(recorded.size(), 1u);
+  EXPECT_FALSE(recorded[0].header("Expect"));
+  EXPECT_EQ(recorded[0].body.size(), 2u * 1024 * 1024);
 }
 
 TEST_F(URLSessionTest, RedirectAfterPostWith303BecomesGet) {

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "NetworkTestSupport.h"
+#include "platform/testing/NetworkTestSupport.h"
 #include "platform/foundation/TransportSecurity.h"
 #include "platform/foundation/URLConnection.h"
 #include "platform/testing/FakeHttpServer.h"
