@@ -72,7 +72,6 @@ TEST_F(AppBrenvoldApiDependenciesTest, OlderPathRequestsGetTheDeviceHeadersBound
 
 /// A kit facade on the application's session against loopback servers.
 TEST_F(AppBrenvoldApiDependenciesTest, KitRequestsCarryTheDeviceHeadersOnlyToTheSessionsServers) {
-  GTEST_SKIP() << "needs origin-bound transport";
   FakeHttpServer other;
   enrol();
   settings->setManagedServerUrl(server.baseUrl());

@@ -151,7 +151,6 @@ TEST_F(ModernDataManagerTest, ReplacedSessionIsInvalidated) {
 
 /// Requests through the application's session and the older path, captured by loopback servers.
 TEST_F(ModernDataManagerTest, DeviceHeadersReachOnlyTheirOriginInRealRequests) {
-  GTEST_SKIP() << "needs origin-bound transport";
   FakeHttpServer other;
   coordinator->url = server.url("/tenant");
   settings->setManagedServerUrl(server.url("/tenant"));
@@ -197,6 +196,8 @@ TEST_F(ModernDataManagerTest, DeviceHeadersReachOnlyTheirOriginInRealRequests) {
     EXPECT_EQ(last.header("Brenvold-Device-Uuid").has_value(), row.carriesHeaders) << row.what;
   }
   // The first hop of the redirect carried them; the public store lookup on the same origin does not.
+  ASSERT_EQ(server.requestCount(), 1u);
+  EXPECT_EQ(server.requests()[0].header("Brenvold-Device-Key"), "device-key");
   server.clearRequests();
   brenvoldkit::ItunesSearchApi lookup(server.url("/tenant/lookup"));
   platform::testing::CompletionWaiter<std::vector<brenvoldkit::ItunesResult>> waiter;
