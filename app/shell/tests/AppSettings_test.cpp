@@ -319,46 +319,55 @@ TEST_F(AppSettingsTest, SettingsStringIsTheWholeDump) {
   platform::DeviceInfo::setCurrentForTesting(previousDevice);
 }
 
-/// The project's real stores: the defaults file and the user's Secret Service.
+/// The project's real stores: the standard defaults file under XDG_DATA_HOME and the user's Secret
+/// Service, both private to the run of scripts/with-services.sh.
 TEST(AppSettingsRealStoresTest, EnrolmentSurvivesRelaunchAndAReinstallDropsIt) {
   const char* flag = std::getenv("BRENVOLD_SECRET_SERVICE");
-  if (!flag || std::string(flag) != "1") {
-    FAIL() << "This test needs a running Secret Service: run it through scripts/with-services.sh.";
+  const char* dataHome = std::getenv("XDG_DATA_HOME");
+  if (!flag || std::string(flag) != "1" || !dataHome) {
+    FAIL() << "This test needs a running Secret Service and a private XDG_DATA_HOME: run it through "
+              "scripts/with-services.sh.";
   }
   auto keychain = std::make_shared<platform::security::SecretServiceKeychain>();
   auto previous = Keychain::setShared(keychain);
   auto resources = makeResources(kRootPlist);
   platform::Bundle bundle(resources);
-  auto file = resources / "defaults" / "standard.json";
+  // Each launch reads the standard store afresh.
+  auto launch = [&] {
+    UserDefaults::setRootForTesting(std::nullopt);
+    return std::make_unique<AppSettings>(UserDefaults::standard(), bundle);
+  };
+  auto file = UserDefaults::rootDirectory() / "standard.json";
+  ASSERT_EQ(file.string().rfind(dataHome, 0), 0u) << file;
 
-  std::string marker;
-  {
-    AppSettings settings(std::make_shared<UserDefaults>(file), bundle);
-    marker = settings.keychainSync();
-    settings.setManagedDeviceKey("real-key");
-    settings.setManagedDeviceUuid("real-uuid");
-    settings.setCurrentUser("alice");
-  }
+  auto first = launch();
+  const std::string marker = first->keychainSync();
+  first->setManagedDeviceKey("real-key");
+  first->setManagedDeviceUuid("real-uuid");
+  first->setCurrentUser("alice");
+  first.reset();
   ASSERT_TRUE(fs::exists(file));
-  {
-    AppSettings relaunched(std::make_shared<UserDefaults>(file), bundle);
-    EXPECT_EQ(relaunched.keychainSync(), marker);
-    EXPECT_EQ(relaunched.currentUser(), "alice");
-    EXPECT_EQ(relaunched.managedDeviceKey(), "real-key");
-  }
+
+  auto relaunched = launch();
+  EXPECT_EQ(relaunched->keychainSync(), marker);
+  EXPECT_EQ(relaunched->currentUser(), "alice");
+  EXPECT_EQ(relaunched->managedDeviceKey(), "real-key");
+  relaunched.reset();
   // The key is in the Secret Service, not in the defaults file.
   std::ifstream in(file);
   std::string stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(stored.find("real-key"), std::string::npos);
+  EXPECT_NE(stored.find("alice"), std::string::npos);
 
   fs::remove(file);  // the application was deleted; the keychain stays
-  {
-    AppSettings reinstalled(std::make_shared<UserDefaults>(file), bundle);
-    EXPECT_NE(reinstalled.keychainSync(), marker);
-    EXPECT_FALSE(reinstalled.isDeviceEnrolled());
-    EXPECT_EQ(reinstalled.managedDeviceUuid(), std::nullopt);
-    reinstalled.clearKeychain();
-  }
+  auto reinstalled = launch();
+  EXPECT_NE(reinstalled->keychainSync(), marker);
+  EXPECT_FALSE(reinstalled->isDeviceEnrolled());
+  EXPECT_EQ(reinstalled->managedDeviceUuid(), std::nullopt);
+  reinstalled->clearKeychain();
+  reinstalled.reset();
+  fs::remove(file);
+  UserDefaults::setRootForTesting(std::nullopt);
   Keychain::setShared(previous);
   fs::remove_all(resources);
 }
