@@ -247,10 +247,12 @@ TEST_F(ModernDataManagerTest, RefreshEmptiesTheInstallingListAndPostsOnlyAfterAR
   auto token = platform::NotificationCenter::defaultCenter().addObserver(
       ModernDataManager::kInstalledAppsLoadedNotification, manager.get(), [&](const auto&) { ++posts; });
 
+  // A failed reload drops the record held before and posts nothing.
   server.route("GET", std::string(kApi) + "/devices/dev-1", FakeResponse::json("{}", 500));
+  manager->managedDevice.device = std::make_shared<Device>();
   manager->refreshInstalledApps();
-  ASSERT_TRUE(pumpUntilRequests(1));
-  platform::RunLoop::main().runUntil([] { return false; }, platform::Seconds(0.2));
+  ASSERT_TRUE(pumpUntil([&] { return manager->managedDevice.device == nullptr; }));
+  platform::RunLoop::main().runUntilIdle();
   EXPECT_EQ(posts, 0);
   EXPECT_EQ(manager->managedDevice.installingApps.size(), 1u);
 

@@ -112,10 +112,9 @@ class SessionFixture : public ::testing::Test {
   bool pumpUntil(const std::function<bool()>& done) {
     return platform::RunLoop::main().runUntil(done, platform::Seconds(10));
   }
-  /// Pumps until the server saw `count` requests, then until the loop is idle.
+  /// Pumps until the server saw `count` requests.
   bool pumpUntilRequests(std::size_t count) {
-    bool ok = pumpUntil([&] { return server.requestCount() >= count; });
-    return ok;
+    return pumpUntil([&] { return server.requestCount() >= count; });
   }
 
   platform::testing::FakeHttpServer server;
