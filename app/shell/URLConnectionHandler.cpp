@@ -4,6 +4,7 @@
 #include "app/shell/OlderClientSession.h"
 #include "app/shell/StringHelpers.h"
 #include "app/shell/URLRequestUserAgent.h"
+#include "platform/foundation/Locale.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/LogRedaction.h"
 
@@ -82,6 +83,8 @@ std::optional<platform::URLRequest> URLConnectionHandler::willSendRequest(URLCon
 bool URLConnectionHandler::answerSucceeded(const URLConnection& connection, bool logout) {
   return olderClientSession().checkResponse(connection, logout);
 }
+
+std::string applicationLocale() { return platform::Locale::current().languageCode().value_or("en"); }
 
 namespace OlderRequestLog {
 

@@ -59,6 +59,9 @@ class URLConnectionHandler : public URLConnectionDelegate, public std::enable_sh
   std::optional<float> fixedTimeout_;
 };
 
+/// The application's language code as the older requests send it ("de").
+std::string applicationLocale();
+
 /// The log lines of the older handlers, with secrets masked: header values of cookies,
 /// authorization and the device key, and secret members of JSON bodies.
 namespace OlderRequestLog {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/DefaultBrenvoldLoginHandler.h"
 #include "app/shell/OlderClientSession.h"
 #include "app/shell/URLConnection.h"
 #include "app/shell/URLRequestUserAgent.h"
@@ -69,7 +70,8 @@ class FakeOlderClientSession : public OlderClientSession {
   std::optional<std::string> currentUserUuid() const override { return userUuid; }
 };
 
-/// Main loop on a manual clock, a loopback server, a fake session installed, an empty cookie jar.
+/// Main loop on a manual clock, a loopback server, a fake session installed (its response check is
+/// the application login handler's), an empty cookie jar.
 class OlderClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -78,6 +80,9 @@ class OlderClientTest : public ::testing::Test {
     platform::HTTPCookieStorage::shared().deleteAllCookies();
     session = std::make_shared<FakeOlderClientSession>();
     session->server = server.baseUrl();
+    session->check = [judge = std::make_shared<DefaultBrenvoldLoginHandler>()](const URLConnection& c, bool logout) {
+      return judge->checkResponse(c, logout);
+    };
     setOlderClientSession(session);
   }
   void TearDown() override {
