@@ -32,6 +32,10 @@ struct DeviceInfo {
   static DeviceInfo current();
   /// Replaces what `current()` answers (nullopt: back to the default phone); returns the previous.
   static std::optional<DeviceInfo> setCurrentForTesting(std::optional<DeviceInfo> device);
+
+  /// The hardware model identifier: the machine name the kernel reports (`uname`), e.g. "x86_64";
+  /// empty when it cannot be read.
+  static std::string hardwareModelIdentifier();
 };
 
 }  // namespace platform

@@ -1,0 +1,133 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/UserDefaults.h"
+
+namespace platform {
+class Bundle;
+}
+
+namespace brenvold {
+
+class ManagedConfiguration;
+
+/// The application's persisted settings: what was entered at the last login, the enrolled
+/// device's credentials (keychain, with the managed configuration taking precedence), push-device
+/// uuids per server and user, public-app action types and a few switches. One per process, used on
+/// the main thread. Creation detects a reinstall (defaults gone, keychain kept) by the
+/// "Brenvold"/"Keychain-Sync" marker and then drops the earlier installation's device items.
+class AppSettings {
+ public:
+  using Text = std::optional<std::string>;
+  using Dictionary = platform::PropertyList::Dictionary;
+  /// Server URL → (user uuid → push-device uuid).
+  using PushDeviceUuids = std::map<std::string, std::map<std::string, std::string>>;
+  /// Public store app identifier → action type.
+  using PublicAppInfos = std::map<std::string, std::int64_t>;
+
+  /// The process's store: the test replacement when one is set, else the one made on first use
+  /// over the standard user defaults and the main bundle.
+  static std::shared_ptr<AppSettings> instance();
+  /// Replaces what `instance()` answers (nullptr: back to the process's own); returns the previous.
+  static std::shared_ptr<AppSettings> setInstanceForTesting(std::shared_ptr<AppSettings> settings);
+
+  /// Runs the creation steps against `defaults`, the bundle's version and settings defaults and the
+  /// process keychain.
+  AppSettings(std::shared_ptr<platform::UserDefaults> defaults, const platform::Bundle& bundle);
+  AppSettings(const AppSettings&) = delete;
+  AppSettings& operator=(const AppSettings&) = delete;
+
+  platform::UserDefaults& defaults() const { return *defaults_; }
+  const Dictionary& defaultValues() const { return defaultValues_; }
+  const std::string& keychainSync() const { return keychainSync_; }
+
+  const Text& currentUrl() const { return currentUrl_; }
+  /// An empty or absent text removes the key (the field keeps what was given).
+  void setCurrentUrl(const Text& url);
+  const Text& currentUser() const { return currentUser_; }
+  void setCurrentUser(const Text& user);
+  const Text& lastSharedUser() const { return lastSharedUser_; }
+  void setLastSharedUser(const Text& user);
+
+  const PushDeviceUuids& pushDeviceUuids() const { return pushDeviceUuids_; }
+  /// Stored without writing the file out at once.
+  void setPushDeviceUuids(PushDeviceUuids uuids);
+  std::string prettyPrintedPushDeviceUuids() const;
+
+  bool savePassword() const { return savePassword_; }
+  void setSavePassword(bool save);
+
+  const PublicAppInfos& publicAppInfos() const { return publicAppInfos_; }
+  void setActionType(std::int64_t actionType, const std::string& publicAppIdentifier);
+  void clearPublicAppInfosDictionary();
+
+  bool resetContent() const { return getBoolForKey("resetContent"); }
+  void setResetContent(bool reset);
+
+  /// False when the defaults hold nothing for `key` (registered values count); else the value as a flag.
+  bool getBoolForKey(std::string_view key) const;
+  /// The stored text; an empty or missing one removes the key and answers the registered default.
+  Text getStringForKey(std::string_view key) const;
+
+  /// The device management's configuration, or nullptr.
+  std::shared_ptr<ManagedConfiguration> managedConfiguration() const;
+  /// Managed configuration first, then the keychain (the device key lives nowhere else).
+  Text managedDeviceKey() const;
+  Text managedDeviceUuid() const;
+  /// …then the older defaults key "managedServerUrl", which is moved into the keychain on read.
+  Text managedServerUrl() const;
+  /// A non-empty text is saved, anything else deletes the item; then the sync marker is rewritten.
+  void setManagedDeviceKey(const Text& key);
+  void setManagedDeviceUuid(const Text& uuid);
+  void setManagedServerUrl(const Text& url);
+  bool isDeviceEnrolled() const { return managedDeviceKey().has_value(); }
+  /// Deletes the sync marker and the three device items, in that order.
+  void clearKeychain();
+
+  /// The stored switch, else the session's server settings (stored once known), else false.
+  static bool groupAppsByCategory();
+  static void setDontShowTermsWithSha1(const Text& sha1);
+  /// With a managed configuration only its flag counts; otherwise the defaults' flag.
+  static bool hideDataCollectionHint();
+  /// The same rule for this store.
+  bool hidesDataCollectionHint() const;
+
+  /// The diagnostic dump written to the log at launch.
+  std::string settingsString() const;
+
+  /// Keychain items of the device credentials.
+  static constexpr std::string_view kDeviceAccount = "Device";
+  static constexpr std::string_view kDeviceKeyService = "Brenvold-Device-Key";
+  static constexpr std::string_view kDeviceUuidService = "Brenvold-Device-Uuid";
+  static constexpr std::string_view kServerUrlService = "Brenvold-Server-Url";
+  static constexpr std::string_view kSyncAccount = "Brenvold";
+  static constexpr std::string_view kSyncService = "Keychain-Sync";
+
+ private:
+  void saveDeviceItem(std::string_view service, const Text& value) const;
+  void writeSyncMarker() const;
+  void loadSettingsBundle(const platform::Bundle& bundle);
+
+  std::shared_ptr<platform::UserDefaults> defaults_;
+  std::string bundlePath_;
+  Text bundleIdentifier_;
+  Text bundleVersion_;
+  Dictionary defaultValues_;
+  std::string keychainSync_;
+  Text currentUrl_;
+  Text currentUser_;
+  Text lastSharedUser_;
+  PushDeviceUuids pushDeviceUuids_;
+  bool savePassword_ = false;
+  PublicAppInfos publicAppInfos_;
+};
+
+}  // namespace brenvold

@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/URLRequest.h"
+
+namespace brenvold {
+
+class CatalogueVersion;
+
+/// What the settings store and the newer session state ask of the session coordinator. The
+/// coordinator implements it and installs itself with `setSharedDataManagerSupplier` at launch;
+/// until then `sharedDataManager()` answers nullptr and every caller treats that as "no session".
+class DataManagerProtocol {
+ public:
+  virtual ~DataManagerProtocol() = default;
+
+  /// `useCategories` of the server settings loaded at login; none while no settings are held.
+  virtual std::optional<bool> serverSettingsUseCategories() const { return std::nullopt; }
+  /// The server URL of the running session; none before a login.
+  virtual std::optional<std::string> serverUrl() const { return std::nullopt; }
+  /// The branding configuration's connection timeout in seconds; none without a configuration.
+  virtual std::optional<double> connectionTimeout() const { return std::nullopt; }
+  /// The older client's additions to a request (its user agent). The device headers are not the
+  /// coordinator's: ModernDataManager binds them to their origins.
+  virtual void prepareUrlRequest(platform::URLRequest& /*request*/) const {}
+
+  /// The signed-in user's `versionHasExtendedPushSubscription`; none without a user model.
+  virtual std::optional<bool> versionHasExtendedPushSubscription() const { return std::nullopt; }
+  /// Whether an app list is held.
+  virtual bool hasApplicationList() const { return false; }
+  /// Sends `validateActionTypes` to the held app list, if any.
+  virtual void validateActionTypes() {}
+  /// The versions of the app list's apps sorted as the catalogue sorts them, each app's versions in
+  /// its order; none without an app list or apps model.
+  virtual std::optional<std::vector<std::shared_ptr<CatalogueVersion>>> allAppVersionsSorted() const {
+    return std::nullopt;
+  }
+  /// The versions (release, review, development) of the listed app with `appUuid`; empty when the
+  /// list or the app is missing.
+  virtual std::vector<std::shared_ptr<CatalogueVersion>> versionsOfApp(const std::string& /*appUuid*/) const {
+    return {};
+  }
+};
+
+using DataManagerSupplier = std::function<std::shared_ptr<DataManagerProtocol>()>;
+
+/// The coordinator the process installed, or nullptr.
+std::shared_ptr<DataManagerProtocol> sharedDataManager();
+/// Installs how `sharedDataManager()` reaches the coordinator (nullptr supplier: none).
+void setSharedDataManagerSupplier(DataManagerSupplier supplier);
+
+}  // namespace brenvold
