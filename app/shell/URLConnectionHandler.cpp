@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/shell/URLConnectionHandler.h"
 
+#include "app/shell/DeviceUtility.h"
 #include "app/shell/OlderClientSession.h"
 #include "app/shell/StringHelpers.h"
 #include "app/shell/URLRequestUserAgent.h"
-#include "platform/foundation/Locale.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/LogRedaction.h"
 
@@ -84,7 +84,7 @@ bool URLConnectionHandler::answerSucceeded(const URLConnection& connection, bool
   return olderClientSession().checkResponse(connection, logout);
 }
 
-std::string applicationLocale() { return platform::Locale::current().languageCode().value_or("en"); }
+std::string applicationLocale() { return DeviceUtility::currentLocale().value_or("en"); }
 
 namespace OlderRequestLog {
 
@@ -109,6 +109,12 @@ void failure(URLConnection& connection) {
       stringWithFormat("\n\n### FAILED ##################################\nconnectionDidFinishLoading: HTTPStatus: "
                        "%@\n%@\n%@\n%@\n\n",
                        answerParts(connection)));
+}
+
+void jsonBody(std::string_view label, std::string_view json) {
+  auto redacted = platform::LogRedaction::redactJsonBody(json);
+  auto parsed = nlohmann::ordered_json::parse(redacted, nullptr, false);
+  platform::Log::debug(kLogCategory, std::string(label) + (parsed.is_discarded() ? redacted : parsed.dump(2)));
 }
 
 void connectionFailure(const platform::NetworkError& error) {

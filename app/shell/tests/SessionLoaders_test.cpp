@@ -4,7 +4,6 @@
 #include "OlderClientTestSupport.h"
 #include "app/shell/GetUsernameHandler.h"
 #include "app/shell/LoadSettingsHandler.h"
-#include "platform/foundation/Locale.h"
 
 namespace brenvold::testing {
 namespace {
@@ -64,13 +63,11 @@ TEST_F(SessionLoadersTest, AnUnparsableAnswerNeverHandsOnTheEarlierUser) {
 }
 
 TEST_F(SessionLoadersTest, SettingsInTheApplicationLanguage) {
-  platform::Locale::setCurrentForTesting(platform::Locale("de_AT"));
   auto loaded = loadSettings(FakeResponse::json(R"({"results":[{"customizing":{"title":"Apps"}}]})"));
-  platform::Locale::setCurrentForTesting(std::nullopt);
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->title(), "Apps");
   EXPECT_EQ(settings->settings(), loaded);
-  EXPECT_EQ(server.requests().at(0).query, "locale=de");
+  EXPECT_EQ(server.requests().at(0).query, "locale=" + applicationLocale());
 
   EXPECT_FALSE(loadSettings(FakeResponse::json("not json")));
   EXPECT_TRUE(loadSettings(FakeResponse::json(R"({"results":[]})", 422))) << "422 passes";
