@@ -87,7 +87,7 @@ void DefaultBrenvoldLoginHandler::connectionDidFinishLoading(URLConnection& conn
   cookies_.reset();
   OlderRequestLog::success(connection, false);
   auto delegate = this->delegate();
-  if (connection.statusCode() == 200) {
+  if (connection.statusCode() == 200 && connection.response()) {
     auto cookies = cookiesWithResponseHeaderFields(connection.response()->allHeaderFields(), connection.response()->url());
     if (!cookies.empty()) {
       cookies_ = std::move(cookies);

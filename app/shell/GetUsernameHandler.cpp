@@ -23,7 +23,7 @@ void GetUsernameHandler::connectionDidFinishLoading(URLConnection& connection) {
   }
   OlderRequestLog::success(connection);
   const auto& json = connection.responseJson();
-  if (!json) {
+  if (!json || !connection.response()) {
     answer(nullptr);
     return;
   }

@@ -4,6 +4,8 @@
 #include "OlderClientTestSupport.h"
 #include "app/shell/GetUsernameHandler.h"
 #include "app/shell/LoadSettingsHandler.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/LogRedaction.h"
 
 namespace brenvold::testing {
 namespace {
@@ -71,6 +73,30 @@ TEST_F(SessionLoadersTest, SettingsInTheApplicationLanguage) {
 
   EXPECT_FALSE(loadSettings(FakeResponse::json("not json")));
   EXPECT_TRUE(loadSettings(FakeResponse::json(R"({"results":[]})", 422))) << "422 passes";
+}
+
+TEST_F(SessionLoadersTest, LoggedRedirectsAndAnswersShowNoSecrets) {
+  std::string logged;
+  platform::Log::setDebugEnabled(true);
+  auto previous = platform::Log::setSink([&](const platform::LogRecord& record) { logged += record.message + "\n"; });
+  server.route("GET", kAuthorizationPath,
+               FakeResponse{302, {{"Location", "/final"}, {"Set-Cookie", "a=cookie-secret-1"}}, "", "text/plain"});
+  server.route("GET", "/final",
+               FakeResponse{200, {{"Set-Cookie", "b=cookie-secret-2"}}, R"({"roles":[],"token":"token-secret-3"})"});
+  ASSERT_TRUE(users->loadUsername(delegate));
+  pumpUntil([&] { return !delegate->users.empty(); });
+  server.route("GET", kSettingsPath, FakeResponse::json(R"({"devicePassword":"key-secret-4"})", 500));
+  ASSERT_TRUE(settings->loadSettings(delegate));
+  pumpUntil([&] { return !delegate->settingsList.empty(); });
+  platform::Log::setSink(previous);
+  platform::Log::setDebugEnabled(false);
+
+  EXPECT_NE(logged.find("willSendRequest"), std::string::npos);
+  EXPECT_NE(logged.find("### FAILED"), std::string::npos);
+  EXPECT_NE(logged.find(platform::kRedactedValue), std::string::npos);
+  for (const char* secret : {"cookie-secret-1", "cookie-secret-2", "token-secret-3", "key-secret-4"}) {
+    EXPECT_EQ(logged.find(secret), std::string::npos) << secret;
+  }
 }
 
 TEST_F(SessionLoadersTest, ASecondLoadWhileOneRunsIsRefused) {
