@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace brenvold {
+
+/// The server's settings for this client (the "/settings" answer of the older client): category
+/// grouping, the app-request entry, and the support and FAQ texts. Never changes once made.
+class ServerSettingsModel {
+ public:
+  using Json = nlohmann::json;
+
+  /// Reads the first element of the answer's "results"; missing or mistyped values keep the defaults.
+  explicit ServerSettingsModel(const Json& json);
+
+  bool useCategories() const { return useCategories_; }
+  const std::optional<std::string>& title() const { return title_; }
+  const std::optional<std::string>& email() const { return email_; }
+  const std::optional<std::string>& phone() const { return phone_; }
+  const std::optional<std::string>& supportText() const { return supportText_; }
+  const std::optional<std::string>& imprintText() const { return imprintText_; }
+  /// {"title": question, "content": answer} per FAQ entry that has both.
+  const std::vector<Json>& faqs() const { return faqs_; }
+  bool hideAppRequester() const { return hideAppRequester_; }
+
+  const std::vector<Json>& faqsJson() const { return faqs_; }
+  /// "content", "phone" + "phoneLabel", "email" + "emailLabel", each only with its value; none
+  /// when nothing is there.
+  std::optional<Json> supportJson() const;
+
+ private:
+  bool useCategories_ = true;
+  std::optional<std::string> title_;
+  std::optional<std::string> email_;
+  std::optional<std::string> phone_;
+  std::optional<std::string> supportText_;
+  std::optional<std::string> imprintText_;
+  std::vector<Json> faqs_;
+  bool hideAppRequester_ = false;
+};
+
+}  // namespace brenvold
