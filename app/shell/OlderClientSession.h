@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "kit/accounts/LoginObject.h"
+#include "platform/foundation/Data.h"
+#include "platform/foundation/URLRequest.h"
+
+namespace brenvold {
+
+class URLConnection;
+class ServerSettingsModel;
+
+/// What the rights rules read of one app version of the catalogue.
+struct CatalogueVersionFacts {
+  /// "DEVELOPMENT", "REVIEW", "RELEASE" or "ARCHIVE".
+  std::string releaseStatus;
+  bool hasWorkflowStep = false;
+  std::optional<std::string> assigneeUuid;
+  /// The version's allowed app-store operations as a bit set.
+  std::uint64_t allowedAppstoreOperations = 0;
+};
+
+/// The session as the older HTTP client, its login handlers and its loaders see it: the
+/// coordinator's configuration, request preparation and response check, its catalogue, and the
+/// newer session's state. The session coordinator implements it and installs itself with
+/// `setOlderClientSession`; until then a default answers as if nobody were signed in (60-second
+/// timeout, user agent only, every answer passing). Main thread only.
+class OlderClientSession {
+ public:
+  virtual ~OlderClientSession() = default;
+
+  /// The configuration's connection timeout in seconds.
+  virtual double connectionTimeout() const { return 60.0; }
+  /// The login handler's server URL; none without a session.
+  virtual std::optional<std::string> serverUrl() const { return std::nullopt; }
+  /// Adds the device headers (bound to the session's server) and the user agent.
+  virtual void prepareUrlRequest(platform::URLRequest& request) const;
+  /// Whether an answer succeeded (the login handler's rule; every answer without one). With
+  /// `logout`, a failing answer ends the session.
+  virtual bool checkResponse(const URLConnection& connection, bool logout);
+  /// The push token in lower-case hexadecimal, as it is now.
+  virtual std::optional<std::string> apnToken() const { return std::nullopt; }
+  virtual std::shared_ptr<ServerSettingsModel> serverSettings() const { return nullptr; }
+  /// The server's review workflow is active.
+  virtual bool reviewWorkflowActive() const { return false; }
+  /// Calls `test` on the versions of the held app list, development ones first, then those of
+  /// every review step, then released ones, and answers YES at the first that passes; NO without
+  /// a list.
+  virtual bool anyListedVersion(const std::function<bool(const CatalogueVersionFacts&)>& test) const {
+    (void)test;
+    return false;
+  }
+  /// The device is to be forgotten (the server no longer knows it): sets the settings' reset
+  /// flag and returns to the login screen, where the device's keychain items are cleared.
+  virtual void resetDeviceAndReturnToLogin() {}
+
+  // The newer session's state.
+  /// A device key is stored and no shared-device user login is pending.
+  virtual bool isLoggedInManaged() const { return false; }
+  virtual bool isShared() const { return false; }
+  virtual bool needsSharedDeviceLogin() const { return false; }
+  virtual bool isEnrolled() const { return false; }
+  /// Ends the newer session: file-share clean-up, then a server logout nobody waits for.
+  virtual void logoutModernSession() {}
+  /// Hands the raw current-authorization answer to the newer session.
+  virtual void initCurrentAuthorizationLoadedWithData(const platform::Data& data) { (void)data; }
+  /// The login body for a user-and-password login.
+  virtual brenvoldkit::LoginObject createLoginObject(const std::optional<std::string>& user,
+                                                     const std::optional<std::string>& password,
+                                                     const std::optional<std::string>& termsType,
+                                                     std::optional<std::int64_t> termsVersion) const;
+  /// The uuid of the signed-in user of the current authorization.
+  virtual std::optional<std::string> currentUserUuid() const { return std::nullopt; }
+};
+
+/// The installed session, or the default one.
+OlderClientSession& olderClientSession();
+/// Installs the session (nullptr: back to the default). The caller keeps it alive while installed.
+void setOlderClientSession(std::shared_ptr<OlderClientSession> session);
+
+}  // namespace brenvold
