@@ -7,6 +7,7 @@
 
 #include "app/catalog/ReviewWorkflowModel.h"
 #include "app/shell/JsonHelper.h"
+#include "app/shell/OlderClientSession.h"
 #include "app/shell/StringHelpers.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DateFormatter.h"
@@ -26,8 +27,7 @@ bool nonEmpty(const std::optional<std::string>& text) { return text && !text->em
 
 /// The server URL followed directly by the link; none without a server URL (a link must not turn
 /// into a relative URL by accident).
-std::optional<std::string> serverLink(const std::shared_ptr<CatalogSession>& session, const std::string& link) {
-  auto server = session ? session->serverUrl() : std::nullopt;
+std::optional<std::string> serverLink(const std::optional<std::string>& server, const std::string& link) {
   if (!server) return std::nullopt;
   return *server + link;
 }
@@ -63,7 +63,7 @@ std::string formattedDownloadSize(std::int64_t bytes) {
 
 AppVersionModel::AppVersionModel() = default;
 
-AppVersionModel::~AppVersionModel() = default;
+AppVersionModel::~AppVersionModel() { cancelRequest(); }
 
 std::shared_ptr<AppVersionModel> AppVersionModel::initWithJson(const Json& v, const Json& a, std::int32_t defaultRank,
                                                                std::weak_ptr<CatalogSession> dataManager) {
@@ -72,6 +72,7 @@ std::shared_ptr<AppVersionModel> AppVersionModel::initWithJson(const Json& v, co
   m.defaultRank_ = defaultRank;
   m.dataManager_ = std::move(dataManager);
   const auto session = m.dataManager_.lock();
+  const auto server = olderClientSession().serverUrl();
 
   m.appUuid_ = JsonHelper::getStringFromJson(a, "uuid");
   m.type_ = JsonHelper::getStringFromJson(a, "type");
@@ -134,14 +135,14 @@ std::shared_ptr<AppVersionModel> AppVersionModel::initWithJson(const Json& v, co
     m.bundleShortVersionString_ = JsonHelper::getStringFromJson(*bundleInfo, "bundleShortVersionString");
   }
   if (const auto icon = JsonHelper::getDictionaryFromJson(v, "icon")) {
-    if (const auto link = JsonHelper::getStringFromJson(*icon, "link")) m.iconUrl_ = serverLink(session, *link);
+    if (const auto link = JsonHelper::getStringFromJson(*icon, "link")) m.iconUrl_ = serverLink(server, *link);
     m.isPrerenderedIcon_ = true;
   }
   if (const auto screenshots = JsonHelper::getArrayFromJson(v, "screenshots")) {
     for (const auto& screenshot : *screenshots) {
       if (!screenshot.is_object()) continue;
       if (const auto link = JsonHelper::getStringFromJson(screenshot, "link")) {
-        if (auto url = serverLink(session, *link)) m.screenshotUrls_.push_back(std::move(*url));
+        if (auto url = serverLink(server, *link)) m.screenshotUrls_.push_back(std::move(*url));
       }
     }
   }

@@ -40,6 +40,8 @@ class AppVersionModel : public brenvoldkit::AppVersionModelProtocol,
   /// A plain version: every field empty, no action map and no session.
   AppVersionModel();
   ~AppVersionModel() override;
+  AppVersionModel(const AppVersionModel&) = delete;
+  AppVersionModel& operator=(const AppVersionModel&) = delete;
 
   /// Parses version object `version` of app object `app`. Never fails: missing or mistyped values
   /// leave their field empty.
@@ -103,6 +105,9 @@ class AppVersionModel : public brenvoldkit::AppVersionModelProtocol,
   const std::shared_ptr<const ReviewWorkflowStepModel>& workflowStep() const { return workflowStep_; }
   const std::shared_ptr<const ReviewWorkflowStepModel>& workflowNextStep() const { return workflowNextStep_; }
   void setWorkflowNextStep(std::shared_ptr<const ReviewWorkflowStepModel> step) { workflowNextStep_ = std::move(step); }
+  /// Takes a loaded next step for the review form: the step, and the target state whose
+  /// permissions a split load compares ("REVIEW" with a next step, "RELEASE" without).
+  void applyWorkflowNextStep(std::shared_ptr<const ReviewWorkflowStepModel> step);
   /// Access lists of the app per release state.
   const std::map<std::string, PermissionList>& acl() const { return acl_; }
   const std::optional<std::string>& splitPermissionNextStep() const { return splitPermissionNextStep_; }
@@ -167,7 +172,35 @@ class AppVersionModel : public brenvoldkit::AppVersionModelProtocol,
   /// Recomputes the actions, then tells the observers (synchronously).
   void postActionTypeChanged();
 
+  // Review decisions (the review form is their caller)
+  /// The comment, with the localized note appended for a native version not installed here.
+  std::string prepareCommentWithNoteIfAppIsNotInstalled(bool approve, const std::string& comment) const;
+  /// Picks approve, reject or move by the release state; whether a request was started.
+  bool requestAction(bool approve, const std::string& comment);
+  bool approveApplication(const std::string& comment, const std::string& releaseStatus);
+  bool rejectApplication(const std::string& comment, const std::string& releaseStatus);
+  bool moveApplication(const std::string& comment, const std::string& releaseStatus);
+  bool releaseApplicationToState(const std::string& releaseStatus);
+
+  static constexpr std::int32_t kApproveRequest = 0;
+  static constexpr std::int32_t kRejectRequest = 1;
+  static constexpr std::int32_t kMoveRequest = 2;
+  static constexpr std::int32_t kReleaseRequest = 3;
+
  protected:
+  class ConnectionEvents;
+  /// Starts this version's one request (server URL + `path`, optional JSON body) and notes its
+  /// kind; false when no URL results or the connection could not be made.
+  bool startRequest(const std::string& path, const std::optional<Json>& body, const std::string& method,
+                    std::int32_t requestState);
+  void cancelRequest();
+  /// Connection events, on the main loop.
+  virtual void responseReceived(URLConnection& connection);
+  virtual void loadingFinished(URLConnection& connection) { (void)connection; }
+  virtual void loadingFailed(URLConnection& connection);
+  bool sendReviewRequest(const char* action, const std::string& comment, const std::string& releaseStatus,
+                         bool alwaysComment, std::int32_t requestState);
+
   std::shared_ptr<CatalogSession> session() const { return dataManager_.lock(); }
   void validateAppInstallActions();
 

@@ -8,10 +8,6 @@
 #include <string>
 #include <vector>
 
-namespace platform {
-class URLRequest;
-}
-
 namespace brenvold {
 
 class AppVersionModel;
@@ -57,15 +53,8 @@ class CatalogSession {
   static std::shared_ptr<CatalogSession> instance();
   static void setInstance(std::shared_ptr<CatalogSession> session);
 
-  // Session coordinator
-  /// The server of the current login without trailing slash, or none before a login.
-  virtual std::optional<std::string> serverUrl() const = 0;
-  /// Adds the device headers (bound to the session's server) and the user agent.
-  virtual void prepareUrlRequest(platform::URLRequest& request) const = 0;
-  /// The configuration's connection time-out in seconds.
-  virtual double connectionTimeout() const = 0;
-  /// Whether an answer passes (200, 201 and 422); with `logout`, a failing answer ends the session.
-  virtual bool checkResponse(int statusCode, bool logout) = 0;
+  // Session coordinator (server URL, request preparation, time-out and the response check are the
+  // older client's session, `olderClientSession()`)
   /// The signed-in user's rights, or none before login and after logout.
   virtual std::shared_ptr<const CatalogUserRights> userModel() const = 0;
   /// The server settings' `useCategories` (false without settings).
@@ -104,6 +93,8 @@ class CatalogSession {
   virtual bool openURL(const std::string& url) = 0;
   /// The local notification of a finished review decision.
   virtual void showNotificationWithMessage(const std::string& message) = 0;
+  /// An alert with one "OK" button over the current screen.
+  virtual void showErrorAlert(const std::string& title, const std::string& message) = 0;
 };
 
 }  // namespace brenvold

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/catalog/AppVersionModel.h"
+#include "app/shell/URLConnectionHandler.h"
 
 namespace brenvold {
 
@@ -17,6 +18,8 @@ namespace brenvold {
 class PublicAppModel : public AppVersionModel {
  public:
   static constexpr const char* kDetailsLoadedNotification = "PublicApplicationDetailsLoadedNotification";
+  /// User information: "message" (a text to show) and, when the request did not reach an answer,
+  /// "failed": true, so that the form always leaves its sending state.
   static constexpr const char* kRequestedNotification = "PublicApplicationRequestedNotification";
   static constexpr std::int32_t kDetailsRequest = 4;
   static constexpr std::int32_t kAppRequest = 5;
@@ -41,12 +44,13 @@ class PublicAppModel : public AppVersionModel {
   /// The country of every store call: the current locale's region.
   static std::string countryCode();
 
+ protected:
+  void loadingFinished(URLConnection& connection) override;
+  void loadingFailed(URLConnection& connection) override;
+
  private:
-  class Connection;
-  friend class Connection;
-  bool start(const std::string& url, std::optional<nlohmann::json> body, std::int32_t state);
-  void answered(URLConnection& connection);
-  void failed();
+  /// Posts the request notification; `message` goes into the user information when non-empty.
+  void postRequested(const std::optional<std::string>& message, bool failed);
 
   std::optional<std::string> identifier_;
   std::optional<std::string> versionCode_;
@@ -55,6 +59,36 @@ class PublicAppModel : public AppVersionModel {
   bool detailsLoaded_ = false;
   std::optional<std::string> countryCode_;
   bool showRequestButton_ = true;
+};
+
+}  // namespace brenvold
+
+namespace brenvold {
+
+class RequestPublicAppDelegate {
+ public:
+  virtual ~RequestPublicAppDelegate() = default;
+  /// The hits, or none on failure.
+  virtual void requestedPublicApplicationsLoaded(
+      const std::optional<std::vector<std::shared_ptr<PublicAppModel>>>& apps) = 0;
+};
+
+/// Searches the public store through the server. A new search cancels the running one (whose
+/// delegate then hears nothing). Main thread only.
+class RequestPublicAppHandler : public URLConnectionHandler {
+ public:
+  RequestPublicAppHandler() { fixConnectionTimeout(); }
+  bool requestPublicApplications(const std::string& term, std::weak_ptr<RequestPublicAppDelegate> delegate);
+  bool arePublicApplicationsRequested() const { return isBusy(); }
+  const std::optional<std::vector<std::shared_ptr<PublicAppModel>>>& requestedApps() const { return requestedApps_; }
+
+  void connectionDidFinishLoading(URLConnection& connection) override;
+  void didFailWithError(URLConnection& connection, const platform::NetworkError& error) override;
+
+ private:
+  void report();
+  std::weak_ptr<RequestPublicAppDelegate> delegate_;
+  std::optional<std::vector<std::shared_ptr<PublicAppModel>>> requestedApps_;
 };
 
 }  // namespace brenvold

@@ -125,7 +125,7 @@ TEST_F(AppVersionModelTest, FallbacksOfTheParseTable) {
 }
 
 TEST_F(AppVersionModelTest, LinksStayAbsentWithoutServer) {
-  session_->server.reset();
+  session_->older->server.reset();
   const auto v = parse({{"icon", {{"link", "/i"}}}, {"screenshots", {{{"link", "/s"}}}}});
   EXPECT_FALSE(v->iconUrl());
   EXPECT_TRUE(v->screenshotUrls().empty());

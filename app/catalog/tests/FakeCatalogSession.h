@@ -11,6 +11,7 @@
 #include "app/catalog/ApplicationListModel.h"
 #include "app/catalog/CatalogSession.h"
 #include "app/catalog/ReviewWorkflowModel.h"
+#include "app/shell/tests/OlderClientTestSupport.h"
 
 namespace brenvold::catalogtest {
 
@@ -40,7 +41,7 @@ struct FakeRights : CatalogUserRights {
 /// A session whose answers are plain fields; installs it as the process's session while alive.
 class FakeCatalogSession : public CatalogSession {
  public:
-  std::optional<std::string> server = "https://srv.example";
+  std::shared_ptr<testing::FakeOlderClientSession> older = std::make_shared<testing::FakeOlderClientSession>();
   std::shared_ptr<FakeRights> rights = std::make_shared<FakeRights>();
   bool categoriesUsed = true;
   std::shared_ptr<ReviewWorkflowModel> workflow;
@@ -64,15 +65,9 @@ class FakeCatalogSession : public CatalogSession {
   std::set<std::string> opening;  // URLs the platform actually opens
   std::vector<std::string> opened;
   std::vector<std::string> notifications;
-  std::vector<std::pair<int, bool>> checkedResponses;
+  std::vector<std::string> alerts;
 
-  std::optional<std::string> serverUrl() const override { return server; }
-  void prepareUrlRequest(platform::URLRequest&) const override {}
-  double connectionTimeout() const override { return 30; }
-  bool checkResponse(int status, bool logout) override {
-    checkedResponses.emplace_back(status, logout);
-    return status == 200 || status == 201 || status == 422;
-  }
+  FakeCatalogSession() { older->server = "https://srv.example"; }
   std::shared_ptr<const CatalogUserRights> userModel() const override { return rights; }
   bool useCategories() const override { return categoriesUsed; }
   std::shared_ptr<ReviewWorkflowModel> reviewWorkflowModel() const override { return workflow; }
@@ -122,17 +117,24 @@ class FakeCatalogSession : public CatalogSession {
     return opening.count(url) > 0;
   }
   void showNotificationWithMessage(const std::string& message) override { notifications.push_back(message); }
+  void showErrorAlert(const std::string& title, const std::string& message) override {
+    alerts.push_back(title + ": " + message);
+  }
 };
 
-/// Makes a session and installs it for the test's lifetime.
+/// Makes a session and installs it, with its older-client session, until `SessionReset` ends.
 inline std::shared_ptr<FakeCatalogSession> installFakeSession() {
   auto session = std::make_shared<FakeCatalogSession>();
   CatalogSession::setInstance(session);
+  setOlderClientSession(session->older);
   return session;
 }
 
 struct SessionReset {
-  ~SessionReset() { CatalogSession::setInstance(nullptr); }
+  ~SessionReset() {
+    CatalogSession::setInstance(nullptr);
+    setOlderClientSession(nullptr);
+  }
 };
 
 }  // namespace brenvold::catalogtest
