@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "tools/demo-server/DemoServer.h"
+#include "tools/demo-server/LegacyCatalogRoutes.h"
 
 #include <httplib.h>
 #include <openssl/crypto.h>
@@ -875,6 +876,7 @@ void DemoServer::Impl::installRoutes() {
   securityRoutes();
   accountRoutes();
   deviceRoutes();
+  installLegacyCatalogRoutes({*server, mutex, data, [this](const httplib::Request& req) { const auto user = sessionUser(req); return user.empty() ? deviceUser(req) : user; }});
   catalogRoutes();
   educationRoutes();
 }

@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace brenvold {
+
+class AppVersionModel;
+class ApplicationListModel;
+class PublicAppModel;
+class ReviewWorkflowModel;
+
+/// What the catalogue reads of the signed-in user's rights.
+class CatalogUserRights {
+ public:
+  virtual ~CatalogUserRights() = default;
+  virtual bool versionHasSplitPermissions() const = 0;
+  virtual bool appFilterShouldIncludeReviewAndDevelopment() const = 0;
+  virtual bool isAllowedToReadReviewVersion(const AppVersionModel& version) const = 0;
+  virtual bool isAllowedToReadDevelopmentVersion(const AppVersionModel& version) const = 0;
+  virtual bool isAssignedTo(const AppVersionModel& version) const = 0;
+  virtual bool isAllowedToApprove(const AppVersionModel& version) const = 0;
+  virtual bool isAllowedToReject(const AppVersionModel& version) const = 0;
+};
+
+/// How the device's installed apps know a catalogue version.
+struct InstalledVersionDetection {
+  static constexpr int kByVersionText = 1;
+  static constexpr int kByVersionUuid = 2;
+
+  bool isInstalled = false;
+  int source = 0;
+  std::optional<std::string> installedVersion;
+  std::optional<std::string> installedVersionUuid;
+};
+
+/// Everything the older catalogue code asks of the session: the coordinator (server, requests,
+/// the current lists), the newer session's install detection, the settings store and the few
+/// platform services it uses. The session core implements it; tests use a fake. Main thread only.
+class CatalogSession {
+ public:
+  using Date = std::chrono::system_clock::time_point;
+  static constexpr std::int64_t kNotInstalled = 2;
+
+  virtual ~CatalogSession() = default;
+
+  /// The process's session, or none before one was set.
+  static std::shared_ptr<CatalogSession> instance();
+  static void setInstance(std::shared_ptr<CatalogSession> session);
+
+  // Session coordinator (server URL, request preparation, time-out and the response check are the
+  // older client's session, `olderClientSession()`)
+  /// The signed-in user's rights, or none before login and after logout.
+  virtual std::shared_ptr<const CatalogUserRights> userModel() const = 0;
+  /// The server settings' `useCategories` (false without settings).
+  virtual bool useCategories() const = 0;
+  virtual std::shared_ptr<ReviewWorkflowModel> reviewWorkflowModel() const = 0;
+  virtual std::shared_ptr<ApplicationListModel> applicationList() const = 0;
+  virtual std::vector<std::shared_ptr<PublicAppModel>> requestedPublicApps() const = 0;
+  virtual Date currentDate() const = 0;
+  virtual bool isInstallingApp(const AppVersionModel& version) const = 0;
+  /// Queues a native install through the install manifest; false with nothing done otherwise.
+  virtual bool installApp(const std::shared_ptr<AppVersionModel>& version) = 0;
+  virtual void installApplications(const std::vector<std::shared_ptr<AppVersionModel>>& versions) = 0;
+  virtual std::optional<std::string> localizedErrorMessageForCode(const std::string& code) const = 0;
+  virtual void reloadAppsAndInstalledApps() = 0;
+  /// The branding configuration's choice to offer "add to home screen" before "open".
+  virtual bool webLinkAddToHomeScreenAsDefault() const = 0;
+
+  // Newer session: installation detection and subscriptions
+  /// The installation status; `kNotInstalled` when the version is not on the device.
+  virtual std::int64_t detectInstallationStatus(const AppVersionModel& version) const = 0;
+  virtual std::optional<InstalledVersionDetection> detectInstalledVersionForApp(const AppVersionModel& version) const = 0;
+  virtual bool checkInstalledOrSubscribedVersionIsNewerThan(const AppVersionModel& version) const = 0;
+  virtual bool isSubscribedToAppWithUuid(const std::optional<std::string>& appUuid) const = 0;
+  virtual bool isVersionOfThisApp(const AppVersionModel& version) const = 0;
+
+  // Settings store
+  virtual bool isDeviceEnrolled() const = 0;
+  virtual std::optional<std::string> managedDeviceUuid() const = 0;
+  /// The kept result of a public store request for that store identifier.
+  virtual std::optional<std::int64_t> publicAppActionType(const std::string& identifier) const = 0;
+  virtual void setActionType(std::int64_t actionType, const std::string& identifier) = 0;
+
+  // Platform
+  virtual bool canOpenURL(const std::string& url) const = 0;
+  /// Hands the URL to the platform; whether it was opened.
+  virtual bool openURL(const std::string& url) = 0;
+  /// The local notification of a finished review decision.
+  virtual void showNotificationWithMessage(const std::string& message) = 0;
+  /// An alert with one "OK" button over the current screen.
+  virtual void showErrorAlert(const std::string& title, const std::string& message) = 0;
+};
+
+}  // namespace brenvold

@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "tools/demo-server/DemoData.h"
+
+namespace httplib {
+class Server;
+struct Request;
+}  // namespace httplib
+
+namespace demo {
+
+/// What the older catalogue routes need of the server they are installed in.
+struct LegacyCatalogHost {
+  httplib::Server& server;
+  std::mutex& mutex;  // guards `data`; held while a route runs
+  DemoData& data;
+  /// The signed-in user (session cookie or enrolled device) of a request; empty when none. Called
+  /// with the mutex held.
+  std::function<std::string(const httplib::Request&)> caller;
+};
+
+/// The older client's catalogue requests: the app list in its older shape (asked with a "locale"),
+/// the review workflow, next steps and decisions, permissions per release state, compliance
+/// violations per device and the public store proxy (search, details, requests). Their state is
+/// `data["legacyCatalog"]` (from data/legacyCatalog.json); every review decision's body is kept in
+/// its "decisions" list. Install before the newer catalogue routes: the app list route serves both.
+void installLegacyCatalogRoutes(LegacyCatalogHost host);
+
+/// The older app-list answer of the data for `locale` (every app; filtering is the route's).
+Json legacyAppList(DemoData& data, const std::string& locale);
+
+/// Gives every app a review and a development version beside its first one (large-catalogue runs).
+void addReviewAndDevelopmentVersions(DemoData& data);
+
+}  // namespace demo
