@@ -5,11 +5,11 @@
 #include <cstring>
 
 namespace platform {
-namespace {
-
 bool isUnreserved(unsigned char c) {
   return std::isalnum(c) != 0 || c == '-' || c == '.' || c == '_' || c == '~';
 }
+
+namespace {
 
 bool isPathChar(unsigned char c) {
   // pchar without "%" (escaped as text) plus "/".

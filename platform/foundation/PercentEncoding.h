@@ -7,6 +7,9 @@
 
 namespace platform {
 
+/// RFC 3986 unreserved: letters, digits, "-", ".", "_", "~".
+bool isUnreserved(unsigned char c);
+
 /// Outside text (ids, tokens, names, search terms) goes into a URL only through these two.
 
 /// Encodes `text` as exactly one path segment: everything but unreserved characters (letters,

@@ -15,9 +15,6 @@
 namespace platform {
 namespace {
 
-bool isUnreserved(unsigned char c) {
-  return std::isalnum(c) != 0 || c == '-' || c == '.' || c == '_' || c == '~';
-}
 bool isSubDelim(unsigned char c) { return c != 0 && std::strchr("!$&'()*+,;=", c) != nullptr; }
 bool isHex(unsigned char c) { return std::isxdigit(c) != 0; }
 
