@@ -220,6 +220,7 @@ InstallationDetectionResult ModernDataManager::detectInstallationStatusOfAppVers
 }
 
 InstallationStatus ModernDataManager::deviceInstallationStatus(const Version& version) {
+  if (!version) return status::notInstalled;
   const auto& device = managedDevice.device;
   if (device && std::any_of(device->installedApps.begin(), device->installedApps.end(),
                             [&](const auto& app) { return app.isSameVersion(*version); })) {
@@ -233,7 +234,7 @@ InstallationStatus ModernDataManager::deviceInstallationStatus(const Version& ve
 }
 
 InstallationStatus ModernDataManager::managedAppInstallationStatus(const Version& version) {
-  if (!managedDevice.device) return status::notInstalled;
+  if (!version || !managedDevice.device) return status::notInstalled;
   const auto& apps = managedDevice.device->managedApps;
   auto app = std::find_if(apps.begin(), apps.end(), [&](const auto& a) { return a.isSameApp(*version); });
   if (app == apps.end() || !app->status) return status::notInstalled;
