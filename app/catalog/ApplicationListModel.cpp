@@ -5,7 +5,6 @@
 
 #include "app/catalog/AppVersionModel.h"
 #include "app/catalog/ReviewWorkflowModel.h"
-#include "app/shell/JsonHelper.h"
 #include "app/shell/StringHelpers.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -32,6 +31,17 @@ bool removeFrom(Versions& versions, const std::shared_ptr<AppVersionModel>& vers
   const auto before = versions.size();
   std::erase(versions, version);
   return versions.size() != before;
+}
+
+/// Calls `f` on each element of the array under `key` without copying it; another present value
+/// counts as a one-element list (the older JSON readings).
+template <class F>
+void forEachElement(const nlohmann::json& json, const char* key, F&& f) {
+  if (!json.is_object()) return;
+  const auto it = json.find(key);
+  if (it == json.end()) return;
+  if (!it->is_array()) return f(*it);
+  for (const auto& element : *it) f(element);
 }
 
 void logVersions(const char* title, const Versions& versions) {
@@ -106,12 +116,8 @@ void ApplicationListModel::reinitWithJson(const nlohmann::json& answer) {
 
   const auto user = session ? session->userModel() : nullptr;
   std::int32_t rank = 0;
-  const auto results = JsonHelper::getArrayFromJson(answer, "results");
-  static const nlohmann::json kNone;
-  for (const auto& app : results ? *results : kNone) {
-    const auto versions = JsonHelper::getArrayFromJson(app, "versions");
-    if (!versions) continue;
-    for (const auto& versionJson : *versions) {
+  forEachElement(answer, "results", [&](const nlohmann::json& app) {
+    forEachElement(app, "versions", [&](const nlohmann::json& versionJson) {
       auto version = AppVersionModel::initWithJson(versionJson, app, rank, dataManager_);
       for (const auto& category : version->categories()) categoryList(category).push_back(version);
       const auto& status = version->releaseStatus();
@@ -121,7 +127,7 @@ void ApplicationListModel::reinitWithJson(const nlohmann::json& answer) {
         apps_.addAppVersion(version);
         ++rank;
       } else if (status == "REVIEW") {
-        if (!user || !user->isAllowedToReadReviewVersion(*version)) continue;
+        if (!user || !user->isAllowedToReadReviewVersion(*version)) return;
         reviewApplications_[allKey].push_back(version);
         apps_.addAppVersion(version);
         if (version->workflowStep() && active) {
@@ -132,12 +138,12 @@ void ApplicationListModel::reinitWithJson(const nlohmann::json& answer) {
           }
         }
       } else if (status == "DEVELOPMENT") {
-        if (!user || !user->isAllowedToReadDevelopmentVersion(*version)) continue;
+        if (!user || !user->isAllowedToReadDevelopmentVersion(*version)) return;
         developmentApplications_.push_back(version);
         apps_.addAppVersion(version);
       }
-    }
-  }
+    });
+  });
 
   for (auto& [name, versions] : categoryMap) {
     sortByDefault(versions);

@@ -1,0 +1,139 @@
+// SPDX-License-Identifier: Apache-2.0
+// Filling the catalogue's list model from an older app-list answer (10,000 apps, three versions
+// each, made by the demo server's generator), against parsing the same bytes with nlohmann alone.
+// Both run interleaved in one process, repeated; min and median are reported, time is the
+// whole process's CPU time, and "peak_rss_MB" the process's peak resident size so far (run one
+// benchmark alone with --benchmark_filter for its own peak).
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/catalog/AppVersionModel.h"
+#include "app/catalog/ApplicationListModel.h"
+#include "app/catalog/CatalogSession.h"
+#include "app/shell/JsonHelper.h"
+#include "tools/demo-server/LegacyCatalogRoutes.h"
+
+namespace {
+
+using brenvold::AppVersionModel;
+
+/// A session in which the user may read every version and nothing is installed.
+struct ReadEverything : brenvold::CatalogUserRights, brenvold::CatalogSession {
+  bool versionHasSplitPermissions() const override { return true; }
+  bool appFilterShouldIncludeReviewAndDevelopment() const override { return true; }
+  bool isAllowedToReadReviewVersion(const AppVersionModel&) const override { return true; }
+  bool isAllowedToReadDevelopmentVersion(const AppVersionModel&) const override { return true; }
+  bool isAssignedTo(const AppVersionModel&) const override { return false; }
+  bool isAllowedToApprove(const AppVersionModel&) const override { return false; }
+  bool isAllowedToReject(const AppVersionModel&) const override { return false; }
+
+  std::shared_ptr<const brenvold::CatalogUserRights> userModel() const override { return rights; }
+  bool useCategories() const override { return true; }
+  std::shared_ptr<brenvold::ReviewWorkflowModel> reviewWorkflowModel() const override { return nullptr; }
+  std::shared_ptr<brenvold::ApplicationListModel> applicationList() const override { return nullptr; }
+  std::vector<std::shared_ptr<brenvold::PublicAppModel>> requestedPublicApps() const override { return {}; }
+  Date currentDate() const override { return Date{}; }
+  bool isInstallingApp(const AppVersionModel&) const override { return false; }
+  bool installApp(const std::shared_ptr<AppVersionModel>&) override { return false; }
+  void installApplications(const std::vector<std::shared_ptr<AppVersionModel>>&) override {}
+  std::optional<std::string> localizedErrorMessageForCode(const std::string&) const override { return std::nullopt; }
+  void reloadAppsAndInstalledApps() override {}
+  bool webLinkAddToHomeScreenAsDefault() const override { return false; }
+  std::int64_t detectInstallationStatus(const AppVersionModel&) const override { return kNotInstalled; }
+  std::optional<brenvold::InstalledVersionDetection> detectInstalledVersionForApp(const AppVersionModel&) const override {
+    return std::nullopt;
+  }
+  bool checkInstalledOrSubscribedVersionIsNewerThan(const AppVersionModel&) const override { return false; }
+  bool isSubscribedToAppWithUuid(const std::optional<std::string>&) const override { return false; }
+  bool isVersionOfThisApp(const AppVersionModel&) const override { return false; }
+  bool isDeviceEnrolled() const override { return false; }
+  std::optional<std::string> managedDeviceUuid() const override { return std::nullopt; }
+  std::optional<std::int64_t> publicAppActionType(const std::string&) const override { return std::nullopt; }
+  void setActionType(std::int64_t, const std::string&) override {}
+  bool canOpenURL(const std::string&) const override { return false; }
+  bool openURL(const std::string&) override { return false; }
+  void showNotificationWithMessage(const std::string&) override {}
+  void showErrorAlert(const std::string&, const std::string&) override {}
+
+  std::shared_ptr<const brenvold::CatalogUserRights> rights;
+};
+
+std::string answerBytes() {
+  demo::DemoData data;
+  data["organization"] = {{"organization", {{"uuid", "0a000000-0000-4000-8000-000000000001"}}}};
+  data.generateApps(10000);
+  demo::addReviewAndDevelopmentVersions(data);
+  data.resolveLinks("http://127.0.0.1:8080");
+  return demo::legacyAppList(data, "en_US").dump();
+}
+
+// Built before the benchmarks run, so that no run pays for it.
+const std::string kAnswer = answerBytes();
+
+std::shared_ptr<ReadEverything> session() {
+  static const auto s = [] {
+    auto s = std::make_shared<ReadEverything>();
+    s->rights = std::shared_ptr<const brenvold::CatalogUserRights>(s, s.get());
+    return s;
+  }();
+  return s;
+}
+
+void reportPeak(benchmark::State& state) {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  state.counters["answer_MB"] = static_cast<double>(kAnswer.size()) / 1e6;
+}
+
+double minimum(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
+
+void BM_ParseWithNlohmannOnly(benchmark::State& state) {
+  for (auto _ : state) {
+    auto json = nlohmann::json::parse(kAnswer);
+    benchmark::DoNotOptimize(json);
+  }
+  reportPeak(state);
+}
+
+void BM_FillListModel(benchmark::State& state) {
+  const auto s = session();
+  for (auto _ : state) {
+    // What the loader does with an answer: the older JSON reader, then the fill.
+    const auto json = brenvold::JSONValue(kAnswer);
+    auto list = brenvold::ApplicationListModel::initWithJson(*json, s);
+    if (list->releaseApplications().size() != 10000 || list->developmentApplications().size() != 10000) {
+      state.SkipWithError("unexpected list");
+    }
+    benchmark::DoNotOptimize(list);
+  }
+  reportPeak(state);
+}
+
+void configure(benchmark::internal::Benchmark* b) {
+  b->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Repetitions(10)->ComputeStatistics("min", minimum);
+}
+BENCHMARK(BM_ParseWithNlohmannOnly)->Apply(configure);
+BENCHMARK(BM_FillListModel)->Apply(configure);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Interleaved: the repetitions of both benchmarks run in random order.
+  std::vector<char*> args(argv, argv + argc);
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  std::string aggregates = "--benchmark_report_aggregates_only=true";
+  args.insert(args.begin() + 1, {interleave.data(), aggregates.data()});
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
