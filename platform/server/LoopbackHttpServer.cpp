@@ -373,7 +373,7 @@ class LoopbackHttpServer::Connections {
     bool refused = false;
     {
       ConnectionStream stream(fd, ssl, limits_, stopFd_);
-      if (!ssl || (SSL_set_fd(ssl, fd) == 1 && stream.handshake())) {
+      if (!tls || (ssl && SSL_set_fd(ssl, fd) == 1 && stream.handshake())) {
         for (std::size_t i = 0; i < limits_.requestsPerConnection; ++i) {
           if (!stream.awaitRequest(limits_.idleTimeout, i == 0 ? nullptr : pool_)) break;
           stream.beginHead();
@@ -480,6 +480,7 @@ void LoopbackHttpServer::setPreRoutingHandler(httplib::Server::HandlerWithRespon
 
 int LoopbackHttpServer::start(const std::string& host, int port, Seconds deadline) {
   if (thread_.joinable()) return port_;
+  if (finished_) throw std::runtime_error("a stopped server does not start again");
   const std::string address = host + ":" + std::to_string(port);
   if (!valid()) throw std::runtime_error("cannot serve on " + address + ": the TLS certificate or key is unusable");
   // The library's Keep-Alive header tells clients these.

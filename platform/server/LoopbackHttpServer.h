@@ -63,7 +63,7 @@ class LoopbackHttpServer {
 
   /// Binds `host`:`port` (0: the system chooses), serves on a background thread and returns once
   /// the server accepts connections. Throws std::runtime_error naming the address when it cannot
-  /// bind, and when listening has not begun within `deadline`.
+  /// bind, and when listening has not begun within `deadline`. A stopped server does not start again.
   int start(const std::string& host = "127.0.0.1", int port = 0, Seconds deadline = Seconds(10));
   /// Stops accepting, ends idle and unfinished connections and waits for running handlers (an
   /// answer being written still goes out). Safe to call twice and before `start()`.
