@@ -8,42 +8,41 @@
 #include <set>
 #include <stdexcept>
 
-#include "platform/testing/StopReadingConnections.h"
+#include "platform/server/LoopbackHttpServer.h"
 
 namespace platform::testing {
 namespace {
 
-std::unique_ptr<httplib::Server> makeTlsServer(const TestCertificate& certificate) {
-  BIO* certBio = BIO_new_mem_buf(certificate.certificatePem.data(), static_cast<int>(certificate.certificatePem.size()));
-  BIO* keyBio = BIO_new_mem_buf(certificate.privateKeyPem.data(), static_cast<int>(certificate.privateKeyPem.size()));
+std::unique_ptr<server::LoopbackHttpServer> makeServer(const std::optional<TestCertificate>& certificate,
+                                                     bool keepAlive, std::size_t workerThreads) {
+  server::ServerLimits limits;
+  limits.requestsPerConnection = keepAlive ? std::numeric_limits<std::size_t>::max() : 1;
+  if (workerThreads > 0) limits.workers = workerThreads;
+  if (!certificate) return std::make_unique<server::LoopbackHttpServer>(limits);
+  BIO* certBio = BIO_new_mem_buf(certificate->certificatePem.data(), static_cast<int>(certificate->certificatePem.size()));
+  BIO* keyBio = BIO_new_mem_buf(certificate->privateKeyPem.data(), static_cast<int>(certificate->privateKeyPem.size()));
   X509* cert = PEM_read_bio_X509(certBio, nullptr, nullptr, nullptr);
   EVP_PKEY* key = PEM_read_bio_PrivateKey(keyBio, nullptr, nullptr, nullptr);
   BIO_free(certBio);
   BIO_free(keyBio);
   if (!cert || !key) throw std::runtime_error("unreadable test certificate");
-  auto server = std::make_unique<httplib::SSLServer>(cert, key);
+  auto server = std::make_unique<server::LoopbackHttpServer>(cert, key, limits);
   X509_free(cert);
   EVP_PKEY_free(key);
-  if (!server->is_valid()) throw std::runtime_error("TLS server could not be set up");
+  if (!server->valid()) throw std::runtime_error("TLS server could not be set up");
   return server;
 }
 
 }  // namespace
 
 FakeHttpServer::FakeHttpServer(Options options)
-    : server_(options.certificate ? makeTlsServer(*options.certificate) : std::make_unique<httplib::Server>()),
-      tls_(options.certificate.has_value()) {
-  start(options);
+    : server_(makeServer(options.certificate, options.keepAlive, options.workerThreads)) {
+  start();
 }
 
 FakeHttpServer::~FakeHttpServer() { stop(); }
 
-void FakeHttpServer::start(const Options& options) {
-  server_->set_tcp_nodelay(true);
-  server_->set_keep_alive_max_count(options.keepAlive ? std::numeric_limits<int>::max() : 1);
-  if (options.workerThreads > 0) {
-    server_->new_task_queue = [n = options.workerThreads] { return new httplib::ThreadPool(n); };
-  }
+void FakeHttpServer::start() {
   auto handler = [this](const httplib::Request& req, httplib::Response& res) {
     RecordedRequest recorded;
     recorded.method = req.method;
@@ -78,17 +77,14 @@ void FakeHttpServer::start(const Options& options) {
       res.set_content(answer.body, answer.contentType);
     }
   };
-  server_->Get(".*", handler);
-  server_->Post(".*", handler);
-  server_->Put(".*", handler);
-  server_->Patch(".*", handler);
-  server_->Delete(".*", handler);
-  server_->Options(".*", handler);
-  port_ = server_->bind_to_any_port("127.0.0.1");
-  if (port_ <= 0) throw std::runtime_error("fake server could not bind");
-  thread_ = std::thread([this] { server_->listen_after_bind(); });
-  // stop() only reaches a server whose accept loop has begun.
-  while (!server_->is_running()) std::this_thread::yield();
+  httplib::Server& http = server_->http();
+  http.Get(".*", handler);
+  http.Post(".*", handler);
+  http.Put(".*", handler);
+  http.Patch(".*", handler);
+  http.Delete(".*", handler);
+  http.Options(".*", handler);
+  port_ = server_->start();
 }
 
 void FakeHttpServer::stop() {
@@ -99,12 +95,10 @@ void FakeHttpServer::stop() {
   }
   stopping_.notify_all();
   server_->stop();
-  stopReadingConnections(port_);
-  if (thread_.joinable()) thread_.join();
 }
 
 std::string FakeHttpServer::baseUrl() const {
-  return std::string(tls_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_);
+  return std::string(server_->tls() ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_);
 }
 
 void FakeHttpServer::route(const std::string& method, const std::string& path, FakeResponse response) {

@@ -8,7 +8,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -16,8 +15,8 @@
 #include "platform/foundation/HTTPHeaderFields.h"
 #include "platform/testing/TestCertificates.h"
 
-namespace httplib {
-class Server;
+namespace platform::server {
+class LoopbackHttpServer;
 }
 
 namespace platform::testing {
@@ -68,7 +67,7 @@ class FakeHttpServer {
     /// Keeps connections open between requests (for as many requests as the client sends); off,
     /// each answer closes its connection.
     bool keepAlive = false;
-    /// Connections served at once; 0: the HTTP library's default (a few per core).
+    /// Connections served at once; 0: the loopback server's default (a few per core).
     std::size_t workerThreads = 0;
   };
 
@@ -101,13 +100,11 @@ class FakeHttpServer {
   void stop();
 
  private:
-  void start(const Options& options);
+  void start();
   FakeResponse answer(const RecordedRequest& request);
 
-  std::unique_ptr<httplib::Server> server_;
-  bool tls_ = false;
+  std::unique_ptr<server::LoopbackHttpServer> server_;
   int port_ = 0;
-  std::thread thread_;
   mutable std::mutex mutex_;
   std::condition_variable stopping_;
   bool stopped_ = false;

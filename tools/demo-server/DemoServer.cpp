@@ -10,13 +10,13 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <iostream>
 #include <mutex>
+#include <regex>
 #include <sstream>
 #include <thread>
 
 #include "platform/foundation/JsonCoding.h"
-#include "platform/testing/StopReadingConnections.h"
+#include "platform/server/LoopbackHttpServer.h"
 #include "tools/demo-server/RecordFilter.h"
 
 namespace demo {
@@ -101,12 +101,14 @@ struct DemoServer::Impl {
 
   DemoServerOptions options;
   DemoData data;
-  std::unique_ptr<httplib::Server> server;
-  std::thread thread;
+  std::unique_ptr<platform::server::LoopbackHttpServer> server;
   int port = -1;
   bool tls = false;
+  std::string startError;
   std::mutex mutex;  // guards data, sessions, faults
   std::map<std::string, std::string> sessions;  // session token -> user uuid
+  std::vector<std::pair<std::string, std::regex>> routes;  // method, path pattern: for 405 and "Allow"
+  std::mutex logMutex;
 
   Impl(DemoServerOptions o, DemoData d) : options(std::move(o)), data(std::move(d)) {}
 
@@ -211,10 +213,48 @@ struct DemoServer::Impl {
       }
       route(call);
     };
-    if (method == "GET") server->Get(pattern, handler);
-    else if (method == "POST") server->Post(pattern, handler);
-    else if (method == "PUT") server->Put(pattern, handler);
-    else if (method == "DELETE") server->Delete(pattern, handler);
+    httplib::Server& http = server->http();
+    if (method == "GET") http.Get(pattern, handler);
+    else if (method == "POST") http.Post(pattern, handler);
+    else if (method == "PUT") http.Put(pattern, handler);
+    else if (method == "DELETE") http.Delete(pattern, handler);
+    routes.emplace_back(method, std::regex(pattern));
+  }
+
+  /// The methods served on `path`, as the "Allow" header lists them; empty for an unknown path.
+  std::string allowedMethods(const std::string& path) const {
+    std::string allowed;
+    for (const char* method : {"GET", "HEAD", "POST", "PUT", "DELETE"}) {
+      const std::string routed = std::string(method) == "HEAD" ? "GET" : method;  // the library serves HEAD as GET
+      const bool served = std::any_of(routes.begin(), routes.end(), [&](const auto& route) {
+        return route.first == routed && std::regex_match(path, route.second);
+      });
+      if (served) allowed += (allowed.empty() ? "" : ", ") + std::string(method);
+    }
+    return allowed;
+  }
+
+  /// Answers without a body: no route for the method (405 when the path has others), refused heads.
+  void completeError(const httplib::Request& req, httplib::Response& res) const {
+    if (!res.body.empty()) return;
+    if (res.status == 404) {
+      const std::string allowed = allowedMethods(req.path);
+      if (!allowed.empty()) {
+        res.status = 405;
+        res.set_header("Allow", allowed);
+      }
+    }
+    const char* message = res.status == 404   ? "Not found"
+                          : res.status == 405 ? "Method not allowed"
+                          : res.status == 431 ? "Request header fields too large"
+                                              : "Request failed";
+    sendError(req, res, res.status, message);
+  }
+
+  void logAnswer(const httplib::Request& req, const httplib::Response& res) {
+    const std::string line = req.method + ' ' + req.path + " -> " + std::to_string(res.status) + '\n';
+    std::lock_guard lock(logMutex);
+    options.requestLog->write(line.data(), static_cast<std::streamsize>(line.size())).flush();
   }
 
   /// Faults and latency come before routing; every answer carries the server version.
@@ -859,19 +899,16 @@ void DemoServer::Impl::educationRoutes() {
 }
 
 void DemoServer::Impl::installRoutes() {
-  server->set_payload_max_length(kMaxBodyBytes);
-  server->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) { return beforeRouting(req, res); });
-  server->set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr) {
+  httplib::Server& http = server->http();
+  http.set_payload_max_length(kMaxBodyBytes);
+  server->setPreRoutingHandler([this](const httplib::Request& req, httplib::Response& res) { return beforeRouting(req, res); });
+  http.set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr) {
     sendError(req, res, 500, "Internal error");
   });
-  server->set_error_handler([](const httplib::Request& req, httplib::Response& res) {
-    if (res.body.empty()) sendError(req, res, res.status, res.status == 404 ? "Not found" : "Request failed");
-  });
+  http.set_error_handler([this](const httplib::Request& req, httplib::Response& res) { completeError(req, res); });
   // Paths and statuses only: queries and headers may carry passwords and keys.
-  if (options.logRequests) {
-    server->set_logger([](const httplib::Request& req, const httplib::Response& res) {
-      std::cerr << req.method << ' ' << req.path << " -> " << res.status << '\n';
-    });
+  if (options.requestLog) {
+    http.set_logger([this](const httplib::Request& req, const httplib::Response& res) { logAnswer(req, res); });
   }
   securityRoutes();
   accountRoutes();
@@ -895,41 +932,31 @@ std::optional<int> DemoServer::start() {
   if (d.server) return d.port;
   d.tls = !d.options.certificateFile.empty();
   if (d.tls) {
-    d.server = std::make_unique<httplib::SSLServer>(d.options.certificateFile.c_str(), d.options.privateKeyFile.c_str());
+    d.server = std::make_unique<platform::server::LoopbackHttpServer>(d.options.certificateFile, d.options.privateKeyFile);
   } else {
-    d.server = std::make_unique<httplib::Server>();
+    d.server = std::make_unique<platform::server::LoopbackHttpServer>();
   }
-  if (!d.server->is_valid()) {
-    d.server.reset();
-    return std::nullopt;
-  }
+  d.routes.clear();
   d.installRoutes();
-  if (d.options.port == 0) {
-    d.port = d.server->bind_to_any_port(d.options.host);
-  } else {
-    d.port = d.server->bind_to_port(d.options.host, d.options.port) ? d.options.port : -1;
-  }
-  if (d.port <= 0) {
+  // Requests wait for the lock until the links name the port.
+  std::lock_guard lock(d.mutex);
+  try {
+    d.port = d.server->start(d.options.host, d.options.port);
+  } catch (const std::runtime_error& error) {
+    d.startError = error.what();
     d.server.reset();
     return std::nullopt;
   }
-  {
-    std::lock_guard lock(d.mutex);
-    d.data.resolveLinks(baseUrl());
-  }
-  d.thread = std::thread([&d] { d.server->listen_after_bind(); });
-  // stop() only ends a server that has begun listening.
-  while (!d.server->is_running()) std::this_thread::yield();
+  d.data.resolveLinks(baseUrl());
   return d.port;
 }
+
+std::string DemoServer::startError() const { return impl_->startError; }
 
 void DemoServer::stop() {
   Impl& d = *impl_;
   if (!d.server) return;
   d.server->stop();
-  // Kept-alive connections would otherwise hold stop() until their keep-alive timeout.
-  platform::testing::stopReadingConnections(d.port);
-  if (d.thread.joinable()) d.thread.join();
   d.server.reset();
 }
 

@@ -22,8 +22,9 @@ class DemoServer {
   DemoServer& operator=(const DemoServer&) = delete;
 
   /// Binds (port 0: the system chooses) and serves on a background thread. The bound port, or
-  /// nothing when binding or the TLS files failed.
+  /// nothing when binding or the TLS files failed (`startError()` says which).
   std::optional<int> start();
+  std::string startError() const;
   /// Stops serving and waits for the server thread. Safe to call twice.
   void stop();
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstddef>
 #include <optional>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -37,7 +38,8 @@ struct DemoServerOptions {
   std::chrono::milliseconds latency{0};
   std::vector<FaultRule> faults;
   std::size_t generatedAppCount = 0;  ///< Fill the catalogue up to this many apps (0: as loaded).
-  bool logRequests = false;  ///< One line per answer on standard error: method, path, status.
+  /// One line per answer, written whole: method, path, status (none without a stream).
+  std::ostream* requestLog = nullptr;
 
   /// Reads the program's command line; the error text says what is wrong.
   static std::optional<DemoServerOptions> fromArguments(const std::vector<std::string>& arguments,

@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     std::cerr << error << '\n' << demo::DemoServerOptions::usage();
     return 2;
   }
-  options->logRequests = true;
+  options->requestLog = &std::cerr;
   if (options->dataFolder.empty()) options->dataFolder = BRENVOLD_DEMO_DATA_DIR;
   auto data = demo::DemoData::load(options->dataFolder, &error);
   if (!error.empty()) {
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   demo::DemoServer server(std::move(*options), std::move(data));
   const auto port = server.start();
   if (!port) {
-    std::cerr << "cannot start the server (address in use, or bad TLS files)\n";
+    std::cerr << server.startError() << '\n';
     return 1;
   }
   std::cout << "Demo organisation server at " << server.baseUrl() << "\nport " << *port << std::endl;

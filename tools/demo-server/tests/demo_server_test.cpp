@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <regex>
+#include <sstream>
 #include <thread>
 
 #include "tools/demo-server/RecordFilter.h"
@@ -15,6 +17,31 @@ namespace demo::testing {
 namespace {
 
 const std::string kApi = "/brenvold/api/v1";
+
+/// A connection on a plain socket, for clients no HTTP client library plays.
+class RawConnection {
+ public:
+  explicit RawConnection(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  }
+  ~RawConnection() { ::close(fd_); }
+  bool send(const std::string& bytes) {
+    return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+  }
+  std::string readToEnd() {
+    std::string received;
+    char buffer[4096];
+    for (ssize_t n; (n = ::recv(fd_, buffer, sizeof buffer, 0)) > 0;) received.append(buffer, static_cast<std::size_t>(n));
+    return received;
+  }
+
+ private:
+  int fd_;
+};
 
 // --- session and security ------------------------------------------------------------------------
 
@@ -39,22 +66,11 @@ TEST_F(DemoServerTest, LoginGivesASessionCookieThatAuthorisesUntilLogout) {
 }
 
 TEST_F(DemoServerTest, ClientSlowToSendItsFirstRequestIsStillAnswered) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  ASSERT_GE(fd, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(server_->port()));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  RawConnection connection(server_->port());
   // A client on a busy machine: connected, but its request comes a moment later.
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  const std::string request = "GET " + kApi + "/apps HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
-  ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
-  std::string answer;
-  char buffer[4096];
-  for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, static_cast<std::size_t>(n));
-  ::close(fd);
-  EXPECT_EQ(answer.substr(0, 12), "HTTP/1.1 401");
+  ASSERT_TRUE(connection.send("GET " + kApi + "/apps HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n"));
+  EXPECT_EQ(connection.readToEnd().substr(0, 12), "HTTP/1.1 401");
 }
 
 TEST_F(DemoServerTest, LoginRefusesWrongCredentials) {
@@ -351,6 +367,78 @@ TEST_F(DemoServerTest, LinksPointAtThisServerAndIconsLoad) {
   ASSERT_EQ(icon->status, 200);
   EXPECT_EQ(icon->get_header_value("Content-Type"), "image/png");
   EXPECT_EQ(icon->body.substr(1, 3), "PNG");
+}
+
+TEST_F(DemoServerTest, WrongMethodsOnKnownPathsAnswer405WithTheAllowedOnes) {
+  const std::string cookie = teacherCookie();
+  const struct {
+    const char* method;
+    std::string path;
+    const char* allowed;
+  } cases[] = {
+      {"DELETE", kApi + "/categories", "GET, HEAD"},
+      {"PUT", kApi + "/education/lessons", "GET, HEAD, POST"},
+      {"DELETE", "/vizaz/security/rest/auth/login", "POST"},
+      {"POST", "/vizaz/security/rest/groups/0c000000-0000-4000-8000-000000000001", "GET, HEAD, PUT"},
+  };
+  for (const auto& c : cases) {
+    auto answer = c.method == std::string("GET") ? get(c.path, cookie) : send(c.method, c.path, cookie, "{}");
+    ASSERT_TRUE(answer) << c.path;
+    EXPECT_EQ(answer->status, 405) << c.method << ' ' << c.path;
+    EXPECT_EQ(answer->get_header_value("Allow"), c.allowed) << c.path;
+    EXPECT_EQ(json(answer)["message"], "Method not allowed") << c.path;
+  }
+  EXPECT_EQ(send("DELETE", kApi + "/no/such/route", cookie, "")->status, 404);
+}
+
+TEST_F(DemoServerTest, TooManyHeaderFieldsAnswer431WithAnErrorEnvelope) {
+  httplib::Headers headers{{"Cookie", teacherCookie()}};
+  for (int i = 0; i < 200; ++i) headers.emplace("X-Extra-" + std::to_string(i), "value");
+  auto answer = client_->Get((kApi + "/apps").c_str(), headers);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->status, 431);
+  EXPECT_EQ(json(answer)["message"], "Request header fields too large");
+  EXPECT_EQ(get(kApi + "/apps", teacherCookie())->status, 200);
+}
+
+TEST(DemoServerLoadTest, ServesManyConcurrentClientsBesideSlowOnesAndLogsWholeLines) {
+  std::ostringstream log;
+  DemoServerOptions options;
+  options.requestLog = &log;
+  DemoServer server(options, shippedData());
+  ASSERT_TRUE(server.start());
+  // Clients that never finish their request heads.
+  std::vector<std::unique_ptr<RawConnection>> slow;
+  for (int i = 0; i < 8; ++i) {
+    slow.push_back(std::make_unique<RawConnection>(server.port()));
+    ASSERT_TRUE(slow.back()->send("GET " + kApi + "/apps HTTP/1.1\r\nHost: 127.0.0.1\r\n"));
+  }
+  // Every client keeps its connection open after its answer, idle, until all are answered.
+  constexpr int kClients = 200;
+  std::vector<std::unique_ptr<httplib::Client>> clients;
+  std::vector<int> statuses(kClients, 0);
+  for (int i = 0; i < kClients; ++i) {
+    clients.push_back(std::make_unique<httplib::Client>("127.0.0.1", server.port()));
+    clients.back()->set_keep_alive(true);
+  }
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kClients; ++i) {
+    threads.emplace_back([&, i] {
+      const auto path = i % 2 ? "/vizaz/security/rest/auth/logout" : "/brenvold/api/v1/apps";
+      auto answer = i % 2 ? clients[i]->Post(path, "{}", "application/json") : clients[i]->Get(path);
+      statuses[i] = answer ? answer->status : -static_cast<int>(answer.error());
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  for (int i = 0; i < kClients; ++i) EXPECT_EQ(statuses[i], i % 2 ? 200 : 401) << "client " << i;
+  server.stop();
+
+  std::istringstream lines(log.str());
+  // The slow clients' requests end with the server: their heads are incomplete (400).
+  const std::regex whole(R"(GET /brenvold/api/v1/apps -> 40[01]|POST /vizaz/security/rest/auth/logout -> 200)");
+  int count = 0;
+  for (std::string line; std::getline(lines, line); ++count) EXPECT_TRUE(std::regex_match(line, whole)) << line;
+  EXPECT_EQ(count, kClients + 8);
 }
 
 // --- faults and options ------------------------------------------------------------------------
