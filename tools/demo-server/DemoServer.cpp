@@ -213,6 +213,11 @@ struct DemoServer::Impl {
       }
       route(call);
     };
+    registerHandler(method, pattern, std::move(handler));
+  }
+
+  /// Serves `handler` for `method` on `pattern` and lists it for the "Allow" header of 405 answers.
+  void registerHandler(const std::string& method, const std::string& pattern, httplib::Server::Handler handler) {
     httplib::Server& http = server->http();
     if (method == "GET") http.Get(pattern, handler);
     else if (method == "POST") http.Post(pattern, handler);
@@ -913,7 +918,10 @@ void DemoServer::Impl::installRoutes() {
   securityRoutes();
   accountRoutes();
   deviceRoutes();
-  installLegacyCatalogRoutes({*server, mutex, data, [this](const httplib::Request& req) { const auto user = sessionUser(req); return user.empty() ? deviceUser(req) : user; }});
+  installLegacyCatalogRoutes({[this](const std::string& method, const std::string& pattern, auto handler) {
+                                registerHandler(method, pattern, std::move(handler));
+                              },
+                              mutex, data, [this](const httplib::Request& req) { const auto user = sessionUser(req); return user.empty() ? deviceUser(req) : user; }});
   catalogRoutes();
   educationRoutes();
 }

@@ -181,9 +181,7 @@ void installLegacyCatalogRoutes(LegacyCatalogHost host) {
       if (shared->caller(req).empty()) return sendError(res, 401, "Not signed in");
       handler(req, res, shared->data, legacyState(shared->data));
     };
-    if (method == "GET") shared->server.Get(pattern, wrapped);
-    else if (method == "POST") shared->server.Post(pattern, wrapped);
-    else if (method == "PUT") shared->server.Put(pattern, wrapped);
+    shared->route(method, pattern, std::move(wrapped));
   };
   const auto objectBody = [](const httplib::Request& req) {
     Json body = Json::parse(req.body, nullptr, false);

@@ -8,15 +8,18 @@
 #include "tools/demo-server/DemoData.h"
 
 namespace httplib {
-class Server;
 struct Request;
+struct Response;
 }  // namespace httplib
 
 namespace demo {
 
 /// What the older catalogue routes need of the server they are installed in.
 struct LegacyCatalogHost {
-  httplib::Server& server;
+  /// Registers a handler for a method ("GET", "POST", "PUT") and a path pattern with the server.
+  std::function<void(const std::string& method, const std::string& pattern,
+                     std::function<void(const httplib::Request&, httplib::Response&)>)>
+      route;
   std::mutex& mutex;  // guards `data`; held while a route runs
   DemoData& data;
   /// The signed-in user (session cookie or enrolled device) of a request; empty when none. Called
