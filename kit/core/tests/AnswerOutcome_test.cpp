@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "TestSupport.h"
+#include "kit/testing/Item.h"
+#include "kit/testing/Outcomes.h"
+
 
 namespace brenvoldkit {
 namespace {

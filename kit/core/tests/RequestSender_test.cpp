@@ -7,12 +7,14 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <functional>
 #include <vector>
 
-#include "TestSupport.h"
-#include "platform/testing/CompletionWaiter.h"
 #include "kit/core/BrenvoldApi.h"
+#include "kit/testing/FakeDependencies.h"
+#include "kit/testing/Item.h"
 #include "platform/foundation/Log.h"
+#include "platform/testing/CompletionWaiter.h"
 #include "platform/testing/FakeUrlSession.h"
 
 namespace brenvoldkit {
