@@ -23,11 +23,6 @@ using platform::NetworkError;
 using testing::describe;
 using testing::Item;
 
-template <class V>
-std::string outcome(const Result<V>& result) {
-  return result ? "success" : describe(result.error());
-}
-
 struct Delivered {
   std::optional<Data> data;
   std::optional<int> status;
@@ -78,10 +73,10 @@ TEST(AnswerOutcomeTest, EachDecoderKindReadsEachAnswerAsTheRuleSays) {
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
     const auto& d = row.delivered;
-    EXPECT_EQ(outcome(d.read(&deserializeResponseResult<Item>)), row.expected[0]);
-    EXPECT_EQ(outcome(d.read(&deserializeResponseResult<Item>, DecoderFailure::passedOn)), row.expected[1]);
-    EXPECT_EQ(outcome(d.read(&deserializeWrappedResponseResults<Item>)), row.expected[2]);
-    EXPECT_EQ(outcome(d.read(&bodyText)), row.expected[3]);
+    EXPECT_EQ(describe(d.read(&deserializeResponseResult<Item>)), row.expected[0]);
+    EXPECT_EQ(describe(d.read(&deserializeResponseResult<Item>, DecoderFailure::passedOn)), row.expected[1]);
+    EXPECT_EQ(describe(d.read(&deserializeWrappedResponseResults<Item>)), row.expected[2]);
+    EXPECT_EQ(describe(d.read(&bodyText)), row.expected[3]);
   }
 }
 
