@@ -2,6 +2,8 @@
 #include "kit/accounts/AuthenticationApi.h"
 
 #include "kit/accounts/SecurityRequest.h"
+#include "kit/core/AnswerOutcome.h"
+#include "kit/core/RequestSender.h"
 
 namespace brenvoldkit {
 
@@ -11,16 +13,19 @@ void AuthenticationApi::logout(LogoutCompletion completion) {
   auto finish = [completion](std::shared_ptr<LogoutInfoWrapper> result) {
     if (completion) completion(std::move(result));
   };
-  auto components = sr::serverComponents("/vizaz/security/rest/auth/logout");
+  auto dependencies = RequestDependencies::read();
+  auto components = sr::serverComponents(dependencies, "/vizaz/security/rest/auth/logout");
   auto url = components ? components->url() : std::nullopt;
   if (!url) return finish(nullptr);
   auto body = platform::writeJson(platform::Json::object(), {.pretty = true});
-  sr::send(sr::makeRequest(*url, "POST"), platform::dataFromString(body.value_or("{}")), sr::Logging::none,
-           [finish](std::optional<platform::Data> data) { finish(sr::decodeOptionalRecord<LogoutInfoWrapper>(data)); });
+  sendRequest(dependencies,
+              {.url = *url, .method = "POST", .upload = platform::dataFromString(body.value_or("{}")),
+               .logging = RequestLogging::none},
+              answering(&sr::decodeOptionalRecord<LogoutInfoWrapper>, valueOrEmpty(finish)));
 }
 
 std::optional<std::vector<Term>> AuthenticationApi::extractTermsToAccept(const std::optional<platform::Data>& responseData) {
-  auto response = platform::decodeJsonText<LoginTermsResponse>(sr::bodyText(responseData).value_or(""),
+  auto response = platform::decodeJsonText<LoginTermsResponse>(bodyOf(responseData).value_or(""),
                                                                 {.allowFragments = true});
   if (!response) return std::nullopt;
   return std::move(response.value().terms);

@@ -2,6 +2,8 @@
 #include "kit/accounts/CurrentAuthorizationApi.h"
 
 #include "kit/accounts/SecurityRequest.h"
+#include "kit/core/AnswerOutcome.h"
+#include "kit/core/RequestSender.h"
 
 namespace brenvoldkit {
 
@@ -11,11 +13,12 @@ void CurrentAuthorizationApi::get(Completion completion) {
   auto finish = [completion](std::shared_ptr<UserInfoWrapper> result) {
     if (completion) completion(std::move(result));
   };
-  auto components = sr::serverComponents("/vizaz/system/security/currentAuthorization");
+  auto dependencies = RequestDependencies::read();
+  auto components = sr::serverComponents(dependencies, "/vizaz/system/security/currentAuthorization");
   auto url = components ? components->url() : std::nullopt;
   if (!url) return finish(nullptr);
-  sr::send(sr::makeRequest(*url, "GET"), std::nullopt, sr::Logging::requestOnly,
-           [finish](std::optional<platform::Data> data) { finish(sr::decodeOptionalRecord<UserInfoWrapper>(data)); });
+  sendRequest(dependencies, {.url = *url, .logging = RequestLogging::requestOnly},
+              answering(&sr::decodeOptionalRecord<UserInfoWrapper>, valueOrEmpty(finish)));
 }
 
 }  // namespace brenvoldkit

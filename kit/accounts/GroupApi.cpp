@@ -2,6 +2,8 @@
 #include "kit/accounts/GroupApi.h"
 
 #include "kit/accounts/SecurityRequest.h"
+#include "kit/core/AnswerOutcome.h"
+#include "kit/core/RequestSender.h"
 #include "platform/foundation/PercentEncoding.h"
 
 namespace brenvoldkit {
@@ -10,8 +12,8 @@ namespace sr = security_request;
 
 namespace {
 
-std::optional<platform::URL> groupUrl(const std::string& uuid) {
-  auto components = sr::serverComponents("/vizaz/security/rest/groups");
+std::optional<platform::URL> groupUrl(const RequestDependencies& dependencies, const std::string& uuid) {
+  auto components = sr::serverComponents(dependencies, "/vizaz/security/rest/groups");
   if (!components) return std::nullopt;
   components->setPercentEncodedPath(components->percentEncodedPath() + "/" + platform::percentEncodePathSegment(uuid));
   return components->url();
@@ -23,30 +25,29 @@ GroupApi::Completion once(GroupApi::Completion completion) {
   };
 }
 
-sr::BodyHandler decodingGroup(GroupApi::Completion finish) {
-  return [finish = std::move(finish)](std::optional<platform::Data> data) {
-    finish(sr::decodeOptionalRecord<Group>(data));
-  };
+void send(const RequestDependencies& dependencies, OutgoingRequest request, GroupApi::Completion finish) {
+  sendRequest(dependencies, std::move(request), answering(&sr::decodeOptionalRecord<Group>, valueOrEmpty(finish)));
 }
 
 }  // namespace
 
 void GroupApi::get(const std::string& groupUuid, Completion completion) {
   auto finish = once(std::move(completion));
-  auto url = groupUrl(groupUuid);
+  auto dependencies = RequestDependencies::read();
+  auto url = groupUrl(dependencies, groupUuid);
   if (!url) return finish(nullptr);
-  sr::send(sr::makeRequest(*url, "GET"), std::nullopt, sr::Logging::requestAndAnswer, decodingGroup(finish));
+  send(dependencies, {.url = *url}, finish);
 }
 
 void GroupApi::save(const Group& group, Completion completion) {
   auto finish = once(std::move(completion));
   if (!group.uuid) return finish(nullptr);
-  auto url = groupUrl(*group.uuid);
+  auto dependencies = RequestDependencies::read();
+  auto url = groupUrl(dependencies, *group.uuid);
   if (!url) return finish(nullptr);
   auto body = platform::writeJson(platform::encodeJson(group));
   if (!body) return finish(nullptr);
-  sr::send(sr::makeRequest(*url, "PUT"), platform::dataFromString(*body), sr::Logging::requestAndAnswer,
-           decodingGroup(finish));
+  send(dependencies, {.url = *url, .method = "PUT", .upload = platform::dataFromString(*body)}, finish);
 }
 
 }  // namespace brenvoldkit

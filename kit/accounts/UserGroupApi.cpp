@@ -3,6 +3,7 @@
 
 #include "kit/accounts/SecurityRequest.h"
 #include "kit/accounts/StringListContainer.h"
+#include "kit/core/AnswerOutcome.h"
 #include "kit/core/BrenvoldApi.h"
 
 namespace brenvoldkit {
@@ -13,17 +14,15 @@ void UserGroupApi::retrieve(const std::set<std::string>& roleUuids, Completion c
   auto finish = [completion](std::vector<UserGroupInfo> list) {
     if (completion) completion(std::move(list));
   };
-  auto components = sr::serverComponents(std::string(BrenvoldApi::kApiPrefix) + "/usergroup");
+  auto dependencies = RequestDependencies::read();
+  auto components = sr::serverComponents(dependencies, std::string(BrenvoldApi::kApiPrefix) + "/usergroup");
   auto url = components ? components->url() : std::nullopt;
   if (!url) return finish({});
   StringListContainer container{std::vector<std::string>(roleUuids.begin(), roleUuids.end())};
   auto body = platform::writeJson(platform::encodeJson(container));
   if (!body) return finish({});
-  sr::send(sr::makeRequest(*url, "POST"), platform::dataFromString(*body), sr::Logging::requestAndAnswer,
-           [finish](std::optional<platform::Data> data) {
-             auto results = BrenvoldApi::deserializeResponseResults<UserGroupInfo>(sr::bodyText(data));
-             finish(results ? std::move(results).value() : std::vector<UserGroupInfo>{});
-           });
+  sendRequest(dependencies, {.url = *url, .method = "POST", .upload = platform::dataFromString(*body)},
+              answering(&deserializeResponseResults<UserGroupInfo>, valueOrEmpty(finish)));
 }
 
 }  // namespace brenvoldkit

@@ -50,6 +50,11 @@ class ApiError final : public platform::Error {
   const std::string& path() const { return path_; }
   std::optional<BrenvoldException::ErrorCode> errorCode() const { return errorCode_; }
 
+  /// Same kind, path and error code; the carried error is not compared.
+  friend bool operator==(const ApiError& a, const ApiError& b) {
+    return a.kind_ == b.kind_ && a.path_ == b.path_ && a.errorCode_ == b.errorCode_;
+  }
+
   std::string domain() const override { return "brenvoldkit.ApiError"; }
   long code() const override { return static_cast<long>(kind_); }
   std::string localizedDescription() const override;

@@ -50,16 +50,28 @@ std::shared_ptr<BrenvoldApiDependencies> registeredDependencies() {
   return dependencies;
 }
 
+RequestDependencies RequestDependencies::read(Server server) {
+  auto dependencies = registeredDependencies();
+  auto url = dependencies->primaryServerUrl();
+  if (!url && server == Server::primaryElseFallback) url = dependencies->fallbackServerUrl();
+  return {std::move(url), dependencies->urlSession()};
+}
+
 // --- Server address ------------------------------------------------------------------------------
 
 std::optional<std::string> BrenvoldApi::resolveServerUrl() {
-  if (auto primary = registeredDependencies()->primaryServerUrl()) return primary;
-  return registeredDependencies()->fallbackServerUrl();
+  auto dependencies = registeredDependencies();
+  if (auto primary = dependencies->primaryServerUrl()) return primary;
+  return dependencies->fallbackServerUrl();
 }
 
 std::optional<platform::URLComponents> BrenvoldApi::endpointUrl(const std::string& path,
                                                                 const std::optional<std::string>& serverUrl) {
-  auto base = serverUrl ? serverUrl : resolveServerUrl();
+  return endpointUrlOn(serverUrl ? serverUrl : resolveServerUrl(), path);
+}
+
+std::optional<platform::URLComponents> BrenvoldApi::endpointUrlOn(const std::optional<std::string>& base,
+                                                                  const std::string& path) {
   if (!base) return std::nullopt;
   std::string text = *base + kApiPrefix;
   if (path.empty() || path.front() != '/') text += '/';
@@ -67,10 +79,11 @@ std::optional<platform::URLComponents> BrenvoldApi::endpointUrl(const std::strin
   return platform::URLComponents::fromString(text);
 }
 
-std::optional<URL> BrenvoldApi::endpointRequestUrl(const std::string& endpoint, const std::string* uuid) {
+std::optional<URL> BrenvoldApi::endpointRequestUrl(const RequestDependencies& dependencies,
+                                                   const std::string& endpoint, const std::string* uuid) {
   std::string path = endpoint;
   if (uuid) path += "/" + platform::percentEncodePathSegment(*uuid);
-  auto components = endpointUrl(path);
+  auto components = endpointUrlOn(dependencies.serverUrl, path);
   if (!components) return std::nullopt;
   return components->url();
 }
@@ -171,76 +184,33 @@ void BrenvoldApi::log(const std::optional<HTTPURLResponse>& response, const std:
   }
 }
 
-// --- Sending -------------------------------------------------------------------------------------
-
-namespace {
-
-URLRequest makeRequest(const URL& url, const char* method) {
-  URLRequest request(url, platform::URLRequestCachePolicy::useProtocolCachePolicy, BrenvoldApi::kRequestTimeout);
-  request.setHttpMethod(method);
-  return request;
-}
-
-}  // namespace
-
-void BrenvoldApi::sendData(const URL& url, const char* method, Answer answer) {
-  URLRequest request = makeRequest(url, method);
-  log(request);
-  auto session = registeredDependencies()->urlSession();
-  auto task = session->dataTask(request, [request, answer = std::move(answer)](auto data, auto response, auto error) {
-    log(response, data, request, error ? &*error : nullptr);
-    answer(std::move(data), std::move(response), std::move(error));
-  });
-  task->resume();
-}
-
-void BrenvoldApi::sendUpload(const URL& url, const char* method, Data body, Answer answer) {
-  URLRequest request = makeRequest(url, method);
-  log(request);
-  auto session = registeredDependencies()->urlSession();
-  auto task = session->uploadTask(request, std::move(body),
-                                  [request, answer = std::move(answer)](auto data, auto response, auto error) {
-                                    log(response, data, request, error ? &*error : nullptr);
-                                    answer(std::move(data), std::move(response), std::move(error));
-                                  });
-  task->resume();
-}
-
 std::optional<Data> BrenvoldApi::encodedBody(const Json& json) {
   auto text = platform::writeJson(json, {.allowFragments = true});
   if (!text) return std::nullopt;
   return platform::dataFromString(*text);
 }
 
-Body BrenvoldApi::bodyOf(const std::optional<Data>& data) {
-  if (!data) return std::nullopt;
-  return textOf(*data);
-}
-
-platform::ErrorPtr BrenvoldApi::transportError(const platform::NetworkError& error) {
-  return std::make_shared<platform::NetworkError>(error);
-}
-
-std::optional<int> BrenvoldApi::failedStatus(const std::optional<HTTPURLResponse>& response) {
-  if (response && response->statusCode() >= 400) return response->statusCode();
-  return std::nullopt;
-}
-
 // --- DELETE and list query -----------------------------------------------------------------------
 
 void BrenvoldApi::deleteAtEndpoint(const std::string& endpoint, Completion<std::string> completion) {
-  if (auto url = urlForEndpoint(endpoint, completion)) deleteAtUrl(*url, std::move(completion));
+  auto dependencies = RequestDependencies::read();
+  if (auto url = urlForEndpoint(dependencies, endpoint, completion)) deleteAt(dependencies, *url, std::move(completion));
 }
 
 void BrenvoldApi::deleteAtEndpointWithUuid(const std::string& endpoint, const std::string& uuid,
                                            Completion<std::string> completion) {
-  if (auto url = urlForEndpoint(endpoint, completion, uuid)) deleteAtUrl(*url, std::move(completion));
+  auto dependencies = RequestDependencies::read();
+  if (auto url = urlForEndpoint(dependencies, endpoint, completion, uuid)) {
+    deleteAt(dependencies, *url, std::move(completion));
+  }
 }
 
 void BrenvoldApi::deleteAtUrl(const URL& url, Completion<std::string> completion) {
-  sendData(url, "DELETE", wrapped<std::string>(std::move(completion), [](Body body) {
-             return deserializeResponseResult<std::string>(body);
-           }));
+  deleteAt(RequestDependencies::read(), url, std::move(completion));
+}
+
+void BrenvoldApi::deleteAt(const RequestDependencies& dependencies, const URL& url, Completion<std::string> completion) {
+  send(dependencies, {.url = url, .method = "DELETE"}, &deserializeResponseResult<std::string>, std::move(completion));
 }
 
 std::vector<platform::URLQueryItem> BrenvoldApi::listQueryItems(const std::shared_ptr<Filter>& filter,

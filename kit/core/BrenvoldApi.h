@@ -17,11 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "kit/core/AnswerOutcome.h"
 #include "kit/core/ApiError.h"
 #include "kit/core/BrenvoldApiDependencies.h"
 #include "kit/core/BrenvoldResponseWrapper.h"
 #include "kit/core/Filter.h"
 #include "kit/core/HTTPStatusError.h"
+#include "kit/core/JsonCodingError.h"
+#include "kit/core/RequestSender.h"
 #include "kit/core/ResponseDecoding.h"
 #include "kit/core/Result.h"
 #include "platform/foundation/Clock.h"
@@ -99,66 +102,80 @@ class BrenvoldApi {
   }
 
   // --- Request verbs -------------------------------------------------------------------------
+  // Each reads the registered dependencies once; the answer is read as AnswerOutcome.h says.
 
   /// GET; the body is a JSON list of T (no envelope).
   template <class T>
   static void getListFromEndpoint(const std::string& endpoint, Completion<std::vector<T>> completion) {
-    if (auto url = urlForEndpoint(endpoint, completion)) getFromUrl<std::vector<T>>(*url, std::move(completion));
+    auto dependencies = RequestDependencies::read();
+    if (auto url = urlForEndpoint(dependencies, endpoint, completion)) {
+      send(dependencies, {.url = *url}, &deserializeResponse<std::vector<T>>, std::move(completion));
+    }
   }
   /// GET; the body is T itself.
   template <class T>
   static void getFromUrl(const platform::URL& url, Completion<T> completion) {
-    sendData(url, "GET", wrapped<T>(std::move(completion), [](Body body) { return deserializeResponse<T>(body); }));
+    send(RequestDependencies::read(), {.url = url}, &deserializeResponse<T>, std::move(completion));
   }
   /// GET; the first result of the envelope.
   template <class T>
   static void getResultFromEndpoint(const std::string& endpoint, Completion<T> completion) {
-    if (auto url = urlForEndpoint(endpoint, completion)) getResultFromUrl<T>(*url, std::move(completion));
+    auto dependencies = RequestDependencies::read();
+    if (auto url = urlForEndpoint(dependencies, endpoint, completion)) {
+      send(dependencies, {.url = *url}, &deserializeResponseResult<T>, std::move(completion));
+    }
   }
   template <class T>
   static void getResultFromUrl(const platform::URL& url, Completion<T> completion) {
-    sendData(url, "GET", wrapped<T>(std::move(completion), [](Body body) { return deserializeResponseResult<T>(body); }));
+    send(RequestDependencies::read(), {.url = url}, &deserializeResponseResult<T>, std::move(completion));
   }
   /// GET of endpoint + "/" + uuid (the uuid as one path segment).
   template <class T>
   static void getEntityResult(const std::string& endpoint, const std::string& uuid, Completion<T> completion) {
-    if (auto url = urlForEndpoint(endpoint, completion, uuid)) getResultFromUrl<T>(*url, std::move(completion));
+    auto dependencies = RequestDependencies::read();
+    if (auto url = urlForEndpoint(dependencies, endpoint, completion, uuid)) {
+      send(dependencies, {.url = *url}, &deserializeResponseResult<T>, std::move(completion));
+    }
   }
 
   /// POST; the first result of the envelope.
   template <class T>
   static void postToEndpoint(const T& entity, const std::string& endpoint, Completion<T> completion) {
     postToEndpointWrapped<T>(entity, endpoint, [completion = std::move(completion)](Result<Wrapper<T>> result) {
-      if (!result) return completion(Result<T>::failure(result.error()));
+      if (!result) return completion(result.error());
       auto& results = result.value().results;
-      if (!results || results->empty()) return completion(Result<T>::failure(ApiError::noResultReceived()));
-      completion(Result<T>::success(std::move(results->front())));
+      if (!results || results->empty()) return completion(ApiError::noResultReceived());
+      completion(std::move(results->front()));
     });
   }
   /// POST; the whole envelope.
   template <class T>
   static void postToEndpointWrapped(const T& entity, const std::string& endpoint, Completion<Wrapper<T>> completion) {
-    if (auto url = urlForEndpoint(endpoint, completion)) postToUrlWrapped<T>(entity, *url, std::move(completion));
+    auto dependencies = RequestDependencies::read();
+    if (auto url = urlForEndpoint(dependencies, endpoint, completion)) {
+      upload(dependencies, *url, "POST", entity, &deserializeWrappedResponseResults<T>, std::move(completion));
+    }
   }
   template <class T>
   static void postToUrlWrapped(const T& entity, const platform::URL& url, Completion<Wrapper<T>> completion) {
-    auto body = encodeEntity(entity, completion);
-    if (!body) return;
-    sendUpload(url, "POST", std::move(*body), enveloped<T>(std::move(completion)));
+    upload(RequestDependencies::read(), url, "POST", entity, &deserializeWrappedResponseResults<T>,
+           std::move(completion));
   }
 
   /// PUT of endpoint + "/" + uuid; the first result of the envelope. ApiErrors of the decoder
   /// reach the completion as they are.
   template <class T>
   static void putToEndpoint(const T& entity, const std::string& endpoint, const std::string& uuid, Completion<T> completion) {
-    if (auto url = urlForEndpoint(endpoint, completion, uuid)) putToUrl<T>(entity, *url, std::move(completion));
+    auto dependencies = RequestDependencies::read();
+    if (auto url = urlForEndpoint(dependencies, endpoint, completion, uuid)) {
+      upload(dependencies, *url, "PUT", entity, &deserializeResponseResult<T>, std::move(completion),
+             DecoderFailure::passedOn);
+    }
   }
   template <class T>
   static void putToUrl(const T& entity, const platform::URL& url, Completion<T> completion) {
-    auto body = encodeEntity(entity, completion);
-    if (!body) return;
-    sendUpload(url, "PUT", std::move(*body),
-               passedOn<T>(std::move(completion), [](Body b) { return deserializeResponseResult<T>(b); }));
+    upload(RequestDependencies::read(), url, "PUT", entity, &deserializeResponseResult<T>, std::move(completion),
+           DecoderFailure::passedOn);
   }
 
   /// DELETE; the first result of an envelope of texts.
@@ -178,25 +195,23 @@ class BrenvoldApi {
   static void getResults(const std::string& endpoint, const std::shared_ptr<Filter>& filter,
                          const std::optional<std::string>& locale, Completion<std::vector<T>> completion) {
     getResultsWrapped<T>(endpoint, filter, locale, [completion = std::move(completion)](Result<Wrapper<T>> result) {
-      if (!result) return completion(Result<std::vector<T>>::failure(result.error()));
-      completion(Result<std::vector<T>>::success(std::move(result.value().results).value_or(std::vector<T>{})));
+      if (!result) return completion(result.error());
+      completion(std::move(result.value().results).value_or(std::vector<T>{}));
     });
   }
   template <class T>
   static void getResultsWrapped(const std::string& endpoint, const std::shared_ptr<Filter>& filter,
                                 const std::optional<std::string>& locale, Completion<Wrapper<T>> completion) {
-    auto components = endpointUrl(endpoint);
-    if (!components) return completion(Result<Wrapper<T>>::failure(ApiError::invalidEndpoint(endpoint)));
-    getResultsFromUrl<T>(*components, filter, locale, std::move(completion));
+    auto dependencies = RequestDependencies::read();
+    auto components = endpointUrlOn(dependencies.serverUrl, endpoint);
+    if (!components) return completion(ApiError::invalidEndpoint(endpoint));
+    getResultsFromUrl<T>(dependencies, *components, filter, locale, std::move(completion));
   }
   /// Components that give no URL once the items are added: invalidEndpoint with their path.
   template <class T>
-  static void getResultsFromUrl(platform::URLComponents components, const std::shared_ptr<Filter>& filter,
+  static void getResultsFromUrl(const platform::URLComponents& components, const std::shared_ptr<Filter>& filter,
                                 const std::optional<std::string>& locale, Completion<Wrapper<T>> completion) {
-    components.appendQueryItems(listQueryItems(filter, locale));
-    auto url = components.url();
-    if (!url) return completion(Result<Wrapper<T>>::failure(ApiError::invalidEndpoint(components.path())));
-    sendData(*url, "GET", enveloped<T>(std::move(completion)));
+    getResultsFromUrl<T>(RequestDependencies::read(), components, filter, locale, std::move(completion));
   }
 
   // --- Invitations (the older request path) --------------------------------------------------
@@ -205,91 +220,51 @@ class BrenvoldApi {
   void get(const std::shared_ptr<InvitationGetRequest>& invitation);
 
  private:
-  using Answer = std::function<void(std::optional<platform::Data>, std::optional<platform::HTTPURLResponse>,
-                                    std::optional<platform::NetworkError>)>;
-
-  static void sendData(const platform::URL& url, const char* method, Answer answer);
-  static void sendUpload(const platform::URL& url, const char* method, platform::Data body, Answer answer);
-  static std::optional<platform::URL> endpointRequestUrl(const std::string& endpoint, const std::string* uuid);
+  /// base + "/brenvold/api/v1" + path, as `endpointUrl` joins them; no value without a base.
+  static std::optional<platform::URLComponents> endpointUrlOn(const std::optional<std::string>& base,
+                                                              const std::string& path);
+  static std::optional<platform::URL> endpointRequestUrl(const RequestDependencies& dependencies,
+                                                         const std::string& endpoint, const std::string* uuid);
   static std::optional<platform::Data> encodedBody(const platform::Json& json);
-  static Body bodyOf(const std::optional<platform::Data>& data);
-  static platform::ErrorPtr transportError(const platform::NetworkError& error);
-  static std::optional<int> failedStatus(const std::optional<platform::HTTPURLResponse>& response);
+  static void deleteAt(const RequestDependencies& dependencies, const platform::URL& url,
+                       Completion<std::string> completion);
 
   /// The endpoint's URL; completes with invalidEndpoint (the endpoint as given) when there is none.
   template <class C>
-  static std::optional<platform::URL> urlForEndpoint(const std::string& endpoint, C& completion,
+  static std::optional<platform::URL> urlForEndpoint(const RequestDependencies& dependencies,
+                                                     const std::string& endpoint, C& completion,
                                                      const std::optional<std::string>& uuid = std::nullopt) {
-    auto url = endpointRequestUrl(endpoint, uuid ? &*uuid : nullptr);
-    using R = typename ResultOf<C>::type;
-    if (!url) completion(R::failure(ApiError::invalidEndpoint(endpoint)));
+    auto url = endpointRequestUrl(dependencies, endpoint, uuid ? &*uuid : nullptr);
+    if (!url) completion(ApiError::invalidEndpoint(endpoint));
     return url;
   }
 
-  template <class C>
-  struct ResultOf;
-  template <class R>
-  struct ResultOf<std::function<void(R)>> {
-    using type = R;
-  };
+  template <class Decode, class T>
+  static void send(const RequestDependencies& dependencies, OutgoingRequest request, Decode decode,
+                   Completion<T> completion, DecoderFailure rule = DecoderFailure::wrapped) {
+    sendRequest(dependencies, std::move(request), answering(decode, std::move(completion), rule));
+  }
 
-  template <class T, class C>
-  static std::optional<platform::Data> encodeEntity(const T& entity, C& completion) {
+  /// Sends the entity's JSON; a record without JSON form completes with serializationError.
+  template <class Entity, class Decode, class T>
+  static void upload(const RequestDependencies& dependencies, const platform::URL& url, const char* method,
+                     const Entity& entity, Decode decode, Completion<T> completion,
+                     DecoderFailure rule = DecoderFailure::wrapped) {
     auto body = encodedBody(platform::encodeJson(entity));
-    using R = typename ResultOf<C>::type;
     if (!body) {
-      completion(R::failure(
-          ApiError::serializationError(JsonCodingError::encoding("the record has no JSON form"))));
+      return completion(ApiError::serializationError(JsonCodingError::encoding("the record has no JSON form")));
     }
-    return body;
+    send(dependencies, {.url = url, .method = method, .upload = std::move(body)}, decode, std::move(completion), rule);
   }
 
-  /// Decoder failures reach the completion as deserializationError carrying them.
-  template <class T, class Decode>
-  static Answer wrapped(Completion<T> completion, Decode decode) {
-    return [completion = std::move(completion), decode](auto data, auto response, auto error) {
-      if (error) return completion(Result<T>::failure(ApiError::connectionError(transportError(*error))));
-      auto decoded = decode(bodyOf(data));
-      if (!decoded) return completion(Result<T>::failure(ApiError::deserializationError(decoded.error())));
-      if (auto status = failedStatus(response)) {
-        return completion(Result<T>::failure(ApiError::deserializationError(std::make_shared<HTTPStatusError>(*status))));
-      }
-      completion(Result<T>::success(std::move(decoded).value()));
-    };
-  }
-
-  /// ApiErrors of the decoder reach the completion as they are; other failures as
-  /// deserializationError carrying them.
-  template <class T, class Decode>
-  static Answer passedOn(Completion<T> completion, Decode decode) {
-    return [completion = std::move(completion), decode](auto data, auto response, auto error) {
-      if (error) return completion(Result<T>::failure(ApiError::connectionError(transportError(*error))));
-      auto decoded = decode(bodyOf(data));
-      if (!decoded) {
-        if (auto api = std::dynamic_pointer_cast<const ApiError>(decoded.error())) return completion(Result<T>::failure(*api));
-        return completion(Result<T>::failure(ApiError::deserializationError(decoded.error())));
-      }
-      if (auto status = failedStatus(response)) {
-        return completion(Result<T>::failure(ApiError::deserializationError(std::make_shared<HTTPStatusError>(*status))));
-      }
-      completion(Result<T>::success(std::move(decoded).value()));
-    };
-  }
-
-  /// The whole envelope (no errors examined).
   template <class T>
-  static Answer enveloped(Completion<Wrapper<T>> completion) {
-    return [completion = std::move(completion)](auto data, auto response, auto error) {
-      if (error) return completion(Result<Wrapper<T>>::failure(ApiError::connectionError(transportError(*error))));
-      auto decoded = deserializeWrappedResponseResults<T>(bodyOf(data));
-      if (decoded) {
-        if (auto status = failedStatus(response)) {
-          return completion(Result<Wrapper<T>>::failure(
-              ApiError::deserializationError(std::make_shared<HTTPStatusError>(*status))));
-        }
-      }
-      completion(std::move(decoded));
-    };
+  static void getResultsFromUrl(const RequestDependencies& dependencies, platform::URLComponents components,
+                                const std::shared_ptr<Filter>& filter, const std::optional<std::string>& locale,
+                                Completion<Wrapper<T>> completion) {
+    components.appendQueryItems(listQueryItems(filter, locale));
+    auto url = components.url();
+    if (!url) return completion(ApiError::invalidEndpoint(components.path()));
+    send(dependencies, {.url = *url}, &deserializeWrappedResponseResults<T>, std::move(completion));
   }
 };
 

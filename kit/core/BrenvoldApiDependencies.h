@@ -37,4 +37,19 @@ void setupBrenvoldApi(std::shared_ptr<BrenvoldApiDependencies> dependencies);
 /// the process stops with a message.
 std::shared_ptr<BrenvoldApiDependencies> registeredDependencies();
 
+/// What one request uses of the registered dependencies, read once when it starts, so that its
+/// server URL and its session come from the same registration.
+struct RequestDependencies {
+  enum class Server {
+    primaryElseFallback,  ///< the primary server URL; the fallback only when there is none
+    primaryOnly,
+  };
+
+  std::optional<std::string> serverUrl;
+  std::shared_ptr<platform::URLSession> session;
+
+  /// Reads the registered dependencies (stopping the process when there are none, as above).
+  static RequestDependencies read(Server server = Server::primaryElseFallback);
+};
+
 }  // namespace brenvoldkit

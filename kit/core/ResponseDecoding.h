@@ -17,10 +17,17 @@
 #include "kit/core/BrenvoldResponseWrapperLegacy.h"
 #include "kit/core/JsonCodingError.h"
 #include "kit/core/Result.h"
+#include "platform/foundation/Data.h"
 
 namespace brenvoldkit {
 
 using Body = std::optional<std::string_view>;
+
+/// The bytes the session delivered as a body (no value when none arrived).
+inline Body bodyOf(const std::optional<platform::Data>& data) {
+  if (!data) return std::nullopt;
+  return std::string_view(reinterpret_cast<const char*>(data->data()), data->size());
+}
 
 template <class T>
 using Decoded = Result<T, platform::ErrorPtr>;

@@ -37,6 +37,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Date.h"
+#include "platform/foundation/Result.h"
 
 namespace platform {
 
@@ -53,21 +54,7 @@ struct DecodeError {
 
 /// A decoded value or the error that stopped the decoding.
 template <class T>
-class DecodeResult {
- public:
-  DecodeResult(T value) : v_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit on purpose
-  DecodeResult(DecodeError error) : v_(std::in_place_index<1>, std::move(error)) {}  // NOLINT
-
-  bool ok() const { return v_.index() == 0; }
-  explicit operator bool() const { return ok(); }
-  T& value() & { return std::get<0>(v_); }
-  const T& value() const& { return std::get<0>(v_); }
-  T&& value() && { return std::get<0>(std::move(v_)); }
-  const DecodeError& error() const { return std::get<1>(v_); }
-
- private:
-  std::variant<T, DecodeError> v_;
-};
+using DecodeResult = Result<T, DecodeError>;
 
 /// Joins a member name or an index to a path.
 std::string jsonPath(const std::string& parent, std::string_view key);

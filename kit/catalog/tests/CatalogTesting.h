@@ -8,7 +8,8 @@
 #include <string>
 
 #include "kit/core/Result.h"
-#include "kit/core/tests/TestSupport.h"
+#include "kit/testing/LoopbackApiTest.h"
+#include "kit/testing/Outcomes.h"
 #include "platform/testing/FakeHttpServer.h"
 
 namespace brenvoldkit::testing {
@@ -16,11 +17,6 @@ namespace brenvoldkit::testing {
 /// A JSON answer.
 inline platform::testing::FakeResponse answer(std::string body, int status = 200) {
   return platform::testing::FakeResponse::json(std::move(body), status);
-}
-
-template <class T>
-std::string describe(const Result<T>& result) {
-  return result ? "success" : describe(result.error());
 }
 
 /// The loopback fixture on the application's session as the kit sees it: JSON content headers and

@@ -50,7 +50,7 @@ TEST_F(ItunesSearchApiTest, GoesOutWithoutDeviceHeadersOrCookies) {
   platform::HTTPCookieStorage::shared().setCookiesFromResponse({"SESSION=secret; Path=/"}, base);
 
   // The application's session carries both to its server ...
-  await<Result<std::vector<IosSystemAppItem>>>([](auto done) { AppApi::getIosSystemApps(done); });
+  (void)await<Result<std::vector<IosSystemAppItem>>>([](auto done) { AppApi::getIosSystemApps(done); });
   // ... the lookup carries neither.
   EXPECT_EQ(lookup({"a.b"}).size(), 2u);
   platform::HTTPCookieStorage::shared().deleteCookie("SESSION", "127.0.0.1");

@@ -57,7 +57,7 @@ inline void fuzzDecoders(std::string_view input) {
     auto text = platform::writeJson(wrapper.value().toJson());
     if (text) {
       auto again = deserializeWrappedResponseResults<Record>(std::string_view(*text));
-      check(again.isSuccess());
+      check(again.ok());
       check(platform::writeJson(again.value().toJson()) == text);
     }
   }

@@ -5,9 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "TestSupport.h"
 #include "kit/core/BrenvoldApi.h"
 #include "kit/core/InvitationRequests.h"
+#include "kit/testing/FakeDependencies.h"
+#include "kit/testing/RecordingRequestDelegate.h"
 #include "platform/foundation/Bundle.h"
 
 namespace brenvoldkit {

@@ -2,10 +2,13 @@
 // The verbs, list requests and invitation requests over real HTTP against a loopback server.
 #include <gtest/gtest.h>
 
-#include "TestSupport.h"
 #include "kit/core/BrenvoldApi.h"
 #include "kit/core/Filters.h"
 #include "kit/core/InvitationRequests.h"
+#include "kit/testing/Item.h"
+#include "kit/testing/LoopbackApiTest.h"
+#include "kit/testing/Outcomes.h"
+#include "kit/testing/RecordingRequestDelegate.h"
 #include "platform/foundation/PercentEncoding.h"
 #include "platform/foundation/RunLoop.h"
 

@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <thread>
 
-#include "TestSupport.h"
 #include "kit/core/BrenvoldApi.h"
 #include "kit/core/Filters.h"
+#include "kit/testing/FakeDependencies.h"
+#include "kit/testing/Item.h"
+#include "kit/testing/Outcomes.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NetworkError.h"
 #include "platform/testing/CompletionWaiter.h"
 #include "platform/testing/FakeUrlSession.h"
-#include "platform/foundation/Log.h"
 
 namespace brenvoldkit {
 namespace {

@@ -14,8 +14,8 @@ using platform::TextAttributes;
 
 AttributedString imported(const std::string& fragment, double fontSize = 14) {
   auto result = html(fragment, fontSize);
-  EXPECT_TRUE(result.isSuccess()) << (result.isSuccess() ? "" : result.error()->localizedDescription());
-  return result.isSuccess() ? result.value() : AttributedString();
+  EXPECT_TRUE(result.ok()) << (result.ok() ? "" : result.error()->localizedDescription());
+  return result.ok() ? result.value() : AttributedString();
 }
 
 TextAttributes attributesOf(const AttributedString& text, std::string_view part) {
@@ -95,7 +95,7 @@ TEST(StyledTextTest, MalformedMarkupIsRecoveredAndTextThatIsNotUtf8Fails) {
   for (std::string bad : {std::string("caf\xe9"), std::string("\xc0\xaf"), std::string("\xed\xa0\x80"),
                           std::string("ok \xf0\x9f\x98")}) {
     auto result = html(bad, 14);
-    ASSERT_FALSE(result.isSuccess());
+    ASSERT_FALSE(result.ok());
     auto error = std::dynamic_pointer_cast<const StyledTextError>(result.error());
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), StyledTextError::Kind::htmlParseFailed);
@@ -103,7 +103,7 @@ TEST(StyledTextTest, MalformedMarkupIsRecoveredAndTextThatIsNotUtf8Fails) {
   // Deep nesting does not exhaust the stack.
   std::string deep;
   for (int i = 0; i < 100000; ++i) deep += "<b>";
-  EXPECT_TRUE(html(deep + "x", 14).isSuccess());
+  EXPECT_TRUE(html(deep + "x", 14).ok());
 }
 
 TEST(StyledTextTest, NothingIsFetchedWhileImporting) {

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <thread>
 
-#include "TestSupport.h"
 #include "kit/core/BrenvoldApi.h"
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/TimeZone.h"

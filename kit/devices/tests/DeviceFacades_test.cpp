@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "kit/core/Filters.h"
-#include "kit/core/tests/TestSupport.h"
 #include "kit/devices/AuthorizedDeviceApi.h"
 #include "kit/devices/DeviceApi.h"
+#include "kit/testing/LoopbackApiTest.h"
+#include "kit/testing/Outcomes.h"
 #include "platform/testing/CompletionWaiter.h"
 
 namespace brenvoldkit {

@@ -9,7 +9,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "kit/core/tests/TestSupport.h"
+#include "kit/testing/FakeDependencies.h"
+#include "kit/testing/LoopbackApiTest.h"
 #include "platform/testing/CompletionWaiter.h"
 #include "platform/testing/FakeUrlSession.h"
 

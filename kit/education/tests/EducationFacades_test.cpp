@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "kit/core/Filters.h"
-#include "kit/core/tests/TestSupport.h"
 #include "kit/education/EducationApi.h"
 #include "kit/education/LessonActionApi.h"
 #include "kit/education/LessonApi.h"
 #include "kit/education/LessonContentHandler.h"
 #include "kit/education/LessonTemplateApi.h"
+#include "kit/testing/LoopbackApiTest.h"
+#include "kit/testing/Outcomes.h"
 #include "platform/foundation/PercentEncoding.h"
 #include "platform/testing/CompletionWaiter.h"
 
@@ -178,16 +179,16 @@ TEST_F(EducationFacadeTest, ListFiltersTravelAsOneCompactJsonQueryItem) {
                              Filters::whereField("status")->isNotEqual("FINISHED")});
 
   // Whatever each answer decodes to: the query as sent is what counts.
-  await<Result<std::vector<LessonPtr>>>([&](auto done) { LessonApi::getLessons(mine, done); });
+  (void)await<Result<std::vector<LessonPtr>>>([&](auto done) { LessonApi::getLessons(mine, done); });
   auto lessons = lastRequest();
   EXPECT_EQ(lessons.path, std::string(kApi) + "/education/lessons");
   EXPECT_EQ(filterOfQuery(lessons.query), parsed(mine->toJson().dump()));
   EXPECT_EQ(lessons.query.find_first_of("{}\" "), std::string::npos) << "filter value not encoded: " << lessons.query;
 
-  await<Result<std::vector<LessonTemplate>>>([&](auto done) { LessonTemplateApi::getLessonTemplates(mine, done); });
+  (void)await<Result<std::vector<LessonTemplate>>>([&](auto done) { LessonTemplateApi::getLessonTemplates(mine, done); });
   EXPECT_EQ(filterOfQuery(lastRequest().query), parsed(mine->toJson().dump()));
 
-  await<Result<std::vector<Course>>>(
+  (void)await<Result<std::vector<Course>>>(
       [&](auto done) { EducationApi::getCourses("u 1", CourseMemberType::teacher, done); });
   EXPECT_EQ(filterOfQuery(lastRequest().query),
             parsed(R"({"type":"string","fieldName":"memberType","value":"TEACHER"})"));

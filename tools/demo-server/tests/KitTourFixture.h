@@ -12,7 +12,9 @@
 #include <string>
 
 #include "kit/core/BrenvoldApi.h"
-#include "kit/core/tests/TestSupport.h"
+#include "kit/testing/FakeDependencies.h"
+#include "kit/testing/Outcomes.h"
+#include "kit/testing/RecordingRequestDelegate.h"
 #include "platform/foundation/HTTPCookieStorage.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/URLSession.h"
