@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -23,7 +25,7 @@ class PushDeviceTest : public ::testing::Test {
     previousDevice_ = platform::DeviceInfo::setCurrentForTesting(device);
 
     bundleDir_ = std::filesystem::temp_directory_path() /
-                 ("push-device-bundle-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+                 ("push-device-bundle-" + std::to_string(::getpid()));
     std::filesystem::create_directories(bundleDir_);
     std::ofstream(bundleDir_ / "Info.json") << R"({"CFBundleIdentifier":"org.example.brenvold","CFBundleVersion":"77"})";
     platform::Bundle::setMainForTesting(std::make_shared<platform::Bundle>(bundleDir_));
