@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/PageViewController.h"
+#include "app/shell/SearchBar.h"
+#include "platform/ui/TextField.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
@@ -213,6 +215,41 @@ TEST(ExtendedTouchScrollViewTest, TakesTouchesInItsWiderRectangle) {
   EXPECT_FALSE(strip->pointInside(Point{150, 10}));  // left of the touch rectangle
   EXPECT_FALSE(strip->pointInside(Point{350, 40}));
   EXPECT_TRUE(strip->canCancelContentTouches());
+}
+
+TEST(SearchBarTest, AFixedYOriginOverridesTheFramesY) {
+  auto bar = std::make_shared<SearchBar>();
+  bar->setFrame(Rect(0, 44, 320, 56));
+  EXPECT_EQ(bar->frame().origin.y, 44);
+  bar->setYOrigin(20);
+  EXPECT_EQ(bar->frame(), Rect(0, 20, 320, 56));
+  bar->setFrame(Rect(10, 80, 300, 56));
+  EXPECT_EQ(bar->frame(), Rect(10, 20, 300, 56));
+  bar->setYOrigin(0);
+  bar->setFrame(Rect(10, 80, 300, 56));
+  EXPECT_EQ(bar->frame().origin.y, 80);
+}
+
+TEST(SearchBarTest, ReturnKeyAndBorderReachFieldsTwoLevelsDownOnly) {
+  auto bar = std::make_shared<SearchBar>();
+  auto direct = std::make_shared<platform::ui::TextField>();
+  auto wrapper = std::make_shared<platform::ui::View>();
+  auto nested = std::make_shared<platform::ui::TextField>();
+  auto deeper = std::make_shared<platform::ui::View>();
+  auto deepest = std::make_shared<platform::ui::TextField>();
+  bar->addSubview(direct);
+  bar->addSubview(wrapper);
+  wrapper->addSubview(nested);
+  wrapper->addSubview(deeper);
+  deeper->addSubview(deepest);
+  setReturnKeyDone(*bar);
+  setBorder(*bar);
+  for (const auto& [field, reached] : {std::pair{direct, true}, std::pair{nested, true}, std::pair{deepest, false}}) {
+    EXPECT_EQ(field->returnKeyType() == platform::ui::ReturnKeyType::done, reached);
+    EXPECT_EQ(field->layer().cornerRadius == 4, reached);
+  }
+  EXPECT_FALSE(direct->enablesReturnKeyAutomatically());
+  EXPECT_EQ(direct->layer().borderWidth, 1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/config/Configuration.h"
+#include "app/shell/NetworkActivityIndicator.h"
 #include "app/shell/NotificationHelper.h"
 #include "app/shell/RoundView.h"
 #include "app/shell/ShellNavigation.h"
@@ -158,6 +159,18 @@ TEST_F(ShellWidgetsTest, RoundViewTakesHalfItsWidthAndClipsOnlyForAPositiveRadiu
     view.setFrame(Rect(0, 0, 80, 80));
     EXPECT_EQ(view.layer().cornerRadius, 20) << "computed only when set";
   }
+}
+
+TEST_F(ShellWidgetsTest, TheActivityIndicatorShowsWhileAnyCounterLives) {
+  auto& application = platform::ui::Application::shared();
+  auto first = std::make_unique<NetworkActivityIndicator>();
+  auto second = std::make_unique<NetworkActivityIndicator>();
+  EXPECT_TRUE(application.isNetworkActivityIndicatorVisible());
+  first.reset();
+  EXPECT_TRUE(application.isNetworkActivityIndicatorVisible());
+  second.reset();
+  EXPECT_FALSE(application.isNetworkActivityIndicatorVisible());
+  EXPECT_EQ(NetworkActivityIndicator::count(), 0);
 }
 
 }  // namespace
