@@ -83,4 +83,13 @@ class LoginSettings {
   virtual Text managedServerUrl() const = 0;
 };
 
+/// The login services of the process.
+struct LoginServices {
+  std::shared_ptr<LoginSession> session;
+  std::shared_ptr<LoginSettings> settings;
+};
+/// What the application installed (both nullptr before).
+LoginServices loginServices();
+void setLoginServices(LoginServices services);
+
 }  // namespace brenvold
