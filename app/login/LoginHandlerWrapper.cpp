@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/login/LoginHandlerWrapper.h"
 
-#include "app/login/LoginSession.h"
+#include "app/login/LoginCoordinator.h"
 #include "app/login/SingleSignOnRequest.h"
 #include "app/shell/StringHelpers.h"
 #include "app/shell/URLConnection.h"
@@ -9,7 +9,7 @@
 
 namespace brenvold {
 
-LoginHandlerWrapper::LoginHandlerWrapper(std::shared_ptr<LoginSession> session) : session_(std::move(session)) {}
+LoginHandlerWrapper::LoginHandlerWrapper(std::shared_ptr<LoginCoordinator> session) : session_(std::move(session)) {}
 
 void LoginHandlerWrapper::loginWithUser(const std::string& user, const std::string& password,
                                         const std::string& serverUrl, LoginHandler handler) {

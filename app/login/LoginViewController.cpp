@@ -4,7 +4,7 @@
 #include "app/config/ColorHex.h"
 #include "app/config/Configuration.h"
 #include "app/login/LoginSegueDestinations.h"
-#include "app/login/LoginSession.h"
+#include "app/login/LoginCoordinator.h"
 #include "app/shell/StringHelpers.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/ui/LayoutConstraint.h"
@@ -19,7 +19,7 @@ namespace ControlEvent = platform::ui::ControlEvent;
 
 namespace {
 
-bool lightThemeOf(const std::shared_ptr<LoginSession>& session) {
+bool lightThemeOf(const std::shared_ptr<LoginCoordinator>& session) {
   auto configuration = session ? session->configuration() : nullptr;
   return configuration && configuration->isLoginLightTheme();
 }
@@ -34,7 +34,7 @@ void LoginViewController::registerStoryboard() {
   platform::ui::Storyboard::registerScene(kStoryboardName, "LoginViewController", make);
 }
 
-LoginViewController::LoginViewController(std::shared_ptr<LoginSession> session, std::shared_ptr<LoginSettings> settings)
+LoginViewController::LoginViewController(std::shared_ptr<LoginCoordinator> session, std::shared_ptr<LoginSettings> settings)
     : session_(session ? std::move(session) : loginServices().session),
       settings_(settings ? std::move(settings) : loginServices().settings),
       theme_(lightThemeOf(session_)) {}

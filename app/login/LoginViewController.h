@@ -29,7 +29,7 @@ class LoginViewController : public platform::ui::ViewController,
   static void registerStoryboard();
 
   /// Uses the process's login services (`loginServices()`) unless others are given.
-  explicit LoginViewController(std::shared_ptr<LoginSession> session = nullptr,
+  explicit LoginViewController(std::shared_ptr<LoginCoordinator> session = nullptr,
                                std::shared_ptr<LoginSettings> settings = nullptr);
 
   // Outlets (the interface file's views).
@@ -80,7 +80,7 @@ class LoginViewController : public platform::ui::ViewController,
   std::optional<std::string> shownValue() const;
   void setUpVersionAndFooter();
 
-  std::shared_ptr<LoginSession> session_;
+  std::shared_ptr<LoginCoordinator> session_;
   std::shared_ptr<LoginSettings> settings_;
   std::shared_ptr<ShortcutItemHelper> shortcutItemHelper_;
   std::shared_ptr<LoginViewModel> loginViewModel_;

@@ -36,7 +36,7 @@ void PrintTo(const Transition& row, std::ostream* os) { *os << row.name; }
 class LoginTransitionTest : public LoginTest, public ::testing::WithParamInterface<Transition> {};
 
 std::shared_ptr<LoginHandlerDelegate> loginDelegate(LoginTest& t) {
-  return static_cast<FakeLoginSession&>(*t.model->session()).delegate.lock();
+  return static_cast<FakeLoginCoordinator&>(*t.model->session()).delegate.lock();
 }
 
 void succeed(LoginTest& t) { loginDelegate(t)->loginSucceded(); }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/config/Configuration.h"
-#include "app/login/LoginSession.h"
+#include "app/login/LoginCoordinator.h"
 #include "app/login/LoginViewModel.h"
 #include "app/login/SingleSignOnRequest.h"
 #include "platform/foundation/Clock.h"
@@ -24,7 +24,7 @@ namespace brenvold::testing {
 
 /// The session as a test scripts it. Framework answers come on the main queue; logins are kept
 /// until the test answers them through `delegate`.
-class FakeLoginSession : public LoginSession {
+class FakeLoginCoordinator : public LoginCoordinator {
  public:
   std::shared_ptr<Configuration> config = std::make_shared<Configuration>(Configuration::Resources{});
   bool loggedOut = false;
@@ -172,7 +172,7 @@ class LoginTest : public ::testing::Test {
   void pump() { platform::RunLoop::main().runUntilIdle(); }
 
   std::shared_ptr<platform::ManualClock> clock = std::make_shared<platform::ManualClock>();
-  std::shared_ptr<FakeLoginSession> session = std::make_shared<FakeLoginSession>();
+  std::shared_ptr<FakeLoginCoordinator> session = std::make_shared<FakeLoginCoordinator>();
   std::shared_ptr<FakeLoginSettings> settings = std::make_shared<FakeLoginSettings>();
   std::shared_ptr<platform::testing::FakeLocalAuthenticationContext> biometrics =
       std::make_shared<platform::testing::FakeLocalAuthenticationContext>();

@@ -19,10 +19,10 @@ class SingleSignOnRequest;
 /// newer session's device and authorization state, the custom login settings and the keychain.
 /// The application's implementation forwards to the process's singletons; tests use a fake.
 /// Main thread only; every completion runs on the main queue.
-class LoginSession {
+class LoginCoordinator {
  public:
   using Text = std::optional<std::string>;
-  virtual ~LoginSession() = default;
+  virtual ~LoginCoordinator() = default;
 
   // Session coordinator.
   /// The branding configuration; nullptr without one.
@@ -85,7 +85,7 @@ class LoginSettings {
 
 /// The login services of the process.
 struct LoginServices {
-  std::shared_ptr<LoginSession> session;
+  std::shared_ptr<LoginCoordinator> session;
   std::shared_ptr<LoginSettings> settings;
 };
 /// What the application installed (both nullptr before).

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "app/login/LoginSession.h"
+#include "app/login/LoginCoordinator.h"
 
 #include <mutex>
 
