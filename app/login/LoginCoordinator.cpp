@@ -3,6 +3,8 @@
 
 #include <mutex>
 
+#include "app/login/AppLoginCoordinator.h"
+
 namespace brenvold {
 
 namespace {
@@ -15,7 +17,10 @@ LoginServices& servicesSlot() {
 
 LoginServices loginServices() {
   std::lock_guard lock(servicesMutex);
-  return servicesSlot();
+  auto& services = servicesSlot();
+  if (!services.session) services.session = std::make_shared<AppLoginCoordinator>();
+  if (!services.settings) services.settings = std::make_shared<AppLoginSettings>();
+  return services;
 }
 
 void setLoginServices(LoginServices services) {

@@ -88,7 +88,7 @@ struct LoginServices {
   std::shared_ptr<LoginCoordinator> session;
   std::shared_ptr<LoginSettings> settings;
 };
-/// What the application installed (both nullptr before).
+/// What was installed; by default the ones over the process's session objects.
 LoginServices loginServices();
 void setLoginServices(LoginServices services);
 

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "app/login/LoginError.h"
-#include "app/login/ShowTermsInput.h"
 #include "app/shell/LoginHandler.h"
 #include "kit/accounts/Term.h"
 #include "platform/foundation/Data.h"
@@ -76,7 +75,7 @@ class LoginHandlerWrapper : public LoginHandlerDelegate, public std::enable_shar
  private:
   void start(PendingLogin pending);
   void finish(LoginResult result);
-  void termsFinished(const brenvoldkit::Term& term, const platform::Result<bool, platform::ErrorPtr>& result);
+  void termsFinished(const brenvoldkit::Term& term, bool accepted);
 
   std::optional<PendingLogin> pending_;
   std::shared_ptr<LoginCoordinator> session_;

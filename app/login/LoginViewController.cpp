@@ -3,7 +3,8 @@
 
 #include "app/config/ColorHex.h"
 #include "app/config/Configuration.h"
-#include "app/login/LoginSegueDestinations.h"
+#include "app/login/DataCollectionViewController.h"
+#include "app/login/ShowTermsViewController.h"
 #include "app/login/LoginCoordinator.h"
 #include "app/shell/StringHelpers.h"
 #include "platform/foundation/DeviceInfo.h"
@@ -151,19 +152,19 @@ void LoginViewController::prepare(platform::ui::StoryboardSegue& segue, const st
   if (auto navigation = std::dynamic_pointer_cast<platform::ui::NavigationController>(destination)) {
     if (auto top = navigation->topViewController()) destination = top;
   }
-  if (auto* terms = dynamic_cast<ShowTermsInputReceiver*>(destination.get())) {
-    auto* input = std::any_cast<ShowTermsInput>(&sender);
-    terms->setInput(input ? std::optional<ShowTermsInput>(*input) : std::nullopt);
+  if (auto terms = std::dynamic_pointer_cast<ShowTermsViewController>(destination)) {
+    auto* input = std::any_cast<ShowTermsViewController::Input>(&sender);
+    terms->input = input ? std::optional<ShowTermsViewController::Input>(*input) : std::nullopt;
   }
-  if (auto* notice = dynamic_cast<DataCollectionFinishReceiver*>(destination.get())) {
+  if (auto notice = std::dynamic_pointer_cast<DataCollectionViewController>(destination)) {
     auto* continuation = std::any_cast<InitialState::Continuation>(&sender);
-    InitialState::Continuation onFinished;
+    notice->onFinished = nullptr;
     if (continuation && *continuation) {
-      onFinished = [next = *continuation](platform::Result<std::monostate, platform::ErrorPtr> result) {
-        next(std::move(result));
+      notice->onFinished = [next = *continuation](bool success) {
+        if (success) return next(std::monostate{});
+        next(platform::ErrorPtr(std::make_shared<UnknownError>()));
       };
     }
-    notice->setOnFinished(std::move(onFinished));
   }
 }
 
