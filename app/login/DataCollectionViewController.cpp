@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/login/DataCollectionViewController.h"
 
+#include <utility>
+
 #include "app/config/ColorHex.h"
 #include "app/config/Configuration.h"
 #include "app/config/HashType.h"
@@ -71,7 +73,8 @@ void DataCollectionViewController::agreeButtonPressed() {
 }
 
 void DataCollectionViewController::viewDidDisappear(bool animated) {
-  if (onFinished) onFinished(true);
+  // Once: the login it continues must not run twice.
+  if (auto finished = std::exchange(onFinished, nullptr)) finished(true);
   platform::RunLoop::main().post([login = loginViewController, animated] {
     if (auto screen = login.lock()) screen->viewDidAppear(animated);
   });
