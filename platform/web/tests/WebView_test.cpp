@@ -229,5 +229,32 @@ TEST_F(WebViewTest, LoadsFetchThroughAURLSessionWhenOneIsSet) {
   EXPECT_EQ(delegate->log[4], "fail -1004");
 }
 
+TEST_F(WebViewTest, ThePageLinksAreTappedByTheirTitleAndFetched) {
+  platform::testing::FakeHttpServer server;
+  server.route("GET", "/start",
+               platform::testing::FakeResponse{200, {},
+                                               "<ul><li><a href=\"/next?a=1&amp;b=2\">Go &amp; see</a></li>"
+                                               "<li><a href=\"relative\">Skipped</a></li>"
+                                               "<li><A HREF=\"https://other.example/x\">Away</A></li></ul>",
+                                               "text/html"});
+  server.route("GET", "/next", platform::testing::FakeResponse{200, {}, "<p>next</p>", "text/html"});
+  webView->setURLSession(URLSession::create());
+  webView->load(URLRequest(url(server.url("/start"))));
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return delegate->log.size() >= 3; }, Seconds(10)));
+
+  ASSERT_EQ(webView->pageLinks().size(), 2u);
+  EXPECT_EQ(webView->pageLinks()[0].url.absoluteString(), server.url("/next?a=1&b=2"));
+  EXPECT_EQ(webView->pageLinks()[1].title, "Away");
+  EXPECT_EQ(webView->screenText(), "\"" + server.url("/start") + "\" [Go & see] [Away]");
+  EXPECT_FALSE(webView->matchesTitle("Skipped"));
+
+  ASSERT_TRUE(webView->tapTitle("Go & see"));
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return delegate->log.size() >= 6; }, Seconds(10)));
+  EXPECT_EQ(delegate->log[3], "decide " + server.url("/next?a=1&b=2") + " link");
+  EXPECT_EQ(webView->url(), url(server.url("/next?a=1&b=2")));
+  EXPECT_TRUE(webView->pageLinks().empty());
+  EXPECT_EQ(server.requests().back().path, "/next");
+}
+
 }  // namespace
 }  // namespace platform::web
