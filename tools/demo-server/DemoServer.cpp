@@ -279,6 +279,8 @@ struct DemoServer::Impl {
     }
     if (!version.empty()) res.set_header("X-Brenvold-Version", version);
     if (!fault) return httplib::Server::HandlerResponse::Unhandled;
+    // The request's body is still unread here: the connection must not carry another request.
+    res.set_header("Connection", "close");
     switch (fault->kind) {
       case FaultRule::Kind::status:
         sendError(req, res, fault->status, "Injected fault");
