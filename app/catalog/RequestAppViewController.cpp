@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "app/catalog/PublicAppModel.h"
+#include "app/components/GrayscaleAlertView.h"
 #include "app/shell/StringHelpers.h"
-#include "platform/ui/AlertController.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationController.h"
@@ -148,12 +148,11 @@ void RequestAppViewController::appRequested(const platform::Notification& notifi
     return;
   }
   showApplication();
-  auto alert = std::make_shared<platform::ui::AlertController>(
-      localizedStringForKey("Hint"), message.empty() ? localizedStringForKey("RequestFailed") : message,
-      platform::ui::AlertController::Style::alert);
-  alert->addAction(std::make_shared<platform::ui::AlertAction>(localizedStringForKey("OK"),
-                                                               platform::ui::AlertAction::Style::cancel));
-  present(alert, true);
+  // A request that got no answer says so too, so that the user knows the form is free again.
+  std::make_shared<GrayscaleAlertView>(localizedStringForKey("Hint"),
+                                       message.empty() ? localizedStringForKey("RequestFailed") : message,
+                                       std::weak_ptr<platform::ui::AlertViewDelegate>(), localizedStringForKey("OK"))
+      ->show();
 }
 
 void RequestAppViewController::onCancel() { close(); }
