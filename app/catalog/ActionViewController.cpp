@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/catalog/AppVersionModel.h"
+#include "app/catalog/ApplicationActionHandler.h"
 #include "app/catalog/CatalogSession.h"
 #include "app/catalog/ReviewWorkflowModel.h"
 #include "app/shell/DeviceUtility.h"
@@ -14,7 +15,6 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Keyboard.h"
-#include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextMeasurer.h"
@@ -366,21 +366,7 @@ void ActionViewController::onNotifyTypeChanged() {
   onBack();
 }
 
-void ActionViewController::onBack() {
-  if (isEmbedded_) {
-    if (const auto parent = parentViewController(); parent && parent->isViewLoaded()) parent->view()->endEditing(true);
-    dismiss(true);
-    return;
-  }
-  const auto navigation = navigationController();
-  if (!navigation) return;
-  navigation->view()->endEditing(true);
-  if (navigation->viewControllers().size() == 1) {
-    navigation->dismiss(true);
-  } else {
-    navigation->popViewController(true);
-  }
-}
+void ActionViewController::onBack() { closeActionForm(*this, isEmbedded_); }
 
 bool ActionViewController::showsAssigneeSection() const {
   return workflowActive() && application_->workflowNextStep() && approve_;

@@ -211,6 +211,24 @@ void unsubscribe(const std::shared_ptr<AppVersionModel>& version, const Presente
 
 }  // namespace
 
+void closeActionForm(platform::ui::ViewController& form, bool embedded) {
+  if (embedded) {
+    if (const auto parent = form.parentViewController(); parent && parent->isViewLoaded()) {
+      parent->view()->endEditing(true);
+    }
+    form.dismiss(true);
+    return;
+  }
+  const auto navigation = form.navigationController();
+  if (!navigation) return;
+  navigation->view()->endEditing(true);
+  if (navigation->viewControllers().size() == 1) {
+    navigation->dismiss(true);
+  } else {
+    navigation->popViewController(true);
+  }
+}
+
 void ApplicationActionHandler::handleAction(ApplicationActionType code, const std::shared_ptr<AppVersionModel>& version,
                                             const std::shared_ptr<platform::ui::ViewController>& presenter,
                                             bool animated, std::function<void()> completion) {

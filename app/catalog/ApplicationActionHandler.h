@@ -28,6 +28,11 @@ class RequestAppViewControllerEmbeddingView {
   virtual void setIsSending(bool sending) = 0;
 };
 
+/// Closes a form the handler opened: embedded, the parent's editing ends and the form dismisses
+/// itself; pushed, the navigation's editing ends and the navigation is dismissed when the form is
+/// its only screen, else the form is popped.
+void closeActionForm(platform::ui::ViewController& form, bool embedded);
+
 /// The one road by which store screens act on an app version: open, install (app deployment or
 /// the older install), request, review and unsubscribe. Keeps no state. Main thread only.
 class ApplicationActionHandler {

@@ -8,7 +8,6 @@
 #include "app/shell/StringHelpers.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Keyboard.h"
-#include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 
 namespace brenvold {
@@ -157,21 +156,7 @@ void RequestAppViewController::appRequested(const platform::Notification& notifi
 
 void RequestAppViewController::onCancel() { close(); }
 
-void RequestAppViewController::close() {
-  if (embeddingView_.lock()) {
-    if (const auto parent = parentViewController(); parent && parent->isViewLoaded()) parent->view()->endEditing(true);
-    dismiss(true);
-    return;
-  }
-  const auto navigation = navigationController();
-  if (!navigation) return;
-  navigation->view()->endEditing(true);
-  if (navigation->viewControllers().size() == 1) {
-    navigation->dismiss(true);
-  } else {
-    navigation->popViewController(true);
-  }
-}
+void RequestAppViewController::close() { closeActionForm(*this, embeddingView_.lock() != nullptr); }
 
 void RequestAppViewController::viewWillDisappear(bool animated) {
   ViewController::viewWillDisappear(animated);

@@ -19,11 +19,6 @@ namespace {
 using platform::ui::NavigationController;
 using platform::ui::ViewController;
 
-struct ListCatcher : ApplicationDownloadDelegate {
-  std::shared_ptr<ApplicationListModel> list;
-  void applicationListLoaded(const std::shared_ptr<ApplicationListModel>& l) override { list = l; }
-};
-
 class ReviewFormTest : public CatalogLoaderTest {
  protected:
   void SetUp() override {
@@ -31,7 +26,6 @@ class ReviewFormTest : public CatalogLoaderTest {
     platform::ui::Application::resetForTesting();
     platform::ui::Storyboard::resetForTesting();
     platform::DeviceInfo::setCurrentForTesting(std::nullopt);
-    session->rights->developerOrReviewer = true;
     session->rights->splitPermissions = true;
     session->installationStatus = 1;  // installed: no note in the comment
   }
@@ -44,23 +38,6 @@ class ReviewFormTest : public CatalogLoaderTest {
 
   void withWorkflow() {
     session->workflow = ReviewWorkflowModel::initWithJson({{"results", {{{"active", true}}}}});
-  }
-  void loadList() {
-    ApplicationDownloadHandler::reset();
-    auto handler = URLConnectionHandler::handler<ApplicationDownloadHandler>();
-    auto catcher = std::make_shared<ListCatcher>();
-    ASSERT_TRUE(handler->loadApplicationList(catcher));
-    pumpUntil([&] { return catcher->list != nullptr; });
-    session->list = catcher->list;
-    ApplicationDownloadHandler::reset();
-  }
-  std::shared_ptr<AppVersionModel> version(const char* last3) {
-    for (const auto& category : session->list->categories()) {
-      for (const auto& v : category->applications()) {
-        if (v->uuid() == versionUuid(last3)) return v;
-      }
-    }
-    return nullptr;
   }
   /// Opens the form for a version of the loaded catalogue, pushed over a list screen.
   void open(const char* last3, bool approve) {
