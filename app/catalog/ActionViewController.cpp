@@ -59,6 +59,11 @@ std::shared_ptr<ActionViewController> ActionViewController::initWithApplication(
   return form;
 }
 
+ActionViewController::~ActionViewController() {
+  if (nextStepLoader_) nextStepLoader_->cancelURLConnection();
+  if (permissionsLoader_) permissionsLoader_->cancelURLConnection();
+}
+
 void ActionViewController::setup() {
   setTitle(stringWithFormat(localizedStringForKey(approve_ ? "MoveVersionApproveTitle" : "MoveVersionRejectTitle"),
                             {application_->name().value_or("")}));
@@ -107,7 +112,9 @@ void ActionViewController::loadView() {
   for (const auto& tab : {leftButton, rightButton}) {
     tab->setTitleColor(greyLevel(135));
     if (isEmbedded_) tab->setBackgroundColor(greyLevel(250));
-    tab->addTarget(platform::ui::ControlEvent::touchUpInside, [this, tab] { onSelect(tab); });
+    // The button keeps its action: the action names the tab without holding it.
+    tab->addTarget(platform::ui::ControlEvent::touchUpInside,
+                   [this, left = tab == leftButton] { onSelect(left ? leftButton : rightButton); });
     view()->addSubview(tab);
   }
   leftButton->setSelected(true);

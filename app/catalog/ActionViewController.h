@@ -41,6 +41,8 @@ class ActionViewController : public platform::ui::ViewController,
 
   static std::shared_ptr<ActionViewController> initWithApplication(const std::shared_ptr<AppVersionModel>& application,
                                                                    bool approve, bool isEmbedded = false);
+  /// Cancels the form's loads (a running connection keeps its handler alive).
+  ~ActionViewController() override;
 
   const std::shared_ptr<AppVersionModel>& application() const { return application_; }
   bool approve() const { return approve_; }
