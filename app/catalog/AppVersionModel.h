@@ -122,6 +122,8 @@ class AppVersionModel : public brenvoldkit::AppVersionModelProtocol,
   const std::optional<AppstoreOperationModel>& allowedAppstoreOperations() const { return allowedAppstoreOperations_; }
   const std::optional<std::string>& destReleaseStatus() const { return destReleaseStatus_; }
   std::int32_t requestState() const { return requestState_; }
+  /// Whether the last review request was refused or failed (until the next one starts).
+  bool lastRequestFailed() const { return lastRequestFailed_; }
   bool forApprove() const { return forApprove_; }
 
   // Detail rows
@@ -238,6 +240,7 @@ class AppVersionModel : public brenvoldkit::AppVersionModelProtocol,
   std::optional<std::string> destReleaseStatus_;
   std::int32_t requestState_ = 0;
   bool forApprove_ = false;
+  bool lastRequestFailed_ = false;
   std::optional<std::string> splitPermissionNextStep_;
   float rating_ = 0;
   std::int32_t ratingCount_ = 0;
