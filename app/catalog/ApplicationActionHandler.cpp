@@ -121,7 +121,7 @@ void install(const std::shared_ptr<AppVersionModel>& version, const Presenter& p
     return;
   }
   const auto session = CatalogSession::instance();
-  const auto user = session ? session->userModel() : nullptr;
+  const auto user = session ? session->userRights() : nullptr;
   if (!user || !user->versionHasAppDeploying()) {
     directInstall(version, presenter);
     return;
