@@ -267,6 +267,7 @@ struct DemoServer::Impl {
 
   /// Faults and latency come before routing; every answer carries the server version.
   httplib::Server::HandlerResponse beforeRouting(const httplib::Request& req, httplib::Response& res) {
+    if (options.requestObserver) options.requestObserver(req.method + ' ' + req.path);
     if (options.latency.count() > 0) std::this_thread::sleep_for(options.latency);
     std::optional<FaultRule> fault;
     std::string version;

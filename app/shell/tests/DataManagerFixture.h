@@ -10,8 +10,6 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
-#include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,21 +35,21 @@ namespace brenvold::testing {
 inline const std::string kEnrolledDevice = "12000000-0000-4000-8000-000000000001";
 inline const std::string kEnrolledDeviceKey = "demo-device-key-1";
 
-/// "METHOD /path -> status" lines of the server, written from its threads.
-class RequestLog : public std::streambuf {
+/// "METHOD /path" of every request the server received, in the order they arrived.
+class RequestLog {
  public:
+  void add(const std::string& request) {
+    std::lock_guard lock(mutex_);
+    lines_.push_back(request);
+  }
   std::vector<std::string> lines() const {
     std::lock_guard lock(mutex_);
-    std::vector<std::string> out;
-    std::istringstream in(text_);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
+    return lines_;
   }
-  /// The lines whose path begins with one of `prefixes`, without the status.
+  /// The requests whose path begins with one of `paths`.
   std::vector<std::string> requests(const std::vector<std::string>& paths) const {
     std::vector<std::string> out;
-    for (const auto& line : lines()) {
-      const auto request = line.substr(0, line.find(" -> "));
+    for (const auto& request : lines()) {
       const auto path = request.substr(request.find(' ') + 1);
       if (std::any_of(paths.begin(), paths.end(), [&](const auto& p) { return path.rfind(p, 0) == 0; })) out.push_back(request);
     }
@@ -59,26 +57,12 @@ class RequestLog : public std::streambuf {
   }
   std::size_t count(const std::string& request) const {
     const auto all = lines();
-    return std::count_if(all.begin(), all.end(), [&](const auto& line) { return line.rfind(request + " -> ", 0) == 0; });
-  }
-
- protected:
-  std::streamsize xsputn(const char* s, std::streamsize n) override {
-    std::lock_guard lock(mutex_);
-    text_.append(s, static_cast<std::size_t>(n));
-    return n;
-  }
-  int_type overflow(int_type c) override {
-    if (c != traits_type::eof()) {
-      std::lock_guard lock(mutex_);
-      text_.push_back(static_cast<char>(c));
-    }
-    return c;
+    return static_cast<std::size_t>(std::count(all.begin(), all.end(), request));
   }
 
  private:
   mutable std::mutex mutex_;
-  std::string text_;
+  std::vector<std::string> lines_;
 };
 
 /// Counts the answers a login gets.
@@ -145,7 +129,7 @@ class DataManagerTest : public ::testing::Test {
   void startServer(std::chrono::milliseconds latency = std::chrono::milliseconds(0)) {
     std::string error;
     demo::DemoServerOptions options;
-    options.requestLog = &logStream;
+    options.requestObserver = [this](const std::string& request) { log.add(request); };
     options.latency = latency;
     server = std::make_unique<demo::DemoServer>(options, demo::DemoData::load(BRENVOLD_DEMO_DATA_DIR, &error));
     ASSERT_EQ(error, "");
@@ -184,7 +168,6 @@ class DataManagerTest : public ::testing::Test {
 
   std::shared_ptr<platform::ManualClock> clock;
   RequestLog log;
-  std::ostream logStream{&log};
   std::unique_ptr<demo::DemoServer> server;
   std::shared_ptr<platform::security::InMemoryKeychain> keychain =
       std::make_shared<platform::security::InMemoryKeychain>();
