@@ -7,6 +7,7 @@
 #include <string>
 
 #include "FakeCatalogSession.h"
+#include "app/catalog/ApplicationDownloadHandler.h"
 #include "platform/foundation/HTTPCookieStorage.h"
 #include "platform/foundation/RunLoop.h"
 #include "tools/demo-server/DemoServer.h"
@@ -62,6 +63,31 @@ class CatalogLoaderTest : public ::testing::Test {
   /// Pumps the main loop until `done` holds (answers come from the server's threads).
   void pumpUntil(const std::function<bool()>& done) {
     ASSERT_TRUE(platform::RunLoop::main().runUntil(done, platform::Seconds(10)));
+  }
+
+  /// Loads the catalogue with every state listed into the session, as the session holds it.
+  void loadList() {
+    struct Catcher : ApplicationDownloadDelegate {
+      std::shared_ptr<ApplicationListModel> list;
+      void applicationListLoaded(const std::shared_ptr<ApplicationListModel>& l) override { list = l; }
+    };
+    ApplicationDownloadHandler::reset();
+    session->rights->developerOrReviewer = true;
+    auto handler = URLConnectionHandler::handler<ApplicationDownloadHandler>();
+    auto catcher = std::make_shared<Catcher>();
+    ASSERT_TRUE(handler->loadApplicationList(catcher));
+    pumpUntil([&] { return catcher->list != nullptr; });
+    session->list = catcher->list;
+    ApplicationDownloadHandler::reset();
+  }
+  /// The loaded version with the uuid ending in `last3`, or none.
+  std::shared_ptr<AppVersionModel> version(const char* last3) {
+    for (const auto& category : session->list->categories()) {
+      for (const auto& v : category->applications()) {
+        if (v->uuid() == versionUuid(last3)) return v;
+      }
+    }
+    return nullptr;
   }
 
   demo::Json serverState(const char* key) {

@@ -19,6 +19,7 @@ namespace brenvold::catalogtest {
 struct FakeRights : CatalogUserRights {
   bool splitPermissions = false;
   bool developerOrReviewer = false;
+  bool appDeploying = false;
   bool readReview = true;
   bool readDevelopment = true;
   std::set<std::string> assigned;
@@ -36,6 +37,7 @@ struct FakeRights : CatalogUserRights {
   bool isAllowedToReject(const AppVersionModel& v) const override {
     return v.releaseStatus() && rejectStates.count(*v.releaseStatus());
   }
+  bool versionHasAppDeploying() const override { return appDeploying; }
 };
 
 /// A session whose answers are plain fields; installs it as the process's session while alive.
@@ -75,6 +77,16 @@ class FakeCatalogSession : public CatalogSession {
   std::vector<std::shared_ptr<PublicAppModel>> requestedPublicApps() const override { return publicApps; }
   Date currentDate() const override { return now; }
   bool isInstallingApp(const AppVersionModel& v) const override { return installing.count(&v) > 0; }
+  /// "mark" and "unmark" in the order they came.
+  std::vector<std::string> marks;
+  void markInstallingApp(const std::shared_ptr<AppVersionModel>& v, bool on) override {
+    marks.push_back(on ? "mark" : "unmark");
+    if (on) {
+      installing.insert(v.get());
+    } else {
+      installing.erase(v.get());
+    }
+  }
   bool installApp(const std::shared_ptr<AppVersionModel>& v) override {
     installed.push_back(v);
     return true;

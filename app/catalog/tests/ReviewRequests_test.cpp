@@ -22,34 +22,8 @@ struct StepRecorder : LoadReviewWorkflowStepDelegate {
   }
 };
 
-struct Lists : ApplicationDownloadDelegate {
-  std::shared_ptr<ApplicationListModel> list;
-  void applicationListLoaded(const std::shared_ptr<ApplicationListModel>& l) override { list = l; }
-};
-
 class ReviewRequestsTest : public CatalogLoaderTest {
  protected:
-  /// The catalogue with every state listed, as the session holds it.
-  void loadList() {
-    ApplicationDownloadHandler::reset();
-    session->rights->developerOrReviewer = true;
-    auto handler = URLConnectionHandler::handler<ApplicationDownloadHandler>();
-    auto lists = std::make_shared<Lists>();
-    ASSERT_TRUE(handler->loadApplicationList(lists));
-    pumpUntil([&] { return lists->list != nullptr; });
-    session->list = lists->list;
-    ApplicationDownloadHandler::reset();
-  }
-
-  std::shared_ptr<AppVersionModel> version(const char* last3) {
-    for (const auto& category : session->list->categories()) {
-      for (const auto& v : category->applications()) {
-        if (v->uuid() == versionUuid(last3)) return v;
-      }
-    }
-    return nullptr;
-  }
-
   /// Sends the decision and waits until the version is idle again.
   bool decide(const std::shared_ptr<AppVersionModel>& v, bool approve, const std::string& comment) {
     if (!v->requestAction(approve, comment)) return false;
