@@ -54,11 +54,11 @@ inline void fuzzDecoders(std::string_view input) {
   auto wrapper = deserializeWrappedResponseResults<Record>(input);
   if (wrapper) {
     // What decoded writes out and decodes again to the same text.
-    auto text = platform::writeJson(wrapper.value().toJson());
+    auto text = platform::writeJson(platform::encodeJson(wrapper.value()));
     if (text) {
       auto again = deserializeWrappedResponseResults<Record>(std::string_view(*text));
       check(again.ok());
-      check(platform::writeJson(again.value().toJson()) == text);
+      check(platform::writeJson(platform::encodeJson(again.value())) == text);
     }
   }
 
