@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // Decoding an app-list answer (apps with three versions each) from its bytes into records, against
-// parsing the same bytes into a tree alone.
+// parsing the same bytes alone (into a tree, or into simdjson's tape) and against reading the
+// records from the ordered tree.
 //
 // The variants are compared within one run: each round runs every variant once, in an order that
 // rotates from round to round, so that a change in the machine's load falls on all of them alike.
@@ -30,6 +31,7 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include <simdjson.h>
 
 #include "kit/catalog/BrenvoldApp.h"
 #include "kit/core/ResponseDecoding.h"
@@ -119,6 +121,24 @@ const std::vector<Variant>& variants() {
          auto json = platform::parseJson(text);
          benchmark::DoNotOptimize(json);
          return json.ok();
+       }},
+      // The fastest parse there is: simdjson's tape, its parser kept and reused between runs.
+      {"simdjson_dom",
+       [](const std::string& text, std::size_t) {
+         static simdjson::dom::parser parser;
+         auto root = parser.parse(text);
+         benchmark::DoNotOptimize(root);
+         return !root.error() && root.value_unsafe().is_object();
+       }},
+      // The records read from the ordered tree (the road before records were read from the text).
+      {"records_tree",
+       [](const std::string& text, std::size_t count) {
+         auto json = platform::parseJson(text);
+         if (!json) return false;
+         auto wrapper = platform::decodeJson<brenvoldkit::BrenvoldResponseWrapper<brenvoldkit::BrenvoldApp>>(
+             std::move(json).value());
+         benchmark::DoNotOptimize(wrapper);
+         return wrapper && wrapper.value().results && wrapper.value().results->size() == count;
        }},
       {"records",
        [](const std::string& text, std::size_t count) {
@@ -227,6 +247,7 @@ BENCHMARK(BM_AppListDecodeInterleaved)
     ->ArgNames({"apps", "rounds"})
     ->Args({1000, 31})
     ->Args({10000, 15})
+    ->Args({50000, 5})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -13,6 +13,8 @@ namespace brenvoldkit {
 template <class T>
 class Boxed {
  public:
+  using value_type = T;
+
   Boxed() = default;
   Boxed(std::nullopt_t) {}  // NOLINT: implicit like std::optional
   Boxed(T value) : value_(std::make_unique<T>(std::move(value))) {}  // NOLINT

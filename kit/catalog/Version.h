@@ -51,10 +51,27 @@ struct Version {
   /// ("1") for iOS and Android, with the URL as its link.
   static Version webLink(const std::string& displayName, const std::string& url);
 
-  static platform::DecodeResult<Version> fromJson(const platform::Json& json, const std::string& path);
-  platform::Json toJson() const;
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("uuid", r.uuid);
+    f("app", r.app);
+    f("releaseStatus", r.releaseStatus);
+    f("versionName", r.versionName);
+    f("versionCode", r.versionCode);
+    f("link", r.link);
+    f("icon", r.icon);
+    f("screenshots", r.screenshots);
+    f("descriptions", r.descriptions);
+    f("name", r.name);
+    f("platforms", r.platforms);
+    f("keywords", r.keywords);
+    f("changelog", r.changelog);
+  }
 
   bool operator==(const Version&) const;
 };
 
 }  // namespace brenvoldkit
+
+// Coding a version codes the app it may hold.
+#include "kit/catalog/BrenvoldApp.h"  // IWYU pragma: keep

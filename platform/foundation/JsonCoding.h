@@ -21,6 +21,7 @@
 // bodies that list every key) and keeps the order in which members are written.
 
 #include <array>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -180,13 +181,11 @@ Json encodeJson(const T& value) {
   return JsonCoding<T>::encode(value);
 }
 
-/// Parses `text` (an object or array at the top level) and decodes it as T.
+/// Parses `text` (an object or array at the top level) and decodes it as T: the same value or
+/// error as `decodeJson<T>(parseJson(text, options))`, read without the tree where it can be
+/// (JsonViewDecoding.h).
 template <class T>
-DecodeResult<T> decodeJsonText(std::string_view text, JsonParseOptions options = {}) {
-  auto parsed = parseJson(text, options);
-  if (!parsed) return parsed.error();
-  return decodeJson<T>(std::move(parsed).value());
-}
+DecodeResult<T> decodeJsonText(std::string_view text, JsonParseOptions options = {});
 
 namespace json_detail {
 DecodeError typeError(const std::string& path, std::string_view expected, const Json& found);
@@ -382,6 +381,17 @@ struct JsonCoding<std::map<std::int64_t, V>> {
 // ---------------------------------------------------------------------------------------------
 // Records
 
+/// A member that may hold no value: std::optional, or a type like it (a value on the heap) that
+/// names its `value_type`. In records it is coded as an optional field.
+template <class O>
+concept OptionalMember = requires(O& o, const O& c) {
+  typename O::value_type;
+  { c.has_value() } -> std::convertible_to<bool>;
+  o.reset();
+  *c;
+  o = std::declval<typename O::value_type>();
+};
+
 /// Reads the members of one JSON object. The first failure is kept and later reads do nothing,
 /// so a decoder reads every field and then returns `finish(record)`.
 class JsonObjectReader {
@@ -411,15 +421,15 @@ class JsonObjectReader {
   }
 
   /// Missing key or null: absent.
-  template <class T>
-  JsonObjectReader& optional(std::string_view key, std::optional<T>& out) {
+  template <OptionalMember O>
+  JsonObjectReader& optional(std::string_view key, O& out) {
     if (!ok()) return *this;
     const Json* member = find(key);
     if (!member || member->is_null()) {
       out.reset();
       return *this;
     }
-    T value{};
+    typename O::value_type value{};
     read(*member, key, value);
     if (ok()) out = std::move(value);
     return *this;
@@ -463,8 +473,8 @@ class JsonObjectWriter {
     return *this;
   }
   /// Absent values are left out.
-  template <class T>
-  JsonObjectWriter& set(std::string_view key, const std::optional<T>& value) {
+  template <OptionalMember O>
+  JsonObjectWriter& set(std::string_view key, const O& value) {
     if (value) set(key, *value);
     return *this;
   }
@@ -485,3 +495,4 @@ class JsonObjectWriter {
 }  // namespace platform
 
 #include "platform/foundation/JsonRecordCoding.h"  // IWYU pragma: export
+#include "platform/foundation/JsonViewDecoding.h"  // IWYU pragma: export

@@ -8,7 +8,7 @@
 // `JsonCoding` finds the list by itself, so `decodeJson<R>`, `encodeJson(r)` and every list, map
 // or record holding an R code it with no further code. A std::optional member is optional (an
 // absent or null key leaves it without value, whatever the record held before; without value it
-// is left out when writing); any other member is required (a missing key fails; always written).
+// is left out when writing; the same for any other OptionalMember); any other member is required (a missing key fails; always written).
 // Errors name the failing field's path like every other coding.
 //
 // A record that cannot be moved (a shared object) travels as std::shared_ptr<R>: decoding makes a
@@ -33,11 +33,6 @@ struct FieldProbe {
   void operator()(std::string_view, V&) const {}
 };
 
-template <class T>
-struct IsOptional : std::false_type {};
-template <class T>
-struct IsOptional<std::optional<T>> : std::true_type {};
-
 }  // namespace json_detail
 
 template <class T>
@@ -47,7 +42,7 @@ concept FieldListRecord = requires(T& record) { T::fields(record, json_detail::F
 template <FieldListRecord R>
 void readFields(JsonObjectReader& in, R& record) {
   R::fields(record, [&in](std::string_view key, auto& field) {
-    if constexpr (json_detail::IsOptional<std::decay_t<decltype(field)>>::value) {
+    if constexpr (OptionalMember<std::decay_t<decltype(field)>>) {
       in.optional(key, field);
     } else {
       in.required(key, field);

@@ -12,6 +12,7 @@
 #include "kit/core/Filter.h"
 #include "kit/core/JSONEntity.h"
 #include "kit/core/ResponseDecoding.h"
+#include "kit/catalog/BrenvoldApp.h"
 
 namespace brenvoldkit::fuzzing {
 
@@ -20,14 +21,11 @@ struct Record {
   std::optional<std::int64_t> count;
   std::optional<std::vector<FilterType>> kinds;
 
-  static platform::DecodeResult<Record> fromJson(const platform::Json& json, const std::string& path) {
-    Record r;
-    platform::JsonObjectReader reader(json, path);
-    reader.required("name", r.name).optional("count", r.count).optional("kinds", r.kinds);
-    return reader.finish(std::move(r));
-  }
-  platform::Json toJson() const {
-    return platform::JsonObjectWriter().set("name", name).set("count", count).set("kinds", kinds).take();
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("name", r.name);
+    f("count", r.count);
+    f("kinds", r.kinds);
   }
 };
 
@@ -45,7 +43,28 @@ inline void check(bool condition) {
   if (!condition) std::abort();
 }
 
+/// Reading from the text gives what reading from the tree gives: the same value or the same error.
+template <class T>
+void checkSameAsTree(std::string_view input, platform::JsonParseOptions options) {
+  auto fromText = platform::decodeJsonText<T>(input, options);
+  auto parsed = platform::parseJson(input, options);
+  auto fromTree = parsed ? platform::decodeJson<T>(std::move(parsed).value())
+                         : platform::DecodeResult<T>(parsed.error());
+  check(fromText.ok() == fromTree.ok());
+  if (fromText.ok()) {
+    const platform::JsonWriteOptions fragments{.allowFragments = true};
+    check(platform::writeJson(platform::encodeJson(fromText.value()), fragments) ==
+          platform::writeJson(platform::encodeJson(fromTree.value()), fragments));
+  } else {
+    check(fromText.error() == fromTree.error());
+  }
+}
+
 inline void fuzzDecoders(std::string_view input) {
+  checkSameAsTree<BrenvoldResponseWrapper<Record>>(input, {.allowFragments = true});
+  checkSameAsTree<BrenvoldResponseWrapper<BrenvoldApp>>(input, {});
+  checkSameAsTree<platform::Json>(input, {.maxDepth = platform::kLegacyJsonMaxDepth});
+
   (void)deserializeResponseResults<Record>(input);
   (void)deserializeResponseResult<Record>(input);
   (void)deserializeResponseResult<std::string>(input);
@@ -54,11 +73,11 @@ inline void fuzzDecoders(std::string_view input) {
   auto wrapper = deserializeWrappedResponseResults<Record>(input);
   if (wrapper) {
     // What decoded writes out and decodes again to the same text.
-    auto text = platform::writeJson(wrapper.value().toJson());
+    auto text = platform::writeJson(platform::encodeJson(wrapper.value()));
     if (text) {
       auto again = deserializeWrappedResponseResults<Record>(std::string_view(*text));
       check(again.ok());
-      check(platform::writeJson(again.value().toJson()) == text);
+      check(platform::writeJson(platform::encodeJson(again.value())) == text);
     }
   }
 

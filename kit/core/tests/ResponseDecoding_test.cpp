@@ -107,7 +107,7 @@ TEST(ResponseDecodingTest, EnvelopeWritesPresentMembersInOrder) {
   w.total = 1;
   w.results = std::vector<NamedRecord>{{"a"}};
   w.errors = std::map<std::int64_t, std::optional<std::string>>{{3222, std::nullopt}};
-  EXPECT_EQ(platform::writeJson(w.toJson()), R"({"total":1,"results":[{"name":"a"}],"errors":{"3222":null}})");
+  EXPECT_EQ(platform::writeJson(platform::encodeJson(w)), R"({"total":1,"results":[{"name":"a"}],"errors":{"3222":null}})");
 }
 
 struct Entity final : JSONEntity {

@@ -1,0 +1,235 @@
+// SPDX-License-Identifier: Apache-2.0
+// Reading records straight from the text must give what reading them from the tree gives: the same
+// values, or else a refusal, after which the tree's road gives the same error as before.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/JsonCoding.h"
+
+namespace platform {
+
+enum class ViewKind { app, book, other };
+enum class ViewStrictKind { one, two };
+
+template <>
+struct RawEnumTable<ViewKind> {
+  static constexpr std::array cases{std::pair{ViewKind::app, std::string_view{"APP"}},
+                                    std::pair{ViewKind::book, std::string_view{"BOOK"}},
+                                    std::pair{ViewKind::other, std::string_view{"OTHER"}}};
+  static constexpr ViewKind fallback = ViewKind::other;
+};
+template <>
+struct RawEnumTable<ViewStrictKind> {
+  static constexpr std::array cases{std::pair{ViewStrictKind::one, std::string_view{"ONE"}},
+                                    std::pair{ViewStrictKind::two, std::string_view{"TWO"}}};
+};
+
+namespace {
+
+// Reads itself from a tree: the view hands it its value's tree.
+struct ViewOwnCoding {
+  std::string text;
+  static DecodeResult<ViewOwnCoding> fromJson(const Json& json, const std::string& path) {
+    ViewOwnCoding out;
+    JsonObjectReader in(json, path);
+    in.required("t", out.text);
+    return in.finish(std::move(out));
+  }
+  Json toJson() const { return JsonObjectWriter().set("t", text).take(); }
+};
+
+struct ViewIcon {
+  std::string link;
+  std::optional<std::int64_t> size;
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("link", r.link);
+    f("size", r.size);
+  }
+};
+
+struct ViewRecord {
+  std::string uuid;
+  std::int64_t code = 0;
+  std::optional<int> small;
+  std::optional<double> ratio;
+  std::optional<bool> flag = true;  // a default the reading must not keep when the key is absent
+  ViewKind kind = ViewKind::app;
+  std::optional<ViewStrictKind> strict;
+  std::optional<std::vector<std::string>> tags;
+  std::optional<std::map<std::string, std::string>> names;
+  std::optional<std::map<std::int64_t, std::optional<std::string>>> errors;
+  std::optional<ViewIcon> icon;
+  std::optional<std::vector<std::shared_ptr<ViewIcon>>> shots;
+  std::optional<Date> created;
+  std::optional<Json> extra;
+  std::optional<ViewOwnCoding> own;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("uuid", r.uuid);
+    f("code", r.code);
+    f("small", r.small);
+    f("ratio", r.ratio);
+    f("flag", r.flag);
+    f("kind", r.kind);
+    f("strict", r.strict);
+    f("tags", r.tags);
+    f("names", r.names);
+    f("errors", r.errors);
+    f("icon", r.icon);
+    f("shots", r.shots);
+    f("created", r.created);
+    f("extra", r.extra);
+    f("own", r.own);
+  }
+};
+
+using Records = std::vector<ViewRecord>;
+
+/// The tree's road, as decoding was before.
+template <class T>
+DecodeResult<T> throughTree(std::string_view text, JsonParseOptions options = {}) {
+  auto parsed = parseJson(text, options);
+  if (!parsed) return parsed.error();
+  return decodeJson<T>(std::move(parsed).value());
+}
+
+/// Whether the view's road took the text by itself (without falling back to the tree).
+template <class T>
+bool viewTakes(std::string_view text, JsonParseOptions options = {}) {
+  bool taken = false;
+  withJsonView(text, options, [&](const JsonView& root) {
+    T value{};
+    taken = json_detail::readView(root, value);
+  });
+  return taken;
+}
+
+template <class T>
+std::string outcome(const DecodeResult<T>& result) {
+  if (!result) return "error " + result.error().description();
+  return "value " + writeJson(encodeJson(result.value()), {.allowFragments = true}).value_or("<unwritable>");
+}
+
+struct Case {
+  const char* text;
+  bool viewTakesIt;  // false: the view refuses and the tree decides (value or error)
+};
+
+}  // namespace
+
+TEST(JsonViewDecodingTest, GivesTheTreesValueOrLeavesTheTextToIt) {
+  const Case cases[] = {
+      // Everything present, in another order than the field list, with unknown keys between.
+      {R"([{"code":7,"uuid":"u1","x":{"deep":[1,2,{"y":null}]},"small":-3,"ratio":1.25,"flag":false,
+           "kind":"BOOK","strict":"TWO","tags":["a","b"],"names":{"de":"Ä","en":"A"},
+           "errors":{"3222":null,"-1":"x"},"icon":{"link":"/r/1","size":20480},
+           "shots":[{"link":"/s/1"}],"created":1700000000000000,"extra":{"k":[true,null]},"own":{"t":"z"}}])",
+       true},
+      // Absent and null optionals; the absent flag drops its default.
+      {R"([{"uuid":"u2","code":0,"kind":"APP","tags":null,"icon":null}])", true},
+      {R"([{"uuid":"","code":0,"kind":"APP","tags":[],"names":{}}])", true},
+      // Whole numbers: 1.0 counts; INT64_MAX, INT64_MIN and 2^53+1 exact.
+      {R"([{"uuid":"n","code":1.0,"kind":"APP"}])", true},
+      {R"([{"uuid":"n","code":9223372036854775807,"kind":"APP"}])", true},
+      {R"([{"uuid":"n","code":-9223372036854775808,"kind":"APP"}])", true},
+      {R"([{"uuid":"n","code":9007199254740993,"kind":"APP"}])", true},
+      {R"([{"uuid":"n","code":1e3,"kind":"APP","ratio":-0,"small":2147483647}])", true},
+      // Catch-all enumeration: other text, null and numbers are its catch-all.
+      {R"([{"uuid":"e","code":1,"kind":"MOVIE"},{"uuid":"e","code":1,"kind":null},{"uuid":"e","code":1,"kind":5}])",
+       true},
+      {"\xEF\xBB\xBF" R"([{"uuid":"bom","code":1,"kind":"APP"}])", true},
+      {R"([{"uuid":"\ud83d\ude00 \u00e9 \n","code":1,"kind":"APP"}])", false},  // escaped surrogates: the tree checks them
+      // Failures: the view refuses, the tree names the field.
+      {R"([{"uuid":"f","code":1.5,"kind":"APP"}])", false},
+      {R"([{"uuid":"f","code":9223372036854775808,"kind":"APP"}])", false},
+      {R"([{"uuid":"f","code":123456789012345678901234567890,"kind":"APP"}])", false},
+      {R"([{"uuid":"f","code":true,"kind":"APP"}])", false},
+      {R"([{"uuid":"f","code":1,"kind":"APP","ratio":true}])", false},
+      {R"([{"uuid":"f","code":1,"kind":"APP","small":2147483648}])", false},
+      {R"([{"uuid":"f","kind":"APP"}])", false},
+      {R"([{"uuid":null,"code":1,"kind":"APP"}])", false},
+      {R"([{"uuid":"f","code":1}])", false},
+      {R"([{"uuid":"f","code":1,"kind":"APP","strict":"THREE"}])", false},
+      {R"([{"uuid":"f","code":1,"kind":"APP","errors":{"x1":null}}])", false},
+      {R"([{"uuid":"f","code":1,"kind":"APP","icon":{"size":1}}])", false},
+      {R"([{"uuid":"f","code":1,"kind":"APP","shots":[null]}])", false},
+      {R"([{"uuid":"f","code":1,"kind":"APP","own":{"t":1}}])", false},
+      {R"([{"uuid":"f","code":1,"kind":"APP","created":"yesterday"}])", false},
+      {R"([{"uuid":"f","code":1,"kind":"APP"},7])", false},
+      // A repeated key: the tree keeps the last value, so the view leaves it to the tree.
+      {R"([{"uuid":"a","uuid":"b","code":1,"kind":"APP"}])", false},
+      {R"([{"uuid":"a","code":1.5,"code":2,"kind":"APP"}])", false},
+      {R"([{"uuid":"a","code":1,"kind":"APP","names":{"k":1,"k":"v"}}])", false},
+      // Not JSON, or JSON the tree's parser refuses.
+      {R"([{"uuid":"x","code":1,"kind":"APP"}] x)", false},
+      {R"([{"uuid":"x","code":1,"kind":"APP",}])", false},
+      {R"([{"uuid":"x","code":01,"kind":"APP"}])", false},
+      {R"([{"uuid":"x","code":1e400,"kind":"APP"}])", false},
+      {R"([{"uuid":"\ud800","code":1,"kind":"APP"}])", false},
+      {R"([{"uuid":"\udc00","code":1,"kind":"APP"}])", false},
+      {R"([{"uuid":"\xC3\x28","code":1,"kind":"APP"}])", false},
+      {R"([{"uuid":"tab	in text","code":1,"kind":"APP"}])", false},
+      {"", false},
+      {"[]", true},
+      {"{}", false},
+  };
+  for (const auto& c : cases) {
+    const std::string_view text(c.text);
+    SCOPED_TRACE(text);
+    EXPECT_EQ(viewTakes<Records>(text), c.viewTakesIt);
+    EXPECT_EQ(outcome(decodeJsonText<Records>(text)), outcome(throughTree<Records>(text)));
+  }
+}
+
+TEST(JsonViewDecodingTest, NulBytesDepthAndFragmentsAreRefusedAsTheTreeRefusesThem) {
+  using namespace std::string_literals;
+  for (const std::string& text : {R"(["a)"s + '\0' + R"(b"])", R"(["ab"])"s + '\0', "\0"s}) {
+    EXPECT_FALSE(viewTakes<std::vector<std::string>>(text));
+    EXPECT_EQ(outcome(decodeJsonText<std::vector<std::string>>(text)),
+              outcome(throughTree<std::vector<std::string>>(text)));
+  }
+
+  const auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  for (std::size_t limit : {std::size_t{4}, kLegacyJsonMaxDepth, kDefaultJsonMaxDepth}) {
+    for (std::size_t depth : {limit - 1, limit, limit + 1, limit + 2}) {
+      SCOPED_TRACE(std::to_string(limit) + " / " + std::to_string(depth));
+      const JsonParseOptions options{.maxDepth = limit};
+      const auto text = nested(depth);
+      EXPECT_EQ(outcome(decodeJsonText<Json>(text, options)), outcome(throughTree<Json>(text, options)));
+      if (depth > limit) EXPECT_FALSE(viewTakes<Json>(text, options));
+    }
+  }
+
+  for (const char* text : {"5", "\"text\"", "null", "true", "-0", "1.5e3"}) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(viewTakes<Json>(text));
+    EXPECT_EQ(outcome(decodeJsonText<Json>(text)), outcome(throughTree<Json>(text)));
+    const JsonParseOptions fragments{.allowFragments = true};
+    EXPECT_TRUE(viewTakes<Json>(text, fragments));
+    EXPECT_EQ(outcome(decodeJsonText<Json>(text, fragments)), outcome(throughTree<Json>(text, fragments)));
+  }
+}
+
+TEST(JsonViewDecodingTest, ANestedDecodingOnTheSameThreadTakesTheTreesRoad) {
+  // A coding that decodes another text while the view is in use must not disturb the outer parse.
+  std::optional<std::vector<std::string>> inner;
+  bool outerTaken = withJsonView(R"(["outer"])", {}, [&](const JsonView& root) {
+    inner = decodeJsonText<std::vector<std::string>>(R"(["inner"])").value();
+    std::vector<std::string> outer;
+    ASSERT_TRUE(json_detail::readView(root, outer));
+    EXPECT_EQ(outer, std::vector<std::string>{"outer"});
+  });
+  EXPECT_TRUE(outerTaken);
+  EXPECT_EQ(inner, std::vector<std::string>{"inner"});
+}
+
+}  // namespace platform
