@@ -29,6 +29,8 @@ class CatalogUserRights {
   virtual bool isAssignedTo(const AppVersionModel& version) const = 0;
   virtual bool isAllowedToApprove(const AppVersionModel& version) const = 0;
   virtual bool isAllowedToReject(const AppVersionModel& version) const = 0;
+  /// Whether the server installs through app deployments.
+  virtual bool versionHasAppDeploying() const { return false; }
 };
 
 /// How the device's installed apps know a catalogue version.
@@ -59,7 +61,7 @@ class CatalogSession {
   // Session coordinator (server URL, request preparation, time-out and the response check are the
   // older client's session, `olderClientSession()`)
   /// The signed-in user's rights, or none before login and after logout.
-  virtual std::shared_ptr<const CatalogUserRights> userModel() const = 0;
+  virtual std::shared_ptr<const CatalogUserRights> userRights() const = 0;
   /// The server settings' `useCategories` (false without settings).
   virtual bool useCategories() const = 0;
   virtual std::shared_ptr<ReviewWorkflowModel> reviewWorkflowModel() const = 0;
@@ -67,11 +69,17 @@ class CatalogSession {
   virtual std::vector<std::shared_ptr<PublicAppModel>> requestedPublicApps() const = 0;
   virtual Date currentDate() const = 0;
   virtual bool isInstallingApp(const AppVersionModel& version) const = 0;
+  /// Adds the version to (true) or removes it from (false) the apps being installed.
+  virtual void markInstallingApp(const std::shared_ptr<AppVersionModel>& version, bool installing) {
+    (void)version;
+    (void)installing;
+  }
   /// Queues a native install through the install manifest; false with nothing done otherwise.
   virtual bool installApp(const std::shared_ptr<AppVersionModel>& version) = 0;
   virtual void installApplications(const std::vector<std::shared_ptr<AppVersionModel>>& versions) = 0;
   virtual std::optional<std::string> localizedErrorMessageForCode(const std::string& code) const = 0;
-  virtual void reloadAppsAndInstalledApps() = 0;
+  /// False while a load runs.
+  virtual bool reloadAppsAndInstalledApps() = 0;
   /// The branding configuration's choice to offer "add to home screen" before "open".
   virtual bool webLinkAddToHomeScreenAsDefault() const = 0;
 
