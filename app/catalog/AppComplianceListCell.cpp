@@ -3,6 +3,7 @@
 
 #include "app/catalog/AppVersionModel.h"
 #include "app/catalog/CatalogImages.h"
+#include "app/shell/ImageLoader.h"
 #include "app/catalog/ComplianceViolationsModel.h"
 #include "app/catalog/PublicAppModel.h"
 #include "app/shell/StringHelpers.h"
@@ -84,7 +85,7 @@ void AppComplianceListCell::setAppComplianceViolation(std::shared_ptr<AppComplia
   if (!iconUrl_ && application_) iconUrl_ = application_->iconUrl();
   ImagePtr icon;
   if (iconUrl_ && !iconUrl_->empty()) {
-    icon = loadCatalogImage(*iconUrl_, std::dynamic_pointer_cast<AppComplianceListCell>(shared_from_this()));
+    icon = ImageLoader::instance().loadImageWithURL(*iconUrl_, this);
   }
   showIcon(icon);
   textLabel()->setText(app_->title);

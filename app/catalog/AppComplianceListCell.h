@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/catalog/CatalogImageSource.h"
+#include "app/shell/LoadNotificationTarget.h"
 #include "app/catalog/SelectAppActionButton.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/ActivityIndicatorView.h"
@@ -19,7 +19,7 @@ class AppVersionModel;
 /// A required or forbidden app in the compliance lists. A required app offers "Store" (its page
 /// in the public store) or "Install" (the catalogue's native install); a forbidden app offers
 /// nothing. Main thread only.
-class AppComplianceListCell : public platform::ui::TableViewCell, public ImageLoadTarget {
+class AppComplianceListCell : public platform::ui::TableViewCell, public LoadNotificationTarget {
  public:
   /// The public store's web address of an app: "https://HOST/app/id<externalId>?mt=8".
   static constexpr const char* kPublicStoreHost = "store.example.org";

@@ -4,6 +4,7 @@
 #include "app/catalog/AppComplianceListViewController.h"
 #include "app/catalog/CatalogImages.h"
 #include "app/catalog/ComplianceViolationsModel.h"
+#include "app/shell/DataManager.h"
 #include "app/shell/StringHelpers.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
@@ -76,7 +77,7 @@ void AppComplianceViewController::viewWillAppear(bool animated) {
   ViewController::viewWillAppear(animated);
   std::weak_ptr<AppComplianceViewController> weak = std::static_pointer_cast<AppComplianceViewController>(shared_from_this());
   changeObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
-      ComplianceViolationsModel::kChangedNotification, nullptr, [weak](const platform::Notification&) {
+      DataManager::kComplianceViolationsChangedNotification, nullptr, [weak](const platform::Notification&) {
         if (auto self = weak.lock()) self->onComplianceViolationsChanged();
       });
 }

@@ -2,6 +2,7 @@
 #include "app/catalog/AppIconView.h"
 
 #include "app/catalog/CatalogImages.h"
+#include "app/shell/ImageLoader.h"
 
 namespace brenvold {
 
@@ -35,7 +36,7 @@ void AppIconView::loadIconForUrl(const std::string& urlOrName, const std::option
   appUrl_ = urlOrName;
   ImagePtr image;
   if (urlOrName.starts_with("http")) {
-    image = loadCatalogImage(urlOrName, std::dynamic_pointer_cast<AppIconView>(shared_from_this()));
+    image = ImageLoader::instance().loadImageWithURL(urlOrName, this);
     iconButton_->setBackgroundColor(Color::white(224 / 255.0));
     imageView_->setImage(catalogImageNamed("AppIconShadow.png"));
     imgView_->setMask(maskView_);

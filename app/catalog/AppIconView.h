@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/catalog/CatalogImageSource.h"
+#include "app/shell/LoadNotificationTarget.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -14,7 +14,7 @@ namespace brenvold {
 
 /// An app icon with its caption: a remote icon (rounded, on a shadow) or a picture of the
 /// application's resources (plain). Main thread only.
-class AppIconView : public platform::ui::View, public ImageLoadTarget {
+class AppIconView : public platform::ui::View, public LoadNotificationTarget {
  public:
   explicit AppIconView(platform::ui::Rect frame = {});
 

@@ -16,7 +16,7 @@ platform::ui::ImagePtr catalogImageNamed(const std::string& name) {
 platform::ui::ImagePtr titleBarImageNamed(const std::string& name) {
   auto image = catalogImageNamed(name);
   const auto session = CatalogSession::instance();
-  const auto configuration = session ? session->configuration() : nullptr;
+  const auto configuration = session ? session->brandingConfiguration() : nullptr;
   if (!configuration) return image;
   return image->withTintColor(configuration->isLightTheme() ? configuration->tintColor() : configuration->titleColor());
 }

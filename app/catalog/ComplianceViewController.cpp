@@ -6,6 +6,7 @@
 #include "app/catalog/CatalogSession.h"
 #include "app/catalog/ComplianceContainerViewController.h"
 #include "app/catalog/ComplianceViolationsModel.h"
+#include "app/shell/DataManager.h"
 #include "app/shell/StringHelpers.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Device.h"
@@ -140,7 +141,7 @@ void ComplianceViewController::viewWillAppear(bool animated) {
   if (cached) reloadContent(cached);
   std::weak_ptr<ComplianceViewController> weak = std::static_pointer_cast<ComplianceViewController>(shared_from_this());
   changeObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
-      ComplianceViolationsModel::kChangedNotification, nullptr, [weak](const platform::Notification&) {
+      DataManager::kComplianceViolationsChangedNotification, nullptr, [weak](const platform::Notification&) {
         if (auto self = weak.lock()) self->onComplianceViolationsChanged();
       });
 }

@@ -57,9 +57,6 @@ struct ComplianceViolationModel {
 };
 
 struct ComplianceViolationsModel {
-  /// Posted (no sender) whenever the session drops its cached violations.
-  static constexpr const char* kChangedNotification = "ComplianceViolationsChangedNotification";
-
   /// From the array of violation objects.
   static std::shared_ptr<ComplianceViolationsModel> initWithJson(const nlohmann::json& violations);
 

@@ -6,6 +6,7 @@
 
 #include "app/catalog/AppVersionModel.h"
 #include "app/catalog/CatalogImages.h"
+#include "app/shell/ImageLoader.h"
 #include "app/catalog/PublicAppModel.h"
 #include "app/shell/StringHelpers.h"
 #include "platform/foundation/DateFormatter.h"
@@ -129,7 +130,7 @@ void SelectAppTableCell::setApplication(std::shared_ptr<AppVersionModel> applica
   iconUrl_ = version.iconUrl();
   ImagePtr icon;
   if (iconUrl_ && !iconUrl_->empty()) {
-    icon = loadCatalogImage(*iconUrl_, std::dynamic_pointer_cast<SelectAppTableCell>(shared_from_this()));
+    icon = ImageLoader::instance().loadImageWithURL(*iconUrl_, this);
   }
   showIcon(icon);
 

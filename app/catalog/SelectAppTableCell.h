@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "app/catalog/CatalogImageSource.h"
+#include "app/shell/LoadNotificationTarget.h"
 #include "app/catalog/SelectAppActionButton.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/ActivityIndicatorView.h"
@@ -20,7 +20,7 @@ class AppVersionModel;
 
 /// One app version in a list row: icon, name, version (or price), category (or developer) and the
 /// action button. Follows the version's action changes while it shows it. Main thread only.
-class SelectAppTableCell : public platform::ui::TableViewCell, public ImageLoadTarget {
+class SelectAppTableCell : public platform::ui::TableViewCell, public LoadNotificationTarget {
  public:
   using Point = platform::ui::Point;
   /// What the action button does when the version offers actions (the list's operation).

@@ -12,6 +12,7 @@
 #include "app/catalog/CatalogSession.h"
 #include "app/catalog/ComplianceViolationsModel.h"
 #include "app/config/Configuration.h"
+#include "app/shell/DataManager.h"
 #include "app/shell/DeviceRefreshHandler.h"
 #include "app/catalog/ReviewWorkflowModel.h"
 #include "app/shell/tests/OlderClientTestSupport.h"
@@ -127,7 +128,7 @@ class FakeCatalogSession : public CatalogSession {
     opened.push_back(url);
     return opening.count(url) > 0;
   }
-  std::shared_ptr<const Configuration> configuration() const override { return branding; }
+  std::shared_ptr<const Configuration> brandingConfiguration() const override { return branding; }
   std::shared_ptr<ComplianceViolationsModel> loadComplianceViolations(ComplianceCallback callback) override {
     if (complianceCache) return complianceCache;
     ++complianceLoads;
@@ -140,7 +141,7 @@ class FakeCatalogSession : public CatalogSession {
   }
   void resetComplianceViolations() override {
     complianceCache = nullptr;
-    platform::NotificationCenter::defaultCenter().post(ComplianceViolationsModel::kChangedNotification);
+    platform::NotificationCenter::defaultCenter().post(DataManager::kComplianceViolationsChangedNotification);
   }
   void deviceRefresh() override {
     ++deviceRefreshes;
