@@ -22,7 +22,7 @@ class AppVersionModel;
 class AppComplianceListCell : public platform::ui::TableViewCell, public LoadNotificationTarget {
  public:
   /// The public store's web address of an app: "https://HOST/app/id<externalId>?mt=8".
-  static constexpr const char* kPublicStoreHost = "store.example.org";
+  static constexpr const char* kPublicStoreHost = "store.example";
   static std::string publicStoreUrl(const std::string& externalId);
 
   explicit AppComplianceListCell(std::string reuseIdentifier = "Cell");
