@@ -17,6 +17,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/testing/FakeLocalAuthenticationContext.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/ViewController.h"
 
