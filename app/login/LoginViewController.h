@@ -27,7 +27,8 @@ class LoginViewController : public platform::ui::ViewController,
  public:
   /// The storyboard whose initial scene is this screen.
   static constexpr const char* kStoryboardName = "Login";
-  /// Registers the "Login" storyboard (initial scene and scene "LoginViewController").
+  /// Registers the "Login" storyboard (initial scene and scene "LoginViewController") with the
+  /// screen's segues to the terms screen and the data-collection notice.
   static void registerStoryboard();
 
   /// Uses the process's login services (`loginServices()`) unless others are given.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/login/OpenIDConnectViewController.h"
+#include "app/login/WebEAMViewController.h"
 #include "app/login/tests/LoginTestSupport.h"
 #include "platform/ui/Window.h"
 
@@ -11,26 +13,12 @@ namespace {
 
 using platform::ui::Storyboard;
 
-class WebLoginStub : public platform::ui::ViewController, public ServerSingleSignOnScreen {
- public:
-  std::optional<SingleSignOnConfiguration> config;
-  std::optional<std::string> serverUrl;
-  void setConfig(const SingleSignOnConfiguration& given) override { config = given; }
-  void setServerUrl(const std::string& given) override { serverUrl = given; }
-};
-
-class AccessManagementStub : public platform::ui::ViewController, public SingleSignOnScreen {
- public:
-  std::optional<SingleSignOnConfiguration> config;
-  void setConfig(const SingleSignOnConfiguration& given) override { config = given; }
-};
-
 class SingleSignOnRequestTest : public LoginTest {
  protected:
   SingleSignOnRequestTest() {
     Storyboard::registerScene("OpenIDConnect", "OpenIDConnectViewController",
-                              [] { return std::make_shared<WebLoginStub>(); });
-    Storyboard::registerScene("WebEAM", "WebEAMViewController", [] { return std::make_shared<AccessManagementStub>(); });
+                              [] { return std::make_shared<OpenIDConnectViewController>(); });
+    Storyboard::registerScene("WebEAM", "WebEAMViewController", [] { return std::make_shared<WebEAMViewController>(); });
     window->setRootViewController(sender);
     window->makeKeyAndVisible();
   }
@@ -48,7 +36,7 @@ class SingleSignOnRequestTest : public LoginTest {
 TEST_F(SingleSignOnRequestTest, EveryTypeButAccessManagementOpensTheServerWebLogin) {
   for (auto type : {std::optional(SingleSignOnType::saml2), std::optional(SingleSignOnType::openIDConnect),
                     std::optional(SingleSignOnType::unknown), std::optional<SingleSignOnType>()}) {
-    auto screen = std::dynamic_pointer_cast<WebLoginStub>(request(type).instantiate());
+    auto screen = std::dynamic_pointer_cast<OpenIDConnectViewController>(request(type).instantiate());
     ASSERT_TRUE(screen);
     EXPECT_EQ(screen->serverUrl, "https://mdm.test");
     ASSERT_TRUE(screen->config);
@@ -57,7 +45,7 @@ TEST_F(SingleSignOnRequestTest, EveryTypeButAccessManagementOpensTheServerWebLog
 }
 
 TEST_F(SingleSignOnRequestTest, AccessManagementGetsTheConfigurationOnly) {
-  auto screen = std::dynamic_pointer_cast<AccessManagementStub>(request(SingleSignOnType::webEAM).instantiate());
+  auto screen = std::dynamic_pointer_cast<WebEAMViewController>(request(SingleSignOnType::webEAM).instantiate());
   ASSERT_TRUE(screen);
   EXPECT_EQ(screen->config->type, SingleSignOnType::webEAM);
 }
@@ -65,13 +53,13 @@ TEST_F(SingleSignOnRequestTest, AccessManagementGetsTheConfigurationOnly) {
 TEST_F(SingleSignOnRequestTest, PresentShowsAPageSheetOverTheSender) {
   request(SingleSignOnType::saml2).present();
   auto shown = sender->presentedViewController();
-  ASSERT_TRUE(std::dynamic_pointer_cast<WebLoginStub>(shown));
+  ASSERT_TRUE(std::dynamic_pointer_cast<OpenIDConnectViewController>(shown));
   EXPECT_EQ(shown->modalPresentationStyle(), platform::ui::ModalPresentationStyle::pageSheet);
 }
 
 TEST_F(SingleSignOnRequestTest, MissingScreenEndsThePendingLoginWithConnectionFailed) {
   Storyboard::resetForTesting();
-  Storyboard::registerScene("WebEAM", "WebEAMViewController", [] { return std::make_shared<WebLoginStub>(); });
+  Storyboard::registerScene("WebEAM", "WebEAMViewController", [] { return std::make_shared<OpenIDConnectViewController>(); });
   session->presentRequests = true;
   auto wrapper = std::make_shared<LoginHandlerWrapper>(session);
   for (auto type : {SingleSignOnType::openIDConnect, SingleSignOnType::webEAM}) {  // none, and one of the wrong kind
