@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/login/LoginHandlerWrapper.h"
 
-#include "app/login/LoginSession.h"
+#include "app/login/LoginCoordinator.h"
+#include "app/login/ShowTermsViewController.h"
 #include "app/login/SingleSignOnRequest.h"
 #include "app/shell/StringHelpers.h"
 #include "app/shell/URLConnection.h"
@@ -9,7 +10,7 @@
 
 namespace brenvold {
 
-LoginHandlerWrapper::LoginHandlerWrapper(std::shared_ptr<LoginSession> session) : session_(std::move(session)) {}
+LoginHandlerWrapper::LoginHandlerWrapper(std::shared_ptr<LoginCoordinator> session) : session_(std::move(session)) {}
 
 void LoginHandlerWrapper::loginWithUser(const std::string& user, const std::string& password,
                                         const std::string& serverUrl, LoginHandler handler) {
@@ -89,10 +90,10 @@ void LoginHandlerWrapper::loginFailed(const std::optional<Failure>& failure) {
       auto delegate = delegate_.lock();
       if (!delegate) return finish(LoginError::termNotAccepted(term));
       std::weak_ptr<LoginHandlerWrapper> weak = weak_from_this();
-      ShowTermsInput input;
+      ShowTermsViewController::Input input;
       input.term = term;
-      input.onFinished = [weak, term](platform::Result<bool, platform::ErrorPtr> result) {
-        if (auto self = weak.lock()) self->termsFinished(term, result);
+      input.onFinished = [weak, term](bool accepted) {
+        if (auto self = weak.lock()) self->termsFinished(term, accepted);
       };
       delegate->performSegue(kTermsSegue, std::any(std::move(input)));
       return;
@@ -104,10 +105,9 @@ void LoginHandlerWrapper::loginFailed(const std::optional<Failure>& failure) {
   finish(platform::ErrorPtr(std::make_shared<UnknownError>()));
 }
 
-void LoginHandlerWrapper::termsFinished(const brenvoldkit::Term& term,
-                                        const platform::Result<bool, platform::ErrorPtr>& result) {
+void LoginHandlerWrapper::termsFinished(const brenvoldkit::Term& term, bool accepted) {
   if (!pending_) return;
-  if (!result.ok() || !result.value()) return finish(LoginError::termNotAccepted(term));
+  if (!accepted) return finish(LoginError::termNotAccepted(term));
   pending_->acceptedTerm = term;
   auto perform = pending_->performLogin;
   auto keep = shared_from_this();

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "app/login/LoginError.h"
-#include "app/login/ShowTermsInput.h"
 #include "app/shell/LoginHandler.h"
 #include "kit/accounts/Term.h"
 #include "platform/foundation/Data.h"
@@ -17,7 +16,7 @@
 
 namespace brenvold {
 
-class LoginSession;
+class LoginCoordinator;
 class SingleSignOnRequest;
 
 /// The login screen as the wrapper needs it: it performs segues.
@@ -54,7 +53,7 @@ class LoginHandlerWrapper : public LoginHandlerDelegate, public std::enable_shar
     std::optional<platform::NetworkError> error;
   };
 
-  explicit LoginHandlerWrapper(std::shared_ptr<LoginSession> session);
+  explicit LoginHandlerWrapper(std::shared_ptr<LoginCoordinator> session);
 
   // The logins of the login steps: each replaces the pending login (its handler is not called).
   void loginWithUser(const std::string& user, const std::string& password, const std::string& serverUrl,
@@ -71,15 +70,15 @@ class LoginHandlerWrapper : public LoginHandlerDelegate, public std::enable_shar
   std::shared_ptr<LoginHandlerWrapperDelegate> delegate() const { return delegate_.lock(); }
   void setDelegate(std::weak_ptr<LoginHandlerWrapperDelegate> delegate) { delegate_ = std::move(delegate); }
   const std::optional<PendingLogin>& pending() const { return pending_; }
-  const std::shared_ptr<LoginSession>& session() const { return session_; }
+  const std::shared_ptr<LoginCoordinator>& session() const { return session_; }
 
  private:
   void start(PendingLogin pending);
   void finish(LoginResult result);
-  void termsFinished(const brenvoldkit::Term& term, const platform::Result<bool, platform::ErrorPtr>& result);
+  void termsFinished(const brenvoldkit::Term& term, bool accepted);
 
   std::optional<PendingLogin> pending_;
-  std::shared_ptr<LoginSession> session_;
+  std::shared_ptr<LoginCoordinator> session_;
   std::weak_ptr<LoginHandlerWrapperDelegate> delegate_;
 };
 

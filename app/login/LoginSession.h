@@ -1,86 +1,47 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
+#include <vector>
 
-#include "kit/accounts/CustomLoginSettings.h"
+#include "platform/foundation/HTTPCookie.h"
+
+namespace brenvoldkit {
+class BrenvoldApi;
+}
 
 namespace brenvold {
 
 class Configuration;
-class LoginHandlerDelegate;
-class SingleSignOnRequest;
 
-/// What the login steps use of the session: the coordinator's logins and password keeping, the
-/// newer session's device and authorization state, the custom login settings and the keychain.
-/// The application's implementation forwards to the process's singletons; tests use a fake.
-/// Main thread only; every completion runs on the main queue.
-class LoginSession {
- public:
-  using Text = std::optional<std::string>;
-  virtual ~LoginSession() = default;
+/// What the web logins, the invitation, the terms screen and the data-collection notice ask of the
+/// session coordinator. The coordinator fills the slots in when it is made; tests fill in what they
+/// watch. An empty slot reads as "no session": nothing is asked and nothing happens.
+struct LoginSession {
+  std::function<std::shared_ptr<Configuration>()> configuration;
+  std::function<std::shared_ptr<brenvoldkit::BrenvoldApi>()> brenvoldApi;
+  /// A web login ended on the server: continue the pending login with the server text and the
+  /// server's cookies.
+  std::function<void(const std::string& server, const std::vector<platform::HTTPCookie>& cookies)>
+      singleSignOnLoginSucceeded;
+  /// The user left a web login: the pending login fails (its delegate hears the failure once).
+  std::function<void()> singleSignOnLoginCancelled;
+  std::function<void(bool)> setUserHasLoggedOut;
+  /// Never empty when set.
+  std::function<std::string()> loginErrorMessage;
+  std::function<void(const std::string& password, const std::string& user, const std::string& server)> savePassword;
+  /// Rebuilds the login screen as the root of the navigation.
+  std::function<void(bool animated)> reloadControllerAnimated;
+  /// The logout notification's name.
+  static constexpr const char* kLogoutNotification = "BrenvoldLogout";
 
-  // Session coordinator.
-  /// The branding configuration; nullptr without one.
-  virtual std::shared_ptr<Configuration> configuration() const = 0;
-  virtual bool userHasLoggedOut() const = 0;
-  /// Each login answers false when the coordinator refuses to start it (one is already running);
-  /// then the delegate hears nothing of it.
-  virtual bool loginWithUser(const std::string& user, const std::string& password, const std::string& serverUrl,
-                             std::weak_ptr<LoginHandlerDelegate> delegate, const Text& termsType,
-                             std::optional<std::int64_t> termsVersion) = 0;
-  virtual bool loginManaged(std::weak_ptr<LoginHandlerDelegate> delegate) = 0;
-  virtual bool loginWithSingleSignOn(std::shared_ptr<SingleSignOnRequest> request,
-                                     std::weak_ptr<LoginHandlerDelegate> delegate) = 0;
-  /// The text of the last failed login.
-  virtual Text loginErrorMessage() const = 0;
-  virtual void savePassword(const std::string& password, const std::string& user, const std::string& serverUrl) = 0;
-  virtual void savePasswordOfSharedUser(const std::string& password, const std::string& user) = 0;
-  virtual void clearPasswordOfLastSharedUserIfNotCurrent() = 0;
-
-  // Newer session state.
-  virtual bool shouldShowDataCollectionScreen() const = 0;
-  virtual bool isShared() const = 0;
-  virtual bool needsSharedDeviceLogin() const = 0;
-  /// Loads the enrolled device's record; `loaded` tells whether a record came.
-  virtual void loadDevice(std::function<void(bool loaded)> completion) = 0;
-  /// After a login: reloads the device's record and then its installed apps; not awaited.
-  virtual void reloadDeviceAndInstalledApps() = 0;
-  /// The organization name of the current authorization, loading the authorization first when
-  /// none is held; none when it is missing or cannot be loaded.
-  virtual void currentOrganizationName(std::function<void(Text)> completion) = 0;
-  virtual std::string mainBundleVersion() const = 0;
-
-  // Server and keychain.
-  /// The server's custom login settings (for `user` when given); none on any failure. A server
-  /// that was typed gets no device headers.
-  virtual void getCustomLoginSettings(const std::string& server, const Text& user,
-                                      std::function<void(std::optional<brenvoldkit::CustomLoginSettings>)> completion) = 0;
-  virtual Text storedPassword(const std::string& user, const std::string& serverUrl) const = 0;
-  virtual void deleteStoredPassword(const std::string& user, const std::string& serverUrl) = 0;
-
-  // File shares.
-  /// Keeps the single-sign-on credentials for the file shares and reloads the shares.
-  virtual void reloadFileShares() = 0;
+  std::shared_ptr<Configuration> currentConfiguration() const { return configuration ? configuration() : nullptr; }
 };
 
-/// The settings store as the login steps use it.
-class LoginSettings {
- public:
-  using Text = std::optional<std::string>;
-  virtual ~LoginSettings() = default;
-  virtual Text currentUrl() const = 0;
-  virtual void setCurrentUrl(const Text& url) = 0;
-  virtual Text currentUser() const = 0;
-  virtual void setCurrentUser(const Text& user) = 0;
-  virtual bool savePassword() const = 0;
-  virtual void setSavePassword(bool save) = 0;
-  virtual Text managedDeviceKey() const = 0;
-  virtual Text managedServerUrl() const = 0;
-};
+/// The process's one set of slots (main run loop only).
+LoginSession& loginSession();
+void resetLoginSessionForTesting();
 
 }  // namespace brenvold

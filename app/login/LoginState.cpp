@@ -2,7 +2,7 @@
 #include "app/login/LoginState.h"
 
 #include "app/config/Configuration.h"
-#include "app/login/LoginSession.h"
+#include "app/login/LoginCoordinator.h"
 #include "app/login/LoginViewModel.h"
 #include "app/login/SingleSignOnRequest.h"
 #include "app/shell/StringHelpers.h"

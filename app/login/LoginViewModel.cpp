@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "app/config/Configuration.h"
-#include "app/login/LoginSession.h"
+#include "app/login/LoginCoordinator.h"
 #include "app/shell/StringHelpers.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -26,7 +26,7 @@ void LoginViewModel::setMainScreenFactory(MainScreenFactory factory) {
 }
 
 LoginViewModel::LoginViewModel(std::shared_ptr<LoginHandlerWrapper> api, BiometricsService biometrics,
-                               std::shared_ptr<LoginSession> session, std::shared_ptr<LoginSettings> settings)
+                               std::shared_ptr<LoginCoordinator> session, std::shared_ptr<LoginSettings> settings)
     : session_(std::move(session)),
       appSettings_(std::move(settings)),
       biometrics_(std::move(biometrics)),
@@ -35,7 +35,7 @@ LoginViewModel::LoginViewModel(std::shared_ptr<LoginHandlerWrapper> api, Biometr
 
 std::shared_ptr<LoginViewModel> LoginViewModel::create(std::shared_ptr<LoginHandlerWrapper> api,
                                                        BiometricsService biometrics,
-                                                       std::shared_ptr<LoginSession> session,
+                                                       std::shared_ptr<LoginCoordinator> session,
                                                        std::shared_ptr<LoginSettings> settings) {
   std::shared_ptr<LoginViewModel> model(
       new LoginViewModel(std::move(api), std::move(biometrics), std::move(session), std::move(settings)));

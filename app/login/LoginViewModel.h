@@ -17,7 +17,7 @@ class ViewController;
 
 namespace brenvold {
 
-class LoginSession;
+class LoginCoordinator;
 class LoginSettings;
 class ShortcutItemHelper;
 
@@ -46,7 +46,7 @@ class LoginViewModel : public std::enable_shared_from_this<LoginViewModel> {
 
   /// Starts in a new `InitialState`, entered. `settings` may be nullptr.
   static std::shared_ptr<LoginViewModel> create(std::shared_ptr<LoginHandlerWrapper> api, BiometricsService biometrics,
-                                                std::shared_ptr<LoginSession> session,
+                                                std::shared_ptr<LoginCoordinator> session,
                                                 std::shared_ptr<LoginSettings> settings);
 
   /// The process's way to the signed-in screens (installed by the application at launch).
@@ -54,7 +54,7 @@ class LoginViewModel : public std::enable_shared_from_this<LoginViewModel> {
 
   std::shared_ptr<LoginViewModelDelegate> observer() const { return observer_.lock(); }
   void setObserver(std::weak_ptr<LoginViewModelDelegate> observer) { observer_ = std::move(observer); }
-  const std::shared_ptr<LoginSession>& session() const { return session_; }
+  const std::shared_ptr<LoginCoordinator>& session() const { return session_; }
   const std::shared_ptr<LoginSettings>& appSettings() const { return appSettings_; }
   const BiometricsService& biometrics() const { return biometrics_; }
   const std::shared_ptr<LoginHandlerWrapper>& api() const { return api_; }
@@ -79,12 +79,12 @@ class LoginViewModel : public std::enable_shared_from_this<LoginViewModel> {
 
  private:
   LoginViewModel(std::shared_ptr<LoginHandlerWrapper> api, BiometricsService biometrics,
-                 std::shared_ptr<LoginSession> session, std::shared_ptr<LoginSettings> settings);
+                 std::shared_ptr<LoginCoordinator> session, std::shared_ptr<LoginSettings> settings);
   void install(std::shared_ptr<LoginState> state);
   void pushMainScreen();
 
   std::weak_ptr<LoginViewModelDelegate> observer_;
-  std::shared_ptr<LoginSession> session_;
+  std::shared_ptr<LoginCoordinator> session_;
   std::shared_ptr<LoginSettings> appSettings_;
   BiometricsService biometrics_;
   std::shared_ptr<LoginHandlerWrapper> api_;

@@ -215,6 +215,21 @@ std::filesystem::path Bundle::defaultResourcesDirectory() {
 #endif
 }
 
+std::filesystem::path Bundle::executablePath() const {
+  {
+    std::lock_guard lock(mutex_);
+    if (executablePath_) return *executablePath_;
+  }
+  std::error_code error;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::path{} : exe;
+}
+
+void Bundle::setExecutablePath(std::filesystem::path path) {
+  std::lock_guard lock(mutex_);
+  executablePath_ = std::move(path);
+}
+
 Bundle::StringTable Bundle::localizedInfoDictionary() const {
   for (const auto& language : lookupLanguages()) {
     const auto& found = table(language, "InfoPlist");

@@ -33,6 +33,9 @@ class Bundle {
   static std::filesystem::path defaultResourcesDirectory();
 
   const std::filesystem::path& resourcePath() const { return resourcePath_; }
+  /// The program file: the one set for this bundle, else the running process's.
+  std::filesystem::path executablePath() const;
+  void setExecutablePath(std::filesystem::path path);
 
   /// The contents of "Info.json"; an empty object when it is missing or unreadable.
   const nlohmann::json& infoDictionary() const { return info_; }
@@ -77,6 +80,7 @@ class Bundle {
   std::vector<std::string> lookupLanguages() const;
 
   std::filesystem::path resourcePath_;
+  std::optional<std::filesystem::path> executablePath_;
   nlohmann::json info_;
   mutable std::mutex mutex_;
   std::vector<std::string> preferred_;

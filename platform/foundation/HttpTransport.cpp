@@ -112,6 +112,7 @@ struct HttpTransport::Impl {
   // or is about to sleep, in curl_multi_poll. Each side stores its flag, then reads the other's
   // (both sequentially consistent), so a queued item is either seen or followed by a wake-up.
   std::atomic<bool> pending{false};
+  std::atomic<std::size_t> active{0};  // started loads whose observer has not yet heard didComplete
   std::atomic<bool> polling{false};
   LoadId nextId = 1;
   std::vector<std::unique_ptr<Load>> starts;
@@ -473,6 +474,7 @@ struct HttpTransport::Impl {
     auto observer = std::move(l.observer);
     loads.erase(l.id);  // `l` is gone from here on
     observer->didComplete(std::move(error));
+    active.fetch_sub(1);
   }
 };
 
@@ -486,6 +488,7 @@ HttpTransport& HttpTransport::shared() {
 HttpTransport::LoadId HttpTransport::start(TransportLoad load, std::shared_ptr<TransportObserver> observer) {
   auto entry = std::make_unique<Load>(std::move(load));
   entry->observer = std::move(observer);
+  impl_->active.fetch_add(1);
   LoadId id;
   {
     std::lock_guard lock(impl_->mutex);
@@ -496,6 +499,8 @@ HttpTransport::LoadId HttpTransport::start(TransportLoad load, std::shared_ptr<T
   impl_->wake();
   return id;
 }
+
+std::size_t HttpTransport::activeLoadCount() const { return impl_->active.load(); }
 
 void HttpTransport::setIdleSpin(std::chrono::microseconds spin) { impl_->idleSpinMicroseconds.store(spin.count()); }
 

@@ -71,6 +71,9 @@ class HttpTransport {
   /// Stops a load; its observer hears `didComplete` with `cancelled` unless it already completed.
   /// With `wait`, returns only after that happened.
   void cancel(LoadId id, bool wait = false);
+  /// Loads started and not yet completed: a load counts until its observer's `didComplete`
+  /// returned, so whatever that posted is queued by the time the count drops.
+  std::size_t activeLoadCount() const;
 
   /// How long the worker, idle after its last answer, keeps looking for new work before it sleeps
   /// in poll; zero: it sleeps at once. A caller that sends one request after another then finds it

@@ -66,6 +66,13 @@ void Application::open(const std::string& url, const nlohmann::json& options,
   if (completion) RunLoop::main().post([completion = std::move(completion), success] { completion(success); });
 }
 
+void Application::registerUserNotificationSettings(unsigned types) {
+  notificationTypes_ = types;
+  RunLoop::main().post([delegate = std::weak_ptr<ApplicationDelegate>(delegate_), types] {
+    if (auto answered = delegate.lock()) answered->applicationDidRegisterUserNotificationSettings(shared(), types);
+  });
+}
+
 void Application::registerOpenableScheme(const std::string& scheme) { schemes_.insert(lowercase(scheme)); }
 
 void Application::launch(std::shared_ptr<ApplicationDelegate> delegate, const LaunchOptions& options) {

@@ -50,6 +50,8 @@ class ApplicationDelegate {
   virtual void applicationDidFailToRegisterForRemoteNotificationsWithError(Application&, const std::string& error) {
     (void)error;
   }
+  /// The answer to `registerUserNotificationSettings`.
+  virtual void applicationDidRegisterUserNotificationSettings(Application&, unsigned types) { (void)types; }
   virtual void applicationDidReceiveRemoteNotification(Application&, const nlohmann::json& payload) { (void)payload; }
   virtual void applicationDidReceiveLocalNotification(Application&, const nlohmann::json& notification) {
     (void)notification;
@@ -129,6 +131,10 @@ class Application {
   const std::vector<std::string>& openedUrls() const { return openedUrls_; }
 
   void registerForRemoteNotifications() { ++remoteRegistrations_; }
+  /// Records the notification types (badge, sound, alert as in AuthorizationOptions); the
+  /// delegate hears `applicationDidRegisterUserNotificationSettings` on the main run loop.
+  void registerUserNotificationSettings(unsigned types);
+  unsigned registeredUserNotificationTypes() const { return notificationTypes_; }
   int remoteNotificationRegistrationCount() const { return remoteRegistrations_; }
 
   // The system's part
@@ -165,6 +171,7 @@ class Application {
   std::set<std::string> schemes_;
   std::vector<std::string> openedUrls_;
   int remoteRegistrations_ = 0;
+  unsigned notificationTypes_ = 0;
 };
 
 }  // namespace platform::ui

@@ -57,7 +57,10 @@ std::shared_ptr<View> InputDriver::topLayer(const Window& window) const {
   return nullptr;
 }
 
+void InputDriver::addCommand(std::string name, Command command) { commands_[std::move(name)] = std::move(command); }
+
 std::string InputDriver::perform(const std::string& command, const std::string& argument) {
+  if (auto own = commands_.find(command); own != commands_.end()) return own->second(argument);
   auto& loop = RunLoop::main();
   if (command == "wait") {
     char* end = nullptr;
@@ -147,6 +150,7 @@ bool InputDriver::execute(const std::string& line) {
   out_ << "> " << trim(line) << "\n";
   std::string error = perform(command, argument);
   RunLoop::main().runUntilIdle();
+  if (settle_) settle_();
   if (!error.empty()) out_ << "! " << error << "\n";
   if (auto window = Application::shared().keyWindow()) {
     window->layoutIfNeeded();

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <functional>
 #include <istream>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -33,7 +35,15 @@ class Window;
 /// "> COMMAND", then "! REASON" when it failed, then the screen.
 class InputDriver {
  public:
+  /// A command of the program's own: gets the argument, answers the failure ("" when it worked).
+  using Command = std::function<std::string(const std::string& argument)>;
+
   explicit InputDriver(std::ostream& out) : out_(out) {}
+
+  /// Adds (or replaces) a command; it takes precedence over the built-in one of that name.
+  void addCommand(std::string name, Command command);
+  /// Runs after each command, once the due work ran and before the screen is printed.
+  void setSettle(std::function<void()> settle) { settle_ = std::move(settle); }
 
   /// Runs one command; returns false when it failed (unknown, nothing matched, not enabled).
   bool execute(const std::string& line);
@@ -45,6 +55,8 @@ class InputDriver {
   std::string perform(const std::string& command, const std::string& argument);
   std::shared_ptr<View> topLayer(const Window& window) const;
   std::ostream& out_;
+  std::map<std::string, Command> commands_;
+  std::function<void()> settle_;
 };
 
 }  // namespace platform::ui

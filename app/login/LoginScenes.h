@@ -1,0 +1,9 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+namespace brenvold {
+
+/// Registers the storyboard "Login": its scene "LoginViewController" is the login screen.
+void registerLoginScenes();
+
+}  // namespace brenvold

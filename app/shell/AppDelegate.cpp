@@ -1,0 +1,226 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "app/shell/AppDelegate.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "app/config/AppBrenvoldApiDependencies.h"
+#include "app/shell/AppSettings.h"
+#include "app/shell/InvitationLinkScreen.h"
+#include "app/shell/ModernDataManager.h"
+#include "app/shell/ShellSession.h"
+#include "app/shell/ShortcutItemHelper.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TransportSecurity.h"
+#include "platform/foundation/URL.h"
+#include "platform/ui/Storyboard.h"
+
+namespace brenvold {
+namespace {
+
+constexpr const char* kDelegateLog = "AppDelegate";
+
+void logState(const char* callback, const platform::ui::Application& application, const std::string& extra = {}) {
+  auto line = std::string(callback) + ": AppStatus (" + std::to_string(static_cast<int>(application.applicationState())) +
+              ")";
+  if (!extra.empty()) line += " " + extra;
+  platform::Log::info(kDelegateLog, line);
+}
+
+constexpr unsigned kBadgeSoundAlert = platform::ui::AuthorizationOptions::badge |
+                                      platform::ui::AuthorizationOptions::sound |
+                                      platform::ui::AuthorizationOptions::alert;
+
+}  // namespace
+
+AppDelegate::AppDelegate() : invitationHost_(platform::Bundle::main().objectForInfoDictionaryKey(kInvitationHostKey)) {}
+
+bool AppDelegate::applicationDidFinishLaunchingWithOptions(platform::ui::Application& application,
+                                                           const platform::ui::LaunchOptions& options) {
+  AppBrenvoldApiDependencies::setup();
+  const auto& remote = options.remoteNotification;
+  const auto& local = options.localNotification;
+  platform::ui::UserNotificationCenter::current().setDelegate(
+      std::static_pointer_cast<platform::ui::UserNotificationCenterDelegate>(shared_from_this()));
+  if (!remote.is_null()) platform::Log::info(kDelegateLog, "remoteNotification: " + remote.dump());
+  if (!local.is_null()) platform::Log::info(kDelegateLog, "localNotification: " + local.dump());
+  if (!remote.is_null() || !local.is_null()) {
+    const int badge = application.applicationIconBadgeNumber();
+    application.setApplicationIconBadgeNumber(0);
+    application.setApplicationIconBadgeNumber(badge);
+  }
+
+  const auto settings = AppSettings::instance();
+  const auto session = ShellSession::shared();
+  session->registerAPN();
+
+  createShortcutItems();
+  shortcutItemHelper_ = std::make_shared<ShortcutItemHelper>();
+  if (options.shortcutItem) shortcutItemHelper_->setShortcutItem(options.shortcutItem);
+
+  if (window_) viewController_ = std::dynamic_pointer_cast<platform::ui::NavigationController>(window_->rootViewController());
+
+  const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  char seconds[64];
+  std::snprintf(seconds, sizeof seconds, "%f", now);
+  platform::Log::info(kDelegateLog, seconds);
+  platform::Log::info(kDelegateLog, settings->settingsString());
+
+  reloadControllerAnimated(false);
+  return true;
+}
+
+void AppDelegate::applicationWillResignActive(platform::ui::Application& application) {
+  logState("applicationWillResignActive", application);
+  ShellSession::shared()->applicationWillResignActive();
+}
+
+void AppDelegate::applicationDidBecomeActive(platform::ui::Application& application) {
+  logState("applicationDidBecomeActive", application);
+  ShellSession::shared()->applicationDidBecomeActive();
+  if (AppSettings::instance()->resetContent()) reloadControllerAnimated(false);
+}
+
+void AppDelegate::applicationWillTerminate(platform::ui::Application& application) {
+  logState("applicationWillTerminate", application);
+}
+
+void AppDelegate::applicationDidEnterBackground(platform::ui::Application& application) {
+  logState("applicationDidEnterBackground", application);
+  if (window_) window_->endEditing(true);
+  AppSettings::instance()->defaults().synchronize();
+}
+
+void AppDelegate::applicationWillEnterForeground(platform::ui::Application& application) {
+  logState("applicationWillEnterForeground", application);
+  AppSettings::instance()->defaults().synchronize();
+  ShellSession::shared()->applicationWillEnterForeground();
+}
+
+void AppDelegate::applicationDidRegisterForRemoteNotificationsWithDeviceToken(platform::ui::Application&,
+                                                                              const std::vector<std::uint8_t>& token) {
+  ShellSession::shared()->didRegisterForRemoteNotificationsWithDeviceToken(token);
+}
+
+void AppDelegate::applicationDidFailToRegisterForRemoteNotificationsWithError(platform::ui::Application&, const std::string& error) {
+  ShellSession::shared()->didFailToRegisterForRemoteNotificationsWithError(error);
+}
+
+void AppDelegate::applicationDidReceiveRemoteNotification(platform::ui::Application& application, const nlohmann::json& payload) {
+  logState("didReceiveRemoteNotification", application, payload.dump());
+  ShellSession::shared()->didReceiveRemoteNotification(payload);
+}
+
+void AppDelegate::applicationDidReceiveLocalNotification(platform::ui::Application& application,
+                                                         const nlohmann::json& notification) {
+  logState("didReceiveLocalNotification", application, notification.dump());
+  ShellSession::shared()->didReceiveLocalNotification(notification);
+}
+
+void AppDelegate::applicationHandleActionWithIdentifierForRemoteNotification(platform::ui::Application&, const std::string&,
+                                                                             const nlohmann::json& payload,
+                                                                             std::function<void()> completion) {
+  ShellSession::shared()->didReceiveRemoteNotification(payload);
+  if (completion) completion();
+}
+
+void AppDelegate::applicationDidRegisterUserNotificationSettings(platform::ui::Application&, unsigned) {
+  platform::ui::UserNotificationCenter::current().requestAuthorization(
+      kBadgeSoundAlert, [](bool granted, std::optional<std::string> error) {
+        if (!granted || error) return;
+        platform::RunLoop::postToMain([] { platform::ui::Application::shared().registerForRemoteNotifications(); });
+      });
+}
+
+unsigned AppDelegate::willPresent(platform::ui::UserNotificationCenter&, const platform::ui::NotificationRequest&) {
+  return kBadgeSoundAlert;
+}
+
+void AppDelegate::applicationPerformActionForShortcutItem(platform::ui::Application&, const platform::ui::ShortcutItem& item,
+                                                          std::function<void(bool succeeded)> completion) {
+  if (shortcutItemHelper_) {
+    shortcutItemHelper_->setShortcutItem(item);
+    shortcutItemHelper_->performCurrentAction();
+  }
+  if (completion) completion(true);
+}
+
+bool AppDelegate::applicationOpenUrl(platform::ui::Application&, const std::string& url, const nlohmann::json&) {
+  const auto parsed = platform::URL::fromString(url);
+  return parsed && parsed->host() && !parsed->host()->empty();
+}
+
+bool AppDelegate::isInvitationLink(const platform::URLComponents& components) const {
+  if (!invitationHost_ || !components.host() || *components.host() != *invitationHost_) return false;
+  const auto& scheme = components.scheme();
+  if (scheme == "https") return true;
+  return scheme == "http" && platform::TransportSecurity::isLoopbackHost(*components.host());
+}
+
+bool AppDelegate::applicationContinueUserActivity(platform::ui::Application& application,
+                                                  const platform::ui::UserActivity& activity) {
+  if (activity.activityType != platform::ui::UserActivity::browsingWeb || !activity.webpageURL) return false;
+  const auto components = platform::URLComponents::fromString(*activity.webpageURL);
+  if (!components || !isInvitationLink(*components)) return false;
+
+  auto storyboard = platform::ui::Storyboard::storyboardWithName("Invitation");
+  auto screen = storyboard ? storyboard->instantiateInitialViewController() : nullptr;
+  auto invitation = std::dynamic_pointer_cast<InvitationLinkScreen>(screen);
+  if (!invitation) {
+    platform::Log::error(kDelegateLog, "No invitation screen in storyboard \"Invitation\"");
+    return false;
+  }
+  invitation->setUrlComponents(*components);
+
+  const auto& authorization = ModernDataManager::instance()->currentAuthorization();
+  const bool signedIn = ShellSession::shared()->isLoggedIn() && authorization && authorization->user &&
+                        authorization->user->uuid;
+  if (signedIn && *authorization->user->uuid == invitation->userUuid()) return false;
+
+  reloadControllerAnimated(false);
+  if (auto key = application.keyWindow(); key && key->rootViewController()) {
+    key->rootViewController()->present(screen, false);
+  }
+  return true;
+}
+
+void AppDelegate::reloadControllerAnimated(bool) {
+  const auto settings = AppSettings::instance();
+  if (settings->resetContent()) {
+    platform::Log::info(kDelegateLog, "reset content");
+    settings->clearKeychain();
+    settings->setResetContent(false);
+  }
+  if (auto presented = getPresentedViewController()) presented->dismiss(false);
+
+  auto storyboard = platform::ui::Storyboard::storyboardWithName("Login");
+  auto login = storyboard ? storyboard->instantiateViewController("LoginViewController") : nullptr;
+  if (!login) {
+    platform::Log::error(kDelegateLog, "No scene \"LoginViewController\" in storyboard \"Login\"");
+    return;
+  }
+  if (auto holder = std::dynamic_pointer_cast<ShortcutItemHelperHolder>(login)) {
+    holder->setShortcutItemHelper(shortcutItemHelper_);
+  }
+  if (viewController_) viewController_->setViewControllers({login}, true);
+}
+
+void AppDelegate::popToRootViewControllerAnimated(bool animated) {
+  if (viewController_) viewController_->popToRootViewController(animated);
+}
+
+std::shared_ptr<platform::ui::ViewController> AppDelegate::getPresentedViewController() const {
+  auto key = platform::ui::Application::shared().keyWindow();
+  auto controller = key ? key->rootViewController() : nullptr;
+  while (controller && controller->presentedViewController()) controller = controller->presentedViewController();
+  return controller;
+}
+
+void AppDelegate::createShortcutItems() {
+  platform::ui::Application::shared().setShortcutItems(
+      ShortcutItemHelper::publishedItems(AppSettings::instance()->managedDeviceKey().has_value()));
+}
+
+}  // namespace brenvold

@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "app/shell/MainViewController.h"
+
+#include "app/catalog/ApplicationListModel.h"
+#include "app/shell/DeviceUtility.h"
+#include "app/shell/MenuViewController.h"
+#include "app/shell/ModernDataManager.h"
+#include "app/shell/ShellSession.h"
+#include "app/shell/ShortcutItemHelper.h"
+#include "app/shell/UserModel.h"
+#include "platform/foundation/Log.h"
+
+namespace brenvold {
+
+namespace Orientation = platform::ui::InterfaceOrientationMask;
+
+MainViewController::MainViewController() { setEdgesForExtendedLayout(platform::ui::RectEdge::none); }
+
+void MainViewController::viewWillAppear(bool animated) {
+  if (!underLeftViewController()) {
+    auto menu = std::make_shared<MenuViewController>();
+    if (shortcutItemHelper_) shortcutItemHelper_->setMenuViewController(menu);
+    setUnderLeftViewController(menu);
+    const auto session = ShellSession::shared();
+    const auto user = session->userModel();
+    const auto list = session->applicationList();
+    if (ModernDataManager::instance()->isShared()) {
+      menu->selectSharedDeviceItem();
+    } else if (user && user->showUpdatesView() && list && list->updateCount() > 0) {
+      menu->selectUpdateItem();
+    } else {
+      menu->selectFirstItem();
+    }
+  }
+  SlidingViewController::viewWillAppear(animated);
+  if (shortcutItemHelper_) shortcutItemHelper_->performCurrentAction();
+}
+
+void MainViewController::viewDidAppear(bool animated) {
+  SlidingViewController::viewDidAppear(animated);
+  if (!ShellSession::shared()->isLoggedIn() && !ModernDataManager::instance()->isEnrolled()) {
+    platform::Log::info("MainViewController", "User is not loggedin -> dismiss controller");
+    dismiss(true);
+  }
+}
+
+unsigned MainViewController::supportedInterfaceOrientations() const {
+  return DeviceUtility::runOnIPad() ? Orientation::all : Orientation::portrait;
+}
+
+bool MainViewController::shouldAutorotateToInterfaceOrientation(unsigned orientation) const {
+  return (supportedInterfaceOrientations() & orientation) != 0;
+}
+
+std::shared_ptr<platform::ui::SlidingViewController> slidingViewController(
+    const platform::ui::ViewController& controller) {
+  for (auto parent = controller.parentViewController(); parent; parent = parent->parentViewController()) {
+    if (auto sliding = std::dynamic_pointer_cast<platform::ui::SlidingViewController>(parent)) return sliding;
+  }
+  return nullptr;
+}
+
+}  // namespace brenvold

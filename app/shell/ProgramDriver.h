@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <filesystem>
+#include <istream>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/ui/Application.h"
+#include "platform/ui/InputDriver.h"
+#include "platform/ui/Window.h"
+
+namespace brenvold {
+
+class AppDelegate;
+
+/// The options of the program `brenvold`.
+struct ProgramOptions {
+  enum class DeviceClass { phone, tablet };
+
+  /// Preset for the login form.
+  std::optional<std::string> serverUrl;
+  DeviceClass device = DeviceClass::phone;
+  /// Keeps defaults, caches and documents in this one folder.
+  std::optional<std::filesystem::path> dataHome;
+  /// Commands from this file instead of standard input.
+  std::optional<std::filesystem::path> script;
+
+  /// The options in `arguments` (without the program name), or the error text.
+  static std::variant<ProgramOptions, std::string> parse(const std::vector<std::string>& arguments);
+  static const char* usage();
+};
+
+/// Runs the application the way the phone would: loads the main interface, launches the
+/// application with its delegate and feeds it driver commands, printing the screen after each.
+/// Besides the input driver's commands it plays what this machine has no such thing for: `push
+/// JSON`, `shortcut TYPE`, `open URL`, `background`, `foreground`, and `menu` (the swipe that
+/// opens the side menu). `wait SECONDS` moves the program's clock; network answers are awaited
+/// after every command.
+class ProgramDriver {
+ public:
+  /// Sets up the process for `options` (device, data folder, application object, scenes, clock).
+  ProgramDriver(ProgramOptions options, std::ostream& out);
+  ~ProgramDriver();
+  ProgramDriver(const ProgramDriver&) = delete;
+  ProgramDriver& operator=(const ProgramDriver&) = delete;
+
+  /// Makes the window with its navigation controller, launches and prints the first screen.
+  void launch(const platform::ui::LaunchOptions& options = {});
+  /// One command; false when it failed. "quit" is not a command here.
+  bool execute(const std::string& line);
+  /// Commands from `in` until its end or "quit" (blank lines and "#" comments skipped); returns the
+  /// number of failed commands. `interactive` shows a prompt before each line.
+  int run(std::istream& in, bool interactive = false);
+
+  const std::shared_ptr<AppDelegate>& delegate() const { return delegate_; }
+  const std::shared_ptr<platform::ui::Window>& window() const { return window_; }
+  static std::string help();
+
+ private:
+  void addCommands();
+  /// Runs the main loop until no network load is under way and nothing is due.
+  static void settle();
+
+  ProgramOptions options_;
+  std::ostream& out_;
+  platform::ui::InputDriver driver_;
+  std::shared_ptr<AppDelegate> delegate_;
+  std::shared_ptr<platform::ui::Window> window_;
+};
+
+/// The program's `main`: options, then the commands of the script or of standard input.
+int runProgram(const std::vector<std::string>& arguments, std::istream& in, std::ostream& out, std::ostream& err,
+               bool inputIsTerminal);
+
+}  // namespace brenvold

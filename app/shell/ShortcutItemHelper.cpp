@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "app/shell/ShortcutItemHelper.h"
+
+#include "app/catalog/AppVersionModel.h"
+#include "app/catalog/ApplicationListModel.h"
+#include "app/shell/MenuViewController.h"
+#include "app/shell/ShellSession.h"
+#include "app/shell/StringHelpers.h"
+
+namespace brenvold {
+namespace {
+
+platform::ui::ShortcutItem quickAction(const char* type, const char* titleKey, const char* icon) {
+  platform::ui::ShortcutItem item;
+  item.type = type;
+  item.localizedTitle = localizedStringForKey(titleKey);
+  item.iconTemplateImageName = icon;
+  return item;
+}
+
+}  // namespace
+
+std::vector<platform::ui::ShortcutItem> ShortcutItemHelper::publishedItems(bool deviceEnrolled) {
+  std::vector<platform::ui::ShortcutItem> items{
+      quickAction(kApps, "Apps", "MenuStoreActiveLight"),
+      quickAction(kUpdates, "Updates", "MenuUpdateActiveLight"),
+      quickAction(kUpdateAll, "Update all", "MenuUpdateActiveLight"),
+  };
+  if (deviceEnrolled) items.push_back(quickAction(kComplianceViewsActions, "compliance", "MenuComplianceBlack"));
+  return items;
+}
+
+void ShortcutItemHelper::performCurrentAction() {
+  if (!shortcutItem_ || !menuViewController_) return;
+  const auto type = shortcutItem_->type;
+  shortcutItem_.reset();
+  if (type == kApps) {
+    menuViewController_->selectFirstItem();
+  } else if (type == kUpdates) {
+    menuViewController_->selectUpdateItem();
+  } else if (type == kUpdateAll) {
+    updateAll();
+  } else if (type == kComplianceViewsActions) {
+    menuViewController_->selectComplianceItem();
+  }
+}
+
+void ShortcutItemHelper::updateAll() {
+  menuViewController_->selectUpdateItem();
+  const auto session = ShellSession::shared();
+  const auto list = session->applicationList();
+  if (!list || list->updateApplications().empty()) return;
+  // A copy: installing and announcing may refill the list.
+  const auto updates = list->updateApplications();
+  session->installApplications(updates);
+  for (const auto& version : updates) {
+    if (version) version->postActionTypeChanged();
+  }
+}
+
+}  // namespace brenvold

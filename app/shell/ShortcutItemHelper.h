@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/ui/ShortcutItem.h"
+
+namespace brenvold {
+
+class MenuViewController;
+
+/// Keeps the quick action chosen on the home screen and carries it out on the side menu once
+/// there is one. One per process: the delegate hands it to the login screen, the login screen to
+/// the main container, which attaches its menu.
+class ShortcutItemHelper {
+ public:
+  static constexpr const char* kApps = "com.kolvexa.shortcut.Apps";
+  static constexpr const char* kUpdates = "com.kolvexa.shortcut.Updates";
+  static constexpr const char* kUpdateAll = "com.kolvexa.shortcut.UpdateAll";
+  static constexpr const char* kComplianceViewsActions = "com.kolvexa.shortcut.ComplianceViewsActions";
+
+  /// The quick actions the application publishes: Apps, Updates, Update all, and compliance last
+  /// on an enrolled device.
+  static std::vector<platform::ui::ShortcutItem> publishedItems(bool deviceEnrolled);
+
+  const std::optional<platform::ui::ShortcutItem>& shortcutItem() const { return shortcutItem_; }
+  void setShortcutItem(std::optional<platform::ui::ShortcutItem> item) { shortcutItem_ = std::move(item); }
+  const std::shared_ptr<MenuViewController>& menuViewController() const { return menuViewController_; }
+  void setMenuViewController(std::shared_ptr<MenuViewController> menu) { menuViewController_ = std::move(menu); }
+
+  /// Carries out the kept action on the kept menu. An action runs once: it is dropped after it ran
+  /// on a menu, and kept while there is no menu yet (chosen at the login screen).
+  void performCurrentAction();
+
+ private:
+  void updateAll();
+
+  std::optional<platform::ui::ShortcutItem> shortcutItem_;
+  std::shared_ptr<MenuViewController> menuViewController_;
+};
+
+/// A screen that passes the helper on (the login screen hands it to the main container).
+class ShortcutItemHelperHolder {
+ public:
+  virtual ~ShortcutItemHelperHolder() = default;
+  virtual void setShortcutItemHelper(std::shared_ptr<ShortcutItemHelper> helper) = 0;
+};
+
+}  // namespace brenvold
