@@ -46,6 +46,11 @@ struct ReadEverything : brenvold::CatalogUserRights, brenvold::CatalogSession {
   std::optional<std::string> localizedErrorMessageForCode(const std::string&) const override { return std::nullopt; }
   bool reloadAppsAndInstalledApps() override { return false; }
   bool webLinkAddToHomeScreenAsDefault() const override { return false; }
+  std::shared_ptr<brenvold::ComplianceViolationsModel> loadComplianceViolations(ComplianceCallback) override {
+    return nullptr;
+  }
+  void resetComplianceViolations() override {}
+  void deviceRefresh() override {}
   std::int64_t detectInstallationStatus(const AppVersionModel&) const override { return kNotInstalled; }
   std::optional<brenvold::InstalledVersionDetection> detectInstalledVersionForApp(const AppVersionModel&) const override {
     return std::nullopt;
