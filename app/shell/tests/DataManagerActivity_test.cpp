@@ -82,9 +82,15 @@ TEST_F(DataManagerActivityTest, VersionsStayInstallingUntilTheApplicationIsActiv
   ASSERT_TRUE(pumpUntil([&] { return application.openedUrls().size() == 1 && !manager->manifestConnection(); }));
   EXPECT_TRUE(manager->isInstallingApp(*version));
 
+  const std::string update = "PUT /brenvold/api/v1/devices/" + kEnrolledDevice;
+  const auto updates = log.count(update);
   application.becomeActive();
   manager->applicationDidBecomeActive();
   EXPECT_FALSE(manager->isInstallingApp(*version));
+  // Activation also updates the device: let that request end with the test.
+  EXPECT_TRUE(pumpUntil([&] { return log.count(update) == updates + 1; }));
+  pumpUntil([&] { return idle(); });
+  EXPECT_TRUE(pumpUntil([&] { return platform::RunLoop::main().runUntilIdle() == 0 && idle(); }));
 }
 
 TEST_F(DataManagerActivityTest, AFailedManifestRequestEndsTheInstallingList) {
