@@ -34,7 +34,7 @@ struct ReadEverything : brenvold::CatalogUserRights, brenvold::CatalogSession {
   bool isAllowedToApprove(const AppVersionModel&) const override { return false; }
   bool isAllowedToReject(const AppVersionModel&) const override { return false; }
 
-  std::shared_ptr<const brenvold::CatalogUserRights> userModel() const override { return rights; }
+  std::shared_ptr<const brenvold::CatalogUserRights> userRights() const override { return rights; }
   bool useCategories() const override { return true; }
   std::shared_ptr<brenvold::ReviewWorkflowModel> reviewWorkflowModel() const override { return nullptr; }
   std::shared_ptr<brenvold::ApplicationListModel> applicationList() const override { return nullptr; }
@@ -44,8 +44,13 @@ struct ReadEverything : brenvold::CatalogUserRights, brenvold::CatalogSession {
   bool installApp(const std::shared_ptr<AppVersionModel>&) override { return false; }
   void installApplications(const std::vector<std::shared_ptr<AppVersionModel>>&) override {}
   std::optional<std::string> localizedErrorMessageForCode(const std::string&) const override { return std::nullopt; }
-  void reloadAppsAndInstalledApps() override {}
+  bool reloadAppsAndInstalledApps() override { return false; }
   bool webLinkAddToHomeScreenAsDefault() const override { return false; }
+  std::shared_ptr<brenvold::ComplianceViolationsModel> loadComplianceViolations(ComplianceCallback) override {
+    return nullptr;
+  }
+  void resetComplianceViolations() override {}
+  void deviceRefresh() override {}
   std::int64_t detectInstallationStatus(const AppVersionModel&) const override { return kNotInstalled; }
   std::optional<brenvold::InstalledVersionDetection> detectInstalledVersionForApp(const AppVersionModel&) const override {
     return std::nullopt;

@@ -8,6 +8,7 @@
 #include "app/catalog/ApplicationListModel.h"
 #include "app/catalog/AppVersionModel.h"
 #include "app/components/GrayscaleAlertView.h"
+#include "app/login/LoginViewController.h"
 #include "app/login/SingleSignOnRequest.h"
 #include "app/shell/AppSettings.h"
 #include "app/shell/ApplicationDelegate.h"
@@ -472,8 +473,7 @@ void DataManager::logout() {
 }
 
 bool DataManager::isLoginScreen(const std::shared_ptr<platform::ui::ViewController>& controller) {
-  (void)controller;
-  return false;
+  return std::dynamic_pointer_cast<LoginViewController>(controller) != nullptr;
 }
 
 void DataManager::onLogout(const platform::Notification& notification) {

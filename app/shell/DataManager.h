@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/catalog/ApplicationDownloadHandler.h"
+#include "app/catalog/ApplicationListModel.h"
 #include "app/catalog/CatalogSession.h"
 #include "app/catalog/ComplianceViolationsModel.h"
 #include "app/catalog/LoadPermissionsHandler.h"
@@ -254,10 +255,10 @@ class DataManager : public DataManagerProtocol,
   // --- Compliance ----------------------------------------------------------------------------
 
   /// Drops the cache and posts "ComplianceViolationsChangedNotification".
-  void resetComplianceViolations();
+  void resetComplianceViolations() override;
   /// The cached model (the completion is then not called); else none, and a load whose result is
   /// cached and handed to `completion`.
-  std::shared_ptr<ComplianceViolationsModel> loadComplianceViolations(ComplianceCompletion completion);
+  std::shared_ptr<ComplianceViolationsModel> loadComplianceViolations(ComplianceCompletion completion) override;
 
   // --- Public store, review step, permissions, errors ----------------------------------------
 
@@ -292,7 +293,7 @@ class DataManager : public DataManagerProtocol,
   void applicationWillResignActive() {}
   void checkSharedDeviceLoginNeeded();
   void updateDevice();
-  void deviceRefresh();
+  void deviceRefresh() override;
 
   // --- Answers to the seams (DataManagerProtocol, OlderClientSession, CatalogSession) ---------
 
@@ -321,6 +322,7 @@ class DataManager : public DataManagerProtocol,
   std::shared_ptr<const CatalogUserRights> userRights() const override;
   bool useCategories() const override;
   bool webLinkAddToHomeScreenAsDefault() const override;
+  std::shared_ptr<const Configuration> brandingConfiguration() const override { return configuration_; }
   std::int64_t detectInstallationStatus(const AppVersionModel& version) const override;
   std::optional<InstalledVersionDetection> detectInstalledVersionForApp(const AppVersionModel& version) const override;
   bool checkInstalledOrSubscribedVersionIsNewerThan(const AppVersionModel& version) const override;

@@ -5,6 +5,7 @@
 
 #include <unicode/unistr.h>
 
+#include "app/catalog/ApplicationListModel.h"
 #include "app/config/Configuration.h"
 #include "app/shell/MainViewController.h"
 #include "app/shell/MenuSectionHeader.h"

@@ -6,6 +6,7 @@
 #include <httplib.h>
 
 #include "platform/foundation/PercentEncoding.h"
+#include "tools/demo-server/LegacyCatalogRoutes.h"
 
 namespace demo {
 namespace {
@@ -74,6 +75,7 @@ void installInstallRoutes(InstallHost host) {
           else installed.push_back(std::move(record));
         }
       }
+      for (const auto& [app, version] : records) complianceAppInstalled(shared->data, deviceUuid, app->value("uuid", ""));
       if (shared->hook) shared->hook(shared->data, deviceUuid, uuids);
     }
     std::string list;

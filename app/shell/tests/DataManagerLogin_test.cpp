@@ -6,6 +6,8 @@
 
 #include "app/catalog/ApplicationListModel.h"
 #include "app/catalog/ComplianceViolationsModel.h"
+#include "app/login/LoginViewController.h"
+#include "platform/ui/Window.h"
 #include "app/shell/DefaultBrenvoldLoginHandler.h"
 #include "app/shell/StringHelpers.h"
 #include "app/shell/UserModel.h"
@@ -246,6 +248,13 @@ TEST_F(DataManagerTest, TheLogoutNotificationEndsTheSessionAndShowsTheLoginScree
   EXPECT_FALSE(manager->userModel());
   EXPECT_FALSE(manager->applicationList());
   EXPECT_EQ(appDelegate->calls, (std::vector<std::string>{"reload"}));
+
+  // With the login screen in front there is nothing to reload.
+  auto window = std::make_shared<platform::ui::Window>();
+  window->setRootViewController(std::make_shared<LoginViewController>());
+  platform::ui::Application::shared().setKeyWindow(window);
+  platform::NotificationCenter::defaultCenter().post(DataManager::constBrenvoldLogoutNotification);
+  EXPECT_EQ(appDelegate->calls.size(), 1u);
 }
 
 TEST_F(DataManagerTest, LoginErrorMessageFallsBackToTheUnknownErrorText) {

@@ -1,0 +1,186 @@
+// SPDX-License-Identifier: Apache-2.0
+// The whole password login of the session coordinator (login request and the chain after it, up
+// to the login delegate's answer) against the demo server answering each request 20 ms late,
+// beside the same requests sent one after the other on the same client stack: the sum of the
+// chain's round trips. Both run interleaved in one process (run with
+// --benchmark_enable_random_interleaving=true --benchmark_repetitions=N), wall time per login is
+// reported with min and median; "process_cpu_s" is the whole process's CPU per iteration and
+// "peak_rss_MB" its peak resident size so far.
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/catalog/ApplicationDownloadHandler.h"
+#include "app/config/AppBrenvoldApiDependencies.h"
+#include "app/shell/AppSettings.h"
+#include "app/shell/DataManager.h"
+#include "app/shell/ModernDataManager.h"
+#include "app/shell/URLConnection.h"
+#include "app/shell/URLRequestUserAgent.h"
+#include "kit/core/BrenvoldApiDependencies.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/HTTPCookieStorage.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/PercentEncoding.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/security/InMemoryKeychain.h"
+#include "tools/demo-server/DemoServer.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kLatency = std::chrono::milliseconds(20);
+
+double processCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double peakRssMb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+struct Answer : brenvold::LoginHandlerDelegate {
+  int answers = 0;
+  bool succeeded = false;
+  void loginSucceded() override {
+    ++answers;
+    succeeded = true;
+  }
+  void loginFailedWithResponse(std::shared_ptr<brenvold::URLConnection>) override { ++answers; }
+};
+
+/// One request on the older client stack, waited for on the main loop.
+struct RoundTrip : brenvold::URLConnectionDelegate {
+  bool done = false;
+  void connectionDidFinishLoading(brenvold::URLConnection&) override { done = true; }
+  void didFailWithError(brenvold::URLConnection&, const platform::NetworkError&) override { done = true; }
+};
+
+/// The demo server, the application's stores and the session objects, made once.
+struct Setup {
+  Setup() {
+    platform::Log::setSink([](const platform::LogRecord&) {});
+    platform::security::Keychain::setShared(std::make_shared<platform::security::InMemoryKeychain>());
+    settings = std::make_shared<brenvold::AppSettings>(std::make_shared<platform::UserDefaults>(), platform::Bundle::main());
+    brenvold::AppSettings::setInstanceForTesting(settings);
+    demo::DemoServerOptions options;
+    options.latency = kLatency;
+    std::string error;
+    server = std::make_unique<demo::DemoServer>(options, demo::DemoData::load(BRENVOLD_DEMO_DATA_DIR, &error));
+    if (!server->start()) throw std::runtime_error("demo server: " + server->startError());
+    manager = std::make_shared<brenvold::DataManager>();
+    brenvold::DataManager::setInstanceForTesting(manager);
+    manager->install();
+    brenvold::AppBrenvoldApiDependencies::setup();
+  }
+
+  /// Forgets the device so that every login runs the same chain (the lookup then finds none).
+  void forgetDevice() {
+    settings->setManagedDeviceKey(std::nullopt);
+    settings->setManagedDeviceUuid(std::nullopt);
+    settings->setManagedServerUrl(std::nullopt);
+  }
+
+  void drain() {
+    platform::RunLoop::main().runUntil([] { return false; }, platform::Seconds(0.2));
+  }
+
+  std::shared_ptr<brenvold::AppSettings> settings;
+  std::unique_ptr<demo::DemoServer> server;
+  std::shared_ptr<brenvold::DataManager> manager;
+};
+
+Setup& setup() {
+  static Setup instance;
+  return instance;
+}
+
+/// Wall seconds of one password login, chain included.
+double timedLogin(Setup& s) {
+  auto answer = std::make_shared<Answer>();
+  const auto start = Clock::now();
+  if (!s.manager->loginWithUser("emma.employee", "demo-emma-2024", s.server->baseUrl(), answer)) return -1;
+  platform::RunLoop::main().runUntil([&] { return answer->answers > 0; }, platform::Seconds(30));
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  if (!answer->succeeded) return -1;
+  s.manager->logout();
+  s.forgetDevice();
+  s.drain();  // the requests the chain does not wait for end outside the timed region
+  return seconds;
+}
+
+/// Wall seconds of the chain's requests sent one after the other, each after the last answer.
+double timedRoundTrips(Setup& s) {
+  const std::string base = s.server->baseUrl();
+  const nlohmann::json login = {{"userName", "emma.employee"}, {"password", "demo-emma-2024"}, {"orgaName", "demo-school"}};
+  const std::vector<std::pair<std::string, std::string>> requests = {
+      {"POST", "/vizaz/security/rest/auth/login?locale=en_US"},
+      {"GET", "/brenvold/api/v1/settings?locale=en"},
+      {"GET", "/vizaz/system/security/currentAuthorization"},
+      {"GET", "/brenvold/api/v1/devices/unbounded?platform=IOS"},
+      {"GET", "/brenvold/api/v1/workflows"},
+      {"GET", "/brenvold/api/v1/apps?locale=" + platform::percentEncodeQueryValue(brenvold::requestLocale()) +
+                  "&filter=" + brenvold::ApplicationDownloadHandler::applicationsFilter()}};
+  double total = 0;
+  for (const auto& [method, path] : requests) {
+    platform::URLRequest request(*platform::URL::fromString(base + path),
+                                 platform::URLRequestCachePolicy::reloadIgnoringLocalCacheData, platform::Seconds(30));
+    brenvold::URLRequestUserAgent::setAcceptJson(request);
+    if (method == "POST") brenvold::URLRequestUserAgent::setJsonBody(request, login, "POST");
+    auto trip = std::make_shared<RoundTrip>();
+    const auto start = Clock::now();
+    auto connection = brenvold::URLConnection::create(std::move(request), trip);
+    platform::RunLoop::main().runUntil([&] { return trip->done; }, platform::Seconds(30));
+    total += std::chrono::duration<double>(Clock::now() - start).count();
+  }
+  platform::HTTPCookieStorage::shared().deleteAllCookies();
+  return total;
+}
+
+template <typename Round>
+void measure(benchmark::State& state, Round round) {
+  auto& s = setup();
+  if (round(s) < 0) {  // warm-up outside the timed region
+    state.SkipWithError("login failed");
+    return;
+  }
+  const double cpu = processCpuSeconds();
+  for (auto _ : state) {
+    const double seconds = round(s);
+    if (seconds < 0) {
+      state.SkipWithError("login failed");
+      return;
+    }
+    state.SetIterationTime(seconds);
+  }
+  state.counters["process_cpu_s"] =
+      benchmark::Counter(processCpuSeconds() - cpu, benchmark::Counter::kAvgIterations);
+  state.counters["peak_rss_MB"] = peakRssMb();
+}
+
+void BM_PasswordLoginChain(benchmark::State& state) { measure(state, timedLogin); }
+void BM_SumOfChainRoundTrips(benchmark::State& state) { measure(state, timedRoundTrips); }
+
+const auto minimum = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+
+BENCHMARK(BM_PasswordLoginChain)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20)
+    ->ComputeStatistics("min", minimum);
+BENCHMARK(BM_SumOfChainRoundTrips)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20)
+    ->ComputeStatistics("min", minimum);
+
+}  // namespace
+
+BENCHMARK_MAIN();
