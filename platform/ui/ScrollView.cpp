@@ -172,7 +172,11 @@ bool ScrollView::scroll(ScrollDirection direction) {
     case ScrollDirection::right: to.x += bounds().width(); break;
   }
   to = clamped(to);
-  if (to == from) return false;
+  if (to == from) {
+    // Pulling down at the top starts the refresh control, as a finger's pull would.
+    const bool atTop = direction == ScrollDirection::up && from.y <= clamped(from).y;
+    return atTop && refreshControl_ && refreshControl_->isVisible() && refreshControl_->pullToRefresh();
+  }
   return drag(to);
 }
 
