@@ -43,9 +43,9 @@ class ComplianceViolationCell : public TableViewCell {
     textLabel()->setNumberOfLines(2);
     bottomLine_->setBackgroundColor(kLineColor);
     bottomLine_->setAutoresizingMask(AutoresizingMask::flexibleWidth | AutoresizingMask::flexibleTopMargin);
-    addSubview(bottomLine_);
   }
   void layoutSubviews() override {
+    if (!bottomLine_->superview()) addSubview(bottomLine_);  // needs the cell to be shared
     TableViewCell::layoutSubviews();
     bottomLine_->setFrame(Rect(10, bounds().height() - 1, bounds().width() - 20, 1));
   }
