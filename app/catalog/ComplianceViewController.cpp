@@ -139,6 +139,7 @@ void ComplianceViewController::viewWillAppear(bool animated) {
   const auto cached = load();
   complianceViolations_ = cached;
   if (cached) reloadContent(cached);
+  else tableView()->reloadData();  // the rows of a dropped model must not stay
   std::weak_ptr<ComplianceViewController> weak = std::static_pointer_cast<ComplianceViewController>(shared_from_this());
   changeObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
       DataManager::kComplianceViolationsChangedNotification, nullptr, [weak](const platform::Notification&) {
@@ -210,6 +211,7 @@ int ComplianceViewController::numberOfRowsInSection(TableView&, int) {
 
 std::shared_ptr<TableViewCell> ComplianceViewController::cellForRowAt(TableView& tableView, IndexPath indexPath) {
   auto cell = tableView.dequeueReusableCell("Cell", indexPath);
+  if (!complianceViolations_) return cell;
   const auto& violation = *complianceViolations_->complianceViolations.at(static_cast<std::size_t>(indexPath.row()));
   cell->setBackgroundColor(view()->backgroundColor());
   cell->textLabel()->setText(violation.title);

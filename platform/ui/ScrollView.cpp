@@ -171,12 +171,12 @@ bool ScrollView::scroll(ScrollDirection direction) {
     case ScrollDirection::left: to.x -= bounds().width(); break;
     case ScrollDirection::right: to.x += bounds().width(); break;
   }
-  to = clamped(to);
-  if (to == from) {
-    // Pulling down at the top starts the refresh control, as a finger's pull would.
-    const bool atTop = direction == ScrollDirection::up && from.y <= clamped(from).y;
-    return atTop && refreshControl_ && refreshControl_->isVisible() && refreshControl_->pullToRefresh();
+  // Pulling down at (or above) the top starts the refresh control, as a finger's pull would.
+  if (direction == ScrollDirection::up && refreshControl_ && from.y <= clamped(from).y) {
+    return refreshControl_->isVisible() && refreshControl_->pullToRefresh();
   }
+  to = clamped(to);
+  if (to == from) return false;
   return drag(to);
 }
 

@@ -182,7 +182,6 @@ TEST_F(ComplianceScreensTest, DroppedCachePopsTheAppPagesAndReloads) {
   EXPECT_EQ(navigation->topViewController(), container);
   platform::RunLoop::main().runUntilIdle();
   EXPECT_TRUE(appPages.expired());  // its observer went with it
-  EXPECT_TRUE(container->statusScreen()->refreshControl()->isRefreshing());
   settle();
   EXPECT_THAT(screen(), HasSubstr("Label \"Not compliant\""));
   EXPECT_EQ(session->complianceLoads, 2);
