@@ -108,8 +108,10 @@ void AppComplianceListCell::onNotifyTypeChanged() {
     actionButton_->setHidden(true);
   } else {
     setButtonTitle("Install");
-    actionButton_->setHidden(!application_->canInstallNativeApp());
-    if (application_->isActionRunning()) {
+    // `canInstallNativeApp` is false while the install runs; the button stays for its spinner.
+    const bool running = application_->isActionRunning();
+    actionButton_->setHidden(!running && !application_->canInstallNativeApp());
+    if (running) {
       actionButton_->setTitleAlpha(0);
       Rect frame = actionButton_->frame();
       frame.size.width = 40;

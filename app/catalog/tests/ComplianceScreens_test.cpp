@@ -122,6 +122,13 @@ TEST_F(ComplianceScreensTest, NonCompliantDeviceInstallsItsRequiredAppAndBecomes
   ASSERT_TRUE(run("tap INSTALL"));
   ASSERT_EQ(session->installed.size(), 1u);
   EXPECT_EQ(session->installed[0]->appUuid(), appUuid("02"));
+  // While the install runs the button shows the spinner; the cell follows the version's changes.
+  session->installing.insert(session->installed[0].get());
+  session->installed[0]->postActionTypeChanged();
+  EXPECT_THAT(screen(), HasSubstr("Cell 1.1 \"Canteen Menu\"\n    Button\n      ActivityIndicator animating"));
+  session->installing.clear();
+  session->installed[0]->postActionTypeChanged();
+  EXPECT_THAT(screen(), HasSubstr("Cell 1.1 \"Canteen Menu\"\n    Button \"INSTALL\"\n"));
   ASSERT_TRUE(run("tap Forbidden apps"));
   EXPECT_THAT(screen(), HasSubstr("Label \"No app is forbidden.\""));
 
