@@ -192,7 +192,9 @@ TEST_F(ComplianceScreensTest, DroppedCachePopsTheAppPagesAndReloads) {
   settle();
   EXPECT_THAT(screen(), HasSubstr("Label \"Not compliant\""));
   EXPECT_EQ(session->complianceLoads, 2);
-  session->resetComplianceViolations();  // nothing observes from the gone screen
+  session->resetComplianceViolations();  // only the status screen hears it now: one more load
+  EXPECT_EQ(session->complianceLoads, 3);
+  settle();
 }
 
 TEST_F(ComplianceScreensTest, FailedLoadsShowTheErrorLabelOnlyWhenNothingIsShown) {
