@@ -24,11 +24,6 @@ AppComplianceListCell::AppComplianceListCell(std::string reuseIdentifier)
     : TableViewCell(Style::default_, std::move(reuseIdentifier)) {
   setSelectionStyle(SelectionStyle::none);
   setBackgroundColor(Color::clear());
-  auto background = std::make_shared<View>();
-  background->setBackgroundColor(Color::whiteColor());
-  background->layer().borderColor = Color::white(221 / 255.0);
-  background->layer().borderWidth = 1;
-  setBackgroundView(background);
 
   imageView()->setImage(catalogImageNamed("AppIconShadow.png"));
   auto clip = std::make_shared<View>(Rect(0, 0, 59, 60));
@@ -44,7 +39,7 @@ AppComplianceListCell::AppComplianceListCell(std::string reuseIdentifier)
   clip->addSubview(iconButton_);
   imageView()->addSubview(clip);
 
-  actionButton_ = std::make_shared<SelectAppActionButton>(Rect(0, 0, 64, 59));
+  actionButton_ = SelectAppActionButton::create(Rect(0, 0, 64, 59));
   actionButton_->addTarget(ControlEvent::touchUpInside, [this] { doApplicationAction(); });
   setButtonTitle("Install");
   actionButton_->setHidden(true);
@@ -113,8 +108,10 @@ void AppComplianceListCell::onNotifyTypeChanged() {
     actionButton_->setHidden(true);
   } else {
     setButtonTitle("Install");
-    actionButton_->setHidden(!application_->canInstallNativeApp());
-    if (application_->isActionRunning()) {
+    // `canInstallNativeApp` is false while the install runs; the button stays for its spinner.
+    const bool running = application_->isActionRunning();
+    actionButton_->setHidden(!running && !application_->canInstallNativeApp());
+    if (running) {
       actionButton_->setTitleAlpha(0);
       Rect frame = actionButton_->frame();
       frame.size.width = 40;
@@ -140,6 +137,7 @@ void AppComplianceListCell::doApplicationAction() {
 }
 
 void AppComplianceListCell::layoutSubviews() {
+  if (!backgroundView()) setBackgroundView(framedBackground());  // needs the cell to be shared
   TableViewCell::layoutSubviews();
   layoutComponents();
 }

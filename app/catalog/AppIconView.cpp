@@ -28,11 +28,16 @@ AppIconView::AppIconView(Rect frame) : View(frame) {
   label_->setAutoresizingMask(AutoresizingMask::flexibleWidth);
   imgView_->addSubview(iconButton_);
   imageView_->addSubview(imgView_);
+}
+
+void AppIconView::attachParts() {
+  if (imageView_->superview().get() == this) return;
   addSubview(imageView_);
   addSubview(label_);
 }
 
 void AppIconView::loadIconForUrl(const std::string& urlOrName, const std::optional<std::string>& name) {
+  attachParts();
   appUrl_ = urlOrName;
   ImagePtr image;
   if (urlOrName.starts_with("http")) {
@@ -59,6 +64,7 @@ void AppIconView::showIcon(const ImagePtr& image) {
 }
 
 void AppIconView::layoutSubviews() {
+  attachParts();
   imageView_->setFrame(Rect((bounds().width() - 69) / 2, 0, 61, 62));
   iconButton_->setFrame(Rect(1, 0, 59, 59));
   label_->setFrame(Rect(0, imageView_->frame().maxY() + 15, bounds().width(), 20));

@@ -32,6 +32,8 @@ class AppIconView : public platform::ui::View, public LoadNotificationTarget {
 
  private:
   void showIcon(const platform::ui::ImagePtr& image);
+  /// Adds the parts to this view (not possible while it is being made).
+  void attachParts();
 
   std::shared_ptr<platform::ui::ImageView> imageView_;
   std::shared_ptr<platform::ui::Button> iconButton_;

@@ -13,6 +13,14 @@ platform::ui::ImagePtr catalogImageNamed(const std::string& name) {
   return std::make_shared<const platform::ui::Image>(name, platform::ui::Size{});
 }
 
+std::shared_ptr<platform::ui::View> framedBackground() {
+  auto background = std::make_shared<platform::ui::View>();
+  background->setBackgroundColor(platform::Color::whiteColor());
+  background->layer().borderColor = platform::Color::white(221 / 255.0);
+  background->layer().borderWidth = 1;
+  return background;
+}
+
 platform::ui::ImagePtr titleBarImageNamed(const std::string& name) {
   auto image = catalogImageNamed(name);
   const auto session = CatalogSession::instance();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/ui/Image.h"
+#include "platform/ui/View.h"
 
 namespace brenvold {
 
@@ -14,5 +15,8 @@ platform::ui::ImagePtr catalogImageNamed(const std::string& name);
 /// A bar button picture: `name` tinted with the configuration's tint colour in the light theme and
 /// its title colour in the dark theme (untinted without a configuration).
 platform::ui::ImagePtr titleBarImageNamed(const std::string& name);
+
+/// The white, grey-framed background of the catalogue's list rows.
+std::shared_ptr<platform::ui::View> framedBackground();
 
 }  // namespace brenvold

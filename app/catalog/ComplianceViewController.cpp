@@ -43,9 +43,9 @@ class ComplianceViolationCell : public TableViewCell {
     textLabel()->setNumberOfLines(2);
     bottomLine_->setBackgroundColor(kLineColor);
     bottomLine_->setAutoresizingMask(AutoresizingMask::flexibleWidth | AutoresizingMask::flexibleTopMargin);
-    addSubview(bottomLine_);
   }
   void layoutSubviews() override {
+    if (!bottomLine_->superview()) addSubview(bottomLine_);  // needs the cell to be shared
     TableViewCell::layoutSubviews();
     bottomLine_->setFrame(Rect(10, bounds().height() - 1, bounds().width() - 20, 1));
   }
@@ -139,6 +139,7 @@ void ComplianceViewController::viewWillAppear(bool animated) {
   const auto cached = load();
   complianceViolations_ = cached;
   if (cached) reloadContent(cached);
+  else tableView()->reloadData();  // the rows of a dropped model must not stay
   std::weak_ptr<ComplianceViewController> weak = std::static_pointer_cast<ComplianceViewController>(shared_from_this());
   changeObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
       DataManager::kComplianceViolationsChangedNotification, nullptr, [weak](const platform::Notification&) {
@@ -210,6 +211,7 @@ int ComplianceViewController::numberOfRowsInSection(TableView&, int) {
 
 std::shared_ptr<TableViewCell> ComplianceViewController::cellForRowAt(TableView& tableView, IndexPath indexPath) {
   auto cell = tableView.dequeueReusableCell("Cell", indexPath);
+  if (!complianceViolations_) return cell;
   const auto& violation = *complianceViolations_->complianceViolations.at(static_cast<std::size_t>(indexPath.row()));
   cell->setBackgroundColor(view()->backgroundColor());
   cell->textLabel()->setText(violation.title);

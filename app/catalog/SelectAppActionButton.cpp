@@ -17,15 +17,17 @@ constexpr unsigned kPressedStates[] = {ControlState::highlighted, ControlState::
                                        ControlState::highlighted | ControlState::selected};
 }  // namespace
 
-SelectAppActionButton::SelectAppActionButton(Rect frame) : Button(ButtonType::custom, frame) {
+std::shared_ptr<SelectAppActionButton> SelectAppActionButton::create(Rect frame) {
+  auto button = std::make_shared<SelectAppActionButton>(frame);
   const Color grey = Color::rgba(80 / 255.0, 80 / 255.0, 80 / 255.0);
-  setTitleColor(grey);
-  setTitleColor(Color::rgba(grey.red, grey.green, grey.blue, 128 / 255.0), ControlState::disabled);
-  setTitleShadowColor(Color::white(1, 96 / 255.0));
-  titleLabel()->setShadowOffset({0, 1});
-  titleLabel()->setFont(Font::systemFont(11));
-  setClipsToBounds(true);
-  showButtonAsMenu(false);
+  button->setTitleColor(grey);
+  button->setTitleColor(Color::rgba(grey.red, grey.green, grey.blue, 128 / 255.0), ControlState::disabled);
+  button->setTitleShadowColor(Color::white(1, 96 / 255.0));
+  button->titleLabel()->setShadowOffset({0, 1});
+  button->titleLabel()->setFont(Font::systemFont(11));
+  button->setClipsToBounds(true);
+  button->showButtonAsMenu(false);
+  return button;
 }
 
 void SelectAppActionButton::showButtonAsMenu(bool menu) {

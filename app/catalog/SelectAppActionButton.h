@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/ui/Button.h"
@@ -15,7 +16,10 @@ class SelectAppActionButton : public platform::ui::Button {
   using Size = platform::ui::Size;
   using EdgeInsets = platform::ui::EdgeInsets;
 
-  explicit SelectAppActionButton(Rect frame = {});
+  /// A pill button with the list's title look.
+  static std::shared_ptr<SelectAppActionButton> create(Rect frame = {});
+  /// A bare button; `create` gives it its look.
+  explicit SelectAppActionButton(Rect frame = {}) : Button(ButtonType::custom, frame) {}
 
   /// Menu: the menu icon without title or background; else the pill background pictures.
   void showButtonAsMenu(bool menu);

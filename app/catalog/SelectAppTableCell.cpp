@@ -54,11 +54,6 @@ SelectAppTableCell::SelectAppTableCell(std::string identifier, bool showRatings,
     : TableViewCell(Style::subtitle, std::move(identifier)), showRatings_(showRatings), hideCategory_(hideCategory) {
   setSelectionStyle(SelectionStyle::none);
   setBackgroundColor(Color::clear());
-  auto background = std::make_shared<View>();
-  background->setBackgroundColor(Color::whiteColor());
-  background->layer().borderColor = grey(221);
-  background->layer().borderWidth = 1;
-  setBackgroundView(background);
 
   imageView()->setImage(catalogImageNamed("AppIconShadow.png"));
   imageView()->setUserInteractionEnabled(true);
@@ -77,7 +72,7 @@ SelectAppTableCell::SelectAppTableCell(std::string identifier, bool showRatings,
   iconContainer_->addSubview(iconButton_);
   imageView()->addSubview(iconContainer_);
 
-  actionButton_ = std::make_shared<SelectAppActionButton>(Rect(0, 0, 64, 59));
+  actionButton_ = SelectAppActionButton::create(Rect(0, 0, 64, 59));
   actionButton_->setHidden(true);
   actionButton_->addTarget(ControlEvent::touchUpInside, [this] { doApplicationAction(); });
   activityIndicator_ = std::make_shared<ActivityIndicatorView>(ActivityIndicatorView::Style::gray);
@@ -267,6 +262,7 @@ bool SelectAppTableCell::imageLoaded(const ImagePtr& image, const std::string& u
 }
 
 void SelectAppTableCell::layoutSubviews() {
+  if (!backgroundView()) setBackgroundView(framedBackground());  // needs the cell to be shared
   TableViewCell::layoutSubviews();
   layoutComponents();
 }

@@ -171,6 +171,10 @@ bool ScrollView::scroll(ScrollDirection direction) {
     case ScrollDirection::left: to.x -= bounds().width(); break;
     case ScrollDirection::right: to.x += bounds().width(); break;
   }
+  // Pulling down at (or above) the top starts the refresh control, as a finger's pull would.
+  if (direction == ScrollDirection::up && refreshControl_ && from.y <= clamped(from).y) {
+    return refreshControl_->isVisible() && refreshControl_->pullToRefresh();
+  }
   to = clamped(to);
   if (to == from) return false;
   return drag(to);

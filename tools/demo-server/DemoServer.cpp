@@ -109,7 +109,7 @@ struct DemoServer::Impl {
   std::string startError;
   std::mutex mutex;  // guards data, sessions, faults
   std::map<std::string, std::string> sessions;  // session token -> user uuid
-  InstallHook installHook;
+  InstallHook installHook = complianceVersionsInstalled;  // installs change the device's compliance
   std::vector<Json> pushOutbox;
   std::vector<std::pair<std::string, std::regex>> routes;  // method, path pattern: for 405 and "Allow"
   std::mutex logMutex;

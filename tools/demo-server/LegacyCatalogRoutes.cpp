@@ -181,6 +181,18 @@ bool complianceAppInstalled(DemoData& data, const std::string& deviceUuid, const
   return changed;
 }
 
+void complianceVersionsInstalled(DemoData& data, const std::string& deviceUuid,
+                                 const std::vector<std::string>& versionUuids) {
+  for (const auto& versionUuid : versionUuids) {
+    for (const auto& app : data["apps"]) {
+      const auto& versions = app.value("versions", Json::array());
+      const bool ofApp = std::any_of(versions.begin(), versions.end(),
+                                     [&](const Json& version) { return text(version, "uuid") == versionUuid; });
+      if (ofApp) complianceAppInstalled(data, deviceUuid, text(app, "uuid"));
+    }
+  }
+}
+
 void addReviewAndDevelopmentVersions(DemoData& data) {
   for (auto& app : data["apps"]) {
     if (!app.contains("versions") || app["versions"].size() != 1) continue;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "tools/demo-server/DemoData.h"
 
@@ -41,6 +42,9 @@ Json legacyAppList(DemoData& data, const std::string& locale);
 /// rule with no app left to install or remove is resolved. Whether the compliance data changed.
 /// Called with the data's mutex held (the install routes call it).
 bool complianceAppInstalled(DemoData& data, const std::string& deviceUuid, const std::string& appUuid);
+/// The same for the apps of installed catalogue versions: the server's default install hook.
+void complianceVersionsInstalled(DemoData& data, const std::string& deviceUuid,
+                                 const std::vector<std::string>& versionUuids);
 
 /// Gives every app a review and a development version beside its first one (large-catalogue runs).
 void addReviewAndDevelopmentVersions(DemoData& data);

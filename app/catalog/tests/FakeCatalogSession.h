@@ -76,6 +76,7 @@ class FakeCatalogSession : public CatalogSession {
   /// Compliance as the coordinator keeps it: a cache filled by the real loader.
   std::shared_ptr<ComplianceViolationsModel> complianceCache;
   int complianceLoads = 0;
+  int complianceAnswers = 0;
   int deviceRefreshes = 0;
 
   FakeCatalogSession() { older->server = "https://srv.example"; }
@@ -147,6 +148,7 @@ class FakeCatalogSession : public CatalogSession {
     LoadComplianceViolationsHandler::handler()->loadComplianceViolations(
         [this, callback](const std::shared_ptr<ComplianceViolationsModel>& model) {
           complianceCache = model;
+          ++complianceAnswers;
           if (callback) callback(model);
         });
     return nullptr;

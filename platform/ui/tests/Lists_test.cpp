@@ -165,6 +165,11 @@ TEST_F(TableTest, StaticTableControllerServesItsCellsAndTogglesEditing) {
   EXPECT_TRUE(refresh->pullToRefresh());
   EXPECT_EQ(pulls, 1);
   EXPECT_NE(ScreenText::render(*controller->tableView()).find("RefreshControl refreshing"), std::string::npos);
+  // The driver's "scroll up" at the top pulls, once until the screen ends refreshing.
+  EXPECT_FALSE(controller->tableView()->scroll(ScrollDirection::up));
+  refresh->endRefreshing();
+  EXPECT_TRUE(controller->tableView()->scroll(ScrollDirection::up));
+  EXPECT_EQ(pulls, 2);
 }
 
 // Collection views

@@ -516,7 +516,7 @@ TEST(DemoDataTest, InstallingTheRequiredAppResolvesTheAppRule) {
   EXPECT_FALSE(complianceAppInstalled(data, emma, "0e000000-0000-4000-8000-000000000001"));  // not required
   EXPECT_FALSE(complianceAppInstalled(data, "no-such-device", canteen));
   EXPECT_EQ(statuses(emma), (std::vector<std::string>{"VIOLATED", "RESOLVED"}));
-  EXPECT_TRUE(complianceAppInstalled(data, emma, canteen));
+  complianceVersionsInstalled(data, emma, {"0f000000-0000-4000-8000-000000000021"});  // Canteen Menu's version
   EXPECT_EQ(statuses(emma), (std::vector<std::string>{"RESOLVED", "RESOLVED"}));
   EXPECT_FALSE(complianceAppInstalled(data, emma, canteen));  // once only
 
