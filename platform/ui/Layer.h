@@ -5,6 +5,7 @@
 
 #include "platform/foundation/Color.h"
 #include "platform/ui/Geometry.h"
+#include "platform/ui/Transform3D.h"
 
 namespace platform::ui {
 
@@ -20,6 +21,9 @@ struct Layer {
   Size shadowOffset{0, -3};
   std::optional<Rect> shadowPath;  // the bounds of the shadow's path, when one is set
   double zPosition = 0;
+  Transform3D transform;
+  double anchorPointZ = 0;
+  bool doubleSided = true;
 };
 
 }  // namespace platform::ui
