@@ -10,7 +10,8 @@ using platform::ui::Image;
 using Pixels = std::vector<std::uint8_t>;
 
 platform::ui::ImagePtr pixels(Pixels rgba) {
-  return Image::fromPixels(static_cast<int>(rgba.size() / 4), 1, std::move(rgba), 2);
+  int width = static_cast<int>(rgba.size() / 4);
+  return Image::fromPixels(width, 1, std::move(rgba), 2);
 }
 
 TEST(ImageOperationsTest, GreyIsComputedOnPremultipliedBytesAndAlphaIsScaled) {
