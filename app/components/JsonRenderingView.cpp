@@ -38,20 +38,7 @@ std::shared_ptr<platform::web::WebView> JsonRenderingView::makeWebView() {
   return web;
 }
 
-std::string JsonRenderingView::encodeJson(std::string_view json) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : json) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
-    }
-  }
-  return out;
-}
+std::string JsonRenderingView::encodeJson(std::string_view json) { return platform::percentEncodeAlphanumerics(json); }
 
 void JsonRenderingView::load(const std::optional<std::string>& json, const std::string& route) {
   auto page = platform::Bundle::main().pathForResource("index", "html", "html");
