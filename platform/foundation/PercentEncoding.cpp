@@ -52,6 +52,10 @@ std::string percentEncodeQueryValue(std::string_view text) { return encode(text,
 
 std::string percentEncodePath(std::string_view text) { return encode(text, isPathChar); }
 
+std::string percentEncodeAlphanumerics(std::string_view text) {
+  return encode(text, [](unsigned char c) { return std::isalnum(c) != 0; });
+}
+
 std::optional<std::string> percentDecode(std::string_view text) {
   std::string out;
   out.reserve(text.size());

@@ -24,6 +24,9 @@ std::string percentEncodeQueryValue(std::string_view text);
 /// Encodes plain text as a path: what a path cannot hold (and "%", "?", "#") is escaped, "/" is kept.
 std::string percentEncodePath(std::string_view text);
 
+/// Encodes everything but ASCII letters and digits.
+std::string percentEncodeAlphanumerics(std::string_view text);
+
 /// Decodes %XX escapes; no value for a malformed escape.
 std::optional<std::string> percentDecode(std::string_view text);
 

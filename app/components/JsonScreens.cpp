@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "app/components/JsonScreens.h"
+
+#include "app/shell/OlderClientSession.h"
+#include "app/shell/ServerSettingsModel.h"
+#include "platform/foundation/Bundle.h"
+
+namespace brenvold {
+
+void JsonContentViewController::loadView() {
+  ViewController::loadView();
+  jsonView = std::make_shared<JsonRenderingView>(view()->bounds());
+  jsonView->setAutoresizingMask(platform::ui::AutoresizingMask::flexibleWidth |
+                                platform::ui::AutoresizingMask::flexibleHeight);
+  view()->addSubview(jsonView);
+}
+
+void JsonContentViewController::viewDidLoad() {
+  setTitle(platform::Bundle::main().localizedString(titleKey()));
+  addSideMenuButton(shared_from_this());
+  if (jsonView) jsonView->load(contentJson(), route());
+}
+
+std::optional<std::string> SupportViewController::contentJson() const {
+  auto settings = olderClientSession().serverSettings();
+  auto support = settings ? settings->supportJson() : std::nullopt;
+  return support ? std::optional(support->dump()) : std::nullopt;
+}
+
+std::optional<std::string> FaqViewController::contentJson() const {
+  auto settings = olderClientSession().serverSettings();
+  return settings ? std::optional(nlohmann::json(settings->faqsJson()).dump()) : std::nullopt;
+}
+
+}  // namespace brenvold
