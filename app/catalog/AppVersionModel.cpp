@@ -92,7 +92,7 @@ std::shared_ptr<AppVersionModel> AppVersionModel::initWithJson(const Json& v, co
   }
   m.platforms_ = JsonHelper::getArrayFromJson(v, "platforms");
   if (session) {
-    const auto user = session->userModel();
+    const auto user = session->userRights();
     if (user && user->versionHasSplitPermissions()) {
       m.allowedAppstoreOperations_ =
           AppstoreOperationModel::initWithArray(JsonHelper::getArrayFromJson(a, "allowedAppOperations").value_or(Json()));
@@ -353,7 +353,7 @@ void AppVersionModel::validateActionType() {
     validateAppInstallActions();
   }
   if (const auto session = this->session()) {
-    if (const auto user = session->userModel()) {
+    if (const auto user = session->userRights()) {
       if (user->isAllowedToApprove(*this)) actionTypes_->add(ActionType::approve);
       if (user->isAllowedToReject(*this)) actionTypes_->add(ActionType::reject);
     }

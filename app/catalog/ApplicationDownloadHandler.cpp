@@ -32,7 +32,7 @@ nlohmann::ordered_json filterObject() {
   filters.push_back({{"fieldName", "type"}, {"type", "stringEnum"}, {"values", {"NATIVE", "WEBCLIP", "PUBLIC"}}});
   filters.push_back({{"fieldName", "platforms"}, {"type", "string"}, {"value", "iOS"}});
   const auto session = CatalogSession::instance();
-  const auto user = session ? session->userModel() : nullptr;
+  const auto user = session ? session->userRights() : nullptr;
   if (!user || !user->versionHasSplitPermissions()) {
     Json states = {"RELEASE"};
     if (user && user->appFilterShouldIncludeReviewAndDevelopment()) {

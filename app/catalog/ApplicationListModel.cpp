@@ -114,7 +114,7 @@ void ApplicationListModel::reinitWithJson(const nlohmann::json& answer) {
   };
   categoryList(localizedStringForKey("Without category"));
 
-  const auto user = session ? session->userModel() : nullptr;
+  const auto user = session ? session->userRights() : nullptr;
   std::int32_t rank = 0;
   forEachElement(answer, "results", [&](const nlohmann::json& app) {
     forEachElement(app, "versions", [&](const nlohmann::json& versionJson) {

@@ -56,7 +56,7 @@ class CatalogSession {
   // Session coordinator (server URL, request preparation, time-out and the response check are the
   // older client's session, `olderClientSession()`)
   /// The signed-in user's rights, or none before login and after logout.
-  virtual std::shared_ptr<const CatalogUserRights> userModel() const = 0;
+  virtual std::shared_ptr<const CatalogUserRights> userRights() const = 0;
   /// The server settings' `useCategories` (false without settings).
   virtual bool useCategories() const = 0;
   virtual std::shared_ptr<ReviewWorkflowModel> reviewWorkflowModel() const = 0;
@@ -68,7 +68,8 @@ class CatalogSession {
   virtual bool installApp(const std::shared_ptr<AppVersionModel>& version) = 0;
   virtual void installApplications(const std::vector<std::shared_ptr<AppVersionModel>>& versions) = 0;
   virtual std::optional<std::string> localizedErrorMessageForCode(const std::string& code) const = 0;
-  virtual void reloadAppsAndInstalledApps() = 0;
+  /// False while a load runs.
+  virtual bool reloadAppsAndInstalledApps() = 0;
   /// The branding configuration's choice to offer "add to home screen" before "open".
   virtual bool webLinkAddToHomeScreenAsDefault() const = 0;
 

@@ -31,7 +31,7 @@ PermissionList groupsOf(const nlohmann::json& answer) {
 
 bool LoadPermissionsHandler::shouldSplitPermissions() {
   const auto session = CatalogSession::instance();
-  const auto user = session ? session->userModel() : nullptr;
+  const auto user = session ? session->userRights() : nullptr;
   return user && user->versionHasSplitPermissions();
 }
 

@@ -15,8 +15,7 @@ void AppBrenvoldApiDependencies::setup() {
 
 platform::Seconds AppBrenvoldApiDependencies::requestTimeout() const {
   auto coordinator = sharedDataManager();
-  auto timeout = coordinator ? coordinator->connectionTimeout() : std::nullopt;
-  return platform::Seconds(timeout.value_or(kDefaultRequestTimeout));
+  return platform::Seconds(coordinator ? coordinator->connectionTimeout() : kDefaultRequestTimeout);
 }
 
 std::optional<std::string> AppBrenvoldApiDependencies::primaryServerUrl() const {

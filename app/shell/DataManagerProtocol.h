@@ -18,14 +18,16 @@ class CatalogueVersion;
 /// until then `sharedDataManager()` answers nullptr and every caller treats that as "no session".
 class DataManagerProtocol {
  public:
+  static constexpr double kDefaultConnectionTimeout = 60.0;
+
   virtual ~DataManagerProtocol() = default;
 
   /// `useCategories` of the server settings loaded at login; none while no settings are held.
   virtual std::optional<bool> serverSettingsUseCategories() const { return std::nullopt; }
   /// The server URL of the running session; none before a login.
   virtual std::optional<std::string> serverUrl() const { return std::nullopt; }
-  /// The branding configuration's connection timeout in seconds; none without a configuration.
-  virtual std::optional<double> connectionTimeout() const { return std::nullopt; }
+  /// The branding configuration's connection timeout in seconds.
+  virtual double connectionTimeout() const { return kDefaultConnectionTimeout; }
   /// The older client's additions to a request (its user agent). The device headers are not the
   /// coordinator's: ModernDataManager binds them to their origins.
   virtual void prepareUrlRequest(platform::URLRequest& /*request*/) const {}

@@ -68,7 +68,7 @@ class FakeCatalogSession : public CatalogSession {
   std::vector<std::string> alerts;
 
   FakeCatalogSession() { older->server = "https://srv.example"; }
-  std::shared_ptr<const CatalogUserRights> userModel() const override { return rights; }
+  std::shared_ptr<const CatalogUserRights> userRights() const override { return rights; }
   bool useCategories() const override { return categoriesUsed; }
   std::shared_ptr<ReviewWorkflowModel> reviewWorkflowModel() const override { return workflow; }
   std::shared_ptr<ApplicationListModel> applicationList() const override { return list; }
@@ -88,7 +88,10 @@ class FakeCatalogSession : public CatalogSession {
     if (code == "2007") return "ApplicationRejectedDesc";
     return std::nullopt;
   }
-  void reloadAppsAndInstalledApps() override { ++reloads; }
+  bool reloadAppsAndInstalledApps() override {
+    ++reloads;
+    return true;
+  }
   bool webLinkAddToHomeScreenAsDefault() const override { return homeScreenFirst; }
   std::int64_t detectInstallationStatus(const AppVersionModel&) const override { return installationStatus; }
   std::optional<InstalledVersionDetection> detectInstalledVersionForApp(const AppVersionModel& v) const override {

@@ -60,7 +60,7 @@ struct FakeCoordinator : DataManagerProtocol {
   int validateCalls = 0;
 
   std::optional<std::string> serverUrl() const override { return url; }
-  std::optional<double> connectionTimeout() const override { return timeout; }
+  double connectionTimeout() const override { return timeout.value_or(kDefaultConnectionTimeout); }
   std::optional<bool> versionHasExtendedPushSubscription() const override { return extendedSubscription; }
   bool hasApplicationList() const override { return versions.has_value(); }
   void validateActionTypes() override { ++validateCalls; }

@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <memory>
+
+namespace brenvold {
+
+/// What the session asks of the file shares: reload the shares the server assigns, and clean
+/// them up when a session ends. The file-share code installs its implementation; until then the
+/// default has no shares, so both do nothing. Main thread only.
+class FileShares {
+ public:
+  virtual ~FileShares() = default;
+
+  /// With a stored device key: fetch the device's share configurations and hand them to the
+  /// share manager; without one: hand it no shares.
+  virtual void reloadShares() {}
+  /// Removes the share credentials (and, on a shared device, the share list and cookies).
+  virtual void clearFileSharesOnLogout() {}
+
+  /// The installed implementation, or the default one.
+  static FileShares& installed();
+  /// Installs an implementation (nullptr: back to the default).
+  static void install(std::shared_ptr<FileShares> shares);
+};
+
+}  // namespace brenvold
