@@ -21,6 +21,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/TextCompare.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
@@ -192,6 +193,8 @@ std::shared_ptr<platform::ui::ViewController> ModernDataManager::topMostViewCont
   while (from) {
     if (auto* navigation = dynamic_cast<platform::ui::NavigationController*>(from.get())) {
       from = navigation->visibleViewController();
+    } else if (auto* tabs = dynamic_cast<platform::ui::TabBarController*>(from.get())) {
+      from = tabs->selectedViewController();
     } else if (auto presented = from->presentedViewController()) {
       from = std::move(presented);
     } else {

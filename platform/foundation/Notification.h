@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <any>
+#include <map>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -13,6 +15,8 @@ struct Notification {
   std::string name;
   const void* object = nullptr;
   nlohmann::json userInfo;
+  /// Entries of the payload that are objects JSON cannot hold (a picture), by key.
+  std::map<std::string, std::any> userObjects;
 };
 
 }  // namespace platform

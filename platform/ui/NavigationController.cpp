@@ -24,6 +24,12 @@ NavigationController::NavigationController(const std::shared_ptr<ViewController>
   }
 }
 
+NavigationController::NavigationController(std::shared_ptr<NavigationBar> bar,
+                                           const std::shared_ptr<ViewController>& root)
+    : NavigationController(root) {
+  if (bar) bar_ = std::move(bar);
+}
+
 void NavigationController::loadView() {
   auto container = std::make_shared<View>(Screen::main().bounds);
   setView(container);

@@ -19,6 +19,8 @@ class NavigationController : public ViewController {
 
   NavigationController();
   explicit NavigationController(const std::shared_ptr<ViewController>& root);
+  /// With a bar of the caller's class (a subclass that lays out its items by hand).
+  NavigationController(std::shared_ptr<NavigationBar> bar, const std::shared_ptr<ViewController>& root);
 
   const Stack& viewControllers() const { return stack_; }
   void setViewControllers(Stack controllers, bool animated = false);

@@ -12,6 +12,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/testing/CompletionWaiter.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
 
 namespace brenvold {
@@ -692,6 +693,25 @@ TEST_F(ModernDataManagerTest, TopMostViewControllerFollowsNavigationAndPresentat
   shown->present(presented, false);
   platform::RunLoop::main().runUntilIdle();
   EXPECT_EQ(ModernDataManager::visibleViewControllerForWindow(window), presented);
+}
+
+TEST_F(ModernDataManagerTest, TopMostViewControllerFollowsTheSelectedTab) {
+  auto tabs = std::make_shared<platform::ui::TabBarController>();
+  EXPECT_EQ(ModernDataManager::topMostViewController(tabs), nullptr) << "nothing selected: none, not the tab bar";
+  auto first = std::make_shared<platform::ui::ViewController>();
+  auto pushed = std::make_shared<platform::ui::ViewController>();
+  auto navigation = std::make_shared<platform::ui::NavigationController>(first);
+  auto second = std::make_shared<platform::ui::ViewController>();
+  tabs->setViewControllers({navigation, second});
+  auto window = std::make_shared<platform::ui::Window>();
+  window->setRootViewController(tabs);
+  window->makeKeyAndVisible();
+  navigation->pushViewController(pushed, false);
+  EXPECT_EQ(ModernDataManager::visibleViewControllerForWindow(window), pushed);
+  tabs->setSelectedViewController(second);
+  EXPECT_EQ(ModernDataManager::visibleViewControllerForWindow(window), second);
+  EXPECT_EQ(second->appearance(), platform::ui::ViewController::Appearance::appeared);
+  EXPECT_EQ(navigation->appearance(), platform::ui::ViewController::Appearance::disappeared);
 }
 
 }  // namespace
