@@ -29,11 +29,7 @@ bool isIpAddress(std::string_view host) {
          std::all_of(host.begin(), host.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '.'; });
 }
 
-bool domainMatches(std::string_view host, std::string_view domain) {
-  if (host == domain) return true;
-  return !isIpAddress(host) && host.size() > domain.size() && host.ends_with(domain) &&
-         host[host.size() - domain.size() - 1] == '.';
-}
+bool domainMatches(std::string_view host, std::string_view domain) { return HTTPCookie::domainMatches(host, domain); }
 
 std::string defaultPath(const URL& url) {
   const std::string& path = url.percentEncodedPath();
@@ -147,6 +143,12 @@ bool HTTPCookie::matches(const URL& url) const {
   std::string path = requestPath(url);
   if (path == this->path) return true;
   return path.starts_with(this->path) && (this->path.back() == '/' || path[this->path.size()] == '/');
+}
+
+bool HTTPCookie::domainMatches(std::string_view host, std::string_view domain) {
+  if (host == domain) return true;
+  return !isIpAddress(host) && host.size() > domain.size() && host.ends_with(domain) &&
+         host[host.size() - domain.size() - 1] == '.';
 }
 
 }  // namespace platform

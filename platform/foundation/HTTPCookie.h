@@ -39,6 +39,10 @@ struct HTTPCookie {
   /// empty or relative Path gives the default path (the directory of `url`'s path).
   static std::optional<HTTPCookie> fromSetCookie(std::string_view line, const URL& url, Clock::Wall now);
 
+  /// RFC 6265 domain-match: `host` is `domain` or a name under it (never for an IP address). Both
+  /// lower-case, `domain` without a leading dot.
+  static bool domainMatches(std::string_view host, std::string_view domain);
+
   /// Whether the cookie goes with a request to `url` (domain, path and secure rules).
   bool matches(const URL& url) const;
 

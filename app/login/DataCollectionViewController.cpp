@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "app/login/DataCollectionViewController.h"
+
+#include "app/config/ColorHex.h"
+#include "app/config/Configuration.h"
+#include "app/config/HashType.h"
+#include "app/login/LoginSession.h"
+#include "app/login/MarkdownText.h"
+#include "app/shell/ModernDataManager.h"
+#include "app/shell/StringHelpers.h"
+#include "platform/foundation/RunLoop.h"
+
+namespace brenvold {
+
+using namespace platform::ui;
+
+namespace {
+constexpr double kNoticeFontGrowth = 5;
+constexpr double kNoticeLineSpacingGrowth = 3;
+constexpr std::uint32_t kDefaultSecondaryTint = 0x45A4FF;
+}  // namespace
+
+std::shared_ptr<ModernDataManager> DataCollectionViewController::modern() const {
+  return dataManagerModern ? dataManagerModern : ModernDataManager::instance();
+}
+
+void DataCollectionViewController::loadView() {
+  ViewController::loadView();
+  dontShowAgainSwitch->setAccessibilityIdentifier("dontShowAgain");
+  for (const auto& v : std::vector<std::shared_ptr<View>>{collectedDataTextView, dontShowAgainLabel,
+                                                          dontShowAgainSwitch, agreeButton}) {
+    view()->addSubview(v);
+  }
+}
+
+void DataCollectionViewController::viewDidLoad() {
+  setModalInPresentation(true);
+  agreeButton->setTitle(localizedStringForKey("Agree"));
+  dontShowAgainLabel->setText(localizedStringForKey("Don't show again"));
+  setTitle(localizedStringForKey("Collected Data"));
+  auto configuration = loginSession().currentConfiguration();
+  const auto tint = configuration ? configuration->secondaryTintColor() : colorWithRGBHex(kDefaultSecondaryTint);
+  agreeButton->setBackgroundColor(tint);
+  dontShowAgainSwitch->setOnTintColor(tint);
+  agreeButton->addTarget(ControlEvent::touchUpInside, [this] { agreeButtonPressed(); });
+}
+
+void DataCollectionViewController::viewWillAppear(bool) {
+  dontShowAgainSwitch->setOn(false);
+  auto rendered = renderMarkdown(modern()->dataCollectionDisclaimer);
+  if (!rendered.ok()) return;
+  platform::AttributedString text = rendered.value();
+  increaseFontSize(text, kNoticeFontGrowth);
+  increaseLineSpacing(text, kNoticeLineSpacingGrowth);
+  collectedDataTextView->setAttributedText(std::move(text));
+}
+
+void DataCollectionViewController::agreeButtonPressed() {
+  auto manager = modern();
+  manager->didShowDataCollectionScreen = true;
+  if (dontShowAgainSwitch->isOn()) {
+    // Stored where the session state reads it back.
+    auto store = manager->appSettingSupplier ? manager->appSettingSupplier() : nullptr;
+    auto digest = sha1(manager->dataCollectionDisclaimer);
+    if (store && digest) {
+      store->defaults().setObject(platform::PropertyList(*digest), "dontShowTermsWithSha1");
+      store->defaults().synchronize();
+    }
+  }
+  dismiss(true);
+}
+
+void DataCollectionViewController::viewDidDisappear(bool animated) {
+  if (onFinished) onFinished(true);
+  platform::RunLoop::main().post([login = loginViewController, animated] {
+    if (auto screen = login.lock()) screen->viewDidAppear(animated);
+  });
+}
+
+}  // namespace brenvold
