@@ -1,12 +1,25 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <map>
 #include <optional>
+#include <string>
 
 #include "platform/foundation/Color.h"
 #include "platform/ui/Geometry.h"
 
 namespace platform::ui {
+
+/// A property animation added to a layer; kept as given, nothing moves.
+struct BasicAnimation {
+  std::string keyPath;
+  std::string timingFunction;  // "linear", "easeIn", "easeOut", "easeInEaseOut"
+  double duration = 0;
+  double repeatCount = 0;
+  bool autoreverses = false;
+  std::optional<Point> fromValue;
+  std::optional<Point> toValue;
+};
 
 /// What the screens set on a view's layer. Plain state; nothing is composited.
 struct Layer {
@@ -20,6 +33,9 @@ struct Layer {
   Size shadowOffset{0, -3};
   std::optional<Rect> shadowPath;  // the bounds of the shadow's path, when one is set
   double zPosition = 0;
+  std::map<std::string, BasicAnimation> animations;  // by key; adding under a key replaces
+
+  void addAnimation(BasicAnimation animation, const std::string& key) { animations[key] = std::move(animation); }
 };
 
 }  // namespace platform::ui

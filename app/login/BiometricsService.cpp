@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "app/login/BiometricsService.h"
+
+#include "platform/foundation/RunLoop.h"
+
+namespace brenvold {
+
+namespace {
+constexpr auto kBiometricsPolicy = platform::LocalAuthenticationContext::Policy::deviceOwnerAuthenticationWithBiometrics;
+}
+
+bool BiometricsService::canEvaluate() const { return context && context->canEvaluatePolicy(kBiometricsPolicy); }
+
+void BiometricsService::authenticate(const std::string& reason, std::function<void(bool)> done) const {
+  if (!canEvaluate()) return done(true);
+  context->evaluatePolicy(kBiometricsPolicy, reason, [done = std::move(done)](bool success, std::optional<std::string>) {
+    platform::RunLoop::postToMain([done, success] { done(success); });
+  });
+}
+
+}  // namespace brenvold

@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "kit/accounts/CustomLoginSettings.h"
+
+namespace brenvold {
+
+class Configuration;
+class LoginHandlerDelegate;
+class SingleSignOnRequest;
+
+/// What the login steps use of the session: the coordinator's logins and password keeping, the
+/// newer session's device and authorization state, the custom login settings and the keychain.
+/// The application's implementation forwards to the process's singletons; tests use a fake.
+/// Main thread only; every completion runs on the main queue.
+class LoginCoordinator {
+ public:
+  using Text = std::optional<std::string>;
+  virtual ~LoginCoordinator() = default;
+
+  // Session coordinator.
+  /// The branding configuration; nullptr without one.
+  virtual std::shared_ptr<Configuration> configuration() const = 0;
+  virtual bool userHasLoggedOut() const = 0;
+  /// Each login answers false when the coordinator refuses to start it (one is already running);
+  /// then the delegate hears nothing of it.
+  virtual bool loginWithUser(const std::string& user, const std::string& password, const std::string& serverUrl,
+                             std::weak_ptr<LoginHandlerDelegate> delegate, const Text& termsType,
+                             std::optional<std::int64_t> termsVersion) = 0;
+  virtual bool loginManaged(std::weak_ptr<LoginHandlerDelegate> delegate) = 0;
+  virtual bool loginWithSingleSignOn(std::shared_ptr<SingleSignOnRequest> request,
+                                     std::weak_ptr<LoginHandlerDelegate> delegate) = 0;
+  /// The text of the last failed login.
+  virtual Text loginErrorMessage() const = 0;
+  virtual void savePassword(const std::string& password, const std::string& user, const std::string& serverUrl) = 0;
+  virtual void savePasswordOfSharedUser(const std::string& password, const std::string& user) = 0;
+  virtual void clearPasswordOfLastSharedUserIfNotCurrent() = 0;
+
+  // Newer session state.
+  virtual bool shouldShowDataCollectionScreen() const = 0;
+  virtual bool isShared() const = 0;
+  virtual bool needsSharedDeviceLogin() const = 0;
+  /// Loads the enrolled device's record; `loaded` tells whether a record came.
+  virtual void loadDevice(std::function<void(bool loaded)> completion) = 0;
+  /// After a login: reloads the device's record and then its installed apps; not awaited.
+  virtual void reloadDeviceAndInstalledApps() = 0;
+  /// The organization name of the current authorization, loading the authorization first when
+  /// none is held; none when it is missing or cannot be loaded.
+  virtual void currentOrganizationName(std::function<void(Text)> completion) = 0;
+  virtual std::string mainBundleVersion() const = 0;
+
+  // Server and keychain.
+  /// The server's custom login settings (for `user` when given); none on any failure. A server
+  /// that was typed gets no device headers.
+  virtual void getCustomLoginSettings(const std::string& server, const Text& user,
+                                      std::function<void(std::optional<brenvoldkit::CustomLoginSettings>)> completion) = 0;
+  virtual Text storedPassword(const std::string& user, const std::string& serverUrl) const = 0;
+  virtual void deleteStoredPassword(const std::string& user, const std::string& serverUrl) = 0;
+
+  // File shares.
+  /// Keeps the single-sign-on credentials for the file shares and reloads the shares.
+  virtual void reloadFileShares() = 0;
+};
+
+/// The settings store as the login steps use it.
+class LoginSettings {
+ public:
+  using Text = std::optional<std::string>;
+  virtual ~LoginSettings() = default;
+  virtual Text currentUrl() const = 0;
+  virtual void setCurrentUrl(const Text& url) = 0;
+  virtual Text currentUser() const = 0;
+  virtual void setCurrentUser(const Text& user) = 0;
+  virtual bool savePassword() const = 0;
+  virtual void setSavePassword(bool save) = 0;
+  virtual Text managedDeviceKey() const = 0;
+  virtual Text managedServerUrl() const = 0;
+};
+
+/// The login services of the process.
+struct LoginServices {
+  std::shared_ptr<LoginCoordinator> session;
+  std::shared_ptr<LoginSettings> settings;
+};
+/// What was installed; by default the ones over the process's session objects.
+LoginServices loginServices();
+void setLoginServices(LoginServices services);
+
+}  // namespace brenvold
