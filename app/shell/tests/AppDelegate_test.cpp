@@ -4,7 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/ApplicationDelegate.h"
-#include "app/shell/InvitationLinkScreen.h"
+#include "app/login/InvitationAcceptanceToken.h"
+#include "app/login/InvitationAcceptanceViewController.h"
 #include "app/shell/tests/ShellTestSupport.h"
 #include "platform/ui/Window.h"
 
@@ -13,16 +14,18 @@ namespace {
 
 using platform::ui::Application;
 
-class InvitationScreen : public TestScreen, public InvitationLinkScreen {
- public:
-  explicit InvitationScreen(std::string forUser) : TestScreen("Invitation"), forUser_(std::move(forUser)) {}
-  void setUrlComponents(const platform::URLComponents& components) override { received = components.string(); }
-  std::string userUuid() const override { return forUser_; }
-  std::string received;
-
- private:
-  std::string forUser_;
-};
+/// An invitation link of `host` for the user "u-invited".
+std::string invitationLink(const std::string& scheme, const std::string& host) {
+  InvitationAcceptanceToken token;
+  token.userUUID = "u-invited";
+  token.host = "https://mdm.school.example";
+  platform::URLComponents link;
+  link.setScheme(scheme);
+  link.setHost(host);
+  link.setPath("/accept");
+  link.setQueryItems(std::vector<platform::URLQueryItem>{{"token", token.encoded()}});
+  return link.string();
+}
 
 class AppDelegateTest : public ShellTest {
  protected:
@@ -136,43 +139,48 @@ TEST_F(AppDelegateTest, InvitationLinks) {
   struct Case {
     const char* name;
     std::string activityType;
-    const char* url;
+    std::string url;
     std::optional<std::string> signedInUser;  // none: nobody signed in
     bool taken;
   };
   const std::string web = platform::ui::UserActivity::browsingWeb;
+  const std::string link = invitationLink("https", "invite.school.example");
   const Case cases[] = {
-      {"for another user", web, "https://invite.school.example/accept?token=t", "u-other", true},
-      {"nobody signed in", web, "https://invite.school.example/accept?token=t", std::nullopt, true},
-      {"for the signed-in user", web, "https://invite.school.example/accept?token=t", "u-invited", false},
-      {"another host", web, "https://evil.example/accept?token=t", std::nullopt, false},
-      {"plain http", web, "http://invite.school.example/accept?token=t", std::nullopt, false},
-      {"another activity", "Handoff", "https://invite.school.example/accept?token=t", std::nullopt, false},
+      {"for another user", web, link, "u-other", true},
+      {"nobody signed in", web, link, std::nullopt, true},
+      {"for the signed-in user", web, link, "u-invited", false},
+      {"another host", web, invitationLink("https", "evil.example"), std::nullopt, false},
+      {"plain http", web, invitationLink("http", "invite.school.example"), std::nullopt, false},
+      {"another activity", "Handoff", link, std::nullopt, false},
   };
+  std::shared_ptr<InvitationAcceptanceViewController> shown;
+  platform::ui::Storyboard::registerInitialScene("Invitation", [&] {
+    shown = std::make_shared<InvitationAcceptanceViewController>();
+    return shown;
+  });
+  launch();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::shared_ptr<InvitationScreen> shown;
-    platform::ui::Storyboard::registerInitialScene("Invitation", [&] {
-      shown = std::make_shared<InvitationScreen>("u-invited");
-      return shown;
-    });
-    launch();
+    shown.reset();
     navigation->pushViewController(std::make_shared<TestScreen>("Main"), false);
     if (c.signedInUser) signIn(*c.signedInUser);
     const int loginsBefore = loginScreens;
 
-    EXPECT_EQ(Application::shared().deliverUserActivity({c.activityType, std::string(c.url)}), c.taken);
+    EXPECT_EQ(Application::shared().deliverUserActivity({c.activityType, c.url}), c.taken);
     platform::RunLoop::main().runUntilIdle();
     if (c.taken) {
       EXPECT_EQ(stack(), std::vector<std::string>{"Login"});
-      EXPECT_EQ(screenName(navigation->presentedViewController()), "Invitation");
-      EXPECT_EQ(shown->received, c.url);
+      ASSERT_TRUE(shown);
+      EXPECT_EQ(navigation->presentedViewController(), shown);
+      EXPECT_EQ(shown->userUuid(), "u-invited");
     } else {
       EXPECT_EQ(stack(), (std::vector<std::string>{"Login", "Main"}));
       EXPECT_FALSE(navigation->presentedViewController());
       EXPECT_EQ(loginScreens, loginsBefore);
     }
     navigation->dismiss(false);
+    navigation->popToRootViewController(false);
+    platform::RunLoop::main().runUntilIdle();
     session->loggedIn = false;
     modern->setCurrentAuthorization(nullptr);
   }
@@ -180,12 +188,12 @@ TEST_F(AppDelegateTest, InvitationLinks) {
 
 TEST_F(AppDelegateTest, AStaleAuthorizationAfterLogoutDoesNotSwallowTheInvitation) {
   platform::ui::Storyboard::registerInitialScene("Invitation",
-                                                 [] { return std::make_shared<InvitationScreen>("u-invited"); });
+                                                 [] { return std::make_shared<InvitationAcceptanceViewController>(); });
   launch();
   signIn("u-invited");
   session->loggedIn = false;  // logged out; the authorization is still held
   EXPECT_TRUE(Application::shared().deliverUserActivity(
-      {platform::ui::UserActivity::browsingWeb, std::string("https://invite.school.example/a?token=t")}));
+      {platform::ui::UserActivity::browsingWeb, invitationLink("https", "invite.school.example")}));
 }
 
 TEST_F(AppDelegateTest, StoreLinksAreOpenableOnlyInTheirExactSpelling) {
