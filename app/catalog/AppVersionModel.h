@@ -17,6 +17,7 @@
 #include "app/catalog/CatalogSession.h"
 #include "app/catalog/PermissionModel.h"
 #include "app/catalog/ReviewWorkflowStepModel.h"
+#include "app/shell/CatalogueVersion.h"
 #include "kit/devices/AppVersionModelProtocol.h"
 #include "platform/foundation/Color.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -29,7 +30,7 @@ class URLConnection;
 /// its app object. Besides the parsed fields it answers the device-dependent questions (suits
 /// this device, expired, can open or install), computes its offered actions and sends its review
 /// decisions. Main thread only.
-class AppVersionModel : public brenvoldkit::AppVersionModelProtocol,
+class AppVersionModel : public CatalogueVersion,
                         public std::enable_shared_from_this<AppVersionModel> {
  public:
   using Date = std::chrono::system_clock::time_point;
@@ -67,7 +68,7 @@ class AppVersionModel : public brenvoldkit::AppVersionModelProtocol,
   std::int32_t downloadCount() const { return downloadCount_; }
   std::int32_t installCount() const { return installCount_; }
   const std::optional<std::string>& assigneeUuid() const { return assigneeUuid_; }
-  const std::optional<std::string>& type() const { return type_; }
+  std::optional<std::string> type() const override { return type_; }
   const std::optional<std::string>& name() const { return name_; }
   const std::vector<std::string>& categories() const { return categories_; }
   const std::optional<std::string>& developerName() const { return developerName_; }
@@ -114,7 +115,7 @@ class AppVersionModel : public brenvoldkit::AppVersionModelProtocol,
   void setSplitPermissionNextStep(std::optional<std::string> value) { splitPermissionNextStep_ = std::move(value); }
   float rating() const { return rating_; }
   std::int32_t ratingCount() const { return ratingCount_; }
-  const std::optional<std::string>& bundleVersion() const { return bundleVersion_; }
+  std::optional<std::string> bundleVersion() const override { return bundleVersion_; }
   const std::optional<std::string>& bundleShortVersionString() const { return bundleShortVersionString_; }
   const std::optional<Json>& platforms() const { return platforms_; }
   std::int64_t downloadSize() const { return downloadSize_; }
@@ -122,6 +123,8 @@ class AppVersionModel : public brenvoldkit::AppVersionModelProtocol,
   const std::optional<AppstoreOperationModel>& allowedAppstoreOperations() const { return allowedAppstoreOperations_; }
   const std::optional<std::string>& destReleaseStatus() const { return destReleaseStatus_; }
   std::int32_t requestState() const { return requestState_; }
+  /// Whether the last review request was refused or failed (until the next one starts).
+  bool lastRequestFailed() const { return lastRequestFailed_; }
   bool forApprove() const { return forApprove_; }
 
   // Detail rows
@@ -170,7 +173,7 @@ class AppVersionModel : public brenvoldkit::AppVersionModelProtocol,
   [[nodiscard]] platform::NotificationCenter::ObserverToken addActionTypeChangedObserver(
       std::function<void(const platform::Notification&)> handler) const;
   /// Recomputes the actions, then tells the observers (synchronously).
-  void postActionTypeChanged();
+  void postActionTypeChanged() override;
 
   // Review decisions (the review form is their caller)
   /// The comment, with the localized note appended for a native version not installed here.
@@ -238,6 +241,7 @@ class AppVersionModel : public brenvoldkit::AppVersionModelProtocol,
   std::optional<std::string> destReleaseStatus_;
   std::int32_t requestState_ = 0;
   bool forApprove_ = false;
+  bool lastRequestFailed_ = false;
   std::optional<std::string> splitPermissionNextStep_;
   float rating_ = 0;
   std::int32_t ratingCount_ = 0;

@@ -101,6 +101,7 @@ bool AppVersionModel::sendReviewRequest(const char* action, const std::string& c
                                         std::int32_t requestState) {
   destReleaseStatus_ = releaseStatus;
   if (isActionRunning()) return false;
+  lastRequestFailed_ = false;
   Json body = {{"releaseStatus", releaseStatus}};
   if (alwaysComment || !comment.empty()) body["comment"] = comment;
   const std::string path = std::string(kApi) + "/apps/" + segment(appUuid_) + "/versions/" + segment(uuid_) + action;
@@ -151,8 +152,9 @@ void AppVersionModel::responseReceived(URLConnection& connection) {
       if (const auto list = session->applicationList()) list->validateStatusForApp(shared_from_this());
       session->reloadAppsAndInstalledApps();
     }
-  } else if (session) {
-    session->showErrorAlert(localizedStringForKey("Error"), localizedStringForKey("ReviewRequestFailed"));
+  } else {
+    lastRequestFailed_ = true;
+    if (session) session->showErrorAlert(localizedStringForKey("Error"), localizedStringForKey("ReviewRequestFailed"));
   }
   postActionTypeChanged();
 }
@@ -160,6 +162,7 @@ void AppVersionModel::responseReceived(URLConnection& connection) {
 void AppVersionModel::loadingFailed(URLConnection& connection) {
   if (connection.error()) OlderRequestLog::connectionFailure(*connection.error());
   connection_.reset();
+  lastRequestFailed_ = true;
   if (const auto session = CatalogSession::instance()) {
     session->showErrorAlert(localizedStringForKey("Error"), localizedStringForKey("ReviewRequestFailed"));
   }

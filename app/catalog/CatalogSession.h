@@ -26,6 +26,8 @@ class CatalogUserRights {
   virtual bool isAssignedTo(const AppVersionModel& version) const = 0;
   virtual bool isAllowedToApprove(const AppVersionModel& version) const = 0;
   virtual bool isAllowedToReject(const AppVersionModel& version) const = 0;
+  /// Whether the server installs through app deployments.
+  virtual bool versionHasAppDeploying() const { return false; }
 };
 
 /// How the device's installed apps know a catalogue version.
@@ -64,6 +66,11 @@ class CatalogSession {
   virtual std::vector<std::shared_ptr<PublicAppModel>> requestedPublicApps() const = 0;
   virtual Date currentDate() const = 0;
   virtual bool isInstallingApp(const AppVersionModel& version) const = 0;
+  /// Adds the version to (true) or removes it from (false) the apps being installed.
+  virtual void markInstallingApp(const std::shared_ptr<AppVersionModel>& version, bool installing) {
+    (void)version;
+    (void)installing;
+  }
   /// Queues a native install through the install manifest; false with nothing done otherwise.
   virtual bool installApp(const std::shared_ptr<AppVersionModel>& version) = 0;
   virtual void installApplications(const std::vector<std::shared_ptr<AppVersionModel>>& versions) = 0;

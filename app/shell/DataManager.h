@@ -32,6 +32,10 @@ namespace brenvoldkit {
 class BrenvoldApi;
 }
 
+namespace platform::ui {
+class ViewController;
+}
+
 namespace brenvold {
 
 class ApplicationActionHandler;
@@ -238,7 +242,7 @@ class DataManager : public DataManagerProtocol,
   void checkAppsForInstall();
   void installNativeApplications();
   bool isInstallingApp(const AppVersionModel& version) const override;
-  void markInstallingApp(const std::shared_ptr<AppVersionModel>& version, bool to);
+  void markInstallingApp(const std::shared_ptr<AppVersionModel>& version, bool to) override;
 
   // The manifest connection's delegate.
   std::optional<platform::URLRequest> willSendRequest(URLConnection& connection, platform::URLRequest request,
@@ -333,6 +337,11 @@ class DataManager : public DataManagerProtocol,
 
  private:
   void ensureLoginHandler();
+  /// Keeps the delegate of a login that was started (answering one it replaces).
+  void beginLogin(std::shared_ptr<LoginHandlerDelegate> delegate);
+  /// Ends a login whose chain cannot go on: one failure, and nothing of the login kept.
+  void cutChain();
+  static bool isLoginScreen(const std::shared_ptr<platform::ui::ViewController>& controller);
   void dropSessionModels();
   /// Answers the waiting login delegate once and forgets it.
   void answerLoginDelegate(bool succeeded, std::shared_ptr<URLConnection> connection = nullptr);
@@ -372,6 +381,8 @@ class DataManager : public DataManagerProtocol,
   std::map<std::string, std::string> errorCodes_;
   std::shared_ptr<ApplicationListModel> applicationList_;
   std::shared_ptr<ComplianceViolationsModel> complianceViolationsModel_;
+  /// A login's chain runs (from the first success report to the delegate's answer).
+  bool chainRunning_ = false;
   platform::NotificationCenter::ObserverToken logoutObserver_;
 };
 

@@ -9,9 +9,9 @@ namespace platform::ui {
 namespace {
 
 /// The alert's own view: its line shows the style, title and message.
-class AlertView : public View {
+class AlertControllerView : public View {
  public:
-  explicit AlertView(std::weak_ptr<const AlertController> alert) : View(Screen::main().bounds), alert_(std::move(alert)) {}
+  explicit AlertControllerView(std::weak_ptr<const AlertController> alert) : View(Screen::main().bounds), alert_(std::move(alert)) {}
   std::string kind() const override {
     auto alert = alert_.lock();
     return alert && alert->preferredStyle() == AlertController::Style::actionSheet ? "ActionSheet" : "Alert";
@@ -71,7 +71,7 @@ void AlertController::addTextField(const std::function<void(TextField&)>& config
 
 void AlertController::loadView() {
   auto self = std::static_pointer_cast<AlertController>(shared_from_this());
-  auto view = std::make_shared<AlertView>(self);
+  auto view = std::make_shared<AlertControllerView>(self);
   setView(view);
   for (const auto& field : textFields_) view->addSubview(field);
   for (const auto& action : actions_) {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "tools/demo-server/DemoServer.h"
+#include "tools/demo-server/InstallRoutes.h"
 #include "tools/demo-server/LegacyCatalogRoutes.h"
 
 #include <httplib.h>
@@ -107,6 +108,8 @@ struct DemoServer::Impl {
   std::string startError;
   std::mutex mutex;  // guards data, sessions, faults
   std::map<std::string, std::string> sessions;  // session token -> user uuid
+  InstallHook installHook;
+  std::vector<Json> pushOutbox;
   std::vector<std::pair<std::string, std::regex>> routes;  // method, path pattern: for 405 and "Allow"
   std::mutex logMutex;
 
@@ -264,6 +267,7 @@ struct DemoServer::Impl {
 
   /// Faults and latency come before routing; every answer carries the server version.
   httplib::Server::HandlerResponse beforeRouting(const httplib::Request& req, httplib::Response& res) {
+    if (options.requestObserver) options.requestObserver(req.method + ' ' + req.path);
     if (options.latency.count() > 0) std::this_thread::sleep_for(options.latency);
     std::optional<FaultRule> fault;
     std::string version;
@@ -923,6 +927,18 @@ void DemoServer::Impl::installRoutes() {
                               },
                               mutex, data, [this](const httplib::Request& req) { const auto user = sessionUser(req); return user.empty() ? deviceUser(req) : user; }});
   catalogRoutes();
+  installInstallRoutes({[this](const std::string& method, const std::string& pattern, auto handler) {
+                          registerHandler(method, pattern, std::move(handler));
+                        },
+                        mutex, data,
+                        [this](const httplib::Request& req) {
+                          const auto user = sessionUser(req);
+                          return user.empty() ? deviceUser(req) : user;
+                        },
+                        [this](const httplib::Request& req) {
+                          return deviceUser(req).empty() ? std::string() : req.get_header_value("Brenvold-Device-Uuid");
+                        },
+                        installHook});
   educationRoutes();
 }
 
@@ -982,6 +998,21 @@ void DemoServer::addFault(FaultRule rule) {
 void DemoServer::clearFaults() {
   std::lock_guard lock(impl_->mutex);
   impl_->options.faults.clear();
+}
+
+void DemoServer::setInstallHook(InstallHook hook) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->installHook = std::move(hook);
+}
+
+void DemoServer::sendPush(Json payload) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->pushOutbox.push_back(std::move(payload));
+}
+
+std::vector<Json> DemoServer::takePushes() {
+  std::lock_guard lock(impl_->mutex);
+  return std::exchange(impl_->pushOutbox, {});
 }
 
 void DemoServer::inspect(const std::function<void(DemoData&)>& reader) {

@@ -5,9 +5,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tools/demo-server/DemoData.h"
 #include "tools/demo-server/DemoServerOptions.h"
+#include "tools/demo-server/InstallRoutes.h"
 
 namespace demo {
 
@@ -35,6 +37,15 @@ class DemoServer {
   /// Fault rules can change while serving (tests switch them per case).
   void addFault(FaultRule rule);
   void clearFaults();
+
+  /// Called when an enrolled device asks to install catalogue versions (after they joined its
+  /// installed apps), with the lock held: other state can follow the install.
+  void setInstallHook(InstallHook hook);
+
+  /// Push payloads the server sends to the application; the program or a test takes them and
+  /// delivers them through the platform's push stand-in.
+  void sendPush(Json payload);
+  std::vector<Json> takePushes();
 
   /// Runs `reader` on the state under the server's lock.
   void inspect(const std::function<void(DemoData&)>& reader);

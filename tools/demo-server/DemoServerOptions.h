@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <regex>
@@ -40,6 +41,9 @@ struct DemoServerOptions {
   std::size_t generatedAppCount = 0;  ///< Fill the catalogue up to this many apps (0: as loaded).
   /// One line per answer, written whole: method, path, status (none without a stream).
   std::ostream* requestLog = nullptr;
+  /// Hears "METHOD /path" of every request as it arrives, before any answer (on the server's
+  /// threads): the order in which a client sent its requests.
+  std::function<void(const std::string&)> requestObserver;
 
   /// Reads the program's command line; the error text says what is wrong.
   static std::optional<DemoServerOptions> fromArguments(const std::vector<std::string>& arguments,

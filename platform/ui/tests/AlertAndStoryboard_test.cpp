@@ -3,6 +3,8 @@
 
 #include "UiTestSupport.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/ScreenText.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 
@@ -62,6 +64,56 @@ TEST_F(AlertTest, ActionSheetsArePopoversOnTabletsAndCancelOnATapOutside) {
   DeviceInfo::setCurrentForTesting(DeviceInfo::phone());
   AlertController phoneSheet(std::nullopt, std::nullopt, AlertController::Style::actionSheet);
   EXPECT_EQ(phoneSheet.popoverPresentationController(), nullptr);
+}
+
+/// Writes the older alert's delegate calls as "event index".
+class AlertLog : public AlertViewDelegate {
+ public:
+  void clickedButtonAtIndex(AlertView&, long index) override { calls.push_back("clicked " + std::to_string(index)); }
+  void willDismissWithButtonIndex(AlertView&, long index) override { calls.push_back("will " + std::to_string(index)); }
+  void didDismissWithButtonIndex(AlertView&, long index) override { calls.push_back("did " + std::to_string(index)); }
+  std::vector<std::string> calls;
+};
+
+TEST_F(AlertTest, OlderAlertsNumberTheirButtonsAndReportTapsAndDismissals) {
+  auto root = std::make_shared<ViewController>();
+  auto window = show(root);
+  auto log = std::make_shared<AlertLog>();
+  auto alert = std::make_shared<AlertView>("Install", "Install the app?", log, "Cancel",
+                                           std::vector<std::string>{"Install", "Later"});
+  EXPECT_EQ(alert->cancelButtonIndex(), 0);
+  EXPECT_EQ(alert->numberOfButtons(), 3);
+  EXPECT_EQ(alert->buttonTitleAtIndex(2), "Later");
+  EXPECT_EQ(alert->buttonTitleAtIndex(3), std::nullopt);
+
+  alert->show();
+  EXPECT_TRUE(alert->isVisible());
+  EXPECT_EQ(ScreenText::render(*window),
+            "== presented overFullScreen\n"
+            "Alert \"Install\" message=\"Install the app?\"\n"
+            "  Action \"Cancel\" cancel\n"
+            "  Action \"Install\"\n"
+            "  Action \"Later\"\n");
+  // The caller may drop the alert: the system keeps it while it is on screen.
+  std::weak_ptr<AlertView> weak = alert;
+  alert.reset();
+  ASSERT_TRUE(weak.lock());
+  EXPECT_TRUE(weak.lock()->alertController()->chooseAction("Install"));
+  RunLoop::main().runUntilIdle();
+  EXPECT_EQ(log->calls, (std::vector<std::string>{"clicked 1", "will 1", "did 1"}));
+  EXPECT_EQ(root->presentedViewController(), nullptr);
+  EXPECT_FALSE(weak.lock());
+
+  // Dismissal in code reports no click; an alert off screen ignores it.
+  log->calls.clear();
+  auto second = std::make_shared<AlertView>("Error", std::nullopt, log, "OK");
+  second->dismissWithClickedButtonIndex(0, false);
+  EXPECT_TRUE(log->calls.empty());
+  second->show();
+  second->dismissWithClickedButtonIndex(0, false);
+  EXPECT_EQ(log->calls, (std::vector<std::string>{"will 0", "did 0"}));
+  EXPECT_FALSE(second->isVisible());
+  EXPECT_EQ(root->presentedViewController(), nullptr);
 }
 
 class StoryboardTest : public UiTest {

@@ -1,0 +1,472 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "app/catalog/ActionViewController.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "app/catalog/AppVersionModel.h"
+#include "app/catalog/CatalogSession.h"
+#include "app/catalog/ReviewWorkflowModel.h"
+#include "app/shell/DeviceUtility.h"
+#include "app/shell/StringHelpers.h"
+#include "platform/foundation/AttributedString.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TextMeasurer.h"
+
+namespace brenvold {
+
+namespace {
+
+using platform::Color;
+using platform::ui::Rect;
+
+constexpr double kTabHeight = 29;
+constexpr double kButtonHeight = 46;
+constexpr double kIconHeight = 100;
+constexpr double kRowHeight = 47;
+constexpr double kHeaderHeight = 40;
+const Color kLineColor = Color::rgba(208 / 255.0, 206 / 255.0, 206 / 255.0);
+
+Color greyLevel(int level) { return Color::white(level / 255.0); }
+
+std::string upperCased(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+  return text;
+}
+
+const PermissionList& aclFor(const AppVersionModel& version, const std::string& state) {
+  static const PermissionList none;
+  const auto it = version.acl().find(state);
+  return it == version.acl().end() ? none : it->second;
+}
+
+}  // namespace
+
+std::shared_ptr<ActionViewController> ActionViewController::initWithApplication(
+    const std::shared_ptr<AppVersionModel>& application, bool approve, bool isEmbedded) {
+  if (!application) return nullptr;
+  std::shared_ptr<ActionViewController> form(new ActionViewController());
+  form->application_ = application;
+  form->approve_ = approve;
+  form->isEmbedded_ = isEmbedded;
+  form->setup();
+  return form;
+}
+
+void ActionViewController::setup() {
+  setTitle(stringWithFormat(localizedStringForKey(approve_ ? "MoveVersionApproveTitle" : "MoveVersionRejectTitle"),
+                            {application_->name().value_or("")}));
+  using platform::ui::BarButtonItem;
+  navigationItem()->setLeftBarButtonItem(std::make_shared<BarButtonItem>(
+      platform::ui::Image::named("ic_title_back.png"), BarButtonItem::Style::plain, [this] { onBack(); }));
+  nextStepLoader_ = std::make_shared<LoadReviewWorkflowNextStepHandler>();
+  permissionsLoader_ = std::make_shared<LoadPermissionsHandler>();
+  auto& center = platform::NotificationCenter::defaultCenter();
+  const std::weak_ptr<ActionViewController> weak = std::static_pointer_cast<ActionViewController>(shared_from_this());
+  keyboardShowToken_ = center.addObserver(platform::ui::Keyboard::willShowNotification, nullptr,
+                                          [weak](const auto& note) {
+                                            if (const auto self = weak.lock()) self->keyboardWillShow(note);
+                                          });
+  keyboardHideToken_ = center.addObserver(platform::ui::Keyboard::willHideNotification, nullptr, [weak](const auto&) {
+    if (const auto self = weak.lock()) self->keyboardWillHide();
+  });
+}
+
+bool ActionViewController::workflowActive() const {
+  const auto session = CatalogSession::instance();
+  const auto workflow = session ? session->reviewWorkflowModel() : nullptr;
+  return workflow && workflow->workflowActive();
+}
+
+bool ActionViewController::isCommentMandatory() const {
+  return !approve_ && application_->releaseStatus() == "REVIEW";
+}
+
+double ActionViewController::commentTextViewHeight() {
+  if (DeviceUtility::runOnIPhone4()) return 100;
+  if (DeviceUtility::runOnIPhone5()) return 150;
+  if (DeviceUtility::runsOnIPhoneSEResolution()) return 200;
+  if (DeviceUtility::runsOnIPhonePlusResolution()) return 250;
+  return 150;
+}
+
+void ActionViewController::loadView() {
+  ViewController::loadView();
+  const auto self = std::static_pointer_cast<ActionViewController>(shared_from_this());
+  view()->setBackgroundColor(greyLevel(230));
+  const auto background = isEmbedded_ ? Color::whiteColor() : greyLevel(230);
+
+  leftButton->setTitle(upperCased(localizedStringForKey("Information")));
+  rightButton->setTitle(upperCased(localizedStringForKey("Permissions")));
+  for (const auto& tab : {leftButton, rightButton}) {
+    tab->setTitleColor(greyLevel(135));
+    if (isEmbedded_) tab->setBackgroundColor(greyLevel(250));
+    tab->addTarget(platform::ui::ControlEvent::touchUpInside, [this, tab] { onSelect(tab); });
+    view()->addSubview(tab);
+  }
+  leftButton->setSelected(true);
+
+  informationView->setBackgroundColor(background);
+  contentView->setBackgroundColor(background);
+  auto swipe = std::make_shared<platform::ui::GestureRecognizer>(platform::ui::GestureRecognizer::Kind::swipe,
+                                                                 [this](auto&) { swipeLeft(); });
+  swipe->setDirection(platform::ui::GestureRecognizer::SwipeDirection::left);
+  informationView->addGestureRecognizer(swipe);
+  view()->addSubview(informationView);
+  informationView->addSubview(contentView);
+
+  tableView->setAccessibilityIdentifier("permissions");
+  tableView->setHidden(true);
+  tableView->setBackgroundColor(isEmbedded_ ? Color::whiteColor() : Color::clear());
+  tableView->setDataSource(self);
+  tableView->setDelegate(self);
+  auto swipeBack = std::make_shared<platform::ui::GestureRecognizer>(platform::ui::GestureRecognizer::Kind::swipe,
+                                                                     [this](auto&) { swipeRight(); });
+  swipeBack->setDirection(platform::ui::GestureRecognizer::SwipeDirection::right);
+  tableView->addGestureRecognizer(swipeBack);
+  view()->addSubview(tableView);
+
+  for (auto* icon : {&leftIconView, &rightIconView}) {
+    icon->view->addSubview(icon->image);
+    icon->view->addSubview(icon->caption);
+    contentView->addSubview(icon->view);
+  }
+  arrowView->setImage(platform::ui::Image::named(approve_ ? "ic_move_arrow_right" : "ic_move_arrow_left"));
+  contentView->addSubview(arrowView);
+  descLabel->setTextColor(greyLevel(60));
+  descLabel->setNumberOfLines(0);
+  descLabel->setTextAlignment(platform::TextAlignment::center);
+  contentView->addSubview(descLabel);
+
+  commentTextView->setAccessibilityIdentifier("comment");
+  commentTextView->setTextColor(greyLevel(60));
+  commentTextView->setContentInset({-5, -2, 5, 2});
+  commentTextView->setAutocorrectionType(platform::ui::AutocorrectionType::yes);
+  commentTextView->setAutocapitalizationType(platform::ui::AutocapitalizationType::sentences);
+  commentTextView->setReturnKeyType(platform::ui::ReturnKeyType::done);
+  commentTextView->setDelegate(self);
+  informationView->addSubview(commentTextView);
+  noteTextView->setUserInteractionEnabled(false);
+  noteTextView->setBackgroundColor(Color::clear());
+  commentTextView->addSubview(noteTextView);
+  commentPlaceholderLabel->setTextColor(greyLevel(192));
+  commentPlaceholderLabel->setText(
+      localizedStringForKey(isCommentMandatory() ? "MoveVersionRejectCommentHint" : "MoveVersionApproveCommentHint"));
+  commentTextView->addSubview(commentPlaceholderLabel);
+
+  cancelButton->setTitle(localizedStringForKey("Cancel"));
+  cancelButton->setTitleColor(greyLevel(60));
+  cancelButton->addTarget(platform::ui::ControlEvent::touchUpInside, [this] { onBack(); });
+  commitButton->setTitle(localizedStringForKey(approve_ ? "Approve" : "Reject"));
+  commitButton->addTarget(platform::ui::ControlEvent::touchUpInside, [this] { onCommit(); });
+  activityIndicator->setHidesWhenStopped(true);
+  commitButton->addSubview(activityIndicator);
+  view()->addSubview(cancelButton);
+  view()->addSubview(commitButton);
+
+  setData();
+  validate();
+  viewWillLayoutSubviews();
+}
+
+void ActionViewController::viewWillLayoutSubviews() {
+  const auto size = view()->bounds().size;
+  const double half = size.width / 2;
+  leftButton->setFrame(Rect(0, 0, half, kTabHeight));
+  rightButton->setFrame(Rect(half, 0, half, kTabHeight));
+  const Rect area(0, kTabHeight, size.width, std::max(0.0, size.height - kTabHeight - kButtonHeight - 1));
+  informationView->setFrame(area);
+  tableView->setFrame(area);
+  const double commentHeight = commentTextViewHeight();
+  commentTextView->setFrame(Rect(0, area.size.height - commentHeight, size.width, commentHeight));
+  noteTextView->setFrame(Rect(0, 0, size.width, commentHeight));
+  commentPlaceholderLabel->setFrame(Rect(6, 5, std::max(0.0, size.width - 12), 20));
+
+  const double contentWidth = std::max(0.0, size.width - 40);
+  const double third = std::floor(contentWidth / 3);
+  leftIconView.view->setFrame(Rect(0, 0, third, kIconHeight));
+  rightIconView.view->setFrame(Rect(contentWidth - third, 0, third, kIconHeight));
+  const auto arrow = arrowView->frame().size;
+  arrowView->setFrame(Rect(std::floor(third + (third - arrow.width) / 2), std::floor((kIconHeight - arrow.height) / 2),
+                           arrow.width, arrow.height));
+  const bool smallPhone = DeviceUtility::runOnIPhone4() || DeviceUtility::runOnIPhone5();
+  const double labelTop = kIconHeight + (smallPhone ? 20 : 80);
+  const double labelHeight =
+      platform::ui::TextMeasurer::boundingRect(descLabel->text().value_or(""), descLabel->font(), {contentWidth, 100}).size.height;
+  descLabel->setFrame(Rect(0, labelTop, contentWidth, labelHeight));
+  const double contentHeight = labelTop + labelHeight;
+  const double space = area.size.height - commentHeight;
+  contentView->setFrame(Rect(20, std::floor(std::max(0.0, space - contentHeight) / 2), contentWidth, contentHeight));
+
+  cancelButton->setFrame(Rect(0, size.height - kButtonHeight, half, kButtonHeight));
+  commitButton->setFrame(Rect(half, size.height - kButtonHeight, half, kButtonHeight));
+  activityIndicator->setFrame(Rect(10, (kButtonHeight - 20) / 2, 20, 20));
+}
+
+void ActionViewController::showIcon(StateIcon& icon, const std::optional<std::string>& imageName,
+                                    const std::string& caption) {
+  icon.image->setImage(imageName ? platform::ui::Image::named(*imageName) : nullptr);
+  icon.caption->setText(localizedStringForKey(caption));
+}
+
+void ActionViewController::showMove(const std::string& sentence) { descLabel->setText(sentence); }
+
+void ActionViewController::loadPermissionsFrom(const std::string& oldState, const std::string& newState) {
+  auto merged = std::make_shared<PermissionList>(
+      PermissionHelper::mergeOldPermissions(aclFor(*application_, oldState), aclFor(*application_, newState)));
+  permissionsLoader_->loadAclPermissions(std::static_pointer_cast<ActionViewController>(shared_from_this()), merged,
+                                         application_);
+}
+
+void ActionViewController::setData() {
+  const auto& version = *application_;
+  const auto name = version.name().value_or("");
+  const auto number = version.version().value_or("");
+  // The version's own icon is shown through its caption; its picture comes from the image loader.
+  const std::optional<std::string> versionIcon = std::nullopt;
+  const auto sentence = [&](const char* key, const char* from, const char* to) {
+    return stringWithFormat(localizedStringForKey(key),
+                            {name, number, localizedStringForKey(from), localizedStringForKey(to)});
+  };
+  const std::string state = version.releaseStatus().value_or("");
+  std::string oldState, newState;
+  if (approve_ && workflowActive() && version.workflowStep()) {
+    if (version.uuid() && version.appUuid()) {
+      nextStepLoader_->loadReviewWorkflowNextStep(std::static_pointer_cast<ActionViewController>(shared_from_this()),
+                                                  *version.appUuid(), *version.uuid());
+    }
+    return;
+  }
+  if (approve_ && state == "REVIEW") {
+    showIcon(leftIconView, versionIcon, "Review");
+    showIcon(rightIconView, "ic_move_store.png", "Production");
+    oldState = "REVIEW", newState = "RELEASE";
+    showMove(sentence("MoveVersionApproveInfoDefault", "Review", "Production"));
+  } else if (approve_ && state == "DEVELOPMENT") {
+    showIcon(leftIconView, versionIcon, "Development");
+    showIcon(rightIconView, "ic_move_review.png", "Review");
+    oldState = "DEVELOPMENT", newState = "REVIEW";
+    showMove(sentence("MoveVersionApproveInfoDefault", "Development", "Review"));
+  } else if (!approve_ && state == "RELEASE") {
+    showIcon(leftIconView, "ic_move_review.png", "Review");
+    showIcon(rightIconView, versionIcon, "Production");
+    oldState = "RELEASE", newState = "REVIEW";
+    showMove(sentence("MoveVersionRejectInfoDefault", "Production", "Review"));
+  } else if (!approve_ && (state == "REVIEW" || state == "DEVELOPMENT")) {
+    showIcon(leftIconView, std::nullopt, "Archive");
+    showIcon(rightIconView, versionIcon, state == "REVIEW" ? "Review" : "Development");
+    oldState = state, newState = "ARCHIVE";
+    showMove(stringWithFormat(localizedStringForKey("MoveVersionRejectInfo"), {name, number}));
+  }
+  application_->setSplitPermissionNextStep(newState);
+  loadPermissionsFrom(oldState, newState);
+}
+
+void ActionViewController::reviewWorkflowStepLoaded(const std::shared_ptr<const ReviewWorkflowStepModel>& next,
+                                                    const std::string& appUuid, const std::string& versionUuid) {
+  if (application_->appUuid() != appUuid || application_->uuid() != versionUuid) return;
+  // Also names the target state that a split permission load compares with.
+  application_->applyWorkflowNextStep(next);
+  const auto name = application_->name().value_or("");
+  const auto number = application_->version().value_or("");
+  const auto& current = application_->workflowStep();
+  const std::string currentName = current && current->name ? *current->name : "";
+  leftIconView.image->setImage(nullptr);
+  leftIconView.caption->setText(currentName);
+  if (next) {
+    const std::string nextName = next->name.value_or("");
+    rightIconView.image->setImage(nullptr);
+    rightIconView.caption->setText(nextName);
+    showMove(stringWithFormat(localizedStringForKey("MoveVersionApproveInfoWorkflow"),
+                              {name, number, currentName, nextName}));
+    loadPermissionsFrom("REVIEW", "REVIEW");
+  } else {
+    showIcon(rightIconView, "ic_move_store.png", "Production");
+    showMove(stringWithFormat(localizedStringForKey("MoveVersionApproveInfoDefault"),
+                              {name, number, localizedStringForKey("Review"), localizedStringForKey("Production")}));
+    loadPermissionsFrom("REVIEW", "RELEASE");
+  }
+  if (isViewLoaded()) viewWillLayoutSubviews();
+}
+
+void ActionViewController::permissionsLoaded(const std::optional<PermissionList>& permissions,
+                                             const std::string& appUuid, const std::string& versionUuid) {
+  if (application_->appUuid() != appUuid || application_->uuid() != versionUuid) return;
+  permissions_ = permissions;
+  tableView->reloadData();
+}
+
+void ActionViewController::validate() {
+  const bool hasComment = !commentTextView->text().empty();
+  const bool enabled = approve_ || hasComment || !isCommentMandatory();
+  commitButton->setEnabled(enabled);
+  commitButton->setBackgroundColor(enabled ? Color::whiteColor() : greyLevel(230));
+  commentPlaceholderLabel->setHidden(hasComment);
+}
+
+void ActionViewController::addNoteFromTextView() {
+  const std::string note = application_->prepareCommentWithNoteIfAppIsNotInstalled(approve_, "");
+  if (note.empty()) {
+    noteTextView->setText("");
+    return;
+  }
+  platform::AttributedString text(commentTextView->text(), {.foregroundColor = Color::clear()});
+  text.append(platform::AttributedString("\n\n" + note, {.foregroundColor = greyLevel(192)}));
+  noteTextView->setAttributedText(text);
+}
+
+void ActionViewController::textViewDidChange(platform::ui::TextView&) {
+  addNoteFromTextView();
+  validate();
+}
+
+bool ActionViewController::textViewShouldChangeTextInRange(platform::ui::TextView& textView, platform::ui::TextRange,
+                                                           const std::string& replacement) {
+  if (replacement == "\n") {
+    textView.endEditing(true);
+    return false;
+  }
+  return true;
+}
+
+void ActionViewController::onSelect(const std::shared_ptr<platform::ui::Button>& tab) {
+  view()->endEditing(true);
+  const bool left = tab == leftButton;
+  leftButton->setSelected(left);
+  rightButton->setSelected(!left);
+  informationView->setHidden(!left);
+  tableView->setHidden(left);
+}
+
+void ActionViewController::onCommit() {
+  const std::string comment = application_->prepareCommentWithNoteIfAppIsNotInstalled(approve_, commentTextView->text());
+  if (!application_->requestAction(approve_, comment)) return;
+  const std::weak_ptr<ActionViewController> weak = std::static_pointer_cast<ActionViewController>(shared_from_this());
+  typeChangedToken_ = application_->addActionTypeChangedObserver([weak](const auto&) {
+    if (const auto self = weak.lock()) self->onNotifyTypeChanged();
+  });
+  view()->setUserInteractionEnabled(false);
+  activityIndicator->startAnimating();
+}
+
+void ActionViewController::onNotifyTypeChanged() {
+  activityIndicator->stopAnimating();
+  typeChangedToken_.reset();
+  // A refused decision keeps the form with its comment; the error is shown by the version.
+  if (application_->lastRequestFailed()) {
+    view()->setUserInteractionEnabled(true);
+    return;
+  }
+  onBack();
+}
+
+void ActionViewController::onBack() {
+  if (isEmbedded_) {
+    if (const auto parent = parentViewController(); parent && parent->isViewLoaded()) parent->view()->endEditing(true);
+    dismiss(true);
+    return;
+  }
+  const auto navigation = navigationController();
+  if (!navigation) return;
+  navigation->view()->endEditing(true);
+  if (navigation->viewControllers().size() == 1) {
+    navigation->dismiss(true);
+  } else {
+    navigation->popViewController(true);
+  }
+}
+
+bool ActionViewController::showsAssigneeSection() const {
+  return workflowActive() && application_->workflowNextStep() && approve_;
+}
+
+int ActionViewController::numberOfSections(platform::ui::TableView&) { return showsAssigneeSection() ? 2 : 1; }
+
+int ActionViewController::numberOfRowsInSection(platform::ui::TableView&, int section) {
+  if (showsAssigneeSection() && section == 0) return 1;
+  return permissions_ ? static_cast<int>(permissions_->size()) : 0;
+}
+
+std::shared_ptr<platform::ui::TableViewCell> ActionViewController::cellForRowAt(platform::ui::TableView& table,
+                                                                                platform::ui::IndexPath indexPath) {
+  auto cell = table.dequeueReusableCell("Cell");
+  if (!cell) cell = std::make_shared<platform::ui::TableViewCell>(platform::ui::TableViewCell::Style::default_, "Cell");
+  cell->setBackgroundColor(Color::whiteColor());
+  cell->setSelectionStyle(platform::ui::TableViewCell::SelectionStyle::none);
+  if (showsAssigneeSection() && indexPath.section == 0) {
+    cell->textLabel()->setText(application_->workflowNextStep()->assigneeName.value_or(""));
+    return cell;
+  }
+  const auto row = static_cast<std::size_t>(indexPath.item);
+  const auto& permission = permissions_ && row < permissions_->size() ? (*permissions_)[row] : nullptr;
+  // A group the server did not name still gets a row: its uuid stands in.
+  const std::string name =
+      permission ? permission->name().value_or(permission->uuid().value_or("")) : std::string();
+  platform::TextAttributes attributes;
+  if (permission && permission->changeType() == PermissionModel::kRemoved) attributes.strikethroughStyle = 2;
+  cell->textLabel()->setAttributedText(platform::AttributedString(name, attributes));
+  return cell;
+}
+
+std::optional<double> ActionViewController::heightForRowAt(platform::ui::TableView&, platform::ui::IndexPath) {
+  return kRowHeight;
+}
+
+std::optional<double> ActionViewController::heightForHeaderInSection(platform::ui::TableView&, int) {
+  return kHeaderHeight;
+}
+
+std::shared_ptr<platform::ui::View> ActionViewController::viewForHeaderInSection(platform::ui::TableView&, int section) {
+  const bool twoSections = showsAssigneeSection();
+  const bool permissionsSection = twoSections ? section == 1 : section == 0;
+  const bool empty = !permissions_ || permissions_->empty();
+  if (empty && permissionsSection && ((!workflowActive() && section == 0) || (workflowActive() && section == 1))) {
+    return nullptr;
+  }
+  auto header = std::make_shared<platform::ui::View>(Rect(0, 0, tableView->bounds().size.width, kHeaderHeight));
+  header->setBackgroundColor(isEmbedded_ ? Color::whiteColor() : Color::clear());
+  auto label = std::make_shared<platform::ui::Label>();
+  label->setFrame(Rect(10, 10, std::max(0.0, tableView->bounds().size.width - 20), 20));
+  label->setTextColor(greyLevel(60));
+  label->setText(localizedStringForKey(twoSections && section == 0 ? "MoveVersionAssigneeInfo"
+                                                                   : "MoveVersionPermissionsInfo"));
+  header->addSubview(label);
+  return header;
+}
+
+void ActionViewController::keyboardWillShow(const platform::Notification& notification) {
+  if (!isViewLoaded()) return;
+  const auto end = platform::ui::Keyboard::frame(notification.userInfo, platform::ui::Keyboard::frameEndUserInfoKey);
+  if (!end) return;
+  const auto keyboard = view()->convertFrom(*end, nullptr);
+  const double height = std::max(0.0, view()->bounds().size.height - keyboard.size.height - kButtonHeight);
+  auto frame = commentTextView->frame();
+  commentTextView->setFrame(Rect(frame.origin.x, 0, frame.size.width, height));
+  for (const auto& button : {cancelButton, commitButton}) {
+    auto buttonFrame = button->frame();
+    buttonFrame.origin.y = height;
+    button->setFrame(buttonFrame);
+  }
+}
+
+void ActionViewController::keyboardWillHide() {
+  if (!isViewLoaded()) return;
+  const double height = commentTextViewHeight();
+  auto frame = commentTextView->frame();
+  commentTextView->setFrame(Rect(frame.origin.x, informationView->frame().size.height - height, frame.size.width, height));
+  for (const auto& button : {cancelButton, commitButton}) {
+    auto buttonFrame = button->frame();
+    buttonFrame.origin.y = view()->bounds().size.height - buttonFrame.size.height;
+    button->setFrame(buttonFrame);
+  }
+  contentView->setAlpha(1);
+  tableView->reloadData();
+}
+
+}  // namespace brenvold

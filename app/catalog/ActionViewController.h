@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/catalog/LoadPermissionsHandler.h"
+#include "app/catalog/PermissionModel.h"
+#include "app/catalog/ReviewWorkflowLoaders.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/ViewController.h"
+
+namespace brenvold {
+
+class AppVersionModel;
+
+/// The form on which a reviewer approves or rejects one app version: where the version goes, a
+/// comment, and on a second tab the user groups whose access changes. Its next-step and
+/// permission loads are its own, so answers always belong to the version it shows. Main thread
+/// only.
+class ActionViewController : public platform::ui::ViewController,
+                             public platform::ui::TextViewDelegate,
+                             public platform::ui::TableViewDataSource,
+                             public platform::ui::TableViewDelegate,
+                             public LoadReviewWorkflowStepDelegate,
+                             public LoadPermissionsDelegate {
+ public:
+  /// An icon with its caption (the version's icon or a state's picture).
+  struct StateIcon {
+    std::shared_ptr<platform::ui::View> view = std::make_shared<platform::ui::View>();
+    std::shared_ptr<platform::ui::ImageView> image = std::make_shared<platform::ui::ImageView>(nullptr);
+    std::shared_ptr<platform::ui::Label> caption = std::make_shared<platform::ui::Label>();
+  };
+
+  static std::shared_ptr<ActionViewController> initWithApplication(const std::shared_ptr<AppVersionModel>& application,
+                                                                   bool approve, bool isEmbedded = false);
+
+  const std::shared_ptr<AppVersionModel>& application() const { return application_; }
+  bool approve() const { return approve_; }
+  bool isEmbeddedAsChildView() const { return isEmbedded_; }
+  const std::optional<PermissionList>& permissions() const { return permissions_; }
+  bool isCommentMandatory() const;
+  /// The comment field's height for the current screen class.
+  static double commentTextViewHeight();
+
+  void onBack();
+  void onCommit();
+  /// Selects the information (left) or permissions (right) tab.
+  void onSelect(const std::shared_ptr<platform::ui::Button>& tab);
+  void swipeLeft() { onSelect(rightButton); }
+  void swipeRight() { onSelect(leftButton); }
+
+  void loadView() override;
+  void viewWillLayoutSubviews() override;
+
+  // TextViewDelegate
+  void textViewDidChange(platform::ui::TextView& textView) override;
+  bool textViewShouldChangeTextInRange(platform::ui::TextView& textView, platform::ui::TextRange range,
+                                       const std::string& replacement) override;
+  // TableViewDataSource / TableViewDelegate
+  int numberOfSections(platform::ui::TableView& tableView) override;
+  int numberOfRowsInSection(platform::ui::TableView& tableView, int section) override;
+  std::shared_ptr<platform::ui::TableViewCell> cellForRowAt(platform::ui::TableView& tableView,
+                                                            platform::ui::IndexPath indexPath) override;
+  std::optional<double> heightForRowAt(platform::ui::TableView& tableView, platform::ui::IndexPath indexPath) override;
+  std::optional<double> heightForHeaderInSection(platform::ui::TableView& tableView, int section) override;
+  std::shared_ptr<platform::ui::View> viewForHeaderInSection(platform::ui::TableView& tableView, int section) override;
+  // Loads
+  void reviewWorkflowStepLoaded(const std::shared_ptr<const ReviewWorkflowStepModel>& step, const std::string& appUuid,
+                                const std::string& versionUuid) override;
+  void permissionsLoaded(const std::optional<PermissionList>& permissions, const std::string& appUuid,
+                         const std::string& versionUuid) override;
+
+  std::shared_ptr<platform::ui::Button> leftButton = std::make_shared<platform::ui::Button>();
+  std::shared_ptr<platform::ui::Button> rightButton = std::make_shared<platform::ui::Button>();
+  std::shared_ptr<platform::ui::TextView> commentTextView = std::make_shared<platform::ui::TextView>();
+  std::shared_ptr<platform::ui::TextView> noteTextView = std::make_shared<platform::ui::TextView>();
+  std::shared_ptr<platform::ui::Label> commentPlaceholderLabel = std::make_shared<platform::ui::Label>();
+  std::shared_ptr<platform::ui::View> informationView = std::make_shared<platform::ui::View>();
+  std::shared_ptr<platform::ui::View> contentView = std::make_shared<platform::ui::View>();
+  StateIcon leftIconView, rightIconView;
+  std::shared_ptr<platform::ui::ImageView> arrowView = std::make_shared<platform::ui::ImageView>(nullptr);
+  std::shared_ptr<platform::ui::Label> descLabel = std::make_shared<platform::ui::Label>();
+  std::shared_ptr<platform::ui::Button> cancelButton = std::make_shared<platform::ui::Button>();
+  std::shared_ptr<platform::ui::Button> commitButton = std::make_shared<platform::ui::Button>();
+  std::shared_ptr<platform::ui::TableView> tableView = std::make_shared<platform::ui::TableView>();
+  std::shared_ptr<platform::ui::ActivityIndicatorView> activityIndicator =
+      std::make_shared<platform::ui::ActivityIndicatorView>(platform::ui::ActivityIndicatorView::Style::gray);
+
+ private:
+  ActionViewController() = default;
+  void setup();
+  void setData();
+  void validate();
+  void addNoteFromTextView();
+  void showIcon(StateIcon& icon, const std::optional<std::string>& imageName, const std::string& caption);
+  void showMove(const std::string& sentence);
+  void loadPermissionsFrom(const std::string& oldState, const std::string& newState);
+  void onNotifyTypeChanged();
+  bool showsAssigneeSection() const;
+  bool workflowActive() const;
+  void keyboardWillShow(const platform::Notification& notification);
+  void keyboardWillHide();
+
+  std::shared_ptr<AppVersionModel> application_;
+  bool approve_ = false;
+  bool isEmbedded_ = false;
+  std::optional<PermissionList> permissions_;
+  std::shared_ptr<LoadReviewWorkflowNextStepHandler> nextStepLoader_;
+  std::shared_ptr<LoadPermissionsHandler> permissionsLoader_;
+  platform::NotificationCenter::ObserverToken typeChangedToken_, keyboardShowToken_, keyboardHideToken_;
+};
+
+}  // namespace brenvold

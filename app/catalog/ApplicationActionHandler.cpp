@@ -1,0 +1,247 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "app/catalog/ApplicationActionHandler.h"
+
+#include "app/catalog/ActionViewController.h"
+#include "app/catalog/AppVersionModel.h"
+#include "app/catalog/PublicAppModel.h"
+#include "app/catalog/RequestAppViewController.h"
+#include "app/shell/AppSettings.h"
+#include "app/shell/ModernDataManager.h"
+#include "app/shell/StringHelpers.h"
+#include "kit/catalog/AppDeployment.h"
+#include "kit/devices/PushDevice.h"
+#include "kit/devices/PushDeviceApi.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/LayoutConstraint.h"
+#include "platform/ui/NavigationController.h"
+
+namespace brenvold {
+
+namespace {
+
+using platform::ui::AlertAction;
+using platform::ui::AlertController;
+using platform::ui::ViewController;
+using Presenter = std::shared_ptr<ViewController>;
+
+constexpr double kNoticeMilliseconds = 2000;
+constexpr double kUnsubscribeNoticeMilliseconds = 1600;
+
+std::string textOrEmpty(const std::optional<std::string>& text) { return text.value_or(""); }
+
+bool isEnrolledDevice() {
+  const auto settings = AppSettings::instance();
+  const auto key = settings ? settings->managedDeviceKey() : std::nullopt;
+  return key && !key->empty();
+}
+
+/// What the presenter shows goes first; the presenter may be gone by the time the queue runs.
+void presentReplacing(const std::weak_ptr<ViewController>& weakPresenter, const std::shared_ptr<AlertController>& alert) {
+  const auto presenter = weakPresenter.lock();
+  if (!presenter) return;
+  if (presenter->presentedViewController()) presenter->dismiss(true);
+  presenter->present(alert, true);
+}
+
+void showTimedNotice(const std::string& text, double milliseconds, const Presenter& presenter) {
+  platform::RunLoop::main().async([text, milliseconds, weak = std::weak_ptr<ViewController>(presenter)] {
+    auto alert = std::make_shared<AlertController>(std::nullopt, text, AlertController::Style::alert);
+    presentReplacing(weak, alert);
+    platform::RunLoop::main().asyncAfter(platform::Seconds(milliseconds / 1000.0),
+                                         [weakAlert = std::weak_ptr<AlertController>(alert)] {
+                                           const auto shown = weakAlert.lock();
+                                           if (shown && shown->presentingViewController()) shown->dismiss(true);
+                                         });
+  });
+}
+
+std::shared_ptr<AlertController> okAlert(const std::string& title, const std::string& message) {
+  auto alert = std::make_shared<AlertController>(title, message, AlertController::Style::alert);
+  alert->addAction(std::make_shared<AlertAction>(localizedStringForKey("OK"), AlertAction::Style::cancel));
+  return alert;
+}
+
+void showErrorAlert(const std::string& title, const std::string& message, const Presenter& presenter) {
+  platform::RunLoop::main().async([title, message, weak = std::weak_ptr<ViewController>(presenter)] {
+    presentReplacing(weak, okAlert(title, message));
+  });
+}
+
+void showNotInstallableAlert(const Presenter& presenter) {
+  presenter->present(okAlert(localizedStringForKey("Hint"), localizedStringForKey("AppIsNotInstallable")), true);
+}
+
+void directInstall(const std::shared_ptr<AppVersionModel>& version, const Presenter& presenter) {
+  const auto& type = version->type();
+  if (type == "NATIVE") {
+    std::string text = localizedStringForKey("Installing");
+    if (version->name() && version->version()) text += " " + *version->name() + " " + *version->version();
+    showTimedNotice(text + "...", kNoticeMilliseconds, presenter);
+    version->installApplication();
+  } else if (type == "PUBLIC") {
+    version->open();
+  }
+}
+
+void deploymentAnswered(const std::shared_ptr<brenvoldkit::AppDeployment>& answer,
+                        const std::shared_ptr<AppVersionModel>& version, const Presenter& presenter) {
+  const auto session = CatalogSession::instance();
+  if (session) session->markInstallingApp(version, false);
+  const bool enrolled = isEnrolledDevice();
+  const std::string providers = answer ? answer->deploymentProviderTypesString() : "";
+  const auto failedAlert = [&] {
+    showErrorAlert(localizedStringForKey("App deployment failed"),
+                   stringWithFormat(localizedStringForKey("%@ %@ could not be deployed via %@."),
+                                    {textOrEmpty(version->name()), textOrEmpty(version->version()), providers}),
+                   presenter);
+  };
+  if (answer && answer->successful == true) {
+    showTimedNotice(stringWithFormat(localizedStringForKey("Deployed %@ %@ via %@"),
+                                     {textOrEmpty(version->name()), textOrEmpty(version->version()), providers}),
+                    kNoticeMilliseconds, presenter);
+    if (const auto modern = ModernDataManager::instance()) {
+      modern->hasInstalledWithAppVersion(*version);
+      if (enrolled) modern->managedDevice.installingApps.push_back(version);
+    }
+  } else if (answer && answer->allowDirectDownload == false) {
+    failedAlert();
+  } else if (enrolled) {
+    // An enrolled device has no other way to install: the failure is said, not swallowed.
+    failedAlert();
+  } else {
+    directInstall(version, presenter);
+  }
+  version->postActionTypeChanged();
+}
+
+void install(const std::shared_ptr<AppVersionModel>& version, const Presenter& presenter) {
+  if (!version->isDeviceSupportedByApp() || (version->type() != "PUBLIC" && !version->canInstallNativeApp())) {
+    showNotInstallableAlert(presenter);
+    return;
+  }
+  const auto session = CatalogSession::instance();
+  const auto user = session ? session->userRights() : nullptr;
+  if (!user || !user->versionHasAppDeploying()) {
+    directInstall(version, presenter);
+    return;
+  }
+  const auto answered = [version, presenter](std::shared_ptr<brenvoldkit::AppDeployment> answer) {
+    platform::RunLoop::main().async(
+        [answer = std::move(answer), version, presenter] { deploymentAnswered(answer, version, presenter); });
+  };
+  const auto modern = ModernDataManager::instance();
+  // Without both uuids no deployment request can be made and no answer would ever come: the
+  // version is not marked and the install ends as a failed request.
+  if (!modern || !version->uuid() || !version->appUuid()) {
+    answered(nullptr);
+    return;
+  }
+  modern->createAppDeployment(version, answered);
+  session->markInstallingApp(version, true);
+}
+
+void embed(const std::shared_ptr<ViewController>& child, const Presenter& presenter,
+           ApplicationActionEmbeddingView& embedding) {
+  const auto childView = child->view();
+  const auto container = embedding.containerView();
+  childView->setTranslatesAutoresizingMaskIntoConstraints(false);
+  container->addSubview(childView);
+  platform::ui::LayoutConstraint::activate({
+      childView->leadingAnchor().constraintEqualTo(container->leadingAnchor()),
+      childView->trailingAnchor().constraintEqualTo(container->trailingAnchor()),
+      childView->topAnchor().constraintEqualTo(container->topAnchor()),
+      childView->bottomAnchor().constraintEqualTo(container->bottomAnchor()),
+  });
+  presenter->addChildViewController(child);
+  child->didMoveToParentViewController(presenter);
+}
+
+void push(const std::shared_ptr<ViewController>& screen, const Presenter& presenter, bool animated) {
+  if (const auto navigation = presenter->navigationController(); navigation && screen) {
+    navigation->pushViewController(screen, animated);
+  }
+}
+
+void request(const std::shared_ptr<AppVersionModel>& version, const Presenter& presenter, bool animated) {
+  const auto app = std::dynamic_pointer_cast<PublicAppModel>(version);
+  if (!app) return;
+  const auto embedding = std::dynamic_pointer_cast<ApplicationActionEmbeddingView>(presenter);
+  const auto sendingView = std::dynamic_pointer_cast<RequestAppViewControllerEmbeddingView>(presenter);
+  if (embedding && sendingView) {
+    embed(RequestAppViewController::initWithPublicApplication(app, sendingView), presenter, *embedding);
+    return;
+  }
+  push(RequestAppViewController::initWithPublicApplication(app), presenter, animated);
+}
+
+void review(const std::shared_ptr<AppVersionModel>& version, bool approve, const Presenter& presenter, bool animated) {
+  if (const auto embedding = std::dynamic_pointer_cast<ApplicationActionEmbeddingView>(presenter)) {
+    embed(ActionViewController::initWithApplication(version, approve, true), presenter, *embedding);
+    return;
+  }
+  push(ActionViewController::initWithApplication(version, approve, false), presenter, animated);
+}
+
+void unsubscribe(const std::shared_ptr<AppVersionModel>& version, const Presenter& presenter) {
+  showTimedNotice(localizedStringForKey("Unsubscribing from updates of app") + " " + textOrEmpty(version->name()) +
+                      "...",
+                  kUnsubscribeNoticeMilliseconds, presenter);
+  const auto appUuid = version->appUuid();
+  const auto modern = ModernDataManager::instance();
+  if (!appUuid || !modern || !modern->pushDevice) return;
+  // The local record changes only from the server's answer, so that a refused unsubscribe does
+  // not look done while the server keeps sending updates.
+  brenvoldkit::PushDevice changed = *modern->pushDevice;
+  if (changed.subscribedApps().erase(*appUuid) == 0) return;
+  brenvoldkit::PushDeviceApi::update(changed, [version, presenter](std::shared_ptr<brenvoldkit::PushDevice> answer) {
+    platform::RunLoop::main().async([answer = std::move(answer), version, presenter] {
+      if (answer) {
+        if (const auto manager = ModernDataManager::instance()) manager->pushDeviceUpdated(answer);
+      } else {
+        showErrorAlert(localizedStringForKey("Error"),
+                       stringWithFormat(localizedStringForKey("Unsubscribing from updates of %@ failed."),
+                                        {textOrEmpty(version->name())}),
+                       presenter);
+      }
+      version->postActionTypeChanged();
+    });
+  });
+}
+
+}  // namespace
+
+void ApplicationActionHandler::handleAction(ApplicationActionType code, const std::shared_ptr<AppVersionModel>& version,
+                                            const std::shared_ptr<platform::ui::ViewController>& presenter,
+                                            bool animated, std::function<void()> completion) {
+  if (!version || version->blockAction()) return;
+  if (presenter) {
+    switch (code) {
+      case ActionType::store:
+      case ActionType::open:
+        version->open();
+        break;
+      case ActionType::install:
+      case ActionType::update:
+      case ActionType::downgrade:
+      case ActionType::installAgain:
+        install(version, presenter);
+        break;
+      case ActionType::request:
+        request(version, presenter, animated);
+        break;
+      case ActionType::reject:
+      case ActionType::approve:
+        review(version, code == ActionType::approve, presenter, animated);
+        break;
+      case ActionType::unsubscribe:
+        unsubscribe(version, presenter);
+        break;
+      default:
+        break;
+    }
+  }
+  if (completion) completion();
+}
+
+}  // namespace brenvold

@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "app/components/GrayscaleAlertView.h"
+
+#include <atomic>
+#include <mutex>
+
+#include "platform/foundation/RunLoop.h"
+
+namespace brenvold {
+namespace {
+
+struct VisibleAlerts {
+  std::mutex lock;
+  std::vector<std::shared_ptr<GrayscaleAlertView>> alerts;
+};
+
+VisibleAlerts& visibleAlerts() {
+  static VisibleAlerts list;
+  return list;
+}
+
+std::atomic<bool> alertsBlocked{false};
+
+constexpr platform::Seconds blockedAlertCancelDelay{0.01};
+
+}  // namespace
+
+void GrayscaleAlertView::show() {
+  auto self = std::static_pointer_cast<GrayscaleAlertView>(shared_from_this());
+  if (alertsBlocked) {
+    platform::RunLoop::main().postAfter(blockedAlertCancelDelay, [self] { self->dismissWithCancel(); });
+  } else {
+    AlertView::show();
+  }
+  auto& list = visibleAlerts();
+  std::lock_guard guard(list.lock);
+  list.alerts.push_back(self);
+}
+
+void GrayscaleAlertView::dismissWithClickedButtonIndex(long buttonIndex, bool animated) {
+  auto self = std::static_pointer_cast<GrayscaleAlertView>(shared_from_this());
+  {
+    auto& list = visibleAlerts();
+    std::lock_guard guard(list.lock);
+    std::erase(list.alerts, self);
+  }
+  AlertView::dismissWithClickedButtonIndex(buttonIndex, animated);
+}
+
+void GrayscaleAlertView::dismissWithCancel() {
+  auto self = shared_from_this();  // the delegate may drop its reference
+  if (auto delegate = this->delegate()) {
+    delegate->willDismissWithButtonIndex(*this, 0);
+    delegate->clickedButtonAtIndex(*this, 0);
+  }
+  dismissWithClickedButtonIndex(0, false);
+}
+
+void GrayscaleAlertView::cancelVisibleAlertViews() {
+  // Walks a copy: each cancellation leaves the list.
+  for (const auto& alert : visibleAlertViews()) alert->dismissWithCancel();
+}
+
+void GrayscaleAlertView::blockAlertViews() { alertsBlocked = true; }
+
+void GrayscaleAlertView::unblockAlertViews() { alertsBlocked = false; }
+
+std::vector<std::shared_ptr<GrayscaleAlertView>> GrayscaleAlertView::visibleAlertViews() {
+  auto& list = visibleAlerts();
+  std::lock_guard guard(list.lock);
+  return list.alerts;
+}
+
+void GrayscaleAlertView::drawRect(platform::ui::Rect rect) { (void)rect; }
+
+}  // namespace brenvold
