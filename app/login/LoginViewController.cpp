@@ -33,6 +33,13 @@ void LoginViewController::registerStoryboard() {
   auto make = [] { return std::make_shared<LoginViewController>(); };
   platform::ui::Storyboard::registerInitialScene(kStoryboardName, make);
   platform::ui::Storyboard::registerScene(kStoryboardName, "LoginViewController", make);
+  using platform::ui::SegueKind;
+  platform::ui::Storyboard::registerSegue<LoginViewController>(
+      ShowTermsViewController::kSegueIdentifier,
+      {.kind = SegueKind::push, .destination = [] { return std::make_shared<ShowTermsViewController>(); }});
+  platform::ui::Storyboard::registerSegue<LoginViewController>(
+      DataCollectionViewController::kSegueIdentifier,
+      {.kind = SegueKind::modal, .destination = [] { return std::make_shared<DataCollectionViewController>(); }});
 }
 
 LoginViewController::LoginViewController(std::shared_ptr<LoginCoordinator> session, std::shared_ptr<LoginSettings> settings)

@@ -8,6 +8,7 @@
 #include "app/login/LoginTheme.h"
 #include "app/login/LoginViewModel.h"
 #include "app/login/LoginWidgets.h"
+#include "app/shell/ShortcutItemHelper.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/StackView.h"
 #include "platform/ui/Switch.h"
@@ -21,11 +22,13 @@ namespace brenvold {
 /// organization. The login logic is the view model's; this screen forwards and redraws.
 class LoginViewController : public platform::ui::ViewController,
                             public LoginViewModelDelegate,
-                            public platform::ui::TextFieldDelegate {
+                            public platform::ui::TextFieldDelegate,
+                            public ShortcutItemHelperHolder {
  public:
   /// The storyboard whose initial scene is this screen.
   static constexpr const char* kStoryboardName = "Login";
-  /// Registers the "Login" storyboard (initial scene and scene "LoginViewController").
+  /// Registers the "Login" storyboard (initial scene and scene "LoginViewController") with the
+  /// screen's segues to the terms screen and the data-collection notice.
   static void registerStoryboard();
 
   /// Uses the process's login services (`loginServices()`) unless others are given.
@@ -49,7 +52,9 @@ class LoginViewController : public platform::ui::ViewController,
   std::shared_ptr<platform::ui::LayoutConstraint> keyboardConstraint;
 
   std::shared_ptr<ShortcutItemHelper> shortcutItemHelper() const override { return shortcutItemHelper_; }
-  void setShortcutItemHelper(std::shared_ptr<ShortcutItemHelper> helper) { shortcutItemHelper_ = std::move(helper); }
+  void setShortcutItemHelper(std::shared_ptr<ShortcutItemHelper> helper) override {
+    shortcutItemHelper_ = std::move(helper);
+  }
   const std::shared_ptr<LoginViewModel>& loginViewModel();
   const LoginTheme& theme() const { return theme_; }
   const std::unique_ptr<AlertsHelper>& alerts() const { return alerts_; }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/login/SingleSignOnRequest.h"
 
+#include "app/login/OpenIDConnectViewController.h"
+#include "app/login/WebEAMViewController.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/ViewController.h"
 
@@ -12,21 +14,21 @@ SingleSignOnRequest::SingleSignOnRequest(SingleSignOnConfiguration configuration
 
 std::shared_ptr<platform::ui::ViewController> SingleSignOnRequest::instantiate() const {
   using platform::ui::Storyboard;
+  auto config = std::make_shared<SingleSignOnConfiguration>(configuration_);
   if (configuration_.type == SingleSignOnType::webEAM) {
     auto storyboard = Storyboard::storyboardWithName(kWebEAMStoryboard);
-    auto controller = storyboard ? storyboard->instantiateViewController(kWebEAMScene) : nullptr;
-    auto* screen = dynamic_cast<SingleSignOnScreen*>(controller.get());
-    if (!screen || dynamic_cast<ServerSingleSignOnScreen*>(controller.get())) return nullptr;
-    screen->setConfig(configuration_);
-    return controller;
+    auto screen = std::dynamic_pointer_cast<WebEAMViewController>(
+        storyboard ? storyboard->instantiateViewController(kWebEAMScene) : nullptr);
+    if (screen) screen->config = config;
+    return screen;
   }
   auto storyboard = Storyboard::storyboardWithName(kOpenIDConnectStoryboard);
-  auto controller = storyboard ? storyboard->instantiateViewController(kOpenIDConnectScene) : nullptr;
-  auto* screen = dynamic_cast<ServerSingleSignOnScreen*>(controller.get());
+  auto screen = std::dynamic_pointer_cast<OpenIDConnectViewController>(
+      storyboard ? storyboard->instantiateViewController(kOpenIDConnectScene) : nullptr);
   if (!screen) return nullptr;
-  screen->setServerUrl(server_);
-  screen->setConfig(configuration_);
-  return controller;
+  screen->serverUrl = server_;
+  screen->config = config;
+  return screen;
 }
 
 void SingleSignOnRequest::present() const {

@@ -13,20 +13,6 @@ class ViewController;
 
 namespace brenvold {
 
-/// What a web login screen takes from a single-sign-on request. The web access-management screen
-/// works from the configuration alone.
-class SingleSignOnScreen {
- public:
-  virtual ~SingleSignOnScreen() = default;
-  virtual void setConfig(const SingleSignOnConfiguration& config) = 0;
-};
-
-/// A web login screen that also needs the server address (the OpenID Connect screen).
-class ServerSingleSignOnScreen : public SingleSignOnScreen {
- public:
-  virtual void setServerUrl(const std::string& serverUrl) = 0;
-};
-
 /// What a single-sign-on login needs of the web: the configuration, the server and the screen to
 /// present from. The coordinator presents it; the web login screens report back to the coordinator.
 class SingleSignOnRequest {
@@ -43,8 +29,9 @@ class SingleSignOnRequest {
   const std::string& server() const { return server_; }
   std::shared_ptr<platform::ui::ViewController> sender() const { return sender_.lock(); }
 
-  /// The web login screen for the configuration, configured and not yet shown; nullptr when the
-  /// storyboard does not deliver a screen of the expected kind.
+  /// The web login screen for the configuration (the web access-management screen, else the OpenID
+  /// Connect screen), configured and not yet shown; nullptr when the storyboard does not deliver a
+  /// screen of the expected class.
   std::shared_ptr<platform::ui::ViewController> instantiate() const;
   /// Shows the screen as a page sheet over `sender`. When no screen can be made (or the sender is
   /// gone), `onUnavailable` runs instead so that the login waiting for it ends.

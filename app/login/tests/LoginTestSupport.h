@@ -17,6 +17,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/testing/FakeLocalAuthenticationContext.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/ViewController.h"
 
@@ -29,6 +30,7 @@ class FakeLoginCoordinator : public LoginCoordinator {
   std::shared_ptr<Configuration> config = std::make_shared<Configuration>(Configuration::Resources{});
   bool loggedOut = false;
   bool acceptLogins = true;
+  bool presentRequests = false;  // present a single-sign-on request as the coordinator does
   std::optional<std::string> errorMessage;
   bool dataCollectionDue = false;
   bool shared = false;
@@ -63,6 +65,7 @@ class FakeLoginCoordinator : public LoginCoordinator {
     calls.push_back("login sso " + request->server() + " " + request->configuration().endpoint.value_or("-"));
     lastRequest = request;
     delegate = loginDelegate;
+    if (presentRequests) request->present();
     return acceptLogins;
   }
   Text loginErrorMessage() const override { return errorMessage; }
