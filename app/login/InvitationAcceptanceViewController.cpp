@@ -116,7 +116,7 @@ void InvitationAcceptanceViewController::requestSucceeded(const std::shared_ptr<
 void InvitationAcceptanceViewController::requestFailed(const std::shared_ptr<brenvoldkit::APIRequest>& request,
                                                        const platform::ErrorPtr& error,
                                                        const std::optional<std::string>& message) {
-  if (request != invitationUpdateRequest && request != invitationGetRequest) return;
+  if (!request || (request != invitationUpdateRequest && request != invitationGetRequest)) return;
   showError(error, message);
 }
 

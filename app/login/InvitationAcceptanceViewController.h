@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/login/InvitationAcceptanceToken.h"
+#include "app/shell/InvitationLinkScreen.h"
 #include "kit/core/InvitationRequests.h"
 #include "platform/foundation/AttributedString.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -26,7 +27,8 @@ namespace brenvold {
 /// screen with the new credentials stored.
 class InvitationAcceptanceViewController : public platform::ui::ViewController,
                                            public platform::ui::TextFieldDelegate,
-                                           public platform::web::SafariViewControllerDelegate {
+                                           public platform::web::SafariViewControllerDelegate,
+                                           public InvitationLinkScreen {
  public:
   static constexpr const char* kStoryboard = "Invitation";
 
@@ -56,8 +58,11 @@ class InvitationAcceptanceViewController : public platform::ui::ViewController,
   const std::optional<platform::URLComponents>& urlComponents() const { return urlComponents_; }
   /// Decodes the link's token (see `decodeToken`).
   void setUrlComponents(std::optional<platform::URLComponents> components);
+  void setUrlComponents(const platform::URLComponents& components) override {
+    setUrlComponents(std::optional<platform::URLComponents>(components));
+  }
   /// The invited user's uuid; empty without a token.
-  std::string userUuid() const;
+  std::string userUuid() const override;
   platform::AttributedString eulaLinkText() const;
   std::optional<platform::URL> eulaUrl() const;
   /// Acceptance is possible: not on an enrolled device, every field filled, the licence accepted.

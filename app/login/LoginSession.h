@@ -42,6 +42,8 @@ struct LoginSession {
 
 /// The process's one set of slots (main run loop only).
 LoginSession& loginSession();
+/// Fills every slot from the session coordinator (`DataManager::instance()`, read at each use).
+void installDataManagerInLoginSession();
 void resetLoginSessionForTesting();
 
 }  // namespace brenvold

@@ -6,13 +6,14 @@
 #include <string>
 
 #include "app/config/SingleSignOnConfiguration.h"
+#include "app/login/SingleSignOnRequest.h"
 #include "app/login/WebLoginViewController.h"
 
 namespace brenvold {
 
 /// Single sign-on through the organisation server's entry page (OpenID Connect and SAML2): done
 /// when a page of the server has finished and the server's "JSESSIONID" cookie is there.
-class OpenIDConnectViewController : public WebLoginViewController {
+class OpenIDConnectViewController : public WebLoginViewController, public ServerSingleSignOnScreen {
  public:
   static constexpr const char* kStoryboard = "OpenIDConnect";
   static constexpr const char* kIdentifier = "OpenIDConnectViewController";
@@ -26,6 +27,10 @@ class OpenIDConnectViewController : public WebLoginViewController {
 
   std::optional<std::string> serverUrl;
   std::shared_ptr<SingleSignOnConfiguration> config;
+  void setConfig(const SingleSignOnConfiguration& value) override {
+    config = std::make_shared<SingleSignOnConfiguration>(value);
+  }
+  void setServerUrl(const std::string& value) override { serverUrl = value; }
 
   /// `serverUrl`, else the configuration's URL, with a "/" at the end.
   std::optional<std::string> baseUrl() const;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/config/SingleSignOnConfiguration.h"
+#include "app/login/SingleSignOnRequest.h"
 #include "app/login/WebLoginViewController.h"
 
 namespace brenvold {
@@ -13,7 +14,7 @@ namespace brenvold {
 /// Single sign-on through the deployment's web access-management service: its start page is the
 /// branding configuration's endpoint, and the login is done when the server's "dealer-app-auth"
 /// cookie is there.
-class WebEAMViewController : public WebLoginViewController {
+class WebEAMViewController : public WebLoginViewController, public SingleSignOnScreen {
  public:
   static constexpr const char* kStoryboard = "WebEAM";
   static constexpr const char* kIdentifier = "WebEAMViewController";
@@ -26,6 +27,9 @@ class WebEAMViewController : public WebLoginViewController {
   static constexpr std::uint32_t kLoginPageBackground = 0xF5F5F5;
 
   std::shared_ptr<SingleSignOnConfiguration> config;
+  void setConfig(const SingleSignOnConfiguration& value) override {
+    config = std::make_shared<SingleSignOnConfiguration>(value);
+  }
 
   void didFinishNavigation(platform::web::WebView& webView) override;
   virtual void updateBackgroundColor();

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "platform/web/WebView.h"
 
+#include <algorithm>
 #include <atomic>
+#include <regex>
 #include <cctype>
 #include <filesystem>
 #include <mutex>
@@ -52,7 +54,56 @@ void WebView::setDefaultURLSession(std::shared_ptr<URLSession> session) {
   defaultSession().session = std::move(session);
 }
 
-std::string WebView::screenText() const { return ui::ScreenText::quote(url_ ? url_->absoluteString() : ""); }
+std::string WebView::screenText() const {
+  std::string text = ui::ScreenText::quote(url_ ? url_->absoluteString() : "");
+  for (const auto& link : pageLinks_) text += " [" + link.title + "]";
+  return text;
+}
+
+namespace {
+
+std::string unescapedHtml(std::string text) {
+  for (const auto& [entity, character] : {std::pair{"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}}) {
+    for (auto at = text.find(entity); at != std::string::npos; at = text.find(entity, at + 1)) {
+      text.replace(at, std::string_view(entity).size(), character);
+    }
+  }
+  return text;
+}
+
+/// The page's `<a href="...">text</a>` links that name an absolute or root-relative address.
+std::vector<WebView::PageLink> linksOf(const Data& page, const URL& pageUrl) {
+  static const std::regex anchor(R"re(<a\s+href="([^"]*)"[^>]*>([^<]*)</a>)re", std::regex::icase);
+  const std::string html(page.begin(), page.end());
+  std::vector<WebView::PageLink> links;
+  for (auto it = std::sregex_iterator(html.begin(), html.end(), anchor); it != std::sregex_iterator(); ++it) {
+    std::string href = unescapedHtml((*it)[1].str());
+    if (href.starts_with("/") && !href.starts_with("//")) href = pageUrl.origin() + href;
+    auto url = URL::fromString(href);
+    if (!url || url->isRelative()) continue;
+    links.push_back({unescapedHtml((*it)[2].str()), *url});
+  }
+  return links;
+}
+
+}  // namespace
+
+void WebView::followLink(const URL& url) {
+  Pending pending{ScriptedNavigation{url, NavigationType::linkActivated}, URLRequest(url), false};
+  pending.followsLink = true;
+  enqueue(std::move(pending));
+}
+
+bool WebView::matchesTitle(const std::string& title) const {
+  return std::any_of(pageLinks_.begin(), pageLinks_.end(), [&](const PageLink& link) { return link.title == title; });
+}
+
+bool WebView::tapTitle(const std::string& title) {
+  auto link = std::find_if(pageLinks_.begin(), pageLinks_.end(), [&](const PageLink& l) { return l.title == title; });
+  if (link == pageLinks_.end()) return false;
+  followLink(link->url);
+  return true;
+}
 
 void WebView::load(const URLRequest& request) {
   loadRequests_.push_back(request);
@@ -129,7 +180,7 @@ void WebView::decided(NavigationActionPolicy policy) {
     post(id, [](WebView& self) {
       self.fail(std::make_shared<NetworkError>(NetworkError::Kind::fileDoesNotExist));
     });
-  } else if (pending.isLoad && session_ && (hasScheme(url, "http") || hasScheme(url, "https"))) {
+  } else if ((pending.isLoad || pending.followsLink) && session_ && (hasScheme(url, "http") || hasScheme(url, "https"))) {
     fetch();
   } else {
     post(id, [](WebView& self) { self.commit(self.current_->step.url, self.current_->step.setCookies); });
@@ -156,13 +207,14 @@ void WebView::fetch() {
       }
       self.pageData_ = data.value_or(Data{});
       // The session stored the answer's cookies already.
-      self.commit(response->url(), {});
+      self.commit(response->url(), {}, linksOf(self.pageData_, response->url()));
     });
   });
   task_->resume();
 }
 
-void WebView::commit(const URL& url, const std::vector<std::string>& setCookies) {
+void WebView::commit(const URL& url, const std::vector<std::string>& setCookies, std::vector<PageLink> links) {
+  pageLinks_ = std::move(links);
   if (!setCookies.empty()) httpCookieStore().storage().setCookiesFromResponse(setCookies, url);
   url_ = url;
   loading_ = false;

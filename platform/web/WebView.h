@@ -44,6 +44,11 @@ class WebView : public ui::View {
     URL url;
     std::optional<std::string> customUserAgent;
   };
+  /// A link of the current page: its text and where it goes.
+  struct PageLink {
+    std::string title;
+    URL url;
+  };
 
   explicit WebView(ui::Rect frame = {}, WebViewConfiguration configuration = {});
   ~WebView() override;
@@ -73,6 +78,13 @@ class WebView : public ui::View {
   // The page's side (tests and the demo)
   /// The page navigates (a link it follows, a redirect, a form it sends).
   void navigate(ScriptedNavigation navigation);
+  /// The links (`<a href>` with an absolute or root-relative address) of the last page fetched
+  /// through the URL session; the driver's "tap TITLE" follows the one titled TITLE.
+  const std::vector<PageLink>& pageLinks() const { return pageLinks_; }
+  /// The user follows a link: a navigation of type link-activated, fetched like a load.
+  void followLink(const URL& url);
+  bool matchesTitle(const std::string& title) const override;
+  bool tapTitle(const std::string& title) override;
   /// Navigations the page makes one after another once a page is shown (after the next finished
   /// load, or at once when a page already is); replaces what is left of an earlier script.
   void setPageScript(std::vector<ScriptedNavigation> script);
@@ -95,13 +107,14 @@ class WebView : public ui::View {
     ScriptedNavigation step;
     URLRequest request;
     bool isLoad = false;
+    bool followsLink = false;
   };
 
   void enqueue(Pending pending);
   void startNext();
   void decided(NavigationActionPolicy policy);
   void fetch();
-  void commit(const URL& url, const std::vector<std::string>& setCookies);
+  void commit(const URL& url, const std::vector<std::string>& setCookies, std::vector<PageLink> links = {});
   void fail(ErrorPtr error);
   void endNavigation();
   /// Runs `step` on the main run loop while this view exists and `navigation` is still current.
@@ -123,6 +136,7 @@ class WebView : public ui::View {
   std::vector<URLRequest> loadRequests_;
   std::vector<Visit> visits_;
   Data pageData_;
+  std::vector<PageLink> pageLinks_;
 };
 
 }  // namespace platform::web

@@ -2,6 +2,7 @@
 #include "tools/demo-server/DemoServer.h"
 #include "tools/demo-server/InstallRoutes.h"
 #include "tools/demo-server/LegacyCatalogRoutes.h"
+#include "tools/demo-server/WebSignInRoutes.h"
 
 #include <httplib.h>
 #include <openssl/crypto.h>
@@ -297,6 +298,10 @@ struct DemoServer::Impl {
         break;
     }
     return httplib::Server::HandlerResponse::Handled;
+  }
+
+  std::string baseUrlText() const {
+    return std::string(tls ? "https://" : "http://") + options.host + ":" + std::to_string(port);
   }
 
   void installRoutes();
@@ -940,6 +945,14 @@ void DemoServer::Impl::installRoutes() {
                         },
                         installHook});
   educationRoutes();
+  installWebSignInRoutes({[this](const std::string& method, const std::string& pattern, auto handler) {
+                            registerHandler(method, pattern, std::move(handler));
+                          },
+                          mutex, data, [this] { return baseUrlText(); }, [this](const std::string& userUuid) {
+                            const std::string token = randomHex(24);
+                            sessions[token] = userUuid;
+                            return kSessionCookie + "=" + token + "; Path=/; HttpOnly" + (tls ? "; Secure" : "");
+                          }});
 }
 
 // --- DemoServer --------------------------------------------------------------------------------
@@ -986,9 +999,7 @@ void DemoServer::stop() {
 
 int DemoServer::port() const { return impl_->port; }
 
-std::string DemoServer::baseUrl() const {
-  return std::string(impl_->tls ? "https://" : "http://") + impl_->options.host + ":" + std::to_string(impl_->port);
-}
+std::string DemoServer::baseUrl() const { return impl_->baseUrlText(); }
 
 void DemoServer::addFault(FaultRule rule) {
   std::lock_guard lock(impl_->mutex);
