@@ -4,7 +4,9 @@
 #include <atomic>
 #include <mutex>
 
+#include "app/components/ImageOperations.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/ImageView.h"
 
 namespace brenvold {
 namespace {
@@ -22,6 +24,7 @@ VisibleAlerts& visibleAlerts() {
 std::atomic<bool> alertsBlocked{false};
 
 constexpr platform::Seconds blockedAlertCancelDelay{0.01};
+constexpr double kGreyAlphaFactor = 1.1;
 
 }  // namespace
 
@@ -71,6 +74,14 @@ std::vector<std::shared_ptr<GrayscaleAlertView>> GrayscaleAlertView::visibleAler
   return list.alerts;
 }
 
-void GrayscaleAlertView::drawRect(platform::ui::Rect rect) { (void)rect; }
+void GrayscaleAlertView::drawRect(platform::ui::Rect rect) {
+  // Nothing is drawn here, so of the grey drawing only the image views' pictures change.
+  (void)rect;
+  for (const auto& subview : subviews()) {
+    if (auto imageView = std::dynamic_pointer_cast<platform::ui::ImageView>(subview)) {
+      imageView->setImage(convertToGrayscale(imageView->image(), kGreyAlphaFactor));
+    }
+  }
+}
 
 }  // namespace brenvold

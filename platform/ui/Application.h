@@ -96,6 +96,10 @@ class Application {
   static constexpr const char* didEnterBackgroundNotification = "ApplicationDidEnterBackgroundNotification";
   static constexpr const char* willEnterForegroundNotification = "ApplicationWillEnterForegroundNotification";
   static constexpr const char* willTerminateNotification = "ApplicationWillTerminateNotification";
+  /// Posted before the status bar turns with the device.
+  static constexpr const char* willChangeStatusBarFrameNotification = "ApplicationWillChangeStatusBarFrameNotification";
+  /// How long the status bar takes to turn, in seconds.
+  static constexpr double statusBarOrientationAnimationDuration = 0.3;
   static constexpr const char* didReceiveMemoryWarningNotification =
       "ApplicationDidReceiveMemoryWarningNotification";
 

@@ -97,6 +97,18 @@ std::shared_ptr<const Image> Image::decode(const std::vector<std::uint8_t>& byte
   return image;
 }
 
+std::shared_ptr<const Image> Image::fromPixels(int width, int height, std::vector<std::uint8_t> rgba, double scale) {
+  if (width < 0 || height < 0 || scale <= 0 ||
+      rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) {
+    return nullptr;
+  }
+  auto image = std::make_shared<Image>(std::nullopt, Size{width / scale, height / scale}, scale);
+  image->pixels_ = std::move(rgba);
+  image->pixelWidth_ = width;
+  image->pixelHeight_ = height;
+  return image;
+}
+
 std::shared_ptr<const Image> Image::withRenderingMode(RenderingMode mode) const {
   auto copy = std::make_shared<Image>(*this);
   copy->renderingMode_ = mode;

@@ -26,6 +26,10 @@ class Image {
   /// Decodes `bytes`; nullptr when they are not an image this layer can read.
   static std::shared_ptr<const Image> decode(const std::vector<std::uint8_t>& bytes);
 
+  /// An image of `width` × `height` pixels of RGBA bytes (row by row) at `scale`; nullptr when the
+  /// bytes do not match the size.
+  static std::shared_ptr<const Image> fromPixels(int width, int height, std::vector<std::uint8_t> rgba,
+                                                 double scale = 1);
   /// Makes `name` known with `size` (points, scale 1). For tests and for images built in code.
   static void registerNamed(const std::string& name, Size size);
   /// Where `named` looks for image files; empty (the default): "images" in the main bundle's

@@ -155,6 +155,11 @@ bool InputDriver::execute(const std::string& line) {
   if (auto window = Application::shared().keyWindow()) {
     window->layoutIfNeeded();
     out_ << ScreenText::render(*window);
+    // Windows above the key one (a banner) follow it.
+    for (const auto& other : Window::visibleWindows()) {
+      if (other == window || other->windowLevel() <= window->windowLevel()) continue;
+      out_ << "== window level " << ScreenText::number(other->windowLevel()) << "\n" << ScreenText::render(*other);
+    }
   }
   out_.flush();
   return error.empty();

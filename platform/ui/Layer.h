@@ -7,6 +7,7 @@
 
 #include "platform/foundation/Color.h"
 #include "platform/ui/Geometry.h"
+#include "platform/ui/Transform3D.h"
 
 namespace platform::ui {
 
@@ -33,6 +34,9 @@ struct Layer {
   Size shadowOffset{0, -3};
   std::optional<Rect> shadowPath;  // the bounds of the shadow's path, when one is set
   double zPosition = 0;
+  Transform3D transform;
+  double anchorPointZ = 0;
+  bool doubleSided = true;
   std::map<std::string, BasicAnimation> animations;  // by key; adding under a key replaces
 
   void addAnimation(BasicAnimation animation, const std::string& key) { animations[key] = std::move(animation); }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/ui/ScreenText.h"
+#include "platform/ui/TextMeasurer.h"
 
 namespace platform::ui {
 
@@ -22,6 +23,12 @@ bool TextView::canBecomeFirstResponder() const {
   if (!editable_) return false;
   auto d = delegate();
   return !d || d->textViewShouldBeginEditing(const_cast<TextView&>(*this));
+}
+
+Size TextView::contentSize() const {
+  double width = bounds().width() - textContainerInset_.left - textContainerInset_.right;
+  auto layout = TextMeasurer::layout(text_, font_, width);
+  return {bounds().width(), layout.size.height + textContainerInset_.top + textContainerInset_.bottom};
 }
 
 std::string TextView::screenText() const {

@@ -51,6 +51,8 @@ class TextView : public View {
   EdgeInsets textContainerInset() const { return textContainerInset_; }
   void setTextContainerInset(EdgeInsets insets) { textContainerInset_ = insets; }
   Point contentOffset() const { return bounds().origin; }
+  /// The text laid out at the view's width (inside the container insets).
+  Size contentSize() const;
   void setContentOffset(Point offset, bool animated = false) {
     (void)animated;
     setBounds(Rect(offset, bounds().size));

@@ -2,6 +2,7 @@
 #include "platform/ui/View.h"
 
 #include <algorithm>
+#include <deque>
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -231,11 +232,30 @@ void View::animate(double duration, const Animations& animations, Completion com
   animate(duration, 0, AnimationOptions::none, animations, std::move(completion));
 }
 
+namespace {
+
+std::deque<View::AnimationRecord>& animationRecords() {
+  static std::deque<View::AnimationRecord> records;
+  return records;
+}
+
+void recordAnimation(const View::AnimationRecord& record) {
+  auto& records = animationRecords();
+  records.push_back(record);
+  if (records.size() > 64) records.pop_front();
+}
+
+}  // namespace
+
+std::vector<View::AnimationRecord> View::recordedAnimations() {
+  return {animationRecords().begin(), animationRecords().end()};
+}
+
+void View::clearRecordedAnimations() { animationRecords().clear(); }
+
 void View::animate(double duration, double delay, unsigned options, const Animations& animations,
                    Completion completion) {
-  (void)duration;
-  (void)delay;
-  (void)options;
+  recordAnimation({false, duration, delay, options});
   if (animations) animations();
   if (completion) RunLoop::main().post([completion = std::move(completion)] { completion(true); });
 }
@@ -250,7 +270,9 @@ void View::animate(double duration, double delay, double dampingRatio, double ve
 void View::transition(View& view, double duration, unsigned options, const Animations& animations,
                       Completion completion) {
   (void)view;
-  animate(duration, 0, options, animations, std::move(completion));
+  recordAnimation({true, duration, 0, options});
+  if (animations) animations();
+  if (completion) RunLoop::main().post([completion = std::move(completion)] { completion(true); });
 }
 
 void View::performWithoutAnimation(const Animations& animations) {

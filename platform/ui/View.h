@@ -200,6 +200,16 @@ class View : public std::enable_shared_from_this<View> {
   static void transition(View& view, double duration, unsigned options, const Animations& animations,
                          Completion completion = {});
   static void performWithoutAnimation(const Animations& animations);
+  /// What `animate` and `transition` were asked for, oldest first (the last 64), for tests.
+  struct AnimationRecord {
+    bool transition = false;
+    double duration = 0;
+    double delay = 0;
+    unsigned options = 0;
+    friend bool operator==(const AnimationRecord&, const AnimationRecord&) = default;
+  };
+  static std::vector<AnimationRecord> recordedAnimations();
+  static void clearRecordedAnimations();
 
  protected:
   /// Hooks for the first-responder changes (text inputs send their editing events here).

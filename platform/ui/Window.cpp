@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "platform/ui/Window.h"
 
+#include <algorithm>
+
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
@@ -9,11 +11,34 @@
 
 namespace platform::ui {
 
+namespace {
+
+/// Every window alive, in creation order (windows belong to the main thread).
+std::vector<Window*>& liveWindows() {
+  static std::vector<Window*> windows;
+  return windows;
+}
+
+}  // namespace
+
 Window::Window() : Window(Screen::main().bounds) {}
 
-Window::Window(Rect frame) : View(frame), traits_(Screen::main().traitCollection()) { setHidden(true); }
+Window::Window(Rect frame) : View(frame), traits_(Screen::main().traitCollection()) {
+  setHidden(true);
+  liveWindows().push_back(this);
+}
 
-Window::~Window() = default;
+Window::~Window() { std::erase(liveWindows(), this); }
+
+std::vector<std::shared_ptr<Window>> Window::visibleWindows() {
+  std::vector<std::shared_ptr<Window>> out;
+  for (auto* window : liveWindows()) {
+    auto shared = std::static_pointer_cast<Window>(window->weak_from_this().lock());
+    if (shared && !shared->isHidden()) out.push_back(shared);
+  }
+  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a->windowLevel() < b->windowLevel(); });
+  return out;
+}
 
 void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
   if (controller == root_) return;

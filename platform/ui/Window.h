@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/ui/TraitCollection.h"
 #include "platform/ui/View.h"
@@ -33,6 +34,7 @@ class Window : public View {
   /// Shows the window, makes it the application's key window and lets the root controller appear.
   void makeKeyAndVisible();
   bool isKeyWindow() const;
+  static constexpr double levelNormal = 0, levelStatusBar = 1000, levelAlert = 2000;
   double windowLevel() const { return windowLevel_; }
   void setWindowLevel(double level) { windowLevel_ = level; }
 
@@ -45,6 +47,9 @@ class Window : public View {
   /// Changes the environment; every loaded controller shown in the window hears
   /// `traitCollectionDidChange` with the previous one.
   void setTraitCollection(const TraitCollection& traits);
+
+  /// The windows that are not hidden, lowest level first (in creation order within a level).
+  static std::vector<std::shared_ptr<Window>> visibleWindows();
 
   /// The controller shown on top: the last presented one, else the root.
   std::shared_ptr<ViewController> topmostViewController() const;

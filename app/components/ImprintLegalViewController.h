@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <memory>
+
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/ViewController.h"
+
+namespace brenvold {
+
+/// The organisation's imprint (server HTML, shown as styled text) and a row that leads to the
+/// software licences.
+class ImprintLegalViewController : public platform::ui::ViewController,
+                                   public platform::ui::TableViewDataSource,
+                                   public platform::ui::TableViewDelegate {
+ public:
+  static constexpr const char* licencesCellIdentifier = "softwareLicensesCell";
+  static constexpr const char* licencesSegueIdentifier = "showSoftwareLicenses";
+
+  std::shared_ptr<platform::ui::TextView> textView = std::make_shared<platform::ui::TextView>();
+  std::shared_ptr<platform::ui::TableView> tableView = std::make_shared<platform::ui::TableView>();
+
+  void loadView() override;
+  void viewDidLoad() override;
+  void menuButtonPressed();
+
+  int numberOfSections(platform::ui::TableView&) override { return 1; }
+  int numberOfRowsInSection(platform::ui::TableView&, int) override { return 1; }
+  std::shared_ptr<platform::ui::TableViewCell> cellForRowAt(platform::ui::TableView& tableView,
+                                                            platform::ui::IndexPath indexPath) override;
+  std::optional<double> heightForHeaderInSection(platform::ui::TableView&, int) override { return 18; }
+  void didSelectRowAt(platform::ui::TableView& tableView, platform::ui::IndexPath indexPath) override;
+};
+
+}  // namespace brenvold
