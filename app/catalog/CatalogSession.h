@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +13,8 @@ namespace brenvold {
 
 class AppVersionModel;
 class ApplicationListModel;
+class Configuration;
+struct ComplianceViolationsModel;
 class PublicAppModel;
 class ReviewWorkflowModel;
 
@@ -79,6 +82,19 @@ class CatalogSession {
   virtual bool reloadAppsAndInstalledApps() = 0;
   /// The branding configuration's choice to offer "add to home screen" before "open".
   virtual bool webLinkAddToHomeScreenAsDefault() const = 0;
+
+  /// The branding configuration (theme and bar colours); none before one is read.
+  virtual std::shared_ptr<const Configuration> brandingConfiguration() const { return nullptr; }
+
+  // Compliance of this device, cached by the coordinator
+  using ComplianceCallback = std::function<void(const std::shared_ptr<ComplianceViolationsModel>&)>;
+  /// The cached violations at once (the callback is then not called). Without a cache: none, and a
+  /// new load starts whose result (none on failure) becomes the cache and goes to `callback`.
+  virtual std::shared_ptr<ComplianceViolationsModel> loadComplianceViolations(ComplianceCallback callback) = 0;
+  /// Drops the cache and posts "ComplianceViolationsChangedNotification" (`DataManager`).
+  virtual void resetComplianceViolations() = 0;
+  /// Asks the server to evaluate this device again.
+  virtual void deviceRefresh() = 0;
 
   // Newer session: installation detection and subscriptions
   /// The installation status; `kNotInstalled` when the version is not on the device.

@@ -2,6 +2,7 @@
 #include "platform/foundation/TextCompare.h"
 
 #include <unicode/normalizer2.h>
+#include <unicode/locid.h>
 #include <unicode/uchar.h>
 
 #include <cstring>
@@ -39,6 +40,12 @@ std::string_view nextComponent(std::string_view& text) {
 }
 
 }  // namespace
+
+std::string localizedUppercase(std::string_view text, const Locale& locale) {
+  auto unicode = icu_support::toUnicode(text);
+  unicode.toUpper(icu::Locale(locale.identifier().c_str()));
+  return icu_support::toUtf8(unicode);
+}
 
 bool localizedCaseInsensitiveContains(std::string_view text, std::string_view search, const Locale& locale) {
   if (search.empty()) return false;

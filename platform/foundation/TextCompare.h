@@ -2,6 +2,7 @@
 #pragma once
 
 #include <compare>
+#include <string>
 #include <string_view>
 
 #include "platform/foundation/Locale.h"
@@ -13,6 +14,9 @@ namespace platform {
 /// typed as one or two code points matches. An empty search matches nothing.
 bool localizedCaseInsensitiveContains(std::string_view text, std::string_view search,
                                       const Locale& locale = Locale::current());
+
+/// `text` in upper case under the locale's case rules ("straße" gives "STRASSE").
+std::string localizedUppercase(std::string_view text, const Locale& locale = Locale::current());
 
 /// Text ordering in which runs of ASCII digits compare by their numeric value and everything else
 /// compares byte by byte, over the whole text: "a2" < "a10", "1.9" < "1.10", "1.0" > "1".

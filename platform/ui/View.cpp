@@ -221,6 +221,18 @@ bool View::endEditing(bool force) {
   return responder->resignFirstResponder();
 }
 
+std::shared_ptr<View> View::hitTest(Point point) {
+  if (hidden_ || alpha_ <= 0.01 || !userInteractionEnabled_ || !pointInside(point)) return nullptr;
+  const auto subviews = subviews_;  // a touch may change the tree
+  for (auto it = subviews.rbegin(); it != subviews.rend(); ++it) {
+    const auto& subview = *it;
+    const Point local{point.x - subview->frame_.origin.x + subview->boundsOrigin_.x,
+                      point.y - subview->frame_.origin.y + subview->boundsOrigin_.y};
+    if (auto hit = subview->hitTest(local)) return hit;
+  }
+  return shared_from_this();
+}
+
 bool View::isVisible() const {
   for (const View* v = this; v; v = v->superview_.lock().get()) {
     if (v->hidden_ || v->alpha_ <= 0.01) return false;

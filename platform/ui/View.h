@@ -163,6 +163,14 @@ class View : public std::enable_shared_from_this<View> {
   /// True when neither this view nor an ancestor is hidden or fully transparent.
   bool isVisible() const;
 
+  // Hit testing (where a touch lands). Points are in the view's own coordinates.
+  /// Whether `point` counts as inside this view for touches; the bounds by default.
+  virtual bool pointInside(Point point) const { return bounds().contains(point); }
+  /// The deepest view that takes a touch at `point`: subviews front to back, then this view.
+  /// None when this view is hidden, (almost) transparent, not interactive or `point` is outside
+  /// it. Views that let touches through override it.
+  virtual std::shared_ptr<View> hitTest(Point point);
+
   /// The controller whose root view this is.
   std::shared_ptr<ViewController> viewController() const { return viewController_.lock(); }
 

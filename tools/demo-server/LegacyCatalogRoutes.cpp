@@ -158,6 +158,29 @@ Json legacyAppList(DemoData& data, const std::string& locale) {
   return envelope(std::move(results));
 }
 
+bool complianceAppInstalled(DemoData& data, const std::string& deviceUuid, const std::string& appUuid) {
+  Json& violations = legacyState(data)["complianceViolations"];
+  const auto device = violations.find(deviceUuid);
+  if (device == violations.end() || !device->is_array() || appUuid.empty()) return false;
+  bool changed = false;
+  for (auto& violation : *device) {
+    if (text(violation, "type") != "APP_COMPLIANCE_INVALID" || text(violation, "status") != "VIOLATED") continue;
+    Json& details = violation["details"];
+    if (!details.is_object()) continue;
+    Json& required = details["toInstall"];
+    if (!required.is_array()) required = Json::array();
+    const auto before = required.size();
+    required.erase(std::remove_if(required.begin(), required.end(),
+                                  [&](const Json& app) { return text(app, "appUuid") == appUuid; }),
+                   required.end());
+    if (required.size() == before) continue;
+    changed = true;
+    const Json& forbidden = details.value("toUninstall", Json::array());
+    if (required.empty() && (!forbidden.is_array() || forbidden.empty())) violation["status"] = "RESOLVED";
+  }
+  return changed;
+}
+
 void addReviewAndDevelopmentVersions(DemoData& data) {
   for (auto& app : data["apps"]) {
     if (!app.contains("versions") || app["versions"].size() != 1) continue;

@@ -37,6 +37,11 @@ void installLegacyCatalogRoutes(LegacyCatalogHost host);
 /// The older app-list answer of the data for `locale` (every app; filtering is the route's).
 Json legacyAppList(DemoData& data, const std::string& locale);
 
+/// An app was installed on a device: the device's violated app rule no longer asks for it, and a
+/// rule with no app left to install or remove is resolved. Whether the compliance data changed.
+/// Called with the data's mutex held (the install routes call it).
+bool complianceAppInstalled(DemoData& data, const std::string& deviceUuid, const std::string& appUuid);
+
 /// Gives every app a review and a development version beside its first one (large-catalogue runs).
 void addReviewAndDevelopmentVersions(DemoData& data);
 

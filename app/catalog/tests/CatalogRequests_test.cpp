@@ -98,9 +98,7 @@ TEST_F(CatalogRequestsTest, ComplianceOfThisDevice) {
   ASSERT_EQ(model.complianceViolations.size(), 2u);
   const auto& apps = *model.complianceViolations[0];
   ASSERT_TRUE(apps.appsToInstall && apps.appsToUninstall);
-  ASSERT_EQ(apps.appsToUninstall->size(), 1u);
-  EXPECT_EQ((*apps.appsToUninstall)[0]->externalId, "9000001");  // a number on the wire
-  EXPECT_FALSE((*apps.appsToUninstall)[0]->toInstall);
+  EXPECT_TRUE(apps.appsToUninstall->empty());
   EXPECT_EQ((*apps.appsToInstall)[0]->title, "Canteen Menu");
   EXPECT_EQ(model.complianceViolations[1]->status, ComplianceViolationModel::kResolved);
   EXPECT_FALSE(model.complianceViolations[1]->appsToInstall);
@@ -117,10 +115,21 @@ TEST_F(CatalogRequestsTest, ComplianceOfThisDevice) {
     EXPECT_FALSE(answers.back());
   }
   EXPECT_EQ(calls, 4);
+
+  // Another device's forbidden apps.
+  session->deviceUuid = "12000000-0000-4000-8000-000000000003";
+  ASSERT_TRUE(handler->loadComplianceViolations([&](const auto& model) { answers.push_back(model), ++calls; }));
+  pumpUntil([&] { return calls == 5; });
+  ASSERT_TRUE(answers.back() && answers.back()->complianceViolations[0]->appsToUninstall);
+  const auto& forbidden = *answers.back()->complianceViolations[0]->appsToUninstall;
+  ASSERT_EQ(forbidden.size(), 2u);
+  EXPECT_EQ(forbidden[0]->externalId, "9000001");  // a number on the wire
+  EXPECT_FALSE(forbidden[0]->toInstall);
+
   session->deviceUuid = kDevice;
   server->addFault(*demo::FaultRule::parse("malformed@.*/complianceViolations"));
   ASSERT_TRUE(handler->loadComplianceViolations([&](const auto& model) { answers.push_back(model), ++calls; }));
-  pumpUntil([&] { return calls == 5; });
+  pumpUntil([&] { return calls == 6; });
   EXPECT_FALSE(answers.back());
 }
 

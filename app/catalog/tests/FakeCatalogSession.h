@@ -10,6 +10,10 @@
 #include "app/catalog/AppVersionModel.h"
 #include "app/catalog/ApplicationListModel.h"
 #include "app/catalog/CatalogSession.h"
+#include "app/catalog/ComplianceViolationsModel.h"
+#include "app/config/Configuration.h"
+#include "app/shell/DataManager.h"
+#include "app/shell/DeviceRefreshHandler.h"
 #include "app/catalog/ReviewWorkflowModel.h"
 #include "app/shell/tests/OlderClientTestSupport.h"
 
@@ -66,6 +70,11 @@ class FakeCatalogSession : public CatalogSession {
   std::vector<std::string> opened;
   std::vector<std::string> notifications;
   std::vector<std::string> alerts;
+  std::shared_ptr<const Configuration> branding;
+  /// Compliance as the coordinator keeps it: a cache filled by the real loader.
+  std::shared_ptr<ComplianceViolationsModel> complianceCache;
+  int complianceLoads = 0;
+  int deviceRefreshes = 0;
 
   FakeCatalogSession() { older->server = "https://srv.example"; }
   std::shared_ptr<const CatalogUserRights> userRights() const override { return rights; }
@@ -118,6 +127,25 @@ class FakeCatalogSession : public CatalogSession {
   bool openURL(const std::string& url) override {
     opened.push_back(url);
     return opening.count(url) > 0;
+  }
+  std::shared_ptr<const Configuration> brandingConfiguration() const override { return branding; }
+  std::shared_ptr<ComplianceViolationsModel> loadComplianceViolations(ComplianceCallback callback) override {
+    if (complianceCache) return complianceCache;
+    ++complianceLoads;
+    LoadComplianceViolationsHandler::handler()->loadComplianceViolations(
+        [this, callback](const std::shared_ptr<ComplianceViolationsModel>& model) {
+          complianceCache = model;
+          if (callback) callback(model);
+        });
+    return nullptr;
+  }
+  void resetComplianceViolations() override {
+    complianceCache = nullptr;
+    platform::NotificationCenter::defaultCenter().post(DataManager::kComplianceViolationsChangedNotification);
+  }
+  void deviceRefresh() override {
+    ++deviceRefreshes;
+    DeviceRefreshHandler::handler()->deviceRefreshWithUuid(deviceUuid, [](bool) {});
   }
   void showNotificationWithMessage(const std::string& message) override { notifications.push_back(message); }
   void showErrorAlert(const std::string& title, const std::string& message) override {

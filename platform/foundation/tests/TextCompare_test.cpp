@@ -104,3 +104,16 @@ TEST(NumberFormatterTest, ReadsNumbersOfALocale) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+TEST(TextCompareTest, UppercaseFollowsTheLocale) {
+  EXPECT_EQ(localizedUppercase("Install", Locale("en_US")), "INSTALL");
+  EXPECT_EQ(localizedUppercase("straße", Locale("de_DE")), "STRASSE");
+  EXPECT_EQ(localizedUppercase("istek", Locale("tr_TR")), "\xC4\xB0STEK");  // dotted capital I
+  EXPECT_EQ(localizedUppercase("", Locale("en_US")), "");
+}
+
+}  // namespace
+}  // namespace platform

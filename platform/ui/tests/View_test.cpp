@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "UiTestSupport.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Keyboard.h"
@@ -86,6 +89,57 @@ TEST_F(ViewTest, CoordinatesConvertThroughFramesAndBoundsOrigins) {
   EXPECT_EQ(button->convertTo(button->bounds(), nullptr), Rect(30, 155, 40, 10));
   EXPECT_EQ(button->convertTo(button->bounds(), panel.get()), Rect(20, 55, 40, 10));
   EXPECT_EQ(panel->convertFrom(Rect(30, 155, 1, 1), nullptr), Rect(20, 55, 1, 1));
+}
+
+// A view whose own area lets touches through to the views below it.
+class PassThroughView : public View {
+ public:
+  using View::View;
+  std::shared_ptr<View> hitTest(Point point) override {
+    auto hit = View::hitTest(point);
+    return hit.get() == this ? nullptr : hit;
+  }
+};
+
+// A view that takes touches only in its left half.
+class LeftHalfView : public View {
+ public:
+  using View::View;
+  bool pointInside(Point point) const override {
+    return point.x >= 0 && point.x < frame().size.width / 2 && point.y >= 0 && point.y < frame().size.height;
+  }
+};
+
+TEST_F(ViewTest, HitTestingFindsTheFrontmostReachableViewAndHonoursOverrides) {
+  auto root = std::make_shared<View>(Rect(0, 0, 300, 300));
+  auto below = std::make_shared<View>(Rect(0, 0, 300, 300));
+  auto overlay = std::make_shared<PassThroughView>(Rect(0, 0, 300, 300));
+  auto button = std::make_shared<View>(Rect(10, 10, 50, 50));
+  auto half = std::make_shared<LeftHalfView>(Rect(100, 100, 100, 100));
+  auto inHalf = std::make_shared<View>(Rect(60, 0, 40, 40));  // right half of its parent
+  root->addSubview(below);
+  root->addSubview(overlay);
+  overlay->addSubview(button);
+  below->addSubview(half);
+  half->addSubview(inHalf);
+
+  EXPECT_EQ(root->hitTest({20, 20}), button);       // a subview of the pass-through view takes it
+  EXPECT_EQ(root->hitTest({250, 20}), below);       // the overlay's empty area lets it through
+  EXPECT_EQ(root->hitTest({120, 120}), half);
+  EXPECT_EQ(root->hitTest({170, 120}), below);      // outside the half, its subview is not reached
+  EXPECT_EQ(root->hitTest({400, 20}), nullptr);
+
+  for (const auto& change : std::vector<std::function<void(View&)>>{
+           [](View& v) { v.setHidden(true); }, [](View& v) { v.setAlpha(0); },
+           [](View& v) { v.setUserInteractionEnabled(false); }}) {
+    change(*button);
+    EXPECT_EQ(root->hitTest({20, 20}), below);
+    button->setHidden(false), button->setAlpha(1), button->setUserInteractionEnabled(true);
+  }
+
+  // Scrolled content: the bounds origin moves the subviews.
+  below->setBounds(Rect(0, 50, 300, 300));
+  EXPECT_EQ(root->hitTest({120, 70}), half);
 }
 
 TEST_F(ViewTest, LayoutRunsOncePerRequestAndConstraintChangesAskForIt) {

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tools/demo-server/LegacyCatalogRoutes.h"
 #include "tools/demo-server/RecordFilter.h"
 #include "tools/demo-server/tests/DemoServerFixture.h"
 
@@ -500,6 +501,30 @@ TEST(DemoDataTest, LoadErrorsNameTheProblemAndGeneratedCataloguesServe) {
   auto apps = client.Get("/brenvold/api/v1/apps", httplib::Headers{{"Cookie", cookie.substr(0, cookie.find(';'))}});
   ASSERT_EQ(apps->status, 200);
   EXPECT_EQ(Json::parse(apps->body)["total"], 1000);
+}
+
+TEST(DemoDataTest, InstallingTheRequiredAppResolvesTheAppRule) {
+  DemoData data = shippedData();
+  const std::string emma = "12000000-0000-4000-8000-000000000001";
+  const std::string student = "12000000-0000-4000-8000-000000000003";
+  const std::string canteen = "0e000000-0000-4000-8000-000000000002";
+  const auto statuses = [&](const std::string& device) {
+    std::vector<std::string> out;
+    for (const auto& v : data["legacyCatalog"]["complianceViolations"][device]) out.push_back(v.value("status", ""));
+    return out;
+  };
+  EXPECT_FALSE(complianceAppInstalled(data, emma, "0e000000-0000-4000-8000-000000000001"));  // not required
+  EXPECT_FALSE(complianceAppInstalled(data, "no-such-device", canteen));
+  EXPECT_EQ(statuses(emma), (std::vector<std::string>{"VIOLATED", "RESOLVED"}));
+  EXPECT_TRUE(complianceAppInstalled(data, emma, canteen));
+  EXPECT_EQ(statuses(emma), (std::vector<std::string>{"RESOLVED", "RESOLVED"}));
+  EXPECT_FALSE(complianceAppInstalled(data, emma, canteen));  // once only
+
+  // With forbidden apps still on the device the rule stays violated.
+  auto& required = data["legacyCatalog"]["complianceViolations"][student][0]["details"]["toInstall"];
+  required.push_back({{"appUuid", canteen}, {"displayName", "Canteen Menu"}});
+  EXPECT_TRUE(complianceAppInstalled(data, student, canteen));
+  EXPECT_EQ(statuses(student)[0], "VIOLATED");
 }
 
 }  // namespace

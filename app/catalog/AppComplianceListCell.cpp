@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "app/catalog/AppComplianceListCell.h"
+
+#include "app/catalog/AppVersionModel.h"
+#include "app/catalog/CatalogImages.h"
+#include "app/shell/ImageLoader.h"
+#include "app/catalog/ComplianceViolationsModel.h"
+#include "app/catalog/PublicAppModel.h"
+#include "app/shell/StringHelpers.h"
+#include "platform/foundation/PercentEncoding.h"
+#include "platform/foundation/TextCompare.h"
+
+namespace brenvold {
+
+using platform::Color;
+using namespace platform::ui;
+
+std::string AppComplianceListCell::publicStoreUrl(const std::string& externalId) {
+  return std::string("https://") + kPublicStoreHost + "/app/id" + platform::percentEncodePathSegment(externalId) +
+         "?mt=8";
+}
+
+AppComplianceListCell::AppComplianceListCell(std::string reuseIdentifier)
+    : TableViewCell(Style::default_, std::move(reuseIdentifier)) {
+  setSelectionStyle(SelectionStyle::none);
+  setBackgroundColor(Color::clear());
+  auto background = std::make_shared<View>();
+  background->setBackgroundColor(Color::whiteColor());
+  background->layer().borderColor = Color::white(221 / 255.0);
+  background->layer().borderWidth = 1;
+  setBackgroundView(background);
+
+  imageView()->setImage(catalogImageNamed("AppIconShadow.png"));
+  auto clip = std::make_shared<View>(Rect(0, 0, 59, 60));
+  clip->setClipsToBounds(true);
+  auto mask = std::make_shared<View>(Rect(1, 0, 57, 57));
+  mask->setBackgroundColor(Color::black());
+  mask->layer().cornerRadius = 10;
+  clip->setMask(mask);
+  iconButton_ = std::make_shared<Button>(Button::ButtonType::custom, Rect(1, 0, 57, 57));
+  iconButton_->setBackgroundColor(Color::white(224 / 255.0));
+  iconButton_->setEnabled(false);  // the icon is not tappable
+  showIcon(nullptr);
+  clip->addSubview(iconButton_);
+  imageView()->addSubview(clip);
+
+  actionButton_ = std::make_shared<SelectAppActionButton>(Rect(0, 0, 64, 59));
+  actionButton_->addTarget(ControlEvent::touchUpInside, [this] { doApplicationAction(); });
+  setButtonTitle("Install");
+  actionButton_->setHidden(true);
+  activityIndicator_ = std::make_shared<ActivityIndicatorView>(ActivityIndicatorView::Style::gray);
+  activityIndicator_->setFrame(Rect(25, 19, 20, 20));
+  activityIndicator_->setHidesWhenStopped(true);
+  actionButton_->addSubview(activityIndicator_);
+  setAccessoryView(actionButton_);
+}
+
+void AppComplianceListCell::setButtonTitle(const std::string& key) {
+  actionButton_->setTitle(platform::localizedUppercase(localizedStringForKey(key)));
+  Rect frame = actionButton_->frame();
+  frame.size.width = actionButton_->sizeThatFits({}).width + 16;
+  actionButton_->setFrame(frame);
+}
+
+void AppComplianceListCell::showIcon(const ImagePtr& image) {
+  const auto shown = image ? image : catalogImageNamed("ic_list_noicon.png");
+  iconButton_->setImage(shown, ControlState::normal);
+  iconButton_->setImage(shown, ControlState::disabled);
+}
+
+void AppComplianceListCell::setAppComplianceViolation(std::shared_ptr<AppComplianceViolationModel> app) {
+  if (app != app_) {
+    actionObserver_.reset();
+    app_ = std::move(app);
+    application_ = app_ ? app_->appVersionModel() : nullptr;
+    if (application_) {
+      actionObserver_ = application_->addActionTypeChangedObserver([this](const platform::Notification&) {
+        onNotifyTypeChanged();
+      });
+    }
+    installUrl_.reset();
+  }
+  if (!app_) return;
+  iconUrl_ = app_->iconUrl;
+  if (!iconUrl_ && application_) iconUrl_ = application_->iconUrl();
+  ImagePtr icon;
+  if (iconUrl_ && !iconUrl_->empty()) {
+    icon = ImageLoader::instance().loadImageWithURL(*iconUrl_, this);
+  }
+  showIcon(icon);
+  textLabel()->setText(app_->title);
+  onNotifyTypeChanged();
+}
+
+bool AppComplianceListCell::imageLoaded(const ImagePtr& image, const std::string& url) {
+  if (!iconUrl_ || *iconUrl_ != url) return false;
+  showIcon(image);
+  return true;
+}
+
+void AppComplianceListCell::onNotifyTypeChanged() {
+  if (!app_) return;
+  if (!app_->toInstall) {
+    actionButton_->setHidden(true);
+  } else if (app_->externalId && !app_->externalId->empty()) {
+    setButtonTitle("Store");
+    installUrl_ = publicStoreUrl(*app_->externalId);
+    actionButton_->setHidden(false);
+    actionButton_->setTitleAlpha(1);
+    activityIndicator_->stopAnimating();
+  } else if (!application_ || dynamic_cast<const PublicAppModel*>(application_.get())) {
+    setButtonTitle("Install");
+    actionButton_->setHidden(true);
+  } else {
+    setButtonTitle("Install");
+    actionButton_->setHidden(!application_->canInstallNativeApp());
+    if (application_->isActionRunning()) {
+      actionButton_->setTitleAlpha(0);
+      Rect frame = actionButton_->frame();
+      frame.size.width = 40;
+      actionButton_->setFrame(frame);
+      activityIndicator_->startAnimating();
+    } else {
+      actionButton_->setTitleAlpha(1);
+      activityIndicator_->stopAnimating();
+    }
+  }
+  setNeedsLayout();
+}
+
+void AppComplianceListCell::doApplicationAction() {
+  if (installUrl_) {
+    if (auto session = CatalogSession::instance()) session->openURL(*installUrl_);
+    return;
+  }
+  if (application_ && !dynamic_cast<const PublicAppModel*>(application_.get()) && !application_->blockAction() &&
+      application_->canInstallNativeApp() && application_->isDeviceSupportedByApp()) {
+    application_->installApplication();
+  }
+}
+
+void AppComplianceListCell::layoutSubviews() {
+  TableViewCell::layoutSubviews();
+  layoutComponents();
+}
+
+void AppComplianceListCell::layoutComponents() {
+  const Rect b = bounds();
+  if (backgroundView()) backgroundView()->setFrame(Rect(4, 4, b.width() - 8, b.height() - 4));
+  Rect image = imageView()->frame();
+  image.origin.x = 8;
+  image.origin.y += 2;
+  imageView()->setFrame(image);
+  Rect button = actionButton_->frame();
+  button.origin.x = b.width() - button.width() - 8;
+  actionButton_->setFrame(button);
+}
+
+}  // namespace brenvold
