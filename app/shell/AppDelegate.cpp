@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #include "app/config/AppBrenvoldApiDependencies.h"
-#include "app/login/InvitationAcceptanceViewController.h"
 #include "app/shell/AppSettings.h"
 #include "app/shell/BrenvoldStoryboards.h"
+#include "app/shell/InvitationLinkScreen.h"
 #include "app/shell/ModernDataManager.h"
 #include "app/shell/ShellSession.h"
 #include "app/shell/ShortcutItemHelper.h"
@@ -168,7 +168,7 @@ bool AppDelegate::applicationContinueUserActivity(platform::ui::Application& app
 
   auto storyboard = platform::ui::Storyboard::storyboardWithName("Invitation");
   auto screen = storyboard ? storyboard->instantiateInitialViewController() : nullptr;
-  auto invitation = std::dynamic_pointer_cast<InvitationAcceptanceViewController>(screen);
+  auto invitation = std::dynamic_pointer_cast<InvitationLinkScreen>(screen);
   if (!invitation) {
     platform::Log::error(kDelegateLog, "No invitation screen in storyboard \"Invitation\"");
     return false;

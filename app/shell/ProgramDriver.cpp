@@ -4,7 +4,10 @@
 #include <chrono>
 #include <fstream>
 
+#include "app/catalog/ComplianceScenes.h"
+#include "app/components/InformationScenes.h"
 #include "app/login/LoginScenes.h"
+#include "app/login/LoginSession.h"
 #include "app/login/WebLoginScenes.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/Application.h"
@@ -96,6 +99,9 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out)
   platform::ui::Application::setShared(std::make_shared<brenvold::Application>());
   registerLoginScenes();
   registerWebLoginScenes();
+  registerInformationScenes();
+  registerComplianceScenes();
+  installDataManagerInLoginSession();
   delegate_ = std::make_shared<AppDelegate>();
   driver_.setSettle(&ProgramDriver::settle);
   addCommands();

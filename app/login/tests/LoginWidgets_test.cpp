@@ -6,6 +6,7 @@
 #include "app/login/LoginTheme.h"
 #include "app/login/tests/LoginTestSupport.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/TextField.h"
