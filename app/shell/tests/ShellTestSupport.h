@@ -68,8 +68,8 @@ class FakeShellSession : public ShellSession {
 
 /// A user whose rights show the store (and with it the updates).
 inline std::shared_ptr<UserModel> appstoreUser() {
-  return std::make_shared<UserModel>(nlohmann::json{{"roles", {{{"uuid", "APP_USER"}, {"name", "App user"}}}}},
-                                     std::nullopt);
+  return std::make_shared<UserModel>(nlohmann::json{{"roles", {{{"uuid", "APPSTORE_USER"}, {"name", "Store user"}}}}},
+                                     "3.0");
 }
 
 /// A screen that records its name and what the shell hands it.
