@@ -1,18 +1,30 @@
 #!/usr/bin/env bash
-# Builds and runs the application against the embedded demo server.
+# Builds the application and runs it against the demo server on a free loopback port: interactive
+# on a terminal, else the shipped demo script (scripts/demo.txt), printing each screen.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 install_missing_packages
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)"
-if [[ -x build/app/brenvold ]]; then
-  exec build/app/brenvold "$@"
-fi
+cmake --build build --target brenvold brenvold-demo-server -j 3
 
-# Until the application exists: take BrenvoldKit and the older client on a tour of the demo server. Each
-# step starts the demo server in-process on a free loopback port with the shipped data folder,
-# calls the framework's facades against it and checks the answers against that data.
-echo "The application is not built yet: touring the demo organisation server with BrenvoldKit."
-echo "(Run build/tools/demo-server/brenvold-demo-server to keep a demo server running.)"
-exec build/tools/demo-server/demo_server_lib_tests --gtest_filter='KitTour.*:InvitationTour.*:OlderClientTourTest.*'
+data_home="$(mktemp -d)"
+server_log="$data_home/demo-server.log"
+build/tools/demo-server/brenvold-demo-server --port 0 >"$server_log" 2>&1 &
+server_pid=$!
+trap 'kill "$server_pid" 2>/dev/null || true; rm -rf "$data_home"' EXIT
+for _ in $(seq 100); do
+  grep -q '^Demo organisation server at ' "$server_log" && break
+  sleep 0.1
+done
+server_url="$(sed -n 's/^Demo organisation server at //p' "$server_log" | head -n 1)"
+[[ -n "$server_url" ]] || { echo "the demo server did not start:" >&2; cat "$server_log" >&2; exit 1; }
+
+# The demo keeps its passwords in memory: no keyring is needed.
+export BRENVOLD_KEYCHAIN="${BRENVOLD_KEYCHAIN:-memory}"
+args=(--server "$server_url" --data-home "$data_home")
+if [[ -t 0 ]]; then
+  build/app/brenvold "${args[@]}" "$@"
+else
+  build/app/brenvold "${args[@]}" --script scripts/demo.txt "$@"
+fi

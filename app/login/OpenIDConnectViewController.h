@@ -13,7 +13,7 @@ namespace brenvold {
 
 /// Single sign-on through the organisation server's entry page (OpenID Connect and SAML2): done
 /// when a page of the server has finished and the server's "JSESSIONID" cookie is there.
-class OpenIDConnectViewController : public WebLoginViewController, public ServerSingleSignOnScreen {
+class OpenIDConnectViewController : public WebLoginViewController {
  public:
   static constexpr const char* kStoryboard = "OpenIDConnect";
   static constexpr const char* kIdentifier = "OpenIDConnectViewController";
@@ -27,10 +27,10 @@ class OpenIDConnectViewController : public WebLoginViewController, public Server
 
   std::optional<std::string> serverUrl;
   std::shared_ptr<SingleSignOnConfiguration> config;
-  void setConfig(const SingleSignOnConfiguration& value) override {
+  void setConfig(const SingleSignOnConfiguration& value) {
     config = std::make_shared<SingleSignOnConfiguration>(value);
   }
-  void setServerUrl(const std::string& value) override { serverUrl = value; }
+  void setServerUrl(const std::string& value) { serverUrl = value; }
 
   /// `serverUrl`, else the configuration's URL, with a "/" at the end.
   std::optional<std::string> baseUrl() const;

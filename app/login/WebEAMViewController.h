@@ -14,7 +14,7 @@ namespace brenvold {
 /// Single sign-on through the deployment's web access-management service: its start page is the
 /// branding configuration's endpoint, and the login is done when the server's "dealer-app-auth"
 /// cookie is there.
-class WebEAMViewController : public WebLoginViewController, public SingleSignOnScreen {
+class WebEAMViewController : public WebLoginViewController {
  public:
   static constexpr const char* kStoryboard = "WebEAM";
   static constexpr const char* kIdentifier = "WebEAMViewController";
@@ -27,7 +27,7 @@ class WebEAMViewController : public WebLoginViewController, public SingleSignOnS
   static constexpr std::uint32_t kLoginPageBackground = 0xF5F5F5;
 
   std::shared_ptr<SingleSignOnConfiguration> config;
-  void setConfig(const SingleSignOnConfiguration& value) override {
+  void setConfig(const SingleSignOnConfiguration& value) {
     config = std::make_shared<SingleSignOnConfiguration>(value);
   }
 

@@ -6,6 +6,7 @@
 
 #include "app/config/AppBrenvoldApiDependencies.h"
 #include "app/shell/AppSettings.h"
+#include "app/shell/BrenvoldStoryboards.h"
 #include "app/shell/InvitationLinkScreen.h"
 #include "app/shell/ModernDataManager.h"
 #include "app/shell/ShellSession.h"
@@ -195,7 +196,7 @@ void AppDelegate::reloadControllerAnimated(bool) {
   }
   if (auto presented = getPresentedViewController()) presented->dismiss(false);
 
-  auto storyboard = platform::ui::Storyboard::storyboardWithName("Login");
+  auto storyboard = BrenvoldStoryboards::shared().login();
   auto login = storyboard ? storyboard->instantiateViewController("LoginViewController") : nullptr;
   if (!login) {
     platform::Log::error(kDelegateLog, "No scene \"LoginViewController\" in storyboard \"Login\"");

@@ -20,7 +20,10 @@ class MenuSectionHeader : public platform::ui::ImageView {
   void setMenuSection(std::shared_ptr<MainMenuSection> section);
 
  private:
+  void buildOnce();
+
   bool lightTheme_;
+  bool built_ = false;
   std::shared_ptr<platform::ui::Label> textLabel_;
   std::shared_ptr<MainMenuSection> menuSection_;
 };

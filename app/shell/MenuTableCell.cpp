@@ -48,9 +48,6 @@ MenuTableCell::MenuTableCell(std::string reuseIdentifier, bool lightTheme, Color
       selectedColor_(selectedColor) {
   setSelectionStyle(SelectionStyle::gray);
   setBackgroundColor(Color::clear());
-  if (lightTheme_) {
-    setBackgroundView(std::make_shared<platform::ui::ImageView>(stretchedImage("bg_menu_light_cell_default.png", 0, 2)));
-  }
   auto selected = std::make_shared<platform::ui::View>(Rect(0, 1, bounds().width(), bounds().height() - 2));
   selected->setBackgroundColor(selectedColor_);
   setSelectedBackgroundView(selected);
@@ -87,7 +84,17 @@ std::string MenuTableCell::activeIconFileName(const std::string& base, bool sele
   return base + (selectedLightTheme ? "_active_light.png" : "_active_black.png");
 }
 
+void MenuTableCell::installBackground() {
+  // The cell must be owned before views are put into it, so this waits for the first item.
+  if (backgroundInstalled_) return;
+  backgroundInstalled_ = true;
+  if (lightTheme_) {
+    setBackgroundView(std::make_shared<platform::ui::ImageView>(stretchedImage("bg_menu_light_cell_default.png", 0, 2)));
+  }
+}
+
 void MenuTableCell::setMenuItem(std::shared_ptr<MainMenuItem> item) {
+  installBackground();
   menuItem_ = std::move(item);
   if (!menuItem_) return;
   if (menuItem_->badgeText() && !menuItem_->badgeText()->empty()) {
@@ -146,8 +153,6 @@ MenuSeparatorTableCell::MenuSeparatorTableCell(std::string reuseIdentifier, bool
     : TableViewCell(Style::default_, std::move(reuseIdentifier)), lightTheme_(lightTheme) {
   setUserInteractionEnabled(false);
   setSelectionStyle(SelectionStyle::gray);
-  setBackgroundView(std::make_shared<platform::ui::ImageView>(
-      stretchedImage(lightTheme_ ? "bg_menu_light_divider.png" : "bg_menu_black_divider.png", 0, 2)));
   const Color text = lightTheme_ ? grey(112) : grey(96);
   textLabel()->setTextColor(text);
   textLabel()->setHighlightedTextColor(text);
@@ -155,6 +160,10 @@ MenuSeparatorTableCell::MenuSeparatorTableCell(std::string reuseIdentifier, bool
 }
 
 void MenuSeparatorTableCell::layoutSubviews() {
+  if (!backgroundView()) {
+    setBackgroundView(std::make_shared<platform::ui::ImageView>(
+        stretchedImage(lightTheme_ ? "bg_menu_light_divider.png" : "bg_menu_black_divider.png", 0, 2)));
+  }
   TableViewCell::layoutSubviews();
   textLabel()->setBackgroundColor(Color::clear());
 }

@@ -34,8 +34,10 @@ class MenuTableCell : public platform::ui::TableViewCell {
 
  private:
   void addUIImageAsSubview();
+  void installBackground();
 
   bool lightTheme_;
+  bool backgroundInstalled_ = false;
   bool selectedLightTheme_;
   platform::Color selectedColor_;
   std::shared_ptr<MainMenuItem> menuItem_;

@@ -15,6 +15,8 @@
 #include "app/shell/ShellSession.h"
 #include "app/shell/StringHelpers.h"
 #include "app/shell/UserModel.h"
+#include "app/shell/ViewControllerAdditions.h"
+#include "app/shell/ShellNavigation.h"
 #include "app/shell/DeviceUtility.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DateFormatter.h"
@@ -74,13 +76,6 @@ std::string footerVersionText() {
     date = platform::DateFormatter("yyyy-MM-dd").stringFromDate(modified.value());
   }
   return platform::formatLocalized("%@ (%@)", {bundle.buildVersion().value_or(""), date});
-}
-
-/// Returns a screen to its first state when its menu item is chosen again.
-void resetScreenContent(ViewController& controller) {
-  if (auto navigation = dynamic_cast<platform::ui::NavigationController*>(&controller)) {
-    navigation->popToRootViewController(false);
-  }
 }
 
 }  // namespace
@@ -350,7 +345,7 @@ std::shared_ptr<ViewController> MenuViewController::screenOf(MainMenuItem& item)
   } else if (item.viewControllerClass()) {
     screen = item.viewControllerClass()();
     if (screen && item.hasNavigation()) {
-      auto navigation = std::make_shared<platform::ui::NavigationController>(screen);
+      auto navigation = std::make_shared<NavigationController>(screen);
       const auto configuration = menuConfiguration();
       const auto& bar = navigation->navigationBar();
       bar->setTranslucent(false);
@@ -375,7 +370,7 @@ void MenuViewController::chooseItem(IndexPath indexPath) {
 
   if (item->storyboardName() || item->viewControllerClass()) {
     if (indexPath.row() == selectedRow_ && indexPath.section == selectedSection_) {
-      if (item->viewController()) resetScreenContent(*item->viewController());
+      if (item->viewController()) resetContentAnimated(*item->viewController(), false);
     } else {
       auto screen = screenOf(*item);
       if (!screen) return;

@@ -4,7 +4,11 @@
 #include <chrono>
 #include <fstream>
 
+#include "app/catalog/ComplianceScenes.h"
+#include "app/components/InformationScenes.h"
 #include "app/login/LoginScenes.h"
+#include "app/login/LoginSession.h"
+#include "app/login/WebLoginScenes.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/Application.h"
 #include "app/shell/MainViewController.h"
@@ -15,7 +19,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/NavigationController.h"
+#include "app/shell/ShellNavigation.h"
 
 namespace brenvold {
 namespace {
@@ -94,6 +98,10 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out)
   }
   platform::ui::Application::setShared(std::make_shared<brenvold::Application>());
   registerLoginScenes();
+  registerWebLoginScenes();
+  registerInformationScenes();
+  registerComplianceScenes();
+  installDataManagerInLoginSession();
   delegate_ = std::make_shared<AppDelegate>();
   driver_.setSettle(&ProgramDriver::settle);
   addCommands();
@@ -104,7 +112,7 @@ ProgramDriver::~ProgramDriver() { settle(); }
 void ProgramDriver::launch(const platform::ui::LaunchOptions& options) {
   // The main interface: a window whose root is a navigation controller.
   window_ = std::make_shared<platform::ui::Window>();
-  window_->setRootViewController(std::make_shared<platform::ui::NavigationController>());
+  window_->setRootViewController(std::make_shared<NavigationController>());
   window_->makeKeyAndVisible();
   delegate_->setWindow(window_);
   platform::ui::Application::shared().launch(delegate_, options);
