@@ -100,6 +100,7 @@ std::string shortestDecimal(double value) {
 
 struct Style {
   double fontSize = 12;
+  std::optional<std::string> fontFamily;  // none: the system font
   bool bold = false;
   bool italic = false;
   int underline = 0;
@@ -111,6 +112,7 @@ struct Style {
   TextAttributes attributes() const {
     TextAttributes attributes;
     Font font = Font::systemFont(fontSize, bold ? Font::Weight::bold : Font::Weight::regular);
+    if (fontFamily) font.name = *fontFamily;
     font.italic = italic;
     attributes.font = font;
     attributes.underlineStyle = underline;
@@ -130,6 +132,17 @@ std::optional<double> parseFontSize(std::string_view value) {
   return std::nullopt;
 }
 
+// The first family of a "font-family" list; the system's own families mean the system font.
+std::optional<std::string> firstFontFamily(std::string_view value) {
+  std::string_view first = trimmed(value.substr(0, value.find(',')));
+  if (first.size() >= 2 && (first.front() == '\'' || first.front() == '"') && first.back() == first.front()) {
+    first = trimmed(first.substr(1, first.size() - 2));
+  }
+  const std::string lower = lowercased(first);
+  if (lower.empty() || lower == "-apple-system" || lower == "system-ui") return std::nullopt;
+  return std::string(first);
+}
+
 void applyDeclarations(std::string_view css, Style& style) {
   while (!css.empty()) {
     std::size_t semicolon = css.find(';');
@@ -139,7 +152,9 @@ void applyDeclarations(std::string_view css, Style& style) {
     if (colon == std::string_view::npos) continue;
     std::string name = lowercased(trimmed(declaration.substr(0, colon)));
     std::string value = lowercased(trimmed(declaration.substr(colon + 1)));
-    if (name == "font-size") {
+    if (name == "font-family") {
+      style.fontFamily = firstFontFamily(declaration.substr(colon + 1));
+    } else if (name == "font-size") {
       if (auto size = parseFontSize(value)) style.fontSize = *size;
     } else if (name == "font-weight") {
       int weight = 0;
@@ -232,10 +247,70 @@ class Builder {
   std::vector<std::pair<std::size_t, TextAttributes>> marks_;
 };
 
+// One rule of a page's style sheet: element names ("*" for every element) and their declarations.
+// Other selectors (classes, ids, combinators) are not supported and their rules are left out.
+struct StyleRule {
+  std::vector<std::string> elements;
+  std::string declarations;
+  bool matches(std::string_view element) const {
+    return std::find(elements.begin(), elements.end(), element) != elements.end();
+  }
+};
+
+std::vector<StyleRule> parseStyleSheet(std::string_view css) {
+  std::vector<StyleRule> rules;
+  while (true) {
+    const std::size_t open = css.find('{');
+    if (open == std::string_view::npos) break;
+    const std::size_t close = css.find('}', open);
+    if (close == std::string_view::npos) break;
+    StyleRule rule;
+    bool supported = true;
+    std::string_view selectors = css.substr(0, open);
+    while (!selectors.empty()) {
+      const std::size_t comma = selectors.find(',');
+      const std::string selector = lowercased(trimmed(selectors.substr(0, comma)));
+      selectors = comma == std::string_view::npos ? std::string_view() : selectors.substr(comma + 1);
+      if (selector.empty()) continue;
+      const bool simple = selector == "*" || std::all_of(selector.begin(), selector.end(), isAsciiAlnum);
+      if (!simple) supported = false;
+      rule.elements.push_back(selector);
+    }
+    rule.declarations = std::string(css.substr(open + 1, close - open - 1));
+    if (supported && !rule.elements.empty()) rules.push_back(std::move(rule));
+    css = css.substr(close + 1);
+  }
+  return rules;
+}
+
+// The text of every <style> element of the page, in document order.
+std::string styleSheetText(xmlNode* root) {
+  std::string css;
+  std::vector<xmlNode*> pending{root};
+  while (!pending.empty()) {
+    xmlNode* node = pending.back();
+    pending.pop_back();
+    if (node->type != XML_ELEMENT_NODE) continue;
+    if (std::string_view(reinterpret_cast<const char*>(node->name)) == "style") {
+      if (xmlChar* content = xmlNodeGetContent(node)) {
+        css += reinterpret_cast<const char*>(content);
+        css += '\n';
+        xmlFree(content);
+      }
+      continue;
+    }
+    std::vector<xmlNode*> children;
+    for (xmlNode* child = node->children; child; child = child->next) children.push_back(child);
+    pending.insert(pending.end(), children.rbegin(), children.rend());
+  }
+  return css;
+}
+
 // Walks the tree without recursion, so deeply nested markup cannot exhaust the stack.
 AttributedString styledText(xmlNode* root) {
   Builder builder;
   std::vector<Style> styles{Style{}};
+  const std::vector<StyleRule> rules = parseStyleSheet(styleSheetText(root));
 
   auto open = [&](xmlNode* node) {
     std::string name = reinterpret_cast<const char*>(node->name);
@@ -253,6 +328,13 @@ AttributedString styledText(xmlNode* root) {
         style.link = std::string(trimmed(*href));
         style.underline = 1;
       }
+    }
+    // The style sheet's rules for every element, then those naming this one, then its own style.
+    for (const auto& rule : rules) {
+      if (rule.matches("*")) applyDeclarations(rule.declarations, style);
+    }
+    for (const auto& rule : rules) {
+      if (rule.matches(name)) applyDeclarations(rule.declarations, style);
     }
     if (auto css = attribute(node, "style")) applyDeclarations(*css, style);
     if (isBlock(name)) builder.blockBoundary(style);

@@ -68,6 +68,8 @@ TEST_F(InformationScreensTest, LicencesRenderTheMarkdownResourceElseSayTheyCould
   EXPECT_NE(text.find("Licences"), std::string::npos);
   EXPECT_NE(text.find("cmark: BSD-2-Clause"), std::string::npos);
   EXPECT_EQ(text.find("alert"), std::string::npos);  // raw HTML is not passed through
+  const auto& styled = *licences->textView->attributedText();
+  EXPECT_EQ(styled.attributesAt(styled.string().find("BSD")).font->name, "Helvetica");  // the style sheet
 
   std::filesystem::remove(bundleDir / "Acknowledgements.markdown");
   auto missing = std::make_shared<SoftwareLicensesViewController>();

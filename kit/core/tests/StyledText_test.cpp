@@ -52,6 +52,23 @@ TEST(StyledTextTest, FontSizeComesFromTheWrapperAndTagsSetTraits) {
             platform::Font::systemFont(20, platform::Font::Weight::bold));
 }
 
+TEST(StyledTextTest, APagesStyleSheetSetsFamiliesByElementBeforeInlineStyles) {
+  auto text = imported(
+      "<style>* {font-family: Helvetica } code, pre { font-family: Menlo } p.note, div > p {font-size: 30}</style>"
+      "<p>Licence <code>x</code> <b>bold</b> <span style=\"font-family: 'Courier New', monospace\">own</span></p>"
+      "<pre>kept</pre>",
+      16);
+  EXPECT_EQ(attributesOf(text, "Licence").font, platform::Font::named("Helvetica", 16));
+  EXPECT_EQ(attributesOf(text, "x").font->name, "Menlo");
+  EXPECT_EQ(attributesOf(text, "kept").font->name, "Menlo");
+  EXPECT_EQ(attributesOf(text, "bold").font->name, "Helvetica");
+  EXPECT_TRUE(attributesOf(text, "bold").font->isBold());
+  EXPECT_EQ(attributesOf(text, "own").font->name, "Courier New");
+  // Selectors other than element names leave their rules out; the wrapper's own family is the system font.
+  EXPECT_EQ(attributesOf(text, "Licence").font->pointSize, 16);
+  EXPECT_EQ(imported("plain").runs()[0].attributes.font, platform::Font::systemFont(14));
+}
+
 TEST(StyledTextTest, WebAddressIsLinkedAndUnderlinedWhilePhoneNumberStaysPlain) {
   auto text = imported("<p>Visit https://example.org/imprint.</p><p>Call +49 30 1234567 or www.example.de</p>");
   EXPECT_EQ(text.string(), "Visit https://example.org/imprint.\nCall +49 30 1234567 or www.example.de");
