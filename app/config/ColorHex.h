@@ -62,6 +62,19 @@ platform::Color colorByAdding(const platform::Color& color, const platform::Colo
 platform::Color colorByLighteningTo(const platform::Color& color, const platform::Color& other);
 /// Per-channel minimum.
 platform::Color colorByDarkeningTo(const platform::Color& color, const platform::Color& other);
+/// The one-value forms: `value` for red, green and blue, alpha unchanged.
+inline platform::Color colorByMultiplyingBy(const platform::Color& color, double value) {
+  return colorByMultiplyingBy(color, platform::Color{value, value, value, 1});
+}
+inline platform::Color colorByAdding(const platform::Color& color, double value) {
+  return colorByAdding(color, platform::Color{value, value, value, 0});
+}
+inline platform::Color colorByLighteningTo(const platform::Color& color, double value) {
+  return colorByLighteningTo(color, platform::Color{value, value, value, 0});
+}
+inline platform::Color colorByDarkeningTo(const platform::Color& color, double value) {
+  return colorByDarkeningTo(color, platform::Color{value, value, value, 1});
+}
 /// The colour with its hue turned by `degrees` (hue, lightness, saturation on 8-bit channels),
 /// alpha kept. 0 degrees or a fully transparent colour: the colour itself.
 platform::Color colorByAddingHue(const platform::Color& color, double degrees);

@@ -68,6 +68,12 @@ TEST(ColorHexTest, DerivedColours) {
   EXPECT_EQ(colorByAdding(Color::rgba(0.8, 0.2, 0, 1), Color::rgba(0.4, 0.2, 0, 0)), Color::rgba(1, 0.4, 0, 1));
   EXPECT_EQ(argbHex(colorByAddingHue(colorWithRGBHex(0xFF0000), 120)), 0xFF00FF00u);
   EXPECT_EQ(colorByAddingHue(Color::clear(), 120), Color::clear());
+  // One value for red, green and blue; alpha stays.
+  const auto half = Color::rgba(0.5, 0.25, 1, 0.5);
+  EXPECT_EQ(colorByMultiplyingBy(half, 2.0), Color::rgba(1, 0.5, 1, 0.5));
+  EXPECT_EQ(colorByAdding(half, 0.5), Color::rgba(1, 0.75, 1, 0.5));
+  EXPECT_EQ(colorByLighteningTo(half, 0.4), Color::rgba(0.5, 0.4, 1, 0.5));
+  EXPECT_EQ(colorByDarkeningTo(half, 0.4), Color::rgba(0.4, 0.25, 0.4, 0.5));
 
   EXPECT_EQ(selectedNavigationItemColor(nullptr), colorWithRGBHex(0x95B507));
   auto configuration = std::make_shared<Configuration>();
