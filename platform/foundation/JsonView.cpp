@@ -203,7 +203,8 @@ bool hasSurrogateEscape(std::string_view text) {
 bool withJsonViewImpl(std::string_view text, const JsonParseOptions& options, void* context,
                       void (*use)(void*, const JsonView&)) {
   auto& state = threadParser;
-  if (state.busy) return false;
+  // No text is no JSON (and an empty view may carry no buffer at all): the tree's road says so.
+  if (text.empty() || state.busy) return false;
   if (hasSurrogateEscape(text)) return false;
   if (!state.parser) state.parser = std::make_unique<simdjson::dom::parser>();
   auto& parser = *state.parser;

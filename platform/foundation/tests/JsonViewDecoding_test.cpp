@@ -198,6 +198,11 @@ TEST(JsonViewDecodingTest, NulBytesDepthAndFragmentsAreRefusedAsTheTreeRefusesTh
               outcome(throughTree<std::vector<std::string>>(text)));
   }
 
+  // No text at all, not even a buffer.
+  EXPECT_FALSE(viewTakes<std::vector<std::string>>(std::string_view{}));
+  EXPECT_EQ(outcome(decodeJsonText<std::vector<std::string>>(std::string_view{})),
+            outcome(throughTree<std::vector<std::string>>(std::string_view{})));
+
   const auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
   for (std::size_t limit : {std::size_t{4}, kLegacyJsonMaxDepth, kDefaultJsonMaxDepth}) {
     for (std::size_t depth : {limit - 1, limit, limit + 1, limit + 2}) {
