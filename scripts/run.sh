@@ -10,7 +10,9 @@ cmake --build build --target brenvold brenvold-demo-server -j 3
 
 data_home="$(mktemp -d)"
 server_log="$data_home/demo-server.log"
-build/tools/demo-server/brenvold-demo-server --port 0 >"$server_log" 2>&1 &
+# No unbound tablet is handed out at login: the demo user stays unenrolled and can log out from the menu.
+build/tools/demo-server/brenvold-demo-server --port 0 --fault 'status=404@GET /brenvold/api/v1/devices/unbounded' \
+  >"$server_log" 2>&1 &
 server_pid=$!
 trap 'kill "$server_pid" 2>/dev/null || true; rm -rf "$data_home"' EXIT
 for _ in $(seq 100); do

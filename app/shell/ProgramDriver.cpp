@@ -18,7 +18,9 @@
 #include "platform/foundation/HttpTransport.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/URLSession.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/web/WebView.h"
 #include "app/shell/ShellNavigation.h"
 
 namespace brenvold {
@@ -96,6 +98,9 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out)
   if (options_.serverUrl) {
     platform::UserDefaults::standard()->setObject(platform::PropertyList(*options_.serverUrl), "currentUrl");
   }
+  // Web pages (single sign-on) are fetched for real, with the shared cookies.
+  webSession_ = platform::URLSession::create({}, &platform::RunLoop::main());
+  platform::web::WebView::setDefaultURLSession(webSession_);
   platform::ui::Application::setShared(std::make_shared<brenvold::Application>());
   registerLoginScenes();
   registerWebLoginScenes();
@@ -107,7 +112,11 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out)
   addCommands();
 }
 
-ProgramDriver::~ProgramDriver() { settle(); }
+ProgramDriver::~ProgramDriver() {
+  settle();
+  platform::web::WebView::setDefaultURLSession(nullptr);
+  webSession_->invalidateAndCancel();
+}
 
 void ProgramDriver::launch(const platform::ui::LaunchOptions& options) {
   // The main interface: a window whose root is a navigation controller.

@@ -14,6 +14,10 @@
 #include "platform/ui/InputDriver.h"
 #include "platform/ui/Window.h"
 
+namespace platform {
+class URLSession;
+}
+
 namespace brenvold {
 
 class AppDelegate;
@@ -71,6 +75,7 @@ class ProgramDriver {
   platform::ui::InputDriver driver_;
   std::shared_ptr<AppDelegate> delegate_;
   std::shared_ptr<platform::ui::Window> window_;
+  std::shared_ptr<platform::URLSession> webSession_;
 };
 
 /// The program's `main`: options, then the commands of the script or of standard input.
