@@ -201,7 +201,7 @@ std::string CustomConfig::saveAsTemplateData() const {
     auto current = colorWithName(name);
     if (!current || *current == color) continue;
     char text[16];
-    std::snprintf(text, sizeof text, "0x%0.8x", argbHex(*current));
+    std::snprintf(text, sizeof text, "0x%08x", argbHex(*current));
     colors[name] = text;
   }
   nlohmann::ordered_json modifiers = nlohmann::ordered_json::object();

@@ -146,7 +146,7 @@ std::uint32_t rgbHex(const platform::Color& color) {
 
 std::string hexStringFromColor(const platform::Color& color) {
   char text[16];
-  std::snprintf(text, sizeof text, "%0.6X", rgbHex(color));
+  std::snprintf(text, sizeof text, "%06X", rgbHex(color));
   return text;
 }
 

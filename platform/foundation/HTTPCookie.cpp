@@ -29,8 +29,6 @@ bool isIpAddress(std::string_view host) {
          std::all_of(host.begin(), host.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '.'; });
 }
 
-bool domainMatches(std::string_view host, std::string_view domain) { return HTTPCookie::domainMatches(host, domain); }
-
 std::string defaultPath(const URL& url) {
   const std::string& path = url.percentEncodedPath();
   if (path.empty() || path.front() != '/') return "/";

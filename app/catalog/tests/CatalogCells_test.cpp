@@ -58,7 +58,9 @@ TEST_F(CatalogCellsTest, ActionButtonFollowsTheOfferedActions) {
     auto c = cell();
     c->setApplication(version);
     EXPECT_EQ(c->actionButton()->isHidden(), row.hidden);
-    if (!row.hidden) EXPECT_EQ(c->actionButton()->screenText(), row.text);
+    if (!row.hidden) {
+      EXPECT_EQ(c->actionButton()->screenText(), row.text);
+    }
   }
 }
 

@@ -113,7 +113,9 @@ TEST_F(RequestFormTest, EveryEndingOfARequestEndsItsSendingState) {
     EXPECT_FALSE(form->activityIndicator->isAnimating());
     EXPECT_EQ(nav->topViewController() != form, c.closes);
     EXPECT_EQ(shownHint(), c.hint ? std::optional<std::string>(c.hint) : std::nullopt);
-    if (c.headerAfter) EXPECT_EQ(form->topHeaderView->text(), c.headerAfter);
+    if (c.headerAfter) {
+      EXPECT_EQ(form->topHeaderView->text(), c.headerAfter);
+    }
     const auto kept = session->publicAppInfos.find(c.id);
     EXPECT_EQ(kept == session->publicAppInfos.end() ? 0 : kept->second, c.kept);
     GrayscaleAlertView::cancelVisibleAlertViews();

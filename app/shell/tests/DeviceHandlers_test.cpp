@@ -144,7 +144,9 @@ TEST_F(PushRegistrationTest, BodyListsInstalledVersionsAndTheCurrentToken) {
   EXPECT_EQ(body["providerType"], "APNS");
   EXPECT_EQ(body["badge"], 2);
   EXPECT_EQ(body["language"], applicationLocale().substr(0, applicationLocale().find('_')));
-  if (applicationLocale().find('_') == std::string::npos) EXPECT_TRUE(body["country"].is_null());
+  if (applicationLocale().find('_') == std::string::npos) {
+    EXPECT_TRUE(body["country"].is_null());
+  }
   EXPECT_EQ(nlohmann::json(body["attributes"]), (nlohmann::json{{"A1", "V1"}, {"A2", nullptr}}));
   EXPECT_EQ(push->lastUpload(), (std::map<std::string, std::string>{{"A1", "1.0"}, {"A2", ""}}));
 }

@@ -171,7 +171,9 @@ TEST_F(LoginHandlerTest, CheckResponsePassesOnly200201And422AndPostsLogoutWhenAs
     posted.clear();
     EXPECT_EQ(handler->checkResponse(*answer, row.logout), row.passes);
     EXPECT_EQ(posted.size(), row.posts ? 1u : 0u);
-    if (row.posts && !posted.empty()) EXPECT_EQ(posted[0], (nlohmann::json{{"statusCode", row.status}}));
+    if (row.posts && !posted.empty()) {
+      EXPECT_EQ(posted[0], (nlohmann::json{{"statusCode", row.status}}));
+    }
   }
 }
 

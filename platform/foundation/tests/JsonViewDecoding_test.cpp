@@ -210,7 +210,9 @@ TEST(JsonViewDecodingTest, NulBytesDepthAndFragmentsAreRefusedAsTheTreeRefusesTh
       const JsonParseOptions options{.maxDepth = limit};
       const auto text = nested(depth);
       EXPECT_EQ(outcome(decodeJsonText<Json>(text, options)), outcome(throughTree<Json>(text, options)));
-      if (depth > limit) EXPECT_FALSE(viewTakes<Json>(text, options));
+      if (depth > limit) {
+        EXPECT_FALSE(viewTakes<Json>(text, options));
+      }
     }
   }
 
