@@ -175,9 +175,10 @@ namespace json_detail {
 
 namespace {
 
-// Kept per thread between parses: its buffers grow to the largest text and are reused. Above this
-// size they are given back after the parse, so a large answer does not stay resident.
-constexpr std::size_t kKeptParserCapacity = 1 << 20;
+// Kept per thread between parses: its buffers grow to the largest text and are reused (making them
+// anew costs more than the parse itself for an answer of some megabytes). For texts above this size
+// they are given back after the parse, so a rare huge answer does not stay resident.
+constexpr std::size_t kKeptParserCapacity = std::size_t{64} << 20;
 
 struct ThreadParser {
   std::unique_ptr<simdjson::dom::parser> parser;
