@@ -49,22 +49,25 @@ DecodeError typeError(const std::string& path, std::string_view expected, const 
   return DecodeError{path, std::move(message)};
 }
 
+std::optional<std::int64_t> int64FromUnsigned(std::uint64_t value) {
+  if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+  return static_cast<std::int64_t>(value);
+}
+
+std::optional<std::int64_t> int64FromDouble(double value) {
+  // [-2^63, 2^63): both bounds are exact doubles.
+  if (!std::isfinite(value) || value != std::trunc(value) || value < -9223372036854775808.0 ||
+      value >= 9223372036854775808.0) {
+    return std::nullopt;
+  }
+  return static_cast<std::int64_t>(value);
+}
+
 std::optional<std::int64_t> wholeInt64(const Json& json) {
   switch (json.type()) {
     case Json::value_t::number_integer: return json.get<std::int64_t>();
-    case Json::value_t::number_unsigned: {
-      auto u = json.get<std::uint64_t>();
-      if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
-      return static_cast<std::int64_t>(u);
-    }
-    case Json::value_t::number_float: {
-      double d = json.get<double>();
-      // [-2^63, 2^63): both bounds are exact doubles.
-      if (!std::isfinite(d) || d != std::trunc(d) || d < -9223372036854775808.0 || d >= 9223372036854775808.0) {
-        return std::nullopt;
-      }
-      return static_cast<std::int64_t>(d);
-    }
+    case Json::value_t::number_unsigned: return int64FromUnsigned(json.get<std::uint64_t>());
+    case Json::value_t::number_float: return int64FromDouble(json.get<double>());
     default: return std::nullopt;
   }
 }

@@ -190,6 +190,9 @@ DecodeResult<T> decodeJsonText(std::string_view text, JsonParseOptions options =
 namespace json_detail {
 DecodeError typeError(const std::string& path, std::string_view expected, const Json& found);
 std::optional<std::int64_t> wholeInt64(const Json& json);
+/// The same rule for a number read as unsigned or as a double.
+std::optional<std::int64_t> int64FromUnsigned(std::uint64_t value);
+std::optional<std::int64_t> int64FromDouble(double value);
 std::optional<std::int64_t> parseDecimalInt64(std::string_view text);
 }  // namespace json_detail
 

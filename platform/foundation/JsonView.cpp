@@ -3,9 +3,7 @@
 
 #include "platform/foundation/JsonCoding.h"
 
-#include <cmath>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <new>
 
@@ -88,25 +86,15 @@ double JsonView::number() const {
 }
 
 bool JsonView::wholeInt64(std::int64_t& out) const {
+  std::optional<std::int64_t> value;
   switch (kind()) {
-    case Kind::integer: out = integer(); return true;
-    case Kind::unsignedInteger: {
-      auto u = unsignedInteger();
-      if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return false;
-      out = static_cast<std::int64_t>(u);
-      return true;
-    }
-    case Kind::floating: {
-      double d = floating();
-      // [-2^63, 2^63): both bounds are exact doubles.
-      if (!std::isfinite(d) || d != std::trunc(d) || d < -9223372036854775808.0 || d >= 9223372036854775808.0) {
-        return false;
-      }
-      out = static_cast<std::int64_t>(d);
-      return true;
-    }
-    default: return false;
+    case Kind::integer: value = integer(); break;
+    case Kind::unsignedInteger: value = json_detail::int64FromUnsigned(unsignedInteger()); break;
+    case Kind::floating: value = json_detail::int64FromDouble(floating()); break;
+    default: break;
   }
+  if (value) out = *value;
+  return value.has_value();
 }
 
 std::size_t JsonView::size() const {
