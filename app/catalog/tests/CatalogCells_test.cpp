@@ -6,6 +6,7 @@
 #include "app/catalog/PublicAppModel.h"
 #include "app/catalog/SelectAppTableCell.h"
 #include "app/shell/StringHelpers.h"
+#include "platform/foundation/NetworkReachability.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ScreenText.h"
 
@@ -140,7 +141,10 @@ TEST_F(CatalogCellsTest, IconViewTellsRemoteIconsFromResourcePictures) {
   EXPECT_FALSE(view->imgView()->mask());
   EXPECT_EQ(view->label()->text(), "Store");
 
+  // Offline, so the loader starts no download that could outlive the test; the view's state is the same.
+  platform::NetworkReachability::setInternetReachable(false);
   view->loadIconForUrl("http://127.0.0.1:1/icon.png", "Mail");
+  platform::NetworkReachability::setInternetReachable(true);
   EXPECT_EQ(view->imgView()->mask(), view->maskView());
   EXPECT_EQ(view->imageView()->image()->name(), "AppIconShadow.png");
   const auto picture = std::make_shared<const Image>("icon", Size{57, 57});
