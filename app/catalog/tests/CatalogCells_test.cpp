@@ -17,8 +17,15 @@ using namespace platform::ui;
 
 class CatalogCellsTest : public ::testing::Test {
  protected:
-  void SetUp() override { platform::RunLoop::resetMainForTesting(clock); }
-  void TearDown() override { platform::RunLoop::main().runUntilIdle(); }
+  // Offline: icon URLs start no download, which the run loop would otherwise wait for at the end.
+  void SetUp() override {
+    platform::RunLoop::resetMainForTesting(clock);
+    platform::NetworkReachability::setInternetReachable(false);
+  }
+  void TearDown() override {
+    platform::RunLoop::main().runUntilIdle();
+    platform::NetworkReachability::setInternetReachable(true);
+  }
 
   std::shared_ptr<AppVersionModel> nativeVersion(const std::string& uuid) {
     const nlohmann::json version = {{"uuid", uuid}, {"versionName", "1.0"}, {"releaseStatus", "RELEASE"}};
@@ -141,10 +148,7 @@ TEST_F(CatalogCellsTest, IconViewTellsRemoteIconsFromResourcePictures) {
   EXPECT_FALSE(view->imgView()->mask());
   EXPECT_EQ(view->label()->text(), "Store");
 
-  // Offline, so the loader starts no download that could outlive the test; the view's state is the same.
-  platform::NetworkReachability::setInternetReachable(false);
   view->loadIconForUrl("http://127.0.0.1:1/icon.png", "Mail");
-  platform::NetworkReachability::setInternetReachable(true);
   EXPECT_EQ(view->imgView()->mask(), view->maskView());
   EXPECT_EQ(view->imageView()->image()->name(), "AppIconShadow.png");
   const auto picture = std::make_shared<const Image>("icon", Size{57, 57});
