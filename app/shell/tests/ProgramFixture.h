@@ -65,6 +65,7 @@ class ProgramFixture : public ::testing::Test {
   }
 
   void TearDown() override {
+    quit();
     server->stop();
     platform::UserDefaults::setRootForTesting(std::nullopt);
     platform::FileManager::setDefaultRootForTesting(std::nullopt);
@@ -76,26 +77,42 @@ class ProgramFixture : public ::testing::Test {
     std::filesystem::remove_all(dataHome_);
   }
 
-  /// Starts the program with `arguments` added to the server and data folder, runs `script` and
-  /// quits; the number of failed commands (0: every command and check passed).
-  int run(const std::string& script, const std::vector<std::string>& arguments = {}) {
+  /// Starts the program with `arguments` added to the server and data folder (a fresh process over
+  /// the same data folder and keychain) and prints its first screen.
+  void start(const std::vector<std::string>& arguments = {}) {
+    ASSERT_FALSE(program_) << "the program is running";
     std::vector<std::string> all{"--server", server->baseUrl(), "--data-home", dataHome_.string()};
     all.insert(all.end(), arguments.begin(), arguments.end());
     auto parsed = ProgramOptions::parse(all);
-    if (auto* error = std::get_if<std::string>(&parsed)) {
-      ADD_FAILURE() << *error;
+    ASSERT_TRUE(std::holds_alternative<ProgramOptions>(parsed)) << std::get<std::string>(parsed);
+    out << "=== start " << ++starts_ << "\n";
+    program_ = std::make_unique<ProgramDriver>(std::get<ProgramOptions>(parsed), out);
+    startSession();
+    program_->launch();
+  }
+
+  /// Feeds `script` to the running program; the number of failed commands and checks.
+  int send(const std::string& script) {
+    if (!program_) {
+      ADD_FAILURE() << "the program is not running";
       return -1;
     }
-    out << "=== start " << ++starts_ << "\n";
-    int failed = 0;
-    {
-      ProgramDriver program(std::get<ProgramOptions>(parsed), out);
-      startSession();
-      program.launch();
-      std::istringstream in(script);
-      failed = program.run(in);
-    }
+    std::istringstream in(script);
+    return program_->run(in);
+  }
+
+  /// Ends the running program.
+  void quit() {
+    if (!program_) return;
+    program_.reset();
     endSession();
+  }
+
+  /// start, send and quit: 0 when every command and check passed.
+  int run(const std::string& script, const std::vector<std::string>& arguments = {}) {
+    start(arguments);
+    const int failed = send(script);
+    quit();
     return failed;
   }
 
@@ -177,6 +194,7 @@ class ProgramFixture : public ::testing::Test {
   }
 
   std::filesystem::path dataHome_;
+  std::unique_ptr<ProgramDriver> program_;
   std::shared_ptr<DataManager> manager_;
   int starts_ = 0;
   mutable std::mutex logMutex_;
