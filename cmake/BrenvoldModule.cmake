@@ -100,7 +100,12 @@ function(brenvold_tests name folder)
     COMMAND ${CMAKE_COMMAND} -D TEST_EXECUTABLE=$<TARGET_FILE:${name}> -D TEST_PREFIX=${name}
             -D CTEST_FILE=${ctest_file} -D TEST_TIMEOUT=300 -P ${PROJECT_SOURCE_DIR}/cmake/ListTestSuites.cmake
     BYPRODUCTS ${ctest_file} VERBATIM)
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${ctest_file})
+  # A program not built yet shows as one failing test instead of stopping CTest.
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+  file(WRITE ${include_file}
+    "if(EXISTS [[${ctest_file}]])\n  include([[${ctest_file}]])\nelse()\n"
+    "  add_test([[${name}_NOT_BUILT]] [[${name}_NOT_BUILT]])\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # brenvold_library(<target> <STATIC|SHARED> [AREAS <folder>...] [TEST_PREFIX <prefix>]
