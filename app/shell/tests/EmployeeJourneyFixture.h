@@ -25,14 +25,15 @@ class EmployeeJourneyFixture : public ProgramFixture {
   /// The fault rule scripts/run.sh gives the demo server.
   static constexpr const char* kNoSingleSignOnFault = "status=404@GET /brenvold/api/v1/settings/customLoginSettings";
 
-  /// A copy of the demo server's device record (the "device" member of its entry).
-  demo::Json deviceRecord(const std::string& uuid) {
-    demo::Json record;
+  /// A copy of the demo server's device entry: the record ("device") and the server's own members.
+  demo::Json deviceEntry(const std::string& uuid) {
+    demo::Json entry;
     server->inspect([&](demo::DemoData& data) {
-      if (const demo::Json* entry = data.find("devices", uuid, "/device/uuid")) record = (*entry)["device"];
+      if (const demo::Json* found = data.find("devices", uuid, "/device/uuid")) entry = *found;
     });
-    return record;
+    return entry;
   }
+  demo::Json deviceRecord(const std::string& uuid) { return deviceEntry(uuid).value("device", demo::Json::object()); }
 };
 
 }  // namespace brenvold::testing
