@@ -11,6 +11,10 @@ platform::ErrorPtr LoginError::message(std::string text) {
   return std::make_shared<LoginError>(Message{std::move(text)});
 }
 
+platform::ErrorPtr LoginError::credentialsRefused(std::string text) {
+  return std::make_shared<LoginError>(Message{std::move(text), true});
+}
+
 platform::ErrorPtr LoginError::other(platform::ErrorPtr error) {
   return std::make_shared<LoginError>(Other{std::move(error)});
 }

@@ -20,6 +20,8 @@ class LoginError final : public platform::Error {
   /// The login failed with a text to show.
   struct Message {
     std::string text;
+    /// The server answered and refused the user name and password (401 or 403).
+    bool credentialsRefused = false;
   };
   /// The login failed with another error.
   struct Other {
@@ -30,6 +32,8 @@ class LoginError final : public platform::Error {
   explicit LoginError(Value value) : value_(std::move(value)) {}
   static platform::ErrorPtr termNotAccepted(brenvoldkit::Term term);
   static platform::ErrorPtr message(std::string text);
+  /// A message for credentials the server refused.
+  static platform::ErrorPtr credentialsRefused(std::string text);
   static platform::ErrorPtr other(platform::ErrorPtr error);
 
   const Value& value() const { return value_; }

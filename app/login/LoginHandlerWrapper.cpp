@@ -100,6 +100,9 @@ void LoginHandlerWrapper::loginFailed(const std::optional<Failure>& failure) {
     }
   }
   auto message = session_->loginErrorMessage();
+  if (message && failure && (failure->statusCode == 401 || failure->statusCode == 403)) {
+    return finish(LoginError::credentialsRefused(*message));
+  }
   if (message) return finish(LoginError::message(*message));
   if (failure && failure->error) return finish(LoginError::other(std::make_shared<platform::NetworkError>(*failure->error)));
   finish(platform::ErrorPtr(std::make_shared<UnknownError>()));

@@ -132,8 +132,21 @@ void InitialState::autoLogin(Completion completion) {
       auto owner = self ? self->owner() : nullptr;
       if (!owner) return;
       if (!success) return finishStep(completion, owner->firstTextEntryState());
-      owner->api()->loginWithUser(credentials->user, credentials->password, credentials->server,
-                                  toLoggedIn(completion));
+      owner->api()->loginWithUser(
+          credentials->user, credentials->password, credentials->server,
+          [weak, completion, credentials](LoginHandlerWrapper::LoginResult result) {
+            auto self = weak.lock();
+            auto owner = self ? self->owner() : nullptr;
+            auto* error = result.ok() ? nullptr : dynamic_cast<const LoginError*>(result.error().get());
+            auto* refused = error ? error->as<LoginError::Message>() : nullptr;
+            if (!owner || !refused || !refused->credentialsRefused) return toLoggedIn(completion)(std::move(result));
+            // A kept password the server refuses (changed since) would fail on every retry: ask
+            // for the password again, with the server's answer.
+            auto step = std::make_shared<EnterPasswordState>(credentials->user, credentials->server);
+            step->setPrevious(owner->firstTextEntryState());
+            finishStep(completion, std::shared_ptr<LoginState>(step));
+            owner->setError(refused->text);
+          });
     });
     return;
   }

@@ -185,12 +185,14 @@ struct DemoServer::Impl {
   }
 
   /// The user of an enrolled device whose key matches; empty when the headers do not identify one.
+  /// The device's entry counts the requests its key authorised ("deviceKeyRequests").
   std::string deviceUser(const httplib::Request& req) {
     const std::string uuid = req.get_header_value("Brenvold-Device-Uuid");
     const std::string key = req.get_header_value("Brenvold-Device-Key");
     if (uuid.empty() || key.empty()) return {};
-    const Json* entry = data.find("devices", uuid, "/device/uuid");
+    Json* entry = data.find("devices", uuid, "/device/uuid");
     if (!entry || entry->value("unbound", false) || !sameSecret(text(*entry, "devicePassword"), key)) return {};
+    (*entry)["deviceKeyRequests"] = entry->value("deviceKeyRequests", 0) + 1;
     const std::string user = text((*entry)["device"], "user");
     return user.empty() ? "device:" + uuid : user;
   }

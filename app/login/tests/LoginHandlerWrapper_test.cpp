@@ -22,7 +22,9 @@ std::string outcome(const LoginHandlerWrapper::LoginResult& result) {
   auto* error = dynamic_cast<const LoginError*>(result.error().get());
   if (!error) return dynamic_cast<const UnknownError*>(result.error().get()) ? "unknown" : "foreign";
   if (auto* term = error->as<LoginError::TermNotAccepted>()) return "termNotAccepted " + term->term.type;
-  if (auto* message = error->as<LoginError::Message>()) return "message " + message->text;
+  if (auto* message = error->as<LoginError::Message>()) {
+    return (message->credentialsRefused ? "refused " : "message ") + message->text;
+  }
   auto* other = error->as<LoginError::Other>();
   return "other " + std::to_string(other->error ? other->error->code() : 0);
 }
@@ -98,7 +100,19 @@ INSTANTIATE_TEST_SUITE_P(
         Answer{.name = "RejectedPasswordGivesTheHandlersText",
                .failure = Failure{401, bytes("{}"), std::nullopt},
                .loginErrorMessage = "User auth failed",
+               .expectedOutcomes = {"refused User auth failed"}},
+        Answer{.name = "ForbiddenLoginIsARefusal",
+               .failure = Failure{403, bytes("{}"), std::nullopt},
+               .loginErrorMessage = "User auth failed",
+               .expectedOutcomes = {"refused User auth failed"}},
+        Answer{.name = "ServerErrorIsNoRefusal",
+               .failure = Failure{500, bytes("{}"), std::nullopt},
+               .loginErrorMessage = "User auth failed",
                .expectedOutcomes = {"message User auth failed"}},
+        Answer{.name = "TransportErrorWithTheHandlersText",
+               .failure = Failure{0, std::nullopt, platform::NetworkError(platform::NetworkError::Kind::timedOut)},
+               .loginErrorMessage = "Connection failed",
+               .expectedOutcomes = {"message Connection failed"}},
         Answer{.name = "TransportErrorWithoutText",
                .failure = Failure{0, std::nullopt, platform::NetworkError(platform::NetworkError::Kind::timedOut)},
                .expectedOutcomes = {"other -1001"}},

@@ -41,6 +41,15 @@ std::shared_ptr<LoginHandlerDelegate> loginDelegate(LoginTest& t) {
 
 void succeed(LoginTest& t) { loginDelegate(t)->loginSucceded(); }
 
+/// The server answers the login with `status` and the session's handler names `text`.
+std::function<void(LoginTest&)> fail(std::int64_t status, std::string text) {
+  return [status, text](LoginTest& t) {
+    t.session->errorMessage = text;
+    std::static_pointer_cast<LoginHandlerWrapper>(loginDelegate(t))
+        ->loginFailed(LoginHandlerWrapper::Failure{status, std::nullopt, std::nullopt});
+  };
+}
+
 std::vector<Transition> transitionTable() {
   auto server = [] { return std::make_shared<EnterServerState>(); };
   auto user = [] { return std::make_shared<EnterUserState>("https://mdm.test"); };
@@ -119,6 +128,18 @@ std::vector<Transition> transitionTable() {
        .answer = succeed,
        .expectedState = "LoggedInState",
        .expectedCalls = then({"login alice secret https://mdm.test"}, afterLogin)},
+      {.name = "StoredCredentialsRefusedAskForThePasswordWithTheError",
+       .arrange = storedCredentials,
+       .answer = fail(401, "User auth failed"),
+       .expectedState = "EnterPasswordState alice https://mdm.test",
+       .expectedCalls = {"login alice secret https://mdm.test"},
+       .expectedError = "User auth failed"},
+      {.name = "StoredCredentialsWithoutAnswerShowTheRetryAlert",
+       .arrange = storedCredentials,
+       .answer = fail(0, "Connection failed"),
+       .expectedState = "InitialState",
+       .expectedCalls = {"login alice secret https://mdm.test"},
+       .expectedError = "alert"},
       {.name = "StoredCredentialsAfterBiometricPrompt",
        .arrange = withBiometrics,
        .answer =
