@@ -109,6 +109,7 @@ struct DemoServer::Impl {
   std::string startError;
   std::mutex mutex;  // guards data, sessions, faults
   std::map<std::string, std::string> sessions;  // session token -> user uuid
+  std::map<std::string, std::string> sharedDeviceSessions;  // device uuid -> token of its user's session
   InstallHook installHook = complianceVersionsInstalled;  // installs change the device's compliance
   std::vector<Json> pushOutbox;
   std::vector<std::pair<std::string, std::regex>> routes;  // method, path pattern: for 405 and "Allow"
@@ -381,6 +382,7 @@ void DemoServer::Impl::securityRoutes() {
     sessions[token] = text((*entry)["user"], "uuid");
     // A shared device is now the device of the user who signed in on it.
     if (Json* device = sharedDevice(call.request)) {
+      sharedDeviceSessions[text(*device, "uuid")] = token;
       (*device)["user"] = sessions[token];
       (*device)["userName"] = text((*entry)["user"], "name");
       (*device)["sharedDeviceStatus"] = "SHARED_USER_LOGGED_IN";
@@ -395,7 +397,12 @@ void DemoServer::Impl::securityRoutes() {
       if (cookies.find(kSessionCookie + "=" + it->first) != std::string::npos) it = sessions.erase(it);
       else ++it;
     }
+    // Logging out from a shared device ends the session its user signed in with there.
     if (Json* device = sharedDevice(call.request)) {
+      if (auto signedIn = sharedDeviceSessions.find(text(*device, "uuid")); signedIn != sharedDeviceSessions.end()) {
+        sessions.erase(signedIn->second);
+        sharedDeviceSessions.erase(signedIn);
+      }
       device->erase("user");
       device->erase("userName");
       (*device)["sharedDeviceStatus"] = "SHARED_USER_NOT_LOGGED_IN";
