@@ -74,6 +74,9 @@ struct Load {
   curl_slist* headers = nullptr;
   bool inMulti = false;
   int redirects = 0;
+  /// The store's cookies for the first hop, taken when the load started: what the caller's store
+  /// held then is sent, also when the caller clears it at once (a logout does).
+  std::optional<std::string> startCookies;
   std::string urlText;
   std::array<char, CURL_ERROR_SIZE> errorBuffer{};
 
@@ -283,7 +286,8 @@ struct HttpTransport::Impl {
       }
     }
     if (l.load.cookies && !fields.contains("Cookie")) {
-      if (auto cookie = l.load.cookies->cookieHeader(request.url())) fields.setValue(*cookie, "Cookie");
+      auto cookie = l.redirects == 0 ? l.startCookies : l.load.cookies->cookieHeader(request.url());
+      if (cookie) fields.setValue(*cookie, "Cookie");
     }
     if (l.headers) curl_slist_free_all(l.headers);
     l.headers = nullptr;
@@ -488,6 +492,7 @@ HttpTransport& HttpTransport::shared() {
 HttpTransport::LoadId HttpTransport::start(TransportLoad load, std::shared_ptr<TransportObserver> observer) {
   auto entry = std::make_unique<Load>(std::move(load));
   entry->observer = std::move(observer);
+  if (entry->load.cookies) entry->startCookies = entry->load.cookies->cookieHeader(entry->load.request.url());
   impl_->active.fetch_add(1);
   LoadId id;
   {

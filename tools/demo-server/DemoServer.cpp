@@ -109,6 +109,7 @@ struct DemoServer::Impl {
   std::string startError;
   std::mutex mutex;  // guards data, sessions, faults
   std::map<std::string, std::string> sessions;  // session token -> user uuid
+  std::map<std::string, std::string> sharedDeviceSessions;  // device uuid -> token of its user's session
   InstallHook installHook = complianceVersionsInstalled;  // installs change the device's compliance
   std::vector<Json> pushOutbox;
   std::vector<std::pair<std::string, std::regex>> routes;  // method, path pattern: for 405 and "Allow"
@@ -184,17 +185,33 @@ struct DemoServer::Impl {
     return {};
   }
 
+  /// The entry of the enrolled device whose headers name it and carry its key; none otherwise.
+  Json* deviceEntry(const httplib::Request& req) {
+    const std::string uuid = req.get_header_value("Brenvold-Device-Uuid");
+    const std::string key = req.get_header_value("Brenvold-Device-Key");
+    if (uuid.empty() || key.empty()) return nullptr;
+    Json* entry = data.find("devices", uuid, "/device/uuid");
+    if (!entry || entry->value("unbound", false) || !sameSecret(text(*entry, "devicePassword"), key)) return nullptr;
+    return entry;
+  }
+
   /// The user of an enrolled device whose key matches; empty when the headers do not identify one.
   /// The device's entry counts the requests its key authorised ("deviceKeyRequests").
   std::string deviceUser(const httplib::Request& req) {
-    const std::string uuid = req.get_header_value("Brenvold-Device-Uuid");
-    const std::string key = req.get_header_value("Brenvold-Device-Key");
-    if (uuid.empty() || key.empty()) return {};
-    Json* entry = data.find("devices", uuid, "/device/uuid");
-    if (!entry || entry->value("unbound", false) || !sameSecret(text(*entry, "devicePassword"), key)) return {};
+    Json* entry = deviceEntry(req);
+    if (!entry) return {};
     (*entry)["deviceKeyRequests"] = entry->value("deviceKeyRequests", 0) + 1;
     const std::string user = text((*entry)["device"], "user");
-    return user.empty() ? "device:" + uuid : user;
+    return user.empty() ? "device:" + req.get_header_value("Brenvold-Device-Uuid") : user;
+  }
+
+  /// The record of a shared device whose headers identify it; none for any other request.
+  Json* sharedDevice(const httplib::Request& req) {
+    Json* entry = deviceEntry(req);
+    if (!entry) return nullptr;
+    Json& device = (*entry)["device"];
+    const std::string status = text(device, "sharedDeviceStatus");
+    return status.empty() || status == "NOT_SHARED" ? nullptr : &device;
   }
 
   Json* account(const std::string& userUuid) { return data.find("users", userUuid, "/user/uuid"); }
@@ -365,6 +382,13 @@ void DemoServer::Impl::securityRoutes() {
     pending = Json::array();
     const std::string token = randomHex(24);
     sessions[token] = text((*entry)["user"], "uuid");
+    // A shared device is now the device of the user who signed in on it.
+    if (Json* device = sharedDevice(call.request)) {
+      sharedDeviceSessions[text(*device, "uuid")] = token;
+      (*device)["user"] = sessions[token];
+      (*device)["userName"] = text((*entry)["user"], "name");
+      (*device)["sharedDeviceStatus"] = "SHARED_USER_LOGGED_IN";
+    }
     call.response.set_header("Set-Cookie", kSessionCookie + "=" + token + "; Path=/; HttpOnly" + (tls ? "; Secure" : ""));
     sendJson(call.response, 200, {{"message", "Login successful"}});
   });
@@ -375,22 +399,34 @@ void DemoServer::Impl::securityRoutes() {
       if (cookies.find(kSessionCookie + "=" + it->first) != std::string::npos) it = sessions.erase(it);
       else ++it;
     }
+    // Logging out from a shared device ends the session its user signed in with there.
+    if (Json* device = sharedDevice(call.request)) {
+      if (auto signedIn = sharedDeviceSessions.find(text(*device, "uuid")); signedIn != sharedDeviceSessions.end()) {
+        sessions.erase(signedIn->second);
+        sharedDeviceSessions.erase(signedIn);
+      }
+      device->erase("user");
+      device->erase("userName");
+      (*device)["sharedDeviceStatus"] = "SHARED_USER_NOT_LOGGED_IN";
+    }
     call.response.set_header("Set-Cookie", kSessionCookie + "=; Path=/; Max-Age=0");
     sendJson(call.response, 200, {{"message", "Logged out"}});
   });
 
   on("GET", "/vizaz/system/security/currentAuthorization", Access::signedIn, [this](Call& call) {
     const Json* entry = account(call.userUuid);
-    if (!entry) return sendError(call, 404, "No user for this device");
+    // A device that nobody is signed in on (a shared one between users) speaks for its organisation alone.
+    const bool deviceAlone = !entry && call.userUuid.rfind("device:", 0) == 0;
+    if (!entry && !deviceAlone) return sendError(call, 404, "No user for this device");
     const Json& organization = data["organization"];
-    sendJson(call.response, 200,
-             {{"user", (*entry)["user"]},
-              {"organization", organization["organization"]},
-              {"roles", entry->value("roles", Json::array())},
-              {"permissions", entry->value("permissions", Json::array())},
-              {"licenseInfos", organization.value("licenseInfos", Json::object())},
-              {"activeFeatureToggles", organization.value("activeFeatureToggles", Json::array())},
-              {"serverFeatures", organization.value("serverFeatures", Json::array())}});
+    Json answer = {{"organization", organization["organization"]},
+                   {"roles", entry ? entry->value("roles", Json::array()) : Json::array()},
+                   {"permissions", entry ? entry->value("permissions", Json::array()) : Json::array()},
+                   {"licenseInfos", organization.value("licenseInfos", Json::object())},
+                   {"activeFeatureToggles", organization.value("activeFeatureToggles", Json::array())},
+                   {"serverFeatures", organization.value("serverFeatures", Json::array())}};
+    if (entry) answer["user"] = (*entry)["user"];
+    sendJson(call.response, 200, answer);
   });
 
   on("GET", "/vizaz/security/rest/groups/" + kUuid, Access::signedIn, [this](Call& call) {
@@ -1028,6 +1064,13 @@ void DemoServer::sendPush(Json payload) {
 std::vector<Json> DemoServer::takePushes() {
   std::lock_guard lock(impl_->mutex);
   return std::exchange(impl_->pushOutbox, {});
+}
+
+std::vector<std::string> DemoServer::sessionUsers() {
+  std::lock_guard lock(impl_->mutex);
+  std::vector<std::string> users;
+  for (const auto& [token, user] : impl_->sessions) users.push_back(user);
+  return users;
 }
 
 void DemoServer::inspect(const std::function<void(DemoData&)>& reader) {

@@ -406,6 +406,21 @@ TEST_F(URLSessionTest, CookieSetOnTheOlderConnectionIsSentByTheSession) {
   EXPECT_FALSE(server.requests().back().header("Cookie"));
 }
 
+TEST_F(URLSessionTest, TaskSendsTheCookiesOfTheStoreWhenItStarted) {
+  // A logout starts its request and clears the cookies at once: the request still ends the session.
+  server.route("POST", "/vizaz/security/rest/auth/logout", FakeResponse::json("{}"));
+  const URL url = urlOf(server.url("/vizaz/security/rest/auth/logout"));
+  HTTPCookieStorage::shared().setCookiesFromResponse({"JSESSIONID=s3cr3t; Path=/"}, url);
+  URLRequest logout(url);
+  logout.setHttpMethod("POST");
+  SessionWaiter waiter;
+  auto task = session->uploadTask(logout, dataFromString("{}"), waiter.callback());
+  task->resume();
+  HTTPCookieStorage::shared().deleteAllCookies();
+  ASSERT_TRUE(waiter.wait());
+  EXPECT_EQ(server.requests().back().header("Cookie"), "JSESSIONID=s3cr3t");
+}
+
 TEST_F(URLSessionTest, PlainHttpToAHostThatIsNotLoopbackIsRefusedBeforeSending) {
   // 192.0.2.1 is a documentation address: refused here before any connection is tried.
   auto [data, response, error] = send(*session, URLRequest(urlOf("http://192.0.2.1/brenvold/api/v1/me")));

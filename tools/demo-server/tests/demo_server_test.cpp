@@ -135,6 +135,43 @@ TEST_F(DemoServerTest, DeviceKeyOfAnEnrolledDeviceAuthorises) {
   EXPECT_TRUE(json(get(kApi + "/devices/unbounded?platform=IOS", cookie))["results"].empty());
 }
 
+TEST_F(DemoServerTest, SharedTabletNamesWhoIsSignedInOnItUntilTheyLogOut) {
+  const std::string tablet = "12000000-0000-4000-8000-000000000007";
+  const httplib::Headers device{{"Brenvold-Device-Uuid", tablet}, {"Brenvold-Device-Key", "demo-device-key-7"}};
+  const auto record = [&] { return json(client_->Get((kApi + "/devices/" + tablet).c_str(), device))["results"][0]; };
+  const auto authorization = [&] {
+    return json(client_->Get("/vizaz/system/security/currentAuthorization", device));
+  };
+  // Nobody signed in: the tablet speaks for its organisation alone.
+  EXPECT_EQ(record()["sharedDeviceStatus"], "SHARED_USER_NOT_LOGGED_IN");
+  EXPECT_FALSE(authorization().contains("user"));
+  EXPECT_EQ(authorization()["organization"]["name"], "Demo School");
+
+  const Json body = {{"userName", "sam.student"}, {"password", "demo-sam-2024"}, {"orgaName", "demo-school"}};
+  ASSERT_EQ(client_->Post("/vizaz/security/rest/auth/login", device, body.dump(), "application/json")->status, 200);
+  EXPECT_EQ(record()["sharedDeviceStatus"], "SHARED_USER_LOGGED_IN");
+  EXPECT_EQ(record()["userName"], "sam.student");
+  EXPECT_EQ(authorization()["user"]["name"], "sam.student");
+  EXPECT_EQ(server_->sessionUsers().size(), 1u);
+
+  // The logout carries the device's headers only (the device's requests need no cookie): it ends
+  // Sam's session there all the same.
+  ASSERT_EQ(client_->Post("/vizaz/security/rest/auth/logout", device, "{}", "application/json")->status, 200);
+  EXPECT_EQ(record()["sharedDeviceStatus"], "SHARED_USER_NOT_LOGGED_IN");
+  EXPECT_FALSE(record().contains("user"));
+  EXPECT_TRUE(server_->sessionUsers().empty());
+
+  // A login without the device's headers, or on an unshared device, leaves the tablets alone.
+  const std::string cookie = login("sofia.student", "demo-sofia-2024");
+  EXPECT_EQ(record()["sharedDeviceStatus"], "SHARED_USER_NOT_LOGGED_IN");
+  const httplib::Headers own{{"Brenvold-Device-Uuid", kEmployeeDevice}, {"Brenvold-Device-Key", "demo-device-key-1"}};
+  const Json emma = {{"userName", "emma.employee"}, {"password", "demo-emma-2024"}};
+  ASSERT_EQ(client_->Post("/vizaz/security/rest/auth/login", own, emma.dump(), "application/json")->status, 200);
+  EXPECT_EQ(json(client_->Get((kApi + "/devices/" + kEmployeeDevice).c_str(), own))["results"][0]["sharedDeviceStatus"],
+            "NOT_SHARED");
+  EXPECT_EQ(server_->sessionUsers().size(), 2u);
+}
+
 // --- filters ---------------------------------------------------------------------------------------
 
 TEST(RecordFilterTest, EvaluatesEveryKindOverRecords) {

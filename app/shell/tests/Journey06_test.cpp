@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: Apache-2.0
+// An invitation through the program: the invited user opens the link, sets a password and signs in
+// with it.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include "app/shell/tests/EmployeeJourneyFixture.h"
+
+namespace brenvold::testing {
+namespace {
+
+class InvitationJourneyTest : public EmployeeJourneyFixture {
+ protected:
+  static inline const std::string kIvyUuid = "0b000000-0000-4000-8000-000000000009";
+  static inline const std::string kIvyInvitations = "/vizaz/security/rest/users/" + kIvyUuid + "/invitations";
+
+  void SetUp() override {
+    EmployeeJourneyFixture::SetUp();
+    server->addFault(*demo::FaultRule::parse("status=404@GET /brenvold/api/v1/devices/unbounded"));
+  }
+
+  /// The invitation link the demo server hands out for Ivy.
+  std::string invitationLink() {
+    httplib::Client client("127.0.0.1", server->port());
+    auto answer = client.Get("/demo/invitations/" + kIvyUuid + "/link");
+    if (!answer || answer->status != 200) return {};
+    return demo::Json::parse(answer->body).value("link", "");
+  }
+
+  /// The status of the invitation check with `password`, as the link's screen asks it.
+  int invitationCheck(const std::string& password) {
+    httplib::Client client("127.0.0.1", server->port());
+    auto answer = client.Get(kIvyInvitations + "?password=" + password);
+    return answer ? answer->status : -1;
+  }
+};
+
+TEST_F(InvitationJourneyTest, InvitedUserSetsAPasswordAndSignsInWithIt) {
+  const std::string link = invitationLink();
+  ASSERT_FALSE(link.empty());
+
+  start({"--invitation-host", "127.0.0.1"});
+  ASSERT_EQ(send("tap Agree\nopen " + link + "\n"), 0) << out.str();
+  ASSERT_EQ(sendJourney("06-invitation.txt"), 0) << out.str();
+  quit();
+
+  // The link opened the invitation over the login screen, the e-mail as user name.
+  const std::string form = screenAfter("open " + link);
+  EXPECT_TRUE(printed(form, "== presented")) << form;
+  EXPECT_TRUE(printed(form, "TextField #username \"ivy.invited@demo-school.example\"")) << form;
+
+  // The server: the invitation checked, accepted and gone; the account active with the chosen name
+  // and password; the one-time password opens nothing any more; Ivy's own password gave her a session.
+  EXPECT_EQ(log.requests({kIvyInvitations}),
+            (std::vector<std::string>{"GET " + kIvyInvitations, "PUT " + kIvyInvitations}));
+  server->inspect([&](demo::DemoData& data) {
+    EXPECT_EQ(data.find("invitations", kIvyUuid, "/userUuid"), nullptr);
+    const demo::Json* entry = data.find("users", kIvyUuid, "/user/uuid");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ((*entry)["user"]["activated"], true);
+    EXPECT_EQ((*entry)["user"]["name"], "ivy.invited");
+    EXPECT_EQ((*entry)["user"]["givenName"], "Ivy");
+    EXPECT_EQ((*entry)["password"], "ivy-own-2024");
+  });
+  EXPECT_EQ(invitationCheck("invite-ivy-2024"), 404);
+  EXPECT_EQ(server->sessionUsers(), std::vector<std::string>{kIvyUuid});
+  EXPECT_EQ(log.count("POST /vizaz/security/rest/auth/login"), 2u);
+}
+
+TEST_F(InvitationJourneyTest, LinksOfAHostOtherThanTheInvitationHostAreNotTaken) {
+  const std::string link = invitationLink();
+  ASSERT_FALSE(link.empty());
+  for (const auto& arguments : {std::vector<std::string>{}, std::vector<std::string>{"--invitation-host", "localhost"}}) {
+    EXPECT_EQ(run("tap Agree\nopen " + link + "\n", arguments), 1);
+    EXPECT_TRUE(printed(out.str(), "! the application did not take the link")) << out.str();
+  }
+  EXPECT_TRUE(log.requests({kIvyInvitations}).empty());
+}
+
+}  // namespace
+}  // namespace brenvold::testing
