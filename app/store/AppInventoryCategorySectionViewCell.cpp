@@ -68,7 +68,9 @@ void AppInventoryCategorySectionViewCell::awakeFromNib() {
     const bool rowRegular = rowIsRegularWidth(*this);
     layout->setMinimumLineSpacing(rowRegular ? 16 : 8);
     layout->setItemSize({rowRegular ? 176.0 : 160.0, layout->itemSize().height});
-    const double side = rowIsRegularWidth(*collectionView) ? 32 : 16;
+    // The inner view has its own window only once the row shows its content.
+    const bool innerRegular = collectionView->window() ? rowIsRegularWidth(*collectionView) : rowRegular;
+    const double side = innerRegular ? 32 : 16;
     layout->setSectionInset({4, side, 4, side});
   }
 }

@@ -49,10 +49,12 @@ class TestVersion : public AppVersionModel {
 
 }  // namespace brenvold::storetest
 
+#include <any>
 #include <vector>
 
 #include "app/store/AppInventoryViewControllerDataSource.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
+#include "platform/ui/StoryboardSegue.h"
 
 namespace brenvold::storetest {
 
@@ -66,6 +68,8 @@ class TilePage : public platform::ui::ViewController,
   std::vector<std::pair<ApplicationActionType, std::shared_ptr<AppVersionModel>>> performed;
   InstallDeadlines deadlines;
   std::shared_ptr<platform::ui::CollectionView> grid;
+  /// Segues this page prepared: identifier and sender.
+  std::vector<std::pair<std::string, std::any>> prepared;
 
   static std::shared_ptr<TilePage> make() {
     auto page = std::make_shared<TilePage>();
@@ -87,6 +91,9 @@ class TilePage : public platform::ui::ViewController,
     return std::dynamic_pointer_cast<AppInventoryCollectionViewCell>(grid->cellForItem({0, item}));
   }
 
+  void prepare(platform::ui::StoryboardSegue& segue, const std::any& sender) override {
+    prepared.emplace_back(segue.identifier(), sender);
+  }
   bool showsAllActions() const override { return false; }
   std::shared_ptr<platform::ui::ViewController> sheetPresenter() override { return shared_from_this(); }
   void performAction(ApplicationActionType code, const std::shared_ptr<AppVersionModel>& version) override {
