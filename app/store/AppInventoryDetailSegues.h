@@ -28,14 +28,4 @@ class AppInventoryDetailUnwindSegue : public platform::ui::StoryboardSegue {
   void perform() override;
 };
 
-/// "AppDetailViewSegue" for the store grid: registered by the grid's owner on its own class,
-///   Storyboard::registerSegue<AppInventoryViewController>("AppDetailViewSegue", detailPushSegueDefinition());
-/// the destination is the scene "AppInventoryDetailViewController" of "AppInventory".
-platform::ui::Storyboard::SegueDefinition detailPushSegueDefinition();
-
-/// Registers the detail screen, its segues, the screenshot viewer, pager and page. Called by
-/// registerStoreScenes(). The screens that the detail's other segues open are scenes of
-/// "AppInventory" registered by their owner under their class names (see the .cpp).
-void registerDetailScenes();
-
 }  // namespace brenvold
