@@ -3,10 +3,12 @@
 
 #include <algorithm>
 
+#include "app/catalog/CategoryModel.h"
 #include "app/config/ColorHex.h"
+#include "app/config/Configuration.h"
 #include "app/shell/AppSettings.h"
-#include "app/shell/DataManager.h"
 #include "app/shell/StringHelpers.h"
+#include "app/shell/ViewControllerAdditions.h"
 #include "platform/foundation/Bundle.h"
 
 namespace brenvold {
@@ -22,15 +24,12 @@ constexpr int kWithoutCategorySection = 1;
 constexpr int kCategoriesSection = 2;
 constexpr int kSectionCount = 3;
 
-constexpr const char* kGroupCellIdentifier = "GroupAppsByCategoryCell";
-constexpr const char* kWithoutCategoryCellIdentifier = "WithoutCategoryCell";
 constexpr const char* kCategoryCellIdentifier = "CategoryCell";
 
 std::string standardLocalizedString(std::string_view key) { return platform::Bundle::main().localizedString(key); }
 
 platform::Color popoverSecondaryTint() {
-  const auto manager = DataManager::instance();
-  const auto configuration = manager ? manager->configuration() : nullptr;
+  const auto configuration = shellConfiguration();
   return configuration ? configuration->secondaryTintColor() : colorWithRGBHex(0x45A4FF);
 }
 
@@ -47,8 +46,8 @@ CategorySelectionViewController::CategorySelectionViewController()
 void CategorySelectionViewController::loadView() {
   TableViewController::loadView();
   const auto table = tableView();
-  table->registerCellClass<GroupAppsByCategoryCell>(kGroupCellIdentifier);
-  table->registerCellClass<WithoutCategoryCell>(kWithoutCategoryCellIdentifier);
+  table->registerCellClass<GroupAppsByCategoryCell>(GroupAppsByCategoryCell::kReuseIdentifier);
+  table->registerCellClass<WithoutCategoryCell>(WithoutCategoryCell::kReuseIdentifier);
   table->registerCellClass<TableViewCell>(kCategoryCellIdentifier);
 }
 
@@ -79,7 +78,7 @@ platform::ui::Size CategorySelectionViewController::preferredContentSize() const
 
 std::shared_ptr<CategoryModel> CategorySelectionViewController::categoryAt(int row) const {
   if (!categorySelectionDelegate || row < 0) return nullptr;
-  const auto categories = categorySelectionDelegate->categories();
+  const auto& categories = categorySelectionDelegate->categories();
   return static_cast<std::size_t>(row) < categories.size() ? categories[static_cast<std::size_t>(row)] : nullptr;
 }
 
@@ -100,7 +99,7 @@ int CategorySelectionViewController::numberOfRowsInSection(TableView&, int secti
 std::shared_ptr<TableViewCell> CategorySelectionViewController::cellForRowAt(TableView& table, IndexPath indexPath) {
   const auto self = std::static_pointer_cast<CategorySelectionViewController>(shared_from_this());
   if (indexPath.section == kGroupingSection) {
-    auto cell = std::dynamic_pointer_cast<GroupAppsByCategoryCell>(table.dequeueReusableCell(kGroupCellIdentifier, indexPath));
+    auto cell = std::dynamic_pointer_cast<GroupAppsByCategoryCell>(table.dequeueReusableCell(GroupAppsByCategoryCell::kReuseIdentifier, indexPath));
     if (!cell) cell = std::make_shared<GroupAppsByCategoryCell>();
     cell->setDelegate(std::static_pointer_cast<GroupAppsByCategoryCellDelegate>(self));
     cell->setTitle(standardLocalizedString("Group Apps By Category"));
@@ -109,7 +108,7 @@ std::shared_ptr<TableViewCell> CategorySelectionViewController::cellForRowAt(Tab
   }
   if (indexPath.section == kWithoutCategorySection) {
     auto cell =
-        std::dynamic_pointer_cast<WithoutCategoryCell>(table.dequeueReusableCell(kWithoutCategoryCellIdentifier, indexPath));
+        std::dynamic_pointer_cast<WithoutCategoryCell>(table.dequeueReusableCell(WithoutCategoryCell::kReuseIdentifier, indexPath));
     if (!cell) cell = std::make_shared<WithoutCategoryCell>();
     cell->setDelegate(std::static_pointer_cast<WithoutCategoryCellDelegate>(self));
     cell->setTitle(standardLocalizedString("Without category"));

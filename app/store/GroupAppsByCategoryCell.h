@@ -7,6 +7,7 @@
 
 namespace brenvold {
 
+/// The categories popover, told when the grouping switch changes.
 class GroupAppsByCategoryCellDelegate {
  public:
   virtual ~GroupAppsByCategoryCellDelegate() = default;
@@ -16,6 +17,7 @@ class GroupAppsByCategoryCellDelegate {
 /// The category popover's row that switches grouping by category on and off.
 class GroupAppsByCategoryCell : public TitledSwitchCell {
  public:
+  static constexpr const char* kReuseIdentifier = "GroupAppsByCategoryCell";
   using TitledSwitchCell::TitledSwitchCell;
 
   const std::shared_ptr<platform::ui::Switch>& groupAppsByCategorySwitch() const { return switch_; }

@@ -16,10 +16,8 @@ namespace brenvold {
 namespace {
 
 template <class Screen>
-void registerModalScene(const char* identifier) {
-  platform::ui::Storyboard::registerScene("AppInventory", identifier, [] {
-    return std::make_shared<platform::ui::NavigationController>(std::make_shared<Screen>());
-  });
+void registerStoreScene(const char* identifier) {
+  platform::ui::Storyboard::registerScene("AppInventory", identifier, [] { return std::make_shared<Screen>(); });
 }
 
 }  // namespace
@@ -30,16 +28,14 @@ void registerSheetScenes() {
     return std::make_shared<platform::ui::NavigationController>(
         std::make_shared<AppInventoryAddToHomescreenViewController>());
   });
-  registerModalScene<AppInventoryDescriptionContinueReadingViewController>(
+  registerStoreScene<AppInventoryDescriptionContinueReadingViewController>(
       "AppInventoryDescriptionContinueReadingViewController");
-  registerModalScene<AppInventoryChangelogContinueReadingViewController>(
+  registerStoreScene<AppInventoryChangelogContinueReadingViewController>(
       "AppInventoryChangelogContinueReadingViewController");
-  registerModalScene<AppInventoryActionViewController>("AppInventoryActionViewController");
-  registerModalScene<AppInventoryRequestAppViewController>("AppInventoryRequestAppViewController");
-  Storyboard::registerScene("AppInventory", "CategorySelectionViewController",
-                            [] { return std::make_shared<CategorySelectionViewController>(); });
-  Storyboard::registerScene("AppInventory", "MissingAppsTableViewController",
-                            [] { return std::make_shared<MissingAppsTableViewController>(); });
+  registerStoreScene<AppInventoryActionViewController>("AppInventoryActionViewController");
+  registerStoreScene<AppInventoryRequestAppViewController>("AppInventoryRequestAppViewController");
+  registerStoreScene<CategorySelectionViewController>("CategorySelectionViewController");
+  registerStoreScene<MissingAppsTableViewController>("MissingAppsTableViewController");
 }
 
 }  // namespace brenvold

@@ -5,12 +5,12 @@ namespace brenvold {
 
 /// Registers the store's secondary screens. Storyboard "AddToHomeScreen": its initial scene is a
 /// navigation controller around an `AppInventoryAddToHomescreenViewController`. Storyboard
-/// "AppInventory", scenes named after their screen:
-/// - "AppInventoryDescriptionContinueReadingViewController",
-///   "AppInventoryChangelogContinueReadingViewController", "AppInventoryActionViewController",
-///   "AppInventoryRequestAppViewController": each a navigation controller whose first screen is
-///   the one named (modal segue destinations);
-/// - "CategorySelectionViewController" and "MissingAppsTableViewController": the screen alone.
+/// "AppInventory": the screens alone, each under its class name
+/// ("AppInventoryDescriptionContinueReadingViewController",
+/// "AppInventoryChangelogContinueReadingViewController", "AppInventoryActionViewController",
+/// "AppInventoryRequestAppViewController", "CategorySelectionViewController",
+/// "MissingAppsTableViewController"); the segues that open them wrap the modal ones in a
+/// navigation controller.
 void registerSheetScenes();
 
 }  // namespace brenvold

@@ -2,7 +2,8 @@
 #include "app/store/TitledSwitchCell.h"
 
 #include "app/config/ColorHex.h"
-#include "app/shell/DataManager.h"
+#include "app/config/Configuration.h"
+#include "app/shell/ViewControllerAdditions.h"
 #include "platform/ui/Control.h"
 
 namespace brenvold {
@@ -22,8 +23,7 @@ void TitledSwitchCell::setTitle(std::optional<std::string> title) {
 }
 
 void TitledSwitchCell::awakeFromNib() {
-  const auto manager = DataManager::instance();
-  const auto configuration = manager ? manager->configuration() : nullptr;
+  const auto configuration = shellConfiguration();
   switch_->setOnTintColor(configuration ? configuration->tintColor() : colorWithRGBHex(0x95B507));
 }
 

@@ -7,6 +7,7 @@
 
 namespace brenvold {
 
+/// The categories popover, told when the without-category switch changes.
 class WithoutCategoryCellDelegate {
  public:
   virtual ~WithoutCategoryCellDelegate() = default;
@@ -16,6 +17,7 @@ class WithoutCategoryCellDelegate {
 /// The category popover's row that chooses the apps without category.
 class WithoutCategoryCell : public TitledSwitchCell {
  public:
+  static constexpr const char* kReuseIdentifier = "WithoutCategoryCell";
   using TitledSwitchCell::TitledSwitchCell;
 
   const std::shared_ptr<platform::ui::Switch>& withoutCategorySwitch() const { return switch_; }

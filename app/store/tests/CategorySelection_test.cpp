@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "app/catalog/CategoryModel.h"
 #include "app/shell/AppSettings.h"
 #include "app/store/CategorySelectionViewController.h"
 #include "platform/foundation/Bundle.h"
@@ -40,6 +41,9 @@ struct RecordingContainer : CategorySelectionViewControllerDelegate {
     groupingWrites.push_back(group);
   }
 };
+
+/// The user-visible text of a key.
+std::string text(const char* key) { return platform::Bundle::main().localizedString(key); }
 
 std::shared_ptr<CategoryModel> category(const char* name) {
   return std::make_shared<CategoryModel>(name, std::vector<std::shared_ptr<AppVersionModel>>{});
@@ -87,7 +91,7 @@ TEST_F(CategorySelectionTest, ShowsGroupingWithoutCategoryAndCategoriesWithTheir
   EXPECT_EQ(table->numberOfRows(2), 2);
   const auto group = std::dynamic_pointer_cast<GroupAppsByCategoryCell>(cell(0, 0));
   ASSERT_TRUE(group);
-  EXPECT_EQ(group->titleLabel->text(), "Group Apps By Category");
+  EXPECT_EQ(group->titleLabel->text(), text("Group Apps By Category"));
   EXPECT_TRUE(group->groupAppsByCategorySwitch()->isOn());
   ASSERT_TRUE(withoutCell());
   EXPECT_TRUE(withoutCell()->withoutCategorySwitch()->isOn());
@@ -95,10 +99,10 @@ TEST_F(CategorySelectionTest, ShowsGroupingWithoutCategoryAndCategoriesWithTheir
   EXPECT_EQ(cell(2, 0)->accessoryType(), TableViewCell::AccessoryType::none);  // never touched: not chosen
   EXPECT_EQ(cell(2, 1)->accessoryType(), TableViewCell::AccessoryType::checkmark);
 
-  EXPECT_EQ(table->dataSource()->titleForHeaderInSection(*table, 0), "Group Apps");
-  EXPECT_EQ(table->dataSource()->titleForHeaderInSection(*table, 1), "Categories");
+  EXPECT_EQ(table->dataSource()->titleForHeaderInSection(*table, 0), text("Group Apps"));
+  EXPECT_EQ(table->dataSource()->titleForHeaderInSection(*table, 1), text("Categories"));
   EXPECT_EQ(table->dataSource()->titleForHeaderInSection(*table, 2), std::nullopt);
-  EXPECT_EQ(table->dataSource()->titleForFooterInSection(*table, 2), "SelectedCategoriesHint");
+  EXPECT_EQ(table->dataSource()->titleForFooterInSection(*table, 2), text("SelectedCategoriesHint"));
   EXPECT_EQ(table->dataSource()->titleForFooterInSection(*table, 3), std::nullopt);
 }
 
