@@ -12,6 +12,7 @@
 #include "platform/foundation/NetworkReachability.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Nib.h"
+#include "platform/ui/ScreenText.h"
 #include "platform/ui/tests/UiTestSupport.h"
 
 namespace brenvold {
@@ -141,6 +142,15 @@ TEST_F(AppTileTest, MainButtonRunsTheMainTileActionAndTheSheetTheOthers) {
   auto version = TestVersion::make("RELEASE", {A::approve, A::install, A::reject});
   version->name_ = "Mail";
   auto tile = showOne(version);
+  // The tile as the text screen shows it (spinners hide while stopped).
+  EXPECT_EQ(platform::ui::ScreenText::render(*page->grid),
+            "CollectionView\n"
+            "  Cell 1.1\n"
+            "    ImageView #appIcon none\n"
+            "    Label #appName \"Mail\"\n"
+            "    Label #version \"\"\n"
+            "    Button #action \"Install\"\n"
+            "    Button #more \"…\"\n");
   tile->actionButton->tap();
   ASSERT_EQ(page->performed.size(), 1u);
   EXPECT_EQ(page->performed[0].first, A::install);
