@@ -24,29 +24,15 @@ using storetest::TilePage;
 namespace A = ActionType;
 namespace CS = platform::ui::ControlState;
 
-class AppTileTest : public platform::ui::testing::UiTest {
+class AppTileTest : public storetest::TilePageTest {
  protected:
-  AppTileTest() {
-    platform::ui::Nib::resetForTesting();
-    // Offline: icon URLs start no download.
-    platform::NetworkReachability::setInternetReachable(false);
-    show(page);
-  }
-  ~AppTileTest() override {
-    platform::RunLoop::main().runUntilIdle();
-    platform::NetworkReachability::setInternetReachable(true);
-    ModernDataManager::setInstanceForTesting(nullptr);
-  }
+  ~AppTileTest() override { ModernDataManager::setInstanceForTesting(nullptr); }
 
   std::shared_ptr<AppInventoryCollectionViewCell> showOne(const std::shared_ptr<AppVersionModel>& version) {
     page->apps = {version};
     page->grid->reloadData();
     return page->tileAt(0);
   }
-
-  catalogtest::SessionReset reset;
-  std::shared_ptr<FakeCatalogSession> session = catalogtest::installFakeSession();
-  std::shared_ptr<TilePage> page = TilePage::make();
 };
 
 TEST_F(AppTileTest, ButtonsFollowTheVersionState) {
