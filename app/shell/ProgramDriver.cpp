@@ -75,6 +75,8 @@ std::string ProgramDriver::help() {
          "  back                 go back in the navigation on screen\n"
          "  menu                 swipe the side menu open\n"
          "  screen               print the screen\n"
+         "  expect TEXT          check that TEXT is on screen (a script run fails otherwise)\n"
+         "  expect-not TEXT      check that TEXT is not on screen\n"
          "  wait SECONDS         let the application's time pass\n"
          "  push JSON            a push notification with this payload arrives\n"
          "  shortcut TYPE        the home-screen quick action TYPE is chosen\n"

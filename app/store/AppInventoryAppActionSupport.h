@@ -3,27 +3,35 @@
 
 #include <cstddef>
 #include <optional>
-#include <string>
-#include <utility>
+#include <vector>
 
+#include "app/catalog/AppVersionModel.h"
 #include "app/catalog/ApplicationActionType.h"
-#include "app/store/AddToHomeScreenDisplayer.h"
-#include "app/store/ReadyToReleaseMessageDisplayer.h"
 
 namespace brenvold {
 
-class AppVersionModel;
+/// The integer codes of the version's actions in offer order; none without an action table.
+std::optional<std::vector<ApplicationActionType>> actionCodes(const AppVersionModel& version);
 
-/// A screen that runs app actions: the list page (tile actions only) and the detail screen (every
-/// action of a version).
-class AppInventoryAppActionSupport : public ReadyToReleaseMessageDisplayer, public AddToHomeScreenDisplayer {
+/// The tile's action list: only versions in release, review or development have one, and it keeps
+/// the codes Store, Install, Open, Update, Request, Requested and AddHomeScreen in offer order.
+/// Entry 0 is the version's main tile action. None past the end.
+std::optional<ActionTypes::Entry> tileAction(const AppVersionModel& version, std::size_t index);
+
+/// The action at `index` of the version's whole action table, unfiltered; none past the end.
+std::optional<ActionTypes::Entry> unfilteredAction(const AppVersionModel& version, std::size_t index);
+
+/// A screen that runs actions on app versions: the list page (tile actions only) and the detail
+/// screen (all actions).
+class AppInventoryAppActionSupport {
  public:
-  using Action = std::pair<ApplicationActionType, std::string>;
-
+  virtual ~AppInventoryAppActionSupport() = default;
   virtual bool showsAllActions() const = 0;
-  /// The action at `index`: of every action of the version when `showsAllActions()`, else of its
-  /// tile actions.
-  std::optional<Action> action(std::size_t index, const AppVersionModel& version) const;
+
+  /// The unfiltered action when `showsAllActions()`, else the tile action.
+  std::optional<ActionTypes::Entry> action(std::size_t index, const AppVersionModel& version) const {
+    return showsAllActions() ? unfilteredAction(version, index) : tileAction(version, index);
+  }
 };
 
 }  // namespace brenvold

@@ -4,23 +4,26 @@
 #include <memory>
 
 #include "app/catalog/ApplicationActionType.h"
-
-namespace platform::ui {
-class ViewController;
-}
+#include "app/store/AppInventoryAppActionSupport.h"
+#include "platform/ui/ViewController.h"
 
 namespace brenvold {
 
 class AppVersionModel;
 
-/// What an app tile needs of the list page that holds it: a screen to present its action sheet on,
-/// and the runner of an action on a version.
+/// What a tile needs of the list page: a screen to present its action sheet on, and the runner
+/// of an action code on a version (approve and reject through the page's own forms, the rest
+/// through the ApplicationActionHandler).
 class AppInventoryCollectionViewCellDelegate {
  public:
   virtual ~AppInventoryCollectionViewCellDelegate() = default;
-  /// The screen on which the tile's action sheet is presented.
-  virtual std::shared_ptr<platform::ui::ViewController> tilePresenter() = 0;
+  virtual std::shared_ptr<platform::ui::ViewController> sheetPresenter() = 0;
   virtual void performAction(ApplicationActionType code, const std::shared_ptr<AppVersionModel>& version) = 0;
 };
+
+/// The list page as the tiles and the category rows reach it (AppInventoryViewController): tile
+/// delegate, action lookup (`showsAllActions()` false), and the screen that performs
+/// "AppDetailViewSegue" when a tile of a category row is selected.
+class AppInventoryListPage : public AppInventoryCollectionViewCellDelegate, public AppInventoryAppActionSupport {};
 
 }  // namespace brenvold

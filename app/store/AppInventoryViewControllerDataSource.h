@@ -3,44 +3,54 @@
 
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "app/shell/LoadNotificationTarget.h"
+#include "app/store/AppInventoryCollectionViewCell.h"
 #include "platform/foundation/Clock.h"
+#include "platform/ui/CollectionView.h"
 #include "platform/ui/IndexPath.h"
-
-namespace platform::ui {
-class CollectionView;
-}
 
 namespace brenvold {
 
-class AppInventoryCollectionViewCell;
-class AppInventoryCollectionViewCellDelegate;
-class AppInventoryViewController;
 class AppVersionModel;
 
-/// What holds app tiles: the list page and a category row. It keeps the install-spinner deadlines
-/// of its tiles and is the image loader's target for their icons.
+/// What shows app tiles in a collection view: the list page and a category row. The adopter
+/// supplies the apps, its collection view, its install deadlines and the list page that runs
+/// actions; the tile configuration below is shared. As icon target it reloads the visible tiles
+/// that expect an arrived icon (`imageLoaded` is the adopter's; `reloadTilesExpectingIcon` helps).
 class AppInventoryViewControllerDataSource : public LoadNotificationTarget {
  public:
-  using Deadline = platform::Clock::Monotonic;
-  using InstallDeadlines = std::map<std::shared_ptr<AppVersionModel>, Deadline>;
+  using InstallDeadlines = std::map<std::shared_ptr<AppVersionModel>, platform::Clock::Monotonic>;
+  /// How long a version keeps spinning after its last installing report, and how often it is tested.
+  static constexpr double kInstallSpinSeconds = 60;
+  static constexpr double kInstallRetestSeconds = 5;
 
   virtual InstallDeadlines& installingApplications() = 0;
   virtual const std::vector<std::shared_ptr<AppVersionModel>>& applications() const = 0;
-  virtual std::shared_ptr<platform::ui::CollectionView> collectionView() const = 0;
-  /// The list page that runs the tiles' actions (the page itself; for a row its containing page).
-  virtual std::shared_ptr<AppInventoryViewController> actionPage() const = 0;
-  /// Keeps the data source alive for the 5-second re-check of an install spinner.
-  virtual std::shared_ptr<AppInventoryViewControllerDataSource> retainedDataSource() = 0;
+  virtual std::shared_ptr<platform::ui::CollectionView> tilesCollectionView() const = 0;
+  /// The list page that runs actions (the page itself; a row's containing page, may be absent).
+  virtual std::shared_ptr<AppInventoryListPage> actionPage() const = 0;
+  /// This adopter, for the delayed re-test of the install spinner.
+  virtual std::weak_ptr<AppInventoryViewControllerDataSource> weakDataSource() = 0;
 
-  /// A configured tile for the item at `indexPath`.
-  std::shared_ptr<AppInventoryCollectionViewCell> tile(platform::ui::CollectionView& collectionView,
-                                                       platform::ui::IndexPath indexPath,
-                                                       const std::shared_ptr<AppInventoryCollectionViewCellDelegate>& delegate);
-  /// Reloads the visible tiles that show a version with the same uuid.
-  void reloadTiles(const AppVersionModel& version);
+  /// A configured tile for the item; `delegate` may be absent.
+  std::shared_ptr<platform::ui::CollectionViewCell> tile(platform::ui::CollectionView& collectionView,
+                                                         platform::ui::IndexPath indexPath,
+                                                         std::weak_ptr<AppInventoryCollectionViewCellDelegate> delegate);
+  /// Reloads the visible tiles showing a version with the same uuid.
+  void reloadTiles(const AppVersionModel& showing);
+  /// Reloads, in one call, the visible tiles whose icon identifier is `url`.
+  void reloadTilesExpectingIcon(const std::string& url);
+
+  void loadIcon(AppInventoryCollectionViewCell& tile, const AppVersionModel& version);
+  void updateButtons(AppInventoryCollectionViewCell& tile, const AppVersionModel& version);
+  void updateInstallIndicator(AppInventoryCollectionViewCell& tile, const std::shared_ptr<AppVersionModel>& version);
+
+ private:
+  void reloadVisibleTiles(const std::function<bool(const AppInventoryCollectionViewCell&)>& which);
 };
 
 }  // namespace brenvold

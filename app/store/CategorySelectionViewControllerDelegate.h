@@ -5,24 +5,26 @@
 #include <memory>
 #include <vector>
 
+#include "app/catalog/CategoryModel.h"
+
 namespace brenvold {
 
-class CategoryModel;
-
-/// Categories are told apart as objects.
+/// The chosen state per category; categories are told apart as objects.
 using CategorySelection = std::map<std::shared_ptr<CategoryModel>, bool>;
 
-/// The app store container as the categories popover reads and writes it.
+/// What the category popover reads and writes: the store container's categories and selection.
 class CategorySelectionViewControllerDelegate {
  public:
   virtual ~CategorySelectionViewControllerDelegate() = default;
-  virtual const std::vector<std::shared_ptr<CategoryModel>>& categories() const = 0;
+  /// The categories offered, in display order.
+  virtual std::vector<std::shared_ptr<CategoryModel>> categories() const = 0;
+  /// The entry standing for the apps without category, if any.
   virtual std::shared_ptr<CategoryModel> withoutCategory() const = 0;
-  virtual const CategorySelection& categorySelection() const = 0;
-  /// Hands the selected categories to every page.
+  virtual CategorySelection categorySelection() const = 0;
+  /// Refilters the store's pages.
   virtual void setCategorySelection(CategorySelection selection) = 0;
   virtual bool groupAppsByCategory() const = 0;
-  /// Persists the choice and regroups every page.
+  /// Stores the choice and regroups the store's pages.
   virtual void setGroupAppsByCategory(bool group) = 0;
 };
 

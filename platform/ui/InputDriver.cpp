@@ -140,6 +140,19 @@ std::string InputDriver::perform(const std::string& command, const std::string& 
   return "unknown command " + command;
 }
 
+std::string InputDriver::screen() {
+  auto window = Application::shared().keyWindow();
+  if (!window) return {};
+  window->layoutIfNeeded();
+  std::string text = ScreenText::render(*window);
+  // Windows above the key one (a banner) follow it.
+  for (const auto& other : Window::visibleWindows()) {
+    if (other == window || other->windowLevel() <= window->windowLevel()) continue;
+    text += "== window level " + ScreenText::number(other->windowLevel()) + "\n" + ScreenText::render(*other);
+  }
+  return text;
+}
+
 bool InputDriver::execute(const std::string& line) {
   std::string command = trim(line);
   std::string argument;
@@ -148,19 +161,20 @@ bool InputDriver::execute(const std::string& line) {
     command = command.substr(0, space);
   }
   out_ << "> " << trim(line) << "\n";
+  // A check of the screen on show changes nothing, so the screen is not printed again.
+  if (command == "expect" || command == "expect-not") {
+    const bool shown = screen().find(argument) != std::string::npos;
+    const bool wanted = command == "expect";
+    if (argument.empty()) out_ << "! " << command << " needs a text\n";
+    else if (shown != wanted) out_ << "! " << (wanted ? "not on screen: " : "on screen: ") << argument << "\n";
+    out_.flush();
+    return !argument.empty() && shown == wanted;
+  }
   std::string error = perform(command, argument);
   RunLoop::main().runUntilIdle();
   if (settle_) settle_();
   if (!error.empty()) out_ << "! " << error << "\n";
-  if (auto window = Application::shared().keyWindow()) {
-    window->layoutIfNeeded();
-    out_ << ScreenText::render(*window);
-    // Windows above the key one (a banner) follow it.
-    for (const auto& other : Window::visibleWindows()) {
-      if (other == window || other->windowLevel() <= window->windowLevel()) continue;
-      out_ << "== window level " << ScreenText::number(other->windowLevel()) << "\n" << ScreenText::render(*other);
-    }
-  }
+  out_ << screen();
   out_.flush();
   return error.empty();
 }

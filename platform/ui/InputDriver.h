@@ -29,6 +29,8 @@ class Window;
 ///   back              pops the navigation controller on screen
 ///   screen            prints the screen only
 ///   wait SECONDS      lets time pass: advances a manual main clock, else runs the main loop that long
+///   expect TEXT       fails unless TEXT is part of the screen on show (as printed); prints no screen
+///   expect-not TEXT   fails when TEXT is part of the screen on show; prints no screen
 ///
 /// Only the topmost layer (the last presented controller, else the root) takes input. After each
 /// command the main run loop runs what is due and the window lays itself out. Output per command:
@@ -53,6 +55,8 @@ class InputDriver {
 
  private:
   std::string perform(const std::string& command, const std::string& argument);
+  /// The key window's screen text, then the windows above it.
+  static std::string screen();
   std::shared_ptr<View> topLayer(const Window& window) const;
   std::ostream& out_;
   std::map<std::string, Command> commands_;

@@ -2,86 +2,20 @@
 // The program's driver loop on a script against the demo server on loopback, as scripts/run.sh runs it.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <sstream>
-
-#include "app/shell/ProgramDriver.h"
-#include "app/shell/tests/DataManagerFixture.h"
-#include "platform/foundation/FileManager.h"
-#include "platform/foundation/HTTPCookieStorage.h"
-#include "platform/foundation/UserDefaults.h"
+#include "app/shell/tests/ProgramFixture.h"
 
 namespace brenvold::testing {
 namespace {
 
-class ProgramTest : public ::testing::Test {
+class ProgramTest : public ProgramFixture {
  protected:
   void SetUp() override {
-    previousSink_ = platform::Log::setSink([](const platform::LogRecord&) {});
-    previousKeychain_ = platform::security::Keychain::setShared(std::make_shared<platform::security::InMemoryKeychain>());
-    platform::HTTPCookieStorage::shared().deleteAllCookies();
-    dataHome_ = std::filesystem::temp_directory_path() /
-                ("brenvold-program-test-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dataHome_);
-    std::filesystem::create_directories(dataHome_);
-
-    demo::DemoServerOptions options;
-    options.requestObserver = [this](const std::string& request) { log.add(request); };
-    std::string error;
-    server = std::make_unique<demo::DemoServer>(options, demo::DemoData::load(BRENVOLD_DEMO_DATA_DIR, &error));
-    ASSERT_EQ(error, "");
-    ASSERT_TRUE(server->start().has_value());
+    ProgramFixture::SetUp();
     // As in scripts/run.sh: no unbound tablet is handed out, so the user stays unenrolled and the
     // menu offers the logout.
     server->addFault(*demo::FaultRule::parse("status=404@GET /brenvold/api/v1/devices/unbounded"));
   }
-
-  void TearDown() override {
-    server->stop();
-    platform::UserDefaults::setRootForTesting(std::nullopt);
-    platform::FileManager::setDefaultRootForTesting(std::nullopt);
-    platform::DeviceInfo::setCurrentForTesting(std::nullopt);
-    platform::ui::Application::resetForTesting();
-    platform::ui::Storyboard::resetForTesting();
-    platform::HTTPCookieStorage::shared().deleteAllCookies();
-    platform::security::Keychain::setShared(previousKeychain_);
-    platform::Log::setSink(previousSink_);
-    std::filesystem::remove_all(dataHome_);
-  }
-
-  /// Runs the program on `script` as a script from standard input; its exit code.
-  int run(const std::string& script) {
-    std::istringstream in(script);
-    return runProgram({"--server", server->baseUrl(), "--data-home", dataHome_.string()}, in, out, err, false);
-  }
-
-  /// What the program printed after the `occurrence`-th "> command" line, up to the next command.
-  std::string screenAfter(const std::string& command, int occurrence = 1) const {
-    const std::string text = out.str();
-    const std::string marker = "> " + command + "\n";
-    std::size_t at = std::string::npos;
-    for (std::size_t from = 0; occurrence-- > 0; from = at + 1) {
-      at = text.find(marker, from);
-      if (at == std::string::npos) return "(no command " + command + ")";
-    }
-    const auto start = at + marker.size();
-    const auto end = text.find("\n> ", start);
-    return text.substr(start, end == std::string::npos ? std::string::npos : end + 1 - start);
-  }
-
-  RequestLog log;
-  std::unique_ptr<demo::DemoServer> server;
-  std::ostringstream out;
-  std::ostringstream err;
-
- private:
-  std::filesystem::path dataHome_;
-  platform::Log::Sink previousSink_;
-  std::shared_ptr<platform::security::Keychain> previousKeychain_;
 };
-
-bool printed(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST_F(ProgramTest, DemoScriptLogsInThroughTheLoginScreenUsesTheMenuAndLogsOut) {
   ASSERT_EQ(run("tap Agree\n"
@@ -96,7 +30,7 @@ TEST_F(ProgramTest, DemoScriptLogsInThroughTheLoginScreenUsesTheMenuAndLogsOut) 
       << out.str() << err.str();
 
   // Launch: the login screen with the data-collection notice over it, the server preset.
-  const std::string launch = out.str().substr(0, out.str().find("\n> "));
+  const std::string launch = screenAfter("screen");
   EXPECT_TRUE(printed(launch, "Data collection disclaimer")) << launch;
   const std::string serverStep = screenAfter("tap Agree");
   EXPECT_TRUE(printed(serverStep, "TextField \"" + server->baseUrl() + "\"")) << serverStep;

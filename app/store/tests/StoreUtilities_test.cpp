@@ -3,10 +3,8 @@
 
 #include "app/catalog/AppVersionModel.h"
 #include "app/catalog/tests/FakeCatalogSession.h"
-#include "app/config/ColorHex.h"
 #include "app/config/Configuration.h"
 #include "app/shell/ViewControllerAdditions.h"
-#include "app/store/GroupAppsByCategoryCell.h"
 #include "app/store/ReadyToReleaseMessageDisplayer.h"
 #include "app/store/StatusBarStyle.h"
 
@@ -49,30 +47,6 @@ TEST(StatusBarStyleForTheme, FollowsTheBrandingTheme) {
     setShellConfigurationForTesting(configuration);
     EXPECT_EQ(statusBarStyleForTheme(), style) << textOf(theme);
   }
-}
-
-struct GroupingSwitchSpy : GroupAppsByCategoryCellDelegate {
-  std::vector<bool> states;
-  void groupAppsByCategorySwitched(bool isOn) override { states.push_back(isOn); }
-};
-
-TEST(GroupAppsByCategoryCell, TintsItsSwitchAndReportsItsStateToTheDelegate) {
-  ConfigurationReset reset;
-  setShellConfigurationForTesting(std::shared_ptr<Configuration>());
-  auto cell = std::make_shared<GroupAppsByCategoryCell>();
-  EXPECT_EQ(cell->groupAppsByCategorySwitch()->onTintColor(), colorWithRGBHex(0x95B507));
-
-  cell->groupAppsByCategorySwitch()->setOn(true);
-  cell->valueChanged();  // without delegate: nothing
-  auto spy = std::make_shared<GroupingSwitchSpy>();
-  cell->setDelegate(spy);
-  cell->valueChanged();
-  cell->groupAppsByCategorySwitch()->setOn(false);
-  cell->valueChanged();
-  EXPECT_EQ(spy->states, (std::vector<bool>{true, false}));
-
-  cell->setTitle("Group");
-  EXPECT_EQ(cell->titleLabel()->text(), "Group");
 }
 
 }  // namespace

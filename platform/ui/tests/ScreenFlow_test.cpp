@@ -278,6 +278,21 @@ TEST_F(ScreenFlowTest, OnlyTheTopLayerTakesInputAndBadCommandsSayWhy) {
   }
 }
 
+TEST_F(ScreenFlowTest, ExpectChecksTheScreenOnShowWithoutPrintingItAgain) {
+  std::ostringstream out;
+  InputDriver driver(out);
+  EXPECT_TRUE(driver.execute("expect Welcome"));
+  EXPECT_TRUE(driver.execute("expect-not Requested"));
+  EXPECT_FALSE(driver.execute("expect Requested"));
+  EXPECT_FALSE(driver.execute("expect-not Welcome"));
+  EXPECT_FALSE(driver.execute("expect"));
+  EXPECT_EQ(out.str(),
+            "> expect Welcome\n> expect-not Requested\n"
+            "> expect Requested\n! not on screen: Requested\n"
+            "> expect-not Welcome\n! on screen: Welcome\n"
+            "> expect\n! expect needs a text\n");
+}
+
 TEST(ScreenText, RendersAKnownTreeLeavingOutHiddenViewsAndPlainContainers) {
   auto root = std::make_shared<View>();
   auto group = std::make_shared<View>();

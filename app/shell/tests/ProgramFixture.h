@@ -1,0 +1,206 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+// The program `brenvold` on driver scripts against the demo server on loopback, as scripts/run.sh
+// runs it. Every run is a fresh start of the program over the same data folder and keychain, so a
+// test can quit and start it again; what the program printed and logged is kept for all runs.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/components/GrayscaleAlertView.h"
+#include "app/components/NotificationWindow.h"
+#include "app/shell/AppSettings.h"
+#include "app/shell/CacheHandler.h"
+#include "app/shell/DataManager.h"
+#include "app/shell/ImageLoader.h"
+#include "app/shell/ModernDataManager.h"
+#include "app/shell/ProgramDriver.h"
+#include "app/shell/tests/DataManagerFixture.h"
+#include "kit/core/BrenvoldApiDependencies.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/DeviceInfo.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/HTTPCookieStorage.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/URLSession.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/security/InMemoryKeychain.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Storyboard.h"
+#include "platform/ui/UserNotificationCenter.h"
+
+namespace brenvold::testing {
+
+inline bool printed(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class ProgramFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previousSink_ = platform::Log::setSink([this](const platform::LogRecord& record) {
+      std::lock_guard lock(logMutex_);
+      logRecords_.push_back(record);
+    });
+    previousKeychain_ = platform::security::Keychain::setShared(keychain);
+    platform::HTTPCookieStorage::shared().deleteAllCookies();
+    dataHome_ = std::filesystem::temp_directory_path() /
+                ("brenvold-program-test-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dataHome_);
+    std::filesystem::create_directories(dataHome_);
+
+    demo::DemoServerOptions options;
+    options.requestObserver = [this](const std::string& request) { log.add(request); };
+    std::string error;
+    server = std::make_unique<demo::DemoServer>(options, demo::DemoData::load(BRENVOLD_DEMO_DATA_DIR, &error));
+    ASSERT_EQ(error, "");
+    ASSERT_TRUE(server->start().has_value());
+  }
+
+  void TearDown() override {
+    quit();
+    server->stop();
+    platform::UserDefaults::setRootForTesting(std::nullopt);
+    platform::FileManager::setDefaultRootForTesting(std::nullopt);
+    platform::DeviceInfo::setCurrentForTesting(std::nullopt);
+    platform::HTTPCookieStorage::shared().deleteAllCookies();
+    platform::security::Keychain::setShared(previousKeychain_);
+    platform::Log::setDebugEnabled(false);
+    platform::Log::setSink(previousSink_);
+    std::filesystem::remove_all(dataHome_);
+  }
+
+  /// Starts the program with `arguments` added to the server and data folder (a fresh process over
+  /// the same data folder and keychain) and prints its first screen.
+  void start(const std::vector<std::string>& arguments = {}) {
+    ASSERT_FALSE(program_) << "the program is running";
+    std::vector<std::string> all{"--server", server->baseUrl(), "--data-home", dataHome_.string()};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    auto parsed = ProgramOptions::parse(all);
+    ASSERT_TRUE(std::holds_alternative<ProgramOptions>(parsed)) << std::get<std::string>(parsed);
+    out << "=== start " << ++starts_ << "\n";
+    program_ = std::make_unique<ProgramDriver>(std::get<ProgramOptions>(parsed), out);
+    startSession();
+    program_->launch();
+  }
+
+  /// Feeds `script` to the running program; the number of failed commands and checks.
+  int send(const std::string& script) {
+    if (!program_) {
+      ADD_FAILURE() << "the program is not running";
+      return -1;
+    }
+    std::istringstream in(script);
+    return program_->run(in);
+  }
+
+  /// Ends the running program.
+  void quit() {
+    if (!program_) return;
+    program_.reset();
+    endSession();
+  }
+
+  /// start, send and quit: 0 when every command and check passed.
+  int run(const std::string& script, const std::vector<std::string>& arguments = {}) {
+    start(arguments);
+    const int failed = send(script);
+    quit();
+    return failed;
+  }
+
+  /// Runs the shipped script scripts/journeys/`name`.
+  int runJourney(const std::string& name, const std::vector<std::string>& arguments = {}) {
+    std::ifstream file(std::filesystem::path(BRENVOLD_SOURCE_DIR) / "scripts" / "journeys" / name);
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_TRUE(file.good()) << "no journey " << name;
+    return run(text.str(), arguments);
+  }
+
+  /// What the program printed after the `occurrence`-th "> command" line (counted over all
+  /// starts), up to the next command.
+  std::string screenAfter(const std::string& command, int occurrence = 1) const {
+    const std::string text = out.str();
+    const std::string marker = "> " + command + "\n";
+    std::size_t at = std::string::npos;
+    for (std::size_t from = 0; occurrence-- > 0; from = at + 1) {
+      at = text.find(marker, from);
+      if (at == std::string::npos) return "(no command " + command + ")";
+    }
+    const auto start = at + marker.size();
+    const auto end = text.find("\n> ", start);
+    return text.substr(start, end == std::string::npos ? std::string::npos : end + 1 - start);
+  }
+
+  /// Every log line of all starts, "LEVEL category: message".
+  std::vector<std::string> logLines() const {
+    std::lock_guard lock(logMutex_);
+    std::vector<std::string> lines;
+    for (const auto& record : logRecords_) {
+      const char* level = record.level == platform::LogLevel::debug  ? "debug"
+                          : record.level == platform::LogLevel::info ? "info"
+                                                                     : "error";
+      lines.push_back(std::string(level) + " " + record.category + ": " + record.message);
+    }
+    return lines;
+  }
+
+  const std::filesystem::path& dataHome() const { return dataHome_; }
+
+  RequestLog log;
+  std::unique_ptr<demo::DemoServer> server;
+  std::shared_ptr<platform::security::InMemoryKeychain> keychain =
+      std::make_shared<platform::security::InMemoryKeychain>();
+  std::ostringstream out;
+  std::ostringstream err;
+
+ private:
+  /// The session objects of a fresh process, over the data folder the program has just set up.
+  void startSession() {
+    AppSettings::setInstanceForTesting(
+        std::make_shared<AppSettings>(platform::UserDefaults::standard(), platform::Bundle::main()));
+    ModernDataManager::setInstanceForTesting(std::make_shared<ModernDataManager>());
+    manager_ = std::make_shared<DataManager>();
+    DataManager::setInstanceForTesting(manager_);
+    manager_->install();
+  }
+
+  /// What ends with the process: its objects, its session cookies, its screens.
+  void endSession() {
+    GrayscaleAlertView::cancelVisibleAlertViews();
+    if (auto session = ModernDataManager::instance()->session()) session->invalidateAndCancel();
+    platform::RunLoop::main().runUntilIdle();
+    manager_->uninstall();
+    manager_.reset();
+    DataManager::setInstanceForTesting(nullptr);
+    ModernDataManager::setInstanceForTesting(nullptr);
+    AppSettings::setInstanceForTesting(nullptr);
+    brenvoldkit::setupBrenvoldApi(nullptr);
+    ImageLoader::resetForTesting();
+    CacheHandler::resetForTesting();
+    NotificationWindow::resetForTesting();
+    platform::ui::UserNotificationCenter::resetForTesting();
+    platform::ui::Application::resetForTesting();
+    platform::ui::Storyboard::resetForTesting();
+    platform::HTTPCookieStorage::shared().deleteAllCookies();
+  }
+
+  std::filesystem::path dataHome_;
+  std::unique_ptr<ProgramDriver> program_;
+  std::shared_ptr<DataManager> manager_;
+  int starts_ = 0;
+  mutable std::mutex logMutex_;
+  std::vector<platform::LogRecord> logRecords_;
+  platform::Log::Sink previousSink_;
+  std::shared_ptr<platform::security::Keychain> previousKeychain_;
+};
+
+}  // namespace brenvold::testing
