@@ -53,6 +53,7 @@ class TestVersion : public AppVersionModel {
 #include <vector>
 
 #include "app/catalog/tests/FakeCatalogSession.h"
+#include "app/shell/ImageLoader.h"
 #include "app/store/AppInventoryViewControllerDataSource.h"
 #include "platform/foundation/NetworkReachability.h"
 #include "platform/ui/Nib.h"
@@ -135,6 +136,7 @@ class TilePageTest : public platform::ui::testing::UiTest {
   ~TilePageTest() override {
     platform::RunLoop::main().runUntilIdle();
     platform::NetworkReachability::setInternetReachable(true);
+    ImageLoader::resetForTesting();  // icons a test cached
   }
 
   catalogtest::SessionReset reset;
