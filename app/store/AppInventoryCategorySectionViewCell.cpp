@@ -2,7 +2,7 @@
 #include "app/store/AppInventoryCategorySectionViewCell.h"
 
 #include "app/store/ViewTraits.h"
-#include "platform/ui/Nib.h"
+#include "app/store/NibViews.h"
 
 namespace brenvold {
 
@@ -21,24 +21,22 @@ AppInventoryCategorySectionViewCell::AppInventoryCategorySectionViewCell()
   contentView()->addSubview(collectionView);
 }
 
+namespace {
+
+std::shared_ptr<AppInventoryCategorySectionViewCell> buildCategoryRow() {
+  auto row = std::make_shared<AppInventoryCategorySectionViewCell>();
+  row->awakeFromNib();
+  return row;
+}
+
+}  // namespace
+
 void AppInventoryCategorySectionViewCell::registerNib() {
-  platform::ui::Nib::registerNib(kReuseIdentifier, [] {
-    auto row = std::make_shared<AppInventoryCategorySectionViewCell>();
-    row->awakeFromNib();
-    return platform::ui::Nib::TopLevelObjects{row};
-  });
+  registerViewNib<AppInventoryCategorySectionViewCell>(kReuseIdentifier, buildCategoryRow);
 }
 
 std::shared_ptr<AppInventoryCategorySectionViewCell> AppInventoryCategorySectionViewCell::fromNib() {
-  if (!platform::ui::Nib::exists(kReuseIdentifier)) registerNib();
-  auto objects = platform::ui::Nib::instantiate(kReuseIdentifier);
-  auto row = objects && !objects->empty()
-                 ? std::dynamic_pointer_cast<AppInventoryCategorySectionViewCell>(objects->front())
-                 : nullptr;
-  if (row) return row;
-  row = std::make_shared<AppInventoryCategorySectionViewCell>();
-  row->awakeFromNib();
-  return row;
+  return viewFromNib<AppInventoryCategorySectionViewCell>(kReuseIdentifier, buildCategoryRow);
 }
 
 std::weak_ptr<AppInventoryViewControllerDataSource> AppInventoryCategorySectionViewCell::weakDataSource() {

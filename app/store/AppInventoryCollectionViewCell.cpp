@@ -11,7 +11,7 @@
 #include "app/shell/DeviceUtility.h"
 #include "app/shell/StringHelpers.h"
 #include "platform/foundation/NumberFormatter.h"
-#include "platform/ui/Nib.h"
+#include "app/store/NibViews.h"
 
 namespace brenvold {
 
@@ -79,23 +79,22 @@ AppInventoryCollectionViewCell::AppInventoryCollectionViewCell()
   moreButton->addTarget(platform::ui::ControlEvent::touchUpInside, [this] { moreButtonPressed(); });
 }
 
+namespace {
+
+std::shared_ptr<AppInventoryCollectionViewCell> buildAppTile() {
+  auto tile = std::make_shared<AppInventoryCollectionViewCell>();
+  tile->awakeFromNib();
+  return tile;
+}
+
+}  // namespace
+
 void AppInventoryCollectionViewCell::registerNib() {
-  platform::ui::Nib::registerNib(kReuseIdentifier, [] {
-    auto tile = std::make_shared<AppInventoryCollectionViewCell>();
-    tile->awakeFromNib();
-    return platform::ui::Nib::TopLevelObjects{tile};
-  });
+  registerViewNib<AppInventoryCollectionViewCell>(kReuseIdentifier, buildAppTile);
 }
 
 std::shared_ptr<AppInventoryCollectionViewCell> AppInventoryCollectionViewCell::fromNib() {
-  if (!platform::ui::Nib::exists(kReuseIdentifier)) registerNib();
-  auto objects = platform::ui::Nib::instantiate(kReuseIdentifier);
-  auto tile = objects && !objects->empty() ? std::dynamic_pointer_cast<AppInventoryCollectionViewCell>(objects->front())
-                                           : nullptr;
-  if (tile) return tile;
-  tile = std::make_shared<AppInventoryCollectionViewCell>();
-  tile->awakeFromNib();
-  return tile;
+  return viewFromNib<AppInventoryCollectionViewCell>(kReuseIdentifier, buildAppTile);
 }
 
 void AppInventoryCollectionViewCell::awakeFromNib() {

@@ -5,7 +5,7 @@
 #include "app/config/ColorHex.h"
 #include "app/config/Configuration.h"
 #include "app/shell/StringHelpers.h"
-#include "platform/ui/Nib.h"
+#include "app/store/NibViews.h"
 
 namespace brenvold {
 
@@ -37,15 +37,11 @@ std::shared_ptr<CategoryHeaderReuseableView> buildCategoryHeader() {
 }  // namespace
 
 void CategoryHeaderReuseableView::registerNib() {
-  platform::ui::Nib::registerNib(kReuseIdentifier, [] { return platform::ui::Nib::TopLevelObjects{buildCategoryHeader()}; });
+  registerViewNib<CategoryHeaderReuseableView>(kReuseIdentifier, buildCategoryHeader);
 }
 
 std::shared_ptr<CategoryHeaderReuseableView> CategoryHeaderReuseableView::fromNib() {
-  if (!platform::ui::Nib::exists(kReuseIdentifier)) registerNib();
-  auto objects = platform::ui::Nib::instantiate(kReuseIdentifier);
-  auto header = objects && !objects->empty() ? std::dynamic_pointer_cast<CategoryHeaderReuseableView>(objects->front())
-                                             : nullptr;
-  return header ? header : buildCategoryHeader();
+  return viewFromNib<CategoryHeaderReuseableView>(kReuseIdentifier, buildCategoryHeader);
 }
 
 void CategoryHeaderReuseableView::awakeFromNib() {
