@@ -1,0 +1,228 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/catalog/ApplicationActionType.h"
+#include "app/catalog/ReviewStep.h"
+#include "app/store/AddToHomeScreenDisplayer.h"
+#include "app/store/AppInventoryCollectionViewCellDelegate.h"
+#include "app/store/AppInventoryListType.h"
+#include "app/store/AppInventoryViewControllerDataSource.h"
+#include "app/store/CategoryHeaderReuseableView.h"
+#include "app/store/CategorySelectionViewControllerDelegate.h"
+#include "app/store/CellSizeClass.h"
+#include "app/store/HidingSearchBarCollectionViewFlowLayout.h"
+#include "app/store/ReadyToReleaseMessageDisplayer.h"
+#include "app/store/ReviewStepsCollectionViewController.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/CollectionViewFlowLayout.h"
+#include "platform/ui/ViewController.h"
+
+namespace platform::ui {
+class BarButtonItem;
+class ImageView;
+class Label;
+class LayoutConstraint;
+class RefreshControl;
+class SearchBar;
+class View;
+}  // namespace platform::ui
+
+namespace brenvold {
+
+class AppInventoryViewController;
+class CategoryModel;
+
+/// The container, told when one of its pages has appeared.
+class AppInventoryViewControllerDelegate {
+ public:
+  virtual ~AppInventoryViewControllerDelegate() = default;
+  virtual void pageDidAppear(AppInventoryViewController& page) = 0;
+  /// The container's categories by name and which of them are selected (the filter of the pages).
+  virtual const std::map<std::string, std::shared_ptr<CategoryModel>>& categoriesByName() const = 0;
+  virtual const CategorySelection& currentCategorySelection() const = 0;
+};
+
+/// One page of the app store: a list of the catalogue as a grid of tiles, flat or one row per
+/// category, filtered by the container's categories and the search text. Also the single-category
+/// page behind a category header's more button.
+///
+/// Segue senders: "AppDetailViewSegue" takes `std::shared_ptr<AppInventoryCollectionViewCell>`,
+/// "ShowCategorySegue" `std::shared_ptr<CategoryHeaderReuseableView>`.
+class AppInventoryViewController : public platform::ui::ViewController,
+                                   public AppInventoryViewControllerDataSource,
+                                   public AppInventoryListPage,
+                                   public ReviewStepsCollectionViewControllerDelegate,
+                                   public CategoryHeaderReuseableViewDelegate,
+                                   public HidingSearchBarCollectionViewFlowLayoutDelegate,
+                                   public platform::ui::CollectionViewDataSource,
+                                   public platform::ui::CollectionViewDelegateFlowLayout {
+ public:
+  static constexpr const char* kAppDetailViewSegue = "AppDetailViewSegue";
+  static constexpr const char* kEmbedReviewStepView = "EmbedReviewStepView";
+  static constexpr const char* kShowCategorySegue = "ShowCategorySegue";
+  static constexpr double kSearchHeaderHeight = 44;
+
+  AppInventoryViewController();
+  ~AppInventoryViewController() override;
+
+  // Outlets
+  const std::shared_ptr<platform::ui::CollectionView>& collectionView() const { return collectionView_; }
+  const std::shared_ptr<platform::ui::View>& tagContainerView() const { return tagContainerView_; }
+  const std::shared_ptr<platform::ui::Label>& emptyViewTitleLabel() const { return emptyViewTitleLabel_; }
+  const std::shared_ptr<platform::ui::Label>& emptyViewSubTitleLabel() const { return emptyViewSubTitleLabel_; }
+  const std::shared_ptr<platform::ui::ImageView>& backgroundImage() const { return backgroundImage_; }
+  const std::shared_ptr<platform::ui::LayoutConstraint>& tagContainerViewHeightConstraint() const {
+    return tagContainerViewHeightConstraint_;
+  }
+  std::shared_ptr<platform::ui::BarButtonItem> searchItem() const { return searchItem_.lock(); }
+  void setSearchItem(const std::shared_ptr<platform::ui::BarButtonItem>& item) { searchItem_ = item; }
+
+  // State
+  AppInventoryListType listType() const { return listType_; }
+  /// Changing to review from another type selects the default review step.
+  void setListType(AppInventoryListType type);
+  const std::optional<std::string>& filter() const { return filter_; }
+  std::shared_ptr<AppInventoryViewControllerDelegate> delegate() const { return delegate_.lock(); }
+  void setDelegate(std::weak_ptr<AppInventoryViewControllerDelegate> delegate) { delegate_ = std::move(delegate); }
+  const std::shared_ptr<ReviewStepsCollectionViewController>& reviewStepViewController() const {
+    return reviewStepViewController_;
+  }
+  const std::shared_ptr<platform::ui::RefreshControl>& refresher() const { return refresher_; }
+  const std::vector<std::shared_ptr<AppVersionModel>>& applications() const override { return applications_; }
+  const std::map<std::string, std::vector<std::shared_ptr<AppVersionModel>>>& appsByCategory() const {
+    return appsByCategory_;
+  }
+  const std::vector<std::string>& categoryNamesSorted() const { return categoryNamesSorted_; }
+  const std::optional<std::string>& showOnlyAppsInCategoryNamed() const { return showOnlyAppsInCategoryNamed_; }
+  void setShowOnlyAppsInCategoryNamed(std::optional<std::string> name) { showOnlyAppsInCategoryNamed_ = std::move(name); }
+  InstallDeadlines& installingApplications() override { return installingApplications_; }
+  std::shared_ptr<const ReviewStep> selectedReviewStep() const override { return selectedReviewStep_; }
+  void setSelectedReviewStep(std::shared_ptr<const ReviewStep> step);
+  const std::vector<std::shared_ptr<CategoryModel>>& selectedCategories() const { return selectedCategories_; }
+  void setSelectedCategories(std::vector<std::shared_ptr<CategoryModel>> categories) {
+    selectedCategories_ = std::move(categories);
+  }
+  const std::vector<CellSizeClass>& cellSizeClassesSortedByMinWidthDesc() const { return cellSizeClasses_; }
+
+  // Operations
+  void setUp();
+  void reloadApplications(const std::optional<std::string>& searchText, bool force);
+  void searchTextChanged(const std::optional<std::string>& text);
+  bool isGroupedByCategory() const;
+  void performAction(ApplicationActionType code, const std::shared_ptr<AppVersionModel>& version) override;
+  void resetReviewStep();
+  void refresh();
+  platform::ui::Size cellSize();
+  /// The rule in force for the grid's width.
+  const CellSizeClass& cellSizeClass() const;
+  /// The configuration's empty-state image of a list type; none without configuration or image.
+  platform::ui::ImagePtr emptyStateImage(AppInventoryListType type) const;
+  std::shared_ptr<platform::ui::ViewController> sheetPresenter() override { return shared_from_this(); }
+  bool showsAllActions() const override { return false; }
+
+  // AppInventoryViewControllerDataSource
+  std::shared_ptr<platform::ui::CollectionView> tilesCollectionView() const override { return collectionView_; }
+  std::shared_ptr<AppInventoryListPage> actionPage() const override;
+  std::weak_ptr<AppInventoryViewControllerDataSource> weakDataSource() override;
+
+  // HidingSearchBarCollectionViewFlowLayoutDelegate
+  platform::ui::Size itemSize() override { return cellSize(); }
+  std::shared_ptr<SearchComponent> search() override;
+  bool shouldSnapSearchBar() const override;
+
+  // ReviewStepsCollectionViewControllerDelegate, CategoryHeaderReuseableViewDelegate
+  void reviewStepSelected(const std::shared_ptr<const ReviewStep>& step) override { setSelectedReviewStep(step); }
+  std::shared_ptr<platform::ui::ViewController> categoryHeaderSegueSource() override { return shared_from_this(); }
+
+  // Catalogue events
+  void applicationListLoaded();
+  void installedAppsLoaded();
+  void requestedPublicApplicationsLoaded();
+  /// The notification's object: the public app whose details arrived.
+  void publicApplicationDetailsLoaded(const void* publicApp);
+  void applicationActionTypeChanged(const AppVersionModel& version) { reloadTiles(version); }
+  bool imageLoaded(const platform::ui::ImagePtr& image, const std::string& url) override;
+
+  // View controller
+  void loadView() override;
+  void viewDidLoad() override;
+  void viewWillAppear(bool animated) override;
+  void viewDidAppear(bool animated) override;
+  void viewWillLayoutSubviews() override;
+  void traitCollectionDidChange(const std::optional<platform::ui::TraitCollection>& previous) override;
+  void prepare(platform::ui::StoryboardSegue& segue, const std::any& sender) override;
+  platform::ui::StatusBarStyle preferredStatusBarStyle() const override;
+  void searchButtonTaped();
+
+  // The grid
+  int numberOfSections(platform::ui::CollectionView& collectionView) override;
+  int numberOfItemsInSection(platform::ui::CollectionView& collectionView, int section) override;
+  std::shared_ptr<platform::ui::CollectionViewCell> cellForItemAt(platform::ui::CollectionView& collectionView,
+                                                                  platform::ui::IndexPath indexPath) override;
+  std::shared_ptr<platform::ui::CollectionReusableView> viewForSupplementaryElementOfKind(
+      platform::ui::CollectionView& collectionView, const std::string& kind, platform::ui::IndexPath indexPath) override;
+  bool shouldSelectItemAt(platform::ui::CollectionView& collectionView, platform::ui::IndexPath indexPath) override;
+  void didSelectItemAt(platform::ui::CollectionView& collectionView, platform::ui::IndexPath indexPath) override;
+  std::optional<platform::ui::Size> sizeForItemAt(platform::ui::CollectionView& collectionView,
+                                                  platform::ui::CollectionViewLayout& layout,
+                                                  platform::ui::IndexPath indexPath) override;
+  std::optional<double> minimumInteritemSpacingForSectionAt(platform::ui::CollectionView& collectionView,
+                                                            platform::ui::CollectionViewLayout& layout,
+                                                            int section) override;
+  std::optional<platform::ui::EdgeInsets> insetForSectionAt(platform::ui::CollectionView& collectionView,
+                                                            platform::ui::CollectionViewLayout& layout,
+                                                            int section) override;
+  std::optional<platform::ui::Size> referenceSizeForHeaderInSection(platform::ui::CollectionView& collectionView,
+                                                                    platform::ui::CollectionViewLayout& layout,
+                                                                    int section) override;
+
+ private:
+  std::vector<std::shared_ptr<AppVersionModel>> filteredApplications(
+      const std::vector<std::shared_ptr<AppVersionModel>>& source, const std::optional<std::string>& searchText);
+  std::vector<std::shared_ptr<AppVersionModel>> sourceApplications() const;
+  void groupByCategory();
+  void showReviewStepStrip(bool show);
+  void updateEmptyState();
+  void updateSections();
+  void installRefreshControl();
+  std::string listTypeTitle() const;
+
+  std::shared_ptr<platform::ui::CollectionView> collectionView_;
+  std::shared_ptr<platform::ui::View> tagContainerView_;
+  std::shared_ptr<platform::ui::Label> emptyViewTitleLabel_;
+  std::shared_ptr<platform::ui::SearchBar> publicAppSearchBar_;
+  std::shared_ptr<platform::ui::Label> emptyViewSubTitleLabel_;
+  std::shared_ptr<platform::ui::ImageView> backgroundImage_;
+  std::shared_ptr<platform::ui::LayoutConstraint> tagContainerViewHeightConstraint_;
+  std::shared_ptr<SearchComponent> search_;
+  std::weak_ptr<platform::ui::BarButtonItem> searchItem_;
+  std::optional<std::string> filter_;
+  std::weak_ptr<AppInventoryViewControllerDelegate> delegate_;
+  std::shared_ptr<ReviewStepsCollectionViewController> reviewStepViewController_;
+  std::shared_ptr<platform::ui::RefreshControl> refresher_;
+  double defaultRegularHeightVerticalInsets_ = 8;
+  double defaultCompactHeightVerticalInsets_ = 8;
+  double defaultCompactHeightCellHeight_ = 190;
+  double defaultRegularHeightCellHeight_ = 190;
+  std::vector<std::shared_ptr<AppVersionModel>> applications_;
+  std::map<std::string, std::vector<std::shared_ptr<AppVersionModel>>> appsByCategory_;
+  std::vector<std::string> categoryNamesSorted_;
+  std::optional<std::string> showOnlyAppsInCategoryNamed_;
+  InstallDeadlines installingApplications_;
+  AppInventoryListType listType_ = AppInventoryListType::all;
+  std::shared_ptr<const ReviewStep> selectedReviewStep_;
+  std::vector<std::shared_ptr<CategoryModel>> selectedCategories_;
+  std::vector<CellSizeClass> cellSizeClasses_;
+  std::map<double, double> appCellWidthForCurrentWidthCache_;
+  std::vector<platform::NotificationCenter::ObserverToken> observers_;
+  std::map<const AppVersionModel*, platform::NotificationCenter::ObserverToken> actionTypeObservers_;
+};
+
+}  // namespace brenvold

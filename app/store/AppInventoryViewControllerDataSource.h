@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/shell/LoadNotificationTarget.h"
+#include "app/store/AppInventoryCollectionViewCell.h"
+#include "platform/foundation/Clock.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/IndexPath.h"
+
+namespace brenvold {
+
+class AppVersionModel;
+
+/// What shows app tiles in a collection view: the list page and a category row. The adopter
+/// supplies the apps, its collection view, its install deadlines and the list page that runs
+/// actions; the tile configuration below is shared. As icon target it reloads the visible tiles
+/// that expect an arrived icon (`imageLoaded` is the adopter's; `reloadTilesExpectingIcon` helps).
+class AppInventoryViewControllerDataSource : public LoadNotificationTarget {
+ public:
+  using InstallDeadlines = std::map<std::shared_ptr<AppVersionModel>, platform::Clock::Monotonic>;
+  /// How long a version keeps spinning after its last installing report, and how often it is tested.
+  static constexpr double kInstallSpinSeconds = 60;
+  static constexpr double kInstallRetestSeconds = 5;
+
+  virtual InstallDeadlines& installingApplications() = 0;
+  virtual const std::vector<std::shared_ptr<AppVersionModel>>& applications() const = 0;
+  virtual std::shared_ptr<platform::ui::CollectionView> tilesCollectionView() const = 0;
+  /// The list page that runs actions (the page itself; a row's containing page, may be absent).
+  virtual std::shared_ptr<AppInventoryListPage> actionPage() const = 0;
+  /// This adopter, which the delayed re-test of the install spinner holds until it runs.
+  virtual std::weak_ptr<AppInventoryViewControllerDataSource> weakDataSource() = 0;
+
+  /// A configured tile for the item; `delegate` may be absent.
+  std::shared_ptr<platform::ui::CollectionViewCell> tile(platform::ui::CollectionView& collectionView,
+                                                         platform::ui::IndexPath indexPath,
+                                                         std::weak_ptr<AppInventoryCollectionViewCellDelegate> delegate);
+  /// Reloads the visible tiles showing a version with the same uuid.
+  void reloadTiles(const AppVersionModel& showing);
+  /// Reloads, in one call, the visible tiles whose icon identifier is `url`.
+  void reloadTilesExpectingIcon(const std::string& url);
+
+  void loadIcon(AppInventoryCollectionViewCell& tile, const AppVersionModel& version);
+  void updateButtons(AppInventoryCollectionViewCell& tile, const AppVersionModel& version);
+  void updateInstallIndicator(AppInventoryCollectionViewCell& tile, const std::shared_ptr<AppVersionModel>& version);
+
+ private:
+  void reloadVisibleTiles(const std::function<bool(const AppInventoryCollectionViewCell&)>& which);
+};
+
+}  // namespace brenvold

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "app/catalog/CategoryModel.h"
+
+namespace brenvold {
+
+/// The chosen state per category; categories are told apart as objects.
+using CategorySelection = std::map<std::shared_ptr<CategoryModel>, bool>;
+
+/// What the category popover reads and writes: the store container's categories and selection.
+class CategorySelectionViewControllerDelegate {
+ public:
+  virtual ~CategorySelectionViewControllerDelegate() = default;
+  /// The categories offered, in display order.
+  virtual std::vector<std::shared_ptr<CategoryModel>> categories() const = 0;
+  /// The entry standing for the apps without category, if any.
+  virtual std::shared_ptr<CategoryModel> withoutCategory() const = 0;
+  virtual CategorySelection categorySelection() const = 0;
+  /// Refilters the store's pages.
+  virtual void setCategorySelection(CategorySelection selection) = 0;
+  virtual bool groupAppsByCategory() const = 0;
+  /// Stores the choice and regroups the store's pages.
+  virtual void setGroupAppsByCategory(bool group) = 0;
+};
+
+}  // namespace brenvold

@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+namespace brenvold {
+
+/// Registers the store's secondary screens. Storyboard "AddToHomeScreen": its initial scene is a
+/// navigation controller around an `AppInventoryAddToHomescreenViewController`. Storyboard
+/// "AppInventory": the screens alone, each under its class name
+/// ("AppInventoryDescriptionContinueReadingViewController",
+/// "AppInventoryChangelogContinueReadingViewController", "AppInventoryActionViewController",
+/// "AppInventoryRequestAppViewController", "CategorySelectionViewController",
+/// "MissingAppsTableViewController"); the segues that open them wrap the modal ones in a
+/// navigation controller.
+void registerSheetScenes();
+
+}  // namespace brenvold
