@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the application and runs it against the demo server on a free loopback port: interactive
-# on a terminal, else the shipped demo script (scripts/demo.txt), printing each screen.
+# on a terminal, else the shipped journey scripts/journeys/01-tablet-compliance.txt on a tablet,
+# printing each screen.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -10,9 +11,17 @@ cmake --build build --target brenvold brenvold-demo-server -j 3
 
 data_home="$(mktemp -d)"
 server_log="$data_home/demo-server.log"
-# No unbound tablet is handed out at login: the demo user stays unenrolled and can log out from the menu.
-build/tools/demo-server/brenvold-demo-server --port 0 --fault 'status=404@GET /brenvold/api/v1/devices/unbounded' \
-  >"$server_log" 2>&1 &
+if [[ -t 0 ]]; then
+  # No unbound tablet is handed out at login: the user stays unenrolled and can log out from the menu.
+  server_args=(--fault 'status=404@GET /brenvold/api/v1/devices/unbounded')
+  program_args=()
+else
+  # The organisation names no single-sign-on provider, so the journey logs in with a password; the
+  # enrolment lookup binds the demo's unbound tablet to the user.
+  server_args=(--fault 'status=404@GET /brenvold/api/v1/settings/customLoginSettings')
+  program_args=(--device tablet --script scripts/journeys/01-tablet-compliance.txt)
+fi
+build/tools/demo-server/brenvold-demo-server --port 0 "${server_args[@]}" >"$server_log" 2>&1 &
 server_pid=$!
 trap 'kill "$server_pid" 2>/dev/null || true; rm -rf "$data_home"' EXIT
 for _ in $(seq 100); do
@@ -25,8 +34,4 @@ server_url="$(sed -n 's/^Demo organisation server at //p' "$server_log" | head -
 # The demo keeps its passwords in memory: no keyring is needed.
 export BRENVOLD_KEYCHAIN="${BRENVOLD_KEYCHAIN:-memory}"
 args=(--server "$server_url" --data-home "$data_home")
-if [[ -t 0 ]]; then
-  build/app/brenvold "${args[@]}" "$@"
-else
-  build/app/brenvold "${args[@]}" --script scripts/demo.txt "$@"
-fi
+build/app/brenvold "${args[@]}" "${program_args[@]}" "$@"

@@ -2,8 +2,10 @@
 #include "app/login/LoginScenes.h"
 
 #include "app/login/LoginViewController.h"
+#include "app/login/SharedDeviceMainScreenController.h"
 #include "app/shell/MainViewController.h"
 #include "app/shell/ShortcutItemHelper.h"
+#include "platform/ui/Storyboard.h"
 
 namespace brenvold {
 
@@ -14,6 +16,9 @@ void registerLoginScenes() {
     main->setShortcutItemHelper(std::move(helper));
     return main;
   });
+  // The side menu's shared-device item: the home screen alone, no navigation around it.
+  platform::ui::Storyboard::registerInitialScene("Shared Device",
+                                                 [] { return std::make_shared<SharedDeviceMainScreenController>(); });
 }
 
 }  // namespace brenvold

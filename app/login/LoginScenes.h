@@ -3,7 +3,8 @@
 
 namespace brenvold {
 
-/// Registers the storyboard "Login": its scene "LoginViewController" is the login screen.
+/// Registers the storyboard "Login" (its scene "LoginViewController" is the login screen) and the
+/// storyboard "Shared Device" (the shared-device home screen).
 void registerLoginScenes();
 
 }  // namespace brenvold

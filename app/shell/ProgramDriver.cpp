@@ -38,7 +38,8 @@ std::shared_ptr<MainViewController> mainContainerOnScreen(const platform::ui::Wi
 }  // namespace
 
 const char* ProgramOptions::usage() {
-  return "usage: brenvold [--server URL] [--device phone|tablet] [--data-home DIR] [--script FILE]\n";
+  return "usage: brenvold [--server URL] [--device phone|tablet] [--data-home DIR] [--script FILE]\n"
+         "               [--invitation-host HOST]\n";
 }
 
 std::variant<ProgramOptions, std::string> ProgramOptions::parse(const std::vector<std::string>& arguments) {
@@ -58,6 +59,8 @@ std::variant<ProgramOptions, std::string> ProgramOptions::parse(const std::vecto
       options.dataHome = value;
     } else if (name == "--script") {
       options.script = value;
+    } else if (name == "--invitation-host") {
+      options.invitationHost = value;
     } else {
       return "unknown option " + name + "\n" + usage();
     }
@@ -110,6 +113,7 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out)
   registerComplianceScenes();
   installDataManagerInLoginSession();
   delegate_ = std::make_shared<AppDelegate>();
+  if (options_.invitationHost) delegate_->setInvitationHost(options_.invitationHost);
   driver_.setSettle(&ProgramDriver::settle);
   addCommands();
 }

@@ -33,6 +33,8 @@ struct ProgramOptions {
   std::optional<std::filesystem::path> dataHome;
   /// Commands from this file instead of standard input.
   std::optional<std::filesystem::path> script;
+  /// The host whose invitation links the program takes, in place of the bundle's setting.
+  std::optional<std::string> invitationHost;
 
   /// The options in `arguments` (without the program name), or the error text.
   static std::variant<ProgramOptions, std::string> parse(const std::vector<std::string>& arguments);

@@ -35,16 +35,16 @@ std::shared_ptr<View> findView(const std::shared_ptr<View>& view, const std::fun
   return nullptr;
 }
 
-std::shared_ptr<NavigationController> visibleNavigationController(const std::shared_ptr<ViewController>& top) {
-  if (!top) return nullptr;
-  if (auto nav = std::dynamic_pointer_cast<NavigationController>(top)) return nav;
-  if (auto nav = top->navigationController()) return nav;
-  for (const auto& child : top->childViewControllers()) {
+/// The innermost navigation controller on screen under `controller` that has a screen to go back
+/// to: a navigation inside a pushed screen (a menu's content) goes back before the one around it.
+std::shared_ptr<NavigationController> innermostNavigationWithHistory(const std::shared_ptr<ViewController>& controller) {
+  for (const auto& child : controller->childViewControllers()) {
     auto view = child->viewIfLoaded();
-    if (!view || !view->isVisible()) continue;
-    if (auto nav = visibleNavigationController(child)) return nav;
+    if (!view || !view->window() || !view->isVisible()) continue;
+    if (auto found = innermostNavigationWithHistory(child)) return found;
   }
-  return nullptr;
+  auto nav = std::dynamic_pointer_cast<NavigationController>(controller);
+  return nav && nav->viewControllers().size() >= 2 ? nav : nullptr;
 }
 
 }  // namespace
@@ -132,8 +132,9 @@ std::string InputDriver::perform(const std::string& command, const std::string& 
     return alert->chooseAction(argument) ? "" : "the alert has no enabled action " + argument;
   }
   if (command == "back") {
-    auto nav = visibleNavigationController(window->topmostViewController());
-    if (!nav || nav->viewControllers().size() < 2) return "nothing to go back to";
+    auto top = window->topmostViewController();
+    auto nav = top ? innermostNavigationWithHistory(top) : nullptr;
+    if (!nav) return "nothing to go back to";
     nav->popViewController(true);
     return {};
   }

@@ -184,15 +184,31 @@ struct DemoServer::Impl {
     return {};
   }
 
-  /// The user of an enrolled device whose key matches; empty when the headers do not identify one.
-  std::string deviceUser(const httplib::Request& req) {
+  /// The entry of the enrolled device whose headers name it and carry its key; none otherwise.
+  Json* deviceEntry(const httplib::Request& req) {
     const std::string uuid = req.get_header_value("Brenvold-Device-Uuid");
     const std::string key = req.get_header_value("Brenvold-Device-Key");
-    if (uuid.empty() || key.empty()) return {};
-    const Json* entry = data.find("devices", uuid, "/device/uuid");
-    if (!entry || entry->value("unbound", false) || !sameSecret(text(*entry, "devicePassword"), key)) return {};
+    if (uuid.empty() || key.empty()) return nullptr;
+    Json* entry = data.find("devices", uuid, "/device/uuid");
+    if (!entry || entry->value("unbound", false) || !sameSecret(text(*entry, "devicePassword"), key)) return nullptr;
+    return entry;
+  }
+
+  /// The user of an enrolled device whose key matches; empty when the headers do not identify one.
+  std::string deviceUser(const httplib::Request& req) {
+    const Json* entry = deviceEntry(req);
+    if (!entry) return {};
     const std::string user = text((*entry)["device"], "user");
-    return user.empty() ? "device:" + uuid : user;
+    return user.empty() ? "device:" + req.get_header_value("Brenvold-Device-Uuid") : user;
+  }
+
+  /// The record of a shared device whose headers identify it; none for any other request.
+  Json* sharedDevice(const httplib::Request& req) {
+    Json* entry = deviceEntry(req);
+    if (!entry) return nullptr;
+    Json& device = (*entry)["device"];
+    const std::string status = text(device, "sharedDeviceStatus");
+    return status.empty() || status == "NOT_SHARED" ? nullptr : &device;
   }
 
   Json* account(const std::string& userUuid) { return data.find("users", userUuid, "/user/uuid"); }
@@ -363,6 +379,12 @@ void DemoServer::Impl::securityRoutes() {
     pending = Json::array();
     const std::string token = randomHex(24);
     sessions[token] = text((*entry)["user"], "uuid");
+    // A shared device is now the device of the user who signed in on it.
+    if (Json* device = sharedDevice(call.request)) {
+      (*device)["user"] = sessions[token];
+      (*device)["userName"] = text((*entry)["user"], "name");
+      (*device)["sharedDeviceStatus"] = "SHARED_USER_LOGGED_IN";
+    }
     call.response.set_header("Set-Cookie", kSessionCookie + "=" + token + "; Path=/; HttpOnly" + (tls ? "; Secure" : ""));
     sendJson(call.response, 200, {{"message", "Login successful"}});
   });
@@ -373,22 +395,29 @@ void DemoServer::Impl::securityRoutes() {
       if (cookies.find(kSessionCookie + "=" + it->first) != std::string::npos) it = sessions.erase(it);
       else ++it;
     }
+    if (Json* device = sharedDevice(call.request)) {
+      device->erase("user");
+      device->erase("userName");
+      (*device)["sharedDeviceStatus"] = "SHARED_USER_NOT_LOGGED_IN";
+    }
     call.response.set_header("Set-Cookie", kSessionCookie + "=; Path=/; Max-Age=0");
     sendJson(call.response, 200, {{"message", "Logged out"}});
   });
 
   on("GET", "/vizaz/system/security/currentAuthorization", Access::signedIn, [this](Call& call) {
     const Json* entry = account(call.userUuid);
-    if (!entry) return sendError(call, 404, "No user for this device");
+    // A device that nobody is signed in on (a shared one between users) speaks for its organisation alone.
+    const bool deviceAlone = !entry && call.userUuid.rfind("device:", 0) == 0;
+    if (!entry && !deviceAlone) return sendError(call, 404, "No user for this device");
     const Json& organization = data["organization"];
-    sendJson(call.response, 200,
-             {{"user", (*entry)["user"]},
-              {"organization", organization["organization"]},
-              {"roles", entry->value("roles", Json::array())},
-              {"permissions", entry->value("permissions", Json::array())},
-              {"licenseInfos", organization.value("licenseInfos", Json::object())},
-              {"activeFeatureToggles", organization.value("activeFeatureToggles", Json::array())},
-              {"serverFeatures", organization.value("serverFeatures", Json::array())}});
+    Json answer = {{"organization", organization["organization"]},
+                   {"roles", entry ? entry->value("roles", Json::array()) : Json::array()},
+                   {"permissions", entry ? entry->value("permissions", Json::array()) : Json::array()},
+                   {"licenseInfos", organization.value("licenseInfos", Json::object())},
+                   {"activeFeatureToggles", organization.value("activeFeatureToggles", Json::array())},
+                   {"serverFeatures", organization.value("serverFeatures", Json::array())}};
+    if (entry) answer["user"] = (*entry)["user"];
+    sendJson(call.response, 200, answer);
   });
 
   on("GET", "/vizaz/security/rest/groups/" + kUuid, Access::signedIn, [this](Call& call) {
@@ -1028,6 +1057,13 @@ void DemoServer::sendPush(Json payload) {
 std::vector<Json> DemoServer::takePushes() {
   std::lock_guard lock(impl_->mutex);
   return std::exchange(impl_->pushOutbox, {});
+}
+
+std::vector<std::string> DemoServer::sessionUsers() {
+  std::lock_guard lock(impl_->mutex);
+  std::vector<std::string> users;
+  for (const auto& [token, user] : impl_->sessions) users.push_back(user);
+  return users;
 }
 
 void DemoServer::inspect(const std::function<void(DemoData&)>& reader) {

@@ -48,6 +48,9 @@ class DemoServer {
   void sendPush(Json payload);
   std::vector<Json> takePushes();
 
+  /// The user uuid of every open session (signed in and not logged out), one entry per session.
+  std::vector<std::string> sessionUsers();
+
   /// Runs `reader` on the state under the server's lock.
   void inspect(const std::function<void(DemoData&)>& reader);
 

@@ -116,14 +116,22 @@ class ProgramFixture : public ::testing::Test {
     return failed;
   }
 
-  /// Runs the shipped script scripts/journeys/`name`.
-  int runJourney(const std::string& name, const std::vector<std::string>& arguments = {}) {
+  /// The text of the shipped script scripts/journeys/`name`.
+  static std::string journeyScript(const std::string& name) {
     std::ifstream file(std::filesystem::path(BRENVOLD_SOURCE_DIR) / "scripts" / "journeys" / name);
     std::stringstream text;
     text << file.rdbuf();
     EXPECT_TRUE(file.good()) << "no journey " << name;
-    return run(text.str(), arguments);
+    return text.str();
   }
+
+  /// Runs the shipped script scripts/journeys/`name`.
+  int runJourney(const std::string& name, const std::vector<std::string>& arguments = {}) {
+    return run(journeyScript(name), arguments);
+  }
+
+  /// Feeds the shipped script scripts/journeys/`name` to the running program.
+  int sendJourney(const std::string& name) { return send(journeyScript(name)); }
 
   /// What the program printed after the `occurrence`-th "> command" line (counted over all
   /// starts), up to the next command.

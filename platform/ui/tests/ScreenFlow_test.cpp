@@ -278,6 +278,28 @@ TEST_F(ScreenFlowTest, OnlyTheTopLayerTakesInputAndBadCommandsSayWhy) {
   }
 }
 
+TEST_F(ScreenFlowTest, BackLeavesTheInnermostNavigationFirst) {
+  // A signed-in screen pushed over the login screen holds its own navigation (a menu's content).
+  auto container = std::make_shared<ViewController>();
+  auto inner = std::make_shared<NavigationController>(std::make_shared<ListScreen>());
+  nav->pushViewController(container, false);
+  container->addChildViewController(inner);
+  container->view()->addSubview(inner->view());
+  inner->didMoveToParentViewController(container);
+  auto detail = std::make_shared<ViewController>();
+  detail->setTitle("Detail");
+  inner->pushViewController(detail, false);
+
+  std::ostringstream out;
+  InputDriver driver(out);
+  EXPECT_TRUE(driver.execute("back"));
+  EXPECT_EQ(inner->topViewController(), inner->viewControllers().front());
+  EXPECT_EQ(nav->topViewController(), container) << "the outer navigation stays";
+  EXPECT_TRUE(driver.execute("back"));  // the inner one is at its root: the outer one goes back
+  EXPECT_EQ(nav->topViewController(), loginScreen);
+  EXPECT_FALSE(driver.execute("back"));
+}
+
 TEST_F(ScreenFlowTest, ExpectChecksTheScreenOnShowWithoutPrintingItAgain) {
   std::ostringstream out;
   InputDriver driver(out);
