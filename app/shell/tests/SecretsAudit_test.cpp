@@ -3,6 +3,7 @@
 // none may be in a log line, a defaults file or on screen, and a logout leaves nothing of the user.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 
@@ -147,7 +148,6 @@ TEST_F(SecretsAudit, NoSecretOfTheJourneysIsLoggedStoredOrShownAndLogoutLeavesNo
   noteSessionCookies();
   quit();
 
-
   // The planted secrets, and that the journeys really handled them.
   EXPECT_EQ(secrets_.count(kEmmaPassword), 1u);
   EXPECT_EQ(secrets_.count(kEnrolledDeviceKey), 1u);
@@ -159,6 +159,7 @@ TEST_F(SecretsAudit, NoSecretOfTheJourneysIsLoggedStoredOrShownAndLogoutLeavesNo
   EXPECT_TRUE(registered) << "the push token reached the server";
 
   const auto lines = logLines();
+  ASSERT_TRUE(std::any_of(lines.begin(), lines.end(), [](const auto& line) { return line.rfind("debug ", 0) == 0; }));
   const auto defaults = filesUnder(dataHome() / "defaults");
   ASSERT_FALSE(defaults.empty());
   const std::string shown = screenText();
