@@ -28,6 +28,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/HTTPCookieStorage.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/LogRedaction.h"
 #include "platform/foundation/PercentEncoding.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
@@ -773,7 +774,8 @@ void DataManager::didRegisterForRemoteNotificationsWithDeviceToken(const std::ve
     token += kHex[byte & 0x0f];
   }
   setApnToken(token);
-  platform::Log::debug(kSessionLog, "My token is: " + token);
+  // The token addresses this device's pushes: its value stays out of the log.
+  platform::Log::debug(kSessionLog, "My token is: " + std::string(platform::kRedactedValue));
 }
 
 void DataManager::didFailToRegisterForRemoteNotificationsWithError(const std::string& error) {
@@ -881,8 +883,10 @@ void DataManager::updateDevice() {
                                {"boundApp", platform::Bundle::main().bundleIdentifier().value_or("")}};
   if (apnToken_) properties["appPushToken"] = *apnToken_;
   UpdateDeviceHandler::handler()->updateDeviceWithUuid(uuid, properties, [uuid, properties](bool success) {
-    platform::Log::debug(kSessionLog, stringWithFormat("updateDeviceWithUuid:%@ properties:%@ success:%@",
-                                                       {*uuid, properties.dump(), success ? "true" : "false"}));
+    platform::Log::debug(kSessionLog,
+                         stringWithFormat("updateDeviceWithUuid:%@ properties:%@ success:%@",
+                                          {*uuid, platform::LogRedaction::redactJsonBody(properties.dump()),
+                                           success ? "true" : "false"}));
   });
 }
 

@@ -1018,7 +1018,9 @@ std::optional<int> DemoServer::start() {
   // Requests wait for the lock until the links name the port.
   std::lock_guard lock(d.mutex);
   try {
-    d.port = d.server->start(d.options.host, d.options.port);
+    // A restart keeps the port, so clients and the links in the state still reach the server.
+    d.port = d.server->start(d.options.host, d.port > 0 ? d.port : d.options.port);
+    d.startError.clear();
   } catch (const std::runtime_error& error) {
     d.startError = error.what();
     d.server.reset();

@@ -24,7 +24,8 @@ class DemoServer {
   DemoServer& operator=(const DemoServer&) = delete;
 
   /// Binds (port 0: the system chooses) and serves on a background thread. The bound port, or
-  /// nothing when binding or the TLS files failed (`startError()` says which).
+  /// nothing when binding or the TLS files failed (`startError()` says which). After `stop()` it
+  /// serves again on the port it had, with its state (data, sessions, faults) as it was.
   std::optional<int> start();
   std::string startError() const;
   /// Stops serving and waits for the server thread. Safe to call twice.

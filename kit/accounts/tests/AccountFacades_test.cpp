@@ -162,6 +162,30 @@ TEST_F(LoopbackFacadesTest, LogoutPostsAnEmptyObjectAndReadsTheMessage) {
   EXPECT_EQ(countContaining(log.lines(), "/vizaz/security/rest/auth/logout"), 0u);
 }
 
+/// A session with its own cookie store.
+class LoopbackCookiesTest : public testing::LoopbackApiTest {
+ protected:
+  platform::URLSessionConfiguration sessionConfiguration() const override {
+    auto configuration = platform::URLSessionConfiguration::defaultConfiguration();
+    configuration.httpCookieStorage = &cookies;
+    return configuration;
+  }
+  mutable platform::HTTPCookieStorage cookies;
+};
+
+TEST_F(LoopbackCookiesTest, LogoutSendsTheSessionCookieEvenWhenTheStoreIsClearedRightAfterStarting) {
+  server.route("POST", "/vizaz/security/rest/auth/logout", reply(R"({"message":"bye"})"));
+  cookies.setCookiesFromResponse({"JSESSIONID=s3cr3t; Path=/"}, *platform::URL::fromString(server.baseUrl() + "/"));
+  auto record = await<std::shared_ptr<LogoutInfoWrapper>>([this](auto done) {
+    AuthenticationApi::logout(std::move(done));
+    cookies.deleteAllCookies();  // as the application's logout does at once
+  });
+  ASSERT_NE(record, nullptr);
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests.front().header("Cookie"), "JSESSIONID=s3cr3t");
+}
+
 TEST_F(LoopbackFacadesTest, CurrentAuthorizationDecodesTheWholeAnswerAndLogsOnlyTheRequest) {
   LogCapture log;
   server.route("GET", "/vizaz/system/security/currentAuthorization", reply(R"({

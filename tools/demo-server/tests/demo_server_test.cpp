@@ -66,6 +66,19 @@ TEST_F(DemoServerTest, LoginGivesASessionCookieThatAuthorisesUntilLogout) {
   EXPECT_EQ(get(kApi + "/apps", cookie)->status, 401);
 }
 
+TEST_F(DemoServerTest, RestartServesAgainOnTheSamePortWithTheSessionsItHad) {
+  const std::string cookie = teacherCookie();
+  const int port = server_->port();
+  server_->stop();
+  EXPECT_FALSE(get(kApi + "/apps", cookie)) << "nobody answers while stopped";
+
+  ASSERT_EQ(server_->start(), port);
+  EXPECT_EQ(server_->baseUrl(), "http://127.0.0.1:" + std::to_string(port));
+  auto apps = get(kApi + "/apps", cookie);
+  ASSERT_TRUE(apps);
+  EXPECT_EQ(apps->status, 200);
+}
+
 TEST_F(DemoServerTest, ClientSlowToSendItsFirstRequestIsStillAnswered) {
   RawConnection connection(server_->port());
   // A client on a busy machine: connected, but its request comes a moment later.
