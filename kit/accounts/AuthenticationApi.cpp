@@ -20,7 +20,7 @@ void AuthenticationApi::logout(LogoutCompletion completion) {
   auto body = platform::writeJson(platform::Json::object(), {.pretty = true});
   sendRequest(dependencies,
               {.url = *url, .method = "POST", .upload = platform::dataFromString(body.value_or("{}")),
-               .logging = RequestLogging::none, .cookiesWhenMade = true},
+               .logging = RequestLogging::none},
               answering(&sr::decodeOptionalRecord<LogoutInfoWrapper>, valueOrEmpty(finish)));
 }
 

@@ -15,9 +15,6 @@ void sendRequest(const RequestDependencies& dependencies, OutgoingRequest outgoi
           : platform::URLRequest(outgoing.url, platform::URLRequestCachePolicy::useProtocolCachePolicy,
                                  BrenvoldApi::kRequestTimeout);
   request.setHttpMethod(outgoing.method);
-  if (auto* cookies = session.configuration().httpCookieStorage; cookies && outgoing.cookiesWhenMade) {
-    request.setValue(cookies->cookieHeader(outgoing.url), "Cookie");
-  }
   if (outgoing.logging != RequestLogging::none) BrenvoldApi::log(request);
 
   auto completion = [request, logging = outgoing.logging, answer = std::move(answer)](

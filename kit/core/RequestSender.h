@@ -29,14 +29,10 @@ struct OutgoingRequest {
   std::optional<platform::Data> upload;
   RequestLogging logging = RequestLogging::requestAndAnswer;
   RequestTimeout timeout = RequestTimeout::kit;
-  /// Sends the cookies the store holds for the URL now, when the request is made, instead of those
-  /// it holds when the request goes out: a logout clears them right after starting its request.
-  bool cookiesWhenMade = false;
 };
 
 /// Starts `request` on the snapshot's session (which must be there) and hands what the task
-/// delivers to `answer`, after logging it as `request.logging` says. No header fields are set but
-/// "Cookie" under `cookiesWhenMade`.
+/// delivers to `answer`, after logging it as `request.logging` says. No header fields are set.
 void sendRequest(const RequestDependencies& dependencies, OutgoingRequest request,
                  platform::URLSession::CompletionHandler answer);
 
