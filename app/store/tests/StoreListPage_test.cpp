@@ -8,6 +8,7 @@
 #include "app/catalog/tests/FakeCatalogSession.h"
 #include "app/components/BVTabBarButton.h"
 #include "app/shell/AppSettings.h"
+#include "app/shell/DataManager.h"
 #include "app/shell/ImageLoader.h"
 #include "app/store/AppInventoryAppsPageViewController.h"
 #include "app/store/AppInventoryContainerViewController.h"
@@ -47,12 +48,15 @@ class StoreListPageTest : public platform::ui::testing::UiTest {
   StoreListPageTest() {
     previousKeychain_ = platform::security::Keychain::setShared(keychain_);
     previousSettings_ = AppSettings::setInstanceForTesting(std::make_shared<AppSettings>(defaults, platform::Bundle::main()));
+    // A coordinator of its own, not installed: the fake catalogue session stays the session.
+    previousManager_ = DataManager::setInstanceForTesting(std::make_shared<DataManager>());
     session = catalogtest::installFakeSession();
     session->list = ApplicationListModel::initWithJson(Json::parse(kCatalogue), session);
     registerStoreScenes();
   }
   ~StoreListPageTest() override {
     platform::RunLoop::main().runUntilIdle();
+    DataManager::setInstanceForTesting(previousManager_);
     AppSettings::setInstanceForTesting(previousSettings_);
     platform::security::Keychain::setShared(previousKeychain_);
     ImageLoader::resetForTesting();
@@ -85,6 +89,7 @@ class StoreListPageTest : public platform::ui::testing::UiTest {
 
  private:
   std::shared_ptr<AppSettings> previousSettings_;
+  std::shared_ptr<DataManager> previousManager_;
   std::shared_ptr<platform::security::InMemoryKeychain> keychain_ = std::make_shared<platform::security::InMemoryKeychain>();
   std::shared_ptr<platform::security::Keychain> previousKeychain_;
   std::vector<std::shared_ptr<platform::ui::Window>> windows_;
