@@ -12,7 +12,9 @@
 #include "app/catalog/App.h"
 #include "app/catalog/ApplicationActionType.h"
 #include "app/shell/LoadNotificationTarget.h"
+#include "app/store/AddToHomeScreenDisplayer.h"
 #include "app/store/AppInventoryAppActionSupport.h"
+#include "app/store/ReadyToReleaseMessageDisplayer.h"
 #include "platform/foundation/AttributedString.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/ActivityIndicatorView.h"
@@ -48,7 +50,9 @@ class AppInventoryDetailViewController : public platform::ui::ViewController,
                                          public platform::ui::CollectionViewDataSource,
                                          public platform::ui::CollectionViewDelegateFlowLayout,
                                          public LoadNotificationTarget,
-                                         public AppInventoryAppActionSupport {
+                                         public AppInventoryAppActionSupport,
+                                         public ReadyToReleaseMessageDisplayer,
+                                         public AddToHomeScreenDisplayer {
  public:
   static constexpr const char* kStoryboard = "AppInventory";
   static constexpr const char* kSceneIdentifier = "AppInventoryDetailViewController";
@@ -202,6 +206,7 @@ class AppInventoryDetailViewController : public platform::ui::ViewController,
   void updateDescription(AppVersionModel& version);
   void updateInformation(AppVersionModel& version);
   void updateChangelog(AppVersionModel& version);
+  void updateContinueReadingButtons(AppVersionModel& version);
   void updateIncompatibility(AppVersionModel& version);
   void updatePageControlAfterScrolling();
   void setupBackButton();
