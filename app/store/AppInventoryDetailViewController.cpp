@@ -659,6 +659,7 @@ void AppInventoryDetailViewController::setupReleaseStatusButtons() {
   }
   for (const auto& [button, constraints] : dynamicConstraintsOfReleaseStatusButtons_) {
     LayoutConstraint::deactivate(constraints);
+    for (const auto& constraint : constraints) tabBar->removeConstraint(constraint);
   }
   if (!selectedAppVersion()) return;
   const auto configurations = releaseStatusButtonConfigurations();
@@ -694,7 +695,10 @@ void AppInventoryDetailViewController::configureReleaseStatusButton(
     made.push_back(LayoutAnchor(button, LayoutAttribute::trailing)
                        .constraintLessThanOrEqualTo(LayoutAnchor(tabBar, LayoutAttribute::trailing), 2));
   }
-  for (const auto& constraint : made) tabBar->addConstraint(constraint);
+  for (const auto& constraint : made) {
+    tabBar->addConstraint(constraint);
+    constraint->setActive(true);
+  }
   dynamicConstraintsOfReleaseStatusButtons_[button.get()] = made;
 }
 
