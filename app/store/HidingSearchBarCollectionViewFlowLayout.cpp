@@ -65,11 +65,16 @@ Point HidingSearchBarCollectionViewFlowLayout::targetContentOffset(Point propose
   return {proposed.x, proposed.y < factor * headerHeight ? 0 : headerHeight};
 }
 
-SearchBarHeaderReuseableView::SearchBarHeaderReuseableView() : platform::ui::CollectionReusableView(platform::ui::Rect(0, 0, 320, SearchComponent::kHeaderHeight)) {
-  searchBar = std::make_shared<platform::ui::SearchBar>();
-  searchBar->setFrame(bounds());
-  searchBar->setAccessibilityIdentifier("search");
-  addSubview(searchBar);
+SearchBarHeaderReuseableView::SearchBarHeaderReuseableView()
+    : platform::ui::CollectionReusableView(platform::ui::Rect(0, 0, 320, SearchComponent::kHeaderHeight)) {}
+
+std::shared_ptr<SearchBarHeaderReuseableView> SearchBarHeaderReuseableView::fromNib() {
+  auto header = std::make_shared<SearchBarHeaderReuseableView>();
+  header->searchBar = std::make_shared<platform::ui::SearchBar>();
+  header->searchBar->setFrame(header->bounds());
+  header->searchBar->setAccessibilityIdentifier("search");
+  header->addSubview(header->searchBar);
+  return header;
 }
 
 }  // namespace brenvold
