@@ -577,7 +577,9 @@ void AppInventoryDetailViewController::performAction(ApplicationActionType code,
     performSegue(kPerformActionSegue, shared_from_this());
     return;
   }
-  // ADD_TO_HOME_PENDING
+  if (code == ActionType::addHomeScreen && selectedAppVersion() && showAddToHomeScreen(selectedAppVersion())) {
+    return;
+  }
   const auto handler = manager ? manager->applicationActionHandler() : nullptr;
   if (!handler || !version) return;
   auto self = std::static_pointer_cast<AppInventoryDetailViewController>(shared_from_this());

@@ -12,9 +12,7 @@
 #include "app/catalog/App.h"
 #include "app/catalog/ApplicationActionType.h"
 #include "app/shell/LoadNotificationTarget.h"
-#include "app/store/AddToHomeScreenDisplayer.h"
 #include "app/store/AppInventoryAppActionSupport.h"
-#include "app/store/ReadyToReleaseMessageDisplayer.h"
 #include "platform/foundation/AttributedString.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/ActivityIndicatorView.h"
@@ -50,9 +48,7 @@ class AppInventoryDetailViewController : public platform::ui::ViewController,
                                          public platform::ui::CollectionViewDataSource,
                                          public platform::ui::CollectionViewDelegateFlowLayout,
                                          public LoadNotificationTarget,
-                                         public AppInventoryAppActionSupport,
-                                         public ReadyToReleaseMessageDisplayer,
-                                         public AddToHomeScreenDisplayer {
+                                         public AppInventoryAppActionSupport {
  public:
   static constexpr const char* kStoryboard = "AppInventory";
   static constexpr const char* kSceneIdentifier = "AppInventoryDetailViewController";

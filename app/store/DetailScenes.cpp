@@ -6,6 +6,7 @@
 #include "app/store/AppInventoryScreenshotPageContentViewController.h"
 #include "app/store/AppInventoryScreenshotPageViewController.h"
 #include "app/store/AppInventoryScreenshotViewController.h"
+#include "app/store/AppInventoryViewController.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
 
@@ -52,7 +53,7 @@ void registerDetailScenes() {
 
   auto push = customSegue<AppInventoryDetailPushSegue>(SegueKind::custom);
   push.destination = Storyboard::sceneFactory(kStoreStoryboard, Detail::kSceneIdentifier);
-  (void)push;  // GRID_SEGUE_PENDING: registered on AppInventoryViewController once the grid exists
+  Storyboard::registerSegue<AppInventoryViewController>("AppDetailViewSegue", push);
 
   auto unwind = customSegue<AppInventoryDetailUnwindSegue>(SegueKind::unwind);
   unwind.unwindAction = Detail::kUnwindAction;

@@ -5,6 +5,7 @@
 #include "app/catalog/ApplicationListModel.h"
 #include "app/components/BVTabBarButton.h"
 #include "app/store/AppInventoryActionViewController.h"
+#include "app/store/AppInventoryAddToHomescreenViewController.h"
 #include "app/store/AppInventoryScreenshotViewController.h"
 #include "app/store/ScreenshotCollectionViewCell.h"
 #include "app/store/tests/DetailTestSupport.h"
@@ -125,6 +126,20 @@ TEST_F(DetailActionsTest, ApproveOfAReadyVersionOnlyShowsTheReadyMessageWhileThe
     ASSERT_TRUE(review);
     EXPECT_EQ(review->action, A::approve);
   }
+}
+
+TEST_F(DetailActionsTest, AddToHomeScreenOpensItsSheetWithTheVersion) {
+  auto version = DetailVersion::make("RELEASE", {A::open, A::addHomeScreen}, "WEBCLIP");
+  App app;
+  app.add(version);
+  auto screen = show(app);
+  screen->performAction(A::addHomeScreen, version);
+  auto sheet = std::dynamic_pointer_cast<NavigationController>(presented());
+  ASSERT_TRUE(sheet);
+  auto addToHome = std::dynamic_pointer_cast<AppInventoryAddToHomescreenViewController>(sheet->topViewController());
+  ASSERT_TRUE(addToHome);
+  EXPECT_EQ(addToHome->app, version);
+  EXPECT_EQ(sheet->modalPresentationStyle(), platform::ui::ModalPresentationStyle::pageSheet);
 }
 
 TEST_F(DetailActionsTest, PerformActionSegueWithoutPendingActionHandsNothingOver) {
