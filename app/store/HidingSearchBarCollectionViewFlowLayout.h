@@ -42,6 +42,8 @@ class HidingSearchBarCollectionViewFlowLayout : public platform::ui::CollectionV
 class SearchBarHeaderReuseableView : public platform::ui::CollectionReusableView {
  public:
   static constexpr const char* kReuseIdentifier = "SearchBarHeaderReuseableView";
+  /// A header as its interface file builds it (register this as the grid's header factory).
+  static std::shared_ptr<SearchBarHeaderReuseableView> fromNib();
   SearchBarHeaderReuseableView();
   std::string kind() const override { return "SearchHeader"; }
   std::shared_ptr<platform::ui::SearchBar> searchBar;

@@ -26,6 +26,7 @@ class ReviewStepCell : public platform::ui::CollectionViewCell {
   /// Selected: filled with `tagColor`, white text; else clear with text in `tagColor`. Always a
   /// border of width 1 in `tagColor` and fully rounded ends.
   void refreshLook();
+  void layoutSubviews() override;
 
   std::shared_ptr<platform::ui::Label> tagLabel;
   platform::Color tagColor;

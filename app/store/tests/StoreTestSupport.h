@@ -13,7 +13,10 @@ namespace brenvold::storetest {
 /// A catalogue version whose fields a test sets directly.
 class TestVersion : public AppVersionModel {
  public:
+  using AppVersionModel::blockAction_;
+  using AppVersionModel::bundleId_;
   using AppVersionModel::bundleShortVersionString_;
+  using AppVersionModel::iconUrl_;
   using AppVersionModel::deviceType_;
   using AppVersionModel::expirationDate_;
   using AppVersionModel::linkUrl_;
@@ -41,6 +44,78 @@ class TestVersion : public AppVersionModel {
   static int& counter() {
     static int value = 0;
     return value;
+  }
+};
+
+}  // namespace brenvold::storetest
+
+#include <any>
+#include <vector>
+
+#include "app/store/AppInventoryViewControllerDataSource.h"
+#include "platform/ui/CollectionViewFlowLayout.h"
+#include "platform/ui/StoryboardSegue.h"
+
+namespace brenvold::storetest {
+
+/// A list page as the tiles see it: shows `apps` as tiles, records the actions it is asked to run.
+class TilePage : public platform::ui::ViewController,
+                 public AppInventoryListPage,
+                 public AppInventoryViewControllerDataSource,
+                 public platform::ui::CollectionViewDataSource {
+ public:
+  std::vector<std::shared_ptr<AppVersionModel>> apps;
+  std::vector<std::pair<ApplicationActionType, std::shared_ptr<AppVersionModel>>> performed;
+  InstallDeadlines deadlines;
+  std::shared_ptr<platform::ui::CollectionView> grid;
+  /// Segues this page prepared: identifier and sender.
+  std::vector<std::pair<std::string, std::any>> prepared;
+
+  static std::shared_ptr<TilePage> make() {
+    auto page = std::make_shared<TilePage>();
+    auto layout = std::make_shared<platform::ui::CollectionViewFlowLayout>();
+    layout->setItemSize({160, 190});
+    page->grid = std::make_shared<platform::ui::CollectionView>(platform::ui::Rect(0, 0, 400, 4000), layout);
+    page->grid->registerCell(AppInventoryCollectionViewCell::kReuseIdentifier,
+                             [] { return AppInventoryCollectionViewCell::fromNib(); });
+    page->grid->setDataSource(page);
+    return page;
+  }
+  void loadView() override {
+    platform::ui::ViewController::loadView();
+    view()->addSubview(grid);
+  }
+  /// The tile of item `item`, as the grid shows it now.
+  std::shared_ptr<AppInventoryCollectionViewCell> tileAt(int item) {
+    grid->layoutIfNeeded();
+    return std::dynamic_pointer_cast<AppInventoryCollectionViewCell>(grid->cellForItem({0, item}));
+  }
+
+  void prepare(platform::ui::StoryboardSegue& segue, const std::any& sender) override {
+    prepared.emplace_back(segue.identifier(), sender);
+  }
+  bool showsAllActions() const override { return false; }
+  std::shared_ptr<platform::ui::ViewController> sheetPresenter() override { return shared_from_this(); }
+  void performAction(ApplicationActionType code, const std::shared_ptr<AppVersionModel>& version) override {
+    performed.emplace_back(code, version);
+  }
+  InstallDeadlines& installingApplications() override { return deadlines; }
+  const std::vector<std::shared_ptr<AppVersionModel>>& applications() const override { return apps; }
+  std::shared_ptr<platform::ui::CollectionView> tilesCollectionView() const override { return grid; }
+  std::shared_ptr<AppInventoryListPage> actionPage() const override {
+    return std::const_pointer_cast<TilePage>(std::static_pointer_cast<const TilePage>(shared_from_this()));
+  }
+  std::weak_ptr<AppInventoryViewControllerDataSource> weakDataSource() override {
+    return std::static_pointer_cast<TilePage>(shared_from_this());
+  }
+  bool imageLoaded(const platform::ui::ImagePtr&, const std::string& url) override {
+    reloadTilesExpectingIcon(url);
+    return true;
+  }
+  int numberOfItemsInSection(platform::ui::CollectionView&, int) override { return static_cast<int>(apps.size()); }
+  std::shared_ptr<platform::ui::CollectionViewCell> cellForItemAt(platform::ui::CollectionView& view,
+                                                                  platform::ui::IndexPath indexPath) override {
+    return tile(view, indexPath, std::static_pointer_cast<TilePage>(shared_from_this()));
   }
 };
 

@@ -1,0 +1,114 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "app/store/AppInventoryCategorySectionViewCell.h"
+
+#include "platform/ui/Nib.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/Window.h"
+
+namespace brenvold {
+
+using platform::ui::CollectionView;
+using platform::ui::CollectionViewFlowLayout;
+using platform::ui::IndexPath;
+using platform::ui::Rect;
+using platform::ui::UserInterfaceSizeClass;
+
+namespace {
+
+bool rowIsRegularWidth(const platform::ui::View& view) {
+  const auto window = view.window();
+  const auto traits = window ? window->traitCollection() : platform::ui::Screen::main().traitCollection();
+  return traits.horizontalSizeClass == UserInterfaceSizeClass::regular;
+}
+
+}  // namespace
+
+AppInventoryCategorySectionViewCell::AppInventoryCategorySectionViewCell()
+    : platform::ui::CollectionViewCell(Rect(0, 0, 320, rowHeight)) {
+  auto layout = std::make_shared<CollectionViewFlowLayout>();
+  layout->setScrollDirection(CollectionViewFlowLayout::ScrollDirection::horizontal);
+  layout->setItemSize({160, 190});
+  collectionView = std::make_shared<CollectionView>(Rect(0, 0, 320, rowHeight), layout);
+  collectionView->setAccessibilityIdentifier("categoryRow");
+  contentView()->addSubview(collectionView);
+}
+
+void AppInventoryCategorySectionViewCell::registerNib() {
+  platform::ui::Nib::registerNib(kReuseIdentifier, [] {
+    auto row = std::make_shared<AppInventoryCategorySectionViewCell>();
+    row->awakeFromNib();
+    return platform::ui::Nib::TopLevelObjects{row};
+  });
+}
+
+std::shared_ptr<AppInventoryCategorySectionViewCell> AppInventoryCategorySectionViewCell::fromNib() {
+  if (!platform::ui::Nib::exists(kReuseIdentifier)) registerNib();
+  auto objects = platform::ui::Nib::instantiate(kReuseIdentifier);
+  auto row = objects && !objects->empty()
+                 ? std::dynamic_pointer_cast<AppInventoryCategorySectionViewCell>(objects->front())
+                 : nullptr;
+  if (row) return row;
+  row = std::make_shared<AppInventoryCategorySectionViewCell>();
+  row->awakeFromNib();
+  return row;
+}
+
+std::weak_ptr<AppInventoryViewControllerDataSource> AppInventoryCategorySectionViewCell::weakDataSource() {
+  return std::static_pointer_cast<AppInventoryCategorySectionViewCell>(shared_from_this());
+}
+
+void AppInventoryCategorySectionViewCell::awakeFromNib() {
+  if (!collectionView) return;
+  collectionView->registerCell(AppInventoryCollectionViewCell::kReuseIdentifier,
+                               [] { return AppInventoryCollectionViewCell::fromNib(); });
+  auto self = std::static_pointer_cast<AppInventoryCategorySectionViewCell>(shared_from_this());
+  collectionView->setDataSource(self);
+  collectionView->setDelegate(self);
+  if (auto layout = std::dynamic_pointer_cast<CollectionViewFlowLayout>(collectionView->collectionViewLayout())) {
+    const bool rowRegular = rowIsRegularWidth(*this);
+    layout->setMinimumLineSpacing(rowRegular ? 16 : 8);
+    layout->setItemSize({rowRegular ? 176.0 : 160.0, layout->itemSize().height});
+    // The inner view has its own window only once the row shows its content.
+    const bool innerRegular = collectionView->window() ? rowIsRegularWidth(*collectionView) : rowRegular;
+    const double side = innerRegular ? 32 : 16;
+    layout->setSectionInset({4, side, 4, side});
+  }
+}
+
+void AppInventoryCategorySectionViewCell::show(std::optional<std::string> categoryName,
+                                               std::vector<std::shared_ptr<AppVersionModel>> apps,
+                                               std::shared_ptr<AppInventoryListPage> containingPage) {
+  selectedCategoryName = std::move(categoryName);
+  rowApplications = std::move(apps);
+  if (collectionView) collectionView->reloadData();
+  containingAppInventoryViewController = containingPage;
+}
+
+bool AppInventoryCategorySectionViewCell::imageLoaded(const platform::ui::ImagePtr& image, const std::string& url) {
+  (void)image;
+  reloadTilesExpectingIcon(url);
+  return true;
+}
+
+int AppInventoryCategorySectionViewCell::numberOfItemsInSection(CollectionView& view, int section) {
+  (void)view, (void)section;
+  return static_cast<int>(rowApplications.size());
+}
+
+std::shared_ptr<platform::ui::CollectionViewCell> AppInventoryCategorySectionViewCell::cellForItemAt(CollectionView& view,
+                                                                                                    IndexPath indexPath) {
+  std::shared_ptr<AppInventoryCollectionViewCellDelegate> page = containingAppInventoryViewController.lock();
+  return tile(view, indexPath, page);
+}
+
+void AppInventoryCategorySectionViewCell::didSelectItemAt(CollectionView& view, IndexPath indexPath) {
+  auto page = containingAppInventoryViewController.lock();
+  if (!page) return;
+  auto presenter = page->sheetPresenter();
+  if (!presenter) return;
+  // The sender is the selected tile, as the list page's own grid sends it.
+  auto sender = std::dynamic_pointer_cast<AppInventoryCollectionViewCell>(view.cellForItem(indexPath));
+  presenter->performSegue(kDetailSegue, sender);
+}
+
+}  // namespace brenvold

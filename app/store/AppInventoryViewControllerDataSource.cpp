@@ -1,0 +1,174 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "app/store/AppInventoryViewControllerDataSource.h"
+
+#include "app/catalog/AppVersionModel.h"
+#include "app/catalog/CatalogSession.h"
+#include "app/catalog/PublicAppModel.h"
+#include "app/config/ColorHex.h"
+#include "app/shell/ImageLoader.h"
+#include "app/shell/ModernDataManager.h"
+#include "app/shell/StringHelpers.h"
+#include "platform/foundation/RunLoop.h"
+
+namespace brenvold {
+
+using platform::ui::CollectionView;
+using platform::ui::CollectionViewCell;
+namespace ControlState = platform::ui::ControlState;
+using platform::ui::IndexPath;
+
+namespace {
+
+constexpr std::int64_t kStatusInstalled = 0;
+constexpr std::int64_t kStatusInstalling = 1;
+
+platform::Clock::Monotonic mainLoopNow() { return platform::RunLoop::main().clock()->now(); }
+
+bool hasInstalledSameApp(const AppVersionModel& version) {
+  const auto modern = ModernDataManager::instance();
+  return modern && modern->installedApp(version).has_value();
+}
+
+}  // namespace
+
+std::shared_ptr<CollectionViewCell> AppInventoryViewControllerDataSource::tile(
+    CollectionView& collectionView, IndexPath indexPath, std::weak_ptr<AppInventoryCollectionViewCellDelegate> delegate) {
+  auto cell = collectionView.dequeueReusableCell(AppInventoryCollectionViewCell::kReuseIdentifier, indexPath);
+  auto tile = std::dynamic_pointer_cast<AppInventoryCollectionViewCell>(cell);
+  if (!tile) tile = AppInventoryCollectionViewCell::fromNib();
+  tile->incompatibilityView->setHidden(true);
+  tile->incompatibilityLabel->setHidden(true);
+
+  const auto& apps = applications();
+  if (indexPath.item < 0 || static_cast<std::size_t>(indexPath.item) >= apps.size()) return tile;
+  const auto& version = apps[static_cast<std::size_t>(indexPath.item)];
+  if (tile->app() && (!version || tile->app()->uuid() != version->uuid())) tile->installActivityIndicator->stopAnimating();
+  tile->setApp(version);
+  tile->setDelegate(std::move(delegate));
+  if (!version) return tile;
+
+  tile->appNameLabel->setText(version->name());
+  tile->versionLabel->setText(AppInventoryCollectionViewCell::versionText(*version));
+  loadIcon(*tile, *version);
+  if (const auto page = actionPage()) {
+    const auto main = page->action(0, *version);
+    const std::optional<std::string> title = main ? std::optional<std::string>(main->second) : std::nullopt;
+    tile->actionButton->setTitle(title, ControlState::normal);
+    tile->actionButton->setTitle(title, ControlState::disabled);
+  }
+  if (dynamic_cast<const PublicAppModel*>(version.get())) {
+    tile->updatePublicAppButtons(*version);
+  } else {
+    updateButtons(*tile, *version);
+  }
+  updateInstallIndicator(*tile, version);
+  return tile;
+}
+
+void AppInventoryViewControllerDataSource::loadIcon(AppInventoryCollectionViewCell& tile, const AppVersionModel& version) {
+  if (const auto& url = version.iconUrl()) {
+    tile.setAppIconIdentifier(*url);
+    tile.setAppIcon(nullptr);
+    auto image = ImageLoader::instance().loadImageWithURL(*url, this);
+    if (tile.appIconIdentifier() != *url) return;
+    if (image) {
+      tile.setAppIcon(image);
+    } else {
+      tile.setAppIcon(nullptr);
+      if (tile.appIconRefresher) tile.appIconRefresher->startAnimating();
+    }
+    return;
+  }
+  auto placeholder = platform::ui::Image::named(AppInventoryCollectionViewCell::kNoIconImageName);
+  tile.setAppIconIdentifier(placeholder ? std::optional<std::string>(AppInventoryCollectionViewCell::kNoIconImageName)
+                                        : std::nullopt);
+  tile.setAppIcon(placeholder);
+}
+
+void AppInventoryViewControllerDataSource::updateButtons(AppInventoryCollectionViewCell& tile, const AppVersionModel& version) {
+  auto& action = *tile.actionButton;
+  action.setEnabled(version.canDoAction());
+  action.setTitleColor(colorWithRGBHex(0x969696), ControlState::disabled);
+  const std::int64_t status = version.detectInstallationStatus();
+  if (version.isExpired() || !version.isSuitableForDevice() || !version.isSuitableForOSVersion()) {
+    action.setHidden(false);
+    tile.showIncompatibility(version);
+  } else if (status == kStatusInstalled) {
+    action.setHidden(false);
+    action.setTitle(localizedStringForKey("Installed"), ControlState::disabled);
+  } else if (status == kStatusInstalling) {
+    action.setHidden(false);
+    action.setTitle(localizedStringForKey(hasInstalledSameApp(version) ? "Installed" : "Installing..."),
+                    ControlState::disabled);
+  } else {
+    action.setHidden(!tileAction(version, 0));
+  }
+  const auto page = actionPage();
+  const bool hasMainAction = page && page->action(0, version);
+  if (hasMainAction) {
+    tile.moreButton->setHidden(!version.actionTypes() || version.actionTypes()->count() < 2);
+  } else {
+    tile.moreButton->setHidden(!version.hasActions());
+  }
+  tile.moreButton->setEnabled(version.canDoAction());
+}
+
+void AppInventoryViewControllerDataSource::updateInstallIndicator(AppInventoryCollectionViewCell& tile,
+                                                                  const std::shared_ptr<AppVersionModel>& version) {
+  auto spin = [&tile] {
+    tile.actionButton->setHidden(true);
+    tile.moreButton->setHidden(true);
+    tile.installActivityIndicator->startAnimating();
+  };
+  auto& deadlines = installingApplications();
+  const auto session = CatalogSession::instance();
+  if (session && session->isInstallingApp(*version)) {
+    spin();
+    deadlines[version] = mainLoopNow() + std::chrono::duration_cast<platform::Clock::Monotonic::duration>(
+                                             platform::Seconds(kInstallSpinSeconds));
+    return;
+  }
+  const auto deadline = deadlines.find(version);
+  if (deadline == deadlines.end()) {
+    tile.installActivityIndicator->stopAnimating();
+    return;
+  }
+  const auto page = actionPage();
+  const auto main = page ? page->action(0, *version) : std::nullopt;
+  const bool stillInstall = main && main->first == ActionType::install && version->type() != "PUBLIC";
+  if (stillInstall && deadline->second >= mainLoopNow()) {
+    spin();
+    platform::RunLoop::main().postAfter(platform::Seconds(kInstallRetestSeconds),
+                                        [source = weakDataSource(), version] {
+                                          if (auto self = source.lock()) self->reloadTiles(*version);
+                                        });
+    return;
+  }
+  tile.installActivityIndicator->stopAnimating();
+  deadlines.erase(deadline);
+}
+
+void AppInventoryViewControllerDataSource::reloadVisibleTiles(
+    const std::function<bool(const AppInventoryCollectionViewCell&)>& which) {
+  auto collectionView = tilesCollectionView();
+  if (!collectionView) return;
+  std::vector<IndexPath> items;
+  for (const auto& cell : collectionView->visibleCells()) {
+    const auto* tile = dynamic_cast<const AppInventoryCollectionViewCell*>(cell.get());
+    if (!tile || !which(*tile)) continue;
+    if (auto indexPath = collectionView->indexPathForCell(*cell)) items.push_back(*indexPath);
+  }
+  if (!items.empty()) collectionView->reloadItems(items);
+}
+
+void AppInventoryViewControllerDataSource::reloadTiles(const AppVersionModel& showing) {
+  reloadVisibleTiles([uuid = showing.uuid()](const AppInventoryCollectionViewCell& tile) {
+    return tile.app() && tile.app()->uuid() == uuid;
+  });
+}
+
+void AppInventoryViewControllerDataSource::reloadTilesExpectingIcon(const std::string& url) {
+  reloadVisibleTiles([&url](const AppInventoryCollectionViewCell& tile) { return tile.appIconIdentifier() == url; });
+}
+
+}  // namespace brenvold

@@ -1,0 +1,51 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "app/store/ReviewStepCell.h"
+
+#include "app/catalog/CatalogSession.h"
+#include "app/config/ColorHex.h"
+#include "app/config/Configuration.h"
+
+namespace brenvold {
+
+namespace {
+
+platform::Color reviewTagColor() {
+  const auto session = CatalogSession::instance();
+  const auto configuration = session ? session->brandingConfiguration() : nullptr;
+  return configuration ? configuration->tintColor() : colorWithRGBHex(0x95B507);
+}
+
+}  // namespace
+
+ReviewStepCell::ReviewStepCell() : platform::ui::CollectionViewCell(platform::ui::Rect(0, 0, 95, 26)), tagColor(reviewTagColor()) {
+  tagLabel = std::make_shared<platform::ui::Label>();
+  tagLabel->setFrame(contentView()->bounds());
+  tagLabel->setFont(platform::Font::systemFont(11));
+  tagLabel->setTextAlignment(platform::TextAlignment::center);
+  tagLabel->setAccessibilityIdentifier("reviewStep");
+  contentView()->addSubview(tagLabel);
+  refreshLook();
+}
+
+void ReviewStepCell::setReviewStep(std::shared_ptr<const ReviewStep> step) {
+  reviewStep_ = std::move(step);
+  tagLabel->setText(reviewStep_ ? std::optional<std::string>(reviewStep_->title()) : std::nullopt);
+}
+
+void ReviewStepCell::layoutSubviews() {
+  platform::ui::CollectionViewCell::layoutSubviews();
+  tagLabel->setFrame(contentView()->bounds());
+  tagLabel->layer().cornerRadius = tagLabel->frame().size.height / 2;
+}
+
+void ReviewStepCell::refreshLook() {
+  auto& layer = tagLabel->layer();
+  layer.borderWidth = 1;
+  layer.borderColor = tagColor;
+  layer.cornerRadius = tagLabel->frame().size.height / 2;
+  layer.masksToBounds = true;
+  tagLabel->setBackgroundColor(selectedStep_ ? std::optional<platform::Color>(tagColor) : platform::Color::clear());
+  tagLabel->setTextColor(selectedStep_ ? platform::Color::whiteColor() : tagColor);
+}
+
+}  // namespace brenvold

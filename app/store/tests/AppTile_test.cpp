@@ -1,0 +1,317 @@
+// SPDX-License-Identifier: Apache-2.0
+#include <gtest/gtest.h>
+
+#include "app/catalog/tests/FakeCatalogSession.h"
+#include "app/config/ColorHex.h"
+#include "app/shell/ImageLoader.h"
+#include "app/shell/ModernDataManager.h"
+#include "app/shell/StringHelpers.h"
+#include "app/store/tests/StoreTestSupport.h"
+#include "kit/devices/Device.h"
+#include "platform/foundation/Locale.h"
+#include "platform/foundation/NetworkReachability.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Nib.h"
+#include "platform/ui/tests/UiTestSupport.h"
+
+namespace brenvold {
+namespace {
+
+using catalogtest::FakeCatalogSession;
+using storetest::TestVersion;
+using storetest::TilePage;
+namespace A = ActionType;
+namespace CS = platform::ui::ControlState;
+
+class AppTileTest : public platform::ui::testing::UiTest {
+ protected:
+  AppTileTest() {
+    platform::ui::Nib::resetForTesting();
+    // Offline: icon URLs start no download.
+    platform::NetworkReachability::setInternetReachable(false);
+    show(page);
+  }
+  ~AppTileTest() override {
+    platform::RunLoop::main().runUntilIdle();
+    platform::NetworkReachability::setInternetReachable(true);
+    ModernDataManager::setInstanceForTesting(nullptr);
+  }
+
+  std::shared_ptr<AppInventoryCollectionViewCell> showOne(const std::shared_ptr<AppVersionModel>& version) {
+    page->apps = {version};
+    page->grid->reloadData();
+    return page->tileAt(0);
+  }
+
+  catalogtest::SessionReset reset;
+  std::shared_ptr<FakeCatalogSession> session = catalogtest::installFakeSession();
+  std::shared_ptr<TilePage> page = TilePage::make();
+};
+
+TEST_F(AppTileTest, ButtonsFollowTheVersionState) {
+  using Setup = std::function<void(TestVersion&, FakeCatalogSession&)>;
+  struct Case {
+    const char* name;
+    std::optional<std::string> status;
+    std::initializer_list<ApplicationActionType> codes;
+    Setup setup;
+    bool actionHidden;
+    bool actionEnabled;
+    std::optional<std::string> title;          // normal state
+    std::optional<std::string> disabledTitle;  // disabled state
+    bool moreHidden;
+    bool badge;
+  };
+  const auto none = [](TestVersion&, FakeCatalogSession&) {};
+  const auto installed = [](TestVersion&, FakeCatalogSession& s) { s.installationStatus = 0; };
+  const auto installing = [](TestVersion&, FakeCatalogSession& s) { s.installationStatus = 1; };
+  const auto expiredTabletOnly = [](TestVersion& v, FakeCatalogSession& s) {
+    v.expirationDate_ = s.now;
+    v.deviceType_ = "tablet";
+  };
+  const auto tabletOnly = [](TestVersion& v, FakeCatalogSession&) { v.deviceType_ = "tablet"; };
+  const auto newerSystem = [](TestVersion& v, FakeCatalogSession&) { v.osVersion_ = "99.1"; };
+  const auto webLinkWithoutUrl = [](TestVersion& v, FakeCatalogSession&) { v.type_ = "WEBCLIP"; };
+  const Case cases[] = {
+      {"main and more", "RELEASE", {A::install, A::approve}, none, false, true, "Install", "Install", false, false},
+      {"main only", "REVIEW", {A::open}, none, false, true, "Open", "Open", true, false},
+      {"approve only", "REVIEW", {A::approve}, none, true, true, std::nullopt, std::nullopt, false, false},
+      {"approve only, installed", "REVIEW", {A::approve}, installed, false, true, std::nullopt, "Installed", false, false},
+      {"installing", "RELEASE", {A::install}, installing, false, true, "Install", "Installing...", true, false},
+      {"archive", "ARCHIVE", {A::install, A::open}, none, true, true, std::nullopt, std::nullopt, false, false},
+      {"no status", std::nullopt, {A::install}, none, true, true, std::nullopt, std::nullopt, false, false},
+      {"expired beats device", "RELEASE", {A::install}, expiredTabletOnly, false, false, "Install", "Expired", true, true},
+      {"tablet only", "RELEASE", {A::install}, tabletOnly, false, false, "Install", "iPad only", true, true},
+      {"newer system", "RELEASE", {A::install}, newerSystem, false, false, "Install", "iOS 99.1", true, true},
+      {"cannot act", "RELEASE", {A::addHomeScreen, A::delete_}, webLinkWithoutUrl, false, false, "AddHomeScreen",
+       "AddHomeScreen", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    session->installationStatus = CatalogSession::kNotInstalled;
+    auto version = TestVersion::make(c.status, c.codes);
+    c.setup(*version, *session);
+    auto tile = showOne(version);
+    ASSERT_TRUE(tile);
+    EXPECT_EQ(tile->actionButton->isHidden(), c.actionHidden);
+    EXPECT_EQ(tile->actionButton->isEnabled(), c.actionEnabled);
+    EXPECT_EQ(tile->actionButton->titleForState(CS::normal), c.title);
+    EXPECT_EQ(tile->actionButton->titleForState(CS::disabled), c.disabledTitle);
+    EXPECT_EQ(tile->moreButton->isHidden(), c.moreHidden);
+    EXPECT_EQ(tile->incompatibilityView->isHidden(), !c.badge);
+    EXPECT_EQ(tile->actionButton->titleColorForState(CS::disabled),
+              colorWithRGBHex(c.badge ? 0xDB2600 : 0x969696));
+  }
+}
+
+TEST_F(AppTileTest, InstallingVersionWithTheSameAppInstalledSaysInstalled) {
+  auto modern = std::make_shared<ModernDataManager>();
+  modern->managedDevice.device = std::make_shared<brenvoldkit::Device>();
+  brenvoldkit::InstalledApp app;
+  app.identifier = "com.example.mail";
+  modern->managedDevice.device->installedApps.push_back(app);
+  ModernDataManager::setInstanceForTesting(modern);
+  session->installationStatus = 1;
+  auto version = TestVersion::make("RELEASE", {A::update});
+  version->bundleId_ = "com.example.mail";
+  EXPECT_EQ(showOne(version)->actionButton->titleForState(CS::disabled), "Installed");
+}
+
+TEST_F(AppTileTest, VersionAndPriceLine) {
+  auto version = TestVersion::make("RELEASE", {A::install});
+  version->version_ = "1.0 (42)";
+  EXPECT_EQ(AppInventoryCollectionViewCell::versionText(*version), "1.0 (42)");
+  version->bundleShortVersionString_ = "1.0";
+  EXPECT_EQ(AppInventoryCollectionViewCell::versionText(*version), "1.0");
+  version->version_.reset();
+  version->bundleShortVersionString_.reset();
+  EXPECT_EQ(AppInventoryCollectionViewCell::versionText(*version), "");
+
+  platform::Locale::setCurrentForTesting(platform::Locale("de_DE"));
+  auto priced = PublicAppModel::initWithJson({{"id", "7"}, {"price", {{"value", 1.5}, {"currencyCode", "EUR"}}}});
+  auto unpriced = PublicAppModel::initWithJson({{"id", "8"}, {"price", {{"value", 2}}}});
+  auto free = PublicAppModel::initWithJson({{"id", "9"}, {"price", {{"value", 0}}}});
+  EXPECT_EQ(AppInventoryCollectionViewCell::versionText(*priced), "1,50 EUR");
+  EXPECT_EQ(AppInventoryCollectionViewCell::versionText(*unpriced), "2,00");
+  EXPECT_EQ(AppInventoryCollectionViewCell::versionText(*free), localizedStringForKey("Free"));
+  platform::Locale::setCurrentForTesting(std::nullopt);
+}
+
+TEST_F(AppTileTest, MainButtonRunsTheMainTileActionAndTheSheetTheOthers) {
+  auto version = TestVersion::make("RELEASE", {A::approve, A::install, A::reject});
+  version->name_ = "Mail";
+  auto tile = showOne(version);
+  tile->actionButton->tap();
+  ASSERT_EQ(page->performed.size(), 1u);
+  EXPECT_EQ(page->performed[0].first, A::install);
+  EXPECT_EQ(page->performed[0].second, version);
+
+  tile->moreButton->tap();
+  auto sheet = std::dynamic_pointer_cast<platform::ui::AlertController>(page->presentedViewController());
+  ASSERT_TRUE(sheet);
+  EXPECT_EQ(sheet->title(), "Mail");
+  std::vector<std::string> titles;
+  for (const auto& action : sheet->actions()) titles.push_back(action->title().value_or(""));
+  EXPECT_EQ(titles, (std::vector<std::string>{"Approve", "Reject", localizedStringForKey("Cancel")}));
+  EXPECT_EQ(sheet->actions().back()->style(), platform::ui::AlertAction::Style::cancel);
+  sheet->chooseAction("Reject");
+  platform::RunLoop::main().runUntilIdle();
+  ASSERT_EQ(page->performed.size(), 2u);
+  EXPECT_EQ(page->performed[1].first, A::reject);
+}
+
+TEST_F(AppTileTest, SheetOfAVersionWithoutTileActionsListsEveryTitledAction) {
+  auto version = TestVersion::make("ARCHIVE", {A::install, A::approve});
+  ActionTypes actions = *version->actionTypes();
+  actions.set(A::delete_, "");
+  version->setActionTypes(actions);
+  auto sheet = moreActionsSheet(*version, {}, nullptr, [](ApplicationActionType) {});
+  ASSERT_EQ(sheet->actions().size(), 3u);
+  EXPECT_EQ(sheet->actions()[0]->title(), "Install");
+  EXPECT_EQ(sheet->actions()[1]->title(), "Approve");
+}
+
+TEST_F(AppTileTest, DetailSheetLeavesOutItsButtonsCodes) {
+  auto version = TestVersion::make("ARCHIVE", {A::approve, A::reject, A::install, A::open});
+  EXPECT_EQ(detailSheetExcludedCodes(*version, false), (std::vector<ApplicationActionType>{A::approve, A::reject}));
+  EXPECT_EQ(detailSheetExcludedCodes(*version, true),
+            (std::vector<ApplicationActionType>{A::approve, A::reject, A::install}));
+  auto single = TestVersion::make("RELEASE", {A::open});
+  EXPECT_EQ(detailSheetExcludedCodes(*single, true), (std::vector<ApplicationActionType>{A::open}));
+}
+
+TEST_F(AppTileTest, SheetIsAPopoverOnTheMoreButtonOnTablets) {
+  platform::DeviceInfo::setCurrentForTesting(platform::DeviceInfo::tablet());
+  auto version = TestVersion::make("RELEASE", {A::install, A::approve});
+  auto tile = showOne(version);
+  tile->moreButton->tap();
+  auto sheet = page->presentedViewController();
+  ASSERT_TRUE(sheet && sheet->popoverPresentationController());
+  EXPECT_EQ(sheet->popoverPresentationController()->sourceView(), tile->moreButton);
+}
+
+class InstallSpinnerTest : public AppTileTest {
+ protected:
+  bool spinning(const std::shared_ptr<AppInventoryCollectionViewCell>& tile) {
+    return tile->installActivityIndicator->isAnimating() && tile->actionButton->isHidden() && tile->moreButton->isHidden();
+  }
+  void advance(double seconds) { platform::RunLoop::main().advance(platform::Seconds(seconds)); }
+};
+
+TEST_F(InstallSpinnerTest, KeepsSpinningForSixtySecondsAfterTheLastReportWhileInstallIsTheMainAction) {
+  auto version = TestVersion::make("RELEASE", {A::install, A::approve});
+  session->installing.insert(version.get());
+  auto tile = showOne(version);
+  EXPECT_TRUE(spinning(tile));
+  ASSERT_EQ(page->deadlines.count(version), 1u);
+
+  // The page reloads when the installation report changes; from then on the tile re-tests itself.
+  session->installing.clear();
+  page->grid->reloadData();
+  // Re-tested every 5 seconds (the grid lays out between, as the screen would): spinning up to the
+  // deadline, stopped at the first test after it.
+  for (int second = 5; second <= 60; second += 5) {
+    advance(5);
+    EXPECT_TRUE(spinning(page->tileAt(0))) << second;
+  }
+  advance(5);
+  tile = page->tileAt(0);
+  EXPECT_FALSE(tile->installActivityIndicator->isAnimating());
+  EXPECT_FALSE(tile->actionButton->isHidden());
+  EXPECT_FALSE(tile->moreButton->isHidden());
+  EXPECT_EQ(page->deadlines.count(version), 0u);
+  const auto reloads = page->grid->updates().size();
+  advance(30);
+  page->tileAt(0);
+  EXPECT_EQ(page->grid->updates().size(), reloads);  // the re-test ended
+}
+
+TEST_F(InstallSpinnerTest, StopsAtOnceWhenInstallIsNoLongerTheMainActionOrTheAppIsPublic) {
+  auto version = TestVersion::make("RELEASE", {A::install});
+  session->installing.insert(version.get());
+  showOne(version);
+  session->installing.clear();
+  page->grid->reloadData();
+  ASSERT_TRUE(spinning(page->tileAt(0)));
+  ActionTypes opened;
+  opened.set(A::open, "Open");
+  version->setActionTypes(opened);
+  advance(5);
+  auto tile = page->tileAt(0);
+  EXPECT_FALSE(tile->installActivityIndicator->isAnimating());
+  EXPECT_EQ(tile->actionButton->titleForState(CS::normal), "Open");
+  EXPECT_TRUE(page->deadlines.empty());
+
+  auto store = TestVersion::make("RELEASE", {A::install}, "PUBLIC");
+  session->installing.insert(store.get());
+  EXPECT_TRUE(spinning(showOne(store)));
+  session->installing.clear();
+  page->grid->reloadData();
+  EXPECT_FALSE(page->tileAt(0)->installActivityIndicator->isAnimating());
+}
+
+TEST_F(InstallSpinnerTest, ReusedTileStopsThePreviousVersionsSpinner) {
+  auto first = TestVersion::make("RELEASE", {A::install});
+  auto second = TestVersion::make("RELEASE", {A::open});
+  auto tile = AppInventoryCollectionViewCell::fromNib();
+  tile->setApp(first);
+  tile->installActivityIndicator->startAnimating();
+  page->apps = {second};
+  page->grid->registerCell(AppInventoryCollectionViewCell::kReuseIdentifier, [tile] { return tile; });
+  page->grid->reloadData();
+  ASSERT_EQ(page->tileAt(0), tile);
+  EXPECT_EQ(tile->app(), second);
+  EXPECT_FALSE(tile->installActivityIndicator->isAnimating());
+}
+
+TEST_F(AppTileTest, IconComesFromTheCacheOrSpinsUntilItArrives) {
+  auto cached = TestVersion::make("RELEASE", {A::install});
+  cached->iconUrl_ = "https://img.example/cached.png";
+  auto image = platform::ui::Image::fromPixels(1, 1, {0, 0, 0, 255});
+  ImageLoader::instance().addImageToMemCache(image, MD5(*cached->iconUrl_));
+  auto pending = TestVersion::make("RELEASE", {A::install});
+  pending->iconUrl_ = "https://img.example/pending.png";
+  auto plain = TestVersion::make("RELEASE", {A::install});
+  page->apps = {cached, pending, plain};
+  page->grid->reloadData();
+
+  EXPECT_EQ(page->tileAt(0)->appIcon(), image);
+  EXPECT_FALSE(page->tileAt(0)->appIconRefresher->isAnimating());
+  EXPECT_EQ(page->tileAt(1)->appIconIdentifier(), pending->iconUrl_);
+  EXPECT_FALSE(page->tileAt(1)->appIcon());
+  EXPECT_EQ(page->tileAt(2)->appIconIdentifier(), std::nullopt);  // no placeholder image in the tests
+
+  const auto before = page->grid->updates().size();
+  ImageLoader::instance().addImageToMemCache(image, MD5(*pending->iconUrl_));
+  page->imageLoaded(image, *pending->iconUrl_);
+  ASSERT_EQ(page->grid->updates().size(), before + 1);
+  EXPECT_EQ(page->tileAt(1)->appIcon(), image);
+  page->imageLoaded(image, "https://img.example/other.png");
+  EXPECT_EQ(page->grid->updates().size(), before + 1);
+}
+
+TEST_F(AppTileTest, AngularStyleSquaresTheTileButKeepsTheIconRound) {
+  struct Case {
+    std::optional<AppInventoryTileStyle> style;
+    double radius;
+  };
+  for (const Case c : {Case{std::nullopt, 12}, Case{AppInventoryTileStyle::rounded, 12},
+                       Case{AppInventoryTileStyle::unknown, 12}, Case{AppInventoryTileStyle::angular, 0}}) {
+    session->branding = nullptr;
+    if (c.style) {
+      auto configuration = std::make_shared<Configuration>(Configuration::Resources{});
+      configuration->setAppInventoryTileStyle(*c.style);
+      configuration->setSecondaryTintColor(colorWithRGBHex(0x123456));
+      session->branding = configuration;
+    }
+    auto tile = AppInventoryCollectionViewCell::fromNib();
+    EXPECT_EQ(tile->contentView()->layer().cornerRadius, c.radius);
+    EXPECT_TRUE(tile->contentView()->clipsToBounds());
+    EXPECT_EQ(tile->appIconView->layer().cornerRadius, 14);
+    EXPECT_EQ(tile->actionButton->titleColorForState(CS::normal), colorWithRGBHex(c.style ? 0x123456 : 0x45A4FF));
+    EXPECT_EQ(tile->moreButton->tintColor(), tile->actionButton->titleColorForState(CS::normal));
+  }
+}
+
+}  // namespace
+}  // namespace brenvold
