@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "app/catalog/ComplianceScenes.h"
+#include "app/store/StoreScenes.h"
 #include "app/components/InformationScenes.h"
 #include "app/login/LoginScenes.h"
 #include "app/login/LoginSession.h"
@@ -108,6 +109,7 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out)
   registerWebLoginScenes();
   registerInformationScenes();
   registerComplianceScenes();
+  registerStoreScenes();
   installDataManagerInLoginSession();
   delegate_ = std::make_shared<AppDelegate>();
   driver_.setSettle(&ProgramDriver::settle);

@@ -85,8 +85,16 @@ std::shared_ptr<platform::ui::ImageView> findShadowImageWithUnder(const std::sha
   return nullptr;
 }
 
+void setShadowImageInNavigationBarHidden(platform::ui::ViewController& controller, bool hidden) {
+  if (auto hairline = findShadowImageWithUnder(navigationBarOf(controller))) hairline->setHidden(hidden);
+}
+
 void hideShadowImageInNavigationBar(platform::ui::ViewController& controller) {
-  if (auto hairline = findShadowImageWithUnder(navigationBarOf(controller))) hairline->setHidden(true);
+  setShadowImageInNavigationBarHidden(controller, true);
+}
+
+void showShadowImageInNavigationBar(platform::ui::ViewController& controller) {
+  setShadowImageInNavigationBarHidden(controller, false);
 }
 
 }  // namespace brenvold

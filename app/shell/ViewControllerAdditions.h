@@ -39,7 +39,9 @@ std::shared_ptr<platform::ui::View> addTabBarForDarkThemeInNavigationBar(platfor
 
 /// The first image view at most 1 point high in `view`'s tree, depth first, `view` included.
 std::shared_ptr<platform::ui::ImageView> findShadowImageWithUnder(const std::shared_ptr<platform::ui::View>& view);
-/// Hides the hairline under the navigation bar of the controller's navigation controller.
+/// Hides or shows the hairline under the navigation bar of the controller's navigation controller.
+void setShadowImageInNavigationBarHidden(platform::ui::ViewController& controller, bool hidden);
 void hideShadowImageInNavigationBar(platform::ui::ViewController& controller);
+void showShadowImageInNavigationBar(platform::ui::ViewController& controller);
 
 }  // namespace brenvold

@@ -12,8 +12,8 @@ class AddToHomeScreenDisplayer {
  public:
   virtual ~AddToHomeScreenDisplayer() = default;
   /// Presents the initial screen of "AddToHomeScreen" when it is a navigation controller around an
-  /// `AppInventoryAddToHomescreenViewController`; otherwise nothing.
-  void showAddToHomeScreen(const std::shared_ptr<AppVersionModel>& version);
+  /// `AppInventoryAddToHomescreenViewController`; otherwise nothing. Whether it was presented.
+  bool showAddToHomeScreen(const std::shared_ptr<AppVersionModel>& version);
 };
 
 }  // namespace brenvold

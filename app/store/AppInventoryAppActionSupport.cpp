@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/store/AppInventoryAppActionSupport.h"
 
+#include "app/catalog/App.h"
+
 namespace brenvold {
 
 namespace {
@@ -12,11 +14,6 @@ bool isTileActionCode(ApplicationActionType code) {
   return code >= 0 && code <= 16 && ((kTileActionMask >> code) & 1U) != 0;
 }
 
-bool hasTileActions(const AppVersionModel& version) {
-  const auto& status = version.releaseStatus();
-  return status == "RELEASE" || status == "REVIEW" || status == "DEVELOPMENT";
-}
-
 }  // namespace
 
 std::optional<std::vector<ApplicationActionType>> actionCodes(const AppVersionModel& version) {
@@ -25,7 +22,8 @@ std::optional<std::vector<ApplicationActionType>> actionCodes(const AppVersionMo
 }
 
 std::optional<ActionTypes::Entry> tileAction(const AppVersionModel& version, std::size_t index) {
-  if (!version.actionTypes() || !hasTileActions(version)) return std::nullopt;
+  // Only versions in release, review or development have tile actions ("ARCHIVE" maps to none).
+  if (!version.actionTypes() || !releaseStatusFromText(version.releaseStatus())) return std::nullopt;
   std::size_t position = 0;
   for (const auto& entry : version.actionTypes()->entries()) {
     if (!isTileActionCode(entry.first)) continue;

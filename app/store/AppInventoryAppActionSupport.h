@@ -7,6 +7,8 @@
 
 #include "app/catalog/AppVersionModel.h"
 #include "app/catalog/ApplicationActionType.h"
+#include "app/store/AddToHomeScreenDisplayer.h"
+#include "app/store/ReadyToReleaseMessageDisplayer.h"
 
 namespace brenvold {
 
@@ -23,9 +25,8 @@ std::optional<ActionTypes::Entry> unfilteredAction(const AppVersionModel& versio
 
 /// A screen that runs actions on app versions: the list page (tile actions only) and the detail
 /// screen (all actions).
-class AppInventoryAppActionSupport {
+class AppInventoryAppActionSupport : public ReadyToReleaseMessageDisplayer, public AddToHomeScreenDisplayer {
  public:
-  virtual ~AppInventoryAppActionSupport() = default;
   virtual bool showsAllActions() const = 0;
 
   /// The unfiltered action when `showsAllActions()`, else the tile action.

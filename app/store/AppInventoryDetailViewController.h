@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-#include <chrono>
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/RunLoop.h"
 #include <map>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "app/catalog/App.h"
 #include "app/catalog/ApplicationActionType.h"
 #include "app/shell/LoadNotificationTarget.h"
+#include "app/store/AppInventoryAppActionSupport.h"
 #include "platform/foundation/AttributedString.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/ActivityIndicatorView.h"
@@ -45,7 +47,8 @@ class JsonRenderingView;
 class AppInventoryDetailViewController : public platform::ui::ViewController,
                                          public platform::ui::CollectionViewDataSource,
                                          public platform::ui::CollectionViewDelegateFlowLayout,
-                                         public LoadNotificationTarget {
+                                         public LoadNotificationTarget,
+                                         public AppInventoryAppActionSupport {
  public:
   static constexpr const char* kStoryboard = "AppInventory";
   static constexpr const char* kSceneIdentifier = "AppInventoryDetailViewController";
@@ -92,6 +95,7 @@ class AppInventoryDetailViewController : public platform::ui::ViewController,
   void updateContent();
 
   // Actions
+  bool showsAllActions() const override { return true; }
   /// The code and title at `position` of the version's action table.
   static std::optional<std::pair<ApplicationActionType, std::string>> actionType(
       int position, const std::shared_ptr<AppVersionModel>& version);
@@ -207,7 +211,8 @@ class AppInventoryDetailViewController : public platform::ui::ViewController,
   void leaveToInventory();
   void recheckInstallation();
 
-  std::optional<std::chrono::steady_clock::time_point> installedApplicationActivityTimeout_;
+  std::optional<platform::Clock::Monotonic> installedApplicationActivityTimeout_;
+  std::shared_ptr<platform::RunLoop::Timer> installationRecheckTimer_;
   std::optional<App> app_;
   ReleaseStatus selectedReleaseStatus_ = ReleaseStatus::release;
   std::optional<std::string> lastSelectedAppVersionUuid_;

@@ -9,15 +9,16 @@
 
 #include "app/catalog/ApplicationActionType.h"
 #include "app/catalog/ReviewStep.h"
-#include "app/store/AppInventoryAppActionSupport.h"
+#include "app/store/AddToHomeScreenDisplayer.h"
 #include "app/store/AppInventoryCollectionViewCellDelegate.h"
 #include "app/store/AppInventoryListType.h"
 #include "app/store/AppInventoryViewControllerDataSource.h"
-#include "app/store/CategoryHeaderReuseableViewDelegate.h"
+#include "app/store/CategoryHeaderReuseableView.h"
 #include "app/store/CategorySelectionViewControllerDelegate.h"
 #include "app/store/CellSizeClass.h"
-#include "app/store/HidingSearchBarCollectionViewFlowLayoutDelegate.h"
-#include "app/store/ReviewStepsCollectionViewControllerDelegate.h"
+#include "app/store/HidingSearchBarCollectionViewFlowLayout.h"
+#include "app/store/ReadyToReleaseMessageDisplayer.h"
+#include "app/store/ReviewStepsCollectionViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
@@ -37,7 +38,6 @@ namespace brenvold {
 
 class AppInventoryViewController;
 class CategoryModel;
-class ReviewStepsCollectionViewController;
 
 /// The container, told when one of its pages has appeared.
 class AppInventoryViewControllerDelegate {
@@ -46,7 +46,7 @@ class AppInventoryViewControllerDelegate {
   virtual void pageDidAppear(AppInventoryViewController& page) = 0;
   /// The container's categories by name and which of them are selected (the filter of the pages).
   virtual const std::map<std::string, std::shared_ptr<CategoryModel>>& categoriesByName() const = 0;
-  virtual const CategorySelection& categorySelection() const = 0;
+  virtual const CategorySelection& currentCategorySelection() const = 0;
 };
 
 /// One page of the app store: a list of the catalogue as a grid of tiles, flat or one row per
@@ -57,8 +57,7 @@ class AppInventoryViewControllerDelegate {
 /// "ShowCategorySegue" `std::shared_ptr<CategoryHeaderReuseableView>`.
 class AppInventoryViewController : public platform::ui::ViewController,
                                    public AppInventoryViewControllerDataSource,
-                                   public AppInventoryCollectionViewCellDelegate,
-                                   public AppInventoryAppActionSupport,
+                                   public AppInventoryListPage,
                                    public ReviewStepsCollectionViewControllerDelegate,
                                    public CategoryHeaderReuseableViewDelegate,
                                    public HidingSearchBarCollectionViewFlowLayoutDelegate,
@@ -74,7 +73,7 @@ class AppInventoryViewController : public platform::ui::ViewController,
   ~AppInventoryViewController() override;
 
   // Outlets
-  std::shared_ptr<platform::ui::CollectionView> collectionView() const override { return collectionView_; }
+  const std::shared_ptr<platform::ui::CollectionView>& collectionView() const { return collectionView_; }
   const std::shared_ptr<platform::ui::View>& tagContainerView() const { return tagContainerView_; }
   const std::shared_ptr<platform::ui::Label>& emptyViewTitleLabel() const { return emptyViewTitleLabel_; }
   const std::shared_ptr<platform::ui::Label>& emptyViewSubTitleLabel() const { return emptyViewSubTitleLabel_; }
@@ -104,8 +103,8 @@ class AppInventoryViewController : public platform::ui::ViewController,
   const std::optional<std::string>& showOnlyAppsInCategoryNamed() const { return showOnlyAppsInCategoryNamed_; }
   void setShowOnlyAppsInCategoryNamed(std::optional<std::string> name) { showOnlyAppsInCategoryNamed_ = std::move(name); }
   InstallDeadlines& installingApplications() override { return installingApplications_; }
-  std::optional<ReviewStep> selectedReviewStep() const override { return selectedReviewStep_; }
-  void setSelectedReviewStep(std::optional<ReviewStep> step);
+  std::shared_ptr<const ReviewStep> selectedReviewStep() const override { return selectedReviewStep_; }
+  void setSelectedReviewStep(std::shared_ptr<const ReviewStep> step);
   const std::vector<std::shared_ptr<CategoryModel>>& selectedCategories() const { return selectedCategories_; }
   void setSelectedCategories(std::vector<std::shared_ptr<CategoryModel>> categories) {
     selectedCategories_ = std::move(categories);
@@ -123,25 +122,31 @@ class AppInventoryViewController : public platform::ui::ViewController,
   platform::ui::Size cellSize();
   /// The rule in force for the grid's width.
   const CellSizeClass& cellSizeClass() const;
-  std::shared_ptr<platform::ui::ViewController> tilePresenter() override { return shared_from_this(); }
-  std::shared_ptr<AppInventoryViewController> actionPage() const override;
-  std::shared_ptr<AppInventoryViewControllerDataSource> retainedDataSource() override;
+  /// The configuration's empty-state image of a list type; none without configuration or image.
+  platform::ui::ImagePtr emptyStateImage(AppInventoryListType type) const;
+  std::shared_ptr<platform::ui::ViewController> sheetPresenter() override { return shared_from_this(); }
   bool showsAllActions() const override { return false; }
+
+  // AppInventoryViewControllerDataSource
+  std::shared_ptr<platform::ui::CollectionView> tilesCollectionView() const override { return collectionView_; }
+  std::shared_ptr<AppInventoryListPage> actionPage() const override;
+  std::weak_ptr<AppInventoryViewControllerDataSource> weakDataSource() override;
 
   // HidingSearchBarCollectionViewFlowLayoutDelegate
   platform::ui::Size itemSize() override { return cellSize(); }
   std::shared_ptr<SearchComponent> search() override;
-  bool shouldSnapSearchBar() override;
+  bool shouldSnapSearchBar() const override;
 
   // ReviewStepsCollectionViewControllerDelegate, CategoryHeaderReuseableViewDelegate
-  void reviewStepSelected(const ReviewStep& step) override { setSelectedReviewStep(step); }
-  void categoryHeaderSeeAllPressed(CategoryHeaderReuseableView& header) override;
+  void reviewStepSelected(const std::shared_ptr<const ReviewStep>& step) override { setSelectedReviewStep(step); }
+  std::shared_ptr<platform::ui::ViewController> categoryHeaderSegueSource() override { return shared_from_this(); }
 
   // Catalogue events
   void applicationListLoaded();
   void installedAppsLoaded();
   void requestedPublicApplicationsLoaded();
-  void publicApplicationDetailsLoaded(const std::shared_ptr<AppVersionModel>& publicApp);
+  /// The notification's object: the public app whose details arrived.
+  void publicApplicationDetailsLoaded(const void* publicApp);
   void applicationActionTypeChanged(const AppVersionModel& version) { reloadTiles(version); }
   bool imageLoaded(const platform::ui::ImagePtr& image, const std::string& url) override;
 
@@ -212,7 +217,7 @@ class AppInventoryViewController : public platform::ui::ViewController,
   std::optional<std::string> showOnlyAppsInCategoryNamed_;
   InstallDeadlines installingApplications_;
   AppInventoryListType listType_ = AppInventoryListType::all;
-  std::optional<ReviewStep> selectedReviewStep_;
+  std::shared_ptr<const ReviewStep> selectedReviewStep_;
   std::vector<std::shared_ptr<CategoryModel>> selectedCategories_;
   std::vector<CellSizeClass> cellSizeClasses_;
   std::map<double, double> appCellWidthForCurrentWidthCache_;

@@ -22,6 +22,18 @@ struct BasicAnimation {
   std::optional<Point> toValue;
 };
 
+/// A transition added to a layer (type "push", "fade", ...; subtype "fromLeft", "fromRight", ...);
+/// kept as given, nothing moves.
+struct Transition {
+  std::string type;
+  std::string subtype;
+  double duration = 0;
+  std::string timingFunction;  // as BasicAnimation's
+};
+
+/// The key under which the platform adds a layer's transition.
+inline constexpr const char* kTransitionKey = "transition";
+
 /// What the screens set on a view's layer. Plain state; nothing is composited.
 struct Layer {
   double cornerRadius = 0;
@@ -39,7 +51,10 @@ struct Layer {
   bool doubleSided = true;
   std::map<std::string, BasicAnimation> animations;  // by key; adding under a key replaces
 
+  std::map<std::string, Transition> transitions;    // by key; adding under a key replaces
+
   void addAnimation(BasicAnimation animation, const std::string& key) { animations[key] = std::move(animation); }
+  void addAnimation(Transition transition, const std::string& key) { transitions[key] = std::move(transition); }
 };
 
 }  // namespace platform::ui

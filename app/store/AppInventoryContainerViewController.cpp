@@ -1,0 +1,413 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "app/store/AppInventoryContainerViewController.h"
+
+#include "app/catalog/ApplicationListModel.h"
+#include "app/catalog/ApplicationsModel.h"
+#include "app/catalog/CategoryModel.h"
+#include "app/components/BVTabBarButton.h"
+#include "app/components/SideMenuButton.h"
+#include "app/config/ColorHex.h"
+#include "app/config/Configuration.h"
+#include "app/config/CustomIcons.h"
+#include "app/shell/AppSettings.h"
+#include "app/shell/DataManager.h"
+#include "app/shell/MainViewController.h"
+#include "app/shell/ServerSettingsModel.h"
+#include "app/shell/StringHelpers.h"
+#include "app/shell/UserModel.h"
+#include "app/shell/ViewControllerAdditions.h"
+#include "app/store/AppInventoryAppsPageViewController.h"
+#include "app/store/CategorySelectionViewController.h"
+#include "app/store/SearchComponent.h"
+#include "app/store/StatusBarStyle.h"
+#include "platform/foundation/TextCompare.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/SearchBar.h"
+#include "platform/ui/SlidingViewController.h"
+#include "platform/ui/StoryboardSegue.h"
+#include "platform/foundation/UserDefaults.h"
+
+namespace brenvold {
+
+using platform::ui::BarButtonItem;
+
+namespace {
+
+constexpr double kTabRowHeight = 44;
+constexpr double kNavigationSearchBarWidth = 200;
+
+bool userMaySeeReviewOrDevelopment() {
+  auto dataManager = DataManager::instance();
+  auto user = dataManager ? dataManager->userModel() : nullptr;
+  return user && (user->allowReviewView() || user->allowDevelopmentView());
+}
+
+std::shared_ptr<Configuration> containerConfiguration() {
+  auto dataManager = DataManager::instance();
+  return dataManager ? dataManager->configuration() : nullptr;
+}
+
+// A new item with the custom image, the old item's style and the item's action; nullptr when no
+// such image exists.
+std::shared_ptr<BarButtonItem> itemWithCustomIcon(const std::optional<std::string>& imageName,
+                                                  const std::shared_ptr<BarButtonItem>& old, BarButtonItem::Action action) {
+  if (!imageName) return nullptr;
+  auto image = platform::ui::Image::named(*imageName);
+  if (!image) return nullptr;
+  return std::make_shared<BarButtonItem>(image, old ? old->style() : BarButtonItem::Style::plain, std::move(action));
+}
+
+}  // namespace
+
+AppInventoryContainerViewController::AppInventoryContainerViewController()
+    : groupAppsByCategory_(AppSettings::groupAppsByCategory()) {}
+
+AppInventoryContainerViewController::~AppInventoryContainerViewController() = default;
+
+std::vector<std::shared_ptr<BVTabBarButton>> AppInventoryContainerViewController::tabs() const {
+  return {allButton_, releaseButton_, reviewButton_, developButton_};
+}
+
+void AppInventoryContainerViewController::loadView() {
+  ViewController::loadView();
+  using namespace platform::ui;
+  auto root = view();
+  const double width = root->bounds().width();
+  tabBarBackground_ = std::make_shared<View>(Rect(0, 0, width, kTabRowHeight));
+  tabBarBackground_->setAutoresizingMask(AutoresizingMask::flexibleWidth);
+  root->addSubview(tabBarBackground_);
+  const double tabWidth = width / 4;
+  int index = 0;
+  for (auto* tab : {&allButton_, &releaseButton_, &reviewButton_, &developButton_}) {
+    *tab = BVTabBarButton::make(Rect(tabWidth * index++, 0, tabWidth, kTabRowHeight));
+    tabBarBackground_->addSubview(*tab);
+  }
+  tabBarSeparatorLine_ = std::make_shared<View>(Rect(0, kTabRowHeight, width, 1));
+  root->addSubview(tabBarSeparatorLine_);
+  pagesContainerView_ = std::make_shared<View>(Rect(0, kTabRowHeight + 1, width, root->bounds().height() - kTabRowHeight - 1));
+  pagesContainerView_->setAutoresizingMask(AutoresizingMask::flexibleWidth | AutoresizingMask::flexibleHeight);
+  root->addSubview(pagesContainerView_);
+
+  std::weak_ptr<AppInventoryContainerViewController> weak =
+      std::static_pointer_cast<AppInventoryContainerViewController>(shared_from_this());
+  auto action = [weak](void (AppInventoryContainerViewController::*handler)()) {
+    return [weak, handler] {
+      if (auto self = weak.lock()) ((*self).*handler)();
+    };
+  };
+  menuItem_ = std::make_shared<BarButtonItem>("Menu", BarButtonItem::Style::plain,
+                                              action(&AppInventoryContainerViewController::menuButtonTaped));
+  searchItem_ = std::make_shared<BarButtonItem>(localizedStringForKey("Search"), BarButtonItem::Style::plain,
+                                                action(&AppInventoryContainerViewController::searchButtonTaped));
+  updateAllItem_ = std::make_shared<BarButtonItem>("", BarButtonItem::Style::plain,
+                                                   action(&AppInventoryContainerViewController::updateAllItemPressed));
+  categoriesItem_ = std::make_shared<BarButtonItem>("Categories", BarButtonItem::Style::plain, BarButtonItem::Action{});
+  std::weak_ptr<BarButtonItem> weakCategories = categoriesItem_;
+  categoriesItem_->setAction([weak, weakCategories] {
+    auto self = weak.lock();
+    if (self) self->performSegue(kShowCategoriesPopoverSegue, weakCategories.lock());
+  });
+  navigationItem()->setLeftBarButtonItems({menuItem_});
+}
+
+void AppInventoryContainerViewController::viewDidLoad() {
+  hideShadowImageInNavigationBar(*this);
+  std::weak_ptr<AppInventoryContainerViewController> weak =
+      std::static_pointer_cast<AppInventoryContainerViewController>(shared_from_this());
+  listLoaded_ = platform::NotificationCenter::defaultCenter().addObserver(
+      ApplicationListModel::kApplicationListLoadedNotification, nullptr, [weak](const platform::Notification&) {
+        if (auto self = weak.lock()) self->applicationListLoaded();
+      });
+  reloadCategories();
+  updateAllItem_->setTitle(localizedStringForKey("Update all"));
+
+  const auto configuration = containerConfiguration();
+  const auto tint = selectedNavigationItemColor(configuration);
+  for (const auto& tab : tabs()) {
+    tab->setTintColor(tint);
+    tab->setSelected(tab->selected());
+  }
+  tabBarBackground_->setBackgroundColor(configuration ? configuration->navBarColor() : colorWithRGBHex(0x3C3C3C));
+  tabBarSeparatorLine_->setHidden(configuration && configuration->theme() == Theme::dark);
+  if (configuration && configuration->customIcons()) {
+    const auto& icons = *configuration->customIcons();
+    if (auto item = itemWithCustomIcon(icons.navSearch, searchItem_, [weak] {
+          if (auto self = weak.lock()) self->searchButtonTaped();
+        })) {
+      searchItem_ = item;
+    }
+    if (auto item = itemWithCustomIcon(icons.navCategories, categoriesItem_, {})) {
+      std::weak_ptr<BarButtonItem> weakItem = item;
+      item->setAction([weak, weakItem] {
+        if (auto self = weak.lock()) self->performSegue(kShowCategoriesPopoverSegue, weakItem.lock());
+      });
+      categoriesItem_ = item;
+    }
+  }
+}
+
+void AppInventoryContainerViewController::viewDidLayoutSubviews() {
+  ViewController::viewDidLayoutSubviews();
+  updateTabs();
+}
+
+void AppInventoryContainerViewController::viewWillAppear(bool animated) {
+  ViewController::viewWillAppear(animated);
+  if (auto sliding = slidingViewController(*this)) sliding->setStatusBarStyle(preferredStatusBarStyle());
+}
+
+void AppInventoryContainerViewController::traitCollectionDidChange(
+    const std::optional<platform::ui::TraitCollection>& previous) {
+  ViewController::traitCollectionDidChange(previous);
+  updateNavigationItems();
+}
+
+platform::ui::StatusBarStyle AppInventoryContainerViewController::preferredStatusBarStyle() const {
+  return statusBarStyleForTheme();
+}
+
+platform::ui::ModalPresentationStyle AppInventoryContainerViewController::adaptivePresentationStyle(
+    platform::ui::PopoverPresentationController&, const platform::ui::TraitCollection&) {
+  return platform::ui::ModalPresentationStyle::none;
+}
+
+std::shared_ptr<AppInventoryAppsPageViewController> AppInventoryContainerViewController::appsPageViewController() const {
+  for (const auto& child : childViewControllers()) {
+    if (auto pages = std::dynamic_pointer_cast<AppInventoryAppsPageViewController>(child)) return pages;
+  }
+  return nullptr;
+}
+
+// ---- Tabs
+
+void AppInventoryContainerViewController::updateTabs() {
+  const char* keys[] = {"All", "Release", "Review", "Develop"};
+  const auto all = tabs();
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const auto title = platform::localizedUppercase(localizedStringForKey(keys[i]));
+    all[i]->setButtonTitle(title);
+    if (auto button = all[i]->tabButton.lock()) button->setTitle(title, platform::ui::ControlState::normal);
+  }
+  auto hideTabs = [&] {
+    for (const auto& tab : all) {
+      tab->setHidden(true);
+      tab->buttonPressHandler = nullptr;
+    }
+  };
+  if (countListType_ == CountListTypes::publicAppRequests || countListType_ == CountListTypes::updates) {
+    setTitle(localizedStringForKey(countListType_ == CountListTypes::publicAppRequests ? "Request" : "Updates"));
+    hideTabs();
+    return;
+  }
+  setTitle(localizedStringForKey("Apps"));
+  if (!userMaySeeReviewOrDevelopment()) {
+    hideTabs();
+    return;
+  }
+  std::weak_ptr<AppInventoryContainerViewController> weak =
+      std::static_pointer_cast<AppInventoryContainerViewController>(shared_from_this());
+  const AppInventoryListType types[] = {AppInventoryListType::all, AppInventoryListType::release,
+                                        AppInventoryListType::review, AppInventoryListType::development};
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    all[i]->setHidden(false);
+    all[i]->buttonPressHandler = [weak, type = types[i]](platform::ui::Button&) {
+      if (auto self = weak.lock()) self->showPage(type);
+    };
+  }
+}
+
+void AppInventoryContainerViewController::showPage(AppInventoryListType type) {
+  highlightTab(type);
+  if (auto pages = appsPageViewController()) pages->showPage(type);
+}
+
+void AppInventoryContainerViewController::highlightTab(AppInventoryListType type) {
+  std::shared_ptr<BVTabBarButton> chosen;
+  switch (type) {
+    case AppInventoryListType::all:
+    case AppInventoryListType::updates: chosen = allButton_; break;
+    case AppInventoryListType::release: chosen = releaseButton_; break;
+    case AppInventoryListType::review: chosen = reviewButton_; break;
+    case AppInventoryListType::development: chosen = developButton_; break;
+    case AppInventoryListType::requestPublicApps: break;
+  }
+  for (const auto& tab : tabs()) {
+    if (tab) tab->setSelected(tab == chosen);
+  }
+}
+
+// ---- Navigation items
+
+bool AppInventoryContainerViewController::updateUpdateAllItem() {
+  auto pages = appsPageViewController();
+  auto page = pages ? pages->currentPage() : nullptr;
+  if (page && page->listType() == AppInventoryListType::updates) {
+    if (updateAllItem_) updateAllItem_->setEnabled(pages->currentPageApplicationCount() > 0);
+    return true;
+  }
+  if (updateAllItem_) updateAllItem_->setEnabled(false);
+  return false;
+}
+
+void AppInventoryContainerViewController::configureNavigationSearchBar(platform::ui::SearchBar& bar) {
+  bar.setFrame(platform::ui::Rect(0, 0, kNavigationSearchBarWidth, 0));
+  bar.setShowsCancelButton(true);
+  bar.setPlaceholder(localizedStringForKey("Search"));
+  bar.setBarStyle(platform::ui::SearchBar::BarStyle::black);
+}
+
+void AppInventoryContainerViewController::updateNavigationItems() {
+  const bool showsUpdateAll = updateUpdateAllItem();
+  const bool compact = traitCollection().horizontalSizeClass != platform::ui::UserInterfaceSizeClass::regular;
+  std::vector<std::shared_ptr<BarButtonItem>> right;
+  if (search_) {
+    search_->updateSearchBar();
+    if (search_->mode() == SearchMode::inNavigationBar) {
+      if (!searchBar_) searchBar_ = std::make_shared<platform::ui::SearchBar>();
+      configureNavigationSearchBar(*searchBar_);
+      right.push_back(std::make_shared<BarButtonItem>(searchBar_));
+      search_->searchBarInNavigationBar = searchBar_;
+    }
+    if (search_->mode() == SearchMode::scrollable && searchItem_) right.push_back(searchItem_);
+  }
+  auto dataManager = DataManager::instance();
+  auto settings = dataManager ? dataManager->serverSettings() : nullptr;
+  if (countListType_ != CountListTypes::publicAppRequests && settings && settings->useCategories() && categoriesItem_) {
+    right.push_back(categoriesItem_);
+  }
+  if (compact && showsUpdateAll && updateAllItem_) {
+    right.push_back(updateAllItem_);
+    setTitle(std::nullopt);
+  }
+  if (!compact) {
+    std::vector<std::shared_ptr<BarButtonItem>> left;
+    if (menuItem_) left.push_back(menuItem_);
+    if (showsUpdateAll && updateAllItem_) left.push_back(updateAllItem_);
+    navigationItem()->setLeftBarButtonItems(left);
+  }
+  navigationItem()->setRightBarButtonItems(right);
+}
+
+// ---- Buttons and events
+
+void AppInventoryContainerViewController::menuButtonTaped() { revealSideMenu(*this); }
+
+void AppInventoryContainerViewController::searchButtonTaped() {
+  if (auto pages = appsPageViewController()) pages->toggleSearchOnCurrentPage();
+}
+
+void AppInventoryContainerViewController::updateAllItemPressed() {
+  auto dataManager = DataManager::instance();
+  if (dataManager && dataManager->applicationList()) installAllUpdates();
+}
+
+void AppInventoryContainerViewController::applicationListLoaded() {
+  reloadCategories();
+  updateTabs();
+  updateNavigationItems();
+}
+
+void AppInventoryContainerViewController::pageDidAppear(AppInventoryViewController& page) {
+  search_ = page.search();
+  updateNavigationItems();
+  search_->searchBarInNavigationBar = searchBar_;
+  search_->updateSearchBar();
+}
+
+// ---- Categories
+
+void AppInventoryContainerViewController::setAllCategories(std::vector<std::shared_ptr<CategoryModel>> categories) {
+  allCategories_ = std::move(categories);
+  indexCategories();
+}
+
+void AppInventoryContainerViewController::indexCategories() {
+  categoriesByName_.clear();
+  for (const auto& category : allCategories_) {
+    if (category && !category->name().empty()) categoriesByName_[category->name()] = category;
+  }
+  auto without = categoriesByName_.find(kWithoutCategoryName);
+  withoutCategory_ = without == categoriesByName_.end() ? nullptr : without->second;
+  categories_.clear();
+  // Without a "Without category" entry the unnamed categories go, as an absent name equals an absent one.
+  const std::string excluded = withoutCategory_ ? withoutCategory_->name() : std::string();
+  for (const auto& category : allCategories_) {
+    if (category && category->name() != excluded) categories_.push_back(category);
+  }
+}
+
+void AppInventoryContainerViewController::reloadCategories() {
+  auto dataManager = DataManager::instance();
+  auto list = dataManager ? dataManager->applicationList() : nullptr;
+  setAllCategories(list ? list->categories() : std::vector<std::shared_ptr<CategoryModel>>{});
+  categorySelection_.clear();
+  if (list) {
+    for (const auto& category : list->categories()) categorySelection_[category] = true;
+  }
+  handSelectionToPages();
+}
+
+void AppInventoryContainerViewController::setCategorySelection(CategorySelection selection) {
+  categorySelection_ = std::move(selection);
+  handSelectionToPages();
+}
+
+void AppInventoryContainerViewController::handSelectionToPages() {
+  std::vector<std::shared_ptr<CategoryModel>> selected;
+  // In the catalogue's order, so that equal selections compare equal.
+  for (const auto& category : allCategories_) {
+    auto entry = categorySelection_.find(category);
+    if (entry != categorySelection_.end() && entry->second) selected.push_back(category);
+  }
+  for (const auto& [category, on] : categorySelection_) {
+    if (on && std::find(selected.begin(), selected.end(), category) == selected.end()) selected.push_back(category);
+  }
+  if (auto pages = appsPageViewController()) pages->applySelectedCategories(selected);
+}
+
+void AppInventoryContainerViewController::setGroupAppsByCategory(bool group) {
+  groupAppsByCategory_ = group;
+  AppSettings::instance()->defaults().setBool(group, "groupAppsByCategory");
+  if (auto pages = appsPageViewController()) pages->reloadAllPages();
+}
+
+// ---- Segues
+
+void AppInventoryContainerViewController::prepare(platform::ui::StoryboardSegue& segue, const std::any& sender) {
+  auto self = std::static_pointer_cast<AppInventoryContainerViewController>(shared_from_this());
+  if (segue.identifier() == kEmbedAppsPagesView) {
+    auto pages = std::dynamic_pointer_cast<AppInventoryAppsPageViewController>(segue.destination());
+    if (!pages) return;
+    pages->setContainer(self);
+    AppInventoryContentType type = AppInventoryContentType::release;
+    if (countListType_ == CountListTypes::publicAppRequests) {
+      type = AppInventoryContentType::requestPublicApps;
+    } else if (countListType_ == CountListTypes::updates) {
+      type = AppInventoryContentType::updates;
+    } else if (userMaySeeReviewOrDevelopment()) {
+      type = AppInventoryContentType::allApps;
+    }
+    pages->setContentType(type);
+  } else if (segue.identifier() == kShowCategoriesPopoverSegue) {
+    if (const auto* item = std::any_cast<std::shared_ptr<BarButtonItem>>(&sender); item && *item) {
+      preparePopover(segue.destination(), *item);
+    }
+  }
+}
+
+void AppInventoryContainerViewController::preparePopover(const std::shared_ptr<platform::ui::ViewController>& destination,
+                                                         const std::shared_ptr<BarButtonItem>& item) {
+  if (!destination) return;
+  auto self = std::static_pointer_cast<AppInventoryContainerViewController>(shared_from_this());
+  destination->setModalPresentationStyle(platform::ui::ModalPresentationStyle::popover);
+  auto popover = destination->popoverPresentationController();
+  popover->setBarButtonItem(item);
+  popover->setDelegate(std::static_pointer_cast<platform::ui::PopoverPresentationControllerDelegate>(self));
+  if (auto selection = std::dynamic_pointer_cast<CategorySelectionViewController>(destination)) {
+    selection->categorySelectionDelegate = std::static_pointer_cast<CategorySelectionViewControllerDelegate>(self);
+  }
+}
+
+}  // namespace brenvold

@@ -1,0 +1,132 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/shell/MenuViewController.h"
+#include "app/store/AppInventoryListType.h"
+#include "app/store/AppInventoryViewController.h"
+#include "app/store/CategorySelectionViewControllerDelegate.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/PopoverPresentationController.h"
+#include "platform/ui/ViewController.h"
+
+namespace platform::ui {
+class BarButtonItem;
+class SearchBar;
+class View;
+}  // namespace platform::ui
+
+namespace brenvold {
+
+class AppInventoryAppsPageViewController;
+class BVTabBarButton;
+class SearchComponent;
+
+/// The app store: a row of list tabs over the swipeable list pages, with the navigation bar's menu,
+/// search, categories and "Update all" items. One storyboard serves the menu's "Apps" (list code
+/// 2), "Updates" (5) and "RequestPublicApp" (8). Owns the category selection and the grouping
+/// choice of all its pages.
+class AppInventoryContainerViewController : public platform::ui::ViewController,
+                                            public MenuListModeScreen,
+                                            public CategorySelectionViewControllerDelegate,
+                                            public AppInventoryViewControllerDelegate,
+                                            public platform::ui::PopoverPresentationControllerDelegate {
+ public:
+  static constexpr const char* kEmbedAppsPagesView = "EmbedAppsPagesView";
+  static constexpr const char* kShowCategoriesPopoverSegue = "ShowCategoriesPopoverSegue";
+  static constexpr const char* kWithoutCategoryName = "Without category";
+
+  AppInventoryContainerViewController();
+  ~AppInventoryContainerViewController() override;
+
+  // Menu entry
+  CountListType countListType() const { return countListType_; }
+  void setCountListType(CountListType type) override { countListType_ = type; }
+
+  // Categories
+  const std::vector<std::shared_ptr<CategoryModel>>& allCategories() const { return allCategories_; }
+  void setAllCategories(std::vector<std::shared_ptr<CategoryModel>> categories);
+  std::vector<std::shared_ptr<CategoryModel>> categories() const override { return categories_; }
+  std::shared_ptr<CategoryModel> withoutCategory() const override { return withoutCategory_; }
+  const std::map<std::string, std::shared_ptr<CategoryModel>>& categoriesByName() const override { return categoriesByName_; }
+  CategorySelection categorySelection() const override { return categorySelection_; }
+  const CategorySelection& currentCategorySelection() const override { return categorySelection_; }
+  void setCategorySelection(CategorySelection selection) override;
+  bool groupAppsByCategory() const override { return groupAppsByCategory_; }
+  void setGroupAppsByCategory(bool group) override;
+
+  // Outlets
+  const std::shared_ptr<BVTabBarButton>& allButton() const { return allButton_; }
+  const std::shared_ptr<BVTabBarButton>& releaseButton() const { return releaseButton_; }
+  const std::shared_ptr<BVTabBarButton>& reviewButton() const { return reviewButton_; }
+  const std::shared_ptr<BVTabBarButton>& developButton() const { return developButton_; }
+  const std::shared_ptr<platform::ui::View>& tabBarBackground() const { return tabBarBackground_; }
+  const std::shared_ptr<platform::ui::View>& tabBarSeparatorLine() const { return tabBarSeparatorLine_; }
+  const std::shared_ptr<platform::ui::BarButtonItem>& categoriesItem() const { return categoriesItem_; }
+  const std::shared_ptr<platform::ui::BarButtonItem>& updateAllItem() const { return updateAllItem_; }
+  const std::shared_ptr<platform::ui::BarButtonItem>& searchItem() const { return searchItem_; }
+  const std::shared_ptr<platform::ui::BarButtonItem>& menuItem() const { return menuItem_; }
+  const std::shared_ptr<platform::ui::SearchBar>& searchBar() const { return searchBar_; }
+  const std::shared_ptr<SearchComponent>& search() const { return search_; }
+
+  std::shared_ptr<AppInventoryAppsPageViewController> appsPageViewController() const;
+
+  void updateTabs();
+  void showPage(AppInventoryListType type);
+  void highlightTab(AppInventoryListType type);
+  void updateNavigationItems();
+  bool updateUpdateAllItem();
+  void reloadCategories();
+  void applicationListLoaded();
+  void menuButtonTaped();
+  void searchButtonTaped();
+  void updateAllItemPressed();
+
+  // AppInventoryViewControllerDelegate
+  void pageDidAppear(AppInventoryViewController& page) override;
+
+  // View controller
+  void loadView() override;
+  void viewDidLoad() override;
+  void viewDidLayoutSubviews() override;
+  void viewWillAppear(bool animated) override;
+  void traitCollectionDidChange(const std::optional<platform::ui::TraitCollection>& previous) override;
+  void prepare(platform::ui::StoryboardSegue& segue, const std::any& sender) override;
+  platform::ui::StatusBarStyle preferredStatusBarStyle() const override;
+  /// The popover stays a popover on a phone.
+  platform::ui::ModalPresentationStyle adaptivePresentationStyle(platform::ui::PopoverPresentationController& controller,
+                                                                 const platform::ui::TraitCollection& traits) override;
+
+  /// The view the pages are embedded in.
+  const std::shared_ptr<platform::ui::View>& pagesContainerView() const { return pagesContainerView_; }
+
+ private:
+  void indexCategories();
+  void handSelectionToPages();
+  void preparePopover(const std::shared_ptr<platform::ui::ViewController>& destination,
+                      const std::shared_ptr<platform::ui::BarButtonItem>& item);
+  void configureNavigationSearchBar(platform::ui::SearchBar& bar);
+  std::vector<std::shared_ptr<BVTabBarButton>> tabs() const;
+
+  std::vector<std::shared_ptr<CategoryModel>> allCategories_;
+  std::vector<std::shared_ptr<CategoryModel>> categories_;
+  std::shared_ptr<CategoryModel> withoutCategory_;
+  std::map<std::string, std::shared_ptr<CategoryModel>> categoriesByName_;
+  CategorySelection categorySelection_;
+  bool groupAppsByCategory_;
+  CountListType countListType_ = CountListTypes::allApps;
+  std::shared_ptr<SearchComponent> search_;
+  std::shared_ptr<BVTabBarButton> allButton_, releaseButton_, reviewButton_, developButton_;
+  std::shared_ptr<platform::ui::View> tabBarBackground_;
+  std::shared_ptr<platform::ui::View> tabBarSeparatorLine_;
+  std::shared_ptr<platform::ui::View> pagesContainerView_;
+  std::shared_ptr<platform::ui::BarButtonItem> categoriesItem_, updateAllItem_, searchItem_, menuItem_;
+  std::shared_ptr<platform::ui::SearchBar> searchBar_;
+  platform::NotificationCenter::ObserverToken listLoaded_;
+};
+
+}  // namespace brenvold

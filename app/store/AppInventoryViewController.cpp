@@ -1,0 +1,695 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "app/store/AppInventoryViewController.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/catalog/AppVersionModel.h"
+#include "app/catalog/ApplicationActionHandler.h"
+#include "app/catalog/ApplicationListModel.h"
+#include "app/catalog/ApplicationsModel.h"
+#include "app/catalog/CategoryModel.h"
+#include "app/catalog/PublicAppModel.h"
+#include "app/catalog/ReviewApplications.h"
+#include "app/catalog/ReviewWorkflowModel.h"
+#include "app/config/Configuration.h"
+#include "app/config/CustomIcons.h"
+#include "app/shell/AppSettings.h"
+#include "app/shell/DataManager.h"
+#include "app/shell/MainViewController.h"
+#include "app/shell/ModernDataManager.h"
+#include "app/shell/ServerSettingsModel.h"
+#include "app/shell/StringHelpers.h"
+#include "app/shell/ViewControllerAdditions.h"
+#include "app/store/AppInventoryCategorySectionViewCell.h"
+#include "app/store/AppInventoryCollectionViewCell.h"
+#include "app/store/AppInventoryDetailViewController.h"
+#include "app/store/SearchComponent.h"
+#include "app/store/StatusBarStyle.h"
+#include "platform/foundation/TextCompare.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/LayoutConstraint.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/RefreshControl.h"
+#include "platform/ui/SearchBar.h"
+#include "platform/ui/SlidingViewController.h"
+#include "platform/ui/StoryboardSegue.h"
+
+namespace brenvold {
+
+using platform::ui::CollectionView;
+using platform::ui::IndexPath;
+using platform::ui::Size;
+
+namespace {
+
+constexpr const char* kDummyHeader = "DummyHeaderReuseableView";
+constexpr const char* kWithoutCategoryName = "Without category";
+constexpr double kReviewStripHeight = 32;
+
+bool sessionUsesCategories() {
+  auto dataManager = DataManager::instance();
+  auto settings = dataManager ? dataManager->serverSettings() : nullptr;
+  return settings && settings->useCategories();
+}
+
+std::shared_ptr<ApplicationListModel> sessionApplicationList() {
+  auto dataManager = DataManager::instance();
+  return dataManager ? dataManager->applicationList() : nullptr;
+}
+
+bool workflowIsActive() {
+  auto dataManager = DataManager::instance();
+  auto workflow = dataManager ? dataManager->reviewWorkflowModel() : nullptr;
+  return workflow && workflow->workflowActive();
+}
+
+SelectAppListType selectListTypeOf(AppInventoryListType type) {
+  switch (type) {
+    case AppInventoryListType::all: return AppListType::all;
+    case AppInventoryListType::release: return AppListType::release;
+    case AppInventoryListType::review: return AppListType::review;
+    case AppInventoryListType::development: return AppListType::development;
+    case AppInventoryListType::updates: return AppListType::updates;
+    case AppInventoryListType::requestPublicApps: return AppListType::requestPublicApp;
+  }
+  return AppListType::all;
+}
+
+const char* listTitleKey(AppInventoryListType type) {
+  switch (type) {
+    case AppInventoryListType::all: return "All";
+    case AppInventoryListType::release: return "Release";
+    case AppInventoryListType::review: return "Review";
+    case AppInventoryListType::development: return "Development";
+    case AppInventoryListType::updates: return "Updates";
+    case AppInventoryListType::requestPublicApps: return "RequestPublicApp";
+  }
+  return "All";
+}
+
+}  // namespace
+
+AppInventoryViewController::AppInventoryViewController()
+    : cellSizeClasses_{{32, 32, 16, 160, 260, 4, 752}, {16, 16, 16, 160, 200, 2, 368}, {8, 8, 8, 148, 156, 2, 320}} {}
+
+AppInventoryViewController::~AppInventoryViewController() = default;
+
+void AppInventoryViewController::setListType(AppInventoryListType type) {
+  const auto previous = listType_;
+  listType_ = type;
+  if (type == AppInventoryListType::review && previous != AppInventoryListType::review) resetReviewStep();
+}
+
+void AppInventoryViewController::loadView() {
+  ViewController::loadView();
+  using namespace platform::ui;
+  auto root = view();
+  const auto bounds = root->bounds();
+  tagContainerView_ = std::make_shared<View>(Rect(0, 0, bounds.width(), 0));
+  tagContainerView_->setAccessibilityIdentifier("reviewSteps");
+  tagContainerViewHeightConstraint_ = std::make_shared<LayoutConstraint>(
+      tagContainerView_, LayoutAttribute::height, LayoutRelation::equal, std::weak_ptr<View>(),
+      LayoutAttribute::notAnAttribute, 1.0, 0.0);
+  tagContainerView_->setHidden(true);
+  root->addSubview(tagContainerView_);
+
+  backgroundImage_ = std::make_shared<ImageView>(nullptr);
+  root->addSubview(backgroundImage_);
+  emptyViewTitleLabel_ = std::make_shared<Label>();
+  emptyViewTitleLabel_->setText(localizedStringForKey("AppInventoryEmptyTitle"));
+  emptyViewSubTitleLabel_ = std::make_shared<Label>();
+  emptyViewSubTitleLabel_->setText(localizedStringForKey("AppInventoryEmptySubtitle"));
+  root->addSubview(emptyViewTitleLabel_);
+  root->addSubview(emptyViewSubTitleLabel_);
+
+  if (listType_ == AppInventoryListType::requestPublicApps) {
+    publicAppSearchBar_ = std::make_shared<SearchBar>();
+    publicAppSearchBar_->setPlaceholder(localizedStringForKey("Search"));
+    root->addSubview(publicAppSearchBar_);
+  }
+
+  auto layout = std::make_shared<HidingSearchBarCollectionViewFlowLayout>();
+  collectionView_ = std::make_shared<CollectionView>(bounds, layout);
+  collectionView_->setAutoresizingMask(AutoresizingMask::flexibleWidth | AutoresizingMask::flexibleHeight);
+  collectionView_->setAccessibilityIdentifier("apps");
+  root->addSubview(collectionView_);
+}
+
+void AppInventoryViewController::viewDidLoad() {
+  if (collectionView_) {
+    using platform::ui::CollectionReusableView;
+    const auto header = CollectionView::elementKindSectionHeader;
+    collectionView_->registerCell(AppInventoryCollectionViewCell::kReuseIdentifier,
+                                  [] { return AppInventoryCollectionViewCell::fromNib(); });
+    collectionView_->registerCell(AppInventoryCategorySectionViewCell::kReuseIdentifier,
+                                  [] { return AppInventoryCategorySectionViewCell::fromNib(); });
+    collectionView_->registerSupplementaryViewClass<CollectionReusableView>(header, kDummyHeader);
+    collectionView_->registerSupplementaryViewClass<SearchBarHeaderReuseableView>(
+        header, SearchBarHeaderReuseableView::kReuseIdentifier);
+    collectionView_->registerSupplementaryView(header, CategoryHeaderReuseableView::kReuseIdentifier,
+                                               [] { return CategoryHeaderReuseableView::fromNib(); });
+    auto self = std::static_pointer_cast<AppInventoryViewController>(shared_from_this());
+    collectionView_->setDataSource(std::static_pointer_cast<platform::ui::CollectionViewDataSource>(self));
+    collectionView_->setDelegate(std::static_pointer_cast<platform::ui::CollectionViewDelegate>(self));
+  }
+  setUp();
+}
+
+void AppInventoryViewController::setUp() {
+  // Title
+  if (showOnlyAppsInCategoryNamed_) {
+    const bool withListTitle =
+        listType_ == AppInventoryListType::review || listType_ == AppInventoryListType::development;
+    setTitle(withListTitle ? *showOnlyAppsInCategoryNamed_ + " \u2013 " + listTypeTitle() : *showOnlyAppsInCategoryNamed_);
+  } else {
+    setTitle(listTypeTitle());
+  }
+  if (backgroundImage_) {
+    if (auto image = emptyStateImage(listType_)) backgroundImage_->setImage(image);
+  }
+
+  // Observers
+  observers_.clear();
+  auto& center = platform::NotificationCenter::defaultCenter();
+  std::weak_ptr<AppInventoryViewController> weak = std::static_pointer_cast<AppInventoryViewController>(shared_from_this());
+  auto on = [&](const char* name, void (AppInventoryViewController::*handler)()) {
+    observers_.push_back(center.addObserver(name, nullptr, [weak, handler](const platform::Notification&) {
+      if (auto self = weak.lock()) ((*self).*handler)();
+    }));
+  };
+  if (listType_ == AppInventoryListType::requestPublicApps) {
+    on(DataManager::kRequestedPublicApplicationsLoadedNotification,
+       &AppInventoryViewController::requestedPublicApplicationsLoaded);
+    observers_.push_back(center.addObserver(PublicAppModel::kDetailsLoadedNotification, nullptr,
+                                            [weak](const platform::Notification& notification) {
+                                              auto self = weak.lock();
+                                              if (!self) return;
+                                              self->publicApplicationDetailsLoaded(notification.object);
+                                            }));
+  } else {
+    on(ApplicationListModel::kApplicationListLoadedNotification, &AppInventoryViewController::applicationListLoaded);
+    on(ModernDataManager::kInstalledAppsLoadedNotification, &AppInventoryViewController::installedAppsLoaded);
+  }
+
+  // Layout
+  if (collectionView_) {
+    if (auto layout = std::dynamic_pointer_cast<HidingSearchBarCollectionViewFlowLayout>(
+            collectionView_->collectionViewLayout())) {
+      layout->setDelegate(std::static_pointer_cast<HidingSearchBarCollectionViewFlowLayoutDelegate>(weak.lock()));
+      layout->configure();
+    }
+  }
+  search()->searchBarHeader = publicAppSearchBar_;
+  search()->updateSearchBar();
+  installRefreshControl();
+  reloadApplications(std::nullopt, true);
+}
+
+std::string AppInventoryViewController::listTypeTitle() const { return localizedStringForKey(listTitleKey(listType_)); }
+
+platform::ui::ImagePtr AppInventoryViewController::emptyStateImage(AppInventoryListType type) const {
+  auto dataManager = DataManager::instance();
+  auto configuration = dataManager ? dataManager->configuration() : nullptr;
+  if (!configuration || !configuration->customIcons() || !configuration->customIcons()->appIventoryEmpty) return nullptr;
+  const auto& icons = *configuration->customIcons()->appIventoryEmpty;
+  const std::optional<std::string>* name = nullptr;
+  switch (type) {
+    case AppInventoryListType::all: name = &icons.all; break;
+    case AppInventoryListType::release: name = &icons.releaseState; break;
+    case AppInventoryListType::review: name = &icons.review; break;
+    case AppInventoryListType::development: name = &icons.development; break;
+    case AppInventoryListType::updates: name = &icons.updates; break;
+    case AppInventoryListType::requestPublicApps: name = &icons.requestPublicApps; break;
+  }
+  if (!name || !*name) return nullptr;
+  return platform::ui::Image::named(**name);
+}
+
+std::shared_ptr<SearchComponent> AppInventoryViewController::search() {
+  if (!search_) {
+    std::weak_ptr<AppInventoryViewController> weak =
+        std::static_pointer_cast<AppInventoryViewController>(shared_from_this());
+    search_ = SearchComponent::create(
+        weak,
+        [weak](const std::optional<std::string>& text) {
+          if (auto self = weak.lock()) self->searchTextChanged(text);
+        },
+        collectionView_);
+    search_->shouldSupportInNavigationBar = searchItem_.expired();
+  }
+  return search_;
+}
+
+void AppInventoryViewController::searchTextChanged(const std::optional<std::string>& text) {
+  if (listType_ == AppInventoryListType::requestPublicApps) {
+    if (auto dataManager = DataManager::instance()) dataManager->requestPublicApplications(text);
+    return;
+  }
+  reloadApplications(text, false);
+}
+
+void AppInventoryViewController::installRefreshControl() {
+  if (!collectionView_) return;
+  refresher_ = std::make_shared<platform::ui::RefreshControl>();
+  std::weak_ptr<AppInventoryViewController> weak = std::static_pointer_cast<AppInventoryViewController>(shared_from_this());
+  refresher_->addTarget(platform::ui::ControlEvent::valueChanged, [weak] {
+    if (auto self = weak.lock()) self->refresh();
+  });
+  collectionView_->setRefreshControl(refresher_);
+  auto dataManager = DataManager::instance();
+  if (dataManager && dataManager->isApplicationListReloading()) refresher_->beginRefreshing();
+}
+
+void AppInventoryViewController::refresh() {
+  auto dataManager = DataManager::instance();
+  if (!dataManager || dataManager->isApplicationListReloading()) return;
+  if (!dataManager->reloadAppsAndInstalledApps()) {
+    if (refresher_) refresher_->endRefreshing();
+    search()->clearSearch(true, false);
+  }
+}
+
+// ---- Appearing
+
+void AppInventoryViewController::viewWillAppear(bool animated) {
+  ViewController::viewWillAppear(animated);
+  search()->updateSearchBar();
+  if (search()->mode() == SearchMode::scrollable) search()->clearSearch(false, true);
+  if (auto sliding = slidingViewController(*this)) sliding->setStatusBarStyle(preferredStatusBarStyle());
+  if (auto item = searchItem_.lock()) {
+    navigationItem()->setRightBarButtonItems({item});
+  } else if (showOnlyAppsInCategoryNamed_) {
+    navigationItem()->setRightBarButtonItem(nullptr);
+  }
+  if (showOnlyAppsInCategoryNamed_) {
+    showShadowImageInNavigationBar(*this);
+  } else {
+    hideShadowImageInNavigationBar(*this);
+  }
+}
+
+void AppInventoryViewController::viewDidAppear(bool animated) {
+  ViewController::viewDidAppear(animated);
+  if (auto delegate = delegate_.lock()) delegate->pageDidAppear(*this);
+}
+
+void AppInventoryViewController::viewWillLayoutSubviews() {
+  if (collectionView_) collectionView_->collectionViewLayout()->invalidateLayout();
+  if (reviewStepViewController_ && reviewStepViewController_->collectionView()) {
+    reviewStepViewController_->collectionView()->collectionViewLayout()->invalidateLayout();
+  }
+}
+
+void AppInventoryViewController::traitCollectionDidChange(const std::optional<platform::ui::TraitCollection>& previous) {
+  ViewController::traitCollectionDidChange(previous);
+  search()->updateSearchBar();
+}
+
+void AppInventoryViewController::searchButtonTaped() { search()->toggleSearch(true); }
+
+platform::ui::StatusBarStyle AppInventoryViewController::preferredStatusBarStyle() const {
+  return statusBarStyleForTheme();
+}
+
+bool AppInventoryViewController::shouldSnapSearchBar() const {
+  if (refresher_ && refresher_->isRefreshing()) return false;
+  auto bar = search_ ? search_->searchBar() : nullptr;
+  return bar && !bar->text().empty();
+}
+
+// ---- The list
+
+std::vector<std::shared_ptr<AppVersionModel>> AppInventoryViewController::sourceApplications() const {
+  if (listType_ == AppInventoryListType::review) return reviewAppVersions(selectedReviewStep_.get());
+  return AppListType::appVersions(selectListTypeOf(listType_));
+}
+
+void AppInventoryViewController::reloadApplications(const std::optional<std::string>& searchText, bool force) {
+  if (!sessionApplicationList()) {
+    applications_.clear();
+    groupByCategory();
+    return;
+  }
+  if (!force && searchText.value_or("") == filter_.value_or("")) return;
+  auto list = sessionApplicationList();
+  showReviewStepStrip(listType_ == AppInventoryListType::review && list->reviewApplications().entries().size() > 1);
+  applications_ = filteredApplications(sourceApplications(), searchText);
+  groupByCategory();
+  installingApplications_.clear();
+  updateEmptyState();
+  updateSections();
+}
+
+void AppInventoryViewController::showReviewStepStrip(bool show) {
+  if (tagContainerView_) tagContainerView_->setHidden(!show);
+  if (tagContainerViewHeightConstraint_) tagContainerViewHeightConstraint_->setConstant(show ? kReviewStripHeight : 0);
+}
+
+std::vector<std::shared_ptr<AppVersionModel>> AppInventoryViewController::filteredApplications(
+    const std::vector<std::shared_ptr<AppVersionModel>>& source, const std::optional<std::string>& searchText) {
+  std::vector<std::shared_ptr<AppVersionModel>> kept;
+  auto container = delegate_.lock();
+  for (const auto& version : source) {
+    if (!version) continue;
+    const auto& categories = version->categories();
+    bool keep = true;
+    if (showOnlyAppsInCategoryNamed_) {
+      keep = std::find(categories.begin(), categories.end(), *showOnlyAppsInCategoryNamed_) != categories.end();
+    } else if (container && sessionUsesCategories() && listType_ != AppInventoryListType::requestPublicApps) {
+      keep = false;
+      const auto& byName = container->categoriesByName();
+      const auto& selection = container->currentCategorySelection();
+      for (const auto& name : categories) {
+        auto category = byName.find(name);
+        if (category == byName.end()) continue;
+        auto selected = selection.find(category->second);
+        if (selected != selection.end() && selected->second) {
+          keep = true;
+          break;
+        }
+      }
+    }
+    if (keep) kept.push_back(version);
+  }
+  if (!searchText || searchText->empty()) {
+    filter_.reset();
+    return kept;
+  }
+  filter_ = searchText;
+  std::vector<std::shared_ptr<AppVersionModel>> found;
+  for (const auto& version : kept) {
+    for (const auto* field : {&version->name(), &version->developerName(), &version->keywords()}) {
+      if (*field && platform::localizedCaseInsensitiveContains(**field, *searchText)) {
+        found.push_back(version);
+        break;
+      }
+    }
+  }
+  return found;
+}
+
+void AppInventoryViewController::groupByCategory() {
+  if (!sessionUsesCategories()) return;
+  appsByCategory_.clear();
+  std::vector<std::string> selected;
+  for (const auto& category : selectedCategories_) {
+    if (category && !category->name().empty()) selected.push_back(category->name());
+  }
+  for (const auto& version : applications_) {
+    std::vector<std::string> names = version->categories();
+    if (names.empty()) names = {kWithoutCategoryName};
+    for (const auto& name : names) {
+      if (!selected.empty() && std::find(selected.begin(), selected.end(), name) == selected.end()) continue;
+      appsByCategory_[name].push_back(version);
+    }
+  }
+  categoryNamesSorted_.clear();
+  for (const auto& [name, versions] : appsByCategory_) categoryNamesSorted_.push_back(name);  // map keys: byte order
+}
+
+bool AppInventoryViewController::isGroupedByCategory() const {
+  return sessionUsesCategories() && AppSettings::groupAppsByCategory() && categoryNamesSorted_.size() > 1 &&
+         !showOnlyAppsInCategoryNamed_;
+}
+
+void AppInventoryViewController::updateEmptyState() {
+  const bool empty = applications_.empty();
+  if (emptyViewTitleLabel_) emptyViewTitleLabel_->setHidden(!empty);
+  if (emptyViewSubTitleLabel_) emptyViewSubTitleLabel_->setHidden(!empty);
+  if (backgroundImage_) backgroundImage_->setAlpha(empty ? 0.6 : 0);
+}
+
+void AppInventoryViewController::updateSections() {
+  if (!collectionView_) return;
+  const int old = collectionView_->numberOfSections();
+  const int now = numberOfSections(*collectionView_);
+  const int common = std::min(old, now);
+  collectionView_->performBatchUpdates([&] {
+    std::vector<int> reload;
+    for (int s = 1; s < common; ++s) reload.push_back(s);
+    if (!reload.empty()) collectionView_->reloadSections(reload);
+    std::vector<int> changed;
+    if (now < old) {
+      for (int s = common; s < old; ++s) changed.push_back(s);
+      if (!changed.empty()) collectionView_->deleteSections(changed);
+    } else {
+      for (int s = common; s < now; ++s) changed.push_back(s);
+      if (!changed.empty()) collectionView_->insertSections(changed);
+    }
+  });
+}
+
+// ---- Review step
+
+void AppInventoryViewController::resetReviewStep() {
+  setSelectedReviewStep(workflowIsActive() ? ReviewStep::assignedToMe() : ReviewStep::all());
+}
+
+void AppInventoryViewController::setSelectedReviewStep(std::shared_ptr<const ReviewStep> step) {
+  auto previous = std::move(selectedReviewStep_);
+  selectedReviewStep_ = std::move(step);
+  if (!previous || (selectedReviewStep_ && *selectedReviewStep_ == *previous) || (!selectedReviewStep_ && !previous)) {
+    return;
+  }
+  if (selectedReviewStep_ && reviewStepViewController_) reviewStepViewController_->select(selectedReviewStep_);
+  reloadApplications(filter_, true);
+}
+
+// ---- Actions
+
+void AppInventoryViewController::performAction(ApplicationActionType code, const std::shared_ptr<AppVersionModel>& version) {
+  if (!version) return;
+  if (code == ActionType::addHomeScreen) {
+    showAddToHomeScreen(version);
+    return;
+  }
+  if (code == ActionType::approve && workflowIsActive() && version->isStatusReadyToRelease()) {
+    showReadyToReleaseMessage(*version);
+    return;
+  }
+  if (!actionTypeObservers_.count(version.get())) {
+    std::weak_ptr<AppInventoryViewController> weak =
+        std::static_pointer_cast<AppInventoryViewController>(shared_from_this());
+    std::weak_ptr<AppVersionModel> weakVersion = version;
+    actionTypeObservers_.emplace(version.get(), version->addActionTypeChangedObserver([weak, weakVersion](const platform::Notification&) {
+      auto self = weak.lock();
+      auto changed = weakVersion.lock();
+      if (self && changed) self->applicationActionTypeChanged(*changed);
+    }));
+  }
+  auto dataManager = DataManager::instance();
+  if (auto handler = dataManager ? dataManager->applicationActionHandler() : nullptr) {
+    handler->handleAction(code, version, shared_from_this(), true);
+  }
+}
+
+std::shared_ptr<AppInventoryListPage> AppInventoryViewController::actionPage() const {
+  return std::const_pointer_cast<AppInventoryViewController>(
+      std::static_pointer_cast<const AppInventoryViewController>(shared_from_this()));
+}
+
+std::weak_ptr<AppInventoryViewControllerDataSource> AppInventoryViewController::weakDataSource() {
+  return std::static_pointer_cast<AppInventoryViewController>(shared_from_this());
+}
+
+// ---- Catalogue events
+
+void AppInventoryViewController::applicationListLoaded() {
+  if (refresher_) refresher_->endRefreshing();
+  auto list = sessionApplicationList();
+  if (!selectedReviewStep_ || !list || !hasReviewAppVersions(*selectedReviewStep_)) resetReviewStep();
+  search()->clearSearch(true, false);
+  reloadApplications(std::nullopt, true);
+}
+
+void AppInventoryViewController::installedAppsLoaded() {
+  if (collectionView_ && collectionView_->numberOfSections() > 1) collectionView_->reloadSections({1});
+}
+
+void AppInventoryViewController::requestedPublicApplicationsLoaded() { reloadApplications(std::nullopt, true); }
+
+void AppInventoryViewController::publicApplicationDetailsLoaded(const void* publicApp) {
+  if (!collectionView_ || !publicApp) return;
+  const auto selected = collectionView_->indexPathsForSelectedItems();
+  if (selected.empty()) return;
+  const auto indexPath = selected.front();
+  if (indexPath.item < 0 || indexPath.item >= static_cast<int>(applications_.size())) return;
+  const auto& version = applications_[indexPath.item];
+  if (version.get() != publicApp || !std::dynamic_pointer_cast<PublicAppModel>(version)) return;
+  auto tile = std::dynamic_pointer_cast<AppInventoryCollectionViewCell>(collectionView_->cellForItem(indexPath));
+  if (!tile) return;
+  performSegue(kAppDetailViewSegue, tile);
+  if (tile->appIconRefresher) tile->appIconRefresher->stopAnimating();
+}
+
+bool AppInventoryViewController::imageLoaded(const platform::ui::ImagePtr&, const std::string& url) {
+  reloadTilesExpectingIcon(url);
+  return true;
+}
+
+// ---- Segues
+
+void AppInventoryViewController::prepare(platform::ui::StoryboardSegue& segue, const std::any& sender) {
+  if (segue.identifier() == kEmbedReviewStepView) {
+    if (auto strip = std::dynamic_pointer_cast<ReviewStepsCollectionViewController>(segue.destination())) {
+      strip->setDelegate(std::static_pointer_cast<AppInventoryViewController>(shared_from_this()));
+      reviewStepViewController_ = strip;
+    }
+  } else if (segue.identifier() == kShowCategorySegue) {
+    auto page = std::dynamic_pointer_cast<AppInventoryViewController>(segue.destination());
+    if (!page) return;
+    page->setListType(listType_);
+    if (const auto* header = std::any_cast<std::shared_ptr<CategoryHeaderReuseableView>>(&sender)) {
+      if (*header && (*header)->categoryName()) page->setShowOnlyAppsInCategoryNamed((*header)->categoryName());
+    }
+    page->loadViewIfNeeded();
+  } else if (segue.identifier() == kAppDetailViewSegue) {
+    auto detail = std::dynamic_pointer_cast<AppInventoryDetailViewController>(segue.destination());
+    const auto* tile = std::any_cast<std::shared_ptr<AppInventoryCollectionViewCell>>(&sender);
+    if (!detail || !tile || !*tile || !(*tile)->app()) return;
+    const auto& version = (*tile)->app();
+    if (auto publicApp = std::dynamic_pointer_cast<PublicAppModel>(version)) {
+      detail->setApp(App::forPublicApp(publicApp));
+    } else if (auto list = sessionApplicationList(); list && version->appUuid()) {
+      const auto& apps = list->apps().apps();
+      if (auto app = apps.find(*version->appUuid()); app != apps.end()) detail->setApp(app->second);
+    }
+    detail->setBackButtonTitle(title().value_or(""));
+    if (auto status = releaseStatusFromText(version->releaseStatus())) detail->setSelectedReleaseStatus(*status);
+  }
+}
+
+// ---- The grid
+
+int AppInventoryViewController::numberOfSections(CollectionView&) {
+  return isGroupedByCategory() ? static_cast<int>(categoryNamesSorted_.size()) + 1 : 2;
+}
+
+int AppInventoryViewController::numberOfItemsInSection(CollectionView&, int section) {
+  if (section == 0) return 0;
+  if (isGroupedByCategory()) return 1;
+  return section == 1 ? static_cast<int>(applications_.size()) : 0;
+}
+
+std::shared_ptr<platform::ui::CollectionViewCell> AppInventoryViewController::cellForItemAt(CollectionView& collectionView,
+                                                                                           IndexPath indexPath) {
+  if (!isGroupedByCategory()) {
+    return tile(collectionView, indexPath, std::static_pointer_cast<AppInventoryViewController>(shared_from_this()));
+  }
+  auto cell = collectionView.dequeueReusableCell(AppInventoryCategorySectionViewCell::kReuseIdentifier, indexPath);
+  auto row = std::dynamic_pointer_cast<AppInventoryCategorySectionViewCell>(cell);
+  if (!row) row = AppInventoryCategorySectionViewCell::fromNib();
+  const auto index = static_cast<std::size_t>(indexPath.section - 1);
+  if (index < categoryNamesSorted_.size()) {
+    const auto& name = categoryNamesSorted_[index];
+    auto apps = appsByCategory_.find(name);
+    row->show(name, apps == appsByCategory_.end() ? std::vector<std::shared_ptr<AppVersionModel>>{} : apps->second,
+              std::static_pointer_cast<AppInventoryViewController>(shared_from_this()));
+  }
+  return row;
+}
+
+std::shared_ptr<platform::ui::CollectionReusableView> AppInventoryViewController::viewForSupplementaryElementOfKind(
+    CollectionView& collectionView, const std::string& kind, IndexPath indexPath) {
+  if (kind == CollectionView::elementKindSectionHeader && indexPath.section == 0) {
+    auto view = collectionView.dequeueReusableSupplementaryView(kind, SearchBarHeaderReuseableView::kReuseIdentifier,
+                                                                indexPath);
+    if (auto header = std::dynamic_pointer_cast<SearchBarHeaderReuseableView>(view)) {
+      search()->searchBarScrollable = header->searchBar;
+      search()->updateSearchBar();
+    }
+    return view;
+  }
+  if (kind == CollectionView::elementKindSectionHeader && isGroupedByCategory()) {
+    auto view = collectionView.dequeueReusableSupplementaryView(kind, CategoryHeaderReuseableView::kReuseIdentifier,
+                                                                indexPath);
+    if (auto header = std::dynamic_pointer_cast<CategoryHeaderReuseableView>(view)) {
+      header->setDelegate(std::static_pointer_cast<AppInventoryViewController>(shared_from_this()));
+      const auto index = static_cast<std::size_t>(indexPath.section - 1);
+      header->setCategoryName(index < categoryNamesSorted_.size() ? std::optional(categoryNamesSorted_[index])
+                                                                  : std::nullopt);
+      if (header->separator) header->separator->setHidden(indexPath.section == 1);
+    }
+    return view;
+  }
+  return collectionView.dequeueReusableSupplementaryView(kind, kDummyHeader, indexPath);
+}
+
+bool AppInventoryViewController::shouldSelectItemAt(CollectionView&, IndexPath) { return !isGroupedByCategory(); }
+
+void AppInventoryViewController::didSelectItemAt(CollectionView& collectionView, IndexPath indexPath) {
+  if (isGroupedByCategory()) return;
+  auto tile = std::dynamic_pointer_cast<AppInventoryCollectionViewCell>(collectionView.cellForItem(indexPath));
+  if (auto publicApp = tile ? std::dynamic_pointer_cast<PublicAppModel>(tile->app()) : nullptr;
+      publicApp && !publicApp->detailsLoaded()) {
+    if (tile->appIconRefresher) tile->appIconRefresher->startAnimating();
+    publicApp->loadDetails();
+    return;
+  }
+  performSegue(kAppDetailViewSegue, tile);
+}
+
+const CellSizeClass& AppInventoryViewController::cellSizeClass() const {
+  const double width = collectionView_ ? collectionView_->frame().width() : 0;
+  for (const auto& rule : cellSizeClasses_) {
+    if (rule.minWidthForApplying <= width) return rule;
+  }
+  return cellSizeClasses_.front();
+}
+
+Size AppInventoryViewController::cellSize() {
+  if (!collectionView_) return {0, 0};
+  const double width = collectionView_->frame().width();
+  double tileWidth = 0;
+  if (auto cached = appCellWidthForCurrentWidthCache_.find(width); cached != appCellWidthForCurrentWidthCache_.end()) {
+    tileWidth = cached->second;
+  } else {
+    const auto& rule = cellSizeClass();
+    const double free = width - rule.insetL - rule.insetR + rule.minInterimSpacing;
+    // Below 224 points no whole tile fits a row: one tile takes the row.
+    const double count = std::max(1.0, std::floor(free / (rule.minInterimSpacing + rule.minCellWidth)));
+    tileWidth = std::min(rule.maxCellWidth, free / count - rule.minInterimSpacing);
+    appCellWidthForCurrentWidthCache_[width] = tileWidth;
+  }
+  const bool regular = traitCollection().horizontalSizeClass == platform::ui::UserInterfaceSizeClass::regular;
+  return {tileWidth, std::max(tileWidth, regular ? defaultRegularHeightCellHeight_ : defaultCompactHeightCellHeight_)};
+}
+
+std::optional<Size> AppInventoryViewController::sizeForItemAt(CollectionView& collectionView,
+                                                             platform::ui::CollectionViewLayout&, IndexPath indexPath) {
+  if (indexPath.section == 0) return Size{0, 0};
+  if (isGroupedByCategory()) return Size{collectionView.frame().width(), AppInventoryCategorySectionViewCell::rowHeight};
+  return cellSize();
+}
+
+std::optional<double> AppInventoryViewController::minimumInteritemSpacingForSectionAt(CollectionView&,
+                                                                                       platform::ui::CollectionViewLayout&,
+                                                                                       int) {
+  return cellSizeClass().minInterimSpacing;
+}
+
+std::optional<platform::ui::EdgeInsets> AppInventoryViewController::insetForSectionAt(CollectionView&,
+                                                                                      platform::ui::CollectionViewLayout&,
+                                                                                      int) {
+  if (isGroupedByCategory()) return platform::ui::EdgeInsets{2, 0, 2, 0};
+  const bool regular = traitCollection().horizontalSizeClass == platform::ui::UserInterfaceSizeClass::regular;
+  const double vertical = regular ? defaultRegularHeightVerticalInsets_ : defaultCompactHeightVerticalInsets_;
+  const auto& rule = cellSizeClass();
+  return platform::ui::EdgeInsets{vertical, rule.insetL, vertical, rule.insetR};
+}
+
+std::optional<Size> AppInventoryViewController::referenceSizeForHeaderInSection(CollectionView& collectionView,
+                                                                               platform::ui::CollectionViewLayout&,
+                                                                               int section) {
+  const double width = collectionView.frame().width();
+  if (section == 0) return Size{width, search()->mode() == SearchMode::scrollable ? kSearchHeaderHeight : 0};
+  if (!isGroupedByCategory()) return Size{0, 0};
+  return Size{width, section == 1 ? CategoryHeaderReuseableView::firstHeaderHeight : CategoryHeaderReuseableView::headerHeight};
+}
+
+}  // namespace brenvold
