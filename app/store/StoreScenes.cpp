@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/store/StoreScenes.h"
 
+#include "app/components/BVTabBarButton.h"
 #include "app/store/AppInventoryAppsPageViewController.h"
 #include "app/store/AppInventoryContainerViewController.h"
 #include "app/store/AppInventoryViewController.h"
@@ -27,6 +28,7 @@ void registerStoreScenes() {
   using platform::ui::View;
   using platform::ui::ViewController;
 
+  BVTabBarButton::registerNib();
   Storyboard::registerInitialScene(kStoryboard, [] {
     return std::make_shared<platform::ui::NavigationController>(std::make_shared<AppInventoryContainerViewController>());
   });
