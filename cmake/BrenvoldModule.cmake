@@ -89,8 +89,18 @@ function(brenvold_tests name folder)
   add_executable(${name} ${compiled})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${folder}/tests)
   target_link_libraries(${name} PRIVATE ${T_LINKS} brenvold_build_paths GTest::gmock GTest::gtest_main)
+  # Every test is a process of its own: a position-dependent program starts without relocating
+  # itself (over a million relocations and a third of the page faults of a sanitized start).
+  target_link_options(${name} PRIVATE -no-pie)
   brenvold_require(${name} ${T_LINKS})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  # One CTest test per test suite: a sanitized process start costs about half a CPU second, more
+  # than most tests, and a suite's tests share their fixture anyway.
+  set(ctest_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D TEST_EXECUTABLE=$<TARGET_FILE:${name}> -D TEST_PREFIX=${name}
+            -D CTEST_FILE=${ctest_file} -D TEST_TIMEOUT=300 -P ${PROJECT_SOURCE_DIR}/cmake/ListTestSuites.cmake
+    BYPRODUCTS ${ctest_file} VERBATIM)
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${ctest_file})
 endfunction()
 
 # brenvold_library(<target> <STATIC|SHARED> [AREAS <folder>...] [TEST_PREFIX <prefix>]

@@ -9,6 +9,7 @@
 #include "FakeCatalogSession.h"
 #include "app/catalog/ApplicationDownloadHandler.h"
 #include "platform/foundation/HTTPCookieStorage.h"
+#include "platform/foundation/HttpTransport.h"
 #include "platform/foundation/RunLoop.h"
 #include "tools/demo-server/DemoServer.h"
 
@@ -39,7 +40,14 @@ class CatalogLoaderTest : public ::testing::Test {
     platform::HTTPCookieStorage::shared().deleteAllCookies();
     startServer();
   }
-  void TearDown() override { platform::HTTPCookieStorage::shared().deleteAllCookies(); }
+  void TearDown() override {
+    // A connection finishes after its version went idle (the answer's head is enough for that):
+    // let it end before the next test replaces the main loop.
+    platform::RunLoop::main().runUntil([] { return platform::HttpTransport::shared().activeLoadCount() == 0; },
+                                       platform::Seconds(10));
+    platform::RunLoop::main().runUntilIdle();
+    platform::HTTPCookieStorage::shared().deleteAllCookies();
+  }
 
   void startServer() {
     if (server) server->stop();
