@@ -5,16 +5,19 @@
 #include "app/components/NavigationBarAppearances.h"
 #include "app/config/ColorHex.h"
 #include "app/config/Configuration.h"
-#include "app/shell/StringHelpers.h"
 #include "app/shell/ViewControllerAdditions.h"
+#include "app/store/AppInventoryActionViewController.h"
+#include "app/store/AppInventoryChangelogContinueReadingViewController.h"
+#include "app/store/AppInventoryCollectionViewCell.h"
+#include "app/store/AppInventoryDescriptionContinueReadingViewController.h"
 #include "app/store/AppInventoryDetailViewController.h"
+#include "app/store/AppInventoryRequestAppViewController.h"
 #include "app/store/AppInventoryScreenshotViewController.h"
 #include "app/store/ScreenshotCollectionViewCell.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
-#include "platform/ui/PopoverPresentationController.h"
 #include "platform/ui/StoryboardSegue.h"
 
 namespace brenvold {
@@ -64,24 +67,13 @@ void AppInventoryDetailViewController::leaveToInventory() {
 void AppInventoryDetailViewController::showMoreActionsSheet(const std::shared_ptr<AppVersionModel>& version,
                                                             const std::shared_ptr<View>& sourceView) {
   if (!version) return;
-  auto sheet = std::make_shared<AlertController>(version->name(), std::nullopt, AlertController::Style::actionSheet);
-  const std::size_t onButtons = regularRegular() ? 3 : 2;
   std::weak_ptr<AppInventoryDetailViewController> weak =
       std::static_pointer_cast<AppInventoryDetailViewController>(shared_from_this());
-  if (version->actionTypes()) {
-    const auto& entries = version->actionTypes()->entries();
-    for (std::size_t i = onButtons; i < entries.size(); ++i) {
-      const auto code = entries[i].first;
-      sheet->addAction(std::make_shared<AlertAction>(entries[i].second, AlertAction::Style::default_,
-                                                     [weak, code, version](AlertAction&) {
-                                                       if (auto self = weak.lock()) self->performAction(code, version);
-                                                     }));
-    }
-  }
-  sheet->addAction(
-      std::make_shared<AlertAction>(localizedStringForKey("Cancel"), AlertAction::Style::cancel, nullptr));
-  if (auto popover = sheet->popoverPresentationController()) popover->setSourceView(sourceView);
-  present(sheet, true);
+  present(moreActionsSheet(*version, detailSheetExcludedCodes(*version, regularRegular()), sourceView,
+                           [weak, version](ApplicationActionType code) {
+                             if (auto self = weak.lock()) self->performAction(code, version);
+                           }),
+          true);
 }
 
 void AppInventoryDetailViewController::didSelectItemAt(CollectionView& collectionView, IndexPath indexPath) {
@@ -113,7 +105,26 @@ void AppInventoryDetailViewController::prepare(StoryboardSegue& segue, const std
     viewer->startScreenshot = static_cast<int>(found - urls.begin());
     return;
   }
-  // SHEETS_HANDOVER_PENDING
+  if (segue.identifier() == kContinueReadingSegue) {
+    auto reader = std::dynamic_pointer_cast<AppInventoryDescriptionContinueReadingViewController>(first);
+    if (reader && version && version->appDescription()) reader->descriptionText = *version->appDescription();
+  } else if (segue.identifier() == kPerformActionSegue) {
+    auto form = std::dynamic_pointer_cast<AppInventoryActionViewController>(first);
+    if (form && selectedAction_ && version) {
+      form->app = version;
+      form->action = selectedAction_;
+      selectedAction_.reset();
+    }
+  } else if (segue.identifier() == kRequestAppSegue) {
+    auto form = std::dynamic_pointer_cast<AppInventoryRequestAppViewController>(first);
+    if (form && version) {
+      form->app = version;
+      selectedAction_.reset();
+    }
+  } else if (segue.identifier() == kChangelogContinueReadingSegue) {
+    auto reader = std::dynamic_pointer_cast<AppInventoryChangelogContinueReadingViewController>(first);
+    if (reader) reader->changelogText = changelogText_;
+  }
 }
 
 }  // namespace brenvold

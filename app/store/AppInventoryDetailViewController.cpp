@@ -344,6 +344,8 @@ void AppInventoryDetailViewController::viewDidLayoutSubviews() {
   const double labelWidth = std::max(0.0, width - 2 * kScreenshotSideInset);
   descriptionLabel->setFrame(Rect(kScreenshotSideInset, 30, labelWidth, kDescriptionHeight - 60));
   changelogLabel->setFrame(Rect(kScreenshotSideInset, 30, labelWidth, kChangelogHeight - 60));
+  // Whether a text is cut off is known only now that the labels have their width.
+  if (const auto version = selectedAppVersion()) updateContinueReadingButtons(*version);
   contentViewHeightConstraint->setConstant(contentHeight());
   contentView->setFrame(Rect(0, 0, width, contentHeight()));
   contentScrollView->setContentSize(Size(width, contentHeight()));
@@ -374,6 +376,7 @@ void AppInventoryDetailViewController::updateContent() {
   updateDescription(*version);
   updateInformation(*version);
   updateChangelog(*version);
+  updateContinueReadingButtons(*version);
   updateInstallationActivity(*version);
   std::weak_ptr<AppInventoryDetailViewController> weak =
       std::static_pointer_cast<AppInventoryDetailViewController>(shared_from_this());
@@ -426,13 +429,22 @@ void AppInventoryDetailViewController::updateDescription(AppVersionModel& versio
   const auto& description = version.appDescription();
   if (description && !description->empty()) {
     descriptionLabel->setText(description);
-    continueReadingButton->setHidden(!descriptionLabel->isTruncated());
     continueReadingButton->setTitle(localizedStringForKey("Continue Reading"));
     descriptionView->setHidden(false);
     descriptionViewHeightConstraint->setConstant(kDescriptionHeight);
   } else {
     descriptionView->setHidden(true);
     descriptionViewHeightConstraint->setConstant(0);
+  }
+}
+
+void AppInventoryDetailViewController::updateContinueReadingButtons(AppVersionModel& version) {
+  if (version.appDescription() && !version.appDescription()->empty()) {
+    continueReadingButton->setHidden(!descriptionLabel->isTruncated());
+  }
+  if (version.changelog() && !version.changelog()->empty()) {
+    const double height = changelogText_ ? styledTextHeight(*changelogText_, changelogLabel->frame().width()) : 0;
+    changelogContinueReadingButton->setHidden(!(height > changelogLabel->frame().height()));
   }
 }
 
@@ -474,8 +486,6 @@ void AppInventoryDetailViewController::updateChangelog(AppVersionModel& version)
     changelogText_ = platform::AttributedString(*changelog, plain);
   }
   changelogLabel->setAttributedText(changelogText_);
-  const double height = changelogText_ ? styledTextHeight(*changelogText_, changelogLabel->frame().width()) : 0;
-  changelogContinueReadingButton->setHidden(!(height > changelogLabel->frame().height()));
   changelogContinueReadingButton->setTitle(localizedStringForKey("Continue Reading"));
   changelogView->setHidden(false);
   changelogViewHeightConstraint->setConstant(kChangelogHeight);
@@ -509,10 +519,8 @@ void AppInventoryDetailViewController::updateIncompatibility(AppVersionModel& ve
 
 std::optional<std::pair<ApplicationActionType, std::string>> AppInventoryDetailViewController::actionType(
     int position, const std::shared_ptr<AppVersionModel>& version) {
-  if (!version || position < 0 || !version->actionTypes()) return std::nullopt;
-  const auto& entries = version->actionTypes()->entries();
-  if (static_cast<std::size_t>(position) >= entries.size()) return std::nullopt;
-  return entries[static_cast<std::size_t>(position)];
+  if (!version || position < 0) return std::nullopt;
+  return unfilteredAction(*version, static_cast<std::size_t>(position));
 }
 
 void AppInventoryDetailViewController::updateActionButtons(AppVersionModel& version) {
@@ -569,7 +577,9 @@ void AppInventoryDetailViewController::performAction(ApplicationActionType code,
     performSegue(kPerformActionSegue, shared_from_this());
     return;
   }
-  // ADD_TO_HOME_PENDING
+  if (code == ActionType::addHomeScreen && selectedAppVersion() && showAddToHomeScreen(selectedAppVersion())) {
+    return;
+  }
   const auto handler = manager ? manager->applicationActionHandler() : nullptr;
   if (!handler || !version) return;
   auto self = std::static_pointer_cast<AppInventoryDetailViewController>(shared_from_this());
@@ -651,6 +661,7 @@ void AppInventoryDetailViewController::setupReleaseStatusButtons() {
   }
   for (const auto& [button, constraints] : dynamicConstraintsOfReleaseStatusButtons_) {
     LayoutConstraint::deactivate(constraints);
+    for (const auto& constraint : constraints) tabBar->removeConstraint(constraint);
   }
   if (!selectedAppVersion()) return;
   const auto configurations = releaseStatusButtonConfigurations();
@@ -686,7 +697,10 @@ void AppInventoryDetailViewController::configureReleaseStatusButton(
     made.push_back(LayoutAnchor(button, LayoutAttribute::trailing)
                        .constraintLessThanOrEqualTo(LayoutAnchor(tabBar, LayoutAttribute::trailing), 2));
   }
-  for (const auto& constraint : made) tabBar->addConstraint(constraint);
+  for (const auto& constraint : made) {
+    tabBar->addConstraint(constraint);
+    constraint->setActive(true);
+  }
   dynamicConstraintsOfReleaseStatusButtons_[button.get()] = made;
 }
 

@@ -202,6 +202,7 @@ class AppInventoryDetailViewController : public platform::ui::ViewController,
   void updateDescription(AppVersionModel& version);
   void updateInformation(AppVersionModel& version);
   void updateChangelog(AppVersionModel& version);
+  void updateContinueReadingButtons(AppVersionModel& version);
   void updateIncompatibility(AppVersionModel& version);
   void updatePageControlAfterScrolling();
   void setupBackButton();

@@ -158,6 +158,10 @@ class AppInventoryViewController : public platform::ui::ViewController,
   void viewWillLayoutSubviews() override;
   void traitCollectionDidChange(const std::optional<platform::ui::TraitCollection>& previous) override;
   void prepare(platform::ui::StoryboardSegue& segue, const std::any& sender) override;
+  /// The detail screen returns here with "unwindToInventoryWithSegue:".
+  bool canPerformUnwindSegueAction(const std::string& action, platform::ui::ViewController&, const std::any&) override {
+    return action == "unwindToInventoryWithSegue:";
+  }
   platform::ui::StatusBarStyle preferredStatusBarStyle() const override;
   void searchButtonTaped();
 

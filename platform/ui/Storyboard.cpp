@@ -144,6 +144,23 @@ void Storyboard::performEmbedSegues(ViewController& source) {
   for (const auto& entry : embeds) performSegue(source, entry.identifier, {});
 }
 
+namespace {
+
+/// `candidate`, else the first of its contained screens (depth first) that answers the action, as
+/// a container lets the search into its children.
+std::shared_ptr<ViewController> unwindTargetWithin(const std::shared_ptr<ViewController>& candidate,
+                                                   const std::string& action, ViewController& source,
+                                                   const std::any& sender) {
+  if (candidate->canPerformUnwindSegueAction(action, source, sender)) return candidate;
+  for (const auto& child : candidate->childViewControllers()) {
+    if (child.get() == &source) continue;
+    if (auto found = unwindTargetWithin(child, action, source, sender)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 std::shared_ptr<ViewController> Storyboard::findUnwindDestination(ViewController& source, const std::string& action,
                                                                   const std::any& sender) {
   // Walk back the way the user came: down each navigation stack, then to the presenting screen.
@@ -153,7 +170,8 @@ std::shared_ptr<ViewController> Storyboard::findUnwindDestination(ViewController
       if (auto nav = std::dynamic_pointer_cast<NavigationController>(level)) {
         const auto& stack = nav->viewControllers();
         for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
-          if (*it != from && (*it)->canPerformUnwindSegueAction(action, source, sender)) return *it;
+          if (*it == from) continue;
+          if (auto found = unwindTargetWithin(*it, action, source, sender)) return found;
         }
       } else if (level != from && level->canPerformUnwindSegueAction(action, source, sender)) {
         return level;

@@ -234,6 +234,21 @@ TEST_F(StoryboardTest, UnwindSeguesFindTheDestinationBackAlongTheWayCame) {
   EXPECT_EQ(inventory->presentedViewController(), nullptr);
 }
 
+TEST_F(StoryboardTest, UnwindSeguesSearchTheScreensInsideAContainer) {
+  Storyboard::registerSegue<Detail>("UndwindToInventorySegue", {SegueKind::unwind, nullptr, nullptr, "unwindToInventory"});
+  auto container = make("Container");
+  auto inventory = std::make_shared<Inventory>("Inventory", log);
+  container->addChildViewController(inventory);
+  auto nav = std::make_shared<NavigationController>(container);
+  show(nav);
+  auto detail = std::make_shared<Detail>("Detail", log);
+  nav->pushViewController(detail, false);
+  log.clear();
+  detail->performSegue("UndwindToInventorySegue");
+  EXPECT_NE(std::find(log.begin(), log.end(), "Inventory.unwindToInventory from Detail"), log.end());
+  EXPECT_EQ(nav->topViewController(), container);
+}
+
 TEST_F(StoryboardTest, CustomSeguesRunTheirOwnPerform) {
   static int performed;
   performed = 0;
