@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/store/AppInventoryCategorySectionViewCell.h"
 
+#include "app/store/ViewTraits.h"
 #include "platform/ui/Nib.h"
-#include "platform/ui/Device.h"
-#include "platform/ui/Window.h"
 
 namespace brenvold {
 
@@ -11,17 +10,6 @@ using platform::ui::CollectionView;
 using platform::ui::CollectionViewFlowLayout;
 using platform::ui::IndexPath;
 using platform::ui::Rect;
-using platform::ui::UserInterfaceSizeClass;
-
-namespace {
-
-bool rowIsRegularWidth(const platform::ui::View& view) {
-  const auto window = view.window();
-  const auto traits = window ? window->traitCollection() : platform::ui::Screen::main().traitCollection();
-  return traits.horizontalSizeClass == UserInterfaceSizeClass::regular;
-}
-
-}  // namespace
 
 AppInventoryCategorySectionViewCell::AppInventoryCategorySectionViewCell()
     : platform::ui::CollectionViewCell(Rect(0, 0, 320, rowHeight)) {
@@ -65,11 +53,11 @@ void AppInventoryCategorySectionViewCell::awakeFromNib() {
   collectionView->setDataSource(self);
   collectionView->setDelegate(self);
   if (auto layout = std::dynamic_pointer_cast<CollectionViewFlowLayout>(collectionView->collectionViewLayout())) {
-    const bool rowRegular = rowIsRegularWidth(*this);
+    const bool rowRegular = hasRegularWidth(*this);
     layout->setMinimumLineSpacing(rowRegular ? 16 : 8);
     layout->setItemSize({rowRegular ? 176.0 : 160.0, layout->itemSize().height});
     // The inner view has its own window only once the row shows its content.
-    const bool innerRegular = collectionView->window() ? rowIsRegularWidth(*collectionView) : rowRegular;
+    const bool innerRegular = collectionView->window() ? hasRegularWidth(*collectionView) : rowRegular;
     const double side = innerRegular ? 32 : 16;
     layout->setSectionInset({4, side, 4, side});
   }

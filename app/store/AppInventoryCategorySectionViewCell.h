@@ -28,7 +28,6 @@ class AppInventoryCategorySectionViewCell : public platform::ui::CollectionViewC
   static void registerNib();
 
   AppInventoryCategorySectionViewCell();
-  std::string kind() const override { return "CategoryRow"; }
   void awakeFromNib();
 
   /// What the list page sets each time it provides the row; reloads the tiles.

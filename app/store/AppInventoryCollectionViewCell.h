@@ -33,7 +33,6 @@ class AppInventoryCollectionViewCell : public platform::ui::CollectionViewCell {
   static void registerNib();
 
   AppInventoryCollectionViewCell();
-  std::string kind() const override { return "AppTile"; }
 
   void awakeFromNib();
   void actionButtonPressed();

@@ -3,6 +3,7 @@
 
 #include "app/catalog/ApplicationListModel.h"
 #include "app/catalog/ApplicationsModel.h"
+#include "app/catalog/CatalogSession.h"
 #include "app/catalog/CategoryModel.h"
 #include "app/components/BVTabBarButton.h"
 #include "app/components/SideMenuButton.h"
@@ -272,9 +273,8 @@ void AppInventoryContainerViewController::updateNavigationItems() {
     }
     if (search_->mode() == SearchMode::scrollable && searchItem_) right.push_back(searchItem_);
   }
-  auto dataManager = DataManager::instance();
-  auto settings = dataManager ? dataManager->serverSettings() : nullptr;
-  if (countListType_ != CountListTypes::publicAppRequests && settings && settings->useCategories() && categoriesItem_) {
+  auto session = CatalogSession::instance();
+  if (countListType_ != CountListTypes::publicAppRequests && session && session->useCategories() && categoriesItem_) {
     right.push_back(categoriesItem_);
   }
   if (compact && showsUpdateAll && updateAllItem_) {
@@ -299,8 +299,8 @@ void AppInventoryContainerViewController::searchButtonTaped() {
 }
 
 void AppInventoryContainerViewController::updateAllItemPressed() {
-  auto dataManager = DataManager::instance();
-  if (dataManager && dataManager->applicationList()) installAllUpdates();
+  auto session = CatalogSession::instance();
+  if (session && session->applicationList()) installAllUpdates();
 }
 
 void AppInventoryContainerViewController::applicationListLoaded() {
@@ -339,8 +339,8 @@ void AppInventoryContainerViewController::indexCategories() {
 }
 
 void AppInventoryContainerViewController::reloadCategories() {
-  auto dataManager = DataManager::instance();
-  auto list = dataManager ? dataManager->applicationList() : nullptr;
+  auto session = CatalogSession::instance();
+  auto list = session ? session->applicationList() : nullptr;
   setAllCategories(list ? list->categories() : std::vector<std::shared_ptr<CategoryModel>>{});
   categorySelection_.clear();
   if (list) {

@@ -8,6 +8,7 @@
 #include "app/catalog/ApplicationActionHandler.h"
 #include "app/catalog/ApplicationListModel.h"
 #include "app/catalog/ApplicationsModel.h"
+#include "app/catalog/CatalogSession.h"
 #include "app/catalog/CategoryModel.h"
 #include "app/catalog/PublicAppModel.h"
 #include "app/catalog/ReviewApplications.h"
@@ -51,20 +52,20 @@ constexpr const char* kDummyHeader = "DummyHeaderReuseableView";
 constexpr const char* kWithoutCategoryName = "Without category";
 constexpr double kReviewStripHeight = 32;
 
+// The catalogue's session (the session coordinator in the program).
 bool sessionUsesCategories() {
-  auto dataManager = DataManager::instance();
-  auto settings = dataManager ? dataManager->serverSettings() : nullptr;
-  return settings && settings->useCategories();
+  auto session = CatalogSession::instance();
+  return session && session->useCategories();
 }
 
 std::shared_ptr<ApplicationListModel> sessionApplicationList() {
-  auto dataManager = DataManager::instance();
-  return dataManager ? dataManager->applicationList() : nullptr;
+  auto session = CatalogSession::instance();
+  return session ? session->applicationList() : nullptr;
 }
 
 bool workflowIsActive() {
-  auto dataManager = DataManager::instance();
-  auto workflow = dataManager ? dataManager->reviewWorkflowModel() : nullptr;
+  auto session = CatalogSession::instance();
+  auto workflow = session ? session->reviewWorkflowModel() : nullptr;
   return workflow && workflow->workflowActive();
 }
 
@@ -267,8 +268,9 @@ void AppInventoryViewController::installRefreshControl() {
 
 void AppInventoryViewController::refresh() {
   auto dataManager = DataManager::instance();
-  if (!dataManager || dataManager->isApplicationListReloading()) return;
-  if (!dataManager->reloadAppsAndInstalledApps()) {
+  if (dataManager && dataManager->isApplicationListReloading()) return;
+  auto session = CatalogSession::instance();
+  if (!session || !session->reloadAppsAndInstalledApps()) {
     if (refresher_) refresher_->endRefreshing();
     search()->clearSearch(true, false);
   }

@@ -138,9 +138,10 @@ void AppInventoryViewControllerDataSource::updateInstallIndicator(AppInventoryCo
   const bool stillInstall = main && main->first == ActionType::install && version->type() != "PUBLIC";
   if (stillInstall && deadline->second >= mainLoopNow()) {
     spin();
+    // Holds the data source and the version until it runs.
     platform::RunLoop::main().postAfter(platform::Seconds(kInstallRetestSeconds),
-                                        [source = weakDataSource(), version] {
-                                          if (auto self = source.lock()) self->reloadTiles(*version);
+                                        [source = weakDataSource().lock(), version] {
+                                          if (source) source->reloadTiles(*version);
                                         });
     return;
   }

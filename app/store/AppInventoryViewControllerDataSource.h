@@ -33,7 +33,7 @@ class AppInventoryViewControllerDataSource : public LoadNotificationTarget {
   virtual std::shared_ptr<platform::ui::CollectionView> tilesCollectionView() const = 0;
   /// The list page that runs actions (the page itself; a row's containing page, may be absent).
   virtual std::shared_ptr<AppInventoryListPage> actionPage() const = 0;
-  /// This adopter, for the delayed re-test of the install spinner.
+  /// This adopter, which the delayed re-test of the install spinner holds until it runs.
   virtual std::weak_ptr<AppInventoryViewControllerDataSource> weakDataSource() = 0;
 
   /// A configured tile for the item; `delegate` may be absent.

@@ -10,6 +10,8 @@ void MissingAppsTableViewController::loadView() {
   tableView()->registerCellClass<MissingAppTableViewCell>(MissingAppTableViewCell::kReuseIdentifier);
 }
 
+int MissingAppsTableViewController::numberOfSections(platform::ui::TableView&) { return 1; }
+
 int MissingAppsTableViewController::numberOfRowsInSection(platform::ui::TableView&, int) {
   return static_cast<int>(missingApps.size());
 }

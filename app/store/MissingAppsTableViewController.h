@@ -16,6 +16,7 @@ class MissingAppsTableViewController : public platform::ui::TableViewController 
   std::vector<std::shared_ptr<MissingApp>> missingApps;
 
   void loadView() override;
+  int numberOfSections(platform::ui::TableView& tableView) override;
   int numberOfRowsInSection(platform::ui::TableView& tableView, int section) override;
   std::shared_ptr<platform::ui::TableViewCell> cellForRowAt(platform::ui::TableView& tableView,
                                                             platform::ui::IndexPath indexPath) override;

@@ -16,7 +16,6 @@ class ReviewStepCell : public platform::ui::CollectionViewCell {
   static constexpr const char* kReuseIdentifier = "ReviewStepCell";
 
   ReviewStepCell();
-  std::string kind() const override { return "ReviewStepTag"; }
 
   const std::shared_ptr<const ReviewStep>& reviewStep() const { return reviewStep_; }
   /// Shows the step's title in the tag.

@@ -6,9 +6,8 @@
 #include "app/catalog/ApplicationListModel.h"
 #include "app/catalog/CatalogSession.h"
 #include "app/store/ReviewStepCell.h"
-#include "platform/ui/Device.h"
+#include "app/store/ViewTraits.h"
 #include "platform/ui/TextMeasurer.h"
-#include "platform/ui/Window.h"
 
 namespace brenvold {
 
@@ -32,11 +31,6 @@ std::optional<ReviewStep> reviewStepAt(int row) {
   return (*steps)[static_cast<std::size_t>(row)];
 }
 
-bool stripIsRegularWidth(const platform::ui::View& view) {
-  const auto window = view.window();
-  const auto traits = window ? window->traitCollection() : platform::ui::Screen::main().traitCollection();
-  return traits.horizontalSizeClass == platform::ui::UserInterfaceSizeClass::regular;
-}
 
 }  // namespace
 
@@ -103,7 +97,7 @@ Size ReviewStepsCollectionViewController::itemSize(IndexPath indexPath) {
 }
 
 EdgeInsets ReviewStepsCollectionViewController::sectionInsets(CollectionView& view, int section) {
-  if (!stripIsRegularWidth(view)) return {vertInsets, 5, vertInsets, 5};
+  if (!hasRegularWidth(view)) return {vertInsets, 5, vertInsets, 5};
   const int count = numberOfItemsInSection(view, section);
   double total = 0;
   for (int item = 0; item < count; ++item) total += itemSize({section, item}).width;

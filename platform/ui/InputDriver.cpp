@@ -74,6 +74,15 @@ std::string InputDriver::perform(const std::string& command, const std::string& 
   if (!window) return "no key window";
   if (command == "screen") return {};
   auto layer = topLayer(*window);
+  // A tap outside a popover closes it: "back" plays that tap while a popover is in front.
+  if (command == "back") {
+    const auto top = window->topmostViewController();
+    if (top && top->presentingViewController() && top->effectivePresentationStyle() == ModalPresentationStyle::popover) {
+      if (auto sheet = std::dynamic_pointer_cast<AlertController>(top)) return sheet->tapOutside() ? "" : "the popover stays";
+      top->dismiss(true);
+      return {};
+    }
+  }
 
   if (command == "tap") {
     if (argument.empty()) return "tap needs a title";

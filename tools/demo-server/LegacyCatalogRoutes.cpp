@@ -115,7 +115,20 @@ Json legacyVersion(const Json& version, const Json& state, const std::string& lo
   return out;
 }
 
-Json legacyApp(const Json& app, const Json& state, const std::string& locale) {
+/// What a reviewer (a user with the permission "REVIEW_APPS") may do on every app besides what the
+/// app itself allows: see, approve and reject versions in review and in development.
+constexpr const char* kReviewerOperations[] = {
+    "READ_VERSION_REVIEW", "READ_VERSION_DEVELOPMENT",        "APPROVE_VERSION",
+    "REJECT_VERSION",      "MOVE_VERSION_DEVELOPMENT_REVIEW", "MOVE_VERSION_DEVELOPMENT_ARCHIVE"};
+
+bool isReviewer(DemoData& data, const std::string& userUuid) {
+  const Json* account = data.find("users", userUuid, "/user/uuid");
+  if (!account) return false;
+  const Json permissions = account->value("permissions", Json::array());
+  return permissions.is_array() && std::find(permissions.begin(), permissions.end(), "REVIEW_APPS") != permissions.end();
+}
+
+Json legacyApp(const Json& app, const Json& state, const std::string& locale, bool reviewer = false) {
   Json out = {{"uuid", app.value("uuid", "")}, {"type", app.value("type", "")}, {"platforms", Json::array({"iOS"})}};
   for (const char* key : {"internalName", "defaultName", "allowedAppOperations"}) {
     if (app.contains(key)) out[key] = app[key];
@@ -123,6 +136,13 @@ Json legacyApp(const Json& app, const Json& state, const std::string& locale) {
   const auto extras = state["apps"].find(text(app, "uuid"));
   if (extras != state["apps"].end()) {
     for (const auto& [key, value] : extras->items()) out[key] = value;
+  }
+  if (reviewer) {
+    Json& operations = out["allowedAppOperations"];
+    if (!operations.is_array()) operations = Json::array();
+    for (const char* operation : kReviewerOperations) {
+      if (std::find(operations.begin(), operations.end(), operation) == operations.end()) operations.push_back(operation);
+    }
   }
   Json versions = Json::array();
   for (const auto& version : app.value("versions", Json::array())) {
@@ -209,11 +229,14 @@ void addReviewAndDevelopmentVersions(DemoData& data) {
 
 void installLegacyCatalogRoutes(LegacyCatalogHost host) {
   auto shared = std::make_shared<LegacyCatalogHost>(std::move(host));
+  // The user of the request being answered (routes run one at a time, under the mutex).
+  auto caller = std::make_shared<std::string>();
   using Handler = std::function<void(const httplib::Request&, httplib::Response&, DemoData&, Json& state)>;
-  const auto on = [shared](const std::string& method, const std::string& pattern, Handler handler) {
-    auto wrapped = [shared, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
+  const auto on = [shared, caller](const std::string& method, const std::string& pattern, Handler handler) {
+    auto wrapped = [shared, caller, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
       std::lock_guard lock(shared->mutex);
-      if (shared->caller(req).empty()) return sendError(res, 401, "Not signed in");
+      *caller = shared->caller(req);
+      if (caller->empty()) return sendError(res, 401, "Not signed in");
       handler(req, res, shared->data, legacyState(shared->data));
     };
     shared->route(method, pattern, std::move(wrapped));
@@ -224,16 +247,17 @@ void installLegacyCatalogRoutes(LegacyCatalogHost host) {
   };
 
   // The app list: the older shape when a locale is asked for, the newer records otherwise.
-  on("GET", kApi + "/apps", [](const httplib::Request& req, httplib::Response& res, DemoData& data, Json& state) {
+  on("GET", kApi + "/apps", [caller](const httplib::Request& req, httplib::Response& res, DemoData& data, Json& state) {
     std::optional<RecordFilter> filter;
     if (req.has_param("filter")) {
       filter = RecordFilter::parse(req.get_param_value("filter"));
       if (!filter) return sendError(res, 400, "Malformed filter");
     }
     const bool older = req.has_param("locale");
+    const bool reviewer = isReviewer(data, *caller);
     Json results = Json::array();
     for (const auto& app : data["apps"]) {
-      Json record = older ? legacyApp(app, state, req.get_param_value("locale")) : app;
+      Json record = older ? legacyApp(app, state, req.get_param_value("locale"), reviewer) : app;
       if (!filter || filter->matches(record)) results.push_back(std::move(record));
     }
     send(res, 200, envelope(std::move(results)));

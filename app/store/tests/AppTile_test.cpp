@@ -12,6 +12,7 @@
 #include "platform/foundation/NetworkReachability.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Nib.h"
+#include "platform/ui/ScreenText.h"
 #include "platform/ui/tests/UiTestSupport.h"
 
 namespace brenvold {
@@ -23,29 +24,15 @@ using storetest::TilePage;
 namespace A = ActionType;
 namespace CS = platform::ui::ControlState;
 
-class AppTileTest : public platform::ui::testing::UiTest {
+class AppTileTest : public storetest::TilePageTest {
  protected:
-  AppTileTest() {
-    platform::ui::Nib::resetForTesting();
-    // Offline: icon URLs start no download.
-    platform::NetworkReachability::setInternetReachable(false);
-    show(page);
-  }
-  ~AppTileTest() override {
-    platform::RunLoop::main().runUntilIdle();
-    platform::NetworkReachability::setInternetReachable(true);
-    ModernDataManager::setInstanceForTesting(nullptr);
-  }
+  ~AppTileTest() override { ModernDataManager::setInstanceForTesting(nullptr); }
 
   std::shared_ptr<AppInventoryCollectionViewCell> showOne(const std::shared_ptr<AppVersionModel>& version) {
     page->apps = {version};
     page->grid->reloadData();
     return page->tileAt(0);
   }
-
-  catalogtest::SessionReset reset;
-  std::shared_ptr<FakeCatalogSession> session = catalogtest::installFakeSession();
-  std::shared_ptr<TilePage> page = TilePage::make();
 };
 
 TEST_F(AppTileTest, ButtonsFollowTheVersionState) {
@@ -141,6 +128,15 @@ TEST_F(AppTileTest, MainButtonRunsTheMainTileActionAndTheSheetTheOthers) {
   auto version = TestVersion::make("RELEASE", {A::approve, A::install, A::reject});
   version->name_ = "Mail";
   auto tile = showOne(version);
+  // The tile as the text screen shows it (spinners hide while stopped).
+  EXPECT_EQ(platform::ui::ScreenText::render(*page->grid),
+            "CollectionView\n"
+            "  Cell 1.1\n"
+            "    ImageView #appIcon none\n"
+            "    Label #appName \"Mail\"\n"
+            "    Label #version \"\"\n"
+            "    Button #action \"Install\"\n"
+            "    Button #more \"…\"\n");
   tile->actionButton->tap();
   ASSERT_EQ(page->performed.size(), 1u);
   EXPECT_EQ(page->performed[0].first, A::install);

@@ -21,30 +21,19 @@ using storetest::TilePage;
 namespace A = ActionType;
 namespace CS = platform::ui::ControlState;
 
-class CategoryRowTest : public platform::ui::testing::UiTest {
+class CategoryRowTest : public storetest::TilePageTest {
  protected:
   CategoryRowTest() {
-    platform::ui::Nib::resetForTesting();
-    platform::NetworkReachability::setInternetReachable(false);
     platform::ui::Storyboard::registerSegue<TilePage>(
         AppInventoryCategorySectionViewCell::kDetailSegue,
         {platform::ui::SegueKind::modal, [] { return std::make_shared<platform::ui::ViewController>(); }});
-    window = show(page);
     window->addSubview(row);
-  }
-  ~CategoryRowTest() override {
-    platform::RunLoop::main().runUntilIdle();
-    platform::NetworkReachability::setInternetReachable(true);
   }
   std::shared_ptr<AppInventoryCollectionViewCell> tileAt(int item) {
     row->collectionView->layoutIfNeeded();
     return std::dynamic_pointer_cast<AppInventoryCollectionViewCell>(row->collectionView->cellForItem({0, item}));
   }
 
-  catalogtest::SessionReset reset;
-  std::shared_ptr<catalogtest::FakeCatalogSession> session = catalogtest::installFakeSession();
-  std::shared_ptr<TilePage> page = TilePage::make();
-  std::shared_ptr<platform::ui::Window> window;
   std::shared_ptr<AppInventoryCategorySectionViewCell> row = AppInventoryCategorySectionViewCell::fromNib();
 };
 

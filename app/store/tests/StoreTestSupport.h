@@ -52,7 +52,12 @@ class TestVersion : public AppVersionModel {
 #include <any>
 #include <vector>
 
+#include "app/catalog/tests/FakeCatalogSession.h"
+#include "app/shell/ImageLoader.h"
 #include "app/store/AppInventoryViewControllerDataSource.h"
+#include "platform/foundation/NetworkReachability.h"
+#include "platform/ui/Nib.h"
+#include "platform/ui/tests/UiTestSupport.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
 #include "platform/ui/StoryboardSegue.h"
 
@@ -117,6 +122,27 @@ class TilePage : public platform::ui::ViewController,
                                                                   platform::ui::IndexPath indexPath) override {
     return tile(view, indexPath, std::static_pointer_cast<TilePage>(shared_from_this()));
   }
+};
+
+/// A tile page shown in a window over a fake catalogue session, offline (icon URLs start no
+/// download) and with fresh interface files.
+class TilePageTest : public platform::ui::testing::UiTest {
+ protected:
+  TilePageTest() {
+    platform::ui::Nib::resetForTesting();
+    platform::NetworkReachability::setInternetReachable(false);
+    window = show(page);
+  }
+  ~TilePageTest() override {
+    platform::RunLoop::main().runUntilIdle();
+    platform::NetworkReachability::setInternetReachable(true);
+    ImageLoader::resetForTesting();  // icons a test cached
+  }
+
+  catalogtest::SessionReset reset;
+  std::shared_ptr<catalogtest::FakeCatalogSession> session = catalogtest::installFakeSession();
+  std::shared_ptr<TilePage> page = TilePage::make();
+  std::shared_ptr<platform::ui::Window> window;
 };
 
 }  // namespace brenvold::storetest

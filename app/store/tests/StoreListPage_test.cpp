@@ -1,0 +1,236 @@
+// SPDX-License-Identifier: Apache-2.0
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "app/catalog/AppVersionModel.h"
+#include "app/catalog/ApplicationListModel.h"
+#include "app/catalog/CategoryModel.h"
+#include "app/catalog/tests/FakeCatalogSession.h"
+#include "app/components/BVTabBarButton.h"
+#include "app/shell/AppSettings.h"
+#include "app/shell/DataManager.h"
+#include "app/shell/ImageLoader.h"
+#include "app/store/AppInventoryAppsPageViewController.h"
+#include "app/store/AppInventoryContainerViewController.h"
+#include "app/store/AppInventoryViewController.h"
+#include "app/store/StoreScenes.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/security/InMemoryKeychain.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/tests/UiTestSupport.h"
+
+namespace brenvold {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using Json = nlohmann::json;
+
+// Maps is in "Tools" and "Travel", Notes in lower-case "tools", Chat in no category; Notes' developer
+// and Chat's keywords are searchable.
+const char* kCatalogue = R"({"results":[
+  {"uuid":"maps","type":"NATIVE","categories":[{"name":"Tools"},{"name":"Travel"}],"versions":[
+    {"uuid":"m1","releaseStatus":"RELEASE","name":"Maps","versionName":"1"}]},
+  {"uuid":"notes","type":"NATIVE","categories":[{"name":"tools"}],"versions":[
+    {"uuid":"n1","releaseStatus":"RELEASE","name":"Notes","developerName":"Quill Works"}]},
+  {"uuid":"chat","type":"WEBCLIP","versions":[
+    {"uuid":"c1","releaseStatus":"RELEASE","name":"Chat","keywords":"talk messenger"}]}]})";
+
+std::vector<std::string> names(const std::vector<std::shared_ptr<AppVersionModel>>& versions) {
+  std::vector<std::string> out;
+  for (const auto& version : versions) out.push_back(version->name().value_or("-"));
+  return out;
+}
+
+class StoreListPageTest : public platform::ui::testing::UiTest {
+ protected:
+  StoreListPageTest() {
+    previousKeychain_ = platform::security::Keychain::setShared(keychain_);
+    previousSettings_ = AppSettings::setInstanceForTesting(std::make_shared<AppSettings>(defaults, platform::Bundle::main()));
+    // A coordinator of its own, not installed: the fake catalogue session stays the session.
+    previousManager_ = DataManager::setInstanceForTesting(std::make_shared<DataManager>());
+    session = catalogtest::installFakeSession();
+    session->list = ApplicationListModel::initWithJson(Json::parse(kCatalogue), session);
+    registerStoreScenes();
+  }
+  ~StoreListPageTest() override {
+    platform::RunLoop::main().runUntilIdle();
+    DataManager::setInstanceForTesting(previousManager_);
+    AppSettings::setInstanceForTesting(previousSettings_);
+    platform::security::Keychain::setShared(previousKeychain_);
+    ImageLoader::resetForTesting();
+  }
+
+  // A release page of the given width, shown in a window.
+  std::shared_ptr<AppInventoryViewController> page(double width = 375,
+                                                   AppInventoryListType type = AppInventoryListType::release) {
+    auto page = std::make_shared<AppInventoryViewController>();
+    page->setListType(type);
+    page->view()->setFrame(platform::ui::Rect(0, 0, width, 600));
+    windows_.push_back(show(std::make_shared<platform::ui::NavigationController>(page)));
+    return page;
+  }
+
+  // The store as the menu opens it with a list code.
+  std::shared_ptr<AppInventoryContainerViewController> store(CountListType code) {
+    auto navigation = std::dynamic_pointer_cast<platform::ui::NavigationController>(
+        platform::ui::Storyboard::storyboardWithName("AppInventory")->instantiateInitialViewController());
+    auto container = std::dynamic_pointer_cast<AppInventoryContainerViewController>(navigation->topViewController());
+    container->setCountListType(code);
+    windows_.push_back(show(navigation));
+    container->view()->layoutIfNeeded();
+    return container;
+  }
+
+  std::shared_ptr<platform::UserDefaults> defaults = std::make_shared<platform::UserDefaults>();
+  catalogtest::SessionReset reset_;
+  std::shared_ptr<catalogtest::FakeCatalogSession> session;
+
+ private:
+  std::shared_ptr<AppSettings> previousSettings_;
+  std::shared_ptr<DataManager> previousManager_;
+  std::shared_ptr<platform::security::InMemoryKeychain> keychain_ = std::make_shared<platform::security::InMemoryKeychain>();
+  std::shared_ptr<platform::security::Keychain> previousKeychain_;
+  std::vector<std::shared_ptr<platform::ui::Window>> windows_;
+};
+
+TEST_F(StoreListPageTest, TileSizeFollowsTheRuleOfTheGridWidth) {
+  // Below 224 points no whole tile fits the rule in force; one tile then takes the row (200 → 136).
+  struct Case {
+    double width, tileWidth, tileHeight;
+  };
+  for (const auto& [width, tileWidth, tileHeight] : std::vector<Case>{{320, 148, 190}, {360, 156, 190}, {375, 163.5, 190},
+                                                                     {414, 183, 190}, {768, 164, 190}, {1024, 179.2, 190},
+                                                                     {300, 236, 236}, {200, 136, 190}}) {
+    auto grid = page(width)->collectionView();
+    grid->setFrame(platform::ui::Rect(0, 0, width, 600));
+    auto owner = std::dynamic_pointer_cast<AppInventoryViewController>(grid->dataSource());
+    const auto size = owner->cellSize();
+    EXPECT_NEAR(size.width, tileWidth, 1e-9) << width;
+    EXPECT_EQ(size.height, tileHeight) << width;
+  }
+}
+
+TEST_F(StoreListPageTest, GroupsByCategoryInCodePointOrderWithAnAppInEveryCategoryItHas) {
+  defaults->setBool(true, "groupAppsByCategory");
+  auto shown = page();
+  EXPECT_TRUE(shown->isGroupedByCategory());
+  EXPECT_THAT(shown->categoryNamesSorted(), ElementsAre("Tools", "Travel", "Without category", "tools"));
+  EXPECT_THAT(names(shown->appsByCategory().at("Tools")), ElementsAre("Maps"));
+  EXPECT_THAT(names(shown->appsByCategory().at("Travel")), ElementsAre("Maps"));
+  EXPECT_THAT(names(shown->appsByCategory().at("Without category")), ElementsAre("Chat"));
+  auto& grid = *shown->collectionView();
+  EXPECT_EQ(grid.numberOfSections(), 5);
+  EXPECT_EQ(shown->referenceSizeForHeaderInSection(grid, *grid.collectionViewLayout(), 1)->height, 39);
+  EXPECT_EQ(shown->referenceSizeForHeaderInSection(grid, *grid.collectionViewLayout(), 2)->height, 51);
+  EXPECT_FALSE(shown->shouldSelectItemAt(grid, {1, 0}));
+
+  // Without the server's categories the grid is flat.
+  session->categoriesUsed = false;
+  shown->reloadApplications(std::nullopt, true);
+  EXPECT_FALSE(shown->isGroupedByCategory());
+  EXPECT_EQ(grid.numberOfSections(), 2);
+  EXPECT_EQ(grid.numberOfItems(1), 3);
+}
+
+TEST_F(StoreListPageTest, SearchFiltersByNameDeveloperOrKeywordsAndTheSameTextDoesNothing) {
+  defaults->setBool(false, "groupAppsByCategory");
+  auto shown = page();
+  struct Case {
+    const char* text;
+    std::vector<std::string> found;
+  };
+  for (const auto& [text, found] : std::vector<Case>{
+           {"MAP", {"Maps"}}, {"quill", {"Notes"}}, {"messenger", {"Chat"}}, {"zzz", {}}}) {
+    shown->searchTextChanged(std::string(text));
+    EXPECT_EQ(names(shown->applications()), found) << text;
+    EXPECT_EQ(shown->filter(), std::optional<std::string>(text));
+  }
+  const auto updates = shown->collectionView()->updates().size();
+  shown->searchTextChanged(std::string("zzz"));
+  EXPECT_EQ(shown->collectionView()->updates().size(), updates);
+  EXPECT_FALSE(shown->emptyViewTitleLabel()->isHidden());
+
+  shown->searchTextChanged(std::nullopt);
+  EXPECT_THAT(names(shown->applications()), ElementsAre("Chat", "Maps", "Notes"));
+  EXPECT_EQ(shown->filter(), std::nullopt);
+  EXPECT_TRUE(shown->emptyViewTitleLabel()->isHidden());
+}
+
+TEST_F(StoreListPageTest, ReloadKeepsTheSearchHeaderSectionAndBatchesTheChange) {
+  defaults->setBool(true, "groupAppsByCategory");
+  auto shown = page();
+  auto& grid = *shown->collectionView();
+  ASSERT_EQ(grid.numberOfSections(), 5);
+  const auto before = grid.updates().size();
+  shown->searchTextChanged(std::string("Maps"));  // two categories left: Tools and Travel
+  EXPECT_EQ(grid.numberOfSections(), 3);
+  const auto& updates = grid.updates();
+  ASSERT_GT(updates.size(), before);
+  for (auto at = before; at < updates.size(); ++at) {
+    for (int section : updates[at].sections) EXPECT_NE(section, 0) << at;
+  }
+}
+
+TEST_F(StoreListPageTest, UpdatesAndRequestEntriesShowOnePageWithoutTabs) {
+  struct Case {
+    CountListType code;
+    const char* title;
+    AppInventoryListType page;
+    bool categoriesItem;
+  };
+  session->categoriesUsed = true;
+  for (const auto& [code, title, type, categoriesItem] :
+       std::vector<Case>{{CountListTypes::updates, "Updates", AppInventoryListType::updates, true},
+                         {CountListTypes::publicAppRequests, "Request", AppInventoryListType::requestPublicApps, false},
+                         {CountListTypes::allApps, "Apps", AppInventoryListType::release, true}}) {
+    auto container = store(code);
+    auto pages = container->appsPageViewController();
+    ASSERT_TRUE(pages) << title;
+    ASSERT_EQ(pages->pages().size(), 1u) << title;  // no review or development right: release only
+    EXPECT_EQ(pages->currentPage()->listType(), type) << title;
+    EXPECT_TRUE(container->allButton()->isHidden()) << title;
+    EXPECT_TRUE(container->reviewButton()->isHidden()) << title;
+    container->pageDidAppear(*pages->currentPage());
+    const auto& right = container->navigationItem()->rightBarButtonItems();
+    const bool hasCategories = std::find(right.begin(), right.end(), container->categoriesItem()) != right.end();
+    EXPECT_EQ(hasCategories, categoriesItem) << title;
+    const bool updateAllShown = std::find(right.begin(), right.end(), container->updateAllItem()) != right.end();
+    EXPECT_EQ(updateAllShown, type == AppInventoryListType::updates) << title;
+    EXPECT_FALSE(container->updateAllItem()->isEnabled()) << title;  // no updates in the catalogue
+    EXPECT_EQ(container->title().value_or(""), updateAllShown ? "" : title) << title;
+  }
+}
+
+TEST_F(StoreListPageTest, CategorySelectionAndGroupingReachEveryPage) {
+  session->list = ApplicationListModel::initWithJson(Json::parse(kCatalogue), session);
+  defaults->setBool(false, "groupAppsByCategory");
+  auto container = store(CountListTypes::allApps);
+  auto release = container->appsPageViewController()->currentPage();
+  ASSERT_TRUE(release);
+  EXPECT_THAT(names(release->applications()), ElementsAre("Chat", "Maps", "Notes"));
+  ASSERT_TRUE(container->withoutCategory());
+  EXPECT_EQ(container->withoutCategory()->name(), "Without category");
+  for (const auto& category : container->categories()) EXPECT_NE(category->name(), "Without category");
+
+  // Only "tools": the category filter keeps Notes alone.
+  CategorySelection selection;
+  for (const auto& category : container->allCategories()) selection[category] = category->name() == "tools";
+  container->setCategorySelection(selection);
+  EXPECT_THAT(names(release->applications()), ElementsAre("Notes"));
+  for (auto& [category, on] : selection) on = false;
+  container->setCategorySelection(selection);
+  EXPECT_THAT(release->applications(), IsEmpty());
+
+  // A catalogue load selects every category again; the grouping switch is stored and regroups.
+  container->applicationListLoaded();
+  EXPECT_EQ(release->applications().size(), 3u);
+  container->setGroupAppsByCategory(true);
+  EXPECT_TRUE(defaults->boolForKey("groupAppsByCategory"));
+  EXPECT_TRUE(release->isGroupedByCategory());
+  EXPECT_EQ(release->collectionView()->numberOfSections(), 5);
+}
+
+}  // namespace
+}  // namespace brenvold
