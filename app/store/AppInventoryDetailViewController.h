@@ -168,6 +168,9 @@ class AppInventoryDetailViewController : public platform::ui::ViewController,
   void viewWillDisappear(bool animated) override;
   void viewWillLayoutSubviews() override;
   void viewDidLayoutSubviews() override;
+  platform::ui::StatusBarStyle preferredStatusBarStyle() const override {
+    return platform::ui::StatusBarStyle::darkContent;
+  }
   void prepare(platform::ui::StoryboardSegue& segue, const std::any& sender) override;
   bool imageLoaded(const platform::ui::ImagePtr& image, const std::string& url) override;
 

@@ -70,7 +70,9 @@ TEST_F(DetailActionsTest, ButtonsFollowTheActionTableAndTheMoreThreshold) {
     EXPECT_EQ(screen->secondaryActionButton->isHidden(), !c.secondary);
     EXPECT_EQ(screen->tertiaryActionButton->isHidden(), !c.tertiary);
     EXPECT_EQ(screen->moreActionsButton->isHidden(), !c.more);
-    if (c.secondary) EXPECT_EQ(screen->secondaryActionButton->titleForState(0), version->actionTypes()->entries()[1].second);
+    if (c.secondary) {
+      EXPECT_EQ(screen->secondaryActionButton->titleForState(0), version->actionTypes()->entries()[1].second);
+    }
   }
 }
 

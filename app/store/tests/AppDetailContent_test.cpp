@@ -154,7 +154,9 @@ TEST_F(DetailContentTest, IncompatibilityNoticeNamesTheFirstReason) {
     EXPECT_EQ(screen->incompatibilityViewHidden(), !c.message);
     ASSERT_TRUE(screen->incompatibilityText.lock());
     EXPECT_EQ(screen->incompatibilityText.lock()->isHidden(), !c.message);
-    if (c.message) EXPECT_EQ(screen->incompatibilityText.lock()->text(), c.message);
+    if (c.message) {
+      EXPECT_EQ(screen->incompatibilityText.lock()->text(), c.message);
+    }
   }
 }
 
