@@ -10,6 +10,7 @@
 #include "kit/catalog/Boxed.h"
 #include "kit/catalog/BrenvoldReleaseStatus.h"
 #include "kit/catalog/BrenvoldResource.h"
+#include "kit/catalog/LocalizedTexts.h"
 #include "kit/devices/Platform.h"
 #include "platform/foundation/JsonCoding.h"
 
@@ -24,7 +25,7 @@ struct BrenvoldApp;
 /// `app` is the app embedded by the server. It is held by value: a version owns a copy, never the
 /// app whose `versions` list holds the version, so app and versions always form a finite tree.
 struct Version {
-  using LocalizedTexts = std::map<std::string, std::string>;  ///< "de_DE" -> text
+  using LocalizedTexts = brenvoldkit::LocalizedTexts;  ///< "de_DE" -> text
 
   std::optional<std::string> uuid;
   Boxed<BrenvoldApp> app;

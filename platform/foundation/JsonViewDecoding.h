@@ -13,6 +13,7 @@
 // path of a field is only ever built on the tree's road.
 
 #include <bitset>
+#include <concepts>
 #include <map>
 #include <memory>
 #include <optional>
@@ -32,10 +33,13 @@ template <class T>
 struct IsVector : std::false_type {};
 template <class T>
 struct IsVector<std::vector<T>> : std::true_type {};
+/// std::map<std::string, V> or a map-like type with the same coding.
 template <class T>
-struct IsStringMap : std::false_type {};
-template <class V>
-struct IsStringMap<std::map<std::string, V>> : std::true_type {};
+concept StringKeyedMap = std::same_as<typename T::key_type, std::string> &&
+                         requires(T& map, std::string key, typename T::mapped_type value) {
+                           map.insert_or_assign(std::move(key), std::move(value));
+                           map.clear();
+                         };
 template <class T>
 struct IsIntegerMap : std::false_type {};
 template <class V>
@@ -51,48 +55,86 @@ inline constexpr std::size_t kMaxViewFields = 128;
 template <class T>
 bool readView(const JsonView& view, T& out);
 
+/// A record's field list as a table, made once per type: each field's key, its place in the
+/// record and its reader, so that a member of the text finds its field without walking the list.
+template <FieldListRecord R>
+class ViewFieldTable {
+ public:
+  struct Entry {
+    std::string_view key;
+    std::size_t offset = 0;
+    bool (*read)(const JsonView&, void* field) = nullptr;
+    void (*reset)(void* field) = nullptr;  ///< null for a required field
+  };
+
+  static const ViewFieldTable& instance() {
+    static const ViewFieldTable table;
+    return table;
+  }
+
+  /// False when the list cannot be read through the table (a field outside the record, a key
+  /// listed twice, too many fields): the tree's road reads such records.
+  bool usable() const { return usable_; }
+  const std::vector<Entry>& entries() const { return entries_; }
+
+  /// The field the key names, looking first at `expected` (members usually come in list order).
+  std::size_t find(std::string_view key, std::size_t expected) const {
+    if (expected < entries_.size() && entries_[expected].key == key) return expected;
+    for (std::size_t at = 0; at < entries_.size(); ++at) {
+      if (entries_[at].key == key) return at;
+    }
+    return entries_.size();
+  }
+
+ private:
+  ViewFieldTable() {
+    R probe{};
+    const auto* base = reinterpret_cast<const unsigned char*>(&probe);
+    R::fields(probe, [&](std::string_view key, auto& field) {
+      using Field = std::decay_t<decltype(field)>;
+      const auto* at = reinterpret_cast<const unsigned char*>(&field);
+      if (at < base || at + sizeof(Field) > base + sizeof(R)) usable_ = false;
+      Entry entry{key, static_cast<std::size_t>(at - base),
+                  [](const JsonView& view, void* place) { return readView(view, *static_cast<Field*>(place)); }};
+      if constexpr (OptionalMember<Field>) entry.reset = [](void* place) { static_cast<Field*>(place)->reset(); };
+      for (const auto& earlier : entries_) usable_ = usable_ && earlier.key != key;
+      entries_.push_back(entry);
+    });
+    if (entries_.size() > kMaxViewFields) usable_ = false;
+  }
+
+  std::vector<Entry> entries_;
+  bool usable_ = true;
+};
+
 template <FieldListRecord R>
 bool readRecordView(const JsonView& view, R& record) {
   if (view.kind() != JsonView::Kind::object) return false;
+  const auto& table = ViewFieldTable<R>::instance();
+  if (!table.usable()) return false;
+  const auto& entries = table.entries();
+  auto* base = reinterpret_cast<unsigned char*>(&record);
   std::bitset<kMaxViewFields> seen;
-  bool ok = true;
   JsonMemberCursor members(view);
   std::string_view key;
   JsonView value;
-  while (ok && members.next(key, value)) {
-    std::size_t index = 0;
-    bool matched = false;
-    R::fields(record, [&](std::string_view name, auto& field) {
-      const std::size_t at = index++;
-      if (matched || name.size() != key.size() || name != key) return;
-      matched = true;
-      // A repeated key: the tree keeps the last value only; leave such text to it.
-      if (at >= kMaxViewFields || seen.test(at)) {
-        ok = false;
-        return;
-      }
-      seen.set(at);
-      using Field = std::decay_t<decltype(field)>;
-      if constexpr (OptionalMember<Field>) {
-        ok = readView(value, field);
-      } else {
-        ok = readView(value, field);
-      }
-    });
+  std::size_t expected = 0;
+  while (members.next(key, value)) {
+    const std::size_t at = table.find(key, expected);
+    if (at == entries.size()) continue;  // a key the record does not know
+    // A repeated key: the tree keeps the last value only; leave such text to it.
+    if (seen.test(at)) return false;
+    seen.set(at);
+    if (!entries[at].read(value, base + entries[at].offset)) return false;
+    expected = at + 1;
   }
-  if (!ok) return false;
   // Keys not in the text: a required field fails, an optional one is absent.
-  std::size_t index = 0;
-  R::fields(record, [&](std::string_view, auto& field) {
-    const std::size_t at = index++;
-    if (at < kMaxViewFields && seen.test(at)) return;
-    if constexpr (OptionalMember<std::decay_t<decltype(field)>>) {
-      field.reset();
-    } else {
-      ok = false;
-    }
-  });
-  return ok;
+  for (std::size_t at = 0; at < entries.size(); ++at) {
+    if (seen.test(at)) continue;
+    if (!entries[at].reset) return false;
+    entries[at].reset(base + entries[at].offset);
+  }
+  return true;
 }
 
 template <class T>
@@ -153,16 +195,17 @@ bool readView(const JsonView& view, T& out) {
       if (!readView(element, out.emplace_back())) return false;
     }
     return true;
-  } else if constexpr (IsStringMap<T>::value || IsIntegerMap<T>::value) {
+  } else if constexpr (StringKeyedMap<T> || IsIntegerMap<T>::value) {
     if (view.kind() != Kind::object) return false;
     out.clear();
+    if constexpr (requires { out.reserve(std::size_t{}); }) out.reserve(view.size());
     JsonMemberCursor members(view);
     std::string_view key;
     JsonView value;
     while (members.next(key, value)) {
       typename T::mapped_type decoded{};
       if (!readView(value, decoded)) return false;
-      if constexpr (IsStringMap<T>::value) {
+      if constexpr (StringKeyedMap<T>) {
         out.insert_or_assign(std::string(key), std::move(decoded));
       } else {
         auto number = parseDecimalInt64(key);

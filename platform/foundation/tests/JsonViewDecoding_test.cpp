@@ -94,6 +94,17 @@ struct ViewRecord {
 
 using Records = std::vector<ViewRecord>;
 
+// Lists one key for two fields: the tree's reader decides what each gets.
+struct ViewKeyTwice {
+  std::optional<std::string> first;
+  std::string second;
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("k", r.first);
+    f("k", r.second);
+  }
+};
+
 /// The tree's road, as decoding was before.
 template <class T>
 DecodeResult<T> throughTree(std::string_view text, JsonParseOptions options = {}) {
@@ -223,6 +234,22 @@ TEST(JsonViewDecodingTest, NulBytesDepthAndFragmentsAreRefusedAsTheTreeRefusesTh
     const JsonParseOptions fragments{.allowFragments = true};
     EXPECT_TRUE(viewTakes<Json>(text, fragments));
     EXPECT_EQ(outcome(decodeJsonText<Json>(text, fragments)), outcome(throughTree<Json>(text, fragments)));
+  }
+}
+
+TEST(JsonViewDecodingTest, AFieldListNamingAKeyTwiceTakesTheTreesRoad) {
+  for (const char* text : {R"([{"k":"v"}])", R"([{}])"}) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(viewTakes<std::vector<ViewKeyTwice>>(text));
+    const auto viaText = decodeJsonText<std::vector<ViewKeyTwice>>(text);
+    const auto viaTree = throughTree<std::vector<ViewKeyTwice>>(text);
+    ASSERT_EQ(viaText.ok(), viaTree.ok());
+    if (viaText.ok()) {
+      EXPECT_EQ(viaText.value()[0].first, viaTree.value()[0].first);
+      EXPECT_EQ(viaText.value()[0].second, viaTree.value()[0].second);
+    } else {
+      EXPECT_EQ(viaText.error(), viaTree.error());
+    }
   }
 }
 
