@@ -8,25 +8,7 @@ using testing::printed;
 
 // The reviewer reaches an app's detail from the menu's "Apps", switches to its review version and
 // goes back to the store.
-class DetailProgramTest : public testing::ProgramFixture {
- protected:
-  void SetUp() override {
-    ProgramFixture::SetUp();
-    server->stop();
-    std::string error;
-    auto data = demo::DemoData::load(BRENVOLD_DEMO_DATA_DIR, &error);
-    ASSERT_EQ(error, "");
-    for (auto& app : data["apps"]) {
-      for (const char* operation : {"READ_VERSION_REVIEW", "READ_VERSION_DEVELOPMENT"}) {
-        app["allowedAppOperations"].push_back(operation);
-      }
-    }
-    demo::DemoServerOptions options;
-    options.requestObserver = [this](const std::string& request) { log.add(request); };
-    server = std::make_unique<demo::DemoServer>(options, std::move(data));
-    ASSERT_TRUE(server->start().has_value());
-  }
-};
+class DetailProgramTest : public testing::ProgramFixture {};
 
 TEST_F(DetailProgramTest, MenuAppsTileDetailAndBack) {
   start();

@@ -13,26 +13,9 @@ namespace {
 
 using testing::printed;
 
-// The demo server with the reviewer's rights to read review and development versions of every app.
+// The shipped demo server: the reviewer may read the review and development versions.
 class StoreProgramTest : public testing::ProgramFixture {
  protected:
-  void SetUp() override {
-    ProgramFixture::SetUp();
-    server->stop();
-    std::string error;
-    auto data = demo::DemoData::load(BRENVOLD_DEMO_DATA_DIR, &error);
-    ASSERT_EQ(error, "");
-    for (auto& app : data["apps"]) {
-      for (const char* operation : {"READ_VERSION_REVIEW", "READ_VERSION_DEVELOPMENT"}) {
-        app["allowedAppOperations"].push_back(operation);
-      }
-    }
-    demo::DemoServerOptions options;
-    options.requestObserver = [this](const std::string& request) { log.add(request); };
-    server = std::make_unique<demo::DemoServer>(options, std::move(data));
-    ASSERT_TRUE(server->start().has_value());
-  }
-
   static constexpr const char* kSignIn =
       "tap Agree\n"
       "tap Next\n"
