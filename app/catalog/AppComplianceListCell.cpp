@@ -35,7 +35,7 @@ AppComplianceListCell::AppComplianceListCell(std::string reuseIdentifier)
   iconButton_ = std::make_shared<Button>(Button::ButtonType::custom, Rect(1, 0, 57, 57));
   iconButton_->setBackgroundColor(Color::white(224 / 255.0));
   iconButton_->setEnabled(false);  // the icon is not tappable
-  showIcon(nullptr);
+  showListIcon(*iconButton_, nullptr);
   clip->addSubview(iconButton_);
   imageView()->addSubview(clip);
 
@@ -57,12 +57,6 @@ void AppComplianceListCell::setButtonTitle(const std::string& key) {
   actionButton_->setFrame(frame);
 }
 
-void AppComplianceListCell::showIcon(const ImagePtr& image) {
-  const auto shown = image ? image : catalogImageNamed("ic_list_noicon.png");
-  iconButton_->setImage(shown, ControlState::normal);
-  iconButton_->setImage(shown, ControlState::disabled);
-}
-
 void AppComplianceListCell::setAppComplianceViolation(std::shared_ptr<AppComplianceViolationModel> app) {
   if (app != app_) {
     actionObserver_.reset();
@@ -82,14 +76,14 @@ void AppComplianceListCell::setAppComplianceViolation(std::shared_ptr<AppComplia
   if (iconUrl_ && !iconUrl_->empty()) {
     icon = ImageLoader::instance().loadImageWithURL(*iconUrl_, this);
   }
-  showIcon(icon);
+  showListIcon(*iconButton_, icon);
   textLabel()->setText(app_->title);
   onNotifyTypeChanged();
 }
 
 bool AppComplianceListCell::imageLoaded(const ImagePtr& image, const std::string& url) {
   if (!iconUrl_ || *iconUrl_ != url) return false;
-  showIcon(image);
+  showListIcon(*iconButton_, image);
   return true;
 }
 

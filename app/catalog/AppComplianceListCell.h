@@ -45,7 +45,6 @@ class AppComplianceListCell : public platform::ui::TableViewCell, public LoadNot
   const std::optional<std::string>& installUrl() const { return installUrl_; }
 
  private:
-  void showIcon(const platform::ui::ImagePtr& image);
   void setButtonTitle(const std::string& key);
 
   std::shared_ptr<platform::ui::Button> iconButton_;

@@ -53,14 +53,8 @@ void AppIconView::loadIconForUrl(const std::string& urlOrName, const std::option
     imgView_->setMask(nullptr);
     iconButton_->setContentMode(ContentMode::scaleAspectFit);
   }
-  showIcon(image);
+  showListIcon(*iconButton_, image);
   label_->setText(name);
-}
-
-void AppIconView::showIcon(const ImagePtr& image) {
-  const auto shown = image ? image : catalogImageNamed("ic_list_noicon.png");
-  iconButton_->setImage(shown, ControlState::normal);
-  iconButton_->setImage(shown, ControlState::disabled);
 }
 
 void AppIconView::layoutSubviews() {
@@ -72,7 +66,7 @@ void AppIconView::layoutSubviews() {
 
 bool AppIconView::imageLoaded(const ImagePtr& image, const std::string& url) {
   if (!appUrl_ || *appUrl_ != url) return false;
-  showIcon(image);
+  showListIcon(*iconButton_, image);
   return true;
 }
 

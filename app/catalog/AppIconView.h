@@ -31,7 +31,6 @@ class AppIconView : public platform::ui::View, public LoadNotificationTarget {
   const std::optional<std::string>& appUrl() const { return appUrl_; }
 
  private:
-  void showIcon(const platform::ui::ImagePtr& image);
   /// Adds the parts to this view (not possible while it is being made).
   void attachParts();
 

@@ -13,6 +13,12 @@ platform::ui::ImagePtr catalogImageNamed(const std::string& name) {
   return std::make_shared<const platform::ui::Image>(name, platform::ui::Size{});
 }
 
+void showListIcon(platform::ui::Button& button, const platform::ui::ImagePtr& image) {
+  const auto shown = image ? image : catalogImageNamed("ic_list_noicon.png");
+  button.setImage(shown, platform::ui::ControlState::normal);
+  button.setImage(shown, platform::ui::ControlState::disabled);
+}
+
 std::shared_ptr<platform::ui::View> framedBackground() {
   auto background = std::make_shared<platform::ui::View>();
   background->setBackgroundColor(platform::Color::whiteColor());

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/View.h"
 
@@ -15,6 +16,9 @@ platform::ui::ImagePtr catalogImageNamed(const std::string& name);
 /// A bar button picture: `name` tinted with the configuration's tint colour in the light theme and
 /// its title colour in the dark theme (untinted without a configuration).
 platform::ui::ImagePtr titleBarImageNamed(const std::string& name);
+
+/// Shows `image` on an app icon button, enabled or not; the placeholder icon when there is none.
+void showListIcon(platform::ui::Button& button, const platform::ui::ImagePtr& image);
 
 /// The white, grey-framed background of the catalogue's list rows.
 std::shared_ptr<platform::ui::View> framedBackground();

@@ -64,7 +64,7 @@ SelectAppTableCell::SelectAppTableCell(std::string identifier, bool showRatings,
   mask->layer().cornerRadius = 10;
   iconContainer_->setMask(mask);
   iconButton_ = std::make_shared<Button>(Button::ButtonType::custom, Rect(1, 0, 57, 57));
-  showIcon(nullptr);
+  showListIcon(*iconButton_, nullptr);
   iconButton_->setContentMode(ContentMode::scaleToFill);
   iconButton_->setBackgroundColor(grey(224));
   iconButton_->setEnabled(false);
@@ -104,12 +104,6 @@ SelectAppTableCell::SelectAppTableCell(std::string identifier, bool showRatings,
   }
 }
 
-void SelectAppTableCell::showIcon(const ImagePtr& image) {
-  const auto shown = image ? image : catalogImageNamed("ic_list_noicon.png");
-  iconButton_->setImage(shown, ControlState::normal);
-  iconButton_->setImage(shown, ControlState::disabled);
-}
-
 void SelectAppTableCell::setApplication(std::shared_ptr<AppVersionModel> application) {
   if (application != application_) {
     actionObserver_.reset();
@@ -127,7 +121,7 @@ void SelectAppTableCell::setApplication(std::shared_ptr<AppVersionModel> applica
   if (iconUrl_ && !iconUrl_->empty()) {
     icon = ImageLoader::instance().loadImageWithURL(*iconUrl_, this);
   }
-  showIcon(icon);
+  showListIcon(*iconButton_, icon);
 
   if (const auto* store = dynamic_cast<const PublicAppModel*>(&version)) {
     iconButton_->setEnabled(true);
@@ -257,7 +251,7 @@ bool SelectAppTableCell::pointInside(Point point) const {
 
 bool SelectAppTableCell::imageLoaded(const ImagePtr& image, const std::string& url) {
   if (!iconUrl_ || *iconUrl_ != url) return false;
-  showIcon(image);
+  showListIcon(*iconButton_, image);
   return true;
 }
 

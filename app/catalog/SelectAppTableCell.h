@@ -61,7 +61,6 @@ class SelectAppTableCell : public platform::ui::TableViewCell, public LoadNotifi
   const std::optional<std::string>& iconUrl() const { return iconUrl_; }
 
  private:
-  void showIcon(const platform::ui::ImagePtr& image);
   void fillCategory();
   void fillRatings();
   /// Title, look, enabled and visible state of the action button from the version's actions.
