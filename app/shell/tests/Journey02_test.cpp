@@ -13,7 +13,7 @@ class Journey02 : public EmployeeJourneyFixture {
  protected:
   void SetUp() override {
     EmployeeJourneyFixture::SetUp();
-    server->addFault(*demo::FaultRule::parse("status=404@GET /brenvold/api/v1/devices/unbounded"));
+    keepDeviceUnenrolled();
   }
 };
 

@@ -18,7 +18,7 @@ class ReviewerJourneyTest : public ProgramFixture {
   void SetUp() override {
     ProgramFixture::SetUp();
     // As in scripts/run.sh: the reviewer's phone stays unenrolled.
-    server->addFault(*demo::FaultRule::parse("status=404@GET /brenvold/api/v1/devices/unbounded"));
+    keepDeviceUnenrolled();
     server->addFault(*demo::FaultRule::parse("status=409@PUT " + kApps + kParentLetters + "/approve"));
   }
 

@@ -15,7 +15,7 @@ class TermsJourneyTest : public EmployeeJourneyFixture {
   void SetUp() override {
     EmployeeJourneyFixture::SetUp();
     // A phone: the enrolment lookup hands out no tablet.
-    server->addFault(*demo::FaultRule::parse("status=404@GET /brenvold/api/v1/devices/unbounded"));
+    keepDeviceUnenrolled();
   }
 
   std::size_t pendingTermCount(const std::string& userUuid) {

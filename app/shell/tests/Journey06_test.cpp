@@ -16,7 +16,7 @@ class InvitationJourneyTest : public EmployeeJourneyFixture {
 
   void SetUp() override {
     EmployeeJourneyFixture::SetUp();
-    server->addFault(*demo::FaultRule::parse("status=404@GET /brenvold/api/v1/devices/unbounded"));
+    keepDeviceUnenrolled();
   }
 
   /// The invitation link the demo server hands out for Ivy.

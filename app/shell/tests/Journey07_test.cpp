@@ -11,7 +11,7 @@ class SingleSignOnJourneyTest : public ProgramFixture {
  protected:
   void SetUp() override {
     ProgramFixture::SetUp();
-    server->addFault(*demo::FaultRule::parse("status=404@GET /brenvold/api/v1/devices/unbounded"));
+    keepDeviceUnenrolled();
   }
 };
 

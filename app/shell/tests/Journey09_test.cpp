@@ -17,7 +17,7 @@ class Journey09 : public EmployeeJourneyFixture {
   void SetUp() override {
     EmployeeJourneyFixture::SetUp();
     // No unbound tablet is handed out: the phone stays unenrolled.
-    server->addFault(*demo::FaultRule::parse("status=404@GET /brenvold/api/v1/devices/unbounded"));
+    keepDeviceUnenrolled();
   }
 
   /// Feeds the shipped script one command at a time. After each, no load may be left running: the
@@ -69,7 +69,7 @@ TEST_F(Journey09, ServerStoppedThenFailingOnTheAppListIsToldAndTheSessionRecover
   const auto clearListFault = [&] {
     server->clearFaults();
     server->addFault(*demo::FaultRule::parse(kNoSingleSignOnFault));
-    server->addFault(*demo::FaultRule::parse("status=404@GET /brenvold/api/v1/devices/unbounded"));
+    keepDeviceUnenrolled();
   };
   server->addFault(*demo::FaultRule::parse("drop@" + listPath));
   EXPECT_EQ(sendByCommand("09-server-away-4.txt"), 0) << out.str();

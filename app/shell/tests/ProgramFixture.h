@@ -163,6 +163,12 @@ class ProgramFixture : public ::testing::Test {
 
   const std::filesystem::path& dataHome() const { return dataHome_; }
 
+  /// The enrolment lookup hands out no unbound tablet: the device stays unenrolled, and its menu
+  /// offers the logout.
+  void keepDeviceUnenrolled() {
+    server->addFault(*demo::FaultRule::parse("status=404@GET /brenvold/api/v1/devices/unbounded"));
+  }
+
   RequestLog log;
   std::unique_ptr<demo::DemoServer> server;
   std::shared_ptr<platform::security::InMemoryKeychain> keychain =

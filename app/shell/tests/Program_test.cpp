@@ -13,7 +13,7 @@ class ProgramTest : public ProgramFixture {
     ProgramFixture::SetUp();
     // As in scripts/run.sh: no unbound tablet is handed out, so the user stays unenrolled and the
     // menu offers the logout.
-    server->addFault(*demo::FaultRule::parse("status=404@GET /brenvold/api/v1/devices/unbounded"));
+    keepDeviceUnenrolled();
   }
 };
 

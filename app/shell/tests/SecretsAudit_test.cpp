@@ -109,7 +109,7 @@ class SecretsAudit : public ProgramFixture {
 };
 
 TEST_F(SecretsAudit, NoSecretOfTheJourneysIsLoggedStoredOrShownAndLogoutLeavesNothing) {
-  server->addFault(*demo::FaultRule::parse("status=404@GET /brenvold/api/v1/devices/unbounded"));
+  keepDeviceUnenrolled();
 
   // Single sign-on through the demo's identity provider, then logout.
   startWithPushToken();
