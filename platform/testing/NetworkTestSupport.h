@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/HttpTransport.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URLSession.h"
 #include "platform/testing/CompletionWaiter.h"
 
@@ -19,6 +21,12 @@ inline URL urlOf(const std::string& text) {
 
 inline std::optional<NetworkError::Kind> kindOf(const std::optional<NetworkError>& error) {
   return error ? std::optional(error->kind()) : std::nullopt;
+}
+
+/// Runs the main loop until no network load is under way, at most `patience`: a test that ends so
+/// leaves no connection behind for the next test, which replaces the main loop.
+inline bool finishActiveLoads(Seconds patience = Seconds(10)) {
+  return RunLoop::main().runUntil([] { return HttpTransport::shared().activeLoadCount() == 0; }, patience);
 }
 
 }  // namespace platform::testing

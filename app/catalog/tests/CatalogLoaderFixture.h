@@ -9,8 +9,8 @@
 #include "FakeCatalogSession.h"
 #include "app/catalog/ApplicationDownloadHandler.h"
 #include "platform/foundation/HTTPCookieStorage.h"
-#include "platform/foundation/HttpTransport.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/testing/NetworkTestSupport.h"
 #include "tools/demo-server/DemoServer.h"
 
 namespace brenvold::catalogtest {
@@ -43,8 +43,7 @@ class CatalogLoaderTest : public ::testing::Test {
   void TearDown() override {
     // A connection finishes after its version went idle (the answer's head is enough for that):
     // let it end before the next test replaces the main loop.
-    platform::RunLoop::main().runUntil([] { return platform::HttpTransport::shared().activeLoadCount() == 0; },
-                                       platform::Seconds(10));
+    platform::testing::finishActiveLoads();
     platform::RunLoop::main().runUntilIdle();
     platform::HTTPCookieStorage::shared().deleteAllCookies();
   }

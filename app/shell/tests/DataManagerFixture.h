@@ -23,9 +23,9 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/HTTPCookieStorage.h"
-#include "platform/foundation/HttpTransport.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/testing/NetworkTestSupport.h"
 #include "platform/security/InMemoryKeychain.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/UserNotificationCenter.h"
@@ -114,8 +114,7 @@ class DataManagerTest : public ::testing::Test {
   void TearDown() override {
     GrayscaleAlertView::cancelVisibleAlertViews();
     // Requests nobody waits for (a device update) end before the next test replaces the main loop.
-    platform::RunLoop::main().runUntil([] { return platform::HttpTransport::shared().activeLoadCount() == 0; },
-                                       platform::Seconds(10));
+    platform::testing::finishActiveLoads();
     if (auto session = modernManager->session()) session->invalidateAndCancel();
     platform::RunLoop::main().runUntilIdle();
     manager->uninstall();
