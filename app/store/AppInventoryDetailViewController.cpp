@@ -25,6 +25,7 @@
 #include "app/shell/UserModel.h"
 #include "app/shell/ViewControllerAdditions.h"
 #include "app/store/AppInventoryDetailSegues.h"
+#include "app/store/LabelTruncation.h"
 #include "app/store/ScreenshotCollectionViewCell.h"
 #include "platform/foundation/TextCompare.h"
 #include "platform/ui/BarButtonItem.h"
@@ -440,7 +441,7 @@ void AppInventoryDetailViewController::updateDescription(AppVersionModel& versio
 
 void AppInventoryDetailViewController::updateContinueReadingButtons(AppVersionModel& version) {
   if (version.appDescription() && !version.appDescription()->empty()) {
-    continueReadingButton->setHidden(!descriptionLabel->isTruncated());
+    continueReadingButton->setHidden(!isTextTruncated(*descriptionLabel));
   }
   if (version.changelog() && !version.changelog()->empty()) {
     const double height = changelogText_ ? styledTextHeight(*changelogText_, changelogLabel->frame().width()) : 0;
