@@ -265,9 +265,13 @@ TEST_F(SecondaryScreensTest, RequestSheetForAVersionThatIsNoStoreAppHostsNoFormA
                                                                    [&](auto& s) { s.app = version; });
   EXPECT_FALSE(sheet->requestAppViewController());
   EXPECT_TRUE(sheet->containerView()->subviews().empty());
+  // Requests still running from the sign-in end first, so that only a request sent by Send
+  // could add to the log.
+  ASSERT_TRUE(platform::testing::finishActiveLoads());
   const auto before = log.lines().size();
   sheet->sendButtonPressed();
   EXPECT_FALSE(sheetShown());
+  ASSERT_TRUE(platform::testing::finishActiveLoads());
   EXPECT_EQ(log.lines().size(), before);
 
   const auto unnamed = present<AppInventoryRequestAppViewController>(
