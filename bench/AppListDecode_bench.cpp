@@ -9,11 +9,14 @@
 // lies outside the timed region, and freed memory stays with the allocator between rounds. Per
 // variant: the minimum and median of wall time and of the whole process's CPU time (all threads).
 //
+// A variant's result (the records, the tree) is freed after its clock stops: the figures are those
+// of decoding alone, and freeing the records is the same for every road that makes them.
+//
 // Memory is measured in separate, untimed runs: the allocator first returns what it holds to the
 // system, then the peak resident set is reset and read after one decoding (growth over the
 // resident set before it), beside the peak of the heap blocks in use (counted by replacing the
-// global allocation functions, at the allocator's block sizes). Both are given relative to the
-// answer's size.
+// global allocation functions, at the allocator's block sizes, only during these runs). Both are
+// given relative to the answer's size.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -26,6 +29,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -38,14 +42,19 @@
 
 namespace {
 
-std::atomic<std::size_t> liveBytes{0};
-std::atomic<std::size_t> peakBytes{0};
+// Heap blocks are counted only while a memory run lasts, so that counting costs the timed rounds
+// nothing. The count is signed: a block made before a run may be freed during it.
+std::atomic<bool> counting{false};
+std::atomic<std::ptrdiff_t> liveBytes{0};
+std::atomic<std::ptrdiff_t> peakBytes{0};
 
 // Counted by the allocator's own block sizes, so that counting adds nothing to the memory in use.
 void* allocate(std::size_t size) {
   void* p = std::malloc(size ? size : 1);
   if (!p) throw std::bad_alloc();
-  const auto now = liveBytes.fetch_add(malloc_usable_size(p), std::memory_order_relaxed) + malloc_usable_size(p);
+  if (!counting.load(std::memory_order_relaxed)) return p;
+  const std::ptrdiff_t block = static_cast<std::ptrdiff_t>(malloc_usable_size(p));
+  const auto now = liveBytes.fetch_add(block, std::memory_order_relaxed) + block;
   auto peak = peakBytes.load(std::memory_order_relaxed);
   while (now > peak && !peakBytes.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
   }
@@ -54,7 +63,9 @@ void* allocate(std::size_t size) {
 
 void release(void* p) {
   if (!p) return;
-  liveBytes.fetch_sub(malloc_usable_size(p), std::memory_order_relaxed);
+  if (counting.load(std::memory_order_relaxed)) {
+    liveBytes.fetch_sub(static_cast<std::ptrdiff_t>(malloc_usable_size(p)), std::memory_order_relaxed);
+  }
   std::free(p);
 }
 
@@ -101,50 +112,63 @@ std::string appListAnswer(std::size_t count) {
   return out;
 }
 
+/// What a variant made, held until its clock has stopped.
+using Result = std::shared_ptr<void>;
+
+template <class T>
+Result keep(T&& value) {
+  return std::make_shared<std::decay_t<T>>(std::forward<T>(value));
+}
+
 struct Variant {
   const char* name;
-  /// Decodes the answer; false when it did not give every app.
-  std::function<bool(const std::string& answer, std::size_t count)> run;
+  /// Decodes the answer into `result`; false when it did not give every app.
+  std::function<bool(const std::string& answer, std::size_t count, Result& result)> run;
 };
 
 const std::vector<Variant>& variants() {
   static const std::vector<Variant> all{
       {"nlohmann_parse",
-       [](const std::string& text, std::size_t) {
+       [](const std::string& text, std::size_t, Result& result) {
          auto json = nlohmann::json::parse(text);
-         benchmark::DoNotOptimize(json);
-         return json.is_object();
+         const bool ok = json.is_object();
+         result = keep(std::move(json));
+         return ok;
        }},
       // Where the decoder's time and memory go: the parse into the ordered tree that records read.
       {"ordered_parse",
-       [](const std::string& text, std::size_t) {
+       [](const std::string& text, std::size_t, Result& result) {
          auto json = platform::parseJson(text);
-         benchmark::DoNotOptimize(json);
-         return json.ok();
+         const bool ok = json.ok();
+         result = keep(std::move(json));
+         return ok;
        }},
       // The fastest parse there is: simdjson's tape, its parser kept and reused between runs.
       {"simdjson_dom",
-       [](const std::string& text, std::size_t) {
+       [](const std::string& text, std::size_t, Result& result) {
          static simdjson::dom::parser parser;
          auto root = parser.parse(text);
          benchmark::DoNotOptimize(root);
+         result = nullptr;
          return !root.error() && root.value_unsafe().is_object();
        }},
       // The records read from the ordered tree (the road before records were read from the text).
       {"records_tree",
-       [](const std::string& text, std::size_t count) {
+       [](const std::string& text, std::size_t count, Result& result) {
          auto json = platform::parseJson(text);
          if (!json) return false;
          auto wrapper = platform::decodeJson<brenvoldkit::BrenvoldResponseWrapper<brenvoldkit::BrenvoldApp>>(
              std::move(json).value());
-         benchmark::DoNotOptimize(wrapper);
-         return wrapper && wrapper.value().results && wrapper.value().results->size() == count;
+         const bool ok = wrapper && wrapper.value().results && wrapper.value().results->size() == count;
+         result = keep(std::move(wrapper));
+         return ok;
        }},
       {"records",
-       [](const std::string& text, std::size_t count) {
+       [](const std::string& text, std::size_t count, Result& result) {
          auto apps = brenvoldkit::deserializeResponseResults<brenvoldkit::BrenvoldApp>(std::string_view(text));
-         benchmark::DoNotOptimize(apps);
-         return apps && apps.value().size() == count;
+         const bool ok = apps && apps.value().size() == count;
+         result = keep(std::move(apps));
+         return ok;
        }},
   };
   return all;
@@ -177,10 +201,14 @@ Memory measureMemory(const Variant& variant, const std::string& answer, std::siz
   // "5" resets the peak resident set to the current one (Linux 4.0 and later).
   const bool reset = static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5");
   const double rssBefore = statusBytes("VmRSS");
-  const auto liveBefore = liveBytes.load();
-  peakBytes = liveBefore;
-  variant.run(answer, count);
-  return {static_cast<double>(peakBytes.load() - liveBefore), reset ? statusBytes("VmHWM") - rssBefore : -1};
+  liveBytes = 0;
+  peakBytes = 0;
+  counting = true;
+  Result result;
+  variant.run(answer, count, result);
+  counting = false;
+  const Memory memory{static_cast<double>(peakBytes.load()), reset ? statusBytes("VmHWM") - rssBefore : -1};
+  return memory;
 }
 
 double median(std::vector<double> values) {
@@ -202,16 +230,19 @@ void BM_AppListDecodeInterleaved(benchmark::State& state) {
   std::vector<std::vector<double>> wall(all.size()), cpu(all.size());
   for (auto _ : state) {
     for (const auto& variant : all) {
-      if (!variant.run(answer, count)) state.SkipWithError("decoding failed");
+      Result result;
+      if (!variant.run(answer, count, result)) state.SkipWithError("decoding failed");
     }
     for (std::size_t round = 0; round < rounds; ++round) {
       for (std::size_t k = 0; k < all.size(); ++k) {
         const std::size_t v = (round + k) % all.size();
         const double cpuStart = processCpuSeconds();
         const auto wallStart = std::chrono::steady_clock::now();
-        const bool ok = all[v].run(answer, count);
+        Result result;
+        const bool ok = all[v].run(answer, count, result);
         const auto wallEnd = std::chrono::steady_clock::now();
         const double cpuEnd = processCpuSeconds();
+        result.reset();
         if (!ok) state.SkipWithError("decoding failed");
         wall[v].push_back(std::chrono::duration<double, std::milli>(wallEnd - wallStart).count());
         cpu[v].push_back((cpuEnd - cpuStart) * 1e3);

@@ -3,79 +3,29 @@
 
 #include "platform/foundation/JsonCoding.h"
 
-#include <cstring>
 #include <memory>
-#include <new>
 
 #include <simdjson.h>
 
 namespace platform {
 
-using simdjson::dom::array;
-using simdjson::dom::element;
 using simdjson::dom::element_type;
-using simdjson::dom::object;
+using simdjson::internal::tape_type;
 
-// The views hold simdjson's handles by value; these are plain (document, index) pairs.
+// The views read simdjson's tape themselves (JsonView.h); its layout is checked here.
+static_assert(static_cast<char>(tape_type::ROOT) == 'r' && static_cast<char>(tape_type::START_ARRAY) == '[' &&
+              static_cast<char>(tape_type::START_OBJECT) == '{' && static_cast<char>(tape_type::END_ARRAY) == ']' &&
+              static_cast<char>(tape_type::END_OBJECT) == '}' && static_cast<char>(tape_type::STRING) == '"' &&
+              static_cast<char>(tape_type::INT64) == 'l' && static_cast<char>(tape_type::UINT64) == 'u' &&
+              static_cast<char>(tape_type::DOUBLE) == 'd' && static_cast<char>(tape_type::TRUE_VALUE) == 't' &&
+              static_cast<char>(tape_type::FALSE_VALUE) == 'f' && static_cast<char>(tape_type::NULL_VALUE) == 'n');
+static_assert(simdjson::internal::JSON_VALUE_MASK == 0x00FFFFFFFFFFFFFF && simdjson::internal::JSON_COUNT_MASK == 0xFFFFFF);
+static_assert(std::is_same_v<decltype(simdjson::dom::document::tape), std::unique_ptr<std::uint64_t[]>> &&
+              std::is_same_v<decltype(simdjson::dom::document::string_buf), std::unique_ptr<std::uint8_t[]>>);
+
 struct JsonViewAccess {
-  static_assert(sizeof(element) <= sizeof(JsonView::storage_) && std::is_trivially_copyable_v<element>);
-  static_assert(sizeof(array::iterator) * 2 <= sizeof(JsonElementCursor::storage_) &&
-                std::is_trivially_copyable_v<array::iterator>);
-  static_assert(sizeof(object::iterator) * 2 <= sizeof(JsonMemberCursor::storage_) &&
-                std::is_trivially_copyable_v<object::iterator>);
-
-  static element get(const JsonView& view) {
-    element e;
-    std::memcpy(static_cast<void*>(&e), view.storage_, sizeof e);
-    return e;
-  }
-  static JsonView make(const element& e) {
-    JsonView view;
-    std::memcpy(view.storage_, static_cast<const void*>(&e), sizeof e);
-    return view;
-  }
-  template <class Cursor, class Iterator>
-  static void store(Cursor& cursor, const Iterator& at, const Iterator& end) {
-    std::memcpy(cursor.storage_, static_cast<const void*>(&at), sizeof at);
-    std::memcpy(cursor.storage_ + sizeof at, static_cast<const void*>(&end), sizeof end);
-  }
-  template <class Iterator, class Cursor>
-  static Iterator* at(Cursor& cursor) {
-    return std::launder(reinterpret_cast<Iterator*>(cursor.storage_));
-  }
-  template <class Iterator, class Cursor>
-  static Iterator* end(Cursor& cursor) {
-    return std::launder(reinterpret_cast<Iterator*>(cursor.storage_ + sizeof(Iterator)));
-  }
+  static JsonView root(const json_detail::JsonTape& tape) { return JsonView(&tape, 1); }
 };
-
-namespace {
-
-using Access = JsonViewAccess;
-
-element_type typeOf(const JsonView& view) { return Access::get(view).type(); }
-
-}  // namespace
-
-JsonView::Kind JsonView::kind() const {
-  switch (typeOf(*this)) {
-    case element_type::ARRAY: return Kind::array;
-    case element_type::OBJECT: return Kind::object;
-    case element_type::INT64: return Kind::integer;
-    case element_type::UINT64: return Kind::unsignedInteger;
-    case element_type::DOUBLE: return Kind::floating;
-    case element_type::STRING: return Kind::string;
-    case element_type::BOOL: return Kind::boolean;
-    case element_type::NULL_VALUE: return Kind::null;
-  }
-  return Kind::null;
-}
-
-bool JsonView::boolean() const { return Access::get(*this).get_bool().value_unsafe(); }
-std::int64_t JsonView::integer() const { return Access::get(*this).get_int64().value_unsafe(); }
-std::uint64_t JsonView::unsignedInteger() const { return Access::get(*this).get_uint64().value_unsafe(); }
-double JsonView::floating() const { return Access::get(*this).get_double().value_unsafe(); }
-std::string_view JsonView::string() const { return Access::get(*this).get_string().value_unsafe(); }
 
 double JsonView::number() const {
   switch (kind()) {
@@ -95,13 +45,6 @@ bool JsonView::wholeInt64(std::int64_t& out) const {
   }
   if (value) out = *value;
   return value.has_value();
-}
-
-std::size_t JsonView::size() const {
-  auto e = Access::get(*this);
-  if (e.type() == element_type::ARRAY) return array(e).size();
-  if (e.type() == element_type::OBJECT) return object(e).size();
-  return 0;
 }
 
 Json JsonView::toJson() const {
@@ -130,33 +73,6 @@ Json JsonView::toJson() const {
     }
   }
   return nullptr;
-}
-
-JsonElementCursor::JsonElementCursor(const JsonView& view) {
-  array a(Access::get(view));
-  Access::store(*this, a.begin(), a.end());
-}
-
-bool JsonElementCursor::next(JsonView& element) {
-  auto* at = Access::at<array::iterator>(*this);
-  if (!(*at != *Access::end<array::iterator>(*this))) return false;
-  element = Access::make(**at);
-  ++*at;
-  return true;
-}
-
-JsonMemberCursor::JsonMemberCursor(const JsonView& view) {
-  object o(Access::get(view));
-  Access::store(*this, o.begin(), o.end());
-}
-
-bool JsonMemberCursor::next(std::string_view& key, JsonView& value) {
-  auto* at = Access::at<object::iterator>(*this);
-  if (!(*at != *Access::end<object::iterator>(*this))) return false;
-  key = at->key();
-  value = Access::make(at->value());
-  ++*at;
-  return true;
 }
 
 namespace json_detail {
@@ -214,7 +130,11 @@ bool withJsonViewImpl(std::string_view text, const JsonParseOptions& options, vo
   if (root.error()) return false;
   auto type = root.value_unsafe().type();
   if (!options.allowFragments && type != element_type::ARRAY && type != element_type::OBJECT) return false;
-  use(context, Access::make(root.value_unsafe()));
+  // The document's first word is its root marker; the top-level value follows it.
+  const auto& document = parser.doc;
+  if (static_cast<char>(document.tape[0] >> 56) != 'r') return false;
+  const json_detail::JsonTape tape{document.tape.get(), document.string_buf.get()};
+  use(context, JsonViewAccess::root(tape));
   return true;
 }
 

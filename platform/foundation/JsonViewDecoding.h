@@ -177,7 +177,12 @@ bool readView(const JsonView& view, T& out) {
       out.reset();
       return true;
     }
-    if constexpr (requires { out.emplace(); }) {
+    if constexpr (std::is_same_v<typename T::value_type, std::string> && requires { out.emplace(view.string()); }) {
+      // Made from the text in one step rather than made empty and then filled.
+      if (view.kind() != Kind::string) return false;
+      out.emplace(view.string());
+      return true;
+    } else if constexpr (requires { out.emplace(); }) {
       return readView(view, out.emplace());
     } else {
       typename T::value_type value{};
