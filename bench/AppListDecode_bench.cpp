@@ -16,7 +16,8 @@
 // system, then the peak resident set is reset and read after one decoding (growth over the
 // resident set before it), beside the peak of the heap blocks in use (counted by replacing the
 // global allocation functions, at the allocator's block sizes, only during these runs). Both are
-// given relative to the answer's size.
+// given relative to the answer's size. Each variant's very first run in the process is measured so
+// too ("first"): it includes what a variant keeps between runs, such as a parser's buffers.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -228,6 +229,8 @@ void BM_AppListDecodeInterleaved(benchmark::State& state) {
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
 
   std::vector<std::vector<double>> wall(all.size()), cpu(all.size());
+  std::vector<Memory> first;
+  for (const auto& variant : all) first.push_back(measureMemory(variant, answer, count));
   for (auto _ : state) {
     for (const auto& variant : all) {
       Result result;
@@ -253,8 +256,8 @@ void BM_AppListDecodeInterleaved(benchmark::State& state) {
   const double size = static_cast<double>(answer.size());
   state.counters["answer_MB"] = size / 1e6;
   std::printf("\n%zu apps, answer %.2f MB, %zu rounds in rotating order\n", count, size / 1e6, rounds);
-  std::printf("%-15s %9s %9s %9s %9s %13s %13s %12s\n", "variant", "wall_min", "wall_med", "cpu_min", "cpu_med",
-              "heap_peak_x", "rss_growth_x", "records_x");
+  std::printf("%-15s %9s %9s %9s %9s %12s %13s %12s %11s\n", "variant", "wall_min", "wall_med", "cpu_min", "cpu_med",
+              "heap_peak_x", "rss_growth_x", "rss_first_x", "records_x");
   const auto records = std::find_if(all.begin(), all.end(), [](const Variant& v) { return v.name == std::string("records"); });
   const double recordsMedian = median(wall[static_cast<std::size_t>(records - all.begin())]);
   for (std::size_t v = 0; v < all.size(); ++v) {
@@ -269,8 +272,10 @@ void BM_AppListDecodeInterleaved(benchmark::State& state) {
     state.counters[name + "_cpu_median_ms"] = cpuMedian;
     state.counters[name + "_heap_peak_x"] = memory.heapPeak / size;
     state.counters[name + "_rss_growth_x"] = memory.rssGrowth / size;
-    std::printf("%-15s %9.1f %9.1f %9.1f %9.1f %13.2f %13.2f %12.2f\n", all[v].name, wallMin, wallMedian, cpuMin,
-                cpuMedian, memory.heapPeak / size, memory.rssGrowth / size, recordsMedian / wallMedian);
+    state.counters[name + "_rss_first_x"] = first[v].rssGrowth / size;
+    std::printf("%-15s %9.1f %9.1f %9.1f %9.1f %12.2f %13.2f %12.2f %11.2f\n", all[v].name, wallMin, wallMedian, cpuMin,
+                cpuMedian, memory.heapPeak / size, memory.rssGrowth / size, first[v].rssGrowth / size,
+                recordsMedian / wallMedian);
   }
   std::fflush(stdout);
 }

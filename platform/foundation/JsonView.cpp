@@ -5,6 +5,12 @@
 
 #include <memory>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <new>
+
 #include <simdjson.h>
 
 namespace platform {
@@ -91,6 +97,15 @@ struct ThreadParser {
 
 thread_local ThreadParser threadParser;
 
+// Asks the kernel to back [at, at + size) with huge pages where it can. A parser made for one huge
+// text fills fresh memory once; in 4 KiB pages the faults cost several times the parse itself.
+void preferHugePages(const void* at, std::size_t size) {
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto begin = (reinterpret_cast<std::uintptr_t>(at) + page - 1) & ~(page - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(at) + size) & ~(page - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 // A "\u" escape of a UTF-16 surrogate: the tree's parser checks their pairing, so texts with one
 // are left to it.
 bool hasSurrogateEscape(std::string_view text) {
@@ -126,7 +141,22 @@ bool withJsonViewImpl(std::string_view text, const JsonParseOptions& options, vo
       if (state.parser->capacity() > kKeptParserCapacity) state.parser.reset();
     }
   } busy(state);
-  auto root = parser.parse(text.data(), text.size(), true);
+  // A text beyond the kept size gets buffers of its own, on huge pages; the buffers' sizes below
+  // are the least simdjson allocates for a capacity.
+  const bool huge = text.size() > kKeptParserCapacity;
+  std::unique_ptr<char[]> padded;
+  if (huge) {
+    if (parser.capacity() < text.size() && parser.allocate(text.size(), options.maxDepth)) return false;
+    preferHugePages(parser.doc.tape.get(), text.size() * sizeof(std::uint64_t));
+    preferHugePages(parser.doc.string_buf.get(), text.size() / 3 * 5);
+    preferHugePages(parser.implementation->structural_indexes.get(), text.size() * sizeof(std::uint32_t));
+    padded.reset(new (std::nothrow) char[text.size() + simdjson::SIMDJSON_PADDING]);
+    if (!padded) return false;
+    preferHugePages(padded.get(), text.size());
+    std::memcpy(padded.get(), text.data(), text.size());
+    std::memset(padded.get() + text.size(), 0, simdjson::SIMDJSON_PADDING);
+  }
+  auto root = huge ? parser.parse(padded.get(), text.size(), false) : parser.parse(text.data(), text.size(), true);
   if (root.error()) return false;
   auto type = root.value_unsafe().type();
   if (!options.allowFragments && type != element_type::ARRAY && type != element_type::OBJECT) return false;
