@@ -3,12 +3,11 @@
 
 #include "platform/foundation/JsonCoding.h"
 
-#include <memory>
-
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include <simdjson.h>

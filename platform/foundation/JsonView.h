@@ -118,7 +118,7 @@ class JsonElementCursor {
  public:
   explicit JsonElementCursor(const JsonView& array) : tape_(array.tape_), at_(array.index_ + 1) {}
   bool next(JsonView& element) {
-    if (static_cast<char>(tape_->words[at_] >> 56) == ']') return false;
+    if (JsonView(tape_, at_).type() == ']') return false;
     element = JsonView(tape_, at_);
     at_ = element.after();
     return true;
@@ -134,7 +134,7 @@ class JsonMemberCursor {
  public:
   explicit JsonMemberCursor(const JsonView& object) : tape_(object.tape_), at_(object.index_ + 1) {}
   bool next(std::string_view& key, JsonView& value) {
-    if (static_cast<char>(tape_->words[at_] >> 56) == '}') return false;
+    if (JsonView(tape_, at_).type() == '}') return false;
     key = JsonView(tape_, at_).string();
     value = JsonView(tape_, at_ + 1);
     at_ = value.after();
