@@ -268,16 +268,16 @@ TEST(JsonViewDecodingTest, ANestedDecodingOnTheSameThreadTakesTheTreesRoad) {
 
 TEST(JsonViewDecodingTest, ATextBeyondTheKeptParserSizeIsReadAndTheNextTextStillIs) {
   // Above 64 MiB the parse gets buffers of its own and gives them back after.
-  const std::string piece(1024, 'x');
+  const std::string chunk(1024, 'x');
   std::string text = "[";
-  std::size_t pieces = 0;
-  for (; text.size() <= (std::size_t{64} << 20); ++pieces) text += '"' + piece + "\",";
+  std::size_t chunks = 0;
+  for (; text.size() <= (std::size_t{64} << 20); ++chunks) text += '"' + chunk + "\",";
   text += R"("last"])";
   EXPECT_TRUE(viewTakes<std::vector<std::string>>(text));
   const auto decoded = decodeJsonText<std::vector<std::string>>(text);
   ASSERT_TRUE(decoded);
-  EXPECT_EQ(decoded.value().size(), pieces + 1);
-  EXPECT_EQ(decoded.value().front(), piece);
+  EXPECT_EQ(decoded.value().size(), chunks + 1);
+  EXPECT_EQ(decoded.value().front(), chunk);
   EXPECT_EQ(decoded.value().back(), "last");
   EXPECT_EQ(decodeJsonText<std::vector<std::string>>(R"(["small"])").value(), std::vector<std::string>{"small"});
 }
