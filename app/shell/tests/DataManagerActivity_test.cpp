@@ -193,6 +193,8 @@ TEST_F(DataManagerActivityTest, UpdateDeviceSendsThePushStateOnlyWithAStoredDevi
   manager->setApnToken("0a0b");
   manager->updateDevice();
   ASSERT_TRUE(pumpUntil([&] { return log.count(update) == updates + 1; }));
+  // The request is logged as it arrives; its answer comes once the server has stored it.
+  ASSERT_TRUE(pumpUntil([&] { return idle(); }));
   server->inspect([&](demo::DemoData& data) {
     const auto& properties = (*data.find("devices", kEnrolledDevice, "/device/uuid"))["device"]["properties"];
     EXPECT_EQ(properties.value("appPushToken", ""), "0a0b");

@@ -153,10 +153,13 @@ class DataManagerTest : public ::testing::Test {
     // Requests that the chain does not wait for (device update, installed apps) end too.
     pumpUntil([&] { return idle(); });
   }
+  /// No load under way, no reload and nothing new in the log over one pass of the main loop. (A
+  /// quiet log alone is no proof: a request sent without waiting may not have arrived yet.)
   bool idle() {
     const auto before = log.lines().size();
     platform::RunLoop::main().runUntilIdle();
-    return !manager->isApplicationListReloading() && log.lines().size() == before;
+    return !manager->isApplicationListReloading() && log.lines().size() == before &&
+           platform::HttpTransport::shared().activeLoadCount() == 0;
   }
 
   void loginWithPassword(const std::string& user, const std::string& password) {
