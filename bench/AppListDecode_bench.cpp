@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // Decoding an app-list answer (apps with three versions each) from its bytes into records, against
-// parsing the same bytes alone (into a tree, or into simdjson's tape) and against reading the
-// records from the ordered tree.
+// parsing the same bytes alone (into a tree, or into simdjson's tape), against reading the records
+// from the ordered tree, and against copying finished records (what making them costs by itself).
 //
 // The variants are compared within one run: each round runs every variant once, in an order that
 // rotates from round to round, so that a change in the machine's load falls on all of them alike.
@@ -125,7 +125,15 @@ struct Variant {
   const char* name;
   /// Decodes the answer into `result`; false when it did not give every app.
   std::function<bool(const std::string& answer, std::size_t count, Result& result)> run;
+  /// Made ready for an answer before anything is measured (optional).
+  std::function<void(const std::string& answer)> prepare = nullptr;
 };
+
+/// The records of the answer last prepared, for the variant that copies them.
+std::vector<brenvoldkit::BrenvoldApp>& preparedApps() {
+  static std::vector<brenvoldkit::BrenvoldApp> apps;
+  return apps;
+}
 
 const std::vector<Variant>& variants() {
   static const std::vector<Variant> all{
@@ -170,6 +178,19 @@ const std::vector<Variant>& variants() {
          const bool ok = apps && apps.value().size() == count;
          result = keep(std::move(apps));
          return ok;
+       }},
+      // What making the records costs by itself (their allocations and copied texts, no reading):
+      // a copy of the finished records. Any road from the text pays about this on top of reading it.
+      {"records_copy",
+       [](const std::string&, std::size_t count, Result& result) {
+         auto apps = preparedApps();
+         const bool ok = apps.size() == count;
+         result = keep(std::move(apps));
+         return ok;
+       },
+       [](const std::string& text) {
+         auto apps = brenvoldkit::deserializeResponseResults<brenvoldkit::BrenvoldApp>(std::string_view(text));
+         preparedApps() = apps ? std::move(apps).value() : std::vector<brenvoldkit::BrenvoldApp>{};
        }},
   };
   return all;
@@ -230,7 +251,11 @@ void BM_AppListDecodeInterleaved(benchmark::State& state) {
 
   std::vector<std::vector<double>> wall(all.size()), cpu(all.size());
   std::vector<Memory> first;
-  for (const auto& variant : all) first.push_back(measureMemory(variant, answer, count));
+  for (const auto& variant : all) {
+    // Prepared only now, so that what preparing keeps is not counted in an earlier variant's first run.
+    if (variant.prepare) variant.prepare(answer);
+    first.push_back(measureMemory(variant, answer, count));
+  }
   for (auto _ : state) {
     for (const auto& variant : all) {
       Result result;
@@ -278,6 +303,7 @@ void BM_AppListDecodeInterleaved(benchmark::State& state) {
                 recordsMedian / wallMedian);
   }
   std::fflush(stdout);
+  preparedApps() = {};
 }
 BENCHMARK(BM_AppListDecodeInterleaved)
     ->ArgNames({"apps", "rounds"})

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/config/AppBrenvoldApiDependencies.h"
+#include "app/login/DataCollectionViewController.h"
 #include "app/shell/AppSettings.h"
 #include "app/shell/BrenvoldStoryboards.h"
 #include "app/shell/InvitationLinkScreen.h"
@@ -160,7 +161,7 @@ bool AppDelegate::isInvitationLink(const platform::URLComponents& components) co
   return scheme == "http" && platform::TransportSecurity::isLoopbackHost(*components.host());
 }
 
-bool AppDelegate::applicationContinueUserActivity(platform::ui::Application& application,
+bool AppDelegate::applicationContinueUserActivity(platform::ui::Application&,
                                                   const platform::ui::UserActivity& activity) {
   if (activity.activityType != platform::ui::UserActivity::browsingWeb || !activity.webpageURL) return false;
   const auto components = platform::URLComponents::fromString(*activity.webpageURL);
@@ -180,10 +181,12 @@ bool AppDelegate::applicationContinueUserActivity(platform::ui::Application& app
                         authorization->user->uuid;
   if (signedIn && *authorization->user->uuid == invitation->userUuid()) return false;
 
-  reloadControllerAnimated(false);
-  if (auto key = application.keyWindow(); key && key->rootViewController()) {
-    key->rootViewController()->present(screen, false);
+  // While the data-collection notice is up (first launch), the login screen under it stays: the
+  // invitation goes over the notice, and the login goes on once the notice is agreed to.
+  if (!std::dynamic_pointer_cast<DataCollectionViewController>(getPresentedViewController())) {
+    reloadControllerAnimated(false);
   }
+  if (auto top = getPresentedViewController()) top->present(screen, false);
   return true;
 }
 
@@ -194,7 +197,11 @@ void AppDelegate::reloadControllerAnimated(bool) {
     settings->clearKeychain();
     settings->setResetContent(false);
   }
-  if (auto presented = getPresentedViewController()) presented->dismiss(false);
+  // Everything shown over the old login screen goes with it, however many screens deep (an
+  // invitation over the data-collection notice).
+  if (auto key = platform::ui::Application::shared().keyWindow(); key && key->rootViewController()) {
+    key->rootViewController()->dismiss(false);
+  }
 
   auto storyboard = BrenvoldStoryboards::shared().login();
   auto login = storyboard ? storyboard->instantiateViewController("LoginViewController") : nullptr;

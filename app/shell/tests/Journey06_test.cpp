@@ -67,6 +67,33 @@ TEST_F(InvitationJourneyTest, InvitedUserSetsAPasswordAndSignsInWithIt) {
   EXPECT_EQ(log.count("POST /vizaz/security/rest/auth/login"), 2u);
 }
 
+TEST_F(InvitationJourneyTest, ALinkOpenedWhileTheDataCollectionNoticeShowsComesOverItAndTheLoginGoesOnAfterIt) {
+  const std::string link = invitationLink();
+  ASSERT_FALSE(link.empty());
+
+  start({"--invitation-host", "127.0.0.1"});
+  ASSERT_EQ(send("expect Button \"Agree\"\nopen " + link + "\n"
+                 "expect TextField #username \"ivy.invited@demo-school.example\"\n"
+                 "type firstName Ivy\ntype lastName Invited\ntype username ivy.invited\ntype password ivy-own-2024\n"
+                 "tap acceptEULA\ntap Accept invitation\n"
+                 // The invitation accepted, the notice is still to be agreed to before the login goes on.
+                 "expect-not #acceptEULA\nexpect Button \"Agree\"\ntap Agree\n"
+                 "tap Next\nexpect TextField \"ivy.invited\"\ntap Next\n"
+                 "type Password ivy-own-2024\ntap Login\nmenu\nexpect Label \"IVY INVITED\"\n"),
+            0)
+      << out.str();
+  quit();
+
+  // Both screens were up at once: the invitation over the notice.
+  const std::string both = screenAfter("open " + link);
+  EXPECT_TRUE(printed(both, "Button \"Agree\"")) << both;
+  EXPECT_TRUE(printed(both, "TextField #username \"ivy.invited@demo-school.example\"")) << both;
+  EXPECT_EQ(log.requests({kIvyInvitations}),
+            (std::vector<std::string>{"GET " + kIvyInvitations, "PUT " + kIvyInvitations}));
+  EXPECT_EQ(server->sessionUsers(), std::vector<std::string>{kIvyUuid});
+  for (const auto& line : logLines()) EXPECT_EQ(line.find("nothing presented"), std::string::npos) << line;
+}
+
 TEST_F(InvitationJourneyTest, LinksOfAHostOtherThanTheInvitationHostAreNotTaken) {
   const std::string link = invitationLink();
   ASSERT_FALSE(link.empty());
