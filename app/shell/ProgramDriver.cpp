@@ -127,9 +127,13 @@ ProgramDriver::~ProgramDriver() {
 }
 
 void ProgramDriver::launch(const platform::ui::LaunchOptions& options) {
-  // The main interface: a window whose root is a navigation controller.
+  // The main interface: a window whose root is a navigation controller. Its bar stays hidden: the
+  // login screens carry their own back button, and the signed-in container, pushed over the login
+  // screen, has bars of its own and no way back to the login but the logout.
   window_ = std::make_shared<platform::ui::Window>();
-  window_->setRootViewController(std::make_shared<NavigationController>());
+  auto root = std::make_shared<NavigationController>();
+  root->setNavigationBarHidden(true);
+  window_->setRootViewController(root);
   window_->makeKeyAndVisible();
   delegate_->setWindow(window_);
   platform::ui::Application::shared().launch(delegate_, options);

@@ -43,8 +43,9 @@ std::shared_ptr<NavigationController> innermostNavigationWithHistory(const std::
     if (!view || !view->window() || !view->isVisible()) continue;
     if (auto found = innermostNavigationWithHistory(child)) return found;
   }
+  // A hidden bar shows no back item (and takes no swipe back).
   auto nav = std::dynamic_pointer_cast<NavigationController>(controller);
-  return nav && nav->viewControllers().size() >= 2 ? nav : nullptr;
+  return nav && nav->viewControllers().size() >= 2 && !nav->isNavigationBarHidden() ? nav : nullptr;
 }
 
 }  // namespace

@@ -65,6 +65,19 @@ TEST_F(ProgramTest, DemoScriptLogsInThroughTheLoginScreenUsesTheMenuAndLogsOut) 
                                             "POST /vizaz/security/rest/auth/logout"}));
 }
 
+TEST_F(ProgramTest, TheSignedInScreenOffersNoWayBackToTheLoginScreen) {
+  start();
+  ASSERT_EQ(send("tap Agree\ntap Next\ntap Login with School account\ntap Sign in as emma.employee\n"
+                 "expect CollectionView #apps\nexpect-not \"Back\"\n"),
+            0)
+      << out.str();
+  // Going back finds nothing to go back to; the user stays on the signed-in screen.
+  EXPECT_EQ(send("back\n"), 1) << out.str();
+  EXPECT_TRUE(printed(out.str(), "! nothing to go back to")) << out.str();
+  EXPECT_EQ(send("expect CollectionView #apps\nmenu\nexpect Label \"EMMA EMPLOYEE\"\n"), 0) << out.str();
+  quit();
+}
+
 TEST_F(ProgramTest, AFailedCommandIsShownAndFailsTheScriptRun) {
   EXPECT_EQ(run("tap Agree\ntap Nowhere\n"), 1);
   EXPECT_TRUE(printed(screenAfter("tap Nowhere"), "! nothing titled Nowhere")) << out.str();

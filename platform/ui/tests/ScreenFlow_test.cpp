@@ -298,6 +298,14 @@ TEST_F(ScreenFlowTest, BackLeavesTheInnermostNavigationFirst) {
   EXPECT_TRUE(driver.execute("back"));  // the inner one is at its root: the outer one goes back
   EXPECT_EQ(nav->topViewController(), loginScreen);
   EXPECT_FALSE(driver.execute("back"));
+
+  // An outer navigation whose bar is hidden shows no back item: nothing goes back past the inner root.
+  nav->pushViewController(container, false);
+  nav->setNavigationBarHidden(true);
+  inner->pushViewController(detail, false);
+  EXPECT_TRUE(driver.execute("back"));
+  EXPECT_FALSE(driver.execute("back"));
+  EXPECT_EQ(nav->topViewController(), container);
 }
 
 TEST_F(ScreenFlowTest, ExpectChecksTheScreenOnShowWithoutPrintingItAgain) {
