@@ -229,14 +229,11 @@ void addReviewAndDevelopmentVersions(DemoData& data) {
 
 void installLegacyCatalogRoutes(LegacyCatalogHost host) {
   auto shared = std::make_shared<LegacyCatalogHost>(std::move(host));
-  // The user of the request being answered (routes run one at a time, under the mutex).
-  auto caller = std::make_shared<std::string>();
   using Handler = std::function<void(const httplib::Request&, httplib::Response&, DemoData&, Json& state)>;
-  const auto on = [shared, caller](const std::string& method, const std::string& pattern, Handler handler) {
-    auto wrapped = [shared, caller, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
+  const auto on = [shared](const std::string& method, const std::string& pattern, Handler handler) {
+    auto wrapped = [shared, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
       std::lock_guard lock(shared->mutex);
-      *caller = shared->caller(req);
-      if (caller->empty()) return sendError(res, 401, "Not signed in");
+      if (shared->caller(req).empty()) return sendError(res, 401, "Not signed in");
       handler(req, res, shared->data, legacyState(shared->data));
     };
     shared->route(method, pattern, std::move(wrapped));
@@ -247,14 +244,14 @@ void installLegacyCatalogRoutes(LegacyCatalogHost host) {
   };
 
   // The app list: the older shape when a locale is asked for, the newer records otherwise.
-  on("GET", kApi + "/apps", [caller](const httplib::Request& req, httplib::Response& res, DemoData& data, Json& state) {
+  on("GET", kApi + "/apps", [shared](const httplib::Request& req, httplib::Response& res, DemoData& data, Json& state) {
     std::optional<RecordFilter> filter;
     if (req.has_param("filter")) {
       filter = RecordFilter::parse(req.get_param_value("filter"));
       if (!filter) return sendError(res, 400, "Malformed filter");
     }
     const bool older = req.has_param("locale");
-    const bool reviewer = isReviewer(data, *caller);
+    const bool reviewer = isReviewer(data, shared->caller(req));
     Json results = Json::array();
     for (const auto& app : data["apps"]) {
       Json record = older ? legacyApp(app, state, req.get_param_value("locale"), reviewer) : app;
