@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/education/TeacherConsole.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TextCompare.h"
 
 namespace brenvold {
@@ -33,6 +34,7 @@ AppsDataSource::AppsDataSource(Data data, Kind kind, std::shared_ptr<TeacherCons
 void AppsDataSource::setAllApps(std::vector<SelectableAppInfo> rows) { allApps_ = std::move(rows); }
 
 void AppsDataSource::applySearch() {
+  platform::RunLoop::assertMainThread("AppsDataSource");
   std::vector<SelectableAppInfo> shown;
   if (searchText_ && platform::characterCount(*searchText_) >= 2) {
     std::copy_if(allApps_.begin(), allApps_.end(), std::back_inserter(shown), [&](const SelectableAppInfo& row) {
@@ -50,6 +52,7 @@ bool AppsDataSource::isSelected(int item) const {
 }
 
 void AppsDataSource::toggleSelection(int item) {
+  platform::RunLoop::assertMainThread("AppsDataSource");
   if (item < 0 || item >= count()) return;
   const std::string& uuid = items()[static_cast<std::size_t>(item)].appUuid;
   if (!selectedApps_.erase(uuid)) selectedApps_.insert(uuid);
@@ -57,6 +60,7 @@ void AppsDataSource::toggleSelection(int item) {
 }
 
 void AppsDataSource::commitSelection() {
+  platform::RunLoop::assertMainThread("AppsDataSource");
   std::vector<std::string> chosen;
   std::copy_if(selectedApps_.begin(), selectedApps_.end(), std::back_inserter(chosen),
                [](const std::string& uuid) { return !uuid.empty(); });

@@ -8,6 +8,7 @@
 #include "app/education/TeacherConsole.h"
 #include "kit/education/LessonContentHandler.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/RunLoop.h"
 
 namespace brenvold {
 
@@ -192,6 +193,7 @@ void LessonTemplateDataController::reloadSystemApps() {
 }
 
 void LessonTemplateDataController::save(SaveCompletion completion) {
+  platform::RunLoop::assertMainThread("LessonTemplateDataController");
   if (viewMode_ == ViewMode::readOnly) return;
   auto& queue = console_->mainQueue();
   const auto uuid = contentUuid(*lessonContent_);
