@@ -39,6 +39,10 @@ struct DemoServerOptions {
   std::chrono::milliseconds latency{0};
   std::vector<FaultRule> faults;
   std::size_t generatedAppCount = 0;  ///< Fill the catalogue up to this many apps (0: as loaded).
+  /// The addresses of the file shares that the data names "{webdavShare}" and "{smbShare}": shares
+  /// that real servers serve (scripts/run.sh starts them); without one, an example address.
+  std::string webdavShare = "https://files.demo-school.example/students";
+  std::string smbShare = "smb://fileserver.demo-school.example/classes";
   /// One line per answer, written whole: method, path, status (none without a stream).
   std::ostream* requestLog = nullptr;
   /// Hears "METHOD /path" of every request as it arrives, before any answer (on the server's
