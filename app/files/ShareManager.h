@@ -78,7 +78,7 @@ class ShareManager : public std::enable_shared_from_this<ShareManager> {
   /// A list of edits from the share detail screen.
   struct ShareEdits {
     std::optional<std::string> path;
-    Share::ShareProtocol shareProtocol;
+    Share::ShareProtocol shareProtocol = Share::ShareProtocol::webDAV;
     std::optional<std::string> username;
     std::optional<std::string> password;
     bool useSingleSignOn = false;

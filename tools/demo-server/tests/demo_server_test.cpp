@@ -598,7 +598,7 @@ TEST(DemoDataTest, FileShareConfigurationNamesTheSharesTheServerWasGiven) {
   ASSERT_TRUE(given) << error;
   EXPECT_EQ(paths(*given), (std::vector<std::string>{"http://127.0.0.1:8080/dav/", "smb://127.0.0.1:4445/classes",
                                                      "https://127.0.0.1:1/archive/"}));
-  EXPECT_EQ(paths(DemoServerOptions{})[0], "https://files.demo-school.example/students");
+  EXPECT_EQ(paths(DemoServerOptions{})[0], "https://127.0.0.1:1/students/");
 }
 
 }  // namespace
