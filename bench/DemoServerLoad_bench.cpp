@@ -269,17 +269,20 @@ void sequential(benchmark::State& state, ServerProcess& server, const std::strin
 
 void BM_KeptAliveConnection(benchmark::State& state, ServerProcess* server) { sequential(state, *server, kRequest, 50); }
 
-/// Requests of the app list per round: enough for the server's CPU time to count.
-constexpr int kAppLists = 500;
+/// The size of the app list's answer (of the first server named).
+std::size_t appListBytes = 0;
+
+/// Requests of the app list per round: about 10 MB of answers, so that the server's CPU time counts.
+int appListsPerRound() { return static_cast<int>(std::clamp<std::size_t>((10u << 20) / std::max<std::size_t>(1, appListBytes), 20, 500)); }
 
 /// The program's app-list request on one kept-alive connection.
 void BM_AppList(benchmark::State& state, ServerProcess* server) {
-  sequential(state, *server, appListRequest(signIn(server->port())), kAppLists);
+  sequential(state, *server, appListRequest(signIn(server->port())), appListsPerRound());
 }
 
 /// The same on a trivial server of the HTTP library that sends a body of that size.
 void BM_AppListTrivialServer(benchmark::State& state, ServerProcess* server) {
-  sequential(state, *server, appListRequest("JSESSIONID=none"), kAppLists);
+  sequential(state, *server, appListRequest("JSESSIONID=none"), appListsPerRound());
 }
 
 constexpr int kClients = 200;
@@ -447,7 +450,6 @@ void registerAll() {
     b->Iterations(1)->Repetitions(times)->ComputeStatistics("min", min)->UseRealTime()->Unit(benchmark::kMillisecond);
   };
   std::istringstream entries(list);
-  std::size_t appListBytes = 0;
   for (std::string entry; std::getline(entries, entry, ',');) {
     const auto equals = entry.find('=');
     const std::string name = entry.substr(0, equals), program = entry.substr(equals + 1);

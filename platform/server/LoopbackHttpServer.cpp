@@ -107,6 +107,8 @@ int framingRefusal(std::string_view fields) {
   return chunked && !length.empty() ? 400 : 0;
 }
 
+constexpr std::size_t kReadChunk = 16384;
+
 /// One accepted connection: its socket, its TLS state, what was read of it and how far its request
 /// head has come. Owned by one thread at a time: the loop while it waits, a worker while it is served.
 struct Connection {
@@ -139,16 +141,19 @@ struct Connection {
   }
 
   /// Reads what is there without waiting: >0 bytes read, 0 the peer ended, -1 nothing yet
-  /// (`wantWrite` when TLS waits to write), -2 failed.
-  ssize_t readSome(std::size_t chunk, bool& wantWrite) {
+  /// (`wantWrite` when TLS waits to write), -2 failed. Through `scratch` (of kReadChunk bytes) the
+  /// buffer grows only by what came, for connections that wait in numbers.
+  ssize_t readSome(bool& wantWrite, char* scratch = nullptr) {
     wantWrite = false;
-    char* into = room(chunk);
+    char* into = scratch ? scratch : room(kReadChunk);
+    const auto took = [&](std::size_t n) {
+      if (scratch) std::memcpy(room(n), scratch, n);
+      end += n;
+      return static_cast<ssize_t>(n);
+    };
     if (ssl) {
-      const int n = SSL_read(ssl, into, static_cast<int>(chunk));
-      if (n > 0) {
-        end += static_cast<std::size_t>(n);
-        return n;
-      }
+      const int n = SSL_read(ssl, into, static_cast<int>(kReadChunk));
+      if (n > 0) return took(static_cast<std::size_t>(n));
       const int error = SSL_get_error(ssl, n);
       if (error == SSL_ERROR_ZERO_RETURN) return 0;
       if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) {
@@ -157,11 +162,8 @@ struct Connection {
       }
       return -2;
     }
-    const ssize_t n = ::recv(fd, into, chunk, 0);
-    if (n > 0) {
-      end += static_cast<std::size_t>(n);
-      return n;
-    }
+    const ssize_t n = ::recv(fd, into, kReadChunk, 0);
+    if (n > 0) return took(static_cast<std::size_t>(n));
     if (n == 0) return 0;
     return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? -1 : -2;
   }
@@ -305,7 +307,7 @@ class ConnectionStream final : public httplib::Stream {
     const SteadyTime deadline = after(limits_.ioTimeout);
     for (;;) {
       bool wantWrite = false;
-      const ssize_t n = c_.readSome(16384, wantWrite);
+      const ssize_t n = c_.readSome(wantWrite);
       if (n > 0) return true;
       if (n == 0) c_.peerEnded = true;
       if (n != -1 || !waitFor(wantWrite ? POLLOUT : POLLIN, deadline)) return false;
@@ -324,7 +326,6 @@ thread_local const Connection* routing = nullptr;
 // What the loop's events name besides connections.
 char listenTag, stopTag, wakeTag;
 
-constexpr std::size_t kReadChunk = 16384;
 /// After a refused head, what the peer still sends is read for a moment (so that closing does not
 /// reset the connection before the peer has read the answer), up to this much.
 constexpr std::size_t kMaxDrained = 8u << 20;
@@ -502,7 +503,7 @@ class LoopbackHttpServer::Connections {
     const bool started = c.buffered() > 0;
     while (!c.scanHead(limits_)) {
       bool wantWrite = false;
-      const ssize_t n = c.readSome(kReadChunk, wantWrite);
+      const ssize_t n = c.readSome(wantWrite, scratch_.data());
       if (n == -1) {
         watch(c.fd, wantWrite ? EPOLLOUT : EPOLLIN, &c, EPOLL_CTL_MOD);
         if (!started && c.buffered() > 0) setDeadline(c, after(limits_.headTimeout));
@@ -571,7 +572,11 @@ class LoopbackHttpServer::Connections {
         setDeadline(c, after(kDrainTime));
         drain(c);
       } else {
-        // Waiting for the next request; bytes of it may be buffered already.
+        // Waiting for the next request (bytes of it may be buffered already): no room kept for more.
+        if (c.buffered() == 0) {
+          std::vector<char>().swap(c.data);
+          c.start = c.end = 0;
+        }
         setDeadline(c, after(c.buffered() > 0 ? limits_.headTimeout : limits_.idleTimeout));
         advance(c);
       }
@@ -646,7 +651,7 @@ class LoopbackHttpServer::Connections {
     const auto until = after(limits_.lingerForNextRequest);
     for (;;) {
       bool wantWrite = false;
-      const ssize_t n = c.readSome(kReadChunk, wantWrite);
+      const ssize_t n = c.readSome(wantWrite);
       if (n > 0) {
         if (c.scanHead(limits_)) return NextHead::complete;
         continue;
@@ -684,6 +689,7 @@ class LoopbackHttpServer::Connections {
   std::vector<std::thread> workers_;
 
   // The loop's own.
+  std::array<char, kReadChunk> scratch_{};
   std::unordered_map<Connection*, std::unique_ptr<Connection>> owned_;
   std::multimap<SteadyTime, Connection*> timers_;
 

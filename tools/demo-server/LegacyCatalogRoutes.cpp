@@ -249,10 +249,20 @@ void installLegacyCatalogRoutes(LegacyCatalogHost host) {
   // answer is kept for its shape, locale, kind of caller and filter while the data stays the same.
   struct AppListAnswers {
     std::uint64_t revision = 0;
-    std::map<std::string, std::string> bodies;
+    std::map<std::string, std::shared_ptr<const std::string>> bodies;
+  };
+  // Written from the kept text itself, without a copy (an answer can be megabytes).
+  const auto sendKept = [](httplib::Response& res, std::shared_ptr<const std::string> body) {
+    res.status = 200;
+    const std::size_t length = body->size();
+    res.set_content_provider(length, "application/json; charset=utf-8",
+                             [body = std::move(body)](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                               return sink.write(body->data() + offset, length);
+                             });
   };
   auto answers = std::make_shared<AppListAnswers>();
-  on("GET", kApi + "/apps", [shared, answers](const httplib::Request& req, httplib::Response& res, DemoData& data, Json& state) {
+  on("GET", kApi + "/apps", [shared, answers, sendKept](const httplib::Request& req, httplib::Response& res, DemoData& data,
+                                                         Json& state) {
     const bool older = req.has_param("locale");
     const std::string locale = req.get_param_value("locale");
     const bool reviewer = older && isReviewer(data, shared->caller(req));
@@ -267,10 +277,7 @@ void installLegacyCatalogRoutes(LegacyCatalogHost host) {
                                     std::string(filtered ? "filter" : ""), filterText}) {
       key += std::to_string(part.size()) + ':' + part;
     }
-    if (const auto kept = answers->bodies.find(key); kept != answers->bodies.end()) {
-      res.status = 200;
-      return res.set_content(kept->second, "application/json; charset=utf-8");
-    }
+    if (const auto kept = answers->bodies.find(key); kept != answers->bodies.end()) return sendKept(res, kept->second);
     std::optional<RecordFilter> filter;
     if (filtered) {
       filter = RecordFilter::parse(filterText);
@@ -281,10 +288,11 @@ void installLegacyCatalogRoutes(LegacyCatalogHost host) {
       Json record = older ? legacyApp(app, state, locale, reviewer) : app;
       if (!filter || filter->matches(record)) results.push_back(std::move(record));
     }
-    send(res, 200, envelope(std::move(results)));
+    auto body = std::make_shared<const std::string>(envelope(std::move(results)).dump());
     // A few callers ask for a few lists: a full store is emptied rather than managed.
     if (answers->bodies.size() >= 32) answers->bodies.clear();
-    answers->bodies.emplace(std::move(key), res.body);
+    answers->bodies.emplace(std::move(key), body);
+    sendKept(res, std::move(body));
   });
 
   on("GET", kApi + "/workflows", [](const httplib::Request&, httplib::Response& res, DemoData&, Json& state) {
