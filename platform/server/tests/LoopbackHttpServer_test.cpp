@@ -96,7 +96,7 @@ std::unique_ptr<LoopbackHttpServer> helloServer(ServerLimits limits) {
   return server;
 }
 
-/// Limits whose waits are far longer than any test: only giving way can free a worker in time.
+/// Limits whose waits are far longer than any test: no connection frees its worker by timing out.
 ServerLimits patientLimits(std::size_t workers) {
   ServerLimits limits;
   limits.workers = workers;
