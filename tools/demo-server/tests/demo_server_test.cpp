@@ -623,5 +623,29 @@ TEST(DemoDataTest, InstallingTheRequiredAppResolvesTheAppRule) {
   EXPECT_EQ(statuses(student)[0], "VIOLATED");
 }
 
+TEST(DemoDataTest, FileShareConfigurationNamesTheSharesTheServerWasGiven) {
+  const auto paths = [](const DemoServerOptions& options) {
+    DemoServer server(options, shippedData());
+    EXPECT_TRUE(server.start());
+    httplib::Client client("127.0.0.1", server.port());
+    const Json login = {{"userName", "emma.employee"}, {"password", "demo-emma-2024"}};
+    auto session = client.Post("/vizaz/security/rest/auth/login", login.dump(), "application/json");
+    const std::string cookie = session->get_header_value("Set-Cookie");
+    auto answer = client.Get("/brenvold/api/v1/authorizedDevice/filesConfigurations",
+                             httplib::Headers{{"Cookie", cookie.substr(0, cookie.find(';'))}});
+    const Json body = Json::parse(answer->body);
+    std::vector<std::string> out;
+    for (const auto& share : body["results"][0]["shares"]) out.push_back(share["path"]);
+    return out;
+  };
+  std::string error;
+  auto given = DemoServerOptions::fromArguments(
+      {"--webdav-share", "http://127.0.0.1:8080/dav/", "--smb-share", "smb://127.0.0.1:4445/classes"}, &error);
+  ASSERT_TRUE(given) << error;
+  EXPECT_EQ(paths(*given), (std::vector<std::string>{"http://127.0.0.1:8080/dav/", "smb://127.0.0.1:4445/classes",
+                                                     "https://127.0.0.1:1/archive/"}));
+  EXPECT_EQ(paths(DemoServerOptions{})[0], "https://127.0.0.1:1/students/");
+}
+
 }  // namespace
 }  // namespace demo::testing
