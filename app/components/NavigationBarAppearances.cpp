@@ -3,7 +3,7 @@
 
 #include "app/config/ColorHex.h"
 #include "app/config/Configuration.h"
-#include "app/shell/ViewControllerAdditions.h"
+#include "app/support/ViewControllerAdditions.h"
 
 namespace brenvold {
 namespace {

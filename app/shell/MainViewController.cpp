@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/shell/MainViewController.h"
 
-#include "app/catalog/ApplicationListModel.h"
-#include "app/shell/DeviceUtility.h"
+#include "app/olderclient/UserModel.h"
+#include "app/session/ApplicationListModel.h"
+#include "app/session/ModernDataManager.h"
 #include "app/shell/MenuViewController.h"
-#include "app/shell/ModernDataManager.h"
 #include "app/shell/ShellSession.h"
 #include "app/shell/ShortcutItemHelper.h"
-#include "app/shell/UserModel.h"
+#include "app/support/DeviceUtility.h"
 #include "platform/foundation/Log.h"
 
 namespace brenvold {

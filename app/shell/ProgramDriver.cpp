@@ -5,14 +5,15 @@
 #include <fstream>
 
 #include "app/catalog/ComplianceScenes.h"
-#include "app/store/StoreScenes.h"
 #include "app/components/InformationScenes.h"
+#include "app/components/ShellNavigation.h"
 #include "app/login/LoginScenes.h"
 #include "app/login/LoginSession.h"
 #include "app/login/WebLoginScenes.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/Application.h"
 #include "app/shell/MainViewController.h"
+#include "app/store/StoreScenes.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/FileManager.h"
@@ -22,7 +23,6 @@
 #include "platform/foundation/URLSession.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/web/WebView.h"
-#include "app/shell/ShellNavigation.h"
 
 namespace brenvold {
 namespace {

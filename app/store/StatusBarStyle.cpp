@@ -2,8 +2,8 @@
 #include "app/store/StatusBarStyle.h"
 
 #include "app/config/Configuration.h"
-#include "app/shell/DeviceUtility.h"
-#include "app/shell/ViewControllerAdditions.h"
+#include "app/support/DeviceUtility.h"
+#include "app/support/ViewControllerAdditions.h"
 
 namespace brenvold {
 

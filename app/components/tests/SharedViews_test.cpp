@@ -7,7 +7,7 @@
 #include "app/components/ViewLayout.h"
 #include "app/config/ColorHex.h"
 #include "app/config/Configuration.h"
-#include "app/shell/ViewControllerAdditions.h"
+#include "app/support/ViewControllerAdditions.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/tests/UiTestSupport.h"
 

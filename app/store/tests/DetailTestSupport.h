@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "app/shell/ImageLoader.h"
-#include "app/shell/tests/DataManagerFixture.h"
+#include "app/olderclient/ImageLoader.h"
+#include "app/session/tests/DataManagerFixture.h"
 #include "app/store/AppInventoryDetailViewController.h"
 #include "app/store/DetailScenes.h"
 #include "app/store/SheetScenes.h"

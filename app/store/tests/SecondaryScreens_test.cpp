@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "app/catalog/ActionViewController.h"
-#include "app/catalog/ApplicationListModel.h"
-#include "app/catalog/CategoryModel.h"
-#include "app/catalog/PublicAppModel.h"
 #include "app/catalog/RequestAppViewController.h"
-#include "app/shell/tests/DataManagerFixture.h"
+#include "app/session/ApplicationListModel.h"
+#include "app/session/CategoryModel.h"
+#include "app/session/PublicAppModel.h"
+#include "app/session/tests/DataManagerFixture.h"
 #include "app/store/AppInventoryActionViewController.h"
 #include "app/store/AppInventoryAddToHomescreenViewController.h"
 #include "app/store/AppInventoryChangelogContinueReadingViewController.h"
