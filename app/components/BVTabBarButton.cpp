@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/components/BVTabBarButton.h"
 
+#include "app/components/ShellConfiguration.h"
 #include "app/config/Configuration.h"
 #include "app/support/ViewControllerAdditions.h"
 #include "platform/foundation/Log.h"

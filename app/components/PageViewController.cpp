@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/components/ShellConfiguration.h"
 #include "app/config/Configuration.h"
 #include "platform/ui/Window.h"
 

@@ -14,6 +14,12 @@ class ApplicationDelegate {
   virtual void popToRootViewControllerAnimated(bool animated) = 0;
 };
 
+/// The login screen. A logout while it is on screen leaves it there instead of rebuilding it.
+class LoginScreen {
+ public:
+  virtual ~LoginScreen() = default;
+};
+
 /// The application object's delegate as this protocol, or nullptr when it is another kind.
 ApplicationDelegate* appDelegate();
 

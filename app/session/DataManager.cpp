@@ -4,10 +4,8 @@
 #include <cmath>
 #include <mutex>
 
-#include "app/catalog/ApplicationActionHandler.h"
 #include "app/components/GrayscaleAlertView.h"
-#include "app/login/LoginViewController.h"
-#include "app/login/SingleSignOnRequest.h"
+#include "app/components/ShellConfiguration.h"
 #include "app/olderclient/DefaultBrenvoldLoginHandler.h"
 #include "app/olderclient/DeviceRefreshHandler.h"
 #include "app/olderclient/LoadUnboundedDeviceHandler.h"
@@ -23,6 +21,7 @@
 #include "app/session/BrenvoldKeychainManager.h"
 #include "app/session/FileShares.h"
 #include "app/session/ModernDataManager.h"
+#include "app/session/SingleSignOnPresenting.h"
 #include "app/support/StringHelpers.h"
 #include "kit/core/BrenvoldApi.h"
 #include "platform/foundation/Bundle.h"
@@ -51,6 +50,10 @@ std::shared_ptr<DataManager>& dataManagerTestInstance() {
 std::shared_ptr<DataManager>& dataManagerOwnInstance() {
   static std::shared_ptr<DataManager> manager;
   return manager;
+}
+DataManager::ApplicationActionHandlerMaker& actionHandlerMaker() {
+  static DataManager::ApplicationActionHandlerMaker maker;
+  return maker;
 }
 
 
@@ -128,16 +131,28 @@ DataManager::~DataManager() {
   if (auto connection = std::move(manifestConnection_)) connection->cancel();
 }
 
+void DataManager::setApplicationActionHandlerMaker(ApplicationActionHandlerMaker maker) {
+  std::lock_guard lock(dataManagerMutex());
+  actionHandlerMaker() = std::move(maker);
+}
+
 void DataManager::install() {
   std::weak_ptr<DataManager> weak = weak_from_this();
   setSharedDataManagerSupplier([weak]() -> std::shared_ptr<DataManagerProtocol> { return weak.lock(); });
+  setShellConfigurationSupplier([weak]() -> std::shared_ptr<Configuration> {
+    auto self = weak.lock();
+    return self ? self->configuration() : nullptr;
+  });
   setOlderClientSession(shared_from_this());
   CatalogSession::setInstance(shared_from_this());
   modern()->clearFileSharesOnLogout = [] { FileShares::installed().clearFileSharesOnLogout(); };
 }
 
 void DataManager::uninstall() {
-  if (sharedDataManager().get() == static_cast<DataManagerProtocol*>(this)) setSharedDataManagerSupplier(nullptr);
+  if (sharedDataManager().get() == static_cast<DataManagerProtocol*>(this)) {
+    setSharedDataManagerSupplier(nullptr);
+    setShellConfigurationSupplier(nullptr);
+  }
   if (&olderClientSession() == static_cast<OlderClientSession*>(this)) setOlderClientSession(nullptr);
   if (CatalogSession::instance().get() == static_cast<CatalogSession*>(this)) CatalogSession::setInstance(nullptr);
 }
@@ -148,7 +163,7 @@ void DataManager::reinit() {
   configuration_ = std::make_shared<Configuration>();
   installApplications_.clear();
   installingApplications_.clear();
-  applicationActionHandler_ = std::make_shared<ApplicationActionHandler>();
+  applicationActionHandler_.reset();
   errorCodes_ = {{"2003", localizedStringForKey("AlreadyExistsDesc")},
                  {"2004", localizedStringForKey("AlreadyRequestedDesc")},
                  {"2007", localizedStringForKey("ApplicationRejectedDesc")}};
@@ -156,6 +171,18 @@ void DataManager::reinit() {
 }
 
 // --- Derived properties ------------------------------------------------------------------------
+
+std::shared_ptr<ApplicationActionHandler> DataManager::applicationActionHandler() const {
+  if (!applicationActionHandler_) {
+    ApplicationActionHandlerMaker maker;
+    {
+      std::lock_guard lock(dataManagerMutex());
+      maker = actionHandlerMaker();
+    }
+    if (maker) applicationActionHandler_ = maker();
+  }
+  return applicationActionHandler_;
+}
 
 bool DataManager::isLoggedIn() const { return loginHandler_ && loginHandler_->isLoggedIn(); }
 
@@ -256,7 +283,7 @@ bool DataManager::loginWithUser(const std::optional<std::string>& user, const st
   return started;
 }
 
-void DataManager::loginWithSingleSignOnWithRequest(const std::shared_ptr<SingleSignOnRequest>& request,
+void DataManager::loginWithSingleSignOnWithRequest(const std::shared_ptr<SingleSignOnPresenting>& request,
                                                    std::shared_ptr<LoginHandlerDelegate> withLoginDelegate) {
   assertMain("DataManager::loginWithSingleSignOnWithRequest");
   dropSessionModels();
@@ -472,7 +499,7 @@ void DataManager::logout() {
 }
 
 bool DataManager::isLoginScreen(const std::shared_ptr<platform::ui::ViewController>& controller) {
-  return std::dynamic_pointer_cast<LoginViewController>(controller) != nullptr;
+  return std::dynamic_pointer_cast<LoginScreen>(controller) != nullptr;
 }
 
 void DataManager::onLogout(const platform::Notification& notification) {

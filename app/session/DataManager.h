@@ -44,7 +44,7 @@ class LoadUnboundedDeviceHandler;
 class ModernDataManager;
 class RegisterPushDeviceWithInstalledAppsHandler;
 class ServerSettingsModel;
-class SingleSignOnRequest;
+class SingleSignOnPresenting;
 class UserModel;
 
 /// The session coordinator of the older part of the application: logs the user in through the
@@ -123,11 +123,16 @@ class DataManager : public DataManagerProtocol,
 
   const std::shared_ptr<Configuration>& configuration() const { return configuration_; }
   const std::shared_ptr<brenvoldkit::BrenvoldApi>& brenvoldApi() const { return brenvoldApi_; }
-  const std::shared_ptr<ApplicationActionHandler>& applicationActionHandler() const { return applicationActionHandler_; }
-  /// Replaces the action handler (the application installs its own at launch; tests a fake).
+  /// The handler through which screens act on app versions: made on first use after each `reinit`
+  /// by the installed maker; none without one.
+  std::shared_ptr<ApplicationActionHandler> applicationActionHandler() const;
+  /// Replaces the action handler until the next `reinit`.
   void setApplicationActionHandler(std::shared_ptr<ApplicationActionHandler> handler) {
     applicationActionHandler_ = std::move(handler);
   }
+  using ApplicationActionHandlerMaker = std::function<std::shared_ptr<ApplicationActionHandler>()>;
+  /// How coordinators make their action handler (the catalogue's; the program installs it).
+  static void setApplicationActionHandlerMaker(ApplicationActionHandlerMaker maker);
   const std::shared_ptr<LoginHandlerDelegate>& loginDelegate() const { return loginDelegate_; }
   const std::shared_ptr<LoginHandler>& loginHandler() const { return loginHandler_; }
   /// The signed-in user with rights; none before login and after logout.
@@ -188,7 +193,7 @@ class DataManager : public DataManagerProtocol,
                      std::optional<std::int64_t> inVersion = std::nullopt);
   /// Presents the single-sign-on request; its web view reports back through
   /// `singleSingOnLoginSuccededOnServer`.
-  void loginWithSingleSignOnWithRequest(const std::shared_ptr<SingleSignOnRequest>& request,
+  void loginWithSingleSignOnWithRequest(const std::shared_ptr<SingleSignOnPresenting>& request,
                                         std::shared_ptr<LoginHandlerDelegate> withLoginDelegate);
   /// The web sign-on saw the session cookie: the cookies go to the shared storage and the
   /// login handler, then the chain starts.
@@ -355,7 +360,7 @@ class DataManager : public DataManagerProtocol,
 
   std::shared_ptr<Configuration> configuration_;
   std::shared_ptr<brenvoldkit::BrenvoldApi> brenvoldApi_;
-  std::shared_ptr<ApplicationActionHandler> applicationActionHandler_;
+  mutable std::shared_ptr<ApplicationActionHandler> applicationActionHandler_;
   std::shared_ptr<LoginHandlerDelegate> loginDelegate_;
   std::shared_ptr<LoginHandler> loginHandler_;
 

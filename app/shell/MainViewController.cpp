@@ -52,12 +52,4 @@ bool MainViewController::shouldAutorotateToInterfaceOrientation(unsigned orienta
   return (supportedInterfaceOrientations() & orientation) != 0;
 }
 
-std::shared_ptr<platform::ui::SlidingViewController> slidingViewController(
-    const platform::ui::ViewController& controller) {
-  for (auto parent = controller.parentViewController(); parent; parent = parent->parentViewController()) {
-    if (auto sliding = std::dynamic_pointer_cast<platform::ui::SlidingViewController>(parent)) return sliding;
-  }
-  return nullptr;
-}
-
 }  // namespace brenvold

@@ -3,6 +3,7 @@
 
 #include <mutex>
 
+#include "app/components/ShellConfiguration.h"
 #include "app/olderclient/LoginHandler.h"
 #include "app/session/DataManager.h"
 #include "app/support/ViewControllerAdditions.h"

@@ -14,7 +14,6 @@
 #include "app/session/CatalogSession.h"
 #include "app/session/CategoryModel.h"
 #include "app/session/DataManager.h"
-#include "app/shell/MainViewController.h"
 #include "app/store/AppInventoryAppsPageViewController.h"
 #include "app/store/CategorySelectionViewController.h"
 #include "app/store/SearchComponent.h"

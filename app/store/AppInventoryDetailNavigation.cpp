@@ -2,6 +2,7 @@
 // The detail screen's place in the store's navigation: back button, bar styling, segues.
 #include "app/catalog/CatalogImages.h"
 #include "app/components/NavigationBarAppearances.h"
+#include "app/components/ShellConfiguration.h"
 #include "app/config/ColorHex.h"
 #include "app/config/Configuration.h"
 #include "app/session/AppVersionModel.h"

@@ -19,7 +19,6 @@
 #include "app/session/PublicAppModel.h"
 #include "app/session/ReviewApplications.h"
 #include "app/session/ReviewWorkflowModel.h"
-#include "app/shell/MainViewController.h"
 #include "app/store/AppInventoryCategorySectionViewCell.h"
 #include "app/store/AppInventoryCollectionViewCell.h"
 #include "app/store/AppInventoryDetailViewController.h"

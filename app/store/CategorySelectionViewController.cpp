@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "app/components/ShellConfiguration.h"
 #include "app/config/ColorHex.h"
 #include "app/config/Configuration.h"
 #include "app/session/AppSettings.h"

@@ -3,6 +3,7 @@
 
 #include "app/components/PageViewController.h"
 #include "app/components/SearchBar.h"
+#include "app/components/ShellConfiguration.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/TextField.h"

@@ -4,6 +4,7 @@
 #include "app/components/AsyncImageView.h"
 #include "app/components/BVTabBarButton.h"
 #include "app/components/NavigationBarAppearances.h"
+#include "app/components/ShellConfiguration.h"
 #include "app/components/ViewLayout.h"
 #include "app/config/ColorHex.h"
 #include "app/config/Configuration.h"

@@ -3,6 +3,7 @@
 
 #include "app/components/NotificationHelper.h"
 #include "app/components/RoundView.h"
+#include "app/components/ShellConfiguration.h"
 #include "app/components/ShellNavigation.h"
 #include "app/config/Configuration.h"
 #include "app/support/NetworkActivityIndicator.h"

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/catalog/ApplicationActionHandler.h"
 #include "app/olderclient/ImageLoader.h"
 #include "app/session/tests/DataManagerFixture.h"
 #include "app/store/AppInventoryDetailViewController.h"
@@ -64,6 +65,7 @@ class DetailFixture : public brenvold::testing::DataManagerTest {
  protected:
   void SetUp() override {
     DataManagerTest::SetUp();
+    DataManager::setApplicationActionHandlerMaker([] { return std::make_shared<ApplicationActionHandler>(); });
     platform::ui::Storyboard::resetForTesting();
     registerDetailScenes();
     registerSheetScenes();
@@ -74,6 +76,7 @@ class DetailFixture : public brenvold::testing::DataManagerTest {
     window.reset();
     ImageLoader::resetForTesting();
     platform::DeviceInfo::setCurrentForTesting(std::nullopt);
+    DataManager::setApplicationActionHandlerMaker(nullptr);
     DataManagerTest::TearDown();
   }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/catalog/ActionViewController.h"
+#include "app/catalog/ApplicationActionHandler.h"
 #include "app/catalog/RequestAppViewController.h"
 #include "app/session/ApplicationListModel.h"
 #include "app/session/CategoryModel.h"
@@ -37,6 +38,7 @@ class SecondaryScreensTest : public testing::DataManagerTest {
  protected:
   void SetUp() override {
     DataManagerTest::SetUp();
+    DataManager::setApplicationActionHandlerMaker([] { return std::make_shared<ApplicationActionHandler>(); });
     Storyboard::resetForTesting();
     registerSheetScenes();
     window->setRootViewController(root);
@@ -44,6 +46,7 @@ class SecondaryScreensTest : public testing::DataManagerTest {
   }
   void TearDown() override {
     window.reset();
+    DataManager::setApplicationActionHandlerMaker(nullptr);
     DataManagerTest::TearDown();
   }
 

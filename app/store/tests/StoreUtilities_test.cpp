@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
+#include "app/components/ShellConfiguration.h"
 #include "app/config/Configuration.h"
 #include "app/session/AppVersionModel.h"
 #include "app/session/tests/FakeCatalogSession.h"
