@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "app/catalog/AppVersionModel.h"
+#include "app/session/AppVersionModel.h"
 #include "app/education/PostingTo.h"
 #include "app/education/TeacherConsole.h"
 #include "kit/education/LessonContentHandler.h"

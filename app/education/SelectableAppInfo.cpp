@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/education/SelectableAppInfo.h"
 
-#include "app/catalog/AppVersionModel.h"
+#include "app/session/AppVersionModel.h"
 #include "kit/core/BrenvoldApi.h"
 #include "platform/foundation/URLComponents.h"
 

@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "app/catalog/AppVersionModel.h"
+#include "app/session/AppVersionModel.h"
 #include "app/components/DataSource.h"
 #include "app/education/EducationSessionPort.h"
 #include "app/education/TeacherConsole.h"
