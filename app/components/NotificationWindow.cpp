@@ -2,18 +2,11 @@
 #include "app/components/NotificationWindow.h"
 
 #include "app/components/NotificationView.h"
+#include "app/support/AppEnvironment.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 
 namespace brenvold {
-namespace {
-
-std::shared_ptr<NotificationWindow>& sharedNotificationWindow() {
-  static std::shared_ptr<NotificationWindow> window;
-  return window;
-}
-
-}  // namespace
 
 NotificationWindow::NotificationWindow(platform::ui::Rect frame) : Window(frame) {
   namespace AutoresizingMask = platform::ui::AutoresizingMask;
@@ -32,9 +25,8 @@ NotificationWindow::NotificationWindow(platform::ui::Rect frame) : Window(frame)
 }
 
 std::shared_ptr<NotificationWindow> NotificationWindow::shared() {
-  auto& window = sharedNotificationWindow();
-  if (!window) {
-    window = std::make_shared<NotificationWindow>(bannerFrame());
+  return AppEnvironment::current()->notificationWindow.getOrMake([] {
+    auto window = std::make_shared<NotificationWindow>(bannerFrame());
     window->addSubview(window->backdrop_);
     std::weak_ptr<NotificationWindow> weak = window;
     window->statusBarObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
@@ -42,16 +34,17 @@ std::shared_ptr<NotificationWindow> NotificationWindow::shared() {
           if (auto self = weak.lock()) self->statusBarWillChangeFrame();
         });
     window->layoutForScreen();
-  }
-  return window;
+    return window;
+  });
 }
 
-std::shared_ptr<NotificationWindow> NotificationWindow::sharedIfCreated() { return sharedNotificationWindow(); }
+std::shared_ptr<NotificationWindow> NotificationWindow::sharedIfCreated() {
+  return AppEnvironment::current()->notificationWindow.get();
+}
 
 void NotificationWindow::resetForTesting() {
-  auto& window = sharedNotificationWindow();
+  auto window = AppEnvironment::current()->notificationWindow.exchange(nullptr);
   if (window && window->pendingShowNext) platform::RunLoop::main().cancel(*window->pendingShowNext);
-  window.reset();
 }
 
 platform::ui::Rect NotificationWindow::bannerFrame() {

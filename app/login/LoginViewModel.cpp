@@ -12,17 +12,8 @@
 
 namespace brenvold {
 
-namespace {
-std::mutex mainScreenFactoryMutex;
-LoginViewModel::MainScreenFactory& mainScreenFactorySlot() {
-  static LoginViewModel::MainScreenFactory factory;
-  return factory;
-}
-}  // namespace
-
 void LoginViewModel::setMainScreenFactory(MainScreenFactory factory) {
-  std::lock_guard lock(mainScreenFactoryMutex);
-  mainScreenFactorySlot() = std::move(factory);
+  AppEnvironment::current()->mainScreenFactory.set(std::move(factory));
 }
 
 LoginViewModel::LoginViewModel(std::shared_ptr<LoginHandlerWrapper> api, BiometricsService biometrics,
@@ -135,11 +126,7 @@ void LoginViewModel::handleTransition(LoginState::Result result) {
 void LoginViewModel::pushMainScreen() {
   auto observer = observer_.lock();
   if (!observer) return;
-  MainScreenFactory factory;
-  {
-    std::lock_guard lock(mainScreenFactoryMutex);
-    factory = mainScreenFactorySlot();
-  }
+  const auto factory = AppEnvironment::current()->mainScreenFactory.get();
   if (!factory) {
     platform::Log::info("login", "no main screen is installed");
     return;

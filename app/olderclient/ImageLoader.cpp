@@ -5,6 +5,7 @@
 
 #include "app/olderclient/OlderClientSession.h"
 #include "app/olderclient/URLConnection.h"
+#include "app/support/AppEnvironment.h"
 #include "app/support/CacheHandler.h"
 #include "app/support/StringHelpers.h"
 #include "platform/foundation/Log.h"
@@ -18,16 +19,6 @@ namespace {
 
 constexpr const char* kImageLoaderLog = "ImageLoader";
 constexpr platform::Seconds kOfflineNoticeDelay{0.01};
-
-std::mutex& sharedLoaderMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-std::shared_ptr<ImageLoader>& sharedLoaderSlot() {
-  static std::shared_ptr<ImageLoader> slot;
-  return slot;
-}
 
 }  // namespace
 
@@ -48,17 +39,11 @@ class ImageLoader::Download : public URLConnectionDelegate {
 };
 
 ImageLoader& ImageLoader::instance() {
-  std::lock_guard lock(sharedLoaderMutex());
-  auto& slot = sharedLoaderSlot();
-  if (!slot) slot = std::make_shared<ImageLoader>();
-  return *slot;
+  // The environment keeps the loader; the reference stays good while it does.
+  return *AppEnvironment::current()->imageLoader.getOrMake([] { return std::make_shared<ImageLoader>(); });
 }
 
-void ImageLoader::resetForTesting() {
-  std::shared_ptr<ImageLoader> dropped;
-  std::lock_guard lock(sharedLoaderMutex());
-  dropped = std::move(sharedLoaderSlot());
-}
+void ImageLoader::resetForTesting() { AppEnvironment::current()->imageLoader.set(nullptr); }
 
 ImageLoader::ImageLoader() {
   memoryWarning_ = platform::NotificationCenter::defaultCenter().addObserver(

@@ -10,6 +10,7 @@
 #include "app/config/ManagedConfiguration.h"
 #include "app/session/BrenvoldKeychainManager.h"
 #include "app/session/DataManagerProtocol.h"
+#include "app/support/AppEnvironment.h"
 #include "app/support/UserDefaultsSetSaveObject.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DeviceInfo.h"
@@ -24,15 +25,7 @@ using platform::PropertyList;
 
 constexpr std::string_view kLogCategory = "AppSettings";
 
-std::mutex& instanceMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
 
-std::shared_ptr<AppSettings>& testInstance() {
-  static std::shared_ptr<AppSettings> settings;
-  return settings;
-}
 
 AppSettings::Text keychainRead(std::string_view account, std::string_view service) {
   return BrenvoldKeychainManager::searchPasswordForAccount(std::string(account), std::string(service), std::nullopt);
@@ -82,20 +75,12 @@ std::string orNull(const AppSettings::Text& text) { return text.value_or("(null)
 }  // namespace
 
 std::shared_ptr<AppSettings> AppSettings::instance() {
-  {
-    std::lock_guard lock(instanceMutex());
-    if (testInstance()) return testInstance();
-  }
-  static std::shared_ptr<AppSettings> settings =
-      std::make_shared<AppSettings>(platform::UserDefaults::standard(), platform::Bundle::main());
-  return settings;
+  return AppEnvironment::current()->appSettings.getOrMake(
+      [] { return std::make_shared<AppSettings>(platform::UserDefaults::standard(), platform::Bundle::main()); });
 }
 
 std::shared_ptr<AppSettings> AppSettings::setInstanceForTesting(std::shared_ptr<AppSettings> settings) {
-  std::lock_guard lock(instanceMutex());
-  auto previous = std::move(testInstance());
-  testInstance() = std::move(settings);
-  return previous;
+  return AppEnvironment::current()->appSettings.exchange(std::move(settings));
 }
 
 AppSettings::AppSettings(std::shared_ptr<platform::UserDefaults> defaults, const platform::Bundle& bundle)

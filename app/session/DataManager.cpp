@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/session/DataManager.h"
 
-#include <mutex>
-
 #include "app/components/GrayscaleAlertView.h"
 #include "app/components/ShellConfiguration.h"
 #include "app/config/Configuration.h"
@@ -18,6 +16,7 @@
 #include "app/session/ModernDataManager.h"
 #include "app/session/SessionNotifications.h"
 #include "app/session/SessionPorts.h"
+#include "app/support/AppEnvironment.h"
 #include "app/support/StringHelpers.h"
 #include "kit/core/BrenvoldApi.h"
 #include "platform/foundation/Bundle.h"
@@ -32,44 +31,22 @@ namespace {
 
 constexpr std::string_view kSessionLog = "session";
 
-std::mutex& dataManagerMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-std::shared_ptr<DataManager>& dataManagerTestInstance() {
-  static std::shared_ptr<DataManager> manager;
-  return manager;
-}
-std::shared_ptr<DataManager>& dataManagerOwnInstance() {
-  static std::shared_ptr<DataManager> manager;
-  return manager;
-}
-DataManager::ApplicationActionHandlerMaker& actionHandlerMaker() {
-  static DataManager::ApplicationActionHandlerMaker maker;
-  return maker;
-}
-
 }  // namespace
 
 // --- Creation ----------------------------------------------------------------------------------
 
 std::shared_ptr<DataManager> DataManager::instance() {
-  std::unique_lock lock(dataManagerMutex());
-  if (auto test = dataManagerTestInstance()) return test;
-  auto& own = dataManagerOwnInstance();
-  if (!own) {
-    own = std::make_shared<DataManager>();
-    lock.unlock();
-    own->install();
-  }
-  return own;
+  bool made = false;
+  auto manager = AppEnvironment::current()->dataManager.getOrMake([&made] {
+    made = true;
+    return std::make_shared<DataManager>();
+  });
+  if (made) manager->install();
+  return manager;
 }
 
 std::shared_ptr<DataManager> DataManager::setInstanceForTesting(std::shared_ptr<DataManager> manager) {
-  std::lock_guard lock(dataManagerMutex());
-  auto previous = std::move(dataManagerTestInstance());
-  dataManagerTestInstance() = std::move(manager);
-  return previous;
+  return AppEnvironment::current()->dataManager.exchange(std::move(manager));
 }
 
 DataManager::DataManager()
@@ -86,11 +63,6 @@ DataManager::~DataManager() {
   releaseAllHandler(true);
   // A running manifest request holds the installer: it must not report to a coordinator that is gone.
   installer_->clear();
-}
-
-void DataManager::setApplicationActionHandlerMaker(ApplicationActionHandlerMaker maker) {
-  std::lock_guard lock(dataManagerMutex());
-  actionHandlerMaker() = std::move(maker);
 }
 
 void DataManager::install() {
@@ -130,12 +102,7 @@ void DataManager::reinit() {
 
 std::shared_ptr<ApplicationActionHandler> DataManager::applicationActionHandler() const {
   if (!applicationActionHandler_) {
-    ApplicationActionHandlerMaker maker;
-    {
-      std::lock_guard lock(dataManagerMutex());
-      maker = actionHandlerMaker();
-    }
-    if (maker) applicationActionHandler_ = maker();
+    if (const auto make = AppEnvironment::current()->makeApplicationActionHandler.get()) applicationActionHandler_ = make();
   }
   return applicationActionHandler_;
 }

@@ -6,6 +6,7 @@
 
 #include "app/config/HashType.h"
 #include "app/session/CatalogueVersion.h"
+#include "app/support/AppEnvironment.h"
 #include "app/support/DeviceUtility.h"
 #include "app/support/StringHelpers.h"
 #include "kit/accounts/AuthenticationApi.h"
@@ -36,16 +37,6 @@ namespace status = installation_status;
 
 constexpr const char* kJsonContentType = "application/json; charset=utf-8";
 
-std::mutex& instanceMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-std::shared_ptr<ModernDataManager>& testInstance() {
-  static std::shared_ptr<ModernDataManager> manager;
-  return manager;
-}
-
 
 /// `candidate` orders after `version` with runs of digits compared as numbers.
 bool isNewer(const std::string& candidate, const std::string& version) {
@@ -60,19 +51,11 @@ std::optional<InstallationDetectionSource> installationDetectionSource(std::int6
 }
 
 std::shared_ptr<ModernDataManager> ModernDataManager::instance() {
-  {
-    std::lock_guard lock(instanceMutex());
-    if (testInstance()) return testInstance();
-  }
-  static std::shared_ptr<ModernDataManager> manager = std::make_shared<ModernDataManager>();
-  return manager;
+  return AppEnvironment::current()->modernDataManager.getOrMake([] { return std::make_shared<ModernDataManager>(); });
 }
 
 std::shared_ptr<ModernDataManager> ModernDataManager::setInstanceForTesting(std::shared_ptr<ModernDataManager> manager) {
-  std::lock_guard lock(instanceMutex());
-  auto previous = std::move(testInstance());
-  testInstance() = std::move(manager);
-  return previous;
+  return AppEnvironment::current()->modernDataManager.exchange(std::move(manager));
 }
 
 ModernDataManager::ModernDataManager()

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/support/AppEnvironment.h"
 #include "app/support/StringHelpers.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
@@ -14,31 +15,18 @@
 namespace brenvold {
 namespace {
 
-std::mutex& sharedCacheMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-std::unique_ptr<CacheHandler>& sharedCacheSlot() {
-  static std::unique_ptr<CacheHandler> slot;
-  return slot;
-}
-
 platform::Clock::Wall presentTime() { return platform::RunLoop::main().clock()->wallNow(); }
 
 }  // namespace
 
 CacheHandler& CacheHandler::instance() {
-  std::lock_guard lock(sharedCacheMutex());
-  auto& slot = sharedCacheSlot();
-  if (!slot) slot = std::make_unique<CacheHandler>(platform::FileManager::defaultManager().cachesDirectory() / "URLCache");
-  return *slot;
+  // The environment keeps the cache; the reference stays good while it does.
+  return *AppEnvironment::current()->cacheHandler.getOrMake([] {
+    return std::make_shared<CacheHandler>(platform::FileManager::defaultManager().cachesDirectory() / "URLCache");
+  });
 }
 
-void CacheHandler::resetForTesting() {
-  std::lock_guard lock(sharedCacheMutex());
-  sharedCacheSlot().reset();
-}
+void CacheHandler::resetForTesting() { AppEnvironment::current()->cacheHandler.set(nullptr); }
 
 CacheHandler::CacheHandler(std::filesystem::path cachePath) : cachePath_(std::move(cachePath)) {
   const auto& files = platform::FileManager::defaultManager();
