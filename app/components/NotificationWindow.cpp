@@ -3,6 +3,7 @@
 
 #include "app/components/NotificationView.h"
 #include "app/support/AppEnvironment.h"
+#include "app/support/MainQueue.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 
@@ -64,9 +65,7 @@ void NotificationWindow::statusBarWillChangeFrame() {
   double duration = platform::ui::Application::statusBarOrientationAnimationDuration;
   std::weak_ptr<NotificationWindow> weak = std::static_pointer_cast<NotificationWindow>(shared_from_this());
   if (isHidden()) {
-    platform::RunLoop::main().postAfter(platform::Seconds(duration), [weak] {
-      if (auto self = weak.lock()) self->layoutForScreen();
-    });
+    postToMainAfter(platform::Seconds(duration), weak, [](NotificationWindow& window) { window.layoutForScreen(); });
     return;
   }
   View::animate(duration, [this] { setAlpha(0); }, [weak, duration](bool) {

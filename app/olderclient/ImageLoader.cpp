@@ -7,6 +7,7 @@
 #include "app/olderclient/URLConnection.h"
 #include "app/support/AppEnvironment.h"
 #include "app/support/CacheHandler.h"
+#include "app/support/MainQueue.h"
 #include "app/support/StringHelpers.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NetworkReachability.h"
@@ -57,6 +58,7 @@ ImageLoader::~ImageLoader() {
 }
 
 platform::ui::ImagePtr ImageLoader::loadImageWithURL(const std::string& url, LoadNotificationTarget* target) {
+  platform::RunLoop::assertMainThread("ImageLoader::loadImageWithURL");
   if (url.empty()) return nullptr;
   const auto key = MD5(url);
   if (auto image = cachedImage(key)) return image;
@@ -74,10 +76,7 @@ platform::ui::ImagePtr ImageLoader::loadImageWithURL(const std::string& url, Loa
     }
     if (target) {
       target->addNotificationWithURL(url);
-      std::weak_ptr<ImageLoader> weak = weak_from_this();
-      platform::RunLoop::main().postAfter(kOfflineNoticeDelay, [weak, url] {
-        if (auto loader = weak.lock()) loader->failedBecauseOffline(url);
-      });
+      postToMainAfter(kOfflineNoticeDelay, weak_from_this(), [url](ImageLoader& loader) { loader.failedBecauseOffline(url); });
     }
     return nullptr;
   }
@@ -88,9 +87,8 @@ platform::ui::ImagePtr ImageLoader::loadImageWithURL(const std::string& url, Loa
     if (!parsed) {
       // Not a URL: the target hears the failure as it would hear a failed download.
       target->addNotificationWithURL(url);
-      std::weak_ptr<ImageLoader> weak = weak_from_this();
-      platform::RunLoop::main().post([weak, url] {
-        if (auto loader = weak.lock()) loader->didFailWithError(platform::NetworkError(platform::NetworkError::Kind::badURL), url);
+      postToMain(weak_from_this(), [url](ImageLoader& loader) {
+        loader.didFailWithError(platform::NetworkError(platform::NetworkError::Kind::badURL), url);
       });
       return nullptr;
     }

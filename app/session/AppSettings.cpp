@@ -16,6 +16,7 @@
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UUID.h"
 
 namespace brenvold {
@@ -140,26 +141,31 @@ void AppSettings::loadSettingsBundle(const platform::Bundle& bundle) {
 }
 
 void AppSettings::setCurrentUrl(const Text& url) {
+  platform::RunLoop::assertMainThread("AppSettings::setCurrentUrl");
   currentUrl_ = url;
   setString(*defaults_, url, "currentUrl", true);
 }
 
 void AppSettings::setCurrentUser(const Text& user) {
+  platform::RunLoop::assertMainThread("AppSettings::setCurrentUser");
   currentUser_ = user;
   setString(*defaults_, user, "currentUser", true);
 }
 
 void AppSettings::setLastSharedUser(const Text& user) {
+  platform::RunLoop::assertMainThread("AppSettings::setLastSharedUser");
   lastSharedUser_ = user;
   setString(*defaults_, user, "lastSharedUser", true);
 }
 
 void AppSettings::setPushDeviceUuids(PushDeviceUuids uuids) {
+  platform::RunLoop::assertMainThread("AppSettings::setPushDeviceUuids");
   pushDeviceUuids_ = std::move(uuids);
   defaults_->setObject(propertyList(pushDeviceUuids_), "pushDeviceUuids");
 }
 
 std::string AppSettings::prettyPrintedPushDeviceUuids() const {
+  platform::RunLoop::assertMainThread("AppSettings::prettyPrintedPushDeviceUuids");
   nlohmann::ordered_json json = nlohmann::ordered_json::object();
   for (const auto& [server, users] : pushDeviceUuids_) {
     auto& entry = json[server] = nlohmann::ordered_json::object();
@@ -173,6 +179,7 @@ std::string AppSettings::prettyPrintedPushDeviceUuids() const {
 }
 
 void AppSettings::setSavePassword(bool save) {
+  platform::RunLoop::assertMainThread("AppSettings::setSavePassword");
   savePassword_ = save;
   if (save) {
     defaults_->setBool(true, "savePassword");
@@ -183,18 +190,21 @@ void AppSettings::setSavePassword(bool save) {
 }
 
 void AppSettings::setActionType(std::int64_t actionType, const std::string& publicAppIdentifier) {
+  platform::RunLoop::assertMainThread("AppSettings::setActionType");
   publicAppInfos_[publicAppIdentifier] = actionType;
   defaults_->setObject(propertyList(publicAppInfos_), "publicAppInfos");
   defaults_->synchronize();
 }
 
 void AppSettings::clearPublicAppInfosDictionary() {
+  platform::RunLoop::assertMainThread("AppSettings::clearPublicAppInfosDictionary");
   publicAppInfos_.clear();
   defaults_->removeObjectForKey("publicAppInfos");
   defaults_->synchronize();
 }
 
 void AppSettings::setResetContent(bool reset) {
+  platform::RunLoop::assertMainThread("AppSettings::setResetContent");
   if (reset) {
     defaults_->setBool(true, "resetContent");
   } else {
@@ -204,11 +214,13 @@ void AppSettings::setResetContent(bool reset) {
 }
 
 bool AppSettings::getBoolForKey(std::string_view key) const {
+  platform::RunLoop::assertMainThread("AppSettings::getBoolForKey");
   if (!defaults_->objectForKey(key)) return false;
   return defaults_->integerForKey(key) != 0;
 }
 
 AppSettings::Text AppSettings::getStringForKey(std::string_view key) const {
+  platform::RunLoop::assertMainThread("AppSettings::getStringForKey");
   auto text = defaults_->stringForKey(key);
   if (text && !text->empty()) return text;
   defaults_->removeObjectForKey(key);
@@ -216,22 +228,26 @@ AppSettings::Text AppSettings::getStringForKey(std::string_view key) const {
 }
 
 std::shared_ptr<ManagedConfiguration> AppSettings::managedConfiguration() const {
+  platform::RunLoop::assertMainThread("AppSettings::managedConfiguration");
   return ManagedConfiguration::fromDefaults(*defaults_);
 }
 
 AppSettings::Text AppSettings::managedDeviceKey() const {
+  platform::RunLoop::assertMainThread("AppSettings::managedDeviceKey");
   auto configuration = managedConfiguration();
   if (auto key = configuration ? configuration->devicePassword() : std::nullopt) return key;
   return keychainRead(kDeviceAccount, kDeviceKeyService);
 }
 
 AppSettings::Text AppSettings::managedDeviceUuid() const {
+  platform::RunLoop::assertMainThread("AppSettings::managedDeviceUuid");
   auto configuration = managedConfiguration();
   if (auto uuid = configuration ? configuration->deviceUuid() : std::nullopt) return uuid;
   return keychainRead(kDeviceAccount, kDeviceUuidService);
 }
 
 AppSettings::Text AppSettings::managedServerUrl() const {
+  platform::RunLoop::assertMainThread("AppSettings::managedServerUrl");
   auto configuration = managedConfiguration();
   if (auto url = configuration ? configuration->serverUrl() : std::nullopt) return url;
   if (auto url = keychainRead(kDeviceAccount, kServerUrlService)) return url;
@@ -249,6 +265,7 @@ void AppSettings::setManagedDeviceUuid(const Text& uuid) { saveDeviceItem(kDevic
 void AppSettings::setManagedServerUrl(const Text& url) { saveDeviceItem(kServerUrlService, url); }
 
 void AppSettings::saveDeviceItem(std::string_view service, const Text& value) const {
+  platform::RunLoop::assertMainThread("AppSettings::saveDeviceItem");
   if (value && !value->empty()) {
     BrenvoldKeychainManager::savePasswordForAccount(std::string(kDeviceAccount), value, std::string(service),
                                                     std::nullopt);
@@ -265,6 +282,7 @@ void AppSettings::writeSyncMarker() const {
 }
 
 void AppSettings::clearKeychain() {
+  platform::RunLoop::assertMainThread("AppSettings::clearKeychain");
   platform::Log::info(kLogCategory, "clearKeychain");
   BrenvoldKeychainManager::deletePasswordForAccount(std::string(kSyncAccount), std::string(kSyncService),
                                                     std::nullopt);
@@ -291,11 +309,13 @@ void AppSettings::setDontShowTermsWithSha1(const Text& sha1) {
 bool AppSettings::hideDataCollectionHint() { return instance()->hidesDataCollectionHint(); }
 
 bool AppSettings::hidesDataCollectionHint() const {
+  platform::RunLoop::assertMainThread("AppSettings::hidesDataCollectionHint");
   if (auto configuration = managedConfiguration()) return configuration->hideDataCollectionHint();
   return defaults_->boolForKey("hideDataCollectionHint");
 }
 
 std::string AppSettings::settingsString() const {
+  platform::RunLoop::assertMainThread("AppSettings::settingsString");
   auto device = platform::DeviceInfo::current();
   const std::string rule(22, '-');
   std::string text = "\n";

@@ -12,6 +12,7 @@
 #include "app/session/ShellSession.h"
 #include "app/shell/BrenvoldStoryboards.h"
 #include "app/shell/ShortcutItemHelper.h"
+#include "app/support/MainQueue.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -132,7 +133,7 @@ void AppDelegate::applicationDidRegisterUserNotificationSettings(platform::ui::A
   platform::ui::UserNotificationCenter::current().requestAuthorization(
       kBadgeSoundAlert, [](bool granted, std::optional<std::string> error) {
         if (!granted || error) return;
-        platform::RunLoop::postToMain([] { platform::ui::Application::shared().registerForRemoteNotifications(); });
+        postToMain([] { platform::ui::Application::shared().registerForRemoteNotifications(); });
       });
 }
 
