@@ -91,7 +91,10 @@ function(brenvold_tests name folder)
   target_link_libraries(${name} PRIVATE ${T_LINKS} brenvold_build_paths GTest::gmock GTest::gtest_main)
   # Every test is a process of its own: a position-dependent program starts without relocating
   # itself (over a million relocations and a third of the page faults of a sanitized start).
-  target_link_options(${name} PRIVATE -no-pie)
+  # ThreadSanitizer maps its shadow memory where a position-dependent program would be loaded.
+  if(NOT BRENVOLD_TSAN)
+    target_link_options(${name} PRIVATE -no-pie)
+  endif()
   brenvold_require(${name} ${T_LINKS})
   # One CTest test per test suite: a sanitized process start costs about half a CPU second, more
   # than most tests, and a suite's tests share their fixture anyway.
