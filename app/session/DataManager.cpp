@@ -205,6 +205,8 @@ void DataManager::logout() {
   models_->clear();
   newer->shouldStartSharedLoginCountdown = false;
   userHasLoggedOut_ = true;
+  // A login whose chain this logout ended gets its one answer, once the session is gone.
+  chain_->failWaitingLogin();
 }
 
 void DataManager::onLogout(const platform::Notification& notification) {
