@@ -213,6 +213,9 @@ void AppDelegate::reloadControllerAnimated(bool) {
     platform::Log::error(kDelegateLog, "No scene \"LoginViewController\" in storyboard \"Login\"");
     return;
   }
+  // The main container of the session that ended takes no more quick actions: one chosen from now
+  // on waits for the next container.
+  if (shortcutItemHelper_) shortcutItemHelper_->setMenuViewController(nullptr);
   if (auto holder = std::dynamic_pointer_cast<ShortcutItemHelperHolder>(login)) {
     holder->setShortcutItemHelper(shortcutItemHelper_);
   }

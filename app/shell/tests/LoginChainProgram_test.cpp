@@ -111,5 +111,24 @@ TEST_F(LoginChainProgramTest, ALogoutWhileTheLoginLoadsAnswersTheLoginOnceAndThe
   quit();
 }
 
+TEST_F(LoginChainProgramTest, AQuickActionChosenAfterALogoutRunsAfterTheNextLoginOnItsMenu) {
+  keepDeviceUnenrolled();
+  start();
+  ASSERT_EQ(send(kPasswordLogin + "menu\nselect 2.1\nexpect placeholder=\"https://mdm.example.com\"\n"), 0)
+      << out.str();
+  const auto helper = program()->delegate()->shortcutItemHelper();
+  ASSERT_TRUE(helper);
+  EXPECT_FALSE(helper->menuViewController()) << "the helper holds the menu of a logged-out session";
+
+  ASSERT_EQ(send(std::string("shortcut ") + ShortcutItemHelper::kUpdates + "\n"), 0) << out.str();
+  ASSERT_EQ(send("tap Next\ntype \"User name or e-mail\" emma.employee\\n\ntype Password demo-emma-2024\\n\n"), 0)
+      << out.str();
+  const std::string shown = screenAfter("type Password demo-emma-2024\\n", 2);
+  // The updates list, not the first item that a new container shows.
+  EXPECT_TRUE(printed(shown, "[\"Update all\"")) << shown;
+  ASSERT_TRUE(helper->menuViewController());
+  quit();
+}
+
 }  // namespace
 }  // namespace brenvold::testing
