@@ -28,8 +28,9 @@ PushRouter::~PushRouter() = default;
 void PushRouter::registerAPN() {
   platform::RunLoop::assertMainThread("PushRouter::registerAPN");
   using namespace platform::ui::AuthorizationOptions;
-  platform::ui::UserNotificationCenter::current().requestAuthorization(badge | sound | alert, {});
-  platform::ui::Application::shared().registerForRemoteNotifications();
+  // The platform answers with the delegate's did-register-settings, which asks the user and
+  // registers for pushes only when they allow it.
+  platform::ui::Application::shared().registerUserNotificationSettings(badge | sound | alert);
   if (apnToken_) platform::Log::debug(kPushLog, "apnToken: " + *apnToken_);
 }
 
