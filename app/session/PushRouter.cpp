@@ -94,7 +94,11 @@ std::string PushRouter::notificationMessage(const nlohmann::json& payload) {
 
 void PushRouter::didReceiveRemoteNotification(const nlohmann::json& payload) {
   platform::RunLoop::assertMainThread("PushRouter::didReceiveRemoteNotification");
-  platform::Log::debug(kPushLog, "didReceiveRemoteNotification: " + payload.dump());
+  if (platform::Log::isDebugEnabled()) {
+    // Outside input that may carry tokens: its start only, redacted.
+    const auto text = payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    platform::Log::debug(kPushLog, "didReceiveRemoteNotification: " + platform::LogRedaction::redactedExcerpt(text, 160));
+  }
   auto& application = platform::ui::Application::shared();
   const int badge = application.applicationIconBadgeNumber();
   application.setApplicationIconBadgeNumber(0);

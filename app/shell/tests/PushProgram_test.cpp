@@ -73,5 +73,29 @@ TEST_F(PushProgramTest, APushShowsItsBannerTwoSecondsLaterThroughTheNotification
   quit();
 }
 
+TEST_F(PushProgramTest, APushPayloadIsLoggedOnlyInPartAndOnlyAtDebugLevel) {
+  const std::string filler(2000, 'f');
+  const std::string push = "push {\"aps\":{\"alert\":\"Hi\"},\"pushMagic\":\"magic-4711\",\"filler\":\"" + filler + "\"}\n";
+  start();
+  ASSERT_EQ(send(push), 0) << out.str();
+  platform::Log::setDebugEnabled(true);
+  ASSERT_EQ(send(push), 0) << out.str();
+  platform::Log::setDebugEnabled(false);
+  quit();
+
+  bool debugged = false;
+  for (const auto& line : logLines()) {
+    EXPECT_FALSE(printed(line, "magic-4711")) << line;
+    EXPECT_FALSE(printed(line, filler)) << "the whole payload: " << line.substr(0, 200);
+    if (line.rfind("debug", 0) != 0) {
+      EXPECT_FALSE(printed(line, "\"aps\"")) << "a payload outside the debug log: " << line.substr(0, 200);
+    } else if (printed(line, "didReceiveRemoteNotification: {")) {
+      debugged = true;
+      EXPECT_TRUE(printed(line, "<2")) << "the payload's size follows its start: " << line;
+    }
+  }
+  EXPECT_TRUE(debugged) << "the debug log shows the payload's start";
+}
+
 }  // namespace
 }  // namespace brenvold::testing
