@@ -97,5 +97,28 @@ TEST_F(PushProgramTest, APushPayloadIsLoggedOnlyInPartAndOnlyAtDebugLevel) {
   EXPECT_TRUE(debugged) << "the debug log shows the payload's start";
 }
 
+TEST_F(PushProgramTest, TheUuidOfAUserWhoLoggedOutStaysNowhereInTheSettings) {
+  keepDeviceUnenrolled();
+  UserNotificationCenter::current().setAuthorizationAnswer(true);
+  start();
+  platform::ui::Application::shared().deliverDeviceToken({0x0a, 0x0b});
+  ASSERT_EQ(send("tap Agree\ntap Next\ntype \"User name or e-mail\" emma.employee\\n\n"
+                 "type Password demo-emma-2024\\n\nmenu\nexpect Cell 2.1 \"Logout\"\n"),
+            0)
+      << out.str();
+  // Signed in, the device's push registration is kept for her on this server.
+  const auto stored = AppSettings::instance()->pushDeviceUuids();
+  ASSERT_TRUE(stored.count(server->baseUrl()) && stored.at(server->baseUrl()).count(kEmmaUuid)) << out.str();
+
+  ASSERT_EQ(send("select 2.1\n"), 0) << out.str();
+  EXPECT_TRUE(AppSettings::instance()->pushDeviceUuids().empty());
+  quit();
+  std::ifstream file(dataHome() / "defaults" / "standard.json");
+  std::stringstream text;
+  text << file.rdbuf();
+  ASSERT_TRUE(file.good());
+  EXPECT_FALSE(printed(text.str(), kEmmaUuid)) << text.str();
+}
+
 }  // namespace
 }  // namespace brenvold::testing
