@@ -119,6 +119,11 @@ bool hasReviewAppVersions(const ReviewStep& step) {
   return versions && !versions->empty();
 }
 
+bool containsReviewStep(const ReviewStep& step) {
+  const auto list = currentList();
+  return list && list->reviewApplications().find(step.key()) != nullptr;
+}
+
 void installAllUpdates() {
   const auto updates = AppListType::appVersions(AppListType::updates);
   if (updates.empty()) return;

@@ -727,6 +727,8 @@ std::shared_ptr<ComplianceViolationsModel> DataManager::loadComplianceViolations
 bool DataManager::requestPublicApplications(const std::optional<std::string>& searchText) {
   if (!requestPublicAppHandler_) requestPublicAppHandler_ = std::make_shared<RequestPublicAppHandler>();
   if (!nonEmptyText(searchText)) {
+    // A search still running would refill the list under the cleared field.
+    requestPublicAppHandler_->cancelURLConnection();
     requestedPublicApplicationsLoaded(std::vector<std::shared_ptr<PublicAppModel>>{});
     return true;
   }

@@ -134,6 +134,8 @@ void AppInventoryViewController::loadView() {
   }
 
   auto layout = std::make_shared<HidingSearchBarCollectionViewFlowLayout>();
+  // The scrolling search header's height: where a drag snaps it in or out.
+  layout->setHeaderReferenceSize({bounds.width(), kSearchHeaderHeight});
   collectionView_ = std::make_shared<CollectionView>(bounds, layout);
   collectionView_->setAutoresizingMask(AutoresizingMask::flexibleWidth | AutoresizingMask::flexibleHeight);
   collectionView_->setAccessibilityIdentifier("apps");
@@ -149,8 +151,8 @@ void AppInventoryViewController::viewDidLoad() {
     collectionView_->registerCell(AppInventoryCategorySectionViewCell::kReuseIdentifier,
                                   [] { return AppInventoryCategorySectionViewCell::fromNib(); });
     collectionView_->registerSupplementaryViewClass<CollectionReusableView>(header, kDummyHeader);
-    collectionView_->registerSupplementaryViewClass<SearchBarHeaderReuseableView>(
-        header, SearchBarHeaderReuseableView::kReuseIdentifier);
+    collectionView_->registerSupplementaryView(header, SearchBarHeaderReuseableView::kReuseIdentifier,
+                                               [] { return SearchBarHeaderReuseableView::fromNib(); });
     collectionView_->registerSupplementaryView(header, CategoryHeaderReuseableView::kReuseIdentifier,
                                                [] { return CategoryHeaderReuseableView::fromNib(); });
     auto self = std::static_pointer_cast<AppInventoryViewController>(shared_from_this());
@@ -190,6 +192,12 @@ void AppInventoryViewController::setUp() {
                                               auto self = weak.lock();
                                               if (!self) return;
                                               self->publicApplicationDetailsLoaded(notification.object);
+                                            }));
+    // Its pull to refresh reloads the catalogue too: the spinner ends with that load.
+    observers_.push_back(center.addObserver(ApplicationListModel::kApplicationListLoadedNotification, nullptr,
+                                            [weak](const platform::Notification&) {
+                                              auto self = weak.lock();
+                                              if (self && self->refresher_) self->refresher_->endRefreshing();
                                             }));
   } else {
     on(ApplicationListModel::kApplicationListLoadedNotification, &AppInventoryViewController::applicationListLoaded);
@@ -503,7 +511,7 @@ std::weak_ptr<AppInventoryViewControllerDataSource> AppInventoryViewController::
 void AppInventoryViewController::applicationListLoaded() {
   if (refresher_) refresher_->endRefreshing();
   auto list = sessionApplicationList();
-  if (!selectedReviewStep_ || !list || !hasReviewAppVersions(*selectedReviewStep_)) resetReviewStep();
+  if (!selectedReviewStep_ || !list || !containsReviewStep(*selectedReviewStep_)) resetReviewStep();
   search()->clearSearch(true, false);
   reloadApplications(std::nullopt, true);
 }

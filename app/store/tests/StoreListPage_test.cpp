@@ -8,6 +8,7 @@
 #include "app/session/AppVersionModel.h"
 #include "app/session/ApplicationListModel.h"
 #include "app/session/CategoryModel.h"
+#include "app/session/ReviewWorkflowModel.h"
 #include "app/session/DataManager.h"
 #include "app/session/tests/FakeCatalogSession.h"
 #include "app/store/AppInventoryAppsPageViewController.h"
@@ -230,6 +231,47 @@ TEST_F(StoreListPageTest, CategorySelectionAndGroupingReachEveryPage) {
   EXPECT_TRUE(defaults->boolForKey("groupAppsByCategory"));
   EXPECT_TRUE(release->isGroupedByCategory());
   EXPECT_EQ(release->collectionView()->numberOfSections(), 5);
+}
+
+TEST_F(StoreListPageTest, ACatalogueLoadKeepsTheChosenReviewStepWhileItExists) {
+  const auto workflow = [](bool active, std::vector<std::pair<std::string, std::string>> steps) {
+    std::vector<ReviewWorkflowModel::Step> models;
+    for (const auto& [uuid, title] : steps) {
+      models.push_back(std::make_shared<ReviewWorkflowStepModel>(
+          ReviewWorkflowStepModel::initWithJson({{"uuid", uuid}, {"name", title}})));
+    }
+    return std::make_shared<ReviewWorkflowModel>(active, models);
+  };
+  // "Check" holds Maps; "Sign-off" holds nothing.
+  const char* catalogue = R"({"results":[{"uuid":"maps","type":"NATIVE","versions":[
+      {"uuid":"m2","releaseStatus":"REVIEW","name":"Maps","workflowStep":{"uuid":"s1","name":"Check"}}]}]})";
+  struct Case {
+    const char* what;
+    std::shared_ptr<ReviewWorkflowModel> after;
+    std::shared_ptr<const ReviewStep> selected;
+  };
+  const auto check = std::make_shared<const ReviewStep>("s1", "Check");
+  const auto signOff = std::make_shared<const ReviewStep>("s2", "Sign-off");
+  for (const auto& [what, after, selected] :
+       std::vector<Case>{{"emptied step", workflow(true, {{"s2", "Sign-off"}, {"s1", "Check"}}), check},
+                         {"step gone", workflow(true, {{"s2", "Sign-off"}}), ReviewStep::assignedToMe()},
+                         {"workflow off", workflow(false, {}), ReviewStep::all()}}) {
+    SCOPED_TRACE(what);
+    session->workflow = workflow(true, {{"s1", "Check"}, {"s2", "Sign-off"}});
+    session->list = ApplicationListModel::initWithJson(Json::parse(catalogue), session);
+    auto shown = page(375, AppInventoryListType::review);
+    shown->reviewStepSelected(check);
+    ASSERT_THAT(names(shown->applications()), ElementsAre("Maps"));
+
+    // The next load: Maps has left the step (it went to production).
+    session->workflow = after;
+    session->list = ApplicationListModel::initWithJson(Json::parse(R"({"results":[]})"), session);
+    platform::NotificationCenter::defaultCenter().post(ApplicationListModel::kApplicationListLoadedNotification);
+    ASSERT_TRUE(shown->selectedReviewStep());
+    EXPECT_EQ(shown->selectedReviewStep()->key(), selected->key());
+    EXPECT_THAT(shown->applications(), IsEmpty());
+    EXPECT_FALSE(shown->emptyViewTitleLabel()->isHidden());
+  }
 }
 
 }  // namespace
