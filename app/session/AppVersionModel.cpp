@@ -393,6 +393,15 @@ platform::NotificationCenter::ObserverToken AppVersionModel::addActionTypeChange
                                                                    std::move(handler));
 }
 
+void AppVersionModel::addActionTypeChangedObserver(const std::shared_ptr<const void>& observer,
+                                                   std::function<void(const platform::Notification&)> handler) const {
+  std::erase_if(heldObservers_, [](const auto& held) { return held.first.expired(); });
+  const bool held = std::any_of(heldObservers_.begin(), heldObservers_.end(), [&](const auto& entry) {
+    return !entry.first.owner_before(observer) && !observer.owner_before(entry.first);
+  });
+  if (!held) heldObservers_.emplace_back(observer, addActionTypeChangedObserver(std::move(handler)));
+}
+
 void AppVersionModel::postActionTypeChanged() {
   validateActionType();
   platform::NotificationCenter::defaultCenter().post(kActionTypeChangedNotification, this);

@@ -481,16 +481,13 @@ void AppInventoryViewController::performAction(ApplicationActionType code, const
     showReadyToReleaseMessage(*version);
     return;
   }
-  if (!actionTypeObservers_.count(version.get())) {
-    std::weak_ptr<AppInventoryViewController> weak =
-        std::static_pointer_cast<AppInventoryViewController>(shared_from_this());
-    std::weak_ptr<AppVersionModel> weakVersion = version;
-    actionTypeObservers_.emplace(version.get(), version->addActionTypeChangedObserver([weak, weakVersion](const platform::Notification&) {
-      auto self = weak.lock();
-      auto changed = weakVersion.lock();
-      if (self && changed) self->applicationActionTypeChanged(*changed);
-    }));
-  }
+  std::weak_ptr<AppInventoryViewController> weak = std::static_pointer_cast<AppInventoryViewController>(shared_from_this());
+  std::weak_ptr<AppVersionModel> weakVersion = version;
+  version->addActionTypeChangedObserver(weak.lock(), [weak, weakVersion](const platform::Notification&) {
+    auto self = weak.lock();
+    auto changed = weakVersion.lock();
+    if (self && changed) self->applicationActionTypeChanged(*changed);
+  });
   auto dataManager = DataManager::instance();
   if (auto handler = dataManager ? dataManager->applicationActionHandler() : nullptr) {
     handler->handleAction(code, version, shared_from_this(), true);
