@@ -194,5 +194,25 @@ TEST_F(StoreProgramTest, ClearingTheRequestSearchDropsTheRunningSearch) {
   EXPECT_EQ(tileNames(screenAfter("type Search atlas")), std::set<std::string>{"Atlas of Birds"});
 }
 
+TEST_F(StoreProgramTest, TheReviewFormShowsTheAppsIconAndTheRequestFormTheAppsRow) {
+  start();
+  // Library 1.3, in review: the approval form shows its icon going to production.
+  ASSERT_EQ(send(std::string(kSignIn) +
+                 "menu\nselect 1.1\ntap REVIEW\ntap Categories\ntap Group apps by category\nback\nselect 1.1\n"
+                 "select 2.3\ntap Approve\n"),
+            0)
+      << out.str();
+  const std::string review = screenAfter("tap Approve");
+  EXPECT_TRUE(printed(review, "ImageView \"AppIconShadow.png\"\n  Button image=16x16 disabled\nLabel \"Review\"\n"))
+      << review;
+  EXPECT_TRUE(printed(review, "  Button image=\"ic_move_store.png\" disabled\nLabel \"Production\"\n")) << review;
+
+  // A public store app's request form is headed by the app's row: name and price.
+  ASSERT_EQ(send("tap Cancel\nmenu\nselect 1.3\ntype Search atlas\ntap Request\n"), 0) << out.str();
+  const std::string request = screenAfter("tap Request");
+  EXPECT_TRUE(printed(request, "NavigationBar [\"Cancel\"] \"Request\" [\"Send\"]\nCell #cell \"Atlas of Birds\" \"Free\"\n"))
+      << request;
+}
+
 }  // namespace
 }  // namespace brenvold
