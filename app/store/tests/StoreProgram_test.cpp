@@ -194,6 +194,15 @@ TEST_F(StoreProgramTest, ClearingTheRequestSearchDropsTheRunningSearch) {
   EXPECT_EQ(tileNames(screenAfter("type Search atlas")), std::set<std::string>{"Atlas of Birds"});
 }
 
+TEST_F(StoreProgramTest, TheRequestSearchInTheTabletsNavigationBarTakesTyping) {
+  start({"--device", "tablet"});
+  ASSERT_EQ(send(std::string(kSignIn) + "menu\nselect 1.3\n"), 0) << out.str();
+  ASSERT_EQ(send("type Search atlas\n"), 0) << out.str();
+  const std::string found = screenAfter("type Search atlas");
+  EXPECT_TRUE(printed(found, "[SearchBar \"atlas\"")) << found;
+  EXPECT_EQ(tileNames(found), std::set<std::string>{"Atlas of Birds"}) << found;
+}
+
 TEST_F(StoreProgramTest, TheReviewFormShowsTheAppsIconAndTheRequestFormTheAppsRow) {
   start();
   // Library 1.3, in review: the approval form shows its icon going to production.
