@@ -26,6 +26,7 @@
 #include "app/store/StatusBarStyle.h"
 #include "app/support/StringHelpers.h"
 #include "app/support/ViewControllerAdditions.h"
+#include "platform/foundation/LocalizableKey.h"
 #include "platform/foundation/TextCompare.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/BarButtonItem.h"
@@ -82,14 +83,14 @@ SelectAppListType selectListTypeOf(AppInventoryListType type) {
 
 const char* listTitleKey(AppInventoryListType type) {
   switch (type) {
-    case AppInventoryListType::all: return "All";
-    case AppInventoryListType::release: return "Release";
-    case AppInventoryListType::review: return "Review";
-    case AppInventoryListType::development: return "Development";
-    case AppInventoryListType::updates: return "Updates";
-    case AppInventoryListType::requestPublicApps: return "RequestPublicApp";
+    case AppInventoryListType::all: return platform::localizableKey("All");
+    case AppInventoryListType::release: return platform::localizableKey("Release");
+    case AppInventoryListType::review: return platform::localizableKey("Review");
+    case AppInventoryListType::development: return platform::localizableKey("Development");
+    case AppInventoryListType::updates: return platform::localizableKey("Updates");
+    case AppInventoryListType::requestPublicApps: return platform::localizableKey("RequestPublicApp");
   }
-  return "All";
+  return platform::localizableKey("All");
 }
 
 }  // namespace

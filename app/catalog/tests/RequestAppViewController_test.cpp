@@ -86,11 +86,13 @@ TEST_F(RequestFormTest, EveryEndingOfARequestEndsItsSendingState) {
     const char* actionAfter;  // the header's action once answered
   } cases[] = {
       {"requested", "7000001", "Atlas of Birds", "For class 7a", "", true, nullptr, ActionType::requested, nullptr},
-      {"refused earlier", "7000003", "C++ Primer Cards", "", "", false, "ApplicationRejectedDesc", ActionType::rejected,
+      {"refused earlier", "7000003", "C++ Primer Cards", "", "", false, "A request for this app was rejected.", ActionType::rejected,
        "REJECTED"},
-      {"server error", "7000002", "R&D Notebook", "", "status=500@POST .*/apps/requests", false, "RequestFailed", 0,
+      {"server error", "7000002", "R&D Notebook", "", "status=500@POST .*/apps/requests", false,
+       "The request could not be sent. Please try again.", 0,
        "REQUEST"},
-      {"connection dropped", "7000002", "R&D Notebook", "", "drop@POST .*/apps/requests", false, "RequestFailed", 0,
+      {"connection dropped", "7000002", "R&D Notebook", "", "drop@POST .*/apps/requests", false,
+       "The request could not be sent. Please try again.", 0,
        "REQUEST"},
   };
   for (const auto& c : cases) {
@@ -153,7 +155,7 @@ TEST_F(RequestFormTest, TheEmbeddedFormTellsItsScreenWhileSending) {
   const auto text = platform::ui::ScreenText::render(*window);
   EXPECT_NE(text.find("Cell #cell \"R&D Notebook\" \"Free\""), std::string::npos) << text;
   EXPECT_NE(text.find("TextView #comment \"\""), std::string::npos) << text;
-  EXPECT_NE(text.find("Label \"RequestComment (optional)\""), std::string::npos) << text;
+  EXPECT_NE(text.find("Label \"Why do you need this app? (optional)\""), std::string::npos) << text;
 
   form->commentTextView->enterText("Lab");
   EXPECT_TRUE(form->commentPlaceholderLabel->isHidden());
