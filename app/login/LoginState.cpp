@@ -140,8 +140,9 @@ void InitialState::autoLogin(Completion completion) {
             auto* error = result.ok() ? nullptr : dynamic_cast<const LoginError*>(result.error().get());
             auto* refused = error ? error->as<LoginError::Message>() : nullptr;
             if (!owner || !refused || !refused->credentialsRefused) return toLoggedIn(completion)(std::move(result));
-            // A kept password the server refuses (changed since) would fail on every retry: ask
-            // for the password again, with the server's answer.
+            // A kept password the server refuses (changed since) would fail on every retry: it is
+            // dropped, and the password step asks for it again, with the server's answer.
+            owner->session()->deleteStoredPassword(credentials->user, credentials->server);
             auto step = std::make_shared<EnterPasswordState>(credentials->user, credentials->server);
             step->setPrevious(owner->firstTextEntryState());
             finishStep(completion, std::shared_ptr<LoginState>(step));

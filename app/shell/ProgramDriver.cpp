@@ -2,7 +2,10 @@
 #include "app/shell/ProgramDriver.h"
 
 #include <chrono>
+#include <cstdint>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "app/catalog/ApplicationActionHandler.h"
 #include "app/catalog/ComplianceScenes.h"
@@ -87,6 +90,7 @@ std::string ProgramDriver::help() {
          "  expect-not TEXT      check that TEXT is not on screen\n"
          "  wait SECONDS         let the application's time pass\n"
          "  push JSON            a push notification with this payload arrives\n"
+         "  token HEX            the platform hands over the device's push token (hex digits)\n"
          "  shortcut TYPE        the home-screen quick action TYPE is chosen\n"
          "  open URL             a link is opened (https links as universal links)\n"
          "  background           the application goes to the background\n"
@@ -175,6 +179,19 @@ void ProgramDriver::addCommands() {
     auto payload = nlohmann::json::parse(argument, nullptr, false);
     if (payload.is_discarded() || !payload.is_object()) return std::string("push needs a JSON object");
     platform::ui::Application::shared().deliverRemoteNotification(payload);
+    return std::string();
+  });
+  driver_.addCommand("token", [](const std::string& argument) {
+    // What the platform hands over once the device is registered for pushes, at any time.
+    if (argument.empty() || argument.size() % 2 != 0 ||
+        argument.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+      return std::string("token needs hexadecimal digits, two per byte");
+    }
+    std::vector<std::uint8_t> token;
+    for (std::size_t at = 0; at < argument.size(); at += 2) {
+      token.push_back(static_cast<std::uint8_t>(std::stoi(argument.substr(at, 2), nullptr, 16)));
+    }
+    platform::ui::Application::shared().deliverDeviceToken(token);
     return std::string();
   });
   driver_.addCommand("shortcut", [](const std::string& argument) {

@@ -11,6 +11,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScreenText.h"
 #include "platform/ui/Window.h"
@@ -34,6 +36,28 @@ std::shared_ptr<View> findView(const std::shared_ptr<View>& view, const std::fun
     if (auto found = findView(sub, visit)) return found;
   }
   return nullptr;
+}
+
+/// The field called `name` on screen, also one standing in a navigation bar: the bar's items and
+/// title view are no subviews of the bar.
+std::shared_ptr<View> findField(const std::shared_ptr<View>& layer, const std::string& name) {
+  const auto isField = [&](View& v) { return v.matchesField(name); };
+  std::shared_ptr<View> inBar;
+  auto found = findView(layer, [&](View& v) {
+    if (isField(v)) return true;
+    auto* bar = dynamic_cast<NavigationBar*>(&v);
+    auto top = bar ? bar->topItem() : nullptr;
+    if (!top) return false;
+    std::vector<std::shared_ptr<View>> views{top->titleView()};
+    for (const auto* items : {&top->leftBarButtonItems(), &top->rightBarButtonItems()}) {
+      for (const auto& item : *items) views.push_back(item->customView());
+    }
+    for (const auto& view : views) {
+      if (view && (inBar = findView(view, isField))) return true;
+    }
+    return false;
+  });
+  return inBar ? inBar : found;
 }
 
 /// The innermost navigation controller on screen under `controller` that has a screen to go back
@@ -110,7 +134,7 @@ std::string InputDriver::perform(const std::string& command, const std::string& 
     }
     bool pressReturn = text.size() >= 2 && text.compare(text.size() - 2, 2, "\\n") == 0;
     if (pressReturn) text.resize(text.size() - 2);
-    auto view = layer ? findView(layer, [&](View& v) { return v.matchesField(field); }) : nullptr;
+    auto view = layer ? findField(layer, field) : nullptr;
     if (!view) return "no field " + field;
     if (!view->enterText(text)) return "field " + field + " does not take this text";
     if (pressReturn) view->pressReturn();

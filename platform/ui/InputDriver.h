@@ -20,7 +20,8 @@ class Window;
 ///   tap TITLE         taps the button, bar button, segment, switch (by identifier) or tappable label
 ///                     called TITLE; "<" or the back button's title goes back
 ///   type FIELD TEXT   replaces the text of the field whose identifier or placeholder is FIELD
-///                     (quote FIELD when it has spaces); a TEXT ending in \n also presses return
+///                     (also one in a navigation bar; quote FIELD when it has spaces); a TEXT
+///                     ending in \n also presses return
 ///   select N          picks entry N (from 1) of the first list or segmented control; in a table
 ///                     or collection view N counts rows or items through all sections
 ///   select S.I        picks item I of section S (both from 1) of the first table or collection view

@@ -31,10 +31,10 @@ TEST_F(ProgramTest, DemoScriptLogsInThroughTheLoginScreenUsesTheMenuAndLogsOut) 
 
   // Launch: the login screen with the data-collection notice over it, the server preset.
   const std::string launch = screenAfter("screen");
-  EXPECT_TRUE(printed(launch, "Data collection disclaimer")) << launch;
+  EXPECT_TRUE(printed(launch, "Ask your administrator how it is used.")) << launch;
   const std::string serverStep = screenAfter("tap Agree");
   EXPECT_TRUE(printed(serverStep, "TextField \"" + server->baseUrl() + "\"")) << serverStep;
-  EXPECT_FALSE(printed(serverStep, "Data collection disclaimer")) << serverStep;
+  EXPECT_FALSE(printed(serverStep, "Ask your administrator how it is used.")) << serverStep;
 
   // The server names a single-sign-on provider; the identity provider's page lists the users.
   EXPECT_TRUE(printed(screenAfter("tap Next"), "Button #Submit \"Login with School account\""));
