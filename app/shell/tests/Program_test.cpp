@@ -78,9 +78,43 @@ TEST_F(ProgramTest, TheSignedInScreenOffersNoWayBackToTheLoginScreen) {
   quit();
 }
 
+TEST_F(ProgramTest, TapFindsWhatIsOnScreenAndAsksWhichWhenATitleIsThereMoreThanOnce) {
+  start();
+  // The login steps carry their own Back button, which `back` presses.
+  ASSERT_EQ(send("tap Agree\ntap Next\nexpect Login with School account\nback\nexpect placeholder=\"https://mdm.example.com\"\n"), 0)
+      << out.str();
+  ASSERT_EQ(send("tap Next\ntap Login with School account\ntap Sign in as emma.employee\nexpect CollectionView #apps\n"), 0)
+      << out.str();
+
+  // Three tiles offer Install: the command lists them and takes an index.
+  EXPECT_EQ(send("tap Install\n"), 1);
+  const std::string ambiguous = screenAfter("tap Install");
+  for (const char* line : {"! Install is on screen 3 times; say which:\n",
+                           "    tap Install #1    Button #action \"Install\" in Cell 1.1 \"Timetable\" in Cell 3.1\n",
+                           "    tap Install #2    Button #action \"Install\" in Cell 1.1 \"Library\" in Cell 4.1\n",
+                           "    tap Install #3    Button #action \"Install\" in Cell 1.2 \"Timetable\" in Cell 4.1\n"}) {
+    EXPECT_TRUE(printed(ambiguous, line)) << line << " missing in\n" << ambiguous;
+  }
+  EXPECT_EQ(send("tap Install #4\n"), 1);
+  EXPECT_TRUE(printed(screenAfter("tap Install #4"), "! Install #4: only 3 on screen")) << out.str();
+  // A disabled control says so and why.
+  EXPECT_EQ(send("tap Store\n"), 1);
+  EXPECT_TRUE(printed(screenAfter("tap Store"), "! Store is disabled: the screen does not offer it now")) << out.str();
+  EXPECT_EQ(send("tap Install #2\nexpect Deployed Library 1.2\n"), 0) << out.str();
+  // While the notice is in front, the tiles behind it take no tap.
+  EXPECT_EQ(send("tap Install #1\n"), 1);
+  EXPECT_TRUE(printed(screenAfter("tap Install #1"), "on the alert in front")) << out.str();
+
+  // A tile is found by its title; so is the menu's Logout row.
+  ASSERT_EQ(send("wait 3\ntap Timetable #1\nexpect NavigationBar\nexpect-not CollectionView #apps\n"), 0) << out.str();
+  ASSERT_EQ(send("back\nexpect CollectionView #apps\nmenu\ntap Logout\nexpect placeholder=\"https://mdm.example.com\"\n"), 0)
+      << out.str();
+  quit();
+}
+
 TEST_F(ProgramTest, AFailedCommandIsShownAndFailsTheScriptRun) {
   EXPECT_EQ(run("tap Agree\ntap Nowhere\n"), 1);
-  EXPECT_TRUE(printed(screenAfter("tap Nowhere"), "! nothing titled Nowhere")) << out.str();
+  EXPECT_TRUE(printed(screenAfter("tap Nowhere"), "! nothing titled Nowhere (\"help\" says what tap finds)")) << out.str();
   EXPECT_TRUE(log.requests({"/brenvold/sso/signed-in"}).empty());
 }
 
