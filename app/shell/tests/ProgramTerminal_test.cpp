@@ -119,5 +119,30 @@ TEST_F(ProgramTerminalTest, AServerThatNeverAnswersLeavesThePromptUsableAndCtrlC
   EXPECT_TRUE(printed(log.str(), "[info] AppDelegate:")) << log.str();
 }
 
+TEST_F(ProgramTerminalTest, TimeRunsBetweenCommandsAndAChangedScreenIsPrintedOnItsOwn) {
+  keepDeviceUnenrolled();
+  TerminalProcess program(arguments(server->baseUrl()));
+  ASSERT_TRUE(program.waitFor("brenvold> ")) << program.output();
+  for (const char* command : {"tap Agree", "tap Next", "tap Login with School account"}) program.command(command);
+  // The sign-in loads the apps: the screen may come after the prompt, on its own.
+  program.mark();
+  program.typeLine("tap Sign in as emma.employee");
+  ASSERT_TRUE(program.waitFor("Label #appName \"Library\"")) << program.sinceMark();
+  program.waitFor("\nbrenvold> ");
+
+  // The install's notice goes away by itself after two seconds, with no command typed.
+  EXPECT_TRUE(printed(program.command("tap Install #2"), "Deployed Library 1.2")) << program.sinceMark();
+  program.mark();
+  program.type("scr");  // a line being typed when the screen changes
+  ASSERT_TRUE(program.waitFor("-- the screen changed:\r\n")) << program.sinceMark();
+  EXPECT_TRUE(program.waitFor("brenvold> scr")) << program.sinceMark();
+  EXPECT_FALSE(printed(program.sinceMark().substr(program.sinceMark().find("-- the screen changed:")), "Deployed Library"))
+      << program.sinceMark();
+  // The line typed so far is drawn again under it and completed.
+  EXPECT_TRUE(printed(program.command("een"), "> screen\r\n")) << program.sinceMark();
+  program.typeLine("quit");
+  EXPECT_EQ(program.wait(), 0) << program.output();
+}
+
 }  // namespace
 }  // namespace brenvold::testing

@@ -112,6 +112,24 @@ TEST_F(ProgramTest, TapFindsWhatIsOnScreenAndAsksWhichWhenATitleIsThereMoreThanO
   quit();
 }
 
+TEST_F(ProgramTest, TheServerStepRefusesAnAddressThatIsNotAServerAndSaysWhenItCannotBeReached) {
+  start();
+  ASSERT_EQ(send("tap Agree\n"
+                 "type https://mdm.example.com ftp://example.com\ntap Next\n"
+                 "expect is not a server address: it must start with https:// (or http://).\n"
+                 // Nothing listens on port 1 of loopback.
+                 "type https://mdm.example.com http://127.0.0.1:1\ntap Next\n"
+                 "expect The server http://127.0.0.1:1 cannot be reached (\n"
+                 "expect Check the address and the network, then try again.\n"
+                 "expect-not User name\n"
+                 // The right address goes on.
+                 "type https://mdm.example.com " + server->baseUrl() + "\ntap Next\n"
+                 "expect Login with School account\n"),
+            0)
+      << out.str();
+  quit();
+}
+
 TEST_F(ProgramTest, AFailedCommandIsShownAndFailsTheScriptRun) {
   EXPECT_EQ(run("tap Agree\ntap Nowhere\n"), 1);
   EXPECT_TRUE(printed(screenAfter("tap Nowhere"), "! nothing titled Nowhere (\"help\" says what tap finds)")) << out.str();
