@@ -130,6 +130,30 @@ TEST_F(ProgramTest, TheServerStepRefusesAnAddressThatIsNotAServerAndSaysWhenItCa
   quit();
 }
 
+/// A keychain whose service is not there.
+class UnavailableKeychain : public platform::security::InMemoryKeychain {
+ public:
+  using Result = platform::security::KeychainResult;
+  static Result unavailable() { return {platform::security::kKeychainNotAvailable, "Keychain unavailable"}; }
+  Result copyMatching(const platform::security::KeychainQuery&, platform::security::KeychainItem&) override { return unavailable(); }
+  Result copyAllMatching(const platform::security::KeychainQuery&, std::vector<platform::security::KeychainItem>&) override {
+    return unavailable();
+  }
+  Result add(const platform::security::KeychainQuery&, const std::vector<std::uint8_t>&) override { return unavailable(); }
+  Result update(const platform::security::KeychainQuery&, const std::vector<std::uint8_t>&) override { return unavailable(); }
+  Result remove(const platform::security::KeychainQuery&) override { return unavailable(); }
+};
+
+TEST_F(ProgramTest, APasswordTheKeychainCannotKeepIsSaidToBeNotSaved) {
+  keychain = std::make_shared<UnavailableKeychain>();
+  platform::security::Keychain::setShared(keychain);
+  server->addFault(*demo::FaultRule::parse("status=404@GET /brenvold/api/v1/settings/customLoginSettings"));
+  start();
+  EXPECT_EQ(send(journeyScript("02-phone-saved-password-1.txt") + "expect Your password was not saved: the keychain is not available.\n"), 0)
+      << out.str();
+  quit();
+}
+
 TEST_F(ProgramTest, AFailedCommandIsShownAndFailsTheScriptRun) {
   EXPECT_EQ(run("tap Agree\ntap Nowhere\n"), 1);
   EXPECT_TRUE(printed(screenAfter("tap Nowhere"), "! nothing titled Nowhere (\"help\" says what tap finds)")) << out.str();
