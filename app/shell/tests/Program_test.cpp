@@ -154,6 +154,16 @@ TEST_F(ProgramTest, APasswordTheKeychainCannotKeepIsSaidToBeNotSaved) {
   quit();
 }
 
+TEST_F(ProgramTest, TheTeacherSeesTheEducationSectionOnATabletAndTheInvitedUserCannotSignInYet) {
+  start({"--device", "tablet"});
+  ASSERT_EQ(send("tap Agree\ntap Next\ntap Login with School account\n"
+                 "expect Sign in as tara.teacher\nexpect-not Sign in as ivy.invited\n"
+                 "tap Sign in as tara.teacher\nmenu\nexpect Label \"EDUCATION\"\nexpect Cell 1.1 \"Lesson\"\n"),
+            0)
+      << out.str();
+  quit();
+}
+
 TEST_F(ProgramTest, AFailedCommandIsShownAndFailsTheScriptRun) {
   EXPECT_EQ(run("tap Agree\ntap Nowhere\n"), 1);
   EXPECT_TRUE(printed(screenAfter("tap Nowhere"), "! nothing titled Nowhere (\"help\" says what tap finds)")) << out.str();
