@@ -250,7 +250,7 @@ std::string InputDriver::perform(const std::string& command, const std::string& 
     const auto typed = parseType(argument);
     if (!typed) return "unclosed quote";
     auto view = layer ? findView(layer, [&](View& v) { return v.matchesField(typed->field); }) : nullptr;
-    if (!view) return "no field " + typed->field;
+    if (!view) return "no field " + typed->field + " on screen (a field is named by its #name or its placeholder)";
     if (!view->enterText(typed->text)) return "field " + typed->field + " does not take this text";
     if (typed->pressReturn) view->pressReturn();
     return {};
@@ -297,7 +297,7 @@ std::string InputDriver::perform(const std::string& command, const std::string& 
     nav->popViewController(true);
     return {};
   }
-  return "unknown command " + command;
+  return "unknown command " + command + " (\"help\" lists the commands)";
 }
 
 std::string InputDriver::echoOf(const std::string& command, const std::string& argument, const std::string& line) const {
