@@ -373,8 +373,9 @@ void DemoServer::Impl::securityRoutes() {
     }
     const Json& organization = data["organization"]["organization"];
     const bool organizationMatches = orgaName.empty() || orgaName == text(organization, "uniqueName");
+    // An invited user has no password of their own until the invitation is accepted.
     if (!entry || !organizationMatches || !sameSecret(text(*entry, "password"), password) ||
-        (*entry)["user"].value("locked", false)) {
+        (*entry)["user"].value("locked", false) || !(*entry)["user"].value("activated", true)) {
       return sendError(call, 401, "Bad credentials");
     }
     // Terms that are still pending must come back accepted in this login.
