@@ -8,6 +8,7 @@
 #include "app/catalog/ComplianceScenes.h"
 #include "app/components/InformationScenes.h"
 #include "app/components/ShellNavigation.h"
+#include "app/education/EducationScenes.h"
 #include "app/login/LoginScenes.h"
 #include "app/login/LoginSession.h"
 #include "app/login/LoginViewModel.h"
@@ -80,6 +81,7 @@ std::string ProgramDriver::help() {
          "  type FIELD TEXT      type into a field (by identifier or placeholder); end TEXT with \\n for return\n"
          "  select N | S.I       pick row N, or item I of section S, of the first list\n"
          "  scroll DIRECTION     up, down, left or right\n"
+         "  drag NAME DY         drag the view NAME by DY points down (negative: up)\n"
          "  alert TITLE          choose an action of the alert on top\n"
          "  back                 go back in the navigation on screen\n"
          "  menu                 swipe the side menu open\n"
@@ -124,6 +126,7 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out)
   registerInformationScenes();
   registerComplianceScenes();
   registerStoreScenes();
+  registerEducationScenes();
   installDataManagerInLoginSession();
   DataManager::setApplicationActionHandlerMaker([] { return std::make_shared<ApplicationActionHandler>(); });
   delegate_ = std::make_shared<AppDelegate>();
