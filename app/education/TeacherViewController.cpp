@@ -126,7 +126,7 @@ TeacherViewController::LessonPtr TeacherViewController::runningLesson(const std:
 
 void TeacherViewController::reloadRunningLesson() {
   const auto me = console_->session() ? console_->session()->currentUserUuid() : std::nullopt;
-  if (!me) return;
+  if (!me || me->empty()) return;  // without a uuid there is no lesson of hers to look up
   auto filter = Filters::and_({Filters::whereField("ownerUuid")->isEqual(*me),
                                Filters::whereField("status")->isNotEqual("FINISHED")});
   joinClassRoomButton->setEnabled(false);
