@@ -326,6 +326,28 @@ TEST_F(ClassroomTest, ALessonWithoutUsableUuidIsNeverReadUpdatedOrDeletedByPath)
   }
 }
 
+TEST_F(ClassroomTest, OnlyASignedInTeacherWithUuidLooksUpHerRunningLesson) {
+  const auto lookups = [this] {
+    std::size_t count = 0;
+    for (const auto& request : server.requests()) {
+      if (request.method == "GET" && request.path.rfind(api("/education/lessons"), 0) == 0) ++count;
+    }
+    return count;
+  };
+  for (const auto& uuid : {std::optional<std::string>(), std::optional<std::string>("")}) {
+    port->userUuid = uuid;
+    teacher = std::make_shared<TeacherViewController>(console);
+    sliding->setTopViewController(std::make_shared<platform::ui::NavigationController>(teacher));
+    settle();
+    EXPECT_EQ(lookups(), 0u) << uuid.value_or("(none)");
+  }
+  port->userUuid = "me";
+  teacher = std::make_shared<TeacherViewController>(console);
+  sliding->setTopViewController(std::make_shared<platform::ui::NavigationController>(teacher));
+  settle();
+  EXPECT_EQ(lookups(), 1u);
+}
+
 TEST_F(ClassroomTest, TheRefreshStopsWhenTheClassroomLeavesItsContainerAndALateAnswerMovesNoScreen) {
   open(lesson(LessonStatus::active));
   // The time picker over the classroom leaves it refreshing.
