@@ -7,7 +7,10 @@ namespace platform::ui {
 
 ActivityViewController::ActivityViewController(std::vector<URL> activityItems,
                                                std::vector<std::string> applicationActivities)
-    : items_(std::move(activityItems)), applicationActivities_(std::move(applicationActivities)) {}
+    : items_(std::move(activityItems)), applicationActivities_(std::move(applicationActivities)) {
+  // A popover where the width allows, as the system shows it.
+  setModalPresentationStyle(ModalPresentationStyle::popover);
+}
 
 void ActivityViewController::loadView() {
   ViewController::loadView();

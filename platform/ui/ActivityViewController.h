@@ -25,7 +25,7 @@ inline constexpr const char* airDrop = "AirDrop";
 
 /// The system's share sheet for some files. Nothing is shared here: the sheet keeps and shows
 /// what it was asked to offer (its items, the activities it leaves out) and closes with "Close",
-/// as a user who shares nothing.
+/// as a user who shares nothing. It presents as a popover (`popoverPresentationController()`).
 class ActivityViewController : public ViewController {
  public:
   /// The activity the user chose (none: closed without sharing) and whether it completed.
