@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/shell/StringHelpers.h"
+#include "app/support/StringHelpers.h"
 #include "platform/foundation/ConcurrentQueue.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/FileManager.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/camera/CameraFileManager.h"
-#include "app/shell/ViewControllerAdditions.h"
+#include "app/support/ViewControllerAdditions.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/media/ImagePickerController.h"
 #include "platform/ui/Button.h"

@@ -3,7 +3,7 @@
 
 #include "app/camera/CameraViewController.h"
 #include "app/components/NavigationBarAppearances.h"
-#include "app/shell/StringHelpers.h"
+#include "app/support/StringHelpers.h"
 #include "platform/ui/ActivityViewController.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/DocumentPickerViewController.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/camera/VideoPreviewViewController.h"
 
-#include "app/shell/StringHelpers.h"
+#include "app/support/StringHelpers.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/PlayerLayer.h"
 

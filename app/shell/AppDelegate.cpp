@@ -4,12 +4,12 @@
 #include <chrono>
 #include <cstdio>
 
-#include "app/config/AppBrenvoldApiDependencies.h"
 #include "app/login/DataCollectionViewController.h"
-#include "app/shell/AppSettings.h"
+#include "app/login/InvitationLinkScreen.h"
+#include "app/session/AppBrenvoldApiDependencies.h"
+#include "app/session/AppSettings.h"
+#include "app/session/ModernDataManager.h"
 #include "app/shell/BrenvoldStoryboards.h"
-#include "app/shell/InvitationLinkScreen.h"
-#include "app/shell/ModernDataManager.h"
 #include "app/shell/ShellSession.h"
 #include "app/shell/ShortcutItemHelper.h"
 #include "platform/foundation/Bundle.h"

@@ -4,25 +4,30 @@
 #include <chrono>
 #include <fstream>
 
+#include "app/catalog/ApplicationActionHandler.h"
 #include "app/catalog/ComplianceScenes.h"
-#include "app/store/StoreScenes.h"
 #include "app/components/InformationScenes.h"
+#include "app/components/ShellNavigation.h"
 #include "app/login/LoginScenes.h"
 #include "app/login/LoginSession.h"
+#include "app/login/LoginViewModel.h"
 #include "app/login/WebLoginScenes.h"
+#include "app/session/DataManager.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/Application.h"
 #include "app/shell/MainViewController.h"
+#include "app/shell/ShortcutItemHelper.h"
+#include "app/store/StoreScenes.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/HttpTransport.h"
+#include "platform/foundation/JsonCoding.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URLSession.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/web/WebView.h"
-#include "app/shell/ShellNavigation.h"
 
 namespace brenvold {
 namespace {
@@ -109,11 +114,18 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out)
   platform::web::WebView::setDefaultURLSession(webSession_);
   platform::ui::Application::setShared(std::make_shared<brenvold::Application>());
   registerLoginScenes();
+  // The login screen's way into the signed-in screens.
+  LoginViewModel::setMainScreenFactory([](std::shared_ptr<ShortcutItemHelper> helper) {
+    auto main = std::make_shared<MainViewController>();
+    main->setShortcutItemHelper(std::move(helper));
+    return main;
+  });
   registerWebLoginScenes();
   registerInformationScenes();
   registerComplianceScenes();
   registerStoreScenes();
   installDataManagerInLoginSession();
+  DataManager::setApplicationActionHandlerMaker([] { return std::make_shared<ApplicationActionHandler>(); });
   delegate_ = std::make_shared<AppDelegate>();
   if (options_.invitationHost) delegate_->setInvitationHost(options_.invitationHost);
   driver_.setSettle(&ProgramDriver::settle);
@@ -156,6 +168,10 @@ void ProgramDriver::addCommands() {
     return std::string();
   });
   driver_.addCommand("push", [](const std::string& argument) {
+    // The application walks payloads recursively.
+    if (platform::jsonNestingExceeds(argument, platform::kDefaultJsonMaxDepth)) {
+      return "push needs a JSON object nested at most " + std::to_string(platform::kDefaultJsonMaxDepth) + " deep";
+    }
     auto payload = nlohmann::json::parse(argument, nullptr, false);
     if (payload.is_discarded() || !payload.is_object()) return std::string("push needs a JSON object");
     platform::ui::Application::shared().deliverRemoteNotification(payload);
@@ -194,21 +210,7 @@ void ProgramDriver::addCommands() {
 
 bool ProgramDriver::execute(const std::string& line) { return driver_.execute(line); }
 
-int ProgramDriver::run(std::istream& in, bool interactive) {
-  int failed = 0;
-  std::string line;
-  for (;;) {
-    if (interactive) out_ << "brenvold> " << std::flush;
-    if (!std::getline(in, line)) break;
-    const auto start = line.find_first_not_of(" \t\r");
-    if (start == std::string::npos || line[start] == '#') continue;
-    const auto end = line.find_last_not_of(" \t\r");
-    const auto command = line.substr(start, end - start + 1);
-    if (command == "quit") break;
-    if (!execute(command)) ++failed;
-  }
-  return failed;
-}
+int ProgramDriver::run(std::istream& in, bool interactive) { return driver_.run(in, interactive ? "brenvold> " : ""); }
 
 int runProgram(const std::vector<std::string>& arguments, std::istream& in, std::ostream& out, std::ostream& err,
                bool inputIsTerminal) {
