@@ -4,6 +4,7 @@
 #include "app/camera/ImagePreviewViewController.h"
 #include "app/camera/VideoPreviewViewController.h"
 #include "app/components/NavigationBarAppearances.h"
+#include "app/components/SideMenuButton.h"
 #include "app/support/StringHelpers.h"
 #include "app/support/ViewControllerAdditions.h"
 #include "platform/foundation/RunLoop.h"
@@ -219,9 +220,7 @@ void CameraViewController::menuButtonTapped() {
 
 void CameraViewController::imagePickerControllerDidCancel(ImagePickerController&) { menuButtonTapped(); }
 
-void CameraViewController::revealSideMenu() {
-  if (auto sliding = slidingViewController(*this)) sliding->anchorTopViewToRight(true);
-}
+void CameraViewController::revealSideMenu() { ::brenvold::revealSideMenu(*this); }
 
 void CameraViewController::didFinishPickingMediaWithInfo(ImagePickerController&,
                                                          const platform::media::ImagePickerInfo& info) {

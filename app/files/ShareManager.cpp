@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "app/files/KeychainAccessor.h"
+#include "app/session/BrenvoldKeychainManager.h"
 #include "platform/foundation/ConcurrentQueue.h"
 #include "platform/foundation/DispatchGroup.h"
 #include "platform/foundation/Log.h"
@@ -124,13 +125,10 @@ void ShareManager::load(std::optional<ShareList> serverShares) {
   }
 
   const auto name = session().signedInUserName();
-  const auto serverUrl = session().serverUrl();
   for (auto& share : shares_) {
     if (!share->useSingleSignOn()) continue;
     share->setUsername(name);
-    share->setNewPassword(name && serverUrl ? credentials().retrievePasswordForAccount(*serverUrl + "|" + *name,
-                                                                                      service(), group())
-                                            : std::nullopt);
+    share->setNewPassword(singleSignOnCredential(name));
   }
   save();
 
@@ -250,8 +248,14 @@ bool ShareManager::saveSingleSignOnCredentials(const std::optional<std::string>&
                                                const std::optional<std::string>& password) {
   const auto serverUrl = session().serverUrl();
   if (!username || !password || !serverUrl) return false;
-  return credentials().savePassword(*password, service(), *serverUrl + "|" + KeychainAccessor::lowercased(*username),
+  return credentials().savePassword(*password, service(), *serverUrl + "|" + BrenvoldKeychainManager::lowercased(*username),
                                     group());
+}
+
+std::optional<std::string> ShareManager::singleSignOnCredential(const std::optional<std::string>& username) const {
+  const auto serverUrl = session().serverUrl();
+  if (!username || !serverUrl) return std::nullopt;
+  return credentials().retrievePasswordForAccount(*serverUrl + "|" + *username, service(), group());
 }
 
 void ShareManager::save() {

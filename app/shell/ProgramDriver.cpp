@@ -79,6 +79,7 @@ std::string ProgramDriver::help() {
          "  tap TITLE            tap a button, bar button, segment, switch or tappable label\n"
          "  type FIELD TEXT      type into a field (by identifier or placeholder); end TEXT with \\n for return\n"
          "  select N | S.I       pick row N, or item I of section S, of the first list\n"
+         "  delete S.I           delete row I of section S of the first list (swipe and confirm)\n"
          "  scroll DIRECTION     up, down, left or right\n"
          "  alert TITLE          choose an action of the alert on top\n"
          "  back                 go back in the navigation on screen\n"
