@@ -40,11 +40,11 @@ void DetailTableViewController::loadView() {
     for (auto& part : parts) made->contentView()->addSubview(std::move(part));
     return made;
   };
-  urlTextField_->setAccessibilityIdentifier("Share URL");
+  urlTextField_->setAccessibilityIdentifier("url");
   protocolSegmentedControl_->setAccessibilityIdentifier("protocol");
   singleSignOnSwitch_->setAccessibilityIdentifier("singleSignOn");
-  userNameTextField_->setAccessibilityIdentifier("Share Username");
-  passwordTextField_->setAccessibilityIdentifier("Share Password");
+  userNameTextField_->setAccessibilityIdentifier("username");
+  passwordTextField_->setAccessibilityIdentifier("password");
   passwordTextField_->setSecureTextEntry(true);
   connectionCheckIcon_->setAccessibilityIdentifier("connectionCheckIcon");
   connectionCheckCell_->setSelectionStyle(TableViewCell::SelectionStyle::none);

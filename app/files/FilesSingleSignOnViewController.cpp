@@ -21,9 +21,9 @@ void FilesSingleSignOnViewController::loadView() {
     return made;
   };
   // The user name is the signed-in user's; the field only shows it.
-  usernameTextField_->setAccessibilityIdentifier("Share Username");
+  usernameTextField_->setAccessibilityIdentifier("username");
   usernameTextField_->setEnabled(false);
-  passwordTextField_->setAccessibilityIdentifier("Share Password");
+  passwordTextField_->setAccessibilityIdentifier("password");
   passwordTextField_->setSecureTextEntry(true);
   setStaticSections({{std::nullopt,
                       std::nullopt,

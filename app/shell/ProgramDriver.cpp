@@ -4,10 +4,13 @@
 #include <chrono>
 #include <fstream>
 
+#include "app/camera/CameraScenes.h"
 #include "app/catalog/ApplicationActionHandler.h"
 #include "app/catalog/ComplianceScenes.h"
 #include "app/components/InformationScenes.h"
 #include "app/components/ShellNavigation.h"
+#include "app/files/BrenvoldFiles.h"
+#include "app/files/FilesScenes.h"
 #include "app/login/LoginScenes.h"
 #include "app/login/LoginSession.h"
 #include "app/login/LoginViewModel.h"
@@ -15,10 +18,13 @@
 #include "app/session/DataManager.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/Application.h"
+#include "app/shell/CameraCommands.h"
 #include "app/shell/MainViewController.h"
 #include "app/shell/ShortcutItemHelper.h"
+#include "app/shell/SignedInUserSession.h"
 #include "app/store/StoreScenes.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/ConcurrentQueue.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/HttpTransport.h"
@@ -91,6 +97,11 @@ std::string ProgramDriver::help() {
          "  push JSON            a push notification with this payload arrives\n"
          "  shortcut TYPE        the home-screen quick action TYPE is chosen\n"
          "  open URL             a link is opened (https links as universal links)\n"
+         "  access camera|microphone grant|deny|restrict\n"
+         "                       answer the access prompt on show, else change the access in the settings\n"
+         "  capture photo        the camera takes a photo and shows its review (then tap Use or Retake)\n"
+         "  capture video SECONDS [START END]\n"
+         "                       the camera records a video, trimmed to START..END when given\n"
          "  background           the application goes to the background\n"
          "  foreground           the application comes back to the front\n"
          "  help                 this list\n"
@@ -125,6 +136,12 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out)
   registerInformationScenes();
   registerComplianceScenes();
   registerStoreScenes();
+  // The file shares and the camera see the session as its signed-in user.
+  auto signedIn = std::make_shared<SignedInUserSession>();
+  files_ = std::make_shared<BrenvoldFiles>(signedIn);
+  FileShares::install(files_);
+  registerFilesScenes(files_->shareManager());
+  registerCameraScenes(signedIn);
   installDataManagerInLoginSession();
   DataManager::setApplicationActionHandlerMaker([] { return std::make_shared<ApplicationActionHandler>(); });
   delegate_ = std::make_shared<AppDelegate>();
@@ -135,6 +152,7 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out)
 
 ProgramDriver::~ProgramDriver() {
   settle();
+  FileShares::install(nullptr);
   platform::web::WebView::setDefaultURLSession(nullptr);
   webSession_->invalidateAndCancel();
 }
@@ -156,14 +174,18 @@ void ProgramDriver::launch(const platform::ui::LaunchOptions& options) {
 void ProgramDriver::settle() {
   auto& loop = platform::RunLoop::main();
   const auto& transport = platform::HttpTransport::shared();
+  // Background work (share checks, video exports) hands its results to the main loop.
+  const auto& background = platform::ConcurrentQueue::background();
+  const auto idle = [&] { return transport.activeLoadCount() == 0 && background.unfinishedCount() == 0; };
   for (;;) {
     loop.runUntilIdle();
-    if (!loop.runUntil([&] { return transport.activeLoadCount() == 0; }, kNetworkPatience)) return;
-    if (loop.runUntilIdle() == 0 && transport.activeLoadCount() == 0) return;
+    if (!loop.runUntil(idle, kNetworkPatience)) return;
+    if (loop.runUntilIdle() == 0 && idle()) return;
   }
 }
 
 void ProgramDriver::addCommands() {
+  addCameraCommands(driver_, [this] { return window_; });
   driver_.addCommand("help", [this](const std::string&) {
     out_ << help();
     return std::string();

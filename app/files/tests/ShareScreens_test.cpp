@@ -200,9 +200,9 @@ TEST_F(ShareScreensTest, ANewShareStartsAsSmbAndIsAddedWithWhatWasTyped) {
   ASSERT_TRUE(driver("tap WebDAV"));
   EXPECT_EQ(detail->urlTextField()->placeholder(), "https://<host>");
 
-  ASSERT_TRUE(driver("type \"Share URL\" https://files.test/dav"));
-  ASSERT_TRUE(driver("type \"Share Username\" ann"));
-  ASSERT_TRUE(driver("type \"Share Password\" s3cret-pass"));
+  ASSERT_TRUE(driver("type url https://files.test/dav"));
+  ASSERT_TRUE(driver("type username ann"));
+  ASSERT_TRUE(driver("type password s3cret-pass"));
   const auto shown = screen();
   EXPECT_EQ(shown.find("s3cret-pass"), std::string::npos) << shown;
   ASSERT_TRUE(driver("tap Save"));
@@ -218,7 +218,7 @@ TEST_F(ShareScreensTest, ANewShareStartsAsSmbAndIsAddedWithWhatWasTyped) {
 
   // Only a user name: a share with an empty address; nothing typed: nothing saved.
   ASSERT_TRUE(driver("select 2.1"));
-  ASSERT_TRUE(driver("type \"Share Username\" bob"));
+  ASSERT_TRUE(driver("type username bob"));
   ASSERT_TRUE(driver("tap Save"));
   ASSERT_EQ(manager->shares().size(), 2u);
   EXPECT_EQ(manager->shares()[1]->path(), "");
@@ -252,13 +252,13 @@ TEST_F(ShareScreensTest, EditingAShareClearsTheShownResultAndAFailureLeadsToItsT
   ASSERT_TRUE(driver("back"));
 
   // One character more: not checked yet; typing it away does not bring the result back.
-  ASSERT_TRUE(driver("type \"Share URL\" https://files.test/dav/1x"));
+  ASSERT_TRUE(driver("type url https://files.test/dav/1x"));
   EXPECT_EQ(detail->connectionCheckLabel()->text(), "Connection not checked yet");
   EXPECT_FALSE(driver("select 4.1"));
-  ASSERT_TRUE(driver("type \"Share URL\" https://files.test/dav/1"));
+  ASSERT_TRUE(driver("type url https://files.test/dav/1"));
   EXPECT_EQ(detail->connectionCheckLabel()->text(), "Connection not checked yet");
 
-  ASSERT_TRUE(driver("type \"Share URL\" https://files.test/dav/other"));
+  ASSERT_TRUE(driver("type url https://files.test/dav/other"));
   ASSERT_TRUE(driver("tap Save"));
   EXPECT_EQ(manager->shares()[0]->path(), "https://files.test/dav/other");
   settleChecks();
@@ -324,7 +324,7 @@ TEST_F(ShareScreensTest, TheCredentialScreenStoresForTheSignedInUserAndReloads) 
   EXPECT_EQ(sso->passwordTextField()->text(), "");
   EXPECT_EQ(sso->titleForFooterInSection(*sso->tableView(), 0), "single_sign_on_enable_hint");
   sso->usernameTextField()->setText("mallory");  // has no effect
-  ASSERT_TRUE(driver("type \"Share Password\" new-sso-pass"));
+  ASSERT_TRUE(driver("type password new-sso-pass"));
   EXPECT_EQ(screen().find("new-sso-pass"), std::string::npos) << screen();
   const int loads = dataSource->calls;
   session->enrolled = true;
@@ -341,7 +341,7 @@ TEST_F(ShareScreensTest, TheCredentialScreenStoresForTheSignedInUserAndReloads) 
 
   // An empty password is stored too, and counts as not configured.
   ASSERT_TRUE(driver("select 3.1"));
-  ASSERT_TRUE(driver("type \"Share Password\" "));
+  ASSERT_TRUE(driver("type password "));
   ASSERT_TRUE(driver("tap Save"));
   EXPECT_EQ(keychainPassword(std::string(kServerUrl) + "|alice"), "");
   list->tableView()->reloadData();
@@ -351,7 +351,7 @@ TEST_F(ShareScreensTest, TheCredentialScreenStoresForTheSignedInUserAndReloads) 
   // Without a signed-in user nothing is stored.
   session->userName.reset();
   ASSERT_TRUE(driver("select 3.1"));
-  ASSERT_TRUE(driver("type \"Share Password\" other"));
+  ASSERT_TRUE(driver("type password other"));
   ASSERT_TRUE(driver("tap Save"));
   EXPECT_EQ(keychainPassword(std::string(kServerUrl) + "|alice"), "");
 }
