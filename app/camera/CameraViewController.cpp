@@ -5,9 +5,9 @@
 #include "app/camera/VideoPreviewViewController.h"
 #include "app/components/NavigationBarAppearances.h"
 #include "app/components/SideMenuButton.h"
+#include "app/support/MainQueue.h"
 #include "app/support/StringHelpers.h"
 #include "app/support/ViewControllerAdditions.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/media/CaptureAuthorization.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
@@ -95,9 +95,7 @@ void CameraViewController::checkPermissions(Then then) {
     case AuthorizationStatus::notDetermined:
       // The microphone is asked once the camera's answer is in, so the answers are joined.
       access.requestAccess(CaptureMediaType::video, [weak = weakSelf(), then](bool granted) {
-        platform::RunLoop::postToMain([weak, then, granted] {
-          if (auto self = weak.lock()) self->microphoneStep(granted, then);
-        });
+        postToMain(weak, [then, granted](CameraViewController& self) { self.microphoneStep(granted, then); });
       });
       return;
     case AuthorizationStatus::denied:
@@ -130,13 +128,11 @@ void CameraViewController::microphoneStep(bool videoGranted, Then then) {
 
 void CameraViewController::end(const MediaTypes& mediaTypes, Then then) {
   if (then == Then::openCamera && mediaTypes.empty()) return;
-  platform::RunLoop::postToMain([weak = weakSelf(), mediaTypes, then] {
-    auto self = weak.lock();
-    if (!self) return;
+  postToMain(weakSelf(), [mediaTypes, then](CameraViewController& self) {
     if (then == Then::updateHint) {
-      self->updateHint(mediaTypes);
+      self.updateHint(mediaTypes);
     } else {
-      self->openCamera(mediaTypes);
+      self.openCamera(mediaTypes);
     }
   });
 }
@@ -181,9 +177,7 @@ void CameraViewController::showAccessAlert(bool forMicrophone) {
     }));
   } else {
     alert->addAction(std::make_shared<AlertAction>(localizedStringForKey("Ok"), AlertAction::Style::cancel, [weak](AlertAction&) {
-      platform::RunLoop::postToMain([weak] {
-        if (auto self = weak.lock()) self->updateHint({});
-      });
+      postToMain(weak, [](CameraViewController& self) { self.updateHint({}); });
     }));
   }
   alert->addAction(std::make_shared<AlertAction>(localizedStringForKey("Settings"), AlertAction::Style::default_,
@@ -241,16 +235,14 @@ void CameraViewController::didFinishPickingMediaWithInfo(ImagePickerController&,
     const platform::URL recorded = *info.mediaURL;
     fileManager_->exportVideo(recorded, info.videoEditingStart, info.videoEditingEnd,
                               [weak = weakSelf(), recorded](CameraFileManager::ExportResult result) {
-      platform::RunLoop::postToMain([weak, recorded, result = std::move(result)] {
-        auto self = weak.lock();
-        if (!self) return;
-        self->picker_->dismiss(false);
+      postToMain(weak, [recorded, result = std::move(result)](CameraViewController& self) {
+        self.picker_->dismiss(false);
         auto storyboard = platform::ui::Storyboard::storyboardWithName(kStoryboard);
         auto preview = std::dynamic_pointer_cast<VideoPreviewViewController>(
             storyboard ? storyboard->instantiateViewController(VideoPreviewViewController::kSceneIdentifier) : nullptr);
         if (!preview) return;
         preview->setFileURL(result.ok() ? result.value() : recorded);
-        self->presentPreview(preview);
+        self.presentPreview(preview);
         if (!result.ok()) preview->showExportFailure(result.error());
       });
     });

@@ -4,8 +4,8 @@
 #include "app/components/StatusBarStyle.h"
 #include "app/files/CheckViewController.h"
 #include "app/files/ConnectionCheckResultDetailController.h"
+#include "app/support/MainQueue.h"
 #include "app/support/StringHelpers.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/StoryboardSegue.h"
@@ -21,7 +21,7 @@ namespace {
 
 /// Reloads the shares list on the main queue, later; also when the detail screen has gone by then.
 void reloadList(const std::shared_ptr<CheckViewController>& list) {
-  platform::RunLoop::postToMain([list] {
+  postToMain([list] {
     if (list && list->isViewLoaded()) list->tableView()->reloadData();
   });
 }

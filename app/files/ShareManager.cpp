@@ -7,6 +7,7 @@
 
 #include "app/files/KeychainAccessor.h"
 #include "app/session/BrenvoldKeychainManager.h"
+#include "app/support/MainQueue.h"
 #include "platform/foundation/ConcurrentQueue.h"
 #include "platform/foundation/DispatchGroup.h"
 #include "platform/foundation/Log.h"
@@ -70,7 +71,7 @@ void keepAside(const platform::UserDefaults& defaults, const std::string& why) {
 
 void onMain(platform::DispatchQueue::Task task) {
   if (platform::RunLoop::isMainThread()) return task();
-  platform::RunLoop::postToMain(std::move(task));
+  postToMain(std::move(task));
 }
 
 }  // namespace
@@ -186,7 +187,7 @@ void ShareManager::startCheck(const SharePtr& share, CheckCompletion completion)
   std::weak_ptr<ShareManager> weak = weak_from_this();
   environment_.background->async([checker, copy, share, weak, completion = std::move(completion)] {
     checker->check(copy, [share, weak, completion](ShareCheckResult result) {
-      platform::RunLoop::postToMain([share, weak, completion, result = std::move(result)] {
+      postToMain([share, weak, completion, result = std::move(result)] {
         if (auto self = weak.lock()) self->recordCheckResult(result, share);
         if (completion) completion(share);
       });
@@ -327,9 +328,7 @@ void ShareManager::notifyListeners() {
   platform::RunLoop::assertMainThread("ShareManager::notifyListeners");
   for (const auto& listener : listeners_) {
     if (listener.instance.expired()) continue;
-    platform::DispatchQueue::main().asyncAfter(kListenerDelay, [instance = listener.instance] {
-      if (auto living = instance.lock()) living->sharesRefreshed();
-    });
+    postToMainAfter(kListenerDelay, listener.instance, [](ShareRefreshListener& living) { living.sharesRefreshed(); });
   }
 }
 
