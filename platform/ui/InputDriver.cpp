@@ -294,6 +294,16 @@ std::string InputDriver::perform(const std::string& command, const std::string& 
     auto view = layer ? findView(layer, pick) : nullptr;
     return view ? "" : "nothing to select at " + argument;
   }
+  if (command == "delete") {
+    char* end = nullptr;
+    const long section = std::strtol(argument.c_str(), &end, 10);
+    const long item = *end == '.' ? std::strtol(end + 1, &end, 10) : 0;
+    if (argument.empty() || *end != '\0' || section < 1 || item < 1) return "delete needs SECTION.ITEM, both from 1";
+    auto view = layer ? findView(layer, [&](View& v) {
+      return v.deleteIndexPath(static_cast<int>(section), static_cast<int>(item));
+    }) : nullptr;
+    return view ? "" : "nothing to delete at " + argument;
+  }
   if (command == "scroll") {
     static const std::vector<std::pair<std::string, ScrollDirection>> directions{
         {"up", ScrollDirection::up}, {"down", ScrollDirection::down},

@@ -1033,7 +1033,8 @@ void DemoServer::Impl::installRoutes() {
 DemoServer::DemoServer(DemoServerOptions options, DemoData data)
     : impl_(std::make_unique<Impl>(std::move(options), std::move(data))) {
   if (impl_->options.generatedAppCount > 0) impl_->data.generateApps(impl_->options.generatedAppCount);
-  impl_->data.resolveFileShares(impl_->options.webdavShare, impl_->options.smbShare);
+  impl_->data.resolveFileShares(impl_->options.webdavShare, impl_->options.smbShare,
+                                impl_->options.smbShareAccount);
 }
 
 DemoServer::~DemoServer() { stop(); }

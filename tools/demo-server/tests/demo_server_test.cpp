@@ -669,7 +669,7 @@ TEST(DemoDataTest, InstallingTheRequiredAppResolvesTheAppRule) {
 }
 
 TEST(DemoDataTest, FileShareConfigurationNamesTheSharesTheServerWasGiven) {
-  const auto paths = [](const DemoServerOptions& options) {
+  const auto shares = [](const DemoServerOptions& options) {
     DemoServer server(options, shippedData());
     EXPECT_TRUE(server.start());
     httplib::Client client("127.0.0.1", server.port());
@@ -678,18 +678,31 @@ TEST(DemoDataTest, FileShareConfigurationNamesTheSharesTheServerWasGiven) {
     const std::string cookie = session->get_header_value("Set-Cookie");
     auto answer = client.Get("/brenvold/api/v1/authorizedDevice/filesConfigurations",
                              httplib::Headers{{"Cookie", cookie.substr(0, cookie.find(';'))}});
-    const Json body = Json::parse(answer->body);
+    return Json::parse(answer->body)["results"][0]["shares"];
+  };
+  const auto paths = [](const Json& list) {
     std::vector<std::string> out;
-    for (const auto& share : body["results"][0]["shares"]) out.push_back(share["path"]);
+    for (const auto& share : list) out.push_back(share["path"]);
     return out;
   };
   std::string error;
   auto given = DemoServerOptions::fromArguments(
       {"--webdav-share", "http://127.0.0.1:8080/dav/", "--smb-share", "smb://127.0.0.1:4445/classes"}, &error);
   ASSERT_TRUE(given) << error;
-  EXPECT_EQ(paths(*given), (std::vector<std::string>{"http://127.0.0.1:8080/dav/", "smb://127.0.0.1:4445/classes",
-                                                     "https://127.0.0.1:1/archive/"}));
-  EXPECT_EQ(paths(DemoServerOptions{})[0], "https://127.0.0.1:1/students/");
+  const Json named = shares(*given);
+  EXPECT_EQ(paths(named), (std::vector<std::string>{"http://127.0.0.1:8080/dav/", "smb://127.0.0.1:4445/classes",
+                                                    "https://127.0.0.1:1/archive/"}));
+  EXPECT_EQ(named[1]["username"], "demo-share");
+  EXPECT_EQ(paths(shares(DemoServerOptions{}))[0], "https://127.0.0.1:1/students/");
+
+  // Another SMB account in place of the data's (the tests' server has one of its own).
+  auto account = DemoServerOptions::fromArguments({"--smb-share-account", "tester:pass:word"}, &error);
+  ASSERT_TRUE(account) << error;
+  const Json replaced = shares(*account);
+  EXPECT_EQ(replaced[1]["username"], "tester");
+  EXPECT_EQ(replaced[1]["managedPassword"], "pass:word");
+  EXPECT_EQ(replaced[2]["username"], "demo-archive");
+  EXPECT_FALSE(DemoServerOptions::fromArguments({"--smb-share-account", "no-colon"}, &error));
 }
 
 }  // namespace
