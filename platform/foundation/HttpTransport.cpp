@@ -390,6 +390,10 @@ struct HttpTransport::Impl {
       deliverRedirectAnswer(l);
       return;
     }
+    if (auto refusal = bodyLeavesOrigin(l, *proposed)) {
+      complete(l, *refusal);
+      return;
+    }
     if (++l.redirects > kMaxRedirects) {
       complete(l, NetworkError(NetworkError::Kind::tooManyRedirects));
       return;
@@ -436,12 +440,24 @@ struct HttpTransport::Impl {
     return next;
   }
 
+  // A redirect never takes a body to another origin than the one first asked (a password sent
+  // to the server the user chose must not reach one its answer names).
+  static std::optional<NetworkError> bodyLeavesOrigin(const Load& l, const URLRequest& next) {
+    const auto& body = next.httpBody();
+    if (!body || body->empty() || next.url().origin() == l.originalOrigin) return std::nullopt;
+    return NetworkError(NetworkError::Kind::redirectRefused, "with a body to " + next.url().origin());
+  }
+
   void decide(Decision& decision) {
     auto it = loads.find(decision.id);
     if (it == loads.end()) return;
     Load& l = *it->second;
     if (!decision.request) {
       deliverRedirectAnswer(l);
+      return;
+    }
+    if (auto refusal = bodyLeavesOrigin(l, *decision.request)) {
+      complete(l, *refusal);
       return;
     }
     l.load.body = decision.request->httpBody();

@@ -56,7 +56,10 @@ class TransportObserver {
 /// Runs HTTP(S) loads with libcurl, many at once, on one worker thread of the process. Keeps
 /// connections alive between loads (up to `kMaxIdleConnections` idle ones). Applies the transport
 /// rules: TLS verified, plain http only to loopback, credentials dropped on a redirect to another
-/// origin, origin-bound fields sent on each hop they apply to and on no other.
+/// origin, origin-bound fields sent on each hop they apply to and on no other. A redirect that
+/// would carry the request's body to another origin than the first one (a 307 or 308, or a 301 or
+/// 302 of a method other than POST) is not followed: the load fails with `redirectRefused`
+/// before the observer is asked about it.
 class HttpTransport {
  public:
   using LoadId = std::uint64_t;

@@ -20,6 +20,8 @@ class SerialQueue;
 /// - Redirects are followed (up to 16). On a redirect to another origin (scheme, host, port) the
 ///   fields "Authorization" and "Cookie" of the request and of the configuration are not sent any
 ///   more, on that hop or any later one; cookies of the store still go where their rules allow.
+///   A redirect that keeps the request's body (307, 308) is followed only within the first
+///   request's origin: to another one the task fails with `redirectRefused` and nothing goes there.
 /// - Origin-bound fields (of the configuration, then of the request, which wins) are checked
 ///   anew on every hop: each goes with a hop whose URL it applies to and with no other. A redirect
 ///   to another origin therefore drops them; a later hop back to the bound origin and path sends

@@ -9,6 +9,7 @@
 #include "platform/foundation/SerialQueue.h"
 #include "platform/foundation/URLConnection.h"
 #include "platform/testing/FakeHttpServer.h"
+#include "platform/testing/RecordingListener.h"
 
 namespace platform::testing {
 namespace {
@@ -91,6 +92,36 @@ TEST_F(URLConnectionTest, RefusedRedirectDeliversTheRedirectAnswer) {
             (std::vector<std::string>{"redirect 302 /elsewhere", "response 302", "data", "finish"}));
   EXPECT_EQ(delegate->body, "moved");
   EXPECT_EQ(server.requestCount(), 1u);
+}
+
+TEST_F(URLConnectionTest, ARedirectNeverCarriesTheBodyToAnotherOrigin) {
+  RecordingListener elsewhere;
+  for (int status : {307, 308}) {
+    server.route("POST", "/login", FakeResponse::redirect(elsewhere.url("/login"), status));
+    URLRequest request(urlOf(server.url("/login")));
+    request.setHttpMethod("POST");
+    request.setHttpBody(dataFromString("{\"password\":\"s3cr3t\"}"));
+    auto delegate = std::make_shared<RecordingDelegate>(&RunLoop::main());
+    URLConnection::create(request, delegate);
+    runUntilDone(*delegate);
+    EXPECT_EQ(delegate->events, (std::vector<std::string>{"fail -1010"})) << status;
+  }
+  EXPECT_TRUE(elsewhere.connections().empty()) << elsewhere.received();
+
+  // Within the origin the delegate is asked, and method and body go along.
+  server.route("POST", "/old", FakeResponse::redirect("/new", 307));
+  server.route("POST", "/new", FakeResponse::json("{}"));
+  URLRequest request(urlOf(server.url("/old")));
+  request.setHttpMethod("POST");
+  request.setHttpBody(dataFromString("a=1"));
+  auto delegate = std::make_shared<RecordingDelegate>(&RunLoop::main());
+  URLConnection::create(request, delegate);
+  runUntilDone(*delegate);
+  EXPECT_EQ(delegate->events, (std::vector<std::string>{"redirect 307 /new", "response 200", "data", "finish"}));
+  auto recorded = server.requests();
+  ASSERT_EQ(recorded.size(), 4u);
+  EXPECT_EQ(recorded[3].method, "POST");
+  EXPECT_EQ(recorded[3].body, "a=1");
 }
 
 TEST_F(URLConnectionTest, FailureAfterPartOfTheBody) {

@@ -1,17 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <thread>
 
 #include "platform/testing/NetworkTestSupport.h"
 #include "platform/foundation/HTTPCookieStorage.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URLConnection.h"
 #include "platform/testing/FakeHttpServer.h"
+#include "platform/testing/RecordingListener.h"
 
 namespace platform::testing {
 namespace {
@@ -290,65 +285,17 @@ TEST_F(URLSessionTest, AnswersBeyondTheMaximumFailWithoutData) {
   }
 }
 
-/// Answers one request on a loopback port with an empty 200 and keeps the request head as sent,
-/// byte for byte (the fake server's HTTP library drops fields with empty values).
-class RawHeadRecorder {
- public:
-  RawHeadRecorder() {
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(listener_, 1) != 0 ||
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      ADD_FAILURE() << "no loopback listener";
-    }
-    port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this] {
-      int connection = accept(listener_, nullptr, nullptr);
-      if (connection < 0) return;
-      std::string received;
-      char buffer[4096];
-      while (received.find("\r\n\r\n") == std::string::npos) {
-        auto n = recv(connection, buffer, sizeof buffer, 0);
-        if (n <= 0) break;
-        received.append(buffer, static_cast<std::size_t>(n));
-      }
-      head_ = received.substr(0, received.find("\r\n\r\n") + 2);
-      const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-      (void)send(connection, answer.data(), answer.size(), MSG_NOSIGNAL);
-      shutdown(connection, SHUT_WR);
-      while (recv(connection, buffer, sizeof buffer, 0) > 0) {
-      }
-      close(connection);
-    });
-  }
-  ~RawHeadRecorder() {
-    shutdown(listener_, SHUT_RDWR);
-    if (thread_.joinable()) thread_.join();
-    close(listener_);
-  }
-  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/upload"; }
-  /// The head, once the answer was received.
-  const std::string& head() const { return head_; }
-
- private:
-  int listener_ = -1;
-  int port_ = 0;
-  std::thread thread_;
-  std::string head_;
-};
-
 TEST_F(URLSessionTest, NoExpectFieldIsSentWhateverTheBodySize) {
   {
-    RawHeadRecorder recorder;
-    URLRequest request(urlOf(recorder.url()));
+    // The fake server's HTTP library drops fields with empty values: this listener keeps the head
+    // byte for byte.
+    RecordingListener recorder;
+    URLRequest request(urlOf(recorder.url("/upload")));
     request.setHttpMethod("POST");
     auto [data, response, error] = send(*session, request, dataFromString("a=1"));
     ASSERT_TRUE(response);
-    EXPECT_NE(recorder.head().find("POST /upload HTTP/1.1\r\n"), std::string::npos) << recorder.head();
-    EXPECT_EQ(recorder.head().find("Expect"), std::string::npos) << recorder.head();
+    EXPECT_NE(recorder.firstHead().find("POST /upload HTTP/1.1\r\n"), std::string::npos) << recorder.firstHead();
+    EXPECT_EQ(recorder.firstHead().find("Expect"), std::string::npos) << recorder.firstHead();
   }
   // Nor the "100-continue" that the library itself adds to larger bodies.
   server.route("POST", "/upload", FakeResponse::json("{}"));
@@ -376,6 +323,51 @@ TEST_F(URLSessionTest, RedirectAfterPostWith303BecomesGet) {
   ASSERT_EQ(recorded.size(), 2u);
   EXPECT_EQ(recorded[1].method, "GET");
   EXPECT_EQ(recorded[1].body, "");
+}
+
+TEST_F(URLSessionTest, ARedirectNeverCarriesTheBodyToAnotherOrigin) {
+  RecordingListener elsewhere;
+  struct Case {
+    const char* method;
+    int status;
+    bool upload;
+  } cases[] = {{"POST", 307, false}, {"POST", 308, false}, {"POST", 307, true}, {"PUT", 308, true},
+               {"PUT", 301, false},  {"PATCH", 302, true}};
+  for (const auto& c : cases) {
+    server.route(c.method, "/login", FakeResponse::redirect(elsewhere.url("/login"), c.status));
+    URLRequest request(urlOf(server.url("/login")));
+    request.setHttpMethod(c.method);
+    const Data body = dataFromString("{\"password\":\"s3cr3t\"}");
+    if (!c.upload) request.setHttpBody(body);
+    auto [data, response, error] = send(*session, request, c.upload ? std::optional(body) : std::nullopt);
+    EXPECT_EQ(kindOf(error), NetworkError::Kind::redirectRefused) << c.method << " " << c.status;
+    EXPECT_FALSE(response);
+  }
+  EXPECT_TRUE(elsewhere.connections().empty()) << elsewhere.received();
+
+  // Within the origin a 307 or 308 keeps the method and the body.
+  server.route("POST", "/old", FakeResponse::redirect("/new", 307));
+  server.route("POST", "/new", FakeResponse::redirect(server.url("/newest"), 308));
+  server.route("POST", "/newest", FakeResponse::json("{}"));
+  server.clearRequests();
+  URLRequest request(urlOf(server.url("/old")));
+  request.setHttpMethod("POST");
+  auto [data, response, error] = send(*session, request, dataFromString("a=1"));
+  ASSERT_TRUE(response);
+  EXPECT_EQ(response->statusCode(), 200);
+  auto recorded = server.requests();
+  ASSERT_EQ(recorded.size(), 3u);
+  for (const auto& r : recorded) {
+    EXPECT_EQ(r.method, "POST");
+    EXPECT_EQ(r.body, "a=1");
+  }
+
+  // A request without a body follows a redirect to another origin.
+  server.route("GET", "/away", FakeResponse::redirect(elsewhere.url("/landing"), 307));
+  std::tie(data, response, error) = send(*session, URLRequest(urlOf(server.url("/away"))));
+  ASSERT_TRUE(response);
+  EXPECT_EQ(response->url().absoluteString(), elsewhere.url("/landing"));
+  EXPECT_EQ(elsewhere.firstHead().rfind("GET /landing HTTP/1.1\r\n", 0), 0u) << elsewhere.firstHead();
 }
 
 TEST_F(URLSessionTest, CookieSetOnTheOlderConnectionIsSentByTheSession) {
