@@ -21,6 +21,7 @@
 
 #include "platform/foundation/Date.h"
 #include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/JsonCoding.h"
 #include "platform/foundation/Log.h"
 
 namespace platform {
@@ -322,7 +323,7 @@ void UserDefaults::saveLocked() {
   dirty_ = true;
   if (!writable_) return;
   const json document{{"version", fileVersion}, {"values", encode(PropertyList(values_))["value"]}};
-  if (auto failure = writeAtomically(*file_, document.dump(2))) {
+  if (auto failure = writeAtomically(*file_, dumpJson(document, 2))) {
     error_ = UserDefaultsError{UserDefaultsError::Kind::writeFailed, *failure, {}};
     Log::error(logCategory, *failure);
     return;

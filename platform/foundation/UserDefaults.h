@@ -27,7 +27,8 @@ struct UserDefaultsError {
 
 /// Typed settings in a key → property-list store, persisted as one JSON file per store (written
 /// atomically, owner-only), with a registration domain of fallbacks that is never persisted.
-/// Every change is saved at once. Thread-safe.
+/// Every change is saved at once. Text that is not UTF-8 (in values or keys) is saved with U+FFFD
+/// in place of each invalid sequence (see `dumpJson`); it is read back so after a reload. Thread-safe.
 class UserDefaults {
  public:
   using Dictionary = PropertyList::Dictionary;

@@ -100,6 +100,24 @@ TEST_F(UserDefaultsTest, EveryKindSurvivesASaveAndLoadWithFlagsKeptApartFromNumb
   EXPECT_EQ(file["values"]["one"], (nlohmann::json{{"type", "integer"}, {"value", 1}}));
 }
 
+TEST_F(UserDefaultsTest, TextThatIsNotUtf8IsSavedWithReplacementCharacters) {
+  const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+  {
+    auto defaults = UserDefaults::standard();
+    defaults->setObject("ada\xff", "lastUser");
+    defaults->setObject("https://h\xC3.example", "server\xfe");
+    defaults->setObject(Dictionary{{"k\xC3", Array{"v\xE0\x80"}}}, "tree");
+    EXPECT_TRUE(defaults->synchronize());
+    EXPECT_FALSE(defaults->error());
+  }
+  UserDefaults::setRootForTesting(root);
+  const auto loaded = UserDefaults::standard();
+  EXPECT_FALSE(loaded->error());
+  EXPECT_EQ(loaded->stringForKey("lastUser"), "ada" + r);
+  EXPECT_EQ(loaded->stringForKey("server" + r), "https://h" + r + ".example");
+  EXPECT_EQ(loaded->dictionaryForKey("tree"), (Dictionary{{"k" + r, Array{"v" + r + r}}}));
+}
+
 TEST_F(UserDefaultsTest, FilesAreOwnerOnlyAndNoTemporaryFileStays) {
   UserDefaults::suite("group.example.files")->setBool(true, "changed");
   UserDefaults::standard()->setObject("x", "k");
