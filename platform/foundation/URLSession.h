@@ -11,10 +11,13 @@ namespace platform {
 
 class SerialQueue;
 
-/// Loads HTTP(S) requests. `create()` gives the real transport (many loads at once on one
-/// worker thread); tests substitute a subclass of their own.
+/// Loads HTTP(S) requests. `create()` gives the real transport; tests substitute a subclass of
+/// their own.
 ///
-/// - Completions run on the delegate queue, exactly once per task.
+/// - Completions run on the delegate queue, exactly once per task. With the main run loop as the
+///   delegate queue the loads run on that loop's thread too (the loop waits on their sockets;
+///   no other thread takes part, and a load moves on only while the loop runs). Otherwise they
+///   run, many at once, on the transport's worker thread.
 /// - TLS certificates are always verified. Plain http is refused for any host but loopback,
 ///   with an `insecureHttpRefused` error and nothing sent.
 /// - Redirects are followed (up to 16). On a redirect to another origin (scheme, host, port) the

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/testing/NetworkTestSupport.h"
 #include "platform/foundation/HTTPCookieStorage.h"
 #include "platform/foundation/RunLoop.h"
@@ -368,6 +370,118 @@ TEST_F(URLSessionTest, ARedirectNeverCarriesTheBodyToAnotherOrigin) {
   ASSERT_TRUE(response);
   EXPECT_EQ(response->url().absoluteString(), elsewhere.url("/landing"));
   EXPECT_EQ(elsewhere.firstHead().rfind("GET /landing HTTP/1.1\r\n", 0), 0u) << elsewhere.firstHead();
+}
+
+TEST_F(URLSessionTest, LoadsOfEveryKindInTurnGoOutAsSentOnEitherThread) {
+  // One handle carries the loads one after another and is set only where they differ: each must
+  // still go out as if it were the first.
+  FakeHttpServer keepAlive(FakeHttpServer::Options{.keepAlive = true});
+  for (const char* method : {"GET", "HEAD", "POST", "PUT", "PATCH", "DELETE"}) {
+    keepAlive.route(method, "/r", FakeResponse::json("{\"ok\":1}"));
+  }
+  struct Step {
+    const char* method;
+    std::optional<std::string> body;
+    const char* header;  // X-Step sent with this value, when set
+  } steps[] = {
+      {"HEAD", std::nullopt, "1"}, {"POST", "a=1", nullptr},        {"GET", std::nullopt, nullptr},
+      {"DELETE", std::nullopt, "2"}, {"PUT", "", nullptr},          {"PATCH", "p", "3"},
+      {"POST", std::nullopt, nullptr}, {"HEAD", std::nullopt, nullptr}, {"GET", std::nullopt, "4"},
+  };
+  RunLoop::resetMainForTesting(std::make_shared<ManualClock>());
+  for (bool onMainLoop : {true, false}) {
+    SCOPED_TRACE(onMainLoop ? "main run loop" : "own queue");
+    auto s = onMainLoop ? URLSession::create({}, &RunLoop::main()) : URLSession::create();
+    keepAlive.clearRequests();
+    for (const auto& step : steps) {
+      URLRequest request(urlOf(keepAlive.url("/r")));
+      request.setHttpMethod(step.method);
+      if (step.body) request.setHttpBody(dataFromString(*step.body));
+      if (step.header) request.setValue(step.header, "X-Step");
+      SessionWaiter waiter(Seconds(10), onMainLoop ? &RunLoop::main() : nullptr);
+      s->dataTask(request, waiter.callback())->resume();
+      auto result = waiter.wait();
+      ASSERT_TRUE(result) << step.method;
+      auto& [data, response, error] = *result;
+      ASSERT_TRUE(response) << step.method;
+      EXPECT_EQ(response->statusCode(), 200) << step.method;
+      EXPECT_EQ(data, dataFromString(std::string_view(step.method) == "HEAD" ? "" : "{\"ok\":1}")) << step.method;
+    }
+    auto recorded = keepAlive.requests();
+    ASSERT_EQ(recorded.size(), std::size(steps));
+    for (std::size_t i = 0; i < recorded.size(); ++i) {
+      EXPECT_EQ(recorded[i].method, steps[i].method) << i;
+      EXPECT_EQ(recorded[i].body, steps[i].body.value_or("")) << i;
+      EXPECT_EQ(recorded[i].header("X-Step"), steps[i].header ? std::optional<std::string>(steps[i].header) : std::nullopt)
+          << i;
+    }
+    EXPECT_EQ(keepAlive.connectionCount(), 1u);
+  }
+}
+
+TEST_F(URLSessionTest, ALoadOnTheMainRunLoopRunsOnItsThreadWhileItIsPumped) {
+  // A manual clock: the loop waits on the load's socket in real time all the same.
+  RunLoop::resetMainForTesting(std::make_shared<ManualClock>());
+  server.route("GET", "/x", FakeResponse::json("{\"a\":1}"));
+  server.route("GET", "/moved", FakeResponse::redirect("/x"));
+  struct Recorder final : TransportObserver {
+    void willRedirect(const URLRequest& proposed, const HTTPURLResponse&, RedirectDecision decide) override {
+      note();
+      decide(proposed);
+    }
+    void didReceiveResponse(const HTTPURLResponse& response) override {
+      note();
+      status = response.statusCode();
+    }
+    void didReceiveData(const char*, std::size_t) override { note(); }
+    void didComplete(std::optional<NetworkError> error) override {
+      note();
+      failed = error.has_value();
+      done = true;
+    }
+    void note() { threads.push_back(std::this_thread::get_id()); }
+    std::vector<std::thread::id> threads;
+    int status = 0;
+    bool failed = false;
+    bool done = false;
+  };
+  for (bool onMainLoop : {true, false}) {
+    auto recorder = std::make_shared<Recorder>();
+    TransportLoad load{URLRequest(urlOf(server.url("/moved")))};
+    load.onMainRunLoop = onMainLoop;
+    HttpTransport::shared().start(std::move(load), recorder);
+    if (onMainLoop) {
+      ASSERT_TRUE(RunLoop::main().runUntil([&] { return recorder->done; }, Seconds(10)));
+    } else {
+      ASSERT_TRUE(finishActiveLoads());
+    }
+    EXPECT_EQ(recorder->status, 200);
+    EXPECT_FALSE(recorder->failed);
+    ASSERT_EQ(recorder->threads.size(), 4u);  // redirect, response, data, completion
+    for (auto thread : recorder->threads) {
+      EXPECT_EQ(thread == std::this_thread::get_id(), onMainLoop);
+    }
+  }
+}
+
+TEST_F(URLSessionTest, CancelOnTheMainRunLoopEndsTheTaskAtOnce) {
+  RunLoop::resetMainForTesting(Clock::system());
+  server.route("GET", "/slow", FakeResponse{200, {}, "{}", "application/json", Seconds(30)});
+  auto onMain = URLSession::create({}, &RunLoop::main());
+  for (bool started : {false, true}) {
+    SessionWaiter waiter(Seconds(10), &RunLoop::main());
+    auto task = onMain->dataTask(URLRequest(urlOf(server.url("/slow"))), waiter.callback());
+    task->resume();
+    // Cancelled before the loop took the load in, or while it waits for the answer.
+    if (started) {
+      ASSERT_TRUE(RunLoop::main().runUntil([&] { return server.requestCount() > 0; }, Seconds(10)));
+    }
+    task->cancel();
+    auto result = waiter.wait();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(kindOf(std::get<2>(*result)), NetworkError::Kind::cancelled);
+    EXPECT_TRUE(finishActiveLoads());
+  }
 }
 
 TEST_F(URLSessionTest, CookieSetOnTheOlderConnectionIsSentByTheSession) {
