@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: Apache-2.0
-// The demo server program under load: sequential requests on one kept-alive connection, 200
-// clients at once that keep their connections, a request beside slow and idle clients, and a flood
-// of header fields. Each server program to compare runs as its own process; name them in
-// BRENVOLD_DEMO_SERVERS as "name=path,name=path" (for example this build's
-// tools/demo-server/brenvold-demo-server against an older build). Run with
-// --benchmark_enable_random_interleaving=true so that the servers alternate.
+// The demo server program under load: sequential requests on one kept-alive connection, the app
+// list on one kept-alive connection against a trivial server of the HTTP library sending a body of
+// the same size, 200 clients at once that keep their connections, 200 kept-alive clients sending
+// request after request, a request beside slow and idle clients, a request beside 1,000 clients
+// trickling their heads, and a flood of header fields. Each server program to compare runs as its
+// own process; name them in BRENVOLD_DEMO_SERVERS as "name=path,name=path" (for example this
+// build's tools/demo-server/brenvold-demo-server against an older build); BRENVOLD_DEMO_SERVER_ARGS
+// adds arguments to each (for example "--generate-apps 1000"). Run with
+// --benchmark_enable_random_interleaving=true so that the servers alternate. Each figure comes with
+// the server process's CPU and peak resident set and the machine's load.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <httplib.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -36,10 +41,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-/// One server program running as a child process.
+std::vector<std::string> words(const char* text) {
+  std::vector<std::string> out;
+  std::istringstream in(text ? text : "");
+  for (std::string word; in >> word;) out.push_back(word);
+  return out;
+}
+
+/// One server program running as a child process; it prints "port N" once it listens.
 class ServerProcess {
  public:
-  explicit ServerProcess(const std::string& program) {
+  ServerProcess(const std::string& program, std::vector<std::string> arguments) {
     int out[2];
     if (pipe(out) != 0) throw std::runtime_error("pipe");
     posix_spawn_file_actions_t actions;
@@ -47,7 +59,8 @@ class ServerProcess {
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::vector<std::string> args = {program, "--port", "0"};
+    std::vector<std::string> args = {program};
+    args.insert(args.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -97,7 +110,14 @@ class ServerProcess {
   int port_ = 0;
 };
 
-/// A client connection on a plain socket.
+/// An answer as a client reads it: its status (0: none came), its head, and the size of its body.
+struct Answer {
+  int status = 0;
+  std::string head;
+  std::size_t bodyBytes = 0;
+};
+
+/// A client connection on a plain socket. Bodies are counted, not kept.
 class Connection {
  public:
   explicit Connection(int port) : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
@@ -113,32 +133,44 @@ class Connection {
   bool send(const std::string& bytes) {
     return connected_ && ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
   }
-  /// The status of the next answer, or 0 when none came by the deadline.
-  int status(Clock::time_point deadline) {
-    for (;;) {
-      const auto headEnd = buffer_.find("\r\n\r\n");
-      if (headEnd != std::string::npos) {
-        std::size_t length = 0;
-        if (auto at = buffer_.find("Content-Length: "); at != std::string::npos && at < headEnd) {
-          length = std::stoul(buffer_.substr(at + 16));
-        }
-        if (buffer_.size() >= headEnd + 4 + length) {
-          const int status = std::stoi(buffer_.substr(9, 3));
-          buffer_.erase(0, headEnd + 4 + length);
-          return status;
-        }
-      }
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      pollfd p{fd_, POLLIN, 0};
-      if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0) return 0;
-      char chunk[16384];
-      const ssize_t n = recv(fd_, chunk, sizeof chunk, 0);
-      if (n <= 0) return 0;
-      buffer_.append(chunk, static_cast<std::size_t>(n));
+  /// The next answer, or one with status 0 when none came whole by the deadline.
+  Answer answer(Clock::time_point deadline) {
+    Answer answer;
+    std::size_t searched = 0;
+    std::size_t headEnd = std::string::npos;
+    while ((headEnd = buffer_.find("\r\n\r\n", searched)) == std::string::npos) {
+      searched = buffer_.size() < 3 ? 0 : buffer_.size() - 3;
+      if (!receive(deadline, buffer_)) return {};
     }
+    answer.head = buffer_.substr(0, headEnd + 4);
+    std::size_t length = 0;
+    if (auto at = answer.head.find("Content-Length: "); at != std::string::npos) length = std::stoul(answer.head.substr(at + 16));
+    buffer_.erase(0, headEnd + 4);
+    while (buffer_.size() < length) {
+      length -= buffer_.size();
+      answer.bodyBytes += buffer_.size();
+      buffer_.clear();
+      if (!receive(deadline, buffer_)) return {};
+    }
+    answer.bodyBytes += length;
+    buffer_.erase(0, length);
+    answer.status = std::stoi(answer.head.substr(9, 3));
+    return answer;
   }
+  int status(Clock::time_point deadline) { return answer(deadline).status; }
 
  private:
+  bool receive(Clock::time_point deadline, std::string& into) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    pollfd p{fd_, POLLIN, 0};
+    if (left <= 0 || poll(&p, 1, static_cast<int>(left)) <= 0) return false;
+    char chunk[65536];
+    const ssize_t n = recv(fd_, chunk, sizeof chunk, 0);
+    if (n <= 0) return false;
+    into.append(chunk, static_cast<std::size_t>(n));
+    return true;
+  }
+
   int fd_;
   bool connected_ = false;
   std::string buffer_;
@@ -147,6 +179,30 @@ class Connection {
 const std::string kRequest = "GET /brenvold/api/v1/categories HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
 const std::string kPartialHead = "GET /brenvold/api/v1/categories HTTP/1.1\r\nHost: 127.0.0.1\r\n";
 constexpr auto kClientPatience = std::chrono::seconds(10);
+
+/// The app list as the program asks for it (its locale and filter).
+const std::string kAppListPath =
+    "/brenvold/api/v1/apps?locale=en&filter="
+    "%7B%22type%22%3A%22logOp%22%2C%22operation%22%3A%22AND%22%2C%22filters%22%3A%5B%7B%22fieldName%22%3A%22type%22%2C"
+    "%22type%22%3A%22stringEnum%22%2C%22values%22%3A%5B%22NATIVE%22%2C%22WEBCLIP%22%2C%22PUBLIC%22%5D%7D%2C%7B%22fieldName"
+    "%22%3A%22platforms%22%2C%22type%22%3A%22string%22%2C%22value%22%3A%22iOS%22%7D%2C%7B%22fieldName%22%3A%22versions."
+    "releaseStatus%22%2C%22type%22%3A%22stringEnum%22%2C%22values%22%3A%5B%22RELEASE%22%5D%7D%5D%7D";
+
+/// A session cookie of emma.employee on the server at `port`.
+std::string signIn(int port) {
+  const std::string body = R"({"userName":"emma.employee","password":"demo-emma-2024","orgaName":"demo-school"})";
+  Connection connection(port);
+  connection.send("POST /vizaz/security/rest/auth/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                  "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+  const Answer answer = connection.answer(Clock::now() + kClientPatience);
+  const auto at = answer.head.find("Set-Cookie: ");
+  if (answer.status != 200 || at == std::string::npos) throw std::runtime_error("the sign-in failed");
+  return answer.head.substr(at + 12, answer.head.find_first_of(";\r", at) - at - 12);
+}
+
+std::string appListRequest(const std::string& cookie) {
+  return "GET " + kAppListPath + " HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: " + cookie + "\r\n\r\n";
+}
 
 std::map<std::string, std::unique_ptr<ServerProcess>>& servers() {
   static std::map<std::string, std::unique_ptr<ServerProcess>> running;
@@ -160,6 +216,13 @@ double processCpuSeconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+double loadAverage() {
+  std::ifstream in("/proc/loadavg");
+  double load = 0;
+  in >> load;
+  return load;
+}
+
 /// Runs `round` once per iteration against the named server and reports both processes' CPU;
 /// `reset` clears the benchmark's own counts after the warm-up round.
 template <typename Round, typename Reset>
@@ -171,30 +234,55 @@ void measure(benchmark::State& state, ServerProcess& server, Round round, Reset 
   state.counters["server_cpu_s"] = server.cpuSeconds() - serverCpu;
   state.counters["client_cpu_s"] = processCpuSeconds() - clientCpu;
   state.counters["server_peak_rss_MB"] = server.peakRssMb();
+  state.counters["load1"] = loadAverage();
 }
 
-constexpr int kSequential = 50;
-
-/// 50 requests one after another, each on the kept-alive connection of the one before; a new
+/// `count` requests one after another, each on the kept-alive connection of the one before; a new
 /// connection only where the server closed the last one.
-void BM_KeptAliveConnection(benchmark::State& state, ServerProcess* server) {
+void sequential(benchmark::State& state, ServerProcess& server, const std::string& request, int count) {
   int connectionsOpened = 0;
-  measure(state, *server, [&] {
-    auto connection = std::make_unique<Connection>(server->port());
+  std::size_t bodyBytes = 0;
+  measure(state, server, [&] {
+    auto connection = std::make_unique<Connection>(server.port());
     ++connectionsOpened;
-    for (int i = 0; i < kSequential; ++i) {
-      if (connection->send(kRequest) && connection->status(Clock::now() + kClientPatience) != 0) continue;
-      connection = std::make_unique<Connection>(server->port());
+    for (int i = 0; i < count; ++i) {
+      Answer answer;
+      if (connection->send(request) && (answer = connection->answer(Clock::now() + kClientPatience)).status != 0) {
+        bodyBytes = answer.bodyBytes;
+        continue;
+      }
+      connection = std::make_unique<Connection>(server.port());
       ++connectionsOpened;
-      if (!connection->send(kRequest) || connection->status(Clock::now() + kClientPatience) == 0) {
+      if (!connection->send(request) || connection->answer(Clock::now() + kClientPatience).status == 0) {
         state.SkipWithError("no answer");
         return;
       }
     }
   }, [&] { connectionsOpened = 0; });
-  state.counters["requests/s"] = benchmark::Counter(static_cast<double>(state.iterations() * kSequential),
+  state.counters["requests/s"] = benchmark::Counter(static_cast<double>(state.iterations() * count),
                                                     benchmark::Counter::kIsRate);
+  state.counters["server_cpu_us/request"] =
+      state.counters["server_cpu_s"] * 1e6 / static_cast<double>(state.iterations() * count);
+  state.counters["body_bytes"] = static_cast<double>(bodyBytes);
   state.counters["connections"] = benchmark::Counter(connectionsOpened, benchmark::Counter::kAvgIterations);
+}
+
+void BM_KeptAliveConnection(benchmark::State& state, ServerProcess* server) { sequential(state, *server, kRequest, 50); }
+
+/// The size of the app list's answer (of the first server named).
+std::size_t appListBytes = 0;
+
+/// Requests of the app list per round: about 10 MB of answers, so that the server's CPU time counts.
+int appListsPerRound() { return static_cast<int>(std::clamp<std::size_t>((10u << 20) / std::max<std::size_t>(1, appListBytes), 20, 500)); }
+
+/// The program's app-list request on one kept-alive connection.
+void BM_AppList(benchmark::State& state, ServerProcess* server) {
+  sequential(state, *server, appListRequest(signIn(server->port())), appListsPerRound());
+}
+
+/// The same on a trivial server of the HTTP library that sends a body of that size.
+void BM_AppListTrivialServer(benchmark::State& state, ServerProcess* server) {
+  sequential(state, *server, appListRequest("JSESSIONID=none"), appListsPerRound());
 }
 
 constexpr int kClients = 200;
@@ -219,23 +307,68 @@ void BM_ConcurrentClients(benchmark::State& state, ServerProcess* server) {
   state.counters["timed_out_clients"] = benchmark::Counter(timedOut, benchmark::Counter::kAvgIterations);
 }
 
+constexpr int kRequestsPerClient = 20;
+
+/// 200 clients, each on its own kept-alive connection, send 20 requests one after another with a
+/// pause of 20 ms between them; a request that finds its connection closed by the server counts,
+/// and the client connects again.
+void BM_KeptAliveClients(benchmark::State& state, ServerProcess* server) {
+  std::atomic<int> closedUnderClient = 0, unanswered = 0;
+  measure(state, *server, [&] {
+    std::vector<std::thread> clients;
+    for (int i = 0; i < kClients; ++i) {
+      clients.emplace_back([&] {
+        auto connection = std::make_unique<Connection>(server->port());
+        for (int r = 0; r < kRequestsPerClient; ++r) {
+          if (r > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          if (connection->send(kRequest) && connection->status(Clock::now() + kClientPatience) != 0) continue;
+          ++closedUnderClient;
+          connection = std::make_unique<Connection>(server->port());
+          if (!connection->send(kRequest) || connection->status(Clock::now() + kClientPatience) == 0) ++unanswered;
+        }
+      });
+    }
+    for (auto& client : clients) client.join();
+  }, [&] { closedUnderClient = unanswered = 0; });
+  state.counters["closed_under_client"] = benchmark::Counter(closedUnderClient, benchmark::Counter::kAvgIterations);
+  state.counters["unanswered"] = benchmark::Counter(unanswered, benchmark::Counter::kAvgIterations);
+}
+
+/// Clients that send a head line by line, one line each every `every`, until `done`.
+class Tricklers {
+ public:
+  Tricklers(int port, int count, std::chrono::milliseconds every) {
+    for (int i = 0; i < count; ++i) {
+      clients_.push_back(std::make_unique<Connection>(port));
+      clients_.back()->send(kPartialHead);
+    }
+    thread_ = std::thread([this, every] {
+      for (int line = 0; !done_; ++line) {
+        for (auto waited = std::chrono::milliseconds(0); waited < every && !done_; waited += std::chrono::milliseconds(10)) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        for (auto& client : clients_) client->send("X-Line-" + std::to_string(line) + ": 1\r\n");
+      }
+    });
+  }
+  ~Tricklers() {
+    done_ = true;
+    thread_.join();
+  }
+
+ private:
+  std::vector<std::unique_ptr<Connection>> clients_;
+  std::atomic<bool> done_ = false;
+  std::thread thread_;
+};
+
 /// One request while 8 clients send their heads one line every 2 s and 8 kept-alive connections
-/// sit idle (the old server's worker count); the time is that request's wait.
+/// sit idle; the time is that request's wait.
 void BM_RequestBesideSlowAndIdleClients(benchmark::State& state, ServerProcess* server) {
   std::atomic<int> unanswered = 0;
   measure(state, *server, [&] {
-    std::vector<std::unique_ptr<Connection>> slow, idle;
-    for (int i = 0; i < 8; ++i) {
-      slow.push_back(std::make_unique<Connection>(server->port()));
-      slow.back()->send(kPartialHead);
-    }
-    std::atomic<bool> done = false;
-    std::thread dribble([&] {
-      for (int line = 0; !done; ++line) {
-        for (int waited = 0; waited < 200 && !done; ++waited) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        for (auto& client : slow) client->send("X-Line-" + std::to_string(line) + ": 1\r\n");
-      }
-    });
+    Tricklers slow(server->port(), 8, std::chrono::milliseconds(2000));
+    std::vector<std::unique_ptr<Connection>> idle;
     for (int i = 0; i < 8; ++i) {
       idle.push_back(std::make_unique<Connection>(server->port()));
       idle.back()->send(kRequest);
@@ -243,18 +376,38 @@ void BM_RequestBesideSlowAndIdleClients(benchmark::State& state, ServerProcess* 
     }
     Connection next(server->port());
     if (!next.send(kRequest) || next.status(Clock::now() + kClientPatience) == 0) ++unanswered;
-    done = true;
-    dribble.join();
   }, [&] { unanswered = 0; });
   state.counters["unanswered"] = benchmark::Counter(unanswered, benchmark::Counter::kAvgIterations);
 }
 
+constexpr int kTricklers = 1000;
+
+/// A probe request beside 1,000 clients that send their heads a line every 100 ms (all connected
+/// and begun before the probe); the time is the probe's wait for its answer.
+void BM_ProbeBeside1000SlowHeads(benchmark::State& state, ServerProcess* server) {
+  int answeredWithinASecond = 0, probes = 0;
+  double slowest = 0;
+  measure(state, *server, [&] {
+    Tricklers slow(server->port(), kTricklers, std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // every slow head begun at the server
+    const auto sent = Clock::now();
+    Connection probe(server->port());
+    const bool answered = probe.send(kRequest) && probe.status(sent + kClientPatience) != 0;
+    const double waited = std::chrono::duration<double>(Clock::now() - sent).count();
+    ++probes;
+    if (answered && waited < 1.0) ++answeredWithinASecond;
+    slowest = std::max(slowest, answered ? waited : 1e9);
+  }, [&] { answeredWithinASecond = probes = 0, slowest = 0; });
+  state.counters["answered_within_1s"] = benchmark::Counter(answeredWithinASecond, benchmark::Counter::kAvgIterations);
+  state.counters["slowest_probe_ms"] = slowest * 1000.0;
+}
+
 /// Up to 500,000 header fields of 1 KB in one request, to a fresh server process each time; the
 /// figure is that process's peak resident set.
-void BM_HeaderFlood(benchmark::State& state, std::string program) {
+void BM_HeaderFlood(benchmark::State& state, std::string program, std::vector<std::string> arguments) {
   double peak = 0;
   for (auto _ : state) {
-    ServerProcess server(program);
+    ServerProcess server(program, arguments);
     Connection flood(server.port());
     flood.send(kPartialHead);
     const std::string field = "X-Flood: " + std::string(1013, 'f') + "\r\n";
@@ -270,29 +423,67 @@ void BM_HeaderFlood(benchmark::State& state, std::string program) {
   state.counters["server_peak_rss_MB"] = peak;
 }
 
+/// A trivial server of the HTTP library: every GET is answered with `bodyBytes` bytes, kept alive
+/// as long as the demo server keeps its connections.
+int serveBody(std::size_t bodyBytes) {
+  httplib::Server server;
+  const std::string body(bodyBytes, 'x');
+  server.Get(".*", [&body](const httplib::Request&, httplib::Response& res) { res.set_content(body, "application/json"); });
+  server.set_keep_alive_max_count(100);
+  server.set_tcp_nodelay(true);
+  const int port = server.bind_to_any_port("127.0.0.1");
+  std::printf("port %d\n", port);
+  std::fflush(stdout);
+  return server.listen_after_bind() ? 0 : 1;
+}
+
 void registerAll() {
   const char* list = std::getenv("BRENVOLD_DEMO_SERVERS");
   if (!list) throw std::runtime_error("name the server programs in BRENVOLD_DEMO_SERVERS (name=path,...)");
+  const auto arguments = [] {
+    auto all = std::vector<std::string>{"--port", "0"};
+    for (auto& word : words(std::getenv("BRENVOLD_DEMO_SERVER_ARGS"))) all.push_back(word);
+    return all;
+  }();
+  const auto min = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+  const auto repeat = [&](benchmark::internal::Benchmark* b, int times) {
+    b->Iterations(1)->Repetitions(times)->ComputeStatistics("min", min)->UseRealTime()->Unit(benchmark::kMillisecond);
+  };
   std::istringstream entries(list);
   for (std::string entry; std::getline(entries, entry, ',');) {
     const auto equals = entry.find('=');
     const std::string name = entry.substr(0, equals), program = entry.substr(equals + 1);
-    auto& server = servers()[name] = std::make_unique<ServerProcess>(program);
-    const auto min = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
-    for (auto* b : {benchmark::RegisterBenchmark(("KeptAliveConnection/" + name).c_str(), BM_KeptAliveConnection, server.get()),
-                    benchmark::RegisterBenchmark(("ConcurrentClients/" + name).c_str(), BM_ConcurrentClients, server.get()),
-                    benchmark::RegisterBenchmark(("RequestBesideSlowAndIdleClients/" + name).c_str(),
-                                                 BM_RequestBesideSlowAndIdleClients, server.get())}) {
-      b->Iterations(1)->Repetitions(5)->ComputeStatistics("min", min)->UseRealTime()->Unit(benchmark::kMillisecond);
+    auto& server = servers()[name] = std::make_unique<ServerProcess>(program, arguments);
+    if (appListBytes == 0) {
+      Connection connection(server->port());
+      connection.send(appListRequest(signIn(server->port())));
+      appListBytes = connection.answer(Clock::now() + kClientPatience).bodyBytes;
     }
-    benchmark::RegisterBenchmark(("HeaderFlood/" + name).c_str(), BM_HeaderFlood, program)
-        ->Iterations(1)->Repetitions(2)->ComputeStatistics("min", min)->UseRealTime()->Unit(benchmark::kMillisecond);
+    const std::pair<const char*, void (*)(benchmark::State&, ServerProcess*)> arms[] = {
+        {"KeptAliveConnection", BM_KeptAliveConnection},
+        {"AppList", BM_AppList},
+        {"ConcurrentClients", BM_ConcurrentClients},
+        {"KeptAliveClients", BM_KeptAliveClients},
+        {"RequestBesideSlowAndIdleClients", BM_RequestBesideSlowAndIdleClients},
+        {"ProbeBeside1000SlowHeads", BM_ProbeBeside1000SlowHeads},
+    };
+    for (const auto& [arm, function] : arms) repeat(benchmark::RegisterBenchmark((std::string(arm) + "/" + name).c_str(), function, server.get()), 5);
+    repeat(benchmark::RegisterBenchmark(("HeaderFlood/" + name).c_str(), BM_HeaderFlood, program, arguments), 2);
   }
+  // The HTTP library's own floor for the app list's body.
+  char self[4096];
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length <= 0) throw std::runtime_error("cannot find this program");
+  auto& trivial = servers()["trivial"] =
+      std::make_unique<ServerProcess>(std::string(self, static_cast<std::size_t>(length)),
+                                      std::vector<std::string>{"--serve-body", std::to_string(appListBytes)});
+  repeat(benchmark::RegisterBenchmark("AppList/trivial", BM_AppListTrivialServer, trivial.get()), 5);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--serve-body") return serveBody(std::stoul(argv[2]));
   signal(SIGPIPE, SIG_IGN);
   benchmark::Initialize(&argc, argv);
   registerAll();

@@ -4,7 +4,7 @@ BRENVOLD_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev nlohmann-json3-dev libsimdjson-dev libicu-dev libcmark-dev libxml2-dev libssl-dev libstb-dev
   libcpp-httplib-dev libsecret-1-dev libsmbclient-dev
-  dbus gnome-keyring samba
+  dbus gnome-keyring samba nginx libnginx-mod-http-dav-ext
 )
 
 install_missing_packages() {

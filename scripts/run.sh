@@ -1,16 +1,30 @@
 #!/usr/bin/env bash
 # Builds the application and runs it against the demo server on a free loopback port: interactive
 # on a terminal, else the shipped journey scripts/journeys/01-tablet-compliance.txt on a tablet,
-# printing each screen.
+# printing each screen. The file shares that the demo server assigns are served for real: a WebDAV
+# server that the demo users' passwords open (their single sign-on) and an SMB server with the
+# account the configuration names, each on a free loopback port (scripts/file-servers.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
+source scripts/file-servers.sh
 install_missing_packages
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build --target brenvold brenvold-demo-server -j 3
 
 data_home="$(mktemp -d)"
 server_log="$data_home/demo-server.log"
+server_pid=""
+trap 'kill "$server_pid" 2>/dev/null || true; stop_file_servers; rm -rf "$data_home"' EXIT
+
+demo_users=(emma.employee rick.reviewer tara.teacher sam.student sofia.student simon.student sarah.student
+            paul.pending pia.pending)
+webdav_accounts=()
+for user in "${demo_users[@]}"; do webdav_accounts+=("$user:demo-${user%%.*}-2024"); done
+start_webdav_server "$data_home/webdav" "${webdav_accounts[@]}"
+# The account of the SMB share in tools/demo-server/data/filesConfigurations.json.
+start_smb_server "$data_home/smb" classes demo-share demo-share-password
+file_share_args=(--webdav-share "http://127.0.0.1:$WEBDAV_PORT/dav/" --smb-share "smb://127.0.0.1:$SMB_PORT/classes")
 if [[ -t 0 ]]; then
   # No unbound tablet is handed out at login: the user stays unenrolled and can log out from the menu.
   server_args=(--fault 'status=404@GET /brenvold/api/v1/devices/unbounded')
@@ -21,9 +35,8 @@ else
   server_args=(--fault 'status=404@GET /brenvold/api/v1/settings/customLoginSettings')
   program_args=(--device tablet --script scripts/journeys/01-tablet-compliance.txt)
 fi
-build/tools/demo-server/brenvold-demo-server --port 0 "${server_args[@]}" >"$server_log" 2>&1 &
+build/tools/demo-server/brenvold-demo-server --port 0 "${server_args[@]}" "${file_share_args[@]}" >"$server_log" 2>&1 &
 server_pid=$!
-trap 'kill "$server_pid" 2>/dev/null || true; rm -rf "$data_home"' EXIT
 for _ in $(seq 100); do
   grep -q '^Demo organisation server at ' "$server_log" && break
   sleep 0.1

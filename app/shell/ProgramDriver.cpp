@@ -17,6 +17,7 @@
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/HttpTransport.h"
+#include "platform/foundation/JsonCoding.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URLSession.h"
@@ -156,6 +157,10 @@ void ProgramDriver::addCommands() {
     return std::string();
   });
   driver_.addCommand("push", [](const std::string& argument) {
+    // The application walks payloads recursively.
+    if (platform::jsonNestingExceeds(argument, platform::kDefaultJsonMaxDepth)) {
+      return "push needs a JSON object nested at most " + std::to_string(platform::kDefaultJsonMaxDepth) + " deep";
+    }
     auto payload = nlohmann::json::parse(argument, nullptr, false);
     if (payload.is_discarded() || !payload.is_object()) return std::string("push needs a JSON object");
     platform::ui::Application::shared().deliverRemoteNotification(payload);
@@ -194,21 +199,7 @@ void ProgramDriver::addCommands() {
 
 bool ProgramDriver::execute(const std::string& line) { return driver_.execute(line); }
 
-int ProgramDriver::run(std::istream& in, bool interactive) {
-  int failed = 0;
-  std::string line;
-  for (;;) {
-    if (interactive) out_ << "brenvold> " << std::flush;
-    if (!std::getline(in, line)) break;
-    const auto start = line.find_first_not_of(" \t\r");
-    if (start == std::string::npos || line[start] == '#') continue;
-    const auto end = line.find_last_not_of(" \t\r");
-    const auto command = line.substr(start, end - start + 1);
-    if (command == "quit") break;
-    if (!execute(command)) ++failed;
-  }
-  return failed;
-}
+int ProgramDriver::run(std::istream& in, bool interactive) { return driver_.run(in, interactive ? "brenvold> " : ""); }
 
 int runProgram(const std::vector<std::string>& arguments, std::istream& in, std::ostream& out, std::ostream& err,
                bool inputIsTerminal) {

@@ -6,18 +6,26 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <map>
+#include <mutex>
 #include <stdexcept>
+#include <string_view>
+#include <thread>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 namespace platform::server {
@@ -35,7 +43,8 @@ SteadyTime after(Seconds wait) {
 }
 
 int millisecondsUntil(SteadyTime deadline) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+  // Rounded up: a wait that ends before its deadline would only be repeated.
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
   return static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, 24 * 3600 * 1000));
 }
 
@@ -58,175 +67,199 @@ void peerOrLocal(int fd, bool peer, std::string& ip, int& port) {
   ip = text;
 }
 
-/// The worker threads. While connections wait for a worker and none is free, the pressure
-/// descriptor is readable; an idle kept-alive connection that sees it claims one waiting
-/// connection and closes, so that its worker serves that one.
-class WorkerPool final : public httplib::TaskQueue {
- public:
-  explicit WorkerPool(std::size_t count) : pressureFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
-    for (std::size_t i = 0; i < count; ++i) threads_.emplace_back([this] { work(); });
-  }
-  ~WorkerPool() override { ::close(pressureFd_); }
+bool sameWithoutCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
 
-  int pressureFd() const { return pressureFd_; }
+std::string_view trimmed(std::string_view text) {
+  const auto begin = text.find_first_not_of(" \t");
+  if (begin == std::string_view::npos) return {};
+  return text.substr(begin, text.find_last_not_of(" \t") + 1 - begin);
+}
 
-  /// True when a waiting connection is now this worker's to serve once its own has closed.
-  bool claimForWaitingConnection() {
-    std::lock_guard lock(mutex_);
-    const bool claimed = uncovered();
-    if (claimed) {
-      ++claimed_;
-      claimedHere = true;
+/// 400 when the fields frame the body ambiguously: Content-Length beside Transfer-Encoding, or
+/// Content-Length values that differ or are no numbers; 0 otherwise. `fields` ends with the blank line.
+int framingRefusal(std::string_view fields) {
+  bool chunked = false;
+  std::string_view length;
+  for (std::size_t at = 0; at < fields.size();) {
+    const auto end = std::min(fields.find('\n', at), fields.size());
+    const std::string_view line = fields.substr(at, end - at);
+    at = end + 1;
+    const auto colon = line.find(':');
+    if (colon == std::string_view::npos) continue;
+    const std::string_view name = line.substr(0, colon);
+    std::string_view value = line.substr(colon + 1);
+    if (!value.empty() && value.back() == '\r') value.remove_suffix(1);
+    if (sameWithoutCase(name, "Transfer-Encoding")) chunked = true;
+    if (!sameWithoutCase(name, "Content-Length")) continue;
+    for (std::size_t from = 0; from <= value.size();) {
+      const auto comma = std::min(value.find(',', from), value.size());
+      const std::string_view one = trimmed(value.substr(from, comma - from));
+      from = comma + 1;
+      if (one.empty() || one.size() > 18 || one.find_first_not_of("0123456789") != std::string_view::npos) return 400;
+      if (!length.empty() && one != length) return 400;
+      length = one;
     }
-    updatePressure();
-    return claimed;
   }
+  return chunked && !length.empty() ? 400 : 0;
+}
 
-  void enqueue(std::function<void()> fn) override {
-    {
-      std::lock_guard lock(mutex_);
-      jobs_.push_back(std::move(fn));
-      updatePressure();
+constexpr std::size_t kReadChunk = 16384;
+
+/// One accepted connection: its socket, its TLS state, what was read of it and how far its request
+/// head has come. Owned by one thread at a time: the loop while it waits, a worker while it is served.
+struct Connection {
+  enum class Phase { handshake, head, draining };
+
+  Connection(int fd, SSL* ssl, std::atomic<std::size_t>& openCount) : fd(fd), ssl(ssl), openCount(openCount) {
+    ++openCount;
+  }
+  ~Connection() {
+    if (ssl) SSL_free(ssl);
+    ::shutdown(fd, SHUT_RDWR);
+    ::close(fd);
+    --openCount;
+  }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  std::size_t buffered() const { return end - start; }
+
+  /// Room for at least `bytes` more after what is buffered.
+  char* room(std::size_t bytes) {
+    if (start == end) start = end = 0;
+    if (data.size() - end < bytes && start > 0) {
+      std::memmove(data.data(), data.data() + start, end - start);
+      end -= start;
+      start = 0;
     }
-    cv_.notify_one();
+    if (data.size() - end < bytes) data.resize(end + bytes);
+    return data.data() + end;
   }
 
-  void shutdown() override {
-    {
-      std::lock_guard lock(mutex_);
-      shuttingDown_ = true;
-    }
-    cv_.notify_all();
-    for (auto& thread : threads_) thread.join();
-  }
-
- private:
-  void work() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      if (claimedHere) {
-        --claimed_;
-        claimedHere = false;
+  /// Reads what is there without waiting: >0 bytes read, 0 the peer ended, -1 nothing yet
+  /// (`wantWrite` when TLS waits to write), -2 failed. Through `scratch` (of kReadChunk bytes) the
+  /// buffer grows only by what came, for connections that wait in numbers.
+  ssize_t readSome(bool& wantWrite, char* scratch = nullptr) {
+    wantWrite = false;
+    char* into = scratch ? scratch : room(kReadChunk);
+    const auto took = [&](std::size_t n) {
+      if (scratch) std::memcpy(room(n), scratch, n);
+      end += n;
+      return static_cast<ssize_t>(n);
+    };
+    if (ssl) {
+      const int n = SSL_read(ssl, into, static_cast<int>(kReadChunk));
+      if (n > 0) return took(static_cast<std::size_t>(n));
+      const int error = SSL_get_error(ssl, n);
+      if (error == SSL_ERROR_ZERO_RETURN) return 0;
+      if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) {
+        wantWrite = error == SSL_ERROR_WANT_WRITE;
+        return -1;
       }
-      ++idle_;
-      cv_.wait(lock, [&] { return !jobs_.empty() || shuttingDown_; });
-      --idle_;
-      if (jobs_.empty()) return;
-      auto job = std::move(jobs_.front());
-      jobs_.pop_front();
-      updatePressure();
-      lock.unlock();
-      job();
-      lock.lock();
+      return -2;
     }
+    const ssize_t n = ::recv(fd, into, kReadChunk, 0);
+    if (n > 0) return took(static_cast<std::size_t>(n));
+    if (n == 0) return 0;
+    return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? -1 : -2;
   }
 
-  bool uncovered() const { return jobs_.size() > idle_ + claimed_; }
-
-  void updatePressure() {
-    const bool pressing = uncovered();
-    if (pressing == pressing_) return;
-    eventfd_t count;
-    if (pressing) eventfd_write(pressureFd_, 1);
-    else eventfd_read(pressureFd_, &count);
-    pressing_ = pressing;
+  /// Starts the next request's head at what is buffered.
+  void beginHead() {
+    headBytes = headerFields = lineLength = requestLineBytes = 0;
+    lineIsCr = headComplete = false;
+    refusal = 0;
   }
 
-  static thread_local bool claimedHere;
-  const int pressureFd_;
-  std::vector<std::thread> threads_;
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  std::deque<std::function<void()>> jobs_;
-  std::size_t idle_ = 0;
-  std::size_t claimed_ = 0;  // by connections closing to serve a waiting one
-  bool pressing_ = false;
-  bool shuttingDown_ = false;
+  /// Scans the buffered bytes of the head not scanned yet; true once the head is complete or refused.
+  bool scanHead(const ServerLimits& limits) {
+    while (!headComplete && refusal == 0 && headBytes < buffered()) {
+      const char byte = data[start + headBytes];
+      if (++headBytes > limits.maxHeadBytes) return refuse(requestLineBytes == 0 ? 414 : 431);
+      if (byte == '\n') {
+        if (lineIsCr && lineLength == 1) {
+          headComplete = true;  // the empty line: the body follows
+        } else if (requestLineBytes == 0) {
+          requestLineBytes = headBytes;
+        } else if (++headerFields > limits.maxHeaderFields) {
+          return refuse(431);
+        }
+        lineLength = 0;
+        lineIsCr = false;
+      } else {
+        lineIsCr = lineLength == 0 && byte == '\r';
+        if (++lineLength >= ServerLimits::maxHeaderFieldBytes && requestLineBytes > 0) return refuse(431);
+      }
+    }
+    if (headComplete && requestLineBytes > 0) {
+      const int framing = framingRefusal({data.data() + start + requestLineBytes, headBytes - requestLineBytes});
+      if (framing != 0) return refuse(framing);
+    }
+    return headComplete || refusal != 0;
+  }
+
+  /// What the library reads of a refused request is its request line alone (when there is a whole
+  /// one it can read), so that it routes the request and the refusal is answered; the rest of the
+  /// head is never read and the connection closes after the answer.
+  bool refuse(int status) {
+    refusal = status;
+    std::string head = requestLineBytes > 0 && requestLineBytes <= ServerLimits::maxHeaderFieldBytes
+                           ? std::string(data.data() + start, requestLineBytes)
+                           : std::string("GET / HTTP/1.1\r\n");
+    head += "\r\n";
+    data.assign(head.begin(), head.end());
+    start = 0;
+    end = head.size();
+    headBytes = head.size();
+    headComplete = true;
+    return true;
+  }
+
+  const int fd;
+  SSL* const ssl;
+  std::atomic<std::size_t>& openCount;
+  Phase phase = Phase::head;
+  std::vector<char> data;
+  std::size_t start = 0, end = 0;  // the unread bytes
+  bool peerEnded = false;
+
+  // The head of the request being read, from `start`.
+  std::size_t headBytes = 0, headerFields = 0, lineLength = 0, requestLineBytes = 0;
+  bool lineIsCr = false;
+  bool headComplete = false;
+  int refusal = 0;  // the status that answers the request instead of its route
+
+  std::size_t requestsServed = 0;
+  std::size_t drained = 0;
+  SteadyTime deadline{};
+  std::multimap<SteadyTime, Connection*>::iterator timer{};
+  bool timed = false;
 };
 
-thread_local bool WorkerPool::claimedHere = false;
-
-/// One accepted connection as the library's stream: nonblocking reads and writes with deadlines,
-/// and the bookkeeping of the request head. A head beyond the limits is cut short (the library
-/// reads it to an end of head that this stream supplies) and marked refused.
+/// A connection as the library's stream while a worker serves it: the head is in the buffer
+/// already; reads of a body and writes wait with deadlines.
 class ConnectionStream final : public httplib::Stream {
  public:
-  ConnectionStream(int fd, SSL* ssl, const ServerLimits& limits, int stopFd)
-      : fd_(fd), ssl_(ssl), limits_(limits), stopFd_(stopFd) {}
+  ConnectionStream(Connection& connection, const ServerLimits& limits, int stopFd)
+      : c_(connection), limits_(limits), stopFd_(stopFd), headLeft_(connection.headBytes) {}
 
-  /// Before each request: its head is counted and must be complete by the head deadline.
-  void beginHead() {
-    inHead_ = true;
-    headBytes_ = 0;
-    headerFields_ = 0;
-    lineLength_ = 0;
-    lineIsCr_ = false;
-    headDeadline_ = after(limits_.headTimeout);
-  }
-  bool refused() const { return refused_; }
-  /// The head of the last request ended before its blank line (cut off, timed out or malformed).
-  bool headUnfinished() const { return inHead_; }
+  /// The library stopped before the end of the head (a request line it could not read).
+  bool headUnread() const { return headLeft_ > 0; }
 
-  /// Waits for the first byte of a request. With a pool, an idle connection gives way to a
-  /// connection that waits for a worker.
-  bool awaitRequest(Seconds idle, WorkerPool* pool) {
-    const int pressureFd = pool ? pool->pressureFd() : -1;
-    if (buffered() > 0 || (ssl_ && SSL_pending(ssl_) > 0)) return true;
-    std::array<pollfd, 3> fds{{{fd_, POLLIN, 0}, {stopFd_, POLLIN, 0}, {pressureFd, POLLIN, 0}}};
-    const SteadyTime deadline = after(idle);
-    for (;;) {
-      const int ready = poll(fds.data(), pressureFd >= 0 ? 3 : 2, millisecondsUntil(deadline));
-      if (ready < 0 && errno == EINTR) continue;
-      if (ready <= 0 || fds[1].revents) return false;
-      if (fds[0].revents) return true;
-      if (fds[2].revents && pool->claimForWaitingConnection()) return false;
-    }
-  }
-
-  bool handshake() {
-    const SteadyTime deadline = after(limits_.headTimeout);
-    for (;;) {
-      const int result = SSL_accept(ssl_);
-      if (result == 1) return true;
-      const int error = SSL_get_error(ssl_, result);
-      if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) return false;
-      if (!waitFor(error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT, deadline)) return false;
-    }
-  }
-
-  bool is_readable() const override { return buffered() > 0 || waitFor(POLLIN, readDeadline()); }
+  bool is_readable() const override { return c_.buffered() > 0 || waitFor(POLLIN, after(limits_.ioTimeout)); }
   bool is_writable() const override { return waitFor(POLLOUT, after(limits_.ioTimeout)); }
 
   ssize_t read(char* out, std::size_t size) override {
     if (size == 0) return 0;
-    if (refused_) return deliverEndOfHead(out, size);
-    if (buffered() == 0 && !fill()) return eof_ ? 0 : -1;
-    if (!inHead_) {
-      const std::size_t n = std::min(size, buffered());
-      std::memcpy(out, buffer_.data() + start_, n);
-      start_ += n;
-      return static_cast<ssize_t>(n);
-    }
-    // The head is handed out up to its end, byte by byte through the limits.
-    std::size_t n = 0;
-    while (n < size && buffered() > 0 && inHead_) {
-      const char byte = buffer_[start_];
-      if (++headBytes_ > limits_.maxHeadBytes) return refuse(out, size, n);
-      if (byte == '\n') {
-        if (lineIsCr_ && lineLength_ == 1) {
-          inHead_ = false;  // the empty line: the body follows
-        } else if (headBytes_ > lineLength_ + 1 && ++headerFields_ > limits_.maxHeaderFields) {
-          return refuse(out, size, n);
-        }
-        lineLength_ = 0;
-        lineIsCr_ = false;
-      } else {
-        lineIsCr_ = lineLength_ == 0 && byte == '\r';
-        ++lineLength_;
-      }
-      out[n++] = byte;
-      ++start_;
-    }
+    if (c_.buffered() == 0 && !fill()) return c_.peerEnded ? 0 : -1;
+    const std::size_t n = std::min(size, c_.buffered());
+    std::memcpy(out, c_.data.data() + c_.start, n);
+    c_.start += n;
+    headLeft_ -= std::min(headLeft_, n);
     return static_cast<ssize_t>(n);
   }
 
@@ -236,15 +269,15 @@ class ConnectionStream final : public httplib::Stream {
       const std::size_t chunk = std::min<std::size_t>(size - written, 1 << 20);
       ssize_t n;
       short want = POLLOUT;
-      if (ssl_) {
-        n = SSL_write(ssl_, data + written, static_cast<int>(chunk));
+      if (c_.ssl) {
+        n = SSL_write(c_.ssl, data + written, static_cast<int>(chunk));
         if (n <= 0) {
-          const int error = SSL_get_error(ssl_, static_cast<int>(n));
+          const int error = SSL_get_error(c_.ssl, static_cast<int>(n));
           if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) return -1;
           want = error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT;
         }
       } else {
-        n = ::send(fd_, data + written, chunk, MSG_NOSIGNAL);
+        n = ::send(c_.fd, data + written, chunk, MSG_NOSIGNAL);
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return -1;
       }
       if (n > 0) {
@@ -256,29 +289,13 @@ class ConnectionStream final : public httplib::Stream {
     return static_cast<ssize_t>(size);
   }
 
-  void get_remote_ip_and_port(std::string& ip, int& port) const override { peerOrLocal(fd_, true, ip, port); }
-  void get_local_ip_and_port(std::string& ip, int& port) const override { peerOrLocal(fd_, false, ip, port); }
-  int socket() const override { return fd_; }
-
-  /// After a refused head: stop sending, then read what the peer still sends for a moment, so
-  /// that closing does not reset the connection before the peer has read the answer.
-  void drain() {
-    ::shutdown(fd_, SHUT_WR);
-    const SteadyTime deadline = after(Seconds(1));
-    char sink[16384];
-    for (std::size_t total = 0; total < (8u << 20) && waitFor(POLLIN, deadline);) {
-      const ssize_t n = ::recv(fd_, sink, sizeof sink, 0);
-      if (n <= 0) break;
-      total += static_cast<std::size_t>(n);
-    }
-  }
+  void get_remote_ip_and_port(std::string& ip, int& port) const override { peerOrLocal(c_.fd, true, ip, port); }
+  void get_local_ip_and_port(std::string& ip, int& port) const override { peerOrLocal(c_.fd, false, ip, port); }
+  int socket() const override { return c_.fd; }
 
  private:
-  std::size_t buffered() const { return end_ - start_; }
-  SteadyTime readDeadline() const { return inHead_ ? headDeadline_ : after(limits_.ioTimeout); }
-
   bool waitFor(short events, SteadyTime deadline, bool stoppable = true) const {
-    std::array<pollfd, 2> fds{{{fd_, events, 0}, {stopFd_, POLLIN, 0}}};
+    std::array<pollfd, 2> fds{{{c_.fd, events, 0}, {stopFd_, POLLIN, 0}}};
     for (;;) {
       const int ready = poll(fds.data(), stoppable ? 2 : 1, millisecondsUntil(deadline));
       if (ready < 0 && errno == EINTR) continue;
@@ -287,157 +304,431 @@ class ConnectionStream final : public httplib::Stream {
   }
 
   bool fill() {
-    start_ = end_ = 0;
-    const SteadyTime deadline = readDeadline();
+    const SteadyTime deadline = after(limits_.ioTimeout);
     for (;;) {
-      ssize_t n;
-      short want = POLLIN;
-      if (ssl_) {
-        n = SSL_read(ssl_, buffer_.data(), static_cast<int>(buffer_.size()));
-        if (n <= 0) {
-          const int error = SSL_get_error(ssl_, static_cast<int>(n));
-          if (error == SSL_ERROR_ZERO_RETURN) eof_ = true;
-          if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) return false;
-          want = error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT;
-        }
-      } else {
-        n = ::recv(fd_, buffer_.data(), buffer_.size(), 0);
-        if (n == 0) eof_ = true;
-        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return false;
-      }
-      if (n > 0) {
-        end_ = static_cast<std::size_t>(n);
-        return true;
-      }
-      if (!waitFor(want, deadline)) return false;
+      bool wantWrite = false;
+      const ssize_t n = c_.readSome(wantWrite);
+      if (n > 0) return true;
+      if (n == 0) c_.peerEnded = true;
+      if (n != -1 || !waitFor(wantWrite ? POLLOUT : POLLIN, deadline)) return false;
     }
   }
 
-  /// Hands out what was read before the limit, then ends the line and the head.
-  ssize_t refuse(char* out, std::size_t size, std::size_t handedOut) {
-    refused_ = true;
-    inHead_ = false;
-    if (handedOut > 0) return static_cast<ssize_t>(handedOut);
-    return deliverEndOfHead(out, size);
-  }
-
-  ssize_t deliverEndOfHead(char* out, std::size_t size) {
-    static constexpr char kEnd[] = "\r\n\r\n";
-    if (endOfHeadSent_ >= 4) return -1;
-    const std::size_t n = std::min(size, 4 - endOfHeadSent_);
-    std::memcpy(out, kEnd + endOfHeadSent_, n);
-    endOfHeadSent_ += n;
-    return static_cast<ssize_t>(n);
-  }
-
-  const int fd_;
-  SSL* const ssl_;
+  Connection& c_;
   const ServerLimits& limits_;
   const int stopFd_;
-  std::array<char, 16384> buffer_{};
-  std::size_t start_ = 0, end_ = 0;
-  bool eof_ = false;
-  bool inHead_ = false;
-  SteadyTime headDeadline_{};
-  std::size_t headBytes_ = 0, headerFields_ = 0, lineLength_ = 0;
-  bool lineIsCr_ = false;
-  bool refused_ = false;
-  std::size_t endOfHeadSent_ = 0;
+  std::size_t headLeft_;
 };
 
 /// The connection whose request the current worker thread is routing.
-thread_local const ConnectionStream* routing = nullptr;
+thread_local const Connection* routing = nullptr;
+
+// What the loop's events name besides connections.
+char listenTag, stopTag, wakeTag;
+
+/// After a refused head, what the peer still sends is read for a moment (so that closing does not
+/// reset the connection before the peer has read the answer), up to this much.
+constexpr std::size_t kMaxDrained = 8u << 20;
+constexpr Seconds kDrainTime{1};
 
 }  // namespace
 
-// --- the connection loop --------------------------------------------------------------------------
+// --- the connection loop and the workers -------------------------------------------------------------
 
 class LoopbackHttpServer::Connections {
  public:
   using ProcessRequest = std::function<bool(httplib::Stream&, bool closeAfter, bool& peerCloses,
                                             const std::function<void(httplib::Request&)>& setup)>;
 
-  explicit Connections(const ServerLimits& limits) : limits_(limits), stopFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
-  ~Connections() { ::close(stopFd_); }
+  Connections(const ServerLimits& limits, ProcessRequest process)
+      : limits_(limits), process_(std::move(process)), stopFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
+        wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), epollFd_(epoll_create1(EPOLL_CLOEXEC)),
+        pressureFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
+        spareFd_(::open("/dev/null", O_RDONLY | O_CLOEXEC)) {}
 
-  /// The library owns the pool and ends it (after every connection) when it stops listening.
-  httplib::TaskQueue* newWorkerPool() { return pool_ = new WorkerPool(limits_.workers); }
-  void stop() { eventfd_write(stopFd_, 1); }
+  ~Connections() {
+    stop();
+    for (int fd : {stopFd_, wakeFd_, epollFd_, pressureFd_, spareFd_}) {
+      if (fd >= 0) ::close(fd);
+    }
+  }
 
-  bool serve(int fd, SSL_CTX* tls, const ProcessRequest& process) {
-    const int one = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-    SSL* ssl = tls ? SSL_new(tls) : nullptr;
-    bool served = false;
-    bool refused = false;
+  /// Serves the listening socket `listenFd` (not taken over) until `stop()`.
+  void start(int listenFd, SSL_CTX* tls) {
+    listenFd_ = listenFd;
+    tls_ = tls;
+    fcntl(listenFd_, F_SETFL, fcntl(listenFd_, F_GETFL) | O_NONBLOCK);
+    watch(listenFd_, EPOLLIN, &listenTag, EPOLL_CTL_ADD);
+    watch(stopFd_, EPOLLIN, &stopTag, EPOLL_CTL_ADD);
+    watch(wakeFd_, EPOLLIN, &wakeTag, EPOLL_CTL_ADD);
+    for (std::size_t i = 0; i < std::max<std::size_t>(1, limits_.workers); ++i) workers_.emplace_back([this] { work(); });
+    loop_ = std::thread([this] { run(); });
+  }
+
+  /// Ends waiting and queued connections and waits for the requests being served.
+  void stop() {
+    if (!loop_.joinable()) return;
+    eventfd_write(stopFd_, 1);
+    loop_.join();
     {
-      ConnectionStream stream(fd, ssl, limits_, stopFd_);
-      if (!tls || (ssl && SSL_set_fd(ssl, fd) == 1 && stream.handshake())) {
-        for (std::size_t i = 0; i < limits_.requestsPerConnection; ++i) {
-          if (!stream.awaitRequest(limits_.idleTimeout, i == 0 ? nullptr : pool_)) break;
-          stream.beginHead();
-          bool peerCloses = false;
-          routing = &stream;
-          served = process(stream, i + 1 == limits_.requestsPerConnection, peerCloses,
-                           [&stream, ssl](httplib::Request& req) {
-                             req.ssl = ssl;
-                             if (stream.refused()) {
-                               req.headers.erase("Connection");
-                               req.set_header("Connection", "close");
-                             }
-                           });
-          routing = nullptr;
-          refused = stream.refused();
-          if (!served || peerCloses || refused || stream.headUnfinished()) break;
-        }
-      }
-      if (refused) stream.drain();
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
     }
-    if (ssl) {
-      if (served && !refused) SSL_shutdown(ssl);
-      SSL_free(ssl);
-    }
-    ::shutdown(fd, SHUT_RDWR);
-    ::close(fd);
-    return served;
+    jobsChanged_.notify_all();
+    for (auto& worker : workers_) worker.join();
+    workers_.clear();
+    std::lock_guard lock(mutex_);
+    jobs_.clear();
+    returned_.clear();
   }
 
  private:
+  // --- the loop: accepts, handshakes, idle connections and heads --------------------------------
+
+  void run() {
+    std::array<epoll_event, 256> events{};
+    for (;;) {
+      const int ready = epoll_wait(epollFd_, events.data(), static_cast<int>(events.size()), nextTimeout());
+      if (ready < 0 && errno != EINTR) break;
+      bool stopped = false;
+      for (int i = 0; i < std::max(ready, 0); ++i) {
+        void* tag = events[i].data.ptr;
+        if (tag == &stopTag) stopped = true;
+        else if (tag == &listenTag) acceptAll();
+        else if (tag == &wakeTag) takeReturned();
+        else if (owned_.count(static_cast<Connection*>(tag))) advance(*static_cast<Connection*>(tag));
+      }
+      if (stopped) break;
+      expireDeadlines();
+    }
+    timers_.clear();
+    owned_.clear();
+  }
+
+  int nextTimeout() const { return timers_.empty() ? -1 : millisecondsUntil(timers_.begin()->first); }
+
+  void watch(int fd, std::uint32_t events, void* tag, int operation) {
+    epoll_event event{};
+    event.events = events;
+    event.data.ptr = tag;
+    epoll_ctl(epollFd_, operation, fd, &event);
+  }
+
+  void setDeadline(Connection& c, SteadyTime deadline) {
+    if (c.timed) timers_.erase(c.timer);
+    c.deadline = deadline;
+    c.timer = timers_.emplace(deadline, &c);
+    c.timed = true;
+  }
+
+  void close(Connection& c) {
+    if (c.timed) timers_.erase(c.timer);
+    epoll_ctl(epollFd_, EPOLL_CTL_DEL, c.fd, nullptr);
+    owned_.erase(&c);
+  }
+
+  void acceptAll() {
+    for (;;) {
+      const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (fd < 0) {
+        if (errno == EINTR || errno == ECONNABORTED) continue;
+        if (errno == EMFILE || errno == ENFILE) refuseWithSpareDescriptor();
+        return;
+      }
+      if (open_ >= limits_.maxConnections) {
+        answerUnavailable(fd);
+        continue;
+      }
+      const int one = 1;
+      setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+      SSL* ssl = nullptr;
+      if (tls_ && (!(ssl = SSL_new(tls_)) || SSL_set_fd(ssl, fd) != 1)) {
+        if (ssl) SSL_free(ssl);
+        ::close(fd);
+        continue;
+      }
+      auto connection = std::make_unique<Connection>(fd, ssl, open_);
+      Connection& c = *connection;
+      owned_.emplace(&c, std::move(connection));
+      watch(fd, EPOLLIN, &c, EPOLL_CTL_ADD);
+      if (ssl) {
+        c.phase = Connection::Phase::handshake;
+        setDeadline(c, after(limits_.headTimeout));
+      } else {
+        c.beginHead();
+        setDeadline(c, after(limits_.idleTimeout));
+      }
+    }
+  }
+
+  /// Out of descriptors: the spare one makes room to take the connection and answer it.
+  void refuseWithSpareDescriptor() {
+    if (spareFd_ < 0) return;
+    ::close(spareFd_);
+    const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd >= 0) answerUnavailable(fd);
+    spareFd_ = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  }
+
+  void answerUnavailable(int fd) {
+    if (!tls_) {
+      static constexpr std::string_view kAnswer =
+          "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nRetry-After: 1\r\nConnection: close\r\n\r\n";
+      [[maybe_unused]] const auto sent = ::send(fd, kAnswer.data(), kAnswer.size(), MSG_NOSIGNAL);
+      ::shutdown(fd, SHUT_WR);
+    }
+    ::close(fd);
+  }
+
+  /// Moves `c` on with what its socket has for it.
+  void advance(Connection& c) {
+    if (c.phase == Connection::Phase::handshake) {
+      const int result = SSL_accept(c.ssl);
+      if (result != 1) {
+        const int error = SSL_get_error(c.ssl, result);
+        if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE) {
+          watch(c.fd, error == SSL_ERROR_WANT_READ ? EPOLLIN : EPOLLOUT, &c, EPOLL_CTL_MOD);
+        } else {
+          close(c);
+        }
+        return;
+      }
+      c.phase = Connection::Phase::head;
+      c.beginHead();
+      setDeadline(c, after(limits_.idleTimeout));
+      watch(c.fd, EPOLLIN, &c, EPOLL_CTL_MOD);
+    }
+    if (c.phase == Connection::Phase::draining) return drain(c);
+    // A head: read what there is, a chunk at a time, until it is complete.
+    const bool started = c.buffered() > 0;
+    while (!c.scanHead(limits_)) {
+      bool wantWrite = false;
+      const ssize_t n = c.readSome(wantWrite, scratch_.data());
+      if (n == -1) {
+        watch(c.fd, wantWrite ? EPOLLOUT : EPOLLIN, &c, EPOLL_CTL_MOD);
+        if (!started && c.buffered() > 0) setDeadline(c, after(limits_.headTimeout));
+        return;
+      }
+      if (n <= 0) return close(c);  // the peer left, or its connection failed, with its head unfinished
+    }
+    dispatch(c);
+  }
+
+  void expireDeadlines() {
+    const auto now = std::chrono::steady_clock::now();
+    while (!timers_.empty() && timers_.begin()->first <= now) {
+      Connection& c = *timers_.begin()->second;
+      timers_.erase(timers_.begin());
+      c.timed = false;
+      // A head begun and not finished in time is answered; any other wait just ends.
+      if (c.phase == Connection::Phase::head && c.buffered() > 0) {
+        c.refuse(408);
+        dispatch(c);
+      } else {
+        close(c);
+      }
+    }
+  }
+
+  void drain(Connection& c) {
+    char sink[16384];
+    for (;;) {
+      const ssize_t n = ::recv(c.fd, sink, sizeof sink, 0);
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+      if (n <= 0 || (c.drained += static_cast<std::size_t>(n)) >= kMaxDrained) return close(c);
+    }
+  }
+
+  /// Hands `c` with its complete head to a worker.
+  void dispatch(Connection& c) {
+    if (c.timed) timers_.erase(c.timer);
+    c.timed = false;
+    epoll_ctl(epollFd_, EPOLL_CTL_DEL, c.fd, nullptr);
+    auto owned = owned_.find(&c);
+    auto job = std::move(owned->second);
+    owned_.erase(owned);
+    {
+      std::lock_guard lock(mutex_);
+      jobs_.push_back(std::move(job));
+      updatePressure();
+    }
+    jobsChanged_.notify_one();
+  }
+
+  /// Connections that workers are done with for now: they wait for their next request or drain.
+  void takeReturned() {
+    eventfd_t count;
+    eventfd_read(wakeFd_, &count);
+    std::vector<std::unique_ptr<Connection>> returned;
+    {
+      std::lock_guard lock(mutex_);
+      returned.swap(returned_);
+    }
+    for (auto& connection : returned) {
+      Connection& c = *connection;
+      owned_.emplace(&c, std::move(connection));
+      watch(c.fd, EPOLLIN, &c, EPOLL_CTL_ADD);
+      if (c.phase == Connection::Phase::draining) {
+        setDeadline(c, after(kDrainTime));
+        drain(c);
+      } else {
+        // Waiting for the next request (bytes of it may be buffered already): no room kept for more.
+        if (c.buffered() == 0) {
+          std::vector<char>().swap(c.data);
+          c.start = c.end = 0;
+        }
+        setDeadline(c, after(c.buffered() > 0 ? limits_.headTimeout : limits_.idleTimeout));
+        advance(c);
+      }
+    }
+  }
+
+  // --- the workers ----------------------------------------------------------------------------------
+
+  void work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      ++idleWorkers_;
+      updatePressure();
+      jobsChanged_.wait(lock, [&] { return !jobs_.empty() || stopping_; });
+      --idleWorkers_;
+      if (jobs_.empty()) return;
+      auto connection = std::move(jobs_.front());
+      jobs_.pop_front();
+      updatePressure();
+      lock.unlock();
+      const bool keep = serve(*connection);
+      lock.lock();
+      if (keep && !stopping_) {
+        returned_.push_back(std::move(connection));
+        eventfd_write(wakeFd_, 1);
+      } else {
+        connection.reset();
+      }
+    }
+  }
+
+  /// Answers the connection's requests whose heads are complete; whether it stays open (waiting
+  /// for its next request, or draining after a refusal).
+  bool serve(Connection& c) {
+    for (;;) {
+      const bool refused = c.refusal != 0;
+      const bool last = ++c.requestsServed >= limits_.requestsPerConnection;
+      bool peerCloses = false;
+      ConnectionStream stream(c, limits_, stopFd_);
+      routing = &c;
+      const bool answered = process_(stream, last || refused, peerCloses, [&c](httplib::Request& req) {
+        req.ssl = c.ssl;
+        if (c.refusal != 0) {
+          req.headers.erase("Connection");
+          req.set_header("Connection", "close");
+        }
+      });
+      routing = nullptr;
+      if (refused && answered) {
+        ::shutdown(c.fd, SHUT_WR);
+        c.phase = Connection::Phase::draining;
+        return true;
+      }
+      if (!answered || refused || last || peerCloses || stream.headUnread()) {
+        if (answered && c.ssl) SSL_shutdown(c.ssl);
+        return false;
+      }
+      c.beginHead();
+      if (c.scanHead(limits_)) continue;
+      const NextHead next = lingerForNextHead(c);
+      if (next == NextHead::none) return false;
+      if (next == NextHead::notYet) return true;  // the loop waits for it
+    }
+  }
+
+  enum class NextHead { complete, notYet, none };
+
+  /// A client that sends its next request as soon as it has its answer is served on without
+  /// passing through the loop: the worker waits a moment for it, unless other connections wait
+  /// for a worker. Only a head that is complete is served here.
+  NextHead lingerForNextHead(Connection& c) {
+    const auto until = after(limits_.lingerForNextRequest);
+    for (;;) {
+      bool wantWrite = false;
+      const ssize_t n = c.readSome(wantWrite);
+      if (n > 0) {
+        if (c.scanHead(limits_)) return NextHead::complete;
+        continue;
+      }
+      if (n == 0 || n == -2) return c.buffered() > 0 ? NextHead::notYet : NextHead::none;
+      if (c.buffered() > 0 || wantWrite) return NextHead::notYet;
+      const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(until - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return NextHead::notYet;
+      std::array<pollfd, 3> fds{{{c.fd, POLLIN, 0}, {pressureFd_, POLLIN, 0}, {stopFd_, POLLIN, 0}}};
+      const timespec wait{0, static_cast<long>(std::min<std::int64_t>(left.count(), 999'999'999))};
+      const int ready = ppoll(fds.data(), fds.size(), &wait, nullptr);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0 || fds[0].revents == 0) return NextHead::notYet;
+    }
+  }
+
+  /// Readable while connections wait for a worker and none is free. Called with the mutex held.
+  void updatePressure() {
+    const bool pressing = jobs_.size() > idleWorkers_;
+    if (pressing == pressing_) return;
+    eventfd_t count;
+    if (pressing) eventfd_write(pressureFd_, 1);
+    else eventfd_read(pressureFd_, &count);
+    pressing_ = pressing;
+  }
+
   const ServerLimits& limits_;
-  const int stopFd_;
-  WorkerPool* pool_ = nullptr;
+  const ProcessRequest process_;
+  const int stopFd_, wakeFd_, epollFd_, pressureFd_;
+  int spareFd_;
+  int listenFd_ = -1;
+  SSL_CTX* tls_ = nullptr;
+  std::atomic<std::size_t> open_ = 0;  // connections accepted and not closed yet
+  std::thread loop_;
+  std::vector<std::thread> workers_;
+
+  // The loop's own.
+  std::array<char, kReadChunk> scratch_{};
+  std::unordered_map<Connection*, std::unique_ptr<Connection>> owned_;
+  std::multimap<SteadyTime, Connection*> timers_;
+
+  std::mutex mutex_;  // guards what follows
+  std::condition_variable jobsChanged_;
+  std::deque<std::unique_ptr<Connection>> jobs_;
+  std::vector<std::unique_ptr<Connection>> returned_;
+  std::size_t idleWorkers_ = 0;
+  bool pressing_ = false;
+  bool stopping_ = false;
 };
 
 namespace {
 
-/// The library's server (plain or TLS) with connections served by `Connections`.
+/// The library's server (plain or TLS), whose requests `Connections` hands to it.
 template <typename Base>
 class Engine final : public Base {
  public:
   template <typename... Identity>
-  explicit Engine(LoopbackHttpServer::Connections& connections, Identity&&... identity)
-      : Base(std::forward<Identity>(identity)...), connections_(connections) {}
+  explicit Engine(Identity&&... identity) : Base(std::forward<Identity>(identity)...) {}
 
   int listeningSocket() const { return this->svr_sock_; }
-
- private:
-  bool process_and_close_socket(socket_t sock) override {
-    SSL_CTX* tls = nullptr;
-    if constexpr (std::is_same_v<Base, httplib::SSLServer>) tls = this->ssl_context();
-    return connections_.serve(sock, tls, [this](auto& stream, bool closeAfter, bool& peerCloses, const auto& setup) {
-      return this->process_request(stream, closeAfter, peerCloses, setup);
-    });
+  void closeListeningSocket() {
+    const int fd = this->svr_sock_.exchange(INVALID_SOCKET);
+    if (fd != INVALID_SOCKET) ::close(fd);
   }
-  LoopbackHttpServer::Connections& connections_;
+  SSL_CTX* tlsContext() {
+    if constexpr (std::is_same_v<Base, httplib::SSLServer>) return this->ssl_context();
+    return nullptr;
+  }
+  bool process(httplib::Stream& stream, bool closeAfter, bool& peerCloses,
+               const std::function<void(httplib::Request&)>& setup) {
+    return this->process_request(stream, closeAfter, peerCloses, setup);
+  }
 };
 
 template <typename Base, typename... Identity>
-std::unique_ptr<httplib::Server> makeEngine(LoopbackHttpServer::Connections& connections, std::function<int()>& listeningSocket,
-                                            Identity&&... identity) {
-  auto engine = std::make_unique<Engine<Base>>(connections, std::forward<Identity>(identity)...);
-  listeningSocket = [raw = engine.get()] { return raw->listeningSocket(); };
-  return engine;
+std::unique_ptr<httplib::Server> makeEngine(Identity&&... identity) {
+  return std::make_unique<Engine<Base>>(std::forward<Identity>(identity)...);
 }
 
 }  // namespace
@@ -445,21 +736,18 @@ std::unique_ptr<httplib::Server> makeEngine(LoopbackHttpServer::Connections& con
 // --- LoopbackHttpServer ---------------------------------------------------------------------------
 
 LoopbackHttpServer::LoopbackHttpServer(ServerLimits limits)
-    : limits_(limits), connections_(std::make_unique<Connections>(limits_)),
-      http_(makeEngine<httplib::Server>(*connections_, listeningSocket_)) {
+    : limits_(limits), http_(makeEngine<httplib::Server>()) {
   setPreRoutingHandler(nullptr);
 }
 
 LoopbackHttpServer::LoopbackHttpServer(const std::string& certificateFile, const std::string& privateKeyFile,
                                        ServerLimits limits)
-    : limits_(limits), tls_(true), connections_(std::make_unique<Connections>(limits_)),
-      http_(makeEngine<httplib::SSLServer>(*connections_, listeningSocket_, certificateFile.c_str(), privateKeyFile.c_str())) {
+    : limits_(limits), tls_(true), http_(makeEngine<httplib::SSLServer>(certificateFile.c_str(), privateKeyFile.c_str())) {
   setPreRoutingHandler(nullptr);
 }
 
 LoopbackHttpServer::LoopbackHttpServer(X509* certificate, EVP_PKEY* privateKey, ServerLimits limits)
-    : limits_(limits), tls_(true), connections_(std::make_unique<Connections>(limits_)),
-      http_(makeEngine<httplib::SSLServer>(*connections_, listeningSocket_, certificate, privateKey)) {
+    : limits_(limits), tls_(true), http_(makeEngine<httplib::SSLServer>(certificate, privateKey)) {
   setPreRoutingHandler(nullptr);
 }
 
@@ -470,17 +758,17 @@ bool LoopbackHttpServer::valid() const { return http_->is_valid(); }
 void LoopbackHttpServer::setPreRoutingHandler(httplib::Server::HandlerWithResponse handler) {
   preRouting_ = std::move(handler);
   http_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-    if (routing && routing->refused()) {
-      res.status = 431;
+    if (routing && routing->refusal != 0) {
+      res.status = routing->refusal;
       return httplib::Server::HandlerResponse::Handled;
     }
     return preRouting_ ? preRouting_(req, res) : httplib::Server::HandlerResponse::Unhandled;
   });
 }
 
-int LoopbackHttpServer::start(const std::string& host, int port, Seconds deadline) {
-  if (thread_.joinable()) return port_;
-  if (finished_) throw std::runtime_error("a stopped server does not start again");
+int LoopbackHttpServer::start(const std::string& host, int port) {
+  if (connections_) return port_;
+  if (started_) throw std::runtime_error("a stopped server does not start again");
   const std::string address = host + ":" + std::to_string(port);
   if (!valid()) throw std::runtime_error("cannot serve on " + address + ": the TLS certificate or key is unusable");
   // The library's Keep-Alive header tells clients these.
@@ -492,50 +780,31 @@ int LoopbackHttpServer::start(const std::string& host, int port, Seconds deadlin
     const int one = 1;
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   });
-  http_->new_task_queue = [this] {
-    {
-      std::lock_guard lock(mutex_);
-      listening_ = true;
-    }
-    changed_.notify_all();
-    return connections_->newWorkerPool();
-  };
   port_ = port == 0 ? http_->bind_to_any_port(host) : (http_->bind_to_port(host, port) ? port : -1);
   if (port_ <= 0) {
     const int error = errno;
     throw std::runtime_error("cannot listen on " + address + ": " + std::strerror(error));
   }
-  // The library's backlog of 5 drops connections that arrive together.
-  ::listen(listeningSocket_(), SOMAXCONN);
-  thread_ = std::thread([this] {
-    http_->listen_after_bind();
-    {
-      std::lock_guard lock(mutex_);
-      finished_ = true;
-    }
-    changed_.notify_all();
-  });
-  std::unique_lock lock(mutex_);
-  const bool settled = changed_.wait_for(lock, deadline, [this] { return listening_ || finished_; });
-  if (!listening_) {
-    lock.unlock();
-    stop();
-    throw std::runtime_error("the server on " + host + ":" + std::to_string(port_) +
-                             (settled ? " stopped listening at once" : " did not begin listening in time"));
-  }
+  started_ = true;
+  const auto engine = [this](auto* typed) {
+    // The library's backlog of 5 drops connections that arrive together.
+    ::listen(typed->listeningSocket(), SOMAXCONN);
+    connections_ = std::make_unique<Connections>(
+        limits_, [typed](httplib::Stream& stream, bool closeAfter, bool& peerCloses, const auto& setup) {
+          return typed->process(stream, closeAfter, peerCloses, setup);
+        });
+    connections_->start(typed->listeningSocket(), typed->tlsContext());
+  };
+  if (tls_) engine(static_cast<Engine<httplib::SSLServer>*>(http_.get()));
+  else engine(static_cast<Engine<httplib::Server>*>(http_.get()));
   return port_;
 }
 
 void LoopbackHttpServer::stop() {
-  if (!thread_.joinable()) return;
-  connections_->stop();
-  {
-    // The library only stops a server that has begun listening.
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return listening_ || finished_; });
-    if (!finished_) http_->stop();
-  }
-  thread_.join();
+  if (!connections_) return;
+  connections_.reset();
+  if (tls_) static_cast<Engine<httplib::SSLServer>*>(http_.get())->closeListeningSocket();
+  else static_cast<Engine<httplib::Server>*>(http_.get())->closeListeningSocket();
 }
 
 }  // namespace platform::server

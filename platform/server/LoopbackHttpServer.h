@@ -3,13 +3,9 @@
 
 #include <httplib.h>
 
-#include <condition_variable>
 #include <cstddef>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include "platform/foundation/Clock.h"
 
@@ -17,29 +13,42 @@ namespace platform::server {
 
 /// How long a connection may take and how much of a request head it may send.
 struct ServerLimits {
-  /// Worker threads; each serves one connection at a time.
+  /// Worker threads; each runs one request at a time, from its complete head to its answer.
   std::size_t workers = defaultWorkerCount();
-  /// The whole request head (request line and header fields), from its first byte; TLS handshakes too.
+  /// The whole request head (request line and header fields), from its first byte; TLS handshakes
+  /// too. A head unfinished by then is answered 408.
   Seconds headTimeout{5};
   /// Each wait for more of a body, and for the peer to take more of an answer.
   Seconds ioTimeout{5};
-  /// Wait for the next request on a kept-alive connection. A kept-alive connection that is idle
-  /// while other connections wait for a worker is closed at once.
+  /// Wait for the first request, and for the next one on a kept-alive connection.
   Seconds idleTimeout{5};
+  /// After an answer, its worker waits this long for the next request on the connection, unless
+  /// other connections wait for a worker; then the connection waits without a worker.
+  Seconds lingerForNextRequest{0.002};
   std::size_t requestsPerConnection = 100;
-  /// Beyond either, the request is answered 431 and its connection closed.
+  /// Beyond any, the request is answered 431 (414 for a request line beyond the head's bytes) and
+  /// its connection closed.
   std::size_t maxHeaderFields = 100;
   std::size_t maxHeadBytes = 64 * 1024;
+  /// One header field line, with its line end: the HTTP library reads no longer one.
+  static constexpr std::size_t maxHeaderFieldBytes = 8 * 1024;
+  /// Open connections; one more is answered 503 and closed.
+  std::size_t maxConnections = 4096;
 
-  /// Connections mostly wait on their peers, so a few per core.
+  /// A few per core: handlers may wait (on a lock, on injected latency).
   static std::size_t defaultWorkerCount();
 };
 
 /// An HTTP (or HTTPS) server of the HTTP library on a loopback address, for the demo server and the
 /// tests' fake server. The library parses, routes and writes; connections are served by this
-/// class's own loop, which holds the limits above (the library's compiled-in reading has none for
-/// the number of header fields), sets TCP_NODELAY on every connection, and ends idle kept-alive
-/// connections when it stops.
+/// class's own loop: one thread accepts, does TLS handshakes, waits on idle kept-alive
+/// connections and reads request heads, holding the limits above (the library's compiled-in
+/// reading has none for the number of header fields); a worker thread takes a connection only once
+/// its request head is complete, and gives it back after the answer (and a moment's wait for a
+/// next request sent at once). So clients that send their heads slowly, or keep their connections
+/// idle, hold no worker, and no connection is closed to make room. TCP_NODELAY is set on every
+/// connection. A head that frames its body ambiguously (Content-Length with Transfer-Encoding,
+/// differing or malformed Content-Length values) is answered 400 and its connection closed.
 ///
 /// Register handlers on `http()` before `start()`, the pre-routing handler through
 /// `setPreRoutingHandler` (requests whose head was refused are answered before it).
@@ -61,10 +70,10 @@ class LoopbackHttpServer {
   httplib::Server& http() { return *http_; }
   void setPreRoutingHandler(httplib::Server::HandlerWithResponse handler);
 
-  /// Binds `host`:`port` (0: the system chooses), serves on a background thread and returns once
-  /// the server accepts connections. Throws std::runtime_error naming the address when it cannot
-  /// bind, and when listening has not begun within `deadline`. A stopped server does not start again.
-  int start(const std::string& host = "127.0.0.1", int port = 0, Seconds deadline = Seconds(10));
+  /// Binds `host`:`port` (0: the system chooses) and serves on background threads; the server
+  /// accepts connections when it returns. Throws std::runtime_error naming the address when it
+  /// cannot bind. A stopped server does not start again.
+  int start(const std::string& host = "127.0.0.1", int port = 0);
   /// Stops accepting, ends idle and unfinished connections and waits for running handlers (an
   /// answer being written still goes out). Safe to call twice and before `start()`.
   void stop();
@@ -78,15 +87,10 @@ class LoopbackHttpServer {
   ServerLimits limits_;
   bool tls_ = false;
   std::unique_ptr<Connections> connections_;
-  std::function<int()> listeningSocket_;
   std::unique_ptr<httplib::Server> http_;
   httplib::Server::HandlerWithResponse preRouting_;
   int port_ = -1;
-  std::thread thread_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool listening_ = false;
-  bool finished_ = false;
+  bool started_ = false;
 };
 
 }  // namespace platform::server

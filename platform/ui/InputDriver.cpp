@@ -2,6 +2,7 @@
 #include "platform/ui/InputDriver.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -66,7 +67,9 @@ std::string InputDriver::perform(const std::string& command, const std::string& 
   if (command == "wait") {
     char* end = nullptr;
     double seconds = std::strtod(argument.c_str(), &end);
-    if (argument.empty() || *end != '\0' || seconds < 0) return "wait needs a number of seconds";
+    if (argument.empty() || *end != '\0' || !std::isfinite(seconds) || seconds < 0 || seconds > kMaxWait) {
+      return "wait needs a number of seconds from 0 to " + ScreenText::number(kMaxWait);
+    }
     if (loop.clock()->isManual()) loop.advance(Seconds(seconds));
     else loop.runUntil([] { return false; }, Seconds(seconds));
     return {};
@@ -190,12 +193,50 @@ bool InputDriver::execute(const std::string& line) {
   return error.empty();
 }
 
-int InputDriver::run(std::istream& in) {
+InputDriver::LineRead InputDriver::readLine(std::istream& in, std::string& line) {
+  line.clear();
+  const std::istream::sentry ready(in, /*noskipws=*/true);
+  if (!ready) return LineRead::end;
+  std::streambuf& buffer = *in.rdbuf();
+  std::size_t length = 0;
+  for (;; ++length) {
+    const int byte = buffer.sbumpc();
+    if (byte == std::char_traits<char>::eof()) {
+      in.setstate(std::ios::eofbit);
+      if (length == 0) return LineRead::end;
+      break;
+    }
+    if (byte == '\n') break;
+    if (byte == '\0') {
+      line.clear();
+      return LineRead::notText;
+    }
+    if (length < kMaxCommandLine) line.push_back(static_cast<char>(byte));
+    else if (length == kMaxCommandLine) std::string().swap(line);
+  }
+  return length > kMaxCommandLine ? LineRead::tooLong : LineRead::line;
+}
+
+int InputDriver::run(std::istream& in, const std::string& prompt) {
   int failed = 0;
   std::string line;
-  while (std::getline(in, line)) {
+  for (;;) {
+    if (!prompt.empty()) out_ << prompt << std::flush;
+    const LineRead read = readLine(in, line);
+    if (read == LineRead::end) break;
+    if (read == LineRead::notText) {
+      out_ << "! the input is not text (it holds a NUL byte): stopped\n" << std::flush;
+      ++failed;
+      break;
+    }
+    if (read == LineRead::tooLong) {
+      out_ << "! command line longer than " << kMaxCommandLine << " bytes: skipped\n" << std::flush;
+      ++failed;
+      continue;
+    }
     std::string command = trim(line);
     if (command.empty() || command.front() == '#') continue;
+    if (command == "quit") break;
     if (!execute(command)) ++failed;
   }
   return failed;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <istream>
 #include <map>
@@ -28,9 +29,14 @@ class Window;
 ///   alert TITLE       chooses the action TITLE of the alert or action sheet on top
 ///   back              pops the navigation controller on screen
 ///   screen            prints the screen only
-///   wait SECONDS      lets time pass: advances a manual main clock, else runs the main loop that long
+///   wait SECONDS      lets time pass (0 to a day): advances a manual main clock, else runs the main
+///                     loop that long
 ///   expect TEXT       fails unless TEXT is part of the screen on show (as printed); prints no screen
 ///   expect-not TEXT   fails when TEXT is part of the screen on show; prints no screen
+///   quit              ends the input
+///
+/// A command line longer than `kMaxCommandLine` is skipped without being kept; input holding a NUL
+/// byte is not commands and ends the reading. Both count as failed commands.
 ///
 /// Only the topmost layer (the last presented controller, else the root) takes input. After each
 /// command the main run loop runs what is due and the window lays itself out. Output per command:
@@ -39,6 +45,17 @@ class InputDriver {
  public:
   /// A command of the program's own: gets the argument, answers the failure ("" when it worked).
   using Command = std::function<std::string(const std::string& argument)>;
+
+  /// Longest command line taken, in bytes (without its line end).
+  static constexpr std::size_t kMaxCommandLine = 64 * 1024;
+  /// Longest `wait`, in seconds.
+  static constexpr double kMaxWait = 24 * 3600;
+
+  enum class LineRead { line, tooLong, notText, end };
+  /// Reads the next line of `in` into `line` (without its end). A line longer than
+  /// `kMaxCommandLine` is read to its end and dropped (`tooLong`, `line` empty); a NUL byte stops
+  /// the reading where it is (`notText`).
+  static LineRead readLine(std::istream& in, std::string& line);
 
   explicit InputDriver(std::ostream& out) : out_(out) {}
 
@@ -49,9 +66,9 @@ class InputDriver {
 
   /// Runs one command; returns false when it failed (unknown, nothing matched, not enabled).
   bool execute(const std::string& line);
-  /// Runs every line of `in` (blank lines and lines starting with "#" are skipped); returns the
-  /// number of failed commands.
-  int run(std::istream& in);
+  /// Runs the lines of `in` until its end or "quit" (blank lines and lines starting with "#" are
+  /// skipped), writing `prompt` before each; returns the number of failed commands.
+  int run(std::istream& in, const std::string& prompt = {});
 
  private:
   std::string perform(const std::string& command, const std::string& argument);

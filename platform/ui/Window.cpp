@@ -13,10 +13,11 @@ namespace platform::ui {
 
 namespace {
 
-/// Every window alive, in creation order (windows belong to the main thread).
+/// Every window alive, in creation order (windows belong to the main thread). Never destroyed: a
+/// window held by a static (the application's delegate) leaves it during the exit handlers.
 std::vector<Window*>& liveWindows() {
-  static std::vector<Window*> windows;
-  return windows;
+  static auto* windows = new std::vector<Window*>;
+  return *windows;
 }
 
 }  // namespace

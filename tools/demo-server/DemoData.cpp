@@ -98,6 +98,17 @@ void DemoData::generateApps(std::size_t total) {
 
 void DemoData::resolveLinks(const std::string& baseUrl) { replaceServerPrefix(state_, baseUrl); }
 
+void DemoData::resolveFileShares(const std::string& webdavShare, const std::string& smbShare) {
+  for (auto& configuration : state_["filesConfigurations"]) {
+    if (!configuration.contains("shares") || !configuration["shares"].is_array()) continue;
+    for (auto& share : configuration["shares"]) {
+      if (!share.is_object() || !share.contains("path")) continue;
+      if (share["path"] == "{webdavShare}") share["path"] = webdavShare;
+      if (share["path"] == "{smbShare}") share["path"] = smbShare;
+    }
+  }
+}
+
 Json* DemoData::find(const std::string& collection, const std::string& uuid, const std::string& pointer) {
   const Json::json_pointer at(pointer);
   for (auto& element : state_[collection]) {

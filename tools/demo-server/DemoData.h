@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -35,6 +36,9 @@ class DemoData {
 
   /// Replaces the "{server}" prefix of every text value with `baseUrl`.
   void resolveLinks(const std::string& baseUrl);
+  /// Puts the share addresses in place of the paths "{webdavShare}" and "{smbShare}" of the file-share
+  /// configurations.
+  void resolveFileShares(const std::string& webdavShare, const std::string& smbShare);
 
   Json& operator[](const std::string& name) { return state_[name]; }
   const Json& operator[](const std::string& name) const { return state_.at(name); }
@@ -44,9 +48,17 @@ class DemoData {
   /// The element of an array collection whose text at the JSON pointer (default "/uuid") equals `uuid`.
   Json* find(const std::string& collection, const std::string& uuid, const std::string& pointer = "/uuid");
 
+  /// Raised by the server after everything that may change the state: every request other than
+  /// GET or HEAD (GET routes leave the state as it is, bookkeeping of sessions and device keys
+  /// aside), every inspection and every start. Answers built from the state may be kept while it
+  /// stays the same.
+  std::uint64_t revision() const { return revision_; }
+  void changed() { ++revision_; }
+
  private:
   std::filesystem::path folder_;
   Json state_ = Json::object();
+  std::uint64_t revision_ = 0;
 };
 
 }  // namespace demo

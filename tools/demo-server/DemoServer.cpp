@@ -241,6 +241,14 @@ struct DemoServer::Impl {
 
   /// Serves `handler` for `method` on `pattern` and lists it for the "Allow" header of 405 answers.
   void registerHandler(const std::string& method, const std::string& pattern, httplib::Server::Handler handler) {
+    if (method != "GET") {
+      // Raised once the change is made and before it is answered.
+      handler = [this, route = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
+        route(req, res);
+        std::lock_guard lock(mutex);
+        data.changed();
+      };
+    }
     httplib::Server& http = server->http();
     if (method == "GET") http.Get(pattern, handler);
     else if (method == "POST") http.Post(pattern, handler);
@@ -272,8 +280,11 @@ struct DemoServer::Impl {
         res.set_header("Allow", allowed);
       }
     }
-    const char* message = res.status == 404   ? "Not found"
+    const char* message = res.status == 400   ? "Bad request"
+                          : res.status == 404 ? "Not found"
                           : res.status == 405 ? "Method not allowed"
+                          : res.status == 408 ? "Request head not received in time"
+                          : res.status == 414 ? "Request line too long"
                           : res.status == 431 ? "Request header fields too large"
                                               : "Request failed";
     sendError(req, res, res.status, message);
@@ -1000,6 +1011,7 @@ void DemoServer::Impl::installRoutes() {
 DemoServer::DemoServer(DemoServerOptions options, DemoData data)
     : impl_(std::make_unique<Impl>(std::move(options), std::move(data))) {
   if (impl_->options.generatedAppCount > 0) impl_->data.generateApps(impl_->options.generatedAppCount);
+  impl_->data.resolveFileShares(impl_->options.webdavShare, impl_->options.smbShare);
 }
 
 DemoServer::~DemoServer() { stop(); }
@@ -1027,6 +1039,7 @@ std::optional<int> DemoServer::start() {
     return std::nullopt;
   }
   d.data.resolveLinks(baseUrl());
+  d.data.changed();
   return d.port;
 }
 
@@ -1078,6 +1091,7 @@ std::vector<std::string> DemoServer::sessionUsers() {
 void DemoServer::inspect(const std::function<void(DemoData&)>& reader) {
   std::lock_guard lock(impl_->mutex);
   reader(impl_->data);
+  impl_->data.changed();
 }
 
 }  // namespace demo

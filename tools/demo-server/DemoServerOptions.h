@@ -39,6 +39,11 @@ struct DemoServerOptions {
   std::chrono::milliseconds latency{0};
   std::vector<FaultRule> faults;
   std::size_t generatedAppCount = 0;  ///< Fill the catalogue up to this many apps (0: as loaded).
+  /// The addresses of the file shares that the data names "{webdavShare}" and "{smbShare}": shares
+  /// that real servers serve (scripts/run.sh starts them). Without one, a loopback port where
+  /// nothing listens: the share is down, and checking it asks no name server.
+  std::string webdavShare = "https://127.0.0.1:1/students/";
+  std::string smbShare = "smb://127.0.0.1:1/classes";
   /// One line per answer, written whole: method, path, status (none without a stream).
   std::ostream* requestLog = nullptr;
   /// Hears "METHOD /path" of every request as it arrives, before any answer (on the server's

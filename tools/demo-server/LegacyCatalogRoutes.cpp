@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <optional>
 
 #include <httplib.h>
@@ -243,21 +245,54 @@ void installLegacyCatalogRoutes(LegacyCatalogHost host) {
     return body.is_object() ? std::optional<Json>(std::move(body)) : std::nullopt;
   };
 
-  // The app list: the older shape when a locale is asked for, the newer records otherwise.
-  on("GET", kApi + "/apps", [shared](const httplib::Request& req, httplib::Response& res, DemoData& data, Json& state) {
+  // The app list: the older shape when a locale is asked for, the newer records otherwise. Each
+  // answer is kept for its shape, locale, kind of caller and filter while the data stays the same.
+  struct AppListAnswers {
+    std::uint64_t revision = 0;
+    std::map<std::string, std::shared_ptr<const std::string>> bodies;
+  };
+  // Written from the kept text itself, without a copy (an answer can be megabytes).
+  const auto sendKept = [](httplib::Response& res, std::shared_ptr<const std::string> body) {
+    res.status = 200;
+    const std::size_t length = body->size();
+    res.set_content_provider(length, "application/json; charset=utf-8",
+                             [body = std::move(body)](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                               return sink.write(body->data() + offset, length);
+                             });
+  };
+  auto answers = std::make_shared<AppListAnswers>();
+  on("GET", kApi + "/apps", [shared, answers, sendKept](const httplib::Request& req, httplib::Response& res, DemoData& data,
+                                                         Json& state) {
+    const bool older = req.has_param("locale");
+    const std::string locale = req.get_param_value("locale");
+    const bool reviewer = older && isReviewer(data, shared->caller(req));
+    const bool filtered = req.has_param("filter");
+    const std::string filterText = req.get_param_value("filter");
+    if (answers->revision != data.revision()) {
+      answers->bodies.clear();
+      answers->revision = data.revision();
+    }
+    std::string key;
+    for (const std::string& part : {std::string(older ? "older" : "newer"), locale, std::string(reviewer ? "reviewer" : ""),
+                                    std::string(filtered ? "filter" : ""), filterText}) {
+      key += std::to_string(part.size()) + ':' + part;
+    }
+    if (const auto kept = answers->bodies.find(key); kept != answers->bodies.end()) return sendKept(res, kept->second);
     std::optional<RecordFilter> filter;
-    if (req.has_param("filter")) {
-      filter = RecordFilter::parse(req.get_param_value("filter"));
+    if (filtered) {
+      filter = RecordFilter::parse(filterText);
       if (!filter) return sendError(res, 400, "Malformed filter");
     }
-    const bool older = req.has_param("locale");
-    const bool reviewer = isReviewer(data, shared->caller(req));
     Json results = Json::array();
     for (const auto& app : data["apps"]) {
-      Json record = older ? legacyApp(app, state, req.get_param_value("locale"), reviewer) : app;
+      Json record = older ? legacyApp(app, state, locale, reviewer) : app;
       if (!filter || filter->matches(record)) results.push_back(std::move(record));
     }
-    send(res, 200, envelope(std::move(results)));
+    auto body = std::make_shared<const std::string>(envelope(std::move(results)).dump());
+    // A few callers ask for a few lists: a full store is emptied rather than managed.
+    if (answers->bodies.size() >= 32) answers->bodies.clear();
+    answers->bodies.emplace(std::move(key), body);
+    sendKept(res, std::move(body));
   });
 
   on("GET", kApi + "/workflows", [](const httplib::Request&, httplib::Response& res, DemoData&, Json& state) {

@@ -96,7 +96,7 @@ std::unique_ptr<LoopbackHttpServer> helloServer(ServerLimits limits) {
   return server;
 }
 
-/// Limits whose waits are far longer than any test: only giving way can free a worker in time.
+/// Limits whose waits are far longer than any test: no connection frees its worker by timing out.
 ServerLimits patientLimits(std::size_t workers) {
   ServerLimits limits;
   limits.workers = workers;
@@ -104,28 +104,70 @@ ServerLimits patientLimits(std::size_t workers) {
   return limits;
 }
 
-TEST(LoopbackHttpServerTest, IdleKeptAliveConnectionsGiveWayWhenEveryWorkerIsTaken) {
-  auto server = helloServer(patientLimits(4));
-  // Two clients in the middle of their heads and two idle kept-alive connections take all four workers.
+TEST(LoopbackHttpServerTest, SlowHeadsAndIdleConnectionsHoldNoWorker) {
+  auto server = helloServer(patientLimits(1));
+  // Clients in the middle of their heads and idle kept-alive connections, many more than workers.
   std::vector<std::unique_ptr<RawClient>> slow, idle;
-  for (int i = 0; i < 2; ++i) {
+  for (int i = 0; i < 20; ++i) {
     slow.push_back(std::make_unique<RawClient>(server->port()));
     ASSERT_TRUE(slow.back()->send("GET /hello HTTP/1.1\r\nHost: 127.0.0.1\r\n"));
     idle.push_back(std::make_unique<RawClient>(server->port()));
     ASSERT_TRUE(idle.back()->send(kRequest));
     ASSERT_EQ(idle.back()->answer().substr(0, 12), "HTTP/1.1 200");
   }
-  std::vector<std::unique_ptr<RawClient>> later;  // each kept open, so the next needs another worker
-  for (int round = 0; round < 2; ++round) {
-    later.push_back(std::make_unique<RawClient>(server->port()));
-    ASSERT_TRUE(later.back()->send(kRequest));
-    EXPECT_EQ(later.back()->answer().substr(0, 12), "HTTP/1.1 200") << "round " << round;
+  // New clients are answered by the one worker; the idle connections stay open and are answered
+  // on their next request.
+  for (int round = 0; round < 3; ++round) {
+    RawClient next(server->port());
+    ASSERT_TRUE(next.send(kRequest));
+    EXPECT_EQ(next.answer().substr(0, 12), "HTTP/1.1 200") << "round " << round;
   }
-  // The slow clients still hold their workers and are answered once their heads are complete.
-  for (auto& client : slow) {
-    ASSERT_TRUE(client->send("\r\n"));
+  for (auto& client : idle) {
+    ASSERT_TRUE(client->send(kRequest));
     EXPECT_EQ(client->answer().substr(0, 12), "HTTP/1.1 200");
   }
+  // The slow clients are answered once their heads are complete.
+  for (auto& client : slow) {
+    ASSERT_TRUE(client->send("X-Late: 1\r\n\r\n"));
+    const std::string answer = client->answer();
+    EXPECT_EQ(answer.substr(0, 12), "HTTP/1.1 200");
+    EXPECT_NE(answer.find("hello, 6 fields"), std::string::npos) << answer;
+  }
+}
+
+TEST(LoopbackHttpServerTest, PipelinedRequestsAreAnsweredInOrderOnTheirConnection) {
+  auto server = helloServer(patientLimits(2));
+  RawClient client(server->port());
+  // The second head arrives with the first and the third in two pieces.
+  ASSERT_TRUE(client.send(kRequest + "GET /hello HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Second: 1\r\n\r\nGET /hel"));
+  EXPECT_NE(client.answer().find("hello, 5 fields"), std::string::npos);
+  EXPECT_NE(client.answer().find("hello, 6 fields"), std::string::npos);
+  ASSERT_TRUE(client.send("lo HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+  EXPECT_NE(client.answer().find("hello, 5 fields"), std::string::npos);
+}
+
+TEST(LoopbackHttpServerTest, ConnectionsBeyondTheLimitAreAnswered503) {
+  ServerLimits limits = patientLimits(2);
+  limits.maxConnections = 3;
+  auto server = helloServer(limits);
+  std::vector<std::unique_ptr<RawClient>> open;
+  for (int i = 0; i < 3; ++i) {
+    open.push_back(std::make_unique<RawClient>(server->port()));
+    ASSERT_TRUE(open.back()->send(kRequest));
+    ASSERT_EQ(open.back()->answer().substr(0, 12), "HTTP/1.1 200");
+  }
+  RawClient beyond(server->port());
+  EXPECT_EQ(beyond.answer().substr(0, 12), "HTTP/1.1 503");
+  EXPECT_TRUE(beyond.closedByServer());
+  open.pop_back();
+  // Once one has closed there is room again (the server sees the close in its own time).
+  std::string status;
+  for (int attempt = 0; attempt < 1000 && status != "HTTP/1.1 200"; ++attempt) {
+    RawClient again(server->port());
+    again.send(kRequest);
+    status = again.answer().substr(0, 12);
+  }
+  EXPECT_EQ(status, "HTTP/1.1 200");
 }
 
 TEST(LoopbackHttpServerTest, HeadSentSlowerThanItsDeadlineEndsTheConnection) {
@@ -147,12 +189,12 @@ TEST(LoopbackHttpServerTest, HeadSentSlowerThanItsDeadlineEndsTheConnection) {
   const std::string answer = slow.answer(std::chrono::seconds(60));
   answered = true;
   dribble.join();
-  EXPECT_EQ(answer.substr(0, 12), "HTTP/1.1 400");
+  EXPECT_EQ(answer.substr(0, 12), "HTTP/1.1 408");
   EXPECT_LT(fieldsSent, 1000) << "the head was read to its end";
   EXPECT_TRUE(slow.closedByServer());
 }
 
-TEST(LoopbackHttpServerTest, HeadsBeyondTheLimitsAreRefusedWith431) {
+TEST(LoopbackHttpServerTest, HeadsBeyondTheLimitsAreRefused) {
   ServerLimits limits;
   limits.maxHeaderFields = 100;
   limits.maxHeadBytes = 64 * 1024;
@@ -162,24 +204,63 @@ TEST(LoopbackHttpServerTest, HeadsBeyondTheLimitsAreRefusedWith431) {
     for (int i = 0; i < count; ++i) head += "X-Field-" + std::to_string(i) + ": " + std::string(valueLength, 'v') + "\r\n";
     return head;
   };
+  const std::string host = "Host: 127.0.0.1\r\n";
+  const struct {
+    const char* what;
+    std::string head;
+    const char* status;
+  } cases[] = {
+      {"99 fields beside Host", "GET /hello HTTP/1.1\r\n" + host + fields(99, 10), "HTTP/1.1 200"},
+      {"100 fields beside Host", "GET /hello HTTP/1.1\r\n" + host + fields(100, 10), "HTTP/1.1 431"},
+      {"63 KB of head", "GET /hello HTTP/1.1\r\n" + host + fields(8, 8000), "HTTP/1.1 200"},
+      {"65 KB of head", "GET /hello HTTP/1.1\r\n" + host + fields(9, 7400), "HTTP/1.1 431"},
+      {"a field of 8 KB with its line end", "GET /hello HTTP/1.1\r\n" + host + fields(1, 8192 - 13), "HTTP/1.1 200"},
+      {"a field of 8 KB and a byte", "GET /hello HTTP/1.1\r\n" + host + fields(1, 8192 - 12), "HTTP/1.1 431"},
+      {"a field of 70 KB", "GET /hello HTTP/1.1\r\n" + host + fields(1, 70 * 1024), "HTTP/1.1 431"},
+      {"a request line of 70 KB", "GET /hello?" + std::string(70 * 1024, 'q') + " HTTP/1.1\r\n" + host, "HTTP/1.1 414"},
+  };
+  for (const auto& c : cases) {
+    RawClient client(server->port());
+    ASSERT_TRUE(client.send(c.head + "\r\n")) << c.what;
+    const std::string answer = client.answer();
+    EXPECT_EQ(answer.substr(0, 12), c.status) << c.what;
+    if (answer.substr(9, 1) == "4") {
+      EXPECT_NE(answer.find("Connection: close"), std::string::npos) << c.what;
+      EXPECT_TRUE(client.closedByServer()) << c.what;
+    }
+  }
+}
+
+TEST(LoopbackHttpServerTest, BodiesFramedAmbiguouslyAreRefusedWith400) {
+  auto server = std::make_unique<LoopbackHttpServer>(ServerLimits{});
+  server->http().Post("/echo", [](const httplib::Request& req, httplib::Response& res) { res.set_content(req.body, "text/plain"); });
+  server->start();
+  const std::string head = "POST /echo HTTP/1.1\r\nHost: 127.0.0.1\r\n";
   const struct {
     const char* what;
     std::string fields;
     const char* status;
   } cases[] = {
-      {"99 fields beside Host", fields(99, 10), "HTTP/1.1 200"},
-      {"100 fields beside Host", fields(100, 10), "HTTP/1.1 431"},
-      {"63 KB of head", fields(8, 8000), "HTTP/1.1 200"},
-      {"65 KB of head", fields(9, 7400), "HTTP/1.1 431"},
+      {"one length", "Content-Length: 5\r\n", "HTTP/1.1 200"},
+      {"the same length twice", "Content-Length: 5\r\ncontent-length: 5\r\n", "HTTP/1.1 200"},
+      {"a list of the same length", "Content-Length: 5, 5\r\n", "HTTP/1.1 200"},
+      {"two lengths", "Content-Length: 5\r\nContent-Length: 3\r\n", "HTTP/1.1 400"},
+      {"a list of two lengths", "Content-Length: 5, 3\r\n", "HTTP/1.1 400"},
+      {"a length that is no number", "Content-Length: 5x\r\n", "HTTP/1.1 400"},
+      {"a negative length", "Content-Length: -5\r\n", "HTTP/1.1 400"},
+      {"a length beside chunks", "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n", "HTTP/1.1 400"},
+      {"chunks beside a length", "transfer-encoding: chunked\r\nContent-Length: 5\r\n", "HTTP/1.1 400"},
   };
   for (const auto& c : cases) {
     RawClient client(server->port());
-    ASSERT_TRUE(client.send("GET /hello HTTP/1.1\r\nHost: 127.0.0.1\r\n" + c.fields + "\r\n")) << c.what;
+    ASSERT_TRUE(client.send(head + c.fields + "\r\nhello")) << c.what;
     const std::string answer = client.answer();
     EXPECT_EQ(answer.substr(0, 12), c.status) << c.what;
-    if (answer.substr(9, 3) == "431") {
+    if (answer.substr(9, 3) == "400") {
       EXPECT_NE(answer.find("Connection: close"), std::string::npos) << c.what;
       EXPECT_TRUE(client.closedByServer()) << c.what;
+    } else {
+      EXPECT_EQ(answer.substr(answer.size() - 5), "hello") << c.what;
     }
   }
 }

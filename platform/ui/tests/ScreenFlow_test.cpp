@@ -278,6 +278,49 @@ TEST_F(ScreenFlowTest, OnlyTheTopLayerTakesInputAndBadCommandsSayWhy) {
   }
 }
 
+TEST_F(ScreenFlowTest, WaitTakesFiniteSecondsUpToADay) {
+  std::ostringstream out;
+  InputDriver driver(out);
+  const auto before = clock->now();
+  for (const char* refused : {"nan", "-nan", "inf", "-inf", "infinity", "1e300", "86400.5", "-1", "2 days"}) {
+    EXPECT_FALSE(driver.execute(std::string("wait ") + refused)) << refused;
+  }
+  EXPECT_EQ(clock->now(), before) << "a refused wait let time pass";
+  EXPECT_NE(out.str().find("! wait needs a number of seconds from 0 to 86400\n"), std::string::npos) << out.str();
+  EXPECT_TRUE(driver.execute("wait 86400"));
+  EXPECT_TRUE(driver.execute("wait 0"));
+  EXPECT_EQ(clock->now() - before, Seconds(86400));
+}
+
+TEST_F(ScreenFlowTest, InputIsReadALineAtATimeWithinItsBound) {
+  const std::string longest(InputDriver::kMaxCommandLine, 'x');
+  std::istringstream in("a\n" + longest + "\n" + longest + "y\nb\r\nlast");
+  std::string line;
+  const std::pair<InputDriver::LineRead, std::string> expected[] = {
+      {InputDriver::LineRead::line, "a"},     {InputDriver::LineRead::line, longest},
+      {InputDriver::LineRead::tooLong, ""},   {InputDriver::LineRead::line, "b\r"},
+      {InputDriver::LineRead::line, "last"},  {InputDriver::LineRead::end, ""},
+  };
+  for (const auto& [read, text] : expected) {
+    EXPECT_EQ(InputDriver::readLine(in, line), read);
+    EXPECT_EQ(line, text);
+  }
+
+  // A run skips an overlong line, stops at a NUL byte and at "quit".
+  std::ostringstream out;
+  InputDriver driver(out);
+  std::istringstream script("screen\n" + longest + "y\nexpect Welcome\nquit\nexpect nothing\n");
+  EXPECT_EQ(driver.run(script), 1);
+  EXPECT_EQ(out.str().find("xxx"), std::string::npos);
+  EXPECT_NE(out.str().find("! command line longer than 65536 bytes: skipped\n> expect Welcome\n"), std::string::npos)
+      << out.str();
+  EXPECT_EQ(out.str().find("nothing"), std::string::npos) << "read past quit";
+  out.str("");
+  std::istringstream binary(std::string("expect Welcome\nscr\0een\nexpect nothing\n", 38));
+  EXPECT_EQ(driver.run(binary), 1);
+  EXPECT_EQ(out.str(), "> expect Welcome\n! the input is not text (it holds a NUL byte): stopped\n");
+}
+
 TEST_F(ScreenFlowTest, BackLeavesTheInnermostNavigationFirst) {
   // A signed-in screen pushed over the login screen holds its own navigation (a menu's content).
   auto container = std::make_shared<ViewController>();

@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // brenvold-demo-server: plays the organisation server on one address until interrupted.
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <csignal>
 #include <iostream>
 #include <string>
@@ -30,6 +33,12 @@ int main(int argc, char** argv) {
   if (!error.empty()) {
     std::cerr << "cannot load the data folder: " << error << '\n';
     return 1;
+  }
+  // Every connection, idle or slow, is a descriptor: as many as the system lets this process have.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < std::min<rlim_t>(files.rlim_max, 1 << 16)) {
+    files.rlim_cur = std::min<rlim_t>(files.rlim_max, 1 << 16);
+    setrlimit(RLIMIT_NOFILE, &files);
   }
   demo::DemoServer server(std::move(*options), std::move(data));
   const auto port = server.start();

@@ -442,14 +442,60 @@ TEST_F(DemoServerTest, WrongMethodsOnKnownPathsAnswer405WithTheAllowedOnes) {
   EXPECT_EQ(send("DELETE", kApi + "/no/such/route", cookie, "")->status, 404);
 }
 
-TEST_F(DemoServerTest, TooManyHeaderFieldsAnswer431WithAnErrorEnvelope) {
-  httplib::Headers headers{{"Cookie", teacherCookie()}};
-  for (int i = 0; i < 200; ++i) headers.emplace("X-Extra-" + std::to_string(i), "value");
-  auto answer = client_->Get((kApi + "/apps").c_str(), headers);
-  ASSERT_TRUE(answer);
-  EXPECT_EQ(answer->status, 431);
-  EXPECT_EQ(json(answer)["message"], "Request header fields too large");
+TEST_F(DemoServerTest, RefusedHeadsAnswerWithAnErrorEnvelope) {
+  const std::string cookie = "Cookie: " + teacherCookie() + "\r\n";
+  std::string manyFields;
+  for (int i = 0; i < 200; ++i) manyFields += "X-Extra-" + std::to_string(i) + ": value\r\n";
+  const struct {
+    const char* what;
+    std::string fields;
+    int status;
+    const char* message;
+  } cases[] = {
+      {"too many fields", manyFields, 431, "Request header fields too large"},
+      {"one field above the head limit", "X-Big: " + std::string(70 * 1024, 'b') + "\r\n", 431,
+       "Request header fields too large"},
+      {"two lengths", "Content-Length: 2\r\nContent-Length: 3\r\n", 400, "Bad request"},
+      {"a length beside chunks", "Content-Length: 2\r\nTransfer-Encoding: chunked\r\n", 400, "Bad request"},
+  };
+  for (const auto& c : cases) {
+    RawConnection connection(server_->port());
+    ASSERT_TRUE(connection.send("POST " + kApi + "/apps HTTP/1.1\r\nHost: 127.0.0.1\r\n" + cookie + c.fields + "\r\n{}"));
+    const std::string answer = connection.readToEnd();
+    EXPECT_EQ(answer.substr(0, 12), "HTTP/1.1 " + std::to_string(c.status)) << c.what;
+    const Json body = Json::parse(answer.substr(std::min(answer.size(), answer.find("\r\n\r\n") + 4)), nullptr, false);
+    EXPECT_EQ(body.value("message", ""), c.message) << c.what;
+    EXPECT_EQ(body.value("status", ""), "ERROR") << c.what;
+  }
   EXPECT_EQ(get(kApi + "/apps", teacherCookie())->status, 200);
+}
+
+TEST_F(DemoServerTest, AppListAnswersFollowTheCallerTheFilterAndEveryChange) {
+  const std::string employee = login("emma.employee", "demo-emma-2024");
+  const std::string reviewer = login("rick.reviewer", "demo-rick-2024");
+  const auto list = [&](const std::string& cookie, const std::string& filter = "") {
+    const std::string query = "?locale=en_US" + (filter.empty() ? "" : "&filter=" + httplib::detail::encode_query_param(filter));
+    return json(get(kApi + "/apps" + query, cookie));
+  };
+  const std::string app = list(employee)["results"][0]["uuid"];
+  const auto operationsOfFirst = [](const Json& answer) { return answer["results"][0]["allowedAppOperations"].dump(); };
+  const Json before = list(employee);
+  EXPECT_EQ(list(employee), before);
+  EXPECT_NE(operationsOfFirst(list(reviewer)), operationsOfFirst(before)) << "a reviewer may do more";
+  const std::string webClips = R"({"type":"string","fieldName":"type","value":"WEBCLIP"})";
+  EXPECT_EQ(list(employee, webClips)["total"], 8);
+  EXPECT_EQ(list(employee, R"({"type":"alwaysFalse"})")["total"], 0);
+
+  // A change through a request shows in the next answer.
+  Json record = json(get(kApi + "/apps/" + app, employee))["results"][0];
+  record["defaultName"] = "Renamed by a request";
+  ASSERT_EQ(send("PUT", kApi + "/apps/" + app, employee, record.dump())->status, 200);
+  EXPECT_EQ(list(employee)["results"][0]["defaultName"], "Renamed by a request");
+  EXPECT_EQ(list(reviewer)["results"][0]["defaultName"], "Renamed by a request");
+  // So does a change made beside the requests.
+  server_->inspect([&](DemoData& data) { (*data.find("apps", app))["defaultName"] = "Renamed beside"; });
+  EXPECT_EQ(list(employee)["results"][0]["defaultName"], "Renamed beside");
+  EXPECT_EQ(list(employee, webClips)["total"], 8);
 }
 
 TEST(DemoServerLoadTest, ServesManyConcurrentClientsBesideSlowOnesAndLogsWholeLines) {
@@ -485,11 +531,11 @@ TEST(DemoServerLoadTest, ServesManyConcurrentClientsBesideSlowOnesAndLogsWholeLi
   server.stop();
 
   std::istringstream lines(log.str());
-  // The slow clients' requests end with the server: their heads are incomplete (400).
-  const std::regex whole(R"(GET /brenvold/api/v1/apps -> 40[01]|POST /vizaz/security/rest/auth/logout -> 200)");
+  // The slow clients' heads never end: they end with the server, unanswered.
+  const std::regex whole(R"(GET /brenvold/api/v1/apps -> 401|POST /vizaz/security/rest/auth/logout -> 200)");
   int count = 0;
   for (std::string line; std::getline(lines, line); ++count) EXPECT_TRUE(std::regex_match(line, whole)) << line;
-  EXPECT_EQ(count, kClients + 8);
+  EXPECT_EQ(count, kClients);
 }
 
 // --- faults and options ------------------------------------------------------------------------
@@ -575,6 +621,30 @@ TEST(DemoDataTest, InstallingTheRequiredAppResolvesTheAppRule) {
   required.push_back({{"appUuid", canteen}, {"displayName", "Canteen Menu"}});
   EXPECT_TRUE(complianceAppInstalled(data, student, canteen));
   EXPECT_EQ(statuses(student)[0], "VIOLATED");
+}
+
+TEST(DemoDataTest, FileShareConfigurationNamesTheSharesTheServerWasGiven) {
+  const auto paths = [](const DemoServerOptions& options) {
+    DemoServer server(options, shippedData());
+    EXPECT_TRUE(server.start());
+    httplib::Client client("127.0.0.1", server.port());
+    const Json login = {{"userName", "emma.employee"}, {"password", "demo-emma-2024"}};
+    auto session = client.Post("/vizaz/security/rest/auth/login", login.dump(), "application/json");
+    const std::string cookie = session->get_header_value("Set-Cookie");
+    auto answer = client.Get("/brenvold/api/v1/authorizedDevice/filesConfigurations",
+                             httplib::Headers{{"Cookie", cookie.substr(0, cookie.find(';'))}});
+    const Json body = Json::parse(answer->body);
+    std::vector<std::string> out;
+    for (const auto& share : body["results"][0]["shares"]) out.push_back(share["path"]);
+    return out;
+  };
+  std::string error;
+  auto given = DemoServerOptions::fromArguments(
+      {"--webdav-share", "http://127.0.0.1:8080/dav/", "--smb-share", "smb://127.0.0.1:4445/classes"}, &error);
+  ASSERT_TRUE(given) << error;
+  EXPECT_EQ(paths(*given), (std::vector<std::string>{"http://127.0.0.1:8080/dav/", "smb://127.0.0.1:4445/classes",
+                                                     "https://127.0.0.1:1/archive/"}));
+  EXPECT_EQ(paths(DemoServerOptions{})[0], "https://127.0.0.1:1/students/");
 }
 
 }  // namespace

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "app/files/BrenvoldFiles.h"
+
+#include "app/files/DefaultSMBConnectionChecker.h"
+#include "app/files/DefaultWebDAVConnectionChecker.h"
+#include "app/files/KeychainAccessor.h"
+#include "kit/devices/AuthorizedDeviceApi.h"
+
+namespace brenvold {
+
+void BrenvoldFiles::BrenvoldClientDataSource::loadServerShares(Completion completion) {
+  brenvoldkit::AuthorizedDeviceApi::getBrenvoldFilesConfigurations(
+      nullptr, [completion = std::move(completion)](const auto& answer) { completion(shares(answer)); });
+}
+
+std::optional<ShareManager::ShareList> BrenvoldFiles::BrenvoldClientDataSource::shares(
+    const brenvoldkit::Result<std::vector<brenvoldkit::BrenvoldFilesConfiguration>>& answer) {
+  if (!answer) return std::nullopt;
+  ShareManager::ShareList shares;
+  if (answer.value().empty()) return shares;
+  for (const auto& server : answer.value().front().shares) {
+    if (auto share = Share::fromBrenvoldShare(server)) shares.push_back(std::move(share));
+  }
+  return shares;
+}
+
+namespace {
+
+std::shared_ptr<ShareManager> makeShareManager(std::shared_ptr<FilesSession> session) {
+  auto credentials = KeychainAccessor::shared();
+  return std::make_shared<ShareManager>(
+      std::make_shared<BrenvoldFiles::BrenvoldClientDataSource>(),
+      std::make_shared<DefaultSMBConnectionChecker>(credentials),
+      std::make_shared<DefaultWebDAVConnectionChecker>(credentials),
+      ShareManager::Environment{.session = std::move(session), .credentials = credentials});
+}
+
+}  // namespace
+
+BrenvoldFiles::BrenvoldFiles(std::shared_ptr<FilesSession> session, platform::HTTPCookieStorage& cookies)
+    : shareManager_(makeShareManager(std::move(session))), helper_(shareManager_, cookies) {}
+
+}  // namespace brenvold

@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app/files/BrenvoldFilesHelper.h"
+#include "app/files/FilesSession.h"
+#include "app/files/ShareManager.h"
+#include "kit/core/Result.h"
+#include "kit/devices/BrenvoldFilesConfiguration.h"
+#include "platform/foundation/HTTPCookieStorage.h"
+
+namespace brenvold {
+
+/// The file shares of the process: the one share manager with its collaborators, and the helper
+/// through which the session reaches it. The program makes one and keeps it.
+class BrenvoldFiles {
+ public:
+  /// Fetches the shares that the server assigns to the device.
+  class BrenvoldClientDataSource final : public ShareManagerDataSource {
+   public:
+    void loadServerShares(Completion completion) override;
+    /// The shares of the first configuration of a successful answer (those without path or
+    /// protocol dropped); nothing for a failed one.
+    static std::optional<ShareManager::ShareList> shares(
+        const brenvoldkit::Result<std::vector<brenvoldkit::BrenvoldFilesConfiguration>>& answer);
+  };
+
+  /// A manager on a BrenvoldClientDataSource and the default SMB and WebDAV checkers, with the
+  /// process's keychain, background queue, file-provider manager and defaults suite.
+  explicit BrenvoldFiles(std::shared_ptr<FilesSession> session,
+                         platform::HTTPCookieStorage& cookies = platform::HTTPCookieStorage::shared());
+
+  const std::shared_ptr<ShareManager>& shareManager() const { return shareManager_; }
+  BrenvoldFilesHelper& helper() { return helper_; }
+
+ private:
+  std::shared_ptr<ShareManager> shareManager_;
+  BrenvoldFilesHelper helper_;
+};
+
+}  // namespace brenvold

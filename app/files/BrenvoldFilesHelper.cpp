@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "app/files/BrenvoldFilesHelper.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+
+namespace brenvold {
+
+BrenvoldFilesHelper::BrenvoldFilesHelper(std::shared_ptr<ShareManager> shareManager, platform::HTTPCookieStorage& cookies)
+    : shareManager_(std::move(shareManager)), cookies_(cookies) {}
+
+void BrenvoldFilesHelper::reloadShares() { shareManager_->reloadShares(); }
+
+void BrenvoldFilesHelper::saveSingleSignOnCredentials() {
+  platform::RunLoop::assertMainThread("BrenvoldFilesHelper::saveSingleSignOnCredentials");
+  FilesSession& session = shareManager_->session();
+  const auto name = session.signedInUserName();
+  const auto serverUrl = session.serverUrl();
+  const auto password = name && serverUrl ? session.savedLoginPassword(*name, *serverUrl) : std::nullopt;
+  const bool saved = password && !password->empty() && shareManager_->saveSingleSignOnCredentials(name, password);
+  platform::Log::info("FileShares", saved ? "Successfully set the SSO credentials for user"
+                                          : "Failed to set the SSO credentials for user");
+}
+
+void BrenvoldFilesHelper::clearFileSharesOnLogout() {
+  platform::RunLoop::assertMainThread("BrenvoldFilesHelper::clearFileSharesOnLogout");
+  FilesSession& session = shareManager_->session();
+  CredentialsAccessor& credentials = shareManager_->credentials();
+  const std::string service(kFilesKeychainService);
+  const std::string group(filesAccessGroup);
+  const bool enrolled = session.isEnrolled();
+  if (enrolled && !session.isShared()) return;
+  if (enrolled) {
+    credentials.deleteAllPasswords(service, group);
+    shareManager_->setShares({});
+    shareManager_->save();
+    for (const auto& cookie : cookies_.cookies()) cookies_.deleteCookie(cookie);
+    return;
+  }
+  auto shares = shareManager_->persistedShares();
+  for (const auto& share : shares) {
+    if (share->passwordId()) credentials.deletePasswordForAccount(*share->passwordId(), service, group);
+    share->setReachable(false);
+  }
+  // Items of user shares that a server list displaced are referenced by no stored share any more:
+  // every share's own item (an account without "|") goes.
+  for (const auto& account : credentials.accounts(service, group)) {
+    if (account.find('|') == std::string::npos) credentials.deletePasswordForAccount(account, service, group);
+  }
+  const auto name = session.signedInUserName();
+  const auto serverUrl = session.serverUrl();
+  if (name && serverUrl) credentials.deletePasswordForAccount(*serverUrl + "|" + *name, service, group);
+  shareManager_->setShares(std::move(shares));
+  shareManager_->save();
+}
+
+}  // namespace brenvold

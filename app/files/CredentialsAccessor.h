@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace brenvold {
+
+/// The credential store of the file shares: generic-password items named by service, account and
+/// access group, passwords as UTF-8 text. An account of the form "host|user" names a user's
+/// credential on a server; its readers try the user part in lower case first, then as given.
+/// Safe to call from any thread; every call waits for the keychain.
+class CredentialsAccessor {
+ public:
+  virtual ~CredentialsAccessor() = default;
+
+  /// The stored password; nothing when there is none or the keychain fails. For "host|user"
+  /// accounts: host + "|" + the lower-cased rest first, then the account as given.
+  virtual std::optional<std::string> retrievePasswordForAccount(const std::string& account, const std::string& service,
+                                                                const std::string& accessGroup) const = 0;
+  /// Updates the item, or adds it when there is none. False on a keychain error.
+  virtual bool savePassword(const std::string& password, const std::string& service, const std::string& account,
+                            const std::string& accessGroup) = 0;
+  /// Deletes the item (for "host|user" accounts both forms); failures are not reported.
+  virtual void deletePasswordForAccount(const std::string& account, const std::string& service,
+                                        const std::string& accessGroup) = 0;
+  /// Deletes every item of the service in the access group; failures are not reported.
+  virtual void deleteAllPasswords(const std::string& service, const std::string& accessGroup) = 0;
+  /// The accounts of the service's items in the access group; empty on a keychain failure.
+  virtual std::vector<std::string> accounts(const std::string& service, const std::string& accessGroup) const = 0;
+};
+
+}  // namespace brenvold

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/files/CredentialsAccessor.h"
+
+namespace brenvold {
+
+/// The credential store on the process's keychain (`platform::security::Keychain::shared()`).
+class KeychainAccessor final : public CredentialsAccessor {
+ public:
+  /// One instance, made on first use.
+  static std::shared_ptr<KeychainAccessor> shared();
+
+  std::optional<std::string> retrievePasswordForAccount(const std::string& account, const std::string& service,
+                                                        const std::string& accessGroup) const override;
+  bool savePassword(const std::string& password, const std::string& service, const std::string& account,
+                    const std::string& accessGroup) override;
+  void deletePasswordForAccount(const std::string& account, const std::string& service,
+                                const std::string& accessGroup) override;
+  void deleteAllPasswords(const std::string& service, const std::string& accessGroup) override;
+  std::vector<std::string> accounts(const std::string& service, const std::string& accessGroup) const override;
+
+  /// Locale-independent Unicode lower-casing, as user names in accounts are lower-cased.
+  static std::string lowercased(const std::string& text);
+};
+
+}  // namespace brenvold

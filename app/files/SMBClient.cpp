@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "app/files/SMBClient.h"
+
+#include <libsmbclient.h>
+#include <netdb.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <variant>
+
+#include "platform/foundation/PercentEncoding.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// Samba's client library keeps memory of its own (its talloc pools, such as the name of its log
+// file, allocated anew for each client context) that it never frees; those are not leaks of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libtalloc.so\n"; }
+#endif
+
+namespace brenvold {
+namespace {
+
+std::mutex& libraryTurn() {
+  static std::mutex turn;
+  return turn;
+}
+
+void copy(char* to, int size, const std::string& text) {
+  if (size > 0) std::snprintf(to, static_cast<std::size_t>(size), "%s", text.c_str());
+}
+
+std::shared_ptr<SMBClient::Error> systemError(int code) {
+  return std::make_shared<SMBClient::Error>(code, std::strerror(code));
+}
+
+/// The host as a numeric address for the library's URL (so that it never looks the name up
+/// through NetBIOS), or the resolver's error.
+std::variant<std::string, platform::ErrorPtr> numericHost(const std::string& host) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (int rc = ::getaddrinfo(host.c_str(), nullptr, &hints, &found); rc != 0) {
+    return std::make_shared<SMBClient::Error>(rc, ::gai_strerror(rc));
+  }
+  char text[NI_MAXHOST] = {};
+  const int rc = ::getnameinfo(found->ai_addr, found->ai_addrlen, text, sizeof text, nullptr, 0, NI_NUMERICHOST);
+  const bool v6 = found->ai_family == AF_INET6;
+  ::freeaddrinfo(found);
+  if (rc != 0) return std::make_shared<SMBClient::Error>(rc, ::gai_strerror(rc));
+  return v6 ? "[" + std::string(text) + "]" : std::string(text);
+}
+
+}  // namespace
+
+std::unique_ptr<SMBClient> SMBClient::create(const platform::URL& serverUrl, std::string domain,
+                                             platform::URLCredential credential) {
+  if (!serverUrl.host() || serverUrl.host()->empty()) return nullptr;
+  std::unique_lock turn(libraryTurn());
+  std::unique_ptr<SMBClient> client(new SMBClient(std::move(turn), *serverUrl.host(), serverUrl.port().value_or(0),
+                                                  std::move(domain), std::move(credential)));
+  SMBCCTX* context = smbc_new_context();
+  if (!context) return nullptr;
+  smbc_setDebug(context, 0);
+  smbc_setOptionUserData(context, client.get());
+  smbc_setFunctionAuthDataWithContext(
+      context, [](SMBCCTX* c, const char*, const char*, char* workgroup, int workgroupSize, char* user, int userSize,
+                  char* password, int passwordSize) {
+        const auto* self = static_cast<const SMBClient*>(smbc_getOptionUserData(c));
+        copy(workgroup, workgroupSize, self->domain_);
+        copy(user, userSize, self->credential_.user);
+        copy(password, passwordSize, self->credential_.password);
+      });
+  smbc_setOptionNoAutoAnonymousLogin(context, 1);
+  smbc_setTimeout(context, 20000);
+  if (!smbc_init_context(context)) {
+    smbc_free_context(context, 1);
+    return nullptr;
+  }
+  client->context_ = context;
+  return client;
+}
+
+SMBClient::SMBClient(std::unique_lock<std::mutex> turn, std::string host, int port, std::string domain,
+                     platform::URLCredential credential)
+    : turn_(std::move(turn)), host_(std::move(host)), port_(port), domain_(std::move(domain)),
+      credential_(std::move(credential)) {}
+
+SMBClient::~SMBClient() {
+  if (context_) smbc_free_context(context_, 1);
+}
+
+platform::ErrorPtr SMBClient::connectShare(const std::string& shareName, bool encrypted) {
+  // Without a name the library would list the server's shares instead of opening one.
+  if (shareName.empty() || shareName == "/") return systemError(ENOENT);
+  auto host = numericHost(host_);
+  if (auto* error = std::get_if<platform::ErrorPtr>(&host)) return *error;
+  smbc_setPort(context_, static_cast<std::uint16_t>(port_));
+  smbc_setOptionSmbEncryptionLevel(context_, encrypted ? SMBC_ENCRYPTLEVEL_REQUIRE : SMBC_ENCRYPTLEVEL_NONE);
+  const std::string url = "smb://" + std::get<std::string>(host) + "/" + platform::percentEncodePathSegment(shareName);
+  errno = 0;
+  SMBCFILE* directory = smbc_getFunctionOpendir(context_)(context_, url.c_str());
+  if (!directory) return systemError(errno != 0 ? errno : EIO);
+  smbc_getFunctionClosedir(context_)(context_, directory);
+  return nullptr;
+}
+
+}  // namespace brenvold

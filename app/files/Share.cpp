@@ -1,0 +1,203 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "app/files/Share.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/foundation/JsonCoding.h"
+#include "platform/foundation/PercentEncoding.h"
+
+namespace brenvold {
+namespace {
+
+using platform::PropertyList;
+
+constexpr const char* kPath = "path";
+constexpr const char* kShareProtocol = "shareProtocol";
+constexpr const char* kUsername = "username";
+constexpr const char* kPasswordId = "passwordId";
+constexpr const char* kUseSingleSignOn = "useSingleSignOn";
+constexpr const char* kReachable = "reachable";
+constexpr const char* kShareManaged = "shareManaged";
+constexpr const char* kUserManaged = "userManaged";
+constexpr const char* kPasswordManaged = "passwordManaged";
+
+std::optional<std::string> text(const Share::Dictionary& dictionary, const char* key) {
+  auto found = dictionary.find(key);
+  if (found == dictionary.end()) return std::nullopt;
+  if (const auto* value = found->second.getIf<std::string>()) return *value;
+  return std::nullopt;
+}
+
+bool flag(const Share::Dictionary& dictionary, const char* key) {
+  auto found = dictionary.find(key);
+  if (found == dictionary.end()) return false;
+  const auto* value = found->second.getIf<bool>();
+  return value != nullptr && *value;
+}
+
+bool isEmpty(const std::optional<std::string>& value) { return !value || value->empty(); }
+
+/// Where the parts of a URL text begin and end: the authority runs from after "://" to the first
+/// "/", "?" or "#"; the user information is the authority up to its last "@".
+struct UrlParts {
+  std::size_t authorityBegin = 0;
+  std::size_t authorityEnd = 0;
+  std::size_t hostBegin = 0;
+  std::size_t queryBegin = std::string::npos;
+  std::size_t fragmentBegin = std::string::npos;
+
+  explicit UrlParts(std::string_view text) {
+    const auto scheme = text.find("://");
+    authorityBegin = scheme == std::string_view::npos ? 0 : scheme + 3;
+    authorityEnd = std::min(text.find_first_of("/?#", authorityBegin), text.size());
+    const auto at = text.substr(authorityBegin, authorityEnd - authorityBegin).rfind('@');
+    hostBegin = at == std::string_view::npos ? authorityBegin : authorityBegin + at + 1;
+    fragmentBegin = text.find('#', authorityBegin);
+    queryBegin = text.substr(0, fragmentBegin).find('?', authorityBegin);
+  }
+
+  /// The user name encoded for the part of the URL at `position`.
+  std::string encode(std::size_t position, std::string_view name) const {
+    const bool inPath = position >= authorityEnd && position < std::min(queryBegin, fragmentBegin);
+    return inPath ? platform::percentEncodePathSegment(name) : platform::percentEncodeQueryValue(name);
+  }
+
+  /// The host as written: the authority after the user information, without port and brackets.
+  static std::string host(std::string_view text) {
+    const UrlParts parts(text);
+    std::string_view host = text.substr(parts.hostBegin, parts.authorityEnd - parts.hostBegin);
+    if (host.starts_with('[')) {
+      host = host.substr(1, host.find(']') == std::string_view::npos ? host.size() : host.find(']') - 1);
+    } else if (auto colon = host.rfind(':'); colon != std::string_view::npos) {
+      host = host.substr(0, colon);
+    }
+    std::string lower(host);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    return lower;
+  }
+};
+
+}  // namespace
+
+Share::Share(ShareProtocol shareProtocol, std::string path, std::optional<std::string> username)
+    : shareProtocol_(shareProtocol), path_(std::move(path)), username_(std::move(username)) {}
+
+std::shared_ptr<Share> Share::fromBrenvoldShare(const brenvoldkit::BrenvoldShare& server) {
+  if (!server.path || !server.protocol) return nullptr;
+  auto share = std::make_shared<Share>(*server.protocol, *server.path, server.username);
+  share->shareManaged_ = true;
+  share->useSingleSignOn_ = server.useSingleSignOn;
+  if (server.useSingleSignOn) {
+    share->userManaged_ = true;
+    share->passwordManaged_ = true;
+  } else {
+    if (!isEmpty(server.managedPassword)) {
+      share->newPassword_ = server.managedPassword;
+      share->passwordManaged_ = true;
+    }
+    share->userManaged_ = server.username.has_value();
+  }
+  return share;
+}
+
+std::shared_ptr<Share> Share::fromDictionary(const Dictionary& dictionary) {
+  auto path = text(dictionary, kPath);
+  auto protocolText = text(dictionary, kShareProtocol);
+  if (!path || !protocolText) return nullptr;
+  auto protocol = brenvoldkit::shareProtocolFromString(*protocolText);
+  if (!protocol) return nullptr;
+  auto share = std::make_shared<Share>(*protocol, std::move(*path), text(dictionary, kUsername));
+  share->passwordId_ = text(dictionary, kPasswordId);
+  share->useSingleSignOn_ = flag(dictionary, kUseSingleSignOn);
+  share->shareManaged_ = flag(dictionary, kShareManaged);
+  share->userManaged_ = flag(dictionary, kUserManaged);
+  share->passwordManaged_ = flag(dictionary, kPasswordManaged);
+  share->reachable_ = flag(dictionary, kReachable);
+  return share;
+}
+
+Share::Dictionary Share::dictionaryRepresentation() const {
+  Dictionary dictionary{
+      {kPath, PropertyList(path_)},
+      {kShareProtocol, PropertyList(std::string(platform::rawValue(shareProtocol_)))},
+      {kUseSingleSignOn, PropertyList(useSingleSignOn_)},
+      {kReachable, PropertyList(reachable_)},
+      {kShareManaged, PropertyList(shareManaged_)},
+      {kUserManaged, PropertyList(userManaged_)},
+      {kPasswordManaged, PropertyList(passwordManaged_)},
+  };
+  if (username_) dictionary.emplace(kUsername, PropertyList(*username_));
+  if (passwordId_) dictionary.emplace(kPasswordId, PropertyList(*passwordId_));
+  return dictionary;
+}
+
+std::string Share::connectionUrlString() const {
+  std::string prefixed = brenvoldkit::addProtocolPrefixIfMissing(shareProtocol_, path_);
+  if (!username_) return prefixed;
+  const UrlParts parts(prefixed);
+  std::string out;
+  std::size_t from = 0;
+  for (auto at = prefixed.find(kUserNamePlaceholder); at != std::string::npos;
+       at = prefixed.find(kUserNamePlaceholder, from)) {
+    out.append(prefixed, from, at - from);
+    out += parts.encode(at, *username_);
+    from = at + kUserNamePlaceholder.size();
+  }
+  out.append(prefixed, from, std::string::npos);
+  return out;
+}
+
+std::optional<platform::URL> Share::connectionUrl() const {
+  const std::string text = connectionUrlString();
+  auto url = platform::URL::fromString(text);
+  if (!url) return std::nullopt;
+  std::string parsedHost = url->host().value_or("");
+  std::transform(parsedHost.begin(), parsedHost.end(), parsedHost.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
+  if (parsedHost != UrlParts::host(text)) return std::nullopt;
+  return url;
+}
+
+std::optional<std::string> Share::currentPassword(const CredentialsAccessor& credentials) const {
+  if (newPassword_) return newPassword_;
+  if (!passwordId_) return std::nullopt;
+  return credentials.retrievePasswordForAccount(*passwordId_, std::string(kFilesKeychainService),
+                                                std::string(filesAccessGroup));
+}
+
+bool Share::updateCredentials(const std::optional<std::string>& username, const std::optional<std::string>& password,
+                              const CredentialsAccessor& credentials) {
+  if (isEmpty(username) && isEmpty(password)) {
+    bool changed = false;
+    if (!userManaged_ && username_) {
+      username_.reset();
+      changed = true;
+    }
+    return updatePassword(std::nullopt, credentials) || changed;
+  }
+  if (!isEmpty(username) && !isEmpty(password)) {
+    bool changed = false;
+    if (!userManaged_ && username_ != username) {
+      username_ = username;
+      changed = true;
+    }
+    return updatePassword(password, credentials) || changed;
+  }
+  return false;
+}
+
+bool Share::updatePassword(const std::optional<std::string>& password, const CredentialsAccessor& credentials) {
+  if (passwordManaged_) return false;
+  const auto current = currentPassword(credentials);
+  if (!current) {
+    if (!password) return false;
+    newPassword_ = password;
+    return true;
+  }
+  if (password == current) return false;
+  newPassword_ = password;
+  return true;
+}
+
+}  // namespace brenvold

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "app/files/CredentialsAccessor.h"
+#include "app/files/Share.h"
+#include "app/files/ShareConnectionError.h"
+#include "platform/foundation/URL.h"
+#include "platform/foundation/URLCredential.h"
+
+namespace brenvold {
+
+/// Checks whether a share can be reached with the address and credentials it holds. The
+/// completion is called exactly once: at once on the calling thread when the check fails before
+/// any network work, otherwise on the thread where the client answered. A check never changes the
+/// share; the manager hands it a copy.
+class ShareConnectionChecker {
+ public:
+  using Completion = std::function<void(ShareCheckResult result)>;
+
+  /// Where a check connects to, and with what.
+  struct Target {
+    platform::URL url;
+    platform::URLCredential credential;  ///< kept for the session only
+  };
+
+  virtual ~ShareConnectionChecker() = default;
+  virtual void check(std::shared_ptr<const Share> share, Completion completion) = 0;
+
+  /// The steps both checks start with: the share's connection URL (`Share::connectionUrl()`), its
+  /// current password and its user name (empty ones pass); `shareConfigurationInvalid` when one
+  /// of them is missing.
+  static platform::Result<Target, ShareConnectionError> target(const Share& share,
+                                                               const CredentialsAccessor& credentials);
+};
+
+/// The checker of SMB shares.
+class SMBConnectionChecker : public ShareConnectionChecker {};
+
+/// The checker of WebDAV shares.
+class WebDAVConnectionChecker : public ShareConnectionChecker {};
+
+}  // namespace brenvold

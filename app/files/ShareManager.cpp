@@ -1,0 +1,344 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "app/files/ShareManager.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "app/files/KeychainAccessor.h"
+#include "platform/foundation/ConcurrentQueue.h"
+#include "platform/foundation/DispatchGroup.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UUID.h"
+
+namespace brenvold {
+namespace {
+
+using platform::PropertyList;
+
+constexpr std::string_view kLogCategory = "FileShares";
+
+const std::string& service() {
+  static const std::string name(kFilesKeychainService);
+  return name;
+}
+
+const std::string& group() {
+  static const std::string name(filesAccessGroup);
+  return name;
+}
+
+bool namesSingleSignOnAccount(const std::optional<std::string>& passwordId) {
+  return passwordId && passwordId->find('|') != std::string::npos;
+}
+
+/// Two addresses are the same share when both parse to equal URLs, or when neither parses.
+bool sameAddress(const std::string& a, const std::string& b) {
+  auto first = platform::URL::fromString(a);
+  auto second = platform::URL::fromString(b);
+  if (!first || !second) return !first && !second;
+  return *first == *second;
+}
+
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+/// Copies the defaults file beside as "<file>.corrupt" (or "<file>.corrupt-N" when that holds
+/// something else); nothing when an identical copy is there already.
+void keepAside(const platform::UserDefaults& defaults, const std::string& why) {
+  if (!defaults.file()) {
+    platform::Log::error(kLogCategory, "The stored share list " + why);
+    return;
+  }
+  namespace fs = std::filesystem;
+  const fs::path& file = *defaults.file();
+  const std::string content = readFile(file);
+  std::error_code ec;
+  fs::path aside = file.string() + ".corrupt";
+  for (int n = 2; fs::exists(aside, ec); ++n) {
+    if (readFile(aside) == content) return;
+    aside = file.string() + ".corrupt-" + std::to_string(n);
+  }
+  fs::copy_file(file, aside, ec);
+  platform::Log::error(kLogCategory, "The stored share list " + why + (ec ? "; it could not be kept beside: " + ec.message()
+                                                                          : "; the file was kept as " + aside.string()));
+}
+
+void onMain(platform::DispatchQueue::Task task) {
+  if (platform::RunLoop::isMainThread()) return task();
+  platform::RunLoop::postToMain(std::move(task));
+}
+
+}  // namespace
+
+ShareManager::ShareManager(std::shared_ptr<ShareManagerDataSource> dataSource,
+                           std::shared_ptr<SMBConnectionChecker> smbConnectionChecker,
+                           std::shared_ptr<WebDAVConnectionChecker> webDAVConnectionChecker, Environment environment)
+    : smbConnectionChecker_(std::move(smbConnectionChecker)),
+      webDAVConnectionChecker_(std::move(webDAVConnectionChecker)),
+      dataSource_(std::move(dataSource)),
+      environment_(std::move(environment)) {
+  if (!environment_.credentials) environment_.credentials = KeychainAccessor::shared();
+  if (!environment_.background) environment_.background = &platform::ConcurrentQueue::background();
+  if (!environment_.fileProvider) environment_.fileProvider = &platform::FileProviderManager::defaultManager();
+  if (!environment_.appGroupDefaultsSupplier) {
+    environment_.appGroupDefaultsSupplier = [] { return platform::UserDefaults::suite(filesAccessGroup); };
+  }
+}
+
+void ShareManager::setShares(ShareList shares) {
+  platform::RunLoop::assertMainThread("ShareManager::setShares");
+  shares_ = std::move(shares);
+}
+
+void ShareManager::addListener(const std::shared_ptr<ShareRefreshListener>& listener) {
+  platform::RunLoop::assertMainThread("ShareManager::addListener");
+  listeners_.push_back(Listener{listener});
+}
+
+void ShareManager::reloadShares() {
+  platform::RunLoop::assertMainThread("ShareManager::reloadShares");
+  if (!session().isEnrolled()) return load(std::nullopt);
+  std::weak_ptr<ShareManager> weak = weak_from_this();
+  dataSource_->loadServerShares([weak](std::optional<ShareList> shares) {
+    onMain([weak, shares = std::move(shares)]() mutable {
+      if (auto self = weak.lock()) self->load(std::move(shares));
+    });
+  });
+}
+
+void ShareManager::load(std::optional<ShareList> serverShares) {
+  platform::RunLoop::assertMainThread("ShareManager::load");
+  if (serverShares && !serverShares->empty()) {
+    sharesAreManaged_ = true;
+    merge(*serverShares);
+    shares_ = std::move(*serverShares);
+  } else {
+    shares_.clear();
+    for (auto& share : persistedShares()) {
+      if (share->isUserShare()) shares_.push_back(std::move(share));
+    }
+  }
+
+  const auto name = session().signedInUserName();
+  const auto serverUrl = session().serverUrl();
+  for (auto& share : shares_) {
+    if (!share->useSingleSignOn()) continue;
+    share->setUsername(name);
+    share->setNewPassword(name && serverUrl ? credentials().retrievePasswordForAccount(*serverUrl + "|" + *name,
+                                                                                      service(), group())
+                                            : std::nullopt);
+  }
+  save();
+
+  auto checks = std::make_shared<platform::DispatchGroup>();
+  for (std::size_t i = 0; i < shares_.size(); ++i) checks->enter();
+  std::weak_ptr<ShareManager> weak = weak_from_this();
+  checks->notify(platform::DispatchQueue::main(), [weak] {
+    if (auto self = weak.lock()) self->notifyListeners();
+  });
+  for (const auto& share : shares_) startCheck(share, [checks](const SharePtr&) { checks->leave(); });
+}
+
+void ShareManager::merge(ShareList& serverShares) const {
+  const ShareList stored = persistedShares();
+  if (stored.empty()) return;
+  for (auto& server : serverShares) {
+    if (server->passwordManaged() || server->useSingleSignOn()) continue;
+    const bool byPath = !server->username() && server->path().find(kUserNamePlaceholder) != std::string::npos;
+    const std::string address = server->connectionUrlString();
+    ShareList candidates;
+    for (const auto& share : stored) {
+      if (byPath ? share->path() == server->path() : sameAddress(share->connectionUrlString(), address)) {
+        candidates.push_back(share);
+      }
+    }
+    if (server->username()) {
+      server->setPasswordId(std::nullopt);
+      for (const auto& candidate : candidates) {
+        if (candidate->username() == server->username()) {
+          server->setPasswordId(candidate->passwordId());
+          break;
+        }
+      }
+    } else if (candidates.size() == 1) {
+      server->setUsername(candidates.front()->username());
+      server->setPasswordId(candidates.front()->passwordId());
+    }
+  }
+}
+
+void ShareManager::checkConnection(const SharePtr& share, CheckCompletion completion) {
+  platform::RunLoop::assertMainThread("ShareManager::checkConnection");
+  startCheck(share, std::move(completion));
+}
+
+void ShareManager::startCheck(const SharePtr& share, CheckCompletion completion) {
+  std::shared_ptr<ShareConnectionChecker> checker;
+  if (share->shareProtocol() == Share::ShareProtocol::webDAV) {
+    checker = webDAVConnectionChecker_;
+  } else {
+    checker = smbConnectionChecker_;
+  }
+  // The check reads a copy: the share itself is changed on the main thread only.
+  auto copy = std::make_shared<const Share>(*share);
+  std::weak_ptr<ShareManager> weak = weak_from_this();
+  environment_.background->async([checker, copy, share, weak, completion = std::move(completion)] {
+    checker->check(copy, [share, weak, completion](ShareCheckResult result) {
+      platform::RunLoop::postToMain([share, weak, completion, result = std::move(result)] {
+        if (auto self = weak.lock()) self->recordCheckResult(result, share);
+        if (completion) completion(share);
+      });
+    });
+  });
+}
+
+void ShareManager::addOrUpdate(const SharePtr& share, CheckCompletion completion) {
+  platform::RunLoop::assertMainThread("ShareManager::addOrUpdate");
+  if (shares_.size() >= kMaximumShares || sharesAreManaged_) return;
+  shares_.push_back(share);
+  save();
+  checkConnection(share, std::move(completion));
+}
+
+bool ShareManager::remove(std::size_t position) {
+  platform::RunLoop::assertMainThread("ShareManager::remove");
+  if (position >= shares_.size()) return false;
+  const SharePtr share = shares_[position];
+  if (!share->isUserShare()) return false;
+  // A single-sign-on account is the signed-in user's credential, shared by every such share.
+  if (share->passwordId() && !namesSingleSignOnAccount(share->passwordId())) {
+    credentials().deletePasswordForAccount(*share->passwordId(), service(), group());
+  }
+  shares_.erase(shares_.begin() + static_cast<std::ptrdiff_t>(position));
+  save();
+  return true;
+}
+
+void ShareManager::applyEdits(const SharePtr& share, const ShareEdits& edits, std::function<void()> reloadSharesList) {
+  platform::RunLoop::assertMainThread("ShareManager::applyEdits");
+  auto reload = [reloadSharesList] {
+    if (reloadSharesList) reloadSharesList();
+  };
+  if (share->userManaged() && share->shareManaged() && (share->passwordManaged() || share->useSingleSignOn())) {
+    return reload();
+  }
+  bool pathChanged = false;
+  if (!share->shareManaged() && edits.path && !edits.path->empty() && *edits.path != share->path()) {
+    share->setPath(*edits.path);
+    pathChanged = true;
+  }
+  bool protocolChanged = false;
+  if (!share->shareManaged() && edits.shareProtocol != share->shareProtocol()) {
+    share->setShareProtocol(edits.shareProtocol);
+    protocolChanged = true;
+  }
+  const bool credentialsChanged = share->updateCredentials(edits.username, edits.password, credentials());
+  if (!share->userManaged() && share->useSingleSignOn() != edits.useSingleSignOn) {
+    share->setUseSingleSignOn(edits.useSingleSignOn);
+  } else if (!pathChanged && !protocolChanged && !credentialsChanged) {
+    return reload();
+  }
+  save();
+  checkConnection(share, [reload](const SharePtr&) { reload(); });
+}
+
+bool ShareManager::saveSingleSignOnCredentials(const std::optional<std::string>& username,
+                                               const std::optional<std::string>& password) {
+  const auto serverUrl = session().serverUrl();
+  if (!username || !password || !serverUrl) return false;
+  return credentials().savePassword(*password, service(), *serverUrl + "|" + KeychainAccessor::lowercased(*username),
+                                    group());
+}
+
+void ShareManager::save() {
+  platform::RunLoop::assertMainThread("ShareManager::save");
+  auto defaults = openDefaults();
+  if (!defaults) return;
+  for (auto& share : shares_) storeNewPassword(*share);
+  PropertyList::Array list;
+  list.reserve(shares_.size());
+  for (const auto& share : shares_) list.emplace_back(share->dictionaryRepresentation());
+  defaults->setObject(PropertyList(std::move(list)), kSharesKey);
+  if (auto flags = openDefaults()) flags->setBool(true, kChangedKey);
+  environment_.fileProvider->signalEnumerator(platform::FileProviderManager::kRootContainerItemIdentifier, nullptr);
+}
+
+ShareManager::ShareList ShareManager::persistedShares() const {
+  auto defaults = openDefaults();
+  if (!defaults) return {};
+  const auto stored = defaults->dictionaryRepresentation();
+  const auto found = stored.find(kSharesKey);
+  if (found == stored.end()) return {};
+  const auto* array = found->second.getIf<PropertyList::Array>();
+  if (!array) {
+    keepAside(*defaults, "is not a list; no share was read");
+    return {};
+  }
+  ShareList shares;
+  std::size_t dropped = 0;
+  for (std::size_t i = 0; i < array->size(); ++i) {
+    const auto* dictionary = (*array)[i].getIf<PropertyList::Dictionary>();
+    auto share = dictionary ? Share::fromDictionary(*dictionary) : nullptr;
+    if (!share) {
+      platform::Log::error(kLogCategory, "Stored share " + std::to_string(i + 1) + " does not read as a share; skipped");
+      ++dropped;
+      continue;
+    }
+    shares.push_back(std::move(share));
+  }
+  if (dropped > 0) keepAside(*defaults, "holds " + std::to_string(dropped) + " unreadable entries");
+  return shares;
+}
+
+void ShareManager::storeNewPassword(Share& share) {
+  const auto serverUrl = session().serverUrl();
+  if (share.useSingleSignOn() && serverUrl && share.username()) {
+    share.setPasswordId(*serverUrl + "|" + *share.username());
+    share.setNewPassword(std::nullopt);
+    return;
+  }
+  // A share that left single sign-on takes its password into an item of its own: its next
+  // password must never land in the user's single-sign-on credential.
+  if (!share.useSingleSignOn() && namesSingleSignOnAccount(share.passwordId())) {
+    if (!share.newPassword()) share.setNewPassword(share.currentPassword(credentials()));
+    share.setPasswordId(std::nullopt);
+  }
+  if (!share.passwordId()) share.setPasswordId(platform::UUID().uuidString());
+  if (const auto password = share.newPassword()) {
+    const std::string& id = *share.passwordId();
+    if (const auto bar = id.find('|'); bar != std::string::npos) {
+      saveSingleSignOnCredentials(id.substr(bar + 1), *password);
+    } else {
+      credentials().savePassword(*password, service(), id, group());
+    }
+  }
+  share.setNewPassword(std::nullopt);
+}
+
+void ShareManager::notifyListeners() {
+  platform::RunLoop::assertMainThread("ShareManager::notifyListeners");
+  for (const auto& listener : listeners_) {
+    if (listener.instance.expired()) continue;
+    platform::DispatchQueue::main().asyncAfter(kListenerDelay, [instance = listener.instance] {
+      if (auto living = instance.lock()) living->sharesRefreshed();
+    });
+  }
+}
+
+void ShareManager::recordCheckResult(const ShareCheckResult& result, const SharePtr& share) {
+  platform::RunLoop::assertMainThread("ShareManager::recordCheckResult");
+  share->setConnectionCheckResult(result);
+  const bool wasReachable = share->reachable();
+  share->setReachable(result.ok() && result.value());
+  if (share->reachable() || wasReachable) save();
+}
+
+std::shared_ptr<platform::UserDefaults> ShareManager::openDefaults() const {
+  return environment_.appGroupDefaultsSupplier();
+}
+
+}  // namespace brenvold

@@ -1,0 +1,156 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/files/CredentialsAccessor.h"
+#include "app/files/FilesSession.h"
+#include "app/files/Share.h"
+#include "app/files/ShareConnectionChecker.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/FileProviderManager.h"
+#include "platform/foundation/UserDefaults.h"
+
+namespace brenvold {
+
+/// Told when the checks of a load have finished.
+class ShareRefreshListener {
+ public:
+  virtual ~ShareRefreshListener() = default;
+  virtual void sharesRefreshed() = 0;
+};
+
+/// Where the shares that the server assigns come from.
+class ShareManagerDataSource {
+ public:
+  using Completion = std::function<void(std::optional<std::vector<std::shared_ptr<Share>>> shares)>;
+
+  virtual ~ShareManagerDataSource() = default;
+  /// The server's shares, or nothing when the fetch failed; on any thread.
+  virtual void loadServerShares(Completion completion) = 0;
+};
+
+/// Keeps the list of file shares handed to the file-provider extension: the server's shares, or
+/// the user's own (at most five) when the server assigns none; stored in the application-group
+/// defaults with the passwords in the keychain, each share checked in the background.
+///
+/// Main thread only: the list and its shares are changed and saved there. Checks run on the
+/// background queue; their results come back to the main thread before they are recorded.
+/// Held in a shared_ptr.
+class ShareManager : public std::enable_shared_from_this<ShareManager> {
+ public:
+  using ShareConnectionError = brenvold::ShareConnectionError;
+  using SharePtr = std::shared_ptr<Share>;
+  using ShareList = std::vector<SharePtr>;
+  using DefaultsSupplier = std::function<std::shared_ptr<platform::UserDefaults>()>;
+  using CheckCompletion = std::function<void(SharePtr share)>;
+
+  static constexpr std::size_t kMaximumShares = 5;
+  /// After the last check of a load, the listeners hear of it this much later.
+  static constexpr platform::Seconds kListenerDelay{1.0};
+  /// Keys of the application-group defaults.
+  static constexpr const char* kSharesKey = "Shares";
+  static constexpr const char* kChangedKey = "changed";
+
+  struct Listener {
+    std::weak_ptr<ShareRefreshListener> instance;
+  };
+
+  /// What the manager works with besides its three collaborators.
+  struct Environment {
+    std::shared_ptr<FilesSession> session;
+    std::shared_ptr<CredentialsAccessor> credentials;
+    /// Runs the checks; nullptr: the process's background queue.
+    platform::DispatchQueue* background = nullptr;
+    /// nullptr: the default manager.
+    platform::FileProviderManager* fileProvider = nullptr;
+    /// A defaults object of the suite `filesAccessGroup`, or nothing when it cannot be opened;
+    /// empty: the application-group suite of the process.
+    DefaultsSupplier appGroupDefaultsSupplier;
+  };
+
+  /// A list of edits from the share detail screen.
+  struct ShareEdits {
+    std::optional<std::string> path;
+    Share::ShareProtocol shareProtocol = Share::ShareProtocol::webDAV;
+    std::optional<std::string> username;
+    std::optional<std::string> password;
+    bool useSingleSignOn = false;
+  };
+
+  ShareManager(std::shared_ptr<ShareManagerDataSource> dataSource,
+               std::shared_ptr<SMBConnectionChecker> smbConnectionChecker,
+               std::shared_ptr<WebDAVConnectionChecker> webDAVConnectionChecker, Environment environment);
+
+  const ShareList& shares() const { return shares_; }
+  /// Replaces the list as it is (the logout clean-up); nothing is saved or checked.
+  void setShares(ShareList shares);
+  /// True from the first load that brought a non-empty list from the server.
+  bool sharesAreManaged() const { return sharesAreManaged_; }
+
+  /// Listeners are held weakly and never removed; one that has gone away is skipped.
+  void addListener(const std::shared_ptr<ShareRefreshListener>& listener);
+
+  /// On an enrolled device fetches the server's shares, then `load`; otherwise `load` with nothing.
+  void reloadShares();
+  /// A non-empty server list replaces the shares (after `merge`); nothing or an empty list gives
+  /// the stored user shares. Fills single-sign-on shares, saves, checks every share and tells the
+  /// listeners `kListenerDelay` after the last check answered (at once through the main queue
+  /// when there is none).
+  void load(std::optional<ShareList> serverShares);
+  /// Carries stored user names and password references over to server shares that match stored
+  /// ones (by address, or by exact path for a path with the user-name placeholder).
+  void merge(ShareList& serverShares) const;
+  /// Checks one share; `completion` gets it on the main thread once the result is recorded.
+  void checkConnection(const SharePtr& share, CheckCompletion completion);
+  /// Appends a user's share, saves and checks it; refused (completion never called) with
+  /// `kMaximumShares` shares or a managed list.
+  void addOrUpdate(const SharePtr& share, CheckCompletion completion);
+  /// Deletes the user share at `position` with its own keychain item, and saves. False past the
+  /// end or for a managed share.
+  bool remove(std::size_t position);
+  /// Applies the detail screen's edits to a share, saves and checks it; `reloadSharesList` is
+  /// called when nothing changed, or after the check.
+  void applyEdits(const SharePtr& share, const ShareEdits& edits, std::function<void()> reloadSharesList);
+
+  /// Stores a user's single-sign-on credential (account server URL + "|" + the lower-cased name);
+  /// false without name, password or server URL, or when the keychain refuses.
+  bool saveSingleSignOnCredentials(const std::optional<std::string>& username,
+                                   const std::optional<std::string>& password);
+  /// Stores new passwords, writes the list, sets "changed" and signals the extension. Without a
+  /// defaults suite nothing is written.
+  void save();
+  /// The stored list. Entries that do not read as shares are skipped (each logged); when anything
+  /// was dropped, the file is first kept beside as "<file>.corrupt" so the next save cannot lose
+  /// it unseen.
+  ShareList persistedShares() const;
+  /// The keychain step of `save()` for one share.
+  void storeNewPassword(Share& share);
+  /// Schedules every living listener's `sharesRefreshed()` `kListenerDelay` from now.
+  void notifyListeners();
+  /// Records a check's result in the share; saves when it is reachable now or was before.
+  void recordCheckResult(const ShareCheckResult& result, const SharePtr& share);
+
+  CredentialsAccessor& credentials() const { return *environment_.credentials; }
+  FilesSession& session() const { return *environment_.session; }
+
+ private:
+  void startCheck(const SharePtr& share, CheckCompletion completion);
+  std::shared_ptr<platform::UserDefaults> openDefaults() const;
+
+  std::shared_ptr<SMBConnectionChecker> smbConnectionChecker_;
+  std::shared_ptr<WebDAVConnectionChecker> webDAVConnectionChecker_;
+  std::shared_ptr<ShareManagerDataSource> dataSource_;
+  ShareList shares_;
+  bool sharesAreManaged_ = false;
+  std::vector<Listener> listeners_;
+  Environment environment_;
+};
+
+}  // namespace brenvold

@@ -1,0 +1,333 @@
+// SPDX-License-Identifier: Apache-2.0
+// The connection checks against the real WebDAV and SMB servers that scripts/with-services.sh
+// starts (their addresses and accounts come in BRENVOLD_WEBDAV_* and BRENVOLD_SMB_*), and the
+// WebDAV request itself against a recording socket.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "app/files/DefaultSMBConnectionChecker.h"
+#include "app/files/DefaultWebDAVConnectionChecker.h"
+#include "app/files/KeychainAccessor.h"
+#include "app/files/WebDAVClient.h"
+#include "platform/foundation/NetworkError.h"
+#include "platform/foundation/TransportSecurity.h"
+#include "platform/security/Base64.h"
+#include "platform/security/InMemoryKeychain.h"
+#include "platform/testing/CompletionWaiter.h"
+
+namespace brenvold::testing {
+namespace {
+
+using brenvoldkit::ShareProtocol;
+using Kind = ShareConnectionError::Kind;
+
+/// A service variable of scripts/with-services.sh; the test fails when it is not there.
+std::string service(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || *value == '\0') {
+    ADD_FAILURE() << name << " is not set: the file-share servers are not running. Run the tests through "
+                  << "scripts/with-services.sh (scripts/test.sh does).";
+    return "";
+  }
+  return value;
+}
+
+/// A loopback port on which nothing listens.
+int closedPort() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+/// What a check answered, and whether it answered before `check` returned.
+struct Outcome {
+  std::optional<ShareCheckResult> result;
+  bool atOnce = false;
+
+  bool reachable() const { return result && result->ok() && result->value(); }
+  std::optional<Kind> error() const {
+    if (!result || result->ok()) return std::nullopt;
+    return result->error().kind;
+  }
+  std::string message() const { return result && !result->ok() ? result->error().message() : ""; }
+};
+
+class ConnectionChecksTest : public ::testing::Test {
+ protected:
+  void SetUp() override { previousKeychain = platform::security::Keychain::setShared(keychain); }
+  void TearDown() override {
+    platform::TransportSecurity::setCaFile(std::nullopt);
+    platform::security::Keychain::setShared(previousKeychain);
+  }
+
+  Outcome check(ShareConnectionChecker& checker, Share share) {
+    platform::testing::CompletionWaiter<> waiter(platform::Seconds(90));
+    auto callback = waiter.callback();
+    std::atomic<bool> returned = false;
+    std::mutex mutex;
+    Outcome outcome;
+    checker.check(std::make_shared<const Share>(std::move(share)), [&, callback](ShareCheckResult result) {
+      {
+        std::lock_guard lock(mutex);
+        outcome.atOnce = !returned;
+        outcome.result = std::move(result);
+      }
+      callback();
+    });
+    returned = true;
+    waiter.wait();
+    std::lock_guard lock(mutex);
+    return outcome;
+  }
+
+  Outcome checkWebDAV(const std::string& path, std::optional<std::string> user, std::optional<std::string> password) {
+    Share share(ShareProtocol::webDAV, path, std::move(user));
+    share.setNewPassword(std::move(password));
+    return check(webDAV, std::move(share));
+  }
+
+  Outcome checkSMB(const std::string& path, std::optional<std::string> user, std::optional<std::string> password) {
+    Share share(ShareProtocol::smb, path, std::move(user));
+    share.setNewPassword(std::move(password));
+    return check(smb, std::move(share));
+  }
+
+  std::shared_ptr<platform::security::InMemoryKeychain> keychain =
+      std::make_shared<platform::security::InMemoryKeychain>();
+  std::shared_ptr<platform::security::Keychain> previousKeychain;
+  DefaultWebDAVConnectionChecker webDAV{KeychainAccessor::shared()};
+  DefaultSMBConnectionChecker smb{KeychainAccessor::shared()};
+};
+
+// ---- WebDAV against the real server ----------------------------------------------------------
+
+TEST_F(ConnectionChecksTest, WebDAVReachableOnlyWithTheRightPassword) {
+  const auto url = service("BRENVOLD_WEBDAV_URL");
+  const auto user = service("BRENVOLD_WEBDAV_USER");
+  const auto password = service("BRENVOLD_WEBDAV_PASSWORD");
+  EXPECT_TRUE(checkWebDAV(url, user, password).reachable());
+
+  auto wrong = checkWebDAV(url, user, "wrong");
+  EXPECT_EQ(wrong.error(), Kind::shareConnectionError);
+  EXPECT_EQ(wrong.message(), "Could not connect to share: The server answered with HTTP status 401.");
+  EXPECT_FALSE(wrong.atOnce);
+}
+
+TEST_F(ConnectionChecksTest, WebDAVRedirectIsNotReachableAndNotFollowed) {
+  // The redirect leads to the share that these credentials open: following it would succeed.
+  auto moved = checkWebDAV(service("BRENVOLD_WEBDAV_REDIRECT_URL"), service("BRENVOLD_WEBDAV_USER"),
+                           service("BRENVOLD_WEBDAV_PASSWORD"));
+  EXPECT_EQ(moved.error(), Kind::shareConnectionError);
+  EXPECT_EQ(moved.message(), "Could not connect to share: unknown error");
+}
+
+TEST_F(ConnectionChecksTest, WebDAVVerifiesTheServersCertificate) {
+  const auto url = service("BRENVOLD_WEBDAV_TLS_URL");
+  const auto user = service("BRENVOLD_WEBDAV_USER");
+  const auto password = service("BRENVOLD_WEBDAV_PASSWORD");
+  auto untrusted = checkWebDAV(url, user, password);
+  ASSERT_EQ(untrusted.error(), Kind::shareConnectionError);
+  auto network = std::dynamic_pointer_cast<const platform::NetworkError>(untrusted.result->error().underlyingError);
+  ASSERT_TRUE(network);
+  EXPECT_EQ(network->kind(), platform::NetworkError::Kind::secureConnectionFailed);
+
+  platform::TransportSecurity::setCaFile(service("BRENVOLD_WEBDAV_CA"));
+  EXPECT_TRUE(checkWebDAV(url, user, password).reachable());
+}
+
+TEST_F(ConnectionChecksTest, WebDAVServerDownIsAnError) {
+  auto down = checkWebDAV("http://127.0.0.1:" + std::to_string(closedPort()) + "/dav/", "u", "p");
+  EXPECT_EQ(down.error(), Kind::shareConnectionError);
+  EXPECT_EQ(down.message(), "Could not connect to share: Could not connect to the server.");
+}
+
+TEST_F(ConnectionChecksTest, ConfigurationFaultsAnswerAtOnceWithoutConnecting) {
+  // 192.0.2.1 (a documentation address) never answers: a connection attempt would not end at once.
+  auto plain = checkWebDAV("http://192.0.2.1/dav/", "u", "p");
+  EXPECT_EQ(plain.error(), Kind::webDavUnsupportedProtocol);
+  EXPECT_TRUE(plain.atOnce);
+  EXPECT_EQ(plain.message(), "Connections via HTTP are not supported for security reasons");
+
+  auto noPassword = checkWebDAV("192.0.2.1/dav/", "u", std::nullopt);
+  EXPECT_EQ(noPassword.error(), Kind::shareConfigurationInvalid);
+  EXPECT_TRUE(noPassword.atOnce);
+  auto noUser = checkSMB("smb://192.0.2.1/share", std::nullopt, "p");
+  EXPECT_EQ(noUser.error(), Kind::shareConfigurationInvalid);
+  EXPECT_TRUE(noUser.atOnce);
+
+  // The password comes from the keychain item the share names; an item that is not there is none.
+  Share stored(ShareProtocol::smb, "smb://192.0.2.1/share", "u");
+  stored.setPasswordId("NO-SUCH-ITEM");
+  EXPECT_EQ(check(smb, stored).error(), Kind::shareConfigurationInvalid);
+}
+
+// ---- SMB against the real server -------------------------------------------------------------
+
+TEST_F(ConnectionChecksTest, SMBReachableWithTheRightCredentials) {
+  const auto url = service("BRENVOLD_SMB_URL");
+  const auto user = service("BRENVOLD_SMB_USER");
+  const auto password = service("BRENVOLD_SMB_PASSWORD");
+  EXPECT_TRUE(checkSMB(url, user, password).reachable());
+
+  auto item = std::string("SMB-ITEM");
+  ASSERT_TRUE(KeychainAccessor::shared()->savePassword(password, std::string(kFilesKeychainService), item,
+                                                       std::string(filesAccessGroup)));
+  Share stored(ShareProtocol::smb, url, user);
+  stored.setPasswordId(item);
+  EXPECT_TRUE(check(smb, stored).reachable()) << "with the password from the keychain";
+}
+
+TEST_F(ConnectionChecksTest, SMBFailuresCarryTheLibrarysText) {
+  const auto url = service("BRENVOLD_SMB_URL");
+  const auto user = service("BRENVOLD_SMB_USER");
+  const auto password = service("BRENVOLD_SMB_PASSWORD");
+  auto wrong = checkSMB(url, user, "wrong");
+  EXPECT_EQ(wrong.message(), "Could not connect to share: Permission denied");
+
+  const auto server = url.substr(0, url.rfind('/'));
+  auto unknown = checkSMB(server + "/no-such-share", user, password);
+  EXPECT_EQ(unknown.message(), "Could not connect to share: No such file or directory");
+
+  auto down = checkSMB("smb://127.0.0.1:" + std::to_string(closedPort()) + "/brenvold", user, password);
+  EXPECT_EQ(down.message(), "Could not connect to share: Connection refused");
+}
+
+TEST_F(ConnectionChecksTest, SMBAddressWithAFolderChecksTheFoldersNameAsTheShare) {
+  const auto url = service("BRENVOLD_SMB_URL");
+  const auto user = service("BRENVOLD_SMB_USER");
+  const auto password = service("BRENVOLD_SMB_PASSWORD");
+  const auto server = url.substr(0, url.rfind('/'));
+  const auto share = url.substr(url.rfind('/') + 1);
+  EXPECT_EQ(checkSMB(url + "/folder", user, password).message(),
+            "Could not connect to share: No such file or directory");
+  EXPECT_TRUE(checkSMB(server + "/anything/" + share, user, password).reachable());
+}
+
+// ---- The WebDAV request itself --------------------------------------------------------------
+
+/// A loopback socket that answers each connection with the next scripted answer and records the
+/// request (head and body) it read.
+class RecordingSocket {
+ public:
+  explicit RecordingSocket(std::vector<std::string> answers) : answers_(std::move(answers)) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    ::listen(fd_, 8);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~RecordingSocket() {
+    ::shutdown(fd_, SHUT_RDWR);
+    ::close(fd_);
+    thread_.join();
+  }
+
+  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  std::vector<std::string> requests() {
+    std::lock_guard lock(mutex_);
+    return requests_;
+  }
+
+ private:
+  void serve() {
+    for (const auto& answer : answers_) {
+      const int client = ::accept(fd_, nullptr, nullptr);
+      if (client < 0) return;
+      std::string request;
+      char buffer[4096];
+      for (;;) {
+        const auto head = request.find("\r\n\r\n");
+        if (head != std::string::npos) {
+          const auto lengthAt = request.find("Content-Length: ");
+          const std::size_t body = lengthAt == std::string::npos ? 0 : std::stoul(request.substr(lengthAt + 16));
+          if (request.size() >= head + 4 + body) break;
+        }
+        const auto n = ::read(client, buffer, sizeof buffer);
+        if (n <= 0) break;
+        request.append(buffer, static_cast<std::size_t>(n));
+      }
+      {
+        std::lock_guard lock(mutex_);
+        requests_.push_back(request);
+      }
+      (void)::write(client, answer.data(), answer.size());
+      ::close(client);
+    }
+  }
+
+  std::vector<std::string> answers_;
+  int fd_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::vector<std::string> requests_;
+};
+
+std::string answer(const std::string& statusLine, const std::string& fields = "") {
+  return "HTTP/1.1 " + statusLine + "\r\n" + fields + "Content-Length: 0\r\nConnection: close\r\n\r\n";
+}
+
+bool reachable(const std::string& url, const std::string& user, const std::string& password,
+               platform::ErrorPtr* error = nullptr) {
+  auto client = WebDAVClient::create(*platform::URL::fromString(url), {user, password});
+  platform::testing::CompletionWaiter<bool, platform::ErrorPtr> waiter;
+  client->checkServerIsReachable(waiter.callback());
+  auto values = waiter.wait();
+  if (error && values) *error = std::get<1>(*values);
+  return values && std::get<0>(*values);
+}
+
+TEST(WebDAVClient, AsksForTheQuotaWithDepthZeroAndAnswersABasicChallengeOnce) {
+  RecordingSocket server({answer("401 Unauthorized", "WWW-Authenticate: Basic realm=\"files\"\r\n"),
+                          answer("207 Multi-Status")});
+  EXPECT_TRUE(reachable(server.url("/dav/"), "bob", "pa:ss"));
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  for (const auto& request : requests) {
+    EXPECT_EQ(request.rfind("PROPFIND /dav/ HTTP/1.1\r\n", 0), 0u) << request;
+    EXPECT_NE(request.find("\r\nDepth: 0\r\n"), std::string::npos);
+    EXPECT_NE(request.find("\r\nContent-Type: text/xml; charset=\"utf-8\"\r\n"), std::string::npos);
+    EXPECT_EQ(request.substr(request.find("\r\n\r\n") + 4), WebDAVClient::quotaRequestBody());
+  }
+  EXPECT_EQ(requests[0].find("Authorization"), std::string::npos) << "no credential before the challenge";
+  EXPECT_NE(requests[1].find("\r\nAuthorization: Basic " + platform::security::base64Encode("bob:pa:ss") + "\r\n"),
+            std::string::npos);
+}
+
+TEST(WebDAVClient, SendsTheCredentialNeitherToAnotherSchemeNorAcrossARedirect) {
+  RecordingSocket elsewhere({answer("207 Multi-Status")});
+  RecordingSocket digestOnly({answer("401 Unauthorized", "WWW-Authenticate: Digest realm=\"x\", nonce=\"1\"\r\n")});
+  platform::ErrorPtr error;
+  EXPECT_FALSE(reachable(digestOnly.url("/dav/"), "bob", "pw", &error));
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->localizedDescription(), "The server answered with HTTP status 401.");
+  EXPECT_EQ(digestOnly.requests().size(), 1u);
+
+  RecordingSocket moving({answer("302 Found", "Location: " + elsewhere.url("/dav/") + "\r\n")});
+  EXPECT_FALSE(reachable(moving.url("/dav/"), "bob", "pw", &error));
+  EXPECT_FALSE(error) << "a redirect is no error";
+  EXPECT_TRUE(elsewhere.requests().empty());
+}
+
+}  // namespace
+}  // namespace brenvold::testing

@@ -1,0 +1,407 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "app/files/ShareManager.h"
+
+#include <gtest/gtest.h>
+
+#include <barrier>
+#include <thread>
+
+#include "app/files/tests/FilesTestSupport.h"
+#include "platform/foundation/ConcurrentQueue.h"
+
+namespace brenvold::testing {
+namespace {
+
+using brenvoldkit::BrenvoldShare;
+using brenvoldkit::ShareProtocol;
+using Kind = ShareConnectionError::Kind;
+
+const std::string kSso = std::string(kServerUrl) + "|alice";
+
+std::shared_ptr<Share> serverShare(BrenvoldShare share) { return Share::fromBrenvoldShare(share); }
+
+std::vector<std::string> paths(const ShareManager::ShareList& shares) {
+  std::vector<std::string> out;
+  for (const auto& share : shares) out.push_back(share->path());
+  return out;
+}
+
+class ShareManagerTest : public FilesTest {
+ protected:
+  void pump() { platform::RunLoop::main().runUntilIdle(); }
+
+  /// Saves `shares` as the stored list of an earlier run.
+  void storeShares(const ShareManager::ShareList& shares) {
+    auto earlier = makeManager();
+    earlier->setShares(shares);
+    earlier->save();
+  }
+};
+
+// ---- Merging and loading ----------------------------------------------------------------------
+
+struct MergeRow {
+  std::string name;
+  std::vector<std::shared_ptr<Share>> stored;
+  std::shared_ptr<Share> server;
+  std::optional<std::string> username;
+  std::optional<std::string> passwordId;
+};
+
+void PrintTo(const MergeRow& row, std::ostream* os) { *os << row.name; }
+
+std::shared_ptr<Share> stored(const std::string& path, std::optional<std::string> user, std::string id) {
+  auto share = std::make_shared<Share>(ShareProtocol::webDAV, path, std::move(user));
+  share->setPasswordId(std::move(id));
+  return share;
+}
+
+class MergeTest : public ShareManagerTest, public ::testing::WithParamInterface<MergeRow> {};
+
+TEST_P(MergeTest, CarriesUserNameAndPasswordItemOver) {
+  const auto& row = GetParam();
+  storeShares(row.stored);
+  ShareManager::ShareList server{std::make_shared<Share>(*row.server)};
+  manager->merge(server);
+  EXPECT_EQ(server[0]->username(), row.username);
+  EXPECT_EQ(server[0]->passwordId(), row.passwordId);
+}
+
+const auto kPlaceholderPath = std::string("files.test/home/") + std::string(kUserNamePlaceholder);
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, MergeTest,
+    ::testing::Values(
+        MergeRow{"SameAddressOnceThePrefixIsAdded",
+                 {stored("https://files.test/dav", "bob", "ID-B")},
+                 serverShare({ShareProtocol::webDAV, "files.test/dav", std::nullopt, std::nullopt, false}),
+                 "bob",
+                 "ID-B"},
+        MergeRow{"TwoCandidatesCarryNothing",
+                 {stored("https://files.test/dav", "bob", "ID-B"), stored("files.test/dav", "carol", "ID-C")},
+                 serverShare({ShareProtocol::webDAV, "files.test/dav", std::nullopt, std::nullopt, false}),
+                 std::nullopt,
+                 std::nullopt},
+        MergeRow{"UserNamePicksTheCandidateWithThatName",
+                 {stored("https://files.test/dav", "bob", "ID-B"), stored("files.test/dav", "carol", "ID-C")},
+                 serverShare({ShareProtocol::webDAV, "files.test/dav", "carol", std::nullopt, false}),
+                 "carol",
+                 "ID-C"},
+        MergeRow{"UserNameWithoutCandidateOfThatNameGetsNoItem",
+                 {stored("https://files.test/dav", "bob", "ID-B")},
+                 serverShare({ShareProtocol::webDAV, "files.test/dav", "dave", std::nullopt, false}),
+                 "dave",
+                 std::nullopt},
+        MergeRow{"PlaceholderMatchesTheExactPathOnly",
+                 {stored("https://" + kPlaceholderPath, "bob", "ID-B"), stored(kPlaceholderPath, "eve", "ID-E")},
+                 serverShare({ShareProtocol::webDAV, kPlaceholderPath, std::nullopt, std::nullopt, false}),
+                 "eve",
+                 "ID-E"},
+        MergeRow{"ManagedPasswordIsLeftAsSent",
+                 {stored("https://files.test/dav", "bob", "ID-B")},
+                 serverShare({ShareProtocol::webDAV, "files.test/dav", std::nullopt, "pw", false}),
+                 std::nullopt,
+                 std::nullopt},
+        MergeRow{"OtherAddressNoCandidate",
+                 {stored("https://other.test/dav", "bob", "ID-B")},
+                 serverShare({ShareProtocol::webDAV, "files.test/dav", std::nullopt, std::nullopt, false}),
+                 std::nullopt,
+                 std::nullopt}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(ShareManagerTest, AServerListReplacesTheUserSharesAndAnEmptyOneLeavesNone) {
+  storeShares({userShare("h.test/a", "u"), userShare("h.test/b", "u"), userShare("h.test/c", "u")});
+  manager->load(ShareManager::ShareList{
+      serverShare({ShareProtocol::smb, "smb://h/one", "u", "pw", false}),
+      serverShare({ShareProtocol::webDAV, "h.test/two", std::nullopt, std::nullopt, true})});
+  pump();
+  EXPECT_TRUE(manager->sharesAreManaged());
+  EXPECT_EQ(paths(manager->shares()), (std::vector<std::string>{"smb://h/one", "h.test/two"}));
+  EXPECT_EQ(paths(manager->persistedShares()), paths(manager->shares()));
+
+  manager->load(ShareManager::ShareList{});
+  pump();
+  EXPECT_TRUE(manager->shares().empty()) << "the stored list holds no user share any more";
+  EXPECT_TRUE(manager->sharesAreManaged());
+}
+
+TEST_F(ShareManagerTest, AFailedFetchShowsTheStoredUserSharesOnly) {
+  auto managed = userShare("h.test/server");
+  managed->setShareManaged(true);
+  storeShares({userShare("h.test/mine", "u"), managed});
+  session->enrolled = true;
+  manager->reloadShares();
+  pump();
+  EXPECT_EQ(dataSource->calls, 1);
+  EXPECT_EQ(paths(manager->shares()), std::vector<std::string>{"h.test/mine"});
+  EXPECT_EQ(checker->count(), 1u);
+
+  session->enrolled = false;
+  manager->reloadShares();
+  EXPECT_EQ(dataSource->calls, 1) << "without a device key the server is not asked";
+}
+
+TEST_F(ShareManagerTest, SingleSignOnSharesTakeTheSignedInUsersCredential) {
+  storePassword(kSso, "login-pw");
+  auto sso = serverShare({ShareProtocol::webDAV, "h.test/dav", std::nullopt, std::nullopt, true});
+  manager->load(ShareManager::ShareList{sso});
+  pump();
+  EXPECT_EQ(sso->username(), "Alice");
+  EXPECT_EQ(sso->passwordId(), std::string(kServerUrl) + "|Alice");
+  ASSERT_EQ(checker->count(), 1u);
+  EXPECT_EQ(checker->checked[0]->currentPassword(manager->credentials()), "login-pw");
+  EXPECT_TRUE(sso->reachable());
+
+  session->userName.reset();
+  manager->load(ShareManager::ShareList{sso});
+  EXPECT_FALSE(sso->username());
+  EXPECT_FALSE(sso->newPassword());
+}
+
+// ---- Checks and listeners ---------------------------------------------------------------------
+
+TEST_F(ShareManagerTest, ListenersHearOfALoadOneSecondAfterItsLastCheck) {
+  auto listener = std::make_shared<CountingListener>();
+  auto closed = std::make_shared<CountingListener>();
+  manager->addListener(listener);
+  manager->addListener(closed);
+  closed.reset();
+  checker->hold = true;
+  checker->results.insert_or_assign("smb://h/down", ShareCheckResult(ShareConnectionError{Kind::shareConnectionError}));
+  manager->load(ShareManager::ShareList{serverShare({ShareProtocol::smb, "smb://h/up", "u", "pw", false}),
+                                        serverShare({ShareProtocol::smb, "smb://h/down", "u", "pw", false})});
+  checker->answerNext();
+  pump();
+  platform::RunLoop::main().advance(platform::Seconds(5));
+  EXPECT_EQ(listener->calls, 0);
+  checker->answerNext();
+  pump();
+  platform::RunLoop::main().advance(platform::Seconds(0.999));
+  EXPECT_EQ(listener->calls, 0);
+  platform::RunLoop::main().advance(platform::Seconds(0.001));
+  EXPECT_EQ(listener->calls, 1);
+
+  EXPECT_TRUE(manager->shares()[0]->reachable());
+  EXPECT_FALSE(manager->shares()[1]->reachable());
+  ASSERT_TRUE(manager->shares()[1]->connectionCheckResult());
+  EXPECT_FALSE(manager->shares()[1]->connectionCheckResult()->ok());
+}
+
+TEST_F(ShareManagerTest, ALoadWithoutSharesStillTellsTheListeners) {
+  auto listener = std::make_shared<CountingListener>();
+  manager->addListener(listener);
+  manager->load(std::nullopt);
+  pump();
+  EXPECT_EQ(listener->calls, 0);
+  platform::RunLoop::main().advance(ShareManager::kListenerDelay);
+  EXPECT_EQ(listener->calls, 1);
+}
+
+TEST_F(ShareManagerTest, AShareThatStaysUnreachableIsSavedOnce) {
+  auto share = userShare("h.test/a", "u");
+  share->setNewPassword("pw");
+  share->setReachable(true);
+  checker->results.insert_or_assign("h.test/a", ShareCheckResult(ShareConnectionError{Kind::shareConnectionError}));
+  manager->setShares({share});
+  const auto signals = [&] { return fileProvider.signals().size(); };
+  manager->checkConnection(share, nullptr);
+  pump();
+  EXPECT_EQ(signals(), 1u) << "reachable before: saved";
+  manager->checkConnection(share, nullptr);
+  pump();
+  EXPECT_EQ(signals(), 1u) << "still unreachable: not saved";
+}
+
+TEST_F(ShareManagerTest, ChecksAnsweringAtOnceAreRecordedOneAfterAnotherOnTheMainThread) {
+  constexpr std::size_t kShares = ShareManager::kMaximumShares;
+  platform::ConcurrentQueue background("checks", kShares);
+  // Every check waits until all have started, then all answer together from their threads.
+  std::barrier together(static_cast<std::ptrdiff_t>(kShares));
+  class TogetherChecker final : public WebDAVConnectionChecker {
+   public:
+    explicit TogetherChecker(std::barrier<>& together) : together_(together) {}
+    void check(std::shared_ptr<const Share>, Completion completion) override {
+      together_.arrive_and_wait();
+      completion(true);
+    }
+
+   private:
+    std::barrier<>& together_;
+  };
+  auto concurrent = std::make_shared<ShareManager>(
+      dataSource, checker, std::make_shared<TogetherChecker>(together),
+      ShareManager::Environment{.session = session,
+                                .credentials = KeychainAccessor::shared(),
+                                .background = &background,
+                                .fileProvider = &fileProvider,
+                                .appGroupDefaultsSupplier = [this] { return openDefaults(); }});
+  auto listener = std::make_shared<CountingListener>();
+  concurrent->addListener(listener);
+  ShareManager::ShareList shares;
+  for (std::size_t i = 0; i < kShares; ++i) shares.push_back(userShare("h.test/" + std::to_string(i), "u"));
+  storeShares(shares);
+  concurrent->load(std::nullopt);
+
+  auto allReachable = [&] {
+    for (const auto& share : concurrent->shares()) {
+      if (!share->reachable()) return false;
+    }
+    return true;
+  };
+  ASSERT_TRUE(platform::RunLoop::main().runUntil(allReachable, platform::Seconds(30)));
+  platform::RunLoop::main().advance(ShareManager::kListenerDelay);
+  EXPECT_EQ(listener->calls, 1);
+  const auto list = storedList();
+  ASSERT_EQ(list.size(), kShares);
+  for (const auto& entry : list) {
+    EXPECT_EQ(entry.getIf<Share::Dictionary>()->at("reachable"), platform::PropertyList(true));
+  }
+}
+
+// ---- Adding, removing, editing ----------------------------------------------------------------
+
+TEST_F(ShareManagerTest, TheSixthShareAndAnyAddToAManagedListAreRefused) {
+  int completions = 0;
+  for (int i = 0; i < 6; ++i) {
+    manager->addOrUpdate(userShare("h.test/" + std::to_string(i), "u"), [&](const auto&) { ++completions; });
+  }
+  pump();
+  EXPECT_EQ(manager->shares().size(), 5u);
+  EXPECT_EQ(completions, 5);
+  EXPECT_EQ(storedList().size(), 5u);
+
+  manager->load(ShareManager::ShareList{serverShare({ShareProtocol::smb, "smb://h/s", "u", "pw", false})});
+  manager->addOrUpdate(userShare("h.test/late", "u"), [&](const auto&) { ++completions; });
+  pump();
+  EXPECT_EQ(paths(manager->shares()), std::vector<std::string>{"smb://h/s"});
+  EXPECT_EQ(completions, 5);
+}
+
+TEST_F(ShareManagerTest, RemovesUserSharesByPositionWithTheirOwnItemOnly) {
+  storePassword(kSso, "login-pw");
+  auto own = userShare("h.test/own", "bob");
+  own->setNewPassword("own-pw");
+  auto sso = userShare("h.test/sso", "Alice");
+  sso->setUseSingleSignOn(true);
+  auto managed = serverShare({ShareProtocol::smb, "smb://h/s", "u", "managed-pw", false});
+  manager->setShares({own, sso, managed});
+  manager->save();
+  const auto ownItem = *own->passwordId();
+  ASSERT_EQ(keychainPassword(ownItem), "own-pw");
+
+  EXPECT_FALSE(manager->remove(3));
+  EXPECT_FALSE(manager->remove(2));
+  EXPECT_EQ(keychainPassword(*managed->passwordId()), "managed-pw");
+
+  EXPECT_TRUE(manager->remove(1));
+  EXPECT_EQ(keychainPassword(kSso), "login-pw") << "the user's credential serves other shares";
+  EXPECT_TRUE(manager->remove(0));
+  EXPECT_FALSE(keychainPassword(ownItem));
+  EXPECT_EQ(paths(manager->shares()), std::vector<std::string>{"smb://h/s"});
+  EXPECT_EQ(paths(manager->persistedShares()), std::vector<std::string>{"smb://h/s"});
+}
+
+class EditTest;
+
+struct EditRow {
+  std::string name;
+  std::function<std::shared_ptr<Share>(ShareManagerTest&)> share;
+  ShareManager::ShareEdits edits;
+  bool saved;
+  std::function<void(EditTest&, const Share&)> expect;
+};
+
+void PrintTo(const EditRow& row, std::ostream* os) { *os << row.name; }
+
+class EditTest : public ShareManagerTest, public ::testing::WithParamInterface<EditRow> {
+ public:
+  std::optional<std::string> password(const std::string& account) { return keychainPassword(account); }
+  void store(const std::string& account, const std::string& value) { storePassword(account, value); }
+};
+
+std::shared_ptr<Share> savedUserShare(ShareManagerTest&) {
+  auto share = std::make_shared<Share>(ShareProtocol::webDAV, "h.test/dav", "bob");
+  share->setPasswordId("ID-OWN");
+  return share;
+}
+
+std::shared_ptr<Share> singleSignOnUserShare(ShareManagerTest&) {
+  auto share = std::make_shared<Share>(ShareProtocol::webDAV, "h.test/dav", "Alice");
+  share->setUseSingleSignOn(true);
+  share->setPasswordId(std::string(kServerUrl) + "|Alice");
+  return share;
+}
+
+TEST_P(EditTest, AppliesWhatTheScreenChanged) {
+  const auto& row = GetParam();
+  store("ID-OWN", "own-pw");
+  store(kSso, "login-pw");
+  auto share = row.share(*this);
+  manager->setShares({share});
+  int reloads = 0;
+  manager->applyEdits(share, row.edits, [&] { ++reloads; });
+  pump();
+  EXPECT_EQ(reloads, 1);
+  EXPECT_EQ(!fileProvider.signals().empty(), row.saved);
+  EXPECT_EQ(checker->count(), row.saved ? 1u : 0u);
+  EXPECT_EQ(password(kSso), "login-pw") << "the single-sign-on credential is never touched";
+  row.expect(*this, *share);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, EditTest,
+    ::testing::Values(
+        EditRow{"NothingChanged", savedUserShare, {"h.test/dav", ShareProtocol::webDAV, "bob", "own-pw", false},
+                false, [](auto&, const Share& s) { EXPECT_EQ(s.passwordId(), "ID-OWN"); }},
+        EditRow{"Protocol", savedUserShare, {std::nullopt, ShareProtocol::smb, "bob", "own-pw", false}, true,
+                [](auto&, const Share& s) { EXPECT_EQ(s.shareProtocol(), ShareProtocol::smb); }},
+        EditRow{"Path", savedUserShare, {"h.test/other", ShareProtocol::webDAV, "bob", "own-pw", false}, true,
+                [](auto&, const Share& s) { EXPECT_EQ(s.path(), "h.test/other"); }},
+        EditRow{"EmptyPathKeepsThePath", savedUserShare, {"", ShareProtocol::webDAV, "bob", "own-pw", false}, false,
+                [](auto&, const Share& s) { EXPECT_EQ(s.path(), "h.test/dav"); }},
+        EditRow{"UserNameAndPassword", savedUserShare, {std::nullopt, ShareProtocol::webDAV, "carol", "new-pw", false},
+                true,
+                [](EditTest& t, const Share& s) {
+                  EXPECT_EQ(s.username(), "carol");
+                  EXPECT_EQ(t.password("ID-OWN"), "new-pw");
+                }},
+        EditRow{"BothFieldsClearedKeepTheItem", savedUserShare, {std::nullopt, ShareProtocol::webDAV, "", "", false},
+                true,
+                [](EditTest& t, const Share& s) {
+                  EXPECT_FALSE(s.username());
+                  EXPECT_EQ(t.password("ID-OWN"), "own-pw");
+                }},
+        EditRow{"SingleSignOnOn", savedUserShare, {std::nullopt, ShareProtocol::webDAV, "Alice", "login-pw", true},
+                true,
+                [](auto&, const Share& s) {
+                  EXPECT_TRUE(s.useSingleSignOn());
+                  EXPECT_EQ(s.passwordId(), std::string(kServerUrl) + "|Alice");
+                }},
+        EditRow{"SingleSignOnOffWithAPasswordOfItsOwn", singleSignOnUserShare,
+                {std::nullopt, ShareProtocol::webDAV, "bob", "bobs-pw", false}, true,
+                [](EditTest& t, const Share& s) {
+                  EXPECT_FALSE(s.useSingleSignOn());
+                  ASSERT_TRUE(s.passwordId());
+                  EXPECT_EQ(s.passwordId()->find('|'), std::string::npos);
+                  EXPECT_EQ(t.password(*s.passwordId()), "bobs-pw");
+                }},
+        EditRow{"SingleSignOnOffKeepsTheCredentialInAnItemOfItsOwn", singleSignOnUserShare,
+                {std::nullopt, ShareProtocol::webDAV, "Alice", "login-pw", false}, true,
+                [](EditTest& t, const Share& s) {
+                  ASSERT_TRUE(s.passwordId());
+                  EXPECT_EQ(s.passwordId()->find('|'), std::string::npos);
+                  EXPECT_EQ(t.password(*s.passwordId()), "login-pw");
+                }},
+        EditRow{"FullyManagedShareStaysAsItIs",
+                [](ShareManagerTest&) {
+                  return Share::fromBrenvoldShare({ShareProtocol::smb, "smb://h/s", "u", "pw", false});
+                },
+                {"smb://other/s", ShareProtocol::webDAV, "x", "y", true}, false,
+                [](auto&, const Share& s) {
+                  EXPECT_EQ(s.path(), "smb://h/s");
+                  EXPECT_FALSE(s.useSingleSignOn());
+                }}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace brenvold::testing

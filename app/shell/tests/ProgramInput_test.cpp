@@ -1,0 +1,147 @@
+// SPDX-License-Identifier: Apache-2.0
+// What the program takes in is bounded (command lines, push payloads), and the program `brenvold`
+// itself, started as its own process on a script, runs to its end and exits cleanly.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "app/shell/tests/ProgramFixture.h"
+#include "platform/ui/InputDriver.h"
+
+extern char** environ;
+
+namespace brenvold::testing {
+namespace {
+
+using ProgramInputTest = ProgramFixture;
+
+TEST_F(ProgramInputTest, CommandLineBeyondTheLimitIsRefusedAndSkipped) {
+  start();
+  const std::string overlong = "type Server " + std::string(platform::ui::InputDriver::kMaxCommandLine, 'x');
+  EXPECT_EQ(send("tap Agree\n" + overlong + "\nexpect placeholder=\"https://mdm.example.com\"\n"), 1) << out.str();
+  const std::string text = out.str();
+  EXPECT_TRUE(printed(text, "! command line longer than 65536 bytes: skipped\n")) << text.substr(text.size() - 2000);
+  EXPECT_FALSE(printed(text, "xxxxxxxx")) << "the line was run or echoed";
+  EXPECT_TRUE(printed(text, "> expect placeholder=")) << "the next line was not read";
+}
+
+TEST_F(ProgramInputTest, PushPayloadsDeeperThanTheJsonLimitAreRefused) {
+  start();
+  const auto nested = [](std::size_t depth) {
+    return "push {\"aps\":" + std::string(depth - 1, '[') + std::string(depth - 1, ']') + "}";
+  };
+  const struct {
+    std::size_t depth;
+    const char* refusal;
+  } cases[] = {
+      {256, nullptr},
+      {257, "! push needs a JSON object nested at most 256 deep"},
+      {30'000, "! push needs a JSON object nested at most 256 deep"},
+      // Longer than a command line may be.
+      {500'000, "! command line longer than 65536 bytes: skipped"},
+  };
+  for (const auto& c : cases) {
+    out.str("");
+    send(nested(c.depth) + "\n");
+    if (c.refusal) EXPECT_TRUE(printed(out.str(), c.refusal)) << c.depth << ": " << out.str().substr(0, 300);
+    else EXPECT_FALSE(printed(out.str(), "\n! ")) << c.depth << ": " << out.str().substr(0, 300);
+  }
+}
+
+/// `brenvold` run as a process of its own until it ends.
+struct ProcessRun {
+  bool exited = false;
+  int status = -1;  // exit status, or the signal that ended it
+  std::string out, err;
+  long peakRssKb = 0;
+};
+
+std::string fileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+ProcessRun runBrenvold(const std::vector<std::string>& arguments, const std::filesystem::path& folder) {
+  std::filesystem::create_directories(folder);
+  const std::string program = std::string(BRENVOLD_BINARY_DIR) + "/app/brenvold";
+  std::vector<std::string> args{program};
+  args.insert(args.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  // The demo keeps its passwords in memory. A program that reads its input without bound is
+  // stopped before it takes the machine's memory.
+  std::vector<std::string> environment{"BRENVOLD_KEYCHAIN=memory"};
+  for (char** entry = environ; *entry; ++entry) {
+    const std::string text = *entry;
+    if (text.rfind("BRENVOLD_KEYCHAIN=", 0) == 0) continue;
+    if (text.rfind("ASAN_OPTIONS=", 0) == 0) environment.push_back(text + ":hard_rss_limit_mb=2048");
+    else environment.push_back(text);
+  }
+  if (!std::getenv("ASAN_OPTIONS")) environment.push_back("ASAN_OPTIONS=hard_rss_limit_mb=2048");
+  std::vector<char*> envp;
+  for (auto& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+
+  const std::string outFile = (folder / "stdout").string(), errFile = (folder / "stderr").string();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ProcessRun run;
+  if (spawned != 0) {
+    run.err = "cannot start " + program + ": " + std::strerror(spawned);
+    return run;
+  }
+  int status = 0;
+  rusage usage{};
+  while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+  }
+  run.exited = WIFEXITED(status);
+  run.status = run.exited ? WEXITSTATUS(status) : WTERMSIG(status);
+  run.peakRssKb = usage.ru_maxrss;
+  run.out = fileText(outFile);
+  run.err = fileText(errFile);
+  return run;
+}
+
+TEST_F(ProgramInputTest, TheProgramRunsAJourneyToItsEndAndExitsCleanly) {
+  // As scripts/run.sh runs it: the organisation offers no single sign-on.
+  server->addFault(*demo::FaultRule::parse("status=404@GET /brenvold/api/v1/settings/customLoginSettings"));
+  const auto folder = dataHome() / "process";
+  const auto run = runBrenvold({"--server", server->baseUrl(), "--data-home", (folder / "home").string(), "--device",
+                                "tablet", "--script",
+                                (std::filesystem::path(BRENVOLD_SOURCE_DIR) / "scripts/journeys/01-tablet-compliance.txt").string()},
+                               folder);
+  EXPECT_TRUE(run.exited) << "ended by signal " << run.status << "\n" << run.err;
+  EXPECT_EQ(run.status, 0) << run.out.substr(run.out.size() > 4000 ? run.out.size() - 4000 : 0) << run.err;
+  EXPECT_TRUE(printed(run.out, "Label \"Compliant\"")) << run.out.substr(run.out.size() > 4000 ? run.out.size() - 4000 : 0);
+  EXPECT_FALSE(printed(run.err, "Sanitizer")) << run.err;
+}
+
+TEST_F(ProgramInputTest, AScriptOfEndlessZeroBytesEndsWithAnErrorInBoundedMemory) {
+  const auto folder = dataHome() / "process";
+  const auto run = runBrenvold({"--server", server->baseUrl(), "--data-home", (folder / "home").string(), "--script", "/dev/zero"},
+                               folder);
+  EXPECT_TRUE(run.exited) << "ended by signal " << run.status << "\n" << run.err.substr(0, 4000);
+  EXPECT_EQ(run.status, 1) << run.err.substr(0, 4000);
+  EXPECT_TRUE(printed(run.out, "! the input is not text (it holds a NUL byte): stopped")) << run.out.substr(0, 4000);
+  // A sanitized program's own start takes about 100 MB.
+  EXPECT_LT(run.peakRssKb, 400 * 1024);
+}
+
+}  // namespace
+}  // namespace brenvold::testing
