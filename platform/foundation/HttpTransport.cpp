@@ -479,10 +479,6 @@ class Engine {
       deliverRedirectAnswer(l);
       return;
     }
-    if (auto refusal = bodyLeavesOrigin(l, *proposed)) {
-      complete(l, *refusal);
-      return;
-    }
     if (++l.redirects > kMaxRedirects) {
       complete(l, NetworkError(NetworkError::Kind::tooManyRedirects));
       return;
@@ -533,6 +529,7 @@ class Engine {
       deliverRedirectAnswer(l);
       return;
     }
+    // Checked on what the observer chose to follow: one that keeps the redirect's answer gets it.
     if (auto refusal = bodyLeavesOrigin(l, *decision.request)) {
       complete(l, *refusal);
       return;

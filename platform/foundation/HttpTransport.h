@@ -64,8 +64,8 @@ class TransportObserver {
 /// rules: TLS verified, plain http only to loopback, credentials dropped on a redirect to another
 /// origin, origin-bound fields sent on each hop they apply to and on no other. A redirect that
 /// would carry the request's body to another origin than the first one (a 307 or 308, or a 301 or
-/// 302 of a method other than POST) is not followed: the load fails with `redirectRefused`
-/// before the observer is asked about it.
+/// 302 of a method other than POST) is not followed: when the observer chooses to follow it, the
+/// load fails with `redirectRefused` (an observer that keeps the redirect's answer gets that).
 class HttpTransport {
  public:
   using LoadId = std::uint64_t;

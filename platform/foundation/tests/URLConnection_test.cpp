@@ -104,14 +104,22 @@ TEST_F(URLConnectionTest, ARedirectNeverCarriesTheBodyToAnotherOrigin) {
     auto delegate = std::make_shared<RecordingDelegate>(&RunLoop::main());
     URLConnection::create(request, delegate);
     runUntilDone(*delegate);
-    EXPECT_EQ(delegate->events, (std::vector<std::string>{"fail -1010"})) << status;
+    EXPECT_EQ(delegate->events, (std::vector<std::string>{"redirect " + std::to_string(status) + " /login", "fail -1010"}));
   }
+  // A delegate that keeps the redirect's answer gets it.
+  auto keeping = std::make_shared<RecordingDelegate>(&RunLoop::main(), true);
+  URLRequest request(urlOf(server.url("/login")));
+  request.setHttpMethod("POST");
+  request.setHttpBody(dataFromString("{}"));
+  URLConnection::create(request, keeping);
+  runUntilDone(*keeping);
+  EXPECT_EQ(keeping->events, (std::vector<std::string>{"redirect 308 /login", "response 308", "finish"}));
   EXPECT_TRUE(elsewhere.connections().empty()) << elsewhere.received();
 
-  // Within the origin the delegate is asked, and method and body go along.
+  // Within the origin method and body go along.
   server.route("POST", "/old", FakeResponse::redirect("/new", 307));
   server.route("POST", "/new", FakeResponse::json("{}"));
-  URLRequest request(urlOf(server.url("/old")));
+  request = URLRequest(urlOf(server.url("/old")));
   request.setHttpMethod("POST");
   request.setHttpBody(dataFromString("a=1"));
   auto delegate = std::make_shared<RecordingDelegate>(&RunLoop::main());
@@ -119,9 +127,9 @@ TEST_F(URLConnectionTest, ARedirectNeverCarriesTheBodyToAnotherOrigin) {
   runUntilDone(*delegate);
   EXPECT_EQ(delegate->events, (std::vector<std::string>{"redirect 307 /new", "response 200", "data", "finish"}));
   auto recorded = server.requests();
-  ASSERT_EQ(recorded.size(), 4u);
-  EXPECT_EQ(recorded[3].method, "POST");
-  EXPECT_EQ(recorded[3].body, "a=1");
+  ASSERT_EQ(recorded.size(), 5u);
+  EXPECT_EQ(recorded[4].method, "POST");
+  EXPECT_EQ(recorded[4].body, "a=1");
 }
 
 TEST_F(URLConnectionTest, FailureAfterPartOfTheBody) {
