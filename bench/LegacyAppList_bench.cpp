@@ -14,10 +14,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/catalog/AppVersionModel.h"
-#include "app/catalog/ApplicationListModel.h"
-#include "app/catalog/CatalogSession.h"
-#include "app/shell/JsonHelper.h"
+#include "app/session/AppVersionModel.h"
+#include "app/session/ApplicationListModel.h"
+#include "app/session/CatalogSession.h"
+#include "app/support/JsonHelper.h"
 #include "tools/demo-server/LegacyCatalogRoutes.h"
 
 namespace {

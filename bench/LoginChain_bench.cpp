@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "app/catalog/ApplicationDownloadHandler.h"
-#include "app/config/AppBrenvoldApiDependencies.h"
-#include "app/shell/AppSettings.h"
-#include "app/shell/DataManager.h"
-#include "app/shell/ModernDataManager.h"
-#include "app/shell/URLConnection.h"
-#include "app/shell/URLRequestUserAgent.h"
+#include "app/olderclient/URLConnection.h"
+#include "app/olderclient/URLRequestUserAgent.h"
+#include "app/session/AppBrenvoldApiDependencies.h"
+#include "app/session/AppSettings.h"
+#include "app/session/ApplicationDownloadHandler.h"
+#include "app/session/DataManager.h"
+#include "app/session/ModernDataManager.h"
 #include "kit/core/BrenvoldApiDependencies.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/HTTPCookieStorage.h"

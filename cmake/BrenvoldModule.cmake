@@ -108,7 +108,7 @@ function(brenvold_tests name folder)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
-# brenvold_library(<target> <STATIC|SHARED> [AREAS <folder>...] [TEST_PREFIX <prefix>]
+# brenvold_library(<target> <STATIC|SHARED> [AREAS <folder>...] [TEST_PREFIX <prefix>] [SHARED_FOLDER]
 #                  [LINKS <public deps>...] [PRIVATE_LINKS <deps>...] [TEST_LINKS <deps>...])
 # Builds the *.cpp of each area folder (relative to the calling folder; default: the folder itself)
 # into <target>, each area as an object library of its own (<target>_<area>) so that a unity batch
@@ -116,10 +116,11 @@ endfunction()
 # tests/*_test.cpp become <prefix>_<area>_tests (<target>_tests for the folder itself; the prefix
 # defaults to <target>), linked with
 # <target> and TEST_LINKS. An area without sources, or a sub-folder with sources that is neither an
-# area nor a folder of its own (with a CMakeLists.txt), fails the configure step. The areas compile with the definitions and options that the
+# area nor a folder of its own (with a CMakeLists.txt), fails the configure step (SHARED_FOLDER: the
+# folder's other areas belong to other libraries). The areas compile with the definitions and options that the
 # folder sets on <target> after this call too.
 function(brenvold_library target kind)
-  cmake_parse_arguments(L "" "TEST_PREFIX" "AREAS;LINKS;PRIVATE_LINKS;TEST_LINKS" ${ARGN})
+  cmake_parse_arguments(L "SHARED_FOLDER" "TEST_PREFIX" "AREAS;LINKS;PRIVATE_LINKS;TEST_LINKS" ${ARGN})
   if(NOT L_AREAS)
     set(L_AREAS .)
   endif()
@@ -133,7 +134,7 @@ function(brenvold_library target kind)
     file(GLOB entry_sources ${entry}/*.cpp)
     cmake_path(GET entry FILENAME name)
     if(IS_DIRECTORY ${entry} AND entry_sources AND NOT EXISTS ${entry}/CMakeLists.txt
-       AND NOT "." IN_LIST L_AREAS AND NOT name IN_LIST L_AREAS)
+       AND NOT L_SHARED_FOLDER AND NOT "." IN_LIST L_AREAS AND NOT name IN_LIST L_AREAS)
       message(FATAL_ERROR "${entry} holds sources but is not an area of ${target}: add it to AREAS")
     endif()
   endforeach()
@@ -164,5 +165,49 @@ function(brenvold_library target kind)
     target_compile_options(${part} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_OPTIONS>)
     target_sources(${target} PRIVATE $<TARGET_OBJECTS:${part}>)
     brenvold_tests(${tests} ${here}/${area} LINKS ${target} ${L_TEST_LINKS})
+  endforeach()
+endfunction()
+
+# brenvold_app_area(<area> [USES <areas>...] [LINKS <deps>...] [TEST_LINKS <deps>...])
+# One area of the application (app/<area>) as the library brenvold_app_<area>. USES names the
+# areas below it that it may use; they are its only links among the areas, and the build fails
+# when a source of the area includes a header of any other area (cmake/CheckAppIncludes.cmake).
+# Call it from app/CMakeLists.txt, lowest area first.
+function(brenvold_app_area area)
+  cmake_parse_arguments(A "" "" "USES;LINKS;TEST_LINKS" ${ARGN})
+  set(target brenvold_app_${area})
+  set(uses)
+  foreach(used IN LISTS A_USES)
+    list(APPEND uses brenvold_app_${used})
+  endforeach()
+  brenvold_library(${target} STATIC AREAS ${area} TEST_PREFIX app SHARED_FOLDER
+    LINKS ${uses} ${A_LINKS}
+    TEST_LINKS ${A_TEST_LINKS})
+
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR}/${area})
+  file(GLOB headers_and_sources CONFIGURE_DEPENDS ${dir}/*.h ${dir}/*.cpp)
+  list(JOIN A_USES "," allowed)
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${area}.includes-checked)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -D DIR=${dir} -D AREA=${area} -D USES=${allowed}
+            -P ${PROJECT_SOURCE_DIR}/cmake/CheckAppIncludes.cmake
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${headers_and_sources} ${PROJECT_SOURCE_DIR}/cmake/CheckAppIncludes.cmake
+    COMMENT "Checking the includes of app/${area}" VERBATIM)
+  add_custom_target(${target}_includes DEPENDS ${stamp})
+  add_dependencies(${target}_${area} ${target}_includes)
+  set_property(GLOBAL APPEND PROPERTY BRENVOLD_APP_AREAS ${target})
+endfunction()
+
+# Fails the configure step when a folder of app/ with sources is not an area.
+function(brenvold_app_check_areas)
+  get_property(targets GLOBAL PROPERTY BRENVOLD_APP_AREAS)
+  file(GLOB entries LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(entry IN LISTS entries)
+    file(GLOB entry_sources ${entry}/*.cpp)
+    cmake_path(GET entry FILENAME name)
+    if(IS_DIRECTORY ${entry} AND entry_sources AND NOT brenvold_app_${name} IN_LIST targets)
+      message(FATAL_ERROR "${entry} holds sources but is not an area: add a brenvold_app_area() call")
+    endif()
   endforeach()
 endfunction()

@@ -5,12 +5,12 @@
 #include <cctype>
 #include <cmath>
 
-#include "app/catalog/AppVersionModel.h"
 #include "app/catalog/ApplicationActionHandler.h"
-#include "app/catalog/CatalogSession.h"
-#include "app/catalog/ReviewWorkflowModel.h"
-#include "app/shell/DeviceUtility.h"
-#include "app/shell/StringHelpers.h"
+#include "app/session/AppVersionModel.h"
+#include "app/session/CatalogSession.h"
+#include "app/session/ReviewWorkflowModel.h"
+#include "app/support/DeviceUtility.h"
+#include "app/support/StringHelpers.h"
 #include "platform/foundation/AttributedString.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/GestureRecognizer.h"

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "app/catalog/LoadPermissionsHandler.h"
-#include "app/catalog/PermissionModel.h"
-#include "app/catalog/ReviewWorkflowLoaders.h"
+#include "app/session/LoadPermissionsHandler.h"
+#include "app/session/PermissionModel.h"
+#include "app/session/ReviewWorkflowLoaders.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/catalog/AppComplianceListCell.h"
 
-#include "app/catalog/AppVersionModel.h"
 #include "app/catalog/CatalogImages.h"
-#include "app/shell/ImageLoader.h"
-#include "app/catalog/ComplianceViolationsModel.h"
-#include "app/catalog/PublicAppModel.h"
-#include "app/shell/StringHelpers.h"
+#include "app/olderclient/ImageLoader.h"
+#include "app/session/AppVersionModel.h"
+#include "app/session/ComplianceViolationsModel.h"
+#include "app/session/PublicAppModel.h"
+#include "app/support/StringHelpers.h"
 #include "platform/foundation/PercentEncoding.h"
 #include "platform/foundation/TextCompare.h"
 

@@ -2,8 +2,8 @@
 #include "app/catalog/AppComplianceListViewController.h"
 
 #include "app/catalog/AppComplianceListCell.h"
-#include "app/catalog/ComplianceViolationsModel.h"
-#include "app/shell/StringHelpers.h"
+#include "app/session/ComplianceViolationsModel.h"
+#include "app/support/StringHelpers.h"
 #include "platform/ui/TextMeasurer.h"
 
 namespace brenvold {

@@ -3,9 +3,9 @@
 
 #include "app/catalog/AppComplianceListViewController.h"
 #include "app/catalog/CatalogImages.h"
-#include "app/catalog/ComplianceViolationsModel.h"
-#include "app/shell/DataManager.h"
-#include "app/shell/StringHelpers.h"
+#include "app/session/ComplianceViolationsModel.h"
+#include "app/session/DataManager.h"
+#include "app/support/StringHelpers.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"

@@ -2,7 +2,7 @@
 #include "app/catalog/AppIconView.h"
 
 #include "app/catalog/CatalogImages.h"
-#include "app/shell/ImageLoader.h"
+#include "app/olderclient/ImageLoader.h"
 
 namespace brenvold {
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/catalog/ApplicationActionType.h"
+#include "app/session/ApplicationActionType.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 

@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "app/catalog/CatalogSession.h"
 #include "app/config/Configuration.h"
+#include "app/session/CatalogSession.h"
 
 namespace brenvold {
 

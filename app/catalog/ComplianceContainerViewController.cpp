@@ -3,7 +3,7 @@
 
 #include "app/catalog/CatalogImages.h"
 #include "app/catalog/ComplianceViewController.h"
-#include "app/shell/StringHelpers.h"
+#include "app/support/StringHelpers.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"

@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "app/catalog/PublicAppModel.h"
 #include "app/components/GrayscaleAlertView.h"
-#include "app/shell/StringHelpers.h"
+#include "app/session/PublicAppModel.h"
+#include "app/support/StringHelpers.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/NavigationItem.h"

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/catalog/AppVersionModel.h"
 #include "app/catalog/CatalogImages.h"
-#include "app/shell/ImageLoader.h"
-#include "app/catalog/PublicAppModel.h"
-#include "app/shell/StringHelpers.h"
+#include "app/olderclient/ImageLoader.h"
+#include "app/session/AppVersionModel.h"
+#include "app/session/PublicAppModel.h"
+#include "app/support/StringHelpers.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/TextCompare.h"
 #include "platform/ui/Device.h"

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "app/shell/LoadNotificationTarget.h"
 #include "app/catalog/SelectAppActionButton.h"
+#include "app/support/LoadNotificationTarget.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/ImageView.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/components/AsyncImageView.h"
 
-#include "app/shell/ImageLoader.h"
+#include "app/olderclient/ImageLoader.h"
 
 namespace brenvold {
 

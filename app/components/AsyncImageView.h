@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/shell/LoadNotificationTarget.h"
+#include "app/support/LoadNotificationTarget.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/ImageView.h"
 

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/components/BVTabBarButton.h"
 
+#include "app/components/ShellConfiguration.h"
 #include "app/config/Configuration.h"
-#include "app/shell/ViewControllerAdditions.h"
+#include "app/support/ViewControllerAdditions.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Nib.h"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/components/JsonScreens.h"
 
-#include "app/shell/OlderClientSession.h"
-#include "app/shell/ServerSettingsModel.h"
+#include "app/olderclient/OlderClientSession.h"
+#include "app/olderclient/ServerSettingsModel.h"
 #include "platform/foundation/Bundle.h"
 
 namespace brenvold {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/components/SoftwareLicensesViewController.h"
 
-#include "app/login/MarkdownText.h"
+#include "app/components/MarkdownText.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "app/shell/StringHelpers.h"
+#include "app/support/StringHelpers.h"
 #include "platform/security/Base64.h"
 #include "platform/security/Digest.h"
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/shell/StringHelpers.h"
+#include "app/support/StringHelpers.h"
 
 namespace brenvold {
 

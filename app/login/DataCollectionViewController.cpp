@@ -3,13 +3,13 @@
 
 #include <utility>
 
+#include "app/components/MarkdownText.h"
 #include "app/config/ColorHex.h"
 #include "app/config/Configuration.h"
 #include "app/config/HashType.h"
 #include "app/login/LoginSession.h"
-#include "app/login/MarkdownText.h"
-#include "app/shell/ModernDataManager.h"
-#include "app/shell/StringHelpers.h"
+#include "app/session/ModernDataManager.h"
+#include "app/support/StringHelpers.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace brenvold {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/login/InvitationAcceptanceToken.h"
-#include "app/shell/InvitationLinkScreen.h"
+#include "app/login/InvitationLinkScreen.h"
 #include "kit/core/InvitationRequests.h"
 #include "platform/foundation/AttributedString.h"
 #include "platform/foundation/NotificationCenter.h"

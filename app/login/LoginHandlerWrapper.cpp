@@ -4,8 +4,8 @@
 #include "app/login/LoginCoordinator.h"
 #include "app/login/ShowTermsViewController.h"
 #include "app/login/SingleSignOnRequest.h"
-#include "app/shell/StringHelpers.h"
-#include "app/shell/URLConnection.h"
+#include "app/olderclient/URLConnection.h"
+#include "app/support/StringHelpers.h"
 #include "kit/accounts/AuthenticationApi.h"
 
 namespace brenvold {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/login/LoginError.h"
-#include "app/shell/LoginHandler.h"
+#include "app/olderclient/LoginHandler.h"
 #include "kit/accounts/Term.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/NetworkError.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/login/LoginSession.h"
 
-#include "app/shell/DataManager.h"
+#include "app/session/DataManager.h"
 
 namespace brenvold {
 

@@ -5,7 +5,7 @@
 #include "app/login/LoginCoordinator.h"
 #include "app/login/LoginViewModel.h"
 #include "app/login/SingleSignOnRequest.h"
-#include "app/shell/StringHelpers.h"
+#include "app/support/StringHelpers.h"
 #include "platform/foundation/Bundle.h"
 
 namespace brenvold {

@@ -8,7 +8,8 @@
 #include "app/login/LoginTheme.h"
 #include "app/login/LoginViewModel.h"
 #include "app/login/LoginWidgets.h"
-#include "app/shell/ShortcutItemHelper.h"
+#include "app/login/ShortcutItemHelperHolder.h"
+#include "app/session/ApplicationDelegate.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/StackView.h"
 #include "platform/ui/Switch.h"
@@ -23,7 +24,8 @@ namespace brenvold {
 class LoginViewController : public platform::ui::ViewController,
                             public LoginViewModelDelegate,
                             public platform::ui::TextFieldDelegate,
-                            public ShortcutItemHelperHolder {
+                            public ShortcutItemHelperHolder,
+                            public LoginScreen {
  public:
   /// The storyboard whose initial scene is this screen.
   static constexpr const char* kStoryboardName = "Login";

@@ -5,7 +5,7 @@
 
 #include "app/config/Configuration.h"
 #include "app/login/LoginCoordinator.h"
-#include "app/shell/StringHelpers.h"
+#include "app/support/StringHelpers.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/NavigationController.h"

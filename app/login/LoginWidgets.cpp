@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/login/LoginWidgets.h"
 
-#include "app/shell/StringHelpers.h"
+#include "app/support/StringHelpers.h"
 #include "platform/foundation/AttributedString.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"

@@ -4,7 +4,7 @@
 #include "app/config/Configuration.h"
 #include "app/login/LoginSession.h"
 #include "app/login/SingleSignOnCompletion.h"
-#include "app/shell/DeviceUtility.h"
+#include "app/support/DeviceUtility.h"
 
 namespace brenvold {
 

@@ -3,9 +3,9 @@
 
 #include "app/config/Configuration.h"
 #include "app/login/LoginSession.h"
-#include "app/shell/DeviceUtility.h"
-#include "app/shell/ModernDataManager.h"
-#include "app/shell/StringHelpers.h"
+#include "app/session/ModernDataManager.h"
+#include "app/support/DeviceUtility.h"
+#include "app/support/StringHelpers.h"
 #include "kit/devices/DeviceApi.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"

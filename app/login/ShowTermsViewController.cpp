@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/login/ShowTermsViewController.h"
 
+#include "app/components/MarkdownText.h"
 #include "app/login/LoginSession.h"
-#include "app/login/MarkdownText.h"
-#include "app/shell/StringHelpers.h"
+#include "app/support/StringHelpers.h"
 #include "platform/ui/NavigationController.h"
 
 namespace brenvold {

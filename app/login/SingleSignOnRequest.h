@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/config/SingleSignOnConfiguration.h"
+#include "app/session/SingleSignOnPresenting.h"
 
 namespace platform::ui {
 class ViewController;
@@ -15,7 +16,7 @@ namespace brenvold {
 
 /// What a single-sign-on login needs of the web: the configuration, the server and the screen to
 /// present from. The coordinator presents it; the web login screens report back to the coordinator.
-class SingleSignOnRequest {
+class SingleSignOnRequest : public SingleSignOnPresenting {
  public:
   static constexpr const char* kWebEAMStoryboard = "WebEAM";
   static constexpr const char* kWebEAMScene = "WebEAMViewController";
@@ -35,7 +36,7 @@ class SingleSignOnRequest {
   std::shared_ptr<platform::ui::ViewController> instantiate() const;
   /// Shows the screen as a page sheet over `sender`. When no screen can be made (or the sender is
   /// gone), `onUnavailable` runs instead so that the login waiting for it ends.
-  void present() const;
+  void present() const override;
 
   /// Set by the login that owns the request.
   void setOnUnavailable(std::function<void()> onUnavailable) { onUnavailable_ = std::move(onUnavailable); }

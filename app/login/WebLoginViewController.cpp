@@ -2,7 +2,7 @@
 #include "app/login/WebLoginViewController.h"
 
 #include "app/login/LoginSession.h"
-#include "app/shell/StringHelpers.h"
+#include "app/support/StringHelpers.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace brenvold {

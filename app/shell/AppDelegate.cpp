@@ -4,12 +4,14 @@
 #include <chrono>
 #include <cstdio>
 
-#include "app/config/AppBrenvoldApiDependencies.h"
+#include "app/education/TeacherConsole.h"
 #include "app/login/DataCollectionViewController.h"
-#include "app/shell/AppSettings.h"
+#include "app/login/InvitationLinkScreen.h"
+#include "app/session/AppBrenvoldApiDependencies.h"
+#include "app/session/AppSettings.h"
+#include "app/session/ModernDataManager.h"
 #include "app/shell/BrenvoldStoryboards.h"
-#include "app/shell/InvitationLinkScreen.h"
-#include "app/shell/ModernDataManager.h"
+#include "app/shell/EducationSessionAdapter.h"
 #include "app/shell/ShellSession.h"
 #include "app/shell/ShortcutItemHelper.h"
 #include "platform/foundation/Bundle.h"
@@ -42,6 +44,7 @@ AppDelegate::AppDelegate() : invitationHost_(platform::Bundle::main().objectForI
 bool AppDelegate::applicationDidFinishLaunchingWithOptions(platform::ui::Application& application,
                                                            const platform::ui::LaunchOptions& options) {
   AppBrenvoldApiDependencies::setup();
+  TeacherConsole::setSharedSessionPort(makeEducationSession());
   const auto& remote = options.remoteNotification;
   const auto& local = options.localNotification;
   platform::ui::UserNotificationCenter::current().setDelegate(

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/shell/ApplicationDelegate.h"
+#include "app/session/ApplicationDelegate.h"
 #include "platform/foundation/URLComponents.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "app/components/MenuListModeScreen.h"
 #include "platform/ui/Image.h"
 
 namespace platform::ui {
@@ -13,12 +14,6 @@ class ViewController;
 }
 
 namespace brenvold {
-
-/// Which count a menu row's badge shows, and the list mode handed to the app inventory screen.
-using CountListType = int;
-namespace CountListTypes {
-inline constexpr CountListType none = 0, allApps = 2, updates = 5, review = 6, development = 7, publicAppRequests = 8;
-}
 
 /// One row of the side menu. Each factory sets exactly one target: a storyboard (its initial
 /// controller is the screen), a controller class (a factory here) or a notification to post.

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/shell/MainViewController.h"
 
-#include "app/catalog/ApplicationListModel.h"
-#include "app/shell/DeviceUtility.h"
+#include "app/olderclient/UserModel.h"
+#include "app/session/ApplicationListModel.h"
+#include "app/session/ModernDataManager.h"
 #include "app/shell/MenuViewController.h"
-#include "app/shell/ModernDataManager.h"
 #include "app/shell/ShellSession.h"
 #include "app/shell/ShortcutItemHelper.h"
-#include "app/shell/UserModel.h"
+#include "app/support/DeviceUtility.h"
 #include "platform/foundation/Log.h"
 
 namespace brenvold {
@@ -50,14 +50,6 @@ unsigned MainViewController::supportedInterfaceOrientations() const {
 
 bool MainViewController::shouldAutorotateToInterfaceOrientation(unsigned orientation) const {
   return (supportedInterfaceOrientations() & orientation) != 0;
-}
-
-std::shared_ptr<platform::ui::SlidingViewController> slidingViewController(
-    const platform::ui::ViewController& controller) {
-  for (auto parent = controller.parentViewController(); parent; parent = parent->parentViewController()) {
-    if (auto sliding = std::dynamic_pointer_cast<platform::ui::SlidingViewController>(parent)) return sliding;
-  }
-  return nullptr;
 }
 
 }  // namespace brenvold

@@ -30,7 +30,4 @@ class MainViewController : public platform::ui::SlidingViewController {
   std::shared_ptr<ShortcutItemHelper> shortcutItemHelper_;
 };
 
-/// The nearest sliding container above `controller` (its parent first); nullptr when none.
-std::shared_ptr<platform::ui::SlidingViewController> slidingViewController(const platform::ui::ViewController& controller);
-
 }  // namespace brenvold

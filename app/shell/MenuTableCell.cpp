@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "app/catalog/ApplicationListModel.h"
+#include "app/session/ApplicationListModel.h"
 #include "app/shell/ShellSession.h"
 #include "platform/foundation/Font.h"
 #include "platform/ui/Image.h"

@@ -20,13 +20,6 @@ namespace brenvold {
 class Configuration;
 class MenuSectionHeader;
 
-/// A screen that lists apps in one of the menu's list modes (the app inventory).
-class MenuListModeScreen {
- public:
-  virtual ~MenuListModeScreen() = default;
-  virtual void setCountListType(CountListType countListType) = 0;
-};
-
 /// What the menu is built from: the user's rights, the device state and the configuration.
 struct MenuBuildInput {
   bool showTeacherView = false;

@@ -4,15 +4,20 @@
 #include <chrono>
 #include <fstream>
 
+#include "app/catalog/ApplicationActionHandler.h"
 #include "app/catalog/ComplianceScenes.h"
-#include "app/store/StoreScenes.h"
 #include "app/components/InformationScenes.h"
+#include "app/components/ShellNavigation.h"
 #include "app/login/LoginScenes.h"
 #include "app/login/LoginSession.h"
+#include "app/login/LoginViewModel.h"
 #include "app/login/WebLoginScenes.h"
+#include "app/session/DataManager.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/Application.h"
 #include "app/shell/MainViewController.h"
+#include "app/shell/ShortcutItemHelper.h"
+#include "app/store/StoreScenes.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/FileManager.h"
@@ -23,7 +28,6 @@
 #include "platform/foundation/URLSession.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/web/WebView.h"
-#include "app/shell/ShellNavigation.h"
 
 namespace brenvold {
 namespace {
@@ -110,11 +114,18 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out)
   platform::web::WebView::setDefaultURLSession(webSession_);
   platform::ui::Application::setShared(std::make_shared<brenvold::Application>());
   registerLoginScenes();
+  // The login screen's way into the signed-in screens.
+  LoginViewModel::setMainScreenFactory([](std::shared_ptr<ShortcutItemHelper> helper) {
+    auto main = std::make_shared<MainViewController>();
+    main->setShortcutItemHelper(std::move(helper));
+    return main;
+  });
   registerWebLoginScenes();
   registerInformationScenes();
   registerComplianceScenes();
   registerStoreScenes();
   installDataManagerInLoginSession();
+  DataManager::setApplicationActionHandlerMaker([] { return std::make_shared<ApplicationActionHandler>(); });
   delegate_ = std::make_shared<AppDelegate>();
   if (options_.invitationHost) delegate_->setInvitationHost(options_.invitationHost);
   driver_.setSettle(&ProgramDriver::settle);

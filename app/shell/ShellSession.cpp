@@ -3,9 +3,10 @@
 
 #include <mutex>
 
-#include "app/shell/DataManager.h"
-#include "app/shell/LoginHandler.h"
-#include "app/shell/ViewControllerAdditions.h"
+#include "app/components/ShellConfiguration.h"
+#include "app/olderclient/LoginHandler.h"
+#include "app/session/DataManager.h"
+#include "app/support/ViewControllerAdditions.h"
 
 namespace brenvold {
 namespace {

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/shell/ShortcutItemHelper.h"
 
-#include "app/catalog/AppVersionModel.h"
-#include "app/catalog/ApplicationListModel.h"
+#include "app/session/AppVersionModel.h"
+#include "app/session/ApplicationListModel.h"
 #include "app/shell/MenuViewController.h"
 #include "app/shell/ShellSession.h"
-#include "app/shell/StringHelpers.h"
+#include "app/support/StringHelpers.h"
 
 namespace brenvold {
 namespace {

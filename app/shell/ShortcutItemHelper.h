@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/login/ShortcutItemHelperHolder.h"
 #include "platform/ui/ShortcutItem.h"
 
 namespace brenvold {
@@ -39,13 +40,6 @@ class ShortcutItemHelper {
 
   std::optional<platform::ui::ShortcutItem> shortcutItem_;
   std::shared_ptr<MenuViewController> menuViewController_;
-};
-
-/// A screen that passes the helper on (the login screen hands it to the main container).
-class ShortcutItemHelperHolder {
- public:
-  virtual ~ShortcutItemHelperHolder() = default;
-  virtual void setShortcutItemHelper(std::shared_ptr<ShortcutItemHelper> helper) = 0;
 };
 
 }  // namespace brenvold

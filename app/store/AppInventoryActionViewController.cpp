@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/store/AppInventoryActionViewController.h"
 
-#include "app/catalog/AppVersionModel.h"
-#include "app/shell/DataManager.h"
-#include "app/shell/StringHelpers.h"
+#include "app/session/AppVersionModel.h"
+#include "app/session/DataManager.h"
 #include "app/store/ReadingScreenLayout.h"
+#include "app/support/StringHelpers.h"
 
 namespace brenvold {
 

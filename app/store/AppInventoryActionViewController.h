@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "app/catalog/ApplicationActionHandler.h"
-#include "app/catalog/ApplicationActionType.h"
+#include "app/session/ApplicationActionType.h"
 #include "platform/ui/ViewController.h"
 
 namespace brenvold {

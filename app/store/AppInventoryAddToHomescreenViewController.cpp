@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/store/AppInventoryAddToHomescreenViewController.h"
 
-#include "app/catalog/AppVersionModel.h"
-#include "app/shell/StringHelpers.h"
+#include "app/session/AppVersionModel.h"
+#include "app/support/StringHelpers.h"
 #include "platform/ui/BarButtonItem.h"
 
 namespace brenvold {

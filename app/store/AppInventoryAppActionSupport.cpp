@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/store/AppInventoryAppActionSupport.h"
 
-#include "app/catalog/App.h"
+#include "app/session/App.h"
 
 namespace brenvold {
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "app/catalog/AppVersionModel.h"
-#include "app/catalog/ApplicationActionType.h"
+#include "app/session/AppVersionModel.h"
+#include "app/session/ApplicationActionType.h"
 #include "app/store/AddToHomeScreenDisplayer.h"
 #include "app/store/ReadyToReleaseMessageDisplayer.h"
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/store/AppInventoryAppsPageViewController.h"
 
-#include "app/shell/ViewControllerAdditions.h"
 #include "app/store/AppInventoryContainerViewController.h"
 #include "app/store/AppInventoryViewController.h"
 #include "app/store/SearchComponent.h"
+#include "app/support/ViewControllerAdditions.h"
 #include "platform/ui/Storyboard.h"
 
 namespace brenvold {

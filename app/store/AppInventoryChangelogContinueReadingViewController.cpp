@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/store/AppInventoryChangelogContinueReadingViewController.h"
 
-#include "app/shell/StringHelpers.h"
 #include "app/store/ReadingScreenLayout.h"
+#include "app/support/StringHelpers.h"
 
 namespace brenvold {
 

@@ -3,15 +3,15 @@
 
 #include <algorithm>
 
-#include "app/catalog/AppVersionModel.h"
-#include "app/catalog/CatalogSession.h"
-#include "app/catalog/PublicAppModel.h"
 #include "app/config/ColorHex.h"
 #include "app/config/Configuration.h"
-#include "app/shell/DeviceUtility.h"
-#include "app/shell/StringHelpers.h"
-#include "platform/foundation/NumberFormatter.h"
+#include "app/session/AppVersionModel.h"
+#include "app/session/CatalogSession.h"
+#include "app/session/PublicAppModel.h"
 #include "app/store/NibViews.h"
+#include "app/support/DeviceUtility.h"
+#include "app/support/StringHelpers.h"
+#include "platform/foundation/NumberFormatter.h"
 
 namespace brenvold {
 

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "app/catalog/ApplicationActionType.h"
+#include "app/session/ApplicationActionType.h"
 #include "app/store/AppInventoryAppActionSupport.h"
 #include "platform/ui/ViewController.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/MenuViewController.h"
+#include "app/components/MenuListModeScreen.h"
 #include "app/store/AppInventoryListType.h"
 #include "app/store/AppInventoryViewController.h"
 #include "app/store/CategorySelectionViewControllerDelegate.h"

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 // The detail screen's place in the store's navigation: back button, bar styling, segues.
-#include "app/catalog/AppVersionModel.h"
 #include "app/catalog/CatalogImages.h"
 #include "app/components/NavigationBarAppearances.h"
+#include "app/components/ShellConfiguration.h"
 #include "app/config/ColorHex.h"
 #include "app/config/Configuration.h"
-#include "app/shell/ViewControllerAdditions.h"
+#include "app/session/AppVersionModel.h"
 #include "app/store/AppInventoryActionViewController.h"
 #include "app/store/AppInventoryChangelogContinueReadingViewController.h"
 #include "app/store/AppInventoryCollectionViewCell.h"
@@ -14,6 +14,7 @@
 #include "app/store/AppInventoryRequestAppViewController.h"
 #include "app/store/AppInventoryScreenshotViewController.h"
 #include "app/store/ScreenshotCollectionViewCell.h"
+#include "app/support/ViewControllerAdditions.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationController.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "app/catalog/App.h"
-#include "app/catalog/ApplicationActionType.h"
-#include "app/shell/LoadNotificationTarget.h"
+#include "app/session/App.h"
+#include "app/session/ApplicationActionType.h"
 #include "app/store/AppInventoryAppActionSupport.h"
+#include "app/support/LoadNotificationTarget.h"
 #include "platform/foundation/AttributedString.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/ActivityIndicatorView.h"

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/store/AppInventoryRequestAppViewController.h"
 
-#include "app/catalog/PublicAppModel.h"
 #include "app/catalog/RequestAppViewController.h"
-#include "app/shell/DataManager.h"
-#include "app/shell/StringHelpers.h"
+#include "app/session/DataManager.h"
+#include "app/session/PublicAppModel.h"
 #include "app/store/ReadingScreenLayout.h"
+#include "app/support/StringHelpers.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/StoryboardSegue.h"

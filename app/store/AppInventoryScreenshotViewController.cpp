@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/store/AppInventoryScreenshotViewController.h"
 
-#include "app/shell/StringHelpers.h"
 #include "app/store/AppInventoryScreenshotPageViewController.h"
+#include "app/support/StringHelpers.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/StoryboardSegue.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/catalog/ApplicationActionType.h"
-#include "app/catalog/ReviewStep.h"
+#include "app/session/ApplicationActionType.h"
+#include "app/session/ReviewStep.h"
 #include "app/store/AddToHomeScreenDisplayer.h"
 #include "app/store/AppInventoryCollectionViewCellDelegate.h"
 #include "app/store/AppInventoryListType.h"

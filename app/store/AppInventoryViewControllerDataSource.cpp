@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/store/AppInventoryViewControllerDataSource.h"
 
-#include "app/catalog/AppVersionModel.h"
-#include "app/catalog/CatalogSession.h"
-#include "app/catalog/PublicAppModel.h"
 #include "app/config/ColorHex.h"
-#include "app/shell/ImageLoader.h"
-#include "app/shell/ModernDataManager.h"
-#include "app/shell/StringHelpers.h"
+#include "app/olderclient/ImageLoader.h"
+#include "app/session/AppVersionModel.h"
+#include "app/session/CatalogSession.h"
+#include "app/session/ModernDataManager.h"
+#include "app/session/PublicAppModel.h"
+#include "app/support/StringHelpers.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace brenvold {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/LoadNotificationTarget.h"
 #include "app/store/AppInventoryCollectionViewCell.h"
+#include "app/support/LoadNotificationTarget.h"
 #include "platform/foundation/Clock.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/IndexPath.h"

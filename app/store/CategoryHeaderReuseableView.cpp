@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/store/CategoryHeaderReuseableView.h"
 
-#include "app/catalog/CatalogSession.h"
 #include "app/config/ColorHex.h"
 #include "app/config/Configuration.h"
-#include "app/shell/StringHelpers.h"
+#include "app/session/CatalogSession.h"
 #include "app/store/NibViews.h"
+#include "app/support/StringHelpers.h"
 
 namespace brenvold {
 

@@ -3,12 +3,13 @@
 
 #include <algorithm>
 
-#include "app/catalog/CategoryModel.h"
+#include "app/components/ShellConfiguration.h"
 #include "app/config/ColorHex.h"
 #include "app/config/Configuration.h"
-#include "app/shell/AppSettings.h"
-#include "app/shell/StringHelpers.h"
-#include "app/shell/ViewControllerAdditions.h"
+#include "app/session/AppSettings.h"
+#include "app/session/CategoryModel.h"
+#include "app/support/StringHelpers.h"
+#include "app/support/ViewControllerAdditions.h"
 #include "platform/foundation/Bundle.h"
 
 namespace brenvold {

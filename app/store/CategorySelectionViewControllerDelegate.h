@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/catalog/CategoryModel.h"
+#include "app/session/CategoryModel.h"
 
 namespace brenvold {
 

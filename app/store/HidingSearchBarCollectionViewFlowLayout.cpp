@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "app/shell/DeviceUtility.h"
+#include "app/support/DeviceUtility.h"
 #include "platform/ui/CollectionView.h"
 
 namespace brenvold {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/store/ReadingScreenLayout.h"
 
-#include "app/shell/StringHelpers.h"
+#include "app/support/StringHelpers.h"
 #include "platform/ui/BarButtonItem.h"
 
 namespace brenvold {

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/store/ReadyToReleaseMessageDisplayer.h"
 
-#include "app/catalog/AppVersionModel.h"
-#include "app/catalog/ReviewWorkflowStepModel.h"
-#include "app/shell/StringHelpers.h"
+#include "app/session/AppVersionModel.h"
+#include "app/session/ReviewWorkflowStepModel.h"
+#include "app/support/StringHelpers.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/ui/AlertController.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/shell/ShellNavigation.h"
+#include "app/components/ShellNavigation.h"
 #include "platform/ui/CollectionView.h"
 
 namespace brenvold {

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/store/ReviewStepCell.h"
 
-#include "app/catalog/CatalogSession.h"
 #include "app/config/ColorHex.h"
 #include "app/config/Configuration.h"
+#include "app/session/CatalogSession.h"
 
 namespace brenvold {
 

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "app/catalog/ReviewStep.h"
+#include "app/session/ReviewStep.h"
 #include "platform/foundation/Color.h"
 #include "platform/ui/CollectionViewCell.h"
 #include "platform/ui/Label.h"

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "app/catalog/ApplicationListModel.h"
-#include "app/catalog/CatalogSession.h"
+#include "app/session/ApplicationListModel.h"
+#include "app/session/CatalogSession.h"
 #include "app/store/ReviewStepCell.h"
 #include "app/store/ViewTraits.h"
 #include "platform/ui/TextMeasurer.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/catalog/ReviewStep.h"
+#include "app/session/ReviewStep.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
 #include "platform/ui/ViewController.h"

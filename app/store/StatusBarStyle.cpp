@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/store/StatusBarStyle.h"
 
+#include "app/components/ShellConfiguration.h"
 #include "app/config/Configuration.h"
-#include "app/shell/DeviceUtility.h"
-#include "app/shell/ViewControllerAdditions.h"
+#include "app/support/DeviceUtility.h"
+#include "app/support/ViewControllerAdditions.h"
 
 namespace brenvold {
 

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/store/TitledSwitchCell.h"
 
+#include "app/components/ShellConfiguration.h"
 #include "app/config/ColorHex.h"
 #include "app/config/Configuration.h"
-#include "app/shell/ViewControllerAdditions.h"
+#include "app/support/ViewControllerAdditions.h"
 #include "platform/ui/Control.h"
 
 namespace brenvold {

@@ -127,6 +127,15 @@ std::optional<Clock::Wall> Calendar::date(const DateComponents& components) cons
   return timeOf(calendar);
 }
 
+std::optional<Clock::Wall> Calendar::dateBySettingHour(int hour, int minute, Clock::Wall date) const {
+  DateComponents day = dateComponents({CalendarUnit::year, CalendarUnit::month, CalendarUnit::day}, date);
+  if (!day.year) return std::nullopt;
+  day.hour = hour;
+  day.minute = minute;
+  day.second = 0;
+  return this->date(day);
+}
+
 std::int64_t Calendar::minutesBetween(Clock::Wall from, Clock::Wall to) {
   return std::chrono::duration_cast<std::chrono::minutes>(to - from).count();
 }

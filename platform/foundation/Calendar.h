@@ -48,6 +48,11 @@ class Calendar {
   /// The date the components name, normalised leniently (minute 60 is the next hour); unset
   /// fields count from 1970-01-01 00:00:00. No value when the fields are out of range.
   std::optional<Clock::Wall> date(const DateComponents& components) const;
+  /// The day of `date` at the wall-clock time hour:minute:00 in this calendar's zone, so that a
+  /// daylight-saving change earlier that day does not move it; hour 24 is the next day's midnight.
+  /// A time the day skips counts with the offset before the change (2:30 becomes 3:30), a time it
+  /// repeats is its later occurrence. No value when out of range.
+  std::optional<Clock::Wall> dateBySettingHour(int hour, int minute, Clock::Wall date) const;
   /// Whole minutes from `from` to `to`, truncated toward zero.
   static std::int64_t minutesBetween(Clock::Wall from, Clock::Wall to);
   /// The same between two component sets; no value when either does not name a date.

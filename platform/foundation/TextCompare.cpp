@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "platform/foundation/TextCompare.h"
 
+#include <unicode/brkiter.h>
 #include <unicode/normalizer2.h>
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 
 #include <cstring>
+#include <memory>
 
 #include "platform/foundation/IcuSupport.h"
 
@@ -40,6 +42,17 @@ std::string_view nextComponent(std::string_view& text) {
 }
 
 }  // namespace
+
+std::size_t characterCount(std::string_view text) {
+  const icu::UnicodeString unicode = icu_support::toUnicode(text);
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::BreakIterator> characters(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+  if (U_FAILURE(status) || !characters) return static_cast<std::size_t>(unicode.countChar32());
+  characters->setText(unicode);
+  std::size_t count = 0;
+  while (characters->next() != icu::BreakIterator::DONE) ++count;
+  return count;
+}
 
 std::string localizedUppercase(std::string_view text, const Locale& locale) {
   auto unicode = icu_support::toUnicode(text);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <compare>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,10 @@ namespace platform {
 /// typed as one or two code points matches. An empty search matches nothing.
 bool localizedCaseInsensitiveContains(std::string_view text, std::string_view search,
                                       const Locale& locale = Locale::current());
+
+/// The number of characters as a reader counts them (extended grapheme clusters): "é" written as
+/// "e" and a combining accent is one, a flag of two regional indicators is one.
+std::size_t characterCount(std::string_view text);
 
 /// `text` in upper case under the locale's case rules ("straße" gives "STRASSE").
 std::string localizedUppercase(std::string_view text, const Locale& locale = Locale::current());

@@ -687,7 +687,13 @@ void DemoServer::Impl::catalogRoutes() {
       Json info = {{"uuid", app["uuid"]}, {"type", app.value("type", "unknown")}, {"defaultName", app.value("defaultName", "")}};
       if (const Json* version = releaseVersion(app)) {
         info["name"] = localized(version->value("name", Json::object()), locale);
-        if (version->contains("icon") && (*version)["icon"].contains("link")) info["icon"] = (*version)["icon"]["link"];
+        // The icon as a path on this server: the client puts its server URL in front.
+        if (version->contains("icon") && (*version)["icon"].contains("link")) {
+          const std::string link = text((*version)["icon"], "link");
+          const auto scheme = link.find("://");
+          const auto path = scheme == std::string::npos ? 0 : link.find('/', scheme + 3);
+          info["icon"] = path == std::string::npos ? std::string() : link.substr(path);
+        }
         if (text(app, "type") == "WEBCLIP" && version->contains("link")) info["webClipUrl"] = (*version)["link"];
       }
       results.push_back(std::move(info));
@@ -867,6 +873,19 @@ void DemoServer::Impl::educationRoutes() {
       if (!filter || filter->matches(candidate)) results.push_back(course);
     }
     sendList(call, std::move(results));
+  });
+
+  // Plays the public app-store lookup that the teacher console asks for the system apps' icons:
+  // an entry with the system app's icon for each known bundle id, in the order asked.
+  on("GET", "/demo/appstore/lookup", Access::open, [this](Call& call) {
+    Json results = Json::array();
+    std::stringstream ids(call.request.get_param_value("bundleId"));
+    for (std::string id; std::getline(ids, id, ',');) {
+      for (const auto& app : data["systemApps"]) {
+        if (text(app, "bundleId") == id) results.push_back({{"bundleId", id}, {"artworkUrl100", app.value("iconUrl", Json())}});
+      }
+    }
+    sendJson(call.response, 200, {{"resultCount", results.size()}, {"results", results}});
   });
 
   const auto timetableError = [](Call& call) {

@@ -2,10 +2,10 @@
 // The review form driven through its screen against the demo server.
 #include <gtest/gtest.h>
 
-#include "CatalogLoaderFixture.h"
 #include "app/catalog/ActionViewController.h"
-#include "app/catalog/ApplicationDownloadHandler.h"
-#include "app/catalog/ReviewWorkflowModel.h"
+#include "app/session/ApplicationDownloadHandler.h"
+#include "app/session/ReviewWorkflowModel.h"
+#include "app/session/tests/CatalogLoaderFixture.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScreenText.h"

@@ -3,10 +3,10 @@
 
 #include "app/catalog/ActionViewController.h"
 #include "app/catalog/ApplicationActionHandler.h"
-#include "app/catalog/PublicAppModel.h"
 #include "app/catalog/RequestAppViewController.h"
-#include "app/catalog/tests/FakeCatalogSession.h"
-#include "app/shell/tests/SessionFixture.h"
+#include "app/session/PublicAppModel.h"
+#include "app/session/tests/FakeCatalogSession.h"
+#include "app/session/tests/SessionFixture.h"
 #include "kit/devices/PushDevice.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"

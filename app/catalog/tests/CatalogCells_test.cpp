@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
-#include "FakeCatalogSession.h"
 #include "app/catalog/AppIconView.h"
-#include "app/catalog/PublicAppModel.h"
 #include "app/catalog/SelectAppTableCell.h"
-#include "app/shell/StringHelpers.h"
+#include "app/session/PublicAppModel.h"
+#include "app/session/tests/FakeCatalogSession.h"
+#include "app/support/StringHelpers.h"
 #include "platform/foundation/NetworkReachability.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ScreenText.h"

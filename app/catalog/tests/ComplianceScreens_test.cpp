@@ -4,14 +4,14 @@
 
 #include <sstream>
 
-#include "CatalogLoaderFixture.h"
 #include "app/catalog/AppComplianceListCell.h"
 #include "app/catalog/AppComplianceViewController.h"
-#include "app/catalog/ApplicationDownloadHandler.h"
 #include "app/catalog/ComplianceContainerViewController.h"
 #include "app/catalog/ComplianceScenes.h"
 #include "app/catalog/ComplianceViewController.h"
-#include "app/shell/StringHelpers.h"
+#include "app/session/ApplicationDownloadHandler.h"
+#include "app/session/tests/CatalogLoaderFixture.h"
+#include "app/support/StringHelpers.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Image.h"

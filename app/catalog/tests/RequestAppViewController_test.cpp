@@ -2,11 +2,11 @@
 // The public store request form against the demo server.
 #include <gtest/gtest.h>
 
-#include "CatalogLoaderFixture.h"
 #include "app/catalog/ApplicationActionHandler.h"
-#include "app/catalog/PublicAppModel.h"
 #include "app/catalog/RequestAppViewController.h"
 #include "app/components/GrayscaleAlertView.h"
+#include "app/session/PublicAppModel.h"
+#include "app/session/tests/CatalogLoaderFixture.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationController.h"

@@ -8,8 +8,8 @@
 
 #include <unistd.h>
 
-#include "app/shell/OlderClientSession.h"
-#include "app/shell/ServerSettingsModel.h"
+#include "app/olderclient/OlderClientSession.h"
+#include "app/olderclient/ServerSettingsModel.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/ui/tests/UiTestSupport.h"
 

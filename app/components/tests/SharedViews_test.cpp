@@ -4,10 +4,11 @@
 #include "app/components/AsyncImageView.h"
 #include "app/components/BVTabBarButton.h"
 #include "app/components/NavigationBarAppearances.h"
+#include "app/components/ShellConfiguration.h"
 #include "app/components/ViewLayout.h"
 #include "app/config/ColorHex.h"
 #include "app/config/Configuration.h"
-#include "app/shell/ViewControllerAdditions.h"
+#include "app/support/ViewControllerAdditions.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/tests/UiTestSupport.h"
 

@@ -6,7 +6,7 @@
 
 #include <fstream>
 
-#include "app/shell/UserDefaultsSetSaveObject.h"
+#include "app/support/UserDefaultsSetSaveObject.h"
 
 namespace brenvold {
 namespace {

@@ -2,14 +2,14 @@
 // The login screen over the real session coordinator against the demo server on loopback.
 #include <gtest/gtest.h>
 
-#include "app/config/AppBrenvoldApiDependencies.h"
 #include "app/login/DataCollectionViewController.h"
 #include "app/login/LoginViewController.h"
 #include "app/login/ShowTermsViewController.h"
-#include "app/shell/AppSettings.h"
-#include "app/shell/BrenvoldKeychainManager.h"
-#include "app/shell/DataManager.h"
-#include "app/shell/ModernDataManager.h"
+#include "app/session/AppBrenvoldApiDependencies.h"
+#include "app/session/AppSettings.h"
+#include "app/session/BrenvoldKeychainManager.h"
+#include "app/session/DataManager.h"
+#include "app/session/ModernDataManager.h"
 #include "kit/core/BrenvoldApiDependencies.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/HTTPCookieStorage.h"

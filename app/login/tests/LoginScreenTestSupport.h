@@ -7,8 +7,8 @@
 
 #include "app/config/Configuration.h"
 #include "app/login/LoginSession.h"
-#include "app/shell/AppSettings.h"
-#include "app/shell/ModernDataManager.h"
+#include "app/session/AppSettings.h"
+#include "app/session/ModernDataManager.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/security/InMemoryKeychain.h"

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell/ApplicationDelegate.h"
 #include "app/login/InvitationAcceptanceToken.h"
 #include "app/login/InvitationAcceptanceViewController.h"
+#include "app/session/ApplicationDelegate.h"
 #include "app/shell/tests/ShellTestSupport.h"
 #include "platform/ui/Window.h"
 

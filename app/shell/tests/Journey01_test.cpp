@@ -3,7 +3,7 @@
 // installs it and the tablet is compliant.
 #include <gtest/gtest.h>
 
-#include "app/shell/BrenvoldKeychainManager.h"
+#include "app/session/BrenvoldKeychainManager.h"
 #include "app/shell/tests/EmployeeJourneyFixture.h"
 
 namespace brenvold::testing {

@@ -3,7 +3,7 @@
 // and once the password changed on the server the start asks for it again with the error.
 #include <gtest/gtest.h>
 
-#include "app/shell/BrenvoldKeychainManager.h"
+#include "app/session/BrenvoldKeychainManager.h"
 #include "app/shell/tests/EmployeeJourneyFixture.h"
 
 namespace brenvold::testing {

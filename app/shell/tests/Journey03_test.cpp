@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/shell/AppSettings.h"
+#include "app/session/AppSettings.h"
 #include "app/shell/tests/EmployeeJourneyFixture.h"
 
 namespace brenvold::testing {

@@ -6,13 +6,13 @@
 #include <cctype>
 #include <fstream>
 
-#include "app/catalog/tests/FakeCatalogSession.h"
+#include "app/session/tests/FakeCatalogSession.h"
 #include "app/shell/MainViewController.h"
 #include "app/shell/MenuSectionHeader.h"
 #include "app/shell/MenuTableCell.h"
 #include "app/shell/MenuViewController.h"
-#include "app/shell/StringHelpers.h"
 #include "app/shell/tests/ShellTestSupport.h"
+#include "app/support/StringHelpers.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/SlidingViewController.h"

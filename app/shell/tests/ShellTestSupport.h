@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "app/catalog/AppVersionModel.h"
-#include "app/catalog/ApplicationListModel.h"
 #include "app/config/Configuration.h"
-#include "app/shell/AppSettings.h"
+#include "app/olderclient/ServerSettingsModel.h"
+#include "app/olderclient/UserModel.h"
+#include "app/session/AppSettings.h"
+#include "app/session/AppVersionModel.h"
+#include "app/session/ApplicationListModel.h"
+#include "app/session/ModernDataManager.h"
 #include "app/shell/Application.h"
-#include "app/shell/ModernDataManager.h"
-#include "app/shell/ServerSettingsModel.h"
 #include "app/shell/ShellSession.h"
 #include "app/shell/ShortcutItemHelper.h"
-#include "app/shell/UserModel.h"
 #include "kit/core/BrenvoldApiDependencies.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"

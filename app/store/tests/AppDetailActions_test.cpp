@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
-#include "app/catalog/AppVersionModel.h"
-#include "app/catalog/ApplicationListModel.h"
 #include "app/components/BVTabBarButton.h"
+#include "app/session/AppVersionModel.h"
+#include "app/session/ApplicationListModel.h"
 #include "app/store/AppInventoryActionViewController.h"
 #include "app/store/AppInventoryAddToHomescreenViewController.h"
 #include "app/store/AppInventoryScreenshotViewController.h"

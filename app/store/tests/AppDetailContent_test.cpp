@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
-#include "app/catalog/PublicAppModel.h"
 #include "app/components/BVTabBarButton.h"
 #include "app/components/JsonRenderingView.h"
 #include "app/config/ColorHex.h"
+#include "app/session/PublicAppModel.h"
 #include "app/store/tests/DetailTestSupport.h"
 #include "platform/ui/PageControl.h"
 

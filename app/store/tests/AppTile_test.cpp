@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
-#include "app/catalog/tests/FakeCatalogSession.h"
 #include "app/config/ColorHex.h"
-#include "app/shell/ImageLoader.h"
-#include "app/shell/ModernDataManager.h"
-#include "app/shell/StringHelpers.h"
+#include "app/olderclient/ImageLoader.h"
+#include "app/session/ModernDataManager.h"
+#include "app/session/tests/FakeCatalogSession.h"
 #include "app/store/tests/StoreTestSupport.h"
+#include "app/support/StringHelpers.h"
 #include "kit/devices/Device.h"
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/NetworkReachability.h"

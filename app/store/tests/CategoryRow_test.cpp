@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
-#include "app/catalog/tests/FakeCatalogSession.h"
 #include "app/config/ColorHex.h"
-#include "app/shell/ImageLoader.h"
-#include "app/shell/StringHelpers.h"
+#include "app/olderclient/ImageLoader.h"
+#include "app/session/tests/FakeCatalogSession.h"
 #include "app/store/AppInventoryCategorySectionViewCell.h"
 #include "app/store/CategoryHeaderReuseableView.h"
 #include "app/store/LabelTruncation.h"
 #include "app/store/tests/StoreTestSupport.h"
+#include "app/support/StringHelpers.h"
 #include "platform/foundation/NetworkReachability.h"
 #include "platform/ui/Nib.h"
 #include "platform/ui/tests/UiTestSupport.h"

@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/catalog/CategoryModel.h"
-#include "app/shell/AppSettings.h"
+#include "app/session/AppSettings.h"
+#include "app/session/CategoryModel.h"
 #include "app/store/CategorySelectionViewController.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/UserDefaults.h"

@@ -7,8 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "app/shell/ImageLoader.h"
-#include "app/shell/tests/DataManagerFixture.h"
+#include "app/catalog/ApplicationActionHandler.h"
+#include "app/olderclient/ImageLoader.h"
+#include "app/session/tests/DataManagerFixture.h"
 #include "app/store/AppInventoryDetailViewController.h"
 #include "app/store/DetailScenes.h"
 #include "app/store/SheetScenes.h"
@@ -64,6 +65,7 @@ class DetailFixture : public brenvold::testing::DataManagerTest {
  protected:
   void SetUp() override {
     DataManagerTest::SetUp();
+    DataManager::setApplicationActionHandlerMaker([] { return std::make_shared<ApplicationActionHandler>(); });
     platform::ui::Storyboard::resetForTesting();
     registerDetailScenes();
     registerSheetScenes();
@@ -74,6 +76,7 @@ class DetailFixture : public brenvold::testing::DataManagerTest {
     window.reset();
     ImageLoader::resetForTesting();
     platform::DeviceInfo::setCurrentForTesting(std::nullopt);
+    DataManager::setApplicationActionHandlerMaker(nullptr);
     DataManagerTest::TearDown();
   }
 

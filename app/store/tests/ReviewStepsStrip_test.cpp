@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
-#include "app/catalog/ApplicationListModel.h"
-#include "app/catalog/ReviewWorkflowModel.h"
-#include "app/catalog/tests/FakeCatalogSession.h"
-#include "app/shell/StringHelpers.h"
+#include "app/session/ApplicationListModel.h"
+#include "app/session/ReviewWorkflowModel.h"
+#include "app/session/tests/FakeCatalogSession.h"
 #include "app/store/ReviewStepCell.h"
 #include "app/store/ReviewStepsCollectionViewController.h"
+#include "app/support/StringHelpers.h"
 #include "platform/ui/tests/UiTestSupport.h"
 
 namespace brenvold {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/config/ColorHex.h"
-#include "app/shell/ImageLoader.h"
+#include "app/olderclient/ImageLoader.h"
 #include "app/store/AppInventoryDetailSegues.h"
 #include "app/store/AppInventoryDetailViewController.h"
 #include "app/store/AppInventoryScreenshotPageContentViewController.h"

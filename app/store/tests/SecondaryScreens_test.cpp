@@ -5,11 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "app/catalog/ActionViewController.h"
-#include "app/catalog/ApplicationListModel.h"
-#include "app/catalog/CategoryModel.h"
-#include "app/catalog/PublicAppModel.h"
+#include "app/catalog/ApplicationActionHandler.h"
 #include "app/catalog/RequestAppViewController.h"
-#include "app/shell/tests/DataManagerFixture.h"
+#include "app/session/ApplicationListModel.h"
+#include "app/session/CategoryModel.h"
+#include "app/session/PublicAppModel.h"
+#include "app/session/tests/DataManagerFixture.h"
 #include "app/store/AppInventoryActionViewController.h"
 #include "app/store/AppInventoryAddToHomescreenViewController.h"
 #include "app/store/AppInventoryChangelogContinueReadingViewController.h"
@@ -37,6 +38,7 @@ class SecondaryScreensTest : public testing::DataManagerTest {
  protected:
   void SetUp() override {
     DataManagerTest::SetUp();
+    DataManager::setApplicationActionHandlerMaker([] { return std::make_shared<ApplicationActionHandler>(); });
     Storyboard::resetForTesting();
     registerSheetScenes();
     window->setRootViewController(root);
@@ -44,6 +46,7 @@ class SecondaryScreensTest : public testing::DataManagerTest {
   }
   void TearDown() override {
     window.reset();
+    DataManager::setApplicationActionHandlerMaker(nullptr);
     DataManagerTest::TearDown();
   }
 

@@ -2,14 +2,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/catalog/AppVersionModel.h"
-#include "app/catalog/ApplicationListModel.h"
-#include "app/catalog/CategoryModel.h"
-#include "app/catalog/tests/FakeCatalogSession.h"
 #include "app/components/BVTabBarButton.h"
-#include "app/shell/AppSettings.h"
-#include "app/shell/DataManager.h"
-#include "app/shell/ImageLoader.h"
+#include "app/olderclient/ImageLoader.h"
+#include "app/session/AppSettings.h"
+#include "app/session/AppVersionModel.h"
+#include "app/session/ApplicationListModel.h"
+#include "app/session/CategoryModel.h"
+#include "app/session/DataManager.h"
+#include "app/session/tests/FakeCatalogSession.h"
 #include "app/store/AppInventoryAppsPageViewController.h"
 #include "app/store/AppInventoryContainerViewController.h"
 #include "app/store/AppInventoryViewController.h"

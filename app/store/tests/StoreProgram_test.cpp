@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "app/catalog/AppVersionModel.h"
-#include "app/catalog/ApplicationListModel.h"
-#include "app/catalog/ApplicationsModel.h"
+#include "app/session/AppVersionModel.h"
+#include "app/session/ApplicationListModel.h"
+#include "app/session/ApplicationsModel.h"
+#include "app/shell/tests/ProgramFixture.h"
 #include "app/store/AppInventoryAppsPageViewController.h"
 #include "app/store/AppInventoryContainerViewController.h"
-#include "app/shell/tests/ProgramFixture.h"
 
 #include <set>
 

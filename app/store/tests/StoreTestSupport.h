@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "app/catalog/AppVersionModel.h"
+#include "app/session/AppVersionModel.h"
 
 namespace brenvold::storetest {
 
@@ -52,14 +52,14 @@ class TestVersion : public AppVersionModel {
 #include <any>
 #include <vector>
 
-#include "app/catalog/tests/FakeCatalogSession.h"
-#include "app/shell/ImageLoader.h"
+#include "app/olderclient/ImageLoader.h"
+#include "app/session/tests/FakeCatalogSession.h"
 #include "app/store/AppInventoryViewControllerDataSource.h"
 #include "platform/foundation/NetworkReachability.h"
-#include "platform/ui/Nib.h"
-#include "platform/ui/tests/UiTestSupport.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
+#include "platform/ui/Nib.h"
 #include "platform/ui/StoryboardSegue.h"
+#include "platform/ui/tests/UiTestSupport.h"
 
 namespace brenvold::storetest {
 

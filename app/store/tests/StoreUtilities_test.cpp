@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
-#include "app/catalog/AppVersionModel.h"
-#include "app/catalog/tests/FakeCatalogSession.h"
+#include "app/components/ShellConfiguration.h"
 #include "app/config/Configuration.h"
-#include "app/shell/ViewControllerAdditions.h"
+#include "app/session/AppVersionModel.h"
+#include "app/session/tests/FakeCatalogSession.h"
 #include "app/store/ReadyToReleaseMessageDisplayer.h"
 #include "app/store/StatusBarStyle.h"
+#include "app/support/ViewControllerAdditions.h"
 
 namespace brenvold {
 namespace {

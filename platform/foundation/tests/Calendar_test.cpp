@@ -59,6 +59,20 @@ TEST_F(CalendarTest, ComponentsAndDatesFromComponents) {
   EXPECT_EQ(berlin.date({.hour = 1}), utc(0));  // unset fields count from 1970-01-01
 }
 
+TEST_F(CalendarTest, SettingWallClockTimeKeepsThePrintedTimeOnChangeDays) {
+  const Clock::Wall springNoon = utc(1774778400);  // 2026-03-29 12:00 CEST, a 23-hour day
+  // 08:00 on the wall clock, where adding eight hours to the day's start lands on 09:00.
+  EXPECT_EQ(berlin.dateBySettingHour(8, 0, springNoon), utc(1774764000));
+  EXPECT_EQ(berlin.dateByAdding({.hour = 8}, berlin.startOfDay(springNoon)), utc(1774767600));
+  EXPECT_EQ(berlin.dateBySettingHour(2, 30, springNoon), utc(1774747800));  // skipped: 03:30 CEST
+  EXPECT_EQ(berlin.dateBySettingHour(24, 0, springNoon), utc(1774821600));  // the next midnight
+  EXPECT_EQ(berlin.dateBySettingHour(0, 0, springNoon), berlin.startOfDay(springNoon));
+  // 02:30 happens twice on 2026-10-25: the later one (CET) is taken.
+  EXPECT_EQ(berlin.dateBySettingHour(2, 30, utc(1792929600)), utc(1792891800));
+  // The day is the calendar's day of `date`, not UTC's: 00:30 CET on 03-28 is 23:30Z of 03-27.
+  EXPECT_EQ(berlin.dateBySettingHour(12, 0, utc(1774654200)), march28Noon);
+}
+
 TEST_F(CalendarTest, MinutesBetweenDatesAndComponents) {
   EXPECT_EQ(Calendar::minutesBetween(utc(0), utc(90 * 60)), 90);
   EXPECT_EQ(Calendar::minutesBetween(utc(90 * 60), utc(0)), -90);

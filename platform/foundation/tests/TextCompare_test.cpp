@@ -115,5 +115,14 @@ TEST(TextCompareTest, UppercaseFollowsTheLocale) {
   EXPECT_EQ(localizedUppercase("", Locale("en_US")), "");
 }
 
+TEST(TextCompareTest, CharacterCountCountsWhatAReaderSees) {
+  EXPECT_EQ(characterCount(""), 0u);
+  EXPECT_EQ(characterCount("ab"), 2u);
+  EXPECT_EQ(characterCount("\xC3\xA9"), 1u);                  // é, one code point
+  EXPECT_EQ(characterCount("e\xCC\x81"), 1u);                 // e and a combining accent
+  EXPECT_EQ(characterCount("\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA"), 1u);  // a flag of two indicators
+  EXPECT_EQ(characterCount("\xF0\x9F\xA6\x8A!"), 2u);         // outside the basic plane, then "!"
+}
+
 }  // namespace
 }  // namespace platform

@@ -59,7 +59,7 @@ TEST_F(KitTour, CatalogueListsFollowTheFilter) {
   ASSERT_EQ(base.size(), data_["apps"].size());
   EXPECT_EQ(base[0].name, "Stundenplan");
   EXPECT_EQ(base[0].type, AppType::native);
-  EXPECT_EQ(base[0].icon->rfind(server_->baseUrl(), 0), 0u);
+  EXPECT_EQ(base[0].icon, "/brenvold/api/v1/resources/0d000000-0000-4000-8000-000000000001/content");
   const auto& link = base[shippedLinks.empty() ? 0 : 21];
   EXPECT_EQ(link.type, AppType::webclip);
   EXPECT_EQ(link.webClipUrl, data_["apps"][21]["versions"][0]["link"].get<std::string>());

@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "DemoServerFixture.h"
-#include "app/shell/DefaultBrenvoldLoginHandler.h"
-#include "app/shell/DeviceRefreshHandler.h"
-#include "app/shell/GetUsernameHandler.h"
-#include "app/shell/LoadSettingsHandler.h"
-#include "app/shell/LoadUnboundedDeviceHandler.h"
-#include "app/shell/RegisterPushDeviceWithInstalledAppsHandler.h"
-#include "app/shell/UpdateDeviceHandler.h"
-#include "app/shell/tests/OlderClientTestSupport.h"
+#include "app/olderclient/DefaultBrenvoldLoginHandler.h"
+#include "app/olderclient/DeviceRefreshHandler.h"
+#include "app/olderclient/GetUsernameHandler.h"
+#include "app/olderclient/LoadSettingsHandler.h"
+#include "app/olderclient/LoadUnboundedDeviceHandler.h"
+#include "app/olderclient/RegisterPushDeviceWithInstalledAppsHandler.h"
+#include "app/olderclient/UpdateDeviceHandler.h"
+#include "app/olderclient/tests/OlderClientTestSupport.h"
 
 namespace demo::testing {
 namespace {

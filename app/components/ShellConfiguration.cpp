@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "app/components/ShellConfiguration.h"
+
+#include <mutex>
+
+#include "app/config/Configuration.h"
+#include "app/support/ViewControllerAdditions.h"
+#include "platform/ui/NavigationBar.h"
+
+namespace brenvold {
+namespace {
+
+constexpr double kDarkThemeStripHeight = 29;
+
+struct ConfigurationSlots {
+  std::mutex mutex;
+  std::function<std::shared_ptr<Configuration>()> supplier;
+  std::optional<std::shared_ptr<Configuration>> replacement;
+};
+
+ConfigurationSlots& slots() {
+  static ConfigurationSlots instance;
+  return instance;
+}
+
+// An absent configuration counts as the dark theme, as a message to nothing answers NO.
+bool darkTheme() {
+  auto configuration = shellConfiguration();
+  return !configuration || !configuration->isLightTheme();
+}
+
+}  // namespace
+
+std::shared_ptr<Configuration> shellConfiguration() {
+  std::function<std::shared_ptr<Configuration>()> supplier;
+  {
+    std::lock_guard lock(slots().mutex);
+    if (slots().replacement) return *slots().replacement;
+    supplier = slots().supplier;
+  }
+  return supplier ? supplier() : nullptr;
+}
+
+void setShellConfigurationSupplier(std::function<std::shared_ptr<Configuration>()> supplier) {
+  std::lock_guard lock(slots().mutex);
+  slots().supplier = std::move(supplier);
+}
+
+void setShellConfigurationForTesting(std::optional<std::shared_ptr<Configuration>> configuration) {
+  std::lock_guard lock(slots().mutex);
+  slots().replacement = std::move(configuration);
+}
+
+std::shared_ptr<platform::ui::View> addTabBarForDarkTheme(platform::ui::ViewController& controller) {
+  auto bar = navigationBarOf(controller);
+  if (!darkTheme() || !bar || !bar->barTintColor()) return nullptr;
+  hideShadowImageInNavigationBar(controller);
+  auto view = controller.view();
+  auto strip = std::make_shared<platform::ui::View>(platform::ui::Rect(0, 0, view->frame().width(), kDarkThemeStripHeight));
+  strip->setBackgroundColor(bar->barTintColor());
+  strip->setAutoresizingMask(platform::ui::AutoresizingMask::flexibleWidth);
+  view->addSubview(strip);
+  return strip;
+}
+
+std::shared_ptr<platform::ui::View> addTabBarForDarkThemeInNavigationBar(platform::ui::ViewController& controller) {
+  auto bar = navigationBarOf(controller);
+  if (!darkTheme() || !bar) return nullptr;
+  hideShadowImageInNavigationBar(controller);
+  auto strip = std::make_shared<platform::ui::View>(
+      platform::ui::Rect(0, bar->frame().height(), controller.view()->frame().width(), kDarkThemeStripHeight));
+  strip->setBackgroundColor(bar->barTintColor());
+  strip->setAutoresizingMask(platform::ui::AutoresizingMask::flexibleWidth);
+  bar->addSubview(strip);
+  bar->setClipsToBounds(false);
+  return strip;
+}
+
+}  // namespace brenvold

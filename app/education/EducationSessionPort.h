@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "kit/accounts/UserInfoWrapper.h"
+#include "kit/catalog/ItunesSearchApi.h"
+
+namespace brenvold {
+
+class AppVersionModel;
+
+/// What the education features need of the signed-in session. The session implements it; the
+/// teacher console holds it and hands it to the education models. Asked anew at every use, on the
+/// main thread. The session posts "BrenvoldLogout" when its user leaves.
+class EducationSessionPort {
+ public:
+  virtual ~EducationSessionPort() = default;
+
+  /// The signed-in user's uuid: none before sign-in, after sign-out, or for a user without one.
+  virtual std::optional<std::string> currentUserUuid() const = 0;
+  /// Whether the current authorization lists the server feature; false without an authorization.
+  virtual bool hasFeature(brenvoldkit::UserInfoWrapper::ServerFeature feature) const = 0;
+  /// The release version of a catalogue app as the session last loaded the catalogue; nullptr when
+  /// the catalogue has none or was not loaded yet.
+  virtual std::shared_ptr<AppVersionModel> applicationForAppUuid(const std::string& appUuid) const = 0;
+  /// A client of the public app-store lookup.
+  virtual brenvoldkit::ItunesSearchApi itunesSearchApi() const = 0;
+};
+
+}  // namespace brenvold

@@ -1,0 +1,290 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "app/education/TeacherConsole.h"
+
+#include <algorithm>
+#include <mutex>
+#include <set>
+
+#include "app/education/PostingTo.h"
+#include "kit/accounts/SettingApi.h"
+#include "kit/accounts/UserGroupApi.h"
+#include "kit/catalog/AppApi.h"
+#include "kit/education/LessonActionApi.h"
+#include "kit/education/LessonApi.h"
+#include "kit/education/LessonTemplateApi.h"
+#include "platform/foundation/RunLoop.h"
+
+namespace brenvold {
+
+using brenvoldkit::LessonTemplate;
+using brenvoldkit::User;
+using brenvoldkit::UserGroupInfo;
+
+namespace {
+
+struct SharedConsole {
+  std::mutex mutex;
+  std::shared_ptr<EducationSessionPort> session;
+  std::shared_ptr<TeacherConsole> console;
+};
+
+SharedConsole& sharedConsole() {
+  static SharedConsole slot;
+  return slot;
+}
+
+bool hasUuid(const std::optional<std::string>& uuid) { return uuid && !uuid->empty(); }
+
+void sortByName(std::vector<LessonTemplate>& templates) {
+  std::stable_sort(templates.begin(), templates.end(), &LessonTemplate::byName);
+}
+
+User ownerRecord(const UserGroupInfo& info) {
+  User user;
+  user.uuid = info.uuid;
+  user.name = info.name;
+  return user;
+}
+
+}  // namespace
+
+std::shared_ptr<TeacherConsole> TeacherConsole::make(std::shared_ptr<EducationSessionPort> session,
+                                                     platform::NotificationCenter& notifications,
+                                                     platform::DispatchQueue& mainQueue) {
+  std::shared_ptr<TeacherConsole> console(new TeacherConsole(std::move(session), notifications, mainQueue));
+  console->observeLogout();
+  console->loadLessonScheduleSettings({});
+  if (!console->iosSystemAppCache_) console->loadIosSystemApps({});
+  return console;
+}
+
+std::shared_ptr<TeacherConsole> TeacherConsole::shared() {
+  auto& slot = sharedConsole();
+  std::lock_guard lock(slot.mutex);
+  if (!slot.console) slot.console = make(slot.session);
+  return slot.console;
+}
+
+void TeacherConsole::setSharedSessionPort(std::shared_ptr<EducationSessionPort> session) {
+  auto& slot = sharedConsole();
+  std::lock_guard lock(slot.mutex);
+  slot.session = std::move(session);
+}
+
+TeacherConsole::TeacherConsole(std::shared_ptr<EducationSessionPort> session,
+                               platform::NotificationCenter& notifications, platform::DispatchQueue& mainQueue)
+    : session_(std::move(session)), notifications_(notifications), mainQueue_(mainQueue) {}
+
+TeacherConsole::~TeacherConsole() = default;
+
+void TeacherConsole::observeLogout() {
+  logoutObserver_ = notifications_.addObserver(
+      kLogoutNotification, nullptr, [weak = weak_from_this(), &queue = mainQueue_](const platform::Notification&) {
+        auto forget = [weak] {
+          if (auto console = weak.lock()) console->clear();
+        };
+        if (queue.isCurrent()) forget();
+        else queue.async(forget);
+      });
+}
+
+void TeacherConsole::clear() {
+  ++generation_;
+  iosSystemAppCache_.reset();
+  storedActiveLessonNavController_.reset();
+  ownerCache_.clear();
+  allLessonTemplates_.clear();
+  storedLessonScheduleSettings_.reset();
+  createdWebLinks_.clear();
+}
+
+std::optional<std::string> TeacherConsole::currentUserUuid() const {
+  return session_ ? session_->currentUserUuid() : std::nullopt;
+}
+
+std::vector<LessonTemplate> TeacherConsole::myLessonTemplates() const {
+  const auto me = currentUserUuid();
+  std::vector<LessonTemplate> mine;
+  if (!me) return mine;
+  std::copy_if(allLessonTemplates_.begin(), allLessonTemplates_.end(), std::back_inserter(mine),
+               [&](const LessonTemplate& t) { return t.ownerUuid() == me; });
+  sortByName(mine);
+  return mine;
+}
+
+bool TeacherConsole::isOwnedByCurrentUser(const LessonTemplate* lessonTemplate) const {
+  if (!lessonTemplate) return false;
+  const auto me = currentUserUuid();
+  return me && lessonTemplate->ownerUuid() == me;
+}
+
+void TeacherConsole::loadLessonScheduleSettings(
+    std::function<void(std::optional<brenvoldkit::LessonScheduleSettings>)> completion) {
+  platform::RunLoop::assertMainThread("TeacherConsole");
+  using Settings = brenvoldkit::LessonScheduleSettings;
+  auto finish = [completion](std::optional<Settings> settings) {
+    if (completion) completion(std::move(settings));
+  };
+  brenvoldkit::SettingApi::getSettings<Settings>(
+      brenvoldkit::SettingsType::lessonSchedule,
+      postingTo<brenvoldkit::Result<std::vector<Settings>>>(
+          mainQueue_, [self = shared_from_this(), generation = generation_, finish](auto result) {
+            if (!result || result.value().empty() || generation != self->generation_) return finish(std::nullopt);
+            self->storedLessonScheduleSettings_ = result.value().front();
+            finish(self->storedLessonScheduleSettings_);
+          }));
+}
+
+void TeacherConsole::loadIosSystemApps(std::function<void(SystemAppMap)> completion) {
+  platform::RunLoop::assertMainThread("TeacherConsole");
+  using Items = std::vector<brenvoldkit::IosSystemAppItem>;
+  auto finish = [completion](SystemAppMap map) {
+    if (completion) completion(std::move(map));
+  };
+  brenvoldkit::AppApi::getIosSystemApps(postingTo<brenvoldkit::Result<Items>>(
+      mainQueue_, [self = shared_from_this(), generation = generation_, finish](auto result) {
+        if (!result || generation != self->generation_) return finish({});
+        SystemAppMap map;
+        std::vector<std::string> bundleIds;
+        for (auto& item : result.value()) {
+          if (!item.bundleId) continue;
+          const std::string bundleId = *item.bundleId;
+          bundleIds.push_back(bundleId);
+          map[bundleId] = std::make_shared<brenvoldkit::IosSystemAppItem>(std::move(item));
+        }
+        const auto lookup = self->session_ ? self->session_->itunesSearchApi() : brenvoldkit::ItunesSearchApi();
+        lookup.lookup(bundleIds, postingTo<std::vector<brenvoldkit::ItunesResult>>(
+                                     self->mainQueue_, [self, generation, finish, map](auto results) {
+                                       if (generation != self->generation_) return finish({});
+                                       for (const auto& entry : results) {
+                                         if (!entry.bundleId) continue;
+                                         auto item = map.find(*entry.bundleId);
+                                         if (item != map.end()) item->second->iconUrl = entry.artworkUrl100;
+                                       }
+                                       self->iosSystemAppCache_ = map;
+                                       finish(map);
+                                     }));
+      }));
+}
+
+void TeacherConsole::reloadLessonTemplates(std::function<void()> stopIndicator, std::function<void()> completion) {
+  platform::RunLoop::assertMainThread("TeacherConsole");
+  using Templates = std::vector<LessonTemplate>;
+  auto finish = [completion] {
+    if (completion) completion();
+  };
+  brenvoldkit::LessonTemplateApi::getLessonTemplates(
+      nullptr, postingTo<brenvoldkit::Result<Templates>>(mainQueue_, [self = shared_from_this(),
+                                                                         generation = generation_, stopIndicator,
+                                                                         finish](auto result) {
+        if (!result || generation != self->generation_) return finish();
+        std::set<std::string> owners;
+        for (const auto& t : result.value()) {
+          if (t.ownerUuid()) owners.insert(*t.ownerUuid());
+        }
+        brenvoldkit::UserGroupApi::retrieve(
+            owners, postingTo<std::vector<UserGroupInfo>>(
+                        self->mainQueue_, [self, generation, stopIndicator, finish,
+                                           templates = std::move(result.value())](auto infos) mutable {
+                          if (generation != self->generation_) return finish();
+                          self->storeTemplates(std::move(templates), infos);
+                          if (stopIndicator) self->mainQueue_.async(stopIndicator);
+                          finish();
+                        }));
+      }));
+}
+
+void TeacherConsole::storeTemplates(std::vector<LessonTemplate> templates, const std::vector<UserGroupInfo>& owners) {
+  for (const auto& info : owners) {
+    if (info.uuid) ownerCache_[*info.uuid] = ownerRecord(info);
+  }
+  for (auto& t : templates) {
+    if (!t.ownerUuid()) continue;
+    auto owner = ownerCache_.find(*t.ownerUuid());
+    t.setOwner(owner != ownerCache_.end() ? std::optional<User>(owner->second) : std::nullopt);
+  }
+  sortByName(templates);
+  allLessonTemplates_ = std::move(templates);
+}
+
+void TeacherConsole::refreshLessonTemplate(brenvoldkit::Result<LessonTemplate> result,
+                                           std::function<void(std::optional<LessonTemplate>)> completion) {
+  platform::RunLoop::assertMainThread("TeacherConsole");
+  auto finish = [completion](std::optional<LessonTemplate> stored) {
+    if (completion) completion(std::move(stored));
+  };
+  if (!result) return finish(std::nullopt);
+  LessonTemplate refreshed = std::move(result.value());
+  const bool cached = std::find(allLessonTemplates_.begin(), allLessonTemplates_.end(), refreshed) !=
+                      allLessonTemplates_.end();
+  if (!cached || !refreshed.ownerUuid()) return finish(std::nullopt);
+
+  auto owner = ownerCache_.find(*refreshed.ownerUuid());
+  if (owner != ownerCache_.end()) {
+    refreshed.setOwner(owner->second);
+    replaceTemplate(refreshed);
+    return finish(std::move(refreshed));
+  }
+  brenvoldkit::UserGroupApi::retrieve(
+      {*refreshed.ownerUuid()},
+      postingTo<std::vector<UserGroupInfo>>(mainQueue_, [self = shared_from_this(), generation = generation_, finish,
+                                                         refreshed](auto infos) mutable {
+        if (infos.empty() || generation != self->generation_) return finish(std::nullopt);
+        const User user = ownerRecord(infos.front());
+        if (user.uuid) {
+          refreshed.setOwner(user);
+          self->ownerCache_[*user.uuid] = user;
+        }
+        // The list may have been reloaded while the owner was looked up: look the template up again.
+        if (std::find(self->allLessonTemplates_.begin(), self->allLessonTemplates_.end(), refreshed) ==
+            self->allLessonTemplates_.end()) {
+          return finish(std::nullopt);
+        }
+        self->replaceTemplate(refreshed);
+        finish(std::move(refreshed));
+      }));
+}
+
+void TeacherConsole::replaceTemplate(LessonTemplate refreshed) {
+  auto slot = std::find(allLessonTemplates_.begin(), allLessonTemplates_.end(), refreshed);
+  const bool renamed = slot->name() != refreshed.name();
+  *slot = std::move(refreshed);
+  if (renamed) sortByName(allLessonTemplates_);
+}
+
+void TeacherConsole::createLesson(const LessonTemplate& lessonTemplate, const brenvoldkit::Course& course,
+                                  brenvoldkit::BrenvoldApi::Completion<LessonPtr> completion) {
+  platform::RunLoop::assertMainThread("TeacherConsole");
+  if (!hasUuid(lessonTemplate.uuid()) || !hasUuid(course.uuid)) {
+    return mainQueue_.async([completion] { completion(brenvoldkit::ApiError::updateWithoutUuid()); });
+  }
+  auto lesson = std::make_shared<brenvoldkit::Lesson>();
+  lesson->setTemplateUuid(lessonTemplate.uuid());
+  lesson->setCourseUuid(course.uuid);
+  lesson->setStatus(brenvoldkit::LessonStatus::preparation);
+  lesson->setName(lessonTemplate.name().value_or("") + " \u2013 " + course.name.value_or(""));
+  brenvoldkit::LessonApi::create(lesson, postingTo<brenvoldkit::Result<LessonPtr>>(mainQueue_, std::move(completion)));
+}
+
+void TeacherConsole::performLessonAction(const brenvoldkit::LessonAction& action, const brenvoldkit::Lesson& lesson,
+                                         std::function<void(LessonPtr)> completion) {
+  platform::RunLoop::assertMainThread("TeacherConsole");
+  if (!hasUuid(lesson.uuid())) return mainQueue_.async([completion] { completion(nullptr); });
+  const std::string uuid = *lesson.uuid();
+  brenvoldkit::LessonActionApi::create(
+      action, uuid,
+      postingTo<brenvoldkit::Result<brenvoldkit::LessonAction>>(mainQueue_, [&queue = mainQueue_, uuid,
+                                                                             completion](auto sent) {
+        if (!sent) return completion(nullptr);
+        brenvoldkit::LessonApi::get(uuid, postingTo<brenvoldkit::Result<LessonPtr>>(queue, [completion](auto read) {
+                                      completion(read ? read.value() : nullptr);
+                                    }));
+      }));
+}
+
+bool isLessonOutsideTimetable(const brenvoldkit::ApiError& error) {
+  return error.kind() == brenvoldkit::ApiError::Kind::brenvoldException &&
+         error.errorCode() == brenvoldkit::BrenvoldException::ErrorCode::lessonOutsideTimetable;
+}
+
+}  // namespace brenvold

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "app/olderclient/GetUsernameHandler.h"
+
+#include "app/olderclient/OlderClientSession.h"
+
+namespace brenvold {
+
+bool GetUsernameHandler::loadUsername(std::weak_ptr<GetUsernameDelegate> delegate) {
+  if (isBusy()) return false;
+  auto request =
+      requestWithUrlString(olderClientSession().serverUrl().value_or("") + "/vizaz/system/security/currentAuthorization");
+  if (!request) return false;
+  delegate_ = std::move(delegate);
+  return connectionWithRequest(*request) != nullptr;
+}
+
+void GetUsernameHandler::connectionDidFinishLoading(URLConnection& connection) {
+  dropConnection();
+  if (!answerSucceeded(connection)) {
+    OlderRequestLog::failure(connection);
+    answer(nullptr);
+    return;
+  }
+  OlderRequestLog::success(connection);
+  const auto& json = connection.responseJson();
+  if (!json || !connection.response()) {
+    answer(nullptr);
+    return;
+  }
+  olderClientSession().initCurrentAuthorizationLoadedWithData(*connection.responseData());
+  userModel_ = std::make_shared<UserModel>(*json, connection.response()->value("X-Brenvold-Version"));
+  answer(userModel_);
+}
+
+void GetUsernameHandler::didFailWithError(URLConnection&, const platform::NetworkError& error) {
+  OlderRequestLog::connectionFailure(error);
+  dropConnection();
+  answer(nullptr);
+}
+
+void GetUsernameHandler::answer(std::shared_ptr<UserModel> user) {
+  if (auto delegate = delegate_.lock()) delegate->userLoaded(std::move(user));
+}
+
+}  // namespace brenvold

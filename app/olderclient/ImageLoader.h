@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/support/LoadNotificationTarget.h"
+#include "platform/foundation/NetworkError.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Image.h"
+
+namespace brenvold {
+
+class URLConnection;
+
+/// The process's picture loader. It answers at once from its memory cache (the 100 most recently
+/// used pictures) or from the file cache (`CacheHandler`, valid for a day; offline, older files
+/// too). Otherwise it downloads: for a target, asynchronously, one download per URL however many
+/// targets wait, each told through `Notify_ImageLoaded`; without a target, synchronously.
+///
+/// Requests get the session's additions (`OlderClientSession::prepareUrlRequest`): the user agent,
+/// and the device headers only where the session's server is asked, never an image host elsewhere.
+/// Used from the main thread; only the memory cache is locked.
+class ImageLoader : public std::enable_shared_from_this<ImageLoader> {
+ public:
+  /// Above this many pictures the memory cache sheds the least recently used ones.
+  static constexpr std::size_t kMemoryCacheLimit = 100;
+  static constexpr std::size_t kMemoryCacheEviction = 20;
+
+  static ImageLoader& instance();
+  /// Drops the shared loader (its running downloads are cancelled); the next `instance()` makes a
+  /// new one with empty caches.
+  static void resetForTesting();
+
+  ImageLoader();
+  ~ImageLoader();
+  ImageLoader(const ImageLoader&) = delete;
+  ImageLoader& operator=(const ImageLoader&) = delete;
+
+  /// The picture when memory or the file cache has it. Otherwise, with a target: nullptr now, and
+  /// the target is told when the download ends (or at once when offline without a usable file).
+  /// Without a target the picture is loaded before this returns (the calling thread waits).
+  platform::ui::ImagePtr loadImageWithURL(const std::string& url, LoadNotificationTarget* target = nullptr);
+  void addImageToMemCache(platform::ui::ImagePtr image, const std::string& md5Hash);
+  void clearImageCache();
+
+  /// Keys of the memory cache, least recently used first.
+  std::vector<std::string> memoryCacheKeys() const;
+  /// The number of downloads running.
+  std::size_t runningDownloads() const { return connections_.size(); }
+
+ private:
+  class Download;
+  platform::ui::ImagePtr cachedImage(const std::string& key);
+  platform::ui::ImagePtr loadSynchronously(const std::string& url, const std::string& key);
+  void connectionDidFinishLoading(URLConnection& connection, const std::string& url);
+  void didFailWithError(const platform::NetworkError& error, const std::string& url);
+  void failedBecauseOffline(const std::string& url);
+
+  mutable std::mutex cacheMutex_;
+  std::vector<std::string> imageKeyArray_;
+  std::map<std::string, platform::ui::ImagePtr> imageCache_;
+  std::map<std::string, std::shared_ptr<URLConnection>> connections_;
+  platform::NotificationCenter::ObserverToken memoryWarning_;
+};
+
+}  // namespace brenvold

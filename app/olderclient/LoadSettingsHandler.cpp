@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "app/olderclient/LoadSettingsHandler.h"
+
+#include "app/olderclient/OlderClientSession.h"
+#include "platform/foundation/PercentEncoding.h"
+
+namespace brenvold {
+
+bool LoadSettingsHandler::loadSettings(std::weak_ptr<LoadSettingsDelegate> delegate) {
+  if (isBusy()) return false;
+  auto request = requestWithUrlString(olderClientSession().serverUrl().value_or("") + "/brenvold/api/v1/settings?locale=" +
+                                      platform::percentEncodeQueryValue(applicationLocale()));
+  if (!request) return false;
+  delegate_ = std::move(delegate);
+  return connectionWithRequest(*request) != nullptr;
+}
+
+void LoadSettingsHandler::connectionDidFinishLoading(URLConnection& connection) {
+  dropConnection();
+  if (!answerSucceeded(connection)) {
+    OlderRequestLog::failure(connection);
+    answer(nullptr);
+    return;
+  }
+  OlderRequestLog::success(connection);
+  const auto& json = connection.responseJson();
+  if (!json) {
+    answer(nullptr);
+    return;
+  }
+  settings_ = std::make_shared<ServerSettingsModel>(*json);
+  answer(settings_);
+}
+
+void LoadSettingsHandler::didFailWithError(URLConnection&, const platform::NetworkError& error) {
+  OlderRequestLog::connectionFailure(error);
+  dropConnection();
+  answer(nullptr);
+}
+
+void LoadSettingsHandler::answer(std::shared_ptr<ServerSettingsModel> settings) {
+  if (auto delegate = delegate_.lock()) delegate->settingsLoaded(std::move(settings));
+}
+
+}  // namespace brenvold

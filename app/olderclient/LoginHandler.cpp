@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "app/olderclient/LoginHandler.h"
+
+#include "app/olderclient/OlderClientSession.h"
+#include "app/support/StringHelpers.h"
+#include "platform/foundation/HTTPCookieStorage.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+
+namespace brenvold {
+
+bool LoginHandler::loginWithDeviceKey(const std::optional<std::string>&, const std::optional<std::string>& serverUrl) {
+  loginFailed_ = false;
+  serverUrl_ = serverUrl;
+  auto* loop = platform::RunLoop::current();
+  if (!loop) loop = &platform::RunLoop::main();
+  auto self = std::static_pointer_cast<LoginHandler>(shared_from_this());
+  loop->postAfter(platform::Seconds(0.01), [self] {
+    if (auto delegate = self->delegate()) delegate->loginSucceded();
+  });
+  return true;
+}
+
+bool LoginHandler::loginWithUser(const std::optional<std::string>&, const std::optional<std::string>&,
+                                 const std::optional<std::string>&, const std::optional<std::string>&,
+                                 std::optional<std::int64_t>) {
+  loginFailed_ = false;
+  return false;
+}
+
+void LoginHandler::prepareUrlRequest(platform::URLRequest& request) const {
+  olderClientSession().prepareUrlRequest(request);
+}
+
+bool LoginHandler::checkResponse(const URLConnection&, bool) { return true; }
+
+void LoginHandler::logout() {
+  cookies_.reset();
+  errorMessage_.reset();
+  auto& storage = platform::HTTPCookieStorage::shared();
+  for (const auto& cookie : storage.cookies()) {
+    platform::Log::debug("http", stringWithFormat("Deleting cookie '%@' on domain '%@'", {cookie.name, cookie.domain}));
+    storage.deleteCookie(cookie);
+  }
+}
+
+bool LoginHandler::isLoggedIn() const {
+  if (loginFailed_) return false;
+  if (hasCookies()) return true;
+  return olderClientSession().isLoggedInManaged();
+}
+
+bool LoginHandler::shouldLogOut() const {
+  if (hasCookies()) return true;
+  auto& session = olderClientSession();
+  return session.isShared() && !session.needsSharedDeviceLogin();
+}
+
+}  // namespace brenvold

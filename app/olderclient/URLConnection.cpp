@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "app/olderclient/URLConnection.h"
+
+#include <limits>
+
+#include "app/support/JsonHelper.h"
+#include "app/support/StringHelpers.h"
+
+namespace brenvold {
+
+/// The platform connection's delegate: does the wrapper's own work, then tells the wrapper's
+/// delegate. It keeps the wrapper alive until the load ends.
+class URLConnection::Events final : public platform::URLConnectionDelegate {
+ public:
+  explicit Events(std::shared_ptr<URLConnection> owner) : owner_(std::move(owner)) {}
+
+  std::optional<platform::URLRequest> willSendRequest(platform::URLConnection&, platform::URLRequest request,
+                                                      const platform::HTTPURLResponse& redirectResponse) override {
+    auto& c = *owner_;
+    if (!c.delegate_) return request;
+    return c.delegate_->willSendRequest(c, std::move(request), redirectResponse);
+  }
+  void didReceiveResponse(platform::URLConnection&, const platform::HTTPURLResponse& response) override {
+    auto& c = *owner_;
+    c.response_ = response;
+    if (c.delegate_) c.delegate_->didReceiveResponse(c, response);
+  }
+  void didReceiveData(platform::URLConnection&, const platform::Data& data) override {
+    auto& c = *owner_;
+    auto grown = static_cast<std::int64_t>(c.dataLength_) + static_cast<std::int64_t>(data.size());
+    c.dataLength_ = static_cast<std::int32_t>(std::min<std::int64_t>(grown, std::numeric_limits<std::int32_t>::max()));
+    if (!c.filename_) {
+      if (!c.responseData_) {
+        c.responseData_.emplace();
+        c.responseData_->reserve(2048);
+      }
+      c.responseData_->insert(c.responseData_->end(), data.begin(), data.end());
+    }
+    if (c.delegate_) c.delegate_->didReceiveData(c, data);
+  }
+  void didFinishLoading(platform::URLConnection&) override {
+    auto owner = std::move(owner_);
+    auto delegate = std::move(owner->delegate_);
+    if (delegate) delegate->connectionDidFinishLoading(*owner);
+  }
+  void didFailWithError(platform::URLConnection&, const platform::NetworkError& error) override {
+    auto owner = std::move(owner_);
+    owner->error_ = error;
+    auto delegate = std::move(owner->delegate_);
+    if (delegate) delegate->didFailWithError(*owner, *owner->error_);
+  }
+
+ private:
+  std::shared_ptr<URLConnection> owner_;
+};
+
+URLConnection::URLConnection(platform::URLRequest request, std::shared_ptr<URLConnectionDelegate> delegate)
+    : request_(std::move(request)), delegate_(std::move(delegate)) {}
+
+URLConnection::~URLConnection() {
+  if (connection_) connection_->cancel();
+}
+
+std::shared_ptr<URLConnection> URLConnection::create(platform::URLRequest request,
+                                                     std::shared_ptr<URLConnectionDelegate> delegate,
+                                                     bool startImmediately) {
+  std::shared_ptr<URLConnection> connection(new URLConnection(std::move(request), std::move(delegate)));
+  if (startImmediately) connection->start();
+  return connection;
+}
+
+std::shared_ptr<URLConnection> URLConnection::createDownload(platform::URLRequest request,
+                                                             std::shared_ptr<URLConnectionDelegate> delegate,
+                                                             std::string filename) {
+  std::shared_ptr<URLConnection> connection(new URLConnection(std::move(request), std::move(delegate)));
+  connection->filename_ = std::move(filename);
+  connection->start();
+  return connection;
+}
+
+void URLConnection::start() {
+  if (connection_) return;
+  auto events = std::make_shared<Events>(shared_from_this());
+  connection_ = filename_ ? platform::URLConnection::createDownload(request_, std::move(events), *filename_)
+                          : platform::URLConnection::create(request_, std::move(events));
+}
+
+void URLConnection::cancel() {
+  if (connection_) connection_->cancel();
+  delegate_.reset();
+}
+
+std::optional<std::string> URLConnection::tmpFilename() const {
+  if (!filename_) return std::nullopt;
+  return *filename_ + ".tmp";
+}
+
+std::int64_t URLConnection::contentLength() const {
+  if (!response_) return 0;
+  return std::max<long long>(0, response_->expectedContentLength());
+}
+
+const std::optional<std::string>& URLConnection::responseString() {
+  if (!responseString_) {
+    if (!responseData_ || responseData_->empty()) {
+      responseString_.emplace(std::nullopt);
+    } else {
+      std::string bytes = platform::stringFromData(*responseData_);
+      responseString_.emplace(isValidUtf8(bytes) ? std::move(bytes) : latin1ToUtf8(bytes));
+    }
+  }
+  return *responseString_;
+}
+
+const std::optional<nlohmann::json>& URLConnection::responseJson() {
+  if (!responseJson_) {
+    const auto& text = responseString();
+    responseJson_.emplace(text && !text->empty() ? JSONValue(*text) : std::nullopt);
+  }
+  return *responseJson_;
+}
+
+std::string latin1ToUtf8(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size() * 2);
+  for (unsigned char c : bytes) {
+    if (c < 0x80) {
+      text.push_back(static_cast<char>(c));
+    } else {
+      text.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return text;
+}
+
+}  // namespace brenvold

@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "app/olderclient/URLConnectionHandler.h"
+
+#include "app/olderclient/OlderClientSession.h"
+#include "app/olderclient/URLRequestUserAgent.h"
+#include "app/support/DeviceUtility.h"
+#include "app/support/StringHelpers.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/LogRedaction.h"
+
+namespace brenvold {
+namespace {
+
+constexpr std::string_view kLogCategory = "http";
+
+std::string headerText(const platform::HTTPHeaderFields& fields) {
+  std::string text = "{";
+  for (const auto& [name, value] : fields.fields()) {
+    text += "\n    \"" + name + "\" = \"" + platform::LogRedaction::redactHeaderValue(name, value) + "\";";
+  }
+  return text + "\n}";
+}
+
+std::string bodyText(URLConnection& connection) {
+  const auto& text = connection.responseString();
+  if (!text) return "";
+  auto redacted = platform::LogRedaction::redactJsonBody(*text);
+  if (connection.responseJson()) {
+    auto parsed = nlohmann::ordered_json::parse(redacted, nullptr, false);
+    if (!parsed.is_discarded()) return parsed.dump(2);
+  }
+  return redacted;
+}
+
+std::vector<std::string> answerParts(URLConnection& connection) {
+  const auto& response = connection.response();
+  return {std::to_string(connection.statusCode()),
+          response ? response->url().absoluteString() : connection.request().url().absoluteString(),
+          response ? headerText(response->allHeaderFields()) : "{\n}", bodyText(connection)};
+}
+
+}  // namespace
+
+URLConnectionHandler::~URLConnectionHandler() {
+  if (urlConnection_) urlConnection_->cancel();
+}
+
+float URLConnectionHandler::connectionTimeout() const {
+  if (fixedTimeout_) return *fixedTimeout_;
+  return static_cast<float>(olderClientSession().connectionTimeout());
+}
+
+void URLConnectionHandler::fixConnectionTimeout() {
+  fixedTimeout_ = static_cast<float>(olderClientSession().connectionTimeout());
+}
+
+std::optional<platform::URLRequest> URLConnectionHandler::requestWithUrlString(const std::string& urlString) const {
+  auto url = platform::URL::fromString(urlString);
+  if (!url) return std::nullopt;
+  platform::URLRequest request(*url, platform::URLRequestCachePolicy::reloadIgnoringLocalCacheData,
+                               platform::Seconds(connectionTimeout()));
+  olderClientSession().prepareUrlRequest(request);
+  URLRequestUserAgent::setAcceptJson(request);
+  return request;
+}
+
+std::shared_ptr<URLConnection> URLConnectionHandler::connectionWithRequest(const platform::URLRequest& request) {
+  if (urlConnection_) return nullptr;
+  urlConnection_ = URLConnection::create(request, shared_from_this());
+  return urlConnection_;
+}
+
+void URLConnectionHandler::cancelURLConnection() {
+  if (auto connection = std::move(urlConnection_)) connection->cancel();
+}
+
+std::optional<platform::URLRequest> URLConnectionHandler::willSendRequest(URLConnection&, platform::URLRequest request,
+                                                                          const platform::HTTPURLResponse& redirect) {
+  OlderRequestLog::redirect(logName(), request, redirect);
+  return request;
+}
+
+bool URLConnectionHandler::answerSucceeded(const URLConnection& connection, bool logout) {
+  return olderClientSession().checkResponse(connection, logout);
+}
+
+std::string applicationLocale() { return DeviceUtility::currentLocale().value_or("en"); }
+
+namespace OlderRequestLog {
+
+void redirect(std::string_view name, const platform::URLRequest& request,
+              const platform::HTTPURLResponse& redirectResponse) {
+  std::string prefix = name.empty() ? "" : std::string(name) + ".";
+  platform::Log::debug(kLogCategory, stringWithFormat("### " + prefix + "willSendRequest:\nURL: %@\nResponseHeader: %@\n",
+                                                      {request.url().absoluteString(),
+                                                       headerText(redirectResponse.allHeaderFields())}));
+}
+
+void success(URLConnection& connection, bool spaced) {
+  std::string format = "#############################################\n";
+  format += spaced ? " " : "";
+  format += "connectionDidFinishLoading: HTTPStatus: %@\n%@\n%@\n%@\n\n";
+  platform::Log::debug(kLogCategory, stringWithFormat(format, answerParts(connection)));
+}
+
+void failure(URLConnection& connection) {
+  platform::Log::error(
+      kLogCategory,
+      stringWithFormat("\n\n### FAILED ##################################\nconnectionDidFinishLoading: HTTPStatus: "
+                       "%@\n%@\n%@\n%@\n\n",
+                       answerParts(connection)));
+}
+
+void jsonBody(std::string_view label, std::string_view json) {
+  auto redacted = platform::LogRedaction::redactJsonBody(json);
+  auto parsed = nlohmann::ordered_json::parse(redacted, nullptr, false);
+  platform::Log::debug(kLogCategory, std::string(label) + (parsed.is_discarded() ? redacted : parsed.dump(2)));
+}
+
+void connectionFailure(const platform::NetworkError& error) {
+  platform::Log::error(kLogCategory, "\n\n### FAILED ##################################\ndidFailWithError: " +
+                                         error.localizedDescription());
+}
+
+}  // namespace OlderRequestLog
+}  // namespace brenvold

@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/olderclient/URLConnection.h"
+
+namespace brenvold {
+
+/// The base of the older request handlers. A handler runs one request at a time: it builds the
+/// request in the one fixed way (`requestWithUrlString`), starts it with itself as delegate, judges
+/// the answer through the session's response check (`answerSucceeded`) and hands its model, or
+/// none on any failure, to its own delegate or completion. Handlers live in shared pointers: the
+/// running connection holds its handler until the request ends. Main thread only.
+class URLConnectionHandler : public URLConnectionDelegate, public std::enable_shared_from_this<URLConnectionHandler> {
+ public:
+  /// A new handler of the given class.
+  template <class Handler>
+  static std::shared_ptr<Handler> handler() {
+    return std::make_shared<Handler>();
+  }
+
+  ~URLConnectionHandler() override;
+
+  /// GET request for the URL text: reload ignoring cached data, the handler's timeout, the
+  /// session's request preparation (device headers, user agent), "Accept" JSON. None when the
+  /// text is no URL.
+  std::optional<platform::URLRequest> requestWithUrlString(const std::string& urlString) const;
+  /// Starts the request with this handler as delegate; none (and nothing started) while a
+  /// request of this handler runs.
+  std::shared_ptr<URLConnection> connectionWithRequest(const platform::URLRequest& request);
+  void cancelURLConnection();
+
+  const std::shared_ptr<URLConnection>& urlConnection() const { return urlConnection_; }
+  bool isBusy() const { return urlConnection_ != nullptr; }
+  /// The session's connection timeout in seconds, read now, or the one fixed at creation.
+  float connectionTimeout() const;
+
+  /// Follows the redirect and logs it.
+  std::optional<platform::URLRequest> willSendRequest(URLConnection& connection, platform::URLRequest request,
+                                                      const platform::HTTPURLResponse& redirectResponse) override;
+
+ protected:
+  URLConnectionHandler() = default;
+  /// For the handlers that take the timeout once, when they are made.
+  void fixConnectionTimeout();
+  /// The session's judgement of a complete answer.
+  static bool answerSucceeded(const URLConnection& connection, bool logout = false);
+  /// Drops the connection without cancelling it (it has ended).
+  void dropConnection() { urlConnection_.reset(); }
+  /// Used in the redirect log line.
+  virtual std::string_view logName() const { return ""; }
+
+ private:
+  std::shared_ptr<URLConnection> urlConnection_;
+  std::optional<float> fixedTimeout_;
+};
+
+/// The application's language code as the older requests send it ("de").
+std::string applicationLocale();
+
+/// The log lines of the older handlers, with secrets masked: header values of cookies,
+/// authorization and the device key, and secret members of JSON bodies.
+namespace OlderRequestLog {
+
+/// "### <name>willSendRequest:" with the new URL and the redirect answer's header fields.
+void redirect(std::string_view name, const platform::URLRequest& request,
+              const platform::HTTPURLResponse& redirectResponse);
+/// The banner of a passing answer: status, URL, header fields and body (indented JSON when it
+/// parses). `spaced` puts a blank before "connectionDidFinishLoading".
+void success(URLConnection& connection, bool spaced = true);
+/// "### FAILED" with status, URL, header fields and body.
+void failure(URLConnection& connection);
+/// `label` followed by a JSON body, indented.
+void jsonBody(std::string_view label, std::string_view json);
+/// "### FAILED" with the connection error.
+void connectionFailure(const platform::NetworkError& error);
+
+}  // namespace OlderRequestLog
+}  // namespace brenvold

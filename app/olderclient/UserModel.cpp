@@ -1,0 +1,157 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "app/olderclient/UserModel.h"
+
+#include <regex>
+
+#include "app/olderclient/ServerSettingsModel.h"
+#include "app/support/JsonHelper.h"
+#include "app/support/StringHelpers.h"
+
+namespace brenvold {
+namespace {
+
+bool allows(const CatalogueVersionFacts& version, std::uint64_t operation) {
+  return (version.allowedAppstoreOperations & operation) == operation;
+}
+
+std::optional<std::string> nonEmptyText(const nlohmann::json& role, std::string_view key) {
+  auto it = role.find(key);
+  if (it == role.end() || !it->is_string() || it->get_ref<const std::string&>().empty()) return std::nullopt;
+  return it->get<std::string>();
+}
+
+}  // namespace
+
+UserModel::UserModel(const nlohmann::json& json, const std::optional<std::string>& serverVersion) {
+  if (json.is_object() && json.contains("roles") && json["roles"].is_array()) {
+    for (const auto& role : json["roles"]) {
+      if (!role.is_object()) continue;
+      auto uuid = nonEmptyText(role, "uuid");
+      if (!uuid) continue;
+      if (*uuid == "APP_CREATOR" || *uuid == "APP_DEVELOPER") isDeveloper_ = true;
+      if (*uuid == "APP_REVIEWER") isReviewer_ = true;
+      if (*uuid == "APPSTORE_USER" || *uuid == "APP_USER") isAppstoreUser_ = true;
+      if (*uuid == "ADMIN") isAdmin_ = true;
+      if (auto name = nonEmptyText(role, "name")) roles_[*uuid] = *name;
+    }
+  }
+  auto settings = olderClientSession().serverSettings();
+  allowAppstoreSearch_ = isAppstoreUser_ && !(settings && settings->hideAppRequester());
+
+  static const std::regex pattern(R"(^\d+\.\d{1,4}(\.\d{1,4})?$)");
+  if (serverVersion && std::regex_match(*serverVersion, pattern)) {
+    auto dot = serverVersion->find('.');
+    auto major = leadingInt32(serverVersion->substr(0, dot));
+    auto minor = leadingInt32(serverVersion->substr(dot + 1));
+    version352_ = checkThatMajorVersion(major, minor, 3, 52, true);
+    version3111_ = checkThatMajorVersion(major, minor, 3, 111, true);
+    version411_ = checkThatMajorVersion(major, minor, 4, 11, true);
+  }
+}
+
+bool UserModel::checkThatMajorVersion(std::int32_t major, std::int32_t minor, std::int32_t baseMajor,
+                                      std::int32_t baseMinor, bool orEqual) {
+  if (major != baseMajor) return major > baseMajor;
+  return minor > baseMinor || (orEqual && minor == baseMinor);
+}
+
+bool UserModel::appFilterShouldIncludeReviewAndDevelopment() const {
+  return versionHasSplitPermissions() || isDeveloper_ || isReviewer_;
+}
+
+bool UserModel::allowDevelopmentView() const {
+  if (versionHasSplitPermissions()) return hasAllowedAppstoreOperationOnAnyApp(kReadVersionDevelopment);
+  return isDeveloper_ || isReviewer_;
+}
+
+bool UserModel::allowReviewView() const {
+  if (versionHasSplitPermissions()) return hasAllowedAppstoreOperationOnAnyApp(kReadVersionReview);
+  return isDeveloper_ || isReviewer_;
+}
+
+bool UserModel::showAppstore() const {
+  if (versionHasSplitPermissions()) return hasAllowedAppstoreOperationOnAnyApp(kReadVersionRelease);
+  return isAppstoreUser_;
+}
+
+bool UserModel::couldReadApplications() const { return versionHasSplitPermissions() || isAppstoreUser_; }
+
+bool UserModel::hasAllowedAppstoreOperationOnAnyApp(std::uint64_t operation) const {
+  return olderClientSession().anyListedVersion([operation](const Version& v) { return allows(v, operation); });
+}
+
+bool UserModel::hasApplicationReviewWorkflow(const Version& version) const {
+  return olderClientSession().reviewWorkflowActive() && version.hasWorkflowStep;
+}
+
+bool UserModel::isAllowedToApprove(const Version& version) const {
+  if (versionHasSplitPermissions() || !hasApplicationReviewWorkflow(version)) {
+    return isApplicationAllowedToApproveDefault(version);
+  }
+  return isApplicationAllowedToApproveWorkflowWithoutSplitpermissions(version);
+}
+
+bool UserModel::isAllowedToReject(const Version& version) const {
+  if (versionHasSplitPermissions() || !hasApplicationReviewWorkflow(version)) {
+    return isApplicationAllowedToRejectDefault(version);
+  }
+  return isApplicationAllowedToRejectWorkflowWithoutSplitpermissions(version);
+}
+
+bool UserModel::isApplicationAllowedToApproveDefault(const Version& version) const {
+  const auto& status = version.releaseStatus;
+  if (versionHasSplitPermissions()) {
+    if (status == "DEVELOPMENT") return allows(version, kMoveVersionDevelopmentReview);
+    if (status == "REVIEW") return allows(version, kApproveVersion);
+    return false;
+  }
+  if (status == "DEVELOPMENT") return developerOrAdmin();
+  if (status == "REVIEW") return reviewerOrAdmin();
+  return false;
+}
+
+bool UserModel::isApplicationAllowedToApproveWorkflowWithoutSplitpermissions(const Version& version) const {
+  const auto& status = version.releaseStatus;
+  if (status == "DEVELOPMENT") return developerOrAdmin();
+  if (status == "REVIEW") return (isReviewer_ && isDeveloper_) || isAdmin_ || isAssignedTo(version);
+  return false;
+}
+
+bool UserModel::isApplicationAllowedToRejectDefault(const Version& version) const {
+  const auto& status = version.releaseStatus;
+  if (versionHasSplitPermissions()) {
+    if (status == "DEVELOPMENT") return allows(version, kMoveVersionDevelopmentArchive);
+    if (status == "REVIEW") return allows(version, kRejectVersion);
+    if (status == "RELEASE") return allows(version, kMoveVersionReleaseReview);
+    return false;
+  }
+  if (status == "DEVELOPMENT") return developerOrAdmin();
+  if (status == "REVIEW" || status == "RELEASE") return reviewerOrAdmin();
+  return false;
+}
+
+bool UserModel::isApplicationAllowedToRejectWorkflowWithoutSplitpermissions(const Version& version) const {
+  const auto& status = version.releaseStatus;
+  if (status == "REVIEW") return (isReviewer_ && isDeveloper_) || isAdmin_ || isAssignedTo(version);
+  if (status == "RELEASE") return reviewerOrAdmin();
+  return false;
+}
+
+bool UserModel::isAssignedTo(const Version& version) const {
+  if (!version.hasWorkflowStep) return true;
+  auto user = olderClientSession().currentUserUuid();
+  if (version.assigneeUuid && user && *version.assigneeUuid == *user) return true;
+  return version.assigneeUuid && roles_.contains(*version.assigneeUuid);
+}
+
+bool UserModel::isAllowedToReadDevelopmentVersion(const Version& version) const {
+  if (versionHasSplitPermissions()) return allows(version, kReadVersionDevelopment);
+  return isDeveloper_ || isReviewer_;
+}
+
+bool UserModel::isAllowedToReadReviewVersion(const Version& version) const {
+  if (versionHasSplitPermissions()) return allows(version, kReadVersionReview);
+  return isDeveloper_ || isReviewer_;
+}
+
+}  // namespace brenvold

@@ -1,0 +1,271 @@
+// SPDX-License-Identifier: Apache-2.0
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "OlderClientTestSupport.h"
+#include "app/olderclient/ImageLoader.h"
+#include "app/support/CacheHandler.h"
+#include "app/support/StringHelpers.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NetworkReachability.h"
+#include "platform/media/PNGRepresentation.h"
+#include "platform/ui/Application.h"
+
+namespace brenvold::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::testing::FakeResponse;
+
+std::string pngText(int width, std::uint8_t red) {
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * 2 * 4, 255);
+  for (std::size_t i = 0; i < rgba.size(); i += 4) rgba[i] = red;
+  auto png = platform::media::pngRepresentation(width, 2, rgba);
+  return png ? platform::stringFromData(*png) : std::string();
+}
+
+FakeResponse pngAnswer(int width = 3) { return {200, {}, pngText(width, 10), "image/png"}; }
+
+/// Records what it was told; `answer` decides whether it stays subscribed.
+class RecordingTarget : public LoadNotificationTarget {
+ public:
+  bool imageLoaded(const platform::ui::ImagePtr& image, const std::string& url) override {
+    told.push_back({image, url});
+    return answer;
+  }
+  struct Told {
+    platform::ui::ImagePtr image;
+    std::string url;
+  };
+  std::vector<Told> told;
+  bool answer = true;
+};
+
+/// The loader and its file cache in a fresh temporary folder, online, on the manual clock; the
+/// pictures come from an image host that is not the session's server.
+class ImageLoaderTest : public OlderClientTest {
+ protected:
+  void SetUp() override {
+    OlderClientTest::SetUp();
+    static int counter = 0;
+    root = fs::temp_directory_path() /
+           ("image-loader-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    fs::create_directories(root / "Caches");
+    platform::FileManager::setDefaultRootForTesting(root);
+    CacheHandler::resetForTesting();
+    ImageLoader::resetForTesting();
+    platform::NetworkReachability::setInternetReachable(true);
+    session->deviceKey = "device-key";
+    session->deviceUuid = "DEVICE-UUID";
+  }
+  void TearDown() override {
+    ImageLoader::resetForTesting();
+    CacheHandler::resetForTesting();
+    platform::NetworkReachability::setInternetReachable(true);
+    platform::FileManager::setDefaultRootForTesting(std::nullopt);
+    fs::remove_all(root);
+    OlderClientTest::TearDown();
+  }
+
+  ImageLoader& loader() { return ImageLoader::instance(); }
+  fs::path cacheFile(const std::string& url) const { return root / "Caches" / "URLCache" / MD5(url); }
+  void ageCacheFile(const std::string& url, double hours) {
+    auto date = clock->wallNow() - std::chrono::duration_cast<platform::Clock::Wall::duration>(
+                                       platform::Seconds(hours * 3600));
+    ASSERT_FALSE(platform::FileManager::defaultManager().setModificationDate(cacheFile(url), date));
+  }
+
+  fs::path root;
+  platform::testing::FakeHttpServer imageHost;
+};
+
+TEST_F(ImageLoaderTest, MemoryCacheShedsTheTwentyLeastRecentlyUsedAboveAHundred) {
+  auto picture = platform::ui::Image::decode(platform::dataFromString(pngText(1, 1)));
+  ASSERT_TRUE(picture);
+  for (int i = 0; i < 100; ++i) loader().addImageToMemCache(picture, MD5("url-" + std::to_string(i)));
+  EXPECT_EQ(loader().memoryCacheKeys().size(), 100u) << "a hundred is within the limit";
+
+  // Reading url-0 makes it the most recently used; the memory hit asks nothing of the network.
+  EXPECT_EQ(loader().loadImageWithURL("url-0"), picture);
+  loader().addImageToMemCache(picture, MD5("url-100"));
+  auto keys = loader().memoryCacheKeys();
+  ASSERT_EQ(keys.size(), 81u);
+  EXPECT_EQ(keys.front(), MD5("url-21"));
+  EXPECT_EQ(keys[keys.size() - 2], MD5("url-0"));
+  EXPECT_EQ(keys.back(), MD5("url-100"));
+  for (int i = 1; i <= 20; ++i) {
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), MD5("url-" + std::to_string(i))), 0) << i;
+  }
+
+  platform::NotificationCenter::defaultCenter().post(platform::ui::Application::didReceiveMemoryWarningNotification);
+  EXPECT_TRUE(loader().memoryCacheKeys().empty());
+}
+
+TEST_F(ImageLoaderTest, OneDownloadServesEveryWaitingTargetAndTheFileCacheLastsADay) {
+  imageHost.route("GET", "/icon.png", pngAnswer());
+  const auto url = imageHost.url("/icon.png");
+  RecordingTarget first, second, third;
+  EXPECT_EQ(loader().loadImageWithURL(url, &first), nullptr);
+  EXPECT_EQ(loader().loadImageWithURL(url, &second), nullptr);
+  EXPECT_EQ(loader().runningDownloads(), 1u);
+  pumpUntil([&] { return loader().runningDownloads() == 0; });
+  EXPECT_EQ(imageHost.requestCount(), 1u);
+  ASSERT_EQ(first.told.size(), 1u);
+  ASSERT_EQ(second.told.size(), 1u);
+  ASSERT_TRUE(first.told[0].image);
+  EXPECT_EQ(first.told[0].url, url);
+  EXPECT_EQ(first.told[0].image->pixelWidth(), 3);
+  EXPECT_FALSE(first.isSubscribedToURL(url)) << "answering true ends the subscription";
+
+  // The image host is not the session's server: the device headers stay at home.
+  auto sent = imageHost.requests()[0];
+  EXPECT_FALSE(sent.header("Brenvold-Device-Key"));
+  EXPECT_FALSE(sent.header("Brenvold-Device-Uuid"));
+  EXPECT_TRUE(sent.header("User-Agent"));
+  ASSERT_TRUE(fs::exists(cacheFile(url)));
+
+  struct Step {
+    double hours;
+    bool online;
+    bool answeredAtOnce;
+    std::size_t requestsAfter;
+  };
+  // Each step starts from an empty memory cache with the file dated `hours` ago.
+  for (auto step : {Step{23, true, true, 1}, Step{25, false, true, 1}, Step{25, true, false, 2}}) {
+    SCOPED_TRACE(step.hours);
+    loader().clearImageCache();
+    ageCacheFile(url, step.hours);
+    platform::NetworkReachability::setInternetReachable(step.online);
+    auto image = loader().loadImageWithURL(url, &third);
+    EXPECT_EQ(image != nullptr, step.answeredAtOnce);
+    pumpUntil([&] { return loader().runningDownloads() == 0; });
+    EXPECT_EQ(imageHost.requestCount(), step.requestsAfter);
+  }
+  EXPECT_EQ(third.told.size(), 1u) << "only the reload after a day tells the target";
+}
+
+TEST_F(ImageLoaderTest, DeviceHeadersGoOnlyToTheSessionsServer) {
+  server.route("GET", "/brenvold/icon.png", pngAnswer());
+  RecordingTarget target;
+  loader().loadImageWithURL(server.url("/brenvold/icon.png"), &target);
+  pumpUntil([&] { return target.told.size() == 1; });
+  auto sent = server.requests().at(0);
+  EXPECT_EQ(sent.header("Brenvold-Device-Key"), "device-key");
+  EXPECT_EQ(sent.header("Brenvold-Device-Uuid"), "DEVICE-UUID");
+}
+
+TEST_F(ImageLoaderTest, OfflineWithoutAUsableFileTellsTheTargetAfterAMoment) {
+  platform::NetworkReachability::setInternetReachable(false);
+  const auto url = imageHost.url("/missing.png");
+  int posts = 0;
+  auto token = platform::NotificationCenter::defaultCenter().addObserver(
+      Notify_ImageLoaded, nullptr, [&](const platform::Notification&) { ++posts; });
+
+  EXPECT_EQ(loader().loadImageWithURL(url), nullptr) << "without a target";
+  RecordingTarget target;
+  EXPECT_EQ(loader().loadImageWithURL(url, &target), nullptr);
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_TRUE(target.told.empty());
+  platform::RunLoop::main().advance(platform::Seconds(0.01));
+  ASSERT_EQ(target.told.size(), 1u);
+  EXPECT_EQ(target.told[0].image, nullptr);
+  EXPECT_EQ(posts, 1) << "the load without a target posts nothing";
+  EXPECT_EQ(imageHost.requestCount(), 0u);
+}
+
+TEST_F(ImageLoaderTest, AnswersThatAreNotPicturesTellTheTargetAndCacheNothing) {
+  imageHost.route("GET", "/error.png", FakeResponse{404, {}, "<html>Not Found</html>", "text/html"});
+  std::vector<std::string> logged;
+  auto previous = platform::Log::setSink([&](const platform::LogRecord& record) { logged.push_back(record.message); });
+  struct Case {
+    std::string url;
+    std::string log;
+  };
+  const std::string refused = "http://127.0.0.1:1/refused.png";
+  for (const auto& [url, log] : {Case{imageHost.url("/error.png"), "Load image failed:\nStatus: 404\n"},
+                                 Case{refused, "Load image failed ("}}) {
+    SCOPED_TRACE(url);
+    logged.clear();
+    RecordingTarget target;
+    loader().loadImageWithURL(url, &target);
+    pumpUntil([&] { return target.told.size() == 1; });
+    EXPECT_EQ(target.told[0].image, nullptr);
+    EXPECT_FALSE(fs::exists(cacheFile(url)));
+    // Without a target the same load waits for the answer and logs its failure.
+    EXPECT_EQ(loader().loadImageWithURL(url), nullptr);
+    ASSERT_FALSE(logged.empty());
+    EXPECT_EQ(logged.back().rfind("Load image failed:\nStatus: ", 0), 0u) << logged.back();
+    if (url == refused) {
+      EXPECT_EQ(logged.front().rfind(log, 0), 0u) << logged.front();
+    } else {
+      EXPECT_EQ(logged.back(), log + url + "\n<html>Not Found</html>");
+    }
+  }
+  platform::Log::setSink(previous);
+}
+
+TEST_F(ImageLoaderTest, ALoadWithoutTargetReturnsThePictureAndCachesIt) {
+  imageHost.route("GET", "/sync.png", pngAnswer(5));
+  const auto url = imageHost.url("/sync.png");
+  auto image = loader().loadImageWithURL(url);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->pixelWidth(), 5);
+  EXPECT_TRUE(fs::exists(cacheFile(url)));
+  EXPECT_EQ(loader().loadImageWithURL(url), image);
+  EXPECT_EQ(imageHost.requestCount(), 1u);
+  EXPECT_EQ(loader().loadImageWithURL(""), nullptr);
+}
+
+TEST_F(ImageLoaderTest, ATargetThatAnswersFalseHearsLaterDownloadsToo) {
+  imageHost.route("GET", "/again.png", pngAnswer());
+  const auto url = imageHost.url("/again.png");
+  RecordingTarget keeps;
+  keeps.answer = false;
+  loader().loadImageWithURL(url, &keeps);
+  pumpUntil([&] { return loader().runningDownloads() == 0; });
+  // Another view asks for the same URL after the file went stale.
+  loader().clearImageCache();
+  ageCacheFile(url, 25);
+  RecordingTarget other;
+  loader().loadImageWithURL(url, &other);
+  pumpUntil([&] { return loader().runningDownloads() == 0; });
+  EXPECT_EQ(keeps.told.size(), 2u);
+  EXPECT_EQ(other.told.size(), 1u);
+  EXPECT_TRUE(keeps.isSubscribedToURL(url));
+}
+
+TEST(CacheHandlerTest, StartKeepsTheNewestFilesWithinThirtyMebibytes) {
+  auto folder = fs::temp_directory_path() / ("url-cache-trim-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  CacheHandler created(folder);
+  EXPECT_TRUE(fs::is_directory(folder)) << "a missing folder is created";
+
+  // Oldest to newest: 10, 15 and 10 MiB (sparse files).
+  const std::uintmax_t mebibyte = 1024 * 1024;
+  struct File {
+    const char* name;
+    std::uintmax_t size;
+    int hoursAgo;
+  };
+  for (auto file : {File{"oldest", 10, 3}, File{"middle", 15, 2}, File{"newest", 10, 1}}) {
+    std::ofstream(folder / file.name).put('x');
+    fs::resize_file(folder / file.name, file.size * mebibyte);
+    fs::last_write_time(folder / file.name,
+                        fs::file_time_type::clock::now() - std::chrono::hours(file.hoursAgo));
+  }
+  CacheHandler trimmed(folder);
+  EXPECT_FALSE(fs::exists(folder / "oldest"));
+  EXPECT_TRUE(fs::exists(folder / "middle"));
+  EXPECT_TRUE(fs::exists(folder / "newest"));
+  trimmed.clearCache();
+  EXPECT_TRUE(fs::is_empty(folder));
+  fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace brenvold::testing

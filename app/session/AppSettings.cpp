@@ -1,0 +1,335 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "app/session/AppSettings.h"
+
+#include <fstream>
+#include <iterator>
+#include <mutex>
+
+#include <nlohmann/json.hpp>
+
+#include "app/config/ManagedConfiguration.h"
+#include "app/session/BrenvoldKeychainManager.h"
+#include "app/session/DataManagerProtocol.h"
+#include "app/support/UserDefaultsSetSaveObject.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/DeviceInfo.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/UUID.h"
+
+namespace brenvold {
+namespace {
+
+using platform::PropertyList;
+
+constexpr std::string_view kLogCategory = "AppSettings";
+
+std::mutex& instanceMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::shared_ptr<AppSettings>& testInstance() {
+  static std::shared_ptr<AppSettings> settings;
+  return settings;
+}
+
+AppSettings::Text keychainRead(std::string_view account, std::string_view service) {
+  return BrenvoldKeychainManager::searchPasswordForAccount(std::string(account), std::string(service), std::nullopt);
+}
+
+AppSettings::PushDeviceUuids pushDeviceUuidsFrom(const std::optional<AppSettings::Dictionary>& stored) {
+  AppSettings::PushDeviceUuids uuids;
+  if (!stored) return uuids;
+  for (const auto& [server, users] : *stored) {
+    const auto* perUser = users.getIf<AppSettings::Dictionary>();
+    if (!perUser) continue;
+    auto& entry = uuids[server];
+    for (const auto& [user, uuid] : *perUser) {
+      if (const auto* text = uuid.getIf<std::string>()) entry[user] = *text;
+    }
+  }
+  return uuids;
+}
+
+AppSettings::PublicAppInfos publicAppInfosFrom(const std::optional<AppSettings::Dictionary>& stored) {
+  AppSettings::PublicAppInfos infos;
+  if (!stored) return infos;
+  for (const auto& [identifier, value] : *stored) {
+    if (const auto* number = value.getIf<std::int64_t>()) infos[identifier] = *number;
+  }
+  return infos;
+}
+
+PropertyList propertyList(const AppSettings::PushDeviceUuids& uuids) {
+  AppSettings::Dictionary servers;
+  for (const auto& [server, users] : uuids) {
+    AppSettings::Dictionary perUser;
+    for (const auto& [user, uuid] : users) perUser[user] = PropertyList(uuid);
+    servers[server] = PropertyList(std::move(perUser));
+  }
+  return PropertyList(std::move(servers));
+}
+
+PropertyList propertyList(const AppSettings::PublicAppInfos& infos) {
+  AppSettings::Dictionary dictionary;
+  for (const auto& [identifier, type] : infos) dictionary[identifier] = PropertyList(type);
+  return PropertyList(std::move(dictionary));
+}
+
+std::string orNull(const AppSettings::Text& text) { return text.value_or("(null)"); }
+
+}  // namespace
+
+std::shared_ptr<AppSettings> AppSettings::instance() {
+  {
+    std::lock_guard lock(instanceMutex());
+    if (testInstance()) return testInstance();
+  }
+  static std::shared_ptr<AppSettings> settings =
+      std::make_shared<AppSettings>(platform::UserDefaults::standard(), platform::Bundle::main());
+  return settings;
+}
+
+std::shared_ptr<AppSettings> AppSettings::setInstanceForTesting(std::shared_ptr<AppSettings> settings) {
+  std::lock_guard lock(instanceMutex());
+  auto previous = std::move(testInstance());
+  testInstance() = std::move(settings);
+  return previous;
+}
+
+AppSettings::AppSettings(std::shared_ptr<platform::UserDefaults> defaults, const platform::Bundle& bundle)
+    : defaults_(std::move(defaults)),
+      bundlePath_(bundle.resourcePath().string()),
+      bundleIdentifier_(bundle.bundleIdentifier()),
+      bundleVersion_(bundle.buildVersion()) {
+  if (bundleVersion_ && defaults_->stringForKey("bundleVersion") != bundleVersion_) {
+    defaults_->setObject(PropertyList(*bundleVersion_), "bundleVersion");
+  }
+
+  auto sync = defaults_->stringForKey("keychainSync");
+  if (sync) {
+    keychainSync_ = *sync;
+  } else {
+    keychainSync_ = platform::UUID().uuidString();
+    defaults_->setObject(PropertyList(keychainSync_), "keychainSync");
+  }
+
+  // The keychain outlived a deletion of the application: the earlier installation's device
+  // credentials are not ours.
+  auto marker = keychainRead(kSyncAccount, kSyncService);
+  if (marker && *marker != keychainSync_) clearKeychain();
+
+  loadSettingsBundle(bundle);
+  defaults_->registerDefaults(defaultValues_);
+  defaults_->synchronize();
+
+  currentUrl_ = defaults_->stringForKey("currentUrl");
+  currentUser_ = defaults_->stringForKey("currentUser");
+  lastSharedUser_ = defaults_->stringForKey("lastSharedUser");
+  pushDeviceUuids_ = pushDeviceUuidsFrom(defaults_->dictionaryForKey("pushDeviceUuids"));
+  savePassword_ = getBoolForKey("savePassword");
+  publicAppInfos_ = publicAppInfosFrom(defaults_->dictionaryForKey("publicAppInfos"));
+}
+
+void AppSettings::loadSettingsBundle(const platform::Bundle& bundle) {
+  auto folder = bundle.pathForResource("Settings", "bundle");
+  if (!folder) return;
+  std::ifstream file(*folder / "Root.plist", std::ios::binary);
+  if (!file) return;
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  auto root = readXmlPropertyList(text);
+  const auto* top = root ? root->getIf<Dictionary>() : nullptr;
+  if (!top) return;
+  auto specifiers = top->find("PreferenceSpecifiers");
+  const auto* entries = specifiers != top->end() ? specifiers->second.getIf<PropertyList::Array>() : nullptr;
+  if (!entries) return;
+  for (const auto& entry : *entries) {
+    const auto* fields = entry.getIf<Dictionary>();
+    if (!fields) continue;
+    auto key = fields->find("Key");
+    auto value = fields->find("DefaultValue");
+    if (key == fields->end() || value == fields->end()) continue;
+    if (const auto* name = key->second.getIf<std::string>()) defaultValues_[*name] = value->second;
+  }
+}
+
+void AppSettings::setCurrentUrl(const Text& url) {
+  currentUrl_ = url;
+  setString(*defaults_, url, "currentUrl", true);
+}
+
+void AppSettings::setCurrentUser(const Text& user) {
+  currentUser_ = user;
+  setString(*defaults_, user, "currentUser", true);
+}
+
+void AppSettings::setLastSharedUser(const Text& user) {
+  lastSharedUser_ = user;
+  setString(*defaults_, user, "lastSharedUser", true);
+}
+
+void AppSettings::setPushDeviceUuids(PushDeviceUuids uuids) {
+  pushDeviceUuids_ = std::move(uuids);
+  defaults_->setObject(propertyList(pushDeviceUuids_), "pushDeviceUuids");
+}
+
+std::string AppSettings::prettyPrintedPushDeviceUuids() const {
+  nlohmann::ordered_json json = nlohmann::ordered_json::object();
+  for (const auto& [server, users] : pushDeviceUuids_) {
+    auto& entry = json[server] = nlohmann::ordered_json::object();
+    for (const auto& [user, uuid] : users) entry[user] = uuid;
+  }
+  try {
+    return json.dump(2);
+  } catch (const nlohmann::json::exception&) {  // text that is not UTF-8
+    return "{}";
+  }
+}
+
+void AppSettings::setSavePassword(bool save) {
+  savePassword_ = save;
+  if (save) {
+    defaults_->setBool(true, "savePassword");
+  } else {
+    defaults_->removeObjectForKey("savePassword");
+  }
+  defaults_->synchronize();
+}
+
+void AppSettings::setActionType(std::int64_t actionType, const std::string& publicAppIdentifier) {
+  publicAppInfos_[publicAppIdentifier] = actionType;
+  defaults_->setObject(propertyList(publicAppInfos_), "publicAppInfos");
+  defaults_->synchronize();
+}
+
+void AppSettings::clearPublicAppInfosDictionary() {
+  publicAppInfos_.clear();
+  defaults_->removeObjectForKey("publicAppInfos");
+  defaults_->synchronize();
+}
+
+void AppSettings::setResetContent(bool reset) {
+  if (reset) {
+    defaults_->setBool(true, "resetContent");
+  } else {
+    defaults_->removeObjectForKey("resetContent");
+  }
+  defaults_->synchronize();
+}
+
+bool AppSettings::getBoolForKey(std::string_view key) const {
+  if (!defaults_->objectForKey(key)) return false;
+  return defaults_->integerForKey(key) != 0;
+}
+
+AppSettings::Text AppSettings::getStringForKey(std::string_view key) const {
+  auto text = defaults_->stringForKey(key);
+  if (text && !text->empty()) return text;
+  defaults_->removeObjectForKey(key);
+  return defaults_->stringForKey(key);
+}
+
+std::shared_ptr<ManagedConfiguration> AppSettings::managedConfiguration() const {
+  return ManagedConfiguration::fromDefaults(*defaults_);
+}
+
+AppSettings::Text AppSettings::managedDeviceKey() const {
+  auto configuration = managedConfiguration();
+  if (auto key = configuration ? configuration->devicePassword() : std::nullopt) return key;
+  return keychainRead(kDeviceAccount, kDeviceKeyService);
+}
+
+AppSettings::Text AppSettings::managedDeviceUuid() const {
+  auto configuration = managedConfiguration();
+  if (auto uuid = configuration ? configuration->deviceUuid() : std::nullopt) return uuid;
+  return keychainRead(kDeviceAccount, kDeviceUuidService);
+}
+
+AppSettings::Text AppSettings::managedServerUrl() const {
+  auto configuration = managedConfiguration();
+  if (auto url = configuration ? configuration->serverUrl() : std::nullopt) return url;
+  if (auto url = keychainRead(kDeviceAccount, kServerUrlService)) return url;
+  auto legacy = defaults_->stringForKey("managedServerUrl");
+  if (legacy && !legacy->empty()) {
+    saveDeviceItem(kServerUrlService, legacy);
+    defaults_->removeObjectForKey("managedServerUrl");
+    defaults_->synchronize();
+  }
+  return legacy;
+}
+
+void AppSettings::setManagedDeviceKey(const Text& key) { saveDeviceItem(kDeviceKeyService, key); }
+void AppSettings::setManagedDeviceUuid(const Text& uuid) { saveDeviceItem(kDeviceUuidService, uuid); }
+void AppSettings::setManagedServerUrl(const Text& url) { saveDeviceItem(kServerUrlService, url); }
+
+void AppSettings::saveDeviceItem(std::string_view service, const Text& value) const {
+  if (value && !value->empty()) {
+    BrenvoldKeychainManager::savePasswordForAccount(std::string(kDeviceAccount), value, std::string(service),
+                                                    std::nullopt);
+  } else {
+    BrenvoldKeychainManager::deletePasswordForAccount(std::string(kDeviceAccount), std::string(service),
+                                                      std::nullopt);
+  }
+  writeSyncMarker();
+}
+
+void AppSettings::writeSyncMarker() const {
+  BrenvoldKeychainManager::savePasswordForAccount(std::string(kSyncAccount), keychainSync_, std::string(kSyncService),
+                                                  std::nullopt);
+}
+
+void AppSettings::clearKeychain() {
+  platform::Log::info(kLogCategory, "clearKeychain");
+  BrenvoldKeychainManager::deletePasswordForAccount(std::string(kSyncAccount), std::string(kSyncService),
+                                                    std::nullopt);
+  for (auto service : {kDeviceKeyService, kDeviceUuidService, kServerUrlService}) {
+    BrenvoldKeychainManager::deletePasswordForAccount(std::string(kDeviceAccount), std::string(service),
+                                                      std::nullopt);
+  }
+}
+
+bool AppSettings::groupAppsByCategory() {
+  auto& defaults = instance()->defaults();
+  if (defaults.objectForKey("groupAppsByCategory")) return defaults.boolForKey("groupAppsByCategory");
+  auto dataManager = sharedDataManager();
+  auto useCategories = dataManager ? dataManager->serverSettingsUseCategories() : std::nullopt;
+  if (!useCategories) return false;
+  defaults.setBool(*useCategories, "groupAppsByCategory");
+  return *useCategories;
+}
+
+void AppSettings::setDontShowTermsWithSha1(const Text& sha1) {
+  setString(instance()->defaults(), sha1, "dontShowTermsWithSha1", true);
+}
+
+bool AppSettings::hideDataCollectionHint() { return instance()->hidesDataCollectionHint(); }
+
+bool AppSettings::hidesDataCollectionHint() const {
+  if (auto configuration = managedConfiguration()) return configuration->hideDataCollectionHint();
+  return defaults_->boolForKey("hideDataCollectionHint");
+}
+
+std::string AppSettings::settingsString() const {
+  auto device = platform::DeviceInfo::current();
+  const std::string rule(22, '-');
+  std::string text = "\n";
+  text += "Device Info:\n" + rule + "\n";
+  text += "DeviceModel:        " + platform::DeviceInfo::hardwareModelIdentifier() + "\n";
+  text += "DeviceType:         " + device.model + "\n";
+  text += "SystemVer:          " + device.systemVersion + "\n";
+  text += "BundleId:           " + orNull(bundleIdentifier_) + "\n";
+  text += "BundleVer:          " + orNull(bundleVersion_) + "\n";
+  text += "BundlePath:         " + bundlePath_ + "\n";
+  text += "DocumentsPath:      " + platform::FileManager::defaultManager().documentsDirectory().string() + "\n";
+  text += "\n";
+  text += "EAS Configuration:\n" + rule + "\n";
+  text += std::string("resetContent:        ") + (resetContent() ? "true" : "false") + "\n";
+  text += "currentUrl:          " + orNull(currentUrl_) + "\n";
+  text += "currentUser:         " + orNull(currentUser_) + "\n";
+  text += std::string("savePassword:          ") + (savePassword_ ? "true" : "false") + "\n";
+  text += "pushDeviceUuids:      " + prettyPrintedPushDeviceUuids() + "\n";
+  return text;
+}
+
+}  // namespace brenvold

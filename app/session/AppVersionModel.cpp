@@ -1,0 +1,401 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "app/session/AppVersionModel.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "app/olderclient/OlderClientSession.h"
+#include "app/session/ReviewWorkflowModel.h"
+#include "app/support/JsonHelper.h"
+#include "app/support/StringHelpers.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/DeviceInfo.h"
+#include "platform/foundation/TextCompare.h"
+
+namespace brenvold {
+
+namespace {
+
+using Json = nlohmann::json;
+
+/// Ratings are kept in halves, halves rounded away from zero.
+float roundedToHalf(float rating) { return static_cast<float>(std::round(2.0 * rating) / 2.0); }
+
+
+/// The server URL followed directly by the link; none without a server URL (a link must not turn
+/// into a relative URL by accident).
+std::optional<std::string> serverLink(const std::optional<std::string>& server, const std::string& link) {
+  if (!server) return std::nullopt;
+  return *server + link;
+}
+
+int ordering(bool less, bool greater) { return less ? -1 : (greater ? 1 : 0); }
+
+
+const std::string& withoutCategoryTitle() {
+  // Looked up once: every parsed app without categories needs it.
+  static const std::string title = localizedStringForKey("Without category");
+  return title;
+}
+
+bool isPhone() { return platform::DeviceInfo::current().userInterfaceIdiom == platform::UserInterfaceIdiom::phone; }
+
+}  // namespace
+
+int compareWithoutCase(std::string_view a, std::string_view b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const int x = std::tolower(static_cast<unsigned char>(a[i]));
+    const int y = std::tolower(static_cast<unsigned char>(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return ordering(a.size() < b.size(), a.size() > b.size());
+}
+
+std::string formattedDownloadSize(std::int64_t bytes) {
+  if (bytes < 1024) return std::to_string(bytes) + " Bytes";
+  if (bytes < 1048576) return std::to_string(std::llround(static_cast<double>(bytes) / 1024.0)) + " KB";
+  return std::to_string(std::llround(static_cast<double>(bytes) / 1048576.0)) + " MB";
+}
+
+AppVersionModel::AppVersionModel() = default;
+
+AppVersionModel::~AppVersionModel() { cancelRequest(); }
+
+std::shared_ptr<AppVersionModel> AppVersionModel::initWithJson(const Json& v, const Json& a, std::int32_t defaultRank,
+                                                               std::weak_ptr<CatalogSession> dataManager) {
+  auto model = std::make_shared<AppVersionModel>();
+  AppVersionModel& m = *model;
+  m.defaultRank_ = defaultRank;
+  m.dataManager_ = std::move(dataManager);
+  const auto session = m.dataManager_.lock();
+  const auto server = olderClientSession().serverUrl();
+
+  m.appUuid_ = JsonHelper::getStringFromJson(a, "uuid");
+  m.type_ = JsonHelper::getStringFromJson(a, "type");
+  m.bundleId_ = JsonHelper::getStringFromJson(a, "internalName");
+  m.appRatingCount_ = JsonHelper::getIntFromJson(a, "ratingCount");
+  m.appRating_ = roundedToHalf(JsonHelper::getFloatFromJson(a, "rating"));
+  const auto categories = JsonHelper::getArrayFromJson(a, "categories");
+  if (categories && !categories->empty()) {
+    for (const auto& category : *categories) {
+      if (!category.is_object()) continue;
+      auto name = JsonHelper::getFirstLocalizedStringFromJson(category, "name");
+      if (!name) name = JsonHelper::getStringFromJson(category, "uuid");
+      if (name) m.categories_.push_back(std::move(*name));
+    }
+  } else {
+    m.categories_.push_back(withoutCategoryTitle());
+  }
+  m.platforms_ = JsonHelper::getArrayFromJson(v, "platforms");
+  if (session) {
+    const auto user = session->userRights();
+    if (user && user->versionHasSplitPermissions()) {
+      m.allowedAppstoreOperations_ =
+          AppstoreOperationModel::initWithArray(JsonHelper::getArrayFromJson(a, "allowedAppOperations").value_or(Json()));
+    }
+  }
+  m.name_ = JsonHelper::getFirstLocalizedStringFromJson(v, "name");
+  if (!m.name_) m.name_ = JsonHelper::getStringFromJson(a, "defaultName");
+  if (!m.name_) m.name_ = JsonHelper::getStringFromJson(v, "internalName");
+  m.uuid_ = JsonHelper::getStringFromJson(v, "uuid");
+  m.developerName_ = JsonHelper::getStringFromJson(v, "developerName");
+  m.developerWeb_ = JsonHelper::getStringFromJson(v, "developerWeb");
+  m.developerEmail_ = JsonHelper::getStringFromJson(v, "developerEmail");
+  m.releaseStatus_ = JsonHelper::getStringFromJson(v, "releaseStatus");
+  m.appDescription_ = JsonHelper::getFirstLocalizedStringFromJson(v, "description");
+  m.keywords_ = JsonHelper::getFirstLocalizedStringFromJson(v, "keywords");
+  m.changelog_ = JsonHelper::getFirstLocalizedStringFromJson(v, "changelog");
+  m.copyright_ = JsonHelper::getFirstLocalizedStringFromJson(v, "copyright");
+  m.downloadCount_ = JsonHelper::getIntFromJson(v, "downloadCount");
+  m.installCount_ = JsonHelper::getIntFromJson(v, "installCount");
+  m.verRatingCount_ = JsonHelper::getIntFromJson(v, "ratingCount");
+  m.verRating_ = roundedToHalf(JsonHelper::getFloatFromJson(v, "rating"));
+  m.linkUrl_ = JsonHelper::getFirstLocalizedStringFromJson(v, "link");
+  m.assigneeUuid_ = JsonHelper::getStringFromJson(v, "assigneeUuid");
+  m.releaseDate_ = catalogDate(v, "releaseDate");
+  if (const auto acl = JsonHelper::getDictionaryFromJson(a, "acl")) {
+    for (const auto& [state, entries] : acl->items()) {
+      // The server sends lists; anything else is skipped.
+      if (!entries.is_array()) continue;
+      PermissionList permissions;
+      for (const auto& entry : entries) {
+        if (entry.is_string()) permissions.push_back(PermissionModel::initWithPermission(entry.get<std::string>()));
+      }
+      m.acl_[state] = std::move(permissions);
+    }
+  }
+  m.version_ = JsonHelper::getStringFromJson(v, "versionName");
+  if (!nonEmptyText(m.version_)) m.version_ = std::to_string(JsonHelper::getIntFromJson(v, "versionCode"));
+  if (const auto bundleInfo = JsonHelper::getDictionaryFromJson(v, "bundleInfo")) {
+    m.bundleVersion_ = JsonHelper::getStringFromJson(*bundleInfo, "bundleVersion");
+    m.bundleShortVersionString_ = JsonHelper::getStringFromJson(*bundleInfo, "bundleShortVersionString");
+  }
+  if (const auto icon = JsonHelper::getDictionaryFromJson(v, "icon")) {
+    if (const auto link = JsonHelper::getStringFromJson(*icon, "link")) m.iconUrl_ = serverLink(server, *link);
+    m.isPrerenderedIcon_ = true;
+  }
+  if (const auto screenshots = JsonHelper::getArrayFromJson(v, "screenshots")) {
+    for (const auto& screenshot : *screenshots) {
+      if (!screenshot.is_object()) continue;
+      if (const auto link = JsonHelper::getStringFromJson(screenshot, "link")) {
+        if (auto url = serverLink(server, *link)) m.screenshotUrls_.push_back(std::move(*url));
+      }
+    }
+  }
+  if (const auto constraints = JsonHelper::getArrayFromJson(v, "constraints")) {
+    for (const auto& constraint : *constraints) {
+      if (!constraint.is_object()) continue;
+      const auto name = JsonHelper::getStringFromJson(constraint, "name");
+      const auto value = JsonHelper::getStringFromJson(constraint, "value");
+      if (!name) continue;
+      if (*name == "osversion") m.osVersion_ = value;
+      else if (*name == "osversionnumber") m.osVersionNumber_ = value;
+      else if (*name == "bva") m.appScheme_ = value;
+      else if (*name == "bvv") m.verScheme_ = value;
+      else if (*name == "smartphone" || *name == "tablet" || *name == "mobile") m.deviceType_ = *name;
+    }
+  }
+  m.modifiedDate_ = catalogDate(v, "modificationDate");
+  if (!m.modifiedDate_) m.modifiedDate_ = catalogDate(v, "creationDate");
+  m.expirationDate_ = catalogDate(v, "expirationDate");
+  if (const auto file = JsonHelper::getDictionaryFromJson(v, "file")) {
+    if (const auto size = JsonHelper::getNumberFromJson(*file, "size")) {
+      m.downloadSize_ = size->is_number_float() ? static_cast<std::int64_t>(std::clamp(size->get<double>(), -9.2e18, 9.2e18))
+                                                : size->get<std::int64_t>();
+    }
+    m.downloadUrl_ = JsonHelper::getStringFromJson(*file, "link");
+  }
+  m.actionTypes_ = ActionTypes();
+  if (const auto step = JsonHelper::getDictionaryFromJson(v, "workflowStep")) {
+    m.workflowStep_ = std::make_shared<ReviewWorkflowStepModel>(ReviewWorkflowStepModel::initWithJson(*step));
+  }
+  return model;
+}
+
+std::optional<Json> AppVersionModel::descriptionJson() const {
+  if (!appDescription_) return std::nullopt;
+  return Json::array({{{"content", *appDescription_}}});
+}
+
+Json AppVersionModel::informationJson() const {
+  Json rows = Json::array();
+  const auto add = [&rows](const char* label, const std::string& data) {
+    rows.push_back({{"header", localizedStringForKey(label)}, {"data", data}});
+  };
+  const auto formatted = [](Date date) {
+    return platform::DateFormatter::styled(platform::DateFormatter::Style::medium, platform::DateFormatter::Style::short_)
+        .stringFromDate(date);
+  };
+  if (name_) add("Name", *name_);
+  std::string developer;
+  for (const auto* part : {&developerName_, &developerWeb_, &developerEmail_}) {
+    if (!nonEmptyText(*part)) continue;
+    if (!developer.empty()) developer += "\n";
+    developer += **part;
+  }
+  if (!developer.empty()) add("Developer", developer);
+  const auto session = CatalogSession::instance();
+  if (session && session->useCategories() && !categories_.empty()) {
+    std::string joined;
+    for (const auto& category : categories_) joined += (joined.empty() ? "" : "\n") + category;
+    add("Categories", joined);
+  }
+  if (modifiedDate_) add("Updated", formatted(*modifiedDate_));
+  if (expirationDate_) add("Expires", formatted(*expirationDate_));
+  if (version_) add("Version", *version_);
+  if (downloadSize_ > 0) add("Size", formattedDownloadSize(downloadSize_));
+  if (osVersion_) add("Requires", "iOS " + *osVersion_ + " " + localizedStringForKey("or later"));
+  if (nonEmptyText(bundleId_)) add("BundleId", *bundleId_);
+  if (nonEmptyText(linkUrl_)) add("Link", *linkUrl_);
+  if (nonEmptyText(copyright_)) add("Copyright", *copyright_);
+  return rows;
+}
+
+platform::Color AppVersionModel::releaseColor() const {
+  const auto rgb = [](double r, double g, double b) { return platform::Color::rgba(r / 255.0, g / 255.0, b / 255.0); };
+  if (releaseStatus_ == "RELEASE") return rgb(92, 184, 92);
+  if (releaseStatus_ == "REVIEW") return rgb(240, 173, 78);
+  if (releaseStatus_ == "DEVELOPMENT") return rgb(91, 192, 222);
+  return rgb(176, 176, 176);
+}
+
+bool AppVersionModel::isSuitableForOSVersion() const {
+  if (!osVersion_) return true;
+  return platform::compareNumeric(*osVersion_, platform::DeviceInfo::current().systemVersion) !=
+         std::strong_ordering::greater;
+}
+
+bool AppVersionModel::isSuitableForDevice() const {
+  return !(type_ == "NATIVE" && deviceType_ && isPhone() && *deviceType_ != "smartphone" && *deviceType_ != "mobile");
+}
+
+bool AppVersionModel::isDeviceSupportedByApp() const {
+  if (!isSuitableForOSVersion()) return false;
+  if (!deviceType_ || !isPhone()) return true;
+  return *deviceType_ == "smartphone" || *deviceType_ == "mobile";
+}
+
+bool AppVersionModel::isExpired() const {
+  if (!expirationDate_) return false;
+  const auto session = CatalogSession::instance();
+  const Date now = session ? session->currentDate() : std::chrono::system_clock::now();
+  return now >= *expirationDate_;
+}
+
+bool AppVersionModel::canOpen() const {
+  return (type_ == "WEBCLIP" || type_ == "PUBLIC") && nonEmptyText(linkUrl_);
+}
+
+bool AppVersionModel::isActionRunning() const {
+  if (connection_) return true;
+  const auto session = CatalogSession::instance();
+  return session && session->isInstallingApp(*this);
+}
+
+bool AppVersionModel::canInstallNativeApp() const {
+  const bool offersInstall = offers(ActionType::install) || offers(ActionType::installAgain) ||
+                             offers(ActionType::update) || offers(ActionType::downgrade);
+  return offersInstall && !isActionRunning() && type_ == "NATIVE";
+}
+
+bool AppVersionModel::isStatusReadyToRelease() const {
+  if (!workflowStep_) return false;
+  const auto session = CatalogSession::instance();
+  const auto workflow = session ? session->reviewWorkflowModel() : nullptr;
+  return workflow && workflow->workflowActive() && workflowStep_->type == ReviewWorkflowStepModel::kReadyToRelease;
+}
+
+std::int64_t AppVersionModel::detectInstallationStatus() const {
+  const auto session = CatalogSession::instance();
+  return session ? session->detectInstallationStatus(*this) : CatalogSession::kNotInstalled;
+}
+
+bool AppVersionModel::open() {
+  if (!canOpen()) return false;
+  const auto session = CatalogSession::instance();
+  if (!session) return false;
+  const std::string& url = *linkUrl_;
+  if (type_ == "WEBCLIP") return session->canOpenURL(url) && session->openURL(url);
+  // PUBLIC
+  if (!session->canOpenURL(url)) return false;
+  if (session->openURL(url)) return true;
+  if (url.rfind("itms:", 0) == 0 || url.rfind("ITMS:", 0) == 0) {
+    std::string retry = url;
+    if (const auto at = retry.find("itms://"); at != std::string::npos) retry.replace(at, 7, "https://");
+    return session->openURL(retry);
+  }
+  return true;
+}
+
+bool AppVersionModel::installApplication() {
+  if (!canInstallNativeApp()) return false;
+  const auto session = CatalogSession::instance();
+  return session && session->installApp(shared_from_this());
+}
+
+std::shared_ptr<AppVersionModel> AppVersionModel::getAppVersionModel(const std::string& versionText) {
+  if (version_ == versionText) return shared_from_this();
+  for (const auto* list : {&reviewVersions_, &developmentVersions_}) {
+    for (const auto& candidate : *list) {
+      if (candidate && candidate->version_ == versionText) return candidate;
+    }
+  }
+  return nullptr;
+}
+
+int AppVersionModel::compareByDefault(const AppVersionModel& other) const {
+  const int byName = compareWithoutCase(name_.value_or(""), other.name_.value_or(""));
+  return byName != 0 ? byName : compareByDefaultRank(other);
+}
+
+int AppVersionModel::compareByDefaultRank(const AppVersionModel& other) const {
+  return ordering(defaultRank_ < other.defaultRank_, defaultRank_ > other.defaultRank_);
+}
+
+int AppVersionModel::compareByDownloadRank(const AppVersionModel& other) const {
+  if (downloadCount_ == other.downloadCount_) return compareByDefault(other);
+  return ordering(downloadCount_ < other.downloadCount_, downloadCount_ > other.downloadCount_);
+}
+
+int AppVersionModel::compareByRatingRank(const AppVersionModel& other) const {
+  if (verRating_ == other.verRating_) return compareByDefault(other);
+  return ordering(verRating_ < other.verRating_, verRating_ > other.verRating_);
+}
+
+// --- offered actions -------------------------------------------------------------------------
+
+bool AppVersionModel::canDoAction() const {
+  if (isActionRunning()) return false;
+  if (type_ == "WEBCLIP" || type_ == "PUBLIC") return nonEmptyText(linkUrl_);
+  if (type_ != "NATIVE") return false;
+  return offers(ActionType::open) || !blockAction_;
+}
+
+void AppVersionModel::validateActionType() {
+  actionTypes_ = ActionTypes();
+  const auto instance = CatalogSession::instance();
+  if (type_ == "WEBCLIP") {
+    if (instance && instance->webLinkAddToHomeScreenAsDefault()) {
+      actionTypes_->add(ActionType::addHomeScreen);
+      actionTypes_->add(ActionType::open);
+    } else {
+      actionTypes_->add(ActionType::open);
+      actionTypes_->add(ActionType::addHomeScreen);
+    }
+  } else if (type_ == "PUBLIC") {
+    if (instance && instance->isDeviceEnrolled()) validateAppInstallActions();
+    else actionTypes_->add(ActionType::store);
+  } else if (type_ == "NATIVE") {
+    validateAppInstallActions();
+  }
+  if (const auto session = this->session()) {
+    if (const auto user = session->userRights()) {
+      if (user->isAllowedToApprove(*this)) actionTypes_->add(ActionType::approve);
+      if (user->isAllowedToReject(*this)) actionTypes_->add(ActionType::reject);
+    }
+  }
+  if (actionTypes_->contains(ActionType::open) && bundleId_ &&
+      bundleId_ == platform::Bundle::main().bundleIdentifier()) {
+    for (auto code : {ActionType::open, ActionType::update, ActionType::install, ActionType::installAgain}) {
+      actionTypes_->remove(code);
+    }
+  }
+}
+
+void AppVersionModel::validateAppInstallActions() {
+  if (!isDeviceSupportedByApp() || isExpired()) return;
+  const auto session = CatalogSession::instance();
+  if (!session) return;
+  const auto detection = session->detectInstalledVersionForApp(*this);
+  bool installed = detection && detection->isInstalled;
+  if (installed && session->checkInstalledOrSubscribedVersionIsNewerThan(*this)) installed = false;
+  ApplicationActionType code = ActionType::install;
+  if (installed) {
+    const bool otherUuid = detection->source == InstalledVersionDetection::kByVersionUuid &&
+                           detection->installedVersionUuid && detection->installedVersionUuid != uuid_;
+    const bool otherText = detection->source == InstalledVersionDetection::kByVersionText &&
+                           detection->installedVersion && detection->installedVersion != version_;
+    code = otherUuid || otherText ? ActionType::update : ActionType::installAgain;
+  }
+  actionTypes_->add(code);
+  if (type_ == "PUBLIC") actionTypes_->add(ActionType::store);
+  if (session->isSubscribedToAppWithUuid(appUuid_) && !session->isVersionOfThisApp(*this)) {
+    actionTypes_->add(ActionType::unsubscribe);
+  }
+}
+
+platform::NotificationCenter::ObserverToken AppVersionModel::addActionTypeChangedObserver(
+    std::function<void(const platform::Notification&)> handler) const {
+  return platform::NotificationCenter::defaultCenter().addObserver(kActionTypeChangedNotification, this,
+                                                                   std::move(handler));
+}
+
+void AppVersionModel::postActionTypeChanged() {
+  validateActionType();
+  platform::NotificationCenter::defaultCenter().post(kActionTypeChangedNotification, this);
+}
+
+}  // namespace brenvold

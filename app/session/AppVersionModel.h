@@ -1,0 +1,261 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/session/ApplicationActionType.h"
+#include "app/session/AppstoreOperationModel.h"
+#include "app/session/CatalogSession.h"
+#include "app/session/CatalogueVersion.h"
+#include "app/session/PermissionModel.h"
+#include "app/session/ReviewWorkflowStepModel.h"
+#include "kit/devices/AppVersionModelProtocol.h"
+#include "platform/foundation/Color.h"
+#include "platform/foundation/NotificationCenter.h"
+
+namespace brenvold {
+
+class URLConnection;
+
+/// One version of one catalogue app, built from a version object of the app list together with
+/// its app object. Besides the parsed fields it answers the device-dependent questions (suits
+/// this device, expired, can open or install), computes its offered actions and sends its review
+/// decisions. Main thread only.
+class AppVersionModel : public CatalogueVersion,
+                        public std::enable_shared_from_this<AppVersionModel> {
+ public:
+  using Date = std::chrono::system_clock::time_point;
+  using Json = nlohmann::json;
+
+  static constexpr const char* kActionTypeChangedNotification = "Notify_ApplicationActionTypeChanged";
+
+  /// A plain version: every field empty, no action map and no session.
+  AppVersionModel();
+  ~AppVersionModel() override;
+  AppVersionModel(const AppVersionModel&) = delete;
+  AppVersionModel& operator=(const AppVersionModel&) = delete;
+
+  /// Parses version object `version` of app object `app`. Never fails: missing or mistyped values
+  /// leave their field empty.
+  static std::shared_ptr<AppVersionModel> initWithJson(const Json& version, const Json& app, std::int32_t defaultRank,
+                                                       std::weak_ptr<CatalogSession> dataManager);
+
+  // AppVersionModelProtocol
+  std::optional<std::string> appUuid() const override { return appUuid_; }
+  std::optional<std::string> uuid() const override { return uuid_; }
+  std::optional<std::string> bundleId() const override { return bundleId_; }
+  std::optional<std::string> version() const override { return version_; }
+
+  void setAppUuid(std::optional<std::string> value) { appUuid_ = std::move(value); }
+  void setUuid(std::optional<std::string> value) { uuid_ = std::move(value); }
+  void setBundleId(std::optional<std::string> value) { bundleId_ = std::move(value); }
+  void setVersion(std::optional<std::string> value) { version_ = std::move(value); }
+  void setType(std::optional<std::string> value) { type_ = std::move(value); }
+  void setName(std::optional<std::string> value) { name_ = std::move(value); }
+  void setLinkUrl(std::optional<std::string> value) { linkUrl_ = std::move(value); }
+  void setIconUrl(std::optional<std::string> value) { iconUrl_ = std::move(value); }
+
+  std::int32_t defaultRank() const { return defaultRank_; }
+  std::int32_t downloadCount() const { return downloadCount_; }
+  std::int32_t installCount() const { return installCount_; }
+  const std::optional<std::string>& assigneeUuid() const { return assigneeUuid_; }
+  std::optional<std::string> type() const override { return type_; }
+  const std::optional<std::string>& name() const { return name_; }
+  const std::vector<std::string>& categories() const { return categories_; }
+  const std::optional<std::string>& developerName() const { return developerName_; }
+  const std::optional<std::string>& developerWeb() const { return developerWeb_; }
+  const std::optional<std::string>& developerEmail() const { return developerEmail_; }
+  const std::optional<std::string>& keywords() const { return keywords_; }
+  const std::optional<std::string>& changelog() const { return changelog_; }
+  const std::optional<std::string>& copyright() const { return copyright_; }
+  const std::optional<Date>& modifiedDate() const { return modifiedDate_; }
+  const std::optional<Date>& expirationDate() const { return expirationDate_; }
+  const std::optional<std::string>& osVersion() const { return osVersion_; }
+  const std::optional<std::string>& osVersionNumber() const { return osVersionNumber_; }
+  const std::optional<std::string>& releaseStatus() const { return releaseStatus_; }
+  const std::optional<Date>& releaseDate() const { return releaseDate_; }
+  const std::optional<std::string>& deviceType() const { return deviceType_; }
+  const std::optional<std::string>& linkUrl() const { return linkUrl_; }
+  const std::optional<std::string>& iconUrl() const { return iconUrl_; }
+  const std::optional<std::string>& appScheme() const { return appScheme_; }
+  const std::optional<std::string>& verScheme() const { return verScheme_; }
+  float appRating() const { return appRating_; }
+  std::int32_t appRatingCount() const { return appRatingCount_; }
+  float verRating() const { return verRating_; }
+  std::int32_t verRatingCount() const { return verRatingCount_; }
+  bool isPrerenderedIcon() const { return isPrerenderedIcon_; }
+  bool blockAction() const { return blockAction_; }
+  const std::optional<std::string>& appDescription() const { return appDescription_; }
+  const std::vector<std::string>& screenshotUrls() const { return screenshotUrls_; }
+  /// None on a plain version (it never computed actions).
+  const std::optional<ActionTypes>& actionTypes() const { return actionTypes_; }
+  void setActionTypes(std::optional<ActionTypes> value) { actionTypes_ = std::move(value); }
+  std::vector<std::shared_ptr<AppVersionModel>>& reviewVersions() { return reviewVersions_; }
+  std::vector<std::shared_ptr<AppVersionModel>>& developmentVersions() { return developmentVersions_; }
+  const std::vector<std::shared_ptr<AppVersionModel>>& reviewVersions() const { return reviewVersions_; }
+  const std::vector<std::shared_ptr<AppVersionModel>>& developmentVersions() const { return developmentVersions_; }
+  const std::shared_ptr<const ReviewWorkflowStepModel>& workflowStep() const { return workflowStep_; }
+  const std::shared_ptr<const ReviewWorkflowStepModel>& workflowNextStep() const { return workflowNextStep_; }
+  void setWorkflowNextStep(std::shared_ptr<const ReviewWorkflowStepModel> step) { workflowNextStep_ = std::move(step); }
+  /// Takes a loaded next step for the review form: the step, and the target state whose
+  /// permissions a split load compares ("REVIEW" with a next step, "RELEASE" without).
+  void applyWorkflowNextStep(std::shared_ptr<const ReviewWorkflowStepModel> step);
+  /// Access lists of the app per release state.
+  const std::map<std::string, PermissionList>& acl() const { return acl_; }
+  const std::optional<std::string>& splitPermissionNextStep() const { return splitPermissionNextStep_; }
+  void setSplitPermissionNextStep(std::optional<std::string> value) { splitPermissionNextStep_ = std::move(value); }
+  float rating() const { return rating_; }
+  std::int32_t ratingCount() const { return ratingCount_; }
+  std::optional<std::string> bundleVersion() const override { return bundleVersion_; }
+  const std::optional<std::string>& bundleShortVersionString() const { return bundleShortVersionString_; }
+  const std::optional<Json>& platforms() const { return platforms_; }
+  std::int64_t downloadSize() const { return downloadSize_; }
+  const std::optional<std::string>& downloadUrl() const { return downloadUrl_; }
+  const std::optional<AppstoreOperationModel>& allowedAppstoreOperations() const { return allowedAppstoreOperations_; }
+  const std::optional<std::string>& destReleaseStatus() const { return destReleaseStatus_; }
+  std::int32_t requestState() const { return requestState_; }
+  /// Whether the last review request was refused or failed (until the next one starts).
+  bool lastRequestFailed() const { return lastRequestFailed_; }
+  bool forApprove() const { return forApprove_; }
+
+  // Detail rows
+  /// [{"content": description}], or none without description.
+  std::optional<Json> descriptionJson() const;
+  /// The labelled rows of the detail screen's information section.
+  Json informationJson() const;
+  platform::Color releaseColor() const;
+
+  // Device and time checks
+  bool isSuitableForOSVersion() const;
+  bool isSuitableForDevice() const;
+  bool isDeviceSupportedByApp() const;
+  bool isExpired() const;
+
+  bool canOpen() const;
+  bool canInstallNativeApp() const;
+  bool canRateApp() const { return isStatusRelease(); }
+  bool isStatusRelease() const { return releaseStatus_ == "RELEASE"; }
+  bool isStatusReadyToRelease() const;
+  bool isActionRunning() const;
+  std::int64_t detectInstallationStatus() const;
+
+  /// Hands the web link or store page to the platform; whether it was opened.
+  bool open();
+  /// Queues the native install; whether it was queued.
+  bool installApplication();
+  /// This version, or the first review then development version with that version text.
+  std::shared_ptr<AppVersionModel> getAppVersionModel(const std::string& versionText);
+
+  // Comparators for sorting: negative, 0 or positive as this version sorts before, with or after.
+  int compareByDefault(const AppVersionModel& other) const;
+  int compareByDefaultRank(const AppVersionModel& other) const;
+  int compareByDownloadRank(const AppVersionModel& other) const;
+  int compareByRatingRank(const AppVersionModel& other) const;
+
+  // Offered actions
+  bool hasActions() const { return actionTypes_ && !actionTypes_->empty(); }
+  bool showMenu() const { return actionTypes_ && actionTypes_->count() > 1; }
+  bool offers(ApplicationActionType code) const { return actionTypes_ && actionTypes_->contains(code); }
+  /// Whether the main action may run now.
+  bool canDoAction() const;
+  /// Recomputes the offered actions from the type, install state, rights and configuration.
+  virtual void validateActionType();
+  /// Registers for this version's action changes only.
+  [[nodiscard]] platform::NotificationCenter::ObserverToken addActionTypeChangedObserver(
+      std::function<void(const platform::Notification&)> handler) const;
+  /// Recomputes the actions, then tells the observers (synchronously).
+  void postActionTypeChanged() override;
+
+  // Review decisions (the review form is their caller)
+  /// The comment, with the localized note appended for a native version not installed here.
+  std::string prepareCommentWithNoteIfAppIsNotInstalled(bool approve, const std::string& comment) const;
+  /// Picks approve, reject or move by the release state; whether a request was started.
+  bool requestAction(bool approve, const std::string& comment);
+  bool approveApplication(const std::string& comment, const std::string& releaseStatus);
+  bool rejectApplication(const std::string& comment, const std::string& releaseStatus);
+  bool moveApplication(const std::string& comment, const std::string& releaseStatus);
+  bool releaseApplicationToState(const std::string& releaseStatus);
+
+  static constexpr std::int32_t kApproveRequest = 0;
+  static constexpr std::int32_t kRejectRequest = 1;
+  static constexpr std::int32_t kMoveRequest = 2;
+  static constexpr std::int32_t kReleaseRequest = 3;
+
+ protected:
+  class ConnectionEvents;
+  /// Starts this version's one request (server URL + `path`, optional JSON body) and notes its
+  /// kind; false when no URL results or the connection could not be made.
+  bool startRequest(const std::string& path, const std::optional<Json>& body, const std::string& method,
+                    std::int32_t requestState);
+  void cancelRequest();
+  /// Connection events, on the main loop.
+  virtual void responseReceived(URLConnection& connection);
+  virtual void loadingFinished(URLConnection& connection) { (void)connection; }
+  virtual void loadingFailed(URLConnection& connection);
+  bool sendReviewRequest(const char* action, const std::string& comment, const std::string& releaseStatus,
+                         bool alwaysComment, std::int32_t requestState);
+
+  std::shared_ptr<CatalogSession> session() const { return dataManager_.lock(); }
+  void validateAppInstallActions();
+
+  std::int32_t defaultRank_ = 0;
+  std::int32_t downloadCount_ = 0;
+  std::int32_t installCount_ = 0;
+  std::weak_ptr<CatalogSession> dataManager_;
+  std::optional<std::string> assigneeUuid_;
+  std::optional<std::string> type_;
+  std::optional<std::string> name_;
+  std::vector<std::string> categories_;
+  std::optional<std::string> developerName_, developerWeb_, developerEmail_;
+  std::optional<std::string> uuid_, appUuid_, version_, bundleId_;
+  std::optional<std::string> keywords_, changelog_, copyright_;
+  std::optional<Date> modifiedDate_, expirationDate_;
+  std::optional<std::string> osVersion_, osVersionNumber_;
+  std::optional<std::string> releaseStatus_;
+  std::optional<Date> releaseDate_;
+  std::optional<std::string> deviceType_;
+  std::optional<std::string> linkUrl_, iconUrl_;
+  std::optional<std::string> appScheme_, verScheme_;
+  float appRating_ = 0;
+  std::int32_t appRatingCount_ = 0;
+  float verRating_ = 0;
+  std::int32_t verRatingCount_ = 0;
+  bool isPrerenderedIcon_ = false;
+  bool blockAction_ = false;
+  std::optional<std::string> appDescription_;
+  std::vector<std::string> screenshotUrls_;
+  std::optional<ActionTypes> actionTypes_;
+  std::vector<std::shared_ptr<AppVersionModel>> reviewVersions_, developmentVersions_;
+  std::shared_ptr<URLConnection> connection_;
+  std::shared_ptr<const ReviewWorkflowStepModel> workflowStep_, workflowNextStep_;
+  std::map<std::string, PermissionList> acl_;
+  std::optional<std::string> destReleaseStatus_;
+  std::int32_t requestState_ = 0;
+  bool forApprove_ = false;
+  bool lastRequestFailed_ = false;
+  std::optional<std::string> splitPermissionNextStep_;
+  float rating_ = 0;
+  std::int32_t ratingCount_ = 0;
+  std::optional<std::string> bundleVersion_, bundleShortVersionString_;
+  std::optional<Json> platforms_;
+  std::int64_t downloadSize_ = 0;
+  std::optional<std::string> downloadUrl_;
+  std::optional<AppstoreOperationModel> allowedAppstoreOperations_;
+};
+
+/// Case-insensitive order of two whole texts without locale: negative, 0 or positive.
+int compareWithoutCase(std::string_view a, std::string_view b);
+
+/// The size row of the information section: "N Bytes", "N KB" or "N MB" (rounded, halves up).
+std::string formattedDownloadSize(std::int64_t bytes);
+
+}  // namespace brenvold

@@ -1,0 +1,172 @@
+// SPDX-License-Identifier: Apache-2.0
+// The requests a version sends itself: review decisions (answered at the response header) and,
+// for public store apps, their details and requests.
+#include "app/session/AppVersionModel.h"
+
+#include "app/olderclient/OlderClientSession.h"
+#include "app/olderclient/URLConnection.h"
+#include "app/olderclient/URLConnectionHandler.h"
+#include "app/olderclient/URLRequestUserAgent.h"
+#include "app/session/ApplicationListModel.h"
+#include "app/support/StringHelpers.h"
+#include "platform/foundation/PercentEncoding.h"
+
+namespace brenvold {
+
+/// The connection holds its delegate strongly; this one reaches the version only while it lives.
+class AppVersionModel::ConnectionEvents : public URLConnectionDelegate {
+ public:
+  explicit ConnectionEvents(std::weak_ptr<AppVersionModel> version) : version_(std::move(version)) {}
+
+  std::optional<platform::URLRequest> willSendRequest(URLConnection&, platform::URLRequest request,
+                                                      const platform::HTTPURLResponse& redirect) override {
+    OlderRequestLog::redirect("", request, redirect);
+    return request;
+  }
+  void didReceiveResponse(URLConnection& connection, const platform::HTTPURLResponse&) override {
+    if (auto version = live(connection)) version->responseReceived(connection);
+  }
+  void connectionDidFinishLoading(URLConnection& connection) override {
+    if (auto version = live(connection)) version->loadingFinished(connection);
+  }
+  void didFailWithError(URLConnection& connection, const platform::NetworkError&) override {
+    if (auto version = live(connection)) version->loadingFailed(connection);
+  }
+
+ private:
+  /// The version, when this connection is still the one it runs.
+  std::shared_ptr<AppVersionModel> live(URLConnection& connection) const {
+    auto version = version_.lock();
+    return version && version->connection_.get() == &connection ? version : nullptr;
+  }
+  std::weak_ptr<AppVersionModel> version_;
+};
+
+namespace {
+
+constexpr const char* kApi = "/brenvold/api/v1";
+
+std::string segment(const std::optional<std::string>& text) { return platform::percentEncodePathSegment(text.value_or("")); }
+
+}  // namespace
+
+bool AppVersionModel::startRequest(const std::string& path, const std::optional<Json>& body, const std::string& method,
+                                   std::int32_t requestState) {
+  const auto server = olderClientSession().serverUrl();
+  if (!server) return false;
+  auto url = platform::URL::fromString(*server + path);
+  if (!url) return false;
+  const auto session = CatalogSession::instance();
+  platform::URLRequest request(*url, platform::URLRequestCachePolicy::reloadIgnoringLocalCacheData,
+                               platform::Seconds(static_cast<float>(olderClientSession().connectionTimeout())));
+  olderClientSession().prepareUrlRequest(request);
+  URLRequestUserAgent::setAcceptJson(request);
+  URLRequestUserAgent::setJsonBody(request, body, method);
+  cancelRequest();
+  requestState_ = requestState;
+  connection_ = URLConnection::create(std::move(request), std::make_shared<ConnectionEvents>(weak_from_this()));
+  return connection_ != nullptr;
+}
+
+void AppVersionModel::cancelRequest() {
+  if (auto connection = std::move(connection_)) connection->cancel();
+}
+
+void AppVersionModel::applyWorkflowNextStep(std::shared_ptr<const ReviewWorkflowStepModel> step) {
+  splitPermissionNextStep_ = step ? "REVIEW" : "RELEASE";
+  workflowNextStep_ = std::move(step);
+}
+
+std::string AppVersionModel::prepareCommentWithNoteIfAppIsNotInstalled(bool approve, const std::string& comment) const {
+  if (type_ != "NATIVE" || detectInstallationStatus() != CatalogSession::kNotInstalled) return comment;
+  const std::string note = localizedStringForKey(approve ? "ApproveNativeAppWithoutInstallation"
+                                                         : "RejectNativeAppWithoutInstallation");
+  return comment.empty() ? note : comment + "\n\n" + note;
+}
+
+bool AppVersionModel::requestAction(bool approve, const std::string& comment) {
+  forApprove_ = approve;
+  if (blockAction_) return false;
+  const std::string status = releaseStatus_.value_or("");
+  if (approve && status == "DEVELOPMENT") return moveApplication(comment, "REVIEW");
+  if (approve && status == "REVIEW") return approveApplication(comment, workflowNextStep_ ? "REVIEW" : "RELEASE");
+  if (!approve && status == "REVIEW") return rejectApplication(comment, "ARCHIVE");
+  if (!approve && status == "DEVELOPMENT") return moveApplication(comment, "ARCHIVE");
+  if (!approve && status == "RELEASE") return moveApplication(comment, "REVIEW");
+  return false;
+}
+
+bool AppVersionModel::sendReviewRequest(const char* action, const std::string& comment,
+                                        const std::string& releaseStatus, bool alwaysComment,
+                                        std::int32_t requestState) {
+  destReleaseStatus_ = releaseStatus;
+  if (isActionRunning()) return false;
+  lastRequestFailed_ = false;
+  Json body = {{"releaseStatus", releaseStatus}};
+  if (alwaysComment || !comment.empty()) body["comment"] = comment;
+  const std::string path = std::string(kApi) + "/apps/" + segment(appUuid_) + "/versions/" + segment(uuid_) + action;
+  return startRequest(path, body, "PUT", requestState);
+}
+
+bool AppVersionModel::approveApplication(const std::string& comment, const std::string& releaseStatus) {
+  return sendReviewRequest("/approve", comment, releaseStatus, false, kApproveRequest);
+}
+
+bool AppVersionModel::rejectApplication(const std::string& comment, const std::string& releaseStatus) {
+  return sendReviewRequest("/reject", comment, releaseStatus, true, kRejectRequest);
+}
+
+bool AppVersionModel::moveApplication(const std::string& comment, const std::string& releaseStatus) {
+  return sendReviewRequest("/move", comment, releaseStatus, false, kMoveRequest);
+}
+
+bool AppVersionModel::releaseApplicationToState(const std::string& releaseStatus) {
+  return sendReviewRequest("?field=releaseStatus", "", releaseStatus, false, kReleaseRequest);
+}
+
+void AppVersionModel::responseReceived(URLConnection& connection) {
+  // Public store requests are judged when their body is complete.
+  if (requestState_ == 4 || requestState_ == 5) return;
+  OlderRequestLog::success(connection);
+  connection_.reset();
+  const char* key = nullptr;
+  switch (requestState_) {
+    case kApproveRequest: key = "%@ was successfully approved!"; break;
+    case kMoveRequest: key = "%@ was successfully moved!"; break;
+    case kRejectRequest: key = "%@ was successfully rejected!"; break;
+    case kReleaseRequest:
+      if (!forApprove_) key = "%@ was successfully rejected!";
+      else if (releaseStatus_ == "DEVELOPMENT") key = "%@ is ready for review!";
+      else if (releaseStatus_ == "REVIEW") key = "%@ was successfully released!";
+      break;
+  }
+  const std::string message = key ? stringWithFormat(localizedStringForKey(key), {name_.value_or("")}) : "";
+  const auto status = connection.statusCode();
+  const auto session = CatalogSession::instance();
+  // Any 2xx is a success; a refusal is said, never shown as done.
+  if (status >= 200 && status < 300) {
+    releaseStatus_ = destReleaseStatus_;
+    validateActionType();
+    if (session) {
+      session->showNotificationWithMessage(message);
+      if (const auto list = session->applicationList()) list->validateStatusForApp(shared_from_this());
+      session->reloadAppsAndInstalledApps();
+    }
+  } else {
+    lastRequestFailed_ = true;
+    if (session) session->showErrorAlert(localizedStringForKey("Error"), localizedStringForKey("ReviewRequestFailed"));
+  }
+  postActionTypeChanged();
+}
+
+void AppVersionModel::loadingFailed(URLConnection& connection) {
+  if (connection.error()) OlderRequestLog::connectionFailure(*connection.error());
+  connection_.reset();
+  lastRequestFailed_ = true;
+  if (const auto session = CatalogSession::instance()) {
+    session->showErrorAlert(localizedStringForKey("Error"), localizedStringForKey("ReviewRequestFailed"));
+  }
+  postActionTypeChanged();
+}
+
+}  // namespace brenvold

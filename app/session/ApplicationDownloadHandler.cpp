@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "app/session/ApplicationDownloadHandler.h"
+
+#include <mutex>
+#include <optional>
+
+#include "app/olderclient/OlderClientSession.h"
+#include "app/session/CatalogSession.h"
+#include "app/support/JsonHelper.h"
+#include "app/support/StringHelpers.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/PercentEncoding.h"
+
+namespace brenvold {
+
+namespace {
+
+std::mutex& filterMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::optional<std::string>& cachedFilter() {
+  static std::optional<std::string> filter;
+  return filter;
+}
+
+nlohmann::ordered_json filterObject() {
+  using Json = nlohmann::ordered_json;
+  Json filters = Json::array();
+  filters.push_back({{"fieldName", "type"}, {"type", "stringEnum"}, {"values", {"NATIVE", "WEBCLIP", "PUBLIC"}}});
+  filters.push_back({{"fieldName", "platforms"}, {"type", "string"}, {"value", "iOS"}});
+  const auto session = CatalogSession::instance();
+  const auto user = session ? session->userRights() : nullptr;
+  if (!user || !user->versionHasSplitPermissions()) {
+    Json states = {"RELEASE"};
+    if (user && user->appFilterShouldIncludeReviewAndDevelopment()) {
+      states.push_back("REVIEW");
+      states.push_back("DEVELOPMENT");
+    }
+    filters.push_back({{"fieldName", "versions.releaseStatus"}, {"type", "stringEnum"}, {"values", states}});
+  }
+  return {{"type", "logOp"}, {"operation", "AND"}, {"filters", filters}};
+}
+
+}  // namespace
+
+std::string requestLocale() {
+  static const std::string locale = [] {
+    const auto& bundle = platform::Bundle::main();
+    std::string text = bundle.localizedString("Localization");
+    return text == "Localization" ? bundle.developmentRegion() : text;
+  }();
+  return locale;
+}
+
+std::string ApplicationDownloadHandler::applicationsFilter() {
+  std::lock_guard lock(filterMutex());
+  if (!cachedFilter()) {
+    const auto filter = filterObject();
+    platform::Log::debug("catalog", "Filter for loading apps: " + filter.dump(2));
+    cachedFilter() = stringWithPercentEscape(filter.dump());
+  }
+  return *cachedFilter();
+}
+
+void ApplicationDownloadHandler::reset() {
+  std::lock_guard lock(filterMutex());
+  cachedFilter().reset();
+}
+
+bool ApplicationDownloadHandler::loadApplicationList(std::weak_ptr<ApplicationDownloadDelegate> delegate) {
+  if (isBusy()) return false;
+  delegate_ = std::move(delegate);
+  const auto server = olderClientSession().serverUrl();
+  if (!server) return false;
+  const auto request = requestWithUrlString(*server + "/brenvold/api/v1/apps?locale=" +
+                                            platform::percentEncodeQueryValue(requestLocale()) +
+                                            "&filter=" + applicationsFilter());
+  return request && connectionWithRequest(*request) != nullptr;
+}
+
+void ApplicationDownloadHandler::connectionDidFinishLoading(URLConnection& connection) {
+  if (!answerSucceeded(connection, /*logout=*/true)) {
+    OlderRequestLog::failure(connection);
+    dropConnection();
+    applicationList_.reset();
+    return report(nullptr);
+  }
+  OlderRequestLog::success(connection, false);
+  if (const auto& json = connection.responseJson()) {
+    if (applicationList_) applicationList_->reinitWithJson(*json);
+    else applicationList_ = ApplicationListModel::initWithJson(*json, CatalogSession::instance());
+  }
+  dropConnection();
+  report(applicationList_);
+}
+
+void ApplicationDownloadHandler::didFailWithError(URLConnection&, const platform::NetworkError& error) {
+  OlderRequestLog::connectionFailure(error);
+  dropConnection();
+  applicationList_.reset();
+  report(nullptr);
+}
+
+void ApplicationDownloadHandler::report(const std::shared_ptr<ApplicationListModel>& list) {
+  // Keeps this handler alive while its delegate reacts (it may start the next load).
+  auto self = shared_from_this();
+  if (auto delegate = delegate_.lock()) delegate->applicationListLoaded(list);
+}
+
+}  // namespace brenvold

@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/olderclient/URLConnectionHandler.h"
+#include "app/session/ApplicationListModel.h"
+
+namespace brenvold {
+
+/// Hears the end of an app-list load: the list, or none on any failure.
+class ApplicationDownloadDelegate {
+ public:
+  virtual ~ApplicationDownloadDelegate() = default;
+  virtual void applicationListLoaded(const std::shared_ptr<ApplicationListModel>& list) = 0;
+};
+
+/// Loads the catalogue in one request, filtered to the app types and platform this client
+/// handles, and keeps the list it built between loads (a body that is not JSON re-reports it).
+/// One load at a time. Main thread only.
+class ApplicationDownloadHandler : public URLConnectionHandler {
+ public:
+  ApplicationDownloadHandler() { fixConnectionTimeout(); }
+
+  /// The escaped filter of the current user's rights, built once until `reset`.
+  static std::string applicationsFilter();
+  /// Drops the filter (at logout: the next user's rights shape the next one).
+  static void reset();
+
+  /// False, with nothing changed, while a load runs.
+  bool loadApplicationList(std::weak_ptr<ApplicationDownloadDelegate> delegate);
+  bool isApplicationListLoading() const { return isBusy(); }
+  const std::shared_ptr<ApplicationListModel>& applicationList() const { return applicationList_; }
+
+  void connectionDidFinishLoading(URLConnection& connection) override;
+  void didFailWithError(URLConnection& connection, const platform::NetworkError& error) override;
+
+ protected:
+  std::string_view logName() const override { return "ApplicationDownloadHandler."; }
+
+ private:
+  void report(const std::shared_ptr<ApplicationListModel>& list);
+
+  std::weak_ptr<ApplicationDownloadDelegate> delegate_;
+  std::shared_ptr<ApplicationListModel> applicationList_;
+};
+
+/// The locale text of the older requests: the main bundle's localization of "Localization", or
+/// its development region.
+std::string requestLocale();
+
+}  // namespace brenvold

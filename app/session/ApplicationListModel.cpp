@@ -1,0 +1,274 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "app/session/ApplicationListModel.h"
+
+#include <algorithm>
+
+#include "app/session/AppVersionModel.h"
+#include "app/session/ReviewWorkflowModel.h"
+#include "app/support/StringHelpers.h"
+#include "platform/foundation/Date.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+
+namespace brenvold {
+
+namespace {
+
+using Versions = ApplicationListModel::Versions;
+
+/// Seconds between 1970-01-01 and 2001-01-01.
+
+void sortByDefault(Versions& versions) {
+  std::stable_sort(versions.begin(), versions.end(),
+                   [](const auto& a, const auto& b) { return a->compareByDefault(*b) < 0; });
+}
+
+bool holds(const Versions& versions, const std::shared_ptr<AppVersionModel>& version) {
+  return std::find(versions.begin(), versions.end(), version) != versions.end();
+}
+
+bool removeFrom(Versions& versions, const std::shared_ptr<AppVersionModel>& version) {
+  const auto before = versions.size();
+  std::erase(versions, version);
+  return versions.size() != before;
+}
+
+/// Calls `f` on each element of the array under `key` without copying it; another present value
+/// counts as a one-element list (the older JSON readings).
+template <class F>
+void forEachElement(const nlohmann::json& json, const char* key, F&& f) {
+  if (!json.is_object()) return;
+  const auto it = json.find(key);
+  if (it == json.end()) return;
+  if (!it->is_array()) return f(*it);
+  for (const auto& element : *it) f(element);
+}
+
+void logVersions(const char* title, const Versions& versions) {
+  if (versions.empty()) return;
+  std::string text = std::string("validateActionTypes ") + title + ":\n";
+  for (const auto& version : versions) {
+    std::string titles;
+    if (version->actionTypes()) {
+      for (const auto& [code, t] : version->actionTypes()->entries()) titles += (titles.empty() ? "" : ",") + t;
+    }
+    text += "  '" + version->name().value_or("") + "' " + version->version().value_or("") + " " +
+            (titles.empty() ? "None" : titles) + "\n";
+  }
+  platform::Log::debug("catalog", text);
+}
+
+}  // namespace
+
+int CategoryModel::compareByName(const CategoryModel& other) const { return compareWithoutCase(name_, other.name_); }
+
+std::shared_ptr<ApplicationListModel> ApplicationListModel::initWithJson(const nlohmann::json& answer,
+                                                                         std::weak_ptr<CatalogSession> dataManager) {
+  auto model = std::make_shared<ApplicationListModel>(std::move(dataManager));
+  model->reinitWithJson(answer);
+  return model;
+}
+
+bool ApplicationListModel::workflowActive() const {
+  const auto session = dataManager_.lock();
+  const auto workflow = session ? session->reviewWorkflowModel() : nullptr;
+  return workflow && workflow->workflowActive();
+}
+
+void ApplicationListModel::reinitWithJson(const nlohmann::json& answer) {
+  const auto session = dataManager_.lock();
+  initTime_ = std::chrono::duration<double>(
+                  (session ? session->currentDate() : std::chrono::system_clock::now()).time_since_epoch())
+                  .count() -
+              platform::Date::referenceDateSince1970;
+  topRatedApplications_.reset();
+  topDownloadedApplications_.reset();
+  categories_.clear();
+  apps_.removeAllObjects();
+  releaseApplications_.clear();
+  releaseApplicationsDict_.clear();
+  reviewApplications_.clear();
+  developmentApplications_.clear();
+  updateApplications_.clear();
+  legacyInstalledApplications_.clear();
+
+  const auto workflow = session ? session->reviewWorkflowModel() : nullptr;
+  const bool active = workflow && workflow->workflowActive();
+  const std::string allKey = ReviewStep::all()->key();
+  const std::string assignedKey = ReviewStep::assignedToMe()->key();
+  if (active) {
+    for (const auto& [uuid, step] : workflow->steps()) {
+      reviewApplications_[ReviewStep::keyOf(uuid, step->name.value_or(""))];
+    }
+    reviewApplications_.insertEmpty(assignedKey, 0);
+  }
+  reviewApplications_.insertEmpty(allKey, 0);
+
+  // Category name → versions, in order of first appearance.
+  std::vector<std::pair<std::string, Versions>> categoryMap;
+  std::map<std::string, std::size_t> categoryIndex;
+  const auto categoryList = [&](const std::string& name) -> Versions& {
+    auto [it, created] = categoryIndex.try_emplace(name, categoryMap.size());
+    if (created) categoryMap.emplace_back(name, Versions{});
+    return categoryMap[it->second].second;
+  };
+  categoryList(localizedStringForKey("Without category"));
+
+  const auto user = session ? session->userRights() : nullptr;
+  std::int32_t rank = 0;
+  forEachElement(answer, "results", [&](const nlohmann::json& app) {
+    forEachElement(app, "versions", [&](const nlohmann::json& versionJson) {
+      auto version = AppVersionModel::initWithJson(versionJson, app, rank, dataManager_);
+      for (const auto& category : version->categories()) categoryList(category).push_back(version);
+      const auto& status = version->releaseStatus();
+      if (status == "RELEASE") {
+        releaseApplications_.push_back(version);
+        if (version->appUuid()) releaseApplicationsDict_[*version->appUuid()] = version;
+        apps_.addAppVersion(version);
+        ++rank;
+      } else if (status == "REVIEW") {
+        if (!user || !user->isAllowedToReadReviewVersion(*version)) return;
+        reviewApplications_[allKey].push_back(version);
+        apps_.addAppVersion(version);
+        if (version->workflowStep() && active) {
+          if (user->isAssignedTo(*version)) reviewApplications_[assignedKey].push_back(version);
+          const auto& stepUuid = version->workflowStep()->uuid;
+          if (const auto step = stepUuid ? workflow->step(*stepUuid) : nullptr) {
+            reviewApplications_[ReviewStep::keyOf(*stepUuid, step->name.value_or(""))].push_back(version);
+          }
+        }
+      } else if (status == "DEVELOPMENT") {
+        if (!user || !user->isAllowedToReadDevelopmentVersion(*version)) return;
+        developmentApplications_.push_back(version);
+        apps_.addAppVersion(version);
+      }
+    });
+  });
+
+  for (auto& [name, versions] : categoryMap) {
+    sortByDefault(versions);
+    categories_.push_back(std::make_shared<CategoryModel>(name, std::move(versions)));
+  }
+  std::stable_sort(categories_.begin(), categories_.end(),
+                   [](const auto& a, const auto& b) { return a->compareByName(*b) < 0; });
+
+  apps_.initializeAfterLoadingAllApps();
+  apps_.initializeReviewStepsWithReviewApplications(&reviewApplications_);
+
+  sortByDefault(releaseApplications_);
+  sortByDefault(developmentApplications_);
+  for (auto& [key, list] : reviewApplications_.entries()) sortByDefault(list);
+
+  // Back-links from each released version to the same app's review and development versions.
+  std::multimap<std::string, std::shared_ptr<AppVersionModel>> releasedByApp;
+  for (const auto& released : releaseApplications_) {
+    if (released->appUuid()) releasedByApp.emplace(*released->appUuid(), released);
+  }
+  const auto link = [&](const Versions& versions, auto member) {
+    for (const auto& version : versions) {
+      if (!version->appUuid()) continue;
+      const auto [first, last] = releasedByApp.equal_range(*version->appUuid());
+      for (auto it = first; it != last; ++it) ((*it->second).*member)().push_back(version);
+    }
+  };
+  if (const auto* all = reviewApplications_.find(allKey)) {
+    link(*all, static_cast<Versions& (AppVersionModel::*)()>(&AppVersionModel::reviewVersions));
+  }
+  link(developmentApplications_, static_cast<Versions& (AppVersionModel::*)()>(&AppVersionModel::developmentVersions));
+}
+
+void ApplicationListModel::validateActionTypes() {
+  for (auto& [key, list] : reviewApplications_.entries()) {
+    for (const auto& version : list) version->validateActionType();
+  }
+  for (const auto& version : developmentApplications_) version->validateActionType();
+  updateApplications_.clear();
+  legacyInstalledApplications_.clear();
+  for (const auto& version : releaseApplications_) {
+    version->validateActionType();
+    if (version->offers(ActionType::update)) updateApplications_.push_back(version);
+    if (version->offers(ActionType::open) || version->offers(ActionType::update) ||
+        version->offers(ActionType::downgrade) || version->offers(ActionType::approveLegacy) ||
+        version->offers(ActionType::review)) {
+      legacyInstalledApplications_.push_back(version);
+    }
+  }
+  if (const auto* all = reviewApplications_.find(ReviewStep::all()->key())) logVersions("reviewApps", *all);
+  logVersions("developmentApps", developmentApplications_);
+  logVersions("allApps", releaseApplications_);
+}
+
+void ApplicationListModel::validateStatusForApp(const std::shared_ptr<AppVersionModel>& version) {
+  if (!version) return;
+  bool changed = false;
+  const auto& status = version->releaseStatus();
+  if (status == "REVIEW") {
+    changed |= removeFrom(developmentApplications_, version);
+    for (auto& [key, list] : reviewApplications_.entries()) {
+      if (holds(list, version)) continue;
+      list.push_back(version);
+      sortByDefault(list);
+      changed = true;
+    }
+  } else if (status == "RELEASE") {
+    changed |= removeFrom(developmentApplications_, version);
+    for (auto& [key, list] : reviewApplications_.entries()) changed |= removeFrom(list, version);
+  } else if (status == "DEVELOPMENT") {
+    if (!holds(developmentApplications_, version)) {
+      developmentApplications_.push_back(version);
+      sortByDefault(developmentApplications_);
+      changed = true;
+    }
+    for (auto& [key, list] : reviewApplications_.entries()) changed |= removeFrom(list, version);
+  }
+  if (changed) platform::NotificationCenter::defaultCenter().post(kApplicationListLoadedNotification);
+}
+
+std::shared_ptr<AppVersionModel> ApplicationListModel::applicationForAppUuid(const std::string& appUuid) const {
+  const auto it = releaseApplicationsDict_.find(appUuid);
+  return it == releaseApplicationsDict_.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<CategoryModel> ApplicationListModel::categoryWithName(const std::string& name) const {
+  for (const auto& category : categories_) {
+    if (category->name() == name) return category;
+  }
+  return nullptr;
+}
+
+const Versions& ApplicationListModel::topRatedApplications() {
+  if (!topRatedApplications_) {
+    // Best first: the list is shown as "Top Rated".
+    topRatedApplications_ = releaseApplications_;
+    std::stable_sort(topRatedApplications_->begin(), topRatedApplications_->end(), [](const auto& a, const auto& b) {
+      if (a->verRating() != b->verRating()) return a->verRating() > b->verRating();
+      return a->compareByDefault(*b) < 0;
+    });
+  }
+  return *topRatedApplications_;
+}
+
+const Versions& ApplicationListModel::topDownloadedApplications() {
+  if (!topDownloadedApplications_) {
+    topDownloadedApplications_ = releaseApplications_;
+    std::stable_sort(topDownloadedApplications_->begin(), topDownloadedApplications_->end(),
+                     [](const auto& a, const auto& b) {
+                       if (a->downloadCount() != b->downloadCount()) return a->downloadCount() > b->downloadCount();
+                       return a->compareByDefault(*b) < 0;
+                     });
+  }
+  return *topDownloadedApplications_;
+}
+
+std::size_t ApplicationListModel::reviewAssignedToMeCount() const {
+  const auto* list = reviewApplications_.find(ReviewStep::assignedToMe()->key());
+  return list ? list->size() : 0;
+}
+
+std::size_t ApplicationListModel::reviewCount() const {
+  if (workflowActive()) return reviewAssignedToMeCount();
+  const auto* list = reviewApplications_.find(ReviewStep::all()->key());
+  return list ? list->size() : 0;
+}
+
+}  // namespace brenvold

@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/session/ApplicationsModel.h"
+#include "app/session/CategoryModel.h"
+#include "app/session/ReviewApplications.h"
+
+namespace brenvold {
+
+class AppVersionModel;
+class CatalogSession;
+
+/// The catalogue as the screens need it: every version of the app list filed into the released,
+/// review (all, assigned to the user, one list per workflow step), development and update lists,
+/// the categories and the store's per-app model. Refilled in place on every load, so a screen
+/// holding one of its lists sees the new content. Main thread only.
+class ApplicationListModel {
+ public:
+  using Versions = std::vector<std::shared_ptr<AppVersionModel>>;
+  static constexpr const char* kApplicationListLoadedNotification = "ApplicationListLoadedNotification";
+
+  static std::shared_ptr<ApplicationListModel> initWithJson(const nlohmann::json& answer,
+                                                            std::weak_ptr<CatalogSession> dataManager);
+  explicit ApplicationListModel(std::weak_ptr<CatalogSession> dataManager) : dataManager_(std::move(dataManager)) {}
+
+  /// Refills every list from a parsed app-list answer.
+  void reinitWithJson(const nlohmann::json& answer);
+  /// Recomputes every version's actions and the update lists.
+  void validateActionTypes();
+  /// Moves a version whose release state just changed between the state lists.
+  void validateStatusForApp(const std::shared_ptr<AppVersionModel>& version);
+
+  /// The last released version of the app in the answer, or none.
+  std::shared_ptr<AppVersionModel> applicationForAppUuid(const std::string& appUuid) const;
+  std::shared_ptr<CategoryModel> categoryWithName(const std::string& name) const;
+  /// Released versions, best rated (most downloaded) first; sorted on first read after a fill.
+  const Versions& topRatedApplications();
+  const Versions& topDownloadedApplications();
+
+  std::size_t updateCount() const { return updateApplications_.size(); }
+  std::size_t reviewAssignedToMeCount() const;
+  std::size_t reviewCount() const;
+  std::size_t applicationIconBadgeNumber() const { return updateCount() + reviewAssignedToMeCount(); }
+
+  const std::vector<std::shared_ptr<CategoryModel>>& categories() const { return categories_; }
+  const ApplicationsModel& apps() const { return apps_; }
+  const Versions& releaseApplications() const { return releaseApplications_; }
+  const std::map<std::string, std::shared_ptr<AppVersionModel>>& releaseApplicationsDict() const {
+    return releaseApplicationsDict_;
+  }
+  const Versions& updateApplications() const { return updateApplications_; }
+  const Versions& legacyInstalledApplications() const { return legacyInstalledApplications_; }
+  const ReviewApplications& reviewApplications() const { return reviewApplications_; }
+  const Versions& developmentApplications() const { return developmentApplications_; }
+  /// Time of the last fill in seconds since 2001-01-01 00:00:00 UTC.
+  double initTime() const { return initTime_; }
+
+ private:
+  bool workflowActive() const;
+
+  std::weak_ptr<CatalogSession> dataManager_;
+  std::vector<std::shared_ptr<CategoryModel>> categories_;
+  ApplicationsModel apps_;
+  Versions releaseApplications_;
+  std::map<std::string, std::shared_ptr<AppVersionModel>> releaseApplicationsDict_;
+  std::optional<Versions> topRatedApplications_;
+  std::optional<Versions> topDownloadedApplications_;
+  Versions updateApplications_;
+  Versions legacyInstalledApplications_;
+  ReviewApplications reviewApplications_;
+  Versions developmentApplications_;
+  double initTime_ = 0;
+};
+
+}  // namespace brenvold

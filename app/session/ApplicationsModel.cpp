@@ -1,0 +1,129 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "app/session/ApplicationsModel.h"
+
+#include <algorithm>
+
+#include "app/session/AppVersionModel.h"
+#include "app/session/ApplicationListModel.h"
+#include "app/session/PublicAppModel.h"
+#include "app/support/StringHelpers.h"
+
+namespace brenvold {
+
+namespace {
+
+std::shared_ptr<ApplicationListModel> currentList() {
+  const auto session = CatalogSession::instance();
+  return session ? session->applicationList() : nullptr;
+}
+
+}  // namespace
+
+void ApplicationsModel::addAppVersion(const std::shared_ptr<AppVersionModel>& version) {
+  if (!version || !version->appUuid()) return;
+  auto [it, created] = apps_.try_emplace(*version->appUuid());
+  if (created) it->second.appUuid = *version->appUuid();
+  it->second.add(version);
+}
+
+bool ApplicationsModel::sortsBefore(const AppVersionModel& a, const AppVersionModel& b) {
+  if (a.name() && b.name()) {
+    const int byName = compareWithoutCase(*a.name(), *b.name());
+    if (byName != 0) return byName < 0;
+  }
+  return a.defaultRank() < b.defaultRank();
+}
+
+void ApplicationsModel::initializeAfterLoadingAllApps() {
+  std::vector<std::shared_ptr<AppVersionModel>> versions;
+  versions.reserve(apps_.size());
+  for (const auto& [uuid, app] : apps_) {
+    if (app.releaseVersion) versions.push_back(app.releaseVersion);
+    else if (app.reviewVersion) versions.push_back(app.reviewVersion);
+    else if (app.developmentVersion) versions.push_back(app.developmentVersion);
+  }
+  std::stable_sort(versions.begin(), versions.end(), [](const auto& a, const auto& b) { return sortsBefore(*a, *b); });
+  allAppsSorted_ = std::move(versions);
+}
+
+void ApplicationsModel::initializeReviewStepsWithReviewApplications(const ReviewApplications* reviewApplications) {
+  if (!reviewApplications) return;
+  std::vector<ReviewStep> steps;
+  for (const auto& [key, list] : reviewApplications->entries()) {
+    if (auto step = ReviewStep::fromKey(key)) steps.push_back(std::move(*step));
+  }
+  reviewSteps_ = std::move(steps);
+}
+
+void ApplicationsModel::removeAllObjects() {
+  apps_.clear();
+  allAppsSorted_.clear();
+}
+
+namespace AppListType {
+
+const char* titleKey(SelectAppListType type) {
+  switch (type) {
+    case all: return "All";
+    case release: return "Release";
+    case topRated: return "Top Rated";
+    case topDownloads: return "Top Downloads";
+    case updates: return "Updates";
+    case review: return "Review";
+    case development: return "Development";
+    case requestPublicApp: return "RequestPublicApp";
+    default: return "Unknown";
+  }
+}
+
+std::string title(SelectAppListType type) { return localizedStringForKey(titleKey(type)); }
+
+std::vector<std::shared_ptr<AppVersionModel>> appVersions(SelectAppListType type) {
+  const auto session = CatalogSession::instance();
+  const auto list = session ? session->applicationList() : nullptr;
+  if (!list) return {};
+  switch (type) {
+    case all: return list->apps().allAppsSorted();
+    case release: return list->releaseApplications();
+    case topRated: return list->topRatedApplications();
+    case topDownloads: return list->topDownloadedApplications();
+    case updates: return list->updateApplications();
+    case development: return list->developmentApplications();
+    case requestPublicApp: {
+      std::vector<std::shared_ptr<AppVersionModel>> out;
+      for (const auto& app : session->requestedPublicApps()) out.push_back(app);
+      return out;
+    }
+    default: return {};
+  }
+}
+
+}  // namespace AppListType
+
+std::vector<std::shared_ptr<AppVersionModel>> reviewAppVersions(const ReviewStep* step) {
+  const auto list = currentList();
+  if (!list) return {};
+  const auto& review = list->reviewApplications();
+  if (step) {
+    const auto* versions = review.find(step->key());
+    return versions ? *versions : ReviewApplications::List{};
+  }
+  if (const auto* versions = review.find(ReviewStep::all()->key())) return *versions;
+  return review.empty() ? ReviewApplications::List{} : review.entries().front().second;
+}
+
+bool hasReviewAppVersions(const ReviewStep& step) {
+  const auto list = currentList();
+  if (!list) return false;
+  const auto* versions = list->reviewApplications().find(step.key());
+  return versions && !versions->empty();
+}
+
+void installAllUpdates() {
+  const auto updates = AppListType::appVersions(AppListType::updates);
+  if (updates.empty()) return;
+  if (const auto session = CatalogSession::instance()) session->installApplications(updates);
+  for (const auto& version : updates) version->postActionTypeChanged();
+}
+
+}  // namespace brenvold

@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/olderclient/URLConnectionHandler.h"
+
+namespace brenvold {
+
+class AppVersionModel;
+
+/// A required or forbidden app of a violated app rule.
+class AppComplianceViolationModel {
+ public:
+  static std::shared_ptr<AppComplianceViolationModel> initWithJson(const nlohmann::json& json, bool toInstall);
+
+  bool toInstall = false;
+  std::optional<std::string> appUuid;
+  std::optional<std::string> title;
+  std::optional<std::string> externalId;
+  std::optional<std::string> bundleId;
+  std::optional<std::string> iconUrl;
+
+  /// The catalogue's released version of the app, looked up on first use (and again while none).
+  std::shared_ptr<AppVersionModel> appVersionModel();
+
+ private:
+  std::shared_ptr<AppVersionModel> appVersionModel_;
+};
+
+/// One violated (or noticed, pending …) compliance rule of the device.
+struct ComplianceViolationModel {
+  static constexpr std::int64_t kNotice = 0;
+  static constexpr std::int64_t kInactive = 1;
+  static constexpr std::int64_t kPending = 2;
+  static constexpr std::int64_t kViolated = 3;
+  static constexpr std::int64_t kResolved = 4;
+  static constexpr const char* kAppRule = "APP_COMPLIANCE_INVALID";
+
+  static std::shared_ptr<ComplianceViolationModel> initWithJson(const nlohmann::json& json);
+
+  std::int64_t status = kPending;
+  std::optional<std::string> type;
+  std::string title;
+  /// Present only for a violated app rule.
+  std::optional<std::vector<std::shared_ptr<AppComplianceViolationModel>>> appsToInstall;
+  std::optional<std::vector<std::shared_ptr<AppComplianceViolationModel>>> appsToUninstall;
+  std::optional<std::string> uuid;
+  std::optional<std::string> name;
+};
+
+struct ComplianceViolationsModel {
+  /// From the array of violation objects.
+  static std::shared_ptr<ComplianceViolationsModel> initWithJson(const nlohmann::json& violations);
+
+  bool noncompliant = false;
+  std::vector<std::shared_ptr<ComplianceViolationModel>> complianceViolations;
+};
+
+/// Loads this device's compliance violations; the callback gets the model or none on any failure.
+class LoadComplianceViolationsHandler : public URLConnectionHandler {
+ public:
+  using Completion = std::function<void(const std::shared_ptr<ComplianceViolationsModel>&)>;
+
+  static std::shared_ptr<LoadComplianceViolationsHandler> handler() {
+    return URLConnectionHandler::handler<LoadComplianceViolationsHandler>();
+  }
+  /// Sent only for a well-formed device uuid; otherwise the callback gets none at once and false
+  /// is answered.
+  bool loadComplianceViolations(Completion completion);
+  const std::shared_ptr<ComplianceViolationsModel>& complianceViolationsModel() const { return model_; }
+
+  void connectionDidFinishLoading(URLConnection& connection) override;
+  void didFailWithError(URLConnection& connection, const platform::NetworkError& error) override;
+
+ private:
+  void finish(const std::shared_ptr<ComplianceViolationsModel>& model);
+  std::shared_ptr<ComplianceViolationsModel> model_;
+  Completion completion_;
+};
+
+/// Hexadecimal digits in the 8-4-4-4-12 groups of a uuid.
+bool isWellFormedUuid(std::string_view text);
+
+}  // namespace brenvold

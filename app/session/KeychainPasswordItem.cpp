@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "app/session/KeychainPasswordItem.h"
+
+#include "app/support/StringHelpers.h"
+#include "platform/foundation/Log.h"
+
+namespace brenvold {
+
+using platform::security::Keychain;
+using platform::security::KeychainItem;
+using platform::security::KeychainQuery;
+using platform::security::KeychainResult;
+
+namespace {
+
+std::string describe(KeychainPasswordItem::KeychainError::Kind kind, platform::security::KeychainStatus status,
+                     const std::string& message) {
+  using Kind = KeychainPasswordItem::KeychainError::Kind;
+  switch (kind) {
+    case Kind::noPassword: return "No password stored in the keychain.";
+    case Kind::unexpectedPasswordData: return "The keychain item holds no password text.";
+    case Kind::unexpectedItemData: return "The keychain returned an item without account.";
+    case Kind::unhandledError: break;
+  }
+  return "Keychain error " + std::to_string(status) + (message.empty() ? std::string() : ": " + message);
+}
+
+[[noreturn]] void throwUnhandled(const KeychainResult& result) {
+  // The Secret Service being out of reach is a set-up fault that callers otherwise hide.
+  if (result.status == platform::security::kKeychainNotAvailable) platform::Log::error("keychain", result.message);
+  throw KeychainPasswordItem::KeychainError(KeychainPasswordItem::KeychainError::Kind::unhandledError, result.status,
+                                            result.message);
+}
+
+}  // namespace
+
+KeychainPasswordItem::KeychainError::KeychainError(Kind kind, platform::security::KeychainStatus status,
+                                                   const std::string& message)
+    : std::runtime_error(describe(kind, status, message)), kind_(kind), status_(status) {}
+
+KeychainQuery KeychainPasswordItem::keychainQuery(const std::string& service, const std::optional<std::string>& account,
+                                                  const std::optional<std::string>& accessGroup) {
+  return KeychainQuery{service, account, accessGroup};
+}
+
+std::string KeychainPasswordItem::readPassword() const {
+  KeychainItem item;
+  auto result = Keychain::shared()->copyMatching(keychainQuery(service, account, accessGroup), item);
+  if (result.status == platform::security::kKeychainItemNotFound) throw KeychainError(KeychainError::Kind::noPassword);
+  if (!result.ok()) throwUnhandled(result);
+  if (!item.data || !isValidUtf8(std::string_view(reinterpret_cast<const char*>(item.data->data()), item.data->size()))) throw KeychainError(KeychainError::Kind::unexpectedPasswordData);
+  return std::string(item.data->begin(), item.data->end());
+}
+
+void KeychainPasswordItem::savePassword(const std::string& password) const {
+  std::vector<std::uint8_t> data(password.begin(), password.end());
+  auto keychain = Keychain::shared();
+  auto query = keychainQuery(service, account, accessGroup);
+  bool exists = true;
+  try {
+    readPassword();
+  } catch (const KeychainError& error) {
+    if (error.kind() != KeychainError::Kind::noPassword) throw;
+    exists = false;
+  }
+  auto result = exists ? keychain->update(query, data) : keychain->add(query, data);
+  if (!result.ok()) throwUnhandled(result);
+}
+
+void KeychainPasswordItem::deleteItem() const {
+  Keychain::shared()->remove(keychainQuery(service, account, accessGroup));
+}
+
+std::vector<KeychainPasswordItem> KeychainPasswordItem::passwordItems(const std::string& service,
+                                                                      const std::optional<std::string>& accessGroup) {
+  std::vector<KeychainItem> found;
+  auto result = Keychain::shared()->copyAllMatching(keychainQuery(service, std::nullopt, accessGroup), found);
+  if (result.status == platform::security::kKeychainItemNotFound) return {};
+  if (!result.ok()) throwUnhandled(result);
+  std::vector<KeychainPasswordItem> items;
+  for (const auto& item : found) {
+    if (!item.account) throw KeychainError(KeychainError::Kind::unexpectedItemData);
+    items.push_back({service, item.account, accessGroup});
+  }
+  return items;
+}
+
+}  // namespace brenvold

@@ -1,0 +1,640 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "app/session/ModernDataManager.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "app/config/HashType.h"
+#include "app/session/CatalogueVersion.h"
+#include "app/support/DeviceUtility.h"
+#include "app/support/StringHelpers.h"
+#include "kit/accounts/AuthenticationApi.h"
+#include "kit/accounts/CurrentAuthorizationApi.h"
+#include "kit/catalog/AppDeployApi.h"
+#include "kit/devices/DeviceApi.h"
+#include "kit/devices/PushDeviceApi.h"
+#include "kit/education/EducationApi.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/DeviceInfo.h"
+#include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/JsonCoding.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/TextCompare.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+
+namespace brenvold {
+namespace {
+
+using brenvoldkit::AppVersionModelProtocol;
+using brenvoldkit::Device;
+using brenvoldkit::PushDevice;
+using SharedStatus = brenvoldkit::Device::SharedDeviceStatus;
+namespace status = installation_status;
+
+constexpr const char* kJsonContentType = "application/json; charset=utf-8";
+
+std::mutex& instanceMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::shared_ptr<ModernDataManager>& testInstance() {
+  static std::shared_ptr<ModernDataManager> manager;
+  return manager;
+}
+
+
+/// `candidate` orders after `version` with runs of digits compared as numbers.
+bool isNewer(const std::string& candidate, const std::string& version) {
+  return platform::compareNumeric(candidate, version) == std::strong_ordering::greater;
+}
+
+}  // namespace
+
+std::optional<InstallationDetectionSource> installationDetectionSource(std::int64_t rawValue) {
+  if (rawValue < 0 || rawValue > 2) return std::nullopt;
+  return static_cast<InstallationDetectionSource>(rawValue);
+}
+
+std::shared_ptr<ModernDataManager> ModernDataManager::instance() {
+  {
+    std::lock_guard lock(instanceMutex());
+    if (testInstance()) return testInstance();
+  }
+  static std::shared_ptr<ModernDataManager> manager = std::make_shared<ModernDataManager>();
+  return manager;
+}
+
+std::shared_ptr<ModernDataManager> ModernDataManager::setInstanceForTesting(std::shared_ptr<ModernDataManager> manager) {
+  std::lock_guard lock(instanceMutex());
+  auto previous = std::move(testInstance());
+  testInstance() = std::move(manager);
+  return previous;
+}
+
+ModernDataManager::ModernDataManager()
+    : dataManagerSupplier(sharedDataManager),
+      appSettingSupplier(AppSettings::instance),
+      serverSettings(std::make_shared<ServerSettings>()),
+      dataCollectionDisclaimer(localizedStringForKey("Data collection disclaimer")) {}
+
+// MARK: enrolment and shared-device state
+
+bool ModernDataManager::isEnrolled() const {
+  auto store = settings();
+  return store && nonEmptyText(store->managedDeviceKey());
+}
+
+std::optional<SharedStatus> ModernDataManager::sharedStatus() const {
+  return managedDevice.device ? managedDevice.device->sharedDeviceStatus : std::nullopt;
+}
+
+bool ModernDataManager::isShared() const {
+  auto status = sharedStatus();
+  return isEnrolled() && status && *status != SharedStatus::notShared;
+}
+
+bool ModernDataManager::needsSharedDeviceLogin() const {
+  return isEnrolled() && sharedStatus() == SharedStatus::sharedUserNotLoggedIn;
+}
+
+bool ModernDataManager::isLoggedInManaged() const { return isEnrolled() && !needsSharedDeviceLogin(); }
+
+bool ModernDataManager::shouldPerformManagedLogin() const {
+  return isEnrolled() && managedDevice.device && sharedStatus() != SharedStatus::sharedUserNotLoggedIn;
+}
+
+bool ModernDataManager::shouldLoadManagedDevice() const { return isEnrolled() && !managedDevice.device; }
+
+// MARK: URL session
+
+std::vector<platform::URL> ModernDataManager::deviceHeaderOrigins() const {
+  std::vector<std::optional<std::string>> texts;
+  if (auto store = settings()) texts.push_back(store->managedServerUrl());
+  if (auto coordinator = dataManager()) texts.push_back(coordinator->serverUrl());
+  std::vector<platform::URL> origins;
+  for (const auto& text : texts) {
+    if (!nonEmptyText(text)) continue;
+    auto url = platform::URL::fromString(*text);
+    if (!url || !url->host()) continue;
+    if (std::find(origins.begin(), origins.end(), *url) == origins.end()) origins.push_back(*url);
+  }
+  return origins;
+}
+
+std::vector<platform::OriginBoundHeaderField> ModernDataManager::deviceHeaderFields() const {
+  std::vector<platform::OriginBoundHeaderField> fields;
+  auto store = settings();
+  if (!store) return fields;
+  std::vector<std::pair<std::string, std::optional<std::string>>> headers = {
+      {"Brenvold-Device-Key", store->managedDeviceKey()}, {"Brenvold-Device-Uuid", store->managedDeviceUuid()}};
+  auto origins = deviceHeaderOrigins();
+  for (const auto& [name, value] : headers) {
+    if (!nonEmptyText(value)) continue;
+    for (const auto& origin : origins) fields.push_back({name, *value, origin});
+  }
+  return fields;
+}
+
+platform::URLSessionConfiguration ModernDataManager::makeSessionConfiguration() const {
+  auto configuration = platform::URLSessionConfiguration::defaultConfiguration();
+  configuration.httpAdditionalHeaders.setValue(kJsonContentType, "Content-Type");
+  configuration.httpAdditionalHeaders.setValue(kJsonContentType, "Accept");
+  configuration.originBoundHeaderFields = deviceHeaderFields();
+  return configuration;
+}
+
+void ModernDataManager::addDeviceHeaders(platform::URLRequest& request) const {
+  for (auto& field : deviceHeaderFields()) request.addOriginBoundHeaderField(std::move(field));
+}
+
+void ModernDataManager::reinitUrlSession() {
+  auto replaced = std::move(session_);
+  session_ = platform::URLSession::create(makeSessionConfiguration(), &platform::DispatchQueue::main());
+  if (replaced) replaced->invalidateAndCancel();
+}
+
+std::shared_ptr<platform::URLSession> ModernDataManager::sessionCreatingIfNeeded() {
+  if (!session_) session_ = platform::URLSession::create(makeSessionConfiguration(), &platform::DispatchQueue::main());
+  return session_;
+}
+
+// MARK: managed-device record
+
+void ModernDataManager::loadDeviceWithDeviceLoadedHandler(DeviceLoadedHandler handler) {
+  auto store = settings();
+  if (!store) return;
+  auto uuid = store->managedDeviceUuid();
+  if (!uuid || !nonEmptyText(store->managedDeviceKey())) return;
+  brenvoldkit::DeviceApi::get(*uuid, [self = shared_from_this(), handler = std::move(handler)](auto result) {
+    auto device = result ? std::make_shared<Device>(std::move(result).value()) : nullptr;
+    self->managedDevice.device = device;
+    if (handler) handler(device);
+  });
+}
+
+// MARK: utilities
+
+std::string ModernDataManager::mainBundleVersion() const {
+  return platform::Bundle::main().buildVersion().value_or("");
+}
+
+std::shared_ptr<platform::ui::ViewController> ModernDataManager::visibleViewControllerForWindow(
+    const std::shared_ptr<platform::ui::Window>& window) {
+  return window ? topMostViewController(window->rootViewController()) : nullptr;
+}
+
+std::shared_ptr<platform::ui::ViewController> ModernDataManager::topMostViewController(
+    std::shared_ptr<platform::ui::ViewController> from) {
+  while (from) {
+    if (auto* navigation = dynamic_cast<platform::ui::NavigationController*>(from.get())) {
+      from = navigation->visibleViewController();
+    } else if (auto* tabs = dynamic_cast<platform::ui::TabBarController*>(from.get())) {
+      from = tabs->selectedViewController();
+    } else if (auto presented = from->presentedViewController()) {
+      from = std::move(presented);
+    } else {
+      return from;
+    }
+  }
+  return nullptr;
+}
+
+const std::string& ModernDataManager::deviceModelIdentifier() {
+  static const std::string identifier = platform::DeviceInfo::hardwareModelIdentifier();
+  return identifier;
+}
+
+// MARK: installation detection and app deployments
+
+bool ModernDataManager::hasExtendedSubscription() const {
+  auto coordinator = dataManager();
+  return coordinator && coordinator->versionHasExtendedPushSubscription().value_or(false);
+}
+
+InstallationDetectionResult ModernDataManager::detectInstallationStatusOfAppVersion(const Version& version) {
+  if (!version || !hasExtendedSubscription()) return {status::unknown, InstallationDetectionSource::undetermined};
+  if (isEnrolled()) return {deviceInstallationStatus(version), InstallationDetectionSource::managedDevice};
+  return {isSubscribedToAppVersion(*version), InstallationDetectionSource::pushSubscription};
+}
+
+InstallationStatus ModernDataManager::deviceInstallationStatus(const Version& version) {
+  if (!version) return status::notInstalled;
+  const auto& device = managedDevice.device;
+  if (device && std::any_of(device->installedApps.begin(), device->installedApps.end(),
+                            [&](const auto& app) { return app.isSameVersion(*version); })) {
+    return status::installed;
+  }
+  for (const auto& installing : managedDevice.installingApps) {
+    if (installing && brenvoldkit::optionalTextsMatch(installing->uuid(), version->uuid())) return status::installing;
+  }
+  if (catalogueType(*version) == "PUBLIC" && installedApp(*version)) return status::installed;
+  return managedAppInstallationStatus(version) == status::installing ? status::installing : status::notInstalled;
+}
+
+InstallationStatus ModernDataManager::managedAppInstallationStatus(const Version& version) {
+  if (!version || !managedDevice.device) return status::notInstalled;
+  const auto& apps = managedDevice.device->managedApps;
+  auto app = std::find_if(apps.begin(), apps.end(), [&](const auto& a) { return a.isSameApp(*version); });
+  if (app == apps.end() || !app->status) return status::notInstalled;
+  using brenvoldkit::ManagedAppStatus;
+  auto appStatus = *app->status;
+  if (appStatus != ManagedAppStatus::installing && appStatus != ManagedAppStatus::updating &&
+      appStatus != ManagedAppStatus::unknown) {
+    return status::notInstalled;
+  }
+  auto& installing = managedDevice.installingApps;
+  bool listed = std::any_of(installing.begin(), installing.end(), [&](const auto& entry) {
+    return entry && brenvoldkit::optionalTextsMatch(entry->uuid(), version->uuid());
+  });
+  if (!listed) installing.push_back(version);
+  return status::installing;
+}
+
+std::optional<brenvoldkit::InstalledApp> ModernDataManager::installedApp(const AppVersionModelProtocol& sameAppAs) const {
+  if (!managedDevice.device) return std::nullopt;
+  for (const auto& app : managedDevice.device->installedApps) {
+    if (app.isSameApp(sameAppAs)) return app;
+  }
+  return std::nullopt;
+}
+
+AppInstallationDetectionResult ModernDataManager::detectInstalledVersionForApp(const Version& version) {
+  if (!version || !version->appUuid() || !hasExtendedSubscription()) {
+    return {std::nullopt, std::nullopt, InstallationDetectionSource::undetermined};
+  }
+  if (isEnrolled()) {
+    return {std::nullopt, detectInstalledVersionOf(*version), InstallationDetectionSource::managedDevice};
+  }
+  return {subscribedToVersionOfAppWithUuid(*version->appUuid()), std::nullopt,
+          InstallationDetectionSource::pushSubscription};
+}
+
+std::optional<std::string> ModernDataManager::detectInstalledVersionOf(const AppVersionModelProtocol& version) const {
+  auto app = installedApp(version);
+  if (!app) return std::nullopt;
+  if (catalogueType(version) == "NATIVE") return app->version;
+  return version.version();
+}
+
+bool ModernDataManager::checkInstalledOrSubscribedVersionIsNewerThanWithAppVersion(
+    const AppVersionModelProtocol& version) const {
+  auto own = version.version();
+  if (!own) return false;
+  if (auto appUuid = version.appUuid()) {
+    if (auto subscribed = subscribedToVersionOfAppWithUuid(*appUuid)) {
+      auto coordinator = dataManager();
+      auto versions = coordinator ? coordinator->versionsOfApp(*appUuid)
+                                  : std::vector<std::shared_ptr<CatalogueVersion>>{};
+      auto match = std::find_if(versions.begin(), versions.end(),
+                                [&](const auto& v) { return v && v->uuid() == subscribed; });
+      if (match != versions.end()) {
+        if (auto text = (*match)->version()) return isNewer(*text, *own);
+      }
+    }
+  }
+  auto installed = detectInstalledVersionOf(version);
+  return installed && isNewer(*installed, *own);
+}
+
+void ModernDataManager::refreshInstalledApps() {
+  loadDeviceWithDeviceLoadedHandler([weak = weak_from_this()](std::shared_ptr<Device> device) {
+    if (auto self = weak.lock()) self->installedAppsRefreshed(std::move(device));
+  });
+}
+
+void ModernDataManager::installedAppsRefreshed(std::shared_ptr<Device> device) {
+  if (!device) return;
+  managedDevice.installingApps.clear();
+  if (auto coordinator = dataManager(); coordinator && coordinator->hasApplicationList()) {
+    coordinator->validateActionTypes();
+  }
+  platform::DispatchQueue::main().async([self = shared_from_this()] {
+    platform::NotificationCenter::defaultCenter().post(kInstalledAppsLoadedNotification, self.get());
+  });
+}
+
+void ModernDataManager::createAppDeployment(const Version& forAppVersion,
+                                            std::function<void(std::shared_ptr<brenvoldkit::AppDeployment>)> completion) {
+  if (!forAppVersion || !forAppVersion->uuid() || !forAppVersion->appUuid()) return;
+  auto device = platform::DeviceInfo::current();
+  brenvoldkit::AppDeployment deployment;
+  deployment.versionUuid = forAppVersion->uuid();
+  deployment.deviceModel = device.model;
+  deployment.deviceDetailedModel = deviceModelIdentifier();
+  deployment.deviceName = device.name;
+  deployment.deviceOsVersion = device.systemVersion;
+  auto store = settings();
+  deployment.deviceUuid = store ? store->managedDeviceUuid() : std::nullopt;
+  deployment.platform = "IOS";
+  brenvoldkit::AppDeployApi::create(deployment, *forAppVersion, [completion = std::move(completion)](auto result) {
+    if (!completion) return;
+    completion(result ? std::make_shared<brenvoldkit::AppDeployment>(std::move(result).value()) : nullptr);
+  });
+}
+
+// MARK: push device
+
+void ModernDataManager::initPushDeviceWithApnToken(const std::string& token) {
+  auto device = std::make_shared<PushDevice>();
+  device->uuid = std::nullopt;
+  device->token = token;
+  device->providerType = "APNS";
+  device->vendor = "Apple";
+  if (auto store = settings()) device->deviceIdentifier = store->managedDeviceUuid();
+  device->user = std::string();
+  auto info = platform::DeviceInfo::current();
+  device->osVersion = info.systemVersion;
+  device->model = info.model;
+  device->name = std::string();
+  device->appPackageName = platform::Bundle::main().bundleIdentifier();
+  device->appVersion = mainBundleVersion();
+  if (auto locale = DeviceUtility::currentLocale()) {
+    auto bar = locale->find('_');
+    device->language = locale->substr(0, bar);
+    if (bar != std::string::npos) device->country = locale->substr(bar + 1, locale->find('_', bar + 1) - bar - 1);
+  }
+  device->badge = 0;
+  device->attributes.clear();
+  pushDevice = std::move(device);
+}
+
+void ModernDataManager::didSetApnToken(const std::string& token) {
+  if (pushDevice) pushDevice->token = token;
+}
+
+std::optional<std::string> ModernDataManager::storedPushDeviceUuid() const {
+  auto user = currentAuthorization_ && currentAuthorization_->user ? currentAuthorization_->user->uuid : std::nullopt;
+  auto coordinator = dataManager();
+  auto server = coordinator ? coordinator->serverUrl() : std::nullopt;
+  auto store = settings();
+  if (!user || !server || !store) return std::nullopt;
+  const auto& stored = store->pushDeviceUuids();
+  auto perServer = stored.find(*server);
+  if (perServer == stored.end()) return std::nullopt;
+  auto uuid = perServer->second.find(*user);
+  if (uuid == perServer->second.end()) return std::nullopt;
+  return uuid->second;
+}
+
+void ModernDataManager::rememberPushDeviceUuid(const PushDevice& of) {
+  auto user = currentAuthorization_ && currentAuthorization_->user ? currentAuthorization_->user->uuid : std::nullopt;
+  auto coordinator = dataManager();
+  auto server = coordinator ? coordinator->serverUrl() : std::nullopt;
+  if (!user || !server) return;
+  auto store = settings();
+  auto uuids = store ? store->pushDeviceUuids() : AppSettings::PushDeviceUuids{};
+  auto& perServer = uuids[*server];
+  if (of.uuid) {
+    perServer[*user] = *of.uuid;
+  } else {
+    perServer.erase(*user);
+  }
+  if (store) store->setPushDeviceUuids(std::move(uuids));
+}
+
+void ModernDataManager::createPushDevice(PushDevice& device) {
+  addOwnSubscription(device);
+  brenvoldkit::PushDeviceApi::create(device, [self = shared_from_this()](std::shared_ptr<PushDevice> created) {
+    self->pushDeviceCreated(std::move(created));
+  });
+}
+
+void ModernDataManager::retrieveOrRegisterPushDevice() {
+  if (!hasExtendedSubscription()) return;
+  if (auto uuid = storedPushDeviceUuid()) {
+    brenvoldkit::PushDeviceApi::get(*uuid, [self = shared_from_this()](std::shared_ptr<PushDevice> fetched) {
+      self->pushDeviceFetched(std::move(fetched));
+    });
+    return;
+  }
+  if (pushDevice) createPushDevice(*pushDevice);
+}
+
+void ModernDataManager::pushDeviceFetched(std::shared_ptr<PushDevice> serverDevice) {
+  if (!pushDevice) return;
+  if (!serverDevice) {
+    createPushDevice(*pushDevice);
+    return;
+  }
+  serverDevice->token = pushDevice->token;
+  serverDevice->providerType = pushDevice->providerType;
+  serverDevice->vendor = pushDevice->vendor;
+  serverDevice->osVersion = pushDevice->osVersion;
+  serverDevice->model = pushDevice->model;
+  serverDevice->name = pushDevice->name;
+  serverDevice->appPackageName = pushDevice->appPackageName;
+  serverDevice->appVersion = pushDevice->appVersion;
+  serverDevice->language = pushDevice->language;
+  serverDevice->country = pushDevice->country;
+  addOwnSubscription(*serverDevice);
+  brenvoldkit::PushDeviceApi::update(*serverDevice, [self = shared_from_this()](std::shared_ptr<PushDevice> updated) {
+    self->mergeServerPushDevice(std::move(updated));
+  });
+}
+
+void ModernDataManager::pushDeviceCreated(std::shared_ptr<PushDevice> serverDevice) {
+  if (!serverDevice) return;
+  mergeServerPushDevice(serverDevice);
+  rememberPushDeviceUuid(*serverDevice);
+}
+
+void ModernDataManager::mergeServerPushDevice(std::shared_ptr<PushDevice> serverDevice) {
+  if (!serverDevice || !pushDevice) return;
+  if (nonEmptyText(pushDevice->uuid)) {
+    if (serverDevice->uuid != pushDevice->uuid) return;
+  } else {
+    pushDevice->uuid = serverDevice->uuid;
+  }
+  pushDevice->attributes = serverDevice->attributes;
+  pushDevice->badge = serverDevice->badge;
+  if (auto coordinator = dataManager(); coordinator && coordinator->hasApplicationList()) {
+    coordinator->validateActionTypes();
+  }
+}
+
+InstallationStatus ModernDataManager::isSubscribedToAppVersion(const AppVersionModelProtocol& version) const {
+  auto appUuid = version.appUuid();
+  auto uuid = version.uuid();
+  if (!hasExtendedSubscription() || !appUuid || !uuid || !pushDevice) return status::unknown;
+  const auto& subscriptions = pushDevice->subscribedApps();
+  auto subscribed = subscriptions.find(*appUuid);
+  if (subscribed == subscriptions.end()) return status::notInstalled;
+  return subscribed->second == *uuid ? status::installed : status::notInstalled;
+}
+
+std::optional<std::string> ModernDataManager::subscribedToVersionOfAppWithUuid(const std::string& appUuid) const {
+  if (!hasExtendedSubscription() || !pushDevice) return std::nullopt;
+  const auto& subscriptions = pushDevice->subscribedApps();
+  auto subscribed = subscriptions.find(appUuid);
+  if (subscribed == subscriptions.end()) return std::nullopt;
+  return subscribed->second;
+}
+
+bool ModernDataManager::isSubscribedToAppWithUuid(const std::string& appUuid) const {
+  return hasExtendedSubscription() && nonEmptyText(subscribedToVersionOfAppWithUuid(appUuid));
+}
+
+void ModernDataManager::hasInstalledWithAppVersion(const AppVersionModelProtocol& version) {
+  auto appUuid = version.appUuid();
+  auto uuid = version.uuid();
+  if (!hasExtendedSubscription() || !appUuid || !uuid || !pushDevice) return;
+  pushDevice->subscribedApps()[*appUuid] = *uuid;
+  brenvoldkit::PushDeviceApi::update(*pushDevice, [self = shared_from_this()](std::shared_ptr<PushDevice> updated) {
+    self->mergeServerPushDevice(std::move(updated));
+  });
+}
+
+std::pair<std::optional<std::string>, std::shared_ptr<CatalogueVersion>> ModernDataManager::ownCatalogueEntry() const {
+  auto coordinator = dataManager();
+  auto versions = coordinator ? coordinator->allAppVersionsSorted() : std::nullopt;
+  if (!versions) return {std::nullopt, nullptr};
+  const auto& bundle = platform::Bundle::main();
+  auto bundleId = bundle.bundleIdentifier();
+  auto bundleVersion = bundle.buildVersion();
+  std::vector<std::shared_ptr<CatalogueVersion>> candidates;
+  for (const auto& version : *versions) {
+    if (version && version->bundleId() == bundleId) candidates.push_back(version);
+  }
+  auto current = std::find_if(candidates.begin(), candidates.end(), [&](const auto& version) {
+    auto own = version->bundleVersion();
+    return own && own == bundleVersion;
+  });
+  if (current != candidates.end() && (*current)->appUuid()) return {(*current)->appUuid(), *current};
+  if (!candidates.empty() && candidates.front()->appUuid()) return {candidates.front()->appUuid(), nullptr};
+  return {std::nullopt, nullptr};
+}
+
+void ModernDataManager::subscribeToThisApp() {
+  auto [appUuid, version] = ownCatalogueEntry();
+  if (!appUuid || !version) return;
+  std::optional<std::string> subscribed;
+  if (pushDevice) {
+    auto found = pushDevice->subscribedApps().find(*appUuid);
+    if (found != pushDevice->subscribedApps().end()) subscribed = found->second;
+  }
+  if (subscribed == version->uuid()) return;
+  hasInstalledWithAppVersion(*version);
+  version->postActionTypeChanged();
+}
+
+bool ModernDataManager::isVersionOfThisApp(const AppVersionModelProtocol* version) const {
+  auto appUuid = ownCatalogueEntry().first;
+  return appUuid && version && version->appUuid() == appUuid;
+}
+
+std::optional<std::string> ModernDataManager::addOwnSubscription(PushDevice& to) const {
+  auto [appUuid, version] = ownCatalogueEntry();
+  if (!appUuid || !version || !version->uuid()) return std::nullopt;
+  to.subscribedApps()[*appUuid] = *version->uuid();
+  return appUuid;
+}
+
+// MARK: authorization, teacher courses, data-collection notice
+
+void ModernDataManager::setCurrentAuthorization(std::shared_ptr<brenvoldkit::UserInfoWrapper> authorization) {
+  currentAuthorization_ = std::move(authorization);
+  if (pushDevice) {
+    pushDevice->user =
+        currentAuthorization_ && currentAuthorization_->user ? currentAuthorization_->user->uuid : std::nullopt;
+  }
+}
+
+void ModernDataManager::currentAuthorizationLoaded(std::shared_ptr<brenvoldkit::UserInfoWrapper> authorization,
+                                                   AuthorizationHandler completion) {
+  setCurrentAuthorization(authorization);
+  if (completion) completion(std::move(authorization));
+}
+
+void ModernDataManager::loadCurrentAuthorizationWithCurrentAuthorizationLoadedHandler(AuthorizationHandler handler) {
+  brenvoldkit::CurrentAuthorizationApi::get(
+      [self = shared_from_this(), handler = std::move(handler)](std::shared_ptr<brenvoldkit::UserInfoWrapper> loaded) {
+        self->currentAuthorizationLoaded(std::move(loaded), handler);
+      });
+}
+
+void ModernDataManager::initCurrentAuthorizationLoadedWithData(const std::optional<platform::Data>& data) {
+  if (!data) return;
+  auto json = platform::parseJson(std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
+  if (!json) return;
+  auto decoded = brenvoldkit::UserInfoWrapper::fromJson(json.value(), "");
+  if (!decoded) return;
+  setCurrentAuthorization(std::make_shared<brenvoldkit::UserInfoWrapper>(std::move(decoded).value()));
+}
+
+brenvoldkit::LoginObject ModernDataManager::createLoginObjectForUser(
+    const std::optional<std::string>& user, const std::optional<std::string>& password,
+    const std::optional<std::string>& acceptingTermsOfType, const std::optional<std::int64_t>& inVersion) const {
+  brenvoldkit::LoginObject login;
+  login.userName = user;
+  login.password = password;
+  if (isShared() && currentAuthorization_ && currentAuthorization_->organization &&
+      currentAuthorization_->organization->uniqueName) {
+    login.orgaName = currentAuthorization_->organization->uniqueName;
+  }
+  if (nonEmptyText(acceptingTermsOfType) && inVersion) {
+    brenvoldkit::AcceptedTerm term;
+    term.action = brenvoldkit::TermAction::accept;
+    term.type = acceptingTermsOfType;
+    term.version = *inVersion;
+    login.acceptedTerms = std::vector<brenvoldkit::AcceptedTerm>{term};
+  }
+  return login;
+}
+
+bool ModernDataManager::hasEducationUserRole() const {
+  if (!currentAuthorization_ || !currentAuthorization_->roles) return false;
+  const auto& roles = *currentAuthorization_->roles;
+  return std::any_of(roles.begin(), roles.end(), [](const auto& role) { return role.name == kEducationUserRole; });
+}
+
+void ModernDataManager::reloadTeacherCoursesWithCompletion(std::function<void()> completion) {
+  auto uuid = currentAuthorization_ && currentAuthorization_->user ? currentAuthorization_->user->uuid : std::nullopt;
+  if (!uuid) {
+    if (completion) completion();
+    return;
+  }
+  brenvoldkit::EducationApi::getCourses(
+      *uuid, brenvoldkit::CourseMemberType::teacher,
+      [self = shared_from_this(), completion = std::move(completion)](auto result) {
+        if (result) {
+          auto courses = std::move(result).value();
+          std::stable_sort(courses.begin(), courses.end(), [](const auto& a, const auto& b) {
+            return a.name.value_or("") < b.name.value_or("");
+          });
+          self->education.teacherCourses = std::move(courses);
+        }
+        if (completion) completion();
+      });
+}
+
+bool ModernDataManager::showTeacherView() const {
+  return DeviceUtility::runOnIPad() && !education.teacherCourses.empty();
+}
+
+bool ModernDataManager::shouldShowDataCollectionScreen() const {
+  if (didShowDataCollectionScreen) return false;
+  auto store = settings();
+  if (!store) return true;
+  if (store->hidesDataCollectionHint()) return false;
+  auto accepted = store->defaults().stringForKey("dontShowTermsWithSha1");
+  if (!accepted) return true;
+  auto digest = sha1(dataCollectionDisclaimer);
+  if (!digest) return true;
+  return *digest != *accepted;
+}
+
+void ModernDataManager::logout() {
+  if (clearFileSharesOnLogout) clearFileSharesOnLogout();
+  brenvoldkit::AuthenticationApi::logout();
+  // Nothing of the user who leaves may be seen by the next one (the invitation check reads the
+  // authorization; the courses and the push registration are per user).
+  pushDevice.reset();
+  setCurrentAuthorization(nullptr);
+  resetTeacherCourses();
+}
+
+}  // namespace brenvold

@@ -1,0 +1,206 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/session/AppSettings.h"
+#include "app/session/DataManagerProtocol.h"
+#include "app/session/ServerSettings.h"
+#include "kit/accounts/LoginObject.h"
+#include "kit/accounts/UserInfoWrapper.h"
+#include "kit/catalog/AppDeployment.h"
+#include "kit/devices/ManagedDevice.h"
+#include "kit/devices/PushDevice.h"
+#include "kit/education/Education.h"
+#include "platform/foundation/Data.h"
+#include "platform/foundation/URLRequest.h"
+#include "platform/foundation/URLSession.h"
+#include "platform/foundation/URLSessionConfiguration.h"
+
+namespace platform::ui {
+class ViewController;
+class Window;
+}  // namespace platform::ui
+
+namespace brenvold {
+
+class CatalogueVersion;
+
+/// Installation status shared with the catalogue models.
+using InstallationStatus = std::int64_t;
+namespace installation_status {
+inline constexpr InstallationStatus installed = 0;
+inline constexpr InstallationStatus installing = 1;
+inline constexpr InstallationStatus notInstalled = 2;
+inline constexpr InstallationStatus unknown = 3;
+}  // namespace installation_status
+
+/// Where a detection answer came from.
+enum class InstallationDetectionSource : std::int64_t { undetermined = 0, managedDevice = 1, pushSubscription = 2 };
+/// No value for any other raw value.
+std::optional<InstallationDetectionSource> installationDetectionSource(std::int64_t rawValue);
+
+struct InstallationDetectionResult {
+  InstallationStatus installationStatus;
+  InstallationDetectionSource source;
+};
+
+struct AppInstallationDetectionResult {
+  std::optional<std::string> installedVersionUuid;
+  std::optional<std::string> installedVersion;
+  InstallationDetectionSource source;
+
+  bool isInstalled() const { return installedVersionUuid.has_value() || installedVersion.has_value(); }
+};
+
+/// The newer session state: the enrolled device's record, the signed-in user's authorization,
+/// the push-device record, the teacher's courses and the URL session every kit request runs on.
+///
+/// Used on the main run loop only: the application's URL session delivers the kit's completions
+/// on the main queue, so the continuations here run there too. One instance per process.
+class ModernDataManager : public std::enable_shared_from_this<ModernDataManager> {
+ public:
+  using Version = std::shared_ptr<brenvoldkit::AppVersionModelProtocol>;
+  using AppSettingSupplier = std::function<std::shared_ptr<AppSettings>()>;
+  using DeviceLoadedHandler = std::function<void(std::shared_ptr<brenvoldkit::Device>)>;
+  using AuthorizationHandler = std::function<void(std::shared_ptr<brenvoldkit::UserInfoWrapper>)>;
+
+  static constexpr const char* kInstalledAppsLoadedNotification = "InstalledAppsLoadedNotification";
+  static constexpr const char* kEducationUserRole = "EDUCATION_USER";
+
+  /// The process's instance (the test replacement when one is set), made on first use.
+  static std::shared_ptr<ModernDataManager> instance();
+  static std::shared_ptr<ModernDataManager> setInstanceForTesting(std::shared_ptr<ModernDataManager> manager);
+
+  ModernDataManager();
+
+  // Seams to the older singletons, asked anew at every use.
+  DataManagerSupplier dataManagerSupplier;
+  AppSettingSupplier appSettingSupplier;
+  /// Clears the file-share credentials at logout (the file shares install it).
+  std::function<void()> clearFileSharesOnLogout;
+
+  std::shared_ptr<brenvoldkit::PushDevice> pushDevice;
+  brenvoldkit::ManagedDevice managedDevice;
+  bool resetInstallingApps = true;
+  std::shared_ptr<ServerSettings> serverSettings;
+  brenvoldkit::Education education;
+  bool shouldStartSharedLoginCountdown = false;
+  bool didShowDataCollectionScreen = false;
+  std::string dataCollectionDisclaimer;
+
+  // Enrolment and shared-device state, computed on every read.
+  bool isEnrolled() const;
+  bool isShared() const;
+  bool needsSharedDeviceLogin() const;
+  bool isLoggedInManaged() const;
+  bool shouldPerformManagedLogin() const;
+  bool shouldLoadManagedDevice() const;
+
+  // URL session.
+  /// JSON headers as plain fields; the device key and uuid bound to the enrolment server's and
+  /// the session server's origins (never sent elsewhere, never across a redirect to another origin).
+  platform::URLSessionConfiguration makeSessionConfiguration() const;
+  /// Adds the device headers to a request of the older path, bound the same way.
+  void addDeviceHeaders(platform::URLRequest& request) const;
+  /// A new session from `makeSessionConfiguration()`, delivering on the main queue; the one it
+  /// replaces is invalidated.
+  void reinitUrlSession();
+  const std::shared_ptr<platform::URLSession>& session() const { return session_; }
+  void setSession(std::shared_ptr<platform::URLSession> session) { session_ = std::move(session); }
+  /// The session, made from `makeSessionConfiguration()` when there is none yet.
+  std::shared_ptr<platform::URLSession> sessionCreatingIfNeeded();
+
+  /// Loads this device's record into `managedDevice.device` (none on failure) and hands it to
+  /// `handler`. Not enrolled or no device uuid: nothing is requested and the handler is not called.
+  void loadDeviceWithDeviceLoadedHandler(DeviceLoadedHandler handler);
+
+  std::string mainBundleVersion() const;
+  static std::shared_ptr<platform::ui::ViewController> visibleViewControllerForWindow(
+      const std::shared_ptr<platform::ui::Window>& window);
+  static std::shared_ptr<platform::ui::ViewController> topMostViewController(
+      std::shared_ptr<platform::ui::ViewController> from);
+  /// The machine name the kernel reports, read once per process.
+  static const std::string& deviceModelIdentifier();
+
+  // Installation detection and app deployments.
+  InstallationDetectionResult detectInstallationStatusOfAppVersion(const Version& version);
+  AppInstallationDetectionResult detectInstalledVersionForApp(const Version& version);
+  std::optional<std::string> detectInstalledVersionOf(const brenvoldkit::AppVersionModelProtocol& version) const;
+  bool checkInstalledOrSubscribedVersionIsNewerThanWithAppVersion(const brenvoldkit::AppVersionModelProtocol& version) const;
+  InstallationStatus deviceInstallationStatus(const Version& version);
+  /// May add `version` to the installing list (once).
+  InstallationStatus managedAppInstallationStatus(const Version& version);
+  std::optional<brenvoldkit::InstalledApp> installedApp(const brenvoldkit::AppVersionModelProtocol& sameAppAs) const;
+  void refreshInstalledApps();
+  void installedAppsRefreshed(std::shared_ptr<brenvoldkit::Device> device);
+  void createAppDeployment(const Version& forAppVersion,
+                           std::function<void(std::shared_ptr<brenvoldkit::AppDeployment>)> completion);
+
+  // Push device registration and subscriptions.
+  void initPushDeviceWithApnToken(const std::string& token);
+  void didSetApnToken(const std::string& token);
+  void retrieveOrRegisterPushDevice();
+  std::optional<std::string> storedPushDeviceUuid() const;
+  void rememberPushDeviceUuid(const brenvoldkit::PushDevice& of);
+  void pushDeviceFetched(std::shared_ptr<brenvoldkit::PushDevice> serverDevice);
+  void pushDeviceCreated(std::shared_ptr<brenvoldkit::PushDevice> serverDevice);
+  void mergeServerPushDevice(std::shared_ptr<brenvoldkit::PushDevice> serverDevice);
+  /// The name other screens use for `mergeServerPushDevice`.
+  void pushDeviceUpdated(std::shared_ptr<brenvoldkit::PushDevice> serverDevice) {
+    mergeServerPushDevice(std::move(serverDevice));
+  }
+  std::optional<std::string> addOwnSubscription(brenvoldkit::PushDevice& to) const;
+  InstallationStatus isSubscribedToAppVersion(const brenvoldkit::AppVersionModelProtocol& version) const;
+  std::optional<std::string> subscribedToVersionOfAppWithUuid(const std::string& appUuid) const;
+  bool isSubscribedToAppWithUuid(const std::string& appUuid) const;
+  void hasInstalledWithAppVersion(const brenvoldkit::AppVersionModelProtocol& version);
+  /// (app uuid, current version) of this application in the catalogue, parts missing when unknown.
+  std::pair<std::optional<std::string>, std::shared_ptr<CatalogueVersion>> ownCatalogueEntry() const;
+  void subscribeToThisApp();
+  bool isVersionOfThisApp(const brenvoldkit::AppVersionModelProtocol* version) const;
+
+  // Authorization, teacher courses and the data-collection notice.
+  const std::shared_ptr<brenvoldkit::UserInfoWrapper>& currentAuthorization() const { return currentAuthorization_; }
+  /// Also writes the user's uuid into the push device (none without one).
+  void setCurrentAuthorization(std::shared_ptr<brenvoldkit::UserInfoWrapper> authorization);
+  void currentAuthorizationLoaded(std::shared_ptr<brenvoldkit::UserInfoWrapper> authorization,
+                                  AuthorizationHandler completion);
+  void loadCurrentAuthorizationWithCurrentAuthorizationLoadedHandler(AuthorizationHandler handler);
+  /// Decodes an authorization and sets it; data that does not decode changes nothing.
+  void initCurrentAuthorizationLoadedWithData(const std::optional<platform::Data>& data);
+  brenvoldkit::LoginObject createLoginObjectForUser(const std::optional<std::string>& user,
+                                                    const std::optional<std::string>& password,
+                                                    const std::optional<std::string>& acceptingTermsOfType,
+                                                    const std::optional<std::int64_t>& inVersion) const;
+  bool hasEducationUserRole() const;
+  void reloadTeacherCoursesWithCompletion(std::function<void()> completion);
+  void resetTeacherCourses() { education.teacherCourses.clear(); }
+  bool showTeacherView() const;
+  bool shouldShowDataCollectionScreen() const;
+  /// Clears the file shares, ends the server session without waiting, and drops what belongs to
+  /// the user who leaves: authorization, courses and push-device record.
+  void logout();
+
+ private:
+  std::shared_ptr<AppSettings> settings() const { return appSettingSupplier ? appSettingSupplier() : nullptr; }
+  std::shared_ptr<DataManagerProtocol> dataManager() const {
+    return dataManagerSupplier ? dataManagerSupplier() : nullptr;
+  }
+  bool hasExtendedSubscription() const;
+  std::optional<brenvoldkit::Device::SharedDeviceStatus> sharedStatus() const;
+  std::vector<platform::URL> deviceHeaderOrigins() const;
+  std::vector<platform::OriginBoundHeaderField> deviceHeaderFields() const;
+  void createPushDevice(brenvoldkit::PushDevice& device);
+
+  std::shared_ptr<brenvoldkit::UserInfoWrapper> currentAuthorization_;
+  std::shared_ptr<platform::URLSession> session_;
+};
+
+}  // namespace brenvold

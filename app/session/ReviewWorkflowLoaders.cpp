@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "app/session/ReviewWorkflowLoaders.h"
+
+#include "app/olderclient/OlderClientSession.h"
+#include "app/support/JsonHelper.h"
+#include "platform/foundation/PercentEncoding.h"
+
+namespace brenvold {
+
+std::optional<platform::URLRequest> catalogRequest(const URLConnectionHandler& handler, const std::string& path) {
+  const auto server = olderClientSession().serverUrl();
+  if (!server) return std::nullopt;
+  return handler.requestWithUrlString(*server + "/brenvold/api/v1" + path);
+}
+
+bool LoadReviewWorkflowHandler::loadReviewWorkflow(std::weak_ptr<LoadReviewWorkflowDelegate> delegate) {
+  if (isBusy()) return false;
+  delegate_ = std::move(delegate);
+  const auto request = catalogRequest(*this, "/workflows");
+  return request && connectionWithRequest(*request) != nullptr;
+}
+
+void LoadReviewWorkflowHandler::connectionDidFinishLoading(URLConnection& connection) {
+  if (!answerSucceeded(connection)) {
+    OlderRequestLog::failure(connection);
+    dropConnection();
+    return report(nullptr);
+  }
+  OlderRequestLog::success(connection);
+  if (const auto& json = connection.responseJson()) reviewWorkflowModel_ = ReviewWorkflowModel::initWithJson(*json);
+  dropConnection();
+  report(reviewWorkflowModel_);
+}
+
+void LoadReviewWorkflowHandler::didFailWithError(URLConnection&, const platform::NetworkError& error) {
+  OlderRequestLog::connectionFailure(error);
+  dropConnection();
+  report(nullptr);
+}
+
+void LoadReviewWorkflowHandler::report(const std::shared_ptr<ReviewWorkflowModel>& model) {
+  auto self = shared_from_this();
+  if (auto delegate = delegate_.lock()) delegate->reviewWorkflowLoaded(model);
+}
+
+bool LoadReviewWorkflowNextStepHandler::loadReviewWorkflowNextStep(std::weak_ptr<LoadReviewWorkflowStepDelegate> delegate,
+                                                                   const std::string& appUuid,
+                                                                   const std::string& versionUuid) {
+  if (isBusy()) return false;
+  delegate_ = std::move(delegate);
+  appUuid_ = appUuid;
+  versionUuid_ = versionUuid;
+  const auto request = catalogRequest(*this, "/apps/" + platform::percentEncodePathSegment(appUuid) + "/versions/" +
+                                                 platform::percentEncodePathSegment(versionUuid) + "/workflow/nextStep");
+  return request && connectionWithRequest(*request) != nullptr;
+}
+
+void LoadReviewWorkflowNextStepHandler::connectionDidFinishLoading(URLConnection& connection) {
+  if (!answerSucceeded(connection)) {
+    OlderRequestLog::failure(connection);
+    dropConnection();
+    return report(nullptr);
+  }
+  OlderRequestLog::success(connection);
+  if (const auto& json = connection.responseJson()) {
+    nextStep_.reset();
+    const auto results = JsonHelper::getArrayFromJson(*json, "results");
+    if (results && !results->empty()) {
+      nextStep_ = std::make_shared<ReviewWorkflowStepModel>(ReviewWorkflowStepModel::initWithJson(results->back()));
+    }
+  }
+  dropConnection();
+  report(nextStep_);
+}
+
+void LoadReviewWorkflowNextStepHandler::didFailWithError(URLConnection&, const platform::NetworkError& error) {
+  OlderRequestLog::connectionFailure(error);
+  dropConnection();
+  report(nullptr);
+}
+
+void LoadReviewWorkflowNextStepHandler::report(const std::shared_ptr<const ReviewWorkflowStepModel>& step) {
+  auto self = shared_from_this();
+  if (auto delegate = delegate_.lock()) delegate->reviewWorkflowStepLoaded(step, appUuid_, versionUuid_);
+}
+
+}  // namespace brenvold

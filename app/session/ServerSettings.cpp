@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "app/session/ServerSettings.h"
+
+#include "app/session/BrenvoldKeychainManager.h"
+#include "app/session/ModernDataManager.h"
+
+namespace brenvold {
+
+bool ServerSettings::isEducation() const {
+  const auto& authorization = ModernDataManager::instance()->currentAuthorization();
+  if (!authorization || !authorization->licenseInfos || !authorization->licenseInfos->licenseModelName) return false;
+  auto edition = BrenvoldKeychainManager::lowercased(*authorization->licenseInfos->licenseModelName);
+  return edition == "education" || edition == "free";
+}
+
+}  // namespace brenvold

@@ -1,0 +1,192 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+// The session coordinator against the demo server on loopback: manual clock, in-memory keychain
+// and defaults, fresh newer session and application object, every request the server answered
+// kept in order.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/components/GrayscaleAlertView.h"
+#include "app/session/AppBrenvoldApiDependencies.h"
+#include "app/session/AppSettings.h"
+#include "app/session/ApplicationDelegate.h"
+#include "app/session/DataManager.h"
+#include "app/session/ModernDataManager.h"
+#include "kit/core/BrenvoldApiDependencies.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/HTTPCookieStorage.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/security/InMemoryKeychain.h"
+#include "platform/testing/NetworkTestSupport.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/UserNotificationCenter.h"
+#include "tools/demo-server/DemoServer.h"
+
+namespace brenvold::testing {
+
+inline const std::string kEnrolledDevice = "12000000-0000-4000-8000-000000000001";
+inline const std::string kEnrolledDeviceKey = "demo-device-key-1";
+
+/// "METHOD /path" of every request the server received, in the order they arrived.
+class RequestLog {
+ public:
+  void add(const std::string& request) {
+    std::lock_guard lock(mutex_);
+    lines_.push_back(request);
+  }
+  std::vector<std::string> lines() const {
+    std::lock_guard lock(mutex_);
+    return lines_;
+  }
+  /// The requests whose path begins with one of `paths`.
+  std::vector<std::string> requests(const std::vector<std::string>& paths) const {
+    std::vector<std::string> out;
+    for (const auto& request : lines()) {
+      const auto path = request.substr(request.find(' ') + 1);
+      if (std::any_of(paths.begin(), paths.end(), [&](const auto& p) { return path.rfind(p, 0) == 0; })) out.push_back(request);
+    }
+    return out;
+  }
+  std::size_t count(const std::string& request) const {
+    const auto all = lines();
+    return static_cast<std::size_t>(std::count(all.begin(), all.end(), request));
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> lines_;
+};
+
+/// Counts the answers a login gets.
+struct LoginRecorder : LoginHandlerDelegate {
+  std::vector<std::string> answers;
+  void loginSucceded() override { answers.push_back("succeeded"); }
+  void loginFailedWithResponse(std::shared_ptr<URLConnection> connection) override {
+    answers.push_back(connection ? "failed " + std::to_string(connection->statusCode()) : "failed");
+  }
+};
+
+/// The application delegate's way back to the login screen, recorded.
+struct RecordingAppDelegate : platform::ui::ApplicationDelegate, brenvold::ApplicationDelegate {
+  std::vector<std::string> calls;
+  void reloadControllerAnimated(bool animated) override { calls.push_back(animated ? "reload animated" : "reload"); }
+  void popToRootViewControllerAnimated(bool animated) override { calls.push_back(animated ? "pop animated" : "pop"); }
+  void applicationDidReceiveRemoteNotification(platform::ui::Application&, const nlohmann::json& payload) override {
+    DataManager::instance()->didReceiveRemoteNotification(payload);
+  }
+};
+
+class DataManagerTest : public ::testing::Test {
+ protected:
+  static constexpr const char* kApi = "/brenvold/api/v1";
+
+  void SetUp() override {
+    previousSink_ = platform::Log::setSink([](const platform::LogRecord&) {});
+    clock = std::make_shared<platform::ManualClock>();
+    platform::RunLoop::resetMainForTesting(clock);
+    previousKeychain_ = platform::security::Keychain::setShared(keychain);
+    settings = std::make_shared<AppSettings>(defaults, platform::Bundle::main());
+    AppSettings::setInstanceForTesting(settings);
+    ModernDataManager::setInstanceForTesting(modernManager);
+    platform::HTTPCookieStorage::shared().deleteAllCookies();
+    platform::ui::Application::resetForTesting();
+    platform::ui::UserNotificationCenter::resetForTesting();
+    auto& application = platform::ui::Application::shared();
+    application.registerOpenableScheme("itms-services");
+    application.setDelegate(appDelegate);
+    application.becomeActive();
+    startServer();
+    manager = std::make_shared<DataManager>();
+    DataManager::setInstanceForTesting(manager);
+    manager->install();
+    AppBrenvoldApiDependencies::setup();
+  }
+
+  void TearDown() override {
+    GrayscaleAlertView::cancelVisibleAlertViews();
+    // Requests nobody waits for (a device update) end before the next test replaces the main loop.
+    platform::testing::finishActiveLoads();
+    if (auto session = modernManager->session()) session->invalidateAndCancel();
+    platform::RunLoop::main().runUntilIdle();
+    manager->uninstall();
+    DataManager::setInstanceForTesting(nullptr);
+    brenvoldkit::setupBrenvoldApi(nullptr);
+    server->stop();
+    platform::HTTPCookieStorage::shared().deleteAllCookies();
+    platform::ui::Application::resetForTesting();
+    ModernDataManager::setInstanceForTesting(nullptr);
+    AppSettings::setInstanceForTesting(nullptr);
+    platform::security::Keychain::setShared(previousKeychain_);
+    platform::Log::setSink(previousSink_);
+  }
+
+  void startServer(std::chrono::milliseconds latency = std::chrono::milliseconds(0)) {
+    std::string error;
+    demo::DemoServerOptions options;
+    options.requestObserver = [this](const std::string& request) { log.add(request); };
+    options.latency = latency;
+    server = std::make_unique<demo::DemoServer>(options, demo::DemoData::load(BRENVOLD_DEMO_DATA_DIR, &error));
+    ASSERT_EQ(error, "");
+    ASSERT_TRUE(server->start().has_value());
+  }
+
+  void enrol(const std::string& uuid = kEnrolledDevice, const std::string& key = kEnrolledDeviceKey) {
+    settings->setManagedDeviceKey(key);
+    settings->setManagedDeviceUuid(uuid);
+    settings->setManagedServerUrl(server->baseUrl());
+  }
+
+  bool pumpUntil(const std::function<bool()>& done) {
+    return platform::RunLoop::main().runUntil(done, platform::Seconds(10));
+  }
+  void pumpUntilAnswered(const LoginRecorder& recorder, std::size_t count = 1) {
+    ASSERT_TRUE(pumpUntil([&] { return recorder.answers.size() >= count; }));
+    // Requests that the chain does not wait for (device update, installed apps) end too.
+    pumpUntil([&] { return idle(); });
+  }
+  /// No load under way, no reload and nothing new in the log over one pass of the main loop. (A
+  /// quiet log alone is no proof: a request sent without waiting may not have arrived yet.)
+  bool idle() {
+    const auto before = log.lines().size();
+    platform::RunLoop::main().runUntilIdle();
+    return !manager->isApplicationListReloading() && log.lines().size() == before &&
+           platform::HttpTransport::shared().activeLoadCount() == 0;
+  }
+
+  void loginWithPassword(const std::string& user, const std::string& password) {
+    ASSERT_TRUE(manager->loginWithUser(user, password, server->baseUrl(), recorder));
+    pumpUntilAnswered(*recorder, recorder->answers.size() + 1);
+  }
+  void loginManaged() {
+    ASSERT_TRUE(manager->loginManagedWithLoginDelegate(recorder));
+    clock->advance(platform::Seconds(0.01));
+    pumpUntilAnswered(*recorder, recorder->answers.size() + 1);
+  }
+
+  std::shared_ptr<platform::ManualClock> clock;
+  RequestLog log;
+  std::unique_ptr<demo::DemoServer> server;
+  std::shared_ptr<platform::security::InMemoryKeychain> keychain =
+      std::make_shared<platform::security::InMemoryKeychain>();
+  std::shared_ptr<platform::UserDefaults> defaults = std::make_shared<platform::UserDefaults>();
+  std::shared_ptr<AppSettings> settings;
+  std::shared_ptr<ModernDataManager> modernManager = std::make_shared<ModernDataManager>();
+  std::shared_ptr<DataManager> manager;
+  std::shared_ptr<LoginRecorder> recorder = std::make_shared<LoginRecorder>();
+  std::shared_ptr<RecordingAppDelegate> appDelegate = std::make_shared<RecordingAppDelegate>();
+
+ private:
+  platform::Log::Sink previousSink_;
+  std::shared_ptr<platform::security::Keychain> previousKeychain_;
+};
+
+}  // namespace brenvold::testing

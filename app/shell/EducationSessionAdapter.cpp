@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "app/shell/EducationSessionAdapter.h"
+
+#include "app/session/AppVersionModel.h"
+#include "app/session/ApplicationListModel.h"
+#include "app/session/ModernDataManager.h"
+#include "app/shell/ShellSession.h"
+
+namespace brenvold {
+namespace {
+
+class CoordinatorEducationSession : public EducationSessionPort {
+ public:
+  std::optional<std::string> currentUserUuid() const override {
+    const auto authorization = ModernDataManager::instance()->currentAuthorization();
+    return authorization && authorization->user ? authorization->user->uuid : std::nullopt;
+  }
+  bool hasFeature(brenvoldkit::UserInfoWrapper::ServerFeature feature) const override {
+    const auto authorization = ModernDataManager::instance()->currentAuthorization();
+    return authorization && authorization->hasFeature(feature);
+  }
+  std::shared_ptr<AppVersionModel> applicationForAppUuid(const std::string& appUuid) const override {
+    const auto list = ShellSession::shared()->applicationList();
+    return list ? list->applicationForAppUuid(appUuid) : nullptr;
+  }
+  brenvoldkit::ItunesSearchApi itunesSearchApi() const override { return brenvoldkit::ItunesSearchApi(); }
+};
+
+}  // namespace
+
+std::shared_ptr<EducationSessionPort> makeEducationSession() { return std::make_shared<CoordinatorEducationSession>(); }
+
+}  // namespace brenvold
