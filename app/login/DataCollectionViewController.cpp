@@ -7,8 +7,9 @@
 #include "app/config/ColorHex.h"
 #include "app/config/Configuration.h"
 #include "app/config/HashType.h"
-#include "app/login/LoginSession.h"
+#include "app/session/LoginSession.h"
 #include "app/session/ModernDataManager.h"
+#include "app/support/MainQueue.h"
 #include "app/support/StringHelpers.h"
 #include "platform/foundation/RunLoop.h"
 
@@ -40,7 +41,7 @@ void DataCollectionViewController::viewDidLoad() {
   agreeButton->setTitle(localizedStringForKey("Agree"));
   dontShowAgainLabel->setText(localizedStringForKey("Don't show again"));
   setTitle(localizedStringForKey("Collected Data"));
-  auto configuration = loginSession().currentConfiguration();
+  auto configuration = LoginSession::shared()->currentConfiguration();
   const auto tint = configuration ? configuration->secondaryTintColor() : colorWithRGBHex(kDefaultSecondaryTint);
   agreeButton->setBackgroundColor(tint);
   dontShowAgainSwitch->setOnTintColor(tint);
@@ -75,9 +76,7 @@ void DataCollectionViewController::agreeButtonPressed() {
 void DataCollectionViewController::viewDidDisappear(bool animated) {
   // Once: the login it continues must not run twice.
   if (auto finished = std::exchange(onFinished, nullptr)) finished(true);
-  platform::RunLoop::main().post([login = loginViewController, animated] {
-    if (auto screen = login.lock()) screen->viewDidAppear(animated);
-  });
+  postToMain(loginViewController, [animated](platform::ui::ViewController& screen) { screen.viewDidAppear(animated); });
 }
 
 }  // namespace brenvold
