@@ -60,6 +60,9 @@ class CurlTask final : public Base, public std::enable_shared_from_this<CurlTask
       auto id = loadId_;
       lock.unlock();
       HttpTransport::shared().cancel(id, wait);
+      // Told now, also where the transport stops the load later (a load on the main run loop,
+      // cancelled off its thread): the session may be gone by then.
+      finish(std::nullopt, std::nullopt, NetworkError(NetworkError::Kind::cancelled));
     }
   }
 

@@ -324,6 +324,20 @@ class Engine {
     return answered;
   }
 
+  /// Starts `load` at once: its request leaves now (on a kept connection) or its connection is
+  /// opened, as it would on a thread of its own. Completions wait for the next step, so that no
+  /// observer hears one inside its own call to start. Gives the load back while a step runs.
+  std::unique_ptr<Load> startNow(std::unique_ptr<Load> load) {
+    if (stepping_) return load;
+    stepping_ = true;
+    takeQueued();  // what came before it goes first
+    auto id = load->id;
+    startHop(*loads_.emplace(id, std::move(load)).first->second);
+    curl_multi_perform(multi_, &running_);
+    stepping_ = false;
+    return nullptr;
+  }
+
   /// Cancels at once (the observer hears it before this returns) unless a step is running or the
   /// load has not been taken in yet.
   void cancelNow(HttpTransport::LoadId id) {
@@ -697,7 +711,19 @@ HttpTransport::LoadId HttpTransport::start(TransportLoad load, std::shared_ptr<T
   impl_->active.fetch_add(1);
   const LoadId id = (impl_->nextId.fetch_add(1) << 1) | (onMain ? 1 : 0);
   entry->id = id;
-  (onMain ? impl_->mainLoop().engine() : impl_->worker().engine()).submit(std::move(entry));
+  if (!onMain) {
+    impl_->worker().engine().submit(std::move(entry));
+    return id;
+  }
+  auto& engine = impl_->mainLoop().engine();
+  // On the loop's own thread the request leaves at once, as it would from a thread of its own
+  // (requests of one task go out in the order they were made). A refusal is told on the next
+  // pass, never inside this call.
+  if (RunLoop::main().isCurrent() && !TransportSecurity::check(entry->load.request.url())) {
+    entry = engine.startNow(std::move(entry));
+    if (!entry) return id;
+  }
+  engine.submit(std::move(entry));
   return id;
 }
 

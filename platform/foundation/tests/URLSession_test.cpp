@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
+#include <future>
 #include <thread>
 
 #include "platform/testing/NetworkTestSupport.h"
@@ -464,23 +465,50 @@ TEST_F(URLSessionTest, ALoadOnTheMainRunLoopRunsOnItsThreadWhileItIsPumped) {
   }
 }
 
-TEST_F(URLSessionTest, CancelOnTheMainRunLoopEndsTheTaskAtOnce) {
+TEST_F(URLSessionTest, ARequestResumedOnTheMainRunLoopLeavesBeforeTheLoopRunsAgain) {
+  RunLoop::resetMainForTesting(Clock::system());
+  FakeHttpServer keepAlive(FakeHttpServer::Options{.keepAlive = true});
+  std::promise<void> arrived;
+  int calls = 0;
+  keepAlive.route("GET", "/r", [&](const RecordedRequest&) {
+    if (++calls == 2) arrived.set_value();
+    return FakeResponse::json("{}");
+  });
+  auto onMain = URLSession::create({}, &RunLoop::main());
+  for (int i = 0; i < 2; ++i) {
+    SessionWaiter waiter(Seconds(10), &RunLoop::main());
+    onMain->dataTask(URLRequest(urlOf(keepAlive.url("/r"))), waiter.callback())->resume();
+    // The second goes out on the connection the first left open, while this thread does not run
+    // the loop.
+    if (i == 1) {
+      EXPECT_EQ(arrived.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    }
+    ASSERT_TRUE(waiter.wait());
+  }
+  EXPECT_EQ(keepAlive.connectionCount(), 1u);
+}
+
+TEST_F(URLSessionTest, CancelledTasksOfTheMainRunLoopCompleteAlsoWhenTheSessionGoes) {
   RunLoop::resetMainForTesting(Clock::system());
   server.route("GET", "/slow", FakeResponse{200, {}, "{}", "application/json", Seconds(30)});
-  auto onMain = URLSession::create({}, &RunLoop::main());
-  for (bool started : {false, true}) {
+  for (bool resumedElsewhere : {false, true}) {
+    SCOPED_TRACE(resumedElsewhere ? "resumed on another thread" : "resumed on the loop's thread");
+    auto onMain = URLSession::create({}, &RunLoop::main());
     SessionWaiter waiter(Seconds(10), &RunLoop::main());
     auto task = onMain->dataTask(URLRequest(urlOf(server.url("/slow"))), waiter.callback());
-    task->resume();
-    // Cancelled before the loop took the load in, or while it waits for the answer.
-    if (started) {
+    if (resumedElsewhere) {
+      // The loop takes the load in when it next looks; it is cancelled before that.
+      std::thread([&] { task->resume(); }).join();
+    } else {
+      task->resume();  // the request leaves at once
       ASSERT_TRUE(RunLoop::main().runUntil([&] { return server.requestCount() > 0; }, Seconds(10)));
     }
-    task->cancel();
+    onMain.reset();  // cancels its tasks
     auto result = waiter.wait();
     ASSERT_TRUE(result);
     EXPECT_EQ(kindOf(std::get<2>(*result)), NetworkError::Kind::cancelled);
     EXPECT_TRUE(finishActiveLoads());
+    server.clearRequests();
   }
 }
 
