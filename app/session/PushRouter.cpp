@@ -30,7 +30,7 @@ void PushRouter::registerAPN() {
   using namespace platform::ui::AuthorizationOptions;
   platform::ui::UserNotificationCenter::current().requestAuthorization(badge | sound | alert, {});
   platform::ui::Application::shared().registerForRemoteNotifications();
-  if (apnToken_) platform::Log::debug(kPushLog, "apnToken: " + *apnToken_);
+  if (apnToken_) platform::Log::debug(kPushLog, [&] { return "apnToken: " + *apnToken_; });
 }
 
 void PushRouter::setApnToken(const std::optional<std::string>& token) {
@@ -49,7 +49,7 @@ void PushRouter::didRegisterForRemoteNotificationsWithDeviceToken(const std::vec
   }
   setApnToken(token);
   // The token addresses this device's pushes: its value stays out of the log.
-  platform::Log::debug(kPushLog, "My token is: " + std::string(platform::kRedactedValue));
+  platform::Log::debug(kPushLog, [] { return "My token is: " + std::string(platform::kRedactedValue); });
 }
 
 void PushRouter::didFailToRegisterForRemoteNotificationsWithError(const std::string& error) {
@@ -93,7 +93,7 @@ std::string PushRouter::notificationMessage(const nlohmann::json& payload) {
 
 void PushRouter::didReceiveRemoteNotification(const nlohmann::json& payload) {
   platform::RunLoop::assertMainThread("PushRouter::didReceiveRemoteNotification");
-  platform::Log::debug(kPushLog, "didReceiveRemoteNotification: " + payload.dump());
+  platform::Log::debug(kPushLog, [&] { return "didReceiveRemoteNotification: " + payload.dump(); });
   auto& application = platform::ui::Application::shared();
   const int badge = application.applicationIconBadgeNumber();
   application.setApplicationIconBadgeNumber(0);
@@ -111,7 +111,7 @@ void PushRouter::handleCommand(const nlohmann::json& payload) {
   const auto command = payload.is_object() ? payload.find(kCommandKey) : payload.end();
   if (command == payload.end() || !command->is_string()) return;
   const auto& value = command->get_ref<const std::string&>();
-  platform::Log::debug(kPushLog, "COMMAND: " + value);
+  platform::Log::debug(kPushLog, [&] { return "COMMAND: " + value; });
   if (value == kStateCompliant || value == kStateNonCompliant) {
     coordinator_.resetComplianceViolations();
   } else if (value == kStateWithdrawn) {

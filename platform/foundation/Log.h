@@ -44,11 +44,6 @@ class Log {
   static void debug(std::string_view category, const char (&text)[N]) {
     if (isDebugEnabled()) write(LogLevel::debug, category, text);
   }
-  /// Takes a text already built, whether or not it is wanted. Only for the call sites not yet
-  /// moved to the callable form above; it goes once they are.
-  static void debug(std::string_view category, const std::string& message) {
-    write(LogLevel::debug, category, message);
-  }
   static void info(std::string_view category, std::string_view message) {
     write(LogLevel::info, category, message);
   }

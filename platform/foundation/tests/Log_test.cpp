@@ -26,6 +26,14 @@ class LogTest : public ::testing::Test {
   Log::Sink previous_;
 };
 
+// A text built before the call cannot be passed: it would cost its making with debug logging off.
+template <class Text>
+concept DebugTakes = requires(Text text) { Log::debug("http", text); };
+static_assert(!DebugTakes<std::string>);
+static_assert(!DebugTakes<std::string_view>);
+static_assert(!DebugTakes<const char*>);
+static_assert(DebugTakes<std::string (*)()>);
+
 TEST_F(LogTest, DebugTextIsBuiltOnlyWhenDebugLoggingIsOn) {
   int built = 0;
   auto text = [&] {
