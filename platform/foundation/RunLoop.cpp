@@ -246,8 +246,30 @@ void RunLoop::fireTimer(const std::shared_ptr<Timer>& timer, Task& task) {
 std::size_t RunLoop::runUntilIdle() {
   if (WaitSource* source = source_.load()) source->dispatch();
   std::size_t count = 0;
-  while (runOneDue()) ++count;
+  do {
+    while (runOneDue()) ++count;
+  } while (runEndOfPass());
   return count;
+}
+
+bool RunLoop::performAtEndOfPass(Task task) {
+  RunLoop* loop = tRunningLoop;
+  if (!loop) return false;
+  std::lock_guard lock(loop->mutex_);
+  loop->endOfPass_.push_back(std::move(task));
+  return true;
+}
+
+bool RunLoop::runEndOfPass() {
+  std::vector<Task> tasks;
+  {
+    std::lock_guard lock(mutex_);
+    tasks.swap(endOfPass_);
+  }
+  if (tasks.empty()) return false;
+  RunningScope scope(this, identity_);  // what they queue runs in this pass too
+  for (auto& task : tasks) task();
+  return true;
 }
 
 void RunLoop::advance(Seconds by) {

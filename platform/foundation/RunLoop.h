@@ -11,6 +11,7 @@
 #include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/foundation/DispatchQueue.h"
 
@@ -121,6 +122,10 @@ class RunLoop final : public DispatchQueue {
   void wakeUp();
 
   std::size_t pendingCount() const;
+  /// When the calling thread runs a task of a loop: queues `task` to run on that loop once it has
+  /// run everything due (before it waits, or returns from `runUntilIdle`), once per call, and
+  /// returns true. Elsewhere returns false and does nothing: the caller does the work now.
+  static bool performAtEndOfPass(Task task);
   /// The loop that is running a task on this thread, else the main loop when this is its thread,
   /// else nullptr.
   static RunLoop* current();
@@ -136,6 +141,8 @@ class RunLoop final : public DispatchQueue {
   TaskId insertLocked(Clock::Monotonic due, Entry entry);
   bool hasDueLocked() const { return !queue_.empty() && queue_.begin()->first.first <= clock_->now(); }
   bool runOneDue();
+  /// Runs the tasks queued by `performAtEndOfPass`; false when there were none.
+  bool runEndOfPass();
   void fireTimer(const std::shared_ptr<Timer>& timer, Task& task);
   void bindToCurrentThread();
   /// Waits until something may be due, the source had events, a wake-up, or `deadline` (real
@@ -147,6 +154,7 @@ class RunLoop final : public DispatchQueue {
   std::condition_variable wake_;
   std::shared_ptr<Clock> clock_;
   std::map<Key, Entry> queue_;
+  std::vector<Task> endOfPass_;
   std::unordered_map<TaskId, Key> index_;
   TaskId nextId_ = 1;
   bool stopped_ = false;

@@ -55,6 +55,24 @@ TEST_F(RunLoopTest, TasksPostedWhileRunningRunInTheSamePassWhenDue) {
   EXPECT_EQ(events.back(), "later");
 }
 
+TEST_F(RunLoopTest, WorkForTheEndOfAPassRunsAfterEverythingDueAndOnlyFromATask) {
+  EXPECT_FALSE(RunLoop::performAtEndOfPass(record("outside a task")));
+  loop.post([&] {
+    events.push_back("task");
+    EXPECT_TRUE(RunLoop::performAtEndOfPass([&] {
+      events.push_back("end");
+      loop.post(record("posted by the end"));
+      EXPECT_TRUE(RunLoop::performAtEndOfPass(record("end again")));
+    }));
+    loop.post(record("posted"));
+  });
+  loop.post(record("second"));
+  loop.postAfter(Seconds(1), record("later"));
+  loop.runUntilIdle();
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"task", "second", "posted", "end", "posted by the end", "end again"}));
+}
+
 TEST_F(RunLoopTest, CancelledTasksAndOneShotTimersDoNotRunAgain) {
   auto id = loop.postAfter(Seconds(1), record("cancelled"));
   auto once = loop.scheduleTimer(Seconds(1), /*repeats=*/false, record("once"), Seconds(0.5));

@@ -14,6 +14,7 @@
 
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 
 namespace platform {
 namespace {
@@ -224,6 +225,38 @@ TEST_F(UserDefaultsTest, CorruptFilesMovedAsideNeverOverwriteEachOther) {
   EXPECT_NE(*first, *second);
   EXPECT_EQ(readFile(*first), "{");
   EXPECT_EQ(readFile(*second), "}");
+}
+
+TEST_F(UserDefaultsTest, ChangesOfARunLoopPassAreSavedTogetherWhenItEnds) {
+  const auto file = root / "pass.json";
+  RunLoop loop(std::make_shared<ManualClock>());
+  UserDefaults defaults(file);
+  defaults.setObject(PropertyList("kept"), "old");
+  loop.post([&] {
+    defaults.setObject(PropertyList("alice"), "user");
+    defaults.setInteger(3, "count");
+    defaults.removeObjectForKey("old");
+    // Not on disk before the pass ends.
+    EXPECT_EQ(UserDefaults(file).stringForKey("old"), "kept");
+    EXPECT_FALSE(UserDefaults(file).objectForKey("user"));
+  });
+  loop.post([&] { defaults.setBool(true, "later in the pass"); });
+  loop.runUntilIdle();
+  UserDefaults saved(file);
+  EXPECT_FALSE(saved.objectForKey("old"));
+  EXPECT_EQ(saved.stringForKey("user"), "alice");
+  EXPECT_EQ(saved.integerForKey("count"), 3);
+  EXPECT_TRUE(saved.boolForKey("later in the pass"));
+
+  // A store that goes before its pass ends saves as it goes; the save queued for it does nothing.
+  loop.post([&] {
+    auto gone = std::make_unique<UserDefaults>(file);
+    gone->setObject(PropertyList("bob"), "user");
+    gone.reset();
+    EXPECT_EQ(UserDefaults(file).stringForKey("user"), "bob");
+  });
+  loop.runUntilIdle();
+  EXPECT_EQ(UserDefaults(file).stringForKey("user"), "bob");
 }
 
 TEST_F(UserDefaultsTest, MissingFileIsAnEmptyStoreAndNothingIsWrittenUntilAChange) {
