@@ -6,6 +6,7 @@
 #include "app/session/ShellSession.h"
 #include "app/shell/MenuViewController.h"
 #include "app/support/StringHelpers.h"
+#include "platform/foundation/LocalizableKey.h"
 
 namespace brenvold {
 namespace {
@@ -22,31 +23,35 @@ platform::ui::ShortcutItem quickAction(const char* type, const char* titleKey, c
 
 std::vector<platform::ui::ShortcutItem> ShortcutItemHelper::publishedItems(bool deviceEnrolled) {
   std::vector<platform::ui::ShortcutItem> items{
-      quickAction(kApps, "Apps", "MenuStoreActiveLight"),
-      quickAction(kUpdates, "Updates", "MenuUpdateActiveLight"),
-      quickAction(kUpdateAll, "Update all", "MenuUpdateActiveLight"),
+      quickAction(kApps, platform::localizableKey("Apps"), "MenuStoreActiveLight"),
+      quickAction(kUpdates, platform::localizableKey("Updates"), "MenuUpdateActiveLight"),
+      quickAction(kUpdateAll, platform::localizableKey("Update all"), "MenuUpdateActiveLight"),
   };
-  if (deviceEnrolled) items.push_back(quickAction(kComplianceViewsActions, "compliance", "MenuComplianceBlack"));
+  if (deviceEnrolled) {
+    items.push_back(
+        quickAction(kComplianceViewsActions, platform::localizableKey("compliance"), "MenuComplianceBlack"));
+  }
   return items;
 }
 
 void ShortcutItemHelper::performCurrentAction() {
-  if (!shortcutItem_ || !menuViewController_) return;
+  const auto menu = menuViewController();
+  if (!shortcutItem_ || !menu) return;
   const auto type = shortcutItem_->type;
   shortcutItem_.reset();
   if (type == kApps) {
-    menuViewController_->selectFirstItem();
+    menu->selectFirstItem();
   } else if (type == kUpdates) {
-    menuViewController_->selectUpdateItem();
+    menu->selectUpdateItem();
   } else if (type == kUpdateAll) {
-    updateAll();
+    updateAll(*menu);
   } else if (type == kComplianceViewsActions) {
-    menuViewController_->selectComplianceItem();
+    menu->selectComplianceItem();
   }
 }
 
-void ShortcutItemHelper::updateAll() {
-  menuViewController_->selectUpdateItem();
+void ShortcutItemHelper::updateAll(MenuViewController& menu) {
+  menu.selectUpdateItem();
   const auto session = ShellSession::shared();
   const auto list = session->applicationList();
   if (!list || list->updateApplications().empty()) return;

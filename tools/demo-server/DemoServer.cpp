@@ -361,6 +361,8 @@ void DemoServer::Impl::securityRoutes() {
     const std::string email = text(*body, "email");
     const std::string password = text(*body, "password");
     const std::string orgaName = text(*body, "orgaName");
+    // Which organisation each password login named (none: absent), for the tests.
+    data["loginOrganizations"].push_back(body->contains("orgaName") ? Json(orgaName) : Json(nullptr));
     Json* entry = nullptr;
     for (auto& candidate : data["users"]) {
       const Json& user = candidate["user"];
@@ -371,8 +373,9 @@ void DemoServer::Impl::securityRoutes() {
     }
     const Json& organization = data["organization"]["organization"];
     const bool organizationMatches = orgaName.empty() || orgaName == text(organization, "uniqueName");
+    // An invited user has no password of their own until the invitation is accepted.
     if (!entry || !organizationMatches || !sameSecret(text(*entry, "password"), password) ||
-        (*entry)["user"].value("locked", false)) {
+        (*entry)["user"].value("locked", false) || !(*entry)["user"].value("activated", true)) {
       return sendError(call, 401, "Bad credentials");
     }
     // Terms that are still pending must come back accepted in this login.

@@ -162,7 +162,7 @@ back
   InputDriver driver(out);
   EXPECT_EQ(driver.run(script), 1);  // the first tap finds the button disabled
   EXPECT_EQ(out.str(), R"(> tap Login
-! Login is not enabled
+! Login is disabled: the screen does not offer it now (a field it needs may be empty, or it is not allowed here)
 NavigationBar "Login"
 Label "Welcome"
 TextField #server "" placeholder="https://server"
@@ -176,7 +176,7 @@ TextField #server "https://mdm.example" placeholder="https://server" editing
 TextField "" placeholder="Password"
 Switch #savePassword off
 Button "Login" disabled
-> type Password secret\n
+> type Password ********\n
 NavigationBar "Login"
 Label "Welcome"
 TextField #server "https://mdm.example" placeholder="https://server"

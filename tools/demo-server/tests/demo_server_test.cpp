@@ -373,6 +373,8 @@ TEST_F(DemoServerTest, LessonEndingOutsideTheScheduleCarriesError3222) {
 
 TEST_F(DemoServerTest, InvitationIsCheckedAndAcceptedOnce) {
   const std::string path = "/vizaz/security/rest/users/" + kInvited + "/invitations";
+  // Not activated yet: no password opens the account, the one of the data folder included.
+  EXPECT_TRUE(login("ivy.invited", "not-yet-set").empty());
   EXPECT_EQ(client_->Get((path + "?password=wrong").c_str())->status, 404);
   auto check = client_->Get((path + "?password=invite-ivy-2024").c_str());
   ASSERT_EQ(check->status, 200);
