@@ -3,11 +3,14 @@
 // parsing the same bytes alone (into a tree, or into simdjson's tape), against reading the records
 // from the ordered tree, and against copying finished records (what making them costs by itself).
 //
-// The variants are compared within one run: each round runs every variant once, in an order that
+// The variants are compared within one run: each round runs every variant, in an order that
 // rotates from round to round, so that a change in the machine's load falls on all of them alike.
-// Each variant runs once before the rounds, so that the first heap growth (and its page faults)
-// lies outside the timed region, and freed memory stays with the allocator between rounds. Per
-// variant: the minimum and median of wall time and of the whole process's CPU time (all threads).
+// The allocator keeps the program's settings (no mallopt): a decode pays for the heap it grows.
+// Each variant runs once before the rounds (outside the timing); then in each round it decodes
+// twice: "first" right after the allocator returned its free pages to the system (malloc_trim,
+// untimed), as a first load in the program or one after the heap shrank, and "later" at once after
+// that, in the heap the first left, as a reload. Per variant and kind: the minimum and median of
+// wall time and of the whole process's CPU time (all threads).
 //
 // A variant's result (the records, the tree) is freed after its clock stops: the figures are those
 // of decoding alone, and freeing the records is the same for every road that makes them.
@@ -233,6 +236,15 @@ Memory measureMemory(const Variant& variant, const std::string& answer, std::siz
   return memory;
 }
 
+double loadAverage() {
+  double load = 0;
+  if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+    if (std::fscanf(f, "%lf", &load) != 1) load = 0;
+    std::fclose(f);
+  }
+  return load;
+}
+
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const auto n = values.size();
@@ -245,11 +257,13 @@ void BM_AppListDecodeInterleaved(benchmark::State& state) {
   const auto rounds = static_cast<std::size_t>(state.range(1));
   const std::string answer = appListAnswer(count);
   const auto& all = variants();
-  // Freed memory stays with the allocator between rounds, so that only the warm-up grows the heap.
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);
 
-  std::vector<std::vector<double>> wall(all.size()), cpu(all.size());
+  enum Kind { kFirst, kLater, kKinds };
+  std::vector<std::vector<double>> wall[kKinds], cpu[kKinds];
+  for (int kind = 0; kind < kKinds; ++kind) {
+    wall[kind].resize(all.size());
+    cpu[kind].resize(all.size());
+  }
   std::vector<Memory> first;
   for (const auto& variant : all) {
     // Prepared only now, so that what preparing keeps is not counted in an earlier variant's first run.
@@ -264,43 +278,58 @@ void BM_AppListDecodeInterleaved(benchmark::State& state) {
     for (std::size_t round = 0; round < rounds; ++round) {
       for (std::size_t k = 0; k < all.size(); ++k) {
         const std::size_t v = (round + k) % all.size();
-        const double cpuStart = processCpuSeconds();
-        const auto wallStart = std::chrono::steady_clock::now();
-        Result result;
-        const bool ok = all[v].run(answer, count, result);
-        const auto wallEnd = std::chrono::steady_clock::now();
-        const double cpuEnd = processCpuSeconds();
-        result.reset();
-        if (!ok) state.SkipWithError("decoding failed");
-        wall[v].push_back(std::chrono::duration<double, std::milli>(wallEnd - wallStart).count());
-        cpu[v].push_back((cpuEnd - cpuStart) * 1e3);
+        malloc_trim(0);
+        for (int kind = 0; kind < kKinds; ++kind) {
+          const double cpuStart = processCpuSeconds();
+          const auto wallStart = std::chrono::steady_clock::now();
+          Result result;
+          const bool ok = all[v].run(answer, count, result);
+          const auto wallEnd = std::chrono::steady_clock::now();
+          const double cpuEnd = processCpuSeconds();
+          result.reset();
+          if (!ok) state.SkipWithError("decoding failed");
+          wall[kind][v].push_back(std::chrono::duration<double, std::milli>(wallEnd - wallStart).count());
+          cpu[kind][v].push_back((cpuEnd - cpuStart) * 1e3);
+        }
       }
     }
   }
 
+  // The process's peak resident set over the rounds (the memory runs below reset it).
+  state.counters["peak_rss_MiB"] = statusBytes("VmHWM") / 1048576.0;
   const double size = static_cast<double>(answer.size());
   state.counters["answer_MB"] = size / 1e6;
-  std::printf("\n%zu apps, answer %.2f MB, %zu rounds in rotating order\n", count, size / 1e6, rounds);
-  std::printf("%-15s %9s %9s %9s %9s %12s %13s %12s %11s\n", "variant", "wall_min", "wall_med", "cpu_min", "cpu_med",
-              "heap_peak_x", "rss_growth_x", "rss_first_x", "records_x");
+  std::printf("\n%zu apps, answer %.2f MB, %zu rounds in rotating order, peak RSS %.0f MiB, load average %.1f\n", count,
+              size / 1e6, rounds, state.counters["peak_rss_MiB"].value, loadAverage());
+  std::printf("%-15s %-6s %9s %9s %9s %9s %11s\n", "variant", "decode", "wall_min", "wall_med", "cpu_min", "cpu_med",
+              "records_x");
   const auto records = std::find_if(all.begin(), all.end(), [](const Variant& v) { return v.name == std::string("records"); });
-  const double recordsMedian = median(wall[static_cast<std::size_t>(records - all.begin())]);
+  const auto recordsAt = static_cast<std::size_t>(records - all.begin());
+  for (int kind = 0; kind < kKinds; ++kind) {
+    const double recordsMedian = median(wall[kind][recordsAt]);
+    const std::string suffix = kind == kFirst ? "_first" : "_later";
+    for (std::size_t v = 0; v < all.size(); ++v) {
+      const std::string name = all[v].name + suffix;
+      const double wallMin = *std::min_element(wall[kind][v].begin(), wall[kind][v].end());
+      const double wallMedian = median(wall[kind][v]);
+      const double cpuMin = *std::min_element(cpu[kind][v].begin(), cpu[kind][v].end());
+      const double cpuMedian = median(cpu[kind][v]);
+      state.counters[name + "_wall_min_ms"] = wallMin;
+      state.counters[name + "_wall_median_ms"] = wallMedian;
+      state.counters[name + "_cpu_median_ms"] = cpuMedian;
+      std::printf("%-15s %-6s %9.1f %9.1f %9.1f %9.1f %11.2f\n", all[v].name, suffix.c_str() + 1, wallMin, wallMedian,
+                  cpuMin, cpuMedian, recordsMedian / wallMedian);
+    }
+  }
+  std::printf("%-15s %12s %13s %12s\n", "variant", "heap_peak_x", "rss_growth_x", "rss_first_x");
   for (std::size_t v = 0; v < all.size(); ++v) {
     const Memory memory = measureMemory(all[v], answer, count);
     const std::string name = all[v].name;
-    const double wallMin = *std::min_element(wall[v].begin(), wall[v].end());
-    const double wallMedian = median(wall[v]);
-    const double cpuMin = *std::min_element(cpu[v].begin(), cpu[v].end());
-    const double cpuMedian = median(cpu[v]);
-    state.counters[name + "_wall_min_ms"] = wallMin;
-    state.counters[name + "_wall_median_ms"] = wallMedian;
-    state.counters[name + "_cpu_median_ms"] = cpuMedian;
     state.counters[name + "_heap_peak_x"] = memory.heapPeak / size;
     state.counters[name + "_rss_growth_x"] = memory.rssGrowth / size;
     state.counters[name + "_rss_first_x"] = first[v].rssGrowth / size;
-    std::printf("%-15s %9.1f %9.1f %9.1f %9.1f %12.2f %13.2f %12.2f %11.2f\n", all[v].name, wallMin, wallMedian, cpuMin,
-                cpuMedian, memory.heapPeak / size, memory.rssGrowth / size, first[v].rssGrowth / size,
-                recordsMedian / wallMedian);
+    std::printf("%-15s %12.2f %13.2f %12.2f\n", all[v].name, memory.heapPeak / size, memory.rssGrowth / size,
+                first[v].rssGrowth / size);
   }
   std::fflush(stdout);
   preparedApps() = {};

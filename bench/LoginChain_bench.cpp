@@ -1,20 +1,28 @@
 // SPDX-License-Identifier: Apache-2.0
-// The whole password login of the session coordinator (login request and the chain after it, up
-// to the login delegate's answer) against the demo server answering each request 20 ms late,
-// beside the same requests sent one after the other on the same client stack: the sum of the
-// chain's round trips. Both run interleaved in one process (run with
+// The whole password login of the session coordinator against the demo server answering each
+// request 20 ms late: the login request, the chain after it and the loads that follow the login
+// delegate's answer, until no load is left. Beside it, the critical path: the chain's requests,
+// each of which waits for the one before (login, settings, user, enrolment lookup, review workflow,
+// app list), sent one after the other on the same client stack (the sum of their round trips). The application's stores are used as the program uses them: its user defaults in files
+// (each change written atomically). Both run interleaved in one process (run with
 // --benchmark_enable_random_interleaving=true --benchmark_repetitions=N), wall time per login is
 // reported with min and median; "process_cpu_s" is the whole process's CPU per iteration and
-// "peak_rss_MB" its peak resident size so far.
+// "peak_rss_MB" its peak resident size so far. The warm-up login's requests are printed with the
+// time each arrived, to show what the login loads and in which order.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
 #include <stdexcept>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/olderclient/URLConnection.h"
@@ -27,9 +35,11 @@
 #include "kit/core/BrenvoldApiDependencies.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/HTTPCookieStorage.h"
+#include "platform/foundation/HttpTransport.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PercentEncoding.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/security/InMemoryKeychain.h"
 #include "tools/demo-server/DemoServer.h"
 
@@ -74,10 +84,17 @@ struct Setup {
   Setup() {
     platform::Log::setSink([](const platform::LogRecord&) {});
     platform::security::Keychain::setShared(std::make_shared<platform::security::InMemoryKeychain>());
-    settings = std::make_shared<brenvold::AppSettings>(std::make_shared<platform::UserDefaults>(), platform::Bundle::main());
+    dataHome = std::filesystem::temp_directory_path() / ("login-chain-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dataHome);
+    platform::UserDefaults::setRoot(dataHome / "defaults");
+    settings = std::make_shared<brenvold::AppSettings>(platform::UserDefaults::standard(), platform::Bundle::main());
     brenvold::AppSettings::setInstanceForTesting(settings);
     demo::DemoServerOptions options;
     options.latency = kLatency;
+    options.requestObserver = [this](const std::string& request) {
+      std::lock_guard lock(traceMutex);
+      if (tracing) trace.emplace_back(Clock::now(), request);
+    };
     std::string error;
     server = std::make_unique<demo::DemoServer>(options, demo::DemoData::load(BRENVOLD_DEMO_DATA_DIR, &error));
     if (!server->start()) throw std::runtime_error("demo server: " + server->startError());
@@ -98,6 +115,12 @@ struct Setup {
     platform::RunLoop::main().runUntil([] { return false; }, platform::Seconds(0.2));
   }
 
+  ~Setup() { std::filesystem::remove_all(dataHome); }
+
+  std::filesystem::path dataHome;
+  std::mutex traceMutex;
+  bool tracing = false;
+  std::vector<std::pair<Clock::time_point, std::string>> trace;
   std::shared_ptr<brenvold::AppSettings> settings;
   std::unique_ptr<demo::DemoServer> server;
   std::shared_ptr<brenvold::DataManager> manager;
@@ -108,17 +131,41 @@ Setup& setup() {
   return instance;
 }
 
-/// Wall seconds of one password login, chain included.
+/// Wall seconds of one password login: the chain and the loads that follow it, until none is left.
 double timedLogin(Setup& s) {
   auto answer = std::make_shared<Answer>();
+  const auto& transport = platform::HttpTransport::shared();
   const auto start = Clock::now();
   if (!s.manager->loginWithUser("emma.employee", "demo-emma-2024", s.server->baseUrl(), answer)) return -1;
-  platform::RunLoop::main().runUntil([&] { return answer->answers > 0; }, platform::Seconds(30));
+  // Checked after the loop ran all that was due: a completion that starts the next load has run.
+  const bool ended = platform::RunLoop::main().runUntil(
+      [&] { return answer->answers > 0 && transport.activeLoadCount() == 0; }, platform::Seconds(30));
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  if (!answer->succeeded) return -1;
+  if (!ended || !answer->succeeded) return -1;
   s.manager->logout();
   s.forgetDevice();
-  s.drain();  // the requests the chain does not wait for end outside the timed region
+  s.drain();  // the logout's own requests end outside the timed region
+  return seconds;
+}
+
+/// The first warm-up login, with the time each request reached the server.
+double tracedLogin(Setup& s) {
+  static bool printed = false;
+  if (std::exchange(printed, true)) return timedLogin(s);
+  {
+    std::lock_guard lock(s.traceMutex);
+    s.trace.clear();
+    s.tracing = true;
+  }
+  const auto start = Clock::now();
+  const double seconds = timedLogin(s);
+  std::lock_guard lock(s.traceMutex);
+  s.tracing = false;
+  std::printf("warm-up login: %.1f ms\n", seconds * 1e3);
+  for (const auto& [at, request] : s.trace) {
+    std::printf("  %7.1f ms  %s\n", std::chrono::duration<double, std::milli>(at - start).count(), request.c_str());
+  }
+  std::fflush(stdout);
   return seconds;
 }
 
@@ -151,9 +198,9 @@ double timedRoundTrips(Setup& s) {
 }
 
 template <typename Round>
-void measure(benchmark::State& state, Round round) {
+void measure(benchmark::State& state, Round round, Round warmUp) {
   auto& s = setup();
-  if (round(s) < 0) {  // warm-up outside the timed region
+  if (warmUp(s) < 0) {  // warm-up outside the timed region
     state.SkipWithError("login failed");
     return;
   }
@@ -171,8 +218,8 @@ void measure(benchmark::State& state, Round round) {
   state.counters["peak_rss_MB"] = peakRssMb();
 }
 
-void BM_PasswordLoginChain(benchmark::State& state) { measure(state, timedLogin); }
-void BM_SumOfChainRoundTrips(benchmark::State& state) { measure(state, timedRoundTrips); }
+void BM_PasswordLoginChain(benchmark::State& state) { measure(state, timedLogin, tracedLogin); }
+void BM_SumOfChainRoundTrips(benchmark::State& state) { measure(state, timedRoundTrips, timedRoundTrips); }
 
 const auto minimum = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
 

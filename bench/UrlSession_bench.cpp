@@ -5,16 +5,20 @@
 // Each benchmark compares its arms in one run: one warm-up pass of every arm outside the timing,
 // then rounds in rotating order (A B C, B C A, C A B, ...). Per arm it reports the min and median
 // wall time of a round, the median whole-process CPU time (user + system, all threads) of a round,
-// and connections opened per round; the process's peak RSS is reported beside them.
+// connections opened per round and the longest wait for a completion (gap); the process's peak RSS
+// and the machine's load average are reported beside them.
 //
-// - Sequential: 1,000 GETs of a 2 KB JSON body, each sent once the previous one completed; the
-//   session and the bare transport with and without the worker's idle spin, and libcurl easy.
+// - Sequential: 1,000 GETs of a 2 KB JSON body, each sent once the previous one completed: the
+//   session on the main run loop (the application's), a session with its own delegate queue and
+//   the bare transport on its worker (each with and without the worker's idle spin), and libcurl
+//   easy.
 // - Concurrent: 5,000 GETs with 32 in flight, against libcurl's multi interface.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -78,7 +82,34 @@ struct Arm {
   std::vector<double> wall{};
   std::vector<double> cpu{};
   std::vector<double> connections{};
+  std::vector<double> gap{};
 };
+
+/// The longest time between two completions (or from the start to the first) of the round that
+/// runs; rounds that complete requests call `completed()`.
+struct Gaps {
+  std::chrono::steady_clock::time_point last;
+  double longest = 0;
+  void start() {
+    last = std::chrono::steady_clock::now();
+    longest = 0;
+  }
+  void completed() {
+    auto now = std::chrono::steady_clock::now();
+    longest = std::max(longest, std::chrono::duration<double>(now - last).count());
+    last = now;
+  }
+};
+Gaps gaps;
+
+double loadAverage() {
+  double load = 0;
+  if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+    if (std::fscanf(f, "%lf", &load) != 1) load = 0;
+    std::fclose(f);
+  }
+  return load;
+}
 
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
@@ -97,11 +128,13 @@ void compare(benchmark::State& state, std::vector<Arm> arms, int rounds) {
         server().clearRequests();
         double cpuBefore = cpuSeconds();
         auto start = std::chrono::steady_clock::now();
+        gaps.start();
         arm.round();
         double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         arm.cpu.push_back(cpuSeconds() - cpuBefore);
         arm.wall.push_back(wall);
         arm.connections.push_back(static_cast<double>(server().connectionCount()));
+        arm.gap.push_back(gaps.longest);
         total += wall;
       }
     }
@@ -113,8 +146,10 @@ void compare(benchmark::State& state, std::vector<Arm> arms, int rounds) {
     state.counters[arm.name + "_cpu_median_ms"] = median(arm.cpu) * 1e3;
     state.counters[arm.name + "_connections_median"] = median(arm.connections);
     state.counters[arm.name + "_connections_max"] = *std::max_element(arm.connections.begin(), arm.connections.end());
+    state.counters[arm.name + "_gap_max_ms"] = *std::max_element(arm.gap.begin(), arm.gap.end()) * 1e3;
   }
   state.counters["peak_rss_MiB"] = peakRssMiB();
+  state.counters["load_average"] = loadAverage();
 }
 
 std::size_t collect(char* data, std::size_t size, std::size_t count, void* user) {
@@ -134,6 +169,20 @@ void sessionSequential(platform::URLSession& session) {
       done = true;
     })->resume();
     platform::RunLoop::main().runUntil([&] { return done; }, platform::Seconds(10));
+    gaps.completed();
+  }
+}
+
+/// A session with its own delegate queue (as the kit's tests use): the load runs on the
+/// transport's worker, the completion on the queue's thread, and this thread waits for it.
+void queueSessionSequential(platform::URLSession& session) {
+  auto url = *platform::URL::fromString(dataUrl());
+  for (int i = 0; i < kSequentialRequests; ++i) {
+    std::promise<bool> done;
+    session.dataTask(platform::URLRequest(url), [&](auto data, auto, auto) { done.set_value(data.has_value()); })
+        ->resume();
+    if (!done.get_future().get()) std::abort();
+    gaps.completed();
   }
 }
 
@@ -151,6 +200,7 @@ void transportSequential() {
     auto future = waiter->done.get_future();
     platform::HttpTransport::shared().start(platform::TransportLoad{platform::URLRequest(url), {}, {}, nullptr, {}}, waiter);
     if (!future.get()) std::abort();
+    gaps.completed();
   }
 }
 
@@ -161,14 +211,17 @@ void curlSequential(CURL* easy) {
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &collect);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
     if (curl_easy_perform(easy) != CURLE_OK) std::abort();
+    gaps.completed();
   }
 }
 
 void BM_Sequential(benchmark::State& state) {
   auto session = platform::URLSession::create(platform::URLSessionConfiguration::ephemeralConfiguration(),
                                               &platform::RunLoop::main());
+  auto queueSession = platform::URLSession::create(platform::URLSessionConfiguration::ephemeralConfiguration());
   CURL* easy = curl_easy_init();
   auto& transport = platform::HttpTransport::shared();
+  // The worker's idle spin (the main run loop never spins).
   auto spinning = [&](auto round) {
     return [&transport, round] {
       transport.setIdleSpin(platform::HttpTransport::kDefaultIdleSpin);
@@ -177,13 +230,14 @@ void BM_Sequential(benchmark::State& state) {
   };
   auto sleeping = [&](auto round) {
     return [&transport, round] {
-      transport.setIdleSpin(platform::HttpTransport::kDefaultIdleSpin);
+      transport.setIdleSpin(std::chrono::microseconds(0));
       round();
     };
   };
   compare(state,
-          {{"session_spin", spinning([&] { sessionSequential(*session); })},
-           {"session_nospin", sleeping([&] { sessionSequential(*session); })},
+          {{"session", [&] { sessionSequential(*session); }},
+           {"queue_session_spin", spinning([&] { queueSessionSequential(*queueSession); })},
+           {"queue_session_nospin", sleeping([&] { queueSessionSequential(*queueSession); })},
            {"transport_spin", spinning([] { transportSequential(); })},
            {"transport_nospin", sleeping([] { transportSequential(); })},
            {"curl", [&] { curlSequential(easy); }}},
@@ -203,6 +257,7 @@ void sessionConcurrent(platform::URLSession& session) {
     session.dataTask(platform::URLRequest(url), [&](auto data, auto, auto) {
       if (!data) std::abort();
       ++completed;
+      gaps.completed();
       if (started < kConcurrentRequests) startOne();
     })->resume();
   };
@@ -235,6 +290,7 @@ void curlMultiConcurrent(CURLM* multi, const std::vector<CURL*>& handles) {
       if (msg->msg != CURLMSG_DONE) continue;
       if (msg->data.result != CURLE_OK) std::abort();
       ++completed;
+      gaps.completed();
       void* slot = nullptr;
       curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &slot);
       curl_multi_remove_handle(multi, msg->easy_handle);

@@ -43,7 +43,9 @@ void LoginHandler::logout() {
   errorMessage_.reset();
   auto& storage = platform::HTTPCookieStorage::shared();
   for (const auto& cookie : storage.cookies()) {
-    platform::Log::debug("http", stringWithFormat("Deleting cookie '%@' on domain '%@'", {cookie.name, cookie.domain}));
+    platform::Log::debug("http", [&] {
+      return stringWithFormat("Deleting cookie '%@' on domain '%@'", {cookie.name, cookie.domain});
+    });
     storage.deleteCookie(cookie);
   }
 }

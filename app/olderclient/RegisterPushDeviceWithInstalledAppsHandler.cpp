@@ -45,7 +45,7 @@ bool RegisterPushDeviceWithInstalledAppsHandler::sendInstalledApps(const std::op
   body.setObject(badgeCount, "badge");
   body.setObject(attributes, "attributes");
   URLRequestUserAgent::setJsonBody(*request, body, "POST");
-  if (request->httpBody()) OlderRequestLog::jsonBody("InstalledApps-Json: ", platform::stringFromData(*request->httpBody()));
+  if (request->httpBody()) OlderRequestLog::jsonBody("InstalledApps-Json: ", *request->httpBody());
   return connectionWithRequest(*request) != nullptr;
 }
 

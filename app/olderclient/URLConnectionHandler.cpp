@@ -94,17 +94,20 @@ namespace OlderRequestLog {
 
 void redirect(std::string_view name, const platform::URLRequest& request,
               const platform::HTTPURLResponse& redirectResponse) {
-  std::string prefix = name.empty() ? "" : std::string(name) + ".";
-  platform::Log::debug(kLogCategory, stringWithFormat("### " + prefix + "willSendRequest:\nURL: %@\nResponseHeader: %@\n",
-                                                      {request.url().absoluteString(),
-                                                       headerText(redirectResponse.allHeaderFields())}));
+  platform::Log::debug(kLogCategory, [&] {
+    std::string prefix = name.empty() ? "" : std::string(name) + ".";
+    return stringWithFormat("### " + prefix + "willSendRequest:\nURL: %@\nResponseHeader: %@\n",
+                            {request.url().absoluteString(), headerText(redirectResponse.allHeaderFields())});
+  });
 }
 
 void success(URLConnection& connection, bool spaced) {
-  std::string format = "#############################################\n";
-  format += spaced ? " " : "";
-  format += "connectionDidFinishLoading: HTTPStatus: %@\n%@\n%@\n%@\n\n";
-  platform::Log::debug(kLogCategory, stringWithFormat(format, answerParts(connection)));
+  platform::Log::debug(kLogCategory, [&] {
+    std::string format = "#############################################\n";
+    format += spaced ? " " : "";
+    format += "connectionDidFinishLoading: HTTPStatus: %@\n%@\n%@\n%@\n\n";
+    return stringWithFormat(format, answerParts(connection));
+  });
 }
 
 void failure(URLConnection& connection) {
@@ -115,10 +118,12 @@ void failure(URLConnection& connection) {
                        answerParts(connection)));
 }
 
-void jsonBody(std::string_view label, std::string_view json) {
-  auto redacted = platform::LogRedaction::redactJsonBody(json);
-  auto parsed = nlohmann::ordered_json::parse(redacted, nullptr, false);
-  platform::Log::debug(kLogCategory, std::string(label) + (parsed.is_discarded() ? redacted : parsed.dump(2)));
+void jsonBody(std::string_view label, const platform::Data& json) {
+  platform::Log::debug(kLogCategory, [&] {
+    auto redacted = platform::LogRedaction::redactJsonBody(platform::stringFromData(json));
+    auto parsed = nlohmann::ordered_json::parse(redacted, nullptr, false);
+    return std::string(label) + (parsed.is_discarded() ? redacted : parsed.dump(2));
+  });
 }
 
 void connectionFailure(const platform::NetworkError& error) {

@@ -75,7 +75,7 @@ void success(URLConnection& connection, bool spaced = true);
 /// "### FAILED" with status, URL, header fields and body.
 void failure(URLConnection& connection);
 /// `label` followed by a JSON body, indented.
-void jsonBody(std::string_view label, std::string_view json);
+void jsonBody(std::string_view label, const platform::Data& json);
 /// "### FAILED" with the connection error.
 void connectionFailure(const platform::NetworkError& error);
 

@@ -59,7 +59,7 @@ std::string ApplicationDownloadHandler::applicationsFilter() {
   std::lock_guard lock(filterMutex());
   if (!cachedFilter()) {
     const auto filter = filterObject();
-    platform::Log::debug("catalog", "Filter for loading apps: " + filter.dump(2));
+    platform::Log::debug("catalog", [&] { return "Filter for loading apps: " + filter.dump(2); });
     cachedFilter() = stringWithPercentEscape(filter.dump());
   }
   return *cachedFilter();

@@ -46,16 +46,18 @@ void forEachElement(const nlohmann::json& json, const char* key, F&& f) {
 
 void logVersions(const char* title, const Versions& versions) {
   if (versions.empty()) return;
-  std::string text = std::string("validateActionTypes ") + title + ":\n";
-  for (const auto& version : versions) {
-    std::string titles;
-    if (version->actionTypes()) {
-      for (const auto& [code, t] : version->actionTypes()->entries()) titles += (titles.empty() ? "" : ",") + t;
+  platform::Log::debug("catalog", [&] {
+    std::string text = std::string("validateActionTypes ") + title + ":\n";
+    for (const auto& version : versions) {
+      std::string titles;
+      if (version->actionTypes()) {
+        for (const auto& [code, t] : version->actionTypes()->entries()) titles += (titles.empty() ? "" : ",") + t;
+      }
+      text += "  '" + version->name().value_or("") + "' " + version->version().value_or("") + " " +
+              (titles.empty() ? "None" : titles) + "\n";
     }
-    text += "  '" + version->name().value_or("") + "' " + version->version().value_or("") + " " +
-            (titles.empty() ? "None" : titles) + "\n";
-  }
-  platform::Log::debug("catalog", text);
+    return text;
+  });
 }
 
 }  // namespace

@@ -273,10 +273,10 @@ void DataManager::updateDevice() {
                                {"boundApp", platform::Bundle::main().bundleIdentifier().value_or("")}};
   if (token) properties["appPushToken"] = *token;
   UpdateDeviceHandler::handler()->updateDeviceWithUuid(uuid, properties, [uuid, properties](bool success) {
-    platform::Log::debug(kSessionLog,
-                         stringWithFormat("updateDeviceWithUuid:%@ properties:%@ success:%@",
-                                          {*uuid, platform::LogRedaction::redactJsonBody(properties.dump()),
-                                           success ? "true" : "false"}));
+    platform::Log::debug(kSessionLog, [&] {
+      return stringWithFormat("updateDeviceWithUuid:%@ properties:%@ success:%@",
+                              {*uuid, platform::LogRedaction::redactJsonBody(properties.dump()), success ? "true" : "false"});
+    });
   });
 }
 
@@ -285,7 +285,9 @@ void DataManager::deviceRefresh() {
   const auto uuid = AppSettings::instance()->managedDeviceUuid();
   if (!nonEmptyText(uuid)) return;
   DeviceRefreshHandler::handler()->deviceRefreshWithUuid(uuid, [uuid](bool success) {
-    platform::Log::debug(kSessionLog, stringWithFormat("deviceRefreshWithUuid:%@ success:%@", {*uuid, success ? "true" : "false"}));
+    platform::Log::debug(kSessionLog, [&] {
+      return stringWithFormat("deviceRefreshWithUuid:%@ success:%@", {*uuid, success ? "true" : "false"});
+    });
   });
 }
 

@@ -118,8 +118,10 @@ std::optional<platform::URLRequest> NativeInstaller::willSendRequest(URLConnecti
 
 void NativeInstaller::didReceiveResponse(URLConnection& connection, const platform::HTTPURLResponse& response) {
   platform::RunLoop::assertMainThread("NativeInstaller::didReceiveResponse");
-  platform::Log::debug(kInstallLog, stringWithFormat("### didReceiveResponse:\n%@\nStatus: %@\n",
-                                                     {response.url().absoluteString(), std::to_string(response.statusCode())}));
+  platform::Log::debug(kInstallLog, [&] {
+    return stringWithFormat("### didReceiveResponse:\n%@\nStatus: %@\n",
+                            {response.url().absoluteString(), std::to_string(response.statusCode())});
+  });
   if (&connection != manifestConnection_.get()) return;
   auto& application = platform::ui::Application::shared();
   if (const auto location = response.value("Location"); location && platform::URL::fromString(*location)) {
@@ -138,8 +140,9 @@ void NativeInstaller::didReceiveResponse(URLConnection& connection, const platfo
 
 void NativeInstaller::connectionDidFinishLoading(URLConnection& connection) {
   platform::RunLoop::assertMainThread("NativeInstaller::connectionDidFinishLoading");
-  platform::Log::debug(kInstallLog, stringWithFormat("### connectionDidFinishLoading:\n%@",
-                                                     {connection.request().url().absoluteString()}));
+  platform::Log::debug(kInstallLog, [&] {
+    return stringWithFormat("### connectionDidFinishLoading:\n%@", {connection.request().url().absoluteString()});
+  });
   if (&connection == manifestConnection_.get()) manifestConnection_.reset();
   checkAppsForInstall();
 }

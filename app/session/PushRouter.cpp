@@ -31,7 +31,7 @@ void PushRouter::registerAPN() {
   // The platform answers with the delegate's did-register-settings, which asks the user and
   // registers for pushes only when they allow it.
   platform::ui::Application::shared().registerUserNotificationSettings(badge | sound | alert);
-  if (apnToken_) platform::Log::debug(kPushLog, "apnToken: " + *apnToken_);
+  if (apnToken_) platform::Log::debug(kPushLog, [&] { return "apnToken: " + *apnToken_; });
 }
 
 void PushRouter::setApnToken(const std::optional<std::string>& token) {
@@ -50,7 +50,7 @@ void PushRouter::didRegisterForRemoteNotificationsWithDeviceToken(const std::vec
   }
   setApnToken(token);
   // The token addresses this device's pushes: its value stays out of the log.
-  platform::Log::debug(kPushLog, "My token is: " + std::string(platform::kRedactedValue));
+  platform::Log::debug(kPushLog, [] { return "My token is: " + std::string(platform::kRedactedValue); });
 }
 
 void PushRouter::didFailToRegisterForRemoteNotificationsWithError(const std::string& error) {
@@ -94,11 +94,11 @@ std::string PushRouter::notificationMessage(const nlohmann::json& payload) {
 
 void PushRouter::didReceiveRemoteNotification(const nlohmann::json& payload) {
   platform::RunLoop::assertMainThread("PushRouter::didReceiveRemoteNotification");
-  if (platform::Log::isDebugEnabled()) {
+  platform::Log::debug(kPushLog, [&] {
     // Outside input that may carry tokens: its start only, redacted.
     const auto text = payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    platform::Log::debug(kPushLog, "didReceiveRemoteNotification: " + platform::LogRedaction::redactedExcerpt(text, 160));
-  }
+    return "didReceiveRemoteNotification: " + platform::LogRedaction::redactedExcerpt(text, 160);
+  });
   auto& application = platform::ui::Application::shared();
   const int badge = application.applicationIconBadgeNumber();
   application.setApplicationIconBadgeNumber(0);
@@ -116,7 +116,7 @@ void PushRouter::handleCommand(const nlohmann::json& payload) {
   const auto command = payload.is_object() ? payload.find(kCommandKey) : payload.end();
   if (command == payload.end() || !command->is_string()) return;
   const auto& value = command->get_ref<const std::string&>();
-  platform::Log::debug(kPushLog, "COMMAND: " + value);
+  platform::Log::debug(kPushLog, [&] { return "COMMAND: " + value; });
   if (value == kStateCompliant || value == kStateNonCompliant) {
     coordinator_.resetComplianceViolations();
   } else if (value == kStateWithdrawn) {

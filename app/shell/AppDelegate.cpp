@@ -37,9 +37,10 @@ void logState(const char* callback, const platform::ui::Application& application
 /// A notification's payload comes from outside and may carry tokens: only its start, redacted, and
 /// only in the debug log.
 void logPayload(const std::string& what, const nlohmann::json& payload) {
-  if (!platform::Log::isDebugEnabled()) return;
-  const auto text = payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  platform::Log::debug(kDelegateLog, what + ": " + platform::LogRedaction::redactedExcerpt(text, kLoggedPayloadBytes));
+  platform::Log::debug(kDelegateLog, [&] {
+    const auto text = payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return what + ": " + platform::LogRedaction::redactedExcerpt(text, kLoggedPayloadBytes);
+  });
 }
 
 constexpr unsigned kBadgeSoundAlert = platform::ui::AuthorizationOptions::badge |

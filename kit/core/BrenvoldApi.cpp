@@ -146,42 +146,33 @@ std::optional<std::string> BrenvoldApi::prettyPrint(const Data& jsonData) {
 }
 
 void BrenvoldApi::log(const URLRequest& request) {
-  if (!platform::Log::isDebugEnabled()) return;
-  std::string head = "Sending request " + quoted(request.httpMethod(), request.url().absoluteString());
-  if (!request.httpBody()) {
-    platform::Log::debug("", head);
-  } else if (auto body = loggableBody(*request.httpBody())) {
-    platform::Log::debug("", head + " with body\n" + *body);
-  } else {
-    platform::Log::debug("", head + " with non-readable body");
-  }
+  platform::Log::debug("", [&] {
+    std::string head = "Sending request " + quoted(request.httpMethod(), request.url().absoluteString());
+    if (!request.httpBody()) return head;
+    if (auto body = loggableBody(*request.httpBody())) return head + " with body\n" + *body;
+    return head + " with non-readable body";
+  });
 }
 
 void BrenvoldApi::log(const std::optional<HTTPURLResponse>& response, const std::optional<Data>& data,
                       const std::optional<URLRequest>& request, const platform::Error* error) {
-  std::string method = request ? request->httpMethod() : std::string();
-  std::string url = request ? request->url().absoluteString() : std::string();
+  auto method = [&] { return request ? request->httpMethod() : std::string(); };
+  auto url = [&] { return request ? request->url().absoluteString() : std::string(); };
   if (error) {
-    platform::Log::error("", "ERROR: Sending request " + quoted(method, url) + " failed with error " +
+    platform::Log::error("", "ERROR: Sending request " + quoted(method(), url()) + " failed with error " +
                                  error->localizedDescription());
   } else if (response && response->statusCode() > 399) {
-    platform::Log::error("", "FAILED: Sending request " + quoted(method, url) + " failed with status code " +
+    platform::Log::error("", "FAILED: Sending request " + quoted(method(), url()) + " failed with status code " +
                                  std::to_string(response->statusCode()));
   }
-  if (!platform::Log::isDebugEnabled()) return;
-  if (!response) {
-    platform::Log::debug("", "Request " + quoted(method, url) + " received unknown response");
-    return;
-  }
-  std::string head = "Request " + quoted(method, url) + " received response with status code " +
-                     std::to_string(response->statusCode());
-  if (!data) {
-    platform::Log::debug("", head + " and no body");
-  } else if (auto body = loggableBody(*data)) {
-    platform::Log::debug("", head + " and body\n" + *body);
-  } else {
-    platform::Log::debug("", head + " and non-readable body");
-  }
+  platform::Log::debug("", [&] {
+    if (!response) return "Request " + quoted(method(), url()) + " received unknown response";
+    std::string head = "Request " + quoted(method(), url()) + " received response with status code " +
+                       std::to_string(response->statusCode());
+    if (!data) return head + " and no body";
+    if (auto body = loggableBody(*data)) return head + " and body\n" + *body;
+    return head + " and non-readable body";
+  });
 }
 
 std::optional<Data> BrenvoldApi::encodedBody(const Json& json) {

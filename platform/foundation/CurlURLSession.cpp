@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/foundation/HttpTransport.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URLSession.h"
 
 namespace platform {
@@ -37,13 +38,14 @@ class CurlTask final : public Base, public std::enable_shared_from_this<CurlTask
         caFile_(configuration.caFile),
         originBound_(configuration.originBoundHeaderFields),
         maximumResponseBytes_(configuration.maximumResponseBytes),
+        onMainRunLoop_(RunLoop::isMainLoop(session_->queue)),
         completion_(std::move(completion)) {}
 
   void resume() override {
     std::lock_guard lock(mutex_);
     if (!this->transition(URLSessionTask::State::suspended, URLSessionTask::State::running)) return;
     TransportLoad load{this->originalRequest(), additionalHeaders_, std::move(body_), cookies_, caFile_,
-                       originBound_, maximumResponseBytes_};
+                       originBound_, maximumResponseBytes_, onMainRunLoop_};
     loadId_ = HttpTransport::shared().start(std::move(load), std::make_shared<Observer>(this->shared_from_this()));
   }
 
@@ -58,6 +60,9 @@ class CurlTask final : public Base, public std::enable_shared_from_this<CurlTask
       auto id = loadId_;
       lock.unlock();
       HttpTransport::shared().cancel(id, wait);
+      // Told now, also where the transport stops the load later (a load on the main run loop,
+      // cancelled off its thread): the session may be gone by then.
+      finish(std::nullopt, std::nullopt, NetworkError(NetworkError::Kind::cancelled));
     }
   }
 
@@ -108,6 +113,7 @@ class CurlTask final : public Base, public std::enable_shared_from_this<CurlTask
   std::optional<std::string> caFile_;
   OriginBoundHeaderFields originBound_;
   std::uint64_t maximumResponseBytes_;
+  bool onMainRunLoop_;  // completions go to the main loop: the load runs there too
   URLSessionCompletion completion_;
   HttpTransport::LoadId loadId_ = 0;
   bool finished_ = false;

@@ -17,6 +17,7 @@ void HTTPCookieStorage::dropExpiredLocked(Clock::Wall now) const {
 }
 
 void HTTPCookieStorage::setLocked(const HTTPCookie& cookie, Clock::Wall now) {
+  if (cookie.holdsControlCharacters()) return;
   // `cookies_` is kept in order of creation: a replacement takes the old one's place.
   auto old = std::find_if(cookies_.begin(), cookies_.end(), [&](const HTTPCookie& c) {
     return c.name == cookie.name && c.domain == cookie.domain && c.path == cookie.path;

@@ -16,7 +16,8 @@ namespace platform {
 /// The cookie jar. One process-wide store (`shared()`) serves the URL session, the URL
 /// connection and the web view. A cookie is identified by name, domain and path; setting one
 /// with the same identity replaces it and keeps the old one's creation time (its place in the
-/// order). Expired cookies are dropped. Beyond `kMaxCookiesPerDomain` cookies of one domain, or
+/// order). Expired cookies are dropped, and one whose name or value holds a control character
+/// is never stored. Beyond `kMaxCookiesPerDomain` cookies of one domain, or
 /// `kMaxCookies` in all, the oldest are dropped. Thread-safe.
 class HTTPCookieStorage {
  public:

@@ -7,14 +7,16 @@
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <cctype>
-#include <condition_variable>
+#include <cstdint>
+#include <functional>
 #include <future>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TransportSecurity.h"
 
 namespace platform {
@@ -63,6 +65,106 @@ std::string withoutFragment(const URL& url) {
   return text.substr(0, text.find('#'));
 }
 
+struct Load;
+
+std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user);
+std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user);
+
+/// One easy handle with what it was last set to. A handle goes from load to load with its options
+/// kept: only those that differ from the last load's are set again.
+struct Handle {
+  Handle() : easy(curl_easy_init()) { setFixedOptions(); }
+  ~Handle() {
+    curl_easy_cleanup(easy);
+    if (headers) curl_slist_free_all(headers);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+
+  // The options every load has.
+  void setFixedOptions() {
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer.data());
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &onHeader);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &onBody);
+  }
+
+  /// Sets the CA file; a handle that had one and is to have none starts over from its defaults.
+  void setCaFile(const std::optional<std::string>& file) {
+    if (file == caFile) return;
+    if (!file) {
+      curl_easy_reset(easy);
+      setFixedOptions();
+      caFile.reset();
+      timeoutMs = -1;
+      noBody = false;
+      customRequest.clear();
+      if (headers) curl_slist_free_all(headers);
+      headers = nullptr;
+      headerLines.clear();
+      return;
+    }
+    curl_easy_setopt(easy, CURLOPT_CAINFO, file->c_str());
+    curl_easy_setopt(easy, CURLOPT_CAPATH, kSystemCaPath);
+    caFile = file;
+  }
+
+  void setTimeout(long milliseconds) {
+    if (milliseconds == timeoutMs) return;
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, milliseconds);
+    timeoutMs = milliseconds;
+  }
+
+  void setMethod(const std::string& method, const std::optional<Data>& body) {
+    const bool head = !body && method == "HEAD";
+    if (noBody && !head) curl_easy_setopt(easy, CURLOPT_NOBODY, 0L);
+    std::string_view custom;
+    if (body) {
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body->empty() ? "" : reinterpret_cast<const char*>(body->data()));
+      if (method != "POST") custom = method;
+    } else if (head) {
+      if (!noBody) curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    } else if (method == "POST") {
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDS, "");
+    } else {
+      curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+      if (method != "GET") custom = method;
+    }
+    noBody = head;
+    if (custom != customRequest) {
+      customRequest = custom;
+      curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, customRequest.empty() ? nullptr : customRequest.c_str());
+    }
+  }
+
+  /// `lines`: "Name: value" each. The list is built again only when the lines differ.
+  void setHeaderLines(std::vector<std::string>& lines) {
+    if (headers && lines == headerLines) return;
+    if (headers) curl_slist_free_all(headers);
+    headers = nullptr;
+    for (const auto& line : lines) headers = curl_slist_append(headers, line.c_str());
+    headerLines.swap(lines);
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+  }
+
+  CURL* easy;
+  std::array<char, CURL_ERROR_SIZE> errorBuffer{};
+
+  // What was last set (the options that change from load to load).
+  std::optional<std::string> caFile;
+  long timeoutMs = -1;
+  bool noBody = false;
+  std::string customRequest;
+  std::vector<std::string> headerLines;
+  curl_slist* headers = nullptr;
+};
+
 struct Load {
   explicit Load(TransportLoad l) : load(std::move(l)), originalOrigin(load.request.url().origin()) {}
 
@@ -70,22 +172,19 @@ struct Load {
   TransportLoad load;
   std::string originalOrigin;
   std::shared_ptr<TransportObserver> observer;
-  CURL* easy = nullptr;
-  curl_slist* headers = nullptr;
+  std::unique_ptr<Handle> handle;
   bool inMulti = false;
   int redirects = 0;
   /// The store's cookies for the first hop, taken when the load started: what the caller's store
   /// held then is sent, also when the caller clears it at once (a logout does).
   std::optional<std::string> startCookies;
   std::string urlText;
-  std::array<char, CURL_ERROR_SIZE> errorBuffer{};
 
   // The answer of the current hop.
   int status = 0;
   HTTPHeaderFields responseHeaders;
   std::vector<std::string> setCookies;
   bool headComplete = false;
-  bool headDelivered = false;
   bool holdsRedirect = false;  // the answer is a redirect: its body is kept, not delivered
   Data redirectBody;
   std::uint64_t bodyBytes = 0;
@@ -94,109 +193,202 @@ struct Load {
   HTTPURLResponse response() const { return HTTPURLResponse(load.request.url(), status, responseHeaders); }
 };
 
-}  // namespace
-
-bool HttpTransport::isCredentialField(std::string_view name) {
-  return HTTPHeaderFields::namesEqual(name, "Authorization") || HTTPHeaderFields::namesEqual(name, "Cookie");
+void onHeadComplete(Load& l) {
+  if (l.headComplete) return;
+  l.headComplete = true;
+  if (l.load.cookies && !l.setCookies.empty()) {
+    l.load.cookies->setCookiesFromResponse(l.setCookies, l.load.request.url());
+  }
+  if (isRedirectStatus(l.status) && l.responseHeaders.contains("Location")) {
+    l.holdsRedirect = true;
+  } else {
+    l.observer->didReceiveResponse(l.response());
+  }
 }
 
-struct HttpTransport::Impl {
-  struct Decision {
-    LoadId id;
-    std::optional<URLRequest> request;
-  };
-  struct Cancel {
-    LoadId id;
-    std::shared_ptr<std::promise<void>> done;
-  };
+std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& l = *static_cast<Load*>(user);
+  std::size_t length = size * count;
+  std::string_view line(data, length);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  if (line.starts_with("HTTP/")) {
+    l.status = 0;
+    l.responseHeaders = {};
+    l.setCookies.clear();
+    l.headComplete = false;
+    auto space = line.find(' ');
+    if (space != std::string_view::npos) {
+      l.status = std::atoi(std::string(line.substr(space + 1, 3)).c_str());
+    }
+  } else if (line.empty()) {
+    if (l.status >= 100 && l.status < 200) return length;  // an interim answer; the real one follows
+    onHeadComplete(l);
+  } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
+    std::string name(line.substr(0, colon));
+    auto value = line.substr(colon + 1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+    if (HTTPHeaderFields::namesEqual(name, "Set-Cookie")) l.setCookies.emplace_back(value);
+    l.responseHeaders.addValue(std::string(value), name);
+  }
+  return length;
+}
 
-  std::mutex mutex;
-  // `pending`: something was queued since the worker last looked. `polling`: the worker sleeps,
-  // or is about to sleep, in curl_multi_poll. Each side stores its flag, then reads the other's
-  // (both sequentially consistent), so a queued item is either seen or followed by a wake-up.
-  std::atomic<bool> pending{false};
-  std::atomic<std::size_t> active{0};  // started loads whose observer has not yet heard didComplete
-  std::atomic<bool> polling{false};
-  LoadId nextId = 1;
-  std::vector<std::unique_ptr<Load>> starts;
-  std::vector<Decision> decisions;
-  std::vector<Cancel> cancels;
+std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& l = *static_cast<Load*>(user);
+  std::size_t length = size * count;
+  if (!l.headComplete) onHeadComplete(l);
+  l.bodyBytes += length;
+  if (l.bodyBytes > l.load.maximumBodyBytes) {
+    l.tooLarge = true;
+    return CURL_WRITEFUNC_ERROR;
+  }
+  if (l.holdsRedirect) {
+    l.redirectBody.insert(l.redirectBody.end(), data, data + length);
+  } else {
+    l.observer->didReceiveData(data, length);
+  }
+  return length;
+}
 
-  // Worker thread only.
-  CURLM* multi = nullptr;
-  std::map<LoadId, std::unique_ptr<Load>> loads;
-  std::vector<CURL*> idleHandles;
-  std::thread worker;
-  std::thread::id workerId;
+/// A redirect never takes a body to another origin than the one first asked (a password sent to
+/// the server the user chose must not reach one its answer names).
+std::optional<NetworkError> bodyLeavesOrigin(const Load& l, const URLRequest& next) {
+  const auto& body = next.httpBody();
+  if (!body || body->empty() || next.url().origin() == l.originalOrigin) return std::nullopt;
+  return NetworkError(NetworkError::Kind::redirectRefused, "with a body to " + next.url().origin());
+}
 
-  Impl() {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    multi = curl_multi_init();
+/// A curl multi handle with its loads, driven by one thread at a time: the transport's worker, or
+/// the main run loop while it waits. Loads, decisions and cancels come in from any thread through
+/// queues; `wakeDriver` tells the driving thread that something came.
+class Engine {
+ public:
+  Engine(std::atomic<std::size_t>& active, std::function<void()> wakeDriver)
+      : active_(active), wakeDriver_(std::move(wakeDriver)) {
+    multi_ = curl_multi_init();
     // Without this the cache is sized by the handles in the multi handle, and shrinks as finished
     // loads leave it: under many loads at once, connections were closed only to be opened again.
-    curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, kMaxIdleConnections);
-    worker = std::thread([this] { run(); });
-    workerId = worker.get_id();
-    worker.detach();  // lives as long as the process
+    curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, HttpTransport::kMaxIdleConnections);
   }
 
-  std::atomic<std::int64_t> idleSpinMicroseconds{kDefaultIdleSpin.count()};  // see setIdleSpin
+  // --- any thread ----------------------------------------------------------------------------
 
-  void spinWhileIdle() {
-    const auto spin = std::chrono::microseconds(idleSpinMicroseconds.load(std::memory_order_relaxed));
-    if (spin.count() <= 0) return;
-    const auto until = std::chrono::steady_clock::now() + spin;
-    while (!pending.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < until) {
-#if defined(__x86_64__) || defined(__i386__)
-      __builtin_ia32_pause();
-#endif
+  void submit(std::unique_ptr<Load> load) {
+    {
+      std::lock_guard lock(mutex_);
+      starts_.push_back(std::move(load));
     }
+    wakeDriver_();
   }
 
-  void wake() {
-    pending.store(true);
-    if (polling.load()) curl_multi_wakeup(multi);
+  void submitDecision(HttpTransport::LoadId id, std::optional<URLRequest> request) {
+    {
+      std::lock_guard lock(mutex_);
+      decisions_.push_back({id, std::move(request)});
+    }
+    wakeDriver_();
   }
 
-  void run() {
-    for (;;) {
-      pending.store(false);
-      std::vector<std::unique_ptr<Load>> newLoads;
-      std::vector<Decision> newDecisions;
-      std::vector<Cancel> newCancels;
-      {
-        std::lock_guard lock(mutex);
-        newLoads.swap(starts);
-        newDecisions.swap(decisions);
-        newCancels.swap(cancels);
-      }
-      for (auto& load : newLoads) {
-        auto id = load->id;
-        loads.emplace(id, std::move(load));
-        startHop(*loads[id]);
-      }
-      for (auto& decision : newDecisions) decide(decision);
-      for (auto& cancel : newCancels) {
-        if (auto it = loads.find(cancel.id); it != loads.end()) {
-          complete(*it->second, NetworkError(NetworkError::Kind::cancelled));
-        }
-        if (cancel.done) cancel.done->set_value();
-      }
-      int running = 0;
-      curl_multi_perform(multi, &running);
+  void submitCancel(HttpTransport::LoadId id, std::shared_ptr<std::promise<void>> done) {
+    {
+      std::lock_guard lock(mutex_);
+      cancels_.push_back({id, std::move(done)});
+    }
+    wakeDriver_();
+  }
+
+  /// Ends the current or the next `wait` at once.
+  void interruptWait() { curl_multi_wakeup(multi_); }
+
+  // --- the driving thread --------------------------------------------------------------------
+
+  /// Takes what came in and moves the transfers on, without waiting. True when a load ended.
+  bool step() {
+    if (stepping_) return false;  // an observer that drives its own loop from a callback
+    stepping_ = true;
+    takeQueued();
+    bool answered = false;
+    if (!loads_.empty()) {
+      curl_multi_perform(multi_, &running_);
       int left = 0;
-      bool answered = false;
-      while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+      while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
         if (msg->msg != CURLMSG_DONE) continue;
         Load* load = nullptr;
         curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&load));
         if (load) finished(*load, msg->data.result);
         answered = true;
       }
-      if (answered && running == 0) spinWhileIdle();
-      polling.store(true);
-      if (!pending.load()) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
-      polling.store(false);
+    }
+    stepping_ = false;
+    return answered;
+  }
+
+  /// Starts `load` at once: its request leaves now (on a kept connection) or its connection is
+  /// opened, as it would on a thread of its own. Completions wait for the next step, so that no
+  /// observer hears one inside its own call to start. Gives the load back while a step runs.
+  std::unique_ptr<Load> startNow(std::unique_ptr<Load> load) {
+    if (stepping_) return load;
+    stepping_ = true;
+    takeQueued();  // what came before it goes first
+    auto id = load->id;
+    startHop(*loads_.emplace(id, std::move(load)).first->second);
+    curl_multi_perform(multi_, &running_);
+    stepping_ = false;
+    return nullptr;
+  }
+
+  /// Cancels at once (the observer hears it before this returns) unless a step is running or the
+  /// load has not been taken in yet.
+  void cancelNow(HttpTransport::LoadId id) {
+    auto it = loads_.find(id);
+    if (stepping_ || it == loads_.end()) {
+      submitCancel(id, nullptr);  // after the load's start, if that is still queued
+      return;
+    }
+    complete(*it->second, NetworkError(NetworkError::Kind::cancelled));
+  }
+
+  /// Waits at most `timeout` for socket events or `interruptWait`.
+  void wait(std::chrono::milliseconds timeout) {
+    curl_multi_poll(multi_, nullptr, 0, static_cast<int>(std::min<std::int64_t>(timeout.count(), INT32_MAX)), nullptr);
+  }
+
+  bool hasLoads() const { return !loads_.empty(); }
+  int running() const { return running_; }
+
+ private:
+  struct Decision {
+    HttpTransport::LoadId id;
+    std::optional<URLRequest> request;
+  };
+  struct Cancel {
+    HttpTransport::LoadId id;
+    std::shared_ptr<std::promise<void>> done;
+  };
+
+  void takeQueued() {
+    std::vector<std::unique_ptr<Load>> starts;
+    std::vector<Decision> decisions;
+    std::vector<Cancel> cancels;
+    {
+      std::lock_guard lock(mutex_);
+      if (starts_.empty() && decisions_.empty() && cancels_.empty()) return;
+      starts.swap(starts_);
+      decisions.swap(decisions_);
+      cancels.swap(cancels_);
+    }
+    for (auto& load : starts) {
+      auto id = load->id;
+      auto& entry = *loads_.emplace(id, std::move(load)).first->second;
+      startHop(entry);
+    }
+    for (auto& decision : decisions) decide(decision);
+    for (auto& cancel : cancels) {
+      if (auto it = loads_.find(cancel.id); it != loads_.end()) {
+        complete(*it->second, NetworkError(NetworkError::Kind::cancelled));
+      }
+      if (cancel.done) cancel.done->set_value();
     }
   }
 
@@ -207,74 +399,51 @@ struct HttpTransport::Impl {
       complete(l, *refusal);
       return;
     }
-    if (l.load.request.url().origin() != l.originalOrigin) {
+    if (l.redirects > 0 && l.load.request.url().origin() != l.originalOrigin) {
       HTTPHeaderFields kept;
       for (const auto& [name, value] : l.load.request.allHTTPHeaderFields().fields()) {
-        if (!isCredentialField(name)) kept.setValue(value, name);
+        if (!HttpTransport::isCredentialField(name)) kept.setValue(value, name);
       }
       l.load.request.setAllHTTPHeaderFields(std::move(kept));
       HTTPHeaderFields keptExtra;
       for (const auto& [name, value] : l.load.additionalHeaders.fields()) {
-        if (!isCredentialField(name)) keptExtra.setValue(value, name);
+        if (!HttpTransport::isCredentialField(name)) keptExtra.setValue(value, name);
       }
       l.load.additionalHeaders = std::move(keptExtra);
     }
     l.status = 0;
     l.responseHeaders = {};
     l.setCookies.clear();
-    l.headComplete = l.headDelivered = l.holdsRedirect = false;
+    l.headComplete = l.holdsRedirect = false;
     l.redirectBody.clear();
     l.bodyBytes = 0;
     l.tooLarge = false;
-    l.errorBuffer[0] = 0;
-    if (!l.easy) {
-      if (!idleHandles.empty()) {
-        l.easy = idleHandles.back();
-        idleHandles.pop_back();
+    if (!l.handle) {
+      if (!idle_.empty()) {
+        l.handle = std::move(idle_.back());
+        idle_.pop_back();
       } else {
-        l.easy = curl_easy_init();
+        l.handle = std::make_unique<Handle>();
       }
     }
     configure(l);
-    curl_multi_add_handle(multi, l.easy);
+    curl_multi_add_handle(multi_, l.handle->easy);
     l.inMulti = true;
   }
 
   void configure(Load& l) {
-    CURL* e = l.easy;
-    curl_easy_reset(e);
+    Handle& h = *l.handle;
+    CURL* e = h.easy;
     const URLRequest& request = l.load.request;
+    h.setCaFile(l.load.caFile ? l.load.caFile : TransportSecurity::caFile());  // first: it may start over
     l.urlText = withoutFragment(request.url());
+    h.errorBuffer[0] = 0;
     curl_easy_setopt(e, CURLOPT_URL, l.urlText.c_str());
     curl_easy_setopt(e, CURLOPT_PRIVATE, &l);
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    auto caFile = l.load.caFile ? l.load.caFile : TransportSecurity::caFile();
-    if (caFile) {
-      curl_easy_setopt(e, CURLOPT_CAINFO, caFile->c_str());
-      curl_easy_setopt(e, CURLOPT_CAPATH, kSystemCaPath);
-    }
-    auto timeoutMs = std::max<long>(1, static_cast<long>(request.timeoutInterval().count() * 1000.0));
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, timeoutMs);
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, l.errorBuffer.data());
-
-    const std::string& method = request.httpMethod();
-    if (l.load.body) {
-      curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(l.load.body->size()));
-      curl_easy_setopt(e, CURLOPT_POSTFIELDS, l.load.body->empty() ? "" : reinterpret_cast<const char*>(l.load.body->data()));
-      if (method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str());
-    } else if (method == "HEAD") {
-      curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
-    } else if (method == "POST") {
-      curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
-      curl_easy_setopt(e, CURLOPT_POSTFIELDS, "");
-    } else {
-      curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
-      if (method != "GET") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str());
-    }
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, &l);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, &l);
+    h.setTimeout(std::max<long>(1, static_cast<long>(request.timeoutInterval().count() * 1000.0)));
+    h.setMethod(request.httpMethod(), l.load.body);
 
     HTTPHeaderFields fields = l.load.additionalHeaders;
     for (const auto& [name, value] : request.allHTTPHeaderFields().fields()) fields.setValue(value, name);
@@ -289,79 +458,13 @@ struct HttpTransport::Impl {
       auto cookie = l.redirects == 0 ? l.startCookies : l.load.cookies->cookieHeader(request.url());
       if (cookie) fields.setValue(*cookie, "Cookie");
     }
-    if (l.headers) curl_slist_free_all(l.headers);
-    l.headers = nullptr;
-    for (const auto& [name, value] : fields.fields()) {
-      std::string line = value.empty() ? name + ";" : name + ": " + value;
-      l.headers = curl_slist_append(l.headers, line.c_str());
-    }
+    std::vector<std::string> lines;
+    lines.reserve(fields.fields().size() + 1);
+    for (const auto& [name, value] : fields.fields()) lines.push_back(value.empty() ? name + ";" : name + ": " + value);
     // libcurl adds "Expect: 100-continue" to larger bodies; an empty "Expect:" line removes it
     // without sending the field.
-    if (!fields.contains("Expect")) l.headers = curl_slist_append(l.headers, "Expect:");
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, l.headers);
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Impl::onHeader);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, &l);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::onBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &l);
-  }
-
-  static std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user) {
-    auto& l = *static_cast<Load*>(user);
-    std::size_t length = size * count;
-    std::string_view line(data, length);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-    if (line.starts_with("HTTP/")) {
-      l.status = 0;
-      l.responseHeaders = {};
-      l.setCookies.clear();
-      l.headComplete = false;
-      auto space = line.find(' ');
-      if (space != std::string_view::npos) {
-        l.status = std::atoi(std::string(line.substr(space + 1, 3)).c_str());
-      }
-    } else if (line.empty()) {
-      if (l.status >= 100 && l.status < 200) return length;  // an interim answer; the real one follows
-      onHeadComplete(l);
-    } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
-      std::string name(line.substr(0, colon));
-      auto value = line.substr(colon + 1);
-      while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-      while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
-      if (HTTPHeaderFields::namesEqual(name, "Set-Cookie")) l.setCookies.emplace_back(value);
-      l.responseHeaders.addValue(std::string(value), name);
-    }
-    return length;
-  }
-
-  static void onHeadComplete(Load& l) {
-    if (l.headComplete) return;
-    l.headComplete = true;
-    if (l.load.cookies && !l.setCookies.empty()) {
-      l.load.cookies->setCookiesFromResponse(l.setCookies, l.load.request.url());
-    }
-    if (isRedirectStatus(l.status) && l.responseHeaders.contains("Location")) {
-      l.holdsRedirect = true;
-    } else {
-      l.headDelivered = true;
-      l.observer->didReceiveResponse(l.response());
-    }
-  }
-
-  static std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
-    auto& l = *static_cast<Load*>(user);
-    std::size_t length = size * count;
-    if (!l.headComplete) onHeadComplete(l);
-    l.bodyBytes += length;
-    if (l.bodyBytes > l.load.maximumBodyBytes) {
-      l.tooLarge = true;
-      return CURL_WRITEFUNC_ERROR;
-    }
-    if (l.holdsRedirect) {
-      l.redirectBody.insert(l.redirectBody.end(), data, data + length);
-    } else {
-      l.observer->didReceiveData(data, length);
-    }
-    return length;
+    if (!fields.contains("Expect")) lines.emplace_back("Expect:");
+    h.setHeaderLines(lines);
   }
 
   void finished(Load& l, CURLcode result) {
@@ -371,7 +474,7 @@ struct HttpTransport::Impl {
       return;
     }
     if (result != CURLE_OK) {
-      complete(l, errorFor(result, l.errorBuffer.data()));
+      complete(l, errorFor(result, l.handle->errorBuffer.data()));
       return;
     }
     if (!l.headComplete) {
@@ -397,11 +500,7 @@ struct HttpTransport::Impl {
     removeFromMulti(l);
     auto id = l.id;
     l.observer->willRedirect(*proposed, l.response(), [this, id](std::optional<URLRequest> request) {
-      {
-        std::lock_guard lock(mutex);
-        decisions.push_back({id, std::move(request)});
-      }
-      wake();
+      submitDecision(id, std::move(request));
     });
   }
 
@@ -437,11 +536,16 @@ struct HttpTransport::Impl {
   }
 
   void decide(Decision& decision) {
-    auto it = loads.find(decision.id);
-    if (it == loads.end()) return;
+    auto it = loads_.find(decision.id);
+    if (it == loads_.end()) return;
     Load& l = *it->second;
     if (!decision.request) {
       deliverRedirectAnswer(l);
+      return;
+    }
+    // Checked on what the observer chose to follow: one that keeps the redirect's answer gets it.
+    if (auto refusal = bodyLeavesOrigin(l, *decision.request)) {
+      complete(l, *refusal);
       return;
     }
     l.load.body = decision.request->httpBody();
@@ -451,7 +555,6 @@ struct HttpTransport::Impl {
 
   void deliverRedirectAnswer(Load& l) {
     l.holdsRedirect = false;
-    l.headDelivered = true;
     l.observer->didReceiveResponse(l.response());
     if (!l.redirectBody.empty()) {
       l.observer->didReceiveData(reinterpret_cast<const char*>(l.redirectBody.data()), l.redirectBody.size());
@@ -461,25 +564,136 @@ struct HttpTransport::Impl {
 
   void removeFromMulti(Load& l) {
     if (l.inMulti) {
-      curl_multi_remove_handle(multi, l.easy);
+      curl_multi_remove_handle(multi_, l.handle->easy);
       l.inMulti = false;
     }
   }
 
   void complete(Load& l, std::optional<NetworkError> error) {
     removeFromMulti(l);
-    if (l.easy) {
-      curl_easy_reset(l.easy);
-      idleHandles.push_back(l.easy);
-      l.easy = nullptr;
-    }
-    if (l.headers) curl_slist_free_all(l.headers);
-    l.headers = nullptr;
+    if (l.handle) idle_.push_back(std::move(l.handle));
     auto observer = std::move(l.observer);
-    loads.erase(l.id);  // `l` is gone from here on
+    loads_.erase(l.id);  // `l` is gone from here on
     observer->didComplete(std::move(error));
-    active.fetch_sub(1);
+    active_.fetch_sub(1);
   }
+
+  std::atomic<std::size_t>& active_;
+  std::function<void()> wakeDriver_;
+  CURLM* multi_ = nullptr;
+
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<Load>> starts_;
+  std::vector<Decision> decisions_;
+  std::vector<Cancel> cancels_;
+
+  // The driving thread only.
+  std::map<HttpTransport::LoadId, std::unique_ptr<Load>> loads_;
+  std::vector<std::unique_ptr<Handle>> idle_;
+  int running_ = 0;
+  bool stepping_ = false;
+};
+
+/// The worker thread's loop over its engine.
+class Worker {
+ public:
+  explicit Worker(std::atomic<std::size_t>& active) : engine_(active, [this] { wake(); }) {
+    thread_ = std::thread([this] { run(); });
+    threadId_ = thread_.get_id();
+    thread_.detach();  // lives as long as the process
+  }
+
+  Engine& engine() { return engine_; }
+  bool isCurrent() const { return std::this_thread::get_id() == threadId_; }
+  void setIdleSpin(std::chrono::microseconds spin) { idleSpinMicroseconds_.store(spin.count()); }
+
+ private:
+  void wake() {
+    pending_.store(true);
+    if (polling_.load()) engine_.interruptWait();
+  }
+
+  void run() {
+    for (;;) {
+      pending_.store(false);
+      if (engine_.step() && engine_.running() == 0) spinWhileIdle();
+      polling_.store(true);
+      if (!pending_.load()) engine_.wait(std::chrono::milliseconds(1000));
+      polling_.store(false);
+    }
+  }
+
+  void spinWhileIdle() {
+    const auto spin = std::chrono::microseconds(idleSpinMicroseconds_.load(std::memory_order_relaxed));
+    if (spin.count() <= 0) return;
+    const auto until = std::chrono::steady_clock::now() + spin;
+    while (!pending_.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < until) {
+#if defined(__x86_64__) || defined(__i386__)
+      __builtin_ia32_pause();
+#endif
+    }
+  }
+
+  Engine engine_;
+  // `pending_`: something was queued since the worker last looked. `polling_`: the worker sleeps,
+  // or is about to sleep, in curl_multi_poll. Each side stores its flag, then reads the other's
+  // (both sequentially consistent), so a queued item is either seen or followed by a wake-up.
+  std::atomic<bool> pending_{false};
+  std::atomic<bool> polling_{false};
+  std::atomic<std::int64_t> idleSpinMicroseconds_{HttpTransport::kDefaultIdleSpin.count()};
+  std::thread thread_;
+  std::thread::id threadId_;
+};
+
+/// The engine of the loads on the main run loop: the loop moves them on whenever it runs what is
+/// due, and waits on their sockets while it has nothing else to do.
+class MainLoopSource final : public RunLoop::WaitSource {
+ public:
+  explicit MainLoopSource(std::atomic<std::size_t>& active)
+      : engine_(active, [] { RunLoop::main().wakeUp(); }) {}
+
+  Engine& engine() { return engine_; }
+
+  void dispatch() override { engine_.step(); }
+  bool isActive() const override { return engine_.hasLoads(); }
+  void wait(std::chrono::milliseconds timeout) override { engine_.wait(timeout); }
+  void wake() override { engine_.interruptWait(); }
+
+ private:
+  Engine engine_;
+};
+
+}  // namespace
+
+bool HttpTransport::isCredentialField(std::string_view name) {
+  return HTTPHeaderFields::namesEqual(name, "Authorization") || HTTPHeaderFields::namesEqual(name, "Cookie");
+}
+
+struct HttpTransport::Impl {
+  Impl() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+
+  // A load's id tells its engine: odd on the main loop, even on the worker.
+  static bool onMainLoop(LoadId id) { return (id & 1) != 0; }
+
+  Worker& worker() {
+    std::call_once(workerOnce, [this] { workerSlot = new Worker(active); });  // never destroyed
+    return *workerSlot;
+  }
+
+  MainLoopSource& mainLoop() {
+    std::call_once(mainOnce, [this] {
+      mainSlot = new MainLoopSource(active);  // never destroyed, as the main loop
+      RunLoop::main().setWaitSource(mainSlot);
+    });
+    return *mainSlot;
+  }
+
+  std::atomic<std::size_t> active{0};  // started loads whose observer has not yet heard didComplete
+  std::atomic<LoadId> nextId{1};
+  std::once_flag workerOnce;
+  Worker* workerSlot = nullptr;
+  std::once_flag mainOnce;
+  MainLoopSource* mainSlot = nullptr;
 };
 
 HttpTransport::HttpTransport() : impl_(std::make_unique<Impl>()) {}
@@ -490,32 +704,48 @@ HttpTransport& HttpTransport::shared() {
 }
 
 HttpTransport::LoadId HttpTransport::start(TransportLoad load, std::shared_ptr<TransportObserver> observer) {
+  const bool onMain = load.onMainRunLoop;
   auto entry = std::make_unique<Load>(std::move(load));
   entry->observer = std::move(observer);
   if (entry->load.cookies) entry->startCookies = entry->load.cookies->cookieHeader(entry->load.request.url());
   impl_->active.fetch_add(1);
-  LoadId id;
-  {
-    std::lock_guard lock(impl_->mutex);
-    id = impl_->nextId++;
-    entry->id = id;
-    impl_->starts.push_back(std::move(entry));
+  const LoadId id = (impl_->nextId.fetch_add(1) << 1) | (onMain ? 1 : 0);
+  entry->id = id;
+  if (!onMain) {
+    impl_->worker().engine().submit(std::move(entry));
+    return id;
   }
-  impl_->wake();
+  auto& engine = impl_->mainLoop().engine();
+  // On the loop's own thread the request leaves at once, as it would from a thread of its own
+  // (requests of one task go out in the order they were made). A refusal is told on the next
+  // pass, never inside this call.
+  if (RunLoop::main().isCurrent() && !TransportSecurity::check(entry->load.request.url())) {
+    entry = engine.startNow(std::move(entry));
+    if (!entry) return id;
+  }
+  engine.submit(std::move(entry));
   return id;
 }
 
 std::size_t HttpTransport::activeLoadCount() const { return impl_->active.load(); }
 
-void HttpTransport::setIdleSpin(std::chrono::microseconds spin) { impl_->idleSpinMicroseconds.store(spin.count()); }
+void HttpTransport::setIdleSpin(std::chrono::microseconds spin) { impl_->worker().setIdleSpin(spin); }
 
 void HttpTransport::cancel(LoadId id, bool wait) {
-  auto done = wait && std::this_thread::get_id() != impl_->workerId ? std::make_shared<std::promise<void>>() : nullptr;
-  {
-    std::lock_guard lock(impl_->mutex);
-    impl_->cancels.push_back({id, done});
+  if (Impl::onMainLoop(id)) {
+    // Only the main loop's thread moves these loads: it cancels at once; another thread cannot
+    // wait for a loop that may be waiting for it.
+    auto& engine = impl_->mainLoop().engine();
+    if (RunLoop::main().isCurrent()) {
+      engine.cancelNow(id);
+    } else {
+      engine.submitCancel(id, nullptr);
+    }
+    return;
   }
-  impl_->wake();
+  Worker& worker = impl_->worker();
+  auto done = wait && !worker.isCurrent() ? std::make_shared<std::promise<void>>() : nullptr;
+  worker.engine().submitCancel(id, done);
   if (done) done->get_future().wait();
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/foundation/Data.h"
 #include "platform/foundation/HTTPCookieStorage.h"
@@ -31,11 +32,14 @@ struct TransportLoad {
   /// A body (of the answer or of a redirect) longer than this fails the load with
   /// `dataLengthExceedsMaximum`.
   std::uint64_t maximumBodyBytes = kNoLimit;
+  /// The load runs on the main run loop's thread, which waits on its socket (no other thread takes
+  /// part): for callers that want its events there. Otherwise on the transport's worker thread.
+  bool onMainRunLoop = false;
 };
 
-/// Hears the events of one load, on the transport's worker thread, in order: `willRedirect`
-/// (any number), `didReceiveResponse` then `didReceiveData` (the final answer), `didComplete`
-/// (exactly once, also after a cancel).
+/// Hears the events of one load, on the thread that runs it (the transport's worker, or the main
+/// run loop's), in order: `willRedirect` (any number), `didReceiveResponse` then `didReceiveData`
+/// (the final answer), `didComplete` (exactly once, also after a cancel).
 class TransportObserver {
  public:
   using RedirectDecision = std::function<void(std::optional<URLRequest> request)>;
@@ -53,10 +57,15 @@ class TransportObserver {
   virtual void didComplete(std::optional<NetworkError> error) = 0;
 };
 
-/// Runs HTTP(S) loads with libcurl, many at once, on one worker thread of the process. Keeps
-/// connections alive between loads (up to `kMaxIdleConnections` idle ones). Applies the transport
+/// Runs HTTP(S) loads with libcurl, many at once: on one worker thread of the process, or (loads
+/// `onMainRunLoop`) on the main run loop's thread while it runs what is due and waits. Keeps
+/// connections alive between loads (up to `kMaxIdleConnections` idle ones on each of the two).
+/// A handle goes from load to load keeping its options; only those that differ are set. Applies the transport
 /// rules: TLS verified, plain http only to loopback, credentials dropped on a redirect to another
-/// origin, origin-bound fields sent on each hop they apply to and on no other.
+/// origin, origin-bound fields sent on each hop they apply to and on no other. A redirect that
+/// would carry the request's body to another origin than the first one (a 307 or 308, or a 301 or
+/// 302 of a method other than POST) is not followed: when the observer chooses to follow it, the
+/// load fails with `redirectRefused` (an observer that keeps the redirect's answer gets that).
 class HttpTransport {
  public:
   using LoadId = std::uint64_t;
@@ -66,20 +75,23 @@ class HttpTransport {
   static HttpTransport& shared();
 
   /// Starts a load; the observer is held until `didComplete`. A load refused by the transport
-  /// rules completes with the refusal before anything is sent.
+  /// rules completes with the refusal before anything is sent. A load on the main run loop started
+  /// on that loop's thread is sent at once (its events come when the loop next runs); started from
+  /// another thread, when the loop next looks.
   LoadId start(TransportLoad load, std::shared_ptr<TransportObserver> observer);
   /// Stops a load; its observer hears `didComplete` with `cancelled` unless it already completed.
-  /// With `wait`, returns only after that happened.
+  /// With `wait`, returns only after that happened. A load on the main run loop is stopped at once
+  /// when called on that loop's thread (outside the loop's own handling of loads); from another
+  /// thread the loop stops it when it next looks, and `wait` does not wait for that.
   void cancel(LoadId id, bool wait = false);
   /// Loads started and not yet completed: a load counts until its observer's `didComplete`
   /// returned, so whatever that posted is queued by the time the count drops.
   std::size_t activeLoadCount() const;
 
-  /// How long the worker, idle after its last answer, keeps looking for new work before it sleeps
-  /// in poll; zero: it sleeps at once. A caller that sends one request after another then finds it
-  /// awake. Measured interleaved (bench/UrlSession_bench.cpp), the default spin lowered both the
-  /// wall time and the whole process's CPU time of sequential requests: sleeping and being woken
-  /// costs more than the spin.
+  /// How long the worker (the main run loop never spins), idle after its last answer, keeps
+  /// looking for new work before it sleeps in poll; zero: it sleeps at once. A caller on another
+  /// thread that sends one request after another may then find it awake. bench/UrlSession_bench
+  /// compares sequential requests through the worker with and without the spin.
   static constexpr std::chrono::microseconds kDefaultIdleSpin{50};
   void setIdleSpin(std::chrono::microseconds spin);
 

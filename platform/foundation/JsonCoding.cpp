@@ -167,11 +167,7 @@ bool isValidJson(const Json& value, bool allowFragments) {
 
 std::optional<std::string> writeJson(const Json& value, JsonWriteOptions options) {
   if (!isValidJson(value, options.allowFragments)) return std::nullopt;
-  try {
-    return value.dump(options.pretty ? 2 : -1);
-  } catch (const Json::exception&) {
-    return std::nullopt;  // text that is not UTF-8
-  }
+  return dumpJson(value, options.pretty ? 2 : -1);
 }
 
 namespace {

@@ -88,11 +88,18 @@ struct JsonWriteOptions {
 };
 
 /// True when `value` can be written: finite numbers only and, unless fragments are allowed, an
-/// object or array at the top level. (Invalid UTF-8 in strings is found only by writing.)
+/// object or array at the top level.
 bool isValidJson(const Json& value, bool allowFragments = false);
 
-/// Compact (or pretty-printed) text; no value when `value` is not valid JSON or holds text that
-/// is not UTF-8.
+/// How the platform writes every JSON text (bodies, settings files, logs): text that is not UTF-8
+/// (a typed byte, a server's answer) is written with U+FFFD in place of each invalid sequence, in
+/// values and keys alike; nothing is thrown. `indent` as nlohmann's dump (-1: compact).
+template <class BasicJson>
+std::string dumpJson(const BasicJson& value, int indent = -1) {
+  return value.dump(indent, ' ', false, BasicJson::error_handler_t::replace);
+}
+
+/// Compact (or pretty-printed) text through `dumpJson`; no value when `value` is not valid JSON.
 std::optional<std::string> writeJson(const Json& value, JsonWriteOptions options = {});
 
 // ---------------------------------------------------------------------------------------------

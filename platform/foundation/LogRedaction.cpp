@@ -70,7 +70,7 @@ std::string redactJsonBody(std::string_view body) {
   // A bare string may itself be a token; other scalars carry nothing worth hiding.
   if (json.is_discarded() || json.is_string()) return sizeOnly(body.size());
   redactJson(json);
-  return json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  return dumpJson(json);
 }
 
 std::string redactedExcerpt(std::string_view body, std::size_t maxBytes) {

@@ -15,6 +15,8 @@ std::string NetworkError::localizedDescription() const {
     case Kind::cannotConnectToHost: return "Could not connect to the server.";
     case Kind::networkConnectionLost: return "The network connection was lost.";
     case Kind::tooManyRedirects: return "There were too many redirects.";
+    case Kind::redirectRefused:
+      return "The server redirected the request to another server; it was not sent there.";
     case Kind::badServerResponse: return "The server gave a response that could not be read.";
     case Kind::fileDoesNotExist: return "The requested file does not exist.";
     case Kind::dataLengthExceedsMaximum: return "The server's answer is larger than the maximum allowed size.";

@@ -22,6 +22,8 @@ class NetworkError final : public Error {
     cannotConnectToHost = -1004,
     networkConnectionLost = -1005,
     tooManyRedirects = -1007,
+    /// A redirect that would have carried the request's body to another origin.
+    redirectRefused = -1010,
     badServerResponse = -1011,
     fileDoesNotExist = -1100,
     dataLengthExceedsMaximum = -1103,

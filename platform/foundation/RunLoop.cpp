@@ -38,8 +38,14 @@ class RunningScope {
   DispatchQueue* previousQueue_;
 };
 
+std::atomic<RunLoop*> gMainLoop{nullptr};  // set once the main loop exists
+
 RunLoop*& mainSlot() {
-  static RunLoop* loop = new RunLoop();  // never destroyed: callbacks may post during exit
+  static RunLoop* loop = [] {
+    auto* made = new RunLoop();  // never destroyed: callbacks may post during exit
+    gMainLoop.store(made);
+    return made;
+  }();
   return loop;
 }
 
@@ -109,6 +115,11 @@ void RunLoop::setUpMain(std::shared_ptr<Clock> clock) {
   loop.owner_ = std::this_thread::get_id();
 }
 
+bool RunLoop::isMainLoop(const DispatchQueue* queue) {
+  const RunLoop* loop = gMainLoop.load();
+  return loop && queue == loop;
+}
+
 bool RunLoop::isMainThread() {
   RunLoop& mainLoop = main();
   std::lock_guard lock(mainLoop.mutex_);
@@ -144,13 +155,27 @@ RunLoop::TaskId RunLoop::insertLocked(Clock::Monotonic due, Entry entry) {
 RunLoop::TaskId RunLoop::post(Task task) { return postAfter(Seconds::zero(), std::move(task)); }
 
 RunLoop::TaskId RunLoop::postAfter(Seconds delay, Task task) {
-  TaskId id;
-  {
-    std::lock_guard lock(mutex_);
-    id = insertLocked(clock_->now() + toDuration(delay), Entry{std::move(task), nullptr});
-  }
-  wake_.notify_all();
+  std::lock_guard lock(mutex_);
+  TaskId id = insertLocked(clock_->now() + toDuration(delay), Entry{std::move(task), nullptr});
+  signalLocked();
   return id;
+}
+
+void RunLoop::signalLocked() {
+  if (waiting_ == Waiting::source) {
+    source_.load()->wake();
+  } else if (waiting_ == Waiting::condition) {
+    wake_.notify_all();
+  }
+}
+
+void RunLoop::setWaitSource(WaitSource* source) { source_.store(source); }
+
+void RunLoop::wakeUp() {
+  std::lock_guard lock(mutex_);
+  if (owner_ == std::this_thread::get_id()) return;  // the loop looks before it waits
+  wakeRequested_ = true;
+  signalLocked();
 }
 
 bool RunLoop::cancel(TaskId id) {
@@ -166,11 +191,9 @@ std::shared_ptr<RunLoop::Timer> RunLoop::scheduleTimer(Seconds interval, bool re
                                                        Seconds tolerance) {
   interval = std::max(interval, kMinimumTimerInterval);
   std::shared_ptr<Timer> timer(new Timer(this, interval, tolerance, repeats));
-  {
-    std::lock_guard lock(mutex_);
-    timer->pending_ = insertLocked(clock_->now() + toDuration(interval), Entry{std::move(task), timer});
-  }
-  wake_.notify_all();
+  std::lock_guard lock(mutex_);
+  timer->pending_ = insertLocked(clock_->now() + toDuration(interval), Entry{std::move(task), timer});
+  signalLocked();
   return timer;
 }
 
@@ -221,9 +244,32 @@ void RunLoop::fireTimer(const std::shared_ptr<Timer>& timer, Task& task) {
 }
 
 std::size_t RunLoop::runUntilIdle() {
+  if (WaitSource* source = source_.load()) source->dispatch();
   std::size_t count = 0;
-  while (runOneDue()) ++count;
+  do {
+    while (runOneDue()) ++count;
+  } while (runEndOfPass());
   return count;
+}
+
+bool RunLoop::performAtEndOfPass(Task task) {
+  RunLoop* loop = tRunningLoop;
+  if (!loop) return false;
+  std::lock_guard lock(loop->mutex_);
+  loop->endOfPass_.push_back(std::move(task));
+  return true;
+}
+
+bool RunLoop::runEndOfPass() {
+  std::vector<Task> tasks;
+  {
+    std::lock_guard lock(mutex_);
+    tasks.swap(endOfPass_);
+  }
+  if (tasks.empty()) return false;
+  RunningScope scope(this, identity_);  // what they queue runs in this pass too
+  for (auto& task : tasks) task();
+  return true;
 }
 
 void RunLoop::advance(Seconds by) {
@@ -250,20 +296,10 @@ bool RunLoop::runUntil(const std::function<bool()>& done, Seconds timeout) {
   for (;;) {
     runUntilIdle();
     if (done()) return true;
-    std::unique_lock lock(mutex_);
     auto realNow = std::chrono::steady_clock::now();
     if (realNow >= deadline) return done();
-    auto wakeAt = deadline;
-    if (!queue_.empty() && !clock_->isManual()) {
-      auto untilDue = queue_.begin()->first.first - clock_->now();
-      wakeAt = std::min(wakeAt, realNow + std::max(untilDue, Clock::Monotonic::duration::zero()));
-    }
-    // Wake on any post; a manual clock only moves through advance(), so only posts matter then.
-    // The predicate is checked under the lock before waiting: a post that landed since
-    // runUntilIdle() returned is due already and is run without waiting.
-    std::size_t size = queue_.size();
-    wake_.wait_until(lock, std::min(wakeAt, realNow + std::chrono::milliseconds(50)),
-                     [&] { return hasDueLocked() || queue_.size() != size; });
+    // A manual clock only moves through advance(): only posts (and the source) matter then.
+    waitForWork(std::min(deadline, realNow + std::chrono::milliseconds(50)), !clock()->isManual());
   }
 }
 
@@ -271,29 +307,50 @@ void RunLoop::run() {
   bindToCurrentThread();
   for (;;) {
     runUntilIdle();
-    std::unique_lock lock(mutex_);
-    if (stopped_) {
-      stopped_ = false;
-      return;
-    }
-    if (queue_.empty()) {
-      wake_.wait(lock);
-    } else {
-      auto untilDue = queue_.begin()->first.first - clock_->now();
-      if (untilDue > Clock::Monotonic::duration::zero()) {
-        // Re-check at least every 50 ms so that a manual clock advanced elsewhere is noticed.
-        wake_.wait_for(lock, std::min<Clock::Monotonic::duration>(untilDue, std::chrono::milliseconds(50)));
+    bool idle;
+    {
+      std::lock_guard lock(mutex_);
+      if (stopped_) {
+        stopped_ = false;
+        return;
       }
+      idle = queue_.empty();
     }
+    // Re-check at least every 50 ms while tasks wait, so that a manual clock advanced elsewhere
+    // is noticed.
+    waitForWork(std::chrono::steady_clock::now() + (idle ? std::chrono::hours(1) : std::chrono::milliseconds(50)),
+                true);
   }
 }
 
-void RunLoop::stop() {
-  {
-    std::lock_guard lock(mutex_);
-    stopped_ = true;
+void RunLoop::waitForWork(std::chrono::steady_clock::time_point deadline, bool followDueTimes) {
+  WaitSource* source = source_.load();
+  if (source) source->dispatch();  // starts what the tasks just run asked for
+  std::unique_lock lock(mutex_);
+  if (hasDueLocked() || stopped_ || wakeRequested_) {
+    wakeRequested_ = false;
+    return;
   }
-  wake_.notify_all();
+  auto limit = deadline - std::chrono::steady_clock::now();
+  if (followDueTimes && !queue_.empty()) limit = std::min(limit, queue_.begin()->first.first - clock_->now());
+  if (limit <= std::chrono::steady_clock::duration::zero()) return;
+  if (source && source->isActive()) {
+    waiting_ = Waiting::source;
+    lock.unlock();
+    source->wait(std::chrono::ceil<std::chrono::milliseconds>(limit));
+    lock.lock();
+  } else {
+    waiting_ = Waiting::condition;
+    wake_.wait_for(lock, limit);
+  }
+  waiting_ = Waiting::no;
+  wakeRequested_ = false;
+}
+
+void RunLoop::stop() {
+  std::lock_guard lock(mutex_);
+  stopped_ = true;
+  signalLocked();
 }
 
 std::size_t RunLoop::pendingCount() const {

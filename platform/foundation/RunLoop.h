@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/foundation/DispatchQueue.h"
 
@@ -24,12 +26,30 @@ namespace platform {
 /// - `advance(seconds)` moves a manual clock forward through each due time in order, running
 ///   what falls due; tests use it instead of sleeping.
 /// - `runUntil(done, timeout)` pumps, waiting for posts from other threads, until `done()` holds;
-///   for tests whose work finishes on another thread (real sockets).
+///   for tests whose work finishes on another thread or on sockets.
+///
+/// A loop may have a wait source (the main loop has the HTTP transport's loads): whenever the loop
+/// runs what is due it lets the source move its work on first, and while the source has work it
+/// waits on the source's sockets instead of sleeping.
 ///
 /// Tasks and timers on one loop never run concurrently. Posting and cancelling are thread-safe.
 class RunLoop final : public DispatchQueue {
  public:
   using TaskId = std::uint64_t;
+
+  /// What a loop waits on besides its tasks and timers. Called on the loop's thread but `wake`.
+  class WaitSource {
+   public:
+    virtual ~WaitSource() = default;
+    /// Moves the source's work on without blocking (its callbacks may post to the loop).
+    virtual void dispatch() = 0;
+    /// Whether the loop should wait in `wait` rather than sleep.
+    virtual bool isActive() const = 0;
+    /// Blocks until the source has events, `wake` was called, or `timeout` passed.
+    virtual void wait(std::chrono::milliseconds timeout) = 0;
+    /// Ends the current or the next `wait` at once; from any thread.
+    virtual void wake() = 0;
+  };
 
   /// A scheduled timer. Invalidating it (from any thread) stops further firing.
   class Timer {
@@ -61,6 +81,8 @@ class RunLoop final : public DispatchQueue {
   static RunLoop& main();
   /// Posts `task` to the main loop (from any thread).
   static TaskId postToMain(Task task) { return main().post(std::move(task)); }
+  /// Whether `queue` is the main loop (without making the main loop when there is none yet).
+  static bool isMainLoop(const DispatchQueue* queue);
   /// Whether the calling thread is the main loop's thread.
   static bool isMainThread();
   /// For objects that may be used on the main thread only: off it, logs `who` as a fault and, in
@@ -94,7 +116,16 @@ class RunLoop final : public DispatchQueue {
   void run();
   void stop();
 
+  /// Installs the loop's wait source (once; it must outlive the loop).
+  void setWaitSource(WaitSource* source);
+  /// Makes the loop look at its tasks and source again if it waits now; from any thread.
+  void wakeUp();
+
   std::size_t pendingCount() const;
+  /// When the calling thread runs a task of a loop: queues `task` to run on that loop once it has
+  /// run everything due (before it waits, or returns from `runUntilIdle`), once per call, and
+  /// returns true. Elsewhere returns false and does nothing: the caller does the work now.
+  static bool performAtEndOfPass(Task task);
   /// The loop that is running a task on this thread, else the main loop when this is its thread,
   /// else nullptr.
   static RunLoop* current();
@@ -110,16 +141,27 @@ class RunLoop final : public DispatchQueue {
   TaskId insertLocked(Clock::Monotonic due, Entry entry);
   bool hasDueLocked() const { return !queue_.empty() && queue_.begin()->first.first <= clock_->now(); }
   bool runOneDue();
+  /// Runs the tasks queued by `performAtEndOfPass`; false when there were none.
+  bool runEndOfPass();
   void fireTimer(const std::shared_ptr<Timer>& timer, Task& task);
   void bindToCurrentThread();
+  /// Waits until something may be due, the source had events, a wake-up, or `deadline` (real
+  /// time); with `followDueTimes`, no longer than until the next task is due by the loop's clock.
+  void waitForWork(std::chrono::steady_clock::time_point deadline, bool followDueTimes);
+  void signalLocked();
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::shared_ptr<Clock> clock_;
   std::map<Key, Entry> queue_;
+  std::vector<Task> endOfPass_;
   std::unordered_map<TaskId, Key> index_;
   TaskId nextId_ = 1;
   bool stopped_ = false;
+  enum class Waiting { no, condition, source };
+  Waiting waiting_ = Waiting::no;
+  bool wakeRequested_ = false;
+  std::atomic<WaitSource*> source_{nullptr};
   std::thread::id owner_;
   DispatchQueue* identity_ = this;  // what DispatchQueue::current() reports while we run tasks
 

@@ -135,7 +135,7 @@ void URLConnection::start() {
     }
   }
   TransportLoad load{originalRequest_, {}, originalRequest_.httpBody(), &HTTPCookieStorage::shared(), std::nullopt,
-                     {}, maximumBytes_};
+                     {}, maximumBytes_, loop_ == &RunLoop::main()};
   std::lock_guard lock(mutex_);
   loadId_ = HttpTransport::shared().start(std::move(load), std::make_shared<Observer>(shared_from_this()));
 }

@@ -50,8 +50,9 @@ class URLConnectionDelegate {
 
 /// The older, delegate-based HTTP client: loads one request and tells its delegate, on the run
 /// loop of the thread that started it (`RunLoop::current()`, else the main loop). It keeps itself
-/// and its delegate alive until the load ends. Cookies go through the shared cookie store; the
-/// transport rules are those of the URL session. An answer body longer than the connection's
+/// and its delegate alive until the load ends. Started on the main loop, the load runs on its
+/// thread as well (see URLSession). Cookies go through the shared cookie store; the transport
+/// rules are those of the URL session. An answer body longer than the connection's
 /// maximum fails it with `dataLengthExceedsMaximum` (a download's file is then removed).
 class URLConnection : public std::enable_shared_from_this<URLConnection> {
  public:

@@ -11,15 +11,20 @@ namespace platform {
 
 class SerialQueue;
 
-/// Loads HTTP(S) requests. `create()` gives the real transport (many loads at once on one
-/// worker thread); tests substitute a subclass of their own.
+/// Loads HTTP(S) requests. `create()` gives the real transport; tests substitute a subclass of
+/// their own.
 ///
-/// - Completions run on the delegate queue, exactly once per task.
+/// - Completions run on the delegate queue, exactly once per task. With the main run loop as the
+///   delegate queue the loads run on that loop's thread too (the loop waits on their sockets;
+///   no other thread takes part, and a load moves on only while the loop runs). Otherwise they
+///   run, many at once, on the transport's worker thread.
 /// - TLS certificates are always verified. Plain http is refused for any host but loopback,
 ///   with an `insecureHttpRefused` error and nothing sent.
 /// - Redirects are followed (up to 16). On a redirect to another origin (scheme, host, port) the
 ///   fields "Authorization" and "Cookie" of the request and of the configuration are not sent any
 ///   more, on that hop or any later one; cookies of the store still go where their rules allow.
+///   A redirect that keeps the request's body (307, 308) is followed only within the first
+///   request's origin: to another one the task fails with `redirectRefused` and nothing goes there.
 /// - Origin-bound fields (of the configuration, then of the request, which wins) are checked
 ///   anew on every hop: each goes with a hop whose URL it applies to and with no other. A redirect
 ///   to another origin therefore drops them; a later hop back to the bound origin and path sends

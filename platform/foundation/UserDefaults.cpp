@@ -21,7 +21,9 @@
 
 #include "platform/foundation/Date.h"
 #include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/JsonCoding.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 
 namespace platform {
 namespace {
@@ -280,7 +282,13 @@ UserDefaults::UserDefaults() = default;
 
 UserDefaults::UserDefaults(fs::path file) : file_(std::move(file)) { load(); }
 
-UserDefaults::~UserDefaults() = default;
+UserDefaults::~UserDefaults() {
+  if (pendingSave_) {
+    std::lock_guard lock(pendingSave_->mutex);  // waits for a save that runs now
+    pendingSave_->store = nullptr;
+  }
+  synchronize();
+}
 
 void UserDefaults::load() {
   std::error_code ec;
@@ -322,7 +330,7 @@ void UserDefaults::saveLocked() {
   dirty_ = true;
   if (!writable_) return;
   const json document{{"version", fileVersion}, {"values", encode(PropertyList(values_))["value"]}};
-  if (auto failure = writeAtomically(*file_, document.dump(2))) {
+  if (auto failure = writeAtomically(*file_, dumpJson(document, 2))) {
     error_ = UserDefaultsError{UserDefaultsError::Kind::writeFailed, *failure, {}};
     Log::error(logCategory, *failure);
     return;
@@ -437,16 +445,38 @@ UserDefaults::Dictionary UserDefaults::dictionaryRepresentation() const {
   return merged;
 }
 
+void UserDefaults::changedLocked() {
+  if (!file_) return;
+  dirty_ = true;
+  if (saveQueued_) return;
+  if (!pendingSave_) {
+    pendingSave_ = std::make_shared<PendingSave>();
+    pendingSave_->store = this;
+  }
+  // One write for all the changes of a pass (a login's answer sets many values): each write
+  // costs two fsyncs.
+  saveQueued_ = RunLoop::performAtEndOfPass([pending = pendingSave_] {
+    std::lock_guard lock(pending->mutex);
+    if (!pending->store) return;
+    {
+      std::lock_guard storeLock(pending->store->mutex_);
+      pending->store->saveQueued_ = false;
+    }
+    pending->store->synchronize();
+  });
+  if (!saveQueued_) saveLocked();
+}
+
 void UserDefaults::setObject(PropertyList value, std::string_view key) {
   std::lock_guard lock(mutex_);
   values_.insert_or_assign(std::string(key), std::move(value));
-  saveLocked();
+  changedLocked();
 }
 
 void UserDefaults::removeObjectForKey(std::string_view key) {
   std::lock_guard lock(mutex_);
   if (values_.erase(std::string(key)) == 0) return;
-  saveLocked();
+  changedLocked();
 }
 
 void UserDefaults::registerDefaults(const Dictionary& defaults) {

@@ -28,7 +28,10 @@ struct UserDefaultsError {
 
 /// Typed settings in a key → property-list store, persisted as one JSON file per store (written
 /// atomically, owner-only), with a registration domain of fallbacks that is never persisted.
-/// Every change is saved at once. Thread-safe.
+/// A change is saved at once, except in a task of a run loop: the changes of that loop's pass are
+/// saved together when the pass ends (`synchronize` saves at once). Text that is not UTF-8 (in
+/// values or keys) is saved with U+FFFD in place of each invalid sequence (see `dumpJson`); it is
+/// read back so after a reload. Thread-safe.
 class UserDefaults {
  public:
   using Dictionary = PropertyList::Dictionary;
@@ -89,6 +92,14 @@ class UserDefaults {
  private:
   void load();
   void saveLocked();
+  /// Saves now, or once the run loop pass that made the change ends.
+  void changedLocked();
+
+  /// What a save queued for the end of a pass reaches: the store while it lives.
+  struct PendingSave {
+    std::mutex mutex;
+    UserDefaults* store = nullptr;
+  };
 
   const std::optional<std::filesystem::path> file_;
   mutable std::mutex mutex_;
@@ -97,6 +108,8 @@ class UserDefaults {
   std::optional<UserDefaultsError> error_;
   bool dirty_ = false;
   bool writable_ = true;
+  bool saveQueued_ = false;
+  std::shared_ptr<PendingSave> pendingSave_;
 };
 
 }  // namespace platform

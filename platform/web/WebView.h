@@ -36,7 +36,8 @@ namespace platform::web {
 ///
 /// A file URL loads when the file exists, else it fails with `fileDoesNotExist`. With a URL session
 /// set, http and https loads are fetched through it (its cookie store should be the shared one);
-/// the current URL is then where redirects ended.
+/// the current URL is then where redirects ended. A redirect that would take a load's body to
+/// another origin fails it provisionally (`redirectRefused`, nothing sent there).
 class WebView : public ui::View {
  public:
   /// A committed page: its URL and the custom user agent its request went out with.

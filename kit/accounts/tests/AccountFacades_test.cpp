@@ -522,19 +522,14 @@ TEST_F(FakeSessionFacadesTest, GroupSaveWithoutUuidSendsNothing) {
   EXPECT_TRUE(session->calls().empty());
 }
 
-TEST_F(FakeSessionFacadesTest, BodiesThatCannotBeWrittenSendNothing) {
+TEST_F(FakeSessionFacadesTest, TextThatIsNotUtf8IsSentWithReplacementCharacters) {
   const std::string notUtf8 = "\xff\xfe";
-  CompletionWaiter<std::vector<UserGroupInfo>> lookup;
-  UserGroupApi::retrieve({notUtf8}, lookup.callback());
-  ASSERT_TRUE(lookup.called());
-  EXPECT_TRUE(std::get<0>(*lookup.wait()).empty());
-
-  CompletionWaiter<std::shared_ptr<Group>> save;
-  GroupApi::save(Group{.uuid = "g1", .name = notUtf8}, save.callback());
-  ASSERT_TRUE(save.called());
-  EXPECT_EQ(std::get<0>(*save.wait()), nullptr);
-
-  EXPECT_TRUE(session->calls().empty());
+  UserGroupApi::retrieve({notUtf8});
+  GroupApi::save(Group{.uuid = "g1", .name = notUtf8});
+  auto calls = session->calls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(platform::stringFromData(*calls[0].uploadBody), "{\"values\":[\"\uFFFD\uFFFD\"]}");
+  EXPECT_NE(platform::stringFromData(*calls[1].uploadBody).find("\"name\":\"\uFFFD\uFFFD\""), std::string::npos);
 }
 
 TEST_F(FakeSessionFacadesTest, UploadsTravelWithTheTaskNotTheRequest) {

@@ -61,8 +61,10 @@ TEST(FilterTest, CombineKeepsIdentityAndNesting) {
   EXPECT_EQ(std::dynamic_pointer_cast<StringFilter>(builder->isEqual("x"))->fieldName, "b");
 }
 
-TEST(FilterTest, QueryValueIsAbsentWhenTheFilterCannotBeWritten) {
-  EXPECT_EQ(Filters::whereField("f")->isEqual("\xff")->queryValue(), std::nullopt);
+TEST(FilterTest, TextThatIsNotUtf8IsWrittenWithReplacementCharacters) {
+  auto query = Filters::whereField("f")->isEqual("a\xff")->queryValue();
+  ASSERT_TRUE(query);
+  EXPECT_NE(query->find("\"a\uFFFD\""), std::string::npos) << *query;
 }
 
 std::string decode(const char* text) {

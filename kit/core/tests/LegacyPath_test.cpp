@@ -165,15 +165,12 @@ TEST_F(LegacyPathTest, InvitationBodyAndUrls) {
   EXPECT_EQ(request->httpHeaders->size(), 2u);
 }
 
-TEST_F(LegacyPathTest, BodyThatCannotBeWrittenIsToldDuringConstruction) {
+TEST_F(LegacyPathTest, TextThatIsNotUtf8GoesIntoTheBodyWithReplacementCharacters) {
   auto recorder = std::make_shared<RecordingRequestDelegate>();
   auto request = InvitationUpdateRequest::create({"\xff"}, "https://s.example", "u", recorder);
-  EXPECT_EQ(recorder->outcome.calls, 1);
-  EXPECT_TRUE(std::dynamic_pointer_cast<const JsonCodingError>(recorder->outcome.error));
-  EXPECT_FALSE(request->httpBody);
-  BrenvoldApi().update(request);  // told once: sending it does nothing
-  EXPECT_EQ(recorder->outcome.calls, 1);
-  EXPECT_EQ(dependencies->prepareCalls, 0);
+  EXPECT_EQ(recorder->outcome.calls, 0);
+  ASSERT_TRUE(request->httpBody);
+  EXPECT_EQ(platform::stringFromData(*request->httpBody).rfind("{\"oldPassword\":\"\uFFFD\"", 0), 0u);
 }
 
 TEST_F(LegacyPathTest, ErrorDescriptionsComeFromTheMainBundle) {

@@ -128,9 +128,6 @@ TEST_F(PushDeviceApiTest, NothingIsSentWithoutPrimaryUrlOrUuid) {
   };
 
   expectAtOnce([](auto done) { PushDeviceApi::update(registration(), done); });  // no uuid
-  auto unwritable = registration();
-  unwritable.token = std::string("\xff\xfe");  // not UTF-8: no JSON text
-  expectAtOnce([&](auto done) { PushDeviceApi::create(unwritable, done); });
 
   dependencies->primary.reset();
   dependencies->fallback = server.baseUrl();  // never used here

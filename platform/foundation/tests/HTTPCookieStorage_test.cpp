@@ -105,6 +105,75 @@ TEST(HTTPCookieTest, ExpiriesOfAnySizeAreClampedToTheLatestWallTime) {
   }
 }
 
+TEST(HTTPCookieTest, ExpiresDatesAreReadTokenByToken) {
+  const auto now = ManualClock().wallNow();
+  const auto at = [](long long seconds) { return std::optional<Clock::Wall>(Clock::Wall(std::chrono::seconds(seconds))); };
+  const std::optional<Clock::Wall> refused;
+  struct Case {
+    const char* expires;
+    std::optional<Clock::Wall> expected;
+  } cases[] = {
+      {"Wed, 01 Jan 2003 00:00:00 GMT", at(1041379200)},
+      {"Wed, 1-Januar-2003 00:00:00 GMT", at(1041379200)},
+      {"15-Apr-17 21:01:22", at(1492290082)},
+      {"Sun Mar  1 08:05:09 2026", at(1772352309)},
+      {"2003 jan 1 0:0:0", at(1041379200)},
+      {"Thu, 29-Feb-2024 12:00:00 GMT", at(1709208000)},
+      {"\"Wed, 01 Jan 2003 00:00:00 GMT\"", at(1041379200)},
+      // Time zones and offsets are ignored: every cookie date is UTC.
+      {"Wed, 01 Jan 2003 00:00:00 +0200", at(1041379200)},
+      {"Wed, 01 Jan 2003 00:00:00 PST", at(1041379200)},
+      {"Wed, 01 Jan 2003 00:00:00-0500", at(1041379200)},
+      // Two-digit years: 70-99 are 1970-1999, 0-69 are 2000-2069.
+      {"1 Jan 69 00:00:00", at(3124224000)},
+      {"1 JAN 70 00:00:00", at(0)},
+      {"01 Jan 00 00:00:00", at(946684800)},
+      // Before the earliest or after the latest wall time: clamped.
+      {"1 Jan 1601 00:00:00", Clock::Wall::min()},
+      {"Fri, 31 Dec 9999 23:59:59 GMT", Clock::Wall::max()},
+      // Refused: the cookie is a session cookie.
+      {"Wed, 31 Feb 2003 00:00:00 GMT", refused},
+      {"Wed, 32 Jan 2003 00:00:00 GMT", refused},
+      {"Wed, 00 Jan 2003 00:00:00 GMT", refused},
+      {"Wed, 01 Jan 1600 00:00:00 GMT", refused},
+      {"Wed, 01 Jan 2003 24:00:00 GMT", refused},
+      {"Wed, 01 Jan 2003 00:60:00 GMT", refused},
+      {"Wed, 01 Jan 2003 00:00:60 GMT", refused},
+      {"Wed, 01 Jan 2003 GMT", refused},
+      {"Wed, 01 Foo 2003 00:00:00 GMT", refused},
+      {"01 2003 00:00:00", refused},
+      {"Wed, 01 Jan 12345 00:00:00 GMT", refused},
+      {"1767225600", refused},
+      {"", refused},
+  };
+  for (const auto& c : cases) {
+    auto cookie = HTTPCookie::fromSetCookie(std::string("a=1; Expires=") + c.expires, url("https://h.example/"), now);
+    ASSERT_TRUE(cookie) << c.expires;
+    EXPECT_EQ(cookie->expiresDate, c.expected) << c.expires;
+  }
+}
+
+TEST_F(CookieStorageTest, CookiesWithControlCharactersAreIgnoredWhole) {
+  const auto u = url("https://h.example/");
+  using namespace std::string_literals;
+  for (const std::string& line : {"a=1\x01"s, "a=1\0b"s, "a\r=1"s, "a=1\nSet-Cookie: b=2"s, "a\x1f=1"s, "a=1\x7f"s,
+                                  "a=1; Path=/\x0b"s}) {
+    storage.setCookiesFromResponse({line, "ok=1"}, u);
+    EXPECT_EQ(storage.cookieHeader(u), "ok=1") << testing::PrintToString(line);
+    storage.deleteAllCookies();
+  }
+  // A tab is no control character here.
+  storage.setCookiesFromResponse({"a=1\t2"}, u);
+  EXPECT_EQ(storage.cookieHeader(u), "a=1\t2");
+  // Nor does a cookie set by hand get in.
+  HTTPCookie manual;
+  manual.name = "m";
+  manual.value = "x\r\ny";
+  manual.domain = "h.example";
+  storage.setCookie(manual);
+  EXPECT_EQ(storage.cookieHeader(u), "a=1\t2");
+}
+
 TEST_F(CookieStorageTest, NeverExpiringCookieReplacesAndOutlivesTheOldOne) {
   auto u = url("https://h.example/");
   storage.setCookiesFromResponse({"keep=old; Max-Age=60"}, u);

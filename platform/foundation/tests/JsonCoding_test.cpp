@@ -381,8 +381,35 @@ TEST(JsonCodingTest, WritingCompactPrettyAndFragments) {
   EXPECT_EQ(writeJson(Json(5)), std::nullopt);
   EXPECT_EQ(writeJson(Json(5), {.allowFragments = true}), "5");
   EXPECT_EQ(writeJson(Json{{"x", std::nan("")}}), std::nullopt);
-  EXPECT_EQ(writeJson(Json{{"x", std::string("\xff")}}), std::nullopt);
   EXPECT_FALSE(isValidJson(Json{{"x", std::numeric_limits<double>::infinity()}}));
+}
+
+TEST(JsonCodingTest, TextThatIsNotUtf8IsWrittenWithReplacementCharacters) {
+  const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+  struct Case {
+    std::string text;
+    std::string written;
+  } cases[] = {
+      {"ok \xC3\xA9", "ok \xC3\xA9"},
+      {"\xff", r},
+      {"ab\xC3", "ab" + r},            // cut off at the end
+      {"\xC3(", r + "("},              // a lead byte without its continuation
+      {"\xE0\x80x", r + r + "x"},     // an overlong form: each byte is replaced
+      {"\xED\xA0\x80", r + r + r},   // a surrogate
+      {"\xF4\x90\x80\x80", r + r + r + r},  // beyond U+10FFFF
+      {"\xF0\x9F\x98", r},           // three of four bytes
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(writeJson(Json{{"x", c.text}}), "{\"x\":\"" + c.written + "\"}") << ::testing::PrintToString(c.text);
+    // Keys too, and pretty text the same way.
+    EXPECT_EQ(writeJson(Json{{c.text, 1}}, {.pretty = true}), "{\n  \"" + c.written + "\": 1\n}")
+        << ::testing::PrintToString(c.text);
+  }
+  EXPECT_EQ(writeJson(Json("user\xff"), {.allowFragments = true}), "\"user" + r + "\"");
+  // What is written reads back as valid UTF-8.
+  auto text = writeJson(Json{{"name", "\xC0\xAF\xfe"}});
+  ASSERT_TRUE(text);
+  EXPECT_TRUE(parseJson(*text).ok());
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,6 +53,24 @@ TEST_F(RunLoopTest, TasksPostedWhileRunningRunInTheSamePassWhenDue) {
   EXPECT_EQ(events, (std::vector<std::string>{"outer", "inner"}));
   loop.advance(Seconds(1));
   EXPECT_EQ(events.back(), "later");
+}
+
+TEST_F(RunLoopTest, WorkForTheEndOfAPassRunsAfterEverythingDueAndOnlyFromATask) {
+  EXPECT_FALSE(RunLoop::performAtEndOfPass(record("outside a task")));
+  loop.post([&] {
+    events.push_back("task");
+    EXPECT_TRUE(RunLoop::performAtEndOfPass([&] {
+      events.push_back("end");
+      loop.post(record("posted by the end"));
+      EXPECT_TRUE(RunLoop::performAtEndOfPass(record("end again")));
+    }));
+    loop.post(record("posted"));
+  });
+  loop.post(record("second"));
+  loop.postAfter(Seconds(1), record("later"));
+  loop.runUntilIdle();
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"task", "second", "posted", "end", "posted by the end", "end again"}));
 }
 
 TEST_F(RunLoopTest, CancelledTasksAndOneShotTimersDoNotRunAgain) {
@@ -156,6 +176,66 @@ TEST(RunLoopThreadsDeathTest, AssertMainThreadAbortsOffTheMainThread) {
   EXPECT_DEATH(std::thread([] { RunLoop::assertMainThread("SessionObject"); }).join(), "");
 }
 #endif
+
+/// A wait source that waits until woken, whatever time limit it is given (so that a post from
+/// another thread that fails to wake it shows), and counts what the loop asks.
+class BlockingSource final : public RunLoop::WaitSource {
+ public:
+  void dispatch() override { ++dispatches; }
+  bool isActive() const override { return active; }
+  void wait(std::chrono::milliseconds) override {
+    std::unique_lock lock(mutex_);
+    ++waits;
+    waiting_.notify_all();
+    woken_.wait_for(lock, std::chrono::seconds(60), [this] { return wakes > 0; });
+  }
+  void wake() override {
+    std::lock_guard lock(mutex_);
+    ++wakes;
+    woken_.notify_all();
+  }
+  /// Blocks until the loop is (or was) waiting in `wait`.
+  void awaitWaiting() {
+    std::unique_lock lock(mutex_);
+    waiting_.wait(lock, [this] { return waits > 0; });
+  }
+
+  std::atomic<int> dispatches = 0;
+  std::atomic<bool> active = true;
+  int waits = 0;
+  int wakes = 0;
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable waiting_;
+  std::condition_variable woken_;
+};
+
+TEST(RunLoopThreads, AnActiveWaitSourceIsWaitedOnAndWokenByPostsFromOtherThreads) {
+  RunLoop loop(std::make_shared<ManualClock>());
+  BlockingSource source;
+  loop.setWaitSource(&source);
+  loop.runUntilIdle();
+  EXPECT_EQ(source.dispatches, 1);
+
+  bool ran = false;
+  std::thread poster([&] {
+    source.awaitWaiting();
+    loop.post([&] { ran = true; });
+  });
+  EXPECT_TRUE(loop.runUntil([&] { return ran; }, Seconds(600)));
+  poster.join();
+  EXPECT_GE(source.wakes, 1);
+  EXPECT_GE(source.dispatches, 3);  // before each wait and each pass over what is due
+
+  // An idle source is not waited on: the loop sleeps as it would without one.
+  source.active = false;
+  const int waits = source.waits;
+  ran = false;
+  std::thread([&] { loop.post([&] { ran = true; }); }).join();
+  EXPECT_TRUE(loop.runUntil([&] { return ran; }, Seconds(600)));
+  EXPECT_EQ(source.waits, waits);
+}
 
 TEST(SerialQueueTest, RunsTasksInOrderOnItsOwnThreadAndReportsItself) {
   SerialQueue queue("test");

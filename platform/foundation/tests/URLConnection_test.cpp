@@ -9,6 +9,7 @@
 #include "platform/foundation/SerialQueue.h"
 #include "platform/foundation/URLConnection.h"
 #include "platform/testing/FakeHttpServer.h"
+#include "platform/testing/RecordingListener.h"
 
 namespace platform::testing {
 namespace {
@@ -91,6 +92,44 @@ TEST_F(URLConnectionTest, RefusedRedirectDeliversTheRedirectAnswer) {
             (std::vector<std::string>{"redirect 302 /elsewhere", "response 302", "data", "finish"}));
   EXPECT_EQ(delegate->body, "moved");
   EXPECT_EQ(server.requestCount(), 1u);
+}
+
+TEST_F(URLConnectionTest, ARedirectNeverCarriesTheBodyToAnotherOrigin) {
+  RecordingListener elsewhere;
+  for (int status : {307, 308}) {
+    server.route("POST", "/login", FakeResponse::redirect(elsewhere.url("/login"), status));
+    URLRequest request(urlOf(server.url("/login")));
+    request.setHttpMethod("POST");
+    request.setHttpBody(dataFromString("{\"password\":\"s3cr3t\"}"));
+    auto delegate = std::make_shared<RecordingDelegate>(&RunLoop::main());
+    URLConnection::create(request, delegate);
+    runUntilDone(*delegate);
+    EXPECT_EQ(delegate->events, (std::vector<std::string>{"redirect " + std::to_string(status) + " /login", "fail -1010"}));
+  }
+  // A delegate that keeps the redirect's answer gets it.
+  auto keeping = std::make_shared<RecordingDelegate>(&RunLoop::main(), true);
+  URLRequest request(urlOf(server.url("/login")));
+  request.setHttpMethod("POST");
+  request.setHttpBody(dataFromString("{}"));
+  URLConnection::create(request, keeping);
+  runUntilDone(*keeping);
+  EXPECT_EQ(keeping->events, (std::vector<std::string>{"redirect 308 /login", "response 308", "finish"}));
+  EXPECT_TRUE(elsewhere.connections().empty()) << elsewhere.received();
+
+  // Within the origin method and body go along.
+  server.route("POST", "/old", FakeResponse::redirect("/new", 307));
+  server.route("POST", "/new", FakeResponse::json("{}"));
+  request = URLRequest(urlOf(server.url("/old")));
+  request.setHttpMethod("POST");
+  request.setHttpBody(dataFromString("a=1"));
+  auto delegate = std::make_shared<RecordingDelegate>(&RunLoop::main());
+  URLConnection::create(request, delegate);
+  runUntilDone(*delegate);
+  EXPECT_EQ(delegate->events, (std::vector<std::string>{"redirect 307 /new", "response 200", "data", "finish"}));
+  auto recorded = server.requests();
+  ASSERT_EQ(recorded.size(), 5u);
+  EXPECT_EQ(recorded[4].method, "POST");
+  EXPECT_EQ(recorded[4].body, "a=1");
 }
 
 TEST_F(URLConnectionTest, FailureAfterPartOfTheBody) {

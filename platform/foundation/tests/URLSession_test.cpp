@@ -1,10 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
+#include <future>
 #include <thread>
 
 #include "platform/testing/NetworkTestSupport.h"
@@ -12,6 +9,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URLConnection.h"
 #include "platform/testing/FakeHttpServer.h"
+#include "platform/testing/RecordingListener.h"
 
 namespace platform::testing {
 namespace {
@@ -290,65 +288,17 @@ TEST_F(URLSessionTest, AnswersBeyondTheMaximumFailWithoutData) {
   }
 }
 
-/// Answers one request on a loopback port with an empty 200 and keeps the request head as sent,
-/// byte for byte (the fake server's HTTP library drops fields with empty values).
-class RawHeadRecorder {
- public:
-  RawHeadRecorder() {
-    listener_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(listener_, 1) != 0 ||
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      ADD_FAILURE() << "no loopback listener";
-    }
-    port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this] {
-      int connection = accept(listener_, nullptr, nullptr);
-      if (connection < 0) return;
-      std::string received;
-      char buffer[4096];
-      while (received.find("\r\n\r\n") == std::string::npos) {
-        auto n = recv(connection, buffer, sizeof buffer, 0);
-        if (n <= 0) break;
-        received.append(buffer, static_cast<std::size_t>(n));
-      }
-      head_ = received.substr(0, received.find("\r\n\r\n") + 2);
-      const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-      (void)send(connection, answer.data(), answer.size(), MSG_NOSIGNAL);
-      shutdown(connection, SHUT_WR);
-      while (recv(connection, buffer, sizeof buffer, 0) > 0) {
-      }
-      close(connection);
-    });
-  }
-  ~RawHeadRecorder() {
-    shutdown(listener_, SHUT_RDWR);
-    if (thread_.joinable()) thread_.join();
-    close(listener_);
-  }
-  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/upload"; }
-  /// The head, once the answer was received.
-  const std::string& head() const { return head_; }
-
- private:
-  int listener_ = -1;
-  int port_ = 0;
-  std::thread thread_;
-  std::string head_;
-};
-
 TEST_F(URLSessionTest, NoExpectFieldIsSentWhateverTheBodySize) {
   {
-    RawHeadRecorder recorder;
-    URLRequest request(urlOf(recorder.url()));
+    // The fake server's HTTP library drops fields with empty values: this listener keeps the head
+    // byte for byte.
+    RecordingListener recorder;
+    URLRequest request(urlOf(recorder.url("/upload")));
     request.setHttpMethod("POST");
     auto [data, response, error] = send(*session, request, dataFromString("a=1"));
     ASSERT_TRUE(response);
-    EXPECT_NE(recorder.head().find("POST /upload HTTP/1.1\r\n"), std::string::npos) << recorder.head();
-    EXPECT_EQ(recorder.head().find("Expect"), std::string::npos) << recorder.head();
+    EXPECT_NE(recorder.firstHead().find("POST /upload HTTP/1.1\r\n"), std::string::npos) << recorder.firstHead();
+    EXPECT_EQ(recorder.firstHead().find("Expect"), std::string::npos) << recorder.firstHead();
   }
   // Nor the "100-continue" that the library itself adds to larger bodies.
   server.route("POST", "/upload", FakeResponse::json("{}"));
@@ -376,6 +326,190 @@ TEST_F(URLSessionTest, RedirectAfterPostWith303BecomesGet) {
   ASSERT_EQ(recorded.size(), 2u);
   EXPECT_EQ(recorded[1].method, "GET");
   EXPECT_EQ(recorded[1].body, "");
+}
+
+TEST_F(URLSessionTest, ARedirectNeverCarriesTheBodyToAnotherOrigin) {
+  RecordingListener elsewhere;
+  struct Case {
+    const char* method;
+    int status;
+    bool upload;
+  } cases[] = {{"POST", 307, false}, {"POST", 308, false}, {"POST", 307, true}, {"PUT", 308, true},
+               {"PUT", 301, false},  {"PATCH", 302, true}};
+  for (const auto& c : cases) {
+    server.route(c.method, "/login", FakeResponse::redirect(elsewhere.url("/login"), c.status));
+    URLRequest request(urlOf(server.url("/login")));
+    request.setHttpMethod(c.method);
+    const Data body = dataFromString("{\"password\":\"s3cr3t\"}");
+    if (!c.upload) request.setHttpBody(body);
+    auto [data, response, error] = send(*session, request, c.upload ? std::optional(body) : std::nullopt);
+    EXPECT_EQ(kindOf(error), NetworkError::Kind::redirectRefused) << c.method << " " << c.status;
+    EXPECT_FALSE(response);
+  }
+  EXPECT_TRUE(elsewhere.connections().empty()) << elsewhere.received();
+
+  // Within the origin a 307 or 308 keeps the method and the body.
+  server.route("POST", "/old", FakeResponse::redirect("/new", 307));
+  server.route("POST", "/new", FakeResponse::redirect(server.url("/newest"), 308));
+  server.route("POST", "/newest", FakeResponse::json("{}"));
+  server.clearRequests();
+  URLRequest request(urlOf(server.url("/old")));
+  request.setHttpMethod("POST");
+  auto [data, response, error] = send(*session, request, dataFromString("a=1"));
+  ASSERT_TRUE(response);
+  EXPECT_EQ(response->statusCode(), 200);
+  auto recorded = server.requests();
+  ASSERT_EQ(recorded.size(), 3u);
+  for (const auto& r : recorded) {
+    EXPECT_EQ(r.method, "POST");
+    EXPECT_EQ(r.body, "a=1");
+  }
+
+  // A request without a body follows a redirect to another origin.
+  server.route("GET", "/away", FakeResponse::redirect(elsewhere.url("/landing"), 307));
+  std::tie(data, response, error) = send(*session, URLRequest(urlOf(server.url("/away"))));
+  ASSERT_TRUE(response);
+  EXPECT_EQ(response->url().absoluteString(), elsewhere.url("/landing"));
+  EXPECT_EQ(elsewhere.firstHead().rfind("GET /landing HTTP/1.1\r\n", 0), 0u) << elsewhere.firstHead();
+}
+
+TEST_F(URLSessionTest, LoadsOfEveryKindInTurnGoOutAsSentOnEitherThread) {
+  // One handle carries the loads one after another and is set only where they differ: each must
+  // still go out as if it were the first.
+  FakeHttpServer keepAlive(FakeHttpServer::Options{.keepAlive = true});
+  for (const char* method : {"GET", "HEAD", "POST", "PUT", "PATCH", "DELETE"}) {
+    keepAlive.route(method, "/r", FakeResponse::json("{\"ok\":1}"));
+  }
+  struct Step {
+    const char* method;
+    std::optional<std::string> body;
+    const char* header;  // X-Step sent with this value, when set
+  } steps[] = {
+      {"HEAD", std::nullopt, "1"}, {"POST", "a=1", nullptr},        {"GET", std::nullopt, nullptr},
+      {"DELETE", std::nullopt, "2"}, {"PUT", "", nullptr},          {"PATCH", "p", "3"},
+      {"POST", std::nullopt, nullptr}, {"HEAD", std::nullopt, nullptr}, {"GET", std::nullopt, "4"},
+  };
+  RunLoop::resetMainForTesting(std::make_shared<ManualClock>());
+  for (bool onMainLoop : {true, false}) {
+    SCOPED_TRACE(onMainLoop ? "main run loop" : "own queue");
+    auto s = onMainLoop ? URLSession::create({}, &RunLoop::main()) : URLSession::create();
+    keepAlive.clearRequests();
+    for (const auto& step : steps) {
+      URLRequest request(urlOf(keepAlive.url("/r")));
+      request.setHttpMethod(step.method);
+      if (step.body) request.setHttpBody(dataFromString(*step.body));
+      if (step.header) request.setValue(step.header, "X-Step");
+      SessionWaiter waiter(Seconds(10), onMainLoop ? &RunLoop::main() : nullptr);
+      s->dataTask(request, waiter.callback())->resume();
+      auto result = waiter.wait();
+      ASSERT_TRUE(result) << step.method;
+      auto& [data, response, error] = *result;
+      ASSERT_TRUE(response) << step.method;
+      EXPECT_EQ(response->statusCode(), 200) << step.method;
+      EXPECT_EQ(data, dataFromString(std::string_view(step.method) == "HEAD" ? "" : "{\"ok\":1}")) << step.method;
+    }
+    auto recorded = keepAlive.requests();
+    ASSERT_EQ(recorded.size(), std::size(steps));
+    for (std::size_t i = 0; i < recorded.size(); ++i) {
+      EXPECT_EQ(recorded[i].method, steps[i].method) << i;
+      EXPECT_EQ(recorded[i].body, steps[i].body.value_or("")) << i;
+      EXPECT_EQ(recorded[i].header("X-Step"), steps[i].header ? std::optional<std::string>(steps[i].header) : std::nullopt)
+          << i;
+    }
+    EXPECT_EQ(keepAlive.connectionCount(), 1u);
+  }
+}
+
+TEST_F(URLSessionTest, ALoadOnTheMainRunLoopRunsOnItsThreadWhileItIsPumped) {
+  // A manual clock: the loop waits on the load's socket in real time all the same.
+  RunLoop::resetMainForTesting(std::make_shared<ManualClock>());
+  server.route("GET", "/x", FakeResponse::json("{\"a\":1}"));
+  server.route("GET", "/moved", FakeResponse::redirect("/x"));
+  struct Recorder final : TransportObserver {
+    void willRedirect(const URLRequest& proposed, const HTTPURLResponse&, RedirectDecision decide) override {
+      note();
+      decide(proposed);
+    }
+    void didReceiveResponse(const HTTPURLResponse& response) override {
+      note();
+      status = response.statusCode();
+    }
+    void didReceiveData(const char*, std::size_t) override { note(); }
+    void didComplete(std::optional<NetworkError> error) override {
+      note();
+      failed = error.has_value();
+      done = true;
+    }
+    void note() { threads.push_back(std::this_thread::get_id()); }
+    std::vector<std::thread::id> threads;
+    int status = 0;
+    bool failed = false;
+    bool done = false;
+  };
+  for (bool onMainLoop : {true, false}) {
+    auto recorder = std::make_shared<Recorder>();
+    TransportLoad load{URLRequest(urlOf(server.url("/moved")))};
+    load.onMainRunLoop = onMainLoop;
+    HttpTransport::shared().start(std::move(load), recorder);
+    if (onMainLoop) {
+      ASSERT_TRUE(RunLoop::main().runUntil([&] { return recorder->done; }, Seconds(10)));
+    } else {
+      ASSERT_TRUE(finishActiveLoads());
+    }
+    EXPECT_EQ(recorder->status, 200);
+    EXPECT_FALSE(recorder->failed);
+    ASSERT_EQ(recorder->threads.size(), 4u);  // redirect, response, data, completion
+    for (auto thread : recorder->threads) {
+      EXPECT_EQ(thread == std::this_thread::get_id(), onMainLoop);
+    }
+  }
+}
+
+TEST_F(URLSessionTest, ARequestResumedOnTheMainRunLoopLeavesBeforeTheLoopRunsAgain) {
+  RunLoop::resetMainForTesting(Clock::system());
+  FakeHttpServer keepAlive(FakeHttpServer::Options{.keepAlive = true});
+  std::promise<void> arrived;
+  int calls = 0;
+  keepAlive.route("GET", "/r", [&](const RecordedRequest&) {
+    if (++calls == 2) arrived.set_value();
+    return FakeResponse::json("{}");
+  });
+  auto onMain = URLSession::create({}, &RunLoop::main());
+  for (int i = 0; i < 2; ++i) {
+    SessionWaiter waiter(Seconds(10), &RunLoop::main());
+    onMain->dataTask(URLRequest(urlOf(keepAlive.url("/r"))), waiter.callback())->resume();
+    // The second goes out on the connection the first left open, while this thread does not run
+    // the loop.
+    if (i == 1) {
+      EXPECT_EQ(arrived.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    }
+    ASSERT_TRUE(waiter.wait());
+  }
+  EXPECT_EQ(keepAlive.connectionCount(), 1u);
+}
+
+TEST_F(URLSessionTest, CancelledTasksOfTheMainRunLoopCompleteAlsoWhenTheSessionGoes) {
+  RunLoop::resetMainForTesting(Clock::system());
+  server.route("GET", "/slow", FakeResponse{200, {}, "{}", "application/json", Seconds(30)});
+  for (bool resumedElsewhere : {false, true}) {
+    SCOPED_TRACE(resumedElsewhere ? "resumed on another thread" : "resumed on the loop's thread");
+    auto onMain = URLSession::create({}, &RunLoop::main());
+    SessionWaiter waiter(Seconds(10), &RunLoop::main());
+    auto task = onMain->dataTask(URLRequest(urlOf(server.url("/slow"))), waiter.callback());
+    if (resumedElsewhere) {
+      // The loop takes the load in when it next looks; it is cancelled before that.
+      std::thread([&] { task->resume(); }).join();
+    } else {
+      task->resume();  // the request leaves at once
+      ASSERT_TRUE(RunLoop::main().runUntil([&] { return server.requestCount() > 0; }, Seconds(10)));
+    }
+    onMain.reset();  // cancels its tasks
+    auto result = waiter.wait();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(kindOf(std::get<2>(*result)), NetworkError::Kind::cancelled);
+    EXPECT_TRUE(finishActiveLoads());
+    server.clearRequests();
+  }
 }
 
 TEST_F(URLSessionTest, CookieSetOnTheOlderConnectionIsSentByTheSession) {

@@ -14,6 +14,7 @@
 
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 
 namespace platform {
 namespace {
@@ -98,6 +99,24 @@ TEST_F(UserDefaultsTest, EveryKindSurvivesASaveAndLoadWithFlagsKeptApartFromNumb
   const auto file = nlohmann::json::parse(readFile(root / "standard.json"));
   EXPECT_EQ(file["values"]["flag"], (nlohmann::json{{"type", "bool"}, {"value", true}}));
   EXPECT_EQ(file["values"]["one"], (nlohmann::json{{"type", "integer"}, {"value", 1}}));
+}
+
+TEST_F(UserDefaultsTest, TextThatIsNotUtf8IsSavedWithReplacementCharacters) {
+  const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+  {
+    auto defaults = UserDefaults::standard();
+    defaults->setObject("ada\xff", "lastUser");
+    defaults->setObject("https://h\xC3.example", "server\xfe");
+    defaults->setObject(Dictionary{{"k\xC3", Array{"v\xE0\x80"}}}, "tree");
+    EXPECT_TRUE(defaults->synchronize());
+    EXPECT_FALSE(defaults->error());
+  }
+  UserDefaults::setRootForTesting(root);
+  const auto loaded = UserDefaults::standard();
+  EXPECT_FALSE(loaded->error());
+  EXPECT_EQ(loaded->stringForKey("lastUser"), "ada" + r);
+  EXPECT_EQ(loaded->stringForKey("server" + r), "https://h" + r + ".example");
+  EXPECT_EQ(loaded->dictionaryForKey("tree"), (Dictionary{{"k" + r, Array{"v" + r + r}}}));
 }
 
 TEST_F(UserDefaultsTest, FilesAreOwnerOnlyAndNoTemporaryFileStays) {
@@ -206,6 +225,38 @@ TEST_F(UserDefaultsTest, CorruptFilesMovedAsideNeverOverwriteEachOther) {
   EXPECT_NE(*first, *second);
   EXPECT_EQ(readFile(*first), "{");
   EXPECT_EQ(readFile(*second), "}");
+}
+
+TEST_F(UserDefaultsTest, ChangesOfARunLoopPassAreSavedTogetherWhenItEnds) {
+  const auto file = root / "pass.json";
+  RunLoop loop(std::make_shared<ManualClock>());
+  UserDefaults defaults(file);
+  defaults.setObject(PropertyList("kept"), "old");
+  loop.post([&] {
+    defaults.setObject(PropertyList("alice"), "user");
+    defaults.setInteger(3, "count");
+    defaults.removeObjectForKey("old");
+    // Not on disk before the pass ends.
+    EXPECT_EQ(UserDefaults(file).stringForKey("old"), "kept");
+    EXPECT_FALSE(UserDefaults(file).objectForKey("user"));
+  });
+  loop.post([&] { defaults.setBool(true, "later in the pass"); });
+  loop.runUntilIdle();
+  UserDefaults saved(file);
+  EXPECT_FALSE(saved.objectForKey("old"));
+  EXPECT_EQ(saved.stringForKey("user"), "alice");
+  EXPECT_EQ(saved.integerForKey("count"), 3);
+  EXPECT_TRUE(saved.boolForKey("later in the pass"));
+
+  // A store that goes before its pass ends saves as it goes; the save queued for it does nothing.
+  loop.post([&] {
+    auto gone = std::make_unique<UserDefaults>(file);
+    gone->setObject(PropertyList("bob"), "user");
+    gone.reset();
+    EXPECT_EQ(UserDefaults(file).stringForKey("user"), "bob");
+  });
+  loop.runUntilIdle();
+  EXPECT_EQ(UserDefaults(file).stringForKey("user"), "bob");
 }
 
 TEST_F(UserDefaultsTest, MissingFileIsAnEmptyStoreAndNothingIsWrittenUntilAChange) {

@@ -11,6 +11,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URLSession.h"
 #include "platform/testing/FakeHttpServer.h"
+#include "platform/testing/RecordingListener.h"
 
 namespace platform::web {
 namespace {
@@ -227,6 +228,23 @@ TEST_F(WebViewTest, LoadsFetchThroughAURLSessionWhenOneIsSet) {
   webView->load(URLRequest(url(server.url("/login"))));
   ASSERT_TRUE(RunLoop::main().runUntil([&] { return delegate->log.size() >= 5; }, Seconds(10)));
   EXPECT_EQ(delegate->log[4], "fail -1004");
+}
+
+TEST_F(WebViewTest, ALoadsBodyNeverFollowsARedirectToAnotherOrigin) {
+  platform::testing::FakeHttpServer server;
+  platform::testing::RecordingListener elsewhere;
+  server.route("POST", "/sso/login", platform::testing::FakeResponse::redirect(elsewhere.url("/collect"), 307));
+  webView->setURLSession(URLSession::create());
+  URLRequest request(url(server.url("/sso/login")));
+  request.setHttpMethod("POST");
+  request.setHttpBody(dataFromString("user=ada&password=s3cr3t"));
+
+  webView->load(request);
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return delegate->log.size() >= 2; }, Seconds(10)));
+  EXPECT_EQ(delegate->log[1], "fail -1010");
+  EXPECT_FALSE(webView->url());
+  EXPECT_TRUE(elsewhere.connections().empty()) << elsewhere.received();
+  EXPECT_EQ(server.requestCount(), 1u);
 }
 
 TEST_F(WebViewTest, ThePageLinksAreTappedByTheirTitleAndFetched) {

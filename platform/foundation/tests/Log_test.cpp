@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "platform/foundation/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace platform {
+namespace {
+
+class LogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wasDebug_ = Log::isDebugEnabled();
+    previous_ = Log::setSink([this](const LogRecord& record) { lines.push_back(record.message); });
+  }
+  void TearDown() override {
+    Log::setSink(previous_);
+    Log::setDebugEnabled(wasDebug_);
+  }
+
+  std::vector<std::string> lines;
+
+ private:
+  bool wasDebug_ = false;
+  Log::Sink previous_;
+};
+
+// A text built before the call cannot be passed: it would cost its making with debug logging off.
+template <class Text>
+concept DebugTakes = requires(Text text) { Log::debug("http", text); };
+static_assert(!DebugTakes<std::string>);
+static_assert(!DebugTakes<std::string_view>);
+static_assert(!DebugTakes<const char*>);
+static_assert(DebugTakes<std::string (*)()>);
+
+TEST_F(LogTest, DebugTextIsBuiltOnlyWhenDebugLoggingIsOn) {
+  int built = 0;
+  auto text = [&] {
+    ++built;
+    return "body " + std::to_string(built);
+  };
+  Log::setDebugEnabled(false);
+  Log::debug("http", text);
+  Log::debug("http", "constant");
+  EXPECT_EQ(built, 0);
+  EXPECT_TRUE(lines.empty());
+
+  Log::setDebugEnabled(true);
+  Log::debug("http", text);
+  Log::debug("http", "constant");
+  Log::debug("http", [] { return "from a pointer"; });
+  EXPECT_EQ(built, 1);
+  EXPECT_EQ(lines, (std::vector<std::string>{"body 1", "constant", "from a pointer"}));
+
+  // Other levels are written whatever the debug setting.
+  Log::setDebugEnabled(false);
+  Log::info("http", "info");
+  Log::error("http", "error");
+  EXPECT_EQ(lines.size(), 5u);
+}
+
+}  // namespace
+}  // namespace platform
