@@ -10,10 +10,6 @@
 #include "app/support/MainQueue.h"
 #include "kit/accounts/CurrentAuthorizationApi.h"
 #include "kit/accounts/SettingApi.h"
-#include "kit/core/BrenvoldApi.h"
-#include "platform/foundation/JsonCoding.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/URLSession.h"
 
 namespace brenvold {
 
@@ -101,31 +97,14 @@ std::string AppLoginCoordinator::mainBundleVersion() const { return ModernDataMa
 void AppLoginCoordinator::getCustomLoginSettings(
     const std::string& server, const Text& user,
     std::function<void(std::optional<brenvoldkit::CustomLoginSettings>)> completion) {
-  auto components = brenvoldkit::BrenvoldApi::endpointUrl(brenvoldkit::SettingApi::kCustomLoginSettingsPath, server);
-  if (components && user) components->setQueryItems(std::vector<platform::URLQueryItem>{{"userId", *user}});
-  auto url = components ? components->url() : std::nullopt;
-  if (!url) {
-    postToMain([completion] { completion(std::nullopt); });
-    return;
-  }
-  // A typed server is not yet known to be the device's: the lookup goes without device headers.
-  if (!plainSession_) plainSession_ = platform::URLSession::create({}, &platform::RunLoop::main());
-  platform::URLRequest request(*url);
-  request.setValue("application/json", "Accept");
-  plainSession_
-      ->dataTask(std::move(request),
-                 [completion](std::optional<platform::Data> data, std::optional<platform::HTTPURLResponse> response,
-                              std::optional<platform::NetworkError> error) {
-                   std::optional<brenvoldkit::CustomLoginSettings> settings;
-                   bool ok = !error && response && response->statusCode() >= 200 && response->statusCode() < 300;
-                   if (ok && data) {
-                     auto decoded = platform::decodeJsonText<brenvoldkit::CustomLoginSettings>(
-                         std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
-                     if (decoded) settings = std::move(decoded).value();
-                   }
-                   completion(std::move(settings));
-                 })
-      ->resume();
+  // A kit request on the application's session: the device headers go along only when the typed
+  // server is the device's own (they are bound to its origin).
+  brenvoldkit::SettingApi::getCustomLoginSettings(
+      server, user, [completion = std::move(completion)](brenvoldkit::Result<brenvoldkit::CustomLoginSettings> result) {
+        std::optional<brenvoldkit::CustomLoginSettings> settings;
+        if (result.ok()) settings = std::move(result).value();
+        postToMain([completion, settings = std::move(settings)] { completion(settings); });
+      });
 }
 
 LoginCoordinator::Text AppLoginCoordinator::storedPassword(const std::string& user, const std::string& serverUrl) const {

@@ -5,10 +5,6 @@
 
 #include "app/login/LoginCoordinator.h"
 
-namespace platform {
-class URLSession;
-}
-
 namespace brenvold {
 
 class AppSettings;
@@ -41,9 +37,6 @@ class AppLoginCoordinator : public LoginCoordinator {
   Text storedPassword(const std::string& user, const std::string& serverUrl) const override;
   void deleteStoredPassword(const std::string& user, const std::string& serverUrl) override;
   void reloadFileShares() override;
-
- private:
-  std::shared_ptr<platform::URLSession> plainSession_;
 };
 
 /// The settings store of the process as the login steps use it.
