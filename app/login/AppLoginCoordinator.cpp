@@ -53,23 +53,23 @@ void AppLoginCoordinator::clearPasswordOfLastSharedUserIfNotCurrent() {
 }
 
 bool AppLoginCoordinator::shouldShowDataCollectionScreen() const {
-  return ModernDataManager::instance()->shouldShowDataCollectionScreen();
+  return LoginSession::shared()->newerSession()->shouldShowDataCollectionScreen();
 }
 
-bool AppLoginCoordinator::isShared() const { return ModernDataManager::instance()->isShared(); }
+bool AppLoginCoordinator::isShared() const { return LoginSession::shared()->newerSession()->isShared(); }
 
-bool AppLoginCoordinator::needsSharedDeviceLogin() const { return ModernDataManager::instance()->needsSharedDeviceLogin(); }
+bool AppLoginCoordinator::needsSharedDeviceLogin() const { return LoginSession::shared()->newerSession()->needsSharedDeviceLogin(); }
 
 void AppLoginCoordinator::loadDevice(std::function<void(bool loaded)> completion) {
   // Without a device uuid the newer session requests nothing and never answers.
   auto uuid = AppSettings::instance()->managedDeviceUuid();
   if (!uuid || uuid->empty()) return completion(false);
-  ModernDataManager::instance()->loadDeviceWithDeviceLoadedHandler(
+  LoginSession::shared()->newerSession()->loadDeviceWithDeviceLoadedHandler(
       [completion](std::shared_ptr<brenvoldkit::Device> device) { completion(device != nullptr); });
 }
 
 void AppLoginCoordinator::reloadDeviceAndInstalledApps() {
-  auto modern = ModernDataManager::instance();
+  auto modern = LoginSession::shared()->newerSession();
   modern->loadDeviceWithDeviceLoadedHandler([weak = std::weak_ptr(modern)](std::shared_ptr<brenvoldkit::Device> device) {
     if (auto modern = weak.lock()) modern->installedAppsRefreshed(std::move(device));
   });
@@ -80,7 +80,7 @@ void AppLoginCoordinator::currentOrganizationName(std::function<void(Text)> comp
     if (!authorization || !authorization->organization) return std::nullopt;
     return authorization->organization->name;
   };
-  auto modern = ModernDataManager::instance();
+  auto modern = LoginSession::shared()->newerSession();
   if (auto held = modern->currentAuthorization()) return completion(nameOf(held));
   brenvoldkit::CurrentAuthorizationApi::get(
       [modern, completion, nameOf](std::shared_ptr<brenvoldkit::UserInfoWrapper> loaded) {
@@ -92,7 +92,7 @@ void AppLoginCoordinator::currentOrganizationName(std::function<void(Text)> comp
       });
 }
 
-std::string AppLoginCoordinator::mainBundleVersion() const { return ModernDataManager::instance()->mainBundleVersion(); }
+std::string AppLoginCoordinator::mainBundleVersion() const { return LoginSession::shared()->newerSession()->mainBundleVersion(); }
 
 void AppLoginCoordinator::getCustomLoginSettings(
     const std::string& server, const Text& user,
