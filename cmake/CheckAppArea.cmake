@@ -1,7 +1,9 @@
 # Checks the sources of one application area (its tests are not checked: a test may drive the whole
 # program and use the test seams). Fails when a source
 # - includes a header of an area it may not use, or another area's own header;
-# - calls a test seam (a function whose name ends in "ForTesting").
+# - calls a test seam (a function whose name ends in "ForTesting");
+# - reaches the session coordinator or the newer session by their singletons outside app/session
+#   (the areas above it get the session through its ports).
 # In: DIR (the area's folder), AREA (its name), USES (the areas it may use), OWN_HEADERS (the areas'
 # own headers, "app/<area>/<name>"), both comma-separated.
 cmake_minimum_required(VERSION 3.25)
@@ -33,6 +35,13 @@ foreach(source IN LISTS sources)
       list(APPEND faults "  ${AREA}/${name} calls a test seam: ${line}")
     endif()
   endforeach()
+  if(NOT AREA STREQUAL "session")
+    file(STRINGS ${source} reaches REGEX "^[ \t]*[^/ \t].*DataManager::instance[ \t]*\\(")
+    foreach(line IN LISTS reaches)
+      string(STRIP "${line}" line)
+      list(APPEND faults "  ${AREA}/${name} reaches the session past its ports: ${line}")
+    endforeach()
+  endif()
 endforeach()
 if(faults)
   list(JOIN faults "\n" text)

@@ -5,6 +5,7 @@
 #include "app/catalog/RequestAppViewController.h"
 #include "app/session/AppSettings.h"
 #include "app/session/AppVersionModel.h"
+#include "app/session/CatalogSession.h"
 #include "app/session/ModernDataManager.h"
 #include "app/session/PublicAppModel.h"
 #include "app/support/MainQueue.h"
@@ -30,6 +31,12 @@ constexpr double kNoticeMilliseconds = 2000;
 constexpr double kUnsubscribeNoticeMilliseconds = 1600;
 
 std::string textOrEmpty(const std::optional<std::string>& text) { return text.value_or(""); }
+
+/// The newer session as the catalogue's session hands it in; none without one.
+std::shared_ptr<ModernDataManager> newerSession() {
+  const auto session = CatalogSession::instance();
+  return session ? session->newerSession() : nullptr;
+}
 
 bool isEnrolledDevice() {
   const auto settings = AppSettings::instance();
@@ -101,7 +108,7 @@ void deploymentAnswered(const std::shared_ptr<brenvoldkit::AppDeployment>& answe
     showTimedNotice(stringWithFormat(localizedStringForKey("Deployed %@ %@ via %@"),
                                      {textOrEmpty(version->name()), textOrEmpty(version->version()), providers}),
                     kNoticeMilliseconds, presenter);
-    if (const auto modern = ModernDataManager::instance()) {
+    if (const auto modern = newerSession()) {
       modern->hasInstalledWithAppVersion(*version);
       if (enrolled) modern->managedDevice.installingApps.push_back(version);
     }
@@ -131,7 +138,7 @@ void install(const std::shared_ptr<AppVersionModel>& version, const Presenter& p
     postToMain(
         [answer = std::move(answer), version, presenter] { deploymentAnswered(answer, version, presenter); });
   };
-  const auto modern = ModernDataManager::instance();
+  const auto modern = newerSession();
   // Without both uuids no deployment request can be made and no answer would ever come: the
   // version is not marked and the install ends as a failed request.
   if (!modern || !version->uuid() || !version->appUuid()) {
@@ -189,7 +196,7 @@ void unsubscribe(const std::shared_ptr<AppVersionModel>& version, const Presente
                       "...",
                   kUnsubscribeNoticeMilliseconds, presenter);
   const auto appUuid = version->appUuid();
-  const auto modern = ModernDataManager::instance();
+  const auto modern = newerSession();
   if (!appUuid || !modern || !modern->pushDevice) return;
   // The local record changes only from the server's answer, so that a refused unsubscribe does
   // not look done while the server keeps sending updates.
@@ -198,7 +205,7 @@ void unsubscribe(const std::shared_ptr<AppVersionModel>& version, const Presente
   brenvoldkit::PushDeviceApi::update(changed, [version, presenter](std::shared_ptr<brenvoldkit::PushDevice> answer) {
     postToMain([answer = std::move(answer), version, presenter] {
       if (answer) {
-        if (const auto manager = ModernDataManager::instance()) manager->pushDeviceUpdated(answer);
+        if (const auto manager = newerSession()) manager->pushDeviceUpdated(answer);
       } else {
         showErrorAlert(localizedStringForKey("Error"),
                        stringWithFormat(localizedStringForKey("Unsubscribing from updates of %@ failed."),

@@ -10,10 +10,6 @@
 #include "app/support/MainQueue.h"
 #include "kit/accounts/CurrentAuthorizationApi.h"
 #include "kit/accounts/SettingApi.h"
-#include "kit/core/BrenvoldApi.h"
-#include "platform/foundation/JsonCoding.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/URLSession.h"
 
 namespace brenvold {
 
@@ -57,23 +53,23 @@ void AppLoginCoordinator::clearPasswordOfLastSharedUserIfNotCurrent() {
 }
 
 bool AppLoginCoordinator::shouldShowDataCollectionScreen() const {
-  return ModernDataManager::instance()->shouldShowDataCollectionScreen();
+  return LoginSession::shared()->newerSession()->shouldShowDataCollectionScreen();
 }
 
-bool AppLoginCoordinator::isShared() const { return ModernDataManager::instance()->isShared(); }
+bool AppLoginCoordinator::isShared() const { return LoginSession::shared()->newerSession()->isShared(); }
 
-bool AppLoginCoordinator::needsSharedDeviceLogin() const { return ModernDataManager::instance()->needsSharedDeviceLogin(); }
+bool AppLoginCoordinator::needsSharedDeviceLogin() const { return LoginSession::shared()->newerSession()->needsSharedDeviceLogin(); }
 
 void AppLoginCoordinator::loadDevice(std::function<void(bool loaded)> completion) {
   // Without a device uuid the newer session requests nothing and never answers.
   auto uuid = AppSettings::instance()->managedDeviceUuid();
   if (!uuid || uuid->empty()) return completion(false);
-  ModernDataManager::instance()->loadDeviceWithDeviceLoadedHandler(
+  LoginSession::shared()->newerSession()->loadDeviceWithDeviceLoadedHandler(
       [completion](std::shared_ptr<brenvoldkit::Device> device) { completion(device != nullptr); });
 }
 
 void AppLoginCoordinator::reloadDeviceAndInstalledApps() {
-  auto modern = ModernDataManager::instance();
+  auto modern = LoginSession::shared()->newerSession();
   modern->loadDeviceWithDeviceLoadedHandler([weak = std::weak_ptr(modern)](std::shared_ptr<brenvoldkit::Device> device) {
     if (auto modern = weak.lock()) modern->installedAppsRefreshed(std::move(device));
   });
@@ -84,7 +80,7 @@ void AppLoginCoordinator::currentOrganizationName(std::function<void(Text)> comp
     if (!authorization || !authorization->organization) return std::nullopt;
     return authorization->organization->name;
   };
-  auto modern = ModernDataManager::instance();
+  auto modern = LoginSession::shared()->newerSession();
   if (auto held = modern->currentAuthorization()) return completion(nameOf(held));
   brenvoldkit::CurrentAuthorizationApi::get(
       [modern, completion, nameOf](std::shared_ptr<brenvoldkit::UserInfoWrapper> loaded) {
@@ -96,7 +92,7 @@ void AppLoginCoordinator::currentOrganizationName(std::function<void(Text)> comp
       });
 }
 
-std::string AppLoginCoordinator::mainBundleVersion() const { return ModernDataManager::instance()->mainBundleVersion(); }
+std::string AppLoginCoordinator::mainBundleVersion() const { return LoginSession::shared()->newerSession()->mainBundleVersion(); }
 
 void AppLoginCoordinator::getCustomLoginSettings(
     const std::string& server, const Text& user,
@@ -114,34 +110,24 @@ void AppLoginCoordinator::lookUpServer(
 void AppLoginCoordinator::loadCustomLoginSettings(
     const std::string& server, const Text& user,
     std::function<void(std::optional<brenvoldkit::CustomLoginSettings>, Text)> completion) {
-  auto components = brenvoldkit::BrenvoldApi::endpointUrl(brenvoldkit::SettingApi::kCustomLoginSettingsPath, server);
-  if (components && user) components->setQueryItems(std::vector<platform::URLQueryItem>{{"userId", *user}});
-  auto url = components ? components->url() : std::nullopt;
-  if (!url) {
-    postToMain([completion] { completion(std::nullopt, std::string("not a valid address")); });
-    return;
-  }
-  // A typed server is not yet known to be the device's: the lookup goes without device headers.
-  if (!plainSession_) plainSession_ = platform::URLSession::create({}, &platform::RunLoop::main());
-  platform::URLRequest request(*url);
-  request.setValue("application/json", "Accept");
-  plainSession_
-      ->dataTask(std::move(request),
-                 [completion](std::optional<platform::Data> data, std::optional<platform::HTTPURLResponse> response,
-                              std::optional<platform::NetworkError> error) {
-                   std::optional<brenvoldkit::CustomLoginSettings> settings;
-                   bool ok = !error && response && response->statusCode() >= 200 && response->statusCode() < 300;
-                   if (ok && data) {
-                     auto decoded = platform::decodeJsonText<brenvoldkit::CustomLoginSettings>(
-                         std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
-                     if (decoded) settings = std::move(decoded).value();
-                   }
-                   // Any answer of the server counts as reached.
-                   Text unreachable;
-                   if (!response) unreachable = error ? error->localizedDescription() : std::string("no answer");
-                   completion(std::move(settings), std::move(unreachable));
-                 })
-      ->resume();
+  // A kit request on the application's session: the device headers go along only when the typed
+  // server is the device's own (they are bound to its origin).
+  brenvoldkit::SettingApi::getCustomLoginSettings(
+      server, user, [completion = std::move(completion)](brenvoldkit::Result<brenvoldkit::CustomLoginSettings> result) {
+        std::optional<brenvoldkit::CustomLoginSettings> settings;
+        // Any answer of the server counts as reached.
+        Text unreachable;
+        if (result.ok()) {
+          settings = std::move(result).value();
+        } else if (const auto& failure = result.error(); failure.kind() == brenvoldkit::ApiError::Kind::invalidEndpoint) {
+          unreachable = std::string("not a valid address");
+        } else if (failure.kind() == brenvoldkit::ApiError::Kind::connectionError) {
+          unreachable = failure.error() ? failure.error()->localizedDescription() : std::string("no answer");
+        }
+        postToMain([completion, settings = std::move(settings), unreachable = std::move(unreachable)] {
+          completion(settings, unreachable);
+        });
+      });
 }
 
 LoginCoordinator::Text AppLoginCoordinator::storedPassword(const std::string& user, const std::string& serverUrl) const {

@@ -5,10 +5,6 @@
 
 #include "app/login/LoginCoordinator.h"
 
-namespace platform {
-class URLSession;
-}
-
 namespace brenvold {
 
 class AppSettings;
@@ -48,7 +44,6 @@ class AppLoginCoordinator : public LoginCoordinator {
  private:
   void loadCustomLoginSettings(const std::string& server, const Text& user,
                                std::function<void(std::optional<brenvoldkit::CustomLoginSettings>, Text)> completion);
-  std::shared_ptr<platform::URLSession> plainSession_;
 };
 
 /// The settings store of the process as the login steps use it.

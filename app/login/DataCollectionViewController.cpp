@@ -24,7 +24,7 @@ constexpr std::uint32_t kDefaultSecondaryTint = 0x45A4FF;
 }  // namespace
 
 std::shared_ptr<ModernDataManager> DataCollectionViewController::modern() const {
-  return dataManagerModern ? dataManagerModern : ModernDataManager::instance();
+  return dataManagerModern ? dataManagerModern : LoginSession::shared()->newerSession();
 }
 
 void DataCollectionViewController::loadView() {

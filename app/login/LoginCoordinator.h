@@ -56,8 +56,8 @@ class LoginCoordinator {
   virtual std::string mainBundleVersion() const = 0;
 
   // Server and keychain.
-  /// The server's custom login settings (for `user` when given); none on any failure. A server
-  /// that was typed gets no device headers.
+  /// The server's custom login settings (for `user` when given), on the main queue; none on any
+  /// failure. The device headers go only to the device's own server.
   virtual void getCustomLoginSettings(const std::string& server, const Text& user,
                                       std::function<void(std::optional<brenvoldkit::CustomLoginSettings>)> completion) = 0;
   /// The same for the server step (no user), telling a server that could not be reached from one

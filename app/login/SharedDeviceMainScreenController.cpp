@@ -32,7 +32,7 @@ std::shared_ptr<LayoutConstraint> heightConstraint(const std::shared_ptr<View>& 
 }  // namespace
 
 std::shared_ptr<ModernDataManager> SharedDeviceMainScreenController::modern() const {
-  return dataManagerModern ? dataManagerModern : ModernDataManager::instance();
+  return dataManagerModern ? dataManagerModern : LoginSession::shared()->newerSession();
 }
 
 void SharedDeviceMainScreenController::loadView() {

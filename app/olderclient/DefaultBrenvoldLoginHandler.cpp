@@ -3,6 +3,7 @@
 
 #include <cctype>
 
+#include "app/olderclient/OlderAnswerStatus.h"
 #include "app/olderclient/OlderClientSession.h"
 #include "app/olderclient/URLRequestUserAgent.h"
 #include "app/support/StringHelpers.h"
@@ -87,7 +88,7 @@ void DefaultBrenvoldLoginHandler::connectionDidFinishLoading(URLConnection& conn
   cookies_.reset();
   OlderRequestLog::success(connection, false);
   auto delegate = this->delegate();
-  if (connection.statusCode() == 200 && connection.response()) {
+  if (answerSucceeds(OlderAnswerKind::login, connection.statusCode()) && connection.response()) {
     auto cookies = cookiesWithResponseHeaderFields(connection.response()->allHeaderFields(), connection.response()->url());
     if (!cookies.empty()) {
       cookies_ = std::move(cookies);
@@ -113,11 +114,9 @@ void DefaultBrenvoldLoginHandler::didFailWithError(URLConnection&, const platfor
 }
 
 bool DefaultBrenvoldLoginHandler::checkResponse(const URLConnection& connection, bool logout) {
-  auto status = connection.statusCode();
-  if (status == 200 || status == 201) return true;
-  // 422 passes: the public-app request answers its error codes with it, and the handlers read them.
-  if (status == 422) return true;
-  if (logout) {
+  const auto status = connection.statusCode();
+  if (answerSucceeds(OlderAnswerKind::model, status)) return true;
+  if (logout && failureEndsSession(status)) {
     platform::NotificationCenter::defaultCenter().post(kLogoutNotification, nullptr, {{"statusCode", status}});
   }
   return false;

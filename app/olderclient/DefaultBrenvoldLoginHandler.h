@@ -21,8 +21,9 @@ class DefaultBrenvoldLoginHandler : public LoginHandler {
   bool loginWithUser(const std::optional<std::string>& user, const std::optional<std::string>& password,
                      const std::optional<std::string>& serverUrl, const std::optional<std::string>& termsType,
                      std::optional<std::int64_t> termsVersion) override;
-  /// Status 200, 201 and 422 pass. Any other fails; with `logout` it also posts "BrenvoldLogout"
-  /// with {"statusCode": status}.
+  /// `OlderAnswerKind::model`: 200 and 201 pass. Any other fails; with `logout` it also posts
+  /// "BrenvoldLogout" with {"statusCode": status}, except for 422 (the server refused the request's
+  /// content; the session is fine).
   bool checkResponse(const URLConnection& connection, bool logout) override;
   /// Ends the newer session (and so the server session) when there is one to end, then the
   /// local logout.

@@ -2,14 +2,14 @@
 #include "app/olderclient/DeviceRequestHandler.h"
 
 #include "app/olderclient/OlderClientSession.h"
+#include "app/olderclient/OlderRequest.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PercentEncoding.h"
 
 namespace brenvold {
 
 std::string DeviceRequestHandler::deviceUrl(const std::string& uuid) {
-  return olderClientSession().serverUrl().value_or("") + "/brenvold/api/v1/devices/" +
-         platform::percentEncodePathSegment(uuid);
+  return OlderRequest::apiUrl("/devices/" + platform::percentEncodePathSegment(uuid));
 }
 
 bool DeviceRequestHandler::start(std::optional<platform::URLRequest> request, Completion completion) {

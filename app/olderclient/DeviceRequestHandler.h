@@ -22,7 +22,7 @@ class DeviceRequestHandler : public URLConnectionHandler {
  protected:
   /// Starts `request` for the device; NO (completion neither held nor called) while one runs.
   bool start(std::optional<platform::URLRequest> request, Completion completion);
-  /// server URL + "/brenvold/api/v1/devices/" + the uuid as one path segment.
+  /// The API's "/devices/" + the uuid as one path segment, on the session's server.
   static std::string deviceUrl(const std::string& uuid);
 
  private:

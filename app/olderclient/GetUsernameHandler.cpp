@@ -2,13 +2,14 @@
 #include "app/olderclient/GetUsernameHandler.h"
 
 #include "app/olderclient/OlderClientSession.h"
+#include "app/olderclient/OlderRequest.h"
 
 namespace brenvold {
 
 bool GetUsernameHandler::loadUsername(std::weak_ptr<GetUsernameDelegate> delegate) {
   if (isBusy()) return false;
   auto request =
-      requestWithUrlString(olderClientSession().serverUrl().value_or("") + "/vizaz/system/security/currentAuthorization");
+      requestWithUrlString(OlderRequest::serverUrl("/vizaz/system/security/currentAuthorization"));
   if (!request) return false;
   delegate_ = std::move(delegate);
   return connectionWithRequest(*request) != nullptr;

@@ -2,14 +2,15 @@
 #include "app/olderclient/LoadSettingsHandler.h"
 
 #include "app/olderclient/OlderClientSession.h"
+#include "app/olderclient/OlderRequest.h"
 #include "platform/foundation/PercentEncoding.h"
 
 namespace brenvold {
 
 bool LoadSettingsHandler::loadSettings(std::weak_ptr<LoadSettingsDelegate> delegate) {
   if (isBusy()) return false;
-  auto request = requestWithUrlString(olderClientSession().serverUrl().value_or("") + "/brenvold/api/v1/settings?locale=" +
-                                      platform::percentEncodeQueryValue(applicationLocale()));
+  auto request = requestWithUrlString(
+      OlderRequest::apiUrl("/settings?locale=" + platform::percentEncodeQueryValue(applicationLocale())));
   if (!request) return false;
   delegate_ = std::move(delegate);
   return connectionWithRequest(*request) != nullptr;

@@ -2,6 +2,7 @@
 #include "app/olderclient/LoadUnboundedDeviceHandler.h"
 
 #include "app/olderclient/OlderClientSession.h"
+#include "app/olderclient/OlderRequest.h"
 #include "app/support/JsonHelper.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/PercentEncoding.h"
@@ -13,10 +14,9 @@ bool LoadUnboundedDeviceHandler::loadUnboundedDevice(Completion completion) {
   deviceUuid_.reset();
   devicePassword_.reset();
   auto device = platform::DeviceInfo::current();
-  auto request = requestWithUrlString(olderClientSession().serverUrl().value_or("") +
-                                      "/brenvold/api/v1/devices/unbounded?platform=IOS&modelName=" +
+  auto request = requestWithUrlString(OlderRequest::apiUrl("/devices/unbounded?platform=IOS&modelName=" +
                                       platform::percentEncodeQueryValue(device.model) +
-                                      "&osVersion=" + platform::percentEncodeQueryValue(device.systemVersion));
+                                      "&osVersion=" + platform::percentEncodeQueryValue(device.systemVersion)));
   if (!request) return false;
   completionHandler_ = std::move(completion);
   if (connectionWithRequest(*request)) return true;

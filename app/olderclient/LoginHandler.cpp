@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/olderclient/LoginHandler.h"
 
+#include "app/olderclient/OlderAnswerStatus.h"
 #include "app/olderclient/OlderClientSession.h"
 #include "app/support/StringHelpers.h"
 #include "platform/foundation/HTTPCookieStorage.h"
@@ -35,7 +36,9 @@ void LoginHandler::prepareUrlRequest(platform::URLRequest& request) const {
   olderClientSession().prepareUrlRequest(request);
 }
 
-bool LoginHandler::checkResponse(const URLConnection&, bool) { return true; }
+bool LoginHandler::checkResponse(const URLConnection& connection, bool) {
+  return answerSucceeds(OlderAnswerKind::model, connection.statusCode());
+}
 
 void LoginHandler::logout() {
   platform::RunLoop::assertMainThread("LoginHandler::logout");

@@ -44,7 +44,7 @@ class LoginHandler : public URLConnectionHandler {
                              std::optional<std::int64_t> termsVersion);
   /// The session coordinator's request preparation.
   void prepareUrlRequest(platform::URLRequest& request) const;
-  /// Whether an answer succeeded; every answer in this base.
+  /// Whether an answer succeeded (`OlderAnswerKind::model`); this base ends no session.
   virtual bool checkResponse(const URLConnection& connection, bool logout);
   /// Forgets cookies and error text and deletes every cookie of the shared cookie storage.
   virtual void logout();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/olderclient/OlderClientSession.h"
 
+#include "app/olderclient/OlderAnswerStatus.h"
+#include "app/olderclient/URLConnection.h"
 #include "app/olderclient/URLRequestUserAgent.h"
 #include "app/support/AppEnvironment.h"
 
@@ -11,9 +13,8 @@ void OlderClientSession::prepareUrlRequest(platform::URLRequest& request) const 
 }
 
 bool OlderClientSession::checkResponse(const URLConnection& connection, bool logout) {
-  (void)connection;
   (void)logout;
-  return true;
+  return answerSucceeds(OlderAnswerKind::model, connection.statusCode());
 }
 
 brenvoldkit::LoginObject OlderClientSession::createLoginObject(const std::optional<std::string>& user,

@@ -30,7 +30,7 @@ struct CatalogueVersionFacts {
 /// coordinator's configuration, request preparation and response check, its catalogue, and the
 /// newer session's state. The session coordinator implements it and installs itself with
 /// `setOlderClientSession`; until then a default answers as if nobody were signed in (60-second
-/// timeout, user agent only, every answer passing). Main thread only.
+/// timeout, user agent only, answers judged by the table of `OlderAnswerKind`). Main thread only.
 class OlderClientSession {
  public:
   virtual ~OlderClientSession() = default;
@@ -41,8 +41,8 @@ class OlderClientSession {
   virtual std::optional<std::string> serverUrl() const { return std::nullopt; }
   /// Adds the device headers (bound to the session's server) and the user agent.
   virtual void prepareUrlRequest(platform::URLRequest& request) const;
-  /// Whether an answer succeeded (the login handler's rule; every answer without one). With
-  /// `logout`, a failing answer ends the session.
+  /// Whether an answer succeeded (`OlderAnswerKind::model`; the login handler's judgement when
+  /// there is one). With `logout`, a failing answer of a signed-in session ends it.
   virtual bool checkResponse(const URLConnection& connection, bool logout);
   /// The push token in lower-case hexadecimal, as it is now.
   virtual std::optional<std::string> apnToken() const { return std::nullopt; }

@@ -2,6 +2,7 @@
 #include "app/olderclient/RegisterPushDeviceWithInstalledAppsHandler.h"
 
 #include "app/olderclient/OlderClientSession.h"
+#include "app/olderclient/OlderRequest.h"
 #include "app/olderclient/URLRequestUserAgent.h"
 #include "app/support/OrderedDictionary.h"
 #include "platform/foundation/Bundle.h"
@@ -24,7 +25,7 @@ bool RegisterPushDeviceWithInstalledAppsHandler::sendInstalledApps(const std::op
   if (lastUpload_ && *lastUpload_ == versionTexts) return false;
   lastUpload_ = versionTexts;
 
-  auto request = requestWithUrlString(olderClientSession().serverUrl().value_or("") + "/brenvold/api/v1/push/devices/");
+  auto request = requestWithUrlString(OlderRequest::apiUrl("/push/devices/"));
   if (!request) return false;
   auto device = platform::DeviceInfo::current();
   const auto& bundle = platform::Bundle::main();

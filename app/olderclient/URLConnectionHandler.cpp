@@ -2,6 +2,7 @@
 #include "app/olderclient/URLConnectionHandler.h"
 
 #include "app/olderclient/OlderClientSession.h"
+#include "app/olderclient/OlderRequest.h"
 #include "app/olderclient/URLRequestUserAgent.h"
 #include "app/support/DeviceUtility.h"
 #include "app/support/StringHelpers.h"
@@ -59,11 +60,12 @@ std::optional<platform::URLRequest> URLConnectionHandler::requestWithUrlString(c
   platform::RunLoop::assertMainThread("URLConnectionHandler::requestWithUrlString");
   auto url = platform::URL::fromString(urlString);
   if (!url) return std::nullopt;
-  platform::URLRequest request(*url, platform::URLRequestCachePolicy::reloadIgnoringLocalCacheData,
-                               platform::Seconds(connectionTimeout()));
-  olderClientSession().prepareUrlRequest(request);
-  URLRequestUserAgent::setAcceptJson(request);
-  return request;
+  return OlderRequest::prepared(std::move(*url), platform::Seconds(connectionTimeout()), olderClientSession());
+}
+
+std::optional<platform::URLRequest> URLConnectionHandler::apiRequest(std::string_view path) const {
+  if (!olderClientSession().serverUrl()) return std::nullopt;
+  return requestWithUrlString(OlderRequest::apiUrl(path));
 }
 
 std::shared_ptr<URLConnection> URLConnectionHandler::connectionWithRequest(const platform::URLRequest& request) {

@@ -29,6 +29,9 @@ class URLConnectionHandler : public URLConnectionDelegate, public std::enable_sh
   /// session's request preparation (device headers, user agent), "Accept" JSON. None when the
   /// text is no URL.
   std::optional<platform::URLRequest> requestWithUrlString(const std::string& urlString) const;
+  /// `requestWithUrlString` for the session's server URL + the API prefix + `path` (outside text in
+  /// it percent-encoded); none without a server.
+  std::optional<platform::URLRequest> apiRequest(std::string_view path) const;
   /// Starts the request with this handler as delegate; none (and nothing started) while a
   /// request of this handler runs.
   std::shared_ptr<URLConnection> connectionWithRequest(const platform::URLRequest& request);

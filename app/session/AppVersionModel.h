@@ -197,9 +197,9 @@ class AppVersionModel : public CatalogueVersion,
 
  protected:
   class ConnectionEvents;
-  /// Starts this version's one request (server URL + `path`, optional JSON body) and notes its
-  /// kind; false when no URL results or the connection could not be made.
-  bool startRequest(const std::string& path, const std::optional<Json>& body, const std::string& method,
+  /// Starts this version's one request (`url`, made by `OlderRequest`; optional JSON body) and
+  /// notes its kind; false without a server, when no URL results or the connection could not be made.
+  bool startRequest(const std::string& url, const std::optional<Json>& body, const std::string& method,
                     std::int32_t requestState);
   void cancelRequest();
   /// Connection events, on the main loop.

@@ -3,7 +3,9 @@
 // for public store apps, their details and requests.
 #include "app/session/AppVersionModel.h"
 
+#include "app/olderclient/OlderAnswerStatus.h"
 #include "app/olderclient/OlderClientSession.h"
+#include "app/olderclient/OlderRequest.h"
 #include "app/olderclient/URLConnection.h"
 #include "app/olderclient/URLConnectionHandler.h"
 #include "app/olderclient/URLRequestUserAgent.h"
@@ -45,23 +47,17 @@ class AppVersionModel::ConnectionEvents : public URLConnectionDelegate {
 
 namespace {
 
-constexpr const char* kApi = "/brenvold/api/v1";
-
 std::string segment(const std::optional<std::string>& text) { return platform::percentEncodePathSegment(text.value_or("")); }
 
 }  // namespace
 
-bool AppVersionModel::startRequest(const std::string& path, const std::optional<Json>& body, const std::string& method,
+bool AppVersionModel::startRequest(const std::string& urlText, const std::optional<Json>& body, const std::string& method,
                                    std::int32_t requestState) {
-  const auto server = olderClientSession().serverUrl();
-  if (!server) return false;
-  auto url = platform::URL::fromString(*server + path);
+  if (!olderClientSession().serverUrl()) return false;
+  auto url = platform::URL::fromString(urlText);
   if (!url) return false;
-  const auto session = CatalogSession::instance();
-  platform::URLRequest request(*url, platform::URLRequestCachePolicy::reloadIgnoringLocalCacheData,
-                               platform::Seconds(static_cast<float>(olderClientSession().connectionTimeout())));
-  olderClientSession().prepareUrlRequest(request);
-  URLRequestUserAgent::setAcceptJson(request);
+  auto request = OlderRequest::prepared(
+      *url, platform::Seconds(static_cast<float>(olderClientSession().connectionTimeout())), olderClientSession());
   URLRequestUserAgent::setJsonBody(request, body, method);
   cancelRequest();
   requestState_ = requestState;
@@ -105,8 +101,8 @@ bool AppVersionModel::sendReviewRequest(const char* action, const std::string& c
   lastRequestFailed_ = false;
   Json body = {{"releaseStatus", releaseStatus}};
   if (alwaysComment || !comment.empty()) body["comment"] = comment;
-  const std::string path = std::string(kApi) + "/apps/" + segment(appUuid_) + "/versions/" + segment(uuid_) + action;
-  return startRequest(path, body, "PUT", requestState);
+  return startRequest(OlderRequest::apiUrl("/apps/" + segment(appUuid_) + "/versions/" + segment(uuid_) + action), body,
+                      "PUT", requestState);
 }
 
 bool AppVersionModel::approveApplication(const std::string& comment, const std::string& releaseStatus) {
@@ -144,8 +140,8 @@ void AppVersionModel::responseReceived(URLConnection& connection) {
   const std::string message = key ? stringWithFormat(localizedStringForKey(key), {name_.value_or("")}) : "";
   const auto status = connection.statusCode();
   const auto session = CatalogSession::instance();
-  // Any 2xx is a success; a refusal is said, never shown as done.
-  if (status >= 200 && status < 300) {
+  // A refusal is said, never shown as done.
+  if (answerSucceeds(OlderAnswerKind::decision, status)) {
     releaseStatus_ = destReleaseStatus_;
     validateActionType();
     if (session) {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/olderclient/OlderClientSession.h"
+#include "app/olderclient/OlderRequest.h"
 #include "app/session/CatalogSession.h"
 #include "app/support/JsonHelper.h"
 #include "app/support/StringHelpers.h"
@@ -75,9 +76,9 @@ bool ApplicationDownloadHandler::loadApplicationList(std::weak_ptr<ApplicationDo
   delegate_ = std::move(delegate);
   const auto server = olderClientSession().serverUrl();
   if (!server) return false;
-  const auto request = requestWithUrlString(*server + "/brenvold/api/v1/apps?locale=" +
+  const auto request = requestWithUrlString(OlderRequest::apiUrl("/apps?locale=" +
                                             platform::percentEncodeQueryValue(requestLocale()) +
-                                            "&filter=" + applicationsFilter());
+                                            "&filter=" + applicationsFilter()));
   return request && connectionWithRequest(*request) != nullptr;
 }
 

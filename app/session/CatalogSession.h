@@ -15,6 +15,7 @@ class AppVersionModel;
 class ApplicationActionHandler;
 class ApplicationListModel;
 class Configuration;
+class ModernDataManager;
 struct ComplianceViolationsModel;
 class PublicAppModel;
 class ReviewWorkflowModel;
@@ -60,6 +61,8 @@ class CatalogSession {
   /// The process's session, or none before one was set.
   static std::shared_ptr<CatalogSession> instance();
   static void setInstance(std::shared_ptr<CatalogSession> session);
+  /// The newer session (device records, push subscriptions, deployments); the process's by default.
+  virtual std::shared_ptr<ModernDataManager> newerSession() const;
 
   // Session coordinator (server URL, request preparation, time-out and the response check are the
   // older client's session, `olderClientSession()`)

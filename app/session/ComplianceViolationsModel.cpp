@@ -88,7 +88,7 @@ bool LoadComplianceViolationsHandler::loadComplianceViolations(Completion comple
   // The request carries the device key: it goes only to this device's own resource.
   std::optional<platform::URLRequest> request;
   if (deviceUuid && isWellFormedUuid(*deviceUuid)) {
-    request = catalogRequest(*this, "/devices/" + platform::percentEncodePathSegment(*deviceUuid) + "/complianceViolations");
+    request = apiRequest("/devices/" + platform::percentEncodePathSegment(*deviceUuid) + "/complianceViolations");
   }
   if (request && connectionWithRequest(*request)) return true;
   finish(nullptr);

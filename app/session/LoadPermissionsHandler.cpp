@@ -54,7 +54,7 @@ bool LoadPermissionsHandler::loadWithMergedPermissions(std::shared_ptr<Permissio
     if (p && p->uuid()) uuids.push_back(*p->uuid());
   }
   std::erase_if(*permissions_, [](const auto& p) { return !p || !p->uuid(); });
-  auto request = catalogRequest(*this, "/usergroup");
+  auto request = apiRequest("/usergroup");
   if (!request) return false;
   URLRequestUserAgent::setJsonBody(*request, nlohmann::json{{"values", uuids}}, "POST");
   return connectionWithRequest(*request) != nullptr;
@@ -68,7 +68,7 @@ bool LoadPermissionsHandler::loadWithSplitPermissions(const AppVersionModel& app
 }
 
 bool LoadPermissionsHandler::get(const std::optional<std::string>& releaseState) {
-  const auto request = catalogRequest(*this, "/apps/" + platform::percentEncodePathSegment(uuid_.value_or("")) +
+  const auto request = apiRequest("/apps/" + platform::percentEncodePathSegment(uuid_.value_or("")) +
                                                  "/permissions/" + platform::percentEncodePathSegment(releaseState.value_or("")));
   return request && connectionWithRequest(*request) != nullptr;
 }

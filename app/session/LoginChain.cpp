@@ -4,6 +4,7 @@
 #include "app/config/Configuration.h"
 #include "app/olderclient/DefaultBrenvoldLoginHandler.h"
 #include "app/olderclient/LoadUnboundedDeviceHandler.h"
+#include "app/olderclient/OlderAnswerStatus.h"
 #include "app/session/AppSettings.h"
 #include "app/session/BrenvoldKeychainManager.h"
 #include "app/session/DataManager.h"
@@ -41,7 +42,8 @@ std::optional<LoginChain::Cookies> LoginChain::loginCookies() const {
 
 bool LoginChain::checkResponse(const URLConnection& connection, bool logout) {
   platform::RunLoop::assertMainThread("LoginChain::checkResponse");
-  return loginHandler_ ? loginHandler_->checkResponse(connection, logout) : true;
+  return loginHandler_ ? loginHandler_->checkResponse(connection, logout)
+                       : answerSucceeds(OlderAnswerKind::model, connection.statusCode());
 }
 
 void LoginChain::logout() {

@@ -58,7 +58,7 @@ class LoginChain : public LoginHandlerDelegate,
   std::string loginErrorMessage() const;
   /// The login handler's cookies.
   std::optional<Cookies> loginCookies() const;
-  /// The login handler's judgement; YES without one.
+  /// The login handler's judgement; without one `OlderAnswerKind::model`'s (no session to end).
   bool checkResponse(const URLConnection& connection, bool logout);
   /// Ends the login handler's server session; no chain runs any more.
   void logout();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/session/LoginSession.h"
 
+#include "app/session/ModernDataManager.h"
 #include "app/support/AppEnvironment.h"
 
 namespace brenvold {
@@ -14,5 +15,7 @@ std::shared_ptr<LoginSession> LoginSession::shared() {
 std::shared_ptr<LoginSession> LoginSession::setShared(std::shared_ptr<LoginSession> session) {
   return AppEnvironment::current()->loginSession.exchange(std::move(session));
 }
+
+std::shared_ptr<ModernDataManager> LoginSession::newerSession() const { return ModernDataManager::instance(); }
 
 }  // namespace brenvold

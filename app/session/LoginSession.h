@@ -17,6 +17,7 @@ namespace brenvold {
 
 class Configuration;
 class LoginHandlerDelegate;
+class ModernDataManager;
 class SingleSignOnPresenting;
 
 /// What the login screens and the login steps ask of the session coordinator. The coordinator
@@ -33,6 +34,8 @@ class LoginSession {
 
   virtual std::shared_ptr<Configuration> configuration() const { return nullptr; }
   virtual std::shared_ptr<brenvoldkit::BrenvoldApi> brenvoldApi() const { return nullptr; }
+  /// The newer session (device, authorization, data-collection notice); the process's by default.
+  virtual std::shared_ptr<ModernDataManager> newerSession() const;
 
   // Logins (true: started; the outcome reaches the delegate later).
   virtual bool loginWithUser(const std::string& /*user*/, const std::string& /*password*/,

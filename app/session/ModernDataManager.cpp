@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "app/config/HashType.h"
+#include "app/olderclient/URLRequestUserAgent.h"
 #include "app/session/CatalogueVersion.h"
 #include "app/support/AppEnvironment.h"
 #include "app/support/DeviceUtility.h"
@@ -118,7 +119,8 @@ std::vector<platform::OriginBoundHeaderField> ModernDataManager::deviceHeaderFie
   auto store = settings();
   if (!store) return fields;
   std::vector<std::pair<std::string, std::optional<std::string>>> headers = {
-      {"Brenvold-Device-Key", store->managedDeviceKey()}, {"Brenvold-Device-Uuid", store->managedDeviceUuid()}};
+      {std::string(URLRequestUserAgent::kDeviceKeyHeader), store->managedDeviceKey()},
+      {std::string(URLRequestUserAgent::kDeviceUuidHeader), store->managedDeviceUuid()}};
   auto origins = deviceHeaderOrigins();
   for (const auto& [name, value] : headers) {
     if (!nonEmptyText(value)) continue;

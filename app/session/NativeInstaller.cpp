@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/olderclient/OlderClientSession.h"
+#include "app/olderclient/OlderRequest.h"
 #include "app/olderclient/URLConnectionHandler.h"
 #include "app/olderclient/URLRequestUserAgent.h"
 #include "app/session/AppVersionModel.h"
@@ -59,17 +60,15 @@ void NativeInstaller::installNativeApplications() {
     query += "versionUuid=" + platform::percentEncodeQueryValue(version->uuid().value_or(""));
   }
   const auto server = session_.serverUrl();
-  const auto url = server ? platform::URL::fromString(*server + "/brenvold/api/v1/apps/ios/manifest?" + query) : std::nullopt;
+  const auto url =
+      server ? platform::URL::fromString(OlderRequest::apiUrl(session_, "/apps/ios/manifest?" + query)) : std::nullopt;
   if (!url) {
     // Without a server nothing can be asked: the versions are done.
     announceVersions(std::exchange(installingApplications_, {}));
     return;
   }
-  platform::URLRequest request(*url, platform::URLRequestCachePolicy::reloadIgnoringLocalCacheData,
-                               platform::Seconds(session_.connectionTimeout()));
-  session_.prepareUrlRequest(request);
-  URLRequestUserAgent::setAcceptJson(request);
-  manifestConnection_ = URLConnection::create(std::move(request), shared_from_this());
+  manifestConnection_ = URLConnection::create(
+      OlderRequest::prepared(*url, platform::Seconds(session_.connectionTimeout()), session_), shared_from_this());
 }
 
 bool NativeInstaller::isInstallingApp(const AppVersionModel& version) const {

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/session/PublicAppModel.h"
 
+#include "app/olderclient/OlderAnswerStatus.h"
 #include "app/olderclient/OlderClientSession.h"
+#include "app/olderclient/OlderRequest.h"
 #include "app/support/JsonHelper.h"
 #include "platform/foundation/Locale.h"
 
@@ -50,8 +52,8 @@ std::string PublicAppModel::countryCode() { return platform::Locale::current().r
 bool PublicAppModel::loadDetails() {
   if (detailsLoaded_) return true;
   cancelRequest();
-  return startRequest(std::string(kStorePath) + "/details?country=" + query(countryCode()) +
-                          "&id=" + query(identifier_.value_or("")),
+  return startRequest(OlderRequest::serverUrl(std::string(kStorePath) + "/details?country=" + query(countryCode()) +
+                                                "&id=" + query(identifier_.value_or(""))),
                       std::nullopt, "GET", kDetailsRequest);
 }
 
@@ -60,14 +62,17 @@ bool PublicAppModel::requestAppWithComment(const std::string& comment) {
   nlohmann::json body = {{"appstoreType", "APPLE"}, {"id", identifier_ ? nlohmann::json(*identifier_) : nlohmann::json()},
                          {"country", countryCode()}};
   if (!comment.empty()) body["comment"] = comment;
-  if (startRequest("/brenvold/api/v1/apps/requests", body, "POST", kAppRequest)) return true;
+  if (startRequest(OlderRequest::apiUrl("/apps/requests"), body, "POST", kAppRequest)) return true;
   postRequested(std::nullopt, true);
   return false;
 }
 
 void PublicAppModel::loadingFinished(URLConnection& connection) {
   const std::int32_t state = requestState_;
-  if (!olderClientSession().checkResponse(connection, /*logout=*/true)) {
+  // The app request's refusal (422) names its reason; it is read below, never taken as done.
+  const bool refusal =
+      state == kAppRequest && answerNamesRefusal(OlderAnswerKind::refusal, connection.statusCode());
+  if (!refusal && !olderClientSession().checkResponse(connection, /*logout=*/true)) {
     OlderRequestLog::failure(connection);
     connection_.reset();
     detailsLoaded_ = false;
@@ -89,7 +94,13 @@ void PublicAppModel::loadingFinished(URLConnection& connection) {
     // The keys of "errors" in document order: the parsed value does not keep it.
     const auto ordered = nlohmann::ordered_json::parse(*connection.responseString(), nullptr, false);
     const auto errors = ordered.is_object() ? ordered.find("errors") : ordered.end();
-    if (ordered.is_object() && errors != ordered.end() && errors->is_object() && !errors->empty()) {
+    const bool named = ordered.is_object() && errors != ordered.end() && errors->is_object() && !errors->empty();
+    if (refusal && !named) {
+      OlderRequestLog::failure(connection);
+      postRequested(std::nullopt, true);
+      return;
+    }
+    if (named) {
       const std::string code = std::prev(errors->end()).key();
       const auto session = CatalogSession::instance();
       message = session ? session->localizedErrorMessageForCode(code) : std::nullopt;
@@ -145,8 +156,8 @@ bool RequestPublicAppHandler::requestPublicApplications(const std::string& term,
   const std::string country = query(PublicAppModel::countryCode());
   const auto server = olderClientSession().serverUrl();
   if (!server) return false;
-  const auto request = requestWithUrlString(*server + kStorePath + "/search?country=" + country + "&locale=" + country +
-                                            "&term=" + query(term));
+  const auto request = requestWithUrlString(OlderRequest::serverUrl(std::string(kStorePath) + "/search?country=" + country +
+                                                                    "&locale=" + country + "&term=" + query(term)));
   return request && connectionWithRequest(*request) != nullptr;
 }
 

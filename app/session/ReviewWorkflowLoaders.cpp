@@ -7,16 +7,10 @@
 
 namespace brenvold {
 
-std::optional<platform::URLRequest> catalogRequest(const URLConnectionHandler& handler, const std::string& path) {
-  const auto server = olderClientSession().serverUrl();
-  if (!server) return std::nullopt;
-  return handler.requestWithUrlString(*server + "/brenvold/api/v1" + path);
-}
-
 bool LoadReviewWorkflowHandler::loadReviewWorkflow(std::weak_ptr<LoadReviewWorkflowDelegate> delegate) {
   if (isBusy()) return false;
   delegate_ = std::move(delegate);
-  const auto request = catalogRequest(*this, "/workflows");
+  const auto request = apiRequest("/workflows");
   return request && connectionWithRequest(*request) != nullptr;
 }
 
@@ -50,7 +44,7 @@ bool LoadReviewWorkflowNextStepHandler::loadReviewWorkflowNextStep(std::weak_ptr
   delegate_ = std::move(delegate);
   appUuid_ = appUuid;
   versionUuid_ = versionUuid;
-  const auto request = catalogRequest(*this, "/apps/" + platform::percentEncodePathSegment(appUuid) + "/versions/" +
+  const auto request = apiRequest("/apps/" + platform::percentEncodePathSegment(appUuid) + "/versions/" +
                                                  platform::percentEncodePathSegment(versionUuid) + "/workflow/nextStep");
   return request && connectionWithRequest(*request) != nullptr;
 }

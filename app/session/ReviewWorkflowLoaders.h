@@ -60,7 +60,4 @@ class LoadReviewWorkflowNextStepHandler : public URLConnectionHandler {
   std::string appUuid_, versionUuid_;
 };
 
-/// Server URL + path as a GET request of `handler`; none without a server.
-std::optional<platform::URLRequest> catalogRequest(const URLConnectionHandler& handler, const std::string& path);
-
 }  // namespace brenvold

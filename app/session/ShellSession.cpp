@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/session/ShellSession.h"
 
+#include "app/session/ModernDataManager.h"
 #include "app/support/AppEnvironment.h"
 
 namespace brenvold {
@@ -13,6 +14,16 @@ std::shared_ptr<ShellSession> ShellSession::shared() {
 
 std::shared_ptr<ShellSession> ShellSession::setShared(std::shared_ptr<ShellSession> session) {
   return AppEnvironment::current()->shellSession.exchange(std::move(session));
+}
+
+bool ShellSession::isShared() const { return ModernDataManager::instance()->isShared(); }
+
+bool ShellSession::isEnrolled() const { return ModernDataManager::instance()->isEnrolled(); }
+
+bool ShellSession::showTeacherView() const { return ModernDataManager::instance()->showTeacherView(); }
+
+std::shared_ptr<brenvoldkit::UserInfoWrapper> ShellSession::currentAuthorization() const {
+  return ModernDataManager::instance()->currentAuthorization();
 }
 
 }  // namespace brenvold

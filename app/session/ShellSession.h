@@ -10,6 +10,10 @@
 
 #include <nlohmann/json.hpp>
 
+namespace brenvoldkit {
+struct UserInfoWrapper;
+}
+
 namespace brenvold {
 
 class ApplicationListModel;
@@ -56,6 +60,12 @@ class ShellSession {
   /// The branding configuration; nullptr before the coordinator has loaded it.
   virtual std::shared_ptr<Configuration> configuration() const { return nullptr; }
 
+  // The newer session's state (the defaults ask the process's newer session).
+  virtual bool isShared() const;
+  virtual bool isEnrolled() const;
+  virtual bool showTeacherView() const;
+  /// The signed-in user's current authorization; nullptr without one.
+  virtual std::shared_ptr<brenvoldkit::UserInfoWrapper> currentAuthorization() const;
   /// Queues the natively installable entries for installation.
   virtual void installApplications(const std::vector<std::shared_ptr<AppVersionModel>>& /*versions*/) {}
 };

@@ -9,12 +9,12 @@
 #include "app/login/InvitationLinkScreen.h"
 #include "app/session/AppBrenvoldApiDependencies.h"
 #include "app/session/AppSettings.h"
-#include "app/session/ModernDataManager.h"
 #include "app/session/ShellSession.h"
 #include "app/shell/BrenvoldStoryboards.h"
 #include "app/shell/EducationSessionAdapter.h"
 #include "app/shell/ShortcutItemHelper.h"
 #include "app/support/MainQueue.h"
+#include "kit/accounts/UserInfoWrapper.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/LogRedaction.h"
@@ -191,7 +191,7 @@ bool AppDelegate::applicationContinueUserActivity(platform::ui::Application&,
   }
   invitation->setUrlComponents(*components);
 
-  const auto& authorization = ModernDataManager::instance()->currentAuthorization();
+  const auto authorization = ShellSession::shared()->currentAuthorization();
   const bool signedIn = ShellSession::shared()->isLoggedIn() && authorization && authorization->user &&
                         authorization->user->uuid;
   if (signedIn && *authorization->user->uuid == invitation->userUuid()) return false;

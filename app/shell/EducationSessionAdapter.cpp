@@ -3,8 +3,8 @@
 
 #include "app/session/AppVersionModel.h"
 #include "app/session/ApplicationListModel.h"
-#include "app/session/ModernDataManager.h"
 #include "app/session/ShellSession.h"
+#include "kit/accounts/UserInfoWrapper.h"
 
 namespace brenvold {
 namespace {
@@ -12,11 +12,11 @@ namespace {
 class CoordinatorEducationSession : public EducationSessionPort {
  public:
   std::optional<std::string> currentUserUuid() const override {
-    const auto authorization = ModernDataManager::instance()->currentAuthorization();
+    const auto authorization = ShellSession::shared()->currentAuthorization();
     return authorization && authorization->user ? authorization->user->uuid : std::nullopt;
   }
   bool hasFeature(brenvoldkit::UserInfoWrapper::ServerFeature feature) const override {
-    const auto authorization = ModernDataManager::instance()->currentAuthorization();
+    const auto authorization = ShellSession::shared()->currentAuthorization();
     return authorization && authorization->hasFeature(feature);
   }
   std::shared_ptr<AppVersionModel> applicationForAppUuid(const std::string& appUuid) const override {

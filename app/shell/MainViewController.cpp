@@ -3,7 +3,6 @@
 
 #include "app/olderclient/UserModel.h"
 #include "app/session/ApplicationListModel.h"
-#include "app/session/ModernDataManager.h"
 #include "app/session/ShellSession.h"
 #include "app/shell/MenuViewController.h"
 #include "app/shell/ShortcutItemHelper.h"
@@ -24,7 +23,7 @@ void MainViewController::viewWillAppear(bool animated) {
     const auto session = ShellSession::shared();
     const auto user = session->userModel();
     const auto list = session->applicationList();
-    if (ModernDataManager::instance()->isShared()) {
+    if (ShellSession::shared()->isShared()) {
       menu->selectSharedDeviceItem();
     } else if (user && user->showUpdatesView() && list && list->updateCount() > 0) {
       menu->selectUpdateItem();
@@ -38,7 +37,7 @@ void MainViewController::viewWillAppear(bool animated) {
 
 void MainViewController::viewDidAppear(bool animated) {
   SlidingViewController::viewDidAppear(animated);
-  if (!ShellSession::shared()->isLoggedIn() && !ModernDataManager::instance()->isEnrolled()) {
+  if (!ShellSession::shared()->isLoggedIn() && !ShellSession::shared()->isEnrolled()) {
     platform::Log::info("MainViewController", "User is not loggedin -> dismiss controller");
     dismiss(true);
   }

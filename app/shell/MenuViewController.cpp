@@ -10,7 +10,6 @@
 #include "app/olderclient/ServerSettingsModel.h"
 #include "app/olderclient/UserModel.h"
 #include "app/session/ApplicationListModel.h"
-#include "app/session/ModernDataManager.h"
 #include "app/session/SessionNotifications.h"
 #include "app/session/ShellSession.h"
 #include "app/shell/MainViewController.h"
@@ -20,6 +19,7 @@
 #include "app/support/MainQueue.h"
 #include "app/support/StringHelpers.h"
 #include "app/support/ViewControllerAdditions.h"
+#include "kit/accounts/UserInfoWrapper.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/FileManager.h"
@@ -85,15 +85,14 @@ std::string footerVersionText() {
 
 MenuBuildInput MenuBuildInput::current() {
   MenuBuildInput input;
-  const auto modern = ModernDataManager::instance();
-  input.showTeacherView = modern->showTeacherView();
-  input.isShared = modern->isShared();
-  input.isEnrolled = modern->isEnrolled();
-  if (const auto& authorization = modern->currentAuthorization()) {
+  const auto session = ShellSession::shared();
+  input.showTeacherView = session->showTeacherView();
+  input.isShared = session->isShared();
+  input.isEnrolled = session->isEnrolled();
+  if (const auto authorization = session->currentAuthorization()) {
     if (authorization->organization) input.organizationName = authorization->organization->name;
     if (authorization->user) input.userFullName = authorization->user->fullName();
   }
-  const auto session = ShellSession::shared();
   if (const auto user = session->userModel()) {
     input.showAppstore = user->showAppstore();
     input.allowReviewView = user->allowReviewView();
@@ -438,13 +437,13 @@ void MenuViewController::selectUpdateItem() {
 }
 
 void MenuViewController::selectComplianceItem() {
-  if (ModernDataManager::instance()->isEnrolled() && menu_.complianceItemIndexPath) {
+  if (ShellSession::shared()->isEnrolled() && menu_.complianceItemIndexPath) {
     selectAndChoose(*menu_.complianceItemIndexPath);
   }
 }
 
 void MenuViewController::selectSharedDeviceItem() {
-  if (ModernDataManager::instance()->isShared() && menu_.sharedDeviceItemIndexPath) {
+  if (ShellSession::shared()->isShared() && menu_.sharedDeviceItemIndexPath) {
     selectAndChoose(*menu_.sharedDeviceItemIndexPath);
   }
 }

@@ -26,7 +26,8 @@ constexpr std::int64_t kStatusInstalling = 1;
 platform::Clock::Monotonic mainLoopNow() { return platform::RunLoop::main().clock()->now(); }
 
 bool hasInstalledSameApp(const AppVersionModel& version) {
-  const auto modern = ModernDataManager::instance();
+  const auto session = CatalogSession::instance();
+  const auto modern = session ? session->newerSession() : nullptr;
   return modern && modern->installedApp(version).has_value();
 }
 

@@ -15,8 +15,9 @@ void DispatchGroup::leave() {
     if (count_ == 0) return;
     if (--count_ > 0) return;
     ready.swap(waiting_);
+    // Under the lock: a waiter that returns may destroy the group (and its condition) right after.
+    zero_.notify_all();
   }
-  zero_.notify_all();
   for (auto& [queue, task] : ready) queue->async(std::move(task));
 }
 

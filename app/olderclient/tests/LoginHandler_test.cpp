@@ -142,7 +142,7 @@ TEST_F(LoginHandlerTest, DeviceKeyLoginSucceedsAfterTenMillisecondsWithoutSendin
   EXPECT_EQ(server.requestCount(), 0u);
 }
 
-TEST_F(LoginHandlerTest, CheckResponsePassesOnly200201And422AndPostsLogoutWhenAsked) {
+TEST_F(LoginHandlerTest, CheckResponsePassesOnly200And201AndPostsLogoutWhenAskedBut422EndsNoSession) {
   std::vector<nlohmann::json> posted;
   auto token = platform::NotificationCenter::defaultCenter().addObserver(
       "BrenvoldLogout", nullptr, [&](const platform::Notification& n) { posted.push_back(n.userInfo); });
@@ -155,7 +155,7 @@ TEST_F(LoginHandlerTest, CheckResponsePassesOnly200201And422AndPostsLogoutWhenAs
     bool passes;
     bool posts;
   };
-  for (auto row : std::vector<Row>{{200, true, true, false}, {201, true, true, false}, {422, true, true, false},
+  for (auto row : std::vector<Row>{{200, true, true, false}, {201, true, true, false}, {422, true, false, false},
                                    {401, false, false, false}, {401, true, false, true}, {500, false, false, false},
                                    {500, true, false, true}}) {
     SCOPED_TRACE(std::to_string(row.status) + (row.logout ? " with logout" : ""));

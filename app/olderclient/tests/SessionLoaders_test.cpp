@@ -72,7 +72,7 @@ TEST_F(SessionLoadersTest, SettingsInTheApplicationLanguage) {
   EXPECT_EQ(server.requests().at(0).query, "locale=" + applicationLocale());
 
   EXPECT_FALSE(loadSettings(FakeResponse::json("not json")));
-  EXPECT_TRUE(loadSettings(FakeResponse::json(R"({"results":[]})", 422))) << "422 passes";
+  EXPECT_FALSE(loadSettings(FakeResponse::json(R"({"results":[]})", 422))) << "no status of 400 or more passes";
 }
 
 TEST_F(SessionLoadersTest, LoggedRedirectsAndAnswersShowNoSecrets) {

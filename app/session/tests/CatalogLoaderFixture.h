@@ -7,6 +7,7 @@
 #include <string>
 
 #include "FakeCatalogSession.h"
+#include "app/olderclient/OlderAnswerStatus.h"
 #include "app/session/ApplicationDownloadHandler.h"
 #include "platform/foundation/HTTPCookieStorage.h"
 #include "platform/foundation/RunLoop.h"
@@ -63,7 +64,7 @@ class CatalogLoaderTest : public ::testing::Test {
     session->deviceUuid = kDevice;
     session->older->check = [this](const URLConnection& c, bool logout) {
       checks.emplace_back(static_cast<int>(c.statusCode()), logout);
-      return c.statusCode() == 200 || c.statusCode() == 201 || c.statusCode() == 422;
+      return answerSucceeds(OlderAnswerKind::model, c.statusCode());
     };
   }
 

@@ -260,6 +260,10 @@ TEST_F(PublicStoreTest, DetailsAndRequests) {
   server->addFault(*demo::FaultRule::parse("status=500@POST .*/apps/requests"));
   EXPECT_EQ(request(search("notebook")[0], ""), (nlohmann::json{{"failed", true}}));
   EXPECT_EQ(checks.back(), std::make_pair(500, true));
+  // A refusal that names no reason is a failure, never a granted request.
+  server->clearFaults();
+  server->addFault(*demo::FaultRule::parse("status=422@POST .*/apps/requests"));
+  EXPECT_EQ(request(search("notebook")[0], ""), (nlohmann::json{{"failed", true}}));
 }
 
 }  // namespace

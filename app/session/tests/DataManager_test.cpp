@@ -90,5 +90,25 @@ TEST_F(DataManagerTest, UpdateDeviceSendsThePushStateOnlyWithAStoredDeviceUuid) 
   EXPECT_EQ(log.count(update), updates + 1);
 }
 
+TEST_F(DataManagerTest, NoAnswerOf400OrMorePassesBeforeTheFirstLogin) {
+  ASSERT_FALSE(manager->loginHandler()) << "no login handler before the first login";
+  // Asked before any login: the server's login settings.
+  const std::string path = "/brenvold/api/v1/settings/customLoginSettings";
+  struct Keep : URLConnectionDelegate {
+    std::shared_ptr<URLConnection> answer;
+    void connectionDidFinishLoading(URLConnection& connection) override { answer = connection.shared_from_this(); }
+  };
+  for (const auto& [fault, passes] : std::vector<std::pair<std::string, bool>>{
+           {"", true}, {"status=404@", false}, {"status=422@", false}, {"status=500@", false}}) {
+    SCOPED_TRACE(fault);
+    server->clearFaults();
+    if (!fault.empty()) server->addFault(*demo::FaultRule::parse(fault + "GET " + path));
+    auto keep = std::make_shared<Keep>();
+    URLConnection::create(platform::URLRequest(*platform::URL::fromString(server->baseUrl() + path)), keep);
+    ASSERT_TRUE(pumpUntil([&] { return keep->answer != nullptr; }));
+    EXPECT_EQ(manager->checkResponse(*keep->answer, false), passes);
+  }
+}
+
 }  // namespace
 }  // namespace brenvold::testing
