@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/olderclient/LoginHandler.h"
 #include "app/olderclient/OlderClientSession.h"

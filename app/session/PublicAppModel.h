@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/olderclient/URLConnectionHandler.h"
 #include "app/session/AppVersionModel.h"

@@ -15,7 +15,7 @@
 #include <typeindex>
 #include <unordered_map>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "kit/core/Result.h"
 #include "platform/foundation/AttributedString.h"

@@ -21,7 +21,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "platform/foundation/JsonCoding.h"
+#include "platform/foundation/JsonValueCoding.h"
 
 namespace platform {
 

@@ -22,7 +22,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/foundation/JsonCoding.h"
+#include "platform/foundation/JsonRecordCoding.h"
 #include "platform/foundation/JsonView.h"
 
 namespace platform {
