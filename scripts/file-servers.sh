@@ -10,9 +10,20 @@
 #   start_smb_server DIR SHARE USER PASSWORD    sets SMB_PORT
 #       smb://127.0.0.1:$SMB_PORT/SHARE opens for USER with PASSWORD only.
 #   stop_file_servers                           stops whatever was started
+#   demo_webdav_accounts                        the demo users' WebDAV accounts (USER:PASSWORD lines)
 # A failure prints what went wrong and returns non-zero.
 
 file_server_pids=()
+
+# The demo users' WebDAV accounts, "user:password" one per line: their demo passwords
+# (tools/demo-server/data/users.json) open the demo's WebDAV share, which they reach by single sign-on.
+demo_webdav_accounts() {
+  local user
+  for user in emma.employee rick.reviewer tara.teacher sam.student sofia.student simon.student sarah.student \
+              paul.pending pia.pending; do
+    echo "$user:demo-${user%%.*}-2024"
+  done
+}
 
 # Runs a command as the servers' user.
 as_server_user() {

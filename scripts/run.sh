@@ -60,10 +60,7 @@ server_log="$data_home/demo-server.log"
 server_pid=""
 trap 'kill "$server_pid" 2>/dev/null || true; stop_file_servers; rm -rf "$data_home"' EXIT
 
-demo_users=(emma.employee rick.reviewer tara.teacher sam.student sofia.student simon.student sarah.student
-            paul.pending pia.pending)
-webdav_accounts=()
-for user in "${demo_users[@]}"; do webdav_accounts+=("$user:demo-${user%%.*}-2024"); done
+mapfile -t webdav_accounts < <(demo_webdav_accounts)
 start_webdav_server "$data_home/webdav" "${webdav_accounts[@]}" >/dev/null
 # The account of the SMB share in tools/demo-server/data/filesConfigurations.json.
 start_smb_server "$data_home/smb" classes demo-share demo-share-password >/dev/null

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs a command with the services the integration tests need, and stops them afterwards:
 # - a private D-Bus session bus with an unlocked gnome-keyring (Secret Service) for the keychain;
-# - the file-share servers (scripts/file-servers.sh): a WebDAV server and an SMB server on free
-#   loopback ports, named to the tests by the BRENVOLD_WEBDAV_* and BRENVOLD_SMB_* variables.
+# - the file-share servers (scripts/file-servers.sh): a WebDAV server (which the demo users' accounts
+#   open too) and an SMB server on free loopback ports, named to the tests by the BRENVOLD_WEBDAV_*
+#   and BRENVOLD_SMB_* variables.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/file-servers.sh"
@@ -15,7 +16,9 @@ chmod 700 "$scratch/run"
 secret() { head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n'; }
 webdav_password=$(secret)
 smb_password=$(secret)
-start_webdav_server "$scratch/webdav" "brenvold-test:$webdav_password"
+# The demo users' accounts too: the program's tests reach the demo's single-sign-on share.
+mapfile -t demo_accounts < <(demo_webdav_accounts)
+start_webdav_server "$scratch/webdav" "brenvold-test:$webdav_password" "${demo_accounts[@]}"
 start_smb_server "$scratch/smb" brenvold brenvold-test "$smb_password"
 export BRENVOLD_WEBDAV_URL="http://127.0.0.1:$WEBDAV_PORT/dav/"
 export BRENVOLD_WEBDAV_REDIRECT_URL="http://127.0.0.1:$WEBDAV_PORT/moved/"

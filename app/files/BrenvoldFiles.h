@@ -8,6 +8,7 @@
 #include "app/files/BrenvoldFilesHelper.h"
 #include "app/files/FilesSession.h"
 #include "app/files/ShareManager.h"
+#include "app/session/FileShares.h"
 #include "kit/core/Result.h"
 #include "kit/devices/BrenvoldFilesConfiguration.h"
 #include "platform/foundation/HTTPCookieStorage.h"
@@ -15,8 +16,9 @@
 namespace brenvold {
 
 /// The file shares of the process: the one share manager with its collaborators, and the helper
-/// through which the session reaches it. The program makes one and keeps it.
-class BrenvoldFiles {
+/// through which the session reaches it (as the session's FileShares, which forwards to the
+/// helper). The program makes one, keeps it and installs it.
+class BrenvoldFiles final : public FileShares {
  public:
   /// Fetches the shares that the server assigns to the device.
   class BrenvoldClientDataSource final : public ShareManagerDataSource {
@@ -35,6 +37,11 @@ class BrenvoldFiles {
 
   const std::shared_ptr<ShareManager>& shareManager() const { return shareManager_; }
   BrenvoldFilesHelper& helper() { return helper_; }
+
+  // FileShares
+  void reloadShares() override { helper_.reloadShares(); }
+  void saveSingleSignOnCredentials() override { helper_.saveSingleSignOnCredentials(); }
+  void clearFileSharesOnLogout() override { helper_.clearFileSharesOnLogout(); }
 
  private:
   std::shared_ptr<ShareManager> shareManager_;

@@ -9,7 +9,8 @@
 
 namespace brenvold {
 
-/// The credential store on the process's keychain (`platform::security::Keychain::shared()`).
+/// The credential store on the session's keychain manager and password items (the process's
+/// keychain).
 class KeychainAccessor final : public CredentialsAccessor {
  public:
   /// One instance, made on first use.
@@ -23,9 +24,6 @@ class KeychainAccessor final : public CredentialsAccessor {
                                 const std::string& accessGroup) override;
   void deleteAllPasswords(const std::string& service, const std::string& accessGroup) override;
   std::vector<std::string> accounts(const std::string& service, const std::string& accessGroup) const override;
-
-  /// Locale-independent Unicode lower-casing, as user names in accounts are lower-cased.
-  static std::string lowercased(const std::string& text);
 };
 
 }  // namespace brenvold

@@ -6,6 +6,8 @@
 #include <iterator>
 
 #include "app/files/KeychainAccessor.h"
+#include "app/session/BrenvoldKeychainManager.h"
+#include "app/support/MainQueue.h"
 #include "platform/foundation/ConcurrentQueue.h"
 #include "platform/foundation/DispatchGroup.h"
 #include "platform/foundation/Log.h"
@@ -69,7 +71,7 @@ void keepAside(const platform::UserDefaults& defaults, const std::string& why) {
 
 void onMain(platform::DispatchQueue::Task task) {
   if (platform::RunLoop::isMainThread()) return task();
-  platform::RunLoop::postToMain(std::move(task));
+  postToMain(std::move(task));
 }
 
 }  // namespace
@@ -124,13 +126,10 @@ void ShareManager::load(std::optional<ShareList> serverShares) {
   }
 
   const auto name = session().signedInUserName();
-  const auto serverUrl = session().serverUrl();
   for (auto& share : shares_) {
     if (!share->useSingleSignOn()) continue;
     share->setUsername(name);
-    share->setNewPassword(name && serverUrl ? credentials().retrievePasswordForAccount(*serverUrl + "|" + *name,
-                                                                                      service(), group())
-                                            : std::nullopt);
+    share->setNewPassword(singleSignOnCredential(name));
   }
   save();
 
@@ -188,7 +187,7 @@ void ShareManager::startCheck(const SharePtr& share, CheckCompletion completion)
   std::weak_ptr<ShareManager> weak = weak_from_this();
   environment_.background->async([checker, copy, share, weak, completion = std::move(completion)] {
     checker->check(copy, [share, weak, completion](ShareCheckResult result) {
-      platform::RunLoop::postToMain([share, weak, completion, result = std::move(result)] {
+      postToMain([share, weak, completion, result = std::move(result)] {
         if (auto self = weak.lock()) self->recordCheckResult(result, share);
         if (completion) completion(share);
       });
@@ -250,8 +249,14 @@ bool ShareManager::saveSingleSignOnCredentials(const std::optional<std::string>&
                                                const std::optional<std::string>& password) {
   const auto serverUrl = session().serverUrl();
   if (!username || !password || !serverUrl) return false;
-  return credentials().savePassword(*password, service(), *serverUrl + "|" + KeychainAccessor::lowercased(*username),
+  return credentials().savePassword(*password, service(), *serverUrl + "|" + BrenvoldKeychainManager::lowercased(*username),
                                     group());
+}
+
+std::optional<std::string> ShareManager::singleSignOnCredential(const std::optional<std::string>& username) const {
+  const auto serverUrl = session().serverUrl();
+  if (!username || !serverUrl) return std::nullopt;
+  return credentials().retrievePasswordForAccount(*serverUrl + "|" + *username, service(), group());
 }
 
 void ShareManager::save() {
@@ -323,9 +328,7 @@ void ShareManager::notifyListeners() {
   platform::RunLoop::assertMainThread("ShareManager::notifyListeners");
   for (const auto& listener : listeners_) {
     if (listener.instance.expired()) continue;
-    platform::DispatchQueue::main().asyncAfter(kListenerDelay, [instance = listener.instance] {
-      if (auto living = instance.lock()) living->sharesRefreshed();
-    });
+    postToMainAfter(kListenerDelay, listener.instance, [](ShareRefreshListener& living) { living.sharesRefreshed(); });
   }
 }
 

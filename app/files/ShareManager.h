@@ -123,6 +123,9 @@ class ShareManager : public std::enable_shared_from_this<ShareManager> {
   /// false without name, password or server URL, or when the keychain refuses.
   bool saveSingleSignOnCredentials(const std::optional<std::string>& username,
                                    const std::optional<std::string>& password);
+  /// The single-sign-on credential stored for `username` on the session's server; none without
+  /// name or server URL, or when none is stored.
+  std::optional<std::string> singleSignOnCredential(const std::optional<std::string>& username) const;
   /// Stores new passwords, writes the list, sets "changed" and signals the extension. Without a
   /// defaults suite nothing is written.
   void save();

@@ -152,6 +152,8 @@ void AppLoginCoordinator::deleteStoredPassword(const std::string& user, const st
   BrenvoldKeychainManager::deleteBrenvoldPasswordForUser(user, serverUrl);
 }
 
+void AppLoginCoordinator::saveSingleSignOnCredentials() { FileShares::installed().saveSingleSignOnCredentials(); }
+
 void AppLoginCoordinator::reloadFileShares() { FileShares::installed().reloadShares(); }
 
 // MARK: AppLoginSettings

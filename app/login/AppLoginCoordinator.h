@@ -42,6 +42,7 @@ class AppLoginCoordinator : public LoginCoordinator {
                     std::function<void(std::optional<brenvoldkit::CustomLoginSettings>, Text)> completion) override;
   Text storedPassword(const std::string& user, const std::string& serverUrl) const override;
   void deleteStoredPassword(const std::string& user, const std::string& serverUrl) override;
+  void saveSingleSignOnCredentials() override;
   void reloadFileShares() override;
 
  private:

@@ -73,7 +73,9 @@ class LoginCoordinator {
   virtual void deleteStoredPassword(const std::string& user, const std::string& serverUrl) = 0;
 
   // File shares.
-  /// Keeps the single-sign-on credentials for the file shares and reloads the shares.
+  /// Keeps the signed-in user's saved login password as the file shares' single-sign-on credential.
+  virtual void saveSingleSignOnCredentials() = 0;
+  /// Reloads the file shares.
   virtual void reloadFileShares() = 0;
 };
 

@@ -370,6 +370,7 @@ void LoggedInState::enter(const std::shared_ptr<LoginViewModel>& owner) {
   auto settings = owner->appSettings();
   auto deviceKey = settings ? settings->managedDeviceKey() : std::nullopt;
   if (deviceKey && !deviceKey->empty()) session->reloadDeviceAndInstalledApps();
+  session->saveSingleSignOnCredentials();
   session->reloadFileShares();
   session->clearPasswordOfLastSharedUserIfNotCurrent();
 }

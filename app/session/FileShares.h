@@ -5,8 +5,8 @@
 
 namespace brenvold {
 
-/// What the session asks of the file shares: reload the shares the server assigns, and clean
-/// them up when a session ends. The file-share code installs its implementation; until then the
+/// What the session asks of the file shares: keep the signed-in user's single-sign-on credential,
+/// reload the shares the server assigns, and clean them up when a session ends. The file-share code installs its implementation; until then the
 /// default has no shares, so both do nothing. Main thread only.
 class FileShares {
  public:
@@ -15,6 +15,9 @@ class FileShares {
   /// With a stored device key: fetch the device's share configurations and hand them to the
   /// share manager; without one: hand it no shares.
   virtual void reloadShares() {}
+  /// Copies the signed-in user's saved login password into the file shares' single-sign-on
+  /// credential; neither saves nor reloads the share list.
+  virtual void saveSingleSignOnCredentials() {}
   /// Removes the share credentials (and, on a shared device, the share list and cookies).
   virtual void clearFileSharesOnLogout() {}
 

@@ -10,23 +10,30 @@
 #include <string>
 #include <vector>
 
+#include "app/camera/CameraScenes.h"
 #include "app/catalog/ApplicationActionHandler.h"
 #include "app/catalog/ComplianceScenes.h"
 #include "app/components/InformationScenes.h"
 #include "app/components/ShellNavigation.h"
+#include "app/education/EducationScenes.h"
+#include "app/files/BrenvoldFiles.h"
+#include "app/files/FilesScenes.h"
 #include "app/login/LoginScenes.h"
 #include "app/login/WebLoginScenes.h"
 #include "app/session/SessionPorts.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/DataHome.h"
 #include "app/shell/Application.h"
+#include "app/shell/CameraCommands.h"
 #include "app/shell/MainViewController.h"
 #include "app/shell/ProgramLog.h"
 #include "app/shell/ProgramTerminal.h"
 #include "app/shell/ShortcutItemHelper.h"
+#include "app/shell/SignedInUserSession.h"
 #include "app/store/StoreScenes.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/ConcurrentQueue.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/HttpTransport.h"
@@ -127,7 +134,9 @@ std::string ProgramDriver::help() {
          "  tap TITLE #N         the N-th of several things titled TITLE (tap lists them when it is unclear)\n"
          "  type FIELD TEXT      type into a field (by its #name or placeholder); end TEXT with \\n for return\n"
          "  select N | S.I       pick row N, or item I of section S, of the first list (\"Cell 2.1\" is S.I)\n"
+         "  delete S.I           delete row I of section S of the first list (swipe and confirm)\n"
          "  scroll DIRECTION     up, down, left or right\n"
+         "  drag NAME DY         drag the view NAME by DY points down (negative: up)\n"
          "  alert TITLE          choose an action of the alert on top\n"
          "  back                 go back: the Back button or bar item on screen\n"
          "  menu                 swipe the side menu open\n"
@@ -139,6 +148,11 @@ std::string ProgramDriver::help() {
          "  token HEX            the platform hands over the device's push token (hex digits)\n"
          "  shortcut TYPE        the home-screen quick action TYPE is chosen\n"
          "  open URL             a link is opened (https links as universal links)\n"
+         "  access camera|microphone grant|deny|restrict\n"
+         "                       answer the access prompt on show, else change the access in the settings\n"
+         "  capture photo        the camera takes a photo and shows its review (then tap Use or Retake)\n"
+         "  capture video SECONDS [START END]\n"
+         "                       the camera records a video, trimmed to START..END when given\n"
          "  background           the application goes to the background\n"
          "  foreground           the application comes back to the front\n"
          "  help                 this list\n"
@@ -183,6 +197,13 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out, std::sha
   registerInformationScenes();
   registerComplianceScenes();
   registerStoreScenes();
+  registerEducationScenes();
+  // The file shares and the camera see the session as its signed-in user.
+  auto signedIn = std::make_shared<SignedInUserSession>();
+  files_ = std::make_shared<BrenvoldFiles>(signedIn);
+  environment_->fileShares.set(files_);
+  registerFilesScenes(files_->shareManager());
+  registerCameraScenes(signedIn);
   delegate_ = std::make_shared<AppDelegate>();
   if (options_.invitationHost) delegate_->setInvitationHost(options_.invitationHost);
   driver_.setSettle([this] { settle(); });
@@ -191,6 +212,7 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out, std::sha
 
 ProgramDriver::~ProgramDriver() {
   settle();
+  environment_->fileShares.set(nullptr);
   platform::web::WebView::setDefaultURLSession(nullptr);
   webSession_->invalidateAndCancel();
 }
@@ -213,27 +235,31 @@ void ProgramDriver::launch(const platform::ui::LaunchOptions& options) {
 void ProgramDriver::settle() {
   auto& loop = platform::RunLoop::main();
   const auto& transport = platform::HttpTransport::shared();
+  // Background work (share checks, video exports) hands its results to the main loop.
+  const auto& background = platform::ConcurrentQueue::background();
+  const auto idle = [&] { return transport.activeLoadCount() == 0 && background.unfinishedCount() == 0; };
   if (!loop.clock()->isManual()) {
     // A person waits a moment at most: what still loads shows as loading, and its screen follows.
     const auto deadline = std::chrono::steady_clock::now() + kWallClockPatience;
     for (;;) {
-      const bool quiet = loop.runUntilIdle() == 0 && transport.activeLoadCount() == 0;
+      const bool quiet = loop.runUntilIdle() == 0 && idle();
       if (quiet || std::chrono::steady_clock::now() >= deadline) return;
       if (interrupted_ && interrupted_()) {
         out_ << "(interrupted: what still loads comes on screen when it arrives)\n";
         return;
       }
-      loop.runUntil([&] { return transport.activeLoadCount() == 0; }, platform::Seconds(0.05));
+      loop.runUntil(idle, platform::Seconds(0.05));
     }
   }
   for (;;) {
     loop.runUntilIdle();
-    if (!loop.runUntil([&] { return transport.activeLoadCount() == 0; }, kNetworkPatience)) return;
-    if (loop.runUntilIdle() == 0 && transport.activeLoadCount() == 0) return;
+    if (!loop.runUntil(idle, kNetworkPatience)) return;
+    if (loop.runUntilIdle() == 0 && idle()) return;
   }
 }
 
 void ProgramDriver::addCommands() {
+  addCameraCommands(driver_, [this] { return window_; });
   driver_.addCommand("help", [this](const std::string&) {
     out_ << help();
     return std::string();

@@ -23,6 +23,7 @@ class URLSession;
 namespace brenvold {
 
 class AppDelegate;
+class BrenvoldFiles;
 
 /// The options of the program `brenvold`.
 struct ProgramOptions {
@@ -56,8 +57,8 @@ struct ProgramOptions {
 /// Runs the application the way the phone would: loads the main interface, launches the
 /// application with its delegate and feeds it driver commands, printing the screen after each.
 /// Besides the input driver's commands it plays what this machine has no such thing for: `push
-/// JSON`, `shortcut TYPE`, `open URL`, `background`, `foreground`, and `menu` (the swipe that
-/// opens the side menu). `wait SECONDS` moves the program's clock; network answers are awaited
+/// JSON`, `shortcut TYPE`, `open URL`, `background`, `foreground`, `menu` (the swipe that opens the
+/// side menu), and the camera's `access` and `capture` (CameraCommands.h). `wait SECONDS` moves the program's clock; network answers are awaited
 /// after every command.
 class ProgramDriver {
  public:
@@ -102,6 +103,8 @@ class ProgramDriver {
   std::shared_ptr<platform::ui::Window> window_;
   std::shared_ptr<platform::URLSession> webSession_;
   std::function<bool()> interrupted_;
+  /// The file shares of the process, installed as the session's FileShares.
+  std::shared_ptr<BrenvoldFiles> files_;
 };
 
 /// The program's `main`: options, then the commands of the script or of standard input.

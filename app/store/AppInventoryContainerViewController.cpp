@@ -16,7 +16,7 @@
 #include "app/store/AppInventoryAppsPageViewController.h"
 #include "app/store/CategorySelectionViewController.h"
 #include "app/store/SearchComponent.h"
-#include "app/store/StatusBarStyle.h"
+#include "app/components/StatusBarStyle.h"
 #include "app/support/StringHelpers.h"
 #include "app/support/ViewControllerAdditions.h"
 #include "platform/foundation/LocalizableKey.h"

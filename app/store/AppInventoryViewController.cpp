@@ -23,7 +23,7 @@
 #include "app/store/AppInventoryCollectionViewCell.h"
 #include "app/store/AppInventoryDetailViewController.h"
 #include "app/store/SearchComponent.h"
-#include "app/store/StatusBarStyle.h"
+#include "app/components/StatusBarStyle.h"
 #include "app/support/StringHelpers.h"
 #include "app/support/ViewControllerAdditions.h"
 #include "platform/foundation/LocalizableKey.h"

@@ -44,6 +44,11 @@ void ConcurrentQueue::asyncAfter(Seconds delay, Task task) {
 
 bool ConcurrentQueue::isCurrent() const { return tWorkingFor == this; }
 
+std::size_t ConcurrentQueue::unfinishedCount() const {
+  std::lock_guard lock(mutex_);
+  return tasks_.size() + running_;
+}
+
 void ConcurrentQueue::work() {
   tWorkingFor = this;
   std::unique_lock lock(mutex_);
@@ -52,11 +57,14 @@ void ConcurrentQueue::work() {
     if (!tasks_.empty() && tasks_.begin()->first.first <= now) {
       Task task = std::move(tasks_.begin()->second);
       tasks_.erase(tasks_.begin());
+      ++running_;
       // Another thread may take the next one while this one runs.
       if (!tasks_.empty()) wake_.notify_one();
       lock.unlock();
       task();
+      task = nullptr;  // what the task holds goes before it counts as finished
       lock.lock();
+      --running_;
       continue;
     }
     if (stopping_) return;

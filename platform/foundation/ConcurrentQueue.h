@@ -34,6 +34,8 @@ class ConcurrentQueue final : public DispatchQueue {
   void asyncAfter(Seconds delay, Task task) override;
   /// True on the queue's threads.
   bool isCurrent() const override;
+  /// Tasks posted and not finished yet (delayed ones included): 0 when the queue has nothing to do.
+  std::size_t unfinishedCount() const;
 
   const std::string& label() const { return label_; }
 
@@ -47,6 +49,7 @@ class ConcurrentQueue final : public DispatchQueue {
   std::condition_variable wake_;
   std::map<Due, Task> tasks_;
   std::uint64_t nextSequence_ = 0;
+  std::size_t running_ = 0;
   bool stopping_ = false;
   std::vector<std::thread> threads_;
 };

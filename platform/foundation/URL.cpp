@@ -151,6 +151,11 @@ std::optional<URL> URL::fromString(std::string_view text) {
   return url;
 }
 
+std::optional<URL> URL::fileURLWithPath(std::string_view path) {
+  if (path.empty() || path.front() != '/') return std::nullopt;
+  return fromString("file://" + percentEncodePath(path));
+}
+
 std::optional<int> URL::effectivePort() const {
   if (port_) return port_;
   if (scheme_ == "https") return 443;

@@ -14,6 +14,8 @@ class URL {
  public:
   /// The parse of `text`; no value when it is not a valid URL or relative reference.
   static std::optional<URL> fromString(std::string_view text);
+  /// "file://" and the absolute `path`, encoded ("/" kept); no value for a relative path.
+  static std::optional<URL> fileURLWithPath(std::string_view path);
 
   const std::string& absoluteString() const { return text_; }
   const std::optional<std::string>& scheme() const { return scheme_; }
@@ -32,6 +34,8 @@ class URL {
   /// Scheme, host and port, the port always written: "https://host:443" for "https://host/a".
   std::string origin() const;
   bool isRelative() const { return !scheme_.has_value(); }
+  /// The scheme is "file" and there is a path.
+  bool isFileURL() const { return scheme_ == "file" && !path_.empty(); }
 
   /// The last segment of the path, decoded; "/" for the root path, "" for an empty path.
   std::string lastPathComponent() const;

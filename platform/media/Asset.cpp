@@ -4,6 +4,8 @@
 #include <map>
 #include <mutex>
 
+#include "platform/media/MovieFile.h"
+
 namespace platform::media {
 namespace {
 
@@ -20,9 +22,15 @@ Durations& durations() {
 }  // namespace
 
 MediaTime Asset::duration() const {
-  std::lock_guard lock(durations().mutex);
-  auto found = durations().byUrl.find(url_);
-  return found == durations().byUrl.end() ? MediaTime{0, 600} : found->second;
+  {
+    std::lock_guard lock(durations().mutex);
+    auto found = durations().byUrl.find(url_);
+    if (found != durations().byUrl.end()) return found->second;
+  }
+  if (url_.isFileURL()) {
+    if (auto recorded = MovieFile::readDuration(url_.path())) return *recorded;
+  }
+  return MediaTime{0, 600};
 }
 
 void Asset::registerDuration(const URL& url, MediaTime duration) {

@@ -7,7 +7,8 @@
 namespace platform::media {
 
 /// A recording in a file. Nothing decodes media here: the length of a recording is what the test
-/// or the demo that provided the file registered for it (zero otherwise).
+/// or the demo that provided the file registered for it, else what the stand-in's recording file
+/// says (MovieFile), else zero.
 class Asset {
  public:
   explicit Asset(URL url) : url_(std::move(url)) {}

@@ -2,28 +2,27 @@
 #include "platform/media/AssetExportSession.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <system_error>
 
-#include "platform/foundation/SerialQueue.h"
+#include "platform/foundation/ConcurrentQueue.h"
 #include "platform/media/MediaError.h"
+#include "platform/media/MovieFile.h"
 
 namespace platform::media {
 namespace {
 
-SerialQueue& exportQueue() {
-  static SerialQueue queue("platform.media.export");
-  return queue;
+std::optional<std::filesystem::path> filePath(const URL& url) {
+  if (!url.isFileURL()) return std::nullopt;
+  return std::filesystem::path(url.path());
 }
 
-std::optional<std::filesystem::path> filePath(const URL& url) {
-  const auto& scheme = url.scheme();
-  const auto isFile = scheme && scheme->size() == 4 && std::equal(scheme->begin(), scheme->end(), "file", [](char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == b;
-  });
-  if (!isFile || url.path().empty()) return std::nullopt;
-  return std::filesystem::path(url.path());
+/// The part of a recording of `length` that `range` covers (all of it without a range).
+MediaTime coveredLength(MediaTime length, const std::optional<MediaTimeRange>& range) {
+  if (!range) return length;
+  const double end = std::min(range->end().seconds(), length.seconds());
+  const double start = std::clamp(range->start.seconds(), 0.0, end);
+  return MediaTime::fromSeconds(end - start, std::max(range->start.timescale, length.timescale));
 }
 
 }  // namespace
@@ -88,7 +87,7 @@ void AssetExportSession::exportAsynchronously(std::function<void()> completion) 
       started = true;
     }
   }
-  exportQueue().async([self = shared_from_this(), started, completion = std::move(completion)] {
+  ConcurrentQueue::background().async([self = shared_from_this(), started, completion = std::move(completion)] {
     if (started) self->run();
     if (completion) completion();
   });
@@ -96,10 +95,12 @@ void AssetExportSession::exportAsynchronously(std::function<void()> completion) 
 
 void AssetExportSession::run() {
   std::optional<URL> output;
+  std::optional<MediaTimeRange> range;
   {
     std::lock_guard lock(mutex_);
     status_ = Status::exporting;
     output = outputURL_;
+    range = timeRange_;
   }
   ErrorPtr failure;
   auto source = filePath(asset_.url());
@@ -111,6 +112,11 @@ void AssetExportSession::run() {
     failure = std::make_shared<MediaError>(MediaError::Kind::fileExists, target->string());
   } else if (!source || !std::filesystem::is_regular_file(*source, ec)) {
     failure = std::make_shared<MediaError>(MediaError::Kind::cannotRead);
+  } else if (auto recorded = MovieFile::readDuration(*source)) {
+    // A stand-in recording: the copy covers only the chosen stretch.
+    if (auto error = MovieFile::write(*target, coveredLength(*recorded, range))) {
+      failure = std::make_shared<MediaError>(MediaError::Kind::cannotWrite, error->message);
+    }
   } else if (!std::filesystem::copy_file(*source, *target, ec)) {
     failure = std::make_shared<MediaError>(MediaError::Kind::cannotWrite, ec.message());
   }

@@ -14,8 +14,9 @@
 
 namespace platform::media {
 
-/// Writes a recording to a new file. Nothing is transcoded here: the export copies the asset's
-/// file to the output URL and keeps the requested time range and file type for callers to read.
+/// Writes a recording to a new file. Nothing is transcoded here: a stand-in recording (MovieFile)
+/// is written anew for the requested time range; any other file is copied as it is. The range and
+/// file type are kept for callers to read.
 class AssetExportSession : public std::enable_shared_from_this<AssetExportSession> {
  public:
   enum class Status { unknown, waiting, exporting, completed, failed, cancelled };
@@ -39,7 +40,7 @@ class AssetExportSession : public std::enable_shared_from_this<AssetExportSessio
   std::optional<MediaTimeRange> timeRange() const;
   void setTimeRange(std::optional<MediaTimeRange> range);
 
-  /// Exports on a worker thread and calls `completion` there when done, whatever the result. It
+  /// Exports on the background queue and calls `completion` there when done, whatever the result. It
   /// fails without a file output URL, when a file is already there, or when copying fails. Only
   /// the first call exports; a later call only runs its completion, after that export.
   void exportAsynchronously(std::function<void()> completion);

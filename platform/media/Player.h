@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,8 +22,9 @@ class PlayerItem {
 };
 
 /// A video player without picture or sound: it keeps its state and records what it was asked to
-/// do ("play", "pause", "seek 0.000"). The end of the recording is played by a test or the demo
-/// (`playToEnd`). Main thread.
+/// do ("play", "pause", "seek 0.000"). Playing a recording of known length (Asset) reaches its end
+/// when that much time has passed on the main run loop's clock; a test or the demo can also play
+/// the end at once (`playToEnd`). Main thread.
 class Player {
  public:
   /// Posted on the default notification centre when the current item has played to its end; the
@@ -30,6 +32,9 @@ class Player {
   static constexpr const char* itemDidPlayToEndTimeNotification = "PlayerItemDidPlayToEndTime";
 
   explicit Player(URL url) : item_(std::make_shared<PlayerItem>(std::move(url))) {}
+  ~Player();
+  Player(const Player&) = delete;
+  Player& operator=(const Player&) = delete;
 
   const std::shared_ptr<PlayerItem>& currentItem() const { return item_; }
   void play();
@@ -48,11 +53,15 @@ class Player {
   void playToEnd(MediaTime end);
 
  private:
+  void scheduleEnd();
+  void cancelEnd();
+
   std::shared_ptr<PlayerItem> item_;
   double rate_ = 0;
   MediaTime currentTime_ = MediaTime::zero();
   bool preventsDisplaySleep_ = true;
   std::vector<std::string> events_;
+  std::uint64_t pendingEnd_ = 0;
 };
 
 }  // namespace platform::media

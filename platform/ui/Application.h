@@ -103,6 +103,9 @@ class Application {
   static constexpr const char* didReceiveMemoryWarningNotification =
       "ApplicationDidReceiveMemoryWarningNotification";
 
+  /// The address of the application's own page in the system settings; the system always opens it.
+  static constexpr const char* openSettingsURLString = "app-settings:";
+
   Application() = default;
   virtual ~Application() = default;
 
@@ -172,7 +175,7 @@ class Application {
   int badge_ = 0;
   bool networkActivity_ = false;
   std::vector<ShortcutItem> shortcutItems_;
-  std::set<std::string> schemes_;
+  std::set<std::string> schemes_{"app-settings"};
   std::vector<std::string> openedUrls_;
   int remoteRegistrations_ = 0;
   unsigned notificationTypes_ = 0;

@@ -26,8 +26,12 @@ class Window;
 ///   select N          picks entry N (from 1) of the first list or segmented control; in a table
 ///                     or collection view N counts rows or items through all sections
 ///   select S.I        picks item I of section S (both from 1) of the first table or collection view
+///   delete S.I        deletes row I of section S (both from 1) of the first table that lets it go,
+///                     as a swipe and its confirmation would
 ///   scroll DIRECTION  up, down, left or right: drags the first scrolling view that can move that
 ///                     way by one screen (a page view controller turns the page)
+///   drag NAME DY      drags the view whose identifier is NAME by its pan gesture DY points down
+///                     (negative: up): the pan begins, moves and ends
 ///   alert TITLE       chooses the action TITLE of the alert or action sheet on top
 ///   back              pops the navigation controller on screen
 ///   screen            prints the screen only

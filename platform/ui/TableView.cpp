@@ -562,6 +562,11 @@ bool TableView::selectIndex(int index) {
   return path && selectIndexPath(path->section + 1, path->item + 1);
 }
 
+bool TableView::deleteIndexPath(int section, int item) {
+  if (!isUserInteractionEnabled()) return false;
+  return deleteRowByUser(IndexPath(section - 1, item - 1));
+}
+
 bool TableView::selectIndexPath(int section, int item) {
   IndexPath path(section - 1, item - 1);
   if (!isUserInteractionEnabled() || !validIndexPath(path)) return false;

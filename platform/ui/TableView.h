@@ -219,6 +219,7 @@ class TableView : public ScrollView {
   bool showsInScreenText(const View& subview) const override;
   bool selectIndex(int index) override;
   bool selectIndexPath(int section, int item) override;
+  bool deleteIndexPath(int section, int item) override;
 
  protected:
   void contentOffsetDidChange() override;

@@ -32,7 +32,7 @@ void replaceSubview(View& owner, std::shared_ptr<View>& slot, std::shared_ptr<Vi
 
 std::string labelText(const std::shared_ptr<Label>& label) {
   if (!label || label->isHidden() || !label->text() || label->text()->empty()) return {};
-  return ScreenText::quote(*label->text());
+  return ScreenText::quote(*label->text()) + (label->isEnabled() ? "" : " disabled");
 }
 
 void appendWord(std::string& out, const std::string& word) {

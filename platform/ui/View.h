@@ -188,6 +188,9 @@ class View : public std::enable_shared_from_this<View> {
   virtual bool selectIndex(int index) { (void)index; return false; }
   /// The driver's "select SECTION.ITEM" (both from 1): lists pick the entry at that position.
   virtual bool selectIndexPath(int section, int item) { (void)section; (void)item; return false; }
+  /// The driver's "delete SECTION.ITEM" (both from 1): a table deletes the row as a swipe and its
+  /// confirmation would.
+  virtual bool deleteIndexPath(int section, int item) { (void)section; (void)item; return false; }
   /// The driver's "scroll DIRECTION": scrolling views move one screen that way as a drag would.
   /// False when the view does not scroll or is already at that end.
   virtual bool scroll(ScrollDirection direction) { (void)direction; return false; }

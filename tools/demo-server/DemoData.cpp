@@ -98,13 +98,21 @@ void DemoData::generateApps(std::size_t total) {
 
 void DemoData::resolveLinks(const std::string& baseUrl) { replaceServerPrefix(state_, baseUrl); }
 
-void DemoData::resolveFileShares(const std::string& webdavShare, const std::string& smbShare) {
+void DemoData::resolveFileShares(const std::string& webdavShare, const std::string& smbShare,
+                                 const std::string& smbAccount) {
+  const auto colon = smbAccount.find(':');
   for (auto& configuration : state_["filesConfigurations"]) {
     if (!configuration.contains("shares") || !configuration["shares"].is_array()) continue;
     for (auto& share : configuration["shares"]) {
       if (!share.is_object() || !share.contains("path")) continue;
       if (share["path"] == "{webdavShare}") share["path"] = webdavShare;
-      if (share["path"] == "{smbShare}") share["path"] = smbShare;
+      if (share["path"] == "{smbShare}") {
+        share["path"] = smbShare;
+        if (colon != std::string::npos) {
+          share["username"] = smbAccount.substr(0, colon);
+          share["managedPassword"] = smbAccount.substr(colon + 1);
+        }
+      }
     }
   }
 }

@@ -37,8 +37,9 @@ class DemoData {
   /// Replaces the "{server}" prefix of every text value with `baseUrl`.
   void resolveLinks(const std::string& baseUrl);
   /// Puts the share addresses in place of the paths "{webdavShare}" and "{smbShare}" of the file-share
-  /// configurations.
-  void resolveFileShares(const std::string& webdavShare, const std::string& smbShare);
+  /// configurations; a `smbAccount` "USER:PASSWORD" replaces the SMB share's user name and password.
+  void resolveFileShares(const std::string& webdavShare, const std::string& smbShare,
+                         const std::string& smbAccount = {});
 
   Json& operator[](const std::string& name) { return state_[name]; }
   const Json& operator[](const std::string& name) const { return state_.at(name); }

@@ -87,6 +87,9 @@ std::optional<DemoServerOptions> DemoServerOptions::fromArguments(const std::vec
       options.webdavShare = value;
     } else if (name == "--smb-share") {
       options.smbShare = value;
+    } else if (name == "--smb-share-account") {
+      if (value.find(':') == std::string::npos) return fail("bad SMB account (USER:PASSWORD): " + value);
+      options.smbShareAccount = value;
     } else if (name == "--generate-apps") {
       const auto count = number(value);
       if (!count || *count < 0) return fail("bad app count: " + value);
@@ -104,9 +107,10 @@ std::optional<DemoServerOptions> DemoServerOptions::fromArguments(const std::vec
 std::string DemoServerOptions::usage() {
   return "usage: brenvold-demo-server [--port N] [--host ADDRESS] [--data FOLDER] [--cert FILE --key FILE]\n"
          "                            [--latency-ms N] [--generate-apps N] [--fault RULE]...\n"
-         "                            [--webdav-share URL] [--smb-share URL]\n"
+         "                            [--webdav-share URL] [--smb-share URL] [--smb-share-account USER:PASSWORD]\n"
          "  --port 0 (the default) lets the system choose a port; the program prints the one it got.\n"
-         "  --webdav-share, --smb-share: the file shares the configuration names (e.g. servers on loopback).\n"
+         "  --webdav-share, --smb-share: the file shares the configuration names (e.g. servers on loopback);\n"
+         "  --smb-share-account: the SMB share's account in place of the configuration's.\n"
          "  RULE: status=<code>@[METHOD ]<path regex> | malformed@[METHOD ]<path regex> | drop@[METHOD ]<path regex>\n";
 }
 

@@ -44,6 +44,9 @@ struct DemoServerOptions {
   /// nothing listens: the share is down, and checking it asks no name server.
   std::string webdavShare = "https://127.0.0.1:1/students/";
   std::string smbShare = "smb://127.0.0.1:1/classes";
+  /// "USER:PASSWORD" of the SMB share in place of the data's account (the tests' server has its
+  /// own); empty: the data's.
+  std::string smbShareAccount;
   /// One line per answer, written whole: method, path, status (none without a stream).
   std::ostream* requestLog = nullptr;
   /// Hears "METHOD /path" of every request as it arrives, before any answer (on the server's

@@ -23,6 +23,7 @@
 #include "platform/security/Base64.h"
 #include "platform/security/InMemoryKeychain.h"
 #include "platform/testing/CompletionWaiter.h"
+#include "platform/testing/ServiceVariables.h"
 
 namespace brenvold::testing {
 namespace {
@@ -30,16 +31,7 @@ namespace {
 using brenvoldkit::ShareProtocol;
 using Kind = ShareConnectionError::Kind;
 
-/// A service variable of scripts/with-services.sh; the test fails when it is not there.
-std::string service(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr || *value == '\0') {
-    ADD_FAILURE() << name << " is not set: the file-share servers are not running. Run the tests through "
-                  << "scripts/with-services.sh (scripts/test.sh does).";
-    return "";
-  }
-  return value;
-}
+std::string service(const char* name) { return platform::testing::serviceVariable(name); }
 
 /// A loopback port on which nothing listens.
 int closedPort() {

@@ -68,7 +68,7 @@ std::vector<Transition> transitionTable() {
   auto providersEverywhere = [](std::vector<LoginProviderEntry> entries) {
     return [entries](LoginTest& t) { t.session->customLoginSettings[""] = providers(entries); };
   };
-  const std::vector<std::string> afterLogin = {"reload shares", "clear last shared"};
+  const std::vector<std::string> afterLogin = {"save sso credentials", "reload shares", "clear last shared"};
   auto then = [](std::vector<std::string> first, const std::vector<std::string>& rest) {
     first.insert(first.end(), rest.begin(), rest.end());
     return first;

@@ -106,6 +106,7 @@ class FakeLoginCoordinator : public LoginCoordinator {
     calls.push_back("delete password " + user + " " + serverUrl);
     passwords.erase(serverUrl + "|" + user);
   }
+  void saveSingleSignOnCredentials() override { calls.push_back("save sso credentials"); }
   void reloadFileShares() override { calls.push_back("reload shares"); }
 
   std::shared_ptr<LoginHandlerWrapper> wrapper() const {

@@ -32,7 +32,11 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URLSession.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/media/Asset.h"
+#include "platform/media/CaptureAuthorization.h"
+#include "platform/media/ImagePickerController.h"
 #include "platform/security/InMemoryKeychain.h"
+#include "platform/testing/ServiceVariables.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/UserNotificationCenter.h"
@@ -62,6 +66,14 @@ class ProgramFixture : public ::testing::Test {
       std::lock_guard lock(hookMutex_);
       if (onRequest_) onRequest_(request);
     };
+    if (realFileShares) {
+      // The shares of the demo's file-share configuration are the test services' servers.
+      using platform::testing::serviceVariable;
+      options.webdavShare = serviceVariable("BRENVOLD_WEBDAV_URL");
+      options.smbShare = serviceVariable("BRENVOLD_SMB_URL");
+      options.smbShareAccount = serviceVariable("BRENVOLD_SMB_USER") + ":" + serviceVariable("BRENVOLD_SMB_PASSWORD");
+      ASSERT_FALSE(::testing::Test::HasFailure());
+    }
     std::string error;
     server = std::make_unique<demo::DemoServer>(options, demo::DemoData::load(BRENVOLD_DEMO_DATA_DIR, &error));
     ASSERT_EQ(error, "");
@@ -190,6 +202,9 @@ class ProgramFixture : public ::testing::Test {
     server->addFault(*demo::FaultRule::parse("status=404@GET /brenvold/api/v1/devices/unbounded"));
   }
 
+  /// Set before SetUp: the demo's WebDAV and SMB shares are the real servers that
+  /// scripts/with-services.sh starts (the test fails without them); otherwise they are down.
+  bool realFileShares = false;
   RequestLog log;
   std::unique_ptr<demo::DemoServer> server;
   std::shared_ptr<platform::security::InMemoryKeychain> keychain =
@@ -220,6 +235,10 @@ class ProgramFixture : public ::testing::Test {
     platform::ui::Application::resetForTesting();
     platform::ui::Storyboard::resetForTesting();
     platform::HTTPCookieStorage::shared().deleteAllCookies();
+    // The camera of this machine is played anew for the next start.
+    platform::media::CaptureAuthorization::shared().resetForTesting();
+    platform::media::ImagePickerController::resetForTesting();
+    platform::media::Asset::resetForTesting();
   }
 
   std::filesystem::path dataHome_;

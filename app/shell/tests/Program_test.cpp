@@ -23,7 +23,7 @@ TEST_F(ProgramTest, DemoScriptLogsInThroughTheLoginScreenUsesTheMenuAndLogsOut) 
                 "tap Login with School account\n"
                 "tap Sign in as emma.employee\n"
                 "menu\n"
-                "select 3.1\n"
+                "select 4.1\n"
                 "menu\n"
                 "select 2.1\n"),
             0)
@@ -44,10 +44,11 @@ TEST_F(ProgramTest, DemoScriptLogsInThroughTheLoginScreenUsesTheMenuAndLogsOut) 
   // Signed in: the side menu from the user's rights and the server's settings.
   const std::string menu = screenAfter("menu");
   for (const char* part : {"TableView #menu", "Label \"DEMO SCHOOL\"", "Cell 1.1 \"Apps\"", "Label \"EMMA EMPLOYEE\"",
-                           "Cell 2.1 \"Logout\"", "Cell 3.1 \"FAQ\""}) {
+                           "Cell 2.1 \"Logout\"", "Label \"BRENVOLD FILES\"", "Cell 3.1 \"Shares\"",
+                           "Cell 3.2 \"Camera\"", "Cell 4.1 \"FAQ\""}) {
     EXPECT_TRUE(printed(menu, part)) << part << " missing in\n" << menu;
   }
-  const std::string faq = screenAfter("select 3.1");
+  const std::string faq = screenAfter("select 4.1");
   EXPECT_TRUE(printed(faq, "NavigationBar [\"Menu\"] \"FAQ\"")) << faq;
   EXPECT_TRUE(printed(faq, "How do I get an app?")) << faq;
 

@@ -6,7 +6,7 @@
 #include "app/session/AppVersionModel.h"
 #include "app/session/tests/FakeCatalogSession.h"
 #include "app/store/ReadyToReleaseMessageDisplayer.h"
-#include "app/store/StatusBarStyle.h"
+#include "app/components/StatusBarStyle.h"
 #include "app/support/ViewControllerAdditions.h"
 
 namespace brenvold {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <latch>
+#include <thread>
 
 #include "platform/foundation/DispatchGroup.h"
 
@@ -28,6 +29,25 @@ TEST(ConcurrentQueue, RunsTasksAtTheSameTimeOnItsOwnThreads) {
   ASSERT_TRUE(done.waitFor(Seconds(30)));
   EXPECT_EQ(onQueue, 3);
   EXPECT_FALSE(queue.isCurrent());
+}
+
+TEST(ConcurrentQueue, CountsATaskUntilItHasFinished) {
+  ConcurrentQueue queue("test", 2);
+  EXPECT_EQ(queue.unfinishedCount(), 0u);
+  std::latch started(1);
+  std::latch release(1);
+  queue.async([&] {
+    started.count_down();
+    release.wait();
+  });
+  queue.asyncAfter(Seconds(3600), [] {});
+  started.wait();
+  EXPECT_EQ(queue.unfinishedCount(), 2u);  // one running, one waiting for its time
+  release.count_down();
+  // The worker counts the task as finished just after it returns.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (queue.unfinishedCount() != 1 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  EXPECT_EQ(queue.unfinishedCount(), 1u);
 }
 
 TEST(ConcurrentQueue, RunsADelayedTaskNotBeforeItsTimeAndDropsItWhenDestroyedFirst) {

@@ -73,6 +73,17 @@ TEST(URLTest, AppendingPathComponentEncodesOneSegment) {
   EXPECT_EQ(URL::fromString("https://h/")->appendingPathComponent("x").lastPathComponent(), "x");
 }
 
+TEST(URLTest, FileURLsEncodeThePathAndDecodeItBack) {
+  auto url = URL::fileURLWithPath("/tmp/Ann Lee Image 03-03-2024 14-05-09.png");
+  ASSERT_TRUE(url);
+  EXPECT_EQ(url->absoluteString(), "file:///tmp/Ann%20Lee%20Image%2003-03-2024%2014-05-09.png");
+  EXPECT_TRUE(url->isFileURL());
+  EXPECT_EQ(url->path(), "/tmp/Ann Lee Image 03-03-2024 14-05-09.png");
+  EXPECT_EQ(URL::fileURLWithPath("/a/100%?#x")->path(), "/a/100%?#x");
+  EXPECT_FALSE(URL::fileURLWithPath("relative/file"));
+  EXPECT_FALSE(URL::fromString("https://host/file")->isFileURL());
+}
+
 TEST(URLTest, EqualityIsByText) {
   EXPECT_EQ(*URL::fromString("https://h/a"), *URL::fromString("https://h/a"));
   EXPECT_NE(*URL::fromString("https://h/a"), *URL::fromString("https://h/a/"));

@@ -11,6 +11,7 @@
 
 #include "platform/foundation/DispatchGroup.h"
 #include "platform/media/MediaError.h"
+#include "platform/media/MovieFile.h"
 
 namespace platform::media {
 namespace {
@@ -69,6 +70,36 @@ TEST_F(AssetExportSessionTest, ExportCopiesTheRecordingOnAWorkerThread) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not really a movie");
   EXPECT_EQ(session->timeRange(), range);
   EXPECT_EQ(session->outputFileType(), "public.mpeg-4");
+}
+
+TEST_F(AssetExportSessionTest, AStandInRecordingIsWrittenForTheChosenStretchOnly) {
+  auto movie = dir / "movie.mov";
+  ASSERT_FALSE(MovieFile::write(movie, {10000, 1000}));
+  EXPECT_EQ(Asset(fileUrl(movie)).duration(), (MediaTime{10000, 1000}));
+  struct Case {
+    std::optional<MediaTimeRange> range;
+    double seconds;
+  };
+  const Case cases[] = {
+      {std::nullopt, 10},
+      {MediaTimeRange::fromTimeToTime(MediaTime::fromSeconds(1.5, 1000), MediaTime::fromSeconds(4.25, 1000)), 2.75},
+      // A range beyond the end stops at the end.
+      {MediaTimeRange::fromTimeToTime(MediaTime::fromSeconds(8, 1000), MediaTime::fromSeconds(12, 1000)), 2},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    auto session = AssetExportSession::create(Asset(fileUrl(movie)), AssetExportSession::presetHighestQuality);
+    ASSERT_TRUE(session);
+    auto output = dir / ("trimmed-" + std::to_string(++n) + ".mp4");
+    session->setOutputURL(fileUrl(output));
+    session->setTimeRange(c.range);
+    exportAndWait(*session);
+    EXPECT_EQ(session->status(), AssetExportSession::Status::completed);
+    auto length = MovieFile::readDuration(output);
+    ASSERT_TRUE(length);
+    EXPECT_DOUBLE_EQ(length->seconds(), c.seconds);
+  }
+  EXPECT_FALSE(MovieFile::readDuration(recording));
 }
 
 TEST_F(AssetExportSessionTest, FailuresEndAsFailedWithTheirReason) {

@@ -90,6 +90,7 @@ TEST_F(ApplicationTest, OpeningUrlsIsRecordedAndAnsweredFromTheSchemeRegistry) {
   EXPECT_TRUE(app.canOpenURL("https://store.example/app"));
   EXPECT_FALSE(app.canOpenURL("itms-services://?action=download"));
   EXPECT_FALSE(app.canOpenURL("no scheme here"));
+  EXPECT_TRUE(app.canOpenURL(Application::openSettingsURLString));
   std::vector<bool> answers;
   app.open("itms-services://?action=download", {}, [&](bool ok) { answers.push_back(ok); });
   app.open("https://store.example/app", {}, [&](bool ok) { answers.push_back(ok); });

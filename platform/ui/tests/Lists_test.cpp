@@ -130,6 +130,19 @@ TEST_F(TableTest, DeletingARowMovesTheSelectionAndACountMismatchReloads) {
   EXPECT_EQ(table->indexPathForSelectedRow(), std::nullopt);
 }
 
+TEST_F(TableTest, DriverDeletesARowAsASwipeAndItsConfirmationWould) {
+  auto screen = std::make_shared<ViewController>();
+  screen->view()->addSubview(table);
+  show(screen);
+  std::ostringstream out;
+  InputDriver driver(out);
+  EXPECT_TRUE(driver.execute("delete 1.2"));
+  EXPECT_EQ(source->sections[0], (std::vector<std::string>{"a", "c", "d", "e", "f"}));
+  EXPECT_FALSE(driver.execute("delete 3.1"));
+  EXPECT_FALSE(driver.execute("delete 2"));
+  EXPECT_EQ(source->sections[1].size(), 4u);
+}
+
 TEST_F(TableTest, ScreenTextShowsHeadersAndRowsInOrder) {
   table->setContentOffset({0, 250});
   table->setContentOffset({0, 0});

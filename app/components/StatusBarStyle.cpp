@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "app/store/StatusBarStyle.h"
+#include "app/components/StatusBarStyle.h"
 
 #include "app/components/ShellConfiguration.h"
 #include "app/config/Configuration.h"

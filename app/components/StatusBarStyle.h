@@ -5,7 +5,7 @@
 
 namespace brenvold {
 
-/// The status-bar style of the store screens, following the branding theme: light content without
+/// The status-bar style of the store and file-share screens, following the branding theme: light content without
 /// configuration and for the dark or unknown theme, dark content for the light theme.
 platform::ui::StatusBarStyle statusBarStyleForTheme();
 

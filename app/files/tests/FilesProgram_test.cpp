@@ -1,0 +1,214 @@
+// SPDX-License-Identifier: Apache-2.0
+// The side menu's Files item through the program, against the demo server whose file-share
+// configuration names the real WebDAV and SMB servers of scripts/with-services.sh (and one that is
+// down).
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/files/Share.h"
+#include "app/session/BrenvoldKeychainManager.h"
+#include "app/shell/tests/EmployeeJourneyFixture.h"
+
+namespace brenvold::testing {
+namespace {
+
+using platform::testing::serviceVariable;
+
+/// Emma's password login with her password kept (the login copies it into the shares'
+/// single-sign-on credential) or not.
+std::string passwordLogin(bool keepPassword) {
+  return std::string("tap Agree\n"
+                     "tap Next\n"
+                     "type \"User name or e-mail\" emma.employee\\n\n") +
+         (keepPassword ? "tap Save password\n" : "") +
+         "type Password demo-emma-2024\\n\n"
+         "menu\n"
+         "expect Label \"EMMA EMPLOYEE\"\n";
+}
+
+class FilesProgramTest : public EmployeeJourneyFixture {
+ protected:
+  FilesProgramTest() { realFileShares = true; }
+
+  void SetUp() override {
+    EmployeeJourneyFixture::SetUp();
+    platform::Log::setDebugEnabled(true);
+  }
+
+  /// No secret of the run on any screen the program printed (the typed commands aside) or in its log.
+  void expectNoSecretShown(const std::vector<std::string>& secrets) {
+    std::string screens;
+    std::istringstream printedText(out.str());
+    for (std::string line; std::getline(printedText, line);) {
+      if (line.rfind("> ", 0) != 0) screens += line + "\n";
+    }
+    const auto lines = logLines();
+    for (const auto& secret : secrets) {
+      ASSERT_FALSE(secret.empty());
+      EXPECT_FALSE(printed(screens, secret)) << "a screen shows " << secret;
+      for (const auto& line : lines) EXPECT_FALSE(printed(line, secret)) << "logged: " << line;
+    }
+  }
+
+  /// The screen the last command printed.
+  std::string lastScreen() const {
+    const std::string text = out.str();
+    const auto command = text.rfind("\n> ");
+    const auto start = command == std::string::npos ? 0 : text.find('\n', command + 1) + 1;
+    return text.substr(start);
+  }
+};
+
+TEST_F(FilesProgramTest, TheOrganisationsSharesShowTheirChecksAndOfferNoEdit) {
+  start(kTablet);
+  ASSERT_EQ(send(passwordLogin(true) +
+                 "select 3.1\n"
+                 "wait 2\n"
+                 "expect NavigationBar [\"Menu\"] \"Shares\"\n"),
+            0)
+      << out.str();
+  // The enrolled tablet gets the organisation's shares: the single-sign-on WebDAV share opens with
+  // Emma's kept login password, the SMB share with its managed account, the archive is down.
+  const std::string shares = screenAfter("wait 2");
+  EXPECT_TRUE(printed(shares, "  Header \"Shares\"\n"
+                              "  Cell 1.1 \"Single Sign On Share\" >\n"
+                              "    ImageView #checkStatus \"connectedTrue\"\n"
+                              "  Cell 1.2 \"Managed Share\" >\n"
+                              "    ImageView #checkStatus \"connectedTrue\"\n"
+                              "  Cell 1.3 \"Managed Share\" >\n"
+                              "    ImageView #checkStatus \"connectedFalse\"\n"
+                              "  Cell 2.1 \"Add New Share...\" disabled\n"
+                              "  Footer \"Shares are provided via managed configuration\"\n"))
+      << shares;
+  EXPECT_TRUE(printed(shares, "Footer \"Single Sign On with the current Brenvold user is available\"")) << shares;
+  EXPECT_FALSE(printed(shares, "127.0.0.1")) << "a managed share's address shows:\n" << shares;
+
+  // A managed list: no row can be deleted, nothing added, and the edit button goes at the next showing.
+  EXPECT_EQ(send("delete 1.1\n"), 1);
+  EXPECT_EQ(send("select 2.1\n"), 1);
+  ASSERT_EQ(send("select 1.2\n"
+                 "expect Label \"Share connection successful\"\n"
+                 "expect TextField #url \"Managed Share\" placeholder=\"smb://<host>/<share>\" disabled\n"
+                 "back\n"
+                 "select 1.3\n"
+                 "expect Label \"Share connection failed: Could not connect to share:\n"
+                 "select 4.1\n"
+                 "expect NavigationBar < \"Share\" \"Connection Check\"\n"
+                 "back\n"
+                 "back\n"
+                 "expect [\"Edit\" disabled]\n"),
+            0)
+      << out.str();
+  const std::string failure = screenAfter("select 4.1");
+  EXPECT_TRUE(printed(failure, "TextView \"Share connection failed: Could not connect to share: ")) << failure;
+
+  // The shares are stored for the file-provider extension; the keychain holds the SMB password.
+  EXPECT_TRUE(BrenvoldKeychainManager::retrievePasswordForAccount(server->baseUrl() + "|emma.employee",
+                                                                  std::string(kFilesKeychainService),
+                                                                  std::string(filesAccessGroup)) == "demo-emma-2024");
+  quit();
+  expectNoSecretShown({"demo-emma-2024", serviceVariable("BRENVOLD_SMB_PASSWORD")});
+}
+
+TEST_F(FilesProgramTest, AUserAddsChecksEditsAndRemovesHerOwnSharesUpToFive) {
+  keepDeviceUnenrolled();
+  const std::string webdav = serviceVariable("BRENVOLD_WEBDAV_URL");
+  const std::string webdavPassword = serviceVariable("BRENVOLD_WEBDAV_PASSWORD");
+  const std::string smb = serviceVariable("BRENVOLD_SMB_URL");
+  const std::string smbPassword = serviceVariable("BRENVOLD_SMB_PASSWORD");
+  start();
+  // Not kept, the login password gives no single-sign-on credential.
+  ASSERT_EQ(send(passwordLogin(false) +
+                 "select 3.1\n"
+                 "expect Footer \"Enable Single Sign On with the current Brenvold user\"\n"
+                 "expect-not Header \"Shares\"\n"
+                 "expect Cell 2.1 \"Add New Share...\" >\n"
+                 // A WebDAV share with its password: checked and reachable.
+                 "select 2.1\n"
+                 "expect TextField #url \"\" placeholder=\"smb://<host>/<share>\"\n"
+                 "tap WebDAV\n"
+                 "type url " + webdav + "\n"
+                 "type username brenvold-test\n"
+                 "type password " + webdavPassword + "\n"
+                 "tap Save\n"
+                 "wait 1\n"
+                 "expect Cell 1.1 \"" + webdav + "\" >\n"
+                 "expect ImageView #checkStatus \"connectedTrue\"\n"
+                 // Editing: the shown result goes at the first change; a wrong password fails.
+                 "select 1.1\n"
+                 "expect Label \"Share connection successful\"\n"
+                 "type password wrong-password\n"
+                 "expect Label \"Connection not checked yet\"\n"
+                 "tap Save\n"
+                 "wait 1\n"
+                 "expect ImageView #checkStatus \"connectedFalse\"\n"
+                 "select 1.1\n"
+                 "expect Label \"Share connection failed: Could not connect to share:\n"
+                 "back\n"
+                 // An SMB share.
+                 "select 2.1\n"
+                 "type url " + smb + "\n"
+                 "type username brenvold-test\n"
+                 "type password " + smbPassword + "\n"
+                 "tap Save\n"
+                 "wait 1\n"
+                 "expect Cell 1.2 \"" + smb + "\" >\n"
+                 "screen\n"),
+            0)
+      << out.str();
+  const std::string listed = lastScreen();
+  EXPECT_TRUE(printed(listed, "  Cell 1.2 \"" + smb + "\" >\n    ImageView #checkStatus \"connectedTrue\"")) << listed;
+
+  // Three more make five: the add row is greyed out; a removal brings it back.
+  std::string more;
+  for (int i = 1; i <= 3; ++i) {
+    more += "select 2.1\n"
+            "type url smb://127.0.0.1:1/share" + std::to_string(i) + "\n"
+            "type username nobody\n"
+            "type password nothing\n"
+            "tap Save\n";
+  }
+  ASSERT_EQ(send(more +
+                 "wait 1\n"
+                 "expect Cell 1.5 \"smb://127.0.0.1:1/share3\"\n"
+                 "expect Cell 2.1 \"Add New Share...\" disabled\n"
+                 "expect Footer \"Maximum number of shares configured\"\n"
+                 "delete 1.5\n"
+                 "expect-not share3\n"
+                 "expect Cell 2.1 \"Add New Share...\" >\n"),
+            0)
+      << out.str();
+  EXPECT_EQ(send("select 2.1\nexpect NavigationBar < \"Shares\" \"Share\"\nback\n"), 0) << out.str();
+
+  // The single-sign-on credential, stored for the signed-in user, opens a WebDAV share by single
+  // sign-on; the shares are reloaded and checked once it is stored.
+  ASSERT_EQ(send("select 3.1\n"
+                 "expect TextField #username \"emma.employee\" disabled\n"
+                 "type password demo-emma-2024\n"
+                 "tap Save\n"
+                 "wait 2\n"
+                 "expect Footer \"Single Sign On with the current Brenvold user is available\"\n"
+                 "delete 1.4\n"
+                 "select 2.1\n"
+                 "tap WebDAV\n"
+                 "type url " + webdav + "\n"
+                 "tap singleSignOn\n"
+                 "expect TextField #username \"emma.employee\" disabled\n"
+                 "tap Save\n"
+                 "wait 1\n"
+                 "expect Cell 1.4 \"" + webdav + "\" >\n"
+                 "screen\n"),
+            0)
+      << out.str();
+  const std::string withSso = lastScreen();
+  EXPECT_TRUE(printed(withSso, "  Cell 1.4 \"" + webdav + "\" >\n    ImageView #checkStatus \"connectedTrue\"")) << withSso;
+  bool failedToCopy = false;
+  for (const auto& line : logLines()) failedToCopy |= printed(line, "Failed to set the SSO credentials for user");
+  EXPECT_TRUE(failedToCopy);
+  quit();
+  expectNoSecretShown({"demo-emma-2024", webdavPassword, smbPassword, "wrong-password"});
+}
+
+}  // namespace
+}  // namespace brenvold::testing

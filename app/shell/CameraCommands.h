@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "platform/ui/InputDriver.h"
+#include "platform/ui/Window.h"
+
+namespace brenvold {
+
+/// The driver commands that play the camera, which this machine does not have:
+///
+///   access camera|microphone grant|deny|restrict
+///       the user's answer to the access prompt on show, else a change in the system settings
+///   capture photo
+///       the camera takes a photo (a picture made here) and shows its review: "tap Use" or "tap Retake"
+///   capture video SECONDS [START END]
+///       the camera records a video of SECONDS and shows its review; START and END (seconds) are the
+///       stretch the user kept in the editor
+///
+/// `window` gives the program's key window (the camera's picker is presented on it).
+void addCameraCommands(platform::ui::InputDriver& driver, std::function<std::shared_ptr<platform::ui::Window>()> window);
+
+}  // namespace brenvold
