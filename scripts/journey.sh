@@ -28,6 +28,7 @@ case "$number" in
   06) parts=(06-invitation); server_args=(--fault "$no_single_sign_on" --fault "$no_unbound_tablet")
       program_args=(--invitation-host 127.0.0.1) ;;
   07) parts=(07-single-sign-on); server_args=(--fault "$no_unbound_tablet") ;;
+  14) parts=(14-store); server_args=(--fault "$no_single_sign_on"); program_args=(--device tablet) ;;
   03 | 08 | 09)
     echo "journey $number changes the server between its steps; its test plays it:" >&2
     echo "  scripts/with-services.sh ctest --test-dir build-sanitize -R Journey$number (after scripts/test.sh built it)" >&2
