@@ -66,6 +66,7 @@ std::shared_ptr<View> findField(const std::shared_ptr<View>& layer, const std::s
     return false;
   });
   return inBar ? inBar : found;
+}
 
 /// The parts of "type FIELD TEXT" (FIELD quoted when it has blanks; TEXT ending in \n presses return).
 struct TypeArgument {
