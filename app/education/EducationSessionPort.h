@@ -4,9 +4,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "kit/accounts/UserInfoWrapper.h"
 #include "kit/catalog/ItunesSearchApi.h"
+#include "kit/education/Course.h"
 
 namespace brenvold {
 
@@ -28,6 +30,11 @@ class EducationSessionPort {
   virtual std::shared_ptr<AppVersionModel> applicationForAppUuid(const std::string& appUuid) const = 0;
   /// A client of the public app-store lookup.
   virtual brenvoldkit::ItunesSearchApi itunesSearchApi() const = 0;
+  /// The courses the signed-in user teaches, as the session loaded them at sign-in.
+  virtual std::vector<brenvoldkit::Course> teacherCourses() const = 0;
+  /// Every version of the user's catalogue in the catalogue's order; none while the session has
+  /// no catalogue.
+  virtual std::optional<std::vector<std::shared_ptr<AppVersionModel>>> allAppsSorted() const = 0;
 };
 
 }  // namespace brenvold

@@ -24,6 +24,14 @@ class CoordinatorEducationSession : public EducationSessionPort {
     return list ? list->applicationForAppUuid(appUuid) : nullptr;
   }
   brenvoldkit::ItunesSearchApi itunesSearchApi() const override { return brenvoldkit::ItunesSearchApi(); }
+  std::vector<brenvoldkit::Course> teacherCourses() const override {
+    return ModernDataManager::instance()->education.teacherCourses;
+  }
+  std::optional<std::vector<std::shared_ptr<AppVersionModel>>> allAppsSorted() const override {
+    const auto list = ShellSession::shared()->applicationList();
+    if (!list) return std::nullopt;
+    return list->apps().allAppsSorted();
+  }
 };
 
 }  // namespace

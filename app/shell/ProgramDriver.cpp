@@ -14,6 +14,7 @@
 #include "app/catalog/ComplianceScenes.h"
 #include "app/components/InformationScenes.h"
 #include "app/components/ShellNavigation.h"
+#include "app/education/EducationScenes.h"
 #include "app/login/LoginScenes.h"
 #include "app/login/WebLoginScenes.h"
 #include "app/session/SessionPorts.h"
@@ -128,6 +129,7 @@ std::string ProgramDriver::help() {
          "  type FIELD TEXT      type into a field (by its #name or placeholder); end TEXT with \\n for return\n"
          "  select N | S.I       pick row N, or item I of section S, of the first list (\"Cell 2.1\" is S.I)\n"
          "  scroll DIRECTION     up, down, left or right\n"
+         "  drag NAME DY         drag the view NAME by DY points down (negative: up)\n"
          "  alert TITLE          choose an action of the alert on top\n"
          "  back                 go back: the Back button or bar item on screen\n"
          "  menu                 swipe the side menu open\n"
@@ -183,6 +185,7 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out, std::sha
   registerInformationScenes();
   registerComplianceScenes();
   registerStoreScenes();
+  registerEducationScenes();
   delegate_ = std::make_shared<AppDelegate>();
   if (options_.invitationHost) delegate_->setInvitationHost(options_.invitationHost);
   driver_.setSettle([this] { settle(); });

@@ -4,6 +4,7 @@
 #include "platform/foundation/HttpTransport.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/CollectionView.h"
@@ -312,6 +313,30 @@ std::string InputDriver::perform(const std::string& command, const std::string& 
     if (it == directions.end()) return "scroll needs up, down, left or right";
     auto view = layer ? findView(layer, [&](View& v) { return v.scroll(it->second); }) : nullptr;
     return view ? "" : "nothing scrolls " + argument;
+  }
+  if (command == "drag") {
+    const auto space = argument.find(' ');
+    const std::string name = argument.substr(0, space);
+    char* end = nullptr;
+    const std::string amount = space == std::string::npos ? "" : trim(argument.substr(space + 1));
+    const double dy = std::strtod(amount.c_str(), &end);
+    if (name.empty() || amount.empty() || *end != '\0' || !std::isfinite(dy)) return "drag needs a name and a distance";
+    std::shared_ptr<GestureRecognizer> pan;
+    auto view = layer ? findView(layer, [&](View& v) {
+      if (v.accessibilityIdentifier() != name) return false;
+      for (const auto& g : v.gestureRecognizers()) {
+        if (g->kind() == GestureRecognizer::Kind::pan && g->isEnabled()) pan = g;
+      }
+      return pan != nullptr;
+    })
+                      : nullptr;
+    if (!view) return "nothing named " + name + " to drag";
+    pan->setTranslation({0, 0}, nullptr);
+    if (!pan->recognize(GestureRecognizer::State::began)) return name + " does not move";
+    pan->setTranslation({0, dy}, nullptr);
+    pan->recognize(GestureRecognizer::State::changed);
+    pan->recognize(GestureRecognizer::State::ended);
+    return {};
   }
   if (command == "alert") {
     auto alert = std::dynamic_pointer_cast<AlertController>(window->topmostViewController());

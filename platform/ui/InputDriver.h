@@ -28,6 +28,8 @@ class Window;
 ///   select S.I        picks item I of section S (both from 1) of the first table or collection view
 ///   scroll DIRECTION  up, down, left or right: drags the first scrolling view that can move that
 ///                     way by one screen (a page view controller turns the page)
+///   drag NAME DY      drags the view whose identifier is NAME by its pan gesture DY points down
+///                     (negative: up): the pan begins, moves and ends
 ///   alert TITLE       chooses the action TITLE of the alert or action sheet on top
 ///   back              pops the navigation controller on screen
 ///   screen            prints the screen only

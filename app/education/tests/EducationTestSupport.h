@@ -44,6 +44,9 @@ class FakeSessionPort : public EducationSessionPort {
   std::optional<std::string> userUuid;
   std::set<brenvoldkit::UserInfoWrapper::ServerFeature> features;
   std::map<std::string, std::shared_ptr<AppVersionModel>> catalogue;
+  std::vector<brenvoldkit::Course> courses;
+  /// The catalogue in its order; none: the session has no catalogue.
+  std::optional<std::vector<std::shared_ptr<AppVersionModel>>> sortedCatalogue;
   std::string lookupBase = "http://127.0.0.1:1/lookup";
 
   std::optional<std::string> currentUserUuid() const override { return userUuid; }
@@ -55,6 +58,10 @@ class FakeSessionPort : public EducationSessionPort {
     return found != catalogue.end() ? found->second : nullptr;
   }
   brenvoldkit::ItunesSearchApi itunesSearchApi() const override { return brenvoldkit::ItunesSearchApi(lookupBase); }
+  std::vector<brenvoldkit::Course> teacherCourses() const override { return courses; }
+  std::optional<std::vector<std::shared_ptr<AppVersionModel>>> allAppsSorted() const override {
+    return sortedCatalogue;
+  }
 
   /// A catalogue version of the app with that uuid.
   std::shared_ptr<AppVersionModel> addToCatalogue(const std::string& appUuid, const std::string& name) {
