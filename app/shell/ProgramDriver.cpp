@@ -335,6 +335,8 @@ void ProgramDriver::runTerminal(int fd) {
     const auto begin = line->find_first_not_of(" \t");
     if (begin == std::string::npos || (*line)[begin] == '#') continue;
     if (line->substr(begin, 4) == "quit" && line->find_first_not_of(" \t", begin + 4) == std::string::npos) break;
+    // A typed password is not kept to be shown again.
+    if (!driver_.typesPassword(*line)) terminal.remember(*line);
     execute(*line);
   }
   interrupted_ = nullptr;

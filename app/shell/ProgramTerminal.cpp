@@ -23,14 +23,6 @@ std::size_t columns(const std::string& text) {
   return count;
 }
 
-void dropLastCharacter(std::string& text) {
-  while (!text.empty()) {
-    const unsigned char c = static_cast<unsigned char>(text.back());
-    text.pop_back();
-    if ((c & 0xC0) != 0x80) return;
-  }
-}
-
 }  // namespace
 
 ProgramTerminal::ProgramTerminal(int fd, std::ostream& out, std::string prompt)
@@ -69,7 +61,19 @@ bool ProgramTerminal::fill(int timeoutMs) {
 ProgramTerminal::Key ProgramTerminal::consume() {
   std::size_t used = 0;
   Key key = Key::none;
-  std::string echo;
+  std::string echo;  // typed at the end of the line: printed as it is
+  bool redraw = false;
+  const auto insert = [&](char c) {
+    if (cursor_ != line_.size()) redraw = true;
+    line_.insert(cursor_++, 1, c);
+    if (!redraw) echo += c;
+  };
+  const auto isContinuation = [&](std::size_t at) { return (static_cast<unsigned char>(line_[at]) & 0xC0) == 0x80; };
+  const auto characterBefore = [&](std::size_t at) {
+    while (at > 0 && isContinuation(--at)) {
+    }
+    return at;
+  };
   while (used < pending_.size() && key == Key::none) {
     const char c = pending_[used++];
     if (escape_ == 1) {
@@ -77,8 +81,20 @@ ProgramTerminal::Key ProgramTerminal::consume() {
       continue;
     }
     if (escape_ == 2) {
-      // A control sequence (arrow keys and the like) ends with a byte from '@' to '~'.
-      if (c >= '@' && c <= '~') escape_ = 0;
+      // A control sequence ends with a byte from '@' to '~'; the arrow keys end in A to D.
+      if (c < '@' || c > '~') continue;
+      escape_ = 0;
+      if (c == 'A' && historyAt_ > 0) recall(historyAt_ - 1);
+      else if (c == 'B' && historyAt_ < history_.size()) recall(historyAt_ + 1);
+      else if (c == 'C' && cursor_ < line_.size()) {
+        ++cursor_;
+        while (cursor_ < line_.size() && isContinuation(cursor_)) ++cursor_;
+      } else if (c == 'D' && cursor_ > 0) {
+        cursor_ = characterBefore(cursor_);
+      } else {
+        continue;
+      }
+      redraw = true;
       continue;
     }
     switch (c) {
@@ -91,58 +107,87 @@ ProgramTerminal::Key ProgramTerminal::consume() {
       case kEscape: escape_ = 1; break;
       case 0x7f:
       case '\b':
-        if (!line_.empty()) {
-          dropLastCharacter(line_);
-          echo += "\b \b";
+        if (cursor_ > 0) {
+          const std::size_t from = characterBefore(cursor_);
+          line_.erase(from, cursor_ - from);
+          cursor_ = from;
+          redraw = true;
         }
         break;
       case kEraseLine:
         line_.clear();
-        echo += "\r\033[K" + prompt_;
+        cursor_ = 0;
+        redraw = true;
         break;
       case kEraseWord: {
-        while (!line_.empty() && line_.back() == ' ') line_.pop_back();
-        while (!line_.empty() && line_.back() != ' ') line_.pop_back();
-        echo += "\r\033[K" + prompt_ + line_;
+        std::size_t from = cursor_;
+        while (from > 0 && line_[from - 1] == ' ') --from;
+        while (from > 0 && line_[from - 1] != ' ') --from;
+        line_.erase(from, cursor_ - from);
+        cursor_ = from;
+        redraw = true;
         break;
       }
-      case '\t':
-        line_ += ' ';
-        echo += ' ';
-        break;
+      case '\t': insert(' '); break;
       default:
-        if (static_cast<unsigned char>(c) >= 0x20) {
-          line_ += c;
-          echo += c;
-        }
+        if (static_cast<unsigned char>(c) >= 0x20) insert(c);
     }
   }
   pending_.erase(0, used);
-  // A line that wraps is drawn again whole rather than stepped back over.
-  if (!echo.empty()) {
-    if (echo.find('\b') != std::string::npos) {
-      eraseLine();
-      drawLine();
-    } else {
-      out_ << echo << std::flush;
-    }
+  if (redraw) {
+    eraseLine();
+    drawLine();
+  } else if (!echo.empty()) {
+    out_ << echo;
+    placeCursor();
+    out_ << std::flush;
   }
   return key;
 }
 
+void ProgramTerminal::recall(std::size_t at) {
+  if (historyAt_ == history_.size()) draft_ = line_;
+  historyAt_ = at;
+  line_ = at == history_.size() ? draft_ : history_[at];
+  cursor_ = line_.size();
+}
+
+void ProgramTerminal::remember(const std::string& line) {
+  if (history_.empty() || history_.back() != line) history_.push_back(line);
+}
+
+std::size_t ProgramTerminal::width() const {
+  winsize size{};
+  return ::ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
+}
+
+void ProgramTerminal::placeCursor() {
+  const std::size_t wide = width();
+  const std::size_t end = columns(prompt_) + columns(line_);
+  const std::size_t at = columns(prompt_) + columns(line_.substr(0, cursor_));
+  // A line that fills its last row leaves the cursor past the edge: it is taken to the next row.
+  if (end > 0 && end % wide == 0) out_ << " \r";
+  if (end / wide > at / wide) out_ << "\033[" << end / wide - at / wide << "A";
+  if (at != end) {
+    out_ << "\r";
+    if (at % wide > 0) out_ << "\033[" << at % wide << "C";
+  }
+  cursorRow_ = at / wide;
+}
+
 void ProgramTerminal::eraseLine() {
   if (!drawn_) return;
-  winsize size{};
-  const std::size_t width = ::ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
-  const std::size_t rows = (columns(prompt_) + columns(line_)) / width;
   out_ << "\r";
-  if (rows > 0) out_ << "\033[" << rows << "A";
+  if (cursorRow_ > 0) out_ << "\033[" << cursorRow_ << "A";
   out_ << "\033[J";
   drawn_ = false;
+  cursorRow_ = 0;
 }
 
 void ProgramTerminal::drawLine() {
-  out_ << prompt_ << line_ << std::flush;
+  out_ << prompt_ << line_;
+  placeCursor();
+  out_ << std::flush;
   drawn_ = true;
 }
 
@@ -155,6 +200,8 @@ void ProgramTerminal::printAbove(const std::string& text) {
 }
 
 std::optional<std::string> ProgramTerminal::readLine(const std::function<void()>& whileWaiting) {
+  historyAt_ = history_.size();
+  draft_.clear();
   drawLine();
   for (;;) {
     switch (consume()) {
@@ -162,12 +209,15 @@ std::optional<std::string> ProgramTerminal::readLine(const std::function<void()>
         eraseLine();
         std::string line;
         line.swap(line_);
+        cursor_ = 0;
         return line;
       }
       case Key::interrupt:
         eraseLine();
         if (line_.empty()) out_ << "(Ctrl-D or \"quit\" leaves the program)\n";
         line_.clear();
+        cursor_ = 0;
+        historyAt_ = history_.size();
         drawLine();
         continue;
       case Key::end:

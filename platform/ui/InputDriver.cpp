@@ -36,6 +36,17 @@ std::string trim(const std::string& text) {
   return text.substr(begin, end - begin + 1);
 }
 
+/// A command line's command and its argument.
+std::pair<std::string, std::string> splitCommand(const std::string& line) {
+  std::string command = trim(line);
+  std::string argument;
+  if (auto space = command.find(' '); space != std::string::npos) {
+    argument = trim(command.substr(space + 1));
+    command = command.substr(0, space);
+  }
+  return {command, argument};
+}
+
 /// The first visible view, in screen-text order, for which `visit` answers true.
 std::shared_ptr<View> findView(const std::shared_ptr<View>& view, const std::function<bool(View&)>& visit) {
   if (!view->isVisible()) return nullptr;
@@ -384,13 +395,13 @@ std::string InputDriver::screen() {
   return text;
 }
 
+bool InputDriver::typesPassword(const std::string& line) const {
+  const auto [command, argument] = splitCommand(line);
+  return echoOf(command, argument, trim(line)) != trim(line);
+}
+
 bool InputDriver::execute(const std::string& line) {
-  std::string command = trim(line);
-  std::string argument;
-  if (auto space = command.find(' '); space != std::string::npos) {
-    argument = trim(command.substr(space + 1));
-    command = command.substr(0, space);
-  }
+  const auto [command, argument] = splitCommand(line);
   out_ << "> " << echoOf(command, argument, trim(line)) << "\n";
   // A check of the screen on show changes nothing, so the screen is not printed again.
   if (command == "expect" || command == "expect-not") {

@@ -77,6 +77,8 @@ class InputDriver {
   /// Runs the lines of `in` until its end or "quit" (blank lines and lines starting with "#" are
   /// skipped), writing `prompt` before each; returns the number of failed commands.
   int run(std::istream& in, const std::string& prompt = {});
+  /// Whether `line`, run now, types a password into a secure field (and so is echoed masked).
+  bool typesPassword(const std::string& line) const;
   /// The screen when it differs from the one printed last (which it then becomes), else nothing.
   std::optional<std::string> screenIfChanged();
 

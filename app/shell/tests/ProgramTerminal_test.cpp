@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/shell/ProgramTerminal.h"
 #include "app/shell/tests/ProgramFixture.h"
 #include "app/shell/tests/TerminalProcess.h"
 
@@ -54,6 +55,46 @@ TEST(ProgramOptionsTest, OptionsAreReadTheUsualWay) {
     }
   }
   std::filesystem::remove_all(folder);
+}
+
+/// The lines a terminal reads from `keys` (each remembered as the program does).
+std::vector<std::string> linesTyped(const std::string& keys) {
+  int ends[2];
+  if (::pipe(ends) != 0) return {};
+  (void)!::write(ends[1], keys.data(), keys.size());
+  ::close(ends[1]);
+  std::ostringstream screen;
+  std::vector<std::string> lines;
+  {
+    ProgramTerminal terminal(ends[0], screen, "> ");
+    while (auto line = terminal.readLine([] {})) {
+      lines.push_back(*line);
+      terminal.remember(*line);
+    }
+  }
+  ::close(ends[0]);
+  return lines;
+}
+
+TEST(ProgramTerminalEditingTest, ArrowsMoveInTheLineAndRecallEarlierLines) {
+  const std::string up = "\x1b[A", down = "\x1b[B", right = "\x1b[C", left = "\x1b[D";
+  const struct {
+    std::string keys;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"sceen" + left + left + left + "r\r", {"screen"}},
+      {"ab" + left + left + right + "X\r", {"aXb"}},
+      {"abc" + left + "\x7f\r", {"ac"}},
+      {"tap Login now" + left + left + left + left + "\x17\r", {"tap  now"}},
+      {"\xc3\xa4" + left + "x" + right + right + "y\r", {"x\xc3\xa4y"}},  // a character of two bytes
+      {"ab\x1bOD\x1bOD\x1bOCX\r", {"aXb"}},                              // the keys' other form
+      {"one\rtwo\r" + up + up + up + "\r", {"one", "two", "one"}},
+      {"one\rtwo\r" + up + up + down + "\r", {"one", "two", "two"}},
+      // The line being typed comes back below the history; an edited older line is a new one.
+      {"one\rdraft" + up + down + "!\r" + up + "\x7f\x7f\r" + up + up + "\r", {"one", "draft!", "draf", "draft!"}},
+      {"one\rone\r\x03" + up + up + "\r", {"one", "one", "one"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(linesTyped(c.keys), c.lines) << c.keys;
 }
 
 class ProgramTerminalTest : public ProgramFixture {
@@ -140,6 +181,9 @@ TEST_F(ProgramTerminalTest, TimeRunsBetweenCommandsAndAChangedScreenIsPrintedOnI
       << program.sinceMark();
   // The line typed so far is drawn again under it and completed.
   EXPECT_TRUE(printed(program.command("een"), "> screen\r\n")) << program.sinceMark();
+  // Up brings the line back, Left moves into it.
+  EXPECT_TRUE(printed(program.command("\x1b[A\x1b[D\x1b[D\x1b[D\x7f"), "> sceen\r\n! unknown command sceen"))
+      << program.sinceMark();
   program.typeLine("quit");
   EXPECT_EQ(program.wait(), 0) << program.output();
 }
