@@ -26,4 +26,8 @@ std::shared_ptr<brenvoldkit::UserInfoWrapper> ShellSession::currentAuthorization
   return ModernDataManager::instance()->currentAuthorization();
 }
 
+std::vector<brenvoldkit::Course> ShellSession::teacherCourses() const {
+  return ModernDataManager::instance()->education.teacherCourses;
+}
+
 }  // namespace brenvold

@@ -11,6 +11,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 namespace brenvoldkit {
+struct Course;
 struct UserInfoWrapper;
 }
 
@@ -66,6 +67,8 @@ class ShellSession {
   virtual bool showTeacherView() const;
   /// The signed-in user's current authorization; nullptr without one.
   virtual std::shared_ptr<brenvoldkit::UserInfoWrapper> currentAuthorization() const;
+  /// The signed-in teacher's courses as last loaded.
+  virtual std::vector<brenvoldkit::Course> teacherCourses() const;
   /// Queues the natively installable entries for installation.
   virtual void installApplications(const std::vector<std::shared_ptr<AppVersionModel>>& /*versions*/) {}
 };

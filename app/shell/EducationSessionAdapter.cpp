@@ -25,7 +25,7 @@ class CoordinatorEducationSession : public EducationSessionPort {
   }
   brenvoldkit::ItunesSearchApi itunesSearchApi() const override { return brenvoldkit::ItunesSearchApi(); }
   std::vector<brenvoldkit::Course> teacherCourses() const override {
-    return ModernDataManager::instance()->education.teacherCourses;
+    return ShellSession::shared()->teacherCourses();
   }
   std::optional<std::vector<std::shared_ptr<AppVersionModel>>> allAppsSorted() const override {
     const auto list = ShellSession::shared()->applicationList();

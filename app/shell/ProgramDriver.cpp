@@ -380,8 +380,8 @@ int runProgram(const std::vector<std::string>& arguments, std::istream& in, std:
   std::string tightened;
   auto home = DataHome::open(*options.dataHome, &tightened);
   if (const auto* error = std::get_if<std::string>(&home)) {
-    err << *error << "\n";
-    return 2;
+    err << "brenvold: " << *error << "\n";
+    return 1;
   }
   if (!tightened.empty()) err << tightened << "\n";
   std::optional<ProgramLog> log;

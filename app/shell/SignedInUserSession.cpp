@@ -2,26 +2,23 @@
 #include "app/shell/SignedInUserSession.h"
 
 #include "app/session/BrenvoldKeychainManager.h"
-#include "app/session/ModernDataManager.h"
+#include "app/session/ShellSession.h"
 #include "kit/accounts/UserInfoWrapper.h"
 
 namespace brenvold {
 
 std::optional<std::string> SignedInUserSession::signedInUserName() const {
-  const auto manager = ModernDataManager::instance();
-  const auto& authorization = manager ? manager->currentAuthorization() : nullptr;
+  const auto authorization = ShellSession::shared()->currentAuthorization();
   if (!authorization || !authorization->user) return std::nullopt;
   return authorization->user->name;
 }
 
 bool SignedInUserSession::isEnrolled() const {
-  const auto manager = ModernDataManager::instance();
-  return manager && manager->isEnrolled();
+  return ShellSession::shared()->isEnrolled();
 }
 
 bool SignedInUserSession::isShared() const {
-  const auto manager = ModernDataManager::instance();
-  return manager && manager->isShared();
+  return ShellSession::shared()->isShared();
 }
 
 std::optional<std::string> SignedInUserSession::savedLoginPassword(const std::string& userName,

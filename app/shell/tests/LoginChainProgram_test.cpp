@@ -47,7 +47,7 @@ TEST_F(LoginChainProgramTest, SettingsUserAndReviewWorkflowFailingButAnAppListAr
     EXPECT_EQ(log.count(request), 1u) << request;
   }
   EXPECT_EQ(log.count("GET /brenvold/api/v1/apps"), 1u);
-  const std::string signedIn = screenAfter("type Password demo-emma-2024\\n");
+  const std::string signedIn = screenAfter("type Password ********\\n");
   EXPECT_FALSE(printed(signedIn, "placeholder=\"Password\"")) << signedIn;
   ASSERT_TRUE(coordinator());
   EXPECT_TRUE(coordinator()->isLoggedIn());
@@ -101,7 +101,7 @@ TEST_F(LoginChainProgramTest, ALogoutWhileTheLoginLoadsAnswersTheLoginOnceAndThe
   EXPECT_EQ(log.count("GET /brenvold/api/v1/apps"), 0u);
   EXPECT_FALSE(coordinator()->loginDelegate());
   EXPECT_FALSE(coordinator()->isLoggedIn() && coordinator()->applicationList());
-  const std::string screen = screenAfter("type Password demo-emma-2024\\n");
+  const std::string screen = screenAfter("type Password ********\\n");
   EXPECT_TRUE(printed(screen, "placeholder=\"Password\"")) << screen;
   EXPECT_TRUE(printed(screen, "Button #Submit \"Login\"\n")) << "enabled again: " << screen;
   EXPECT_TRUE(printed(screen, "Login failed")) << screen;
@@ -123,7 +123,7 @@ TEST_F(LoginChainProgramTest, AQuickActionChosenAfterALogoutRunsAfterTheNextLogi
   ASSERT_EQ(send(std::string("shortcut ") + ShortcutItemHelper::kUpdates + "\n"), 0) << out.str();
   ASSERT_EQ(send("tap Next\ntype \"User name or e-mail\" emma.employee\\n\ntype Password demo-emma-2024\\n\n"), 0)
       << out.str();
-  const std::string shown = screenAfter("type Password demo-emma-2024\\n", 2);
+  const std::string shown = screenAfter("type Password ********\\n", 2);
   // The updates list, not the first item that a new container shows.
   EXPECT_TRUE(printed(shown, "[\"Update all\"")) << shown;
   ASSERT_TRUE(helper->menuViewController());

@@ -174,7 +174,7 @@ TEST_F(ProgramInputTest, ASecondProgramOnADataHomeInUseSaysSoAndStops) {
 
   const auto refused = runBrenvold({"--server", server->baseUrl(), "--data-home", home.string(), "--script", script.string()}, folder);
   EXPECT_TRUE(refused.exited) << "ended by signal " << refused.status;
-  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.status, 1);
   EXPECT_TRUE(printed(refused.err, "the data home " + home.string() + " is in use by another brenvold program")) << refused.err;
   EXPECT_EQ(refused.out, "") << "the second program started";
 

@@ -39,7 +39,7 @@ TEST(ProgramOptionsTest, OptionsAreReadTheUsualWay) {
       {{"--data-home", (folder / "a-file" / "home").string(), "--script", "/dev/null"},
        1,
        "",
-       "brenvold: cannot write to the data folder"},
+       "brenvold: cannot make the data home"},
   };
   for (const auto& c : cases) {
     std::istringstream in;
