@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "kit/accounts/UserInfoWrapper.h"
 #include "kit/catalog/ItunesSearchApi.h"
@@ -26,6 +27,12 @@ class EducationSessionPort {
   /// The release version of a catalogue app as the session last loaded the catalogue; nullptr when
   /// the catalogue has none or was not loaded yet.
   virtual std::shared_ptr<AppVersionModel> applicationForAppUuid(const std::string& appUuid) const = 0;
+  /// The catalogue's versions in the order the store lists them ("All"), one per app; empty when
+  /// the catalogue was not loaded yet.
+  virtual std::vector<std::shared_ptr<AppVersionModel>> allAppsSorted() const = 0;
+  /// Files a version (a web link created on this device) into the catalogue's apps; nothing when
+  /// the catalogue was not loaded yet.
+  virtual void addAppVersion(std::shared_ptr<AppVersionModel> version) = 0;
   /// A client of the public app-store lookup.
   virtual brenvoldkit::ItunesSearchApi itunesSearchApi() const = 0;
 };

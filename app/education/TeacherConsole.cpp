@@ -69,6 +69,8 @@ void TeacherConsole::setSharedSessionPort(std::shared_ptr<EducationSessionPort> 
   auto& slot = sharedConsole();
   std::lock_guard lock(slot.mutex);
   slot.session = std::move(session);
+  // A console over another session knows nothing of this one: the next ask makes a new one.
+  slot.console.reset();
 }
 
 TeacherConsole::TeacherConsole(std::shared_ptr<EducationSessionPort> session,

@@ -55,7 +55,8 @@ class TeacherConsole : public std::enable_shared_from_this<TeacherConsole> {
                                               platform::DispatchQueue& mainQueue = platform::DispatchQueue::main());
   /// The process's console, made on first use with the session port set by `setSharedSessionPort`.
   static std::shared_ptr<TeacherConsole> shared();
-  /// The session port of the process's console; launch sets it before any screen asks.
+  /// The session port of the process's console; launch sets it before any screen asks. A console
+  /// made before is let go (a launch starts with a new one).
   static void setSharedSessionPort(std::shared_ptr<EducationSessionPort> session);
 
   ~TeacherConsole();

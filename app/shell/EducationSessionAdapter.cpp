@@ -23,11 +23,26 @@ class CoordinatorEducationSession : public EducationSessionPort {
     const auto list = ShellSession::shared()->applicationList();
     return list ? list->applicationForAppUuid(appUuid) : nullptr;
   }
-  brenvoldkit::ItunesSearchApi itunesSearchApi() const override { return brenvoldkit::ItunesSearchApi(); }
+  std::vector<std::shared_ptr<AppVersionModel>> allAppsSorted() const override {
+    const auto list = ShellSession::shared()->applicationList();
+    return list ? list->apps().allAppsSorted() : std::vector<std::shared_ptr<AppVersionModel>>{};
+  }
+  void addAppVersion(std::shared_ptr<AppVersionModel> version) override {
+    if (const auto list = ShellSession::shared()->applicationList()) list->apps().addAppVersion(version);
+  }
+  brenvoldkit::ItunesSearchApi itunesSearchApi() const override {
+    return lookupBase_ ? brenvoldkit::ItunesSearchApi(*lookupBase_) : brenvoldkit::ItunesSearchApi();
+  }
+
+  std::optional<std::string> lookupBase_;
 };
 
 }  // namespace
 
-std::shared_ptr<EducationSessionPort> makeEducationSession() { return std::make_shared<CoordinatorEducationSession>(); }
+std::shared_ptr<EducationSessionPort> makeEducationSession(std::optional<std::string> appStoreLookupUrl) {
+  auto session = std::make_shared<CoordinatorEducationSession>();
+  session->lookupBase_ = std::move(appStoreLookupUrl);
+  return session;
+}
 
 }  // namespace brenvold

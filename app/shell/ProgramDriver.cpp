@@ -8,6 +8,7 @@
 #include "app/catalog/ComplianceScenes.h"
 #include "app/components/InformationScenes.h"
 #include "app/components/ShellNavigation.h"
+#include "app/education/LessonProfileScenes.h"
 #include "app/login/LoginScenes.h"
 #include "app/login/LoginSession.h"
 #include "app/login/LoginViewModel.h"
@@ -45,7 +46,7 @@ std::shared_ptr<MainViewController> mainContainerOnScreen(const platform::ui::Wi
 
 const char* ProgramOptions::usage() {
   return "usage: brenvold [--server URL] [--device phone|tablet] [--data-home DIR] [--script FILE]\n"
-         "               [--invitation-host HOST]\n";
+         "               [--invitation-host HOST] [--app-store-lookup URL]\n";
 }
 
 std::variant<ProgramOptions, std::string> ProgramOptions::parse(const std::vector<std::string>& arguments) {
@@ -67,6 +68,8 @@ std::variant<ProgramOptions, std::string> ProgramOptions::parse(const std::vecto
       options.script = value;
     } else if (name == "--invitation-host") {
       options.invitationHost = value;
+    } else if (name == "--app-store-lookup") {
+      options.appStoreLookupUrl = value;
     } else {
       return "unknown option " + name + "\n" + usage();
     }
@@ -124,10 +127,12 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out)
   registerInformationScenes();
   registerComplianceScenes();
   registerStoreScenes();
+  registerLessonProfileScenes();
   installDataManagerInLoginSession();
   DataManager::setApplicationActionHandlerMaker([] { return std::make_shared<ApplicationActionHandler>(); });
   delegate_ = std::make_shared<AppDelegate>();
   if (options_.invitationHost) delegate_->setInvitationHost(options_.invitationHost);
+  if (options_.appStoreLookupUrl) delegate_->setAppStoreLookupUrl(options_.appStoreLookupUrl);
   driver_.setSettle(&ProgramDriver::settle);
   addCommands();
 }

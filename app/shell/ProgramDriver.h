@@ -35,6 +35,8 @@ struct ProgramOptions {
   std::optional<std::filesystem::path> script;
   /// The host whose invitation links the program takes, in place of the bundle's setting.
   std::optional<std::string> invitationHost;
+  /// The public app-store lookup (system-app icons) at this address, in place of the bundle's.
+  std::optional<std::string> appStoreLookupUrl;
 
   /// The options in `arguments` (without the program name), or the error text.
   static std::variant<ProgramOptions, std::string> parse(const std::vector<std::string>& arguments);

@@ -45,6 +45,10 @@ class FakeSessionPort : public EducationSessionPort {
   std::set<brenvoldkit::UserInfoWrapper::ServerFeature> features;
   std::map<std::string, std::shared_ptr<AppVersionModel>> catalogue;
   std::string lookupBase = "http://127.0.0.1:1/lookup";
+  /// The catalogue in the store's order, as `allAppsSorted` answers it.
+  std::vector<std::shared_ptr<AppVersionModel>> sorted;
+  /// What `addAppVersion` was given.
+  std::vector<std::shared_ptr<AppVersionModel>> added;
 
   std::optional<std::string> currentUserUuid() const override { return userUuid; }
   bool hasFeature(brenvoldkit::UserInfoWrapper::ServerFeature feature) const override {
@@ -54,6 +58,8 @@ class FakeSessionPort : public EducationSessionPort {
     auto found = catalogue.find(appUuid);
     return found != catalogue.end() ? found->second : nullptr;
   }
+  std::vector<std::shared_ptr<AppVersionModel>> allAppsSorted() const override { return sorted; }
+  void addAppVersion(std::shared_ptr<AppVersionModel> version) override { added.push_back(std::move(version)); }
   brenvoldkit::ItunesSearchApi itunesSearchApi() const override { return brenvoldkit::ItunesSearchApi(lookupBase); }
 
   /// A catalogue version of the app with that uuid.
@@ -62,6 +68,7 @@ class FakeSessionPort : public EducationSessionPort {
     version->setAppUuid(appUuid);
     version->setName(name);
     catalogue[appUuid] = version;
+    sorted.push_back(version);
     return version;
   }
 };
