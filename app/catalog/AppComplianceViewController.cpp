@@ -4,7 +4,7 @@
 #include "app/catalog/AppComplianceListViewController.h"
 #include "app/catalog/CatalogImages.h"
 #include "app/session/ComplianceViolationsModel.h"
-#include "app/session/DataManager.h"
+#include "app/session/SessionNotifications.h"
 #include "app/support/StringHelpers.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
@@ -77,7 +77,7 @@ void AppComplianceViewController::viewWillAppear(bool animated) {
   ViewController::viewWillAppear(animated);
   std::weak_ptr<AppComplianceViewController> weak = std::static_pointer_cast<AppComplianceViewController>(shared_from_this());
   changeObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
-      DataManager::kComplianceViolationsChangedNotification, nullptr, [weak](const platform::Notification&) {
+      kComplianceViolationsChangedNotification, nullptr, [weak](const platform::Notification&) {
         if (auto self = weak.lock()) self->onComplianceViolationsChanged();
       });
 }

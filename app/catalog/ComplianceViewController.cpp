@@ -6,7 +6,7 @@
 #include "app/catalog/ComplianceContainerViewController.h"
 #include "app/session/CatalogSession.h"
 #include "app/session/ComplianceViolationsModel.h"
-#include "app/session/DataManager.h"
+#include "app/session/SessionNotifications.h"
 #include "app/support/StringHelpers.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Device.h"
@@ -142,7 +142,7 @@ void ComplianceViewController::viewWillAppear(bool animated) {
   else tableView()->reloadData();  // the rows of a dropped model must not stay
   std::weak_ptr<ComplianceViewController> weak = std::static_pointer_cast<ComplianceViewController>(shared_from_this());
   changeObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
-      DataManager::kComplianceViolationsChangedNotification, nullptr, [weak](const platform::Notification&) {
+      kComplianceViolationsChangedNotification, nullptr, [weak](const platform::Notification&) {
         if (auto self = weak.lock()) self->onComplianceViolationsChanged();
       });
 }

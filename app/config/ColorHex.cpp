@@ -235,7 +235,7 @@ platform::Color colorByAddingHue(const platform::Color& color, double degrees) {
   return platform::Color::rgba(channel(h + 1.0 / 3), channel(h), channel(h - 1.0 / 3), color.alpha);
 }
 
-platform::Color selectedNavigationItemColor(const std::shared_ptr<Configuration>& configuration) {
+platform::Color selectedNavigationItemColor(const std::shared_ptr<const Configuration>& configuration) {
   return configuration ? configuration->navBarSelectedColor() : colorWithRGBHex(0x95B507);
 }
 

@@ -81,6 +81,6 @@ platform::Color colorByAddingHue(const platform::Color& color, double degrees);
 
 class Configuration;
 /// The configuration's `navBarSelectedColor`, else RGB 0x95B507 without a configuration.
-platform::Color selectedNavigationItemColor(const std::shared_ptr<Configuration>& configuration);
+platform::Color selectedNavigationItemColor(const std::shared_ptr<const Configuration>& configuration);
 
 }  // namespace brenvold

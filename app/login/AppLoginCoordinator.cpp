@@ -4,8 +4,8 @@
 #include "app/login/SingleSignOnRequest.h"
 #include "app/session/AppSettings.h"
 #include "app/session/BrenvoldKeychainManager.h"
-#include "app/session/DataManager.h"
 #include "app/session/FileShares.h"
+#include "app/session/LoginSession.h"
 #include "app/session/ModernDataManager.h"
 #include "kit/accounts/CurrentAuthorizationApi.h"
 #include "kit/accounts/SettingApi.h"
@@ -17,42 +17,42 @@
 namespace brenvold {
 
 std::shared_ptr<Configuration> AppLoginCoordinator::configuration() const {
-  return DataManager::instance()->configuration();
+  return LoginSession::shared()->configuration();
 }
 
-bool AppLoginCoordinator::userHasLoggedOut() const { return DataManager::instance()->userHasLoggedOut(); }
+bool AppLoginCoordinator::userHasLoggedOut() const { return LoginSession::shared()->userHasLoggedOut(); }
 
 bool AppLoginCoordinator::loginWithUser(const std::string& user, const std::string& password,
                                         const std::string& serverUrl, std::weak_ptr<LoginHandlerDelegate> delegate,
                                         const Text& termsType, std::optional<std::int64_t> termsVersion) {
-  return DataManager::instance()->loginWithUser(user, password, serverUrl, delegate.lock(), termsType, termsVersion);
+  return LoginSession::shared()->loginWithUser(user, password, serverUrl, delegate.lock(), termsType, termsVersion);
 }
 
 bool AppLoginCoordinator::loginManaged(std::weak_ptr<LoginHandlerDelegate> delegate) {
-  return DataManager::instance()->loginManagedWithLoginDelegate(delegate.lock());
+  return LoginSession::shared()->loginManaged(delegate.lock());
 }
 
 bool AppLoginCoordinator::loginWithSingleSignOn(std::shared_ptr<SingleSignOnRequest> request,
                                                 std::weak_ptr<LoginHandlerDelegate> delegate) {
-  DataManager::instance()->loginWithSingleSignOnWithRequest(request, delegate.lock());
+  LoginSession::shared()->loginWithSingleSignOn(request, delegate.lock());
   return true;
 }
 
 LoginCoordinator::Text AppLoginCoordinator::loginErrorMessage() const {
-  return DataManager::instance()->loginErrorMessage();
+  return LoginSession::shared()->loginErrorMessage();
 }
 
 void AppLoginCoordinator::savePassword(const std::string& password, const std::string& user,
                                        const std::string& serverUrl) {
-  DataManager::instance()->savePassword(password, user, serverUrl);
+  LoginSession::shared()->savePassword(password, user, serverUrl);
 }
 
 void AppLoginCoordinator::savePasswordOfSharedUser(const std::string& password, const std::string& user) {
-  DataManager::instance()->savePasswordOfSharedUser(password, user);
+  LoginSession::shared()->savePasswordOfSharedUser(password, user);
 }
 
 void AppLoginCoordinator::clearPasswordOfLastSharedUserIfNotCurrent() {
-  DataManager::instance()->clearPasswordOfLastSharedUserIfNotCurrent();
+  LoginSession::shared()->clearPasswordOfLastSharedUserIfNotCurrent();
 }
 
 bool AppLoginCoordinator::shouldShowDataCollectionScreen() const {

@@ -7,7 +7,7 @@
 #include "app/config/ColorHex.h"
 #include "app/config/Configuration.h"
 #include "app/config/HashType.h"
-#include "app/login/LoginSession.h"
+#include "app/session/LoginSession.h"
 #include "app/session/ModernDataManager.h"
 #include "app/support/StringHelpers.h"
 #include "platform/foundation/RunLoop.h"
@@ -40,7 +40,7 @@ void DataCollectionViewController::viewDidLoad() {
   agreeButton->setTitle(localizedStringForKey("Agree"));
   dontShowAgainLabel->setText(localizedStringForKey("Don't show again"));
   setTitle(localizedStringForKey("Collected Data"));
-  auto configuration = loginSession().currentConfiguration();
+  auto configuration = LoginSession::shared()->currentConfiguration();
   const auto tint = configuration ? configuration->secondaryTintColor() : colorWithRGBHex(kDefaultSecondaryTint);
   agreeButton->setBackgroundColor(tint);
   dontShowAgainSwitch->setOnTintColor(tint);

@@ -3,8 +3,8 @@
 
 #include "app/config/ColorHex.h"
 #include "app/config/Configuration.h"
-#include "app/login/LoginSession.h"
 #include "app/session/AppSettings.h"
+#include "app/session/LoginSession.h"
 #include "app/support/StringHelpers.h"
 #include "kit/core/BrenvoldApi.h"
 #include "kit/core/BrenvoldUtils.h"
@@ -88,9 +88,7 @@ void InvitationAcceptanceViewController::loadInvitation() {
   if (!token || !token->host || !token->userUUID || !token->password) return showError(nullptr, std::nullopt);
   invitationGetRequest = std::make_shared<brenvoldkit::InvitationGetRequest>(*token->host, *token->userUUID,
                                                                              *token->password, requestDelegate());
-  if (auto& session = loginSession(); session.brenvoldApi) {
-    if (auto api = session.brenvoldApi()) api->get(invitationGetRequest);
-  }
+  if (auto api = LoginSession::shared()->brenvoldApi()) api->get(invitationGetRequest);
 }
 
 void InvitationAcceptanceViewController::requestSucceeded(const std::shared_ptr<brenvoldkit::APIRequest>& request,
@@ -142,9 +140,7 @@ void InvitationAcceptanceViewController::acceptInvitation() {
   invitation.email = token->email;
   invitationUpdateRequest =
       brenvoldkit::InvitationUpdateRequest::create(invitation, *token->host, *token->userUUID, requestDelegate());
-  if (auto& session = loginSession(); session.brenvoldApi) {
-    if (auto api = session.brenvoldApi()) api->update(invitationUpdateRequest);
-  }
+  if (auto api = LoginSession::shared()->brenvoldApi()) api->update(invitationUpdateRequest);
   acceptActivityIndicator->startAnimating();
 }
 
@@ -156,11 +152,9 @@ void InvitationAcceptanceViewController::finishAcceptance() {
     settings->setCurrentUrl(token->host);
     settings->setCurrentUser(usernameTextField->text());
   }
-  auto& session = loginSession();
-  if (token->host && session.savePassword) {
-    session.savePassword(passwordTextField->text(), usernameTextField->text(), *token->host);
-  }
-  if (session.reloadControllerAnimated) session.reloadControllerAnimated(true);
+  const auto session = LoginSession::shared();
+  if (token->host) session->savePassword(passwordTextField->text(), usernameTextField->text(), *token->host);
+  session->reloadControllerAnimated(true);
 }
 
 void InvitationAcceptanceViewController::showError(const platform::ErrorPtr& error,
@@ -180,8 +174,7 @@ void InvitationAcceptanceViewController::showError(const platform::ErrorPtr& err
     present(alert, true);
     return;
   }
-  auto& session = loginSession();
-  std::string text = session.loginErrorMessage ? session.loginErrorMessage() : std::string();
+  const std::string text = LoginSession::shared()->loginErrorMessage();
   errorLabel->setText(text.empty() ? localizedStringForKey("Login failed: Unknown error") : text);
 }
 
@@ -192,7 +185,7 @@ platform::AttributedString InvitationAcceptanceViewController::eulaLinkText() co
   base.font = font;
   platform::AttributedString styled(text, base);
   if (auto at = text.find("EULA"); at != std::string::npos) {
-    auto configuration = loginSession().currentConfiguration();
+    auto configuration = LoginSession::shared()->currentConfiguration();
     platform::TextAttributes link;
     link.foregroundColor = configuration ? configuration->tintColor() : platform::Color::whiteColor();
     link.underlineStyle = 1;
@@ -236,7 +229,7 @@ void InvitationAcceptanceViewController::viewDidLoad() {
   acceptButton->setBackgroundImage(Image::named("LoginButtonNormal"), ControlState::normal);
   acceptButton->setBackgroundImage(Image::named("LoginButtonDisabled"), ControlState::disabled);
   acceptButton->setBackgroundImage(Image::named("LoginButtonHighlighted"), ControlState::highlighted);
-  auto configuration = loginSession().currentConfiguration();
+  auto configuration = LoginSession::shared()->currentConfiguration();
   const bool light = configuration && configuration->theme() == Theme::light;
   acceptEULAButton->setBackgroundImage(Image::named("CheckboxActiveNormal"), ControlState::selected);
   acceptEULAButton->setBackgroundImage(Image::named("CheckboxActiveNormal"), ControlState::selected | ControlState::highlighted);

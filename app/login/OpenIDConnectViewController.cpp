@@ -2,8 +2,8 @@
 #include "app/login/OpenIDConnectViewController.h"
 
 #include "app/config/Configuration.h"
-#include "app/login/LoginSession.h"
 #include "app/login/SingleSignOnCompletion.h"
+#include "app/session/LoginSession.h"
 #include "app/support/DeviceUtility.h"
 
 namespace brenvold {
@@ -11,7 +11,7 @@ namespace brenvold {
 std::optional<std::string> OpenIDConnectViewController::baseUrl() const {
   std::optional<std::string> base = serverUrl;
   if (!base) {
-    auto configuration = loginSession().currentConfiguration();
+    auto configuration = LoginSession::shared()->currentConfiguration();
     if (configuration) base = configuration->url();
   }
   if (!base) return std::nullopt;

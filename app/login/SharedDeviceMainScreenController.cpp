@@ -2,8 +2,9 @@
 #include "app/login/SharedDeviceMainScreenController.h"
 
 #include "app/config/Configuration.h"
-#include "app/login/LoginSession.h"
+#include "app/session/LoginSession.h"
 #include "app/session/ModernDataManager.h"
+#include "app/session/SessionNotifications.h"
 #include "app/support/DeviceUtility.h"
 #include "app/support/StringHelpers.h"
 #include "kit/devices/DeviceApi.h"
@@ -53,7 +54,7 @@ void SharedDeviceMainScreenController::loadView() {
 
 void SharedDeviceMainScreenController::viewDidLoad() {
   styleLogoutButton();
-  if (auto configuration = loginSession().currentConfiguration(); configuration && configuration->loginLogo()) {
+  if (auto configuration = LoginSession::shared()->currentConfiguration(); configuration && configuration->loginLogo()) {
     logoImageView->setImage(Image::named(*configuration->loginLogo()));
   }
   countdownTextView->setText(localizedStringForKey("SharedDeviceCountdownText"));
@@ -144,7 +145,7 @@ void SharedDeviceMainScreenController::setTopViewInteraction(bool enabled) {
 }
 
 void SharedDeviceMainScreenController::logout() {
-  platform::NotificationCenter::defaultCenter().post(LoginSession::kLogoutNotification, this);
+  platform::NotificationCenter::defaultCenter().post(constBrenvoldLogoutNotification, this);
 }
 
 void SharedDeviceMainScreenController::menuButtonPressed() {

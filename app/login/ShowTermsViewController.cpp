@@ -2,7 +2,7 @@
 #include "app/login/ShowTermsViewController.h"
 
 #include "app/components/MarkdownText.h"
-#include "app/login/LoginSession.h"
+#include "app/session/LoginSession.h"
 #include "app/support/StringHelpers.h"
 #include "platform/ui/NavigationController.h"
 
@@ -59,7 +59,7 @@ void ShowTermsViewController::acceptSwitchStateChanged() { confirmButton->setEna
 
 void ShowTermsViewController::confirmButtonPressed() {
   if (!acceptSwitch->isOn()) return;
-  if (auto& session = loginSession(); session.setUserHasLoggedOut) session.setUserHasLoggedOut(false);
+  LoginSession::shared()->setUserHasLoggedOut(false);
   // Cleared before the call, so that whatever the callback does, no second result follows.
   auto finished = std::move(input);
   input.reset();
@@ -68,7 +68,7 @@ void ShowTermsViewController::confirmButtonPressed() {
 }
 
 void ShowTermsViewController::cancelButtonPressed() {
-  if (auto& session = loginSession(); session.setUserHasLoggedOut) session.setUserHasLoggedOut(true);
+  LoginSession::shared()->setUserHasLoggedOut(true);
   if (auto nav = navigationController()) nav->popViewController(true);
 }
 

@@ -5,13 +5,13 @@
 
 #include "app/config/ColorHex.h"
 #include "app/config/Configuration.h"
-#include "app/login/LoginSession.h"
 #include "app/login/SingleSignOnCompletion.h"
+#include "app/session/LoginSession.h"
 
 namespace brenvold {
 
 void WebEAMViewController::loadStartPage() {
-  auto configuration = loginSession().currentConfiguration();
+  auto configuration = LoginSession::shared()->currentConfiguration();
   auto sso = configuration ? configuration->singleSignOn() : nullptr;
   auto url = sso && sso->endpoint ? platform::URL::fromString(*sso->endpoint) : std::nullopt;
   if (!url) return;
@@ -49,7 +49,7 @@ void WebEAMViewController::checkLoginCookie(platform::web::WebView& page) {
   if (isFinished()) return;
   std::optional<std::string> server = config ? config->endpoint : std::nullopt;
   if (!server) {
-    auto configuration = loginSession().currentConfiguration();
+    auto configuration = LoginSession::shared()->currentConfiguration();
     if (configuration) server = configuration->url();
   }
   if (!server) return;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/login/WebLoginViewController.h"
 
-#include "app/login/LoginSession.h"
+#include "app/session/LoginSession.h"
 #include "app/support/StringHelpers.h"
 #include "platform/foundation/RunLoop.h"
 
@@ -54,7 +54,7 @@ void WebLoginViewController::cancel() {
   if (finished_) return;
   finished_ = true;
   dismiss(true, [] {
-    if (auto& session = loginSession(); session.singleSignOnLoginCancelled) session.singleSignOnLoginCancelled();
+    LoginSession::shared()->singleSignOnLoginCancelled();
   });
 }
 
@@ -63,9 +63,7 @@ void WebLoginViewController::finishLogin(std::string server, std::vector<platfor
   finished_ = true;
   dismiss(true, [server = std::move(server), cookies = std::move(serverCookies)] {
     platform::RunLoop::main().post([server, cookies] {
-      if (auto& session = loginSession(); session.singleSignOnLoginSucceeded) {
-        session.singleSignOnLoginSucceeded(server, cookies);
-      }
+      LoginSession::shared()->singleSignOnLoginSucceeded(server, cookies);
     });
   });
 }

@@ -12,11 +12,13 @@
 namespace brenvold {
 
 class AppVersionModel;
+class ApplicationActionHandler;
 class ApplicationListModel;
 class Configuration;
 struct ComplianceViolationsModel;
 class PublicAppModel;
 class ReviewWorkflowModel;
+class UserModel;
 
 /// What the catalogue reads of the signed-in user's rights.
 class CatalogUserRights {
@@ -44,9 +46,10 @@ struct InstalledVersionDetection {
   std::optional<std::string> installedVersionUuid;
 };
 
-/// Everything the older catalogue code asks of the session: the coordinator (server, requests,
+/// Everything the catalogue and the store ask of the session: the coordinator (server, requests,
 /// the current lists), the newer session's install detection, the settings store and the few
-/// platform services it uses. The session core implements it; tests use a fake. Main thread only.
+/// platform services they use. The coordinator hands its answers in when it is installed
+/// (`SessionPorts.h`); tests use a fake. Main thread only.
 class CatalogSession {
  public:
   using Date = std::chrono::system_clock::time_point;
@@ -119,6 +122,18 @@ class CatalogSession {
   virtual void showNotificationWithMessage(const std::string& message) = 0;
   /// An alert with one "OK" button over the current screen.
   virtual void showErrorAlert(const std::string& title, const std::string& message) = 0;
+
+  // What the store's screens ask besides
+  /// The handler through which screens act on app versions; none without one.
+  virtual std::shared_ptr<ApplicationActionHandler> applicationActionHandler() const { return nullptr; }
+  /// The signed-in user; none before login and after logout.
+  virtual std::shared_ptr<UserModel> userModel() const { return nullptr; }
+  /// Starts a public store search (an empty text answers no hits at once); false when none started.
+  virtual bool requestPublicApplications(const std::optional<std::string>& searchText) {
+    (void)searchText;
+    return false;
+  }
+  virtual bool isApplicationListReloading() const { return false; }
 };
 
 }  // namespace brenvold

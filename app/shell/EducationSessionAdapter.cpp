@@ -4,7 +4,7 @@
 #include "app/session/AppVersionModel.h"
 #include "app/session/ApplicationListModel.h"
 #include "app/session/ModernDataManager.h"
-#include "app/shell/ShellSession.h"
+#include "app/session/ShellSession.h"
 
 namespace brenvold {
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "app/session/ApplicationListModel.h"
-#include "app/shell/ShellSession.h"
+#include "app/session/ShellSession.h"
 #include "platform/foundation/Font.h"
 #include "platform/ui/Image.h"
 

@@ -11,10 +11,11 @@
 #include "app/olderclient/UserModel.h"
 #include "app/session/ApplicationListModel.h"
 #include "app/session/ModernDataManager.h"
+#include "app/session/SessionNotifications.h"
+#include "app/session/ShellSession.h"
 #include "app/shell/MainViewController.h"
 #include "app/shell/MenuSectionHeader.h"
 #include "app/shell/MenuTableCell.h"
-#include "app/shell/ShellSession.h"
 #include "app/support/DeviceUtility.h"
 #include "app/support/StringHelpers.h"
 #include "app/support/ViewControllerAdditions.h"
@@ -121,7 +122,7 @@ MainMenu MainMenu::build(const MenuBuildInput& input, const Configuration& confi
                                                 navigation, type);
   };
   const auto logoutItem = [&] {
-    return MainMenuItem::itemWithNotifyCommand(MenuViewController::kLogoutNotification,
+    return MainMenuItem::itemWithNotifyCommand(constBrenvoldLogoutNotification,
                                                configuration.iconMenuLogout(), localizedStringForKey("Logout"));
   };
 
@@ -133,7 +134,7 @@ MainMenu MainMenu::build(const MenuBuildInput& input, const Configuration& confi
     auto shared = section(localizedStringForKey("Brenvold Shared Device"));
     menu.sharedDeviceItemIndexPath = here(shared);
     shared->addItem(storyboardItem("Shared Device", configuration.iconMenuSharedDevice(), "Overview", false));
-    shared->addItem(MainMenuItem::itemWithNotifyCommand(MenuViewController::kLogoutNotification,
+    shared->addItem(MainMenuItem::itemWithNotifyCommand(constBrenvoldLogoutNotification,
                                                         configuration.iconMenuLogout(),
                                                         localizedStringForKey("Logout from device")));
   }
@@ -189,7 +190,7 @@ MenuViewController::MenuViewController(const MenuBuildInput& input,
   menu_ = MainMenu::build(input, *configuration);
   auto& center = platform::NotificationCenter::defaultCenter();
   // The tokens die with the menu, so the handlers may hold `this`.
-  logoutObserver_ = center.addObserver(kLogoutNotification, nullptr, [this](const platform::Notification&) {
+  logoutObserver_ = center.addObserver(constBrenvoldLogoutNotification, nullptr, [this](const platform::Notification&) {
     onLogout();
   });
   listObserver_ = center.addObserver(ApplicationListModel::kApplicationListLoadedNotification, nullptr,

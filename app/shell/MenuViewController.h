@@ -58,7 +58,6 @@ class MenuViewController : public platform::ui::ViewController,
                            public platform::ui::TableViewDataSource,
                            public platform::ui::TableViewDelegate {
  public:
-  static constexpr const char* kLogoutNotification = "BrenvoldLogout";
   static constexpr const char* kCellIdentifier = "MenuTableCell";
   static constexpr double kMenuWidth = 270;
 

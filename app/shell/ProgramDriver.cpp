@@ -10,10 +10,10 @@
 #include "app/components/ShellNavigation.h"
 #include "app/education/LessonProfileScenes.h"
 #include "app/login/LoginScenes.h"
-#include "app/login/LoginSession.h"
 #include "app/login/LoginViewModel.h"
 #include "app/login/WebLoginScenes.h"
 #include "app/session/DataManager.h"
+#include "app/session/SessionPorts.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/Application.h"
 #include "app/shell/MainViewController.h"
@@ -128,7 +128,6 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out)
   registerComplianceScenes();
   registerStoreScenes();
   registerLessonProfileScenes();
-  installDataManagerInLoginSession();
   DataManager::setApplicationActionHandlerMaker([] { return std::make_shared<ApplicationActionHandler>(); });
   delegate_ = std::make_shared<AppDelegate>();
   if (options_.invitationHost) delegate_->setInvitationHost(options_.invitationHost);
@@ -144,6 +143,7 @@ ProgramDriver::~ProgramDriver() {
 }
 
 void ProgramDriver::launch(const platform::ui::LaunchOptions& options) {
+  startSession();
   // The main interface: a window whose root is a navigation controller. Its bar stays hidden: the
   // login screens carry their own back button, and the signed-in container, pushed over the login
   // screen, has bars of its own and no way back to the login but the logout.

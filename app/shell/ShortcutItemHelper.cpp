@@ -3,8 +3,8 @@
 
 #include "app/session/AppVersionModel.h"
 #include "app/session/ApplicationListModel.h"
+#include "app/session/ShellSession.h"
 #include "app/shell/MenuViewController.h"
-#include "app/shell/ShellSession.h"
 #include "app/support/StringHelpers.h"
 
 namespace brenvold {

@@ -2,7 +2,7 @@
 #include "app/store/AppInventoryActionViewController.h"
 
 #include "app/session/AppVersionModel.h"
-#include "app/session/DataManager.h"
+#include "app/session/CatalogSession.h"
 #include "app/store/ReadingScreenLayout.h"
 #include "app/support/StringHelpers.h"
 
@@ -28,8 +28,8 @@ void AppInventoryActionViewController::viewWillAppear(bool animated) {
 void AppInventoryActionViewController::viewDidAppear(bool animated) {
   ViewController::viewDidAppear(animated);
   if (!app || !action) return;
-  const auto manager = DataManager::instance();
-  const auto handler = manager ? manager->applicationActionHandler() : nullptr;
+  const auto session = CatalogSession::instance();
+  const auto handler = session ? session->applicationActionHandler() : nullptr;
   if (!handler) return;
   // Shown again, the screen gets a fresh form: the one embedded before goes, so that one form
   // is on screen and one form sends.

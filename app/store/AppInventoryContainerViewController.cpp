@@ -13,7 +13,6 @@
 #include "app/session/ApplicationsModel.h"
 #include "app/session/CatalogSession.h"
 #include "app/session/CategoryModel.h"
-#include "app/session/DataManager.h"
 #include "app/store/AppInventoryAppsPageViewController.h"
 #include "app/store/CategorySelectionViewController.h"
 #include "app/store/SearchComponent.h"
@@ -39,14 +38,14 @@ constexpr double kTabRowHeight = 44;
 constexpr double kNavigationSearchBarWidth = 200;
 
 bool userMaySeeReviewOrDevelopment() {
-  auto dataManager = DataManager::instance();
-  auto user = dataManager ? dataManager->userModel() : nullptr;
+  auto session = CatalogSession::instance();
+  auto user = session ? session->userModel() : nullptr;
   return user && (user->allowReviewView() || user->allowDevelopmentView());
 }
 
-std::shared_ptr<Configuration> containerConfiguration() {
-  auto dataManager = DataManager::instance();
-  return dataManager ? dataManager->configuration() : nullptr;
+std::shared_ptr<const Configuration> containerConfiguration() {
+  auto session = CatalogSession::instance();
+  return session ? session->brandingConfiguration() : nullptr;
 }
 
 // A new item with the custom image, the old item's style and the item's action; nullptr when no

@@ -18,7 +18,7 @@
 #include "app/olderclient/UserModel.h"
 #include "app/session/AppVersionModel.h"
 #include "app/session/ApplicationListModel.h"
-#include "app/session/DataManager.h"
+#include "app/session/CatalogSession.h"
 #include "app/session/PublicAppModel.h"
 #include "app/session/ReviewWorkflowModel.h"
 #include "app/store/AppInventoryDetailSegues.h"
@@ -144,8 +144,8 @@ void AppInventoryDetailViewController::setIncompatibilityViewHidden(bool hidden)
 }
 
 bool AppInventoryDetailViewController::userMaySeeReview() const {
-  const auto manager = DataManager::instance();
-  const auto user = manager ? manager->userModel() : nullptr;
+  const auto session = CatalogSession::instance();
+  const auto user = session ? session->userModel() : nullptr;
   return user && (user->allowReviewView() || user->allowDevelopmentView());
 }
 
@@ -561,13 +561,13 @@ void AppInventoryDetailViewController::pressActionButton(int position) {
 
 void AppInventoryDetailViewController::performAction(ApplicationActionType code,
                                                      const std::shared_ptr<AppVersionModel>& version) {
-  const auto manager = DataManager::instance();
+  const auto session = CatalogSession::instance();
   if (code == ActionType::request) {
     performSegue(kRequestAppSegue, shared_from_this());
     return;
   }
   if (code == ActionType::approve && version) {
-    const auto workflow = manager ? manager->reviewWorkflowModel() : nullptr;
+    const auto workflow = session ? session->reviewWorkflowModel() : nullptr;
     if (workflow && workflow->workflowActive() && version->isStatusReadyToRelease()) {
       showReadyToReleaseMessage(*version);
       return;
@@ -581,7 +581,7 @@ void AppInventoryDetailViewController::performAction(ApplicationActionType code,
   if (code == ActionType::addHomeScreen && selectedAppVersion() && showAddToHomeScreen(selectedAppVersion())) {
     return;
   }
-  const auto handler = manager ? manager->applicationActionHandler() : nullptr;
+  const auto handler = session ? session->applicationActionHandler() : nullptr;
   if (!handler || !version) return;
   auto self = std::static_pointer_cast<AppInventoryDetailViewController>(shared_from_this());
   handler->handleAction(code, version, self, true, [self] {
@@ -591,9 +591,9 @@ void AppInventoryDetailViewController::performAction(ApplicationActionType code,
 }
 
 void AppInventoryDetailViewController::updateInstallationActivity(AppVersionModel& version) {
-  const auto manager = DataManager::instance();
+  const auto session = CatalogSession::instance();
   const auto now = platform::RunLoop::main().clock()->now();
-  if (manager && manager->isInstallingApp(version)) {
+  if (session && session->isInstallingApp(version)) {
     installationActivityIndicatorView->startAnimating();
     mainActionButton->setTitleColor(Color::clear());
     installedApplicationActivityTimeout_ = now + std::chrono::duration_cast<platform::Clock::Monotonic::duration>(
@@ -736,8 +736,8 @@ void AppInventoryDetailViewController::applicationListLoaded() {
     leaveToInventory();
     return;
   }
-  const auto manager = DataManager::instance();
-  const auto list = manager ? manager->applicationList() : nullptr;
+  const auto session = CatalogSession::instance();
+  const auto list = session ? session->applicationList() : nullptr;
   std::optional<App> reloaded;
   if (list) {
     const auto& apps = list->apps().apps();

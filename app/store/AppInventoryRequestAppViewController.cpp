@@ -2,7 +2,7 @@
 #include "app/store/AppInventoryRequestAppViewController.h"
 
 #include "app/catalog/RequestAppViewController.h"
-#include "app/session/DataManager.h"
+#include "app/session/CatalogSession.h"
 #include "app/session/PublicAppModel.h"
 #include "app/store/ReadingScreenLayout.h"
 #include "app/support/StringHelpers.h"
@@ -47,8 +47,8 @@ void AppInventoryRequestAppViewController::viewDidAppear(bool animated) {
   // One form only: a form already hosted (from the segue or an earlier appearance) is the one
   // the user types into and the one that sends.
   if (!app || requestAppViewController()) return;
-  const auto manager = DataManager::instance();
-  if (const auto handler = manager ? manager->applicationActionHandler() : nullptr) {
+  const auto session = CatalogSession::instance();
+  if (const auto handler = session ? session->applicationActionHandler() : nullptr) {
     handler->handleAction(ActionType::request, app, shared_from_this(), true);
   }
 }

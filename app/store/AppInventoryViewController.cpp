@@ -14,11 +14,11 @@
 #include "app/session/ApplicationsModel.h"
 #include "app/session/CatalogSession.h"
 #include "app/session/CategoryModel.h"
-#include "app/session/DataManager.h"
 #include "app/session/ModernDataManager.h"
 #include "app/session/PublicAppModel.h"
 #include "app/session/ReviewApplications.h"
 #include "app/session/ReviewWorkflowModel.h"
+#include "app/session/SessionNotifications.h"
 #include "app/store/AppInventoryCategorySectionViewCell.h"
 #include "app/store/AppInventoryCollectionViewCell.h"
 #include "app/store/AppInventoryDetailViewController.h"
@@ -183,7 +183,7 @@ void AppInventoryViewController::setUp() {
     }));
   };
   if (listType_ == AppInventoryListType::requestPublicApps) {
-    on(DataManager::kRequestedPublicApplicationsLoadedNotification,
+    on(kRequestedPublicApplicationsLoadedNotification,
        &AppInventoryViewController::requestedPublicApplicationsLoaded);
     observers_.push_back(center.addObserver(PublicAppModel::kDetailsLoadedNotification, nullptr,
                                             [weak](const platform::Notification& notification) {
@@ -213,8 +213,8 @@ void AppInventoryViewController::setUp() {
 std::string AppInventoryViewController::listTypeTitle() const { return localizedStringForKey(listTitleKey(listType_)); }
 
 platform::ui::ImagePtr AppInventoryViewController::emptyStateImage(AppInventoryListType type) const {
-  auto dataManager = DataManager::instance();
-  auto configuration = dataManager ? dataManager->configuration() : nullptr;
+  auto session = CatalogSession::instance();
+  auto configuration = session ? session->brandingConfiguration() : nullptr;
   if (!configuration || !configuration->customIcons() || !configuration->customIcons()->appIventoryEmpty) return nullptr;
   const auto& icons = *configuration->customIcons()->appIventoryEmpty;
   const std::optional<std::string>* name = nullptr;
@@ -247,7 +247,7 @@ std::shared_ptr<SearchComponent> AppInventoryViewController::search() {
 
 void AppInventoryViewController::searchTextChanged(const std::optional<std::string>& text) {
   if (listType_ == AppInventoryListType::requestPublicApps) {
-    if (auto dataManager = DataManager::instance()) dataManager->requestPublicApplications(text);
+    if (auto session = CatalogSession::instance()) session->requestPublicApplications(text);
     return;
   }
   reloadApplications(text, false);
@@ -261,14 +261,13 @@ void AppInventoryViewController::installRefreshControl() {
     if (auto self = weak.lock()) self->refresh();
   });
   collectionView_->setRefreshControl(refresher_);
-  auto dataManager = DataManager::instance();
-  if (dataManager && dataManager->isApplicationListReloading()) refresher_->beginRefreshing();
+  auto session = CatalogSession::instance();
+  if (session && session->isApplicationListReloading()) refresher_->beginRefreshing();
 }
 
 void AppInventoryViewController::refresh() {
-  auto dataManager = DataManager::instance();
-  if (dataManager && dataManager->isApplicationListReloading()) return;
   auto session = CatalogSession::instance();
+  if (session && session->isApplicationListReloading()) return;
   if (!session || !session->reloadAppsAndInstalledApps()) {
     if (refresher_) refresher_->endRefreshing();
     search()->clearSearch(true, false);
@@ -483,8 +482,8 @@ void AppInventoryViewController::performAction(ApplicationActionType code, const
       if (self && changed) self->applicationActionTypeChanged(*changed);
     }));
   }
-  auto dataManager = DataManager::instance();
-  if (auto handler = dataManager ? dataManager->applicationActionHandler() : nullptr) {
+  auto session = CatalogSession::instance();
+  if (auto handler = session ? session->applicationActionHandler() : nullptr) {
     handler->handleAction(code, version, shared_from_this(), true);
   }
 }

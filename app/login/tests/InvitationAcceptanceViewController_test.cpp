@@ -21,7 +21,7 @@ class InvitationScreenTest : public testing::LoginScreenTest {
   InvitationScreenTest() {
     login = std::make_shared<ViewController>();
     show(login);
-    loginSession().loginErrorMessage = [] { return std::string("Connection failed"); };
+    session->loginErrorMessageSlot = [] { return std::string("Connection failed"); };
   }
   ~InvitationScreenTest() override { platform::Locale::setCurrentForTesting(std::nullopt); }
 

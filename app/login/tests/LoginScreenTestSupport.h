@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/config/Configuration.h"
-#include "app/login/LoginSession.h"
 #include "app/session/AppSettings.h"
+#include "app/session/LoginSession.h"
 #include "app/session/ModernDataManager.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/UserDefaults.h"
@@ -16,14 +17,38 @@
 
 namespace brenvold::testing {
 
+/// The session the login screens see: each answer comes from the slot the test filled in (an empty
+/// slot answers as no session).
+class SlotLoginSession : public LoginSession {
+ public:
+  std::function<std::shared_ptr<Configuration>()> configurationSlot;
+  std::function<void(bool)> setUserHasLoggedOutSlot;
+  std::function<void(const std::string&, const std::vector<platform::HTTPCookie>&)> singleSignOnLoginSucceededSlot;
+  std::function<void()> singleSignOnLoginCancelledSlot;
+  std::function<std::string()> loginErrorMessageSlot;
+
+  std::shared_ptr<Configuration> configuration() const override {
+    return configurationSlot ? configurationSlot() : nullptr;
+  }
+  void setUserHasLoggedOut(bool loggedOut) override {
+    if (setUserHasLoggedOutSlot) setUserHasLoggedOutSlot(loggedOut);
+  }
+  void singleSignOnLoginSucceeded(const std::string& server, const std::vector<platform::HTTPCookie>& cookies) override {
+    if (singleSignOnLoginSucceededSlot) singleSignOnLoginSucceededSlot(server, cookies);
+  }
+  void singleSignOnLoginCancelled() override {
+    if (singleSignOnLoginCancelledSlot) singleSignOnLoginCancelledSlot();
+  }
+  std::string loginErrorMessage() const override { return loginErrorMessageSlot ? loginErrorMessageSlot() : ""; }
+};
+
 /// A UI test whose session slots record what the screens ask of the coordinator.
 class LoginScreenTest : public platform::ui::testing::UiTest {
  protected:
   LoginScreenTest() {
-    resetLoginSessionForTesting();
-    auto& session = loginSession();
-    session.configuration = [this] { return configuration; };
-    session.setUserHasLoggedOut = [this](bool value) { userHasLoggedOut.push_back(value); };
+    LoginSession::setShared(session);
+    session->configurationSlot = [this] { return configuration; };
+    session->setUserHasLoggedOutSlot = [this](bool value) { userHasLoggedOut.push_back(value); };
     previousKeychain = platform::security::Keychain::setShared(keychain);
     settings = std::make_shared<AppSettings>(defaults, platform::Bundle::main());
     AppSettings::setInstanceForTesting(settings);
@@ -32,7 +57,7 @@ class LoginScreenTest : public platform::ui::testing::UiTest {
   }
   ~LoginScreenTest() override {
     platform::RunLoop::main().runUntilIdle();
-    resetLoginSessionForTesting();
+    LoginSession::setShared(nullptr);
     ModernDataManager::setInstanceForTesting(nullptr);
     AppSettings::setInstanceForTesting(nullptr);
     platform::security::Keychain::setShared(previousKeychain);
@@ -44,6 +69,7 @@ class LoginScreenTest : public platform::ui::testing::UiTest {
   std::shared_ptr<AppSettings> settings;
   std::shared_ptr<ModernDataManager> modern = std::make_shared<ModernDataManager>();
 
+  std::shared_ptr<SlotLoginSession> session = std::make_shared<SlotLoginSession>();
   std::shared_ptr<Configuration> configuration;
   std::vector<bool> userHasLoggedOut;
 };

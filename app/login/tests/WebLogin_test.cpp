@@ -66,13 +66,12 @@ class WebLoginTest : public testing::LoginScreenTest {
     presenter = std::make_shared<ViewController>();
     show(presenter);
     configuration = std::make_shared<Configuration>(Configuration::Resources{});
-    auto& session = loginSession();
-    session.singleSignOnLoginSucceeded = [this](const std::string& server, const std::vector<HTTPCookie>& cookies) {
+    session->singleSignOnLoginSucceededSlot = [this](const std::string& server, const std::vector<HTTPCookie>& cookies) {
       handedServer = server;
       handedCookies = cookies;
       ++handOvers;
     };
-    session.singleSignOnLoginCancelled = [this] { ++cancellations; };
+    session->singleSignOnLoginCancelledSlot = [this] { ++cancellations; };
   }
   ~WebLoginTest() override { HTTPCookieStorage::shared().deleteAllCookies(); }
 

@@ -14,8 +14,8 @@
 #include "app/session/ApplicationListModel.h"
 #include "app/session/CatalogSession.h"
 #include "app/session/ComplianceViolationsModel.h"
-#include "app/session/DataManager.h"
 #include "app/session/ReviewWorkflowModel.h"
+#include "app/session/SessionNotifications.h"
 
 namespace brenvold::catalogtest {
 
@@ -155,7 +155,7 @@ class FakeCatalogSession : public CatalogSession {
   }
   void resetComplianceViolations() override {
     complianceCache = nullptr;
-    platform::NotificationCenter::defaultCenter().post(DataManager::kComplianceViolationsChangedNotification);
+    platform::NotificationCenter::defaultCenter().post(kComplianceViolationsChangedNotification);
   }
   void deviceRefresh() override {
     ++deviceRefreshes;

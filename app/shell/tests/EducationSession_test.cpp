@@ -6,7 +6,7 @@
 
 #include "app/education/TeacherConsole.h"
 #include "app/session/AppVersionModel.h"
-#include "app/shell/ShellSession.h"
+#include "app/session/ShellSession.h"
 #include "app/shell/tests/ProgramFixture.h"
 
 namespace brenvold::testing {

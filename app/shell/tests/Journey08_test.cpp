@@ -44,8 +44,8 @@ TEST_F(SharedTabletJourneyTest, NextUserFindsNothingOfTheFirst) {
     EXPECT_NE(item.account, "sam.student") << item.service;
     EXPECT_NE(item.data, platform::dataFromString("demo-sam-2024")) << item.service;
   }
-  EXPECT_EQ(DataManager::instance()->userModel(), nullptr);
-  EXPECT_EQ(DataManager::instance()->applicationList(), nullptr);
+  EXPECT_EQ(coordinator()->userModel(), nullptr);
+  EXPECT_EQ(coordinator()->applicationList(), nullptr);
   const auto authorization = ModernDataManager::instance()->currentAuthorization();
   EXPECT_TRUE(!authorization || !authorization->user);
 

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <fstream>
 
+#include "app/session/SessionNotifications.h"
 #include "app/session/tests/FakeCatalogSession.h"
 #include "app/shell/MainViewController.h"
 #include "app/shell/MenuSectionHeader.h"
@@ -173,7 +174,7 @@ TEST_F(MenuTest, ChoosingShowsKeepsAndResetsScreens) {
   auto& table = *menu->tableView();
   int logouts = 0;
   auto observer = platform::NotificationCenter::defaultCenter().addObserver(
-      MenuViewController::kLogoutNotification, nullptr, [&](const platform::Notification&) { ++logouts; });
+      constBrenvoldLogoutNotification, nullptr, [&](const platform::Notification&) { ++logouts; });
 
   auto heading = std::dynamic_pointer_cast<MenuSectionHeader>(menu->viewForHeaderInSection(table, 0));
   ASSERT_TRUE(heading);

@@ -162,6 +162,8 @@ class ProgramFixture : public ::testing::Test {
   }
 
   const std::filesystem::path& dataHome() const { return dataHome_; }
+  /// The running program's session coordinator.
+  const std::shared_ptr<DataManager>& coordinator() const { return manager_; }
 
   /// The enrolment lookup hands out no unbound tablet: the device stays unenrolled, and its menu
   /// offers the logout.

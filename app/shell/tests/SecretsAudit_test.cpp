@@ -68,7 +68,7 @@ class SecretsAudit : public ProgramFixture {
     EXPECT_TRUE(platform::HTTPCookieStorage::shared().cookies().empty());
     EXPECT_TRUE(server->sessionUsers().empty());
     EXPECT_EQ(ModernDataManager::instance()->currentAuthorization(), nullptr);
-    auto manager = DataManager::instance();
+    auto manager = coordinator();
     EXPECT_EQ(manager->applicationList(), nullptr);
     EXPECT_EQ(manager->userModel(), nullptr);
     std::vector<std::string> appUuids;
@@ -118,7 +118,7 @@ TEST_F(SecretsAudit, NoSecretOfTheJourneysIsLoggedStoredOrShownAndLogoutLeavesNo
             0)
       << out.str();
   noteSessionCookies();
-  ASSERT_NE(DataManager::instance()->applicationList(), nullptr) << "she had a catalogue";
+  ASSERT_NE(coordinator()->applicationList(), nullptr) << "she had a catalogue";
   ASSERT_EQ(send(kLogout), 0) << out.str();
   expectNothingOfTheUserLeft();
   quit();
@@ -128,7 +128,7 @@ TEST_F(SecretsAudit, NoSecretOfTheJourneysIsLoggedStoredOrShownAndLogoutLeavesNo
   startWithPushToken();
   ASSERT_EQ(send(kPasswordLogin), 0) << out.str();
   noteSessionCookies();
-  ASSERT_NE(DataManager::instance()->applicationList(), nullptr) << "she had a catalogue";
+  ASSERT_NE(coordinator()->applicationList(), nullptr) << "she had a catalogue";
   ASSERT_EQ(send(kLogout), 0) << out.str();
   expectNothingOfTheUserLeft();
   quit();

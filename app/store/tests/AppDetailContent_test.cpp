@@ -4,6 +4,7 @@
 #include "app/components/BVTabBarButton.h"
 #include "app/components/JsonRenderingView.h"
 #include "app/config/ColorHex.h"
+#include "app/session/CatalogSession.h"
 #include "app/session/PublicAppModel.h"
 #include "app/store/tests/DetailTestSupport.h"
 #include "platform/ui/PageControl.h"
@@ -145,7 +146,7 @@ TEST_F(DetailContentTest, IncompatibilityNoticeNamesTheFirstReason) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto version = DetailVersion::make("RELEASE", {A::install});
-    if (c.expired) version->expirationDate_ = manager->currentDate() - std::chrono::hours(24);
+    if (c.expired) version->expirationDate_ = CatalogSession::instance()->currentDate() - std::chrono::hours(24);
     version->deviceType_ = c.deviceType;
     version->osVersion_ = c.osVersion;
     App app;

@@ -66,7 +66,7 @@ TEST_F(StoreProgramTest, AppsShowsTheCatalogueTheReviewTabItsReviewListAndUpdate
   EXPECT_EQ(allPage->listType(), AppInventoryListType::all);
   const auto allApps = namesOf(allPage->applications());
   ASSERT_EQ(send("tap REVIEW\n"), 0) << out.str();
-  const auto list = DataManager::instance()->applicationList();
+  const auto list = coordinator()->applicationList();
   ASSERT_TRUE(list);
 
   // "Apps": four tabs over the whole catalogue, one row per category.

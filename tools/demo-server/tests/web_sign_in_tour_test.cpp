@@ -5,11 +5,11 @@
 #include <sstream>
 
 #include "app/login/InvitationAcceptanceViewController.h"
-#include "app/login/LoginSession.h"
 #include "app/login/OpenIDConnectViewController.h"
 #include "app/login/WebLoginScenes.h"
 #include "app/session/AppSettings.h"
 #include "app/session/BrenvoldKeychainManager.h"
+#include "app/session/LoginSession.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/HTTPCookieStorage.h"
 #include "platform/foundation/UserDefaults.h"
@@ -25,11 +25,31 @@ namespace demo::testing {
 namespace {
 
 using brenvold::InvitationAcceptanceViewController;
-using brenvold::loginSession;
 using platform::RunLoop;
 using platform::Seconds;
 
+class WebSignInTour;
+
+/// The session the screens see: the tour's API, the keychain for passwords, and what the tour
+/// watches.
+class TourLoginSession : public brenvold::LoginSession {
+ public:
+  explicit TourLoginSession(WebSignInTour& tour) : tour_(tour) {}
+  std::shared_ptr<BrenvoldApi> brenvoldApi() const override;
+  void savePassword(const std::string& password, const std::string& user, const std::string& server) override {
+    brenvold::BrenvoldKeychainManager::saveBrenvoldPasswordOfUser(user, password, server);
+  }
+  void reloadControllerAnimated(bool animated) override;
+  std::string loginErrorMessage() const override { return "Login failed: Unknown error"; }
+  void singleSignOnLoginSucceeded(const std::string& server, const std::vector<platform::HTTPCookie>& cookies) override;
+
+ private:
+  WebSignInTour& tour_;
+};
+
 class WebSignInTour : public KitTour {
+  friend class TourLoginSession;
+
  protected:
   void SetUp() override {
     KitTour::SetUp();
@@ -42,18 +62,7 @@ class WebSignInTour : public KitTour {
     brenvold::AppSettings::setInstanceForTesting(settings_);
     platform::HTTPCookieStorage::shared().deleteAllCookies();
 
-    brenvold::resetLoginSessionForTesting();
-    auto& session = loginSession();
-    session.brenvoldApi = [this] { return api_; };
-    session.savePassword = [](const std::string& password, const std::string& user, const std::string& server) {
-      brenvold::BrenvoldKeychainManager::saveBrenvoldPasswordOfUser(user, password, server);
-    };
-    session.reloadControllerAnimated = [this](bool) { ++reloads_; };
-    session.loginErrorMessage = [] { return std::string("Login failed: Unknown error"); };
-    session.singleSignOnLoginSucceeded = [this](const std::string& server, const std::vector<platform::HTTPCookie>& c) {
-      handedServer_ = server;
-      handedCookies_ = c;
-    };
+    brenvold::LoginSession::setShared(std::make_shared<TourLoginSession>(*this));
 
     root_ = std::make_shared<platform::ui::ViewController>();
     window_ = std::make_shared<platform::ui::Window>();
@@ -63,7 +72,7 @@ class WebSignInTour : public KitTour {
   void TearDown() override {
     window_.reset();
     RunLoop::main().runUntilIdle();
-    brenvold::resetLoginSessionForTesting();
+    brenvold::LoginSession::setShared(nullptr);
     brenvold::AppSettings::setInstanceForTesting(nullptr);
     platform::security::Keychain::setShared(previousKeychain_);
     platform::HTTPCookieStorage::shared().deleteAllCookies();
@@ -91,6 +100,14 @@ class WebSignInTour : public KitTour {
   std::optional<std::string> handedServer_;
   std::vector<platform::HTTPCookie> handedCookies_;
 };
+
+std::shared_ptr<BrenvoldApi> TourLoginSession::brenvoldApi() const { return tour_.api_; }
+void TourLoginSession::reloadControllerAnimated(bool) { ++tour_.reloads_; }
+void TourLoginSession::singleSignOnLoginSucceeded(const std::string& server,
+                                                  const std::vector<platform::HTTPCookie>& cookies) {
+  tour_.handedServer_ = server;
+  tour_.handedCookies_ = cookies;
+}
 
 TEST_F(WebSignInTour, AnInvitationLinkIsCheckedAndAcceptedThroughTheScreen) {
   // The demo server hands out the invited user's link.

@@ -19,7 +19,7 @@ class ServerSettingsModel;
 class UserModel;
 
 /// What the application delegate, the side menu and the quick actions ask of the session
-/// coordinator. The coordinator's adapter installs itself with `setShared`; without one every
+/// coordinator. The coordinator hands its answers in when it is installed; without them every
 /// answer is "no session" and every forwarded event is dropped.
 class ShellSession {
  public:

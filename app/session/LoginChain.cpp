@@ -1,0 +1,296 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "app/session/LoginChain.h"
+
+#include "app/config/Configuration.h"
+#include "app/olderclient/DefaultBrenvoldLoginHandler.h"
+#include "app/olderclient/LoadUnboundedDeviceHandler.h"
+#include "app/session/AppSettings.h"
+#include "app/session/BrenvoldKeychainManager.h"
+#include "app/session/DataManager.h"
+#include "app/session/FileShares.h"
+#include "app/session/ModernDataManager.h"
+#include "app/session/ServerSettings.h"
+#include "app/session/SessionModels.h"
+#include "app/session/SingleSignOnPresenting.h"
+#include "app/support/StringHelpers.h"
+#include "platform/foundation/HTTPCookieStorage.h"
+#include "platform/foundation/RunLoop.h"
+
+namespace brenvold {
+namespace {
+
+void assertMain(std::string_view who) { platform::RunLoop::assertMainThread(who); }
+
+}  // namespace
+
+LoginChain::~LoginChain() { releaseHandlers(true); }
+
+bool LoginChain::isLoggedIn() const { return loginHandler_ && loginHandler_->isLoggedIn(); }
+
+std::optional<std::string> LoginChain::serverUrl() const {
+  return loginHandler_ ? loginHandler_->serverUrl() : std::nullopt;
+}
+
+std::string LoginChain::loginErrorMessage() const {
+  if (loginHandler_ && nonEmptyText(loginHandler_->errorMessage())) return *loginHandler_->errorMessage();
+  return localizedStringForKey("Login failed: Unknown error");
+}
+
+std::optional<LoginChain::Cookies> LoginChain::loginCookies() const {
+  return loginHandler_ ? loginHandler_->cookies() : std::nullopt;
+}
+
+bool LoginChain::checkResponse(const URLConnection& connection, bool logout) {
+  return loginHandler_ ? loginHandler_->checkResponse(connection, logout) : true;
+}
+
+void LoginChain::logout() {
+  if (loginHandler_) loginHandler_->logout();
+  chainRunning_ = false;
+}
+
+void LoginChain::releaseHandlers(bool includeLoginHandler) {
+  if (includeLoginHandler && loginHandler_) {
+    loginHandler_->setDelegate({});
+    loginHandler_.reset();
+  }
+  // The loaders hold their delegates weakly; dropping them is enough to detach a running load.
+  getUsernameHandler_.reset();
+  loadSettingsHandler_.reset();
+  loadReviewWorkflowHandler_.reset();
+  loadUnboundedDevicesHandler_.reset();
+}
+
+void LoginChain::ensureLoginHandler() {
+  if (loginHandler_ && !std::dynamic_pointer_cast<DefaultBrenvoldLoginHandler>(loginHandler_)) {
+    coordinator_.releaseAllHandler(true);
+  }
+  if (!loginHandler_) {
+    std::weak_ptr<LoginHandlerDelegate> self = std::static_pointer_cast<LoginHandlerDelegate>(shared_from_this());
+    loginHandler_ = std::make_shared<DefaultBrenvoldLoginHandler>(self);
+  }
+}
+
+void LoginChain::beginLogin(std::shared_ptr<LoginHandlerDelegate> delegate) {
+  // A login that replaces one still running answers the earlier delegate: every login gets one answer.
+  if (loginDelegate_ && loginDelegate_ != delegate) {
+    auto replaced = std::move(loginDelegate_);
+    replaced->loginFailedWithResponse(nullptr);
+  }
+  chainRunning_ = false;
+  loginDelegate_ = std::move(delegate);
+}
+
+// --- Login entry points ------------------------------------------------------------------------
+
+bool LoginChain::loginManagedWithLoginDelegate(std::shared_ptr<LoginHandlerDelegate> delegate) {
+  assertMain("DataManager::loginManagedWithLoginDelegate");
+  coordinator_.models().dropLoginModels();
+  ensureLoginHandler();
+  const auto settings = AppSettings::instance();
+  const bool started = loginHandler_->loginWithDeviceKey(settings->managedDeviceKey(), settings->managedServerUrl());
+  if (started) beginLogin(std::move(delegate));
+  return started;
+}
+
+bool LoginChain::loginWithUser(const std::optional<std::string>& user, const std::optional<std::string>& password,
+                               const std::optional<std::string>& serverUrl,
+                               std::shared_ptr<LoginHandlerDelegate> loginDelegate,
+                               const std::optional<std::string>& acceptingTermsOfType,
+                               std::optional<std::int64_t> inVersion) {
+  assertMain("DataManager::loginWithUser");
+  coordinator_.models().dropLoginModels();
+  ensureLoginHandler();
+  const auto modern = ModernDataManager::instance();
+  if (modern->isShared()) modern->shouldStartSharedLoginCountdown = true;
+  const bool started = loginHandler_->loginWithUser(user, password, serverUrl, acceptingTermsOfType, inVersion);
+  if (started) beginLogin(std::move(loginDelegate));
+  return started;
+}
+
+void LoginChain::loginWithSingleSignOnWithRequest(const std::shared_ptr<SingleSignOnPresenting>& request,
+                                                  std::shared_ptr<LoginHandlerDelegate> withLoginDelegate) {
+  assertMain("DataManager::loginWithSingleSignOnWithRequest");
+  coordinator_.models().dropLoginModels();
+  ensureLoginHandler();
+  beginLogin(std::move(withLoginDelegate));
+  if (request) request->present();
+}
+
+void LoginChain::singleSingOnLoginSuccededOnServer(const std::string& serverUrl, const Cookies& withCookies) {
+  assertMain("DataManager::singleSingOnLoginSuccededOnServer");
+  ensureLoginHandler();
+  auto& storage = platform::HTTPCookieStorage::shared();
+  for (const auto& cookie : withCookies) storage.setCookie(cookie);
+  loginHandler_->setCookies(withCookies);
+  loginHandler_->setServerUrl(serverUrl);
+  loginHandler_->setLoginFailed(false);
+  loginSucceded();
+}
+
+// --- The chain ---------------------------------------------------------------------------------
+
+void LoginChain::answerLoginDelegate(bool succeeded, std::shared_ptr<URLConnection> connection) {
+  chainRunning_ = false;
+  if (succeeded) {
+    if (auto delegate = std::move(loginDelegate_)) delegate->loginSucceded();
+    return;
+  }
+  loginFailedWithResponse(std::move(connection));
+}
+
+void LoginChain::cutChain() {
+  // Nothing of a login that did not finish may stay: the user counts as not signed in.
+  coordinator_.models().dropLoginModels();
+  const auto modern = ModernDataManager::instance();
+  modern->setCurrentAuthorization(nullptr);
+  modern->resetTeacherCourses();
+  answerLoginDelegate(false);
+}
+
+void LoginChain::loginSucceded() {
+  assertMain("DataManager::loginSucceded");
+  const auto settings = AppSettings::instance();
+  settings->setCurrentUrl(loginHandler_ ? loginHandler_->serverUrl() : std::nullopt);
+  settings->setCurrentUser(loginHandler_ ? loginHandler_->user() : std::nullopt);
+  coordinator_.setUserHasLoggedOut(false);
+  ModernDataManager::instance()->reinitUrlSession();
+  // A second success report of the same login starts no second chain.
+  if (coordinator_.models().serverSettings() || chainRunning_) return;
+  chainRunning_ = true;
+  if (!loadSettingsHandler_) loadSettingsHandler_ = std::make_shared<LoadSettingsHandler>();
+  std::weak_ptr<LoadSettingsDelegate> self = std::static_pointer_cast<LoadSettingsDelegate>(shared_from_this());
+  if (!loadSettingsHandler_->loadSettings(self)) cutChain();
+}
+
+void LoginChain::loginFailedWithResponse(std::shared_ptr<URLConnection> connection) {
+  assertMain("DataManager::loginFailedWithResponse");
+  chainRunning_ = false;
+  if (loginHandler_) loginHandler_->setLoginFailed(true);
+  if (auto delegate = std::move(loginDelegate_)) delegate->loginFailedWithResponse(std::move(connection));
+  ModernDataManager::instance()->shouldStartSharedLoginCountdown = false;
+}
+
+void LoginChain::settingsLoaded(std::shared_ptr<ServerSettingsModel> settings) {
+  assertMain("DataManager::settingsLoaded");
+  if (!chainRunning_) return;  // the answer of a login that was cut or replaced
+  if (!settings) return cutChain();
+  auto& models = coordinator_.models();
+  models.setServerSettings(std::move(settings));
+  if (models.userModel()) return userLoaded(models.userModel());
+  if (!getUsernameHandler_) getUsernameHandler_ = std::make_shared<GetUsernameHandler>();
+  std::weak_ptr<GetUsernameDelegate> self = std::static_pointer_cast<GetUsernameDelegate>(shared_from_this());
+  if (!getUsernameHandler_->loadUsername(self)) cutChain();
+}
+
+void LoginChain::userLoaded(std::shared_ptr<UserModel> user) {
+  assertMain("DataManager::userLoaded");
+  if (!chainRunning_) return;
+  if (!user) return cutChain();
+  coordinator_.models().setUserModel(std::move(user));
+  if (ModernDataManager::instance()->isEnrolled()) {
+    loadTeacherCourses();
+  } else {
+    if (!loadUnboundedDevicesHandler_) loadUnboundedDevicesHandler_ = std::make_shared<LoadUnboundedDeviceHandler>();
+    std::weak_ptr<LoginChain> weak = weak_from_this();
+    const bool started = loadUnboundedDevicesHandler_->loadUnboundedDevice(
+        [weak](std::optional<std::string> deviceUuid, std::optional<std::string> devicePassword) {
+          auto self = weak.lock();
+          if (!self) return;
+          if (deviceUuid && devicePassword) {
+            const auto settings = AppSettings::instance();
+            settings->setManagedDeviceKey(devicePassword);
+            settings->setManagedDeviceUuid(deviceUuid);
+            settings->setManagedServerUrl(self->serverUrl());
+          }
+          self->loadTeacherCourses();
+        });
+    // A lookup still running carries the chain on with its own completion; one that could not be
+    // made at all must not leave the chain waiting.
+    if (!started && !loadUnboundedDevicesHandler_->isBusy()) loadTeacherCourses();
+  }
+  if (!chainRunning_ && !coordinator_.models().userModel()) return;  // a later step failed synchronously
+  FileShares::installed().reloadShares();
+  ModernDataManager::instance()->retrieveOrRegisterPushDevice();
+}
+
+void LoginChain::loadTeacherCourses() {
+  assertMain("DataManager::loadTeacherCourses");
+  if (!chainRunning_) return;
+  auto newer = ModernDataManager::instance();
+  if (newer->serverSettings && newer->serverSettings->isEducation() && newer->hasEducationUserRole()) {
+    std::weak_ptr<LoginChain> weak = weak_from_this();
+    newer->reloadTeacherCoursesWithCompletion([weak] {
+      platform::RunLoop::postToMain([weak] {
+        if (auto self = weak.lock()) self->loadReviewWorkflow();
+      });
+    });
+    return;
+  }
+  newer->resetTeacherCourses();
+  loadReviewWorkflow();
+}
+
+void LoginChain::loadReviewWorkflow() {
+  assertMain("DataManager::loadReviewWorkflow");
+  if (!chainRunning_) return;
+  coordinator_.updateDevice();
+  if (!loadReviewWorkflowHandler_) loadReviewWorkflowHandler_ = std::make_shared<LoadReviewWorkflowHandler>();
+  std::weak_ptr<LoadReviewWorkflowDelegate> self = std::static_pointer_cast<LoadReviewWorkflowDelegate>(shared_from_this());
+  if (!loadReviewWorkflowHandler_->loadReviewWorkflow(self)) cutChain();
+}
+
+void LoginChain::reviewWorkflowLoaded(const std::shared_ptr<ReviewWorkflowModel>& workflow) {
+  assertMain("DataManager::reviewWorkflowLoaded");
+  if (!chainRunning_) return;
+  if (!workflow) return cutChain();
+  coordinator_.models().setReviewWorkflowModel(workflow);
+  if (!coordinator_.models().reloadAppsAndInstalledApps()) cutChain();
+}
+
+void LoginChain::applicationListAnswered(const std::shared_ptr<ApplicationListModel>& list) {
+  if (!loginDelegate_) return;
+  if (list) {
+    answerLoginDelegate(true);
+  } else {
+    cutChain();
+  }
+}
+
+// --- Passwords ---------------------------------------------------------------------------------
+
+void LoginChain::savePassword(const std::optional<std::string>& password, const std::optional<std::string>& forUser,
+                              const std::optional<std::string>& onServer) {
+  if (coordinator_.configuration()->canSavePassword() && AppSettings::instance()->savePassword()) {
+    BrenvoldKeychainManager::saveBrenvoldPasswordOfUser(forUser, password, onServer);
+  } else {
+    BrenvoldKeychainManager::deleteBrenvoldPasswordForUser(forUser, onServer);
+  }
+}
+
+void LoginChain::savePasswordOfSharedUser(const std::optional<std::string>& password,
+                                          const std::optional<std::string>& ofSharedUser) {
+  const auto settings = AppSettings::instance();
+  settings->setSavePassword(true);
+  savePassword(password, ofSharedUser, settings->managedServerUrl());
+  clearPasswordOfLastSharedUserIfNotCurrent();
+  settings->setLastSharedUser(settings->currentUser());
+}
+
+void LoginChain::clearPasswordOfLastSharedUserIfNotCurrent() {
+  const auto settings = AppSettings::instance();
+  const auto& last = settings->lastSharedUser();
+  const auto& current = settings->currentUser();
+  if (nonEmptyText(last) && nonEmptyText(current) && *last != *current) clearPasswordOfLastSharedUser();
+}
+
+void LoginChain::clearPasswordOfLastSharedUser() {
+  const auto settings = AppSettings::instance();
+  const auto last = settings->lastSharedUser();
+  const auto server = settings->managedServerUrl();
+  if (!nonEmptyText(last) || !nonEmptyText(server)) return;
+  BrenvoldKeychainManager::deleteBrenvoldPasswordForUser(last, server);
+  settings->setLastSharedUser(std::nullopt);
+}
+
+}  // namespace brenvold

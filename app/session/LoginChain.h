@@ -1,0 +1,118 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/olderclient/GetUsernameHandler.h"
+#include "app/olderclient/LoadSettingsHandler.h"
+#include "app/olderclient/LoginHandler.h"
+#include "app/session/ReviewWorkflowLoaders.h"
+#include "platform/foundation/HTTPCookie.h"
+
+namespace brenvold {
+
+class ApplicationListModel;
+class DataManager;
+class LoadUnboundedDeviceHandler;
+class SingleSignOnPresenting;
+
+/// The coordinator's login part: a login through the login handler (the older client's server
+/// session) and the loads that follow it one after the other — settings, user, the enrolment
+/// lookup, teacher courses, the review workflow, the app list — into the session's models. The
+/// login delegate gets exactly one answer per login: a chain that is cut (a loader already busy, a
+/// step failing) ends in `loginFailedWithResponse`, never in `loginSucceded`. Also keeps the
+/// passwords of the logins. Main thread only.
+class LoginChain : public LoginHandlerDelegate,
+                   public GetUsernameDelegate,
+                   public LoadSettingsDelegate,
+                   public LoadReviewWorkflowDelegate,
+                   public std::enable_shared_from_this<LoginChain> {
+ public:
+  using Cookies = std::vector<platform::HTTPCookie>;
+
+  /// `coordinator` owns the chain and outlives it.
+  explicit LoginChain(DataManager& coordinator) : coordinator_(coordinator) {}
+  ~LoginChain() override;
+  LoginChain(const LoginChain&) = delete;
+  LoginChain& operator=(const LoginChain&) = delete;
+
+  const std::shared_ptr<LoginHandlerDelegate>& loginDelegate() const { return loginDelegate_; }
+  const std::shared_ptr<LoginHandler>& loginHandler() const { return loginHandler_; }
+  const std::shared_ptr<GetUsernameHandler>& getUsernameHandler() const { return getUsernameHandler_; }
+  const std::shared_ptr<LoadSettingsHandler>& loadSettingsHandler() const { return loadSettingsHandler_; }
+  const std::shared_ptr<LoadReviewWorkflowHandler>& loadReviewWorkflowHandler() const { return loadReviewWorkflowHandler_; }
+  const std::shared_ptr<LoadUnboundedDeviceHandler>& loadUnboundedDevicesHandler() const {
+    return loadUnboundedDevicesHandler_;
+  }
+
+  /// The login handler's `isLoggedIn`; NO without one.
+  bool isLoggedIn() const;
+  /// The login handler's server URL; none without one.
+  std::optional<std::string> serverUrl() const;
+  /// The login handler's error text, else the localized "Login failed: Unknown error".
+  std::string loginErrorMessage() const;
+  /// The login handler's cookies.
+  std::optional<Cookies> loginCookies() const;
+  /// The login handler's judgement; YES without one.
+  bool checkResponse(const URLConnection& connection, bool logout);
+  /// Ends the login handler's server session; no chain runs any more.
+  void logout();
+  /// Detaches and drops the chain's loaders (and, with `includeLoginHandler`, the login handler).
+  void releaseHandlers(bool includeLoginHandler);
+
+  // Login entry points (YES: started; the outcome reaches the delegate later).
+  bool loginManagedWithLoginDelegate(std::shared_ptr<LoginHandlerDelegate> delegate);
+  bool loginWithUser(const std::optional<std::string>& user, const std::optional<std::string>& password,
+                     const std::optional<std::string>& serverUrl, std::shared_ptr<LoginHandlerDelegate> loginDelegate,
+                     const std::optional<std::string>& acceptingTermsOfType, std::optional<std::int64_t> inVersion);
+  /// Presents the single-sign-on request; its web view reports back through
+  /// `singleSingOnLoginSuccededOnServer`.
+  void loginWithSingleSignOnWithRequest(const std::shared_ptr<SingleSignOnPresenting>& request,
+                                        std::shared_ptr<LoginHandlerDelegate> withLoginDelegate);
+  /// The web sign-on saw the session cookie: the cookies go to the shared storage and the
+  /// login handler, then the chain starts.
+  void singleSingOnLoginSuccededOnServer(const std::string& serverUrl, const Cookies& withCookies);
+
+  // The chain's steps.
+  void loginSucceded() override;
+  void loginFailedWithResponse(std::shared_ptr<URLConnection> connection) override;
+  void settingsLoaded(std::shared_ptr<ServerSettingsModel> settings) override;
+  void userLoaded(std::shared_ptr<UserModel> user) override;
+  void loadTeacherCourses();
+  void loadReviewWorkflow();
+  void reviewWorkflowLoaded(const std::shared_ptr<ReviewWorkflowModel>& workflow) override;
+  /// The app-list load ended (none: it failed): a waiting login is answered.
+  void applicationListAnswered(const std::shared_ptr<ApplicationListModel>& list);
+
+  // Passwords.
+  void savePassword(const std::optional<std::string>& password, const std::optional<std::string>& forUser,
+                    const std::optional<std::string>& onServer);
+  void savePasswordOfSharedUser(const std::optional<std::string>& password, const std::optional<std::string>& ofSharedUser);
+  void clearPasswordOfLastSharedUserIfNotCurrent();
+  void clearPasswordOfLastSharedUser();
+
+ private:
+  void ensureLoginHandler();
+  /// Keeps the delegate of a login that was started (answering one it replaces).
+  void beginLogin(std::shared_ptr<LoginHandlerDelegate> delegate);
+  /// Ends a login whose chain cannot go on: one failure, and nothing of the login kept.
+  void cutChain();
+  /// Answers the waiting login delegate once and forgets it.
+  void answerLoginDelegate(bool succeeded, std::shared_ptr<URLConnection> connection = nullptr);
+
+  DataManager& coordinator_;
+  std::shared_ptr<LoginHandlerDelegate> loginDelegate_;
+  std::shared_ptr<LoginHandler> loginHandler_;
+  std::shared_ptr<GetUsernameHandler> getUsernameHandler_;
+  std::shared_ptr<LoadSettingsHandler> loadSettingsHandler_;
+  std::shared_ptr<LoadUnboundedDeviceHandler> loadUnboundedDevicesHandler_;
+  std::shared_ptr<LoadReviewWorkflowHandler> loadReviewWorkflowHandler_;
+  /// A login's chain runs (from the first success report to the delegate's answer).
+  bool chainRunning_ = false;
+};
+
+}  // namespace brenvold

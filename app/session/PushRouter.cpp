@@ -1,0 +1,131 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "app/session/PushRouter.h"
+
+#include "app/olderclient/RegisterPushDeviceWithInstalledAppsHandler.h"
+#include "app/olderclient/UserModel.h"
+#include "app/session/AppSettings.h"
+#include "app/session/AppVersionModel.h"
+#include "app/session/ApplicationDelegate.h"
+#include "app/session/ApplicationListModel.h"
+#include "app/session/DataManager.h"
+#include "app/session/ModernDataManager.h"
+#include "app/support/StringHelpers.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/LogRedaction.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/UserNotificationCenter.h"
+
+namespace brenvold {
+namespace {
+
+constexpr std::string_view kPushLog = "session";
+
+}  // namespace
+
+PushRouter::~PushRouter() = default;
+
+void PushRouter::registerAPN() {
+  using namespace platform::ui::AuthorizationOptions;
+  platform::ui::UserNotificationCenter::current().requestAuthorization(badge | sound | alert, {});
+  platform::ui::Application::shared().registerForRemoteNotifications();
+  if (apnToken_) platform::Log::debug(kPushLog, "apnToken: " + *apnToken_);
+}
+
+void PushRouter::setApnToken(const std::optional<std::string>& token) {
+  apnToken_ = token;
+  ModernDataManager::instance()->didSetApnToken(token.value_or(""));
+}
+
+void PushRouter::didRegisterForRemoteNotificationsWithDeviceToken(const std::vector<std::uint8_t>& deviceToken) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string token;
+  for (const auto byte : deviceToken) {
+    token += kHex[byte >> 4];
+    token += kHex[byte & 0x0f];
+  }
+  setApnToken(token);
+  // The token addresses this device's pushes: its value stays out of the log.
+  platform::Log::debug(kPushLog, "My token is: " + std::string(platform::kRedactedValue));
+}
+
+void PushRouter::didFailToRegisterForRemoteNotificationsWithError(const std::string& error) {
+  platform::Log::error(kPushLog, "Failed to get token, error: " + error);
+  setApnToken(std::nullopt);
+}
+
+std::string PushRouter::notificationMessage(const nlohmann::json& payload) {
+  std::optional<std::string> message;
+  const auto aps = payload.is_object() ? payload.find("aps") : payload.end();
+  if (aps != payload.end() && aps->is_object()) {
+    const auto alert = aps->find("alert");
+    if (alert != aps->end() && alert->is_object()) {
+      const auto key = alert->find("loc-key");
+      const auto body = alert->find("body");
+      if (key != alert->end() && key->is_string()) {
+        // Only a text of the string tables is a format; an unknown key is shown as it stands.
+        const auto& name = key->get_ref<const std::string&>();
+        const auto found = platform::Bundle::main().localizedString(name, "Localizable", "");
+        const auto text = found.empty() ? std::nullopt : std::optional<std::string>(found);
+        std::vector<std::string> arguments;
+        if (const auto args = alert->find("loc-args"); args != alert->end() && args->is_array()) {
+          for (const auto& argument : *args) arguments.push_back(argument.is_string() ? argument.get<std::string>() : argument.dump());
+        }
+        if (!text) {
+          message = name;
+        } else {
+          message = arguments.empty() ? *text : stringWithFormat(*text, arguments);
+        }
+      } else if (body != alert->end() && body->is_string()) {
+        message = localizedStringForKey(body->get_ref<const std::string&>());
+      }
+    } else if (alert != aps->end() && alert->is_string()) {
+      message = localizedStringForKey(alert->get_ref<const std::string&>());
+    }
+  }
+  if (!nonEmptyText(message)) message = localizedStringForKey("Notification");
+  return *message;
+}
+
+void PushRouter::didReceiveRemoteNotification(const nlohmann::json& payload) {
+  platform::RunLoop::assertMainThread("PushRouter::didReceiveRemoteNotification");
+  platform::Log::debug(kPushLog, "didReceiveRemoteNotification: " + payload.dump());
+  auto& application = platform::ui::Application::shared();
+  const int badge = application.applicationIconBadgeNumber();
+  application.setApplicationIconBadgeNumber(0);
+  application.setApplicationIconBadgeNumber(badge);
+  if (application.applicationState() == platform::ui::Application::State::active) {
+    coordinator_.showNotificationWithMessage(notificationMessage(payload));
+  }
+  if (coordinator_.isLoggedIn()) handleCommand(payload);
+  const auto& user = coordinator_.userModel();
+  if (coordinator_.isLoggedIn() && user && user->couldReadApplications()) coordinator_.reloadAppsAndInstalledApps();
+}
+
+void PushRouter::handleCommand(const nlohmann::json& payload) {
+  const auto command = payload.is_object() ? payload.find(kCommandKey) : payload.end();
+  if (command == payload.end() || !command->is_string()) return;
+  const auto& value = command->get_ref<const std::string&>();
+  platform::Log::debug(kPushLog, "COMMAND: " + value);
+  if (value == kStateCompliant || value == kStateNonCompliant) {
+    coordinator_.resetComplianceViolations();
+  } else if (value == kStateWithdrawn) {
+    AppSettings::instance()->setResetContent(true);
+    if (auto* delegate = appDelegate()) {
+      delegate->popToRootViewControllerAnimated(true);
+      delegate->reloadControllerAnimated(true);
+    }
+  }
+}
+
+void PushRouter::registerInstalledApps(const ApplicationListModel& list, int badge) {
+  if (!apnToken_) return;
+  if (!registerPushDeviceHandler_) registerPushDeviceHandler_ = std::make_shared<RegisterPushDeviceWithInstalledAppsHandler>();
+  std::vector<RegisterPushDeviceWithInstalledAppsHandler::AppVersion> installed;
+  for (const auto& version : list.legacyInstalledApplications()) {
+    installed.push_back({version->appUuid(), version->uuid(), version->version(), version->offers(ActionType::open)});
+  }
+  registerPushDeviceHandler_->sendInstalledApps(installed, badge);
+}
+
+}  // namespace brenvold

@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/session/ApplicationDownloadHandler.h"
+#include "app/session/CatalogSession.h"
+#include "app/session/LoadPermissionsHandler.h"
+#include "app/session/PublicAppModel.h"
+#include "app/session/ReviewWorkflowLoaders.h"
+
+namespace brenvold {
+
+struct CatalogueVersionFacts;
+class CatalogueVersion;
+class ServerSettingsModel;
+class UserModel;
+
+/// The session's models: what the signed-in screens read of one user (server settings, user, review
+/// workflow, app list, compliance state, public store hits, the review step and permissions last
+/// loaded) and the loaders that fill them. Nothing of it may outlive the user: the login chain
+/// drops it before a new login, the logout clears it. Main thread only.
+class SessionModels : public ApplicationDownloadDelegate,
+                      public RequestPublicAppDelegate,
+                      public LoadReviewWorkflowStepDelegate,
+                      public LoadPermissionsDelegate,
+                      public std::enable_shared_from_this<SessionModels> {
+ public:
+  using Versions = std::vector<std::shared_ptr<AppVersionModel>>;
+  using ComplianceCompletion = std::function<void(const std::shared_ptr<ComplianceViolationsModel>&)>;
+  /// Hears every app-list load that ended: the list, or none when it failed.
+  using ListLoaded = std::function<void(const std::shared_ptr<ApplicationListModel>& list)>;
+
+  explicit SessionModels(ListLoaded listLoaded) : listLoaded_(std::move(listLoaded)) {}
+
+  const std::shared_ptr<ServerSettingsModel>& serverSettings() const { return serverSettings_; }
+  void setServerSettings(std::shared_ptr<ServerSettingsModel> settings) { serverSettings_ = std::move(settings); }
+  const std::shared_ptr<UserModel>& userModel() const { return userModel_; }
+  void setUserModel(std::shared_ptr<UserModel> user) { userModel_ = std::move(user); }
+  const std::shared_ptr<ReviewWorkflowModel>& reviewWorkflowModel() const { return reviewWorkflowModel_; }
+  void setReviewWorkflowModel(std::shared_ptr<ReviewWorkflowModel> workflow) { reviewWorkflowModel_ = std::move(workflow); }
+  const std::shared_ptr<ApplicationListModel>& applicationList() const { return applicationList_; }
+  void setApplicationList(std::shared_ptr<ApplicationListModel> list) { applicationList_ = std::move(list); }
+  const std::shared_ptr<ComplianceViolationsModel>& complianceViolationsModel() const { return complianceViolationsModel_; }
+  const std::vector<std::shared_ptr<PublicAppModel>>& requestedPublicApps() const { return requestedPublicApps_; }
+  /// The last next review step and permission list loaded (the notifications cannot carry them).
+  const std::shared_ptr<const ReviewWorkflowStepModel>& reviewWorkflowNextStep() const { return reviewWorkflowNextStep_; }
+  const std::optional<PermissionList>& loadedPermissions() const { return loadedPermissions_; }
+  const std::shared_ptr<ApplicationDownloadHandler>& applicationDownloadHandler() const { return applicationDownloadHandler_; }
+
+  /// Drops what a login loads first (settings, user, app list).
+  void dropLoginModels();
+  /// Drops everything of the user (the compliance cache with its notification) and the loaders'
+  /// last answers.
+  void clear();
+  /// Detaches and drops the loaders.
+  void releaseLoaders();
+
+  // App list.
+  /// False while a load runs.
+  bool reloadAppsAndInstalledApps();
+  bool isApplicationListReloading() const;
+  /// -1 without a list; else whole minutes since its fill, rounded up.
+  std::int64_t applicationListAgeInMinutes() const;
+  bool applicationListShouldBeReloaded() const { return applicationListAgeInMinutes() > 10; }
+  void applicationListLoaded(const std::shared_ptr<ApplicationListModel>& list) override { listLoaded_(list); }
+
+  // Compliance.
+  /// Drops the cache and posts "ComplianceViolationsChangedNotification".
+  void resetComplianceViolations();
+  /// The cached model (the completion is then not called); else none, and a load whose result is
+  /// cached and handed to `completion`.
+  std::shared_ptr<ComplianceViolationsModel> loadComplianceViolations(ComplianceCompletion completion);
+
+  // Public store, review step, permissions.
+  bool requestPublicApplications(const std::optional<std::string>& searchText);
+  bool arePublicApplicationsRequested() const;
+  void requestedPublicApplicationsLoaded(const std::optional<std::vector<std::shared_ptr<PublicAppModel>>>& apps) override;
+  bool loadReviewWorkflowNextStepForAppUuid(const std::string& appUuid, const std::string& versionUuid);
+  void reviewWorkflowStepLoaded(const std::shared_ptr<const ReviewWorkflowStepModel>& step, const std::string& appUuid,
+                                const std::string& versionUuid) override;
+  bool loadPermissions(std::shared_ptr<PermissionList> permissions, const std::shared_ptr<AppVersionModel>& application);
+  void permissionsLoaded(const std::optional<PermissionList>& permissions, const std::string& appUuid,
+                         const std::string& versionUuid) override;
+
+  // What the rules and the settings store read of the models.
+  /// The signed-in user's rights as the catalogue reads them; none without a user.
+  std::shared_ptr<const CatalogUserRights> userRights() const;
+  bool useCategories() const;
+  bool reviewWorkflowActive() const;
+  /// Calls `test` on the listed versions, development ones first, then those of every review step,
+  /// then released ones; YES at the first that passes, NO without a list.
+  bool anyListedVersion(const std::function<bool(const CatalogueVersionFacts&)>& test) const;
+  std::optional<std::vector<std::shared_ptr<CatalogueVersion>>> allAppVersionsSorted() const;
+  std::vector<std::shared_ptr<CatalogueVersion>> versionsOfApp(const std::string& appUuid) const;
+
+ private:
+  ListLoaded listLoaded_;
+  std::shared_ptr<ServerSettingsModel> serverSettings_;
+  std::shared_ptr<UserModel> userModel_;
+  std::shared_ptr<ReviewWorkflowModel> reviewWorkflowModel_;
+  std::shared_ptr<ApplicationListModel> applicationList_;
+  std::shared_ptr<ComplianceViolationsModel> complianceViolationsModel_;
+  std::vector<std::shared_ptr<PublicAppModel>> requestedPublicApps_;
+  std::shared_ptr<const ReviewWorkflowStepModel> reviewWorkflowNextStep_;
+  std::optional<PermissionList> loadedPermissions_;
+
+  std::shared_ptr<ApplicationDownloadHandler> applicationDownloadHandler_;
+  std::shared_ptr<RequestPublicAppHandler> requestPublicAppHandler_;
+  std::shared_ptr<LoadReviewWorkflowNextStepHandler> loadReviewWorkflowNextStepHandler_;
+  std::shared_ptr<LoadPermissionsHandler> loadPermissionsHandler_;
+};
+
+}  // namespace brenvold

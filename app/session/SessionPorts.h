@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <memory>
+
+namespace brenvold {
+
+class DataManager;
+
+/// Makes the process's coordinator (`DataManager::instance()`), which hands its ports in.
+void startSession();
+/// Hands the coordinator's answers in as the sessions of the catalogue and the store
+/// (`CatalogSession`), the login screens (`LoginSession`) and the shell (`ShellSession`).
+void installSessionPorts(const std::shared_ptr<DataManager>& coordinator);
+/// Takes them back when they are `coordinator`'s.
+void uninstallSessionPorts(const DataManager& coordinator);
+
+}  // namespace brenvold

@@ -1,0 +1,140 @@
+// SPDX-License-Identifier: Apache-2.0
+// The login chain: logins and the loads after them, against the demo server.
+#include "DataManagerFixture.h"
+
+#include <httplib.h>
+
+#include "app/olderclient/UserModel.h"
+#include "app/session/ApplicationListModel.h"
+#include "app/support/StringHelpers.h"
+
+namespace brenvold::testing {
+namespace {
+
+const std::vector<std::string> kChainPaths = {"/vizaz/security/rest/auth/login",
+                                              "/brenvold/api/v1/settings",
+                                              "/vizaz/system/security/currentAuthorization",
+                                              "/brenvold/api/v1/devices/unbounded",
+                                              "/brenvold/api/v1/workflows",
+                                              "/brenvold/api/v1/apps?",
+                                              "/brenvold/api/v1/apps"};
+
+std::vector<std::string> chainOf(const RequestLog& log) {
+  auto requests = log.requests(kChainPaths);
+  // Only the chain's own requests: the newer session's loads of single apps are not part of it.
+  std::erase_if(requests, [](const std::string& r) { return r.find("/apps/") != std::string::npos; });
+  return requests;
+}
+
+/// The server logs an answer after sending it: wait for the lines to arrive.
+#define EXPECT_CHAIN(...)                                                                  \
+  do {                                                                                     \
+    const std::vector<std::string> expected{__VA_ARGS__};                                  \
+    pumpUntil([&] { return chainOf(log).size() >= expected.size(); });                     \
+    EXPECT_EQ(chainOf(log), expected);                                                     \
+  } while (false)
+
+const std::string kLogin = "POST /vizaz/security/rest/auth/login";
+const std::string kSettings = "GET /brenvold/api/v1/settings";
+const std::string kUser = "GET /vizaz/system/security/currentAuthorization";
+const std::string kLookup = "GET /brenvold/api/v1/devices/unbounded";
+const std::string kWorkflow = "GET /brenvold/api/v1/workflows";
+const std::string kApps = "GET /brenvold/api/v1/apps";
+
+class LoginChainTest : public DataManagerTest {};
+
+TEST_F(LoginChainTest, PasswordLoginRunsTheChainInOrderAndAnswersOnce) {
+  loginWithPassword("emma.employee", "demo-emma-2024");
+
+  EXPECT_EQ(recorder->answers, (std::vector<std::string>{"succeeded"}));
+  EXPECT_CHAIN(kLogin, kSettings, kUser, kLookup, kWorkflow, kApps);
+  EXPECT_TRUE(manager->isLoggedIn());
+  ASSERT_TRUE(manager->userModel() && manager->serverSettings() && manager->applicationList());
+  EXPECT_EQ(settings->currentUser(), "emma.employee");
+  EXPECT_EQ(settings->currentUrl(), server->baseUrl());
+  // The lookup bound the new tablet: its key and uuid are stored with the session's server.
+  EXPECT_EQ(settings->managedDeviceUuid(), "12000000-0000-4000-8000-000000000006");
+  EXPECT_EQ(settings->managedDeviceKey(), "demo-device-key-6");
+  EXPECT_EQ(settings->managedServerUrl(), server->baseUrl());
+  EXPECT_TRUE(pumpUntil([&] { return log.count("PUT /brenvold/api/v1/devices/12000000-0000-4000-8000-000000000006") == 1; }))
+      << "the device update runs in the chain once the device is known";
+  EXPECT_GE(platform::ui::Application::shared().applicationIconBadgeNumber(), 0);
+}
+
+TEST_F(LoginChainTest, DeviceKeyLoginSendsNoLoginRequestAndTheChainCarriesTheDeviceHeaders) {
+  enrol();
+  loginManaged();
+
+  EXPECT_EQ(recorder->answers, (std::vector<std::string>{"succeeded"}));
+  // No login request, and no enrolment lookup on an enrolled device.
+  EXPECT_CHAIN(kSettings, kUser, kWorkflow, kApps);
+  EXPECT_TRUE(pumpUntil([&] { return log.count("PUT /brenvold/api/v1/devices/" + kEnrolledDevice) == 1; }));
+  EXPECT_TRUE(manager->isLoggedIn());
+}
+
+TEST_F(LoginChainTest, SingleSignOnCookiesStartTheChainAndASecondReportStartsNoSecondOne) {
+  httplib::Client client("127.0.0.1", server->port());
+  const nlohmann::json body = {{"userName", "rick.reviewer"}, {"password", "demo-rick-2024"}, {"orgaName", "demo-school"}};
+  auto answer = client.Post("/vizaz/security/rest/auth/login?locale=en_US", body.dump(), "application/json");
+  ASSERT_TRUE(answer && answer->status == 200);
+  const auto url = platform::URL::fromString(server->baseUrl() + "/");
+  platform::HTTPHeaderFields fields;
+  fields.setValue(answer->get_header_value("Set-Cookie"), "Set-Cookie");
+  const auto cookies = cookiesWithResponseHeaderFields(fields, *url);
+  ASSERT_FALSE(cookies.empty());
+
+  manager->loginWithSingleSignOnWithRequest(nullptr, recorder);
+  manager->singleSingOnLoginSuccededOnServer(server->baseUrl(), cookies);
+  manager->singleSingOnLoginSuccededOnServer(server->baseUrl(), cookies);  // while the chain runs
+  pumpUntilAnswered(*recorder);
+  manager->singleSingOnLoginSuccededOnServer(server->baseUrl(), cookies);  // after it ended
+  pumpUntil([&] { return idle(); });
+
+  EXPECT_EQ(recorder->answers, (std::vector<std::string>{"succeeded"}));
+  // One login request (the web view's), then one chain.
+  EXPECT_CHAIN(kLogin, kSettings, kUser, kLookup, kWorkflow, kApps);
+  ASSERT_TRUE(manager->userModel());
+  EXPECT_TRUE(manager->userModel()->isReviewer());
+}
+
+TEST_F(LoginChainTest, AChainCutAtAnyStepAnswersOneFailureAndKeepsNothing) {
+  const std::vector<std::string> steps = {"POST /vizaz/security/rest/auth/login", "GET /brenvold/api/v1/settings",
+                                          "GET /vizaz/system/security/currentAuthorization",
+                                          "GET /brenvold/api/v1/workflows", "GET /brenvold/api/v1/apps"};
+  const std::vector<std::string> faults = {"status=500@", "status=403@", "malformed@", "drop@"};
+  for (const auto& step : steps) {
+    for (const auto& fault : faults) {
+      if (step.rfind("POST", 0) == 0 && fault == "malformed@") continue;  // the login judges the status only
+      SCOPED_TRACE(fault + step);
+      auto rule = demo::FaultRule::parse(fault + step);
+      ASSERT_TRUE(rule);
+      server->clearFaults();
+      server->addFault(*rule);
+      auto attempt = std::make_shared<LoginRecorder>();
+      ASSERT_TRUE(manager->loginWithUser("emma.employee", "demo-emma-2024", server->baseUrl(), attempt));
+      pumpUntilAnswered(*attempt);
+      pumpUntil([&] { return idle(); });
+      ASSERT_EQ(attempt->answers.size(), 1u);
+      EXPECT_EQ(attempt->answers[0].rfind("failed", 0), 0u);
+      EXPECT_FALSE(manager->isLoggedIn());
+      EXPECT_FALSE(manager->userModel());
+      EXPECT_FALSE(manager->serverSettings());
+      EXPECT_FALSE(manager->applicationList());
+      EXPECT_FALSE(modernManager->currentAuthorization());
+      GrayscaleAlertView::cancelVisibleAlertViews();
+    }
+  }
+  server->clearFaults();
+  loginWithPassword("emma.employee", "demo-emma-2024");
+  EXPECT_EQ(recorder->answers, (std::vector<std::string>{"succeeded"})) << "a clean login still works after the cuts";
+}
+
+TEST_F(LoginChainTest, LoginErrorMessageFallsBackToTheUnknownErrorText) {
+  EXPECT_EQ(manager->loginErrorMessage(), localizedStringForKey("Login failed: Unknown error"));
+  loginWithPassword("emma.employee", "wrong");
+  EXPECT_EQ(recorder->answers, (std::vector<std::string>{"failed 401"}));
+  EXPECT_EQ(manager->loginErrorMessage(), localizedStringForKey("User auth failed"));
+}
+
+}  // namespace
+}  // namespace brenvold::testing

@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: Apache-2.0
+// The session's models: nothing of one user is left for the next, and an old app list is reloaded.
+#include "DataManagerFixture.h"
+
+#include "app/olderclient/UserModel.h"
+#include "app/session/ApplicationListModel.h"
+#include "app/session/ComplianceViolationsModel.h"
+
+namespace brenvold::testing {
+namespace {
+
+/// A device that stays unenrolled (the lookup finds none) but names its record, so that the
+/// session runs on the login's cookies and the compliance state can be loaded.
+void unenrolledDevice(demo::DemoServer& server, AppSettings& settings) {
+  server.addFault(*demo::FaultRule::parse("status=500@GET /brenvold/api/v1/devices/unbounded"));
+  settings.setManagedDeviceUuid(kEnrolledDevice);
+}
+
+class SessionModelsTest : public DataManagerTest {};
+
+TEST_F(SessionModelsTest, LogoutLeavesNothingOfTheUser) {
+  unenrolledDevice(*server, *settings);
+  loginWithPassword("emma.employee", "demo-emma-2024");
+  ASSERT_EQ(recorder->answers, (std::vector<std::string>{"succeeded"}));
+  bool loaded = false;
+  manager->loadComplianceViolations([&](const auto&) { loaded = true; });
+  ASSERT_TRUE(pumpUntil([&] { return loaded; }));
+  ASSERT_TRUE(manager->complianceViolationsModel());
+  settings->setActionType(9, "store.app");
+  ASSERT_TRUE(modernManager->currentAuthorization());
+  ASSERT_FALSE(platform::HTTPCookieStorage::shared().cookies().empty());
+
+  manager->logout();
+  ASSERT_TRUE(pumpUntil([&] { return log.count("POST /vizaz/security/rest/auth/logout") == 1; }))
+      << "the server session ends too";
+
+  const std::vector<std::pair<const char*, bool>> cleared = {
+      {"session cookies", platform::HTTPCookieStorage::shared().cookies().empty()},
+      {"login cookies", !manager->loginCookies().has_value()},
+      {"signed in", !manager->isLoggedIn()},
+      {"authorization", modernManager->currentAuthorization() == nullptr},
+      {"teacher courses", modernManager->education.teacherCourses.empty()},
+      {"user model", manager->userModel() == nullptr},
+      {"server settings", manager->serverSettings() == nullptr},
+      {"app list", manager->applicationList() == nullptr},
+      {"compliance cache", manager->complianceViolationsModel() == nullptr},
+      {"install queue", manager->installApplications().empty() && manager->installingApplications().empty()},
+      {"public app infos", settings->publicAppInfos().empty()},
+      {"public store hits", manager->requestedPublicApps().empty()},
+      {"loaders", manager->getUsernameHandler() == nullptr && manager->applicationDownloadHandler() == nullptr},
+  };
+  for (const auto& [what, isCleared] : cleared) EXPECT_TRUE(isCleared) << what;
+  EXPECT_TRUE(manager->userHasLoggedOut());
+}
+
+TEST_F(SessionModelsTest, TheNextUserSeesNothingOfTheFirst) {
+  unenrolledDevice(*server, *settings);
+  loginWithPassword("tara.teacher", "demo-tara-2024");
+  const auto firstList = manager->applicationList();
+  const auto firstUser = manager->currentUserUuid();
+  bool loaded = false;
+  manager->loadComplianceViolations([&](const auto&) { loaded = true; });
+  ASSERT_TRUE(pumpUntil([&] { return loaded; }));
+  manager->logout();
+
+  // The second user's own loads fail: nothing of the first may stand in for them.
+  server->addFault(*demo::FaultRule::parse("malformed@GET /brenvold/api/v1/apps"));
+  loginWithPassword("emma.employee", "demo-emma-2024");
+  EXPECT_EQ(recorder->answers.back(), "failed");
+  EXPECT_FALSE(manager->applicationList());
+  server->clearFaults();
+  unenrolledDevice(*server, *settings);
+  GrayscaleAlertView::cancelVisibleAlertViews();
+
+  loginWithPassword("emma.employee", "demo-emma-2024");
+  ASSERT_EQ(recorder->answers.back(), "succeeded");
+  EXPECT_NE(manager->currentUserUuid(), firstUser);
+  EXPECT_NE(manager->applicationList(), firstList);
+  EXPECT_TRUE(manager->userModel()->isAppstoreUser());
+  EXPECT_FALSE(manager->complianceViolationsModel());
+  EXPECT_TRUE(modernManager->education.teacherCourses.empty());
+}
+
+TEST_F(SessionModelsTest, TheForegroundReloadsAListOlderThanTenMinutes) {
+  enrol();
+  loginManaged();
+  const auto appLoads = log.count("GET /brenvold/api/v1/apps");
+  auto& loop = platform::RunLoop::main();
+
+  loop.advance(platform::Seconds(10 * 60 - 0.1));
+  EXPECT_EQ(manager->applicationListAgeInMinutes(), 10);
+  manager->applicationWillEnterForeground();
+  loop.advance(platform::Seconds(0.1));
+  pumpUntil([&] { return idle(); });
+  EXPECT_EQ(log.count("GET /brenvold/api/v1/apps"), appLoads) << "ten minutes old: kept";
+
+  loop.advance(platform::Seconds(60));
+  EXPECT_EQ(manager->applicationListAgeInMinutes(), 11);
+  manager->applicationWillEnterForeground();
+  loop.advance(platform::Seconds(0.1));
+  EXPECT_TRUE(pumpUntil([&] { return log.count("GET /brenvold/api/v1/apps") == appLoads + 1; })) << "eleven: reloaded";
+  EXPECT_TRUE(pumpUntil([&] { return manager->applicationListAgeInMinutes() == 0; }));
+}
+
+}  // namespace
+}  // namespace brenvold::testing
