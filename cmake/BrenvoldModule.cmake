@@ -91,7 +91,10 @@ function(brenvold_tests name folder)
   target_link_libraries(${name} PRIVATE ${T_LINKS} brenvold_build_paths GTest::gmock GTest::gtest_main)
   # Every test is a process of its own: a position-dependent program starts without relocating
   # itself (over a million relocations and a third of the page faults of a sanitized start).
-  target_link_options(${name} PRIVATE -no-pie)
+  # ThreadSanitizer maps its shadow memory where a position-dependent program would be loaded.
+  if(NOT BRENVOLD_TSAN)
+    target_link_options(${name} PRIVATE -no-pie)
+  endif()
   brenvold_require(${name} ${T_LINKS})
   # One CTest test per test suite: a sanitized process start costs about half a CPU second, more
   # than most tests, and a suite's tests share their fixture anyway.
@@ -168,13 +171,16 @@ function(brenvold_library target kind)
   endforeach()
 endfunction()
 
-# brenvold_app_area(<area> [USES <areas>...] [LINKS <deps>...] [TEST_LINKS <deps>...])
+# brenvold_app_area(<area> [USES <areas>...] [OWN_HEADERS <headers>...] [LINKS <deps>...]
+#                   [TEST_LINKS <deps>...])
 # One area of the application (app/<area>) as the library brenvold_app_<area>. USES names the
-# areas below it that it may use; they are its only links among the areas, and the build fails
-# when a source of the area includes a header of any other area (cmake/CheckAppIncludes.cmake).
-# Call it from app/CMakeLists.txt, lowest area first.
+# areas below it that it may use; they are its only links among the areas. OWN_HEADERS are headers
+# of the area that no other area includes. Call it from app/CMakeLists.txt, lowest area first, and
+# brenvold_app_check_areas() after the last: the build then fails when a source of an area includes
+# a header of an area it may not use or another area's own header, or calls a test seam
+# (cmake/CheckAppArea.cmake).
 function(brenvold_app_area area)
-  cmake_parse_arguments(A "" "" "USES;LINKS;TEST_LINKS" ${ARGN})
+  cmake_parse_arguments(A "" "" "USES;OWN_HEADERS;LINKS;TEST_LINKS" ${ARGN})
   set(target brenvold_app_${area})
   set(uses)
   foreach(used IN LISTS A_USES)
@@ -183,31 +189,40 @@ function(brenvold_app_area area)
   brenvold_library(${target} STATIC AREAS ${area} TEST_PREFIX app SHARED_FOLDER
     LINKS ${uses} ${A_LINKS}
     TEST_LINKS ${A_TEST_LINKS})
-
-  set(dir ${CMAKE_CURRENT_SOURCE_DIR}/${area})
-  file(GLOB headers_and_sources CONFIGURE_DEPENDS ${dir}/*.h ${dir}/*.cpp)
-  list(JOIN A_USES "," allowed)
-  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${area}.includes-checked)
-  add_custom_command(OUTPUT ${stamp}
-    COMMAND ${CMAKE_COMMAND} -D DIR=${dir} -D AREA=${area} -D USES=${allowed}
-            -P ${PROJECT_SOURCE_DIR}/cmake/CheckAppIncludes.cmake
-    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
-    DEPENDS ${headers_and_sources} ${PROJECT_SOURCE_DIR}/cmake/CheckAppIncludes.cmake
-    COMMENT "Checking the includes of app/${area}" VERBATIM)
-  add_custom_target(${target}_includes DEPENDS ${stamp})
-  add_dependencies(${target}_${area} ${target}_includes)
-  set_property(GLOBAL APPEND PROPERTY BRENVOLD_APP_AREAS ${target})
+  set_property(GLOBAL APPEND PROPERTY BRENVOLD_APP_AREAS ${area})
+  set_property(GLOBAL PROPERTY BRENVOLD_APP_USES_${area} ${A_USES})
+  foreach(header IN LISTS A_OWN_HEADERS)
+    set_property(GLOBAL APPEND PROPERTY BRENVOLD_APP_OWN_HEADERS app/${area}/${header})
+  endforeach()
 endfunction()
 
-# Fails the configure step when a folder of app/ with sources is not an area.
+# Adds the checks of every area, and fails the configure step when a folder of app/ with sources is
+# not an area.
 function(brenvold_app_check_areas)
-  get_property(targets GLOBAL PROPERTY BRENVOLD_APP_AREAS)
+  get_property(areas GLOBAL PROPERTY BRENVOLD_APP_AREAS)
+  get_property(own_headers GLOBAL PROPERTY BRENVOLD_APP_OWN_HEADERS)
   file(GLOB entries LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
   foreach(entry IN LISTS entries)
     file(GLOB entry_sources ${entry}/*.cpp)
     cmake_path(GET entry FILENAME name)
-    if(IS_DIRECTORY ${entry} AND entry_sources AND NOT brenvold_app_${name} IN_LIST targets)
+    if(IS_DIRECTORY ${entry} AND entry_sources AND NOT name IN_LIST areas)
       message(FATAL_ERROR "${entry} holds sources but is not an area: add a brenvold_app_area() call")
     endif()
+  endforeach()
+  list(JOIN own_headers "," own)
+  foreach(area IN LISTS areas)
+    get_property(uses GLOBAL PROPERTY BRENVOLD_APP_USES_${area})
+    list(JOIN uses "," allowed)
+    set(dir ${CMAKE_CURRENT_SOURCE_DIR}/${area})
+    file(GLOB headers_and_sources CONFIGURE_DEPENDS ${dir}/*.h ${dir}/*.cpp)
+    set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${area}.checked)
+    add_custom_command(OUTPUT ${stamp}
+      COMMAND ${CMAKE_COMMAND} -D DIR=${dir} -D AREA=${area} -D USES=${allowed} -D OWN_HEADERS=${own}
+              -P ${PROJECT_SOURCE_DIR}/cmake/CheckAppArea.cmake
+      COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+      DEPENDS ${headers_and_sources} ${PROJECT_SOURCE_DIR}/cmake/CheckAppArea.cmake
+      COMMENT "Checking app/${area}" VERBATIM)
+    add_custom_target(brenvold_app_${area}_check DEPENDS ${stamp})
+    add_dependencies(brenvold_app_${area}_${area} brenvold_app_${area}_check)
   endforeach()
 endfunction()

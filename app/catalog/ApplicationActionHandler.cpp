@@ -7,6 +7,7 @@
 #include "app/session/AppVersionModel.h"
 #include "app/session/ModernDataManager.h"
 #include "app/session/PublicAppModel.h"
+#include "app/support/MainQueue.h"
 #include "app/support/StringHelpers.h"
 #include "kit/catalog/AppDeployment.h"
 #include "kit/devices/PushDevice.h"
@@ -45,10 +46,10 @@ void presentReplacing(const std::weak_ptr<ViewController>& weakPresenter, const 
 }
 
 void showTimedNotice(const std::string& text, double milliseconds, const Presenter& presenter) {
-  platform::RunLoop::main().async([text, milliseconds, weak = std::weak_ptr<ViewController>(presenter)] {
+  postToMain([text, milliseconds, weak = std::weak_ptr<ViewController>(presenter)] {
     auto alert = std::make_shared<AlertController>(std::nullopt, text, AlertController::Style::alert);
     presentReplacing(weak, alert);
-    platform::RunLoop::main().asyncAfter(platform::Seconds(milliseconds / 1000.0),
+    postToMainAfter(platform::Seconds(milliseconds / 1000.0),
                                          [weakAlert = std::weak_ptr<AlertController>(alert)] {
                                            const auto shown = weakAlert.lock();
                                            if (shown && shown->presentingViewController()) shown->dismiss(true);
@@ -63,7 +64,7 @@ std::shared_ptr<AlertController> okAlert(const std::string& title, const std::st
 }
 
 void showErrorAlert(const std::string& title, const std::string& message, const Presenter& presenter) {
-  platform::RunLoop::main().async([title, message, weak = std::weak_ptr<ViewController>(presenter)] {
+  postToMain([title, message, weak = std::weak_ptr<ViewController>(presenter)] {
     presentReplacing(weak, okAlert(title, message));
   });
 }
@@ -127,7 +128,7 @@ void install(const std::shared_ptr<AppVersionModel>& version, const Presenter& p
     return;
   }
   const auto answered = [version, presenter](std::shared_ptr<brenvoldkit::AppDeployment> answer) {
-    platform::RunLoop::main().async(
+    postToMain(
         [answer = std::move(answer), version, presenter] { deploymentAnswered(answer, version, presenter); });
   };
   const auto modern = ModernDataManager::instance();
@@ -195,7 +196,7 @@ void unsubscribe(const std::shared_ptr<AppVersionModel>& version, const Presente
   brenvoldkit::PushDevice changed = *modern->pushDevice;
   if (changed.subscribedApps().erase(*appUuid) == 0) return;
   brenvoldkit::PushDeviceApi::update(changed, [version, presenter](std::shared_ptr<brenvoldkit::PushDevice> answer) {
-    platform::RunLoop::main().async([answer = std::move(answer), version, presenter] {
+    postToMain([answer = std::move(answer), version, presenter] {
       if (answer) {
         if (const auto manager = ModernDataManager::instance()) manager->pushDeviceUpdated(answer);
       } else {
@@ -232,6 +233,7 @@ void closeActionForm(platform::ui::ViewController& form, bool embedded) {
 void ApplicationActionHandler::handleAction(ApplicationActionType code, const std::shared_ptr<AppVersionModel>& version,
                                             const std::shared_ptr<platform::ui::ViewController>& presenter,
                                             bool animated, std::function<void()> completion) {
+  platform::RunLoop::assertMainThread("ApplicationActionHandler::handleAction");
   if (!version || version->blockAction()) return;
   if (presenter) {
     switch (code) {

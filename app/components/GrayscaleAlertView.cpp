@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "app/components/ImageOperations.h"
+#include "app/support/MainQueue.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ImageView.h"
 
@@ -31,7 +32,7 @@ constexpr double kGreyAlphaFactor = 1.1;
 void GrayscaleAlertView::show() {
   auto self = std::static_pointer_cast<GrayscaleAlertView>(shared_from_this());
   if (alertsBlocked) {
-    platform::RunLoop::main().postAfter(blockedAlertCancelDelay, [self] { self->dismissWithCancel(); });
+    postToMainAfter(blockedAlertCancelDelay, [self] { self->dismissWithCancel(); });
   } else {
     AlertView::show();
   }

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "app/components/NotificationWindow.h"
+#include "app/support/MainQueue.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Device.h"
@@ -186,7 +187,7 @@ void NotificationView::showNextNotification() {
         outgoing->removeFromSuperview();
         std::erase_if(window->notificationQueue, [&](const auto& queued) { return queued == outgoing; });
         if (banner) {
-          window->pendingShowNext = platform::RunLoop::main().postAfter(platform::Seconds(banner->duration),
+          window->pendingShowNext = postToMainAfter(platform::Seconds(banner->duration),
                                                                         [] { showNextNotification(); });
           window->currentNotification = banner;
           std::erase(window->notificationQueue, banner);

@@ -2,18 +2,12 @@
 #include "app/components/NotificationWindow.h"
 
 #include "app/components/NotificationView.h"
+#include "app/support/AppEnvironment.h"
+#include "app/support/MainQueue.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 
 namespace brenvold {
-namespace {
-
-std::shared_ptr<NotificationWindow>& sharedNotificationWindow() {
-  static std::shared_ptr<NotificationWindow> window;
-  return window;
-}
-
-}  // namespace
 
 NotificationWindow::NotificationWindow(platform::ui::Rect frame) : Window(frame) {
   namespace AutoresizingMask = platform::ui::AutoresizingMask;
@@ -32,9 +26,8 @@ NotificationWindow::NotificationWindow(platform::ui::Rect frame) : Window(frame)
 }
 
 std::shared_ptr<NotificationWindow> NotificationWindow::shared() {
-  auto& window = sharedNotificationWindow();
-  if (!window) {
-    window = std::make_shared<NotificationWindow>(bannerFrame());
+  return AppEnvironment::current()->notificationWindow.getOrMake([] {
+    auto window = std::make_shared<NotificationWindow>(bannerFrame());
     window->addSubview(window->backdrop_);
     std::weak_ptr<NotificationWindow> weak = window;
     window->statusBarObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
@@ -42,16 +35,17 @@ std::shared_ptr<NotificationWindow> NotificationWindow::shared() {
           if (auto self = weak.lock()) self->statusBarWillChangeFrame();
         });
     window->layoutForScreen();
-  }
-  return window;
+    return window;
+  });
 }
 
-std::shared_ptr<NotificationWindow> NotificationWindow::sharedIfCreated() { return sharedNotificationWindow(); }
+std::shared_ptr<NotificationWindow> NotificationWindow::sharedIfCreated() {
+  return AppEnvironment::current()->notificationWindow.get();
+}
 
 void NotificationWindow::resetForTesting() {
-  auto& window = sharedNotificationWindow();
+  auto window = AppEnvironment::current()->notificationWindow.exchange(nullptr);
   if (window && window->pendingShowNext) platform::RunLoop::main().cancel(*window->pendingShowNext);
-  window.reset();
 }
 
 platform::ui::Rect NotificationWindow::bannerFrame() {
@@ -71,9 +65,7 @@ void NotificationWindow::statusBarWillChangeFrame() {
   double duration = platform::ui::Application::statusBarOrientationAnimationDuration;
   std::weak_ptr<NotificationWindow> weak = std::static_pointer_cast<NotificationWindow>(shared_from_this());
   if (isHidden()) {
-    platform::RunLoop::main().postAfter(platform::Seconds(duration), [weak] {
-      if (auto self = weak.lock()) self->layoutForScreen();
-    });
+    postToMainAfter(platform::Seconds(duration), weak, [](NotificationWindow& window) { window.layoutForScreen(); });
     return;
   }
   View::animate(duration, [this] { setAlpha(0); }, [weak, duration](bool) {

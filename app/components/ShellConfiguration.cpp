@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/components/ShellConfiguration.h"
 
-#include <mutex>
-
 #include "app/config/Configuration.h"
+#include "app/support/AppEnvironment.h"
 #include "app/support/ViewControllerAdditions.h"
 #include "platform/ui/NavigationBar.h"
 
@@ -11,17 +10,6 @@ namespace brenvold {
 namespace {
 
 constexpr double kDarkThemeStripHeight = 29;
-
-struct ConfigurationSlots {
-  std::mutex mutex;
-  std::function<std::shared_ptr<Configuration>()> supplier;
-  std::optional<std::shared_ptr<Configuration>> replacement;
-};
-
-ConfigurationSlots& slots() {
-  static ConfigurationSlots instance;
-  return instance;
-}
 
 // An absent configuration counts as the dark theme, as a message to nothing answers NO.
 bool darkTheme() {
@@ -32,23 +20,18 @@ bool darkTheme() {
 }  // namespace
 
 std::shared_ptr<Configuration> shellConfiguration() {
-  std::function<std::shared_ptr<Configuration>()> supplier;
-  {
-    std::lock_guard lock(slots().mutex);
-    if (slots().replacement) return *slots().replacement;
-    supplier = slots().supplier;
-  }
+  const auto environment = AppEnvironment::current();
+  if (auto replacement = environment->shellConfigurationReplacement.get()) return *replacement;
+  const auto supplier = environment->shellConfiguration.get();
   return supplier ? supplier() : nullptr;
 }
 
 void setShellConfigurationSupplier(std::function<std::shared_ptr<Configuration>()> supplier) {
-  std::lock_guard lock(slots().mutex);
-  slots().supplier = std::move(supplier);
+  AppEnvironment::current()->shellConfiguration.set(std::move(supplier));
 }
 
 void setShellConfigurationForTesting(std::optional<std::shared_ptr<Configuration>> configuration) {
-  std::lock_guard lock(slots().mutex);
-  slots().replacement = std::move(configuration);
+  AppEnvironment::current()->shellConfigurationReplacement.set(std::move(configuration));
 }
 
 std::shared_ptr<platform::ui::View> addTabBarForDarkTheme(platform::ui::ViewController& controller) {

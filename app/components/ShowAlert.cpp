@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/components/ShowAlert.h"
 
+#include "app/support/MainQueue.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/ui/AlertController.h"
@@ -10,7 +11,7 @@ namespace brenvold {
 void showAlert(const std::shared_ptr<platform::ui::ViewController>& controller, const std::string& title,
                const std::string& message) {
   // Built on the main queue too: the bundle's tables are read there.
-  platform::DispatchQueue::main().async([controller, title, message] {
+  postToMain([controller, title, message] {
     using platform::ui::AlertAction;
     using platform::ui::AlertController;
     const auto& bundle = platform::Bundle::main();

@@ -7,6 +7,7 @@
 #include "app/session/FileShares.h"
 #include "app/session/LoginSession.h"
 #include "app/session/ModernDataManager.h"
+#include "app/support/MainQueue.h"
 #include "kit/accounts/CurrentAuthorizationApi.h"
 #include "kit/accounts/SettingApi.h"
 #include "kit/core/BrenvoldApi.h"
@@ -87,7 +88,7 @@ void AppLoginCoordinator::currentOrganizationName(std::function<void(Text)> comp
   if (auto held = modern->currentAuthorization()) return completion(nameOf(held));
   brenvoldkit::CurrentAuthorizationApi::get(
       [modern, completion, nameOf](std::shared_ptr<brenvoldkit::UserInfoWrapper> loaded) {
-        platform::RunLoop::postToMain([modern, completion, nameOf, loaded] {
+        postToMain([modern, completion, nameOf, loaded] {
           modern->currentAuthorizationLoaded(loaded, [completion, nameOf](auto authorization) {
             completion(nameOf(authorization));
           });
@@ -104,7 +105,7 @@ void AppLoginCoordinator::getCustomLoginSettings(
   if (components && user) components->setQueryItems(std::vector<platform::URLQueryItem>{{"userId", *user}});
   auto url = components ? components->url() : std::nullopt;
   if (!url) {
-    platform::RunLoop::postToMain([completion] { completion(std::nullopt); });
+    postToMain([completion] { completion(std::nullopt); });
     return;
   }
   // A typed server is not yet known to be the device's: the lookup goes without device headers.

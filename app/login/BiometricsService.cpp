@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/login/BiometricsService.h"
 
+#include "app/support/MainQueue.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace brenvold {
@@ -14,7 +15,7 @@ bool BiometricsService::canEvaluate() const { return context && context->canEval
 void BiometricsService::authenticate(const std::string& reason, std::function<void(bool)> done) const {
   if (!canEvaluate()) return done(true);
   context->evaluatePolicy(kBiometricsPolicy, reason, [done = std::move(done)](bool success, std::optional<std::string>) {
-    platform::RunLoop::postToMain([done, success] { done(success); });
+    postToMain([done, success] { done(success); });
   });
 }
 

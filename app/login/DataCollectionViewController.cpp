@@ -9,6 +9,7 @@
 #include "app/config/HashType.h"
 #include "app/session/LoginSession.h"
 #include "app/session/ModernDataManager.h"
+#include "app/support/MainQueue.h"
 #include "app/support/StringHelpers.h"
 #include "platform/foundation/RunLoop.h"
 
@@ -75,9 +76,7 @@ void DataCollectionViewController::agreeButtonPressed() {
 void DataCollectionViewController::viewDidDisappear(bool animated) {
   // Once: the login it continues must not run twice.
   if (auto finished = std::exchange(onFinished, nullptr)) finished(true);
-  platform::RunLoop::main().post([login = loginViewController, animated] {
-    if (auto screen = login.lock()) screen->viewDidAppear(animated);
-  });
+  postToMain(loginViewController, [animated](platform::ui::ViewController& screen) { screen.viewDidAppear(animated); });
 }
 
 }  // namespace brenvold

@@ -1,31 +1,23 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/login/LoginCoordinator.h"
 
-#include <mutex>
-
 #include "app/login/AppLoginCoordinator.h"
+#include "app/support/AppEnvironment.h"
 
 namespace brenvold {
 
-namespace {
-std::mutex servicesMutex;
-LoginServices& servicesSlot() {
-  static LoginServices services;
-  return services;
-}
-}  // namespace
-
 LoginServices loginServices() {
-  std::lock_guard lock(servicesMutex);
-  auto& services = servicesSlot();
-  if (!services.session) services.session = std::make_shared<AppLoginCoordinator>();
-  if (!services.settings) services.settings = std::make_shared<AppLoginSettings>();
+  const auto environment = AppEnvironment::current();
+  LoginServices services;
+  services.session = environment->loginCoordinator.getOrMake([] { return std::make_shared<AppLoginCoordinator>(); });
+  services.settings = environment->loginSettings.getOrMake([] { return std::make_shared<AppLoginSettings>(); });
   return services;
 }
 
 void setLoginServices(LoginServices services) {
-  std::lock_guard lock(servicesMutex);
-  servicesSlot() = std::move(services);
+  const auto environment = AppEnvironment::current();
+  environment->loginCoordinator.set(std::move(services.session));
+  environment->loginSettings.set(std::move(services.settings));
 }
 
 }  // namespace brenvold

@@ -5,6 +5,7 @@
 
 #include "app/config/Configuration.h"
 #include "app/login/LoginCoordinator.h"
+#include "app/support/MainQueue.h"
 #include "app/support/StringHelpers.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -12,17 +13,8 @@
 
 namespace brenvold {
 
-namespace {
-std::mutex mainScreenFactoryMutex;
-LoginViewModel::MainScreenFactory& mainScreenFactorySlot() {
-  static LoginViewModel::MainScreenFactory factory;
-  return factory;
-}
-}  // namespace
-
 void LoginViewModel::setMainScreenFactory(MainScreenFactory factory) {
-  std::lock_guard lock(mainScreenFactoryMutex);
-  mainScreenFactorySlot() = std::move(factory);
+  AppEnvironment::current()->mainScreenFactory.set(std::move(factory));
 }
 
 LoginViewModel::LoginViewModel(std::shared_ptr<LoginHandlerWrapper> api, BiometricsService biometrics,
@@ -44,32 +36,38 @@ std::shared_ptr<LoginViewModel> LoginViewModel::create(std::shared_ptr<LoginHand
 }
 
 void LoginViewModel::setError(std::optional<std::string> error) {
+  platform::RunLoop::assertMainThread("LoginViewModel::setError");
   error_ = std::move(error);
   notifyChange();
 }
 
 void LoginViewModel::setIsLoading(bool loading) {
+  platform::RunLoop::assertMainThread("LoginViewModel::setIsLoading");
   isLoading_ = loading;
   notifyChange();
 }
 
 void LoginViewModel::setSharedDeviceOrganization(std::optional<std::string> organization) {
+  platform::RunLoop::assertMainThread("LoginViewModel::setSharedDeviceOrganization");
   sharedDeviceOrganization_ = std::move(organization);
   notifyChange();
 }
 
 void LoginViewModel::notifyChange() {
+  platform::RunLoop::assertMainThread("LoginViewModel::notifyChange");
   if (isNotifying_) return;
   isNotifying_ = true;
-  platform::RunLoop::postToMain([self = shared_from_this()] { self->notifyObserver(); });
+  postToMain([self = shared_from_this()] { self->notifyObserver(); });
 }
 
 void LoginViewModel::notifyObserver() {
+  platform::RunLoop::assertMainThread("LoginViewModel::notifyObserver");
   if (auto observer = observer_.lock()) observer->updateFromViewModel();
   isNotifying_ = false;
 }
 
 std::shared_ptr<LoginState> LoginViewModel::firstTextEntryState() const {
+  platform::RunLoop::assertMainThread("LoginViewModel::firstTextEntryState");
   auto configuration = session_->configuration();
   if (configuration && !configuration->urlDisplay() && configuration->url()) {
     return std::make_shared<EnterUserState>(*configuration->url());
@@ -78,6 +76,7 @@ std::shared_ptr<LoginState> LoginViewModel::firstTextEntryState() const {
 }
 
 void LoginViewModel::submit() {
+  platform::RunLoop::assertMainThread("LoginViewModel::submit");
   if (isLoading_) return;
   setIsLoading(true);
   setError(std::nullopt);
@@ -88,6 +87,7 @@ void LoginViewModel::submit() {
 }
 
 void LoginViewModel::back() {
+  platform::RunLoop::assertMainThread("LoginViewModel::back");
   auto previous = state_->previous();
   if (!previous) return;
   state_ = previous;
@@ -96,6 +96,7 @@ void LoginViewModel::back() {
 }
 
 void LoginViewModel::textChanged(const std::optional<std::string>& text) {
+  platform::RunLoop::assertMainThread("LoginViewModel::textChanged");
   if (auto* entry = dynamic_cast<TextEntryState*>(state_.get())) entry->setValue(text.value_or(""));
   if (error_) setError(std::nullopt);
 }
@@ -107,6 +108,7 @@ void LoginViewModel::install(std::shared_ptr<LoginState> state) {
 }
 
 void LoginViewModel::handleTransition(LoginState::Result result) {
+  platform::RunLoop::assertMainThread("LoginViewModel::handleTransition");
   auto keep = shared_from_this();
   setIsLoading(false);
   bool initial = dynamic_cast<InitialState*>(state_.get()) != nullptr;
@@ -135,11 +137,7 @@ void LoginViewModel::handleTransition(LoginState::Result result) {
 void LoginViewModel::pushMainScreen() {
   auto observer = observer_.lock();
   if (!observer) return;
-  MainScreenFactory factory;
-  {
-    std::lock_guard lock(mainScreenFactoryMutex);
-    factory = mainScreenFactorySlot();
-  }
+  const auto factory = AppEnvironment::current()->mainScreenFactory.get();
   if (!factory) {
     platform::Log::info("login", "no main screen is installed");
     return;

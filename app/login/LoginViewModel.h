@@ -9,6 +9,7 @@
 #include "app/login/BiometricsService.h"
 #include "app/login/LoginHandlerWrapper.h"
 #include "app/login/LoginState.h"
+#include "app/support/AppEnvironment.h"
 
 namespace platform::ui {
 class NavigationController;
@@ -41,15 +42,14 @@ class LoginViewModelDelegate : public LoginHandlerWrapperDelegate {
 class LoginViewModel : public std::enable_shared_from_this<LoginViewModel> {
  public:
   /// Makes the signed-in root screen, given the pending quick action.
-  using MainScreenFactory =
-      std::function<std::shared_ptr<platform::ui::ViewController>(std::shared_ptr<ShortcutItemHelper>)>;
+  using MainScreenFactory = AppEnvironment::MainScreenFactory;
 
   /// Starts in a new `InitialState`, entered. `settings` may be nullptr.
   static std::shared_ptr<LoginViewModel> create(std::shared_ptr<LoginHandlerWrapper> api, BiometricsService biometrics,
                                                 std::shared_ptr<LoginCoordinator> session,
                                                 std::shared_ptr<LoginSettings> settings);
 
-  /// The process's way to the signed-in screens (installed by the application at launch).
+  /// The way to the signed-in screens (the environment's, which the program fills in).
   static void setMainScreenFactory(MainScreenFactory factory);
 
   std::shared_ptr<LoginViewModelDelegate> observer() const { return observer_.lock(); }

@@ -6,6 +6,7 @@
 #include "app/session/ModernDataManager.h"
 #include "app/session/SessionNotifications.h"
 #include "app/support/DeviceUtility.h"
+#include "app/support/MainQueue.h"
 #include "app/support/StringHelpers.h"
 #include "kit/devices/DeviceApi.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -108,9 +109,8 @@ void SharedDeviceMainScreenController::beginCountdown() {
   logoutButton->setEnabled(false);
   logoutButton->setHidden(true);
   setTopViewInteraction(false);
-  platform::RunLoop::main().postAfter(kCountdownStep, [weak = weak_from_this()] {
-    if (auto self = std::static_pointer_cast<SharedDeviceMainScreenController>(weak.lock())) self->refreshPolicy();
-  });
+  postToMainAfter(kCountdownStep, weak_from_this(),
+                  [](ViewController& self) { static_cast<SharedDeviceMainScreenController&>(self).refreshPolicy(); });
 }
 
 void SharedDeviceMainScreenController::refreshPolicy() {
@@ -121,7 +121,7 @@ void SharedDeviceMainScreenController::refreshPolicy() {
     brenvoldkit::DeviceApi::refreshDevicePolicy(*device, refresh, [](auto) {});
   }
   // Ends on the timer also without a device record, so that the next person can sign in.
-  platform::RunLoop::main().postAfter(kCountdownStep, [weak = weak_from_this()] {
+  postToMainAfter(kCountdownStep, [weak = weak_from_this()] {
     auto self = std::static_pointer_cast<SharedDeviceMainScreenController>(weak.lock());
     if (!self) return;
     View::animate(kEndAnimationDuration, [self] { self->endCountdown(); });

@@ -2,6 +2,7 @@
 #include "app/login/WebLoginViewController.h"
 
 #include "app/session/LoginSession.h"
+#include "app/support/MainQueue.h"
 #include "app/support/StringHelpers.h"
 #include "platform/foundation/RunLoop.h"
 
@@ -62,7 +63,7 @@ void WebLoginViewController::finishLogin(std::string server, std::vector<platfor
   if (finished_) return;
   finished_ = true;
   dismiss(true, [server = std::move(server), cookies = std::move(serverCookies)] {
-    platform::RunLoop::main().post([server, cookies] {
+    postToMain([server, cookies] {
       LoginSession::shared()->singleSignOnLoginSucceeded(server, cookies);
     });
   });

@@ -5,7 +5,9 @@
 
 #include "app/olderclient/OlderClientSession.h"
 #include "app/olderclient/URLConnection.h"
+#include "app/support/AppEnvironment.h"
 #include "app/support/CacheHandler.h"
+#include "app/support/MainQueue.h"
 #include "app/support/StringHelpers.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NetworkReachability.h"
@@ -18,16 +20,6 @@ namespace {
 
 constexpr const char* kImageLoaderLog = "ImageLoader";
 constexpr platform::Seconds kOfflineNoticeDelay{0.01};
-
-std::mutex& sharedLoaderMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-std::shared_ptr<ImageLoader>& sharedLoaderSlot() {
-  static std::shared_ptr<ImageLoader> slot;
-  return slot;
-}
 
 }  // namespace
 
@@ -48,17 +40,11 @@ class ImageLoader::Download : public URLConnectionDelegate {
 };
 
 ImageLoader& ImageLoader::instance() {
-  std::lock_guard lock(sharedLoaderMutex());
-  auto& slot = sharedLoaderSlot();
-  if (!slot) slot = std::make_shared<ImageLoader>();
-  return *slot;
+  // The environment keeps the loader; the reference stays good while it does.
+  return *AppEnvironment::current()->imageLoader.getOrMake([] { return std::make_shared<ImageLoader>(); });
 }
 
-void ImageLoader::resetForTesting() {
-  std::shared_ptr<ImageLoader> dropped;
-  std::lock_guard lock(sharedLoaderMutex());
-  dropped = std::move(sharedLoaderSlot());
-}
+void ImageLoader::resetForTesting() { AppEnvironment::current()->imageLoader.set(nullptr); }
 
 ImageLoader::ImageLoader() {
   memoryWarning_ = platform::NotificationCenter::defaultCenter().addObserver(
@@ -72,6 +58,7 @@ ImageLoader::~ImageLoader() {
 }
 
 platform::ui::ImagePtr ImageLoader::loadImageWithURL(const std::string& url, LoadNotificationTarget* target) {
+  platform::RunLoop::assertMainThread("ImageLoader::loadImageWithURL");
   if (url.empty()) return nullptr;
   const auto key = MD5(url);
   if (auto image = cachedImage(key)) return image;
@@ -89,10 +76,7 @@ platform::ui::ImagePtr ImageLoader::loadImageWithURL(const std::string& url, Loa
     }
     if (target) {
       target->addNotificationWithURL(url);
-      std::weak_ptr<ImageLoader> weak = weak_from_this();
-      platform::RunLoop::main().postAfter(kOfflineNoticeDelay, [weak, url] {
-        if (auto loader = weak.lock()) loader->failedBecauseOffline(url);
-      });
+      postToMainAfter(kOfflineNoticeDelay, weak_from_this(), [url](ImageLoader& loader) { loader.failedBecauseOffline(url); });
     }
     return nullptr;
   }
@@ -103,9 +87,8 @@ platform::ui::ImagePtr ImageLoader::loadImageWithURL(const std::string& url, Loa
     if (!parsed) {
       // Not a URL: the target hears the failure as it would hear a failed download.
       target->addNotificationWithURL(url);
-      std::weak_ptr<ImageLoader> weak = weak_from_this();
-      platform::RunLoop::main().post([weak, url] {
-        if (auto loader = weak.lock()) loader->didFailWithError(platform::NetworkError(platform::NetworkError::Kind::badURL), url);
+      postToMain(weak_from_this(), [url](ImageLoader& loader) {
+        loader.didFailWithError(platform::NetworkError(platform::NetworkError::Kind::badURL), url);
       });
       return nullptr;
     }

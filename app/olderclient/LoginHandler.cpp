@@ -10,6 +10,7 @@
 namespace brenvold {
 
 bool LoginHandler::loginWithDeviceKey(const std::optional<std::string>&, const std::optional<std::string>& serverUrl) {
+  platform::RunLoop::assertMainThread("LoginHandler::loginWithDeviceKey");
   loginFailed_ = false;
   serverUrl_ = serverUrl;
   auto* loop = platform::RunLoop::current();
@@ -24,17 +25,20 @@ bool LoginHandler::loginWithDeviceKey(const std::optional<std::string>&, const s
 bool LoginHandler::loginWithUser(const std::optional<std::string>&, const std::optional<std::string>&,
                                  const std::optional<std::string>&, const std::optional<std::string>&,
                                  std::optional<std::int64_t>) {
+  platform::RunLoop::assertMainThread("LoginHandler::loginWithUser");
   loginFailed_ = false;
   return false;
 }
 
 void LoginHandler::prepareUrlRequest(platform::URLRequest& request) const {
+  platform::RunLoop::assertMainThread("LoginHandler::prepareUrlRequest");
   olderClientSession().prepareUrlRequest(request);
 }
 
 bool LoginHandler::checkResponse(const URLConnection&, bool) { return true; }
 
 void LoginHandler::logout() {
+  platform::RunLoop::assertMainThread("LoginHandler::logout");
   cookies_.reset();
   errorMessage_.reset();
   auto& storage = platform::HTTPCookieStorage::shared();
@@ -45,12 +49,14 @@ void LoginHandler::logout() {
 }
 
 bool LoginHandler::isLoggedIn() const {
+  platform::RunLoop::assertMainThread("LoginHandler::isLoggedIn");
   if (loginFailed_) return false;
   if (hasCookies()) return true;
   return olderClientSession().isLoggedInManaged();
 }
 
 bool LoginHandler::shouldLogOut() const {
+  platform::RunLoop::assertMainThread("LoginHandler::shouldLogOut");
   if (hasCookies()) return true;
   auto& session = olderClientSession();
   return session.isShared() && !session.needsSharedDeviceLogin();

@@ -1,20 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/olderclient/OlderClientSession.h"
 
-#include <mutex>
-
 #include "app/olderclient/URLRequestUserAgent.h"
+#include "app/support/AppEnvironment.h"
 
 namespace brenvold {
-namespace {
-
-std::mutex sessionMutex;
-std::shared_ptr<OlderClientSession>& installedSession() {
-  static std::shared_ptr<OlderClientSession> session;
-  return session;
-}
-
-}  // namespace
 
 void OlderClientSession::prepareUrlRequest(platform::URLRequest& request) const {
   URLRequestUserAgent::setDefaultUserAgent(request);
@@ -41,14 +31,12 @@ brenvoldkit::LoginObject OlderClientSession::createLoginObject(const std::option
 
 OlderClientSession& olderClientSession() {
   static OlderClientSession fallback;
-  std::lock_guard lock(sessionMutex);
-  auto& session = installedSession();
+  auto session = AppEnvironment::current()->olderClientSession.get();
   return session ? *session : fallback;
 }
 
 void setOlderClientSession(std::shared_ptr<OlderClientSession> session) {
-  std::lock_guard lock(sessionMutex);
-  installedSession() = std::move(session);
+  AppEnvironment::current()->olderClientSession.set(std::move(session));
 }
 
 }  // namespace brenvold

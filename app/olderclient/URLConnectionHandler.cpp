@@ -7,6 +7,7 @@
 #include "app/support/StringHelpers.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/LogRedaction.h"
+#include "platform/foundation/RunLoop.h"
 
 namespace brenvold {
 namespace {
@@ -55,6 +56,7 @@ void URLConnectionHandler::fixConnectionTimeout() {
 }
 
 std::optional<platform::URLRequest> URLConnectionHandler::requestWithUrlString(const std::string& urlString) const {
+  platform::RunLoop::assertMainThread("URLConnectionHandler::requestWithUrlString");
   auto url = platform::URL::fromString(urlString);
   if (!url) return std::nullopt;
   platform::URLRequest request(*url, platform::URLRequestCachePolicy::reloadIgnoringLocalCacheData,
@@ -65,12 +67,14 @@ std::optional<platform::URLRequest> URLConnectionHandler::requestWithUrlString(c
 }
 
 std::shared_ptr<URLConnection> URLConnectionHandler::connectionWithRequest(const platform::URLRequest& request) {
+  platform::RunLoop::assertMainThread("URLConnectionHandler::connectionWithRequest");
   if (urlConnection_) return nullptr;
   urlConnection_ = URLConnection::create(request, shared_from_this());
   return urlConnection_;
 }
 
 void URLConnectionHandler::cancelURLConnection() {
+  platform::RunLoop::assertMainThread("URLConnectionHandler::cancelURLConnection");
   if (auto connection = std::move(urlConnection_)) connection->cancel();
 }
 

@@ -10,11 +10,13 @@
 #include "app/config/ManagedConfiguration.h"
 #include "app/session/BrenvoldKeychainManager.h"
 #include "app/session/DataManagerProtocol.h"
+#include "app/support/AppEnvironment.h"
 #include "app/support/UserDefaultsSetSaveObject.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UUID.h"
 
 namespace brenvold {
@@ -24,15 +26,7 @@ using platform::PropertyList;
 
 constexpr std::string_view kLogCategory = "AppSettings";
 
-std::mutex& instanceMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
 
-std::shared_ptr<AppSettings>& testInstance() {
-  static std::shared_ptr<AppSettings> settings;
-  return settings;
-}
 
 AppSettings::Text keychainRead(std::string_view account, std::string_view service) {
   return BrenvoldKeychainManager::searchPasswordForAccount(std::string(account), std::string(service), std::nullopt);
@@ -82,20 +76,12 @@ std::string orNull(const AppSettings::Text& text) { return text.value_or("(null)
 }  // namespace
 
 std::shared_ptr<AppSettings> AppSettings::instance() {
-  {
-    std::lock_guard lock(instanceMutex());
-    if (testInstance()) return testInstance();
-  }
-  static std::shared_ptr<AppSettings> settings =
-      std::make_shared<AppSettings>(platform::UserDefaults::standard(), platform::Bundle::main());
-  return settings;
+  return AppEnvironment::current()->appSettings.getOrMake(
+      [] { return std::make_shared<AppSettings>(platform::UserDefaults::standard(), platform::Bundle::main()); });
 }
 
 std::shared_ptr<AppSettings> AppSettings::setInstanceForTesting(std::shared_ptr<AppSettings> settings) {
-  std::lock_guard lock(instanceMutex());
-  auto previous = std::move(testInstance());
-  testInstance() = std::move(settings);
-  return previous;
+  return AppEnvironment::current()->appSettings.exchange(std::move(settings));
 }
 
 AppSettings::AppSettings(std::shared_ptr<platform::UserDefaults> defaults, const platform::Bundle& bundle)
@@ -155,26 +141,31 @@ void AppSettings::loadSettingsBundle(const platform::Bundle& bundle) {
 }
 
 void AppSettings::setCurrentUrl(const Text& url) {
+  platform::RunLoop::assertMainThread("AppSettings::setCurrentUrl");
   currentUrl_ = url;
   setString(*defaults_, url, "currentUrl", true);
 }
 
 void AppSettings::setCurrentUser(const Text& user) {
+  platform::RunLoop::assertMainThread("AppSettings::setCurrentUser");
   currentUser_ = user;
   setString(*defaults_, user, "currentUser", true);
 }
 
 void AppSettings::setLastSharedUser(const Text& user) {
+  platform::RunLoop::assertMainThread("AppSettings::setLastSharedUser");
   lastSharedUser_ = user;
   setString(*defaults_, user, "lastSharedUser", true);
 }
 
 void AppSettings::setPushDeviceUuids(PushDeviceUuids uuids) {
+  platform::RunLoop::assertMainThread("AppSettings::setPushDeviceUuids");
   pushDeviceUuids_ = std::move(uuids);
   defaults_->setObject(propertyList(pushDeviceUuids_), "pushDeviceUuids");
 }
 
 std::string AppSettings::prettyPrintedPushDeviceUuids() const {
+  platform::RunLoop::assertMainThread("AppSettings::prettyPrintedPushDeviceUuids");
   nlohmann::ordered_json json = nlohmann::ordered_json::object();
   for (const auto& [server, users] : pushDeviceUuids_) {
     auto& entry = json[server] = nlohmann::ordered_json::object();
@@ -188,6 +179,7 @@ std::string AppSettings::prettyPrintedPushDeviceUuids() const {
 }
 
 void AppSettings::setSavePassword(bool save) {
+  platform::RunLoop::assertMainThread("AppSettings::setSavePassword");
   savePassword_ = save;
   if (save) {
     defaults_->setBool(true, "savePassword");
@@ -198,18 +190,21 @@ void AppSettings::setSavePassword(bool save) {
 }
 
 void AppSettings::setActionType(std::int64_t actionType, const std::string& publicAppIdentifier) {
+  platform::RunLoop::assertMainThread("AppSettings::setActionType");
   publicAppInfos_[publicAppIdentifier] = actionType;
   defaults_->setObject(propertyList(publicAppInfos_), "publicAppInfos");
   defaults_->synchronize();
 }
 
 void AppSettings::clearPublicAppInfosDictionary() {
+  platform::RunLoop::assertMainThread("AppSettings::clearPublicAppInfosDictionary");
   publicAppInfos_.clear();
   defaults_->removeObjectForKey("publicAppInfos");
   defaults_->synchronize();
 }
 
 void AppSettings::setResetContent(bool reset) {
+  platform::RunLoop::assertMainThread("AppSettings::setResetContent");
   if (reset) {
     defaults_->setBool(true, "resetContent");
   } else {
@@ -219,11 +214,13 @@ void AppSettings::setResetContent(bool reset) {
 }
 
 bool AppSettings::getBoolForKey(std::string_view key) const {
+  platform::RunLoop::assertMainThread("AppSettings::getBoolForKey");
   if (!defaults_->objectForKey(key)) return false;
   return defaults_->integerForKey(key) != 0;
 }
 
 AppSettings::Text AppSettings::getStringForKey(std::string_view key) const {
+  platform::RunLoop::assertMainThread("AppSettings::getStringForKey");
   auto text = defaults_->stringForKey(key);
   if (text && !text->empty()) return text;
   defaults_->removeObjectForKey(key);
@@ -231,22 +228,26 @@ AppSettings::Text AppSettings::getStringForKey(std::string_view key) const {
 }
 
 std::shared_ptr<ManagedConfiguration> AppSettings::managedConfiguration() const {
+  platform::RunLoop::assertMainThread("AppSettings::managedConfiguration");
   return ManagedConfiguration::fromDefaults(*defaults_);
 }
 
 AppSettings::Text AppSettings::managedDeviceKey() const {
+  platform::RunLoop::assertMainThread("AppSettings::managedDeviceKey");
   auto configuration = managedConfiguration();
   if (auto key = configuration ? configuration->devicePassword() : std::nullopt) return key;
   return keychainRead(kDeviceAccount, kDeviceKeyService);
 }
 
 AppSettings::Text AppSettings::managedDeviceUuid() const {
+  platform::RunLoop::assertMainThread("AppSettings::managedDeviceUuid");
   auto configuration = managedConfiguration();
   if (auto uuid = configuration ? configuration->deviceUuid() : std::nullopt) return uuid;
   return keychainRead(kDeviceAccount, kDeviceUuidService);
 }
 
 AppSettings::Text AppSettings::managedServerUrl() const {
+  platform::RunLoop::assertMainThread("AppSettings::managedServerUrl");
   auto configuration = managedConfiguration();
   if (auto url = configuration ? configuration->serverUrl() : std::nullopt) return url;
   if (auto url = keychainRead(kDeviceAccount, kServerUrlService)) return url;
@@ -264,6 +265,7 @@ void AppSettings::setManagedDeviceUuid(const Text& uuid) { saveDeviceItem(kDevic
 void AppSettings::setManagedServerUrl(const Text& url) { saveDeviceItem(kServerUrlService, url); }
 
 void AppSettings::saveDeviceItem(std::string_view service, const Text& value) const {
+  platform::RunLoop::assertMainThread("AppSettings::saveDeviceItem");
   if (value && !value->empty()) {
     BrenvoldKeychainManager::savePasswordForAccount(std::string(kDeviceAccount), value, std::string(service),
                                                     std::nullopt);
@@ -280,6 +282,7 @@ void AppSettings::writeSyncMarker() const {
 }
 
 void AppSettings::clearKeychain() {
+  platform::RunLoop::assertMainThread("AppSettings::clearKeychain");
   platform::Log::info(kLogCategory, "clearKeychain");
   BrenvoldKeychainManager::deletePasswordForAccount(std::string(kSyncAccount), std::string(kSyncService),
                                                     std::nullopt);
@@ -306,11 +309,13 @@ void AppSettings::setDontShowTermsWithSha1(const Text& sha1) {
 bool AppSettings::hideDataCollectionHint() { return instance()->hidesDataCollectionHint(); }
 
 bool AppSettings::hidesDataCollectionHint() const {
+  platform::RunLoop::assertMainThread("AppSettings::hidesDataCollectionHint");
   if (auto configuration = managedConfiguration()) return configuration->hideDataCollectionHint();
   return defaults_->boolForKey("hideDataCollectionHint");
 }
 
 std::string AppSettings::settingsString() const {
+  platform::RunLoop::assertMainThread("AppSettings::settingsString");
   auto device = platform::DeviceInfo::current();
   const std::string rule(22, '-');
   std::string text = "\n";

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/session/DataManager.h"
 
-#include <mutex>
-
 #include "app/components/GrayscaleAlertView.h"
 #include "app/components/ShellConfiguration.h"
 #include "app/config/Configuration.h"
@@ -18,6 +16,8 @@
 #include "app/session/ModernDataManager.h"
 #include "app/session/SessionNotifications.h"
 #include "app/session/SessionPorts.h"
+#include "app/support/AppEnvironment.h"
+#include "app/support/MainQueue.h"
 #include "app/support/StringHelpers.h"
 #include "kit/core/BrenvoldApi.h"
 #include "platform/foundation/Bundle.h"
@@ -32,44 +32,22 @@ namespace {
 
 constexpr std::string_view kSessionLog = "session";
 
-std::mutex& dataManagerMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-std::shared_ptr<DataManager>& dataManagerTestInstance() {
-  static std::shared_ptr<DataManager> manager;
-  return manager;
-}
-std::shared_ptr<DataManager>& dataManagerOwnInstance() {
-  static std::shared_ptr<DataManager> manager;
-  return manager;
-}
-DataManager::ApplicationActionHandlerMaker& actionHandlerMaker() {
-  static DataManager::ApplicationActionHandlerMaker maker;
-  return maker;
-}
-
 }  // namespace
 
 // --- Creation ----------------------------------------------------------------------------------
 
 std::shared_ptr<DataManager> DataManager::instance() {
-  std::unique_lock lock(dataManagerMutex());
-  if (auto test = dataManagerTestInstance()) return test;
-  auto& own = dataManagerOwnInstance();
-  if (!own) {
-    own = std::make_shared<DataManager>();
-    lock.unlock();
-    own->install();
-  }
-  return own;
+  bool made = false;
+  auto manager = AppEnvironment::current()->dataManager.getOrMake([&made] {
+    made = true;
+    return std::make_shared<DataManager>();
+  });
+  if (made) manager->install();
+  return manager;
 }
 
 std::shared_ptr<DataManager> DataManager::setInstanceForTesting(std::shared_ptr<DataManager> manager) {
-  std::lock_guard lock(dataManagerMutex());
-  auto previous = std::move(dataManagerTestInstance());
-  dataManagerTestInstance() = std::move(manager);
-  return previous;
+  return AppEnvironment::current()->dataManager.exchange(std::move(manager));
 }
 
 DataManager::DataManager()
@@ -88,12 +66,8 @@ DataManager::~DataManager() {
   installer_->clear();
 }
 
-void DataManager::setApplicationActionHandlerMaker(ApplicationActionHandlerMaker maker) {
-  std::lock_guard lock(dataManagerMutex());
-  actionHandlerMaker() = std::move(maker);
-}
-
 void DataManager::install() {
+  platform::RunLoop::assertMainThread("DataManager::install");
   std::weak_ptr<DataManager> weak = weak_from_this();
   setSharedDataManagerSupplier([weak]() -> std::shared_ptr<DataManagerProtocol> { return weak.lock(); });
   setShellConfigurationSupplier([weak]() -> std::shared_ptr<Configuration> {
@@ -106,6 +80,7 @@ void DataManager::install() {
 }
 
 void DataManager::uninstall() {
+  platform::RunLoop::assertMainThread("DataManager::uninstall");
   if (sharedDataManager().get() == static_cast<DataManagerProtocol*>(this)) {
     setSharedDataManagerSupplier(nullptr);
     setShellConfigurationSupplier(nullptr);
@@ -115,6 +90,7 @@ void DataManager::uninstall() {
 }
 
 void DataManager::reinit() {
+  platform::RunLoop::assertMainThread("DataManager::reinit");
   userHasLoggedOut_ = false;
   brenvoldApi_ = std::make_shared<brenvoldkit::BrenvoldApi>();
   configuration_ = std::make_shared<Configuration>();
@@ -130,12 +106,7 @@ void DataManager::reinit() {
 
 std::shared_ptr<ApplicationActionHandler> DataManager::applicationActionHandler() const {
   if (!applicationActionHandler_) {
-    ApplicationActionHandlerMaker maker;
-    {
-      std::lock_guard lock(dataManagerMutex());
-      maker = actionHandlerMaker();
-    }
-    if (maker) applicationActionHandler_ = maker();
+    if (const auto make = AppEnvironment::current()->makeApplicationActionHandler.get()) applicationActionHandler_ = make();
   }
   return applicationActionHandler_;
 }
@@ -149,10 +120,12 @@ std::shared_ptr<ModernDataManager> DataManager::modern() const { return ModernDa
 // --- Helpers -----------------------------------------------------------------------------------
 
 void DataManager::reloadControllerAnimated(bool animated) {
+  platform::RunLoop::assertMainThread("DataManager::reloadControllerAnimated");
   if (auto* delegate = appDelegate()) delegate->reloadControllerAnimated(animated);
 }
 
 void DataManager::releaseAllHandler(bool includeLoginHandler) {
+  platform::RunLoop::assertMainThread("DataManager::releaseAllHandler");
   chain_->releaseHandlers(includeLoginHandler);
   models_->releaseLoaders();
   push_.releaseHandler();
@@ -190,23 +163,22 @@ void DataManager::showLoadingAppsFailedAlert(bool hadList) {
 }
 
 void DataManager::refreshApplicationList() {
-  std::weak_ptr<DataManager> weak = weak_from_this();
-  platform::RunLoop::main().postAfter(platform::Seconds(0.1), [weak] {
-    auto self = weak.lock();
-    if (!self) return;
-    if (const auto& list = self->applicationList()) {
+  platform::RunLoop::assertMainThread("DataManager::refreshApplicationList");
+  postToMainAfter(platform::Seconds(0.1), weak_from_this(), [](DataManager& self) {
+    if (const auto& list = self.applicationList()) {
       list->validateActionTypes();
       platform::ui::Application::shared().setApplicationIconBadgeNumber(static_cast<int>(list->applicationIconBadgeNumber()));
       platform::NotificationCenter::defaultCenter().post(kApplicationListLoadedNotification);
     }
-    const auto& user = self->userModel();
-    if (user && user->couldReadApplications() && self->models_->applicationListShouldBeReloaded()) {
-      self->reloadAppsAndInstalledApps();
+    const auto& user = self.userModel();
+    if (user && user->couldReadApplications() && self.models_->applicationListShouldBeReloaded()) {
+      self.reloadAppsAndInstalledApps();
     }
   });
 }
 
 std::optional<std::string> DataManager::localizedErrorMessageForCode(const std::string& code) const {
+  platform::RunLoop::assertMainThread("DataManager::localizedErrorMessageForCode");
   const auto it = errorCodes_.find(code);
   return it == errorCodes_.end() ? std::nullopt : std::optional<std::string>(it->second);
 }
@@ -236,6 +208,7 @@ void DataManager::logout() {
 }
 
 void DataManager::onLogout(const platform::Notification& notification) {
+  platform::RunLoop::assertMainThread("DataManager::onLogout");
   (void)notification;
   logout();
   chain_->clearPasswordOfLastSharedUser();
@@ -245,6 +218,7 @@ void DataManager::onLogout(const platform::Notification& notification) {
 }
 
 void DataManager::showNotificationWithMessage(const std::string& message) {
+  platform::RunLoop::assertMainThread("DataManager::showNotificationWithMessage");
   auto& center = platform::ui::UserNotificationCenter::current();
   center.removeAllPendingNotificationRequests();
   platform::ui::NotificationRequest request;
@@ -256,6 +230,7 @@ void DataManager::showNotificationWithMessage(const std::string& message) {
 }
 
 void DataManager::showErrorAlert(const std::string& title, const std::string& message) {
+  platform::RunLoop::assertMainThread("DataManager::showErrorAlert");
   std::make_shared<GrayscaleAlertView>(title, message, std::weak_ptr<platform::ui::AlertViewDelegate>{},
                                        localizedStringForKey("OK"))
       ->show();
@@ -275,20 +250,23 @@ void DataManager::applicationDidBecomeActive() {
 }
 
 void DataManager::applicationWillEnterForeground() {
+  platform::RunLoop::assertMainThread("DataManager::applicationWillEnterForeground");
   if (isLoggedIn()) refreshApplicationList();
 }
 
 void DataManager::checkSharedDeviceLoginNeeded() {
+  platform::RunLoop::assertMainThread("DataManager::checkSharedDeviceLoginNeeded");
   auto newer = modern();
   if (!newer->isEnrolled()) return;
   newer->loadDeviceWithDeviceLoadedHandler([newer](std::shared_ptr<brenvoldkit::Device>) {
-    platform::RunLoop::postToMain([newer] {
+    postToMain([newer] {
       if (newer->needsSharedDeviceLogin()) platform::NotificationCenter::defaultCenter().post(constBrenvoldLogoutNotification);
     });
   });
 }
 
 void DataManager::updateDevice() {
+  platform::RunLoop::assertMainThread("DataManager::updateDevice");
   const auto uuid = AppSettings::instance()->managedDeviceUuid();
   if (!nonEmptyText(uuid)) return;
   const auto& token = push_.apnToken();
@@ -304,6 +282,7 @@ void DataManager::updateDevice() {
 }
 
 void DataManager::deviceRefresh() {
+  platform::RunLoop::assertMainThread("DataManager::deviceRefresh");
   const auto uuid = AppSettings::instance()->managedDeviceUuid();
   if (!nonEmptyText(uuid)) return;
   DeviceRefreshHandler::handler()->deviceRefreshWithUuid(uuid, [uuid](bool success) {
@@ -314,19 +293,23 @@ void DataManager::deviceRefresh() {
 // --- Answers to the newer session and the older client -----------------------------------------
 
 std::optional<bool> DataManager::serverSettingsUseCategories() const {
+  platform::RunLoop::assertMainThread("DataManager::serverSettingsUseCategories");
   const auto& settings = models_->serverSettings();
   return settings ? std::optional<bool>(settings->useCategories()) : std::nullopt;
 }
 
 std::optional<bool> DataManager::versionHasExtendedPushSubscription() const {
+  platform::RunLoop::assertMainThread("DataManager::versionHasExtendedPushSubscription");
   return userModel() ? std::optional<bool>(userModel()->versionHasExtendedPushSubscription()) : std::nullopt;
 }
 
 void DataManager::validateActionTypes() {
+  platform::RunLoop::assertMainThread("DataManager::validateActionTypes");
   if (const auto& list = applicationList()) list->validateActionTypes();
 }
 
 void DataManager::resetDeviceAndReturnToLogin() {
+  platform::RunLoop::assertMainThread("DataManager::resetDeviceAndReturnToLogin");
   AppSettings::instance()->setResetContent(true);
   reloadControllerAnimated(true);
 }
@@ -338,6 +321,7 @@ bool DataManager::isEnrolled() const { return modern()->isEnrolled(); }
 void DataManager::logoutModernSession() { modern()->logout(); }
 
 void DataManager::initCurrentAuthorizationLoadedWithData(const platform::Data& data) {
+  platform::RunLoop::assertMainThread("DataManager::initCurrentAuthorizationLoadedWithData");
   modern()->initCurrentAuthorizationLoadedWithData(data);
 }
 
@@ -345,10 +329,12 @@ brenvoldkit::LoginObject DataManager::createLoginObject(const std::optional<std:
                                                         const std::optional<std::string>& password,
                                                         const std::optional<std::string>& termsType,
                                                         std::optional<std::int64_t> termsVersion) const {
+  platform::RunLoop::assertMainThread("DataManager::createLoginObject");
   return modern()->createLoginObjectForUser(user, password, termsType, termsVersion);
 }
 
 std::optional<std::string> DataManager::currentUserUuid() const {
+  platform::RunLoop::assertMainThread("DataManager::currentUserUuid");
   const auto& authorization = modern()->currentAuthorization();
   return authorization && authorization->user ? authorization->user->uuid : std::nullopt;
 }

@@ -52,11 +52,10 @@ class DataManager : public DataManagerProtocol,
 
   // --- Creation ------------------------------------------------------------------------------
 
-  /// The process's coordinator: the test replacement when one is set, else the one made (and
-  /// installed, see `install`) on first use.
+  /// The environment's coordinator, made (and installed, see `install`) on first use.
   static std::shared_ptr<DataManager> instance();
-  /// Replaces what `instance()` answers (nullptr: back to the process's own, made anew on next
-  /// use); returns the previous one. Install the replacement with `install()` yourself.
+  /// Replaces what `instance()` answers (nullptr: one made anew on next use); returns the previous
+  /// one. Install the replacement with `install()` yourself.
   static std::shared_ptr<DataManager> setInstanceForTesting(std::shared_ptr<DataManager> manager);
 
   /// Runs `reinit` and observes "BrenvoldLogout". Use `instance()`; tests make their own.
@@ -90,15 +89,12 @@ class DataManager : public DataManagerProtocol,
   const std::shared_ptr<Configuration>& configuration() const { return configuration_; }
   const std::shared_ptr<brenvoldkit::BrenvoldApi>& brenvoldApi() const { return brenvoldApi_; }
   /// The handler through which screens act on app versions: made on first use after each `reinit`
-  /// by the installed maker; none without one.
+  /// by the environment's maker; none without one.
   std::shared_ptr<ApplicationActionHandler> applicationActionHandler() const;
   /// Replaces the action handler until the next `reinit`.
   void setApplicationActionHandler(std::shared_ptr<ApplicationActionHandler> handler) {
     applicationActionHandler_ = std::move(handler);
   }
-  using ApplicationActionHandlerMaker = std::function<std::shared_ptr<ApplicationActionHandler>()>;
-  /// How coordinators make their action handler (the catalogue's; the program installs it).
-  static void setApplicationActionHandlerMaker(ApplicationActionHandlerMaker maker);
   const std::map<std::string, std::string>& errorCodes() const { return errorCodes_; }
   bool userHasLoggedOut() const { return userHasLoggedOut_; }
   void setUserHasLoggedOut(bool loggedOut) { userHasLoggedOut_ = loggedOut; }

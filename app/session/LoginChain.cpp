@@ -12,44 +12,45 @@
 #include "app/session/ServerSettings.h"
 #include "app/session/SessionModels.h"
 #include "app/session/SingleSignOnPresenting.h"
+#include "app/support/MainQueue.h"
 #include "app/support/StringHelpers.h"
 #include "platform/foundation/HTTPCookieStorage.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace brenvold {
-namespace {
-
-void assertMain(std::string_view who) { platform::RunLoop::assertMainThread(who); }
-
-}  // namespace
-
 LoginChain::~LoginChain() { releaseHandlers(true); }
 
 bool LoginChain::isLoggedIn() const { return loginHandler_ && loginHandler_->isLoggedIn(); }
 
 std::optional<std::string> LoginChain::serverUrl() const {
+  platform::RunLoop::assertMainThread("LoginChain::serverUrl");
   return loginHandler_ ? loginHandler_->serverUrl() : std::nullopt;
 }
 
 std::string LoginChain::loginErrorMessage() const {
+  platform::RunLoop::assertMainThread("LoginChain::loginErrorMessage");
   if (loginHandler_ && nonEmptyText(loginHandler_->errorMessage())) return *loginHandler_->errorMessage();
   return localizedStringForKey("Login failed: Unknown error");
 }
 
 std::optional<LoginChain::Cookies> LoginChain::loginCookies() const {
+  platform::RunLoop::assertMainThread("LoginChain::loginCookies");
   return loginHandler_ ? loginHandler_->cookies() : std::nullopt;
 }
 
 bool LoginChain::checkResponse(const URLConnection& connection, bool logout) {
+  platform::RunLoop::assertMainThread("LoginChain::checkResponse");
   return loginHandler_ ? loginHandler_->checkResponse(connection, logout) : true;
 }
 
 void LoginChain::logout() {
+  platform::RunLoop::assertMainThread("LoginChain::logout");
   if (loginHandler_) loginHandler_->logout();
   chainRunning_ = false;
 }
 
 void LoginChain::releaseHandlers(bool includeLoginHandler) {
+  platform::RunLoop::assertMainThread("LoginChain::releaseHandlers");
   if (includeLoginHandler && loginHandler_) {
     loginHandler_->setDelegate({});
     loginHandler_.reset();
@@ -84,7 +85,7 @@ void LoginChain::beginLogin(std::shared_ptr<LoginHandlerDelegate> delegate) {
 // --- Login entry points ------------------------------------------------------------------------
 
 bool LoginChain::loginManagedWithLoginDelegate(std::shared_ptr<LoginHandlerDelegate> delegate) {
-  assertMain("DataManager::loginManagedWithLoginDelegate");
+  platform::RunLoop::assertMainThread("LoginChain::loginManagedWithLoginDelegate");
   coordinator_.models().dropLoginModels();
   ensureLoginHandler();
   const auto settings = AppSettings::instance();
@@ -98,7 +99,7 @@ bool LoginChain::loginWithUser(const std::optional<std::string>& user, const std
                                std::shared_ptr<LoginHandlerDelegate> loginDelegate,
                                const std::optional<std::string>& acceptingTermsOfType,
                                std::optional<std::int64_t> inVersion) {
-  assertMain("DataManager::loginWithUser");
+  platform::RunLoop::assertMainThread("LoginChain::loginWithUser");
   coordinator_.models().dropLoginModels();
   ensureLoginHandler();
   const auto modern = ModernDataManager::instance();
@@ -110,7 +111,7 @@ bool LoginChain::loginWithUser(const std::optional<std::string>& user, const std
 
 void LoginChain::loginWithSingleSignOnWithRequest(const std::shared_ptr<SingleSignOnPresenting>& request,
                                                   std::shared_ptr<LoginHandlerDelegate> withLoginDelegate) {
-  assertMain("DataManager::loginWithSingleSignOnWithRequest");
+  platform::RunLoop::assertMainThread("LoginChain::loginWithSingleSignOnWithRequest");
   coordinator_.models().dropLoginModels();
   ensureLoginHandler();
   beginLogin(std::move(withLoginDelegate));
@@ -118,7 +119,7 @@ void LoginChain::loginWithSingleSignOnWithRequest(const std::shared_ptr<SingleSi
 }
 
 void LoginChain::singleSingOnLoginSuccededOnServer(const std::string& serverUrl, const Cookies& withCookies) {
-  assertMain("DataManager::singleSingOnLoginSuccededOnServer");
+  platform::RunLoop::assertMainThread("LoginChain::singleSingOnLoginSuccededOnServer");
   ensureLoginHandler();
   auto& storage = platform::HTTPCookieStorage::shared();
   for (const auto& cookie : withCookies) storage.setCookie(cookie);
@@ -149,7 +150,7 @@ void LoginChain::cutChain() {
 }
 
 void LoginChain::loginSucceded() {
-  assertMain("DataManager::loginSucceded");
+  platform::RunLoop::assertMainThread("LoginChain::loginSucceded");
   const auto settings = AppSettings::instance();
   settings->setCurrentUrl(loginHandler_ ? loginHandler_->serverUrl() : std::nullopt);
   settings->setCurrentUser(loginHandler_ ? loginHandler_->user() : std::nullopt);
@@ -164,7 +165,7 @@ void LoginChain::loginSucceded() {
 }
 
 void LoginChain::loginFailedWithResponse(std::shared_ptr<URLConnection> connection) {
-  assertMain("DataManager::loginFailedWithResponse");
+  platform::RunLoop::assertMainThread("LoginChain::loginFailedWithResponse");
   chainRunning_ = false;
   if (loginHandler_) loginHandler_->setLoginFailed(true);
   if (auto delegate = std::move(loginDelegate_)) delegate->loginFailedWithResponse(std::move(connection));
@@ -172,7 +173,7 @@ void LoginChain::loginFailedWithResponse(std::shared_ptr<URLConnection> connecti
 }
 
 void LoginChain::settingsLoaded(std::shared_ptr<ServerSettingsModel> settings) {
-  assertMain("DataManager::settingsLoaded");
+  platform::RunLoop::assertMainThread("LoginChain::settingsLoaded");
   if (!chainRunning_) return;  // the answer of a login that was cut or replaced
   if (!settings) return cutChain();
   auto& models = coordinator_.models();
@@ -184,7 +185,7 @@ void LoginChain::settingsLoaded(std::shared_ptr<ServerSettingsModel> settings) {
 }
 
 void LoginChain::userLoaded(std::shared_ptr<UserModel> user) {
-  assertMain("DataManager::userLoaded");
+  platform::RunLoop::assertMainThread("LoginChain::userLoaded");
   if (!chainRunning_) return;
   if (!user) return cutChain();
   coordinator_.models().setUserModel(std::move(user));
@@ -215,15 +216,12 @@ void LoginChain::userLoaded(std::shared_ptr<UserModel> user) {
 }
 
 void LoginChain::loadTeacherCourses() {
-  assertMain("DataManager::loadTeacherCourses");
+  platform::RunLoop::assertMainThread("LoginChain::loadTeacherCourses");
   if (!chainRunning_) return;
   auto newer = ModernDataManager::instance();
   if (newer->serverSettings && newer->serverSettings->isEducation() && newer->hasEducationUserRole()) {
-    std::weak_ptr<LoginChain> weak = weak_from_this();
-    newer->reloadTeacherCoursesWithCompletion([weak] {
-      platform::RunLoop::postToMain([weak] {
-        if (auto self = weak.lock()) self->loadReviewWorkflow();
-      });
+    newer->reloadTeacherCoursesWithCompletion([weak = weak_from_this()] {
+      postToMain(weak, [](LoginChain& chain) { chain.loadReviewWorkflow(); });
     });
     return;
   }
@@ -232,7 +230,7 @@ void LoginChain::loadTeacherCourses() {
 }
 
 void LoginChain::loadReviewWorkflow() {
-  assertMain("DataManager::loadReviewWorkflow");
+  platform::RunLoop::assertMainThread("LoginChain::loadReviewWorkflow");
   if (!chainRunning_) return;
   coordinator_.updateDevice();
   if (!loadReviewWorkflowHandler_) loadReviewWorkflowHandler_ = std::make_shared<LoadReviewWorkflowHandler>();
@@ -241,7 +239,7 @@ void LoginChain::loadReviewWorkflow() {
 }
 
 void LoginChain::reviewWorkflowLoaded(const std::shared_ptr<ReviewWorkflowModel>& workflow) {
-  assertMain("DataManager::reviewWorkflowLoaded");
+  platform::RunLoop::assertMainThread("LoginChain::reviewWorkflowLoaded");
   if (!chainRunning_) return;
   if (!workflow) return cutChain();
   coordinator_.models().setReviewWorkflowModel(workflow);
@@ -249,6 +247,7 @@ void LoginChain::reviewWorkflowLoaded(const std::shared_ptr<ReviewWorkflowModel>
 }
 
 void LoginChain::applicationListAnswered(const std::shared_ptr<ApplicationListModel>& list) {
+  platform::RunLoop::assertMainThread("LoginChain::applicationListAnswered");
   if (!loginDelegate_) return;
   if (list) {
     answerLoginDelegate(true);
@@ -261,6 +260,7 @@ void LoginChain::applicationListAnswered(const std::shared_ptr<ApplicationListMo
 
 void LoginChain::savePassword(const std::optional<std::string>& password, const std::optional<std::string>& forUser,
                               const std::optional<std::string>& onServer) {
+  platform::RunLoop::assertMainThread("LoginChain::savePassword");
   if (coordinator_.configuration()->canSavePassword() && AppSettings::instance()->savePassword()) {
     BrenvoldKeychainManager::saveBrenvoldPasswordOfUser(forUser, password, onServer);
   } else {
@@ -270,6 +270,7 @@ void LoginChain::savePassword(const std::optional<std::string>& password, const 
 
 void LoginChain::savePasswordOfSharedUser(const std::optional<std::string>& password,
                                           const std::optional<std::string>& ofSharedUser) {
+  platform::RunLoop::assertMainThread("LoginChain::savePasswordOfSharedUser");
   const auto settings = AppSettings::instance();
   settings->setSavePassword(true);
   savePassword(password, ofSharedUser, settings->managedServerUrl());
@@ -278,6 +279,7 @@ void LoginChain::savePasswordOfSharedUser(const std::optional<std::string>& pass
 }
 
 void LoginChain::clearPasswordOfLastSharedUserIfNotCurrent() {
+  platform::RunLoop::assertMainThread("LoginChain::clearPasswordOfLastSharedUserIfNotCurrent");
   const auto settings = AppSettings::instance();
   const auto& last = settings->lastSharedUser();
   const auto& current = settings->currentUser();
@@ -285,6 +287,7 @@ void LoginChain::clearPasswordOfLastSharedUserIfNotCurrent() {
 }
 
 void LoginChain::clearPasswordOfLastSharedUser() {
+  platform::RunLoop::assertMainThread("LoginChain::clearPasswordOfLastSharedUser");
   const auto settings = AppSettings::instance();
   const auto last = settings->lastSharedUser();
   const auto server = settings->managedServerUrl();

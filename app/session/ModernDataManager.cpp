@@ -6,7 +6,9 @@
 
 #include "app/config/HashType.h"
 #include "app/session/CatalogueVersion.h"
+#include "app/support/AppEnvironment.h"
 #include "app/support/DeviceUtility.h"
+#include "app/support/MainQueue.h"
 #include "app/support/StringHelpers.h"
 #include "kit/accounts/AuthenticationApi.h"
 #include "kit/accounts/CurrentAuthorizationApi.h"
@@ -36,16 +38,6 @@ namespace status = installation_status;
 
 constexpr const char* kJsonContentType = "application/json; charset=utf-8";
 
-std::mutex& instanceMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-std::shared_ptr<ModernDataManager>& testInstance() {
-  static std::shared_ptr<ModernDataManager> manager;
-  return manager;
-}
-
 
 /// `candidate` orders after `version` with runs of digits compared as numbers.
 bool isNewer(const std::string& candidate, const std::string& version) {
@@ -60,19 +52,11 @@ std::optional<InstallationDetectionSource> installationDetectionSource(std::int6
 }
 
 std::shared_ptr<ModernDataManager> ModernDataManager::instance() {
-  {
-    std::lock_guard lock(instanceMutex());
-    if (testInstance()) return testInstance();
-  }
-  static std::shared_ptr<ModernDataManager> manager = std::make_shared<ModernDataManager>();
-  return manager;
+  return AppEnvironment::current()->modernDataManager.getOrMake([] { return std::make_shared<ModernDataManager>(); });
 }
 
 std::shared_ptr<ModernDataManager> ModernDataManager::setInstanceForTesting(std::shared_ptr<ModernDataManager> manager) {
-  std::lock_guard lock(instanceMutex());
-  auto previous = std::move(testInstance());
-  testInstance() = std::move(manager);
-  return previous;
+  return AppEnvironment::current()->modernDataManager.exchange(std::move(manager));
 }
 
 ModernDataManager::ModernDataManager()
@@ -84,6 +68,7 @@ ModernDataManager::ModernDataManager()
 // MARK: enrolment and shared-device state
 
 bool ModernDataManager::isEnrolled() const {
+  platform::RunLoop::assertMainThread("ModernDataManager::isEnrolled");
   auto store = settings();
   return store && nonEmptyText(store->managedDeviceKey());
 }
@@ -93,17 +78,20 @@ std::optional<SharedStatus> ModernDataManager::sharedStatus() const {
 }
 
 bool ModernDataManager::isShared() const {
+  platform::RunLoop::assertMainThread("ModernDataManager::isShared");
   auto status = sharedStatus();
   return isEnrolled() && status && *status != SharedStatus::notShared;
 }
 
 bool ModernDataManager::needsSharedDeviceLogin() const {
+  platform::RunLoop::assertMainThread("ModernDataManager::needsSharedDeviceLogin");
   return isEnrolled() && sharedStatus() == SharedStatus::sharedUserNotLoggedIn;
 }
 
 bool ModernDataManager::isLoggedInManaged() const { return isEnrolled() && !needsSharedDeviceLogin(); }
 
 bool ModernDataManager::shouldPerformManagedLogin() const {
+  platform::RunLoop::assertMainThread("ModernDataManager::shouldPerformManagedLogin");
   return isEnrolled() && managedDevice.device && sharedStatus() != SharedStatus::sharedUserNotLoggedIn;
 }
 
@@ -140,6 +128,7 @@ std::vector<platform::OriginBoundHeaderField> ModernDataManager::deviceHeaderFie
 }
 
 platform::URLSessionConfiguration ModernDataManager::makeSessionConfiguration() const {
+  platform::RunLoop::assertMainThread("ModernDataManager::makeSessionConfiguration");
   auto configuration = platform::URLSessionConfiguration::defaultConfiguration();
   configuration.httpAdditionalHeaders.setValue(kJsonContentType, "Content-Type");
   configuration.httpAdditionalHeaders.setValue(kJsonContentType, "Accept");
@@ -148,16 +137,19 @@ platform::URLSessionConfiguration ModernDataManager::makeSessionConfiguration() 
 }
 
 void ModernDataManager::addDeviceHeaders(platform::URLRequest& request) const {
+  platform::RunLoop::assertMainThread("ModernDataManager::addDeviceHeaders");
   for (auto& field : deviceHeaderFields()) request.addOriginBoundHeaderField(std::move(field));
 }
 
 void ModernDataManager::reinitUrlSession() {
+  platform::RunLoop::assertMainThread("ModernDataManager::reinitUrlSession");
   auto replaced = std::move(session_);
   session_ = platform::URLSession::create(makeSessionConfiguration(), &platform::DispatchQueue::main());
   if (replaced) replaced->invalidateAndCancel();
 }
 
 std::shared_ptr<platform::URLSession> ModernDataManager::sessionCreatingIfNeeded() {
+  platform::RunLoop::assertMainThread("ModernDataManager::sessionCreatingIfNeeded");
   if (!session_) session_ = platform::URLSession::create(makeSessionConfiguration(), &platform::DispatchQueue::main());
   return session_;
 }
@@ -165,6 +157,7 @@ std::shared_ptr<platform::URLSession> ModernDataManager::sessionCreatingIfNeeded
 // MARK: managed-device record
 
 void ModernDataManager::loadDeviceWithDeviceLoadedHandler(DeviceLoadedHandler handler) {
+  platform::RunLoop::assertMainThread("ModernDataManager::loadDeviceWithDeviceLoadedHandler");
   auto store = settings();
   if (!store) return;
   auto uuid = store->managedDeviceUuid();
@@ -179,6 +172,7 @@ void ModernDataManager::loadDeviceWithDeviceLoadedHandler(DeviceLoadedHandler ha
 // MARK: utilities
 
 std::string ModernDataManager::mainBundleVersion() const {
+  platform::RunLoop::assertMainThread("ModernDataManager::mainBundleVersion");
   return platform::Bundle::main().buildVersion().value_or("");
 }
 
@@ -216,12 +210,14 @@ bool ModernDataManager::hasExtendedSubscription() const {
 }
 
 InstallationDetectionResult ModernDataManager::detectInstallationStatusOfAppVersion(const Version& version) {
+  platform::RunLoop::assertMainThread("ModernDataManager::detectInstallationStatusOfAppVersion");
   if (!version || !hasExtendedSubscription()) return {status::unknown, InstallationDetectionSource::undetermined};
   if (isEnrolled()) return {deviceInstallationStatus(version), InstallationDetectionSource::managedDevice};
   return {isSubscribedToAppVersion(*version), InstallationDetectionSource::pushSubscription};
 }
 
 InstallationStatus ModernDataManager::deviceInstallationStatus(const Version& version) {
+  platform::RunLoop::assertMainThread("ModernDataManager::deviceInstallationStatus");
   if (!version) return status::notInstalled;
   const auto& device = managedDevice.device;
   if (device && std::any_of(device->installedApps.begin(), device->installedApps.end(),
@@ -236,6 +232,7 @@ InstallationStatus ModernDataManager::deviceInstallationStatus(const Version& ve
 }
 
 InstallationStatus ModernDataManager::managedAppInstallationStatus(const Version& version) {
+  platform::RunLoop::assertMainThread("ModernDataManager::managedAppInstallationStatus");
   if (!version || !managedDevice.device) return status::notInstalled;
   const auto& apps = managedDevice.device->managedApps;
   auto app = std::find_if(apps.begin(), apps.end(), [&](const auto& a) { return a.isSameApp(*version); });
@@ -255,6 +252,7 @@ InstallationStatus ModernDataManager::managedAppInstallationStatus(const Version
 }
 
 std::optional<brenvoldkit::InstalledApp> ModernDataManager::installedApp(const AppVersionModelProtocol& sameAppAs) const {
+  platform::RunLoop::assertMainThread("ModernDataManager::installedApp");
   if (!managedDevice.device) return std::nullopt;
   for (const auto& app : managedDevice.device->installedApps) {
     if (app.isSameApp(sameAppAs)) return app;
@@ -263,6 +261,7 @@ std::optional<brenvoldkit::InstalledApp> ModernDataManager::installedApp(const A
 }
 
 AppInstallationDetectionResult ModernDataManager::detectInstalledVersionForApp(const Version& version) {
+  platform::RunLoop::assertMainThread("ModernDataManager::detectInstalledVersionForApp");
   if (!version || !version->appUuid() || !hasExtendedSubscription()) {
     return {std::nullopt, std::nullopt, InstallationDetectionSource::undetermined};
   }
@@ -274,6 +273,7 @@ AppInstallationDetectionResult ModernDataManager::detectInstalledVersionForApp(c
 }
 
 std::optional<std::string> ModernDataManager::detectInstalledVersionOf(const AppVersionModelProtocol& version) const {
+  platform::RunLoop::assertMainThread("ModernDataManager::detectInstalledVersionOf");
   auto app = installedApp(version);
   if (!app) return std::nullopt;
   if (catalogueType(version) == "NATIVE") return app->version;
@@ -282,6 +282,7 @@ std::optional<std::string> ModernDataManager::detectInstalledVersionOf(const App
 
 bool ModernDataManager::checkInstalledOrSubscribedVersionIsNewerThanWithAppVersion(
     const AppVersionModelProtocol& version) const {
+  platform::RunLoop::assertMainThread("ModernDataManager::checkInstalledOrSubscribedVersionIsNewerThanWithAppVersion");
   auto own = version.version();
   if (!own) return false;
   if (auto appUuid = version.appUuid()) {
@@ -301,24 +302,27 @@ bool ModernDataManager::checkInstalledOrSubscribedVersionIsNewerThanWithAppVersi
 }
 
 void ModernDataManager::refreshInstalledApps() {
+  platform::RunLoop::assertMainThread("ModernDataManager::refreshInstalledApps");
   loadDeviceWithDeviceLoadedHandler([weak = weak_from_this()](std::shared_ptr<Device> device) {
     if (auto self = weak.lock()) self->installedAppsRefreshed(std::move(device));
   });
 }
 
 void ModernDataManager::installedAppsRefreshed(std::shared_ptr<Device> device) {
+  platform::RunLoop::assertMainThread("ModernDataManager::installedAppsRefreshed");
   if (!device) return;
   managedDevice.installingApps.clear();
   if (auto coordinator = dataManager(); coordinator && coordinator->hasApplicationList()) {
     coordinator->validateActionTypes();
   }
-  platform::DispatchQueue::main().async([self = shared_from_this()] {
+  postToMain([self = shared_from_this()] {
     platform::NotificationCenter::defaultCenter().post(kInstalledAppsLoadedNotification, self.get());
   });
 }
 
 void ModernDataManager::createAppDeployment(const Version& forAppVersion,
                                             std::function<void(std::shared_ptr<brenvoldkit::AppDeployment>)> completion) {
+  platform::RunLoop::assertMainThread("ModernDataManager::createAppDeployment");
   if (!forAppVersion || !forAppVersion->uuid() || !forAppVersion->appUuid()) return;
   auto device = platform::DeviceInfo::current();
   brenvoldkit::AppDeployment deployment;
@@ -339,6 +343,7 @@ void ModernDataManager::createAppDeployment(const Version& forAppVersion,
 // MARK: push device
 
 void ModernDataManager::initPushDeviceWithApnToken(const std::string& token) {
+  platform::RunLoop::assertMainThread("ModernDataManager::initPushDeviceWithApnToken");
   auto device = std::make_shared<PushDevice>();
   device->uuid = std::nullopt;
   device->token = token;
@@ -363,10 +368,12 @@ void ModernDataManager::initPushDeviceWithApnToken(const std::string& token) {
 }
 
 void ModernDataManager::didSetApnToken(const std::string& token) {
+  platform::RunLoop::assertMainThread("ModernDataManager::didSetApnToken");
   if (pushDevice) pushDevice->token = token;
 }
 
 std::optional<std::string> ModernDataManager::storedPushDeviceUuid() const {
+  platform::RunLoop::assertMainThread("ModernDataManager::storedPushDeviceUuid");
   auto user = currentAuthorization_ && currentAuthorization_->user ? currentAuthorization_->user->uuid : std::nullopt;
   auto coordinator = dataManager();
   auto server = coordinator ? coordinator->serverUrl() : std::nullopt;
@@ -381,6 +388,7 @@ std::optional<std::string> ModernDataManager::storedPushDeviceUuid() const {
 }
 
 void ModernDataManager::rememberPushDeviceUuid(const PushDevice& of) {
+  platform::RunLoop::assertMainThread("ModernDataManager::rememberPushDeviceUuid");
   auto user = currentAuthorization_ && currentAuthorization_->user ? currentAuthorization_->user->uuid : std::nullopt;
   auto coordinator = dataManager();
   auto server = coordinator ? coordinator->serverUrl() : std::nullopt;
@@ -404,6 +412,7 @@ void ModernDataManager::createPushDevice(PushDevice& device) {
 }
 
 void ModernDataManager::retrieveOrRegisterPushDevice() {
+  platform::RunLoop::assertMainThread("ModernDataManager::retrieveOrRegisterPushDevice");
   if (!hasExtendedSubscription()) return;
   if (auto uuid = storedPushDeviceUuid()) {
     brenvoldkit::PushDeviceApi::get(*uuid, [self = shared_from_this()](std::shared_ptr<PushDevice> fetched) {
@@ -415,6 +424,7 @@ void ModernDataManager::retrieveOrRegisterPushDevice() {
 }
 
 void ModernDataManager::pushDeviceFetched(std::shared_ptr<PushDevice> serverDevice) {
+  platform::RunLoop::assertMainThread("ModernDataManager::pushDeviceFetched");
   if (!pushDevice) return;
   if (!serverDevice) {
     createPushDevice(*pushDevice);
@@ -437,12 +447,14 @@ void ModernDataManager::pushDeviceFetched(std::shared_ptr<PushDevice> serverDevi
 }
 
 void ModernDataManager::pushDeviceCreated(std::shared_ptr<PushDevice> serverDevice) {
+  platform::RunLoop::assertMainThread("ModernDataManager::pushDeviceCreated");
   if (!serverDevice) return;
   mergeServerPushDevice(serverDevice);
   rememberPushDeviceUuid(*serverDevice);
 }
 
 void ModernDataManager::mergeServerPushDevice(std::shared_ptr<PushDevice> serverDevice) {
+  platform::RunLoop::assertMainThread("ModernDataManager::mergeServerPushDevice");
   if (!serverDevice || !pushDevice) return;
   if (nonEmptyText(pushDevice->uuid)) {
     if (serverDevice->uuid != pushDevice->uuid) return;
@@ -457,6 +469,7 @@ void ModernDataManager::mergeServerPushDevice(std::shared_ptr<PushDevice> server
 }
 
 InstallationStatus ModernDataManager::isSubscribedToAppVersion(const AppVersionModelProtocol& version) const {
+  platform::RunLoop::assertMainThread("ModernDataManager::isSubscribedToAppVersion");
   auto appUuid = version.appUuid();
   auto uuid = version.uuid();
   if (!hasExtendedSubscription() || !appUuid || !uuid || !pushDevice) return status::unknown;
@@ -467,6 +480,7 @@ InstallationStatus ModernDataManager::isSubscribedToAppVersion(const AppVersionM
 }
 
 std::optional<std::string> ModernDataManager::subscribedToVersionOfAppWithUuid(const std::string& appUuid) const {
+  platform::RunLoop::assertMainThread("ModernDataManager::subscribedToVersionOfAppWithUuid");
   if (!hasExtendedSubscription() || !pushDevice) return std::nullopt;
   const auto& subscriptions = pushDevice->subscribedApps();
   auto subscribed = subscriptions.find(appUuid);
@@ -475,10 +489,12 @@ std::optional<std::string> ModernDataManager::subscribedToVersionOfAppWithUuid(c
 }
 
 bool ModernDataManager::isSubscribedToAppWithUuid(const std::string& appUuid) const {
+  platform::RunLoop::assertMainThread("ModernDataManager::isSubscribedToAppWithUuid");
   return hasExtendedSubscription() && nonEmptyText(subscribedToVersionOfAppWithUuid(appUuid));
 }
 
 void ModernDataManager::hasInstalledWithAppVersion(const AppVersionModelProtocol& version) {
+  platform::RunLoop::assertMainThread("ModernDataManager::hasInstalledWithAppVersion");
   auto appUuid = version.appUuid();
   auto uuid = version.uuid();
   if (!hasExtendedSubscription() || !appUuid || !uuid || !pushDevice) return;
@@ -489,6 +505,7 @@ void ModernDataManager::hasInstalledWithAppVersion(const AppVersionModelProtocol
 }
 
 std::pair<std::optional<std::string>, std::shared_ptr<CatalogueVersion>> ModernDataManager::ownCatalogueEntry() const {
+  platform::RunLoop::assertMainThread("ModernDataManager::ownCatalogueEntry");
   auto coordinator = dataManager();
   auto versions = coordinator ? coordinator->allAppVersionsSorted() : std::nullopt;
   if (!versions) return {std::nullopt, nullptr};
@@ -509,6 +526,7 @@ std::pair<std::optional<std::string>, std::shared_ptr<CatalogueVersion>> ModernD
 }
 
 void ModernDataManager::subscribeToThisApp() {
+  platform::RunLoop::assertMainThread("ModernDataManager::subscribeToThisApp");
   auto [appUuid, version] = ownCatalogueEntry();
   if (!appUuid || !version) return;
   std::optional<std::string> subscribed;
@@ -522,11 +540,13 @@ void ModernDataManager::subscribeToThisApp() {
 }
 
 bool ModernDataManager::isVersionOfThisApp(const AppVersionModelProtocol* version) const {
+  platform::RunLoop::assertMainThread("ModernDataManager::isVersionOfThisApp");
   auto appUuid = ownCatalogueEntry().first;
   return appUuid && version && version->appUuid() == appUuid;
 }
 
 std::optional<std::string> ModernDataManager::addOwnSubscription(PushDevice& to) const {
+  platform::RunLoop::assertMainThread("ModernDataManager::addOwnSubscription");
   auto [appUuid, version] = ownCatalogueEntry();
   if (!appUuid || !version || !version->uuid()) return std::nullopt;
   to.subscribedApps()[*appUuid] = *version->uuid();
@@ -536,6 +556,7 @@ std::optional<std::string> ModernDataManager::addOwnSubscription(PushDevice& to)
 // MARK: authorization, teacher courses, data-collection notice
 
 void ModernDataManager::setCurrentAuthorization(std::shared_ptr<brenvoldkit::UserInfoWrapper> authorization) {
+  platform::RunLoop::assertMainThread("ModernDataManager::setCurrentAuthorization");
   currentAuthorization_ = std::move(authorization);
   if (pushDevice) {
     pushDevice->user =
@@ -545,11 +566,13 @@ void ModernDataManager::setCurrentAuthorization(std::shared_ptr<brenvoldkit::Use
 
 void ModernDataManager::currentAuthorizationLoaded(std::shared_ptr<brenvoldkit::UserInfoWrapper> authorization,
                                                    AuthorizationHandler completion) {
+  platform::RunLoop::assertMainThread("ModernDataManager::currentAuthorizationLoaded");
   setCurrentAuthorization(authorization);
   if (completion) completion(std::move(authorization));
 }
 
 void ModernDataManager::loadCurrentAuthorizationWithCurrentAuthorizationLoadedHandler(AuthorizationHandler handler) {
+  platform::RunLoop::assertMainThread("ModernDataManager::loadCurrentAuthorizationWithCurrentAuthorizationLoadedHandler");
   brenvoldkit::CurrentAuthorizationApi::get(
       [self = shared_from_this(), handler = std::move(handler)](std::shared_ptr<brenvoldkit::UserInfoWrapper> loaded) {
         self->currentAuthorizationLoaded(std::move(loaded), handler);
@@ -557,6 +580,7 @@ void ModernDataManager::loadCurrentAuthorizationWithCurrentAuthorizationLoadedHa
 }
 
 void ModernDataManager::initCurrentAuthorizationLoadedWithData(const std::optional<platform::Data>& data) {
+  platform::RunLoop::assertMainThread("ModernDataManager::initCurrentAuthorizationLoadedWithData");
   if (!data) return;
   auto json = platform::parseJson(std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
   if (!json) return;
@@ -568,6 +592,7 @@ void ModernDataManager::initCurrentAuthorizationLoadedWithData(const std::option
 brenvoldkit::LoginObject ModernDataManager::createLoginObjectForUser(
     const std::optional<std::string>& user, const std::optional<std::string>& password,
     const std::optional<std::string>& acceptingTermsOfType, const std::optional<std::int64_t>& inVersion) const {
+  platform::RunLoop::assertMainThread("ModernDataManager::createLoginObjectForUser");
   brenvoldkit::LoginObject login;
   login.userName = user;
   login.password = password;
@@ -586,12 +611,14 @@ brenvoldkit::LoginObject ModernDataManager::createLoginObjectForUser(
 }
 
 bool ModernDataManager::hasEducationUserRole() const {
+  platform::RunLoop::assertMainThread("ModernDataManager::hasEducationUserRole");
   if (!currentAuthorization_ || !currentAuthorization_->roles) return false;
   const auto& roles = *currentAuthorization_->roles;
   return std::any_of(roles.begin(), roles.end(), [](const auto& role) { return role.name == kEducationUserRole; });
 }
 
 void ModernDataManager::reloadTeacherCoursesWithCompletion(std::function<void()> completion) {
+  platform::RunLoop::assertMainThread("ModernDataManager::reloadTeacherCoursesWithCompletion");
   auto uuid = currentAuthorization_ && currentAuthorization_->user ? currentAuthorization_->user->uuid : std::nullopt;
   if (!uuid) {
     if (completion) completion();
@@ -612,10 +639,12 @@ void ModernDataManager::reloadTeacherCoursesWithCompletion(std::function<void()>
 }
 
 bool ModernDataManager::showTeacherView() const {
+  platform::RunLoop::assertMainThread("ModernDataManager::showTeacherView");
   return DeviceUtility::runOnIPad() && !education.teacherCourses.empty();
 }
 
 bool ModernDataManager::shouldShowDataCollectionScreen() const {
+  platform::RunLoop::assertMainThread("ModernDataManager::shouldShowDataCollectionScreen");
   if (didShowDataCollectionScreen) return false;
   auto store = settings();
   if (!store) return true;
@@ -628,6 +657,7 @@ bool ModernDataManager::shouldShowDataCollectionScreen() const {
 }
 
 void ModernDataManager::logout() {
+  platform::RunLoop::assertMainThread("ModernDataManager::logout");
   if (clearFileSharesOnLogout) clearFileSharesOnLogout();
   brenvoldkit::AuthenticationApi::logout();
   // Nothing of the user who leaves may be seen by the next one (the invitation check reads the

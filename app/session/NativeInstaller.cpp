@@ -44,10 +44,12 @@ void NativeInstaller::installApplications(const Versions& versions) {
 }
 
 void NativeInstaller::checkAppsForInstall() {
+  platform::RunLoop::assertMainThread("NativeInstaller::checkAppsForInstall");
   if (!manifestConnection_ && !installApplications_.empty()) installNativeApplications();
 }
 
 void NativeInstaller::installNativeApplications() {
+  platform::RunLoop::assertMainThread("NativeInstaller::installNativeApplications");
   installingApplications_ = std::move(installApplications_);
   installApplications_.clear();
   std::string query;
@@ -71,6 +73,7 @@ void NativeInstaller::installNativeApplications() {
 }
 
 bool NativeInstaller::isInstallingApp(const AppVersionModel& version) const {
+  platform::RunLoop::assertMainThread("NativeInstaller::isInstallingApp");
   return holds(installApplications_, &version) || holds(installingApplications_, &version);
 }
 
@@ -85,10 +88,12 @@ void NativeInstaller::markInstallingApp(const std::shared_ptr<AppVersionModel>& 
 }
 
 void NativeInstaller::finishInstallingOnActivation() {
+  platform::RunLoop::assertMainThread("NativeInstaller::finishInstallingOnActivation");
   if (!installingApplications_.empty() && !manifestConnection_) announceVersions(std::exchange(installingApplications_, {}));
 }
 
 void NativeInstaller::clear() {
+  platform::RunLoop::assertMainThread("NativeInstaller::clear");
   if (auto connection = std::move(manifestConnection_)) connection->cancel();
   installApplications_.clear();
   installingApplications_.clear();
@@ -101,6 +106,7 @@ void NativeInstaller::announceVersions(const Versions& versions) {
 std::optional<platform::URLRequest> NativeInstaller::willSendRequest(URLConnection& connection,
                                                                      platform::URLRequest request,
                                                                      const platform::HTTPURLResponse& redirectResponse) {
+  platform::RunLoop::assertMainThread("NativeInstaller::willSendRequest");
   // The redirect answer's header fields only: the proposed request carries the device key.
   OlderRequestLog::redirect("", request, redirectResponse);
   if (&connection == manifestConnection_.get()) {
@@ -111,6 +117,7 @@ std::optional<platform::URLRequest> NativeInstaller::willSendRequest(URLConnecti
 }
 
 void NativeInstaller::didReceiveResponse(URLConnection& connection, const platform::HTTPURLResponse& response) {
+  platform::RunLoop::assertMainThread("NativeInstaller::didReceiveResponse");
   platform::Log::debug(kInstallLog, stringWithFormat("### didReceiveResponse:\n%@\nStatus: %@\n",
                                                      {response.url().absoluteString(), std::to_string(response.statusCode())}));
   if (&connection != manifestConnection_.get()) return;
@@ -130,6 +137,7 @@ void NativeInstaller::didReceiveResponse(URLConnection& connection, const platfo
 }
 
 void NativeInstaller::connectionDidFinishLoading(URLConnection& connection) {
+  platform::RunLoop::assertMainThread("NativeInstaller::connectionDidFinishLoading");
   platform::Log::debug(kInstallLog, stringWithFormat("### connectionDidFinishLoading:\n%@",
                                                      {connection.request().url().absoluteString()}));
   if (&connection == manifestConnection_.get()) manifestConnection_.reset();
@@ -137,6 +145,7 @@ void NativeInstaller::connectionDidFinishLoading(URLConnection& connection) {
 }
 
 void NativeInstaller::didFailWithError(URLConnection& connection, const platform::NetworkError& error) {
+  platform::RunLoop::assertMainThread("NativeInstaller::didFailWithError");
   platform::Log::error(kInstallLog, stringWithFormat("### didFailWithError:%@", {error.localizedDescription()}));
   if (!manifestConnection_ || &connection != manifestConnection_.get()) return;
   manifestConnection_.reset();

@@ -26,6 +26,7 @@ constexpr std::string_view kPushLog = "session";
 PushRouter::~PushRouter() = default;
 
 void PushRouter::registerAPN() {
+  platform::RunLoop::assertMainThread("PushRouter::registerAPN");
   using namespace platform::ui::AuthorizationOptions;
   platform::ui::UserNotificationCenter::current().requestAuthorization(badge | sound | alert, {});
   platform::ui::Application::shared().registerForRemoteNotifications();
@@ -33,11 +34,13 @@ void PushRouter::registerAPN() {
 }
 
 void PushRouter::setApnToken(const std::optional<std::string>& token) {
+  platform::RunLoop::assertMainThread("PushRouter::setApnToken");
   apnToken_ = token;
   ModernDataManager::instance()->didSetApnToken(token.value_or(""));
 }
 
 void PushRouter::didRegisterForRemoteNotificationsWithDeviceToken(const std::vector<std::uint8_t>& deviceToken) {
+  platform::RunLoop::assertMainThread("PushRouter::didRegisterForRemoteNotificationsWithDeviceToken");
   static constexpr char kHex[] = "0123456789abcdef";
   std::string token;
   for (const auto byte : deviceToken) {
@@ -50,6 +53,7 @@ void PushRouter::didRegisterForRemoteNotificationsWithDeviceToken(const std::vec
 }
 
 void PushRouter::didFailToRegisterForRemoteNotificationsWithError(const std::string& error) {
+  platform::RunLoop::assertMainThread("PushRouter::didFailToRegisterForRemoteNotificationsWithError");
   platform::Log::error(kPushLog, "Failed to get token, error: " + error);
   setApnToken(std::nullopt);
 }
@@ -103,6 +107,7 @@ void PushRouter::didReceiveRemoteNotification(const nlohmann::json& payload) {
 }
 
 void PushRouter::handleCommand(const nlohmann::json& payload) {
+  platform::RunLoop::assertMainThread("PushRouter::handleCommand");
   const auto command = payload.is_object() ? payload.find(kCommandKey) : payload.end();
   if (command == payload.end() || !command->is_string()) return;
   const auto& value = command->get_ref<const std::string&>();
@@ -119,6 +124,7 @@ void PushRouter::handleCommand(const nlohmann::json& payload) {
 }
 
 void PushRouter::registerInstalledApps(const ApplicationListModel& list, int badge) {
+  platform::RunLoop::assertMainThread("PushRouter::registerInstalledApps");
   if (!apnToken_) return;
   if (!registerPushDeviceHandler_) registerPushDeviceHandler_ = std::make_shared<RegisterPushDeviceWithInstalledAppsHandler>();
   std::vector<RegisterPushDeviceWithInstalledAppsHandler::AppVersion> installed;

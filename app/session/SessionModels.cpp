@@ -61,12 +61,14 @@ class UserModelRights final : public CatalogUserRights {
 }  // namespace
 
 void SessionModels::dropLoginModels() {
+  platform::RunLoop::assertMainThread("SessionModels::dropLoginModels");
   userModel_.reset();
   serverSettings_.reset();
   applicationList_.reset();
 }
 
 void SessionModels::clear() {
+  platform::RunLoop::assertMainThread("SessionModels::clear");
   requestedPublicApps_.clear();
   ApplicationDownloadHandler::reset();
   // The loaders keep the last model they parsed; the next user must not be handed any of it.
@@ -78,6 +80,7 @@ void SessionModels::clear() {
 }
 
 void SessionModels::releaseLoaders() {
+  platform::RunLoop::assertMainThread("SessionModels::releaseLoaders");
   // The loaders hold their delegates weakly; dropping them is enough to detach a running load.
   if (applicationDownloadHandler_) applicationDownloadHandler_->cancelURLConnection();
   applicationDownloadHandler_.reset();
@@ -96,10 +99,12 @@ bool SessionModels::reloadAppsAndInstalledApps() {
 }
 
 bool SessionModels::isApplicationListReloading() const {
+  platform::RunLoop::assertMainThread("SessionModels::isApplicationListReloading");
   return applicationDownloadHandler_ && applicationDownloadHandler_->isApplicationListLoading();
 }
 
 std::int64_t SessionModels::applicationListAgeInMinutes() const {
+  platform::RunLoop::assertMainThread("SessionModels::applicationListAgeInMinutes");
   if (!applicationList_) return -1;
   const auto wallNow = platform::RunLoop::main().clock()->wallNow();
   const double now = std::chrono::duration<double>(wallNow.time_since_epoch()).count() - platform::Date::referenceDateSince1970;
@@ -130,6 +135,7 @@ std::shared_ptr<ComplianceViolationsModel> SessionModels::loadComplianceViolatio
 // --- Public store, review step, permissions ----------------------------------------------------
 
 bool SessionModels::requestPublicApplications(const std::optional<std::string>& searchText) {
+  platform::RunLoop::assertMainThread("SessionModels::requestPublicApplications");
   if (!requestPublicAppHandler_) requestPublicAppHandler_ = std::make_shared<RequestPublicAppHandler>();
   if (!nonEmptyText(searchText)) {
     requestedPublicApplicationsLoaded(std::vector<std::shared_ptr<PublicAppModel>>{});
@@ -140,16 +146,19 @@ bool SessionModels::requestPublicApplications(const std::optional<std::string>& 
 }
 
 bool SessionModels::arePublicApplicationsRequested() const {
+  platform::RunLoop::assertMainThread("SessionModels::arePublicApplicationsRequested");
   return requestPublicAppHandler_ && requestPublicAppHandler_->arePublicApplicationsRequested();
 }
 
 void SessionModels::requestedPublicApplicationsLoaded(
     const std::optional<std::vector<std::shared_ptr<PublicAppModel>>>& apps) {
+  platform::RunLoop::assertMainThread("SessionModels::requestedPublicApplicationsLoaded");
   requestedPublicApps_ = apps.value_or(std::vector<std::shared_ptr<PublicAppModel>>{});
   platform::NotificationCenter::defaultCenter().post(kRequestedPublicApplicationsLoadedNotification);
 }
 
 bool SessionModels::loadReviewWorkflowNextStepForAppUuid(const std::string& appUuid, const std::string& versionUuid) {
+  platform::RunLoop::assertMainThread("SessionModels::loadReviewWorkflowNextStepForAppUuid");
   if (!loadReviewWorkflowNextStepHandler_) loadReviewWorkflowNextStepHandler_ = std::make_shared<LoadReviewWorkflowNextStepHandler>();
   std::weak_ptr<LoadReviewWorkflowStepDelegate> self = std::static_pointer_cast<LoadReviewWorkflowStepDelegate>(shared_from_this());
   return loadReviewWorkflowNextStepHandler_->loadReviewWorkflowNextStep(self, appUuid, versionUuid);
@@ -157,6 +166,7 @@ bool SessionModels::loadReviewWorkflowNextStepForAppUuid(const std::string& appU
 
 void SessionModels::reviewWorkflowStepLoaded(const std::shared_ptr<const ReviewWorkflowStepModel>& step,
                                              const std::string& appUuid, const std::string& versionUuid) {
+  platform::RunLoop::assertMainThread("SessionModels::reviewWorkflowStepLoaded");
   reviewWorkflowNextStep_ = step;
   nlohmann::json info = {{"appUuid", appUuid}, {"versionUuid", versionUuid}};
   if (step) info["nextStep"] = true;
@@ -165,6 +175,7 @@ void SessionModels::reviewWorkflowStepLoaded(const std::shared_ptr<const ReviewW
 
 bool SessionModels::loadPermissions(std::shared_ptr<PermissionList> permissions,
                                     const std::shared_ptr<AppVersionModel>& application) {
+  platform::RunLoop::assertMainThread("SessionModels::loadPermissions");
   if (!loadPermissionsHandler_) loadPermissionsHandler_ = std::make_shared<LoadPermissionsHandler>();
   std::weak_ptr<LoadPermissionsDelegate> self = std::static_pointer_cast<LoadPermissionsDelegate>(shared_from_this());
   return loadPermissionsHandler_->loadAclPermissions(self, std::move(permissions), application);
@@ -172,6 +183,7 @@ bool SessionModels::loadPermissions(std::shared_ptr<PermissionList> permissions,
 
 void SessionModels::permissionsLoaded(const std::optional<PermissionList>& permissions, const std::string& appUuid,
                                       const std::string& versionUuid) {
+  platform::RunLoop::assertMainThread("SessionModels::permissionsLoaded");
   loadedPermissions_ = permissions;
   nlohmann::json info = {{"appUuid", appUuid}, {"versionUuid", versionUuid}};
   if (permissions) info["permissions"] = true;

@@ -14,6 +14,7 @@
 #include "app/shell/BrenvoldStoryboards.h"
 #include "app/shell/EducationSessionAdapter.h"
 #include "app/shell/ShortcutItemHelper.h"
+#include "app/support/MainQueue.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -135,7 +136,7 @@ void AppDelegate::applicationDidRegisterUserNotificationSettings(platform::ui::A
   platform::ui::UserNotificationCenter::current().requestAuthorization(
       kBadgeSoundAlert, [](bool granted, std::optional<std::string> error) {
         if (!granted || error) return;
-        platform::RunLoop::postToMain([] { platform::ui::Application::shared().registerForRemoteNotifications(); });
+        postToMain([] { platform::ui::Application::shared().registerForRemoteNotifications(); });
       });
 }
 

@@ -17,6 +17,7 @@
 #include "app/shell/MenuSectionHeader.h"
 #include "app/shell/MenuTableCell.h"
 #include "app/support/DeviceUtility.h"
+#include "app/support/MainQueue.h"
 #include "app/support/StringHelpers.h"
 #include "app/support/ViewControllerAdditions.h"
 #include "platform/foundation/Bundle.h"
@@ -445,9 +446,8 @@ void MenuViewController::applicationListLoaded() {
   const auto selected = tableView_->indexPathForSelectedRow();
   tableView_->reloadData();
   if (!selected) return;
-  std::weak_ptr<ViewController> weak = weak_from_this();
-  platform::RunLoop::main().postAfter(platform::Seconds(0.1), [weak, indexPath = *selected] {
-    if (auto self = std::static_pointer_cast<MenuViewController>(weak.lock())) self->selectRowAtIndexPath(indexPath);
+  postToMainAfter(platform::Seconds(0.1), weak_from_this(), [indexPath = *selected](ViewController& self) {
+    static_cast<MenuViewController&>(self).selectRowAtIndexPath(indexPath);
   });
 }
 

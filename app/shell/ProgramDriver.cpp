@@ -10,9 +10,7 @@
 #include "app/components/ShellNavigation.h"
 #include "app/education/LessonProfileScenes.h"
 #include "app/login/LoginScenes.h"
-#include "app/login/LoginViewModel.h"
 #include "app/login/WebLoginScenes.h"
-#include "app/session/DataManager.h"
 #include "app/session/SessionPorts.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/Application.h"
@@ -99,16 +97,24 @@ std::string ProgramDriver::help() {
          "  quit                 end (as does the end of the input)\n";
 }
 
-ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out)
-    : options_(std::move(options)), out_(out), driver_(out) {
-  platform::RunLoop::resetMainForTesting(std::make_shared<platform::ManualClock>(platform::Clock::system()->wallNow()));
-  platform::DeviceInfo::setCurrentForTesting(options_.device == ProgramOptions::DeviceClass::tablet
-                                                 ? platform::DeviceInfo::tablet()
-                                                 : platform::DeviceInfo::phone());
-  if (options_.dataHome) {
-    platform::FileManager::setDefaultRootForTesting(options_.dataHome);
-    platform::UserDefaults::setRootForTesting(*options_.dataHome / "defaults");
-  }
+ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out, std::shared_ptr<AppEnvironment> environment)
+    : options_(std::move(options)),
+      environment_(environment ? std::move(environment) : std::make_shared<AppEnvironment>()),
+      out_(out),
+      driver_(out) {
+  // The program's own clock, which `wait` moves, starting at the wall time.
+  environment_->clock = std::make_shared<platform::ManualClock>(platform::Clock::system()->wallNow());
+  environment_->device =
+      options_.device == ProgramOptions::DeviceClass::tablet ? platform::DeviceInfo::tablet() : platform::DeviceInfo::phone();
+  environment_->dataHome = options_.dataHome;
+  // The login screen's way into the signed-in screens, and the catalogue's handler of actions.
+  environment_->mainScreenFactory.set([](std::shared_ptr<ShortcutItemHelper> helper) {
+    auto main = std::make_shared<MainViewController>();
+    main->setShortcutItemHelper(std::move(helper));
+    return main;
+  });
+  environment_->makeApplicationActionHandler.set([] { return std::make_shared<ApplicationActionHandler>(); });
+  scope_.emplace(environment_);
   if (options_.serverUrl) {
     platform::UserDefaults::standard()->setObject(platform::PropertyList(*options_.serverUrl), "currentUrl");
   }
@@ -117,18 +123,11 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out)
   platform::web::WebView::setDefaultURLSession(webSession_);
   platform::ui::Application::setShared(std::make_shared<brenvold::Application>());
   registerLoginScenes();
-  // The login screen's way into the signed-in screens.
-  LoginViewModel::setMainScreenFactory([](std::shared_ptr<ShortcutItemHelper> helper) {
-    auto main = std::make_shared<MainViewController>();
-    main->setShortcutItemHelper(std::move(helper));
-    return main;
-  });
   registerWebLoginScenes();
   registerInformationScenes();
   registerComplianceScenes();
   registerStoreScenes();
   registerLessonProfileScenes();
-  DataManager::setApplicationActionHandlerMaker([] { return std::make_shared<ApplicationActionHandler>(); });
   delegate_ = std::make_shared<AppDelegate>();
   if (options_.invitationHost) delegate_->setInvitationHost(options_.invitationHost);
   if (options_.appStoreLookupUrl) delegate_->setAppStoreLookupUrl(options_.appStoreLookupUrl);

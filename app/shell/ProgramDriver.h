@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/support/AppEnvironment.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/InputDriver.h"
 #include "platform/ui/Window.h"
@@ -51,8 +52,11 @@ struct ProgramOptions {
 /// after every command.
 class ProgramDriver {
  public:
-  /// Sets up the process for `options` (device, data folder, application object, scenes, clock).
-  ProgramDriver(ProgramOptions options, std::ostream& out);
+  /// Sets up the process for `options`: builds the environment (clock, device, data folder, what
+  /// the program puts in for the login and the catalogue) and makes it current while the driver
+  /// lives, then the application object and the scenes. A test may hand in the environment to
+  /// build on (nullptr: the driver's own).
+  ProgramDriver(ProgramOptions options, std::ostream& out, std::shared_ptr<AppEnvironment> environment = nullptr);
   ~ProgramDriver();
   ProgramDriver(const ProgramDriver&) = delete;
   ProgramDriver& operator=(const ProgramDriver&) = delete;
@@ -65,6 +69,7 @@ class ProgramDriver {
   /// number of failed commands. `interactive` shows a prompt before each line.
   int run(std::istream& in, bool interactive = false);
 
+  const std::shared_ptr<AppEnvironment>& environment() const { return environment_; }
   const std::shared_ptr<AppDelegate>& delegate() const { return delegate_; }
   const std::shared_ptr<platform::ui::Window>& window() const { return window_; }
   static std::string help();
@@ -75,6 +80,8 @@ class ProgramDriver {
   static void settle();
 
   ProgramOptions options_;
+  std::shared_ptr<AppEnvironment> environment_;
+  std::optional<AppEnvironment::Scope> scope_;
   std::ostream& out_;
   platform::ui::InputDriver driver_;
   std::shared_ptr<AppDelegate> delegate_;

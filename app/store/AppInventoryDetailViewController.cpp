@@ -25,6 +25,7 @@
 #include "app/store/LabelTruncation.h"
 #include "app/store/ScreenshotCollectionViewCell.h"
 #include "app/support/DeviceUtility.h"
+#include "app/support/MainQueue.h"
 #include "app/support/StringHelpers.h"
 #include "app/support/ViewControllerAdditions.h"
 #include "platform/foundation/TextCompare.h"
@@ -586,7 +587,7 @@ void AppInventoryDetailViewController::performAction(ApplicationActionType code,
   auto self = std::static_pointer_cast<AppInventoryDetailViewController>(shared_from_this());
   handler->handleAction(code, version, self, true, [self] {
     // The deferred refresh keeps the screen alive until it has run.
-    platform::RunLoop::main().postAfter(platform::Seconds(1), [self] { self->refresh(); });
+    postToMainAfter(platform::Seconds(1), [self] { self->refresh(); });
   });
 }
 

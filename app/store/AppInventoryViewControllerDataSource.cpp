@@ -7,6 +7,7 @@
 #include "app/session/CatalogSession.h"
 #include "app/session/ModernDataManager.h"
 #include "app/session/PublicAppModel.h"
+#include "app/support/MainQueue.h"
 #include "app/support/StringHelpers.h"
 #include "platform/foundation/RunLoop.h"
 
@@ -139,7 +140,7 @@ void AppInventoryViewControllerDataSource::updateInstallIndicator(AppInventoryCo
   if (stillInstall && deadline->second >= mainLoopNow()) {
     spin();
     // Holds the data source and the version until it runs.
-    platform::RunLoop::main().postAfter(platform::Seconds(kInstallRetestSeconds),
+    postToMainAfter(platform::Seconds(kInstallRetestSeconds),
                                         [source = weakDataSource().lock(), version] {
                                           if (source) source->reloadTiles(*version);
                                         });

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "app/support/MainQueue.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace brenvold {
@@ -103,13 +104,12 @@ void SearchComponent::toggleSearch(bool animated) {
   } else {
     showSearchBar(animated);
   }
-  platform::RunLoop::main().postAfter(platform::Seconds(kFocusDelaySeconds), [weak = weak_from_this(), hide] {
-    auto self = weak.lock();
-    if (!self || !self->searchBar_) return;
+  postToMainAfter(platform::Seconds(kFocusDelaySeconds), weak_from_this(), [hide](SearchComponent& self) {
+    if (!self.searchBar_) return;
     if (hide) {
-      self->searchBar_->resignFirstResponder();
+      self.searchBar_->resignFirstResponder();
     } else {
-      self->searchBar_->becomeFirstResponder();
+      self.searchBar_->becomeFirstResponder();
     }
   });
 }

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/support/AppEnvironment.h"
 #include "app/support/StringHelpers.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
@@ -14,31 +15,18 @@
 namespace brenvold {
 namespace {
 
-std::mutex& sharedCacheMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-std::unique_ptr<CacheHandler>& sharedCacheSlot() {
-  static std::unique_ptr<CacheHandler> slot;
-  return slot;
-}
-
 platform::Clock::Wall presentTime() { return platform::RunLoop::main().clock()->wallNow(); }
 
 }  // namespace
 
 CacheHandler& CacheHandler::instance() {
-  std::lock_guard lock(sharedCacheMutex());
-  auto& slot = sharedCacheSlot();
-  if (!slot) slot = std::make_unique<CacheHandler>(platform::FileManager::defaultManager().cachesDirectory() / "URLCache");
-  return *slot;
+  // The environment keeps the cache; the reference stays good while it does.
+  return *AppEnvironment::current()->cacheHandler.getOrMake([] {
+    return std::make_shared<CacheHandler>(platform::FileManager::defaultManager().cachesDirectory() / "URLCache");
+  });
 }
 
-void CacheHandler::resetForTesting() {
-  std::lock_guard lock(sharedCacheMutex());
-  sharedCacheSlot().reset();
-}
+void CacheHandler::resetForTesting() { AppEnvironment::current()->cacheHandler.set(nullptr); }
 
 CacheHandler::CacheHandler(std::filesystem::path cachePath) : cachePath_(std::move(cachePath)) {
   const auto& files = platform::FileManager::defaultManager();
@@ -50,6 +38,7 @@ CacheHandler::CacheHandler(std::filesystem::path cachePath) : cachePath_(std::mo
 }
 
 void CacheHandler::trimToSizeLimit() const {
+  platform::RunLoop::assertMainThread("CacheHandler::trimToSizeLimit");
   const auto& files = platform::FileManager::defaultManager();
   auto subpaths = files.subpathsOfDirectory(cachePath_);
   if (!subpaths) return;
@@ -81,25 +70,30 @@ std::filesystem::path CacheHandler::filenameFromHash(const std::string& hash) co
 std::filesystem::path CacheHandler::filenameFromURL(const std::string& url) const { return filenameFromHash(MD5(url)); }
 
 bool CacheHandler::isUrlCached(const std::string& url) const {
+  platform::RunLoop::assertMainThread("CacheHandler::isUrlCached");
   return platform::FileManager::defaultManager().fileExists(filenameFromURL(url));
 }
 
 std::optional<platform::Data> CacheHandler::getCachedData(const std::string& url) const {
+  platform::RunLoop::assertMainThread("CacheHandler::getCachedData");
   auto contents = platform::FileManager::defaultManager().contentsOfFile(filenameFromURL(url));
   if (!contents) return std::nullopt;
   return platform::Data(contents.value().begin(), contents.value().end());
 }
 
 platform::ui::ImagePtr CacheHandler::getCachedImage(const std::string& url) const {
+  platform::RunLoop::assertMainThread("CacheHandler::getCachedImage");
   auto data = getCachedData(url);
   return data ? platform::ui::Image::decode(*data) : nullptr;
 }
 
 void CacheHandler::cacheDataWithUrl(const platform::Data& data, const std::string& url) const {
+  platform::RunLoop::assertMainThread("CacheHandler::cacheDataWithUrl");
   cacheDataWithHash(data, MD5(url));
 }
 
 void CacheHandler::cacheDataWithHash(const platform::Data& data, const std::string& hash) const {
+  platform::RunLoop::assertMainThread("CacheHandler::cacheDataWithHash");
   const auto& files = platform::FileManager::defaultManager();
   auto path = filenameFromHash(hash);
   std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
@@ -108,18 +102,21 @@ void CacheHandler::cacheDataWithHash(const platform::Data& data, const std::stri
 }
 
 std::optional<platform::Clock::Wall> CacheHandler::getModificationDate(const std::string& url) const {
+  platform::RunLoop::assertMainThread("CacheHandler::getModificationDate");
   auto date = platform::FileManager::defaultManager().modificationDate(filenameFromURL(url));
   if (!date) return std::nullopt;
   return date.value();
 }
 
 bool CacheHandler::isCachedURLValid(const std::string& url) const {
+  platform::RunLoop::assertMainThread("CacheHandler::isCachedURLValid");
   auto modified = getModificationDate(url);
   if (!modified) return false;
   return platform::Seconds(presentTime() - *modified).count() < kValiditySeconds;
 }
 
 void CacheHandler::clearCache() const {
+  platform::RunLoop::assertMainThread("CacheHandler::clearCache");
   const auto& files = platform::FileManager::defaultManager();
   auto entries = files.contentsOfDirectory(cachePath_);
   if (!entries) return;

@@ -35,7 +35,7 @@ DeviceInfo DeviceInfo::current() {
   return slot().value_or(phone());
 }
 
-std::optional<DeviceInfo> DeviceInfo::setCurrentForTesting(std::optional<DeviceInfo> device) {
+std::optional<DeviceInfo> DeviceInfo::setCurrent(std::optional<DeviceInfo> device) {
   std::lock_guard lock(slotMutex());
   auto previous = std::move(slot());
   slot() = std::move(device);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 #include <string>
 
 namespace platform {
@@ -31,7 +32,10 @@ struct DeviceInfo {
   /// The device in use. Thread-safe.
   static DeviceInfo current();
   /// Replaces what `current()` answers (nullopt: back to the default phone); returns the previous.
-  static std::optional<DeviceInfo> setCurrentForTesting(std::optional<DeviceInfo> device);
+  static std::optional<DeviceInfo> setCurrent(std::optional<DeviceInfo> device);
+  static std::optional<DeviceInfo> setCurrentForTesting(std::optional<DeviceInfo> device) {
+    return setCurrent(std::move(device));
+  }
 
   /// The hardware model identifier: the machine name the kernel reports (`uname`), e.g. "x86_64";
   /// empty when it cannot be read.

@@ -62,7 +62,7 @@ FileManager& FileManager::defaultManager() {
   return *defaultSlot();
 }
 
-void FileManager::setDefaultRootForTesting(std::optional<fs::path> root) {
+void FileManager::setDefaultRoot(std::optional<fs::path> root) {
   std::lock_guard lock(defaultMutex());
   defaultSlot() = std::make_unique<FileManager>(std::move(root));
 }

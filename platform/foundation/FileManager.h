@@ -56,7 +56,8 @@ class FileManager {
 
   static FileManager& defaultManager();
   /// Roots the default manager at `root` (nullopt: the user's folders again).
-  static void setDefaultRootForTesting(std::optional<std::filesystem::path> root);
+  static void setDefaultRoot(std::optional<std::filesystem::path> root);
+  static void setDefaultRootForTesting(std::optional<std::filesystem::path> root) { setDefaultRoot(std::move(root)); }
 
   std::filesystem::path cachesDirectory() const;
   std::filesystem::path documentsDirectory() const;

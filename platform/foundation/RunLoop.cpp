@@ -93,7 +93,7 @@ RunLoop::~RunLoop() {
 
 RunLoop& RunLoop::main() { return *mainSlot(); }
 
-void RunLoop::resetMainForTesting(std::shared_ptr<Clock> clock) {
+void RunLoop::setUpMain(std::shared_ptr<Clock> clock) {
   RunLoop& loop = main();
   std::lock_guard lock(loop.mutex_);
   for (auto& [key, entry] : loop.queue_) {

@@ -67,8 +67,10 @@ class RunLoop final : public DispatchQueue {
   /// builds with assertions, aborts.
   static void assertMainThread(std::string_view who);
   /// Drops every pending task and timer of the main loop, installs `clock` and binds the loop to the
-  /// calling thread. For test fixtures.
-  static void resetMainForTesting(std::shared_ptr<Clock> clock);
+  /// calling thread: a program does it once before anything runs.
+  static void setUpMain(std::shared_ptr<Clock> clock);
+  /// The same, for test fixtures (before each test).
+  static void resetMainForTesting(std::shared_ptr<Clock> clock) { setUpMain(std::move(clock)); }
 
   // DispatchQueue
   void async(Task task) override { post(std::move(task)); }

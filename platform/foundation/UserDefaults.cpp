@@ -353,7 +353,7 @@ fs::path UserDefaults::rootDirectory() {
   return shared.root.value_or(defaultRoot());
 }
 
-void UserDefaults::setRootForTesting(std::optional<fs::path> root) {
+void UserDefaults::setRoot(std::optional<fs::path> root) {
   auto& shared = registry();
   std::lock_guard lock(shared.mutex);
   shared.root = std::move(root);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/foundation/PropertyList.h"
 
@@ -47,10 +48,11 @@ class UserDefaults {
   /// same object. No store for a name that is not a plain file name.
   static std::shared_ptr<UserDefaults> suite(std::string_view name);
   /// "$XDG_DATA_HOME/brenvold/defaults" (an absolute XDG_DATA_HOME only), else
-  /// "$HOME/.local/share/brenvold/defaults", unless a root was set for testing.
+  /// "$HOME/.local/share/brenvold/defaults", unless a root was set.
   static std::filesystem::path rootDirectory();
   /// Uses `root` (nullopt: the default) and forgets the stores made so far.
-  static void setRootForTesting(std::optional<std::filesystem::path> root);
+  static void setRoot(std::optional<std::filesystem::path> root);
+  static void setRootForTesting(std::optional<std::filesystem::path> root) { setRoot(std::move(root)); }
 
   /// The stored value, else the registered one.
   std::optional<PropertyList> objectForKey(std::string_view key) const;

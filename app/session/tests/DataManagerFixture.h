@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-// The session coordinator against the demo server on loopback: manual clock, in-memory keychain
-// and defaults, fresh newer session and application object, every request the server answered
-// kept in order.
+// The session coordinator against the demo server on loopback, in an environment of its own: manual
+// clock, in-memory keychain and defaults, fresh newer session and application object, every request
+// the server answered kept in order.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +19,7 @@
 #include "app/session/ApplicationDelegate.h"
 #include "app/session/DataManager.h"
 #include "app/session/ModernDataManager.h"
+#include "app/support/AppEnvironment.h"
 #include "kit/core/BrenvoldApiDependencies.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
@@ -92,11 +93,12 @@ class DataManagerTest : public ::testing::Test {
   void SetUp() override {
     previousSink_ = platform::Log::setSink([](const platform::LogRecord&) {});
     clock = std::make_shared<platform::ManualClock>();
-    platform::RunLoop::resetMainForTesting(clock);
+    environment->clock = clock;
+    scope_.emplace(environment);
     previousKeychain_ = platform::security::Keychain::setShared(keychain);
     settings = std::make_shared<AppSettings>(defaults, platform::Bundle::main());
-    AppSettings::setInstanceForTesting(settings);
-    ModernDataManager::setInstanceForTesting(modernManager);
+    environment->appSettings.set(settings);
+    environment->modernDataManager.set(modernManager);
     platform::HTTPCookieStorage::shared().deleteAllCookies();
     platform::ui::Application::resetForTesting();
     platform::ui::UserNotificationCenter::resetForTesting();
@@ -106,7 +108,7 @@ class DataManagerTest : public ::testing::Test {
     application.becomeActive();
     startServer();
     manager = std::make_shared<DataManager>();
-    DataManager::setInstanceForTesting(manager);
+    environment->dataManager.set(manager);
     manager->install();
     AppBrenvoldApiDependencies::setup();
   }
@@ -118,13 +120,11 @@ class DataManagerTest : public ::testing::Test {
     if (auto session = modernManager->session()) session->invalidateAndCancel();
     platform::RunLoop::main().runUntilIdle();
     manager->uninstall();
-    DataManager::setInstanceForTesting(nullptr);
     brenvoldkit::setupBrenvoldApi(nullptr);
     server->stop();
     platform::HTTPCookieStorage::shared().deleteAllCookies();
     platform::ui::Application::resetForTesting();
-    ModernDataManager::setInstanceForTesting(nullptr);
-    AppSettings::setInstanceForTesting(nullptr);
+    scope_.reset();
     platform::security::Keychain::setShared(previousKeychain_);
     platform::Log::setSink(previousSink_);
   }
@@ -172,6 +172,7 @@ class DataManagerTest : public ::testing::Test {
     pumpUntilAnswered(*recorder, recorder->answers.size() + 1);
   }
 
+  std::shared_ptr<AppEnvironment> environment = std::make_shared<AppEnvironment>();
   std::shared_ptr<platform::ManualClock> clock;
   RequestLog log;
   std::unique_ptr<demo::DemoServer> server;
@@ -187,6 +188,7 @@ class DataManagerTest : public ::testing::Test {
  private:
   platform::Log::Sink previousSink_;
   std::shared_ptr<platform::security::Keychain> previousKeychain_;
+  std::optional<AppEnvironment::Scope> scope_;
 };
 
 }  // namespace brenvold::testing

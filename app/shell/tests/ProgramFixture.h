@@ -16,13 +16,12 @@
 
 #include "app/components/GrayscaleAlertView.h"
 #include "app/components/NotificationWindow.h"
-#include "app/olderclient/ImageLoader.h"
 #include "app/session/AppSettings.h"
 #include "app/session/DataManager.h"
 #include "app/session/ModernDataManager.h"
 #include "app/session/tests/DataManagerFixture.h"
 #include "app/shell/ProgramDriver.h"
-#include "app/support/CacheHandler.h"
+#include "app/support/AppEnvironment.h"
 #include "kit/core/BrenvoldApiDependencies.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DeviceInfo.h"
@@ -86,7 +85,11 @@ class ProgramFixture : public ::testing::Test {
     auto parsed = ProgramOptions::parse(all);
     ASSERT_TRUE(std::holds_alternative<ProgramOptions>(parsed)) << std::get<std::string>(parsed);
     out << "=== start " << ++starts_ << "\n";
-    program_ = std::make_unique<ProgramDriver>(std::get<ProgramOptions>(parsed), out);
+    // The process's environment, built here so that it outlives the driver for the clean-up.
+    environment_ = std::make_shared<AppEnvironment>();
+    environment_->keychain = keychain;
+    scope_.emplace(environment_);
+    program_ = std::make_unique<ProgramDriver>(std::get<ProgramOptions>(parsed), out, environment_);
     startSession();
     program_->launch();
   }
@@ -106,6 +109,8 @@ class ProgramFixture : public ::testing::Test {
     if (!program_) return;
     program_.reset();
     endSession();
+    scope_.reset();
+    environment_.reset();
   }
 
   /// start, send and quit: 0 when every command and check passed.
@@ -181,11 +186,10 @@ class ProgramFixture : public ::testing::Test {
  private:
   /// The session objects of a fresh process, over the data folder the program has just set up.
   void startSession() {
-    AppSettings::setInstanceForTesting(
-        std::make_shared<AppSettings>(platform::UserDefaults::standard(), platform::Bundle::main()));
-    ModernDataManager::setInstanceForTesting(std::make_shared<ModernDataManager>());
+    environment_->appSettings.set(std::make_shared<AppSettings>(platform::UserDefaults::standard(), platform::Bundle::main()));
+    environment_->modernDataManager.set(std::make_shared<ModernDataManager>());
     manager_ = std::make_shared<DataManager>();
-    DataManager::setInstanceForTesting(manager_);
+    environment_->dataManager.set(manager_);
     manager_->install();
   }
 
@@ -196,12 +200,7 @@ class ProgramFixture : public ::testing::Test {
     platform::RunLoop::main().runUntilIdle();
     manager_->uninstall();
     manager_.reset();
-    DataManager::setInstanceForTesting(nullptr);
-    ModernDataManager::setInstanceForTesting(nullptr);
-    AppSettings::setInstanceForTesting(nullptr);
     brenvoldkit::setupBrenvoldApi(nullptr);
-    ImageLoader::resetForTesting();
-    CacheHandler::resetForTesting();
     NotificationWindow::resetForTesting();
     platform::ui::UserNotificationCenter::resetForTesting();
     platform::ui::Application::resetForTesting();
@@ -210,6 +209,8 @@ class ProgramFixture : public ::testing::Test {
   }
 
   std::filesystem::path dataHome_;
+  std::shared_ptr<AppEnvironment> environment_;
+  std::optional<AppEnvironment::Scope> scope_;
   std::unique_ptr<ProgramDriver> program_;
   std::shared_ptr<DataManager> manager_;
   int starts_ = 0;

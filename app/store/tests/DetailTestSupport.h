@@ -14,6 +14,7 @@
 #include "app/store/DetailScenes.h"
 #include "app/store/SheetScenes.h"
 #include "app/store/tests/StoreTestSupport.h"
+#include "app/support/AppEnvironment.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
@@ -65,7 +66,7 @@ class DetailFixture : public brenvold::testing::DataManagerTest {
  protected:
   void SetUp() override {
     DataManagerTest::SetUp();
-    DataManager::setApplicationActionHandlerMaker([] { return std::make_shared<ApplicationActionHandler>(); });
+    AppEnvironment::current()->makeApplicationActionHandler.set([] { return std::make_shared<ApplicationActionHandler>(); });
     platform::ui::Storyboard::resetForTesting();
     registerDetailScenes();
     registerSheetScenes();
@@ -76,7 +77,7 @@ class DetailFixture : public brenvold::testing::DataManagerTest {
     window.reset();
     ImageLoader::resetForTesting();
     platform::DeviceInfo::setCurrentForTesting(std::nullopt);
-    DataManager::setApplicationActionHandlerMaker(nullptr);
+    AppEnvironment::current()->makeApplicationActionHandler.set(nullptr);
     DataManagerTest::TearDown();
   }
 

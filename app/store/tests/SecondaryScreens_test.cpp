@@ -17,6 +17,7 @@
 #include "app/store/AppInventoryDescriptionContinueReadingViewController.h"
 #include "app/store/AppInventoryRequestAppViewController.h"
 #include "app/store/SheetScenes.h"
+#include "app/support/AppEnvironment.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScreenText.h"
@@ -38,7 +39,7 @@ class SecondaryScreensTest : public testing::DataManagerTest {
  protected:
   void SetUp() override {
     DataManagerTest::SetUp();
-    DataManager::setApplicationActionHandlerMaker([] { return std::make_shared<ApplicationActionHandler>(); });
+    AppEnvironment::current()->makeApplicationActionHandler.set([] { return std::make_shared<ApplicationActionHandler>(); });
     Storyboard::resetForTesting();
     registerSheetScenes();
     window->setRootViewController(root);
@@ -46,7 +47,7 @@ class SecondaryScreensTest : public testing::DataManagerTest {
   }
   void TearDown() override {
     window.reset();
-    DataManager::setApplicationActionHandlerMaker(nullptr);
+    AppEnvironment::current()->makeApplicationActionHandler.set(nullptr);
     DataManagerTest::TearDown();
   }
 
