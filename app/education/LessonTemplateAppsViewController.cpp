@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "app/education/EducationStyle.h"
 #include "app/education/LessonTemplateAppsViewController.h"
 
 #include "app/components/DataSourceAdapter.h"
 #include "app/components/DecoratingAdapter.h"
 #include "app/components/ShowAlert.h"
 #include "app/education/AppSelectionCell.h"
+#include "app/education/EducationStyle.h"
 #include "app/education/LessonTemplateDataController.h"
 #include "app/education/NoContentCell.h"
 #include "app/education/TeacherConsole.h"
+#include "app/support/MainQueue.h"
 #include "kit/catalog/AppBaseInfo.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/ui/NavigationController.h"
@@ -155,7 +156,7 @@ void LessonTemplateAppsViewController::weblinkCreated(const brenvoldkit::Brenvol
   // A row without uuid could never be chosen into a lesson: it is not offered.
   if (!row || row->appUuid.empty()) return;
   const std::weak_ptr<ViewController> weak = weak_from_this();
-  platform::DispatchQueue::main().async([weak, row = *row] {
+  postToMain([weak, row = *row] {
     auto self = std::static_pointer_cast<LessonTemplateAppsViewController>(weak.lock());
     if (!self) return;
     if (const auto& source = self->dataSource) {

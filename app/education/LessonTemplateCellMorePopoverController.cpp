@@ -6,6 +6,7 @@
 #include "app/education/LessonTemplatesViewController.h"
 #include "app/education/PostingTo.h"
 #include "app/education/TeacherConsole.h"
+#include "app/support/MainQueue.h"
 #include "kit/education/LessonTemplateApi.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/ui/AlertController.h"
@@ -63,7 +64,7 @@ void LessonTemplateCellMorePopoverController::editLessonTemplate() {
   editActivityIndicator->startAnimating();
   const auto self = std::static_pointer_cast<LessonTemplateCellMorePopoverController>(shared_from_this());
   auto loaded = [self](std::optional<LessonTemplate> lessonTemplate) {
-    platform::DispatchQueue::main().async([self, lessonTemplate] { self->lessonTemplateLoaded(lessonTemplate); });
+    postToMain([self, lessonTemplate] { self->lessonTemplateLoaded(lessonTemplate); });
   };
   const auto uuid = pathUuid(lessonTemplate);
   if (!uuid || !console) return loaded(std::nullopt);
@@ -110,7 +111,8 @@ void LessonTemplateCellMorePopoverController::deleteLessonTemplate() {
   if (!lessonTemplate || !lessonTemplatesViewController) return;
   const auto list = lessonTemplatesViewController;
   const auto uuid = pathUuid(lessonTemplate);
-  if (!uuid) return list->lessonTemplateDeleted(brenvoldkit::ApiError::updateWithoutUuid());
+  // A template without uuid is not deleted, and nothing is told.
+  if (!uuid) return;
   brenvoldkit::LessonTemplateApi::delete_(
       *uuid, [list](brenvoldkit::Result<std::string> outcome) { list->lessonTemplateDeleted(outcome); });
 }

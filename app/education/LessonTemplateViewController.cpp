@@ -264,9 +264,10 @@ void LessonTemplateViewController::saveFinished(const brenvoldkit::Result<Lesson
   view()->setUserInteractionEnabled(true);
   if (saved && saved.value()) return close(true, saved.value());
   const auto self = shared_from_this();
-  // A running lesson's new content may be refused for its end outside the timetable: say so.
+  // A running lesson's content is refused when its end lies outside the timetable: say so, as the
+  // classroom does for its end time.
   if (!saved && isLessonOutsideTimetable(saved.error())) {
-    return showAlert(self, "Lesson is outside of the timetable", "Please try again");
+    return showAlert(self, "Lesson is outside of the timetable", "Please pick a time frame inside of the timetable");
   }
   showAlert(self, "Failed to save lesson profile", "Please try again");
 }

@@ -13,6 +13,7 @@
 #include "app/education/LessonTemplateSearch.h"
 #include "app/education/PreviewAppsCollectionViewDataSource.h"
 #include "app/education/TeacherConsole.h"
+#include "app/support/MainQueue.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Device.h"
@@ -205,7 +206,7 @@ void LessonTemplatesViewController::lessonTemplateDeleted(const brenvoldkit::Res
   const auto self = std::static_pointer_cast<LessonTemplatesViewController>(shared_from_this());
   if (!outcome) return showAlert(self, "Failed to delete lesson profile", "Please try again");
   // Deletions answer where their request completes; the teacher screen reloads on the main queue.
-  platform::RunLoop::postToMain([weak = std::weak_ptr<LessonTemplatesViewController>(self)] {
+  postToMain([weak = std::weak_ptr<LessonTemplatesViewController>(self)] {
     auto list = weak.lock();
     auto source = list ? list->dataSource() : nullptr;
     if (!source) return;

@@ -184,7 +184,7 @@ TEST_F(LessonTemplatesListTest, ColumnsFollowTheOrientationAndTheWidthAndASecond
   EXPECT_TRUE(list->collectionView->indexPathsForSelectedItems().empty());
 }
 
-TEST_F(LessonTemplatesListTest, MenuReadsAndDeletesOnlyByAUuidAndFailsAtOnceWithout) {
+TEST_F(LessonTemplatesListTest, MenuReadsAndDeletesOnlyByAUuid) {
   // The console holds a template without uuid (as a list answer may carry one).
   serveTemplates(json::array({templateJson("t-1", "Algebra", "me"), templateJson("", "Loose", "me")}));
   ASSERT_EQ(shown(), (std::vector<std::string>{"Algebra", "Loose"}));
@@ -214,7 +214,8 @@ TEST_F(LessonTemplatesListTest, MenuReadsAndDeletesOnlyByAUuidAndFailsAtOnceWith
   EXPECT_EQ(ScreenStage::alertText(), alertOf("edu_profile_deletion_title", "edu_profile_deletion_description"));
   ASSERT_TRUE(ScreenStage::alertOnTop()->chooseAction(text("edu_profile_deletion_ok")));
   platform::RunLoop::main().runUntilIdle();
-  EXPECT_EQ(ScreenStage::alertText(), alertOf("Failed to delete lesson profile", "Please try again"));
+  EXPECT_EQ(ScreenStage::alertText(), "") << "a template without uuid is not deleted, and nothing is told";
+  EXPECT_EQ(shown(), (std::vector<std::string>{"Algebra", "Loose"}));
   EXPECT_EQ(server.requests().size(), requestsBefore) << "nothing read or deleted by an empty path";
 }
 

@@ -11,6 +11,7 @@
 #include "EducationTestSupport.h"
 #include "TeacherScreenStandIn.h"
 #include "app/education/LessonProfileScenes.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
