@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ProfileScreensTestSupport.h"
+#include "app/config/ColorHex.h"
 #include "app/education/AddItemCell.h"
 #include "app/education/AppItemCell.h"
 #include "app/education/ExamItemCell.h"
@@ -117,6 +118,7 @@ TEST_F(LessonContentEditorTest, NewProfileOffersAddRowsAndDoneFollowsTheName) {
     const auto add = cell<NoContentButtonCell>(row.section, 0);
     ASSERT_TRUE(add) << row.section;
     EXPECT_EQ(add->button->titleForState(platform::ui::ControlState::normal), text(row.title));
+    EXPECT_EQ(add->button->backgroundColor(), colorWithRGBHex(0x95B507));
     EXPECT_EQ(frame(row.section, 0).height(), 50);
     EXPECT_EQ(frame(row.section, 0).width(), fullWidth);
   }
@@ -174,7 +176,12 @@ TEST_F(LessonContentEditorTest, ItemsAreFollowedByAnAddRowOfTheirSize) {
   ASSERT_TRUE(appRow);
   EXPECT_EQ(appRow->label->text(), "Canteen Menu");
   EXPECT_TRUE(appRow->deleteIcon->isHidden());
-  EXPECT_TRUE(cell<AddItemCell>(kAppsSection, 1));
+  const auto add = cell<AddItemCell>(kAppsSection, 1);
+  ASSERT_TRUE(add);
+  EXPECT_FALSE(add->button->titleForState(platform::ui::ControlState::normal)) << "the interface file's look only";
+  EXPECT_EQ(add->button->layer().borderWidth, 2);
+  EXPECT_EQ(add->button->layer().cornerRadius, 17);
+  EXPECT_EQ(add->button->layer().borderColor, colorWithRGBHex(0x95B507));
   EXPECT_EQ(frame(kAppsSection, 1).size, frame(kAppsSection, 0).size);
 
   const auto linkRow = cell<WebsiteItemCell>(kWeblinksSection, 0);

@@ -177,10 +177,15 @@ TEST_F(LessonTemplatesListTest, ColumnsFollowTheOrientationAndTheWidthAndASecond
   EXPECT_EQ(list->collectionViewLayout->sectionInset(), (platform::ui::EdgeInsets{8, 24, 8, 24}));
 
   list->collectionView->layoutIfNeeded();
+  const auto grey = std::vector<platform::Color>{colorWithRGBHex(0x9B9B9B), colorWithRGBHex(0x828181)};
+  EXPECT_EQ(tile(1)->footerContainer->colors(), grey);
   ASSERT_TRUE(list->collectionView->tapItem({0, 1}));
   EXPECT_EQ(screen->selectedLessonTemplate->name(), "\xF0\x9F\x98\x80 Geometry");
+  EXPECT_EQ(tile(1)->footerContainer->colors(),
+            (std::vector<platform::Color>{colorWithRGBHex(0x409CF4), colorWithRGBHex(0x5670E2)}));
   EXPECT_FALSE(list->collectionView->tapItem({0, 1}));
   EXPECT_FALSE(screen->selectedLessonTemplate);
+  EXPECT_EQ(tile(1)->footerContainer->colors(), grey);
   EXPECT_TRUE(list->collectionView->indexPathsForSelectedItems().empty());
 }
 
