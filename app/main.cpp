@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <iostream>
@@ -8,6 +9,8 @@
 #include "app/shell/ProgramDriver.h"
 
 int main(int argc, char** argv) {
+  // What the program writes (settings, documents, caches) is the user's alone.
+  ::umask(077);
   std::vector<std::string> arguments(argv + 1, argv + argc);
   return brenvold::runProgram(arguments, std::cin, std::cout, std::cerr, isatty(STDIN_FILENO) != 0);
 }

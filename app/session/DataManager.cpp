@@ -2,6 +2,7 @@
 #include "app/session/DataManager.h"
 
 #include "app/components/GrayscaleAlertView.h"
+#include "app/components/NotificationHelper.h"
 #include "app/components/ShellConfiguration.h"
 #include "app/config/Configuration.h"
 #include "app/olderclient/DeviceRefreshHandler.h"
@@ -193,6 +194,8 @@ void DataManager::prepareUrlRequest(platform::URLRequest& request) const {
 
 void DataManager::logout() {
   platform::RunLoop::assertMainThread("DataManager::logout");
+  // The leaving user's uuid goes from the settings while the session still names them.
+  modern()->forgetPushDeviceUuidsOfCurrentUser();
   chain_->logout();
   // Whatever kind of session it was, nothing of its user stays with the newer session either.
   auto newer = modern();
@@ -205,6 +208,8 @@ void DataManager::logout() {
   models_->clear();
   newer->shouldStartSharedLoginCountdown = false;
   userHasLoggedOut_ = true;
+  // A login whose chain this logout ended gets its one answer, once the session is gone.
+  chain_->failWaitingLogin();
 }
 
 void DataManager::onLogout(const platform::Notification& notification) {
@@ -219,14 +224,7 @@ void DataManager::onLogout(const platform::Notification& notification) {
 
 void DataManager::showNotificationWithMessage(const std::string& message) {
   platform::RunLoop::assertMainThread("DataManager::showNotificationWithMessage");
-  auto& center = platform::ui::UserNotificationCenter::current();
-  center.removeAllPendingNotificationRequests();
-  platform::ui::NotificationRequest request;
-  request.identifier = "BrenvoldNotification";
-  request.content.body = message;
-  request.content.defaultSound = true;
-  request.timeInterval = 0.1;
-  center.add(std::move(request));
+  NotificationHelper::showNotificationWithMessage(message);
 }
 
 void DataManager::showErrorAlert(const std::string& title, const std::string& message) {
@@ -270,7 +268,10 @@ void DataManager::updateDevice() {
   const auto uuid = AppSettings::instance()->managedDeviceUuid();
   if (!nonEmptyText(uuid)) return;
   const auto& token = push_.apnToken();
-  nlohmann::json properties = {{"pushEnabled", token.has_value()},
+  // Pushes are enabled when the device can be reached and the user allows notifications.
+  const bool allowed = platform::ui::UserNotificationCenter::current().authorizationStatus() ==
+                       platform::ui::UserNotificationCenter::AuthorizationStatus::authorized;
+  nlohmann::json properties = {{"pushEnabled", token.has_value() && allowed},
                                {"boundApp", platform::Bundle::main().bundleIdentifier().value_or("")}};
   if (token) properties["appPushToken"] = *token;
   UpdateDeviceHandler::handler()->updateDeviceWithUuid(uuid, properties, [uuid, properties](bool success) {

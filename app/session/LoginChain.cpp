@@ -47,6 +47,12 @@ void LoginChain::logout() {
   platform::RunLoop::assertMainThread("LoginChain::logout");
   if (loginHandler_) loginHandler_->logout();
   chainRunning_ = false;
+  ++attempt_;
+}
+
+void LoginChain::failWaitingLogin() {
+  platform::RunLoop::assertMainThread("LoginChain::failWaitingLogin");
+  if (loginDelegate_) loginFailedWithResponse(nullptr);
 }
 
 void LoginChain::releaseHandlers(bool includeLoginHandler) {
@@ -79,6 +85,7 @@ void LoginChain::beginLogin(std::shared_ptr<LoginHandlerDelegate> delegate) {
     replaced->loginFailedWithResponse(nullptr);
   }
   chainRunning_ = false;
+  ++attempt_;
   loginDelegate_ = std::move(delegate);
 }
 
@@ -142,6 +149,7 @@ void LoginChain::answerLoginDelegate(bool succeeded, std::shared_ptr<URLConnecti
 
 void LoginChain::cutChain() {
   // Nothing of a login that did not finish may stay: the user counts as not signed in.
+  ++attempt_;
   coordinator_.models().dropLoginModels();
   const auto modern = ModernDataManager::instance();
   modern->setCurrentAuthorization(nullptr);
@@ -161,7 +169,8 @@ void LoginChain::loginSucceded() {
   chainRunning_ = true;
   if (!loadSettingsHandler_) loadSettingsHandler_ = std::make_shared<LoadSettingsHandler>();
   std::weak_ptr<LoadSettingsDelegate> self = std::static_pointer_cast<LoadSettingsDelegate>(shared_from_this());
-  if (!loadSettingsHandler_->loadSettings(self)) cutChain();
+  // A load still running from an earlier login answers into this chain: it goes on from there.
+  loadSettingsHandler_->loadSettings(self);
 }
 
 void LoginChain::loginFailedWithResponse(std::shared_ptr<URLConnection> connection) {
@@ -175,19 +184,19 @@ void LoginChain::loginFailedWithResponse(std::shared_ptr<URLConnection> connecti
 void LoginChain::settingsLoaded(std::shared_ptr<ServerSettingsModel> settings) {
   platform::RunLoop::assertMainThread("LoginChain::settingsLoaded");
   if (!chainRunning_) return;  // the answer of a login that was cut or replaced
-  if (!settings) return cutChain();
+  // A failed load hands on none; the chain goes on without it.
   auto& models = coordinator_.models();
   models.setServerSettings(std::move(settings));
   if (models.userModel()) return userLoaded(models.userModel());
   if (!getUsernameHandler_) getUsernameHandler_ = std::make_shared<GetUsernameHandler>();
   std::weak_ptr<GetUsernameDelegate> self = std::static_pointer_cast<GetUsernameDelegate>(shared_from_this());
-  if (!getUsernameHandler_->loadUsername(self)) cutChain();
+  getUsernameHandler_->loadUsername(self);
 }
 
 void LoginChain::userLoaded(std::shared_ptr<UserModel> user) {
   platform::RunLoop::assertMainThread("LoginChain::userLoaded");
   if (!chainRunning_) return;
-  if (!user) return cutChain();
+  const auto attempt = attempt_;
   coordinator_.models().setUserModel(std::move(user));
   if (ModernDataManager::instance()->isEnrolled()) {
     loadTeacherCourses();
@@ -210,7 +219,7 @@ void LoginChain::userLoaded(std::shared_ptr<UserModel> user) {
     // made at all must not leave the chain waiting.
     if (!started && !loadUnboundedDevicesHandler_->isBusy()) loadTeacherCourses();
   }
-  if (!chainRunning_ && !coordinator_.models().userModel()) return;  // a later step failed synchronously
+  if (attempt != attempt_) return;  // the login ended meanwhile (a later step failed at once, a logout)
   FileShares::installed().reloadShares();
   ModernDataManager::instance()->retrieveOrRegisterPushDevice();
 }
@@ -235,15 +244,15 @@ void LoginChain::loadReviewWorkflow() {
   coordinator_.updateDevice();
   if (!loadReviewWorkflowHandler_) loadReviewWorkflowHandler_ = std::make_shared<LoadReviewWorkflowHandler>();
   std::weak_ptr<LoadReviewWorkflowDelegate> self = std::static_pointer_cast<LoadReviewWorkflowDelegate>(shared_from_this());
-  if (!loadReviewWorkflowHandler_->loadReviewWorkflow(self)) cutChain();
+  loadReviewWorkflowHandler_->loadReviewWorkflow(self);
 }
 
 void LoginChain::reviewWorkflowLoaded(const std::shared_ptr<ReviewWorkflowModel>& workflow) {
   platform::RunLoop::assertMainThread("LoginChain::reviewWorkflowLoaded");
   if (!chainRunning_) return;
-  if (!workflow) return cutChain();
   coordinator_.models().setReviewWorkflowModel(workflow);
-  if (!coordinator_.models().reloadAppsAndInstalledApps()) cutChain();
+  // A list load already running answers the login when it ends.
+  coordinator_.models().reloadAppsAndInstalledApps();
 }
 
 void LoginChain::applicationListAnswered(const std::shared_ptr<ApplicationListModel>& list) {

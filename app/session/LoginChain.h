@@ -22,9 +22,10 @@ class SingleSignOnPresenting;
 
 /// The coordinator's login part: a login through the login handler (the older client's server
 /// session) and the loads that follow it one after the other — settings, user, the enrolment
-/// lookup, teacher courses, the review workflow, the app list — into the session's models. The
-/// login delegate gets exactly one answer per login: a chain that is cut (a loader already busy, a
-/// step failing) ends in `loginFailedWithResponse`, never in `loginSucceded`. Also keeps the
+/// lookup, teacher courses, the review workflow, the app list — into the session's models. A load
+/// that fails hands on none and the chain goes on; only a failed app list fails the login. A loader
+/// still busy with an earlier load is waited for: its answer carries the chain on. The login
+/// delegate gets exactly one answer per login, also when a logout ends the chain. Also keeps the
 /// passwords of the logins. Main thread only.
 class LoginChain : public LoginHandlerDelegate,
                    public GetUsernameDelegate,
@@ -61,6 +62,8 @@ class LoginChain : public LoginHandlerDelegate,
   bool checkResponse(const URLConnection& connection, bool logout);
   /// Ends the login handler's server session; no chain runs any more.
   void logout();
+  /// Answers a login still waiting (its chain was ended) with a failure.
+  void failWaitingLogin();
   /// Detaches and drops the chain's loaders (and, with `includeLoginHandler`, the login handler).
   void releaseHandlers(bool includeLoginHandler);
 
@@ -113,6 +116,8 @@ class LoginChain : public LoginHandlerDelegate,
   std::shared_ptr<LoadReviewWorkflowHandler> loadReviewWorkflowHandler_;
   /// A login's chain runs (from the first success report to the delegate's answer).
   bool chainRunning_ = false;
+  /// Counts the logins begun and ended, so that a step can tell whether its login still runs.
+  unsigned attempt_ = 0;
 };
 
 }  // namespace brenvold

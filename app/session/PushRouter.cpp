@@ -28,8 +28,9 @@ PushRouter::~PushRouter() = default;
 void PushRouter::registerAPN() {
   platform::RunLoop::assertMainThread("PushRouter::registerAPN");
   using namespace platform::ui::AuthorizationOptions;
-  platform::ui::UserNotificationCenter::current().requestAuthorization(badge | sound | alert, {});
-  platform::ui::Application::shared().registerForRemoteNotifications();
+  // The platform answers with the delegate's did-register-settings, which asks the user and
+  // registers for pushes only when they allow it.
+  platform::ui::Application::shared().registerUserNotificationSettings(badge | sound | alert);
   if (apnToken_) platform::Log::debug(kPushLog, "apnToken: " + *apnToken_);
 }
 
@@ -93,7 +94,11 @@ std::string PushRouter::notificationMessage(const nlohmann::json& payload) {
 
 void PushRouter::didReceiveRemoteNotification(const nlohmann::json& payload) {
   platform::RunLoop::assertMainThread("PushRouter::didReceiveRemoteNotification");
-  platform::Log::debug(kPushLog, "didReceiveRemoteNotification: " + payload.dump());
+  if (platform::Log::isDebugEnabled()) {
+    // Outside input that may carry tokens: its start only, redacted.
+    const auto text = payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    platform::Log::debug(kPushLog, "didReceiveRemoteNotification: " + platform::LogRedaction::redactedExcerpt(text, 160));
+  }
   auto& application = platform::ui::Application::shared();
   const int badge = application.applicationIconBadgeNumber();
   application.setApplicationIconBadgeNumber(0);

@@ -17,6 +17,7 @@
 #include "app/support/MainQueue.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/LogRedaction.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TransportSecurity.h"
 #include "platform/foundation/URL.h"
@@ -26,12 +27,19 @@ namespace brenvold {
 namespace {
 
 constexpr const char* kDelegateLog = "AppDelegate";
+constexpr std::size_t kLoggedPayloadBytes = 160;
 
-void logState(const char* callback, const platform::ui::Application& application, const std::string& extra = {}) {
-  auto line = std::string(callback) + ": AppStatus (" + std::to_string(static_cast<int>(application.applicationState())) +
-              ")";
-  if (!extra.empty()) line += " " + extra;
-  platform::Log::info(kDelegateLog, line);
+void logState(const char* callback, const platform::ui::Application& application) {
+  platform::Log::info(kDelegateLog, std::string(callback) + ": AppStatus (" +
+                                        std::to_string(static_cast<int>(application.applicationState())) + ")");
+}
+
+/// A notification's payload comes from outside and may carry tokens: only its start, redacted, and
+/// only in the debug log.
+void logPayload(const std::string& what, const nlohmann::json& payload) {
+  if (!platform::Log::isDebugEnabled()) return;
+  const auto text = payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  platform::Log::debug(kDelegateLog, what + ": " + platform::LogRedaction::redactedExcerpt(text, kLoggedPayloadBytes));
 }
 
 constexpr unsigned kBadgeSoundAlert = platform::ui::AuthorizationOptions::badge |
@@ -50,8 +58,8 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(platform::ui::Applica
   const auto& local = options.localNotification;
   platform::ui::UserNotificationCenter::current().setDelegate(
       std::static_pointer_cast<platform::ui::UserNotificationCenterDelegate>(shared_from_this()));
-  if (!remote.is_null()) platform::Log::info(kDelegateLog, "remoteNotification: " + remote.dump());
-  if (!local.is_null()) platform::Log::info(kDelegateLog, "localNotification: " + local.dump());
+  if (!remote.is_null()) logPayload("remoteNotification", remote);
+  if (!local.is_null()) logPayload("localNotification", local);
   if (!remote.is_null() || !local.is_null()) {
     const int badge = application.applicationIconBadgeNumber();
     application.setApplicationIconBadgeNumber(0);
@@ -115,13 +123,15 @@ void AppDelegate::applicationDidFailToRegisterForRemoteNotificationsWithError(pl
 }
 
 void AppDelegate::applicationDidReceiveRemoteNotification(platform::ui::Application& application, const nlohmann::json& payload) {
-  logState("didReceiveRemoteNotification", application, payload.dump());
+  logState("didReceiveRemoteNotification", application);
+  logPayload("didReceiveRemoteNotification", payload);
   ShellSession::shared()->didReceiveRemoteNotification(payload);
 }
 
 void AppDelegate::applicationDidReceiveLocalNotification(platform::ui::Application& application,
                                                          const nlohmann::json& notification) {
-  logState("didReceiveLocalNotification", application, notification.dump());
+  logState("didReceiveLocalNotification", application);
+  logPayload("didReceiveLocalNotification", notification);
   ShellSession::shared()->didReceiveLocalNotification(notification);
 }
 
@@ -213,6 +223,9 @@ void AppDelegate::reloadControllerAnimated(bool) {
     platform::Log::error(kDelegateLog, "No scene \"LoginViewController\" in storyboard \"Login\"");
     return;
   }
+  // The main container of the session that ended takes no more quick actions: one chosen from now
+  // on waits for the next container.
+  if (shortcutItemHelper_) shortcutItemHelper_->setMenuViewController(nullptr);
   if (auto holder = std::dynamic_pointer_cast<ShortcutItemHelperHolder>(login)) {
     holder->setShortcutItemHelper(shortcutItemHelper_);
   }

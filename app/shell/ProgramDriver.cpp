@@ -13,6 +13,7 @@
 #include "app/login/WebLoginScenes.h"
 #include "app/session/SessionPorts.h"
 #include "app/shell/AppDelegate.h"
+#include "app/shell/DataHome.h"
 #include "app/shell/Application.h"
 #include "app/shell/MainViewController.h"
 #include "app/shell/ShortcutItemHelper.h"
@@ -226,12 +227,24 @@ int runProgram(const std::vector<std::string>& arguments, std::istream& in, std:
   auto options = std::get<ProgramOptions>(std::move(parsed));
   std::ifstream script;
   if (options.script) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(*options.script, ec)) {
+      err << "cannot read " << options.script->string() << ": it is a folder, not a script\n";
+      return 2;
+    }
     script.open(*options.script);
     if (!script) {
       err << "cannot read " << options.script->string() << "\n";
       return 2;
     }
   }
+  std::string tightened;
+  auto home = DataHome::open(options.dataHome.value_or(DataHome::defaultPath()), &tightened);
+  if (const auto* error = std::get_if<std::string>(&home)) {
+    err << *error << "\n";
+    return 2;
+  }
+  if (!tightened.empty()) err << tightened << "\n";
   const bool interactive = !options.script && inputIsTerminal;
   ProgramDriver program(options, out);
   if (interactive) out << "Type \"help\" for the commands, \"quit\" to end.\n";

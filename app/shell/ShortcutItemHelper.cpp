@@ -31,22 +31,23 @@ std::vector<platform::ui::ShortcutItem> ShortcutItemHelper::publishedItems(bool 
 }
 
 void ShortcutItemHelper::performCurrentAction() {
-  if (!shortcutItem_ || !menuViewController_) return;
+  const auto menu = menuViewController();
+  if (!shortcutItem_ || !menu) return;
   const auto type = shortcutItem_->type;
   shortcutItem_.reset();
   if (type == kApps) {
-    menuViewController_->selectFirstItem();
+    menu->selectFirstItem();
   } else if (type == kUpdates) {
-    menuViewController_->selectUpdateItem();
+    menu->selectUpdateItem();
   } else if (type == kUpdateAll) {
-    updateAll();
+    updateAll(*menu);
   } else if (type == kComplianceViewsActions) {
-    menuViewController_->selectComplianceItem();
+    menu->selectComplianceItem();
   }
 }
 
-void ShortcutItemHelper::updateAll() {
-  menuViewController_->selectUpdateItem();
+void ShortcutItemHelper::updateAll(MenuViewController& menu) {
+  menu.selectUpdateItem();
   const auto session = ShellSession::shared();
   const auto list = session->applicationList();
   if (!list || list->updateApplications().empty()) return;

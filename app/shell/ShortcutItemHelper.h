@@ -28,18 +28,20 @@ class ShortcutItemHelper {
 
   const std::optional<platform::ui::ShortcutItem>& shortcutItem() const { return shortcutItem_; }
   void setShortcutItem(std::optional<platform::ui::ShortcutItem> item) { shortcutItem_ = std::move(item); }
-  const std::shared_ptr<MenuViewController>& menuViewController() const { return menuViewController_; }
-  void setMenuViewController(std::shared_ptr<MenuViewController> menu) { menuViewController_ = std::move(menu); }
+  /// The menu of the main container on screen; none once that container is gone (logout).
+  std::shared_ptr<MenuViewController> menuViewController() const { return menuViewController_.lock(); }
+  void setMenuViewController(const std::shared_ptr<MenuViewController>& menu) { menuViewController_ = menu; }
 
   /// Carries out the kept action on the kept menu. An action runs once: it is dropped after it ran
   /// on a menu, and kept while there is no menu yet (chosen at the login screen).
   void performCurrentAction();
 
  private:
-  void updateAll();
+  void updateAll(MenuViewController& menu);
 
   std::optional<platform::ui::ShortcutItem> shortcutItem_;
-  std::shared_ptr<MenuViewController> menuViewController_;
+  // Weak: the helper outlives every session and must not keep a logged-out one's screens.
+  std::weak_ptr<MenuViewController> menuViewController_;
 };
 
 }  // namespace brenvold

@@ -73,4 +73,13 @@ std::string redactJsonBody(std::string_view body) {
   return json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
+std::string redactedExcerpt(std::string_view body, std::size_t maxBytes) {
+  std::string text = redactJsonBody(body);
+  if (text.size() <= maxBytes) return text;
+  std::size_t cut = maxBytes;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // inside a character
+  text.resize(cut);
+  return text + "… " + sizeOnly(body.size());
+}
+
 }  // namespace platform::LogRedaction

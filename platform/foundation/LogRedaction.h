@@ -40,6 +40,9 @@ std::map<std::string, std::string> redactHeaders(const std::map<std::string, std
 void redactJson(nlohmann::ordered_json& value);
 /// A body as it may be logged: compact redacted JSON (member order kept), "<N bytes>" or "".
 std::string redactJsonBody(std::string_view body);
+/// The start of a redacted body, at most `maxBytes` (cut at a character boundary), followed by
+/// "… <N bytes>" with the whole size when it is longer: for logging outside input in part only.
+std::string redactedExcerpt(std::string_view body, std::size_t maxBytes);
 
 }  // namespace LogRedaction
 }  // namespace platform

@@ -361,6 +361,8 @@ void DemoServer::Impl::securityRoutes() {
     const std::string email = text(*body, "email");
     const std::string password = text(*body, "password");
     const std::string orgaName = text(*body, "orgaName");
+    // Which organisation each password login named (none: absent), for the tests.
+    data["loginOrganizations"].push_back(body->contains("orgaName") ? Json(orgaName) : Json(nullptr));
     Json* entry = nullptr;
     for (auto& candidate : data["users"]) {
       const Json& user = candidate["user"];

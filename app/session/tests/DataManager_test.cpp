@@ -72,6 +72,7 @@ TEST_F(DataManagerTest, UpdateDeviceSendsThePushStateOnlyWithAStoredDeviceUuid) 
   loginManaged();
   const std::string update = "PUT /brenvold/api/v1/devices/" + kEnrolledDevice;
   const auto updates = log.count(update);
+  platform::ui::UserNotificationCenter::current().requestAuthorization(7, {});
   manager->setApnToken("0a0b");
   manager->updateDevice();
   ASSERT_TRUE(pumpUntil([&] { return log.count(update) == updates + 1; }));

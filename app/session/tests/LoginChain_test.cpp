@@ -6,6 +6,7 @@
 
 #include "app/olderclient/UserModel.h"
 #include "app/session/ApplicationListModel.h"
+#include "app/session/SessionNotifications.h"
 #include "app/support/StringHelpers.h"
 
 namespace brenvold::testing {
@@ -97,12 +98,16 @@ TEST_F(LoginChainTest, SingleSignOnCookiesStartTheChainAndASecondReportStartsNoS
   EXPECT_TRUE(manager->userModel()->isReviewer());
 }
 
-TEST_F(LoginChainTest, AChainCutAtAnyStepAnswersOneFailureAndKeepsNothing) {
-  const std::vector<std::string> steps = {"POST /vizaz/security/rest/auth/login", "GET /brenvold/api/v1/settings",
-                                          "GET /vizaz/system/security/currentAuthorization",
-                                          "GET /brenvold/api/v1/workflows", "GET /brenvold/api/v1/apps"};
+TEST_F(LoginChainTest, OnlyTheLoginAndTheAppListFailTheLoginAndEachLoginIsAnsweredOnce) {
+  // A failed settings, user or review-workflow load hands on none and the chain goes on; a failed
+  // login request or app list fails the login and keeps nothing of it.
+  const std::vector<std::pair<std::string, bool>> steps = {{"POST /vizaz/security/rest/auth/login", false},
+                                                           {"GET /brenvold/api/v1/settings", true},
+                                                           {"GET /vizaz/system/security/currentAuthorization", true},
+                                                           {"GET /brenvold/api/v1/workflows", true},
+                                                           {"GET /brenvold/api/v1/apps", false}};
   const std::vector<std::string> faults = {"status=500@", "status=403@", "malformed@", "drop@"};
-  for (const auto& step : steps) {
+  for (const auto& [step, signsIn] : steps) {
     for (const auto& fault : faults) {
       if (step.rfind("POST", 0) == 0 && fault == "malformed@") continue;  // the login judges the status only
       SCOPED_TRACE(fault + step);
@@ -110,23 +115,43 @@ TEST_F(LoginChainTest, AChainCutAtAnyStepAnswersOneFailureAndKeepsNothing) {
       ASSERT_TRUE(rule);
       server->clearFaults();
       server->addFault(*rule);
+      manager->logout();
       auto attempt = std::make_shared<LoginRecorder>();
       ASSERT_TRUE(manager->loginWithUser("emma.employee", "demo-emma-2024", server->baseUrl(), attempt));
       pumpUntilAnswered(*attempt);
       pumpUntil([&] { return idle(); });
       ASSERT_EQ(attempt->answers.size(), 1u);
-      EXPECT_EQ(attempt->answers[0].rfind("failed", 0), 0u);
-      EXPECT_FALSE(manager->isLoggedIn());
-      EXPECT_FALSE(manager->userModel());
-      EXPECT_FALSE(manager->serverSettings());
-      EXPECT_FALSE(manager->applicationList());
-      EXPECT_FALSE(modernManager->currentAuthorization());
+      EXPECT_FALSE(manager->loginDelegate());
+      if (signsIn) {
+        EXPECT_EQ(attempt->answers[0], "succeeded");
+        EXPECT_TRUE(manager->isLoggedIn());
+        EXPECT_TRUE(manager->applicationList());
+        EXPECT_EQ(log.count(kApps), log.count(kWorkflow)) << "the chain reached the app list";
+      } else {
+        EXPECT_EQ(attempt->answers[0].rfind("failed", 0), 0u);
+        EXPECT_FALSE(manager->isLoggedIn() && manager->applicationList());
+        EXPECT_FALSE(manager->userModel());
+        EXPECT_FALSE(manager->serverSettings());
+        EXPECT_FALSE(modernManager->currentAuthorization());
+      }
       GrayscaleAlertView::cancelVisibleAlertViews();
     }
   }
   server->clearFaults();
+  manager->logout();
   loginWithPassword("emma.employee", "demo-emma-2024");
   EXPECT_EQ(recorder->answers, (std::vector<std::string>{"succeeded"})) << "a clean login still works after the cuts";
+}
+
+TEST_F(LoginChainTest, ALogoutWhileTheChainRunsAnswersTheLoginOnceAsAFailure) {
+  ASSERT_TRUE(manager->loginWithUser("emma.employee", "demo-emma-2024", server->baseUrl(), recorder));
+  ASSERT_TRUE(pumpUntil([&] { return manager->serverSettings() != nullptr; }));
+  platform::NotificationCenter::defaultCenter().post(constBrenvoldLogoutNotification);
+  EXPECT_EQ(recorder->answers, (std::vector<std::string>{"failed"}));
+  pumpUntil([&] { return idle(); });
+  EXPECT_EQ(recorder->answers, (std::vector<std::string>{"failed"})) << "the loads still running answer nobody";
+  EXPECT_FALSE(manager->applicationList());
+  EXPECT_FALSE(manager->userModel());
 }
 
 TEST_F(LoginChainTest, LoginErrorMessageFallsBackToTheUnknownErrorText) {

@@ -85,7 +85,10 @@ TEST_F(AppDelegateTest, LaunchFromANotificationKeepsTheBadgeAndKeepsAQuickAction
   platform::ui::LaunchOptions options;
   options.remoteNotification = {{"COMMAND", "STATE_COMPLIANT"}};
   options.shortcutItem = platform::ui::ShortcutItem{ShortcutItemHelper::kUpdates, "Updates"};
+  // The payload goes only to the debug log.
+  platform::Log::setDebugEnabled(true);
   launch(options);
+  platform::Log::setDebugEnabled(false);
 
   EXPECT_TRUE(logged(R"(remoteNotification: {"COMMAND":"STATE_COMPLIANT"})"));
   EXPECT_EQ(Application::shared().applicationIconBadgeNumber(), 4);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -56,7 +57,11 @@ class ProgramFixture : public ::testing::Test {
     std::filesystem::create_directories(dataHome_);
 
     demo::DemoServerOptions options;
-    options.requestObserver = [this](const std::string& request) { log.add(request); };
+    options.requestObserver = [this](const std::string& request) {
+      log.add(request);
+      std::lock_guard lock(hookMutex_);
+      if (onRequest_) onRequest_(request);
+    };
     std::string error;
     server = std::make_unique<demo::DemoServer>(options, demo::DemoData::load(BRENVOLD_DEMO_DATA_DIR, &error));
     ASSERT_EQ(error, "");
@@ -66,6 +71,7 @@ class ProgramFixture : public ::testing::Test {
   void TearDown() override {
     quit();
     server->stop();
+    setOnRequest(nullptr);
     platform::UserDefaults::setRootForTesting(std::nullopt);
     platform::FileManager::setDefaultRootForTesting(std::nullopt);
     platform::DeviceInfo::setCurrentForTesting(std::nullopt);
@@ -167,6 +173,14 @@ class ProgramFixture : public ::testing::Test {
   }
 
   const std::filesystem::path& dataHome() const { return dataHome_; }
+  /// The running program's driver (none between runs).
+  ProgramDriver* program() const { return program_.get(); }
+  /// Hears "METHOD /path" of every request as the server receives it, before it answers (on the
+  /// server's threads).
+  void setOnRequest(std::function<void(const std::string&)> hook) {
+    std::lock_guard lock(hookMutex_);
+    onRequest_ = std::move(hook);
+  }
   /// The running program's session coordinator.
   const std::shared_ptr<DataManager>& coordinator() const { return manager_; }
 
@@ -214,6 +228,8 @@ class ProgramFixture : public ::testing::Test {
   std::unique_ptr<ProgramDriver> program_;
   std::shared_ptr<DataManager> manager_;
   int starts_ = 0;
+  std::mutex hookMutex_;
+  std::function<void(const std::string&)> onRequest_;
   mutable std::mutex logMutex_;
   std::vector<platform::LogRecord> logRecords_;
   platform::Log::Sink previousSink_;

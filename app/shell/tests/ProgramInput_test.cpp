@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/shell/DataHome.h"
 #include "app/shell/tests/ProgramFixture.h"
 #include "platform/ui/InputDriver.h"
 
@@ -141,6 +142,69 @@ TEST_F(ProgramInputTest, AScriptOfEndlessZeroBytesEndsWithAnErrorInBoundedMemory
   EXPECT_TRUE(printed(run.out, "! the input is not text (it holds a NUL byte): stopped")) << run.out.substr(0, 4000);
   // A sanitized program's own start takes about 100 MB.
   EXPECT_LT(run.peakRssKb, 400 * 1024);
+}
+
+TEST_F(ProgramInputTest, AFolderGivenAsScriptIsAnError) {
+  const auto folder = dataHome() / "process";
+  const auto run = runBrenvold({"--data-home", (folder / "home").string(), "--script", folder.string()}, folder);
+  EXPECT_TRUE(run.exited) << "ended by signal " << run.status;
+  EXPECT_EQ(run.status, 2);
+  EXPECT_TRUE(printed(run.err, "cannot read " + folder.string() + ": it is a folder, not a script")) << run.err;
+}
+
+TEST_F(ProgramInputTest, ASecondProgramOnADataHomeInUseSaysSoAndStops) {
+  const auto folder = dataHome() / "process";
+  const auto home = folder / "home";
+  std::string note;
+  auto held = DataHome::open(home, &note);
+  ASSERT_TRUE(std::holds_alternative<std::unique_ptr<DataHome>>(held)) << std::get<std::string>(held);
+  const auto script = folder / "script.txt";
+  std::ofstream(script) << "screen\n";
+
+  const auto refused = runBrenvold({"--server", server->baseUrl(), "--data-home", home.string(), "--script", script.string()}, folder);
+  EXPECT_TRUE(refused.exited) << "ended by signal " << refused.status;
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_TRUE(printed(refused.err, "the data home " + home.string() + " is in use by another brenvold program")) << refused.err;
+  EXPECT_EQ(refused.out, "") << "the second program started";
+
+  // Once the first program ended, the next one runs.
+  held = std::string();
+  const auto next = runBrenvold({"--server", server->baseUrl(), "--data-home", home.string(), "--script", script.string()}, folder);
+  EXPECT_EQ(next.status, 0) << next.err;
+}
+
+TEST_F(ProgramInputTest, TheDataHomeIsTheOwnersAlone) {
+  namespace fs = std::filesystem;
+  const auto folder = dataHome() / "process";
+  const auto home = folder / "home";
+  // Found open to others: a settings folder and a file in it.
+  fs::create_directories(home / "defaults");
+  std::ofstream(home / "defaults" / "notes.txt") << "x";
+  fs::permissions(home, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
+                            fs::perms::others_exec);
+  fs::permissions(home / "defaults", fs::perms::all);
+  fs::permissions(home / "defaults" / "notes.txt", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                                      fs::perms::others_read);
+  const auto script = folder / "script.txt";
+  std::ofstream(script) << "tap Agree\ntap Next\n";
+
+  const auto run = runBrenvold({"--server", server->baseUrl(), "--data-home", home.string(), "--script", script.string()}, folder);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(printed(run.err, "the data home " + home.string() + " was open to other users: made owner-only (3 entries)"))
+      << run.err;
+  // What was found and what the program made: folders 0700, files 0600.
+  const auto modeOf = [](const fs::path& path) { return fs::status(path).permissions() & fs::perms::all; };
+  EXPECT_EQ(modeOf(home), fs::perms::owner_all);
+  std::size_t files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(home)) {
+    if (entry.is_directory()) {
+      EXPECT_EQ(modeOf(entry.path()), fs::perms::owner_all) << entry.path();
+    } else if (entry.is_regular_file()) {
+      ++files;
+      EXPECT_EQ(modeOf(entry.path()), fs::perms::owner_read | fs::perms::owner_write) << entry.path();
+    }
+  }
+  EXPECT_GE(files, 3u) << "the found file, the lock and the program's settings";
 }
 
 }  // namespace

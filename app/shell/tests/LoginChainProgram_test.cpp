@@ -1,0 +1,134 @@
+// SPDX-License-Identifier: Apache-2.0
+// The login's loads through the program: which failures fail a login, a logout while they run, and a
+// quick action chosen between two sessions.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "app/session/SessionNotifications.h"
+#include "app/shell/AppDelegate.h"
+#include "app/shell/ShortcutItemHelper.h"
+#include "app/shell/tests/EmployeeJourneyFixture.h"
+#include "platform/foundation/NotificationCenter.h"
+
+namespace brenvold::testing {
+namespace {
+
+const std::string kPasswordLogin =
+    "tap Agree\n"
+    "tap Next\n"
+    "type \"User name or e-mail\" emma.employee\\n\n"
+    "type Password demo-emma-2024\\n\n";
+
+class LoginChainProgramTest : public EmployeeJourneyFixture {
+ protected:
+  void fail(const std::string& request) { server->addFault(*demo::FaultRule::parse("status=500@" + request)); }
+
+  /// The names of the stored settings and the keychain's items: what a login left on the device.
+  std::set<std::string> storedState() {
+    std::set<std::string> state;
+    const auto defaults = platform::UserDefaults::standard()->dictionaryRepresentation();
+    for (const auto& [key, value] : defaults) state.insert("defaults " + key);
+    for (const auto& item : keychain->allItems()) state.insert("keychain " + item.service + " " + item.account.value_or(""));
+    return state;
+  }
+};
+
+TEST_F(LoginChainProgramTest, SettingsUserAndReviewWorkflowFailingButAnAppListArrivingSignsIn) {
+  keepDeviceUnenrolled();
+  fail("GET /brenvold/api/v1/settings");
+  fail("GET /vizaz/system/security/currentAuthorization");
+  fail("GET /brenvold/api/v1/workflows");
+  start();
+  ASSERT_EQ(send(kPasswordLogin + "expect-not Login failed\nexpect-not Loading Apps has failed\n"), 0) << out.str();
+
+  // Each load was asked once and failed; the login went on to the app list and ended well.
+  for (const char* request : {"GET /brenvold/api/v1/settings", "GET /brenvold/api/v1/workflows"}) {
+    EXPECT_EQ(log.count(request), 1u) << request;
+  }
+  EXPECT_EQ(log.count("GET /brenvold/api/v1/apps"), 1u);
+  const std::string signedIn = screenAfter("type Password demo-emma-2024\\n");
+  EXPECT_FALSE(printed(signedIn, "placeholder=\"Password\"")) << signedIn;
+  ASSERT_TRUE(coordinator());
+  EXPECT_TRUE(coordinator()->isLoggedIn());
+  EXPECT_TRUE(coordinator()->applicationList());
+  // The session lacks what did not load.
+  EXPECT_FALSE(coordinator()->serverSettings());
+  EXPECT_FALSE(coordinator()->userModel());
+  EXPECT_FALSE(coordinator()->reviewWorkflowModel());
+  EXPECT_FALSE(coordinator()->loginDelegate());
+  quit();
+}
+
+TEST_F(LoginChainProgramTest, AFailedAppListFailsTheLoginAndLeavesNothingASuccessfulOneWouldNot) {
+  // The enrolment lookup binds the demo's unbound tablet, as a successful login would.
+  fail("GET /brenvold/api/v1/apps");
+  start();
+  ASSERT_EQ(send(kPasswordLogin + "expect Loading Apps has failed\nexpect Please try again.\n"), 0) << out.str();
+  EXPECT_FALSE(coordinator()->isLoggedIn() && coordinator()->applicationList());
+  EXPECT_FALSE(coordinator()->userModel());
+  EXPECT_FALSE(coordinator()->serverSettings());
+  EXPECT_FALSE(coordinator()->loginDelegate());
+  const auto authorization = ModernDataManager::instance()->currentAuthorization();
+  EXPECT_TRUE(!authorization || !authorization->user);
+  const auto afterFailure = storedState();
+  ASSERT_EQ(send("alert OK\nexpect placeholder=\"Password\"\n"), 0) << out.str();
+
+  // The same login, once the list arrives, leaves at least as much behind.
+  server->clearFaults();
+  server->addFault(*demo::FaultRule::parse(kNoSingleSignOnFault));
+  ASSERT_EQ(send("type Password demo-emma-2024\\n\nexpect-not Loading Apps has failed\n"), 0) << out.str();
+  ASSERT_TRUE(coordinator()->isLoggedIn() && coordinator()->applicationList());
+  const auto afterSuccess = storedState();
+  quit();
+  for (const auto& entry : afterFailure) EXPECT_TRUE(afterSuccess.count(entry)) << entry << " left by the failed login only";
+}
+
+TEST_F(LoginChainProgramTest, ALogoutWhileTheLoginLoadsAnswersTheLoginOnceAndTheScreenStopsLoading) {
+  keepDeviceUnenrolled();
+  // The logout arrives while the review workflow loads, as the shared-device check on activation
+  // posts it.
+  setOnRequest([](const std::string& request) {
+    if (request != "GET /brenvold/api/v1/workflows") return;
+    platform::RunLoop::main().post([] { platform::NotificationCenter::defaultCenter().post(constBrenvoldLogoutNotification); });
+  });
+  start();
+  ASSERT_EQ(send(kPasswordLogin), 0) << out.str();
+  setOnRequest(nullptr);
+
+  // The login failed once; the chain stopped there; the screen is the login form, ready for input.
+  EXPECT_EQ(log.count("GET /brenvold/api/v1/workflows"), 1u);
+  EXPECT_EQ(log.count("GET /brenvold/api/v1/apps"), 0u);
+  EXPECT_FALSE(coordinator()->loginDelegate());
+  EXPECT_FALSE(coordinator()->isLoggedIn() && coordinator()->applicationList());
+  const std::string screen = screenAfter("type Password demo-emma-2024\\n");
+  EXPECT_TRUE(printed(screen, "placeholder=\"Password\"")) << screen;
+  EXPECT_TRUE(printed(screen, "Button #Submit \"Login\"\n")) << "enabled again: " << screen;
+  EXPECT_TRUE(printed(screen, "Login failed")) << screen;
+  EXPECT_FALSE(printed(screen, "ActivityIndicator")) << screen;
+  // The form takes the next login, which goes through.
+  ASSERT_EQ(send("type Password demo-emma-2024\\n\nmenu\nexpect Label \"EMMA EMPLOYEE\"\n"), 0) << out.str();
+  quit();
+}
+
+TEST_F(LoginChainProgramTest, AQuickActionChosenAfterALogoutRunsAfterTheNextLoginOnItsMenu) {
+  keepDeviceUnenrolled();
+  start();
+  ASSERT_EQ(send(kPasswordLogin + "menu\nselect 2.1\nexpect placeholder=\"https://mdm.example.com\"\n"), 0)
+      << out.str();
+  const auto helper = program()->delegate()->shortcutItemHelper();
+  ASSERT_TRUE(helper);
+  EXPECT_FALSE(helper->menuViewController()) << "the helper holds the menu of a logged-out session";
+
+  ASSERT_EQ(send(std::string("shortcut ") + ShortcutItemHelper::kUpdates + "\n"), 0) << out.str();
+  ASSERT_EQ(send("tap Next\ntype \"User name or e-mail\" emma.employee\\n\ntype Password demo-emma-2024\\n\n"), 0)
+      << out.str();
+  const std::string shown = screenAfter("type Password demo-emma-2024\\n", 2);
+  // The updates list, not the first item that a new container shows.
+  EXPECT_TRUE(printed(shown, "[\"Update all\"")) << shown;
+  ASSERT_TRUE(helper->menuViewController());
+  quit();
+}
+
+}  // namespace
+}  // namespace brenvold::testing

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: Apache-2.0
+// The password login on a shared tablet names the organisation the tablet belongs to.
+#include <gtest/gtest.h>
+
+#include "app/config/ManagedConfiguration.h"
+#include "app/shell/tests/EmployeeJourneyFixture.h"
+
+namespace brenvold::testing {
+namespace {
+
+class SharedDeviceLoginTest : public EmployeeJourneyFixture {
+ protected:
+  void SetUp() override {
+    EmployeeJourneyFixture::SetUp();
+    using platform::PropertyList;
+    platform::UserDefaults defaults(dataHome() / "defaults" / "standard.json");
+    defaults.setObject(PropertyList(PropertyList::Dictionary{{"serverUrl", PropertyList(server->baseUrl())},
+                                                             {"deviceUuid", PropertyList("12000000-0000-4000-8000-000000000007")},
+                                                             {"devicePassword", PropertyList("demo-device-key-7")}}),
+                       ManagedConfiguration::kDefaultsKey);
+    ASSERT_TRUE(defaults.synchronize());
+  }
+
+  demo::Json loginOrganizations() {
+    demo::Json organizations;
+    server->inspect([&](demo::DemoData& data) { organizations = data["loginOrganizations"]; });
+    return organizations;
+  }
+};
+
+TEST_F(SharedDeviceLoginTest, ThePasswordLoginCarriesTheOrganisationShownOnTheLoginScreen) {
+  std::string uniqueName;
+  server->inspect([&](demo::DemoData& data) { uniqueName = data["organization"]["organization"].value("uniqueName", ""); });
+  ASSERT_FALSE(uniqueName.empty());
+
+  start(kTablet);
+  ASSERT_EQ(send("tap Agree\nexpect Brenvold Shared Device\\nDemo School\n"
+                 "type \"User name or e-mail\" sam.student\ntap Next\ntype Password demo-sam-2024\ntap Login\n"
+                 "expect Label \"👤 Sam Student\"\n"),
+            0)
+      << out.str();
+  EXPECT_EQ(loginOrganizations(), demo::Json::array({uniqueName}));
+
+  // The next user, after the first logged out from the device, names it too.
+  ASSERT_EQ(send("wait 10\nwait 10\ntap Logout from device\nexpect Brenvold Shared Device\\nDemo School\n"
+                 "type \"User name or e-mail\" sofia.student\ntap Next\ntype Password demo-sofia-2024\ntap Login\n"
+                 "expect Label \"👤 Sofia Student\"\n"),
+            0)
+      << out.str();
+  EXPECT_EQ(loginOrganizations(), demo::Json::array({uniqueName, uniqueName}));
+  quit();
+}
+
+}  // namespace
+}  // namespace brenvold::testing
