@@ -1,11 +1,54 @@
 #!/usr/bin/env bash
-# Builds the application and runs it against the demo server on a free loopback port: interactive
-# on a terminal, else the shipped journey scripts/journeys/01-tablet-compliance.txt on a tablet,
-# printing each screen. The file shares that the demo server assigns are served for real: a WebDAV
-# server that the demo users' passwords open (their single sign-on) and an SMB server with the
-# account the configuration names, each on a free loopback port (scripts/file-servers.sh).
+# Builds the application and runs it against the demo server on a free loopback port.
+#
+#   scripts/run.sh [--setup NAME] [PROGRAM OPTION]...
+#
+# On a terminal the program is interactive, in the organisation set-up NAME (asked for when not
+# given):
+#   sso         single sign-on through the demo identity provider, any demo user (the default)
+#   password    user name and password: emma, rick, tara, paul and pia (terms of use at login)
+#   tablet      a tablet that the enrolment lookup binds to the user who logs in (emma), whose
+#               compliance asks for an app
+#   invitation  ivy.invited's invitation link (printed before the start) sets her password
+# Program options follow, e.g. --device tablet (tara's education section shows on a tablet).
+#
+# Without a terminal it runs the journey scripts/journeys/01-tablet-compliance.txt on a tablet,
+# printing each screen, and ends with a line saying whether the journey passed.
+#
+# The file shares that the demo server assigns are served for real: a WebDAV server that the demo
+# users' passwords open (their single sign-on) and an SMB server with the account the configuration
+# names, each on a free loopback port (scripts/file-servers.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+setup=""
+if [[ "${1:-}" == "--setup" ]]; then
+  setup="${2:-}"
+  shift 2 || { echo "run.sh: --setup needs a name (sso, password, tablet, invitation)" >&2; exit 2; }
+fi
+interactive=false
+[[ -t 0 && -t 1 ]] && interactive=true
+if $interactive && [[ -z "$setup" ]]; then
+  echo "Which organisation set-up?"
+  echo "  1) sso         single sign-on, any demo user (default)"
+  echo "  2) password    user name and password: emma, rick, tara; paul and pia get terms of use"
+  echo "  3) tablet      emma on a tablet that the enrolment binds to her; compliance asks for an app"
+  echo "  4) invitation  ivy.invited opens her invitation link and sets her password"
+  read -r -p "Set-up [1]: " answer
+  case "${answer:-1}" in
+    1 | sso) setup=sso ;;
+    2 | password) setup=password ;;
+    3 | tablet) setup=tablet ;;
+    4 | invitation) setup=invitation ;;
+    *) echo "run.sh: no set-up $answer" >&2; exit 2 ;;
+  esac
+fi
+$interactive || setup="${setup:-journey}"
+case "$setup" in
+  sso | password | tablet | invitation | journey) ;;
+  *) echo "run.sh: unknown set-up $setup (sso, password, tablet, invitation)" >&2; exit 2 ;;
+esac
+
 source scripts/packages.sh
 source scripts/file-servers.sh
 install_missing_packages
@@ -21,20 +64,34 @@ demo_users=(emma.employee rick.reviewer tara.teacher sam.student sofia.student s
             paul.pending pia.pending)
 webdav_accounts=()
 for user in "${demo_users[@]}"; do webdav_accounts+=("$user:demo-${user%%.*}-2024"); done
-start_webdav_server "$data_home/webdav" "${webdav_accounts[@]}"
+start_webdav_server "$data_home/webdav" "${webdav_accounts[@]}" >/dev/null
 # The account of the SMB share in tools/demo-server/data/filesConfigurations.json.
-start_smb_server "$data_home/smb" classes demo-share demo-share-password
+start_smb_server "$data_home/smb" classes demo-share demo-share-password >/dev/null
 file_share_args=(--webdav-share "http://127.0.0.1:$WEBDAV_PORT/dav/" --smb-share "smb://127.0.0.1:$SMB_PORT/classes")
-if [[ -t 0 ]]; then
-  # No unbound tablet is handed out at login: the user stays unenrolled and can log out from the menu.
-  server_args=(--fault 'status=404@GET /brenvold/api/v1/devices/unbounded')
-  program_args=()
-else
-  # The organisation names no single-sign-on provider, so the journey logs in with a password; the
-  # enrolment lookup binds the demo's unbound tablet to the user.
-  server_args=(--fault 'status=404@GET /brenvold/api/v1/settings/customLoginSettings')
-  program_args=(--device tablet --script scripts/journeys/01-tablet-compliance.txt)
-fi
+
+# What each set-up asks of the demo server and of the program.
+no_single_sign_on='status=404@GET /brenvold/api/v1/settings/customLoginSettings'
+# No unbound tablet is handed out at login: the device stays unenrolled and the menu offers the logout.
+no_unbound_tablet='status=404@GET /brenvold/api/v1/devices/unbounded'
+program_args=()
+case "$setup" in
+  sso) server_args=(--fault "$no_unbound_tablet") ;;
+  password) server_args=(--fault "$no_single_sign_on" --fault "$no_unbound_tablet") ;;
+  tablet)
+    server_args=(--fault "$no_single_sign_on")
+    program_args=(--device tablet)
+    ;;
+  invitation)
+    server_args=(--fault "$no_single_sign_on" --fault "$no_unbound_tablet")
+    program_args=(--invitation-host 127.0.0.1)
+    ;;
+  journey)
+    # The organisation names no single-sign-on provider, so the journey logs in with a password; the
+    # enrolment lookup binds the demo's unbound tablet to the user.
+    server_args=(--fault "$no_single_sign_on")
+    program_args=(--device tablet --script scripts/journeys/01-tablet-compliance.txt)
+    ;;
+esac
 build/tools/demo-server/brenvold-demo-server --port 0 "${server_args[@]}" "${file_share_args[@]}" >"$server_log" 2>&1 &
 server_pid=$!
 for _ in $(seq 100); do
@@ -44,7 +101,32 @@ done
 server_url="$(sed -n 's/^Demo organisation server at //p' "$server_log" | head -n 1)"
 [[ -n "$server_url" ]] || { echo "the demo server did not start:" >&2; cat "$server_log" >&2; exit 1; }
 
+if [[ "$setup" == invitation ]]; then
+  # The demo server hands out the link of the invited user.
+  port="${server_url##*:}"
+  exec 3<>"/dev/tcp/127.0.0.1/$port"
+  printf 'GET /demo/invitations/0b000000-0000-4000-8000-000000000009/link HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n' >&3
+  link="$(sed -n 's/.*"link" *: *"\([^"]*\)".*/\1/p' <&3)"
+  exec 3<&-
+  echo "Ivy's invitation link: after \"tap Agree\", type"
+  echo "  open $link"
+fi
+case "$setup" in
+  sso) echo "Set-up sso: tap Agree, tap Next, tap Login with School account, tap Sign in as NAME." ;;
+  password | tablet) echo "Set-up $setup: tap Agree, tap Next, type \"User name or e-mail\" NAME\\n, type Password PASSWORD\\n (passwords: tools/demo-server/README.md)." ;;
+esac
+
 # The demo keeps its passwords in memory: no keyring is needed.
 export BRENVOLD_KEYCHAIN="${BRENVOLD_KEYCHAIN:-memory}"
 args=(--server "$server_url" --data-home "$data_home")
+if [[ "$setup" == journey ]]; then
+  status=0
+  build/app/brenvold "${args[@]}" "${program_args[@]}" "$@" || status=$?
+  if ((status == 0)); then
+    echo "journey 01-tablet-compliance: passed"
+  else
+    echo "journey 01-tablet-compliance: FAILED (the lines starting with \"!\" above say where)"
+  fi
+  exit "$status"
+fi
 build/app/brenvold "${args[@]}" "${program_args[@]}" "$@"

@@ -139,10 +139,9 @@ void ActionViewController::loadView() {
   tableView->addGestureRecognizer(swipeBack);
   view()->addSubview(tableView);
 
-  for (auto* icon : {&leftIconView, &rightIconView}) {
-    icon->view->addSubview(icon->image);
-    icon->view->addSubview(icon->caption);
-    contentView->addSubview(icon->view);
+  for (const auto& icon : {leftIconView, rightIconView}) {
+    icon->setBackgroundColor(Color::clear());
+    contentView->addSubview(icon);
   }
   arrowView->setImage(platform::ui::Image::named(approve_ ? "ic_move_arrow_right" : "ic_move_arrow_left"));
   contentView->addSubview(arrowView);
@@ -197,8 +196,8 @@ void ActionViewController::viewWillLayoutSubviews() {
 
   const double contentWidth = std::max(0.0, size.width - 40);
   const double third = std::floor(contentWidth / 3);
-  leftIconView.view->setFrame(Rect(0, 0, third, kIconHeight));
-  rightIconView.view->setFrame(Rect(contentWidth - third, 0, third, kIconHeight));
+  leftIconView->setFrame(Rect(0, 0, third, kIconHeight));
+  rightIconView->setFrame(Rect(contentWidth - third, 0, third, kIconHeight));
   const auto arrow = arrowView->frame().size;
   arrowView->setFrame(Rect(std::floor(third + (third - arrow.width) / 2), std::floor((kIconHeight - arrow.height) / 2),
                            arrow.width, arrow.height));
@@ -216,10 +215,9 @@ void ActionViewController::viewWillLayoutSubviews() {
   activityIndicator->setFrame(Rect(10, (kButtonHeight - 20) / 2, 20, 20));
 }
 
-void ActionViewController::showIcon(StateIcon& icon, const std::optional<std::string>& imageName,
+void ActionViewController::showIcon(AppIconView& icon, const std::optional<std::string>& urlOrName,
                                     const std::string& caption) {
-  icon.image->setImage(imageName ? platform::ui::Image::named(*imageName) : nullptr);
-  icon.caption->setText(localizedStringForKey(caption));
+  icon.loadIconForUrl(urlOrName.value_or(""), caption);
 }
 
 void ActionViewController::showMove(const std::string& sentence) { descLabel->setText(sentence); }
@@ -235,11 +233,9 @@ void ActionViewController::setData() {
   const auto& version = *application_;
   const auto name = version.name().value_or("");
   const auto number = version.version().value_or("");
-  // The version's own icon is shown through its caption; its picture comes from the image loader.
-  const std::optional<std::string> versionIcon = std::nullopt;
-  const auto sentence = [&](const char* key, const char* from, const char* to) {
-    return stringWithFormat(localizedStringForKey(key),
-                            {name, number, localizedStringForKey(from), localizedStringForKey(to)});
+  const std::optional<std::string>& versionIcon = version.iconUrl();
+  const auto sentence = [&](const std::string& format, const std::string& from, const std::string& to) {
+    return stringWithFormat(format, {name, number, from, to});
   };
   const std::string state = version.releaseStatus().value_or("");
   std::string oldState, newState;
@@ -251,23 +247,26 @@ void ActionViewController::setData() {
     return;
   }
   if (approve_ && state == "REVIEW") {
-    showIcon(leftIconView, versionIcon, "Review");
-    showIcon(rightIconView, "ic_move_store.png", "Production");
+    showIcon(*leftIconView, versionIcon, localizedStringForKey("Review"));
+    showIcon(*rightIconView, "ic_move_store.png", localizedStringForKey("Production"));
     oldState = "REVIEW", newState = "RELEASE";
-    showMove(sentence("MoveVersionApproveInfoDefault", "Review", "Production"));
+    showMove(sentence(localizedStringForKey("MoveVersionApproveInfoDefault"), localizedStringForKey("Review"),
+                      localizedStringForKey("Production")));
   } else if (approve_ && state == "DEVELOPMENT") {
-    showIcon(leftIconView, versionIcon, "Development");
-    showIcon(rightIconView, "ic_move_review.png", "Review");
+    showIcon(*leftIconView, versionIcon, localizedStringForKey("Development"));
+    showIcon(*rightIconView, "ic_move_review.png", localizedStringForKey("Review"));
     oldState = "DEVELOPMENT", newState = "REVIEW";
-    showMove(sentence("MoveVersionApproveInfoDefault", "Development", "Review"));
+    showMove(sentence(localizedStringForKey("MoveVersionApproveInfoDefault"), localizedStringForKey("Development"),
+                      localizedStringForKey("Review")));
   } else if (!approve_ && state == "RELEASE") {
-    showIcon(leftIconView, "ic_move_review.png", "Review");
-    showIcon(rightIconView, versionIcon, "Production");
+    showIcon(*leftIconView, "ic_move_review.png", localizedStringForKey("Review"));
+    showIcon(*rightIconView, versionIcon, localizedStringForKey("Production"));
     oldState = "RELEASE", newState = "REVIEW";
-    showMove(sentence("MoveVersionRejectInfoDefault", "Production", "Review"));
+    showMove(sentence(localizedStringForKey("MoveVersionRejectInfoDefault"), localizedStringForKey("Production"),
+                      localizedStringForKey("Review")));
   } else if (!approve_ && (state == "REVIEW" || state == "DEVELOPMENT")) {
-    showIcon(leftIconView, std::nullopt, "Archive");
-    showIcon(rightIconView, versionIcon, state == "REVIEW" ? "Review" : "Development");
+    showIcon(*leftIconView, std::nullopt, localizedStringForKey("Archive"));
+    showIcon(*rightIconView, versionIcon, localizedStringForKey(state == "REVIEW" ? "Review" : "Development"));
     oldState = state, newState = "ARCHIVE";
     showMove(stringWithFormat(localizedStringForKey("MoveVersionRejectInfo"), {name, number}));
   }
@@ -284,17 +283,15 @@ void ActionViewController::reviewWorkflowStepLoaded(const std::shared_ptr<const 
   const auto number = application_->version().value_or("");
   const auto& current = application_->workflowStep();
   const std::string currentName = current && current->name ? *current->name : "";
-  leftIconView.image->setImage(nullptr);
-  leftIconView.caption->setText(currentName);
+  showIcon(*leftIconView, application_->iconUrl(), currentName);
   if (next) {
     const std::string nextName = next->name.value_or("");
-    rightIconView.image->setImage(nullptr);
-    rightIconView.caption->setText(nextName);
+    showIcon(*rightIconView, application_->iconUrl(), nextName);
     showMove(stringWithFormat(localizedStringForKey("MoveVersionApproveInfoWorkflow"),
                               {name, number, currentName, nextName}));
     loadPermissionsFrom("REVIEW", "REVIEW");
   } else {
-    showIcon(rightIconView, "ic_move_store.png", "Production");
+    showIcon(*rightIconView, "ic_move_store.png", localizedStringForKey("Production"));
     showMove(stringWithFormat(localizedStringForKey("MoveVersionApproveInfoDefault"),
                               {name, number, localizedStringForKey("Review"), localizedStringForKey("Production")}));
     loadPermissionsFrom("REVIEW", "RELEASE");

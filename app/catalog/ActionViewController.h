@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "app/catalog/AppIconView.h"
 #include "app/session/LoadPermissionsHandler.h"
 #include "app/session/PermissionModel.h"
 #include "app/session/ReviewWorkflowLoaders.h"
@@ -32,13 +33,6 @@ class ActionViewController : public platform::ui::ViewController,
                              public LoadReviewWorkflowStepDelegate,
                              public LoadPermissionsDelegate {
  public:
-  /// An icon with its caption (the version's icon or a state's picture).
-  struct StateIcon {
-    std::shared_ptr<platform::ui::View> view = std::make_shared<platform::ui::View>();
-    std::shared_ptr<platform::ui::ImageView> image = std::make_shared<platform::ui::ImageView>(nullptr);
-    std::shared_ptr<platform::ui::Label> caption = std::make_shared<platform::ui::Label>();
-  };
-
   static std::shared_ptr<ActionViewController> initWithApplication(const std::shared_ptr<AppVersionModel>& application,
                                                                    bool approve, bool isEmbedded = false);
   /// Cancels the form's loads (a running connection keeps its handler alive).
@@ -87,7 +81,9 @@ class ActionViewController : public platform::ui::ViewController,
   std::shared_ptr<platform::ui::Label> commentPlaceholderLabel = std::make_shared<platform::ui::Label>();
   std::shared_ptr<platform::ui::View> informationView = std::make_shared<platform::ui::View>();
   std::shared_ptr<platform::ui::View> contentView = std::make_shared<platform::ui::View>();
-  StateIcon leftIconView, rightIconView;
+  /// Where the version comes from and goes: its icon or a state's picture, with a caption.
+  std::shared_ptr<AppIconView> leftIconView = std::make_shared<AppIconView>();
+  std::shared_ptr<AppIconView> rightIconView = std::make_shared<AppIconView>();
   std::shared_ptr<platform::ui::ImageView> arrowView = std::make_shared<platform::ui::ImageView>(nullptr);
   std::shared_ptr<platform::ui::Label> descLabel = std::make_shared<platform::ui::Label>();
   std::shared_ptr<platform::ui::Button> cancelButton = std::make_shared<platform::ui::Button>();
@@ -102,7 +98,8 @@ class ActionViewController : public platform::ui::ViewController,
   void setData();
   void validate();
   void addNoteFromTextView();
-  void showIcon(StateIcon& icon, const std::optional<std::string>& imageName, const std::string& caption);
+  /// `icon` shows the URL or resource picture (none: no picture) with the caption as it is.
+  static void showIcon(AppIconView& icon, const std::optional<std::string>& urlOrName, const std::string& caption);
   void showMove(const std::string& sentence);
   void loadPermissionsFrom(const std::string& oldState, const std::string& newState);
   void onNotifyTypeChanged();

@@ -7,6 +7,7 @@
 #include "app/session/ComplianceViolationsModel.h"
 #include "app/session/PublicAppModel.h"
 #include "app/support/StringHelpers.h"
+#include "platform/foundation/LocalizableKey.h"
 #include "platform/foundation/PercentEncoding.h"
 #include "platform/foundation/TextCompare.h"
 
@@ -41,7 +42,7 @@ AppComplianceListCell::AppComplianceListCell(std::string reuseIdentifier)
 
   actionButton_ = SelectAppActionButton::create(Rect(0, 0, 64, 59));
   actionButton_->addTarget(ControlEvent::touchUpInside, [this] { doApplicationAction(); });
-  setButtonTitle("Install");
+  setButtonTitle(platform::localizableKey("Install"));
   actionButton_->setHidden(true);
   activityIndicator_ = std::make_shared<ActivityIndicatorView>(ActivityIndicatorView::Style::gray);
   activityIndicator_->setFrame(Rect(25, 19, 20, 20));
@@ -92,16 +93,16 @@ void AppComplianceListCell::onNotifyTypeChanged() {
   if (!app_->toInstall) {
     actionButton_->setHidden(true);
   } else if (app_->externalId && !app_->externalId->empty()) {
-    setButtonTitle("Store");
+    setButtonTitle(platform::localizableKey("Store"));
     installUrl_ = publicStoreUrl(*app_->externalId);
     actionButton_->setHidden(false);
     actionButton_->setTitleAlpha(1);
     activityIndicator_->stopAnimating();
   } else if (!application_ || dynamic_cast<const PublicAppModel*>(application_.get())) {
-    setButtonTitle("Install");
+    setButtonTitle(platform::localizableKey("Install"));
     actionButton_->setHidden(true);
   } else {
-    setButtonTitle("Install");
+    setButtonTitle(platform::localizableKey("Install"));
     // `canInstallNativeApp` is false while the install runs; the button stays for its spinner.
     const bool running = application_->isActionRunning();
     actionButton_->setHidden(!running && !application_->canInstallNativeApp());

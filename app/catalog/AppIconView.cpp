@@ -47,7 +47,7 @@ void AppIconView::loadIconForUrl(const std::string& urlOrName, const std::option
     imgView_->setMask(maskView_);
     iconButton_->setContentMode(ContentMode::scaleToFill);
   } else {
-    image = catalogImageNamed(urlOrName);
+    image = urlOrName.empty() ? nullptr : catalogImageNamed(urlOrName);
     iconButton_->setBackgroundColor(std::nullopt);
     imageView_->setImage(nullptr);
     imgView_->setMask(nullptr);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/components/GrayscaleAlertView.h"
+#include "app/components/ShellConfiguration.h"
 #include "app/session/PublicAppModel.h"
 #include "app/support/StringHelpers.h"
 #include "platform/ui/BarButtonItem.h"
@@ -63,13 +64,17 @@ void RequestAppViewController::reinitWithApplication(const std::shared_ptr<Publi
 void RequestAppViewController::loadView() {
   ViewController::loadView();
   view()->setBackgroundColor(platform::Color::white(250 / 255.0));
+  const auto strip = addTabBarForDarkTheme(*this);
+  const double top = strip ? strip->frame().height() : 0;
   const double width = view()->bounds().size.width;
   topHeaderView->setAccessibilityIdentifier("cell");
-  topHeaderView->setFrame(Rect(-1, 0, width + 2, kHeaderHeight));
+  topHeaderView->setAutoresizingMask(platform::ui::AutoresizingMask::flexibleWidth);
+  topHeaderView->setOpenApplicationEnabled(true);
+  topHeaderView->setFrame(Rect(-1, top, width + 2, kHeaderHeight));
   view()->addSubview(topHeaderView);
 
   commentTextView->setAccessibilityIdentifier("comment");
-  commentTextView->setFrame(Rect(0, kHeaderHeight, width, view()->bounds().size.height - kHeaderHeight));
+  commentTextView->setFrame(Rect(0, top + kHeaderHeight, width, view()->bounds().size.height - top - kHeaderHeight));
   commentTextView->setContentInset({-5, -2, 5, 2});
   commentTextView->setTextColor(platform::Color::white(60 / 255.0));
   commentTextView->setAutocorrectionType(platform::ui::AutocorrectionType::no);
@@ -89,14 +94,7 @@ void RequestAppViewController::loadView() {
   validate();
 }
 
-void RequestAppViewController::showApplication() {
-  std::string text = publicAppModel_->name().value_or("");
-  if (const auto& actions = publicAppModel_->actionTypes(); actions && !actions->empty()) {
-    const auto& title = actions->entries().front().second;
-    if (!title.empty()) text += " · " + title;
-  }
-  topHeaderView->setText(text);
-}
+void RequestAppViewController::showApplication() { topHeaderView->setApplication(publicAppModel_); }
 
 void RequestAppViewController::viewWillLayoutSubviews() {
   const auto bounds = view()->bounds();

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/catalog/ApplicationActionHandler.h"
+#include "app/catalog/SelectAppTableCell.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Label.h"
@@ -35,7 +36,8 @@ class RequestAppViewController : public platform::ui::ViewController, public pla
   void onSave();
   void onCancel();
 
-  std::shared_ptr<platform::ui::Label> topHeaderView = std::make_shared<platform::ui::Label>();
+  /// The store app's row: icon, name, price and its action (hidden while the form is open).
+  std::shared_ptr<SelectAppTableCell> topHeaderView = std::make_shared<SelectAppTableCell>("cell", false, false);
   std::shared_ptr<platform::ui::TextView> commentTextView = std::make_shared<platform::ui::TextView>();
   std::shared_ptr<platform::ui::Label> commentPlaceholderLabel = std::make_shared<platform::ui::Label>();
   std::shared_ptr<platform::ui::ActivityIndicatorView> activityIndicator =

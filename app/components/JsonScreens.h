@@ -7,6 +7,7 @@
 
 #include "app/components/JsonRenderingView.h"
 #include "app/components/SideMenuButton.h"
+#include "platform/foundation/LocalizableKey.h"
 #include "platform/ui/ViewController.h"
 
 namespace brenvold {
@@ -30,7 +31,7 @@ class JsonContentViewController : public platform::ui::ViewController {
 /// The support contacts, through the page's "#/support" route.
 class SupportViewController : public JsonContentViewController {
  protected:
-  std::string titleKey() const override { return "Contact"; }
+  std::string titleKey() const override { return platform::localizableKey("Contact"); }
   std::string route() const override { return "#/support"; }
   std::optional<std::string> contentJson() const override;
 };
@@ -38,7 +39,7 @@ class SupportViewController : public JsonContentViewController {
 /// The FAQ, through the page's "#/faq" route.
 class FaqViewController : public JsonContentViewController {
  protected:
-  std::string titleKey() const override { return "FAQ"; }
+  std::string titleKey() const override { return platform::localizableKey("FAQ"); }
   std::string route() const override { return "#/faq"; }
   std::optional<std::string> contentJson() const override;
 };

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/education/TeacherConsole.h"
+#include "platform/foundation/LocalizableKey.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TextCompare.h"
 
@@ -11,16 +12,16 @@ namespace brenvold {
 
 const char* AppsDataSource::titleKey(Kind kind) {
   switch (kind) {
-    case Kind::apps: return "edu_apps";
-    case Kind::systemApps: return "edu_system_apps";
-    case Kind::weblinks: return "edu_weblinks";
+    case Kind::apps: return platform::localizableKey("edu_apps");
+    case Kind::systemApps: return platform::localizableKey("edu_system_apps");
+    case Kind::weblinks: return platform::localizableKey("edu_weblinks");
   }
   return "";
 }
 
 const char* AppsDataSource::emptySearchKey(Kind kind) {
-  return kind == Kind::weblinks ? "No websites found.\nPlease check your search entry."
-                                : "No apps found.\nPlease check your search entry.";
+  return kind == Kind::weblinks ? platform::localizableKey("No websites found.\nPlease check your search entry.")
+                                : platform::localizableKey("No apps found.\nPlease check your search entry.");
 }
 
 AppsDataSource::AppsDataSource(Data data, Kind kind, std::shared_ptr<TeacherConsole> console)

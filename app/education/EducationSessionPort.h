@@ -8,6 +8,7 @@
 
 #include "kit/accounts/UserInfoWrapper.h"
 #include "kit/catalog/ItunesSearchApi.h"
+#include "kit/education/Course.h"
 
 namespace brenvold {
 
@@ -27,14 +28,16 @@ class EducationSessionPort {
   /// The release version of a catalogue app as the session last loaded the catalogue; nullptr when
   /// the catalogue has none or was not loaded yet.
   virtual std::shared_ptr<AppVersionModel> applicationForAppUuid(const std::string& appUuid) const = 0;
-  /// The catalogue's versions in the order the store lists them ("All"), one per app; empty when
-  /// the catalogue was not loaded yet.
-  virtual std::vector<std::shared_ptr<AppVersionModel>> allAppsSorted() const = 0;
   /// Files a version (a web link created on this device) into the catalogue's apps; nothing when
   /// the catalogue was not loaded yet.
   virtual void addAppVersion(std::shared_ptr<AppVersionModel> version) = 0;
   /// A client of the public app-store lookup.
   virtual brenvoldkit::ItunesSearchApi itunesSearchApi() const = 0;
+  /// The courses the signed-in user teaches, as the session loaded them at sign-in.
+  virtual std::vector<brenvoldkit::Course> teacherCourses() const = 0;
+  /// Every version of the user's catalogue in the catalogue's order; none while the session has
+  /// no catalogue.
+  virtual std::optional<std::vector<std::shared_ptr<AppVersionModel>>> allAppsSorted() const = 0;
 };
 
 }  // namespace brenvold

@@ -50,14 +50,15 @@ void registerLessonProfileNibs() {
   registerViewNib<AppSelectionCell>();
 }
 
-void registerLessonProfileScenes() {
+void registerLessonProfileScenes(std::function<std::shared_ptr<TeacherConsole>()> console) {
   using platform::ui::NavigationController;
   using platform::ui::SegueKind;
   using platform::ui::Storyboard;
 
+  if (!console) console = &TeacherConsole::shared;
   registerLessonProfileNibs();
   Storyboard::registerScene(kTeacherStoryboard, kListScene,
-                            [] { return std::make_shared<LessonTemplatesViewController>(TeacherConsole::shared()); });
+                            [console] { return std::make_shared<LessonTemplatesViewController>(console()); });
   Storyboard::registerScene(kTeacherStoryboard, kMenuScene,
                             [] { return std::make_shared<LessonTemplateCellMorePopoverController>(); });
   Storyboard::registerSegue<LessonTemplatesViewController>(

@@ -8,6 +8,7 @@
 #include "app/education/TeacherConsole.h"
 #include "kit/education/LessonContentHandler.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/LocalizableKey.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace brenvold {
@@ -26,14 +27,14 @@ struct Restriction {
 };
 
 constexpr Restriction kRestrictions[] = {
-    {"Allow Camera", &LessonContent::allowCamera, &LessonContent::setAllowCamera},
-    {"Allow Safari", &LessonContent::allowSafari, &LessonContent::setAllowSafari},
-    {"Allow App Store", &LessonContent::allowAppStore, &LessonContent::setAllowAppStore},
-    {"Allow iTunes Store", &LessonContent::allowItunes, &LessonContent::setAllowItunes},
-    {"Allow Messages", &LessonContent::allowMessages, &LessonContent::setAllowMessages},
-    {"Allow spell check, auto correction and predictive keyboard", &LessonContent::allowKeyboardHelp,
-     &LessonContent::setAllowKeyboardHelp},
-    {"Allow AirDrop", &LessonContent::allowAirDrop, &LessonContent::setAllowAirDrop},
+    {platform::localizableKey("Allow Camera"), &LessonContent::allowCamera, &LessonContent::setAllowCamera},
+    {platform::localizableKey("Allow Safari"), &LessonContent::allowSafari, &LessonContent::setAllowSafari},
+    {platform::localizableKey("Allow App Store"), &LessonContent::allowAppStore, &LessonContent::setAllowAppStore},
+    {platform::localizableKey("Allow iTunes Store"), &LessonContent::allowItunes, &LessonContent::setAllowItunes},
+    {platform::localizableKey("Allow Messages"), &LessonContent::allowMessages, &LessonContent::setAllowMessages},
+    {platform::localizableKey("Allow spell check, auto correction and predictive keyboard"),
+     &LessonContent::allowKeyboardHelp, &LessonContent::setAllowKeyboardHelp},
+    {platform::localizableKey("Allow AirDrop"), &LessonContent::allowAirDrop, &LessonContent::setAllowAirDrop},
 };
 
 std::optional<std::string> contentUuid(const LessonContent& content) {

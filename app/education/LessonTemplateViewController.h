@@ -10,6 +10,7 @@
 #include "app/components/CollectionViewAdapter.h"
 #include "app/education/AppsDataSource.h"
 #include "app/education/CustomizedAdapter.h"
+#include "app/education/LessonContentEditor.h"
 #include "app/education/LessonTemplateDataController.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/CollectionView.h"
@@ -24,9 +25,11 @@ namespace brenvold {
 /// exam switch (templates only), apps, system apps, web links and the seven restriction
 /// switches, laid out from the editing model the opener hands over before the view loads. Done
 /// saves through the model; cancel leaves the server untouched. Main thread only.
-class LessonTemplateViewController : public platform::ui::ViewController, public ChangeObserver {
+class LessonTemplateViewController : public platform::ui::ViewController,
+                                     public ChangeObserver,
+                                     public LessonContentEditor {
  public:
-  static constexpr const char* kStoryboard = "Lesson Template Details";
+  static constexpr const char* kStoryboard = LessonContentEditor::kStoryboardName;
   static constexpr const char* kAppSelectionSegue = "AppSelectionSegue";
   static constexpr double kExamBannerHeight = 50;
   static constexpr double kAddRowHeight = 50;
@@ -44,8 +47,16 @@ class LessonTemplateViewController : public platform::ui::ViewController, public
   std::shared_ptr<platform::ui::Label> examBannerLabel;
 
   const std::shared_ptr<CustomizedAdapter>& adapter() const { return adapter_; }
-  const std::shared_ptr<LessonTemplateDataController>& dataController() const { return dataController_; }
-  void setDataController(std::shared_ptr<LessonTemplateDataController> model) { dataController_ = std::move(model); }
+  std::shared_ptr<LessonTemplateDataController> dataController() const override { return dataController_; }
+  void setDataController(std::shared_ptr<LessonTemplateDataController> model) override {
+    dataController_ = std::move(model);
+  }
+  void setOnClose(std::function<void()> close) override {
+    onClose = [close = std::move(close)](const std::shared_ptr<brenvoldkit::LessonContent>&) {
+      if (close) close();
+    };
+  }
+  void setOnCancel(std::function<void()> cancel) override { onCancel = std::move(cancel); }
   /// Runs after a save has closed the screen, with the saved content.
   std::function<void(std::shared_ptr<brenvoldkit::LessonContent>)> onClose;
   /// Runs after cancel has closed the screen.

@@ -141,6 +141,10 @@ void LessonTemplatesViewController::updateItemSize() {
   collectionViewLayout->setItemSize(ItemSize::divided(columns, ItemSize::SameAsWidth{}).size(*collectionViewLayout, width));
 }
 
+void LessonTemplatesViewController::reloadData() {
+  if (isViewLoaded()) collectionView->reloadData();
+}
+
 void LessonTemplatesViewController::reloadList() {
   if (!isViewLoaded()) return;
   collectionView->reloadData();
@@ -277,7 +281,8 @@ std::shared_ptr<platform::ui::CollectionViewCell> LessonTemplatesViewController:
   auto icons = std::make_shared<PreviewAppsCollectionViewDataSource>();
   icons->lessonTemplate = shown;
   if (console_ && console_->session()) {
-    icons->iconUrls = PreviewAppsCollectionViewDataSource::catalogueIconUrls(*shown, console_->session()->allAppsSorted());
+    icons->iconUrls = PreviewAppsCollectionViewDataSource::catalogueIconUrls(
+        *shown, console_->session()->allAppsSorted().value_or(std::vector<std::shared_ptr<AppVersionModel>>{}));
   }
   cell->setIconsPreview(icons, std::make_shared<PreviewAppsCollectionViewDelegate>(), indexPath.item);
   return cell;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/education/LessonTemplateDataController.h"
+#include "app/education/LessonTemplatesList.h"
 #include "kit/core/Result.h"
 #include "kit/education/LessonTemplate.h"
 #include "platform/ui/Button.h"
@@ -22,29 +23,6 @@ namespace brenvold {
 
 class TeacherConsole;
 
-/// Told of every selection and deselection of a template in the list (the teacher screen).
-class LessonTemplatesViewControllerDelegate {
- public:
-  virtual ~LessonTemplatesViewControllerDelegate() = default;
-  virtual void setSelectedLessonTemplate(std::optional<brenvoldkit::LessonTemplate> lessonTemplate) = 0;
-};
-
-/// Reloads the templates for the list (the teacher screen).
-class LessonTemplatesViewControllerDataSource {
- public:
-  virtual ~LessonTemplatesViewControllerDataSource() = default;
-  /// Reads every template from the server into the teacher console, then calls the completion
-  /// on the main queue.
-  virtual void reloadLessonTemplates(std::function<void()> completion) = 0;
-};
-
-/// Opens the lesson content editor for the list and its tile menu (the teacher screen).
-class LessonTemplateEditorOpener {
- public:
-  virtual ~LessonTemplateEditorOpener() = default;
-  virtual void openLessonTemplateEditor(const brenvoldkit::LessonTemplate& lessonTemplate, ViewMode mode) = 0;
-};
-
 /// The grid of lesson templates ("lesson profiles") the teacher console holds, narrowed by the
 /// owner and exam toggles and a search text (a regular expression), with a tile menu for the
 /// teacher's own templates. It sends no request to load them: the teacher screen, which embeds it,
@@ -52,7 +30,8 @@ class LessonTemplateEditorOpener {
 class LessonTemplatesViewController : public platform::ui::ViewController,
                                       public platform::ui::CollectionViewDataSource,
                                       public platform::ui::CollectionViewDelegate,
-                                      public platform::ui::SearchBarDelegate {
+                                      public platform::ui::SearchBarDelegate,
+                                      public LessonTemplatesList {
  public:
   static constexpr const char* kShowMorePopoverSegue = "ShowLessonTemplateMorePopOver";
 
@@ -77,13 +56,17 @@ class LessonTemplatesViewController : public platform::ui::ViewController,
 
   // The teacher screen sets these three to itself; they are held weakly (it holds this screen).
   std::shared_ptr<LessonTemplateEditorOpener> teacherViewController() const { return teacherViewController_.lock(); }
-  void setTeacherViewController(std::weak_ptr<LessonTemplateEditorOpener> teacher) {
+  void setTeacherViewController(std::weak_ptr<LessonTemplateEditorOpener> teacher) override {
     teacherViewController_ = std::move(teacher);
   }
   std::shared_ptr<LessonTemplatesViewControllerDataSource> dataSource() const { return dataSource_.lock(); }
-  void setDataSource(std::weak_ptr<LessonTemplatesViewControllerDataSource> source) { dataSource_ = std::move(source); }
+  void setDataSource(std::weak_ptr<LessonTemplatesViewControllerDataSource> source) override {
+    dataSource_ = std::move(source);
+  }
   std::shared_ptr<LessonTemplatesViewControllerDelegate> delegate() const { return delegate_.lock(); }
-  void setDelegate(std::weak_ptr<LessonTemplatesViewControllerDelegate> delegate) { delegate_ = std::move(delegate); }
+  void setDelegate(std::weak_ptr<LessonTemplatesViewControllerDelegate> delegate) override {
+    delegate_ = std::move(delegate);
+  }
 
   /// The console's templates the toggles let through: the teacher's own (or everyone's), then
   /// either the exams or all others (no type counts as not an exam).
@@ -91,7 +74,9 @@ class LessonTemplatesViewController : public platform::ui::ViewController,
   /// Three square columns, four in landscape on a view wider than 1000 points.
   virtual void updateItemSize();
   /// Reloads the grid; shows the empty state instead when the toggles let no template through.
-  virtual void reloadList();
+  void reloadList() override;
+  /// The grid reloads its data.
+  void reloadData() override;
   /// The template of a tile: from the last search while a search text is present.
   virtual std::optional<brenvoldkit::LessonTemplate> lessonTemplate(platform::ui::IndexPath indexPath) const;
   virtual void toggleFilter(const std::shared_ptr<platform::ui::Button>& sender);

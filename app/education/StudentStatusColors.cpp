@@ -49,17 +49,17 @@ std::shared_ptr<const platform::ui::Image> statusIcon(brenvoldkit::ProblemLevel 
 }
 
 std::vector<StudentStatusLegend::Section> StudentStatusLegend::sections() {
-  const auto text = [](const char* key) { return platform::Bundle::main().localizedString(key); };
+  const auto localized = [](const char* key) { return platform::Bundle::main().localizedString(key); };
   return {
-      {text("Active"),
-       text("student_status_legend_active_footer"),
-       {{StudentStatusColors::noProblem(), text("student_status_legend_no_problem_description")},
-        {StudentStatusColors::noProblemInExam(), text("student_status_legend_no_problem_exam_description")},
-        {StudentStatusColors::warning(), text("student_status_legend_warning_description")},
-        {StudentStatusColors::error(), text("student_status_legend_error_description")}}},
-      {text("Inactive"),
+      {localized("Active"),
+       localized("student_status_legend_active_footer"),
+       {{StudentStatusColors::noProblem(), localized("student_status_legend_no_problem_description")},
+        {StudentStatusColors::noProblemInExam(), localized("student_status_legend_no_problem_exam_description")},
+        {StudentStatusColors::warning(), localized("student_status_legend_warning_description")},
+        {StudentStatusColors::error(), localized("student_status_legend_error_description")}}},
+      {localized("Inactive"),
        std::nullopt,
-       {{StudentStatusColors::inactive(), text("student_status_legend_inactive_description")}}},
+       {{StudentStatusColors::inactive(), localized("student_status_legend_inactive_description")}}},
   };
 }
 

@@ -2,10 +2,10 @@
 #include "app/education/TeacherConsole.h"
 
 #include <algorithm>
-#include <mutex>
 #include <set>
 
 #include "app/education/PostingTo.h"
+#include "app/support/AppEnvironment.h"
 #include "kit/accounts/SettingApi.h"
 #include "kit/accounts/UserGroupApi.h"
 #include "kit/catalog/AppApi.h"
@@ -21,17 +21,6 @@ using brenvoldkit::User;
 using brenvoldkit::UserGroupInfo;
 
 namespace {
-
-struct SharedConsole {
-  std::mutex mutex;
-  std::shared_ptr<EducationSessionPort> session;
-  std::shared_ptr<TeacherConsole> console;
-};
-
-SharedConsole& sharedConsole() {
-  static SharedConsole slot;
-  return slot;
-}
 
 bool hasUuid(const std::optional<std::string>& uuid) { return uuid && !uuid->empty(); }
 
@@ -59,18 +48,12 @@ std::shared_ptr<TeacherConsole> TeacherConsole::make(std::shared_ptr<EducationSe
 }
 
 std::shared_ptr<TeacherConsole> TeacherConsole::shared() {
-  auto& slot = sharedConsole();
-  std::lock_guard lock(slot.mutex);
-  if (!slot.console) slot.console = make(slot.session);
-  return slot.console;
+  const auto environment = AppEnvironment::current();
+  return environment->teacherConsole.getOrMake([&] { return make(environment->educationSession.get()); });
 }
 
 void TeacherConsole::setSharedSessionPort(std::shared_ptr<EducationSessionPort> session) {
-  auto& slot = sharedConsole();
-  std::lock_guard lock(slot.mutex);
-  slot.session = std::move(session);
-  // A console over another session knows nothing of this one: the next ask makes a new one.
-  slot.console.reset();
+  AppEnvironment::current()->educationSession.set(std::move(session));
 }
 
 TeacherConsole::TeacherConsole(std::shared_ptr<EducationSessionPort> session,

@@ -53,10 +53,10 @@ class TeacherConsole : public std::enable_shared_from_this<TeacherConsole> {
                                               platform::NotificationCenter& notifications =
                                                   platform::NotificationCenter::defaultCenter(),
                                               platform::DispatchQueue& mainQueue = platform::DispatchQueue::main());
-  /// The process's console, made on first use with the session port set by `setSharedSessionPort`.
+  /// The environment's console, made on first use with the session port set by
+  /// `setSharedSessionPort`.
   static std::shared_ptr<TeacherConsole> shared();
-  /// The session port of the process's console; launch sets it before any screen asks. A console
-  /// made before is let go (a launch starts with a new one).
+  /// The session port of the environment's console; launch sets it before any screen asks.
   static void setSharedSessionPort(std::shared_ptr<EducationSessionPort> session);
 
   ~TeacherConsole();

@@ -101,11 +101,24 @@ std::string AppLoginCoordinator::mainBundleVersion() const { return ModernDataMa
 void AppLoginCoordinator::getCustomLoginSettings(
     const std::string& server, const Text& user,
     std::function<void(std::optional<brenvoldkit::CustomLoginSettings>)> completion) {
+  loadCustomLoginSettings(server, user, [completion](std::optional<brenvoldkit::CustomLoginSettings> settings, Text) {
+    completion(std::move(settings));
+  });
+}
+
+void AppLoginCoordinator::lookUpServer(
+    const std::string& server, std::function<void(std::optional<brenvoldkit::CustomLoginSettings>, Text)> completion) {
+  loadCustomLoginSettings(server, std::nullopt, std::move(completion));
+}
+
+void AppLoginCoordinator::loadCustomLoginSettings(
+    const std::string& server, const Text& user,
+    std::function<void(std::optional<brenvoldkit::CustomLoginSettings>, Text)> completion) {
   auto components = brenvoldkit::BrenvoldApi::endpointUrl(brenvoldkit::SettingApi::kCustomLoginSettingsPath, server);
   if (components && user) components->setQueryItems(std::vector<platform::URLQueryItem>{{"userId", *user}});
   auto url = components ? components->url() : std::nullopt;
   if (!url) {
-    postToMain([completion] { completion(std::nullopt); });
+    postToMain([completion] { completion(std::nullopt, std::string("not a valid address")); });
     return;
   }
   // A typed server is not yet known to be the device's: the lookup goes without device headers.
@@ -123,7 +136,10 @@ void AppLoginCoordinator::getCustomLoginSettings(
                          std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
                      if (decoded) settings = std::move(decoded).value();
                    }
-                   completion(std::move(settings));
+                   // Any answer of the server counts as reached.
+                   Text unreachable;
+                   if (!response) unreachable = error ? error->localizedDescription() : std::string("no answer");
+                   completion(std::move(settings), std::move(unreachable));
                  })
       ->resume();
 }

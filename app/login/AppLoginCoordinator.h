@@ -38,11 +38,15 @@ class AppLoginCoordinator : public LoginCoordinator {
   std::string mainBundleVersion() const override;
   void getCustomLoginSettings(const std::string& server, const Text& user,
                               std::function<void(std::optional<brenvoldkit::CustomLoginSettings>)> completion) override;
+  void lookUpServer(const std::string& server,
+                    std::function<void(std::optional<brenvoldkit::CustomLoginSettings>, Text)> completion) override;
   Text storedPassword(const std::string& user, const std::string& serverUrl) const override;
   void deleteStoredPassword(const std::string& user, const std::string& serverUrl) override;
   void reloadFileShares() override;
 
  private:
+  void loadCustomLoginSettings(const std::string& server, const Text& user,
+                               std::function<void(std::optional<brenvoldkit::CustomLoginSettings>, Text)> completion);
   std::shared_ptr<platform::URLSession> plainSession_;
 };
 

@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/login/LoginState.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "app/config/Configuration.h"
 #include "app/login/LoginCoordinator.h"
 #include "app/login/LoginViewModel.h"
 #include "app/login/SingleSignOnRequest.h"
+#include "app/login/LoginError.h"
+#include "app/support/MainQueue.h"
 #include "app/support/StringHelpers.h"
 #include "platform/foundation/Bundle.h"
 
@@ -140,8 +145,9 @@ void InitialState::autoLogin(Completion completion) {
             auto* error = result.ok() ? nullptr : dynamic_cast<const LoginError*>(result.error().get());
             auto* refused = error ? error->as<LoginError::Message>() : nullptr;
             if (!owner || !refused || !refused->credentialsRefused) return toLoggedIn(completion)(std::move(result));
-            // A kept password the server refuses (changed since) would fail on every retry: ask
-            // for the password again, with the server's answer.
+            // A kept password the server refuses (changed since) would fail on every retry: it is
+            // dropped, and the password step asks for it again, with the server's answer.
+            owner->session()->deleteStoredPassword(credentials->user, credentials->server);
             auto step = std::make_shared<EnterPasswordState>(credentials->user, credentials->server);
             step->setPrevious(owner->firstTextEntryState());
             finishStep(completion, std::shared_ptr<LoginState>(step));
@@ -190,11 +196,33 @@ void EnterServerState::enter(const std::shared_ptr<LoginViewModel>& owner) {
 void EnterServerState::submit(Completion completion) {
   auto owner = this->owner();
   if (!owner) return;
-  if (!value().starts_with("https://") && !value().starts_with("http://")) setValue("https://" + value());
+  if (!value().starts_with("https://") && !value().starts_with("http://")) {
+    // Another scheme is a mistake to say here, not a host name to put "https://" before.
+    std::string scheme = value().substr(0, value().find("://"));
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (value().find("://") != std::string::npos && scheme != "http" && scheme != "https") {
+      const auto typed = value();
+      postToMain([completion, typed] {
+        if (completion) {
+          completion(LoginError::message("\"" + typed + "\" is not a server address: it must start with https:// (or http://)."));
+        }
+      });
+      return;
+    }
+    setValue("https://" + value());
+  }
   std::string server = value();
   std::weak_ptr<LoginViewModel> weakOwner = owner;
-  owner->session()->getCustomLoginSettings(
-      server, std::nullopt, [weakOwner, completion, server](std::optional<brenvoldkit::CustomLoginSettings> answer) {
+  owner->session()->lookUpServer(
+      server, [weakOwner, completion, server](std::optional<brenvoldkit::CustomLoginSettings> answer, LoginCoordinator::Text unreachable) {
+        if (unreachable) {
+          while (!unreachable->empty() && unreachable->back() == '.') unreachable->pop_back();
+          if (completion) {
+            completion(LoginError::message("The server " + server + " cannot be reached (" + *unreachable +
+                                           "). Check the address and the network, then try again."));
+          }
+          return;
+        }
         auto owner = weakOwner.lock();
         if (owner && owner->appSettings()) owner->appSettings()->setCurrentUrl(server);
         std::shared_ptr<LoginState> next;

@@ -8,6 +8,7 @@
 #include "app/login/ShowTermsViewController.h"
 #include "app/support/StringHelpers.h"
 #include "platform/foundation/DeviceInfo.h"
+#include "platform/foundation/LocalizableKey.h"
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
@@ -25,7 +26,7 @@ bool lightThemeOf(const std::shared_ptr<LoginCoordinator>& session) {
   return configuration && configuration->isLoginLightTheme();
 }
 
-const char* const kServerPlaceholder = "https://mdm.example.com";
+const char* const kServerPlaceholder = platform::localizableKey("https://mdm.example.com");
 
 }  // namespace
 

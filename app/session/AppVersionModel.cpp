@@ -182,35 +182,37 @@ std::optional<Json> AppVersionModel::descriptionJson() const {
 
 Json AppVersionModel::informationJson() const {
   Json rows = Json::array();
-  const auto add = [&rows](const char* label, const std::string& data) {
-    rows.push_back({{"header", localizedStringForKey(label)}, {"data", data}});
+  const auto add = [&rows](const std::string& header, const std::string& data) {
+    rows.push_back({{"header", header}, {"data", data}});
   };
   const auto formatted = [](Date date) {
     return platform::DateFormatter::styled(platform::DateFormatter::Style::medium, platform::DateFormatter::Style::short_)
         .stringFromDate(date);
   };
-  if (name_) add("Name", *name_);
+  if (name_) add(localizedStringForKey("Name"), *name_);
   std::string developer;
   for (const auto* part : {&developerName_, &developerWeb_, &developerEmail_}) {
     if (!nonEmptyText(*part)) continue;
     if (!developer.empty()) developer += "\n";
     developer += **part;
   }
-  if (!developer.empty()) add("Developer", developer);
+  if (!developer.empty()) add(localizedStringForKey("Developer"), developer);
   const auto session = CatalogSession::instance();
   if (session && session->useCategories() && !categories_.empty()) {
     std::string joined;
     for (const auto& category : categories_) joined += (joined.empty() ? "" : "\n") + category;
-    add("Categories", joined);
+    add(localizedStringForKey("Categories"), joined);
   }
-  if (modifiedDate_) add("Updated", formatted(*modifiedDate_));
-  if (expirationDate_) add("Expires", formatted(*expirationDate_));
-  if (version_) add("Version", *version_);
-  if (downloadSize_ > 0) add("Size", formattedDownloadSize(downloadSize_));
-  if (osVersion_) add("Requires", "iOS " + *osVersion_ + " " + localizedStringForKey("or later"));
-  if (nonEmptyText(bundleId_)) add("BundleId", *bundleId_);
-  if (nonEmptyText(linkUrl_)) add("Link", *linkUrl_);
-  if (nonEmptyText(copyright_)) add("Copyright", *copyright_);
+  if (modifiedDate_) add(localizedStringForKey("Updated"), formatted(*modifiedDate_));
+  if (expirationDate_) add(localizedStringForKey("Expires"), formatted(*expirationDate_));
+  if (version_) add(localizedStringForKey("Version"), *version_);
+  if (downloadSize_ > 0) add(localizedStringForKey("Size"), formattedDownloadSize(downloadSize_));
+  if (osVersion_) {
+    add(localizedStringForKey("Requires"), "iOS " + *osVersion_ + " " + localizedStringForKey("or later"));
+  }
+  if (nonEmptyText(bundleId_)) add(localizedStringForKey("BundleId"), *bundleId_);
+  if (nonEmptyText(linkUrl_)) add(localizedStringForKey("Link"), *linkUrl_);
+  if (nonEmptyText(copyright_)) add(localizedStringForKey("Copyright"), *copyright_);
   return rows;
 }
 
@@ -391,6 +393,15 @@ platform::NotificationCenter::ObserverToken AppVersionModel::addActionTypeChange
     std::function<void(const platform::Notification&)> handler) const {
   return platform::NotificationCenter::defaultCenter().addObserver(kActionTypeChangedNotification, this,
                                                                    std::move(handler));
+}
+
+void AppVersionModel::addActionTypeChangedObserver(const std::shared_ptr<const void>& observer,
+                                                   std::function<void(const platform::Notification&)> handler) const {
+  std::erase_if(heldObservers_, [](const auto& held) { return held.first.expired(); });
+  const bool held = std::any_of(heldObservers_.begin(), heldObservers_.end(), [&](const auto& entry) {
+    return !entry.first.owner_before(observer) && !observer.owner_before(entry.first);
+  });
+  if (!held) heldObservers_.emplace_back(observer, addActionTypeChangedObserver(std::move(handler)));
 }
 
 void AppVersionModel::postActionTypeChanged() {

@@ -172,6 +172,11 @@ class AppVersionModel : public CatalogueVersion,
   /// Registers for this version's action changes only.
   [[nodiscard]] platform::NotificationCenter::ObserverToken addActionTypeChangedObserver(
       std::function<void(const platform::Notification&)> handler) const;
+  /// Registers `handler` for this version's action changes on behalf of `observer`, once per
+  /// observer. This version holds the registration: it ends with the version (or when the
+  /// observer is gone and another registers).
+  void addActionTypeChangedObserver(const std::shared_ptr<const void>& observer,
+                                    std::function<void(const platform::Notification&)> handler) const;
   /// Recomputes the actions, then tells the observers (synchronously).
   void postActionTypeChanged() override;
 
@@ -250,6 +255,8 @@ class AppVersionModel : public CatalogueVersion,
   std::int64_t downloadSize_ = 0;
   std::optional<std::string> downloadUrl_;
   std::optional<AppstoreOperationModel> allowedAppstoreOperations_;
+  mutable std::vector<std::pair<std::weak_ptr<const void>, platform::NotificationCenter::ObserverToken>>
+      heldObservers_;
 };
 
 /// Case-insensitive order of two whole texts without locale: negative, 0 or positive.

@@ -9,6 +9,7 @@
 #include "app/olderclient/URLRequestUserAgent.h"
 #include "app/session/ApplicationListModel.h"
 #include "app/support/StringHelpers.h"
+#include "platform/foundation/LocalizableKey.h"
 #include "platform/foundation/PercentEncoding.h"
 
 namespace brenvold {
@@ -131,13 +132,13 @@ void AppVersionModel::responseReceived(URLConnection& connection) {
   connection_.reset();
   const char* key = nullptr;
   switch (requestState_) {
-    case kApproveRequest: key = "%@ was successfully approved!"; break;
-    case kMoveRequest: key = "%@ was successfully moved!"; break;
-    case kRejectRequest: key = "%@ was successfully rejected!"; break;
+    case kApproveRequest: key = platform::localizableKey("%@ was successfully approved!"); break;
+    case kMoveRequest: key = platform::localizableKey("%@ was successfully moved!"); break;
+    case kRejectRequest: key = platform::localizableKey("%@ was successfully rejected!"); break;
     case kReleaseRequest:
-      if (!forApprove_) key = "%@ was successfully rejected!";
-      else if (releaseStatus_ == "DEVELOPMENT") key = "%@ is ready for review!";
-      else if (releaseStatus_ == "REVIEW") key = "%@ was successfully released!";
+      if (!forApprove_) key = platform::localizableKey("%@ was successfully rejected!");
+      else if (releaseStatus_ == "DEVELOPMENT") key = platform::localizableKey("%@ is ready for review!");
+      else if (releaseStatus_ == "REVIEW") key = platform::localizableKey("%@ was successfully released!");
       break;
   }
   const std::string message = key ? stringWithFormat(localizedStringForKey(key), {name_.value_or("")}) : "";

@@ -4,28 +4,29 @@
 #include <algorithm>
 
 #include "app/support/StringHelpers.h"
+#include "platform/foundation/LocalizableKey.h"
 
 namespace brenvold {
 
 std::string_view actionTypeString(ApplicationActionType code) {
   switch (code) {
-    case ActionType::store: return "Store";
-    case ActionType::install: return "Install";
-    case ActionType::open: return "Open";
-    case ActionType::update: return "Update";
-    case ActionType::downgrade: return "Downgrade";
-    case ActionType::approveLegacy: return "Approve";
-    case ActionType::review: return "Review";
-    case ActionType::request: return "Request";
-    case ActionType::requested: return "Requested";
-    case ActionType::exists: return "Exists";
-    case ActionType::rejected: return "Rejected";
-    case ActionType::reject: return "Reject";
-    case ActionType::approve: return "Approve";
-    case ActionType::delete_: return "Delete";
-    case ActionType::addHomeScreen: return "AddHomeScreen";
-    case ActionType::installAgain: return "InstallAgain";
-    case ActionType::unsubscribe: return "Unsubscribe";
+    case ActionType::store: return platform::localizableKey("Store");
+    case ActionType::install: return platform::localizableKey("Install");
+    case ActionType::open: return platform::localizableKey("Open");
+    case ActionType::update: return platform::localizableKey("Update");
+    case ActionType::downgrade: return platform::localizableKey("Downgrade");
+    case ActionType::approveLegacy: return platform::localizableKey("Approve");
+    case ActionType::review: return platform::localizableKey("Review");
+    case ActionType::request: return platform::localizableKey("Request");
+    case ActionType::requested: return platform::localizableKey("Requested");
+    case ActionType::exists: return platform::localizableKey("Exists");
+    case ActionType::rejected: return platform::localizableKey("Rejected");
+    case ActionType::reject: return platform::localizableKey("Reject");
+    case ActionType::approve: return platform::localizableKey("Approve");
+    case ActionType::delete_: return platform::localizableKey("Delete");
+    case ActionType::addHomeScreen: return platform::localizableKey("AddHomeScreen");
+    case ActionType::installAgain: return platform::localizableKey("InstallAgain");
+    case ActionType::unsubscribe: return platform::localizableKey("Unsubscribe");
     default: return "";
   }
 }

@@ -7,6 +7,7 @@
 #include "app/session/ApplicationListModel.h"
 #include "app/session/PublicAppModel.h"
 #include "app/support/StringHelpers.h"
+#include "platform/foundation/LocalizableKey.h"
 
 namespace brenvold {
 
@@ -64,15 +65,15 @@ namespace AppListType {
 
 const char* titleKey(SelectAppListType type) {
   switch (type) {
-    case all: return "All";
-    case release: return "Release";
-    case topRated: return "Top Rated";
-    case topDownloads: return "Top Downloads";
-    case updates: return "Updates";
-    case review: return "Review";
-    case development: return "Development";
-    case requestPublicApp: return "RequestPublicApp";
-    default: return "Unknown";
+    case all: return platform::localizableKey("All");
+    case release: return platform::localizableKey("Release");
+    case topRated: return platform::localizableKey("Top Rated");
+    case topDownloads: return platform::localizableKey("Top Downloads");
+    case updates: return platform::localizableKey("Updates");
+    case review: return platform::localizableKey("Review");
+    case development: return platform::localizableKey("Development");
+    case requestPublicApp: return platform::localizableKey("RequestPublicApp");
+    default: return platform::localizableKey("Unknown");
   }
 }
 
@@ -117,6 +118,11 @@ bool hasReviewAppVersions(const ReviewStep& step) {
   if (!list) return false;
   const auto* versions = list->reviewApplications().find(step.key());
   return versions && !versions->empty();
+}
+
+bool containsReviewStep(const ReviewStep& step) {
+  const auto list = currentList();
+  return list && list->reviewApplications().find(step.key()) != nullptr;
 }
 
 void installAllUpdates() {

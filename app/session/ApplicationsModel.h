@@ -64,6 +64,8 @@ std::vector<std::shared_ptr<AppVersionModel>> appVersions(SelectAppListType type
 /// The review list of a step, or without step the "All" list (else the first list).
 std::vector<std::shared_ptr<AppVersionModel>> reviewAppVersions(const ReviewStep* step);
 bool hasReviewAppVersions(const ReviewStep& step);
+/// Whether the review lists still hold the step's key (an emptied step is still there).
+bool containsReviewStep(const ReviewStep& step);
 /// Installs every version of the update list, then tells each that its actions changed.
 void installAllUpdates();
 

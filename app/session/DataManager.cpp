@@ -194,8 +194,6 @@ void DataManager::prepareUrlRequest(platform::URLRequest& request) const {
 
 void DataManager::logout() {
   platform::RunLoop::assertMainThread("DataManager::logout");
-  // The leaving user's uuid goes from the settings while the session still names them.
-  modern()->forgetPushDeviceUuidsOfCurrentUser();
   chain_->logout();
   // Whatever kind of session it was, nothing of its user stays with the newer session either.
   auto newer = modern();

@@ -9,6 +9,7 @@
 #include "app/session/DataManager.h"
 #include "app/session/FileShares.h"
 #include "app/session/ModernDataManager.h"
+#include "app/components/NotificationView.h"
 #include "app/session/ServerSettings.h"
 #include "app/session/SessionModels.h"
 #include "app/session/SingleSignOnPresenting.h"
@@ -271,7 +272,10 @@ void LoginChain::savePassword(const std::optional<std::string>& password, const 
                               const std::optional<std::string>& onServer) {
   platform::RunLoop::assertMainThread("LoginChain::savePassword");
   if (coordinator_.configuration()->canSavePassword() && AppSettings::instance()->savePassword()) {
-    BrenvoldKeychainManager::saveBrenvoldPasswordOfUser(forUser, password, onServer);
+    if (!BrenvoldKeychainManager::saveBrenvoldPasswordOfUser(forUser, password, onServer) && password && forUser && onServer) {
+      // The user asked for it to be kept: say that it was not.
+      NotificationView::notifyWithText(std::string("Your password was not saved: the keychain is not available."), 8.0);
+    }
   } else {
     BrenvoldKeychainManager::deleteBrenvoldPasswordForUser(forUser, onServer);
   }

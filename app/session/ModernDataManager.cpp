@@ -404,20 +404,6 @@ void ModernDataManager::rememberPushDeviceUuid(const PushDevice& of) {
   if (store) store->setPushDeviceUuids(std::move(uuids));
 }
 
-void ModernDataManager::forgetPushDeviceUuidsOfCurrentUser() {
-  platform::RunLoop::assertMainThread("ModernDataManager::forgetPushDeviceUuidsOfCurrentUser");
-  auto user = currentAuthorization_ && currentAuthorization_->user ? currentAuthorization_->user->uuid : std::nullopt;
-  auto store = settings();
-  if (!user || !store) return;
-  auto uuids = store->pushDeviceUuids();
-  bool changed = false;
-  for (auto server = uuids.begin(); server != uuids.end();) {
-    changed |= server->second.erase(*user) > 0;
-    server = server->second.empty() ? uuids.erase(server) : std::next(server);
-  }
-  if (changed) store->setPushDeviceUuids(std::move(uuids));
-}
-
 void ModernDataManager::createPushDevice(PushDevice& device) {
   addOwnSubscription(device);
   brenvoldkit::PushDeviceApi::create(device, [self = shared_from_this()](std::shared_ptr<PushDevice> created) {

@@ -149,9 +149,6 @@ class ModernDataManager : public std::enable_shared_from_this<ModernDataManager>
   void retrieveOrRegisterPushDevice();
   std::optional<std::string> storedPushDeviceUuid() const;
   void rememberPushDeviceUuid(const brenvoldkit::PushDevice& of);
-  /// Removes the signed-in user's entries (their uuid) from the stored push-device uuids of every
-  /// server: nothing of a user who left stays in the settings.
-  void forgetPushDeviceUuidsOfCurrentUser();
   void pushDeviceFetched(std::shared_ptr<brenvoldkit::PushDevice> serverDevice);
   void pushDeviceCreated(std::shared_ptr<brenvoldkit::PushDevice> serverDevice);
   void mergeServerPushDevice(std::shared_ptr<brenvoldkit::PushDevice> serverDevice);

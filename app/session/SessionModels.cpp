@@ -138,6 +138,8 @@ bool SessionModels::requestPublicApplications(const std::optional<std::string>& 
   platform::RunLoop::assertMainThread("SessionModels::requestPublicApplications");
   if (!requestPublicAppHandler_) requestPublicAppHandler_ = std::make_shared<RequestPublicAppHandler>();
   if (!nonEmptyText(searchText)) {
+    // A search still running would refill the list under the cleared field.
+    requestPublicAppHandler_->cancelURLConnection();
     requestedPublicApplicationsLoaded(std::vector<std::shared_ptr<PublicAppModel>>{});
     return true;
   }

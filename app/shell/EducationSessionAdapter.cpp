@@ -23,15 +23,19 @@ class CoordinatorEducationSession : public EducationSessionPort {
     const auto list = ShellSession::shared()->applicationList();
     return list ? list->applicationForAppUuid(appUuid) : nullptr;
   }
-  std::vector<std::shared_ptr<AppVersionModel>> allAppsSorted() const override {
-    const auto list = ShellSession::shared()->applicationList();
-    return list ? list->apps().allAppsSorted() : std::vector<std::shared_ptr<AppVersionModel>>{};
-  }
   void addAppVersion(std::shared_ptr<AppVersionModel> version) override {
     if (const auto list = ShellSession::shared()->applicationList()) list->apps().addAppVersion(version);
   }
   brenvoldkit::ItunesSearchApi itunesSearchApi() const override {
     return lookupBase_ ? brenvoldkit::ItunesSearchApi(*lookupBase_) : brenvoldkit::ItunesSearchApi();
+  }
+  std::vector<brenvoldkit::Course> teacherCourses() const override {
+    return ModernDataManager::instance()->education.teacherCourses;
+  }
+  std::optional<std::vector<std::shared_ptr<AppVersionModel>>> allAppsSorted() const override {
+    const auto list = ShellSession::shared()->applicationList();
+    if (!list) return std::nullopt;
+    return list->apps().allAppsSorted();
   }
 
   std::optional<std::string> lookupBase_;

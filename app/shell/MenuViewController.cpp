@@ -24,6 +24,7 @@
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Font.h"
+#include "platform/foundation/LocalizableKey.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TextCompare.h"
@@ -129,12 +130,14 @@ MainMenu MainMenu::build(const MenuBuildInput& input, const Configuration& confi
 
   if (input.showTeacherView) {
     section(localizedStringForKey("Education"))
-        ->addItem(storyboardItem("Manage Lessons", configuration.iconMenuEducation(), "Lesson", true));
+        ->addItem(storyboardItem("Manage Lessons", configuration.iconMenuEducation(),
+                                 platform::localizableKey("Lesson"), true));
   }
   if (input.isShared) {
     auto shared = section(localizedStringForKey("Brenvold Shared Device"));
     menu.sharedDeviceItemIndexPath = here(shared);
-    shared->addItem(storyboardItem("Shared Device", configuration.iconMenuSharedDevice(), "Overview", false));
+    shared->addItem(storyboardItem("Shared Device", configuration.iconMenuSharedDevice(),
+                                   platform::localizableKey("Overview"), false));
     shared->addItem(MainMenuItem::itemWithNotifyCommand(constBrenvoldLogoutNotification,
                                                         configuration.iconMenuLogout(),
                                                         localizedStringForKey("Logout from device")));
@@ -143,22 +146,26 @@ MainMenu MainMenu::build(const MenuBuildInput& input, const Configuration& confi
   auto organization = section(input.organizationName);
   if (input.showAppstore || input.allowReviewView || input.allowDevelopmentView) {
     organization->addItem(
-        storyboardItem("AppInventory", configuration.iconMenuApps(), "Apps", true, CountListTypes::allApps));
+        storyboardItem("AppInventory", configuration.iconMenuApps(), platform::localizableKey("Apps"), true,
+                       CountListTypes::allApps));
   }
   if (input.showUpdatesView) {
     menu.updateItemIndexPath = here(organization);
     organization->addItem(
-        storyboardItem("AppInventory", configuration.iconMenuUpdates(), "Updates", true, CountListTypes::updates));
+        storyboardItem("AppInventory", configuration.iconMenuUpdates(), platform::localizableKey("Updates"), true,
+                       CountListTypes::updates));
   }
   if (input.allowAppstoreSearch) {
-    organization->addItem(storyboardItem("AppInventory", configuration.iconMenuRequest(), "RequestPublicApp", true,
+    organization->addItem(storyboardItem("AppInventory", configuration.iconMenuRequest(),
+                                         platform::localizableKey("RequestPublicApp"), true,
                                          CountListTypes::publicAppRequests));
   }
 
   auto user = section(input.userFullName);
   if (input.isEnrolled) {
     menu.complianceItemIndexPath = here(user);
-    user->addItem(storyboardItem("Compliance", configuration.iconMenuCompliance(), "compliance", true));
+    user->addItem(
+        storyboardItem("Compliance", configuration.iconMenuCompliance(), platform::localizableKey("compliance"), true));
   } else {
     user->addItem(logoutItem());
   }
@@ -166,7 +173,8 @@ MainMenu MainMenu::build(const MenuBuildInput& input, const Configuration& confi
   std::shared_ptr<MainMenuSection> files;
   if (input.hasFilesStoryboard && systemVersionAtLeast(input.systemVersion, "12.0.0")) {
     files = section(localizedStringForKey("Brenvold Files"));
-    files->addItem(storyboardItem("Brenvold Files", configuration.iconMenuFiles(), "Shares", true));
+    files->addItem(
+        storyboardItem("Brenvold Files", configuration.iconMenuFiles(), platform::localizableKey("Shares"), true));
   }
   if (input.hasCameraStoryboard && systemVersionAtLeast(input.systemVersion, "13.0")) {
     auto symbol = std::make_shared<const platform::ui::Image>(std::string("camera"), platform::ui::Size{28, 22});
@@ -175,9 +183,13 @@ MainMenu MainMenu::build(const MenuBuildInput& input, const Configuration& confi
   }
 
   auto support = section(localizedStringForKey("Support"));
-  if (input.faqCount > 0) support->addItem(storyboardItem("Faq", configuration.iconMenuFaq(), "FAQ", true));
-  support->addItem(storyboardItem("Support", configuration.iconMenuContact(), "Contact", true));
-  support->addItem(storyboardItem("Imprint", configuration.iconMenuImprint(), "Imprint", true));
+  if (input.faqCount > 0) {
+    support->addItem(storyboardItem("Faq", configuration.iconMenuFaq(), platform::localizableKey("FAQ"), true));
+  }
+  support->addItem(
+      storyboardItem("Support", configuration.iconMenuContact(), platform::localizableKey("Contact"), true));
+  support->addItem(
+      storyboardItem("Imprint", configuration.iconMenuImprint(), platform::localizableKey("Imprint"), true));
   return menu;
 }
 

@@ -1,14 +1,21 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/shell/ProgramDriver.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "app/catalog/ApplicationActionHandler.h"
 #include "app/catalog/ComplianceScenes.h"
 #include "app/components/InformationScenes.h"
 #include "app/components/ShellNavigation.h"
 #include "app/education/LessonProfileScenes.h"
+#include "app/education/EducationScenes.h"
 #include "app/login/LoginScenes.h"
 #include "app/login/WebLoginScenes.h"
 #include "app/session/SessionPorts.h"
@@ -16,8 +23,11 @@
 #include "app/shell/DataHome.h"
 #include "app/shell/Application.h"
 #include "app/shell/MainViewController.h"
+#include "app/shell/ProgramLog.h"
+#include "app/shell/ProgramTerminal.h"
 #include "app/shell/ShortcutItemHelper.h"
 #include "app/store/StoreScenes.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/FileManager.h"
@@ -35,6 +45,8 @@ namespace {
 
 /// How long one command may wait for network answers.
 constexpr platform::Seconds kNetworkPatience{30};
+/// How long a command waits on the wall clock before the prompt comes back.
+constexpr std::chrono::milliseconds kWallClockPatience{600};
 
 std::shared_ptr<MainViewController> mainContainerOnScreen(const platform::ui::Window& window) {
   auto navigation = std::dynamic_pointer_cast<platform::ui::NavigationController>(window.rootViewController());
@@ -44,58 +56,106 @@ std::shared_ptr<MainViewController> mainContainerOnScreen(const platform::ui::Wi
 }  // namespace
 
 const char* ProgramOptions::usage() {
-  return "usage: brenvold [--server URL] [--device phone|tablet] [--data-home DIR] [--script FILE]\n"
-         "               [--invitation-host HOST] [--app-store-lookup URL]\n";
+  return "usage: brenvold [OPTION]...\n"
+         "Runs the Brenvold application with its screen as text; commands come from the terminal or a script.\n"
+         "\n"
+         "  --server URL           the organisation server preset in the login form\n"
+         "  --device phone|tablet  the kind of device to play (default: phone)\n"
+         "  --data-home DIR        keep settings, files and the log in DIR\n"
+         "                         (default: $XDG_DATA_HOME/brenvold or ~/.local/share/brenvold)\n"
+         "  --script FILE          read the commands from FILE (implies --manual-clock)\n"
+         "  --manual-clock         time moves only with the command \"wait SECONDS\"\n"
+         "  --invitation-host HOST take invitation links of HOST\n"
+         "  --app-store-lookup URL look up system-app icons at URL in place of the public app store\n"
+         "  --verbose              log lines to standard error instead of DATA_HOME/brenvold.log\n"
+         "                         (as does the environment variable BRENVOLD_DEBUG=1)\n"
+         "  --help                 print this help and exit\n"
+         "  --version              print the version and exit\n"
+         "\n"
+         "On a terminal the program runs on the wall clock; type \"help\" at its prompt for the commands.\n";
 }
 
 std::variant<ProgramOptions, std::string> ProgramOptions::parse(const std::vector<std::string>& arguments) {
   ProgramOptions options;
+  const std::vector<std::string> valued{"--server", "--device", "--data-home", "--script", "--invitation-host",
+                                        "--app-store-lookup"};
   for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const auto& name = arguments[i];
-    if (name == "--help" || name == "-h") return std::string(usage());
-    if (i + 1 >= arguments.size()) return name + " needs a value\n" + usage();
-    const auto& value = arguments[++i];
+    std::string name = arguments[i];
+    std::optional<std::string> value;
+    if (auto equals = name.find('='); name.rfind("--", 0) == 0 && equals != std::string::npos) {
+      value = name.substr(equals + 1);
+      name.resize(equals);
+    }
+    const bool takesValue = std::find(valued.begin(), valued.end(), name) != valued.end();
+    if (!takesValue) {
+      bool* flag = name == "--help" || name == "-h" ? &options.help
+                   : name == "--version"            ? &options.version
+                   : name == "--manual-clock"       ? &options.manualClock
+                   : name == "--verbose" || name == "-v" ? &options.verbose
+                                                    : nullptr;
+      if (!flag) return "unknown option " + name;
+      if (value) return "option " + name + " takes no value";
+      *flag = true;
+      continue;
+    }
+    if (!value) {
+      if (i + 1 >= arguments.size()) return "option " + name + " needs a value";
+      value = arguments[++i];
+    }
     if (name == "--server") {
-      options.serverUrl = value;
+      options.serverUrl = *value;
     } else if (name == "--device") {
-      if (value == "phone") options.device = DeviceClass::phone;
-      else if (value == "tablet") options.device = DeviceClass::tablet;
-      else return "--device takes phone or tablet\n" + std::string(usage());
+      if (*value == "phone") options.device = DeviceClass::phone;
+      else if (*value == "tablet") options.device = DeviceClass::tablet;
+      else return "option --device takes phone or tablet, not " + *value;
     } else if (name == "--data-home") {
-      options.dataHome = value;
+      options.dataHome = *value;
     } else if (name == "--script") {
-      options.script = value;
+      options.script = *value;
+      options.manualClock = true;
     } else if (name == "--invitation-host") {
-      options.invitationHost = value;
+      options.invitationHost = *value;
     } else if (name == "--app-store-lookup") {
-      options.appStoreLookupUrl = value;
-    } else {
-      return "unknown option " + name + "\n" + usage();
+      options.appStoreLookupUrl = *value;
     }
   }
   return options;
 }
 
+std::filesystem::path ProgramOptions::effectiveDataHome() const {
+  return dataHome ? *dataHome : DataHome::defaultPath();
+}
+
 std::string ProgramDriver::help() {
   return "Commands (the screen is printed after each):\n"
-         "  tap TITLE            tap a button, bar button, segment, switch or tappable label\n"
-         "  type FIELD TEXT      type into a field (by identifier or placeholder); end TEXT with \\n for return\n"
-         "  select N | S.I       pick row N, or item I of section S, of the first list\n"
+         "  tap TITLE            tap what shows TITLE: a button, bar button, segment, switch (by its #name),\n"
+         "                       tappable label, or a row or tile of a list labelled TITLE\n"
+         "  tap TITLE #N         the N-th of several things titled TITLE (tap lists them when it is unclear)\n"
+         "  type FIELD TEXT      type into a field (by its #name or placeholder); end TEXT with \\n for return\n"
+         "  select N | S.I       pick row N, or item I of section S, of the first list (\"Cell 2.1\" is S.I)\n"
          "  scroll DIRECTION     up, down, left or right\n"
+         "  drag NAME DY         drag the view NAME by DY points down (negative: up)\n"
          "  alert TITLE          choose an action of the alert on top\n"
-         "  back                 go back in the navigation on screen\n"
+         "  back                 go back: the Back button or bar item on screen\n"
          "  menu                 swipe the side menu open\n"
          "  screen               print the screen\n"
          "  expect TEXT          check that TEXT is on screen (a script run fails otherwise)\n"
          "  expect-not TEXT      check that TEXT is not on screen\n"
          "  wait SECONDS         let the application's time pass\n"
          "  push JSON            a push notification with this payload arrives\n"
+         "  token HEX            the platform hands over the device's push token (hex digits)\n"
          "  shortcut TYPE        the home-screen quick action TYPE is chosen\n"
          "  open URL             a link is opened (https links as universal links)\n"
          "  background           the application goes to the background\n"
          "  foreground           the application comes back to the front\n"
          "  help                 this list\n"
-         "  quit                 end (as does the end of the input)\n";
+         "  quit                 end (as does Ctrl-D or the end of the input)\n"
+         "\n"
+         "The screen: one line per view, indented by nesting (a tile inside a row inside a list);\n"
+         "\"Cell 2.1\" is item 1 of section 2, #name an element's name, \"disabled\" a control that takes no tap.\n"
+         "Time: on a terminal the program runs on the wall clock; a command comes back after a moment\n"
+         "at most, showing what still loads, and a screen that changes later is printed on its own.\n"
+         "Ctrl-C stops waiting. With --script or --manual-clock time moves only with \"wait\".\n";
 }
 
 ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out, std::shared_ptr<AppEnvironment> environment)
@@ -103,8 +163,10 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out, std::sha
       environment_(environment ? std::move(environment) : std::make_shared<AppEnvironment>()),
       out_(out),
       driver_(out) {
-  // The program's own clock, which `wait` moves, starting at the wall time.
-  environment_->clock = std::make_shared<platform::ManualClock>(platform::Clock::system()->wallNow());
+  // A manual clock, which only `wait` moves, starts at the wall time.
+  environment_->clock = options_.manualClock
+                            ? std::shared_ptr<platform::Clock>(std::make_shared<platform::ManualClock>(platform::Clock::system()->wallNow()))
+                            : platform::Clock::system();
   environment_->device =
       options_.device == ProgramOptions::DeviceClass::tablet ? platform::DeviceInfo::tablet() : platform::DeviceInfo::phone();
   environment_->dataHome = options_.dataHome;
@@ -128,11 +190,12 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out, std::sha
   registerInformationScenes();
   registerComplianceScenes();
   registerStoreScenes();
+  registerEducationScenes();
   registerLessonProfileScenes();
   delegate_ = std::make_shared<AppDelegate>();
   if (options_.invitationHost) delegate_->setInvitationHost(options_.invitationHost);
   if (options_.appStoreLookupUrl) delegate_->setAppStoreLookupUrl(options_.appStoreLookupUrl);
-  driver_.setSettle(&ProgramDriver::settle);
+  driver_.setSettle([this] { settle(); });
   addCommands();
 }
 
@@ -160,6 +223,19 @@ void ProgramDriver::launch(const platform::ui::LaunchOptions& options) {
 void ProgramDriver::settle() {
   auto& loop = platform::RunLoop::main();
   const auto& transport = platform::HttpTransport::shared();
+  if (!loop.clock()->isManual()) {
+    // A person waits a moment at most: what still loads shows as loading, and its screen follows.
+    const auto deadline = std::chrono::steady_clock::now() + kWallClockPatience;
+    for (;;) {
+      const bool quiet = loop.runUntilIdle() == 0 && transport.activeLoadCount() == 0;
+      if (quiet || std::chrono::steady_clock::now() >= deadline) return;
+      if (interrupted_ && interrupted_()) {
+        out_ << "(interrupted: what still loads comes on screen when it arrives)\n";
+        return;
+      }
+      loop.runUntil([&] { return transport.activeLoadCount() == 0; }, platform::Seconds(0.05));
+    }
+  }
   for (;;) {
     loop.runUntilIdle();
     if (!loop.runUntil([&] { return transport.activeLoadCount() == 0; }, kNetworkPatience)) return;
@@ -180,6 +256,19 @@ void ProgramDriver::addCommands() {
     auto payload = nlohmann::json::parse(argument, nullptr, false);
     if (payload.is_discarded() || !payload.is_object()) return std::string("push needs a JSON object");
     platform::ui::Application::shared().deliverRemoteNotification(payload);
+    return std::string();
+  });
+  driver_.addCommand("token", [](const std::string& argument) {
+    // What the platform hands over once the device is registered for pushes, at any time.
+    if (argument.empty() || argument.size() % 2 != 0 ||
+        argument.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+      return std::string("token needs hexadecimal digits, two per byte");
+    }
+    std::vector<std::uint8_t> token;
+    for (std::size_t at = 0; at < argument.size(); at += 2) {
+      token.push_back(static_cast<std::uint8_t>(std::stoi(argument.substr(at, 2), nullptr, 16)));
+    }
+    platform::ui::Application::shared().deliverDeviceToken(token);
     return std::string();
   });
   driver_.addCommand("shortcut", [](const std::string& argument) {
@@ -217,14 +306,42 @@ bool ProgramDriver::execute(const std::string& line) { return driver_.execute(li
 
 int ProgramDriver::run(std::istream& in, bool interactive) { return driver_.run(in, interactive ? "brenvold> " : ""); }
 
+void ProgramDriver::runTerminal(int fd) {
+  ProgramTerminal terminal(fd, out_, "brenvold> ");
+  interrupted_ = [&terminal] { return terminal.interrupted(); };
+  driver_.setInterrupted(interrupted_);
+  // Between keys: what fell due or arrived runs, and a screen it changed is shown.
+  const auto runLoop = [&] {
+    if (platform::RunLoop::main().runUntilIdle() == 0) return;
+    if (auto changed = driver_.screenIfChanged()) terminal.printAbove("-- the screen changed:\n" + *changed);
+  };
+  while (auto line = terminal.readLine(runLoop)) {
+    const auto begin = line->find_first_not_of(" \t");
+    if (begin == std::string::npos || (*line)[begin] == '#') continue;
+    if (line->substr(begin, 4) == "quit" && line->find_first_not_of(" \t", begin + 4) == std::string::npos) break;
+    execute(*line);
+  }
+  interrupted_ = nullptr;
+  driver_.setInterrupted(nullptr);
+}
+
 int runProgram(const std::vector<std::string>& arguments, std::istream& in, std::ostream& out, std::ostream& err,
                bool inputIsTerminal) {
   auto parsed = ProgramOptions::parse(arguments);
   if (auto* error = std::get_if<std::string>(&parsed)) {
-    err << *error;
+    err << "brenvold: " << *error << "\nTry \"brenvold --help\" for the options.\n";
     return 2;
   }
   auto options = std::get<ProgramOptions>(std::move(parsed));
+  if (options.help) {
+    out << ProgramOptions::usage();
+    return 0;
+  }
+  if (options.version) {
+    out << "brenvold " << platform::Bundle::main().objectForInfoDictionaryKey("CFBundleShortVersionString").value_or("?")
+        << "\n";
+    return 0;
+  }
   std::ifstream script;
   if (options.script) {
     std::error_code ec;
@@ -234,23 +351,37 @@ int runProgram(const std::vector<std::string>& arguments, std::istream& in, std:
     }
     script.open(*options.script);
     if (!script) {
-      err << "cannot read " << options.script->string() << "\n";
+      err << "brenvold: cannot read the script " << options.script->string() << "\n";
       return 2;
     }
   }
+  // Piped commands are a script too.
+  const bool interactive = !options.script && inputIsTerminal;
+  if (!interactive) options.manualClock = true;
+  options.dataHome = options.effectiveDataHome();
   std::string tightened;
-  auto home = DataHome::open(options.dataHome.value_or(DataHome::defaultPath()), &tightened);
+  auto home = DataHome::open(*options.dataHome, &tightened);
   if (const auto* error = std::get_if<std::string>(&home)) {
     err << *error << "\n";
     return 2;
   }
   if (!tightened.empty()) err << tightened << "\n";
-  const bool interactive = !options.script && inputIsTerminal;
+  std::optional<ProgramLog> log;
+  try {
+    log.emplace(*options.dataHome, options.verbose);
+  } catch (const std::exception& error) {
+    err << "brenvold: " << error.what() << "\n";
+    return 1;
+  }
   ProgramDriver program(options, out);
-  if (interactive) out << "Type \"help\" for the commands, \"quit\" to end.\n";
+  if (interactive) out << "Type \"help\" for the commands, \"quit\" or Ctrl-D to end.\n";
   program.launch();
-  const int failed = program.run(options.script ? static_cast<std::istream&>(script) : in, interactive);
-  return failed == 0 || interactive ? 0 : 1;
+  if (interactive) {
+    program.runTerminal(STDIN_FILENO);
+    return 0;
+  }
+  const int failed = program.run(options.script ? static_cast<std::istream&>(script) : in, false);
+  return failed == 0 ? 0 : 1;
 }
 
 }  // namespace brenvold

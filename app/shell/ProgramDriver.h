@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <istream>
 #include <memory>
 #include <optional>
@@ -38,10 +39,20 @@ struct ProgramOptions {
   std::optional<std::string> invitationHost;
   /// The public app-store lookup (system-app icons) at this address, in place of the bundle's.
   std::optional<std::string> appStoreLookupUrl;
+  /// Time moves only by `wait` (a script implies it); else the program runs on the wall clock.
+  bool manualClock = false;
+  /// Log lines to standard error instead of the log file, debug lines included.
+  bool verbose = false;
+  /// `--help` / `--version`: print and leave.
+  bool help = false;
+  bool version = false;
 
-  /// The options in `arguments` (without the program name), or the error text.
+  /// The options in `arguments` (without the program name), or the error text (one line naming the
+  /// option at fault).
   static std::variant<ProgramOptions, std::string> parse(const std::vector<std::string>& arguments);
   static const char* usage();
+  /// The data folder in use: `dataHome`, else the user's data folder for the program.
+  std::filesystem::path effectiveDataHome() const;
 };
 
 /// Runs the application the way the phone would: loads the main interface, launches the
@@ -68,6 +79,10 @@ class ProgramDriver {
   /// Commands from `in` until its end or "quit" (blank lines and "#" comments skipped); returns the
   /// number of failed commands. `interactive` shows a prompt before each line.
   int run(std::istream& in, bool interactive = false);
+  /// Commands typed on the terminal `fd` until Ctrl-D or "quit", the main loop running on between
+  /// keys: a screen changed meanwhile is printed above the line being typed, and Ctrl-C ends the
+  /// wait of a command.
+  void runTerminal(int fd);
 
   const std::shared_ptr<AppEnvironment>& environment() const { return environment_; }
   const std::shared_ptr<AppDelegate>& delegate() const { return delegate_; }
@@ -76,8 +91,9 @@ class ProgramDriver {
 
  private:
   void addCommands();
-  /// Runs the main loop until no network load is under way and nothing is due.
-  static void settle();
+  /// Runs the main loop until no network load is under way and nothing is due; on the wall clock for
+  /// a short while at most (or until `interrupted_` answers true), the screen showing what loads.
+  void settle();
 
   ProgramOptions options_;
   std::shared_ptr<AppEnvironment> environment_;
@@ -87,6 +103,7 @@ class ProgramDriver {
   std::shared_ptr<AppDelegate> delegate_;
   std::shared_ptr<platform::ui::Window> window_;
   std::shared_ptr<platform::URLSession> webSession_;
+  std::function<bool()> interrupted_;
 };
 
 /// The program's `main`: options, then the commands of the script or of standard input.

@@ -6,6 +6,7 @@
 #include "app/session/ShellSession.h"
 #include "app/shell/MenuViewController.h"
 #include "app/support/StringHelpers.h"
+#include "platform/foundation/LocalizableKey.h"
 
 namespace brenvold {
 namespace {
@@ -22,11 +23,14 @@ platform::ui::ShortcutItem quickAction(const char* type, const char* titleKey, c
 
 std::vector<platform::ui::ShortcutItem> ShortcutItemHelper::publishedItems(bool deviceEnrolled) {
   std::vector<platform::ui::ShortcutItem> items{
-      quickAction(kApps, "Apps", "MenuStoreActiveLight"),
-      quickAction(kUpdates, "Updates", "MenuUpdateActiveLight"),
-      quickAction(kUpdateAll, "Update all", "MenuUpdateActiveLight"),
+      quickAction(kApps, platform::localizableKey("Apps"), "MenuStoreActiveLight"),
+      quickAction(kUpdates, platform::localizableKey("Updates"), "MenuUpdateActiveLight"),
+      quickAction(kUpdateAll, platform::localizableKey("Update all"), "MenuUpdateActiveLight"),
   };
-  if (deviceEnrolled) items.push_back(quickAction(kComplianceViewsActions, "compliance", "MenuComplianceBlack"));
+  if (deviceEnrolled) {
+    items.push_back(
+        quickAction(kComplianceViewsActions, platform::localizableKey("compliance"), "MenuComplianceBlack"));
+  }
   return items;
 }
 

@@ -19,6 +19,7 @@
 #include "app/store/StatusBarStyle.h"
 #include "app/support/StringHelpers.h"
 #include "app/support/ViewControllerAdditions.h"
+#include "platform/foundation/LocalizableKey.h"
 #include "platform/foundation/TextCompare.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/BarButtonItem.h"
@@ -182,7 +183,8 @@ std::shared_ptr<AppInventoryAppsPageViewController> AppInventoryContainerViewCon
 // ---- Tabs
 
 void AppInventoryContainerViewController::updateTabs() {
-  const char* keys[] = {"All", "Release", "Review", "Develop"};
+  const char* keys[] = {platform::localizableKey("All"), platform::localizableKey("Release"),
+                       platform::localizableKey("Review"), platform::localizableKey("Develop")};
   const auto all = tabs();
   for (std::size_t i = 0; i < all.size(); ++i) {
     const auto title = platform::localizedUppercase(localizedStringForKey(keys[i]));

@@ -678,10 +678,10 @@ void AppInventoryDetailViewController::configureReleaseStatusButton(
     const std::shared_ptr<BVTabBarButton>& button, int position, const ReleaseStatusButtonConfiguration& configuration,
     int enabledCount) {
   button->setSelected(configuration.status == selectedReleaseStatus_);
-  const char* key = configuration.status == ReleaseStatus::release  ? "Release"
-                    : configuration.status == ReleaseStatus::review ? "Review"
-                                                                    : "Develop";
-  button->setButtonTitle(platform::localizedUppercase(localizedStringForKey(key)));
+  const std::string title = localizedStringForKey(configuration.status == ReleaseStatus::release  ? "Release"
+                                                  : configuration.status == ReleaseStatus::review ? "Review"
+                                                                                                  : "Develop");
+  button->setButtonTitle(platform::localizedUppercase(title));
   button->buttonPressHandler = configuration.isEnabled ? configuration.pressHandler : nullptr;
   button->setHidden(!configuration.isEnabled);
   if (!configuration.isEnabled) return;

@@ -26,6 +26,7 @@
 #include "app/store/StatusBarStyle.h"
 #include "app/support/StringHelpers.h"
 #include "app/support/ViewControllerAdditions.h"
+#include "platform/foundation/LocalizableKey.h"
 #include "platform/foundation/TextCompare.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/BarButtonItem.h"
@@ -82,14 +83,14 @@ SelectAppListType selectListTypeOf(AppInventoryListType type) {
 
 const char* listTitleKey(AppInventoryListType type) {
   switch (type) {
-    case AppInventoryListType::all: return "All";
-    case AppInventoryListType::release: return "Release";
-    case AppInventoryListType::review: return "Review";
-    case AppInventoryListType::development: return "Development";
-    case AppInventoryListType::updates: return "Updates";
-    case AppInventoryListType::requestPublicApps: return "RequestPublicApp";
+    case AppInventoryListType::all: return platform::localizableKey("All");
+    case AppInventoryListType::release: return platform::localizableKey("Release");
+    case AppInventoryListType::review: return platform::localizableKey("Review");
+    case AppInventoryListType::development: return platform::localizableKey("Development");
+    case AppInventoryListType::updates: return platform::localizableKey("Updates");
+    case AppInventoryListType::requestPublicApps: return platform::localizableKey("RequestPublicApp");
   }
-  return "All";
+  return platform::localizableKey("All");
 }
 
 }  // namespace
@@ -134,6 +135,8 @@ void AppInventoryViewController::loadView() {
   }
 
   auto layout = std::make_shared<HidingSearchBarCollectionViewFlowLayout>();
+  // The scrolling search header's height: where a drag snaps it in or out.
+  layout->setHeaderReferenceSize({bounds.width(), kSearchHeaderHeight});
   collectionView_ = std::make_shared<CollectionView>(bounds, layout);
   collectionView_->setAutoresizingMask(AutoresizingMask::flexibleWidth | AutoresizingMask::flexibleHeight);
   collectionView_->setAccessibilityIdentifier("apps");
@@ -149,8 +152,8 @@ void AppInventoryViewController::viewDidLoad() {
     collectionView_->registerCell(AppInventoryCategorySectionViewCell::kReuseIdentifier,
                                   [] { return AppInventoryCategorySectionViewCell::fromNib(); });
     collectionView_->registerSupplementaryViewClass<CollectionReusableView>(header, kDummyHeader);
-    collectionView_->registerSupplementaryViewClass<SearchBarHeaderReuseableView>(
-        header, SearchBarHeaderReuseableView::kReuseIdentifier);
+    collectionView_->registerSupplementaryView(header, SearchBarHeaderReuseableView::kReuseIdentifier,
+                                               [] { return SearchBarHeaderReuseableView::fromNib(); });
     collectionView_->registerSupplementaryView(header, CategoryHeaderReuseableView::kReuseIdentifier,
                                                [] { return CategoryHeaderReuseableView::fromNib(); });
     auto self = std::static_pointer_cast<AppInventoryViewController>(shared_from_this());
@@ -190,6 +193,12 @@ void AppInventoryViewController::setUp() {
                                               auto self = weak.lock();
                                               if (!self) return;
                                               self->publicApplicationDetailsLoaded(notification.object);
+                                            }));
+    // Its pull to refresh reloads the catalogue too: the spinner ends with that load.
+    observers_.push_back(center.addObserver(ApplicationListModel::kApplicationListLoadedNotification, nullptr,
+                                            [weak](const platform::Notification&) {
+                                              auto self = weak.lock();
+                                              if (self && self->refresher_) self->refresher_->endRefreshing();
                                             }));
   } else {
     on(ApplicationListModel::kApplicationListLoadedNotification, &AppInventoryViewController::applicationListLoaded);
@@ -472,16 +481,13 @@ void AppInventoryViewController::performAction(ApplicationActionType code, const
     showReadyToReleaseMessage(*version);
     return;
   }
-  if (!actionTypeObservers_.count(version.get())) {
-    std::weak_ptr<AppInventoryViewController> weak =
-        std::static_pointer_cast<AppInventoryViewController>(shared_from_this());
-    std::weak_ptr<AppVersionModel> weakVersion = version;
-    actionTypeObservers_.emplace(version.get(), version->addActionTypeChangedObserver([weak, weakVersion](const platform::Notification&) {
-      auto self = weak.lock();
-      auto changed = weakVersion.lock();
-      if (self && changed) self->applicationActionTypeChanged(*changed);
-    }));
-  }
+  std::weak_ptr<AppInventoryViewController> weak = std::static_pointer_cast<AppInventoryViewController>(shared_from_this());
+  std::weak_ptr<AppVersionModel> weakVersion = version;
+  version->addActionTypeChangedObserver(weak.lock(), [weak, weakVersion](const platform::Notification&) {
+    auto self = weak.lock();
+    auto changed = weakVersion.lock();
+    if (self && changed) self->applicationActionTypeChanged(*changed);
+  });
   auto session = CatalogSession::instance();
   if (auto handler = session ? session->applicationActionHandler() : nullptr) {
     handler->handleAction(code, version, shared_from_this(), true);
@@ -502,7 +508,7 @@ std::weak_ptr<AppInventoryViewControllerDataSource> AppInventoryViewController::
 void AppInventoryViewController::applicationListLoaded() {
   if (refresher_) refresher_->endRefreshing();
   auto list = sessionApplicationList();
-  if (!selectedReviewStep_ || !list || !hasReviewAppVersions(*selectedReviewStep_)) resetReviewStep();
+  if (!selectedReviewStep_ || !list || !containsReviewStep(*selectedReviewStep_)) resetReviewStep();
   search()->clearSearch(true, false);
   reloadApplications(std::nullopt, true);
 }

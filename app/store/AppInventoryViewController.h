@@ -226,7 +226,6 @@ class AppInventoryViewController : public platform::ui::ViewController,
   std::vector<CellSizeClass> cellSizeClasses_;
   std::map<double, double> appCellWidthForCurrentWidthCache_;
   std::vector<platform::NotificationCenter::ObserverToken> observers_;
-  std::map<const AppVersionModel*, platform::NotificationCenter::ObserverToken> actionTypeObservers_;
 };
 
 }  // namespace brenvold

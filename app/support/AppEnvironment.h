@@ -28,6 +28,7 @@ class CatalogSession;
 class Configuration;
 class DataManager;
 class DataManagerProtocol;
+class EducationSessionPort;
 class FileShares;
 class ImageLoader;
 class LoginCoordinator;
@@ -38,6 +39,7 @@ class NotificationWindow;
 class OlderClientSession;
 class ShellSession;
 class ShortcutItemHelper;
+class TeacherConsole;
 
 /// A value read and replaced under a lock: the environment is read from any thread.
 template <typename T>
@@ -95,6 +97,8 @@ class AppEnvironment {
   Guarded<std::shared_ptr<ImageLoader>> imageLoader;
   Guarded<std::shared_ptr<CacheHandler>> cacheHandler;
   Guarded<std::shared_ptr<NotificationWindow>> notificationWindow;
+  /// Made with `educationSession` on first use.
+  Guarded<std::shared_ptr<TeacherConsole>> teacherConsole;
 
   // --- The session's ports (empty: no session) ---------------------------------------------------
 
@@ -105,6 +109,8 @@ class AppEnvironment {
   Guarded<std::shared_ptr<LoginSession>> loginSession;
   Guarded<std::shared_ptr<ShellSession>> shellSession;
   Guarded<std::shared_ptr<FileShares>> fileShares;
+  /// The signed-in session as the teacher's screens see it.
+  Guarded<std::shared_ptr<EducationSessionPort>> educationSession;
   /// The branding configuration the shared views read; a replacement set by a test wins.
   Guarded<std::function<std::shared_ptr<Configuration>()>> shellConfiguration;
   Guarded<std::optional<std::shared_ptr<Configuration>>> shellConfigurationReplacement;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/support/JsonHelper.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -49,11 +50,20 @@ Int truncated(double value) {
   return static_cast<Int>(value);
 }
 
+// An integer beyond the range of Int gives the nearest limit, never a wrapped value.
 template <class Int>
 Int numberAs(const Json& number) {
   if (number.is_boolean()) return number.get<bool>() ? 1 : 0;
-  if (number.is_number_integer() && !number.is_number_unsigned()) return static_cast<Int>(number.get<std::int64_t>());
-  if (number.is_number_unsigned()) return static_cast<Int>(number.get<std::uint64_t>());
+  if (number.is_number_unsigned()) {
+    const auto value = number.get<std::uint64_t>();
+    constexpr auto max = static_cast<std::uint64_t>(std::numeric_limits<Int>::max());
+    return value > max ? std::numeric_limits<Int>::max() : static_cast<Int>(value);
+  }
+  if (number.is_number_integer()) {
+    constexpr std::int64_t min = std::numeric_limits<Int>::min();
+    constexpr std::int64_t max = std::numeric_limits<Int>::max();
+    return static_cast<Int>(std::clamp(number.get<std::int64_t>(), min, max));
+  }
   return truncated<Int>(number.get<double>());
 }
 

@@ -38,9 +38,10 @@ class JsonHelper {
   /// A string in the shared format "yyyy-MM-dd'T'HH:mm:ss.SSS'Z'" (GMT; the Z is a plain letter).
   static std::optional<Date> getDateFromJson(const Json& json, std::string_view key);
   static std::optional<Json> getNumberFromJson(const Json& json, std::string_view key);
-  /// Number: converted to 32 bits; string: leading integer, clamped; else 0.
+  /// Number: converted to 32 bits (fraction dropped, beyond the range the nearest limit); string:
+  /// leading integer, clamped; else 0.
   static std::int32_t getIntFromJson(const Json& json, std::string_view key);
-  /// Number: converted to 64 bits; string: read as a 32-bit integer and widened; else 0.
+  /// Number: converted to 64 bits (clamped); string: read as a 32-bit integer and widened; else 0.
   static std::int64_t getLongFromJson(const Json& json, std::string_view key);
   static float getFloatFromJson(const Json& json, std::string_view key);
   /// Number: nonzero; string: exactly "X"; else `defaultValue`.

@@ -54,6 +54,19 @@ std::size_t characterCount(std::string_view text) {
   return count;
 }
 
+std::string firstCharacter(std::string_view text) {
+  const icu::UnicodeString unicode = icu_support::toUnicode(text);
+  if (unicode.isEmpty()) return {};
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::BreakIterator> characters(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+  int32_t end = unicode.moveIndex32(0, 1);
+  if (U_SUCCESS(status) && characters) {
+    characters->setText(unicode);
+    end = characters->following(0);
+  }
+  return icu_support::toUtf8(icu::UnicodeString(unicode, 0, end));
+}
+
 std::string localizedUppercase(std::string_view text, const Locale& locale) {
   auto unicode = icu_support::toUnicode(text);
   unicode.toUpper(icu::Locale(locale.identifier().c_str()));

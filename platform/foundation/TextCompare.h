@@ -19,6 +19,9 @@ bool localizedCaseInsensitiveContains(std::string_view text, std::string_view se
 /// The number of characters as a reader counts them (extended grapheme clusters): "é" written as
 /// "e" and a combining accent is one, a flag of two regional indicators is one.
 std::size_t characterCount(std::string_view text);
+/// The first character of `text` as a reader counts it (an extended grapheme cluster); "" for an
+/// empty text.
+std::string firstCharacter(std::string_view text);
 
 /// `text` in upper case under the locale's case rules ("straße" gives "STRASSE").
 std::string localizedUppercase(std::string_view text, const Locale& locale = Locale::current());

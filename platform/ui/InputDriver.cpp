@@ -1,19 +1,30 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "platform/ui/InputDriver.h"
 
+
+#include "platform/foundation/HttpTransport.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/CollectionViewCell.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/InputDriver.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ScreenText.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <utility>
 #include <vector>
-#include <functional>
-
-#include "platform/foundation/RunLoop.h"
-#include "platform/ui/AlertController.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/ScreenText.h"
-#include "platform/ui/Window.h"
 
 namespace platform::ui {
 namespace {
@@ -34,6 +45,137 @@ std::shared_ptr<View> findView(const std::shared_ptr<View>& view, const std::fun
     if (auto found = findView(sub, visit)) return found;
   }
   return nullptr;
+}
+
+/// The field called `name` on screen, also one standing in a navigation bar: the bar's items and
+/// title view are no subviews of the bar.
+std::shared_ptr<View> findField(const std::shared_ptr<View>& layer, const std::string& name) {
+  const auto isField = [&](View& v) { return v.matchesField(name); };
+  std::shared_ptr<View> inBar;
+  auto found = findView(layer, [&](View& v) {
+    if (isField(v)) return true;
+    auto* bar = dynamic_cast<NavigationBar*>(&v);
+    auto top = bar ? bar->topItem() : nullptr;
+    if (!top) return false;
+    std::vector<std::shared_ptr<View>> views{top->titleView()};
+    for (const auto* items : {&top->leftBarButtonItems(), &top->rightBarButtonItems()}) {
+      for (const auto& item : *items) views.push_back(item->customView());
+    }
+    for (const auto& view : views) {
+      if (view && (inBar = findView(view, isField))) return true;
+    }
+    return false;
+  });
+  return inBar ? inBar : found;
+}
+
+/// The parts of "type FIELD TEXT" (FIELD quoted when it has blanks; TEXT ending in \n presses return).
+struct TypeArgument {
+  std::string fieldToken;  // as written
+  std::string field;
+  std::string text;
+  bool pressReturn = false;
+};
+
+std::optional<TypeArgument> parseType(const std::string& argument) {
+  TypeArgument typed;
+  if (!argument.empty() && argument.front() == '"') {
+    auto close = argument.find('"', 1);
+    if (close == std::string::npos) return std::nullopt;
+    typed.fieldToken = argument.substr(0, close + 1);
+    typed.field = argument.substr(1, close - 1);
+    typed.text = trim(argument.substr(close + 1));
+  } else {
+    auto space = argument.find(' ');
+    typed.fieldToken = typed.field = argument.substr(0, space);
+    typed.text = space == std::string::npos ? "" : argument.substr(space + 1);
+  }
+  typed.pressReturn = typed.text.size() >= 2 && typed.text.compare(typed.text.size() - 2, 2, "\\n") == 0;
+  if (typed.pressReturn) typed.text.resize(typed.text.size() - 2);
+  return typed;
+}
+
+bool isCell(const View& view) {
+  return dynamic_cast<const TableViewCell*>(&view) != nullptr || dynamic_cast<const CollectionViewCell*>(&view) != nullptr;
+}
+
+/// The first visible label under `view` with a text, or the one with text `text`.
+std::shared_ptr<Label> labelIn(const std::shared_ptr<View>& view, const std::optional<std::string>& text = std::nullopt) {
+  const auto fits = [&](const std::shared_ptr<Label>& label) {
+    return label && label->isVisible() && label->text() && !label->text()->empty() && (!text || *label->text() == *text);
+  };
+  // A row's built-in labels show in the row's own line.
+  if (auto row = std::dynamic_pointer_cast<TableViewCell>(view)) {
+    for (const auto& label : {row->textLabel(), row->detailTextLabel()}) {
+      if (fits(label)) return label;
+    }
+  }
+  auto found = findView(view, [&](View& v) {
+    auto* label = dynamic_cast<Label*>(&v);
+    return label && label->text() && !label->text()->empty() && (!text || *label->text() == *text);
+  });
+  return std::static_pointer_cast<Label>(found);
+}
+
+/// What `title` can mean on screen, in screen order: the controls of that title (buttons, bar items,
+/// segments, switches, tappable labels) and the table and collection cells labelled so that hold
+/// no such control (the innermost when cells nest).
+void collectTargets(const std::shared_ptr<View>& view, const std::string& title, std::vector<std::shared_ptr<View>>& out) {
+  if (!view->isVisible()) return;
+  if (view->matchesTitle(title)) {
+    out.push_back(view);
+    return;
+  }
+  const auto before = out.size();
+  for (const auto& sub : std::vector(view->subviews())) {
+    if (view->showsInScreenText(*sub)) collectTargets(sub, title, out);
+  }
+  if (out.size() == before && isCell(*view) && labelIn(view, title)) out.push_back(view);
+}
+
+template <typename List>
+std::shared_ptr<List> enclosing(const View& view) {
+  for (auto v = view.superview(); v; v = v->superview()) {
+    if (auto list = std::dynamic_pointer_cast<List>(v)) return list;
+  }
+  return nullptr;
+}
+
+/// Taps the row or item `cell` shows, as the user's touch would.
+bool tapCell(const std::shared_ptr<View>& cell) {
+  if (auto row = std::dynamic_pointer_cast<TableViewCell>(cell)) {
+    auto table = enclosing<TableView>(*row);
+    auto path = table ? table->indexPathForCell(*row) : std::nullopt;
+    return path && table->isUserInteractionEnabled() && table->tapRow(*path);
+  }
+  if (auto item = std::dynamic_pointer_cast<CollectionViewCell>(cell)) {
+    auto collection = enclosing<CollectionView>(*item);
+    auto path = collection ? collection->indexPathForCell(*item) : std::nullopt;
+    return path && collection->isUserInteractionEnabled() && collection->tapItem(*path);
+  }
+  return false;
+}
+
+/// One line naming `view` for a list of choices: its screen line and the cells it sits in.
+std::string describe(const std::shared_ptr<View>& view) {
+  std::string text = view->kind();
+  if (!view->accessibilityIdentifier().empty()) text += " #" + view->accessibilityIdentifier();
+  if (auto details = view->screenText(); !details.empty()) text += " " + details;
+  bool named = false;
+  if (isCell(*view)) {
+    if (auto label = labelIn(view)) text += " " + ScreenText::quote(*label->text());
+    named = true;
+  }
+  for (auto v = view->superview(); v; v = v->superview()) {
+    if (!isCell(*v)) continue;
+    text += " in " + v->kind() + " " + v->screenText();
+    // The innermost cell is named by its label; the ones around it by their place.
+    if (!named) {
+      if (auto label = labelIn(v)) text += " " + ScreenText::quote(*label->text());
+      named = true;
+    }
+  }
+  return text;
 }
 
 /// The innermost navigation controller on screen under `controller` that has a screen to go back
@@ -71,7 +213,7 @@ std::string InputDriver::perform(const std::string& command, const std::string& 
       return "wait needs a number of seconds from 0 to " + ScreenText::number(kMaxWait);
     }
     if (loop.clock()->isManual()) loop.advance(Seconds(seconds));
-    else loop.runUntil([] { return false; }, Seconds(seconds));
+    else if (loop.runUntil([this] { return interrupted_ && interrupted_(); }, Seconds(seconds))) return "interrupted";
     return {};
   }
   auto window = Application::shared().keyWindow();
@@ -90,30 +232,52 @@ std::string InputDriver::perform(const std::string& command, const std::string& 
 
   if (command == "tap") {
     if (argument.empty()) return "tap needs a title";
-    auto view = layer ? findView(layer, [&](View& v) { return v.matchesTitle(argument); }) : nullptr;
-    if (!view) return "nothing titled " + argument;
-    if (!view->tapTitle(argument)) return argument + " is not enabled";
-    return {};
+    // "TITLE #N" picks the N-th of several controls of that title.
+    std::string title = argument;
+    std::size_t pick = 0;
+    if (auto hash = argument.rfind(" #"); hash != std::string::npos && hash + 2 < argument.size() &&
+                                          argument.find_first_not_of("0123456789", hash + 2) == std::string::npos) {
+      pick = std::strtoul(argument.c_str() + hash + 2, nullptr, 10);
+      title = trim(argument.substr(0, hash));
+      if (pick == 0) return "the matches count from #1";
+    }
+    std::vector<std::shared_ptr<View>> targets;
+    if (layer) collectTargets(layer, title, targets);
+    if (targets.empty()) {
+      if (std::dynamic_pointer_cast<AlertController>(window->topmostViewController())) {
+        return "nothing titled " + title + " on the alert in front (answer it with \"alert TITLE\")";
+      }
+      return "nothing titled " + title + " (\"help\" says what tap finds)";
+    }
+    if (pick > targets.size()) {
+      return title + " #" + std::to_string(pick) + ": only " + std::to_string(targets.size()) + " on screen";
+    }
+    if (pick == 0 && targets.size() > 1) {
+      std::string list = title + " is on screen " + std::to_string(targets.size()) + " times; say which:";
+      for (std::size_t i = 0; i < targets.size(); ++i) {
+        list += "\n    tap " + title + " #" + std::to_string(i + 1) + "    " + describe(targets[i]);
+      }
+      return list;
+    }
+    const auto& target = targets[pick == 0 ? 0 : pick - 1];
+    const bool tapped = isCell(*target) ? tapCell(target) : target->tapTitle(title);
+    if (tapped) return {};
+    const auto* control = dynamic_cast<const Control*>(target.get());
+    const bool busy = HttpTransport::shared().activeLoadCount() > 0;
+    if (control && !control->isEnabled()) {
+      return title + " is disabled: " +
+             (busy ? std::string("the screen waits for the server; try again when it has answered")
+                   : std::string("the screen does not offer it now (a field it needs may be empty, or it is not allowed here)"));
+    }
+    return title + " does not take a tap now" + (busy ? ": the screen waits for the server" : "");
   }
   if (command == "type") {
-    std::string field;
-    std::string text;
-    if (!argument.empty() && argument.front() == '"') {
-      auto close = argument.find('"', 1);
-      if (close == std::string::npos) return "unclosed quote";
-      field = argument.substr(1, close - 1);
-      text = trim(argument.substr(close + 1));
-    } else {
-      auto space = argument.find(' ');
-      field = argument.substr(0, space);
-      text = space == std::string::npos ? "" : argument.substr(space + 1);
-    }
-    bool pressReturn = text.size() >= 2 && text.compare(text.size() - 2, 2, "\\n") == 0;
-    if (pressReturn) text.resize(text.size() - 2);
-    auto view = layer ? findView(layer, [&](View& v) { return v.matchesField(field); }) : nullptr;
-    if (!view) return "no field " + field;
-    if (!view->enterText(text)) return "field " + field + " does not take this text";
-    if (pressReturn) view->pressReturn();
+    const auto typed = parseType(argument);
+    if (!typed) return "unclosed quote";
+    auto view = layer ? findField(layer, typed->field) : nullptr;
+    if (!view) return "no field " + typed->field + " on screen (a field is named by its #name or its placeholder)";
+    if (!view->enterText(typed->text)) return "field " + typed->field + " does not take this text";
+    if (typed->pressReturn) view->pressReturn();
     return {};
   }
   if (command == "select") {
@@ -139,6 +303,30 @@ std::string InputDriver::perform(const std::string& command, const std::string& 
     auto view = layer ? findView(layer, [&](View& v) { return v.scroll(it->second); }) : nullptr;
     return view ? "" : "nothing scrolls " + argument;
   }
+  if (command == "drag") {
+    const auto space = argument.find(' ');
+    const std::string name = argument.substr(0, space);
+    char* end = nullptr;
+    const std::string amount = space == std::string::npos ? "" : trim(argument.substr(space + 1));
+    const double dy = std::strtod(amount.c_str(), &end);
+    if (name.empty() || amount.empty() || *end != '\0' || !std::isfinite(dy)) return "drag needs a name and a distance";
+    std::shared_ptr<GestureRecognizer> pan;
+    auto view = layer ? findView(layer, [&](View& v) {
+      if (v.accessibilityIdentifier() != name) return false;
+      for (const auto& g : v.gestureRecognizers()) {
+        if (g->kind() == GestureRecognizer::Kind::pan && g->isEnabled()) pan = g;
+      }
+      return pan != nullptr;
+    })
+                      : nullptr;
+    if (!view) return "nothing named " + name + " to drag";
+    pan->setTranslation({0, 0}, nullptr);
+    if (!pan->recognize(GestureRecognizer::State::began)) return name + " does not move";
+    pan->setTranslation({0, dy}, nullptr);
+    pan->recognize(GestureRecognizer::State::changed);
+    pan->recognize(GestureRecognizer::State::ended);
+    return {};
+  }
   if (command == "alert") {
     auto alert = std::dynamic_pointer_cast<AlertController>(window->topmostViewController());
     if (!alert) return "no alert on screen";
@@ -147,11 +335,30 @@ std::string InputDriver::perform(const std::string& command, const std::string& 
   if (command == "back") {
     auto top = window->topmostViewController();
     auto nav = top ? innermostNavigationWithHistory(top) : nullptr;
-    if (!nav) return "nothing to go back to";
+    if (!nav) {
+      // A screen may carry its own way back.
+      for (const char* title : {"Back", "<"}) {
+        auto button = layer ? findView(layer, [&](View& v) { return v.matchesTitle(title); }) : nullptr;
+        if (button) return button->tapTitle(title) ? "" : "the Back button is disabled now";
+      }
+      return "nothing to go back to";
+    }
     nav->popViewController(true);
     return {};
   }
-  return "unknown command " + command;
+  return "unknown command " + command + " (\"help\" lists the commands)";
+}
+
+std::string InputDriver::echoOf(const std::string& command, const std::string& argument, const std::string& line) const {
+  if (command != "type" || commands_.count(command)) return line;
+  // What goes into a password field is not shown.
+  const auto typed = parseType(argument);
+  const auto window = Application::shared().keyWindow();
+  const auto layer = window ? topLayer(*window) : nullptr;
+  const auto view = typed && layer ? findField(layer, typed->field) : nullptr;
+  const auto* field = dynamic_cast<const TextField*>(view.get());
+  if (!field || !field->isSecureTextEntry() || typed->text.empty()) return line;
+  return "type " + typed->fieldToken + " ********" + (typed->pressReturn ? "\\n" : "");
 }
 
 std::string InputDriver::screen() {
@@ -174,7 +381,7 @@ bool InputDriver::execute(const std::string& line) {
     argument = trim(command.substr(space + 1));
     command = command.substr(0, space);
   }
-  out_ << "> " << trim(line) << "\n";
+  out_ << "> " << echoOf(command, argument, trim(line)) << "\n";
   // A check of the screen on show changes nothing, so the screen is not printed again.
   if (command == "expect" || command == "expect-not") {
     const bool shown = screen().find(argument) != std::string::npos;
@@ -188,9 +395,17 @@ bool InputDriver::execute(const std::string& line) {
   RunLoop::main().runUntilIdle();
   if (settle_) settle_();
   if (!error.empty()) out_ << "! " << error << "\n";
-  out_ << screen();
+  lastScreen_ = screen();
+  out_ << lastScreen_;
   out_.flush();
   return error.empty();
+}
+
+std::optional<std::string> InputDriver::screenIfChanged() {
+  std::string now = screen();
+  if (now == lastScreen_) return std::nullopt;
+  lastScreen_ = now;
+  return now;
 }
 
 InputDriver::LineRead InputDriver::readLine(std::istream& in, std::string& line) {

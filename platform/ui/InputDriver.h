@@ -6,6 +6,7 @@
 #include <istream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -20,12 +21,15 @@ class Window;
 ///   tap TITLE         taps the button, bar button, segment, switch (by identifier) or tappable label
 ///                     called TITLE; "<" or the back button's title goes back
 ///   type FIELD TEXT   replaces the text of the field whose identifier or placeholder is FIELD
-///                     (quote FIELD when it has spaces); a TEXT ending in \n also presses return
+///                     (also one in a navigation bar; quote FIELD when it has spaces); a TEXT
+///                     ending in \n also presses return
 ///   select N          picks entry N (from 1) of the first list or segmented control; in a table
 ///                     or collection view N counts rows or items through all sections
 ///   select S.I        picks item I of section S (both from 1) of the first table or collection view
 ///   scroll DIRECTION  up, down, left or right: drags the first scrolling view that can move that
 ///                     way by one screen (a page view controller turns the page)
+///   drag NAME DY      drags the view whose identifier is NAME by its pan gesture DY points down
+///                     (negative: up): the pan begins, moves and ends
 ///   alert TITLE       chooses the action TITLE of the alert or action sheet on top
 ///   back              pops the navigation controller on screen
 ///   screen            prints the screen only
@@ -63,21 +67,29 @@ class InputDriver {
   void addCommand(std::string name, Command command);
   /// Runs after each command, once the due work ran and before the screen is printed.
   void setSettle(std::function<void()> settle) { settle_ = std::move(settle); }
+  /// Asked while `wait` runs on a real clock: true ends the wait early (the user interrupted it).
+  void setInterrupted(std::function<bool()> interrupted) { interrupted_ = std::move(interrupted); }
 
   /// Runs one command; returns false when it failed (unknown, nothing matched, not enabled).
   bool execute(const std::string& line);
   /// Runs the lines of `in` until its end or "quit" (blank lines and lines starting with "#" are
   /// skipped), writing `prompt` before each; returns the number of failed commands.
   int run(std::istream& in, const std::string& prompt = {});
+  /// The screen when it differs from the one printed last (which it then becomes), else nothing.
+  std::optional<std::string> screenIfChanged();
 
  private:
   std::string perform(const std::string& command, const std::string& argument);
   /// The key window's screen text, then the windows above it.
   static std::string screen();
   std::shared_ptr<View> topLayer(const Window& window) const;
+  /// The command as echoed: a password typed into a secure field is masked.
+  std::string echoOf(const std::string& command, const std::string& argument, const std::string& line) const;
   std::ostream& out_;
   std::map<std::string, Command> commands_;
   std::function<void()> settle_;
+  std::function<bool()> interrupted_;
+  std::string lastScreen_;
 };
 
 }  // namespace platform::ui

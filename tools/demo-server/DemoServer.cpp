@@ -2,6 +2,7 @@
 #include "tools/demo-server/DemoServer.h"
 #include "tools/demo-server/InstallRoutes.h"
 #include "tools/demo-server/LegacyCatalogRoutes.h"
+#include "tools/demo-server/LessonSimulation.h"
 #include "tools/demo-server/WebSignInRoutes.h"
 
 #include <httplib.h>
@@ -110,6 +111,7 @@ struct DemoServer::Impl {
   std::mutex mutex;  // guards data, sessions, faults
   std::map<std::string, std::string> sessions;  // session token -> user uuid
   std::map<std::string, std::string> sharedDeviceSessions;  // device uuid -> token of its user's session
+  std::map<std::string, int> lessonSteps;  // running lesson uuid -> reads since it started
   InstallHook installHook = complianceVersionsInstalled;  // installs change the device's compliance
   std::vector<Json> pushOutbox;
   std::vector<std::pair<std::string, std::regex>> routes;  // method, path pattern: for 405 and "Allow"
@@ -347,7 +349,6 @@ struct DemoServer::Impl {
   void crudRoutes(const std::string& path, const std::string& collection,
                   const std::function<void(Call&, Json&, const Json*)>& complete);
 
-  Json lessonStudent(const std::string& studentUuid, const Json& lesson);
   bool outsideTimetable(const Json& lesson);
 };
 
@@ -373,8 +374,9 @@ void DemoServer::Impl::securityRoutes() {
     }
     const Json& organization = data["organization"]["organization"];
     const bool organizationMatches = orgaName.empty() || orgaName == text(organization, "uniqueName");
+    // An invited user has no password of their own until the invitation is accepted.
     if (!entry || !organizationMatches || !sameSecret(text(*entry, "password"), password) ||
-        (*entry)["user"].value("locked", false)) {
+        (*entry)["user"].value("locked", false) || !(*entry)["user"].value("activated", true)) {
       return sendError(call, 401, "Bad credentials");
     }
     // Terms that are still pending must come back accepted in this login.
@@ -805,39 +807,6 @@ void DemoServer::Impl::catalogRoutes() {
 
 // --- education -----------------------------------------------------------------------------------
 
-Json DemoServer::Impl::lessonStudent(const std::string& studentUuid, const Json& lesson) {
-  Json devices = Json::array();
-  for (const auto& entry : data["devices"]) {
-    const Json& device = entry["device"];
-    if (text(device, "user") != studentUuid) continue;
-    Json missing = Json::array();
-    for (const auto& appUuid : lesson.value("appUuids", Json::array())) {
-      const Json* app = appUuid.is_string() ? data.find("apps", appUuid) : nullptr;
-      if (!app) continue;
-      const std::string bundleId = text(*app, "internalName");
-      const auto installed = device.value("installedApps", Json::array());
-      const bool present = std::any_of(installed.begin(), installed.end(), [&](const Json& i) { return text(i, "identifier") == bundleId; });
-      if (!present) missing.push_back({{"displayName", app->value("defaultName", "")}, {"packageName", bundleId}, {"appUuid", appUuid}});
-    }
-    Json problems = Json::array();
-    if (!missing.empty()) problems.push_back("MISSING_APPS");
-    devices.push_back({{"deviceUuid", device["uuid"]},
-                       {"lessonDeviceProblems", problems},
-                       {"missingApps", missing},
-                       {"appsMissingVppLicense", Json::array()}});
-  }
-  Json problems = devices.empty() ? Json::array({"HAS_NO_DEVICE"}) : Json::array();
-  std::string level = !problems.empty() ? "ERROR" : "NOTHING";
-  for (const auto& device : devices) {
-    if (level == "NOTHING" && !device["lessonDeviceProblems"].empty()) level = "WARNING";
-  }
-  return {{"studentUuid", studentUuid},
-          {"studentStatus", "INACTIVE"},
-          {"studentDevices", devices},
-          {"studentProblems", problems},
-          {"mostSevereProblemLevel", level}};
-}
-
 /// A desired end outside the school's lesson hours (in UTC, the demo organisation's zone).
 bool DemoServer::Impl::outsideTimetable(const Json& lesson) {
   const auto end = lesson.find("desiredEndTime");
@@ -925,19 +894,51 @@ void DemoServer::Impl::educationRoutes() {
       status = studentStatus;
       (*lesson)["studentInformation"][student]["studentStatus"] = studentStatus;
     }
+    if (after == "ACTIVE") {
+      lessonSteps[call.match(1)] = 0;
+      LessonSimulation::applyStep(data, *lesson, 0);
+    } else {
+      lessonSteps.erase(call.match(1));
+    }
     sendOne(call, {{"actionType", action}, {"oldLessonStatus", before}, {"newLessonStatus", after}});
+  });
+  // Each read of a running lesson moves its students one step on (LessonSimulation).
+  on("GET", kApi + "/education/lessons/" + kUuid, Access::signedIn, [this](Call& call) {
+    Json* lesson = data.find("lessons", call.match(1));
+    if (!lesson) return sendError(call, 404, "No lesson " + call.match(1));
+    if (text(*lesson, "status") == "ACTIVE") LessonSimulation::applyStep(data, *lesson, ++lessonSteps[call.match(1)]);
+    sendOne(call, *lesson);
   });
 
   crudRoutes(kApi + "/education/lessons", "lessons",
              [this, timetableError, ensureLists](Call& call, Json& lesson, const Json* existing) {
+               // A new lesson from a template takes the template's content where it brings none.
+               if (const Json* source = existing ? nullptr : data.find("lessonTemplates", text(lesson, "templateUuid"))) {
+                 for (const char* key : {"type", "appUuids", "iosSystemApps", "webLinkUuids", "allowCamera", "allowSafari",
+                                         "allowAppStore", "allowAirDrop", "allowItunes", "allowMessages", "allowKeyboardHelp"}) {
+                   const bool missing = !lesson.contains(key) || lesson[key].is_null() || (lesson[key].is_array() && lesson[key].empty());
+                   if (missing && source->contains(key)) lesson[key] = (*source)[key];
+                 }
+               }
                if (!ensureLists(lesson, {"appUuids", "iosSystemApps", "webLinkUuids", "generalLessonProblems"})) {
                  return sendError(call, 400, "Lesson lists must be lists");
                }
                if (outsideTimetable(lesson)) return timetableError(call);
                if (existing) {
+                 // The teacher switches the lesson's students active or inactive; who belongs to
+                 // the lesson and everything the server reports stays the server's.
+                 const Json wanted = lesson.value("students", Json::object());
                  for (const char* key : {"ownerUuid", "organizationUuid", "creationDate", "createdBy", "status", "startTime",
                                          "stopTime", "students", "studentInformation", "missingLicenses"}) {
                    if (existing->contains(key)) lesson[key] = (*existing)[key];
+                 }
+                 if (wanted.is_object()) {
+                   for (auto& [student, status] : lesson["students"].items()) {
+                     const std::string state = text(wanted, student.c_str());
+                     if (state != "ACTIVE" && state != "INACTIVE") continue;
+                     status = state;
+                     if (lesson["studentInformation"].contains(student)) lesson["studentInformation"][student]["studentStatus"] = state;
+                   }
                  }
                } else {
                  lesson["ownerUuid"] = call.userUuid;
@@ -952,7 +953,7 @@ void DemoServer::Impl::educationRoutes() {
                    for (const auto& student : course->value("details", Json::object()).value("studentUsers", Json::array())) {
                      if (!student.is_string()) continue;
                      lesson["students"][student.get<std::string>()] = "INACTIVE";
-                     lesson["studentInformation"][student.get<std::string>()] = lessonStudent(student, lesson);
+                     lesson["studentInformation"][student.get<std::string>()] = LessonSimulation::preparedStudent(data, lesson, student.get<std::string>());
                    }
                  } else if (!text(lesson, "courseUuid").empty()) {
                    return sendError(call, 400, "No course " + text(lesson, "courseUuid"));

@@ -100,7 +100,7 @@ void installWebSignInRoutes(WebSignInHost host) {
     std::string links;
     for (const auto& entry : host.data["users"]) {
       const std::string name = stringOf(entry["user"], "name");
-      if (name.empty() || stringOf(entry, "password").empty()) continue;
+      if (name.empty() || stringOf(entry, "password").empty() || !entry["user"].value("activated", true)) continue;
       links += "<li><a href=\"/idp/signin/complete?state=" + state + "&amp;user=" + htmlEscaped(name) +
                "\">Sign in as " + htmlEscaped(name) + "</a></li>";
     }
@@ -115,7 +115,8 @@ void installWebSignInRoutes(WebSignInHost host) {
     if (!signIns->states.erase(state)) return sendHtml(res, 400, "Sign-in", "<p>Unknown sign-in.</p>");
     std::string userUuid;
     for (const auto& entry : host.data["users"]) {
-      if (stringOf(entry["user"], "name") == name && !stringOf(entry, "password").empty()) {
+      if (stringOf(entry["user"], "name") == name && !stringOf(entry, "password").empty() &&
+          entry["user"].value("activated", true)) {
         userUuid = stringOf(entry["user"], "uuid");
       }
     }

@@ -79,28 +79,36 @@ TEST_F(ReviewFormTest, WhatTheFormShowsPerDecision) {
     bool approve;
     const char* left;
     const char* right;
-    const char* sentenceStart;
+    bool versionOnTheLeft;  // the version's icon; the other side a state's picture
+    const char* sentence;  // how the sentence ends
     bool commitEnabled;
     const char* hint;
     std::vector<std::string> permissions;
   } rows_[] = {
-      {"approve in review", "012", true, "Review", "Production", "MoveVersionApproveInfoDefault", true,
-       "MoveVersionApproveCommentHint", {"Class 7a", "~Teachers", "Class 8b"}},
-      {"approve in development", "013", true, "Development", "Review", "MoveVersionApproveInfoDefault", true,
-       "MoveVersionApproveCommentHint", {"Teachers", "Class 7a"}},
-      {"reject released", "011", false, "Review", "Production", "MoveVersionRejectInfoDefault", true,
-       "MoveVersionApproveCommentHint", {"Class 7a", "~Class 8b", "Teachers"}},
-      {"reject in review", "012", false, "Archive", "Review", "MoveVersionRejectInfo", false,
-       "MoveVersionRejectCommentHint", {"~Class 7a", "~Teachers"}},
-      {"reject in development", "013", false, "Archive", "Development", "MoveVersionRejectInfo", true,
-       "MoveVersionApproveCommentHint", {"~Teachers"}},
+      {"approve in review", "012", true, "Review", "Production", true, " moves from Review to Production.", true,
+       "Add a comment (optional)", {"Class 7a", "~Teachers", "Class 8b"}},
+      {"approve in development", "013", true, "Development", "Review", true, " moves from Development to Review.",
+       true, "Add a comment (optional)", {"Teachers", "Class 7a"}},
+      {"reject released", "011", false, "Review", "Production", false, " moves back from Production to Review.", true,
+       "Add a comment (optional)", {"Class 7a", "~Class 8b", "Teachers"}},
+      {"reject in review", "012", false, "Archive", "Review", false, " will be archived.", false,
+       "Give a reason (required)", {"~Class 7a", "~Teachers"}},
+      {"reject in development", "013", false, "Archive", "Development", false, " will be archived.", true,
+       "Add a comment (optional)", {"~Teachers"}},
   };
   for (const auto& row : rows_) {
     SCOPED_TRACE(row.what);
     open(row.version, row.approve);
-    EXPECT_EQ(form->leftIconView.caption->text(), row.left);
-    EXPECT_EQ(form->rightIconView.caption->text(), row.right);
-    EXPECT_EQ(form->descLabel->text().value_or("").rfind(row.sentenceStart, 0), 0u);
+    EXPECT_EQ(form->leftIconView->label()->text(), row.left);
+    EXPECT_EQ(form->rightIconView->label()->text(), row.right);
+    const auto& versionIcon = row.versionOnTheLeft ? form->leftIconView : form->rightIconView;
+    const auto& stateIcon = row.versionOnTheLeft ? form->rightIconView : form->leftIconView;
+    ASSERT_TRUE(form->application()->iconUrl());
+    EXPECT_EQ(versionIcon->appUrl(), form->application()->iconUrl());
+    EXPECT_EQ(versionIcon->imgView()->mask(), versionIcon->maskView()) << "a remote icon, rounded";
+    EXPECT_NE(stateIcon->appUrl(), form->application()->iconUrl());
+    const std::string sentence = form->descLabel->text().value_or("");
+    EXPECT_TRUE(sentence.ends_with(row.sentence)) << sentence;
     EXPECT_EQ(form->commitButton->isEnabled(), row.commitEnabled);
     EXPECT_EQ(form->commentPlaceholderLabel->text(), row.hint);
     waitForPermissions();
@@ -130,11 +138,15 @@ TEST_F(ReviewFormTest, WorkflowApprovalWaitsForTheNextStepAndNamesItsAssignee) {
   withWorkflow();
   open("012", true);
   EXPECT_EQ(form->descLabel->text().value_or(""), "");
-  EXPECT_EQ(form->rightIconView.caption->text().value_or(""), "");
+  EXPECT_EQ(form->rightIconView->label()->text().value_or(""), "");
   pumpUntil([&] { return form->application()->workflowNextStep() != nullptr; });
-  EXPECT_EQ(form->leftIconView.caption->text(), "Content check");
-  EXPECT_EQ(form->rightIconView.caption->text(), "Ready to release");
-  EXPECT_EQ(form->descLabel->text().value_or("").rfind("MoveVersionApproveInfoWorkflow", 0), 0u);
+  EXPECT_EQ(form->leftIconView->label()->text(), "Content check");
+  EXPECT_EQ(form->rightIconView->label()->text(), "Ready to release");
+  EXPECT_EQ(form->leftIconView->appUrl(), form->application()->iconUrl());
+  EXPECT_EQ(form->rightIconView->appUrl(), form->application()->iconUrl());
+  EXPECT_TRUE(form->descLabel->text().value_or("").ends_with(
+      " moves from the step \"Content check\" to the step \"Ready to release\"."))
+      << form->descLabel->text().value_or("");
   EXPECT_EQ(form->application()->splitPermissionNextStep(), "REVIEW");
   waitForPermissions();
   ASSERT_EQ(form->tableView->numberOfSections(), 2);
@@ -151,7 +163,7 @@ TEST_F(ReviewFormTest, AnswersForAnotherVersionAreIgnored) {
   form->permissionsLoaded(PermissionList{}, appUuid("03"), versionUuid("032"));
   EXPECT_EQ(form->application()->workflowNextStep(), nullptr);
   EXPECT_FALSE(form->permissions().has_value());
-  EXPECT_EQ(form->rightIconView.caption->text().value_or(""), "");
+  EXPECT_EQ(form->rightIconView->label()->text().value_or(""), "");
 }
 
 TEST_F(ReviewFormTest, AnAcceptedDecisionClosesTheForm) {
@@ -175,7 +187,7 @@ TEST_F(ReviewFormTest, ARefusedDecisionShowsTheErrorAndKeepsTheForm) {
   EXPECT_FALSE(form->view()->isUserInteractionEnabled());
   pumpUntil([&] { return !form->application()->isActionRunning(); });
   platform::RunLoop::main().runUntilIdle();
-  EXPECT_EQ(session->alerts, std::vector<std::string>{"Error: ReviewRequestFailed"});
+  EXPECT_EQ(session->alerts, std::vector<std::string>{"Error: The review decision could not be saved. Please try again."});
   EXPECT_EQ(nav->topViewController(), form);
   EXPECT_TRUE(form->view()->isUserInteractionEnabled());
   EXPECT_FALSE(form->activityIndicator->isAnimating());

@@ -219,7 +219,7 @@ TEST_F(ActionHandlerTest, InstallsThatCannotRunShowTheHint) {
     const auto alert = shownAlert();
     ASSERT_TRUE(alert);  // presented at once
     EXPECT_EQ(alert->title(), "Hint");
-    EXPECT_EQ(alert->message(), "AppIsNotInstallable");
+    EXPECT_EQ(alert->message(), "This app cannot be installed on this device.");
     presenter->dismiss(false);
   }
   EXPECT_TRUE(catalog->marks.empty());

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/catalog/AppIconView.h"
+#include "app/catalog/ImageContainerView.h"
 #include "app/catalog/SelectAppTableCell.h"
 #include "app/session/PublicAppModel.h"
 #include "app/session/tests/FakeCatalogSession.h"
@@ -155,6 +156,39 @@ TEST_F(CatalogCellsTest, IconViewTellsRemoteIconsFromResourcePictures) {
   EXPECT_FALSE(view->imageLoaded(picture, "http://127.0.0.1:1/other.png"));
   EXPECT_TRUE(view->imageLoaded(picture, "http://127.0.0.1:1/icon.png"));
   EXPECT_EQ(view->iconButton()->currentImage(), picture);
+}
+
+TEST_F(CatalogCellsTest, ImageContainerSizesItselfByItsPicture) {
+  const std::string url = "http://127.0.0.1:1/shot.png";
+  const auto wide = std::make_shared<const Image>("shot", Size{400, 300});
+  struct Case {
+    const char* what;
+    std::optional<Size> maxSize;
+    ImagePtr image;  // none: the load failed
+    Size expected;
+  };
+  const Case cases[] = {
+      {"default width, aspect kept", std::nullopt, wide, {80, 60}},
+      {"capped at the first height", std::nullopt, std::make_shared<const Image>("tall", Size{100, 400}), {80, 150}},
+      {"failed, no maximum", std::nullopt, nullptr, {100, 100}},
+      {"fitted into the maximum", Size{50, 50}, wide, {50, 37}},
+      {"failed, within the maximum", Size{300, 40}, nullptr, {100, 40}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto view = std::make_shared<ImageContainerView>(Rect(5, 7, 10, 150.6), 80);
+    EXPECT_EQ(view->maxHeight(), 150);
+    EXPECT_EQ(view->colors(), (std::vector<platform::Color>{platform::Color::white(244 / 255.0),
+                                                            platform::Color::white(208 / 255.0)}));
+    view->setMaxSize(c.maxSize);
+    view->setImageUrl(url);
+    EXPECT_TRUE(view->activityIndicator()->isAnimating()) << "nothing cached: it spins";
+    EXPECT_FALSE(view->imageLoaded(wide, "http://127.0.0.1:1/other.png"));
+    EXPECT_TRUE(view->imageLoaded(c.image, url));
+    EXPECT_FALSE(view->activityIndicator()->isAnimating());
+    EXPECT_EQ(view->frame(), Rect(5, 7, c.expected.width, c.expected.height));
+    EXPECT_EQ(view->imageView()->image()->name(), c.image ? c.image->name() : "ic_list_noicon.png");
+  }
 }
 
 }  // namespace

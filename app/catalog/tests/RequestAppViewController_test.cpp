@@ -83,15 +83,17 @@ TEST_F(RequestFormTest, EveryEndingOfARequestEndsItsSendingState) {
     bool closes;
     const char* hint;         // the alert's text when the form stays
     std::int64_t kept;        // the result kept for the store app; 0 for none
-    const char* headerAfter;  // the header once answered
+    const char* actionAfter;  // the header's action once answered
   } cases[] = {
       {"requested", "7000001", "Atlas of Birds", "For class 7a", "", true, nullptr, ActionType::requested, nullptr},
-      {"refused earlier", "7000003", "C++ Primer Cards", "", "", false, "ApplicationRejectedDesc", ActionType::rejected,
-       "C++ Primer Cards · Rejected"},
-      {"server error", "7000002", "R&D Notebook", "", "status=500@POST .*/apps/requests", false, "RequestFailed", 0,
-       "R&D Notebook · Request"},
-      {"connection dropped", "7000002", "R&D Notebook", "", "drop@POST .*/apps/requests", false, "RequestFailed", 0,
-       "R&D Notebook · Request"},
+      {"refused earlier", "7000003", "C++ Primer Cards", "", "", false, "A request for this app was rejected.", ActionType::rejected,
+       "REJECTED"},
+      {"server error", "7000002", "R&D Notebook", "", "status=500@POST .*/apps/requests", false,
+       "The request could not be sent. Please try again.", 0,
+       "REQUEST"},
+      {"connection dropped", "7000002", "R&D Notebook", "", "drop@POST .*/apps/requests", false,
+       "The request could not be sent. Please try again.", 0,
+       "REQUEST"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -113,8 +115,9 @@ TEST_F(RequestFormTest, EveryEndingOfARequestEndsItsSendingState) {
     EXPECT_FALSE(form->activityIndicator->isAnimating());
     EXPECT_EQ(nav->topViewController() != form, c.closes);
     EXPECT_EQ(shownHint(), c.hint ? std::optional<std::string>(c.hint) : std::nullopt);
-    if (c.headerAfter) {
-      EXPECT_EQ(form->topHeaderView->text(), c.headerAfter);
+    EXPECT_EQ(form->topHeaderView->appLabel()->text(), c.name);
+    if (c.actionAfter) {
+      EXPECT_EQ(form->topHeaderView->actionButton()->titleForState(platform::ui::ControlState::normal), c.actionAfter);
     }
     const auto kept = session->publicAppInfos.find(c.id);
     EXPECT_EQ(kept == session->publicAppInfos.end() ? 0 : kept->second, c.kept);
@@ -150,9 +153,9 @@ TEST_F(RequestFormTest, TheEmbeddedFormTellsItsScreenWhileSending) {
   ASSERT_TRUE(form);
   // What a user sees of the form.
   const auto text = platform::ui::ScreenText::render(*window);
-  EXPECT_NE(text.find("Label #cell \"R&D Notebook · Request\""), std::string::npos) << text;
+  EXPECT_NE(text.find("Cell #cell \"R&D Notebook\" \"Free\""), std::string::npos) << text;
   EXPECT_NE(text.find("TextView #comment \"\""), std::string::npos) << text;
-  EXPECT_NE(text.find("Label \"RequestComment (optional)\""), std::string::npos) << text;
+  EXPECT_NE(text.find("Label \"Why do you need this app? (optional)\""), std::string::npos) << text;
 
   form->commentTextView->enterText("Lab");
   EXPECT_TRUE(form->commentPlaceholderLabel->isHidden());

@@ -44,9 +44,10 @@ class FakeSessionPort : public EducationSessionPort {
   std::optional<std::string> userUuid;
   std::set<brenvoldkit::UserInfoWrapper::ServerFeature> features;
   std::map<std::string, std::shared_ptr<AppVersionModel>> catalogue;
+  std::vector<brenvoldkit::Course> courses;
+  /// The catalogue in its order; none: the session has no catalogue.
+  std::optional<std::vector<std::shared_ptr<AppVersionModel>>> sortedCatalogue;
   std::string lookupBase = "http://127.0.0.1:1/lookup";
-  /// The catalogue in the store's order, as `allAppsSorted` answers it.
-  std::vector<std::shared_ptr<AppVersionModel>> sorted;
   /// What `addAppVersion` was given.
   std::vector<std::shared_ptr<AppVersionModel>> added;
 
@@ -58,9 +59,12 @@ class FakeSessionPort : public EducationSessionPort {
     auto found = catalogue.find(appUuid);
     return found != catalogue.end() ? found->second : nullptr;
   }
-  std::vector<std::shared_ptr<AppVersionModel>> allAppsSorted() const override { return sorted; }
   void addAppVersion(std::shared_ptr<AppVersionModel> version) override { added.push_back(std::move(version)); }
   brenvoldkit::ItunesSearchApi itunesSearchApi() const override { return brenvoldkit::ItunesSearchApi(lookupBase); }
+  std::vector<brenvoldkit::Course> teacherCourses() const override { return courses; }
+  std::optional<std::vector<std::shared_ptr<AppVersionModel>>> allAppsSorted() const override {
+    return sortedCatalogue;
+  }
 
   /// A catalogue version of the app with that uuid.
   std::shared_ptr<AppVersionModel> addToCatalogue(const std::string& appUuid, const std::string& name) {
@@ -68,7 +72,8 @@ class FakeSessionPort : public EducationSessionPort {
     version->setAppUuid(appUuid);
     version->setName(name);
     catalogue[appUuid] = version;
-    sorted.push_back(version);
+    if (!sortedCatalogue) sortedCatalogue.emplace();
+    sortedCatalogue->push_back(version);
     return version;
   }
 };

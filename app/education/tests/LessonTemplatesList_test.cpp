@@ -9,7 +9,9 @@
 #include "app/education/LessonTemplateCellMorePopoverController.h"
 #include "app/education/LessonTemplateCollectionViewCell.h"
 #include "app/education/LessonTemplatePreviewAppCell.h"
+#include "app/education/LessonTemplateViewController.h"
 #include "app/education/PreviewAppsCollectionViewDataSource.h"
+#include "app/education/TeacherViewController.h"
 #include "platform/ui/NavigationController.h"
 
 namespace brenvold::educationtest {
@@ -37,9 +39,21 @@ class LessonTemplatesListTest : public ProfileScreenTest {
                                 templateJson("t-4", "Drama exam", "rick", "EXAM"),
                                 templateJson("t-5", "\xF0\x9F\x98\x80 Geometry", "me", "UNKNOWN"),
                                 templateJson("t-6", "Ethics", "")}));
-    screen = std::make_shared<TeacherScreenStandIn>(console);
+    server.route("GET", api("/education/lessons"), platform::testing::FakeResponse::json(envelope("[]")));
+    screen = std::make_shared<TeacherViewController>(console);
     stage->show(std::make_shared<platform::ui::NavigationController>(screen));
-    list = screen->list;
+    pumpUntil([&] {
+      return !screen->manageLessonsActivityIndicator->isAnimating() && screen->joinClassRoomButton->isEnabled();
+    });
+    platform::RunLoop::main().runUntilIdle();
+    list = std::dynamic_pointer_cast<LessonTemplatesViewController>(screen->lessonTemplatesViewController());
+    ASSERT_TRUE(list);
+  }
+  /// Whether the teacher screen shows the lesson content editor.
+  bool editorShown() const {
+    auto navigation = std::dynamic_pointer_cast<platform::ui::NavigationController>(
+        platform::ui::Application::shared().keyWindow()->topmostViewController());
+    return navigation && std::dynamic_pointer_cast<LessonTemplateViewController>(navigation->topViewController());
   }
 
   std::vector<std::string> shown() {
@@ -55,7 +69,7 @@ class LessonTemplatesListTest : public ProfileScreenTest {
   }
   void search(const std::string& text) { list->templateSearchBar->enterText(text); }
 
-  std::shared_ptr<TeacherScreenStandIn> screen;
+  std::shared_ptr<TeacherViewController> screen;
   std::shared_ptr<LessonTemplatesViewController> list;
 };
 
@@ -88,7 +102,10 @@ TEST_F(LessonTemplatesListTest, TogglesChooseOwnOrEveryonesAndExamsOrTheRest) {
   // Nothing to show: the empty state takes the grid's place.
   server.route("GET", api("/education/lesson/templates"), platform::testing::FakeResponse::json(envelope("[]")));
   bool reloaded = false;
-  screen->reloadLessonTemplates([&] { reloaded = true; });
+  screen->reloadLessonTemplates([&] {
+    list->reloadList();
+    reloaded = true;
+  });
   pumpUntil([&] { return reloaded; });
   EXPECT_TRUE(list->emptyStateView->isVisible());
   EXPECT_FALSE(list->collectionView->isVisible());
@@ -180,11 +197,11 @@ TEST_F(LessonTemplatesListTest, ColumnsFollowTheOrientationAndTheWidthAndASecond
   const auto grey = std::vector<platform::Color>{colorWithRGBHex(0x9B9B9B), colorWithRGBHex(0x828181)};
   EXPECT_EQ(tile(1)->footerContainer->colors(), grey);
   ASSERT_TRUE(list->collectionView->tapItem({0, 1}));
-  EXPECT_EQ(screen->selectedLessonTemplate->name(), "\xF0\x9F\x98\x80 Geometry");
+  EXPECT_EQ(screen->selectedLessonTemplate()->name(), "\xF0\x9F\x98\x80 Geometry");
   EXPECT_EQ(tile(1)->footerContainer->colors(),
             (std::vector<platform::Color>{colorWithRGBHex(0x409CF4), colorWithRGBHex(0x5670E2)}));
   EXPECT_FALSE(list->collectionView->tapItem({0, 1}));
-  EXPECT_FALSE(screen->selectedLessonTemplate);
+  EXPECT_FALSE(screen->selectedLessonTemplate());
   EXPECT_EQ(tile(1)->footerContainer->colors(), grey);
   EXPECT_TRUE(list->collectionView->indexPathsForSelectedItems().empty());
 }
@@ -211,7 +228,7 @@ TEST_F(LessonTemplatesListTest, MenuReadsAndDeletesOnlyByAUuid) {
   EXPECT_EQ(ScreenStage::alertText(), alertOf("Failed to load lesson template", "Please try again"));
   ASSERT_TRUE(ScreenStage::alertOnTop()->chooseAction("OK"));
   platform::RunLoop::main().runUntilIdle();
-  EXPECT_TRUE(screen->editorModels.empty());
+  EXPECT_FALSE(editorShown());
 
   menu = openMenu(1);
   ASSERT_TRUE(menu->tableView()->tapRow({0, 1}));
@@ -245,7 +262,7 @@ TEST_F(LessonTemplatesListTest, EditOfAProfileTheConsoleNoLongerHoldsClosesTheMe
   EXPECT_EQ(ScreenStage::alertText(), alertOf("Failed to load lesson template", "Please try again"));
   EXPECT_FALSE(menu->editActivityIndicator->isAnimating());
   EXPECT_FALSE(menu->presentingViewController());
-  EXPECT_TRUE(screen->editorModels.empty());
+  EXPECT_FALSE(editorShown());
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "EducationTestSupport.h"
-#include "TeacherScreenStandIn.h"
+#include "app/education/EducationScenes.h"
 #include "app/education/LessonProfileScenes.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DeviceInfo.h"
@@ -17,6 +17,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Nib.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/ScreenText.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
@@ -26,13 +27,15 @@ namespace brenvold::educationtest {
 /// Fresh screen registries and a tablet, with the profile scenes registered.
 class ScreenStage {
  public:
-  ScreenStage() {
+  /// The education scenes over the console `console` answers (the shared one without).
+  explicit ScreenStage(std::function<std::shared_ptr<TeacherConsole>()> console = {}) {
     platform::ui::Application::resetForTesting();
     platform::ui::Storyboard::resetForTesting();
     platform::ui::Nib::resetForTesting();
     platform::ui::Image::resetCatalogForTesting();
     platform::DeviceInfo::setCurrentForTesting(platform::DeviceInfo::tablet());
-    registerLessonProfileScenes();
+    registerEducationScenes(console);
+    registerLessonProfileScenes(console);
   }
   ~ScreenStage() {
     windows_.clear();
@@ -95,7 +98,6 @@ class ProfileScreenTest : public EducationFakeServerTest {
  protected:
   void SetUp() override {
     EducationFakeServerTest::SetUp();
-    stage = std::make_unique<ScreenStage>();
     port->userUuid = "me";
     server.route("GET", api("/settings/LESSON_SCHEDULE"), platform::testing::FakeResponse::json(envelope("[]")));
     server.route("GET", api("/apps/ios/systemApps"), platform::testing::FakeResponse::json(envelope("[]")));
@@ -103,6 +105,7 @@ class ProfileScreenTest : public EducationFakeServerTest {
                  platform::testing::FakeResponse::json(
                      envelope(R"([{"uuid":"me","name":"tara.teacher"},{"uuid":"rick","name":"rick.reviewer"}])")));
     console = TeacherConsole::make(port);
+    stage = std::make_unique<ScreenStage>([this] { return console; });
   }
   void TearDown() override {
     stage.reset();

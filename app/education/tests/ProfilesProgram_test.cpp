@@ -5,13 +5,11 @@
 
 #include <sstream>
 
-#include "TeacherScreenStandIn.h"
 #include "app/shell/tests/ProgramFixture.h"
 
 namespace brenvold::testing {
 namespace {
 
-using educationtest::TeacherScreenStandIn;
 using Json = demo::Json;
 
 const std::string kTemplates = "/brenvold/api/v1/education/lesson/templates";
@@ -85,11 +83,12 @@ class ProfilesProgramTest : public ProgramFixture {
   /// tara.teacher signed in on a tablet, on the teacher screen.
   void startAsTeacher() {
     start({"--device", "tablet", "--app-store-lookup", server->baseUrl() + "/demo/appstore/lookup"});
-    TeacherScreenStandIn::routeIfMissing();
     ASSERT_EQ(send("tap Agree\n"
                    "tap Next\n"
                    "tap Login with School account\n"
-                   "tap Sign in as tara.teacher\n"),
+                   "tap Sign in as tara.teacher\n"
+                   // Her lesson in preparation opens the classroom: leaving it shows the teacher screen.
+                   "tap Exit\n"),
               0)
         << out.str();
   }
@@ -129,11 +128,11 @@ TEST_F(ProfilesProgramTest, ListShowsOwnAndOthersProfilesThroughTheTogglesAndThe
 
   EXPECT_EQ(tiles(screen()), (std::vector<Tile>{maths, research})) << screen();
   EXPECT_TRUE(printed(screen(), "Button \"Mine\" selected")) << screen();
-  ASSERT_EQ(send("tap Exam\n"), 0) << out.str();
+  ASSERT_EQ(send("tap Exam #1\n"), 0) << out.str();
   EXPECT_EQ(tiles(screen()), std::vector<Tile>{vocabulary}) << "the teacher's own exams";
   ASSERT_EQ(send("tap Mine\n"), 0) << out.str();
   EXPECT_EQ(tiles(screen()), std::vector<Tile>{vocabulary}) << "every owner's exams";
-  ASSERT_EQ(send("tap Exam\n"), 0) << out.str();
+  ASSERT_EQ(send("tap Exam #1\n"), 0) << out.str();
   EXPECT_EQ(tiles(screen()), (std::vector<Tile>{maths, reading, research})) << "every owner's other profiles";
   EXPECT_FALSE(printed(screen(), "noProfiles")) << screen();
 
@@ -161,7 +160,7 @@ TEST_F(ProfilesProgramTest, TileMenuEditsTheProfileReadAgainAndDeletesOnlyAfterA
   startAsTeacher();
   // Changed on the server after the list was loaded: Edit reads the profile again.
   server->inspect([](demo::DemoData& data) { (*data.find("lessonTemplates", kMathsPractice))["name"] = "Maths drill"; });
-  ASSERT_EQ(send("tap more\n"), 0) << out.str();
+  ASSERT_EQ(send("tap more #1\n"), 0) << out.str();
   EXPECT_TRUE(printed(screen(), "== presented popover\nTableView\n  Cell 1.1 \"Edit\"\n  Cell 1.2 \"Delete\"")) << screen();
   ASSERT_EQ(send("select 1\n"), 0) << out.str();
   EXPECT_EQ(log.count("GET " + kTemplates + "/" + kMathsPractice), 1u);
@@ -171,7 +170,7 @@ TEST_F(ProfilesProgramTest, TileMenuEditsTheProfileReadAgainAndDeletesOnlyAfterA
   EXPECT_EQ(tiles(screen()).front().name, "Maths drill") << "the console keeps what it read";
 
   // Delete asks first; the cancel action deletes nothing.
-  ASSERT_EQ(send("tap Exam\ntap more\nselect 2\n"), 0) << out.str();
+  ASSERT_EQ(send("tap Exam #1\ntap more\nselect 2\n"), 0) << out.str();
   EXPECT_TRUE(printed(screen(), "Delete lesson profile?")) << screen();
   ASSERT_EQ(send("alert Cancel\n"), 0) << out.str();
   EXPECT_EQ(log.count("DELETE " + kTemplates + "/" + kVocabularyTest), 0u);
@@ -185,7 +184,7 @@ TEST_F(ProfilesProgramTest, TileMenuEditsTheProfileReadAgainAndDeletesOnlyAfterA
 
   // A deletion the server refuses is told; the profile stays.
   server->addFault(*demo::FaultRule::parse("status=500@DELETE " + kTemplates + "/" + kResearch));
-  ASSERT_EQ(send("tap Exam\ntype profileSearch Research\ntap more\nselect 2\nalert Delete\n"), 0) << out.str();
+  ASSERT_EQ(send("tap Exam #1\ntype profileSearch Research\ntap more\nselect 2\nalert Delete\n"), 0) << out.str();
   EXPECT_TRUE(printed(screen(), "Failed to delete lesson profile")) << screen();
   ASSERT_EQ(send("alert OK\n"), 0) << out.str();
   EXPECT_FALSE(record("lessonTemplates", kResearch).is_null());
@@ -235,11 +234,11 @@ TEST_F(ProfilesProgramTest, EditorCreatesAndEditsProfilesWithExactlyTheChosenCon
   for (const char* untouched : {"allowSafari", "allowAppStore", "allowItunes", "allowMessages", "allowKeyboardHelp"}) {
     EXPECT_TRUE(!created.contains(untouched) || created[untouched].is_null()) << untouched;
   }
-  ASSERT_EQ(send("tap Exam\n"), 0) << out.str();
+  ASSERT_EQ(send("tap Exam #1\n"), 0) << out.str();
   EXPECT_EQ(tiles(screen()).front(), (Tile{"Algebra", "tara.teacher", true, true})) << "the list reloaded";
 
   // Edit and save: the name and a switch; the rest as it was.
-  ASSERT_EQ(send("tap Exam\ntype profileSearch Research\ntap more\nselect 1\n"), 0) << out.str();
+  ASSERT_EQ(send("tap Exam #1\ntype profileSearch Research\ntap more\nselect 1\n"), 0) << out.str();
   ASSERT_EQ(send("type Name Research project\ntap Allow messages\ntap Done\n"), 0) << out.str();
   EXPECT_EQ(log.count("PUT " + kTemplates + "/" + kResearch), 1u);
   const Json edited = record("lessonTemplates", kResearch);
@@ -251,7 +250,7 @@ TEST_F(ProfilesProgramTest, EditorCreatesAndEditsProfilesWithExactlyTheChosenCon
 
 TEST_F(ProfilesProgramTest, PickerKeepsChoicesAcrossSearchesAndCreatesWebLinks) {
   startAsTeacher();
-  ASSERT_EQ(send("tap more\nselect 1\ntap showAddAppScreen\n"), 0) << out.str();
+  ASSERT_EQ(send("tap more #1\nselect 1\ntap showAddAppScreen\n"), 0) << out.str();
   const std::string apps = screen();
   EXPECT_TRUE(printed(apps, "Label #appName \"Vocabulary Cards\"\n    Label #appKind \"20 licences\"")) << apps;
   EXPECT_TRUE(printed(apps, "Label #appName \"Math Puzzles\"\n    Label #appKind \"0 licences\"\n"

@@ -82,7 +82,8 @@ TEST_F(TeacherConsoleDemoTest, LessonIsCreatedFromATemplateAndRunThroughItsActio
   EXPECT_EQ(lesson->templateUuid(), kMathsPractice);
   EXPECT_EQ(lesson->status(), brenvoldkit::LessonStatus::preparation);
   EXPECT_EQ(lesson->students().size(), 3u);  // the course's students, from the server
-  EXPECT_TRUE(lesson->appUuids().empty());    // nothing of the template's content was sent
+  // The console sends none of the template's content (see the body below); the server fills it in.
+  EXPECT_EQ(lesson->appUuids(), std::vector<std::string>{app("14")});
 
   using brenvoldkit::LessonAction;
   using brenvoldkit::LessonActionType;

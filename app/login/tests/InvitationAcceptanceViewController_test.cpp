@@ -53,7 +53,7 @@ TEST_F(InvitationScreenTest, TheServersUserMustMatchTheToken) {
   auto alert = alertOver(*screen);
   ASSERT_TRUE(alert);
   EXPECT_EQ(alert->message(), InviteRequestError(InviteRequestError::Kind::invitationExpired).errorDescription());
-  alert->chooseAction("GoToLogin");
+  alert->chooseAction("Go to login");
   platform::RunLoop::main().runUntilIdle();
   EXPECT_EQ(login->presentedViewController(), nullptr);
 }
@@ -130,7 +130,9 @@ TEST_F(InvitationScreenTest, AnEnrolledDeviceIsToldAtEveryAppearance) {
   auto screen = present(token);
   auto alert = alertOver(*screen);
   ASSERT_TRUE(alert);
-  EXPECT_EQ(alert->message(), "InvitationDeviceIsEnrolled");
+  EXPECT_EQ(alert->message(),
+            "This device is already enrolled in your organisation. Accept the invitation, then log in with your new "
+            "account.");
 }
 
 }  // namespace

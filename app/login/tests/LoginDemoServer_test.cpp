@@ -159,6 +159,42 @@ TEST_F(LoginDemoServerTest, SavedPasswordLogsInAgainAfterARestart) {
   ASSERT_TRUE(pumpAtStartUntil([&] { return signedIn(); }));  // nothing typed
 }
 
+TEST_F(LoginDemoServerTest, AKeptPasswordTheServerRefusesIsNotPutBack) {
+  waitForFirstStep();
+  enter(server->baseUrl());
+  enter("emma.employee");
+  screen->savePasswordSwitch->tap();
+  enter("demo-emma-2024");
+  ASSERT_TRUE(signedIn());
+
+  // The password changes on the server; the next start logs in with the kept one and is refused.
+  endProcess();
+  server->inspect([](demo::DemoData& data) {
+    for (auto& user : data["users"]) {
+      if (user["user"]["name"] == "emma.employee") user["password"] = "changed-2025";
+    }
+  });
+  startProcess();
+  ASSERT_TRUE(pumpAtStartUntil([&] { return screen->loginViewModel()->error().has_value(); }));
+  EXPECT_FALSE(signedIn());
+  EXPECT_EQ(placeholder(), "Password");
+  EXPECT_EQ(screen->textField->text(), "");
+  EXPECT_EQ(BrenvoldKeychainManager::retrieveBrenvoldPasswordOfUser("emma.employee", server->baseUrl()), std::nullopt);
+
+  // Nor does a later password step of that user bring it back.
+  endProcess();
+  startProcess();
+  waitForFirstStep();
+  if (placeholder() != "Password") {
+    enter(server->baseUrl());
+    enter("emma.employee");
+  }
+  ASSERT_EQ(placeholder(), "Password");
+  EXPECT_EQ(screen->textField->text(), "");
+  enter("changed-2025");
+  EXPECT_TRUE(signedIn());
+}
+
 TEST_F(LoginDemoServerTest, WrongPasswordShowsTheErrorLine) {
   waitForFirstStep();
   enter(server->baseUrl());

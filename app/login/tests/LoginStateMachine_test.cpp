@@ -29,6 +29,7 @@ struct Transition {
   std::string expectedState;
   std::vector<std::string> expectedCalls = {};
   std::string expectedError = "";  // the error line; "alert" when the retry alert is due
+  std::optional<std::string> expectedField = std::nullopt;  // the text step's field at the end
 };
 
 void PrintTo(const Transition& row, std::ostream* os) { *os << row.name; }
@@ -132,8 +133,9 @@ std::vector<Transition> transitionTable() {
        .arrange = storedCredentials,
        .answer = fail(401, "User auth failed"),
        .expectedState = "EnterPasswordState alice https://mdm.test",
-       .expectedCalls = {"login alice secret https://mdm.test"},
-       .expectedError = "User auth failed"},
+       .expectedCalls = {"login alice secret https://mdm.test", "delete password alice https://mdm.test"},
+       .expectedError = "User auth failed",
+       .expectedField = ""},
       {.name = "StoredCredentialsWithoutAnswerShowTheRetryAlert",
        .arrange = storedCredentials,
        .answer = fail(0, "Connection failed"),
@@ -281,6 +283,11 @@ TEST_P(LoginTransitionTest, EndsWhereTheTableSays) {
   } else {
     EXPECT_EQ(observer->initializationFailures, 0);
     EXPECT_EQ(model->error().value_or(""), row.expectedError);
+  }
+  if (row.expectedField) {
+    auto* step = dynamic_cast<TextEntryState*>(model->state().get());
+    ASSERT_TRUE(step);
+    EXPECT_EQ(step->value(), *row.expectedField);
   }
 }
 

@@ -246,13 +246,13 @@ TEST_F(PublicStoreTest, DetailsAndRequests) {
   EXPECT_FALSE(app->actionButtonEnabled());
   EXPECT_EQ(session->publicAppInfos.at("7000001"), ActionType::requested);
   // The second request of the app is refused by the server as already requested.
-  EXPECT_EQ(request(app, "please"), (nlohmann::json{{"message", "AlreadyRequestedDesc"}}));
+  EXPECT_EQ(request(app, "please"), (nlohmann::json{{"message", "This app has already been requested."}}));
   const auto bodies = serverState("storeRequestBodies");
   EXPECT_EQ(nlohmann::json::parse(bodies[0].dump()), R"({"appstoreType":"APPLE","id":"7000001","country":"DE"})"_json);
   EXPECT_EQ(bodies[1]["comment"], "please");
   // A rejected app; then a later search starts with the kept result.
   const auto cards = search("C++")[0];
-  EXPECT_EQ(request(cards, ""), (nlohmann::json{{"message", "ApplicationRejectedDesc"}}));
+  EXPECT_EQ(request(cards, ""), (nlohmann::json{{"message", "A request for this app was rejected."}}));
   EXPECT_EQ(cards->actionTypes()->codes(), std::vector{ActionType::rejected});
   EXPECT_EQ(search("C++")[0]->actionTypes()->codes(), std::vector{ActionType::rejected});
 

@@ -16,6 +16,7 @@
 #include "app/session/ComplianceViolationsModel.h"
 #include "app/session/ReviewWorkflowModel.h"
 #include "app/session/SessionNotifications.h"
+#include "app/support/StringHelpers.h"
 
 namespace brenvold::catalogtest {
 
@@ -105,9 +106,9 @@ class FakeCatalogSession : public CatalogSession {
     installedBatches.push_back(versions);
   }
   std::optional<std::string> localizedErrorMessageForCode(const std::string& code) const override {
-    if (code == "2003") return "AlreadyExistsDesc";
-    if (code == "2004") return "AlreadyRequestedDesc";
-    if (code == "2007") return "ApplicationRejectedDesc";
+    if (code == "2003") return localizedStringForKey("AlreadyExistsDesc");
+    if (code == "2004") return localizedStringForKey("AlreadyRequestedDesc");
+    if (code == "2007") return localizedStringForKey("ApplicationRejectedDesc");
     return std::nullopt;
   }
   bool reloadAppsAndInstalledApps() override {

@@ -86,7 +86,7 @@ class ProgramFixture : public ::testing::Test {
   /// the same data folder and keychain) and prints its first screen.
   void start(const std::vector<std::string>& arguments = {}) {
     ASSERT_FALSE(program_) << "the program is running";
-    std::vector<std::string> all{"--server", server->baseUrl(), "--data-home", dataHome_.string()};
+    std::vector<std::string> all{"--server", server->baseUrl(), "--data-home", dataHome_.string(), "--manual-clock"};
     all.insert(all.end(), arguments.begin(), arguments.end());
     auto parsed = ProgramOptions::parse(all);
     ASSERT_TRUE(std::holds_alternative<ProgramOptions>(parsed)) << std::get<std::string>(parsed);

@@ -119,6 +119,17 @@ ProcessRun runBrenvold(const std::vector<std::string>& arguments, const std::fil
   return run;
 }
 
+TEST_F(ProgramInputTest, ADeviceTokenHandedOverBeforeTheLoginIsRegisteredWithIt) {
+  start();
+  EXPECT_EQ(send("token 5ec\ntoken xyzw\ntoken\n"), 3) << "hex digits, two per byte";
+  // Over the data-collection notice, before any login.
+  ASSERT_EQ(send("token 5EC73E704B1D2A9F\n"), 0) << out.str();
+  ASSERT_EQ(send("tap Agree\ntap Next\ntap Login with School account\ntap Sign in as rick.reviewer\n"), 0) << out.str();
+  bool registered = false;
+  server->inspect([&](demo::DemoData& data) { registered = printed(data["pushDevices"].dump(), "5ec73e704b1d2a9f"); });
+  EXPECT_TRUE(registered) << "the token reached the server";
+}
+
 TEST_F(ProgramInputTest, TheProgramRunsAJourneyToItsEndAndExitsCleanly) {
   // As scripts/run.sh runs it: the organisation offers no single sign-on.
   server->addFault(*demo::FaultRule::parse("status=404@GET /brenvold/api/v1/settings/customLoginSettings"));

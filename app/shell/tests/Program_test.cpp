@@ -31,10 +31,10 @@ TEST_F(ProgramTest, DemoScriptLogsInThroughTheLoginScreenUsesTheMenuAndLogsOut) 
 
   // Launch: the login screen with the data-collection notice over it, the server preset.
   const std::string launch = screenAfter("screen");
-  EXPECT_TRUE(printed(launch, "Data collection disclaimer")) << launch;
+  EXPECT_TRUE(printed(launch, "Ask your administrator how it is used.")) << launch;
   const std::string serverStep = screenAfter("tap Agree");
   EXPECT_TRUE(printed(serverStep, "TextField \"" + server->baseUrl() + "\"")) << serverStep;
-  EXPECT_FALSE(printed(serverStep, "Data collection disclaimer")) << serverStep;
+  EXPECT_FALSE(printed(serverStep, "Ask your administrator how it is used.")) << serverStep;
 
   // The server names a single-sign-on provider; the identity provider's page lists the users.
   EXPECT_TRUE(printed(screenAfter("tap Next"), "Button #Submit \"Login with School account\""));
@@ -78,9 +78,95 @@ TEST_F(ProgramTest, TheSignedInScreenOffersNoWayBackToTheLoginScreen) {
   quit();
 }
 
+TEST_F(ProgramTest, TapFindsWhatIsOnScreenAndAsksWhichWhenATitleIsThereMoreThanOnce) {
+  start();
+  // The login steps carry their own Back button, which `back` presses.
+  ASSERT_EQ(send("tap Agree\ntap Next\nexpect Login with School account\nback\nexpect placeholder=\"https://mdm.example.com\"\n"), 0)
+      << out.str();
+  ASSERT_EQ(send("tap Next\ntap Login with School account\ntap Sign in as emma.employee\nexpect CollectionView #apps\n"), 0)
+      << out.str();
+
+  // Three tiles offer Install: the command lists them and takes an index.
+  EXPECT_EQ(send("tap Install\n"), 1);
+  const std::string ambiguous = screenAfter("tap Install");
+  for (const char* line : {"! Install is on screen 3 times; say which:\n",
+                           "    tap Install #1    Button #action \"Install\" in Cell 1.1 \"Timetable\" in Cell 3.1\n",
+                           "    tap Install #2    Button #action \"Install\" in Cell 1.1 \"Library\" in Cell 4.1\n",
+                           "    tap Install #3    Button #action \"Install\" in Cell 1.2 \"Timetable\" in Cell 4.1\n"}) {
+    EXPECT_TRUE(printed(ambiguous, line)) << line << " missing in\n" << ambiguous;
+  }
+  EXPECT_EQ(send("tap Install #4\n"), 1);
+  EXPECT_TRUE(printed(screenAfter("tap Install #4"), "! Install #4: only 3 on screen")) << out.str();
+  // A disabled control says so and why.
+  EXPECT_EQ(send("tap Store\n"), 1);
+  EXPECT_TRUE(printed(screenAfter("tap Store"), "! Store is disabled: the screen does not offer it now")) << out.str();
+  EXPECT_EQ(send("tap Install #2\nexpect Deployed Library 1.2\n"), 0) << out.str();
+  // While the notice is in front, the tiles behind it take no tap.
+  EXPECT_EQ(send("tap Install #1\n"), 1);
+  EXPECT_TRUE(printed(screenAfter("tap Install #1"), "on the alert in front")) << out.str();
+
+  // A tile is found by its title; so is the menu's Logout row.
+  ASSERT_EQ(send("wait 3\ntap Timetable #1\nexpect NavigationBar\nexpect-not CollectionView #apps\n"), 0) << out.str();
+  ASSERT_EQ(send("back\nexpect CollectionView #apps\nmenu\ntap Logout\nexpect placeholder=\"https://mdm.example.com\"\n"), 0)
+      << out.str();
+  quit();
+}
+
+TEST_F(ProgramTest, TheServerStepRefusesAnAddressThatIsNotAServerAndSaysWhenItCannotBeReached) {
+  start();
+  ASSERT_EQ(send("tap Agree\n"
+                 "type https://mdm.example.com ftp://example.com\ntap Next\n"
+                 "expect is not a server address: it must start with https:// (or http://).\n"
+                 // Nothing listens on port 1 of loopback.
+                 "type https://mdm.example.com http://127.0.0.1:1\ntap Next\n"
+                 "expect The server http://127.0.0.1:1 cannot be reached (\n"
+                 "expect Check the address and the network, then try again.\n"
+                 "expect-not User name\n"
+                 // The right address goes on.
+                 "type https://mdm.example.com " + server->baseUrl() + "\ntap Next\n"
+                 "expect Login with School account\n"),
+            0)
+      << out.str();
+  quit();
+}
+
+/// A keychain whose service is not there.
+class UnavailableKeychain : public platform::security::InMemoryKeychain {
+ public:
+  using Result = platform::security::KeychainResult;
+  static Result unavailable() { return {platform::security::kKeychainNotAvailable, "Keychain unavailable"}; }
+  Result copyMatching(const platform::security::KeychainQuery&, platform::security::KeychainItem&) override { return unavailable(); }
+  Result copyAllMatching(const platform::security::KeychainQuery&, std::vector<platform::security::KeychainItem>&) override {
+    return unavailable();
+  }
+  Result add(const platform::security::KeychainQuery&, const std::vector<std::uint8_t>&) override { return unavailable(); }
+  Result update(const platform::security::KeychainQuery&, const std::vector<std::uint8_t>&) override { return unavailable(); }
+  Result remove(const platform::security::KeychainQuery&) override { return unavailable(); }
+};
+
+TEST_F(ProgramTest, APasswordTheKeychainCannotKeepIsSaidToBeNotSaved) {
+  keychain = std::make_shared<UnavailableKeychain>();
+  platform::security::Keychain::setShared(keychain);
+  server->addFault(*demo::FaultRule::parse("status=404@GET /brenvold/api/v1/settings/customLoginSettings"));
+  start();
+  EXPECT_EQ(send(journeyScript("02-phone-saved-password-1.txt") + "expect Your password was not saved: the keychain is not available.\n"), 0)
+      << out.str();
+  quit();
+}
+
+TEST_F(ProgramTest, TheTeacherSeesTheEducationSectionOnATabletAndTheInvitedUserCannotSignInYet) {
+  start({"--device", "tablet"});
+  ASSERT_EQ(send("tap Agree\ntap Next\ntap Login with School account\n"
+                 "expect Sign in as tara.teacher\nexpect-not Sign in as ivy.invited\n"
+                 "tap Sign in as tara.teacher\nmenu\nexpect Label \"EDUCATION\"\nexpect Cell 1.1 \"Lesson\"\n"),
+            0)
+      << out.str();
+  quit();
+}
+
 TEST_F(ProgramTest, AFailedCommandIsShownAndFailsTheScriptRun) {
   EXPECT_EQ(run("tap Agree\ntap Nowhere\n"), 1);
-  EXPECT_TRUE(printed(screenAfter("tap Nowhere"), "! nothing titled Nowhere")) << out.str();
+  EXPECT_TRUE(printed(screenAfter("tap Nowhere"), "! nothing titled Nowhere (\"help\" says what tap finds)")) << out.str();
   EXPECT_TRUE(log.requests({"/brenvold/sso/signed-in"}).empty());
 }
 

@@ -6,6 +6,8 @@
 #include "app/session/tests/FakeCatalogSession.h"
 #include "app/store/ReviewStepCell.h"
 #include "app/store/ReviewStepsCollectionViewController.h"
+#include "app/store/TestTableViewCell.h"
+#include "platform/ui/Nib.h"
 #include "app/support/StringHelpers.h"
 #include "platform/ui/tests/UiTestSupport.h"
 
@@ -108,6 +110,20 @@ TEST_F(ReviewStepsStripTest, RegularWidthCentresTheTagsCompactStartsAtFive) {
   EXPECT_EQ(strip->sectionInsets(*regular, 0), (platform::ui::EdgeInsets{0, side, 0, side}));
   regular->setFrame(platform::ui::Rect(0, 0, 100, 32));
   EXPECT_LT(strip->sectionInsets(*regular, 0).left, 0);  // wider than its view: not clamped
+}
+
+TEST(TestTableViewCellTest, ComesFromItsInterfaceFileWithItsLabelHeldByTheCell) {
+  platform::ui::Nib::resetForTesting();
+  auto cell = TestTableViewCell::fromNib();
+  EXPECT_TRUE(platform::ui::Nib::exists(TestTableViewCell::kReuseIdentifier));
+  EXPECT_EQ(cell->reuseIdentifier(), TestTableViewCell::kReuseIdentifier);
+  auto label = cell->testLabel.lock();
+  ASSERT_TRUE(label);
+  EXPECT_EQ(label->superview(), cell->contentView());
+  // The outlet does not keep a label that the cell let go.
+  label->removeFromSuperview();
+  label.reset();
+  EXPECT_TRUE(cell->testLabel.expired());
 }
 
 }  // namespace

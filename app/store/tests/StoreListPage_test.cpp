@@ -8,7 +8,9 @@
 #include "app/session/AppVersionModel.h"
 #include "app/session/ApplicationListModel.h"
 #include "app/session/CategoryModel.h"
+#include "app/session/ReviewWorkflowModel.h"
 #include "app/session/DataManager.h"
+#include "app/session/PublicAppModel.h"
 #include "app/session/tests/FakeCatalogSession.h"
 #include "app/store/AppInventoryAppsPageViewController.h"
 #include "app/store/AppInventoryContainerViewController.h"
@@ -36,6 +38,27 @@ const char* kCatalogue = R"({"results":[
     {"uuid":"n1","releaseStatus":"RELEASE","name":"Notes","developerName":"Quill Works"}]},
   {"uuid":"chat","type":"WEBCLIP","versions":[
     {"uuid":"c1","releaseStatus":"RELEASE","name":"Chat","keywords":"talk messenger"}]}]})";
+
+// A public store hit as a search makes it.
+struct Hit : PublicAppModel {
+  Hit() { releaseStatus_ = "REVIEW"; }
+};
+
+// One slot of memory for a hit, used again once its hit is gone: a hit made after the last one
+// went lives at the same address (as in a reused heap block).
+struct Slot {
+  alignas(Hit) unsigned char bytes[sizeof(Hit)];
+  bool taken = false;
+
+  std::shared_ptr<Hit> make() {
+    if (taken) return nullptr;
+    taken = true;
+    return std::shared_ptr<Hit>(new (bytes) Hit(), [this](Hit* hit) {
+      hit->~Hit();
+      taken = false;
+    });
+  }
+};
 
 std::vector<std::string> names(const std::vector<std::shared_ptr<AppVersionModel>>& versions) {
   std::vector<std::string> out;
@@ -230,6 +253,95 @@ TEST_F(StoreListPageTest, CategorySelectionAndGroupingReachEveryPage) {
   EXPECT_TRUE(defaults->boolForKey("groupAppsByCategory"));
   EXPECT_TRUE(release->isGroupedByCategory());
   EXPECT_EQ(release->collectionView()->numberOfSections(), 5);
+}
+
+TEST_F(StoreListPageTest, ACatalogueLoadKeepsTheChosenReviewStepWhileItExists) {
+  const auto workflow = [](bool active, std::vector<std::pair<std::string, std::string>> steps) {
+    std::vector<ReviewWorkflowModel::Step> models;
+    for (const auto& [uuid, title] : steps) {
+      models.push_back(std::make_shared<ReviewWorkflowStepModel>(
+          ReviewWorkflowStepModel::initWithJson({{"uuid", uuid}, {"name", title}})));
+    }
+    return std::make_shared<ReviewWorkflowModel>(active, models);
+  };
+  // "Check" holds Maps; "Sign-off" holds nothing.
+  const char* catalogue = R"({"results":[{"uuid":"maps","type":"NATIVE","versions":[
+      {"uuid":"m2","releaseStatus":"REVIEW","name":"Maps","workflowStep":{"uuid":"s1","name":"Check"}}]}]})";
+  struct Case {
+    const char* what;
+    std::shared_ptr<ReviewWorkflowModel> after;
+    std::shared_ptr<const ReviewStep> selected;
+  };
+  const auto check = std::make_shared<const ReviewStep>("s1", "Check");
+  const auto signOff = std::make_shared<const ReviewStep>("s2", "Sign-off");
+  for (const auto& [what, after, selected] :
+       std::vector<Case>{{"emptied step", workflow(true, {{"s2", "Sign-off"}, {"s1", "Check"}}), check},
+                         {"step gone", workflow(true, {{"s2", "Sign-off"}}), ReviewStep::assignedToMe()},
+                         {"workflow off", workflow(false, {}), ReviewStep::all()}}) {
+    SCOPED_TRACE(what);
+    session->workflow = workflow(true, {{"s1", "Check"}, {"s2", "Sign-off"}});
+    session->list = ApplicationListModel::initWithJson(Json::parse(catalogue), session);
+    auto shown = page(375, AppInventoryListType::review);
+    shown->reviewStepSelected(check);
+    ASSERT_THAT(names(shown->applications()), ElementsAre("Maps"));
+
+    // The next load: Maps has left the step (it went to production).
+    session->workflow = after;
+    session->list = ApplicationListModel::initWithJson(Json::parse(R"({"results":[]})"), session);
+    platform::NotificationCenter::defaultCenter().post(ApplicationListModel::kApplicationListLoadedNotification);
+    ASSERT_TRUE(shown->selectedReviewStep());
+    EXPECT_EQ(shown->selectedReviewStep()->key(), selected->key());
+    EXPECT_THAT(shown->applications(), IsEmpty());
+    EXPECT_FALSE(shown->emptyViewTitleLabel()->isHidden());
+  }
+}
+
+TEST_F(StoreListPageTest, AVersionAtTheAddressOfAGoneOneStillRefreshesItsTileWhenItsActionsChange) {
+  static Slot slot;  // outlives every holder of its hit
+  const auto hit = [&](ApplicationActionType code, const char* title) {
+    auto app = slot.make();
+    app->setName("Atlas");
+    ActionTypes actions;
+    actions.set(code, title);
+    app->setActionTypes(actions);
+    return app;
+  };
+  const auto tileTitle = [](AppInventoryViewController& shown) {
+    shown.collectionView()->layoutIfNeeded();
+    auto tile = std::dynamic_pointer_cast<AppInventoryCollectionViewCell>(shown.collectionView()->cellForItem({1, 0}));
+    return tile ? tile->actionButton->titleForState(platform::ui::ControlState::normal).value_or("") : "(no tile)";
+  };
+  auto shown = page(375, AppInventoryListType::requestPublicApps);
+
+  // A version whose action the page ran: the page follows its action changes.
+  auto first = hit(ActionType::request, "Request");
+  const void* address = first.get();
+  shown->performAction(ActionType::requested, first);
+
+  // It goes; the next search's hit is made where it was.
+  first.reset();
+  auto second = hit(ActionType::request, "Request");
+  ASSERT_EQ(second.get(), address);
+  session->publicApps = {second};
+  shown->requestedPublicApplicationsLoaded();
+  ASSERT_EQ(tileTitle(*shown), "Request");
+
+  // Its action runs and is answered: its tile shows the answer.
+  shown->performAction(ActionType::requested, second);
+  ActionTypes answered;
+  answered.set(ActionType::requested, "Requested");
+  second->setActionTypes(answered);
+  platform::NotificationCenter::defaultCenter().post(AppVersionModel::kActionTypeChangedNotification, second.get());
+  EXPECT_EQ(tileTitle(*shown), "Requested");
+
+  // The page's observation goes with the version it observes (once its tile shows another).
+  session->publicApps = {PublicAppModel::initWithJson({{"id", "2"}, {"name", "Birds"}})};
+  shown->requestedPublicApplicationsLoaded();
+  ASSERT_EQ(tileTitle(*shown), "Request");
+  const auto observers = platform::NotificationCenter::defaultCenter().observerCount();
+  second.reset();
+  ASSERT_FALSE(slot.taken);
+  EXPECT_EQ(platform::NotificationCenter::defaultCenter().observerCount(), observers - 1);
 }
 
 }  // namespace

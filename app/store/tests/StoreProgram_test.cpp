@@ -5,6 +5,7 @@
 #include "app/shell/tests/ProgramFixture.h"
 #include "app/store/AppInventoryAppsPageViewController.h"
 #include "app/store/AppInventoryContainerViewController.h"
+#include "platform/ui/SearchBar.h"
 
 #include <set>
 
@@ -58,6 +59,15 @@ std::shared_ptr<AppInventoryViewController> pageOnScreen() {
   return window ? pageOnScreen(window->rootViewController()) : nullptr;
 }
 
+// The first search bar in a view tree.
+std::shared_ptr<platform::ui::SearchBar> searchBarIn(const std::shared_ptr<platform::ui::View>& view) {
+  if (auto bar = std::dynamic_pointer_cast<platform::ui::SearchBar>(view)) return bar;
+  for (const auto& subview : view->subviews()) {
+    if (auto bar = searchBarIn(subview)) return bar;
+  }
+  return nullptr;
+}
+
 TEST_F(StoreProgramTest, AppsShowsTheCatalogueTheReviewTabItsReviewListAndUpdatesItsUpdates) {
   start();
   ASSERT_EQ(send(std::string(kSignIn) + "menu\nselect 1.2\nmenu\nselect 1.1\n"), 0) << out.str();
@@ -95,6 +105,122 @@ TEST_F(StoreProgramTest, AppsShowsTheCatalogueTheReviewTabItsReviewListAndUpdate
   EXPECT_FALSE(printed(updates, "#tabButton")) << updates;
   EXPECT_EQ(tileNames(updates), namesOf(list->updateApplications())) << updates;
   EXPECT_TRUE(printed(updates, "Label \"No apps\"")) << updates;
+}
+
+TEST_F(StoreProgramTest, AReviewStepEmptiedByAReloadStaysSelectedAndShowsItsEmptyState) {
+  start();
+  // The review tab, narrowed to the workflow's first step, which holds one version.
+  ASSERT_EQ(send(std::string(kSignIn) + "menu\nselect 1.1\ntap REVIEW\nselect 3\n"), 0) << out.str();
+  auto page = pageOnScreen();
+  ASSERT_TRUE(page && page->selectedReviewStep());
+  ASSERT_EQ(page->selectedReviewStep()->title(), "Content check");
+  ASSERT_FALSE(tileNames(screenAfter("select 3")).empty()) << out.str();
+
+  // Meanwhile the version moves on to the next step; the reviewer pulls to refresh.
+  server->inspect([](demo::DemoData& data) {
+    data["legacyCatalog"]["versions"]["0f000000-0000-4000-8000-000000000012"]["workflowStep"] =
+        "14000000-0000-4000-8000-000000000002";
+  });
+  ASSERT_EQ(send("scroll up\n"), 0) << out.str();
+  const std::string reloaded = screenAfter("scroll up");
+  EXPECT_EQ(page->selectedReviewStep()->title(), "Content check");
+  EXPECT_TRUE(tileNames(reloaded).empty()) << reloaded;
+  EXPECT_TRUE(printed(reloaded, "Label \"No apps\"")) << reloaded;
+
+}
+
+TEST_F(StoreProgramTest, TheRequestPagesPullToRefreshEndsWithTheLoad) {
+  start();
+  ASSERT_EQ(send(std::string(kSignIn) + "menu\nselect 1.3\nscroll up\n"), 0) << out.str();
+  EXPECT_EQ(log.requests({"/brenvold/api/v1/apps?"}).size() + log.count("GET /brenvold/api/v1/apps"), 2u)
+      << "the pull reloads the catalogue";
+  const std::string pulled = screenAfter("scroll up");
+  EXPECT_FALSE(printed(pulled, "RefreshControl refreshing")) << pulled;
+
+  // A failed load ends it too.
+  server->addFault(*demo::FaultRule::parse("status=500@GET /brenvold/api/v1/apps"));
+  ASSERT_EQ(send("scroll up\n"), 0) << out.str();
+  const std::string failed = screenAfter("scroll up", 2);
+  EXPECT_FALSE(printed(failed, "RefreshControl refreshing")) << failed;
+}
+
+TEST_F(StoreProgramTest, TheScrollingSearchHeaderSnapsInOrOutWhenADragEnds) {
+  start();
+  ASSERT_EQ(send(std::string(kSignIn) + "menu\nselect 1.1\ntype search i\n"), 0) << out.str();
+  auto page = pageOnScreen();
+  ASSERT_TRUE(page);
+  ASSERT_EQ(page->search()->mode(), SearchMode::scrollable);
+  auto grid = page->collectionView();
+  const double header = AppInventoryViewController::kSearchHeaderHeight;
+  struct Case {
+    double from, to, rests;
+  };
+  // Up by less than a fifth of the header stays shown; up by more hides it; down by less than
+  // four fifths of the header hides it again, by more shows it.
+  for (const auto& c : {Case{0, 0.1 * header, 0}, Case{0, 0.3 * header, header}, Case{header, 0.9 * header, header},
+                        Case{header, 0.3 * header, 0}}) {
+    grid->setContentOffset({0, c.from});
+    ASSERT_TRUE(grid->drag({0, c.to}, {0, 0}));
+    ASSERT_EQ(send("screen\n"), 0);
+    EXPECT_EQ(grid->contentOffset().y, c.rests) << c.from << " -> " << c.to;
+  }
+
+  // Without a search text a drag ends where it ends.
+  ASSERT_EQ(send("type search \n"), 0) << out.str();
+  grid->setContentOffset({0, 0});
+  ASSERT_TRUE(grid->drag({0, 0.3 * header}, {0, 0}));
+  ASSERT_EQ(send("screen\n"), 0);
+  EXPECT_EQ(grid->contentOffset().y, 0.3 * header);
+}
+
+TEST_F(StoreProgramTest, ClearingTheRequestSearchDropsTheRunningSearch) {
+  start();
+  ASSERT_EQ(send(std::string(kSignIn) + "menu\nselect 1.3\n"), 0) << out.str();
+  auto page = pageOnScreen();
+  ASSERT_TRUE(page);
+  auto bar = searchBarIn(page->view());
+  ASSERT_TRUE(bar);
+  // The user types a term and clears the field before the store answers.
+  ASSERT_TRUE(bar->enterText("atlas"));
+  ASSERT_TRUE(bar->enterText(""));
+  ASSERT_EQ(send("screen\n"), 0) << out.str();
+  const std::string cleared = screenAfter("screen", 2);
+  EXPECT_TRUE(tileNames(cleared).empty()) << cleared;
+  EXPECT_TRUE(page->applications().empty());
+  EXPECT_TRUE(DataManager::instance()->requestedPublicApps().empty());
+
+  // A search that is not cleared still shows its hits.
+  ASSERT_EQ(send("type Search atlas\n"), 0) << out.str();
+  EXPECT_EQ(tileNames(screenAfter("type Search atlas")), std::set<std::string>{"Atlas of Birds"});
+}
+
+TEST_F(StoreProgramTest, TheRequestSearchInTheTabletsNavigationBarTakesTyping) {
+  start({"--device", "tablet"});
+  ASSERT_EQ(send(std::string(kSignIn) + "menu\nselect 1.3\n"), 0) << out.str();
+  ASSERT_EQ(send("type Search atlas\n"), 0) << out.str();
+  const std::string found = screenAfter("type Search atlas");
+  EXPECT_TRUE(printed(found, "[SearchBar \"atlas\"")) << found;
+  EXPECT_EQ(tileNames(found), std::set<std::string>{"Atlas of Birds"}) << found;
+}
+
+TEST_F(StoreProgramTest, TheReviewFormShowsTheAppsIconAndTheRequestFormTheAppsRow) {
+  start();
+  // Library 1.3, in review: the approval form shows its icon going to production.
+  ASSERT_EQ(send(std::string(kSignIn) +
+                 "menu\nselect 1.1\ntap REVIEW\ntap Categories\ntap Group apps by category\nback\nselect 1.1\n"
+                 "select 2.3\ntap Approve\n"),
+            0)
+      << out.str();
+  const std::string review = screenAfter("tap Approve");
+  EXPECT_TRUE(printed(review, "ImageView \"AppIconShadow.png\"\n  Button image=16x16 disabled\nLabel \"Review\"\n"))
+      << review;
+  EXPECT_TRUE(printed(review, "  Button image=\"ic_move_store.png\" disabled\nLabel \"Production\"\n")) << review;
+
+  // A public store app's request form is headed by the app's row: name and price.
+  ASSERT_EQ(send("tap Cancel\nmenu\nselect 1.3\ntype Search atlas\ntap Request\n"), 0) << out.str();
+  const std::string request = screenAfter("tap Request");
+  EXPECT_TRUE(printed(request, "NavigationBar [\"Cancel\"] \"Request\" [\"Send\"]\nCell #cell \"Atlas of Birds\" \"Free\"\n"))
+      << request;
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "app/support/OrderedDictionary.h"
 #include "platform/foundation/Log.h"
 
@@ -66,7 +68,7 @@ TEST(JsonHelperTest, NumberConversions) {
       {"yes", 1, 1, 1.0f},
       {"blank12", 12, 12, 12.0f},
       {"letters", 3, 3, 3.5f},
-      {"big", static_cast<std::int32_t>(5000000000LL), 5000000000LL, 5e9f},
+      {"big", 2147483647, 5000000000LL, 5e9f},
       {"bigtext", 2147483647, 2147483647, 5e9f},
       {"neg", -7, -7, -7.0f},
       {"exp", 1, 1, 150.0f},
@@ -80,9 +82,14 @@ TEST(JsonHelperTest, NumberConversions) {
     EXPECT_EQ(JsonHelper::getLongFromJson(kFixture, key), asLong) << key;
     EXPECT_EQ(JsonHelper::getFloatFromJson(kFixture, key), asFloat) << key;
   }
-  json huge = json::parse(R"({"d": 1e300, "s": "-99999999999"})");
-  EXPECT_EQ(JsonHelper::getIntFromJson(huge, "d"), 2147483647) << "a float beyond the range is clamped";
+  // Beyond the range: the nearest limit, never a wrapped value.
+  json huge = json::parse(R"({"d": 1e300, "s": "-99999999999", "neg": -5000000000, "u": 18446744073709551615})");
+  EXPECT_EQ(JsonHelper::getIntFromJson(huge, "d"), 2147483647);
   EXPECT_EQ(JsonHelper::getIntFromJson(huge, "s"), -2147483647 - 1);
+  EXPECT_EQ(JsonHelper::getIntFromJson(huge, "neg"), -2147483647 - 1);
+  EXPECT_EQ(JsonHelper::getLongFromJson(huge, "neg"), -5000000000LL);
+  EXPECT_EQ(JsonHelper::getIntFromJson(huge, "u"), 2147483647);
+  EXPECT_EQ(JsonHelper::getLongFromJson(huge, "u"), std::numeric_limits<std::int64_t>::max());
 }
 
 TEST(JsonHelperTest, BoolAndDoubleDefaults) {

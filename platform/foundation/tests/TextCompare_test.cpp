@@ -124,5 +124,14 @@ TEST(TextCompareTest, CharacterCountCountsWhatAReaderSees) {
   EXPECT_EQ(characterCount("\xF0\x9F\xA6\x8A!"), 2u);         // outside the basic plane, then "!"
 }
 
+TEST(TextCompareTest, FirstCharacterIsWhatAReaderSeesFirst) {
+  EXPECT_EQ(firstCharacter(""), "");
+  EXPECT_EQ(firstCharacter("sam"), "s");
+  EXPECT_EQ(firstCharacter("\xC3\xA9mile"), "\xC3\xA9");              // é, two bytes
+  EXPECT_EQ(firstCharacter("e\xCC\x81mile"), "e\xCC\x81");            // e and its combining accent
+  EXPECT_EQ(firstCharacter("\xF0\x9F\x87\xA9\xF0\x9F\x87\xAAx"),
+            "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA");                    // the whole flag
+}
+
 }  // namespace
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/InputDriver.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -162,7 +163,7 @@ back
   InputDriver driver(out);
   EXPECT_EQ(driver.run(script), 1);  // the first tap finds the button disabled
   EXPECT_EQ(out.str(), R"(> tap Login
-! Login is not enabled
+! Login is disabled: the screen does not offer it now (a field it needs may be empty, or it is not allowed here)
 NavigationBar "Login"
 Label "Welcome"
 TextField #server "" placeholder="https://server"
@@ -176,7 +177,7 @@ TextField #server "https://mdm.example" placeholder="https://server" editing
 TextField "" placeholder="Password"
 Switch #savePassword off
 Button "Login" disabled
-> type Password secret\n
+> type Password ********\n
 NavigationBar "Login"
 Label "Welcome"
 TextField #server "https://mdm.example" placeholder="https://server"
@@ -349,6 +350,33 @@ TEST_F(ScreenFlowTest, BackLeavesTheInnermostNavigationFirst) {
   EXPECT_TRUE(driver.execute("back"));
   EXPECT_FALSE(driver.execute("back"));
   EXPECT_EQ(nav->topViewController(), container);
+}
+
+TEST_F(ScreenFlowTest, DragPlaysAPanOnTheNamedViewFromBeganToEnded) {
+  std::vector<std::string> seen;
+  auto handle = std::make_shared<View>(Rect(0, 0, 20, 20));
+  handle->setAccessibilityIdentifier("handle");
+  handle->addGestureRecognizer(std::make_shared<GestureRecognizer>(GestureRecognizer::Kind::pan, [&](GestureRecognizer& g) {
+    const char* state = g.state() == GestureRecognizer::State::began     ? "began"
+                        : g.state() == GestureRecognizer::State::changed ? "changed"
+                                                                         : "ended";
+    seen.push_back(std::string(state) + " " + ScreenText::number(g.translationInView(nullptr).y));
+  }));
+  loginScreen->view()->addSubview(handle);
+  auto tapOnly = std::make_shared<View>(Rect(0, 0, 20, 20));
+  tapOnly->setAccessibilityIdentifier("button");
+  tapOnly->addGestureRecognizer(std::make_shared<GestureRecognizer>(GestureRecognizer::Kind::tap, [](auto&) {}));
+  loginScreen->view()->addSubview(tapOnly);
+
+  std::ostringstream out;
+  InputDriver driver(out);
+  EXPECT_TRUE(driver.execute("drag handle -42.5"));
+  EXPECT_EQ(seen, (std::vector<std::string>{"began 0", "changed -42.5", "ended -42.5"}));
+  for (const char* refused : {"drag handle", "drag handle far", "drag button 10", "drag nothing 10", "drag"}) {
+    EXPECT_FALSE(driver.execute(refused)) << refused;
+  }
+  EXPECT_EQ(seen.size(), 3u);
+  EXPECT_NE(out.str().find("! nothing named button to drag"), std::string::npos) << out.str();
 }
 
 TEST_F(ScreenFlowTest, ExpectChecksTheScreenOnShowWithoutPrintingItAgain) {

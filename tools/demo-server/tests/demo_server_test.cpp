@@ -358,6 +358,49 @@ TEST_F(DemoServerTest, LessonsAreCreatedFromTheCourseAndRunThroughTheirActions) 
   EXPECT_EQ(get(kApi + "/education/lessons/" + uuid, cookie)->status, 404);
 }
 
+TEST_F(DemoServerTest, RunningLessonsStudentsChangeWithEveryRead) {
+  const std::string cookie = teacherCookie();
+  const std::string sam = "0b000000-0000-4000-8000-000000000004", sofia = "0b000000-0000-4000-8000-000000000005",
+                    simon = "0b000000-0000-4000-8000-000000000006";
+  const std::string puzzles = "0e000000-0000-4000-8000-000000000014";  // no volume-purchase licence left
+  const Json lesson = {{"name", "Puzzles"}, {"courseUuid", kMathsCourse}, {"appUuids", {puzzles}}};
+  const std::string uuid = json(send("POST", kApi + "/education/lessons", cookie, lesson.dump()))["results"][0]["uuid"];
+  ASSERT_EQ(send("POST", kApi + "/education/lessons/" + uuid + "/actions", cookie, R"({"actionType":"START"})")->status, 200);
+
+  // One row per read: each student's level and problems (the student's, then each device's).
+  const auto read = [&] {
+    const Json information = json(get(kApi + "/education/lessons/" + uuid, cookie))["results"][0]["studentInformation"];
+    std::vector<std::string> rows;
+    for (const auto& student : {sam, sofia, simon}) {
+      const Json& s = information[student];
+      std::string row = s["mostSevereProblemLevel"].get<std::string>();
+      for (const auto& p : s["studentProblems"]) row += " " + p.get<std::string>();
+      for (const auto& d : s["studentDevices"]) {
+        for (const auto& p : d["lessonDeviceProblems"]) row += " " + p.get<std::string>();
+        for (const auto& a : d["appsMissingVppLicense"]) row += " licence:" + a.get<std::string>().substr(34);
+      }
+      rows.push_back(row);
+    }
+    return rows;
+  };
+  using Rows = std::vector<std::string>;
+  EXPECT_EQ(read(), (Rows{"NOTHING", "WARNING MISSING_APPS", "INFO"})) << "the first two report in";
+  EXPECT_EQ(read(), (Rows{"NOTHING", "WARNING MISSING_APPS", "WARNING MISSING_APPS MISSING_VPP_ASSIGNMENTS licence:14"}));
+  EXPECT_EQ(read(), (Rows{"ERROR HAS_NO_DEVICE", "WARNING MISSING_APPS",
+                          "WARNING MISSING_APPS MISSING_VPP_ASSIGNMENTS licence:14"}))
+      << "sam's device went offline";
+  EXPECT_EQ(read()[0], "ERROR HAS_NO_DEVICE");
+
+  // The teacher's switch of a student is kept; students not in the lesson are not added.
+  Json changed = json(get(kApi + "/education/lessons/" + uuid, cookie))["results"][0];
+  changed["students"][sofia] = "INACTIVE";
+  changed["students"]["0b000000-0000-4000-8000-000000000001"] = "ACTIVE";
+  ASSERT_EQ(send("PUT", kApi + "/education/lessons/" + uuid, cookie, changed.dump())->status, 200);
+  const Json stored = json(get(kApi + "/education/lessons/" + uuid, cookie))["results"][0];
+  EXPECT_EQ(stored["students"], (Json{{sam, "ACTIVE"}, {sofia, "INACTIVE"}, {simon, "ACTIVE"}}));
+  EXPECT_EQ(stored["studentInformation"][sofia]["studentStatus"], "INACTIVE");
+}
+
 TEST_F(DemoServerTest, LessonEndingOutsideTheScheduleCarriesError3222) {
   const std::string cookie = teacherCookie();
   Json lesson = json(get(kApi + "/education/lessons/" + kLesson, cookie))["results"][0];
@@ -373,6 +416,8 @@ TEST_F(DemoServerTest, LessonEndingOutsideTheScheduleCarriesError3222) {
 
 TEST_F(DemoServerTest, InvitationIsCheckedAndAcceptedOnce) {
   const std::string path = "/vizaz/security/rest/users/" + kInvited + "/invitations";
+  // Not activated yet: no password opens the account, the one of the data folder included.
+  EXPECT_TRUE(login("ivy.invited", "not-yet-set").empty());
   EXPECT_EQ(client_->Get((path + "?password=wrong").c_str())->status, 404);
   auto check = client_->Get((path + "?password=invite-ivy-2024").c_str());
   ASSERT_EQ(check->status, 200);

@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "app/shell/ProgramLog.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <stdexcept>
+#include <string>
+
+namespace brenvold {
+namespace {
+
+const char* levelName(platform::LogLevel level) {
+  switch (level) {
+    case platform::LogLevel::debug: return "debug";
+    case platform::LogLevel::info: return "info";
+    case platform::LogLevel::error: return "error";
+  }
+  return "?";
+}
+
+std::runtime_error unwritable(const std::filesystem::path& folder, const std::string& reason) {
+  return std::runtime_error("cannot write to the data folder " + folder.string() + " (" + reason +
+                            "); choose another with --data-home DIR");
+}
+
+}  // namespace
+
+ProgramLog::ProgramLog(const std::filesystem::path& dataHome, bool toStandardError)
+    : path_(dataHome / "brenvold.log") {
+  std::error_code error;
+  std::filesystem::create_directories(dataHome, error);
+  if (error) throw unwritable(dataHome, error.message());
+  const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (fd < 0) throw unwritable(dataHome, std::strerror(errno));
+  // A folder that takes no new file cannot keep the settings either.
+  const auto probe = dataHome / ".brenvold-write-check";
+  const int probeFd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (probeFd < 0) {
+    const std::string reason = std::strerror(errno);
+    ::close(fd);
+    throw unwritable(dataHome, reason);
+  }
+  ::close(probeFd);
+  ::unlink(probe.c_str());
+  file_ = ::fdopen(fd, "a");
+  if (toStandardError) platform::Log::setDebugEnabled(true);
+  if (toStandardError || platform::Log::isDebugEnabled()) return;
+  previous_ = platform::Log::setSink([file = file_](const platform::LogRecord& record) {
+    // The log serialises the calls of its sink.
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+    std::fprintf(file, "%s [%s] %s: %s\n", stamp, levelName(record.level), record.category.c_str(),
+                 record.message.c_str());
+    std::fflush(file);
+  });
+  installed_ = true;
+}
+
+ProgramLog::~ProgramLog() {
+  if (installed_) platform::Log::setSink(std::move(previous_));
+  if (file_) std::fclose(file_);
+}
+
+}  // namespace brenvold

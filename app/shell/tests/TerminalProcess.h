@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+// The program `brenvold` as a person runs it: its own process on a pseudo-terminal, on the wall
+// clock. Output is awaited with a deadline (the program answers in its own time).
+
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace brenvold::testing {
+
+class TerminalProcess {
+ public:
+  /// Starts build/app/brenvold with `arguments` on a new pseudo-terminal.
+  explicit TerminalProcess(const std::vector<std::string>& arguments) {
+    const std::string program = std::string(BRENVOLD_BINARY_DIR) + "/app/brenvold";
+    std::vector<std::string> args{program};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    std::vector<std::string> environment{"BRENVOLD_KEYCHAIN=memory", "TERM=dumb"};
+    for (char** entry = environ; *entry; ++entry) {
+      const std::string text = *entry;
+      if (text.rfind("BRENVOLD_", 0) == 0 || text.rfind("TERM=", 0) == 0) continue;
+      environment.push_back(text);
+    }
+    // Built before the fork: the child only execs.
+    std::vector<char*> argv, envp;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    for (auto& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    winsize size{};
+    size.ws_row = 50;
+    size.ws_col = 200;
+    pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ == 0) {
+      ::execve(argv[0], argv.data(), envp.data());
+      ::_exit(127);
+    }
+  }
+
+  ~TerminalProcess() {
+    if (pid_ > 0 && !exited_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) ::close(master_);
+  }
+
+  bool started() const { return pid_ > 0; }
+
+  /// Types `keys` (a line needs its "\r").
+  void type(const std::string& keys) { (void)!::write(master_, keys.data(), keys.size()); }
+  void typeLine(const std::string& line) { type(line + "\r"); }
+
+  /// Types the command `line` and waits for the prompt after its screen; the output since.
+  std::string command(const std::string& line, double seconds = 20) {
+    mark();
+    typeLine(line);
+    waitFor("\nbrenvold> ", seconds);
+    return sinceMark();
+  }
+
+  /// Reads until `text` appears after the mark (see `mark`), at most `seconds`; whether it did.
+  bool waitFor(const std::string& text, double seconds = 20) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+      if (output_.find(text, mark_) != std::string::npos) return true;
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0 || !readSome(static_cast<int>(left.count()))) return output_.find(text, mark_) != std::string::npos;
+    }
+  }
+  /// Later waits look only at what comes after this.
+  void mark() { mark_ = output_.size(); }
+  /// What came since the mark.
+  std::string sinceMark() const { return output_.substr(mark_); }
+  const std::string& output() const { return output_; }
+
+  /// Waits for the program to end (at most `seconds`); its exit status, or -1.
+  int wait(double seconds = 20) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+      readSome(50);
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        exited_ = true;
+        while (readSome(0)) {
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+    }
+    return -1;
+  }
+
+ private:
+  bool readSome(int timeoutMs) {
+    pollfd ready{master_, POLLIN, 0};
+    if (::poll(&ready, 1, timeoutMs) <= 0) return false;
+    char buffer[4096];
+    const ssize_t got = ::read(master_, buffer, sizeof buffer);
+    if (got <= 0) return false;
+    output_.append(buffer, static_cast<std::size_t>(got));
+    return true;
+  }
+
+  pid_t pid_ = -1;
+  int master_ = -1;
+  bool exited_ = false;
+  std::string output_;
+  std::size_t mark_ = 0;
+};
+
+}  // namespace brenvold::testing
