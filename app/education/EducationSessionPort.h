@@ -28,6 +28,9 @@ class EducationSessionPort {
   /// The release version of a catalogue app as the session last loaded the catalogue; nullptr when
   /// the catalogue has none or was not loaded yet.
   virtual std::shared_ptr<AppVersionModel> applicationForAppUuid(const std::string& appUuid) const = 0;
+  /// Files a version (a web link created on this device) into the catalogue's apps; nothing when
+  /// the catalogue was not loaded yet.
+  virtual void addAppVersion(std::shared_ptr<AppVersionModel> version) = 0;
   /// A client of the public app-store lookup.
   virtual brenvoldkit::ItunesSearchApi itunesSearchApi() const = 0;
   /// The courses the signed-in user teaches, as the session loaded them at sign-in.

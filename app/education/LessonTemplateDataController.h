@@ -56,6 +56,7 @@ class LessonTemplateDataController : public EditObserver,
   ~LessonTemplateDataController() override;
 
   ViewMode viewMode() const { return viewMode_; }
+  const std::shared_ptr<TeacherConsole>& console() const { return console_; }
   void setObserver(std::weak_ptr<ChangeObserver> observer) { observer_ = std::move(observer); }
 
   /// The content's apps that the device's catalogue has a release version of, in content order.

@@ -1,37 +1,18 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/education/LessonTemplatePreviewAppCell.h"
 
-#include "app/olderclient/ImageLoader.h"
+#include "app/education/EditorCellViews.h"
 
 namespace brenvold {
 
-using platform::ui::Rect;
-
-LessonTemplatePreviewAppCell::LessonTemplatePreviewAppCell() : CollectionViewCell(Rect(0, 0, 30, 30)) {
-  appIconView->setFrame(Rect(0, 0, 30, 30));
-  contentView()->addSubview(appIconView);
-  iconRefresherView->setFrame(Rect(5, 5, 20, 20));
-  contentView()->addSubview(iconRefresherView);
+LessonTemplatePreviewAppCell::LessonTemplatePreviewAppCell() : CollectionViewCell(platform::ui::Rect(0, 0, 30, 30)) {
+  appIconView = addCellSubview<AsyncImageView>(*this, platform::ui::Rect(0, 0, 30, 30), "previewIcon");
   contentView()->layer().cornerRadius = 15;
-  contentView()->layer().masksToBounds = true;
+  contentView()->setClipsToBounds(true);
 }
 
-void LessonTemplatePreviewAppCell::setIcon(platform::ui::ImagePtr icon) {
-  icon_ = std::move(icon);
-  appIconView->setImage(icon_);
-  setNeedsLayout();
-  if (icon_) iconRefresherView->stopAnimating();
-}
-
-void LessonTemplatePreviewAppCell::loadIcon(const std::string& url) {
-  iconIdentifier = url;
-  if (auto cached = ImageLoader::instance().loadImageWithURL(url, this)) setIcon(cached);
-}
-
-bool LessonTemplatePreviewAppCell::imageLoaded(const platform::ui::ImagePtr& image, const std::string& url) {
-  if (url != iconIdentifier.value_or("")) return false;
-  setIcon(image);
-  return true;
+void LessonTemplatePreviewAppCell::loadIcon(const std::optional<std::string>& url) {
+  appIconView->loadImage(url, kNoIconImageName);
 }
 
 }  // namespace brenvold

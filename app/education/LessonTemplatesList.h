@@ -5,11 +5,10 @@
 #include <memory>
 #include <optional>
 
+#include "app/education/LessonTemplateDataController.h"
 #include "kit/education/LessonTemplate.h"
 
 namespace brenvold {
-
-class TeacherViewController;
 
 /// Told which lesson template the teacher picked in the templates list; none when the choice was
 /// taken back or the list was reloaded.
@@ -27,6 +26,13 @@ class LessonTemplatesViewControllerDataSource {
   virtual void reloadLessonTemplates(std::function<void()> completion) = 0;
 };
 
+/// Opens the lesson content editor for the list and its tile menu (the teacher screen).
+class LessonTemplateEditorOpener {
+ public:
+  virtual ~LessonTemplateEditorOpener() = default;
+  virtual void openLessonTemplateEditor(brenvoldkit::LessonTemplate lessonTemplate, ViewMode mode) = 0;
+};
+
 /// What the teacher screen asks of the lesson templates list it embeds through the segue
 /// "EmbedLessonTemplatesViewController" (the scene "LessonTemplatesViewController" of the
 /// storyboard "Manage Lessons"). The list screen implements it; without a list registered the
@@ -37,7 +43,7 @@ class LessonTemplatesList {
   virtual void setDataSource(std::weak_ptr<LessonTemplatesViewControllerDataSource> dataSource) = 0;
   virtual void setDelegate(std::weak_ptr<LessonTemplatesViewControllerDelegate> delegate) = 0;
   /// The screen that opens the template editor for the list.
-  virtual void setTeacherViewController(std::weak_ptr<TeacherViewController> teacher) = 0;
+  virtual void setTeacherViewController(std::weak_ptr<LessonTemplateEditorOpener> teacher) = 0;
   /// Shows the console's templates again, through the list's filters and search.
   virtual void reloadList() = 0;
   /// The list's collection view reloads its data.

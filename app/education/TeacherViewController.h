@@ -33,7 +33,8 @@ class TeacherConsole;
 class TeacherViewController : public platform::ui::ViewController,
                               public TeacherCoursesViewControllerDelegate,
                               public LessonTemplatesViewControllerDelegate,
-                              public LessonTemplatesViewControllerDataSource {
+                              public LessonTemplatesViewControllerDataSource,
+                              public LessonTemplateEditorOpener {
  public:
   using LessonPtr = std::shared_ptr<brenvoldkit::Lesson>;
 
@@ -78,7 +79,7 @@ class TeacherViewController : public platform::ui::ViewController,
   /// Puts the classroom with `lesson` in place of this screen.
   virtual void showActiveLesson(LessonPtr lesson);
   /// Opens the lesson content editor on a template.
-  virtual void openLessonTemplateEditor(brenvoldkit::LessonTemplate lessonTemplate, ViewMode mode);
+  void openLessonTemplateEditor(brenvoldkit::LessonTemplate lessonTemplate, ViewMode mode) override;
   void reloadLessonTemplates(std::function<void()> completion) override;
 
   /// The first ACTIVE lesson of the list, else the first in PREPARATION, else none.

@@ -52,6 +52,7 @@ class ApplicationListModel {
 
   const std::vector<std::shared_ptr<CategoryModel>>& categories() const { return categories_; }
   const ApplicationsModel& apps() const { return apps_; }
+  ApplicationsModel& apps() { return apps_; }
   const Versions& releaseApplications() const { return releaseApplications_; }
   const std::map<std::string, std::shared_ptr<AppVersionModel>>& releaseApplicationsDict() const {
     return releaseApplicationsDict_;

@@ -54,7 +54,7 @@ AppDelegate::AppDelegate() : invitationHost_(platform::Bundle::main().objectForI
 bool AppDelegate::applicationDidFinishLaunchingWithOptions(platform::ui::Application& application,
                                                            const platform::ui::LaunchOptions& options) {
   AppBrenvoldApiDependencies::setup();
-  TeacherConsole::setSharedSessionPort(makeEducationSession());
+  TeacherConsole::setSharedSessionPort(makeEducationSession(appStoreLookupUrl_));
   const auto& remote = options.remoteNotification;
   const auto& local = options.localNotification;
   platform::ui::UserNotificationCenter::current().setDelegate(

@@ -23,7 +23,12 @@ class CoordinatorEducationSession : public EducationSessionPort {
     const auto list = ShellSession::shared()->applicationList();
     return list ? list->applicationForAppUuid(appUuid) : nullptr;
   }
-  brenvoldkit::ItunesSearchApi itunesSearchApi() const override { return brenvoldkit::ItunesSearchApi(); }
+  void addAppVersion(std::shared_ptr<AppVersionModel> version) override {
+    if (const auto list = ShellSession::shared()->applicationList()) list->apps().addAppVersion(version);
+  }
+  brenvoldkit::ItunesSearchApi itunesSearchApi() const override {
+    return lookupBase_ ? brenvoldkit::ItunesSearchApi(*lookupBase_) : brenvoldkit::ItunesSearchApi();
+  }
   std::vector<brenvoldkit::Course> teacherCourses() const override {
     return ShellSession::shared()->teacherCourses();
   }
@@ -32,10 +37,16 @@ class CoordinatorEducationSession : public EducationSessionPort {
     if (!list) return std::nullopt;
     return list->apps().allAppsSorted();
   }
+
+  std::optional<std::string> lookupBase_;
 };
 
 }  // namespace
 
-std::shared_ptr<EducationSessionPort> makeEducationSession() { return std::make_shared<CoordinatorEducationSession>(); }
+std::shared_ptr<EducationSessionPort> makeEducationSession(std::optional<std::string> appStoreLookupUrl) {
+  auto session = std::make_shared<CoordinatorEducationSession>();
+  session->lookupBase_ = std::move(appStoreLookupUrl);
+  return session;
+}
 
 }  // namespace brenvold

@@ -15,6 +15,7 @@
 #include "app/catalog/ComplianceScenes.h"
 #include "app/components/InformationScenes.h"
 #include "app/components/ShellNavigation.h"
+#include "app/education/LessonProfileScenes.h"
 #include "app/education/EducationScenes.h"
 #include "app/files/BrenvoldFiles.h"
 #include "app/files/FilesScenes.h"
@@ -71,6 +72,7 @@ const char* ProgramOptions::usage() {
          "  --script FILE          read the commands from FILE (implies --manual-clock)\n"
          "  --manual-clock         time moves only with the command \"wait SECONDS\"\n"
          "  --invitation-host HOST take invitation links of HOST\n"
+         "  --app-store-lookup URL look up system-app icons at URL in place of the public app store\n"
          "  --verbose              log lines to standard error instead of DATA_HOME/brenvold.log\n"
          "                         (as does the environment variable BRENVOLD_DEBUG=1)\n"
          "  --help                 print this help and exit\n"
@@ -81,7 +83,8 @@ const char* ProgramOptions::usage() {
 
 std::variant<ProgramOptions, std::string> ProgramOptions::parse(const std::vector<std::string>& arguments) {
   ProgramOptions options;
-  const std::vector<std::string> valued{"--server", "--device", "--data-home", "--script", "--invitation-host"};
+  const std::vector<std::string> valued{"--server", "--device", "--data-home", "--script", "--invitation-host",
+                                        "--app-store-lookup"};
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     std::string name = arguments[i];
     std::optional<std::string> value;
@@ -118,6 +121,8 @@ std::variant<ProgramOptions, std::string> ProgramOptions::parse(const std::vecto
       options.manualClock = true;
     } else if (name == "--invitation-host") {
       options.invitationHost = *value;
+    } else if (name == "--app-store-lookup") {
+      options.appStoreLookupUrl = *value;
     }
   }
   return options;
@@ -198,6 +203,7 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out, std::sha
   registerComplianceScenes();
   registerStoreScenes();
   registerEducationScenes();
+  registerLessonProfileScenes();
   // The file shares and the camera see the session as its signed-in user.
   auto signedIn = std::make_shared<SignedInUserSession>();
   files_ = std::make_shared<BrenvoldFiles>(signedIn);
@@ -206,6 +212,7 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out, std::sha
   registerCameraScenes(signedIn);
   delegate_ = std::make_shared<AppDelegate>();
   if (options_.invitationHost) delegate_->setInvitationHost(options_.invitationHost);
+  if (options_.appStoreLookupUrl) delegate_->setAppStoreLookupUrl(options_.appStoreLookupUrl);
   driver_.setSettle([this] { settle(); });
   addCommands();
 }

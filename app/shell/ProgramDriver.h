@@ -38,6 +38,8 @@ struct ProgramOptions {
   std::optional<std::filesystem::path> script;
   /// The host whose invitation links the program takes, in place of the bundle's setting.
   std::optional<std::string> invitationHost;
+  /// The public app-store lookup (system-app icons) at this address, in place of the bundle's.
+  std::optional<std::string> appStoreLookupUrl;
   /// Time moves only by `wait` (a script implies it); else the program runs on the wall clock.
   bool manualClock = false;
   /// Log lines to standard error instead of the log file, debug lines included.

@@ -35,7 +35,4 @@ class RegularOnlyNavigationController : public BVBlackNavigationController {
   std::shared_ptr<platform::ui::ViewController> original_;
 };
 
-/// A collection-view delegate with no answers of its own (the lesson-template tiles' icon strips).
-class PreviewAppsCollectionViewDelegate : public platform::ui::CollectionViewDelegate {};
-
 }  // namespace brenvold

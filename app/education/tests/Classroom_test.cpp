@@ -8,9 +8,10 @@
 #include <mutex>
 
 #include "EducationScreenTestSupport.h"
-#include "TemplatesListStandIn.h"
+#include "app/education/LessonProfileScenes.h"
 #include "app/education/LessonStudentCell.h"
 #include "app/education/TeacherViewController.h"
+#include "platform/ui/NavigationController.h"
 
 namespace brenvold::educationtest {
 namespace {
@@ -58,7 +59,7 @@ class ClassroomTest : public EducationScreenTest {
     });
     server.route("POST", api("/usergroup"), FakeResponse::json(envelope(
         R"([{"uuid":"s-3","name":"Simon Student"},{"uuid":"s-1","name":"Sam Student"},{"uuid":"s-2"}])")));
-    TemplatesListStandIn::registerScene();
+    registerLessonProfileScenes();
   }
 
   /// A lesson as the server sends it: the three students, Sam and Simon active.

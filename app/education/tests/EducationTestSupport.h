@@ -48,6 +48,8 @@ class FakeSessionPort : public EducationSessionPort {
   /// The catalogue in its order; none: the session has no catalogue.
   std::optional<std::vector<std::shared_ptr<AppVersionModel>>> sortedCatalogue;
   std::string lookupBase = "http://127.0.0.1:1/lookup";
+  /// What `addAppVersion` was given.
+  std::vector<std::shared_ptr<AppVersionModel>> added;
 
   std::optional<std::string> currentUserUuid() const override { return userUuid; }
   bool hasFeature(brenvoldkit::UserInfoWrapper::ServerFeature feature) const override {
@@ -57,6 +59,7 @@ class FakeSessionPort : public EducationSessionPort {
     auto found = catalogue.find(appUuid);
     return found != catalogue.end() ? found->second : nullptr;
   }
+  void addAppVersion(std::shared_ptr<AppVersionModel> version) override { added.push_back(std::move(version)); }
   brenvoldkit::ItunesSearchApi itunesSearchApi() const override { return brenvoldkit::ItunesSearchApi(lookupBase); }
   std::vector<brenvoldkit::Course> teacherCourses() const override { return courses; }
   std::optional<std::vector<std::shared_ptr<AppVersionModel>>> allAppsSorted() const override {
@@ -69,6 +72,8 @@ class FakeSessionPort : public EducationSessionPort {
     version->setAppUuid(appUuid);
     version->setName(name);
     catalogue[appUuid] = version;
+    if (!sortedCatalogue) sortedCatalogue.emplace();
+    sortedCatalogue->push_back(version);
     return version;
   }
 };

@@ -2,7 +2,6 @@
 // A teacher runs a lesson through the program against the demo server.
 #include <gtest/gtest.h>
 
-#include "app/education/tests/TemplatesListStandIn.h"
 #include "app/shell/tests/ProgramFixture.h"
 #include "platform/foundation/TimeZone.h"
 
@@ -27,7 +26,7 @@ class ClassroomProgramTest : public ProgramFixture {
     platform::TimeZone::setCurrentForTesting(std::nullopt);
   }
 
-  /// The program on a tablet, its clock at 9:00 today (UTC), with the stand-in templates list.
+  /// The program on a tablet, its clock at 9:00 today (UTC).
   void startAtNine() {
     start({"--device", "tablet"});
     auto clock = std::dynamic_pointer_cast<platform::ManualClock>(platform::RunLoop::main().clock());
@@ -35,7 +34,6 @@ class ClassroomProgramTest : public ProgramFixture {
     using namespace std::chrono;
     const auto day = floor<days>(system_clock::now());
     clock->setWallTime(day + hours(9));
-    educationtest::TemplatesListStandIn::registerScene();
   }
 
   /// Signs `user` in; the menu's education section is the teacher's first screen.
