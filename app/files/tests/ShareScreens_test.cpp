@@ -11,6 +11,7 @@
 #include "app/files/FilesSingleSignOnViewController.h"
 #include "app/files/ServerTableViewCell.h"
 #include "app/files/tests/FilesTestSupport.h"
+#include "app/support/StringHelpers.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Image.h"
@@ -322,7 +323,7 @@ TEST_F(ShareScreensTest, TheCredentialScreenStoresForTheSignedInUserAndReloads) 
   ASSERT_TRUE(sso);
   EXPECT_EQ(sso->usernameTextField()->text(), "Alice");
   EXPECT_EQ(sso->passwordTextField()->text(), "");
-  EXPECT_EQ(sso->titleForFooterInSection(*sso->tableView(), 0), "single_sign_on_enable_hint");
+  EXPECT_EQ(sso->titleForFooterInSection(*sso->tableView(), 0), localizedStringForKey("single_sign_on_enable_hint"));
   sso->usernameTextField()->setText("mallory");  // has no effect
   ASSERT_TRUE(driver("type password new-sso-pass"));
   EXPECT_EQ(screen().find("new-sso-pass"), std::string::npos) << screen();

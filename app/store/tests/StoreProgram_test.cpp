@@ -196,7 +196,8 @@ TEST_F(StoreProgramTest, ClearingTheRequestSearchDropsTheRunningSearch) {
 
 TEST_F(StoreProgramTest, TheRequestSearchInTheTabletsNavigationBarTakesTyping) {
   start({"--device", "tablet"});
-  ASSERT_EQ(send(std::string(kSignIn) + "menu\nselect 1.3\n"), 0) << out.str();
+  // On the tablet the reviewer's menu opens with the teacher's section: the request page by its title.
+  ASSERT_EQ(send(std::string(kSignIn) + "menu\ntap Request\n"), 0) << out.str();
   ASSERT_EQ(send("type Search atlas\n"), 0) << out.str();
   const std::string found = screenAfter("type Search atlas");
   EXPECT_TRUE(printed(found, "[SearchBar \"atlas\"")) << found;
@@ -217,7 +218,7 @@ TEST_F(StoreProgramTest, TheReviewFormShowsTheAppsIconAndTheRequestFormTheAppsRo
   EXPECT_TRUE(printed(review, "  Button image=\"ic_move_store.png\" disabled\nLabel \"Production\"\n")) << review;
 
   // A public store app's request form is headed by the app's row: name and price.
-  ASSERT_EQ(send("tap Cancel\nmenu\nselect 1.3\ntype Search atlas\ntap Request\n"), 0) << out.str();
+  ASSERT_EQ(send("tap Cancel #1\nmenu\nselect 1.3\ntype Search atlas\ntap Request\n"), 0) << out.str();
   const std::string request = screenAfter("tap Request");
   EXPECT_TRUE(printed(request, "NavigationBar [\"Cancel\"] \"Request\" [\"Send\"]\nCell #cell \"Atlas of Birds\" \"Free\"\n"))
       << request;
