@@ -49,6 +49,8 @@ std::variant<std::unique_ptr<DataHome>, std::string> DataHome::open(const fs::pa
   if (::stat(path.c_str(), &info) != 0) return systemError("cannot use the data home", path);
   if (!S_ISDIR(info.st_mode)) return "the data home " + path.string() + " is not a folder";
   if (info.st_uid != ::geteuid()) return "the data home " + path.string() + " belongs to another user";
+  // A folder that takes no new file cannot keep the settings either.
+  if (::access(path.c_str(), W_OK | X_OK) != 0) return systemError("cannot write to the data home", path);
 
   // Owner-only, the folder and everything in it.
   int tightened = 0;

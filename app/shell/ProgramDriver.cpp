@@ -387,7 +387,7 @@ int runProgram(const std::vector<std::string>& arguments, std::istream& in, std:
   std::string tightened;
   auto home = DataHome::open(*options.dataHome, &tightened);
   if (const auto* error = std::get_if<std::string>(&home)) {
-    err << "brenvold: " << *error << "\n";
+    err << "brenvold: " << *error << "; choose another with --data-home DIR\n";
     return 1;
   }
   if (!tightened.empty()) err << tightened << "\n";

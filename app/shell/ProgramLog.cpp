@@ -2,7 +2,6 @@
 #include "app/shell/ProgramLog.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -31,21 +30,9 @@ std::runtime_error unwritable(const std::filesystem::path& folder, const std::st
 
 ProgramLog::ProgramLog(const std::filesystem::path& dataHome, bool toStandardError)
     : path_(dataHome / "brenvold.log") {
-  std::error_code error;
-  std::filesystem::create_directories(dataHome, error);
-  if (error) throw unwritable(dataHome, error.message());
+  // The data home exists and takes new files: DataHome::open has made sure of both.
   const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   if (fd < 0) throw unwritable(dataHome, std::strerror(errno));
-  // A folder that takes no new file cannot keep the settings either.
-  const auto probe = dataHome / ".brenvold-write-check";
-  const int probeFd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (probeFd < 0) {
-    const std::string reason = std::strerror(errno);
-    ::close(fd);
-    throw unwritable(dataHome, reason);
-  }
-  ::close(probeFd);
-  ::unlink(probe.c_str());
   file_ = ::fdopen(fd, "a");
   if (toStandardError) platform::Log::setDebugEnabled(true);
   if (toStandardError || platform::Log::isDebugEnabled()) return;

@@ -10,8 +10,8 @@ namespace brenvold {
 
 /// Where the program's log lines go while it runs: the file "brenvold.log" in the data folder, so
 /// that the terminal shows the screen only; standard error instead (debug lines included) when
-/// `toStandardError` or BRENVOLD_DEBUG=1. Making it checks that the data folder can be created and
-/// written, and throws a `std::runtime_error` saying what to do when it cannot.
+/// `toStandardError` or BRENVOLD_DEBUG=1. The data folder is one that DataHome::open accepted; a log
+/// file that cannot be opened there throws a `std::runtime_error` saying what to do.
 class ProgramLog {
  public:
   ProgramLog(const std::filesystem::path& dataHome, bool toStandardError);
