@@ -89,6 +89,12 @@ function(brenvold_tests name folder)
   add_executable(${name} ${compiled})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${folder}/tests)
   target_link_libraries(${name} PRIVATE ${T_LINKS} brenvold_build_paths GTest::gmock GTest::gtest_main)
+  # In the checking builds the code under test keeps -O1; the test programs themselves compile
+  # without optimisation, which halves their compile time (the larger part of a clean build) and
+  # keeps every sanitizer check. The later -O0 overrides the directory's -O1.
+  if(BRENVOLD_SANITIZE OR BRENVOLD_TSAN)
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
   # Every test is a process of its own: a position-dependent program starts without relocating
   # itself (over a million relocations and a third of the page faults of a sanitized start).
   # ThreadSanitizer maps its shadow memory where a position-dependent program would be loaded.
