@@ -323,7 +323,9 @@ void ProgramDriver::addCommands() {
   driver_.addCommand("time", [](const std::string& argument) {
     auto clock = std::dynamic_pointer_cast<platform::ManualClock>(platform::RunLoop::main().clock());
     if (!clock) return std::string("time needs the manual clock (--script or --manual-clock)");
-    const auto digit = [&](std::size_t at) { return argument[at] >= '0' && argument[at] <= '9' ? argument[at] - '0' : -100; };
+    const auto digit = [&](std::size_t at) {
+      return argument[at] >= '0' && argument[at] <= '9' ? argument[at] - '0' : -100;
+    };
     const int hour = argument.size() == 5 && argument[2] == ':' ? digit(0) * 10 + digit(1) : -1;
     const int minute = argument.size() == 5 ? digit(3) * 10 + digit(4) : -1;
     if (hour < 0 || hour > 23 || minute < 0 || minute > 59) return std::string("time needs HH:MM, from 00:00 to 23:59");

@@ -111,7 +111,8 @@ TEST_F(LessonJourneyTest, TaraPreparesAProfileTeachesWithItAndTheServerKeepsThat
   // to 10:40 and started, Simon switched inactive, extended to 10:55, finished. Never deleted.
   const std::string item = "/brenvold/api/v1/education/lessons/" + uuid;
   EXPECT_EQ(changes(), (std::vector<std::string>{
-                           "DELETE " + kLessonsPath + "/" + kTarasFractionsLesson + ": PREPARATION, simon INACTIVE, until -",
+                           "DELETE " + kLessonsPath + "/" + kTarasFractionsLesson +
+                               ": PREPARATION, simon INACTIVE, until -",
                            "POST " + kLessonsPath + ": (none)",
                            "PUT " + item + ": PREPARATION, simon INACTIVE, until -",
                            "POST " + item + "/actions: PREPARATION, simon INACTIVE, until 10:40",

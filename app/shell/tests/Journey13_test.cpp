@@ -89,10 +89,9 @@ TEST_F(SecondTeacherJourneyTest, RickFindsNothingOfTarasAndHerProfilesOnlyToSee)
 
   // What the program keeps: no keychain item and no file holds anything of hers.
   for (const auto& item : keychain->allItems()) {
-    for (const auto& trace : kTarasTraces) {
-      EXPECT_FALSE(printed(item.service + item.account.value_or("") + platform::stringFromData(item.data.value_or(platform::Data())), trace))
-          << item.service;
-    }
+    const std::string kept =
+        item.service + item.account.value_or("") + platform::stringFromData(item.data.value_or(platform::Data()));
+    for (const auto& trace : kTarasTraces) EXPECT_FALSE(printed(kept, trace)) << item.service;
   }
   quit();
   const auto files = keptFiles();

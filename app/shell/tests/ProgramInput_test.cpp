@@ -67,13 +67,11 @@ TEST_F(ProgramInputTest, TimeSetsTheManualClockToAnHourOfTodayAndRefusesWhatIsNo
   auto clock = std::dynamic_pointer_cast<platform::ManualClock>(platform::RunLoop::main().clock());
   ASSERT_TRUE(clock);
   const platform::Calendar berlin;
-  const auto today = berlin.dateComponents({platform::CalendarUnit::year, platform::CalendarUnit::month,
-                                            platform::CalendarUnit::day},
-                                           clock->wallNow());
+  using Unit = platform::CalendarUnit;
+  const auto today = berlin.dateComponents({Unit::year, Unit::month, Unit::day}, clock->wallNow());
   const auto monotonic = clock->now();
   ASSERT_EQ(send("time 09:30\n"), 0) << out.str();
-  EXPECT_EQ(berlin.dateComponents({platform::CalendarUnit::year, platform::CalendarUnit::month, platform::CalendarUnit::day,
-                                   platform::CalendarUnit::hour, platform::CalendarUnit::minute, platform::CalendarUnit::second},
+  EXPECT_EQ(berlin.dateComponents({Unit::year, Unit::month, Unit::day, Unit::hour, Unit::minute, Unit::second},
                                   clock->wallNow()),
             (platform::DateComponents{today.year, today.month, today.day, 9, 30, 0}));
   EXPECT_EQ(clock->now(), monotonic) << "no timer falls due by it";
