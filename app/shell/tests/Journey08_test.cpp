@@ -8,7 +8,7 @@
 namespace brenvold::testing {
 namespace {
 
-class SharedTabletJourneyTest : public EmployeeJourneyFixture {
+class Journey08 : public EmployeeJourneyFixture {
  protected:
   static inline const std::string kSofiaUuid = "0b000000-0000-4000-8000-000000000005";
 
@@ -18,7 +18,7 @@ class SharedTabletJourneyTest : public EmployeeJourneyFixture {
   }
 };
 
-TEST_F(SharedTabletJourneyTest, NextUserFindsNothingOfTheFirst) {
+TEST_F(Journey08, NextUserFindsNothingOfTheFirst) {
   start(kTablet);
   ASSERT_EQ(sendJourney("08-shared-device-1.txt"), 0) << out.str();
 
