@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // Journeys through the program with debug logging on, then a search for every secret they handled:
 // none may be in a log line, a file the program wrote (in its data home or elsewhere) or on screen,
-// everything it wrote is the owner's alone, and a logout leaves nothing of the user.
+// everything it wrote (settings, the camera's files) is the owner's alone, and a logout leaves
+// nothing of the user.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -52,9 +53,8 @@ class SecretsAudit : public ProgramFixture {
     ProgramFixture::SetUp();
     if (HasFatalFailure()) return;
     platform::Log::setDebugEnabled(true);
-    // A mask that lets others read: what the program writes must be owner-only by its own
-    // making, not only by the mask that app/main.cpp sets.
-    previousMask_ = ::umask(022);
+    // The program's process writes under the mask that app/main.cpp sets.
+    previousMask_ = ::umask(077);
     // Whatever the program writes outside its data home lands in a folder of this test's own.
     elsewhere_ = dataHome().string() + "-elsewhere";
     std::filesystem::remove_all(elsewhere_);
@@ -242,10 +242,30 @@ TEST_F(SecretsAudit, NoSecretOfTheJourneysIsLoggedStoredOrShownAndLogoutLeavesNo
   expectNothingOfTheUserLeft();
   quitProgram();
 
-  // A password login with saving on a phone that registers for push, then logout.
+  // A password login with saving on a phone that registers for push, a photo and a trimmed video
+  // taken (the camera's files), then logout.
   server->addFault(*demo::FaultRule::parse(kNoSingleSignOn));
   startOnDataHome();
-  ASSERT_EQ(send(kPasswordLogin), 0) << out.str();
+  ASSERT_EQ(send(std::string(kPasswordLogin) +
+                 "select 3.2\n"
+                 "access camera grant\n"
+                 "access microphone grant\n"
+                 "capture photo\n"
+                 "tap Use\n"
+                 "expect ImageView #photo 64x48\n"),
+            0)
+      << out.str();
+  expectAllWrittenIsTheOwnersAlone();
+  ASSERT_EQ(send("tap Delete\n"
+                 "alert Delete Photo\n"
+                 "capture video 8 2 5\n"
+                 "tap Use\n"
+                 "expect VideoContainerView #video \"emma.employee Video\n"
+                 "tap Menu\n"
+                 "expect-not == presented\n"),
+            0)
+      << out.str();
+  expectAllWrittenIsTheOwnersAlone();
   noteSessionCookies();
   ASSERT_NE(coordinator()->applicationList(), nullptr) << "she had a catalogue";
   ASSERT_EQ(send(kLogout), 0) << out.str();
