@@ -6,10 +6,14 @@
 // fails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -124,6 +128,9 @@ Readme readReadme() {
     }
     std::string row;
     for (const auto& cell : cells) row += "| " + cell + " ";
+    if (std::count(cells[3].begin(), cells[3].end(), '"') % 2 != 0) {
+      readme.faults.push_back("a tour row with a double quote left open: " + row);
+    }
     std::smatch user;
     if (std::regex_search(cells[0], user, userName)) {
       Tour tour;
@@ -341,6 +348,59 @@ TEST(ReadmeTourTest, EveryRowPlaysAsItSaysAndEverySetUpIsToured) {
   for (auto& thread : workers) thread.join();
   for (const auto& result : results) {
     if (!result.empty()) ADD_FAILURE() << result;
+  }
+}
+
+/// What the shell command prints; `status` is its exit status.
+std::string outputOf(const std::string& command, int& status) {
+  std::string output;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return "cannot start: " + command;
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, got);
+  status = ::pclose(pipe);
+  return output;
+}
+
+/// The two-digit numbers in `text` ("01, 02 and 04").
+std::set<std::string> journeyNumbers(const std::string& text) {
+  std::set<std::string> numbers;
+  static const std::regex number("\\b[0-9][0-9]\\b");
+  for (std::sregex_iterator it(text.begin(), text.end(), number), end; it != end; ++it) numbers.insert(it->str());
+  return numbers;
+}
+
+TEST(ReadmeJourneysTest, EveryShippedJourneyRunsByHandOrByItsTestAsTheReadmeSays) {
+  std::string text = readFile(std::string(BRENVOLD_SOURCE_DIR) + "/README.md");
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  std::smatch byHand, byTest;
+  ASSERT_TRUE(std::regex_search(text, byHand, std::regex("`scripts/journey\\.sh NN` +\\(([0-9, ]+)\\)")))
+      << "README.md names no journeys for scripts/journey.sh NN (..)";
+  ASSERT_TRUE(std::regex_search(text, byTest, std::regex("Journeys ([0-9, and]+), whose server changes")))
+      << "README.md names no journeys played by their tests (\"Journeys .., whose server changes\")";
+  const auto hand = journeyNumbers(byHand[1]);
+  const auto test = journeyNumbers(byTest[1]);
+
+  // Every journey shipped is named, once.
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(BRENVOLD_SOURCE_DIR) + "/scripts/journeys")) {
+    const std::string number = entry.path().filename().string().substr(0, 2);
+    EXPECT_NE(hand.contains(number), test.contains(number)) << "README.md should name journey " << number << " once";
+  }
+  for (const auto& number : hand) {
+    const std::string command = "'" + std::string(BRENVOLD_SOURCE_DIR) + "/scripts/journey.sh' " + number + " --built '" +
+                                BRENVOLD_BINARY_DIR + "' 2>&1 </dev/null";
+    int status = -1;
+    const std::string output = outputOf(command, status);
+    EXPECT_TRUE(status == 0 && output.find("journey " + number + ": passed") != std::string::npos)
+        << "scripts/journey.sh " << number << " (status " << status << "):\n" << output;
+  }
+  // The others say which test plays them.
+  for (const auto& number : test) {
+    const std::string command = "'" + std::string(BRENVOLD_SOURCE_DIR) + "/scripts/journey.sh' " + number + " 2>&1";
+    int status = 0;
+    const std::string output = outputOf(command, status);
+    EXPECT_NE(status, 0);
+    EXPECT_NE(output.find("-R Journey" + number), std::string::npos) << output;
   }
 }
 
