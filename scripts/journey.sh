@@ -6,9 +6,11 @@
 #   scripts/journey.sh NN
 #
 # Journeys whose server must change between their steps (03: the compliance rules, 08: the
-# tablet's managed configuration, 09: the server going away), the third part of 02 (the
-# password changed on the server) and the second part of 14 (a new version released on the
-# server) are played by their tests: ctest --test-dir build-sanitize -R JourneyNN (14: StoreJourney).
+# tablet's managed configuration, 09: the server going away, 10: the file shares the school
+# assigns), the third part of 02 (the password changed on the server) and the second part of 14
+# (a new version released on the server) are played by their tests: ctest --test-dir
+# build-sanitize -R JourneyNN (14: StoreJourney). A "{exportFolder}" in a journey is a folder of
+# the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 number="${1:-}"
@@ -29,10 +31,16 @@ case "$number" in
   06) parts=(06-invitation); server_args=(--fault "$no_single_sign_on" --fault "$no_unbound_tablet")
       program_args=(--invitation-host 127.0.0.1) ;;
   07) parts=(07-single-sign-on); server_args=(--fault "$no_unbound_tablet") ;;
+  11) parts=(11-camera); server_args=(--fault "$no_single_sign_on" --fault "$no_unbound_tablet") ;;
   14) parts=(14-store); server_args=(--fault "$no_single_sign_on"); program_args=(--device tablet) ;;
   03 | 08 | 09)
     echo "journey $number changes the server between its steps; its test plays it:" >&2
     echo "  scripts/with-services.sh ctest --test-dir build-sanitize -R Journey$number (after scripts/test.sh built it)" >&2
+    exit 2 ;;
+  10)
+    echo "journey 10 changes the server between its steps and needs the test services (the WebDAV and SMB" >&2
+    echo "servers); its test plays it:" >&2
+    echo "  scripts/with-services.sh ctest --test-dir build-sanitize -R Journey10 (after scripts/test.sh built it)" >&2
     exit 2 ;;
   *) echo "scripts/journey.sh: no journey $number" >&2; exit 2 ;;
 esac
@@ -74,7 +82,8 @@ if [[ "$keychain" == memory ]]; then export BRENVOLD_KEYCHAIN=memory; else unset
 status=0
 for part in "${parts[@]}"; do
   script="$data_home/$part.txt"
-  { printf '%s' "$prefix"; cat "scripts/journeys/$part.txt"; } >"$script"
+  mkdir -p "$data_home/exported"
+  { printf '%s' "$prefix"; sed "s|{exportFolder}|$data_home/exported|g" "scripts/journeys/$part.txt"; } >"$script"
   prefix=""
   echo "=== $part"
   build/app/brenvold --server "$server_url" --data-home "$data_home/home" "${program_args[@]}" --script "$script" || { status=$?; break; }
