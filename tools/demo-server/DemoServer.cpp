@@ -771,7 +771,9 @@ void DemoServer::Impl::catalogRoutes() {
     data["deployments"].push_back(deployment);
     // Device management installs a native app on the caller's own device at once.
     const std::string deviceUuid = text(deployment, "deviceUuid");
-    if (native && ownsDevice(call.userUuid, deviceUuid)) installOnDevice(data, deviceUuid, {call.match(2)}, installHook);
+    if (native && ownsDevice(call.userUuid, deviceUuid)) {
+      installOnDevice(data, deviceUuid, {call.match(2)}, installHook);
+    }
     sendOne(call, deployment);
   });
 

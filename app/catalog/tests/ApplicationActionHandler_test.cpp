@@ -144,7 +144,8 @@ TEST_F(ActionHandlerTest, DeploymentAnswersDecideNoticeAlertOrDirectInstall) {
     auto version = nativeVersion();
     // Whether the version was running at each change its screens heard.
     std::vector<bool> changes;
-    auto token = version->addActionTypeChangedObserver([&](const auto&) { changes.push_back(version->isActionRunning()); });
+    auto token =
+        version->addActionTypeChangedObserver([&](const auto&) { changes.push_back(version->isActionRunning()); });
 
     act(ActionType::install, version);
     EXPECT_EQ(catalog->marks, std::vector<std::string>{"mark"});
@@ -155,7 +156,9 @@ TEST_F(ActionHandlerTest, DeploymentAnswersDecideNoticeAlertOrDirectInstall) {
 
     // Deployed to this enrolled device, the install runs on until the device reports the app.
     const bool running = c.installingListed;
-    EXPECT_EQ(catalog->marks, (running ? std::vector<std::string>{"mark"} : std::vector<std::string>{"mark", "unmark"}));
+    const std::vector<std::string> marks = running ? std::vector<std::string>{"mark"}
+                                                   : std::vector<std::string>{"mark", "unmark"};
+    EXPECT_EQ(catalog->marks, marks);
     EXPECT_EQ(version->isActionRunning(), running);
     const auto alert = shownAlert();
     ASSERT_TRUE(alert);

@@ -114,7 +114,8 @@ TEST_F(NativeInstallerTest, TheDevicesRecordEndsTheInstallsItReports) {
   auto token = done->addActionTypeChangedObserver([&](const auto&) { ++told; });
 
   // Device management put one of them on the device; the record, loaded again, reports it.
-  server->inspect([&](demo::DemoData& data) { demo::installOnDevice(data, kEnrolledDevice, {*done->uuid()}, nullptr); });
+  server->inspect(
+      [&](demo::DemoData& data) { demo::installOnDevice(data, kEnrolledDevice, {*done->uuid()}, nullptr); });
   manager->modern()->refreshInstalledApps();
   ASSERT_TRUE(pumpUntil([&] { return !installer().isInstallingApp(*done); }));
   EXPECT_EQ(told, 1);

@@ -118,9 +118,9 @@ TEST_F(KitTour, DeploymentsAutomaticDeploymentsAndLicences) {
   const Json before = installed();
   EXPECT_EQ(before.dump().find(version), std::string::npos);
   ASSERT_EQ(login("emma.employee", "demo-emma-2024").status, 200);
-  ASSERT_EQ(success<AppDeployment>([&](auto done) { AppDeployApi::create(report, CatalogueVersion(kTimetable, version), done); })
-                .successful,
-            true);
+  const auto own = success<AppDeployment>(
+      [&](auto done) { AppDeployApi::create(report, CatalogueVersion(kTimetable, version), done); });
+  ASSERT_EQ(own.successful, true);
   // On hers it takes the place of the app's installed version.
   const Json after = installed();
   ASSERT_EQ(after.size(), before.size()) << after.dump();
