@@ -9,9 +9,10 @@
 #
 # Journeys whose server must change between their steps (03: the compliance rules, 08: the
 # tablet's managed configuration, 09: the server going away, 10: the file shares the school
-# assigns) and the third part of 02 (the password changed on the server) are played by their
-# tests: ctest --test-dir build-sanitize -R JourneyNN. A "{exportFolder}" in a journey is a
-# folder of the run.
+# assigns), the third part of 02 (the password changed on the server) and the second part of 14
+# (a new version released on the server) are played by their tests: ctest --test-dir
+# build-sanitize -R JourneyNN (14: StoreJourney). A "{exportFolder}" in a journey is a folder of
+# the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 number="${1:-}"
