@@ -10,11 +10,12 @@
 #include "app/shell/ShortcutItemHelper.h"
 #include "app/shell/tests/EmployeeJourneyFixture.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/testing/RecordingListener.h"
 
 namespace brenvold::testing {
 namespace {
 
-const std::string kPasswordLogin =
+const std::string kChainPasswordLogin =
     "tap Agree\n"
     "tap Next\n"
     "type \"User name or e-mail\" emma.employee\\n\n"
@@ -32,6 +33,13 @@ class LoginChainProgramTest : public EmployeeJourneyFixture {
     for (const auto& item : keychain->allItems()) state.insert("keychain " + item.service + " " + item.account.value_or(""));
     return state;
   }
+
+  /// What the program printed after the last command.
+  std::string lastScreen() const {
+    const std::string text = out.str();
+    const auto command = text.rfind("\n> ");
+    return text.substr(command == std::string::npos ? 0 : text.find('\n', command + 1) + 1);
+  }
 };
 
 TEST_F(LoginChainProgramTest, SettingsUserAndReviewWorkflowFailingButAnAppListArrivingSignsIn) {
@@ -40,7 +48,8 @@ TEST_F(LoginChainProgramTest, SettingsUserAndReviewWorkflowFailingButAnAppListAr
   fail("GET /vizaz/system/security/currentAuthorization");
   fail("GET /brenvold/api/v1/workflows");
   start();
-  ASSERT_EQ(send(kPasswordLogin + "expect-not Login failed\nexpect-not Loading Apps has failed\n"), 0) << out.str();
+  ASSERT_EQ(send(kChainPasswordLogin + "expect-not Login failed\nexpect-not Loading Apps has failed\n"), 0)
+      << out.str();
 
   // Each load was asked once and failed; the login went on to the app list and ended well.
   for (const char* request : {"GET /brenvold/api/v1/settings", "GET /brenvold/api/v1/workflows"}) {
@@ -64,7 +73,7 @@ TEST_F(LoginChainProgramTest, AFailedAppListFailsTheLoginAndLeavesNothingASucces
   // The enrolment lookup binds the demo's unbound tablet, as a successful login would.
   fail("GET /brenvold/api/v1/apps");
   start();
-  ASSERT_EQ(send(kPasswordLogin + "expect Loading Apps has failed\nexpect Please try again.\n"), 0) << out.str();
+  ASSERT_EQ(send(kChainPasswordLogin + "expect Loading Apps has failed\nexpect Please try again.\n"), 0) << out.str();
   EXPECT_FALSE(coordinator()->isLoggedIn() && coordinator()->applicationList());
   EXPECT_FALSE(coordinator()->userModel());
   EXPECT_FALSE(coordinator()->serverSettings());
@@ -93,7 +102,7 @@ TEST_F(LoginChainProgramTest, ALogoutWhileTheLoginLoadsAnswersTheLoginOnceAndThe
     platform::RunLoop::main().post([] { platform::NotificationCenter::defaultCenter().post(constBrenvoldLogoutNotification); });
   });
   start();
-  ASSERT_EQ(send(kPasswordLogin), 0) << out.str();
+  ASSERT_EQ(send(kChainPasswordLogin), 0) << out.str();
   setOnRequest(nullptr);
 
   // The login failed once; the chain stopped there; the screen is the login form, ready for input.
@@ -111,10 +120,41 @@ TEST_F(LoginChainProgramTest, ALogoutWhileTheLoginLoadsAnswersTheLoginOnceAndThe
   quit();
 }
 
+TEST_F(LoginChainProgramTest, ALoginRedirectedWithItsBodyToAnotherOriginSendsNothingThereAndFails) {
+  keepDeviceUnenrolled();
+  platform::Log::setDebugEnabled(true);
+  // Another port on loopback is another origin.
+  platform::testing::RecordingListener elsewhere;
+  start();
+  ASSERT_EQ(send("tap Agree\ntap Next\ntype \"User name or e-mail\" emma.employee\\n\n"), 0) << out.str();
+  for (int status : {307, 308}) {
+    SCOPED_TRACE(status);
+    server->clearFaults();
+    server->addFault(*demo::FaultRule::parse(kNoSingleSignOnFault));
+    server->addFault(*demo::FaultRule::parse("redirect=" + std::to_string(status) + ":" + elsewhere.url("/collect") +
+                                             "@POST /vizaz/security/rest/auth/login"));
+    const std::size_t logins = log.count("POST /vizaz/security/rest/auth/login");
+    ASSERT_EQ(send("type Password demo-emma-2024\\n\n"), 0) << out.str();
+    EXPECT_EQ(log.count("POST /vizaz/security/rest/auth/login"), logins + 1);
+    // The login failed on screen as a connection failure, and the form is there for another try.
+    const std::string screen = lastScreen();
+    EXPECT_TRUE(printed(screen, "Label \"❌ Connection failed\"")) << screen;
+    EXPECT_TRUE(printed(screen, "placeholder=\"Password\"")) << screen;
+    EXPECT_TRUE(printed(screen, "Button #Submit \"Login\"\n")) << screen;
+    EXPECT_FALSE(coordinator()->isLoggedIn());
+    EXPECT_EQ(ModernDataManager::instance()->currentAuthorization(), nullptr);
+  }
+  quit();
+  // Nothing reached the other origin: no request, so neither the password nor any body.
+  EXPECT_EQ(elsewhere.received(), "");
+  EXPECT_TRUE(elsewhere.connections().empty());
+  for (const auto& line : logLines()) EXPECT_FALSE(printed(line, "demo-emma-2024")) << line;
+}
+
 TEST_F(LoginChainProgramTest, AQuickActionChosenAfterALogoutRunsAfterTheNextLoginOnItsMenu) {
   keepDeviceUnenrolled();
   start();
-  ASSERT_EQ(send(kPasswordLogin + "menu\nselect 2.1\nexpect placeholder=\"https://mdm.example.com\"\n"), 0)
+  ASSERT_EQ(send(kChainPasswordLogin + "menu\nselect 2.1\nexpect placeholder=\"https://mdm.example.com\"\n"), 0)
       << out.str();
   const auto helper = program()->delegate()->shortcutItemHelper();
   ASSERT_TRUE(helper);
