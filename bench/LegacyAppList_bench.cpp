@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 // Filling the catalogue's list model from an older app-list answer (10,000 apps, three versions
-// each, made by the demo server's generator), against parsing the same bytes with nlohmann alone.
-// Both run interleaved in one process, repeated; min and median are reported, time is the
+// each, made by the demo server's generator): straight from the answer's bytes through field lists
+// (as the program does), against the older road (the text parsed into a tree, every member read
+// by hand; app/session/tests/OlderAppListRoad.h) and against parsing the same bytes with nlohmann
+// alone. All run interleaved in one process, repeated; min and median are reported, time is the
 // whole process's CPU time, and "peak_rss_MB" the process's peak resident size so far (run one
 // benchmark alone with --benchmark_filter for its own peak).
 
@@ -17,7 +19,7 @@
 #include "app/session/AppVersionModel.h"
 #include "app/session/ApplicationListModel.h"
 #include "app/session/CatalogSession.h"
-#include "app/support/JsonHelper.h"
+#include "app/session/tests/OlderAppListRoad.h"
 #include "tools/demo-server/LegacyCatalogRoutes.h"
 
 namespace {
@@ -108,15 +110,28 @@ void BM_ParseWithNlohmannOnly(benchmark::State& state) {
   reportPeak(state);
 }
 
+void check(benchmark::State& state, const brenvold::ApplicationListModel& list) {
+  if (list.releaseApplications().size() != 10000 || list.developmentApplications().size() != 10000) {
+    state.SkipWithError("unexpected list");
+  }
+}
+
 void BM_FillListModel(benchmark::State& state) {
   const auto s = session();
   for (auto _ : state) {
-    // What the loader does with an answer: the older JSON reader, then the fill.
-    const auto json = brenvold::JSONValue(kAnswer);
-    auto list = brenvold::ApplicationListModel::initWithJson(*json, s);
-    if (list->releaseApplications().size() != 10000 || list->developmentApplications().size() != 10000) {
-      state.SkipWithError("unexpected list");
-    }
+    auto list = brenvold::ApplicationListModel::initWithAnswer(kAnswer, s);
+    check(state, *list);
+    benchmark::DoNotOptimize(list);
+  }
+  reportPeak(state);
+}
+
+void BM_FillListModelOlderRoad(benchmark::State& state) {
+  const auto s = session();
+  for (auto _ : state) {
+    auto list = std::make_shared<brenvold::ApplicationListModel>(s);
+    list->reinitWithVersions(*brenvold::olderroad::olderRoadVersions(kAnswer, s));
+    check(state, *list);
     benchmark::DoNotOptimize(list);
   }
   reportPeak(state);
@@ -127,6 +142,7 @@ void configure(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_ParseWithNlohmannOnly)->Apply(configure);
 BENCHMARK(BM_FillListModel)->Apply(configure);
+BENCHMARK(BM_FillListModelOlderRoad)->Apply(configure);
 
 }  // namespace
 

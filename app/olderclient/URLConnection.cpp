@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/olderclient/URLConnection.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "app/support/JsonHelper.h"
@@ -31,8 +32,10 @@ class URLConnection::Events final : public platform::URLConnectionDelegate {
     c.dataLength_ = static_cast<std::int32_t>(std::min<std::int64_t>(grown, std::numeric_limits<std::int32_t>::max()));
     if (!c.filename_) {
       if (!c.responseData_) {
+        // Room for the announced body (within reason), so that a large one is not copied as it grows.
+        constexpr std::int64_t kMostReserved = std::int64_t{64} << 20;
         c.responseData_.emplace();
-        c.responseData_->reserve(2048);
+        c.responseData_->reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(c.contentLength(), 2048, kMostReserved)));
       }
       c.responseData_->insert(c.responseData_->end(), data.begin(), data.end());
     }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/olderclient/OlderClientSession.h"
+#include "app/session/AppListAnswer.h"
 #include "app/session/ReviewWorkflowModel.h"
 #include "app/support/JsonHelper.h"
 #include "app/support/StringHelpers.h"
@@ -40,6 +41,11 @@ const std::string& withoutCategoryTitle() {
   return title;
 }
 
+std::optional<std::chrono::system_clock::time_point> catalogDateOf(const std::optional<OlderNumber>& field) {
+  const auto number = olderValue(field);
+  return number ? catalogDateOfNumber(*number) : std::nullopt;
+}
+
 bool isPhone() { return platform::DeviceInfo::current().userInterfaceIdiom == platform::UserInterfaceIdiom::phone; }
 
 }  // namespace
@@ -66,6 +72,18 @@ AppVersionModel::~AppVersionModel() { cancelRequest(); }
 
 std::shared_ptr<AppVersionModel> AppVersionModel::initWithJson(const Json& v, const Json& a, std::int32_t defaultRank,
                                                                std::weak_ptr<CatalogSession> dataManager) {
+  // Read through the same field lists as an answer's bytes.
+  platform::JsonParseOptions options;
+  options.allowFragments = true;
+  auto version = platform::decodeJsonText<OlderObject<AppListVersion>>(platform::dumpJson(v), options);
+  auto app = platform::decodeJsonText<OlderObject<AppListApp>>(platform::dumpJson(a), options);
+  return initWithRecord(version ? version.value().record : AppListVersion{}, app ? app.value().record : AppListApp{},
+                        defaultRank, std::move(dataManager));
+}
+
+std::shared_ptr<AppVersionModel> AppVersionModel::initWithRecord(const AppListVersion& v, const AppListApp& a,
+                                                                 std::int32_t defaultRank,
+                                                                 std::weak_ptr<CatalogSession> dataManager) {
   auto model = std::make_shared<AppVersionModel>();
   AppVersionModel& m = *model;
   m.defaultRank_ = defaultRank;
@@ -73,51 +91,50 @@ std::shared_ptr<AppVersionModel> AppVersionModel::initWithJson(const Json& v, co
   const auto session = m.dataManager_.lock();
   const auto server = olderClientSession().serverUrl();
 
-  m.appUuid_ = JsonHelper::getStringFromJson(a, "uuid");
-  m.type_ = JsonHelper::getStringFromJson(a, "type");
-  m.bundleId_ = JsonHelper::getStringFromJson(a, "internalName");
-  m.appRatingCount_ = JsonHelper::getIntFromJson(a, "ratingCount");
-  m.appRating_ = roundedToHalf(JsonHelper::getFloatFromJson(a, "rating"));
-  const auto categories = JsonHelper::getArrayFromJson(a, "categories");
-  if (categories && !categories->empty()) {
-    for (const auto& category : *categories) {
-      if (!category.is_object()) continue;
-      auto name = JsonHelper::getFirstLocalizedStringFromJson(category, "name");
-      if (!name) name = JsonHelper::getStringFromJson(category, "uuid");
+  m.appUuid_ = olderValue(a.uuid);
+  m.type_ = olderValue(a.type);
+  m.bundleId_ = olderValue(a.internalName);
+  m.appRatingCount_ = olderValue(a.ratingCount);
+  m.appRating_ = roundedToHalf(olderValue(a.rating));
+  if (a.categories && !a.categories->elements.empty()) {
+    for (const auto& category : a.categories->elements) {
+      if (!category.isObject) continue;
+      auto name = olderValue(category.record.name);
+      if (!name) name = olderValue(category.record.uuid);
       if (name) m.categories_.push_back(std::move(*name));
     }
   } else {
     m.categories_.push_back(withoutCategoryTitle());
   }
-  m.platforms_ = JsonHelper::getArrayFromJson(v, "platforms");
+  if (v.platforms) m.platforms_ = v.platforms->value;
   if (session) {
     const auto user = session->userRights();
     if (user && user->versionHasSplitPermissions()) {
       m.allowedAppstoreOperations_ =
-          AppstoreOperationModel::initWithArray(JsonHelper::getArrayFromJson(a, "allowedAppOperations").value_or(Json()));
+          AppstoreOperationModel::initWithArray(a.allowedAppOperations ? a.allowedAppOperations->value : Json());
     }
   }
-  m.name_ = JsonHelper::getFirstLocalizedStringFromJson(v, "name");
-  if (!m.name_) m.name_ = JsonHelper::getStringFromJson(a, "defaultName");
-  if (!m.name_) m.name_ = JsonHelper::getStringFromJson(v, "internalName");
-  m.uuid_ = JsonHelper::getStringFromJson(v, "uuid");
-  m.developerName_ = JsonHelper::getStringFromJson(v, "developerName");
-  m.developerWeb_ = JsonHelper::getStringFromJson(v, "developerWeb");
-  m.developerEmail_ = JsonHelper::getStringFromJson(v, "developerEmail");
-  m.releaseStatus_ = JsonHelper::getStringFromJson(v, "releaseStatus");
-  m.appDescription_ = JsonHelper::getFirstLocalizedStringFromJson(v, "description");
-  m.keywords_ = JsonHelper::getFirstLocalizedStringFromJson(v, "keywords");
-  m.changelog_ = JsonHelper::getFirstLocalizedStringFromJson(v, "changelog");
-  m.copyright_ = JsonHelper::getFirstLocalizedStringFromJson(v, "copyright");
-  m.downloadCount_ = JsonHelper::getIntFromJson(v, "downloadCount");
-  m.installCount_ = JsonHelper::getIntFromJson(v, "installCount");
-  m.verRatingCount_ = JsonHelper::getIntFromJson(v, "ratingCount");
-  m.verRating_ = roundedToHalf(JsonHelper::getFloatFromJson(v, "rating"));
-  m.linkUrl_ = JsonHelper::getFirstLocalizedStringFromJson(v, "link");
-  m.assigneeUuid_ = JsonHelper::getStringFromJson(v, "assigneeUuid");
-  m.releaseDate_ = catalogDate(v, "releaseDate");
-  if (const auto acl = JsonHelper::getDictionaryFromJson(a, "acl")) {
-    for (const auto& [state, entries] : acl->items()) {
+  m.name_ = olderValue(v.name);
+  if (!m.name_) m.name_ = olderValue(a.defaultName);
+  if (!m.name_) m.name_ = olderValue(v.internalName);
+  m.uuid_ = olderValue(v.uuid);
+  m.developerName_ = olderValue(v.developerName);
+  m.developerWeb_ = olderValue(v.developerWeb);
+  m.developerEmail_ = olderValue(v.developerEmail);
+  m.releaseStatus_ = olderValue(v.releaseStatus);
+  m.appDescription_ = olderValue(v.description);
+  m.keywords_ = olderValue(v.keywords);
+  m.changelog_ = olderValue(v.changelog);
+  m.copyright_ = olderValue(v.copyright);
+  m.downloadCount_ = olderValue(v.downloadCount);
+  m.installCount_ = olderValue(v.installCount);
+  m.verRatingCount_ = olderValue(v.ratingCount);
+  m.verRating_ = roundedToHalf(olderValue(v.rating));
+  m.linkUrl_ = olderValue(v.link);
+  m.assigneeUuid_ = olderValue(v.assigneeUuid);
+  m.releaseDate_ = catalogDateOf(v.releaseDate);
+  if (a.acl && a.acl->value.is_object()) {
+    for (const auto& [state, entries] : a.acl->value.items()) {
       // The server sends lists; anything else is skipped.
       if (!entries.is_array()) continue;
       PermissionList permissions;
@@ -127,29 +144,29 @@ std::shared_ptr<AppVersionModel> AppVersionModel::initWithJson(const Json& v, co
       m.acl_[state] = std::move(permissions);
     }
   }
-  m.version_ = JsonHelper::getStringFromJson(v, "versionName");
-  if (!nonEmptyText(m.version_)) m.version_ = std::to_string(JsonHelper::getIntFromJson(v, "versionCode"));
-  if (const auto bundleInfo = JsonHelper::getDictionaryFromJson(v, "bundleInfo")) {
-    m.bundleVersion_ = JsonHelper::getStringFromJson(*bundleInfo, "bundleVersion");
-    m.bundleShortVersionString_ = JsonHelper::getStringFromJson(*bundleInfo, "bundleShortVersionString");
+  m.version_ = olderValue(v.versionName);
+  if (!nonEmptyText(m.version_)) m.version_ = std::to_string(olderValue(v.versionCode));
+  if (v.bundleInfo && v.bundleInfo->isObject) {
+    m.bundleVersion_ = olderValue(v.bundleInfo->record.bundleVersion);
+    m.bundleShortVersionString_ = olderValue(v.bundleInfo->record.bundleShortVersionString);
   }
-  if (const auto icon = JsonHelper::getDictionaryFromJson(v, "icon")) {
-    if (const auto link = JsonHelper::getStringFromJson(*icon, "link")) m.iconUrl_ = serverLink(server, *link);
+  if (v.icon && v.icon->isObject) {
+    if (const auto link = olderValue(v.icon->record.link)) m.iconUrl_ = serverLink(server, *link);
     m.isPrerenderedIcon_ = true;
   }
-  if (const auto screenshots = JsonHelper::getArrayFromJson(v, "screenshots")) {
-    for (const auto& screenshot : *screenshots) {
-      if (!screenshot.is_object()) continue;
-      if (const auto link = JsonHelper::getStringFromJson(screenshot, "link")) {
+  if (v.screenshots) {
+    for (const auto& screenshot : v.screenshots->elements) {
+      if (!screenshot.isObject) continue;
+      if (const auto link = olderValue(screenshot.record.link)) {
         if (auto url = serverLink(server, *link)) m.screenshotUrls_.push_back(std::move(*url));
       }
     }
   }
-  if (const auto constraints = JsonHelper::getArrayFromJson(v, "constraints")) {
-    for (const auto& constraint : *constraints) {
-      if (!constraint.is_object()) continue;
-      const auto name = JsonHelper::getStringFromJson(constraint, "name");
-      const auto value = JsonHelper::getStringFromJson(constraint, "value");
+  if (v.constraints) {
+    for (const auto& constraint : v.constraints->elements) {
+      if (!constraint.isObject) continue;
+      const auto name = olderValue(constraint.record.name);
+      const auto value = olderValue(constraint.record.value);
       if (!name) continue;
       if (*name == "osversion") m.osVersion_ = value;
       else if (*name == "osversionnumber") m.osVersionNumber_ = value;
@@ -158,19 +175,20 @@ std::shared_ptr<AppVersionModel> AppVersionModel::initWithJson(const Json& v, co
       else if (*name == "smartphone" || *name == "tablet" || *name == "mobile") m.deviceType_ = *name;
     }
   }
-  m.modifiedDate_ = catalogDate(v, "modificationDate");
-  if (!m.modifiedDate_) m.modifiedDate_ = catalogDate(v, "creationDate");
-  m.expirationDate_ = catalogDate(v, "expirationDate");
-  if (const auto file = JsonHelper::getDictionaryFromJson(v, "file")) {
-    if (const auto size = JsonHelper::getNumberFromJson(*file, "size")) {
-      m.downloadSize_ = size->is_number_float() ? static_cast<std::int64_t>(std::clamp(size->get<double>(), -9.2e18, 9.2e18))
-                                                : size->get<std::int64_t>();
+  m.modifiedDate_ = catalogDateOf(v.modificationDate);
+  if (!m.modifiedDate_) m.modifiedDate_ = catalogDateOf(v.creationDate);
+  m.expirationDate_ = catalogDateOf(v.expirationDate);
+  if (v.file && v.file->isObject) {
+    if (const auto size = olderValue(v.file->record.size)) {
+      if (size->is_boolean()) m.downloadSize_ = size->get<bool>() ? 1 : 0;
+      else if (size->is_number_float()) m.downloadSize_ = static_cast<std::int64_t>(std::clamp(size->get<double>(), -9.2e18, 9.2e18));
+      else m.downloadSize_ = size->get<std::int64_t>();
     }
-    m.downloadUrl_ = JsonHelper::getStringFromJson(*file, "link");
+    m.downloadUrl_ = olderValue(v.file->record.link);
   }
   m.actionTypes_ = ActionTypes();
-  if (const auto step = JsonHelper::getDictionaryFromJson(v, "workflowStep")) {
-    m.workflowStep_ = std::make_shared<ReviewWorkflowStepModel>(ReviewWorkflowStepModel::initWithJson(*step));
+  if (v.workflowStep && v.workflowStep->value.is_object()) {
+    m.workflowStep_ = std::make_shared<ReviewWorkflowStepModel>(ReviewWorkflowStepModel::initWithJson(v.workflowStep->value));
   }
   return model;
 }

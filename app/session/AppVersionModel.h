@@ -25,6 +25,8 @@
 namespace brenvold {
 
 class URLConnection;
+struct AppListApp;
+struct AppListVersion;
 
 /// One version of one catalogue app, built from a version object of the app list together with
 /// its app object. Besides the parsed fields it answers the device-dependent questions (suits
@@ -44,8 +46,12 @@ class AppVersionModel : public CatalogueVersion,
   AppVersionModel(const AppVersionModel&) = delete;
   AppVersionModel& operator=(const AppVersionModel&) = delete;
 
-  /// Parses version object `version` of app object `app`. Never fails: missing or mistyped values
-  /// leave their field empty.
+  /// Version `version` of app `app` of an app-list answer. Missing or mistyped values leave their
+  /// field empty.
+  static std::shared_ptr<AppVersionModel> initWithRecord(const AppListVersion& version, const AppListApp& app,
+                                                         std::int32_t defaultRank,
+                                                         std::weak_ptr<CatalogSession> dataManager);
+  /// The same of a version object and its app object held as trees.
   static std::shared_ptr<AppVersionModel> initWithJson(const Json& version, const Json& app, std::int32_t defaultRank,
                                                        std::weak_ptr<CatalogSession> dataManager);
 

@@ -90,9 +90,15 @@ void ApplicationDownloadHandler::connectionDidFinishLoading(URLConnection& conne
     return report(nullptr);
   }
   OlderRequestLog::success(connection, false);
-  if (const auto& json = connection.responseJson()) {
-    if (applicationList_) applicationList_->reinitWithJson(*json);
-    else applicationList_ = ApplicationListModel::initWithJson(*json, CatalogSession::instance());
+  if (const auto& data = connection.responseData(); data && !data->empty()) {
+    // Read in place; only a body that is no UTF-8 is converted first (from Latin-1, as the older
+    // reader takes it).
+    const std::string_view bytes(reinterpret_cast<const char*>(data->data()), data->size());
+    const std::optional<std::string> converted =
+        isValidUtf8(bytes) ? std::nullopt : std::optional<std::string>(latin1ToUtf8(bytes));
+    const std::string_view text = converted ? std::string_view(*converted) : bytes;
+    if (applicationList_) applicationList_->reinitWithAnswer(text);
+    else applicationList_ = ApplicationListModel::initWithAnswer(text, CatalogSession::instance());
   }
   dropConnection();
   report(applicationList_);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "app/session/AppListAnswer.h"
 #include "app/session/AppVersionModel.h"
 #include "app/session/ReviewWorkflowModel.h"
 #include "app/support/StringHelpers.h"
@@ -33,17 +34,6 @@ bool removeFrom(Versions& versions, const std::shared_ptr<AppVersionModel>& vers
   return versions.size() != before;
 }
 
-/// Calls `f` on each element of the array under `key` without copying it; another present value
-/// counts as a one-element list (the older JSON readings).
-template <class F>
-void forEachElement(const nlohmann::json& json, const char* key, F&& f) {
-  if (!json.is_object()) return;
-  const auto it = json.find(key);
-  if (it == json.end()) return;
-  if (!it->is_array()) return f(*it);
-  for (const auto& element : *it) f(element);
-}
-
 void logVersions(const char* title, const Versions& versions) {
   if (versions.empty()) return;
   platform::Log::debug("catalog", [&] {
@@ -64,11 +54,44 @@ void logVersions(const char* title, const Versions& versions) {
 
 int CategoryModel::compareByName(const CategoryModel& other) const { return compareWithoutCase(name_, other.name_); }
 
+std::shared_ptr<ApplicationListModel> ApplicationListModel::initWithAnswer(std::string_view answer,
+                                                                           std::weak_ptr<CatalogSession> dataManager) {
+  auto model = std::make_shared<ApplicationListModel>(std::move(dataManager));
+  if (!model->reinitWithAnswer(answer)) return nullptr;
+  return model;
+}
+
 std::shared_ptr<ApplicationListModel> ApplicationListModel::initWithJson(const nlohmann::json& answer,
                                                                          std::weak_ptr<CatalogSession> dataManager) {
-  auto model = std::make_shared<ApplicationListModel>(std::move(dataManager));
-  model->reinitWithJson(answer);
-  return model;
+  return initWithAnswer(platform::dumpJson(answer), std::move(dataManager));
+}
+
+std::optional<Versions> ApplicationListModel::versionsOfAnswer(std::string_view text,
+                                                               const std::weak_ptr<CatalogSession>& dataManager) {
+  Versions versions;
+  std::int32_t rank = 0;
+  const auto restart = [&] {
+    versions.clear();
+    rank = 0;
+  };
+  const auto addApp = [&](const OlderObject<AppListApp>& app) {
+    if (!app.isObject || !app.record.versions) return;
+    for (const auto& version : app.record.versions->elements) {
+      // An element that is no version object is skipped.
+      if (!version.isObject) continue;
+      versions.push_back(AppVersionModel::initWithRecord(version.record, app.record, rank, dataManager));
+      if (versions.back()->releaseStatus() == "RELEASE") ++rank;
+    }
+  };
+  if (!AppListAnswer::forEachApp(text, restart, addApp)) return std::nullopt;
+  return versions;
+}
+
+bool ApplicationListModel::reinitWithAnswer(std::string_view answer) {
+  const auto versions = versionsOfAnswer(answer, dataManager_);
+  if (!versions) return false;
+  reinitWithVersions(*versions);
+  return true;
 }
 
 bool ApplicationListModel::workflowActive() const {
@@ -77,7 +100,7 @@ bool ApplicationListModel::workflowActive() const {
   return workflow && workflow->workflowActive();
 }
 
-void ApplicationListModel::reinitWithJson(const nlohmann::json& answer) {
+void ApplicationListModel::reinitWithVersions(const Versions& versions) {
   const auto session = dataManager_.lock();
   initTime_ = std::chrono::duration<double>(
                   (session ? session->currentDate() : std::chrono::system_clock::now()).time_since_epoch())
@@ -117,39 +140,34 @@ void ApplicationListModel::reinitWithJson(const nlohmann::json& answer) {
   categoryList(localizedStringForKey("Without category"));
 
   const auto user = session ? session->userRights() : nullptr;
-  std::int32_t rank = 0;
-  forEachElement(answer, "results", [&](const nlohmann::json& app) {
-    forEachElement(app, "versions", [&](const nlohmann::json& versionJson) {
-      auto version = AppVersionModel::initWithJson(versionJson, app, rank, dataManager_);
-      for (const auto& category : version->categories()) categoryList(category).push_back(version);
-      const auto& status = version->releaseStatus();
-      if (status == "RELEASE") {
-        releaseApplications_.push_back(version);
-        if (version->appUuid()) releaseApplicationsDict_[*version->appUuid()] = version;
-        apps_.addAppVersion(version);
-        ++rank;
-      } else if (status == "REVIEW") {
-        if (!user || !user->isAllowedToReadReviewVersion(*version)) return;
-        reviewApplications_[allKey].push_back(version);
-        apps_.addAppVersion(version);
-        if (version->workflowStep() && active) {
-          if (user->isAssignedTo(*version)) reviewApplications_[assignedKey].push_back(version);
-          const auto& stepUuid = version->workflowStep()->uuid;
-          if (const auto step = stepUuid ? workflow->step(*stepUuid) : nullptr) {
-            reviewApplications_[ReviewStep::keyOf(*stepUuid, step->name.value_or(""))].push_back(version);
-          }
+  for (const auto& version : versions) {
+    for (const auto& category : version->categories()) categoryList(category).push_back(version);
+    const auto& status = version->releaseStatus();
+    if (status == "RELEASE") {
+      releaseApplications_.push_back(version);
+      if (version->appUuid()) releaseApplicationsDict_[*version->appUuid()] = version;
+      apps_.addAppVersion(version);
+    } else if (status == "REVIEW") {
+      if (!user || !user->isAllowedToReadReviewVersion(*version)) continue;
+      reviewApplications_[allKey].push_back(version);
+      apps_.addAppVersion(version);
+      if (version->workflowStep() && active) {
+        if (user->isAssignedTo(*version)) reviewApplications_[assignedKey].push_back(version);
+        const auto& stepUuid = version->workflowStep()->uuid;
+        if (const auto step = stepUuid ? workflow->step(*stepUuid) : nullptr) {
+          reviewApplications_[ReviewStep::keyOf(*stepUuid, step->name.value_or(""))].push_back(version);
         }
-      } else if (status == "DEVELOPMENT") {
-        if (!user || !user->isAllowedToReadDevelopmentVersion(*version)) return;
-        developmentApplications_.push_back(version);
-        apps_.addAppVersion(version);
       }
-    });
-  });
+    } else if (status == "DEVELOPMENT") {
+      if (!user || !user->isAllowedToReadDevelopmentVersion(*version)) continue;
+      developmentApplications_.push_back(version);
+      apps_.addAppVersion(version);
+    }
+  }
 
-  for (auto& [name, versions] : categoryMap) {
-    sortByDefault(versions);
-    categories_.push_back(std::make_shared<CategoryModel>(name, std::move(versions)));
+  for (auto& [name, filed] : categoryMap) {
+    sortByDefault(filed);
+    categories_.push_back(std::make_shared<CategoryModel>(name, std::move(filed)));
   }
   std::stable_sort(categories_.begin(), categories_.end(),
                    [](const auto& a, const auto& b) { return a->compareByName(*b) < 0; });

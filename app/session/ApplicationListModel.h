@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -27,12 +28,22 @@ class ApplicationListModel {
   using Versions = std::vector<std::shared_ptr<AppVersionModel>>;
   static constexpr const char* kApplicationListLoadedNotification = "ApplicationListLoadedNotification";
 
+  /// A list filled from the text of an app-list answer; none when the text is no JSON.
+  static std::shared_ptr<ApplicationListModel> initWithAnswer(std::string_view answer,
+                                                              std::weak_ptr<CatalogSession> dataManager);
+  /// The same of an answer held as a tree.
   static std::shared_ptr<ApplicationListModel> initWithJson(const nlohmann::json& answer,
                                                             std::weak_ptr<CatalogSession> dataManager);
   explicit ApplicationListModel(std::weak_ptr<CatalogSession> dataManager) : dataManager_(std::move(dataManager)) {}
 
-  /// Refills every list from a parsed app-list answer.
-  void reinitWithJson(const nlohmann::json& answer);
+  /// The versions of an app-list answer in the answer's order, each with its rank among the
+  /// released ones; none when the text is no JSON (or nests deeper than 32 levels).
+  static std::optional<Versions> versionsOfAnswer(std::string_view answer, const std::weak_ptr<CatalogSession>& dataManager);
+  /// Refills every list from the text of an app-list answer; false, changing nothing, when the
+  /// text is no JSON.
+  bool reinitWithAnswer(std::string_view answer);
+  /// Refills every list from the versions of an answer.
+  void reinitWithVersions(const Versions& versions);
   /// Recomputes every version's actions and the update lists.
   void validateActionTypes();
   /// Moves a version whose release state just changed between the state lists.

@@ -10,21 +10,28 @@ namespace brenvold {
 std::optional<std::chrono::system_clock::time_point> catalogDate(const nlohmann::json& json, const char* key) {
   const auto number = JsonHelper::getNumberFromJson(json, key);
   if (!number) return std::nullopt;
+  return catalogDateOfNumber(*number);
+}
+
+std::optional<std::chrono::system_clock::time_point> catalogDateOfNumber(const nlohmann::json& number) {
   std::int64_t millis = 0;
-  if (number->is_number_float()) {
-    const double value = number->get<double>();
+  if (number.is_boolean()) {
+    // Read as 1 or 0 like every other number reading (the tree's integer reading would throw).
+    millis = number.get<bool>() ? 1 : 0;
+  } else if (number.is_number_float()) {
+    const double value = number.get<double>();
     // Clamped: a value past the 64-bit range must not wrap.
     if (!(value == value)) return std::nullopt;
     if (value >= 9.2e18) millis = std::numeric_limits<std::int64_t>::max();
     else if (value <= -9.2e18) millis = std::numeric_limits<std::int64_t>::min();
     else millis = static_cast<std::int64_t>(value);
-  } else if (number->is_number_unsigned()) {
-    const auto value = number->get<std::uint64_t>();
+  } else if (number.is_number_unsigned()) {
+    const auto value = number.get<std::uint64_t>();
     millis = value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
                  ? std::numeric_limits<std::int64_t>::max()
                  : static_cast<std::int64_t>(value);
   } else {
-    millis = number->get<std::int64_t>();
+    millis = number.get<std::int64_t>();
   }
   // A time point counts nanoseconds: clamp the seconds to what it can hold.
   constexpr std::int64_t kMaxSeconds = std::numeric_limits<std::int64_t>::max() / 1'000'000'000;

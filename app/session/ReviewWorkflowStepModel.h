@@ -43,5 +43,7 @@ struct ReviewWorkflowStepModel {
 /// Catalogue timestamps: milliseconds since 1970 as a JSON number, the remainder of the division
 /// by 1000 dropped. None for a missing or non-number value.
 std::optional<std::chrono::system_clock::time_point> catalogDate(const nlohmann::json& json, const char* key);
+/// The same of a value that is a number (a Boolean counts as 1 or 0).
+std::optional<std::chrono::system_clock::time_point> catalogDateOfNumber(const nlohmann::json& number);
 
 }  // namespace brenvold

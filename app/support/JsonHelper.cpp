@@ -117,14 +117,20 @@ Localization& localization() {
 std::optional<std::string> JsonHelper::getStringFromJson(const Json& json, std::string_view key) {
   const Json* value = valueFor(json, key);
   if (!value) return std::nullopt;
-  if (value->is_string()) return replaceAmpersandEntities(value->get<std::string>());
-  if (isNumber(*value)) return decimalText(*value);
-  if (value->is_object()) {
-    auto message = value->find("message");
-    if (message != value->end() && message->is_string()) return message->get<std::string>();
+  return stringFromValue(*value);
+}
+
+std::optional<std::string> JsonHelper::stringFromValue(const Json& value) {
+  if (value.is_string()) return replaceAmpersandEntities(value.get<std::string>());
+  if (isNumber(value)) return decimalText(value);
+  if (value.is_object()) {
+    auto message = value.find("message");
+    if (message != value.end() && message->is_string()) return message->get<std::string>();
   }
   return std::nullopt;
 }
+
+std::string JsonHelper::replacingAmpersandEntities(std::string text) { return replaceAmpersandEntities(std::move(text)); }
 
 std::optional<std::string> JsonHelper::getFirstLocalizedStringFromJson(const Json& json, std::string_view key) {
   const Json* value = valueFor(json, key);
@@ -195,9 +201,12 @@ std::optional<Json> JsonHelper::getNumberFromJson(const Json& json, std::string_
 
 std::int32_t JsonHelper::getIntFromJson(const Json& json, std::string_view key) {
   const Json* value = valueFor(json, key);
-  if (!value) return 0;
-  if (isNumber(*value)) return numberAs<std::int32_t>(*value);
-  if (value->is_string()) return leadingInt32(value->get<std::string>());
+  return value ? intFromValue(*value) : 0;
+}
+
+std::int32_t JsonHelper::intFromValue(const Json& value) {
+  if (isNumber(value)) return numberAs<std::int32_t>(value);
+  if (value.is_string()) return leadingInt32(value.get<std::string>());
   return 0;
 }
 
@@ -211,9 +220,12 @@ std::int64_t JsonHelper::getLongFromJson(const Json& json, std::string_view key)
 
 float JsonHelper::getFloatFromJson(const Json& json, std::string_view key) {
   const Json* value = valueFor(json, key);
-  if (!value) return 0;
-  if (isNumber(*value)) return static_cast<float>(numberAsDouble(*value));
-  if (value->is_string()) return static_cast<float>(leadingDouble(value->get<std::string>()));
+  return value ? floatFromValue(*value) : 0;
+}
+
+float JsonHelper::floatFromValue(const Json& value) {
+  if (isNumber(value)) return static_cast<float>(numberAsDouble(value));
+  if (value.is_string()) return static_cast<float>(leadingDouble(value.get<std::string>()));
   return 0;
 }
 

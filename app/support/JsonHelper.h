@@ -48,6 +48,12 @@ class JsonHelper {
   static bool getBoolFromJson(const Json& json, std::string_view key, bool defaultValue);
   /// Number, or a non-empty string read leniently; else `defaultValue`.
   static double getDoubleFromJson(const Json& json, std::string_view key, double defaultValue);
+  /// The same readings of one value (the member a getter finds).
+  static std::optional<std::string> stringFromValue(const Json& value);
+  static std::int32_t intFromValue(const Json& value);
+  static float floatFromValue(const Json& value);
+  /// The text with every "&amp;" replaced by "&", as the string getters give it.
+  static std::string replacingAmpersandEntities(std::string text);
   /// Stores the date in the shared format; an absent date changes nothing.
   static void setDateInJson(Json& json, const std::optional<Date>& date, std::string_view key);
 

@@ -4,8 +4,9 @@
 // Decoding straight from a JsonView (included by JsonCoding.h): the same rules as the codings over
 // a tree, without building one. Records that list their fields are read member by member in the
 // order of the text, each key matched against the field list without allocating; containers,
-// enumerations and the basic types are read from the view; any other type gets the tree of its
-// own value and its usual coding.
+// enumerations and the basic types are read from the view; a type with its own `fromJson` may give a
+// `static bool fromJsonView(const JsonView&, T&)` with the same result; any other type gets the
+// tree of its own value and its usual coding.
 //
 // A reading either gives exactly the value the tree's coding gives or refuses. It refuses on every
 // failure and wherever the two could differ (a key repeated in a record); `decodeJsonText` then
@@ -226,6 +227,11 @@ bool readView(const JsonView& view, T& out) {
     return true;
   } else if constexpr (FieldListRecord<T>) {
     return readRecordView(view, out);
+  } else if constexpr (requires(T& value) {
+                         { T::fromJsonView(view, value) } -> std::same_as<bool>;
+                       }) {
+    // A type with a coding of its own that also reads views: no tree of its value is made.
+    return T::fromJsonView(view, out);
   } else {
     // Dates, JSON values and records with a coding of their own read their value's tree.
     auto decoded = JsonCoding<T>::decode(view.toJson(), std::string());

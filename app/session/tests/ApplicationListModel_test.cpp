@@ -4,7 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "FakeCatalogSession.h"
+#include "OlderAppListRoad.h"
 #include "app/support/StringHelpers.h"
 
 namespace brenvold {
@@ -156,6 +159,221 @@ TEST_F(ApplicationListModelTest, StatusMovesAndTheUpdateList) {
   EXPECT_THAT(uuids(list->updateApplications()), ElementsAre("n1"));
   EXPECT_EQ(list->applicationIconBadgeNumber(), 2u);
   EXPECT_THAT(uuids(list->legacyInstalledApplications()), ElementsAre("n1"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The answer's bytes decoded through field lists against the older road (OlderAppListRoad.h).
+
+using olderroad::olderRoadVersions;
+
+/// Every field of a version model as one line of text.
+std::string describeVersion(const AppVersionModel& v) {
+  std::string out;
+  const auto add = [&out](const char* name, const std::string& value) { out += std::string(name) + "=" + value + " "; };
+  const auto text = [](const std::optional<std::string>& t) { return t ? "'" + *t + "'" : std::string("-"); };
+  const auto date = [](const std::optional<AppVersionModel::Date>& d) {
+    return d ? std::to_string(d->time_since_epoch().count()) : std::string("-");
+  };
+  const auto number = [](double n) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.9g", n);
+    return std::string(buffer);
+  };
+  const auto join = [](const std::vector<std::string>& list) {
+    std::string joined;
+    for (const auto& item : list) joined += "[" + item + "]";
+    return joined;
+  };
+  add("appUuid", text(v.appUuid()));
+  add("uuid", text(v.uuid()));
+  add("bundleId", text(v.bundleId()));
+  add("version", text(v.version()));
+  add("type", text(v.type()));
+  add("name", text(v.name()));
+  add("categories", join(v.categories()));
+  add("developer", text(v.developerName()) + text(v.developerWeb()) + text(v.developerEmail()));
+  add("keywords", text(v.keywords()));
+  add("changelog", text(v.changelog()));
+  add("copyright", text(v.copyright()));
+  add("description", text(v.appDescription()));
+  add("modified", date(v.modifiedDate()));
+  add("expires", date(v.expirationDate()));
+  add("released", date(v.releaseDate()));
+  add("os", text(v.osVersion()) + text(v.osVersionNumber()));
+  add("status", text(v.releaseStatus()));
+  add("device", text(v.deviceType()));
+  add("link", text(v.linkUrl()));
+  add("icon", text(v.iconUrl()) + (v.isPrerenderedIcon() ? "+" : ""));
+  add("schemes", text(v.appScheme()) + text(v.verScheme()));
+  add("appRating", number(v.appRating()) + "/" + std::to_string(v.appRatingCount()));
+  add("verRating", number(v.verRating()) + "/" + std::to_string(v.verRatingCount()));
+  add("screenshots", join(v.screenshotUrls()));
+  add("platforms", v.platforms() ? v.platforms()->dump() : "-");
+  add("size", std::to_string(v.downloadSize()));
+  add("download", text(v.downloadUrl()));
+  add("operations", v.allowedAppstoreOperations() ? std::to_string(v.allowedAppstoreOperations()->operations()) : "-");
+  add("rank", std::to_string(v.defaultRank()));
+  add("counts", std::to_string(v.downloadCount()) + "/" + std::to_string(v.installCount()));
+  add("assignee", text(v.assigneeUuid()));
+  add("bundle", text(v.bundleVersion()) + text(v.bundleShortVersionString()));
+  add("actions", v.actionTypes() ? std::to_string(v.actionTypes()->count()) : "-");
+  std::string acl;
+  for (const auto& [state, permissions] : v.acl()) {
+    acl += state + ":";
+    for (const auto& p : permissions) acl += text(p->uuid()) + text(p->mode()) + ",";
+  }
+  add("acl", acl);
+  if (const auto& s = v.workflowStep()) {
+    add("step", text(s->uuid) + text(s->createdBy) + std::to_string(s->creationDate.time_since_epoch().count()) +
+                    text(s->name) + text(s->desc) + text(s->assigneeUuid) + (s->assigneeIsUser ? "+" : "") +
+                    (s->appTypes ? s->appTypes->dump() : "-") + (s->platforms ? s->platforms->dump() : "-") +
+                    std::to_string(s->versionCount) + std::to_string(s->type));
+  }
+  return out;
+}
+
+std::optional<std::vector<std::string>> described(const std::optional<Versions>& versions) {
+  if (!versions) return std::nullopt;
+  std::vector<std::string> out;
+  for (const auto& v : *versions) out.push_back(describeVersion(*v));
+  return out;
+}
+
+/// A large answer with varied members: every few apps a mistyped or missing one.
+std::string largeAnswer(int apps) {
+  std::string text = R"({"results":[)";
+  for (int n = 0; n < apps; ++n) {
+    const auto i = std::to_string(n);
+    if (n) text += ",";
+    text += R"({"uuid":"a)" + i + R"(","type":")" + (n % 3 ? "NATIVE" : "WEBCLIP") + R"(","defaultName":"App )" + i +
+            R"(","internalName":"com.example.)" + i + R"(","rating":)" + std::to_string(n % 11 * 0.45) +
+            R"(,"ratingCount":)" + (n % 7 ? i : "\"" + i + "x\"") +
+            R"(,"allowedAppOperations":["READ_VERSION_RELEASE","INSTALL_VERSION"],)" +
+            (n % 5 ? R"("categories":[{"name":{"en_US":"Cat )" + std::to_string(n % 13) + R"(","de_DE":"Kat"}}],)" : "") +
+            R"("versions":[{"uuid":"v)" + i + R"(","releaseStatus":")" + (n % 4 ? "RELEASE" : "DEVELOPMENT") +
+            R"(","versionCode":)" + i + R"(,"versionName":)" + (n % 6 ? "\"1." + i + "\"" : "null") +
+            R"(,"name":{"en_US":"App )" + i + R"(","de_DE":"Anw"},"description":"A &amp; B","modificationDate":)" +
+            std::to_string(1700000000000LL + n * 1000LL) + R"(,"icon":{"link":"/icons/)" + i +
+            R"("},"screenshots":[],"platforms":["iOS"],"file":{"size":)" + std::to_string(n * 1000) + "}}]}";
+  }
+  return text + "]}";
+}
+
+class AppListDecodingTest : public ApplicationListModelTest {};
+
+TEST_F(AppListDecodingTest, TheFieldListsGiveWhatTheOlderRoadGave) {
+  session_->older->server = "https://mdm.example.com";
+  session_->rights->splitPermissions = true;
+  const std::string large = largeAnswer(3000);
+  const std::string deep32 = std::string(31, '[') + "{}" + std::string(31, ']');
+  const std::string deep33 = std::string(32, '[') + "{}" + std::string(32, ']');
+  const std::vector<std::pair<const char*, std::string>> answers = {
+      {"normal", kAnswer},
+      {"every member", R"({"results":[{"uuid":"u","type":"NATIVE","defaultName":"D","internalName":"com.x","rating":3.3,
+        "ratingCount":7,"categories":[{"name":{"fr":"Outils","de":"Werkzeuge"}},{"uuid":"c-uuid"},{"name":"Tom &amp; Jerry"},{}],
+        "allowedAppOperations":["READ_VERSION_RELEASE","APPROVE_VERSION","NOT_AN_OPERATION",5],
+        "acl":{"RELEASE":["g1:READ","g2","bad:a:b",7],"REVIEW":"g3:WRITE","DEVELOPMENT":[]},
+        "versions":[{"uuid":"v","releaseStatus":"REVIEW","versionName":"","versionCode":12,"name":{"zz":"Z","aa":"A"},
+        "internalName":"int","description":{"en":{"message":"nested"}},"keywords":"k","changelog":{},"copyright":"© 2024",
+        "link":"https://x/?a=1&amp;b=2","developerName":"Dev","developerWeb":"w","developerEmail":"e","assigneeUuid":"as",
+        "downloadCount":5,"installCount":6,"ratingCount":8,"rating":4.76,"releaseDate":1700000000123,
+        "creationDate":1600000000000,"expirationDate":1.9e12,"platforms":["iOS","Android"],
+        "bundleInfo":{"bundleVersion":"77","bundleShortVersionString":"7.7"},"icon":{"link":"/i.png"},
+        "screenshots":[{"link":"/s1.png"},"x",{"nolink":1},{"link":"/s2.png"}],
+        "constraints":[{"name":"osversion","value":"15.0"},{"name":"osversionnumber","value":15},{"name":"bva","value":"a"},
+        {"name":"bvv","value":"b"},{"name":"tablet"},{"value":"orphan"},"junk"],"file":{"size":123456,"link":"/f.ipa"},
+        "workflowStep":{"uuid":"s1","name":"Check","createdBy":"me","creationDate":5,"assigneeIsUser":"X","appTypes":["NATIVE"],
+        "platforms":"IOS","versionCount":"3","type":"READY_TO_RELEASE"}}]}]})"},
+      {"missing members", R"({"results":[{"versions":[{}]},{"uuid":"only"},{},{"versions":[]}]})"},
+      {"no results", R"({"other":1})"},
+      {"wrong types", R"({"results":[{"uuid":17,"type":true,"defaultName":{"message":"from message"},"internalName":[1],
+        "rating":"4.3abc","ratingCount":"12abc","categories":"Tools","allowedAppOperations":"READ_VERSION_RELEASE",
+        "acl":["RELEASE"],"versions":{"uuid":1.5,"releaseStatus":"RELEASE","versionName":2,"name":{"b":{"message":"m"},"a":3},
+        "description":false,"keywords":[],"link":7,"developerName":{"message":5},"downloadCount":"9 apps","installCount":true,
+        "ratingCount":2.9e10,"rating":false,"releaseDate":"2024-01-01","modificationDate":true,"creationDate":1,
+        "expirationDate":-1e30,"platforms":"iOS","bundleInfo":"77","icon":"/i.png","screenshots":{"link":"/one.png"},
+        "constraints":{"name":"mobile"},"file":{"size":1.5e300,"link":9},"workflowStep":"s1"}},
+        {"uuid":"b","rating":-3,"versions":[{"uuid":"w","versionCode":-4e9,"downloadCount":9.99e18,"installCount":-1.7,
+        "ratingCount":18446744073709551615,"rating":1e40,"releaseDate":-9223372036854775808,"file":{"size":9223372036854775807},
+        "expirationDate":18446744073709551615}]}]})"},
+      {"nulls", R"({"results":[{"uuid":null,"type":null,"defaultName":null,"internalName":null,"rating":null,"ratingCount":null,
+        "allowedAppOperations":null,"acl":null,"versions":[{"uuid":null,"releaseStatus":null,"versionName":null,
+        "versionCode":null,"name":null,"internalName":null,"description":null,"link":null,"downloadCount":null,
+        "rating":null,"releaseDate":null,"modificationDate":null,"creationDate":null,"bundleInfo":null,
+        "icon":null,"screenshots":null,"constraints":null,"file":{"size":null,"link":null},"workflowStep":null}]},
+        {"uuid":"n","categories":[null,{"name":null,"uuid":null}],"acl":{"RELEASE":null},"versions":[{"screenshots":[null],
+        "constraints":[null,{"name":null,"value":null}],"bundleInfo":{"bundleVersion":null},"name":{"en":null}}]}],"x":null})"},
+      {"unknown members", R"({"results":[{"uuid":"a","novel":{"deep":[1,2,{"x":"y"}]},"versions":[{"uuid":"v",
+        "releaseStatus":"RELEASE","extra":[[[]]],"more":null}]}],"page":{"size":1},"total":1})"},
+      {"unicode", R"({"results":[{"uuid":"ü-app","defaultName":"Über 💡","categories":[{"name":{"日本":"カテゴリ","中":"类"}}],
+        "versions":[{"uuid":"v\u00fc","releaseStatus":"RELEASE","name":"Grüße \"quoted\" \\ \/ \t","description":"emoji \ud83d\ude00 escaped",
+        "keywords":"&amp;amp; twice &amp;","developerName":"\u0000nul"}]}]})"},
+      {"repeated keys", R"({"results":[{"uuid":"first","uuid":"second","versions":[{"uuid":"v","name":{"b":"B","a":"A1","a":"A2"},
+        "releaseStatus":"DEVELOPMENT","releaseStatus":"RELEASE","description":{"message":"m1","message":7}}]}],
+        "results":[{"uuid":"last","versions":[{"uuid":"w","releaseStatus":"RELEASE"}]}]})"},
+      {"numbers past 64 bits", R"({"results":[{"uuid":"big","ratingCount":18446744073709551616,"versions":[{"uuid":"v",
+        "versionName":18446744073709551616,"downloadCount":-9223372036854775809,"releaseDate":1e19}]}]})"},
+      {"odd numbers", R"({"results":[{"uuid":-0,"rating":1.0,"versions":[{"uuid":1.0,"versionName":1e2,"downloadCount":-0.0,
+        "installCount":2.5,"versionCode":1E-7,"developerName":123456789012345678,"developerWeb":0.1,"developerEmail":-0}]}]})"},
+      {"empty list", R"({"results":[]})"},
+      {"top-level array", R"([{"results":[]}])"},
+      {"top-level number", "5"},
+      {"top-level string", "\"text\""},
+      {"byte-order mark", "\xEF\xBB\xBF" R"({"results":[{"uuid":"bom","versions":[{"uuid":"v","releaseStatus":"RELEASE"}]}]})"},
+      {"32 levels", deep32},
+      {"33 levels", deep33},
+      {"not JSON", "{\"results\":["},
+      {"empty text", ""},
+      {"garbage after", R"({"results":[]} x)"},
+      {"invalid UTF-8", "{\"results\":[{\"uuid\":\"\xC3\x28\"}]}"},
+      {"large list", large},
+  };
+  for (const auto& [name, text] : answers) {
+    SCOPED_TRACE(name);
+    const auto older = described(olderRoadVersions(text, session_));
+    const auto fieldLists = described(ApplicationListModel::versionsOfAnswer(text, session_));
+    EXPECT_EQ(fieldLists, older);
+  }
+  EXPECT_EQ(ApplicationListModel::versionsOfAnswer(large, session_)->size(), 3000u);
+}
+
+// Where the older road read a null or a non-object element as a version, or a null list as a list
+// holding null, the field lists read it as absent.
+TEST_F(AppListDecodingTest, ANullOrNonObjectVersionMakesNoVersion) {
+  const std::vector<std::pair<const char*, std::size_t>> phantoms = {
+      {R"({"results":[{"uuid":"a","versions":null}]})", 1},
+      {R"({"results":[{"uuid":"a","versions":[null,5,"x"]}]})", 3}};
+  for (const auto& [text, olderCount] : phantoms) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(olderRoadVersions(text, session_)->size(), olderCount);
+    EXPECT_TRUE(ApplicationListModel::versionsOfAnswer(text, session_)->empty());
+  }
+  const char* nullLists = R"({"results":[{"uuid":"a","categories":null,"versions":[{"uuid":"v","platforms":null}]}]})";
+  const auto older = olderRoadVersions(nullLists, session_)->front();
+  EXPECT_TRUE(older->categories().empty());
+  EXPECT_EQ(older->platforms(), Json::array({nullptr}));
+  const auto read = ApplicationListModel::versionsOfAnswer(nullLists, session_)->front();
+  EXPECT_THAT(read->categories(), ElementsAre(localizedStringForKey("Without category")));
+  EXPECT_FALSE(read->platforms());
+}
+
+// A Boolean date or download size made the older road throw out of the run loop; it reads as 1 or 0.
+TEST_F(AppListDecodingTest, ABooleanDateOrSizeReadsAsOneOrZero) {
+  const char* text = R"({"results":[{"versions":[{"releaseDate":true,"modificationDate":false,"file":{"size":true}}]}]})";
+  const auto versions = ApplicationListModel::versionsOfAnswer(text, session_);
+  ASSERT_EQ(versions->size(), 1u);
+  EXPECT_EQ(versions->front()->releaseDate(), AppVersionModel::Date{});
+  EXPECT_EQ(versions->front()->modifiedDate(), AppVersionModel::Date{});
+  EXPECT_EQ(versions->front()->downloadSize(), 1);
+}
+
+TEST_F(AppListDecodingTest, TextThatIsNoJsonLeavesTheListAsItWas) {
+  const auto list = load();
+  EXPECT_FALSE(list->reinitWithAnswer(R"({"results":)"));
+  EXPECT_FALSE(list->reinitWithAnswer(std::string(40, '[') + std::string(40, ']')));
+  EXPECT_THAT(uuids(list->releaseApplications()), ElementsAre("m1", "m3", "n1"));
+  EXPECT_TRUE(list->reinitWithAnswer("[]"));
+  EXPECT_TRUE(list->releaseApplications().empty());
 }
 
 }  // namespace

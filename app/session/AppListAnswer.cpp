@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "app/session/AppListAnswer.h"
+
+#include "platform/foundation/Log.h"
+
+namespace brenvold {
+
+namespace {
+
+platform::JsonParseOptions olderReaderOptions() {
+  platform::JsonParseOptions options;
+  options.allowFragments = true;
+  options.maxDepth = platform::kLegacyJsonMaxDepth;
+  return options;
+}
+
+void logNoJson() {
+  // The parser's message may quote the text, which is the user's data.
+  platform::Log::error(
+      "json", "The app list is no JSON or nests deeper than 32 levels");
+}
+
+} // namespace
+
+std::optional<AppListAnswer> AppListAnswer::decode(std::string_view text) {
+  auto decoded = platform::decodeJsonText<OlderObject<AppListAnswer>>(
+      text, olderReaderOptions());
+  if (!decoded) {
+    logNoJson();
+    return std::nullopt;
+  }
+  return std::move(std::move(decoded).value().record);
+}
+
+bool AppListAnswer::forEachApp(
+    std::string_view text, const std::function<void()> &restart,
+    const std::function<void(const OlderObject<AppListApp> &)> &app) {
+  using platform::JsonView;
+  // The view's road, app by app, with the field lists' rules: the last
+  // "results" member counts, a null one is absent, another value than an array
+  // is the only app.
+  bool started = false;
+  bool complete = false;
+  const bool parsed = platform::withJsonView(
+      text, olderReaderOptions(), [&](const JsonView &root) {
+        if (root.kind() != JsonView::Kind::object) {
+          complete = true;
+          return;
+        }
+        std::optional<JsonView> results;
+        platform::JsonMemberCursor members(root);
+        std::string_view key;
+        JsonView value;
+        while (members.next(key, value)) {
+          if (key == "results")
+            results = value;
+        }
+        complete = true;
+        if (!results || results->isNull())
+          return;
+        const auto one = [&](const JsonView &element) {
+          OlderObject<AppListApp> record;
+          if (!OlderObject<AppListApp>::fromJsonView(element, record))
+            return false;
+          started = true;
+          app(record);
+          return true;
+        };
+        if (results->kind() != JsonView::Kind::array) {
+          complete = one(*results);
+          return;
+        }
+        platform::JsonElementCursor elements(*results);
+        JsonView element;
+        while (elements.next(element)) {
+          if (!one(element)) {
+            complete = false;
+            return;
+          }
+        }
+      });
+  if (parsed && complete)
+    return true;
+  // The tree's road, through the whole answer's records.
+  auto answer = decode(text);
+  if (!answer)
+    return false;
+  if (started)
+    restart();
+  if (answer->results) {
+    for (const auto &element : answer->results->elements)
+      app(element);
+  }
+  return true;
+}
+
+} // namespace brenvold

@@ -1,0 +1,169 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+// The older road from an app-list answer's text to its version models, as the program took it
+// before the answers were decoded through field lists: the text parsed into a tree and every member
+// read by hand with JsonHelper. Kept for the differential test and the decoding benchmark only.
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "app/olderclient/OlderClientSession.h"
+#include "app/session/AppVersionModel.h"
+#include "app/session/ApplicationListModel.h"
+#include "app/support/JsonHelper.h"
+#include "app/support/StringHelpers.h"
+
+namespace brenvold::olderroad {
+
+using Json = nlohmann::json;
+using Versions = ApplicationListModel::Versions;
+
+struct OlderRoadVersion : AppVersionModel {
+  static float roundedToHalf(float rating) { return static_cast<float>(std::round(2.0 * rating) / 2.0); }
+  static std::optional<std::string> serverLink(const std::optional<std::string>& server, const std::string& link) {
+    if (!server) return std::nullopt;
+    return *server + link;
+  }
+
+  static std::shared_ptr<AppVersionModel> make(const Json& v, const Json& a, std::int32_t defaultRank,
+                                               std::weak_ptr<CatalogSession> dataManager) {
+    auto model = std::make_shared<OlderRoadVersion>();
+    OlderRoadVersion& m = *model;
+    m.defaultRank_ = defaultRank;
+    m.dataManager_ = std::move(dataManager);
+    const auto session = m.dataManager_.lock();
+    const auto server = olderClientSession().serverUrl();
+    m.appUuid_ = JsonHelper::getStringFromJson(a, "uuid");
+    m.type_ = JsonHelper::getStringFromJson(a, "type");
+    m.bundleId_ = JsonHelper::getStringFromJson(a, "internalName");
+    m.appRatingCount_ = JsonHelper::getIntFromJson(a, "ratingCount");
+    m.appRating_ = roundedToHalf(JsonHelper::getFloatFromJson(a, "rating"));
+    const auto categories = JsonHelper::getArrayFromJson(a, "categories");
+    if (categories && !categories->empty()) {
+      for (const auto& category : *categories) {
+        if (!category.is_object()) continue;
+        auto name = JsonHelper::getFirstLocalizedStringFromJson(category, "name");
+        if (!name) name = JsonHelper::getStringFromJson(category, "uuid");
+        if (name) m.categories_.push_back(std::move(*name));
+      }
+    } else {
+      m.categories_.push_back(localizedStringForKey("Without category"));
+    }
+    m.platforms_ = JsonHelper::getArrayFromJson(v, "platforms");
+    if (session) {
+      const auto user = session->userRights();
+      if (user && user->versionHasSplitPermissions()) {
+        m.allowedAppstoreOperations_ = AppstoreOperationModel::initWithArray(
+            JsonHelper::getArrayFromJson(a, "allowedAppOperations").value_or(Json()));
+      }
+    }
+    m.name_ = JsonHelper::getFirstLocalizedStringFromJson(v, "name");
+    if (!m.name_) m.name_ = JsonHelper::getStringFromJson(a, "defaultName");
+    if (!m.name_) m.name_ = JsonHelper::getStringFromJson(v, "internalName");
+    m.uuid_ = JsonHelper::getStringFromJson(v, "uuid");
+    m.developerName_ = JsonHelper::getStringFromJson(v, "developerName");
+    m.developerWeb_ = JsonHelper::getStringFromJson(v, "developerWeb");
+    m.developerEmail_ = JsonHelper::getStringFromJson(v, "developerEmail");
+    m.releaseStatus_ = JsonHelper::getStringFromJson(v, "releaseStatus");
+    m.appDescription_ = JsonHelper::getFirstLocalizedStringFromJson(v, "description");
+    m.keywords_ = JsonHelper::getFirstLocalizedStringFromJson(v, "keywords");
+    m.changelog_ = JsonHelper::getFirstLocalizedStringFromJson(v, "changelog");
+    m.copyright_ = JsonHelper::getFirstLocalizedStringFromJson(v, "copyright");
+    m.downloadCount_ = JsonHelper::getIntFromJson(v, "downloadCount");
+    m.installCount_ = JsonHelper::getIntFromJson(v, "installCount");
+    m.verRatingCount_ = JsonHelper::getIntFromJson(v, "ratingCount");
+    m.verRating_ = roundedToHalf(JsonHelper::getFloatFromJson(v, "rating"));
+    m.linkUrl_ = JsonHelper::getFirstLocalizedStringFromJson(v, "link");
+    m.assigneeUuid_ = JsonHelper::getStringFromJson(v, "assigneeUuid");
+    m.releaseDate_ = catalogDate(v, "releaseDate");
+    if (const auto acl = JsonHelper::getDictionaryFromJson(a, "acl")) {
+      for (const auto& [state, entries] : acl->items()) {
+        if (!entries.is_array()) continue;
+        PermissionList permissions;
+        for (const auto& entry : entries) {
+          if (entry.is_string()) permissions.push_back(PermissionModel::initWithPermission(entry.get<std::string>()));
+        }
+        m.acl_[state] = std::move(permissions);
+      }
+    }
+    m.version_ = JsonHelper::getStringFromJson(v, "versionName");
+    if (!nonEmptyText(m.version_)) m.version_ = std::to_string(JsonHelper::getIntFromJson(v, "versionCode"));
+    if (const auto bundleInfo = JsonHelper::getDictionaryFromJson(v, "bundleInfo")) {
+      m.bundleVersion_ = JsonHelper::getStringFromJson(*bundleInfo, "bundleVersion");
+      m.bundleShortVersionString_ = JsonHelper::getStringFromJson(*bundleInfo, "bundleShortVersionString");
+    }
+    if (const auto icon = JsonHelper::getDictionaryFromJson(v, "icon")) {
+      if (const auto link = JsonHelper::getStringFromJson(*icon, "link")) m.iconUrl_ = serverLink(server, *link);
+      m.isPrerenderedIcon_ = true;
+    }
+    if (const auto screenshots = JsonHelper::getArrayFromJson(v, "screenshots")) {
+      for (const auto& screenshot : *screenshots) {
+        if (!screenshot.is_object()) continue;
+        if (const auto link = JsonHelper::getStringFromJson(screenshot, "link")) {
+          if (auto url = serverLink(server, *link)) m.screenshotUrls_.push_back(std::move(*url));
+        }
+      }
+    }
+    if (const auto constraints = JsonHelper::getArrayFromJson(v, "constraints")) {
+      for (const auto& constraint : *constraints) {
+        if (!constraint.is_object()) continue;
+        const auto name = JsonHelper::getStringFromJson(constraint, "name");
+        const auto value = JsonHelper::getStringFromJson(constraint, "value");
+        if (!name) continue;
+        if (*name == "osversion") m.osVersion_ = value;
+        else if (*name == "osversionnumber") m.osVersionNumber_ = value;
+        else if (*name == "bva") m.appScheme_ = value;
+        else if (*name == "bvv") m.verScheme_ = value;
+        else if (*name == "smartphone" || *name == "tablet" || *name == "mobile") m.deviceType_ = *name;
+      }
+    }
+    m.modifiedDate_ = catalogDate(v, "modificationDate");
+    if (!m.modifiedDate_) m.modifiedDate_ = catalogDate(v, "creationDate");
+    m.expirationDate_ = catalogDate(v, "expirationDate");
+    if (const auto file = JsonHelper::getDictionaryFromJson(v, "file")) {
+      if (const auto size = JsonHelper::getNumberFromJson(*file, "size")) {
+        m.downloadSize_ = size->is_number_float()
+                              ? static_cast<std::int64_t>(std::clamp(size->get<double>(), -9.2e18, 9.2e18))
+                              : size->get<std::int64_t>();
+      }
+      m.downloadUrl_ = JsonHelper::getStringFromJson(*file, "link");
+    }
+    m.actionTypes_ = ActionTypes();
+    if (const auto step = JsonHelper::getDictionaryFromJson(v, "workflowStep")) {
+      m.workflowStep_ = std::make_shared<ReviewWorkflowStepModel>(ReviewWorkflowStepModel::initWithJson(*step));
+    }
+    return model;
+  }
+};
+
+template <class F>
+inline void forEachOlderElement(const Json& json, const char* key, F&& f) {
+  if (!json.is_object()) return;
+  const auto it = json.find(key);
+  if (it == json.end()) return;
+  if (!it->is_array()) return f(*it);
+  for (const auto& element : *it) f(element);
+}
+
+inline std::optional<Versions> olderRoadVersions(std::string_view text, const std::weak_ptr<CatalogSession>& session) {
+  const auto answer = JSONValue(text);
+  if (!answer) return std::nullopt;
+  Versions versions;
+  std::int32_t rank = 0;
+  forEachOlderElement(*answer, "results", [&](const Json& app) {
+    forEachOlderElement(app, "versions", [&](const Json& version) {
+      versions.push_back(OlderRoadVersion::make(version, app, rank, session));
+      if (versions.back()->releaseStatus() == "RELEASE") ++rank;
+    });
+  });
+  return versions;
+}
+
+}  // namespace brenvold::olderroad
