@@ -3,14 +3,23 @@
 # server, starts the server with the faults the journey asks for, runs each part of the journey in
 # order over one data folder (with the options it needs), and says whether it passed.
 #
-#   scripts/journey.sh NN
+#   scripts/journey.sh NN [--built DIR]
+#
+# --built DIR runs the programs already built in DIR: nothing is installed or built.
 #
 # Journeys whose server must change between their steps (03: the compliance rules, 08: the
-# tablet's managed configuration, 09: the server going away) and the third part of 02 (the
-# password changed on the server) are played by their tests: ctest --test-dir build-sanitize -R JourneyNN.
+# tablet's managed configuration, 09: the server going away, 10: the file shares the school
+# assigns) and the third part of 02 (the password changed on the server) are played by their
+# tests: ctest --test-dir build-sanitize -R JourneyNN. A "{exportFolder}" in a journey is a
+# folder of the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 number="${1:-}"
+built=""
+if [[ "${2:-}" == --built ]]; then
+  built="${3:-}"
+  [[ -n "$built" ]] || { echo "scripts/journey.sh: --built needs a build folder" >&2; exit 2; }
+fi
 [[ "$number" =~ ^[0-9][0-9]$ ]] || { echo "usage: scripts/journey.sh NN (one of: $(ls scripts/journeys | cut -c1-2 | sort -u | tr '\n' ' '))" >&2; exit 2; }
 
 no_single_sign_on='status=404@GET /brenvold/api/v1/settings/customLoginSettings'
@@ -28,30 +37,41 @@ case "$number" in
   06) parts=(06-invitation); server_args=(--fault "$no_single_sign_on" --fault "$no_unbound_tablet")
       program_args=(--invitation-host 127.0.0.1) ;;
   07) parts=(07-single-sign-on); server_args=(--fault "$no_unbound_tablet") ;;
+  11) parts=(11-camera); server_args=(--fault "$no_single_sign_on" --fault "$no_unbound_tablet") ;;
   14) parts=(14-store); server_args=(--fault "$no_single_sign_on"); program_args=(--device tablet) ;;
   03 | 08 | 09)
     echo "journey $number changes the server between its steps; its test plays it:" >&2
     echo "  scripts/with-services.sh ctest --test-dir build-sanitize -R Journey$number (after scripts/test.sh built it)" >&2
     exit 2 ;;
+  10)
+    echo "journey 10 changes the server between its steps and needs the test services (the WebDAV and SMB" >&2
+    echo "servers); its test plays it:" >&2
+    echo "  scripts/with-services.sh ctest --test-dir build-sanitize -R Journey10 (after scripts/test.sh built it)" >&2
+    exit 2 ;;
   *) echo "scripts/journey.sh: no journey $number" >&2; exit 2 ;;
 esac
 
-source scripts/packages.sh
-install_missing_packages
+if [[ -z "$built" ]]; then
+  source scripts/packages.sh
+  install_missing_packages
+fi
 keychain=memory
 if [[ "$number" == 02 ]]; then
   # The kept password must outlive the program: a private keyring (Secret Service) for the run.
   keychain=secret-service
   if [[ -z "${BRENVOLD_SECRET_SERVICE:-}" ]]; then exec scripts/with-services.sh "$0" "$@"; fi
 fi
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target brenvold brenvold-demo-server -j 3
+if [[ -z "$built" ]]; then
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build build --target brenvold brenvold-demo-server -j 3
+  built=build
+fi
 
 data_home="$(mktemp -d)"
 server_log="$data_home/demo-server.log"
 server_pid=""
 trap 'kill "$server_pid" 2>/dev/null || true; rm -rf "$data_home"' EXIT
-build/tools/demo-server/brenvold-demo-server --port 0 "${server_args[@]}" >"$server_log" 2>&1 &
+"$built/tools/demo-server/brenvold-demo-server" --port 0 "${server_args[@]}" >"$server_log" 2>&1 &
 server_pid=$!
 for _ in $(seq 100); do
   grep -q '^Demo organisation server at ' "$server_log" && break
@@ -73,10 +93,11 @@ if [[ "$keychain" == memory ]]; then export BRENVOLD_KEYCHAIN=memory; else unset
 status=0
 for part in "${parts[@]}"; do
   script="$data_home/$part.txt"
-  { printf '%s' "$prefix"; cat "scripts/journeys/$part.txt"; } >"$script"
+  mkdir -p "$data_home/exported"
+  { printf '%s' "$prefix"; sed "s|{exportFolder}|$data_home/exported|g" "scripts/journeys/$part.txt"; } >"$script"
   prefix=""
   echo "=== $part"
-  build/app/brenvold --server "$server_url" --data-home "$data_home/home" "${program_args[@]}" --script "$script" || { status=$?; break; }
+  "$built/app/brenvold" --server "$server_url" --data-home "$data_home/home" "${program_args[@]}" --script "$script" || { status=$?; break; }
 done
 if ((status == 0)); then echo "journey $number: passed"; else echo "journey $number: FAILED (the lines starting with \"!\" say where)"; fi
 exit "$status"

@@ -1,70 +1,89 @@
 #!/usr/bin/env bash
 # Builds the application and runs it against the demo server on a free loopback port.
 #
-#   scripts/run.sh [--setup NAME] [PROGRAM OPTION]...
+#   scripts/run.sh [--setup NAME] [--built DIR] [PROGRAM OPTION]...
 #
 # On a terminal the program is interactive, in the organisation set-up NAME (asked for when not
-# given):
+# given; README.md "Running the program interactively" tours each):
 #   sso         single sign-on through the demo identity provider, any demo user (the default)
-#   password    user name and password: emma, rick, tara, paul and pia (terms of use at login)
-#   tablet      a tablet that the enrolment lookup binds to the user who logs in (emma), whose
-#               compliance asks for an app
+#   password    user name and password: any demo user; paul and pia get terms of use at login
+#   tablet      user name and password on a tablet that the enrolment lookup binds to the user who
+#               logs in (emma: compliance asks for an app)
+#   sso-tablet  single sign-on on such a tablet (a student: the organisation's file shares)
 #   invitation  ivy.invited's invitation link (printed before the start) sets her password
 # Program options follow, e.g. --device tablet (tara's education section shows on a tablet).
+# --built DIR runs the programs already built in DIR: nothing is installed or built.
 #
 # Without a terminal it runs the journey scripts/journeys/01-tablet-compliance.txt on a tablet,
 # printing each screen, and ends with a line saying whether the journey passed.
 #
-# The file shares that the demo server assigns are served for real: a WebDAV server that the demo
-# users' passwords open (their single sign-on) and an SMB server with the account the configuration
-# names, each on a free loopback port (scripts/file-servers.sh).
+# On an enrolled tablet (set-ups tablet and sso-tablet) the file shares that the demo server assigns
+# are served for real: a WebDAV server that the demo users' passwords open (their single sign-on)
+# and an SMB server with the account the configuration names, each on a free loopback port
+# (scripts/file-servers.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 setup=""
-if [[ "${1:-}" == "--setup" ]]; then
-  setup="${2:-}"
-  shift 2 || { echo "run.sh: --setup needs a name (sso, password, tablet, invitation)" >&2; exit 2; }
-fi
+built=""
+while (($#)); do
+  case "$1" in
+    --setup) (($# >= 2)) || { echo "run.sh: --setup needs a name (sso, password, tablet, sso-tablet, invitation)" >&2; exit 2; }
+             setup=$2; shift 2 ;;
+    --built) (($# >= 2)) || { echo "run.sh: --built needs a build folder" >&2; exit 2; }
+             built=$2; shift 2 ;;
+    *) break ;;
+  esac
+done
 interactive=false
 [[ -t 0 && -t 1 ]] && interactive=true
 if $interactive && [[ -z "$setup" ]]; then
   echo "Which organisation set-up?"
   echo "  1) sso         single sign-on, any demo user (default)"
-  echo "  2) password    user name and password: emma, rick, tara; paul and pia get terms of use"
+  echo "  2) password    user name and password, any demo user; paul and pia get terms of use"
   echo "  3) tablet      emma on a tablet that the enrolment binds to her; compliance asks for an app"
-  echo "  4) invitation  ivy.invited opens her invitation link and sets her password"
+  echo "  4) sso-tablet  single sign-on on such a tablet; a student sees the organisation's file shares"
+  echo "  5) invitation  ivy.invited opens her invitation link and sets her password"
   read -r -p "Set-up [1]: " answer
   case "${answer:-1}" in
     1 | sso) setup=sso ;;
     2 | password) setup=password ;;
     3 | tablet) setup=tablet ;;
-    4 | invitation) setup=invitation ;;
+    4 | sso-tablet) setup=sso-tablet ;;
+    5 | invitation) setup=invitation ;;
     *) echo "run.sh: no set-up $answer" >&2; exit 2 ;;
   esac
 fi
 $interactive || setup="${setup:-journey}"
 case "$setup" in
-  sso | password | tablet | invitation | journey) ;;
-  *) echo "run.sh: unknown set-up $setup (sso, password, tablet, invitation)" >&2; exit 2 ;;
+  sso | password | tablet | sso-tablet | invitation | journey) ;;
+  *) echo "run.sh: unknown set-up $setup (sso, password, tablet, sso-tablet, invitation)" >&2; exit 2 ;;
 esac
 
-source scripts/packages.sh
 source scripts/file-servers.sh
-install_missing_packages
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target brenvold brenvold-demo-server -j 3
+if [[ -z "$built" ]]; then
+  source scripts/packages.sh
+  install_missing_packages
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build build --target brenvold brenvold-demo-server -j 3
+  built=build
+fi
 
-data_home="$(mktemp -d)"
-server_log="$data_home/demo-server.log"
+scratch="$(mktemp -d)"
+server_log="$scratch/demo-server.log"
 server_pid=""
-trap 'kill "$server_pid" 2>/dev/null || true; stop_file_servers; rm -rf "$data_home"' EXIT
+trap 'kill "$server_pid" 2>/dev/null || true; stop_file_servers; rm -rf "$scratch"' EXIT
 
-mapfile -t webdav_accounts < <(demo_webdav_accounts)
-start_webdav_server "$data_home/webdav" "${webdav_accounts[@]}" >/dev/null
-# The account of the SMB share in tools/demo-server/data/filesConfigurations.json.
-start_smb_server "$data_home/smb" classes demo-share demo-share-password >/dev/null
-file_share_args=(--webdav-share "http://127.0.0.1:$WEBDAV_PORT/dav/" --smb-share "smb://127.0.0.1:$SMB_PORT/classes")
+# The organisation's file shares go to enrolled devices only: their servers run for the set-ups
+# of an enrolled tablet.
+file_share_args=()
+if [[ "$setup" == tablet || "$setup" == sso-tablet ]]; then
+  mapfile -t webdav_accounts < <(demo_webdav_accounts)
+  start_webdav_server "$scratch/webdav" "${webdav_accounts[@]}" >/dev/null
+  # The account of the SMB share in tools/demo-server/data/filesConfigurations.json.
+  start_smb_server "$scratch/smb" classes demo-share demo-share-password >/dev/null
+  file_share_args=(--webdav-share "http://127.0.0.1:$WEBDAV_PORT/dav/" --smb-share "smb://127.0.0.1:$SMB_PORT/classes")
+fi
 
 # What each set-up asks of the demo server and of the program.
 no_single_sign_on='status=404@GET /brenvold/api/v1/settings/customLoginSettings'
@@ -78,6 +97,10 @@ case "$setup" in
     server_args=(--fault "$no_single_sign_on")
     program_args=(--device tablet)
     ;;
+  sso-tablet)
+    server_args=()
+    program_args=(--device tablet)
+    ;;
   invitation)
     server_args=(--fault "$no_single_sign_on" --fault "$no_unbound_tablet")
     program_args=(--invitation-host 127.0.0.1)
@@ -89,7 +112,7 @@ case "$setup" in
     program_args=(--device tablet --script scripts/journeys/01-tablet-compliance.txt)
     ;;
 esac
-build/tools/demo-server/brenvold-demo-server --port 0 "${server_args[@]}" "${file_share_args[@]}" >"$server_log" 2>&1 &
+"$built/tools/demo-server/brenvold-demo-server" --port 0 "${server_args[@]}" "${file_share_args[@]}" >"$server_log" 2>&1 &
 server_pid=$!
 for _ in $(seq 100); do
   grep -q '^Demo organisation server at ' "$server_log" && break
@@ -109,16 +132,18 @@ if [[ "$setup" == invitation ]]; then
   echo "  open $link"
 fi
 case "$setup" in
-  sso) echo "Set-up sso: tap Agree, tap Next, tap Login with School account, tap Sign in as NAME." ;;
+  sso | sso-tablet) echo "Set-up $setup: tap Agree, tap Next, tap Login with School account, tap Sign in as NAME." ;;
   password | tablet) echo "Set-up $setup: tap Agree, tap Next, type \"User name or e-mail\" NAME\\n, type Password PASSWORD\\n (passwords: tools/demo-server/README.md)." ;;
 esac
 
 # The demo keeps its passwords in memory: no keyring is needed.
 export BRENVOLD_KEYCHAIN="${BRENVOLD_KEYCHAIN:-memory}"
-args=(--server "$server_url" --data-home "$data_home")
+# A folder of its own: the program takes the permissions of others off its data folder, and the file
+# servers (running as another user when run.sh runs as root) must still reach theirs in the scratch folder.
+args=(--server "$server_url" --data-home "$scratch/home")
 if [[ "$setup" == journey ]]; then
   status=0
-  build/app/brenvold "${args[@]}" "${program_args[@]}" "$@" || status=$?
+  "$built/app/brenvold" "${args[@]}" "${program_args[@]}" "$@" || status=$?
   if ((status == 0)); then
     echo "journey 01-tablet-compliance: passed"
   else
@@ -126,4 +151,4 @@ if [[ "$setup" == journey ]]; then
   fi
   exit "$status"
 fi
-build/app/brenvold "${args[@]}" "${program_args[@]}" "$@"
+"$built/app/brenvold" "${args[@]}" "${program_args[@]}" "$@"

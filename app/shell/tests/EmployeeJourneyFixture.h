@@ -4,6 +4,7 @@
 // The program against a demo server that offers password logins: Emma's journeys on her tablet
 // and phone.
 
+#include "app/config/ManagedConfiguration.h"
 #include "app/shell/tests/ProgramFixture.h"
 
 namespace brenvold::testing {
@@ -12,6 +13,8 @@ inline const std::string kEmmaUuid = "0b000000-0000-4000-8000-000000000001";
 /// The demo's enrolled tablet that no user is bound to: the enrolment lookup hands it to Emma.
 inline const std::string kUnboundTablet = "12000000-0000-4000-8000-000000000006";
 inline const std::vector<std::string> kTablet{"--device", "tablet"};
+/// The demo's shared tablet, enrolled with its device key, nobody signed in on it.
+inline const std::string kSharedTablet = "12000000-0000-4000-8000-000000000007";
 
 class EmployeeJourneyFixture : public ProgramFixture {
  protected:
@@ -34,6 +37,31 @@ class EmployeeJourneyFixture : public ProgramFixture {
     return entry;
   }
   demo::Json deviceRecord(const std::string& uuid) { return deviceEntry(uuid).value("device", demo::Json::object()); }
+
+  /// Feeds the shipped script scripts/journeys/`name` with every "{PLACEHOLDER}" of `values` replaced
+  /// by its value (what differs between runs: a server's address, a folder).
+  int sendJourney(const std::string& name, const std::vector<std::pair<std::string, std::string>>& values) {
+    std::string script = journeyScript(name);
+    for (const auto& [placeholder, value] : values) {
+      for (auto at = script.find(placeholder); at != std::string::npos; at = script.find(placeholder, at + value.size())) {
+        script.replace(at, placeholder.size(), value);
+      }
+    }
+    return send(script);
+  }
+  using ProgramFixture::sendJourney;
+
+  /// Device management put the shared tablet's configuration into the application's defaults: the
+  /// program (started with kTablet) runs as that tablet.
+  void configureSharedTablet() {
+    using platform::PropertyList;
+    platform::UserDefaults defaults(dataHome() / "defaults" / "standard.json");
+    defaults.setObject(PropertyList(PropertyList::Dictionary{{"serverUrl", PropertyList(server->baseUrl())},
+                                                             {"deviceUuid", PropertyList(kSharedTablet)},
+                                                             {"devicePassword", PropertyList("demo-device-key-7")}}),
+                       ManagedConfiguration::kDefaultsKey);
+    ASSERT_TRUE(defaults.synchronize());
+  }
 };
 
 }  // namespace brenvold::testing

@@ -3,31 +3,22 @@
 // nothing of the first.
 #include <gtest/gtest.h>
 
-#include "app/config/ManagedConfiguration.h"
 #include "app/shell/tests/EmployeeJourneyFixture.h"
 
 namespace brenvold::testing {
 namespace {
 
-class SharedTabletJourneyTest : public EmployeeJourneyFixture {
+class Journey08 : public EmployeeJourneyFixture {
  protected:
-  static inline const std::string kSharedTablet = "12000000-0000-4000-8000-000000000007";
   static inline const std::string kSofiaUuid = "0b000000-0000-4000-8000-000000000005";
 
   void SetUp() override {
     EmployeeJourneyFixture::SetUp();
-    // Device management put the tablet's configuration into the application's defaults.
-    using platform::PropertyList;
-    platform::UserDefaults defaults(dataHome() / "defaults" / "standard.json");
-    defaults.setObject(PropertyList(PropertyList::Dictionary{{"serverUrl", PropertyList(server->baseUrl())},
-                                                             {"deviceUuid", PropertyList(kSharedTablet)},
-                                                             {"devicePassword", PropertyList("demo-device-key-7")}}),
-                       ManagedConfiguration::kDefaultsKey);
-    ASSERT_TRUE(defaults.synchronize());
+    configureSharedTablet();
   }
 };
 
-TEST_F(SharedTabletJourneyTest, NextUserFindsNothingOfTheFirst) {
+TEST_F(Journey08, NextUserFindsNothingOfTheFirst) {
   start(kTablet);
   ASSERT_EQ(sendJourney("08-shared-device-1.txt"), 0) << out.str();
 

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-// The program `brenvold` as a person runs it: its own process on a pseudo-terminal, on the wall
-// clock. Output is awaited with a deadline (the program answers in its own time).
+// The program `brenvold` (or a script that starts it) as a person runs it: its own process on a
+// pseudo-terminal, on the wall clock. Output is awaited with a deadline (the program answers in its
+// own time).
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -12,6 +14,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -22,8 +25,12 @@ namespace brenvold::testing {
 class TerminalProcess {
  public:
   /// Starts build/app/brenvold with `arguments` on a new pseudo-terminal.
-  explicit TerminalProcess(const std::vector<std::string>& arguments) {
-    const std::string program = std::string(BRENVOLD_BINARY_DIR) + "/app/brenvold";
+  explicit TerminalProcess(const std::vector<std::string>& arguments)
+      : TerminalProcess(std::string(BRENVOLD_BINARY_DIR) + "/app/brenvold", arguments) {}
+
+  /// Starts `program` with `arguments` on a new pseudo-terminal, as the leader of a process group
+  /// of its own (which is ended with it).
+  TerminalProcess(const std::string& program, const std::vector<std::string>& arguments) {
     std::vector<std::string> args{program};
     args.insert(args.end(), arguments.begin(), arguments.end());
     std::vector<std::string> environment{"BRENVOLD_KEYCHAIN=memory", "TERM=dumb"};
@@ -41,16 +48,21 @@ class TerminalProcess {
     winsize size{};
     size.ws_row = 50;
     size.ws_col = 200;
+    // Terminals started by several threads: none inherits another's ends.
+    static std::mutex starting;
+    std::lock_guard lock(starting);
     pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ == 0) {
       ::execve(argv[0], argv.data(), envp.data());
       ::_exit(127);
     }
+    if (master_ >= 0) ::fcntl(master_, F_SETFD, FD_CLOEXEC);
   }
 
   ~TerminalProcess() {
     if (pid_ > 0 && !exited_) {
-      ::kill(pid_, SIGKILL);
+      // The whole group: a script's servers go with it.
+      ::kill(-pid_, SIGKILL);
       ::waitpid(pid_, nullptr, 0);
     }
     if (master_ >= 0) ::close(master_);
@@ -77,6 +89,16 @@ class TerminalProcess {
       if (output_.find(text, mark_) != std::string::npos) return true;
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0 || !readSome(static_cast<int>(left.count()))) return output_.find(text, mark_) != std::string::npos;
+    }
+  }
+  /// Reads what comes within `seconds`; whether anything came.
+  bool readFor(double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    bool came = false;
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0 || !readSome(static_cast<int>(left.count()))) return came;
+      came = true;
     }
   }
   /// Later waits look only at what comes after this.
