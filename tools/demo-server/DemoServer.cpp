@@ -330,6 +330,10 @@ struct DemoServer::Impl {
         // Announces a body and writes none of it: the client sees the connection end mid-answer.
         res.set_content_provider(256, "application/json", [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
         break;
+      case FaultRule::Kind::redirect:
+        res.status = fault->status;
+        res.set_header("Location", fault->location);
+        break;
     }
     return httplib::Server::HandlerResponse::Handled;
   }

@@ -31,6 +31,14 @@ std::optional<FaultRule> FaultRule::parse(const std::string& text) {
     if (!code || *code < 100 || *code > 599) return std::nullopt;
     rule.kind = Kind::status;
     rule.status = static_cast<int>(*code);
+  } else if (kind.rfind("redirect=", 0) == 0) {
+    const auto colon = kind.find(':');
+    if (colon == std::string::npos || colon + 1 == kind.size()) return std::nullopt;
+    const auto code = number(kind.substr(9, colon - 9));
+    if (!code || *code < 300 || *code > 399) return std::nullopt;
+    rule.kind = Kind::redirect;
+    rule.status = static_cast<int>(*code);
+    rule.location = kind.substr(colon + 1);
   } else {
     return std::nullopt;
   }
@@ -111,7 +119,8 @@ std::string DemoServerOptions::usage() {
          "  --port 0 (the default) lets the system choose a port; the program prints the one it got.\n"
          "  --webdav-share, --smb-share: the file shares the configuration names (e.g. servers on loopback);\n"
          "  --smb-share-account: the SMB share's account in place of the configuration's.\n"
-         "  RULE: status=<code>@[METHOD ]<path regex> | malformed@[METHOD ]<path regex> | drop@[METHOD ]<path regex>\n";
+         "  RULE: status=<code>@[METHOD ]<path regex> | malformed@[METHOD ]<path regex> | drop@[METHOD ]<path regex>\n"
+         "        | redirect=<3xx code>:<location>@[METHOD ]<path regex>\n";
 }
 
 }  // namespace demo

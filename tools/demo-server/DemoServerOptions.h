@@ -15,16 +15,18 @@ namespace demo {
 /// A fault the server plays on requests whose path matches `pathPattern` (a whole-path regular
 /// expression) and, when `method` is set, whose method equals it.
 struct FaultRule {
-  enum class Kind { status, malformedBody, dropConnection };
+  enum class Kind { status, malformedBody, dropConnection, redirect };
 
   Kind kind = Kind::status;
   int status = 500;
+  std::string location;  ///< Where a redirect points.
   std::string method;
   std::string pathPattern;
   std::regex path;
 
-  /// Parses "status=<code>@<path>", "malformed@<path>" or "drop@<path>", each optionally with a
-  /// method before the path ("drop@GET /brenvold/api/v1/apps").
+  /// Parses "status=<code>@<path>", "malformed@<path>", "drop@<path>" or
+  /// "redirect=<code>:<location>@<path>" (a 3xx redirect; the location holds no '@'), each
+  /// optionally with a method before the path ("drop@GET /brenvold/api/v1/apps").
   static std::optional<FaultRule> parse(const std::string& text);
 
   bool applies(const std::string& requestMethod, const std::string& requestPath) const;

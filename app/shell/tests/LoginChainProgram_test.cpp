@@ -10,6 +10,7 @@
 #include "app/shell/ShortcutItemHelper.h"
 #include "app/shell/tests/EmployeeJourneyFixture.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/testing/RecordingListener.h"
 
 namespace brenvold::testing {
 namespace {
@@ -31,6 +32,13 @@ class LoginChainProgramTest : public EmployeeJourneyFixture {
     for (const auto& [key, value] : defaults) state.insert("defaults " + key);
     for (const auto& item : keychain->allItems()) state.insert("keychain " + item.service + " " + item.account.value_or(""));
     return state;
+  }
+
+  /// What the program printed after the last command.
+  std::string lastScreen() const {
+    const std::string text = out.str();
+    const auto command = text.rfind("\n> ");
+    return text.substr(command == std::string::npos ? 0 : text.find('\n', command + 1) + 1);
   }
 };
 
@@ -109,6 +117,37 @@ TEST_F(LoginChainProgramTest, ALogoutWhileTheLoginLoadsAnswersTheLoginOnceAndThe
   // The form takes the next login, which goes through.
   ASSERT_EQ(send("type Password demo-emma-2024\\n\nmenu\nexpect Label \"EMMA EMPLOYEE\"\n"), 0) << out.str();
   quit();
+}
+
+TEST_F(LoginChainProgramTest, ALoginRedirectedWithItsBodyToAnotherOriginSendsNothingThereAndFails) {
+  keepDeviceUnenrolled();
+  platform::Log::setDebugEnabled(true);
+  // Another port on loopback is another origin.
+  platform::testing::RecordingListener elsewhere;
+  start();
+  ASSERT_EQ(send("tap Agree\ntap Next\ntype \"User name or e-mail\" emma.employee\\n\n"), 0) << out.str();
+  for (int status : {307, 308}) {
+    SCOPED_TRACE(status);
+    server->clearFaults();
+    server->addFault(*demo::FaultRule::parse(kNoSingleSignOnFault));
+    server->addFault(*demo::FaultRule::parse("redirect=" + std::to_string(status) + ":" + elsewhere.url("/collect") +
+                                             "@POST /vizaz/security/rest/auth/login"));
+    const std::size_t logins = log.count("POST /vizaz/security/rest/auth/login");
+    ASSERT_EQ(send("type Password demo-emma-2024\\n\n"), 0) << out.str();
+    EXPECT_EQ(log.count("POST /vizaz/security/rest/auth/login"), logins + 1);
+    // The login failed on screen as a connection failure, and the form is there for another try.
+    const std::string screen = lastScreen();
+    EXPECT_TRUE(printed(screen, "Label \"❌ Connection failed\"")) << screen;
+    EXPECT_TRUE(printed(screen, "placeholder=\"Password\"")) << screen;
+    EXPECT_TRUE(printed(screen, "Button #Submit \"Login\"\n")) << screen;
+    EXPECT_FALSE(coordinator()->isLoggedIn());
+    EXPECT_EQ(ModernDataManager::instance()->currentAuthorization(), nullptr);
+  }
+  quit();
+  // Nothing reached the other origin: no request, so neither the password nor any body.
+  EXPECT_EQ(elsewhere.received(), "");
+  EXPECT_TRUE(elsewhere.connections().empty());
+  for (const auto& line : logLines()) EXPECT_FALSE(printed(line, "demo-emma-2024")) << line;
 }
 
 TEST_F(LoginChainProgramTest, AQuickActionChosenAfterALogoutRunsAfterTheNextLoginOnItsMenu) {

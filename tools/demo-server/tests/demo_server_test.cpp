@@ -605,6 +605,11 @@ TEST_F(DemoServerTest, InjectedFaultsReplaceTheAnswer) {
   EXPECT_EQ(malformed->status, 200);
   EXPECT_TRUE(json(malformed).is_discarded());
   EXPECT_FALSE(get(kApi + "/vpp/tokens", cookie)) << "the connection ends mid-answer";
+  server_->addFault(*FaultRule::parse("redirect=307:http://127.0.0.1:1/collect@POST " + kApi + "/apps"));
+  auto redirected = send("POST", kApi + "/apps", cookie, "{}");
+  ASSERT_TRUE(redirected);
+  EXPECT_EQ(redirected->status, 307);
+  EXPECT_EQ(redirected->get_header_value("Location"), "http://127.0.0.1:1/collect");
   server_->clearFaults();
   EXPECT_EQ(get(kApi + "/vpp/tokens", cookie)->status, 200);
 }
@@ -624,10 +629,17 @@ TEST(DemoServerOptionsTest, ReadsTheCommandLine) {
   EXPECT_TRUE(options->faults[0].applies("POST", "/a/b"));
   EXPECT_FALSE(options->faults[0].applies("GET", "/a/b"));
   EXPECT_FALSE(options->faults[0].applies("POST", "/x/a/b"));
+  const auto redirect = FaultRule::parse("redirect=308:https://elsewhere.example:8443/take?x=1@POST /login");
+  ASSERT_TRUE(redirect);
+  EXPECT_EQ(redirect->kind, FaultRule::Kind::redirect);
+  EXPECT_EQ(redirect->status, 308);
+  EXPECT_EQ(redirect->location, "https://elsewhere.example:8443/take?x=1");
+  EXPECT_TRUE(redirect->applies("POST", "/login"));
 
   for (const std::vector<std::string>& bad :
        {std::vector<std::string>{"--port", "70000"}, {"--port"}, {"--fault", "status=99@/x"}, {"--fault", "explode@/x"},
-        {"--fault", "drop@/x("}, {"--cert", "c.pem"}, {"--colour", "red"}}) {
+        {"--fault", "drop@/x("}, {"--fault", "redirect=200:/y@/x"}, {"--fault", "redirect=307@/x"},
+        {"--fault", "redirect=307:@/x"}, {"--cert", "c.pem"}, {"--colour", "red"}}) {
     error.clear();
     EXPECT_FALSE(DemoServerOptions::fromArguments(bad, &error)) << bad[0];
     EXPECT_FALSE(error.empty());
