@@ -9,9 +9,10 @@
 #
 # Journeys whose server must change between their steps (03: the compliance rules, 08: the
 # tablet's managed configuration, 09: the server going away, 10: the file shares the school
-# assigns) and the third part of 02 (the password changed on the server) are played by their
-# tests: ctest --test-dir build-sanitize -R JourneyNN. A "{exportFolder}" in a journey is a
-# folder of the run.
+# assigns), the third part of 02 (the password changed on the server) and the second part of 14
+# (a new version released on the server) are played by their tests: ctest --test-dir
+# build-sanitize -R JourneyNN (14: StoreJourney). A "{exportFolder}" in a journey is a folder of
+# the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 number="${1:-}"
@@ -38,6 +39,10 @@ case "$number" in
       program_args=(--invitation-host 127.0.0.1) ;;
   07) parts=(07-single-sign-on); server_args=(--fault "$no_unbound_tablet") ;;
   11) parts=(11-camera); server_args=(--fault "$no_single_sign_on" --fault "$no_unbound_tablet") ;;
+  12 | 13)
+    # The teacher's tablet, unenrolled; the school's timetable is in UTC.
+    if [[ "$number" == 12 ]]; then parts=(12-lesson); else parts=(13-second-teacher); fi
+    server_args=(--fault "$no_unbound_tablet"); program_args=(--device tablet); export TZ=UTC ;;
   14) parts=(14-store); server_args=(--fault "$no_single_sign_on"); program_args=(--device tablet) ;;
   03 | 08 | 09)
     echo "journey $number changes the server between its steps; its test plays it:" >&2
@@ -80,6 +85,10 @@ done
 server_url="$(sed -n 's/^Demo organisation server at //p' "$server_log" | head -n 1)"
 [[ -n "$server_url" ]] || { echo "the demo server did not start:" >&2; cat "$server_log" >&2; exit 1; }
 
+if [[ "$number" == 12 || "$number" == 13 ]]; then
+  # The system apps' icons from the demo server in place of the public app store.
+  program_args+=(--app-store-lookup "$server_url/demo/appstore/lookup")
+fi
 if [[ "$number" == 06 ]]; then
   # The journey starts on the invitation screen: the link is the demo server's.
   exec 3<>"/dev/tcp/127.0.0.1/${server_url##*:}"

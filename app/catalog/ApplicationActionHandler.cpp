@@ -95,8 +95,10 @@ void directInstall(const std::shared_ptr<AppVersionModel>& version, const Presen
 void deploymentAnswered(const std::shared_ptr<brenvoldkit::AppDeployment>& answer,
                         const std::shared_ptr<AppVersionModel>& version, const Presenter& presenter) {
   const auto session = CatalogSession::instance();
-  if (session) session->markInstallingApp(version, false);
   const bool enrolled = isEnrolledDevice();
+  // Deployed to this enrolled device: the install runs until the device's record reports the app.
+  const bool installsHere = enrolled && answer && answer->successful == true;
+  if (session && !installsHere) session->markInstallingApp(version, false);
   const std::string providers = answer ? answer->deploymentProviderTypesString() : "";
   const auto failedAlert = [&] {
     showErrorAlert(localizedStringForKey("App deployment failed"),
@@ -147,6 +149,8 @@ void install(const std::shared_ptr<AppVersionModel>& version, const Presenter& p
   }
   modern->createAppDeployment(version, answered);
   session->markInstallingApp(version, true);
+  // Told at once, so that the tiles and the detail screen show the install while it runs.
+  version->postActionTypeChanged();
 }
 
 void embed(const std::shared_ptr<ViewController>& child, const Presenter& presenter,

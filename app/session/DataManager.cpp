@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/session/DataManager.h"
 
+#include <algorithm>
+
 #include "app/components/GrayscaleAlertView.h"
 #include "app/components/NotificationHelper.h"
 #include "app/components/ShellConfiguration.h"
@@ -307,6 +309,16 @@ std::optional<bool> DataManager::versionHasExtendedPushSubscription() const {
 void DataManager::validateActionTypes() {
   platform::RunLoop::assertMainThread("DataManager::validateActionTypes");
   if (const auto& list = applicationList()) list->validateActionTypes();
+}
+
+void DataManager::installedAppsConfirmed() {
+  platform::RunLoop::assertMainThread("DataManager::installedAppsConfirmed");
+  const auto& device = modern()->managedDevice.device;
+  if (!device) return;
+  installer_->finishInstalls([&](const AppVersionModel& version) {
+    return std::any_of(device->installedApps.begin(), device->installedApps.end(),
+                       [&](const auto& app) { return app.isSameVersion(version); });
+  });
 }
 
 void DataManager::resetDeviceAndReturnToLogin() {

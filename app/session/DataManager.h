@@ -233,6 +233,7 @@ class DataManager : public DataManagerProtocol,
   std::optional<bool> versionHasExtendedPushSubscription() const override;
   bool hasApplicationList() const override { return applicationList() != nullptr; }
   void validateActionTypes() override;
+  void installedAppsConfirmed() override;
   std::optional<std::vector<std::shared_ptr<CatalogueVersion>>> allAppVersionsSorted() const override {
     return models_->allAppVersionsSorted();
   }

@@ -38,6 +38,8 @@ class DataManagerProtocol {
   virtual bool hasApplicationList() const { return false; }
   /// Sends `validateActionTypes` to the held app list, if any.
   virtual void validateActionTypes() {}
+  /// The device's record was loaded again: the installs it reports done end.
+  virtual void installedAppsConfirmed() {}
   /// The versions of the app list's apps sorted as the catalogue sorts them, each app's versions in
   /// its order; none without an app list or apps model.
   virtual std::optional<std::vector<std::shared_ptr<CatalogueVersion>>> allAppVersionsSorted() const {

@@ -314,8 +314,9 @@ void ModernDataManager::installedAppsRefreshed(std::shared_ptr<Device> device) {
   platform::RunLoop::assertMainThread("ModernDataManager::installedAppsRefreshed");
   if (!device) return;
   managedDevice.installingApps.clear();
-  if (auto coordinator = dataManager(); coordinator && coordinator->hasApplicationList()) {
-    coordinator->validateActionTypes();
+  if (auto coordinator = dataManager()) {
+    coordinator->installedAppsConfirmed();
+    if (coordinator->hasApplicationList()) coordinator->validateActionTypes();
   }
   postToMain([self = shared_from_this()] {
     platform::NotificationCenter::defaultCenter().post(kInstalledAppsLoadedNotification, self.get());

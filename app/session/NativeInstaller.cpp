@@ -91,6 +91,17 @@ void NativeInstaller::finishInstallingOnActivation() {
   if (!installingApplications_.empty() && !manifestConnection_) announceVersions(std::exchange(installingApplications_, {}));
 }
 
+void NativeInstaller::finishInstalls(const std::function<bool(const AppVersionModel& version)>& done) {
+  platform::RunLoop::assertMainThread("NativeInstaller::finishInstalls");
+  Versions finished;
+  std::erase_if(installingApplications_, [&](const auto& version) {
+    if (!version || !done(*version)) return false;
+    finished.push_back(version);
+    return true;
+  });
+  announceVersions(finished);
+}
+
 void NativeInstaller::clear() {
   platform::RunLoop::assertMainThread("NativeInstaller::clear");
   if (auto connection = std::move(manifestConnection_)) connection->cancel();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -42,6 +43,8 @@ class NativeInstaller : public URLConnectionDelegate, public std::enable_shared_
   /// The application is active again: the versions whose install link went out are done, unless
   /// their request still runs.
   void finishInstallingOnActivation();
+  /// The installing versions that `done` finds installed leave the list and are announced.
+  void finishInstalls(const std::function<bool(const AppVersionModel& version)>& done);
   /// Cancels the running request and forgets both lists (a new login, a logout).
   void clear();
 

@@ -33,6 +33,7 @@
 #include "app/shell/SignedInUserSession.h"
 #include "app/store/StoreScenes.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Calendar.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/ConcurrentQueue.h"
 #include "platform/foundation/DeviceInfo.h"
@@ -149,6 +150,8 @@ std::string ProgramDriver::help() {
          "  expect TEXT          check that TEXT is on screen (a script run fails otherwise)\n"
          "  expect-not TEXT      check that TEXT is not on screen\n"
          "  wait SECONDS         let the application's time pass\n"
+         "  time HH:MM           with --script or --manual-clock: the clock shows HH:MM of today (the\n"
+         "                       device's time zone) from now on; what waits for a time still waits\n"
          "  push JSON            a push notification with this payload arrives\n"
          "  token HEX            the platform hands over the device's push token (hex digits)\n"
          "  shortcut TYPE        the home-screen quick action TYPE is chosen\n"
@@ -315,6 +318,21 @@ void ProgramDriver::addCommands() {
   });
   driver_.addCommand("foreground", [](const std::string&) {
     platform::ui::Application::shared().enterForeground();
+    return std::string();
+  });
+  driver_.addCommand("time", [](const std::string& argument) {
+    auto clock = std::dynamic_pointer_cast<platform::ManualClock>(platform::RunLoop::main().clock());
+    if (!clock) return std::string("time needs the manual clock (--script or --manual-clock)");
+    const auto digit = [&](std::size_t at) {
+      return argument[at] >= '0' && argument[at] <= '9' ? argument[at] - '0' : -100;
+    };
+    const int hour = argument.size() == 5 && argument[2] == ':' ? digit(0) * 10 + digit(1) : -1;
+    const int minute = argument.size() == 5 ? digit(3) * 10 + digit(4) : -1;
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59) return std::string("time needs HH:MM, from 00:00 to 23:59");
+    const auto calendar = platform::Calendar::current();
+    const auto set = calendar.dateBySettingHour(hour, minute, clock->wallNow());
+    if (!set) return std::string("no such time today");
+    clock->setWallTime(*set);
     return std::string();
   });
   driver_.addCommand("menu", [this](const std::string&) {

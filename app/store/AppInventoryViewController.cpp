@@ -514,7 +514,18 @@ void AppInventoryViewController::applicationListLoaded() {
 }
 
 void AppInventoryViewController::installedAppsLoaded() {
-  if (collectionView_ && collectionView_->numberOfSections() > 1) collectionView_->reloadSections({1});
+  if (!collectionView_) return;
+  std::vector<int> sections;
+  for (int s = 1; s < collectionView_->numberOfSections(); ++s) sections.push_back(s);
+  if (!sections.empty()) collectionView_->reloadSections(sections);
+}
+
+void AppInventoryViewController::applicationActionTypeChanged(const AppVersionModel& version) {
+  reloadTiles(version);
+  if (!collectionView_) return;
+  for (const auto& cell : collectionView_->visibleCells()) {
+    if (auto* row = dynamic_cast<AppInventoryCategorySectionViewCell*>(cell.get())) row->reloadTiles(version);
+  }
 }
 
 void AppInventoryViewController::requestedPublicApplicationsLoaded() { reloadApplications(std::nullopt, true); }

@@ -143,11 +143,13 @@ class AppInventoryViewController : public platform::ui::ViewController,
 
   // Catalogue events
   void applicationListLoaded();
+  /// Reloads the apps' sections: the flat list, or every category row of a grouped grid.
   void installedAppsLoaded();
   void requestedPublicApplicationsLoaded();
   /// The notification's object: the public app whose details arrived.
   void publicApplicationDetailsLoaded(const void* publicApp);
-  void applicationActionTypeChanged(const AppVersionModel& version) { reloadTiles(version); }
+  /// Reloads the version's visible tiles, also inside the category rows of a grouped grid.
+  void applicationActionTypeChanged(const AppVersionModel& version);
   bool imageLoaded(const platform::ui::ImagePtr& image, const std::string& url) override;
 
   // View controller

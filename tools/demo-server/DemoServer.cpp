@@ -216,6 +216,14 @@ struct DemoServer::Impl {
     return status.empty() || status == "NOT_SHARED" ? nullptr : &device;
   }
 
+  /// Whether the device is bound to the user, or is the enrolled device that asked itself.
+  bool ownsDevice(const std::string& userUuid, const std::string& deviceUuid) {
+    const Json* entry = deviceUuid.empty() ? nullptr : data.find("devices", deviceUuid, "/device/uuid");
+    if (!entry || entry->value("unbound", false)) return false;
+    const std::string user = text(entry->value("device", Json::object()), "user");
+    return user.empty() ? userUuid == "device:" + deviceUuid : user == userUuid;
+  }
+
   Json* account(const std::string& userUuid) { return data.find("users", userUuid, "/user/uuid"); }
 
   Json userRecord(const std::string& userUuid) {
@@ -765,6 +773,11 @@ void DemoServer::Impl::catalogRoutes() {
     deployment["deploymentProviders"] =
         native ? Json::array({{{"name", "Device management"}, {"type", "MDM"}}}) : Json::array();
     data["deployments"].push_back(deployment);
+    // Device management installs a native app on the caller's own device at once.
+    const std::string deviceUuid = text(deployment, "deviceUuid");
+    if (native && ownsDevice(call.userUuid, deviceUuid)) {
+      installOnDevice(data, deviceUuid, {call.match(2)}, installHook);
+    }
     sendOne(call, deployment);
   });
 

@@ -33,6 +33,12 @@ struct InstallHost {
   const InstallHook& hook;
 };
 
+/// The versions join the installed apps of the device (replacing an installed version of the same
+/// app), its compliance follows and the hook hears them. Nothing without a device; unknown versions
+/// are skipped. The caller holds the server's lock.
+void installOnDevice(DemoData& data, const std::string& deviceUuid, const std::vector<std::string>& versionUuids,
+                     const InstallHook& hook);
+
 /// The install manifest: GET ".../apps/ios/manifest?versionUuid=…" answers 302 with the platform's
 /// install link ("itms-services://…") in "Location". Versions asked for by an enrolled device join
 /// its installed apps, and the hook hears them.

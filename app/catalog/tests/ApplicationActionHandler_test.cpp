@@ -108,7 +108,7 @@ struct DeploymentCase {
   const char* title;    // the alert's title; "" for a notice without title
   const char* message;  // the alert's or notice's text
   bool directInstall;
-  bool installingListed;
+  bool installingListed;  // also: the version stays marked, installed by device management
 };
 
 TEST_F(ActionHandlerTest, DeploymentAnswersDecideNoticeAlertOrDirectInstall) {
@@ -142,23 +142,31 @@ TEST_F(ActionHandlerTest, DeploymentAnswersDecideNoticeAlertOrDirectInstall) {
     catalog->installed.clear();
     manager->managedDevice.installingApps.clear();
     auto version = nativeVersion();
-    int changes = 0;
-    auto token = version->addActionTypeChangedObserver([&](const auto&) { ++changes; });
+    // Whether the version was running at each change its screens heard.
+    std::vector<bool> changes;
+    auto token =
+        version->addActionTypeChangedObserver([&](const auto&) { changes.push_back(version->isActionRunning()); });
 
     act(ActionType::install, version);
     EXPECT_EQ(catalog->marks, std::vector<std::string>{"mark"});
     EXPECT_TRUE(version->isActionRunning());
-    settle([&] { return changes > 0; });
+    // The screens hear of the mark at once, while the request runs.
+    EXPECT_EQ(changes, std::vector<bool>{true});
+    settle([&] { return changes.size() > 1; });
 
-    EXPECT_EQ(catalog->marks, (std::vector<std::string>{"mark", "unmark"}));
-    EXPECT_FALSE(version->isActionRunning());
+    // Deployed to this enrolled device, the install runs on until the device reports the app.
+    const bool running = c.installingListed;
+    const std::vector<std::string> marks = running ? std::vector<std::string>{"mark"}
+                                                   : std::vector<std::string>{"mark", "unmark"};
+    EXPECT_EQ(catalog->marks, marks);
+    EXPECT_EQ(version->isActionRunning(), running);
     const auto alert = shownAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->title().value_or(""), c.title);
     EXPECT_EQ(alert->message(), c.message);
     EXPECT_EQ(catalog->installed.size(), c.directInstall ? 1u : 0u);
     EXPECT_EQ(manager->managedDevice.installingApps.size(), c.installingListed ? 1u : 0u);
-    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(changes, (std::vector<bool>{true, running}));
     presenter->dismiss(false);
     platform::RunLoop::main().runUntilIdle();
   }

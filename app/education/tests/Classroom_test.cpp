@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <mutex>
 
 #include "EducationScreenTestSupport.h"
@@ -376,8 +377,17 @@ TEST_F(ClassroomTest, TheRefreshStopsWhenTheClassroomLeavesItsContainerAndALateA
   settle();
   ASSERT_TRUE(classroom->timer());
   serve(lessonJson("FINISHED"));
+  // The answer leaves the server only once the menu has taken over.
+  std::promise<void> menuTookOver;
+  auto answerLater = menuTookOver.get_future().share();
+  server.route("GET", api("/education/lessons/l-1"), [this, answerLater](const RecordedRequest&) {
+    answerLater.wait();
+    std::lock_guard lock(mutex);
+    return FakeResponse::json(envelope("[" + served.dump() + "]"));
+  });
   platform::RunLoop::main().advance(platform::Seconds(60));
   sliding->setTopViewController(other);
+  menuTookOver.set_value();
   settle();
   EXPECT_EQ(received("GET", api("/education/lessons/l-1")).size(), 2u);
   EXPECT_EQ(sliding->topViewController(), other);

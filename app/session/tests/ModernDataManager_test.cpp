@@ -256,6 +256,7 @@ TEST_F(ModernDataManagerTest, RefreshEmptiesTheInstallingListAndPostsOnlyAfterAR
   platform::RunLoop::main().runUntilIdle();
   EXPECT_EQ(posts, 0);
   EXPECT_EQ(manager->managedDevice.installingApps.size(), 1u);
+  EXPECT_TRUE(coordinator->confirmations.empty());
 
   server.route("GET", std::string(kApi) + "/devices/dev-1",
                FakeResponse::json(R"({"results":[{"uuid":"dev-1","installedApps":[],"managedApps":[],"properties":{}}]})"));
@@ -263,6 +264,8 @@ TEST_F(ModernDataManagerTest, RefreshEmptiesTheInstallingListAndPostsOnlyAfterAR
   ASSERT_TRUE(pumpUntil([&] { return posts == 1; }));
   EXPECT_TRUE(manager->managedDevice.installingApps.empty());
   EXPECT_EQ(coordinator->validateCalls, 1);
+  // The coordinator ends the installs the record reports, before the actions are validated.
+  EXPECT_EQ(coordinator->confirmations, std::vector<int>{0});
   platform::NotificationCenter::defaultCenter().removeObserver(token);
 }
 

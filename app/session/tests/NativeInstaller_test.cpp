@@ -5,6 +5,7 @@
 #include "app/session/AppVersionModel.h"
 #include "app/session/ApplicationListModel.h"
 #include "app/session/ApplicationsModel.h"
+#include "tools/demo-server/InstallRoutes.h"
 
 namespace brenvold::testing {
 namespace {
@@ -98,6 +99,28 @@ TEST_F(NativeInstallerTest, AFailedManifestRequestEndsTheInstallingList) {
   ASSERT_TRUE(pumpUntil([&] { return !installer().manifestConnection(); }));
   EXPECT_FALSE(installer().isInstallingApp(*version));
   EXPECT_TRUE(platform::ui::Application::shared().openedUrls().empty());
+}
+
+TEST_F(NativeInstallerTest, TheDevicesRecordEndsTheInstallsItReports) {
+  enrol();
+  loginManaged();
+  const auto versions = installable();
+  ASSERT_GE(versions.size(), 2u);
+  const auto done = versions[0];
+  const auto running = versions[1];
+  installer().markInstallingApp(done, true);
+  installer().markInstallingApp(running, true);
+  int told = 0;
+  auto token = done->addActionTypeChangedObserver([&](const auto&) { ++told; });
+
+  // Device management put one of them on the device; the record, loaded again, reports it.
+  server->inspect(
+      [&](demo::DemoData& data) { demo::installOnDevice(data, kEnrolledDevice, {*done->uuid()}, nullptr); });
+  manager->modern()->refreshInstalledApps();
+  ASSERT_TRUE(pumpUntil([&] { return !installer().isInstallingApp(*done); }));
+  EXPECT_EQ(told, 1);
+  EXPECT_TRUE(installer().isInstallingApp(*running));
+  platform::NotificationCenter::defaultCenter().removeObserver(token);
 }
 
 }  // namespace

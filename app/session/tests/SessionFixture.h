@@ -64,6 +64,9 @@ struct FakeCoordinator : DataManagerProtocol {
   std::optional<bool> versionHasExtendedPushSubscription() const override { return extendedSubscription; }
   bool hasApplicationList() const override { return versions.has_value(); }
   void validateActionTypes() override { ++validateCalls; }
+  /// The validations that had run when the installs were confirmed, one entry per confirmation.
+  std::vector<int> confirmations;
+  void installedAppsConfirmed() override { confirmations.push_back(validateCalls); }
   std::optional<std::vector<std::shared_ptr<CatalogueVersion>>> allAppVersionsSorted() const override {
     return versions;
   }

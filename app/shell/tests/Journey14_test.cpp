@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // The store end to end for an employee on her tablet: search, categories, an app's detail with its
-// screenshots, an install through device management and a public app requested.
+// screenshots, an install through device management shown until the server reports it, a public
+// app requested, and the updates list once the server released a new version.
 #include <gtest/gtest.h>
 
 #include "app/shell/tests/EmployeeJourneyFixture.h"
@@ -10,6 +11,16 @@ namespace {
 
 const std::string kLibraryApp = "0e000000-0000-4000-8000-000000000003";
 const std::string kLibrary12 = "0f000000-0000-4000-8000-000000000031";
+const std::string kLibrary13 = "0f000000-0000-4000-8000-000000000032";
+
+/// The lines of Library's tile on a screen of the store (empty when it shows none).
+std::string libraryTile(const std::string& screen) {
+  const auto name = screen.find("Label #appName \"Library\"");
+  if (name == std::string::npos) return {};
+  const auto start = screen.rfind("Cell ", name);
+  const auto end = screen.find("Cell ", name);
+  return screen.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
 
 class StoreJourneyTest : public EmployeeJourneyFixture {
  protected:
@@ -18,6 +29,7 @@ class StoreJourneyTest : public EmployeeJourneyFixture {
     server->inspect([&](demo::DemoData& data) { out = data["deployments"]; });
     return out;
   }
+  demo::Json tabletApps() { return deviceRecord(kUnboundTablet).value("installedApps", demo::Json::array()); }
   demo::Json storeRequests() {
     demo::Json out;
     server->inspect([&](demo::DemoData& data) { out = data["legacyCatalog"]["storeRequestBodies"]; });
@@ -52,6 +64,46 @@ TEST_F(StoreJourneyTest, SearchesNarrowsInstallsAndRequestsAPublicApp) {
   EXPECT_NE(requests[0].dump().find("7000001"), std::string::npos) << requests.dump();
   EXPECT_NE(requests[0].dump().find("Field trips to the lake"), std::string::npos) << requests.dump();
   EXPECT_EQ(log.count("POST /brenvold/api/v1/apps/requests"), 1u);
+
+  // The install: the tile spun in place of its buttons until the server's word, then shows the
+  // app without an install; the tablet's record holds Library 1.2.
+  for (const char* installing : {"tap Install", "wait 60"}) {
+    const std::string tile = libraryTile(screenAfter(installing));
+    EXPECT_TRUE(printed(tile, "ActivityIndicator #installSpinner animating")) << installing << "\n" << tile;
+    EXPECT_FALSE(printed(tile, "Button #action")) << installing << "\n" << tile;
+  }
+  const std::string installed = libraryTile(screenAfter("push {\"aps\": {\"alert\": \"Library 1.2 is installed\"}}"));
+  EXPECT_FALSE(printed(installed, "installSpinner")) << installed;
+  EXPECT_TRUE(printed(installed, "Button #action")) << installed;
+  EXPECT_FALSE(printed(installed, "\"Install\"")) << installed;
+  const demo::Json apps = tabletApps();
+  ASSERT_EQ(apps.size(), 1u) << apps.dump();
+  EXPECT_EQ(apps[0].value("versionUuid", ""), kLibrary12);
+  EXPECT_EQ(apps[0].value("version", ""), "1.2");
+}
+
+TEST_F(StoreJourneyTest, TheUpdatesListOffersANewVersionTheServerReleased) {
+  start(kTablet);
+  ASSERT_EQ(sendJourney("14-store.txt"), 0) << out.str();
+  // The server releases Library 1.3 in place of 1.2.
+  server->inspect([](demo::DemoData& data) {
+    for (auto& app : data["apps"]) {
+      if (app.value("uuid", "") != kLibraryApp) continue;
+      for (auto& version : app["versions"]) {
+        const std::string uuid = version.value("uuid", "");
+        if (uuid == kLibrary12) version["releaseStatus"] = "ARCHIVE";
+        if (uuid == kLibrary13) version["releaseStatus"] = "RELEASE";
+      }
+    }
+  });
+  ASSERT_EQ(sendJourney("14-store-2.txt"), 0) << out.str();
+
+  // Only Library waits for its update; the tablet still holds 1.2.
+  const std::string updates = screenAfter("select 1.2");
+  EXPECT_EQ(updates.find("Label #appName", updates.find("Label #appName") + 1), std::string::npos) << updates;
+  const demo::Json apps = tabletApps();
+  ASSERT_EQ(apps.size(), 1u) << apps.dump();
+  EXPECT_EQ(apps[0].value("versionUuid", ""), kLibrary12);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 namespace brenvold::testing {
 namespace {
 
-const std::string kPasswordLogin =
+const std::string kChainPasswordLogin =
     "tap Agree\n"
     "tap Next\n"
     "type \"User name or e-mail\" emma.employee\\n\n"
@@ -48,7 +48,8 @@ TEST_F(LoginChainProgramTest, SettingsUserAndReviewWorkflowFailingButAnAppListAr
   fail("GET /vizaz/system/security/currentAuthorization");
   fail("GET /brenvold/api/v1/workflows");
   start();
-  ASSERT_EQ(send(kPasswordLogin + "expect-not Login failed\nexpect-not Loading Apps has failed\n"), 0) << out.str();
+  ASSERT_EQ(send(kChainPasswordLogin + "expect-not Login failed\nexpect-not Loading Apps has failed\n"), 0)
+      << out.str();
 
   // Each load was asked once and failed; the login went on to the app list and ended well.
   for (const char* request : {"GET /brenvold/api/v1/settings", "GET /brenvold/api/v1/workflows"}) {
@@ -72,7 +73,7 @@ TEST_F(LoginChainProgramTest, AFailedAppListFailsTheLoginAndLeavesNothingASucces
   // The enrolment lookup binds the demo's unbound tablet, as a successful login would.
   fail("GET /brenvold/api/v1/apps");
   start();
-  ASSERT_EQ(send(kPasswordLogin + "expect Loading Apps has failed\nexpect Please try again.\n"), 0) << out.str();
+  ASSERT_EQ(send(kChainPasswordLogin + "expect Loading Apps has failed\nexpect Please try again.\n"), 0) << out.str();
   EXPECT_FALSE(coordinator()->isLoggedIn() && coordinator()->applicationList());
   EXPECT_FALSE(coordinator()->userModel());
   EXPECT_FALSE(coordinator()->serverSettings());
@@ -101,7 +102,7 @@ TEST_F(LoginChainProgramTest, ALogoutWhileTheLoginLoadsAnswersTheLoginOnceAndThe
     platform::RunLoop::main().post([] { platform::NotificationCenter::defaultCenter().post(constBrenvoldLogoutNotification); });
   });
   start();
-  ASSERT_EQ(send(kPasswordLogin), 0) << out.str();
+  ASSERT_EQ(send(kChainPasswordLogin), 0) << out.str();
   setOnRequest(nullptr);
 
   // The login failed once; the chain stopped there; the screen is the login form, ready for input.
@@ -153,7 +154,7 @@ TEST_F(LoginChainProgramTest, ALoginRedirectedWithItsBodyToAnotherOriginSendsNot
 TEST_F(LoginChainProgramTest, AQuickActionChosenAfterALogoutRunsAfterTheNextLoginOnItsMenu) {
   keepDeviceUnenrolled();
   start();
-  ASSERT_EQ(send(kPasswordLogin + "menu\nselect 2.1\nexpect placeholder=\"https://mdm.example.com\"\n"), 0)
+  ASSERT_EQ(send(kChainPasswordLogin + "menu\nselect 2.1\nexpect placeholder=\"https://mdm.example.com\"\n"), 0)
       << out.str();
   const auto helper = program()->delegate()->shortcutItemHelper();
   ASSERT_TRUE(helper);

@@ -14,6 +14,8 @@
 
 #include "app/shell/DataHome.h"
 #include "app/shell/tests/ProgramFixture.h"
+#include "platform/foundation/Calendar.h"
+#include "platform/foundation/TimeZone.h"
 #include "platform/ui/InputDriver.h"
 
 extern char** environ;
@@ -53,6 +55,30 @@ TEST_F(ProgramInputTest, PushPayloadsDeeperThanTheJsonLimitAreRefused) {
     send(nested(c.depth) + "\n");
     if (c.refusal) EXPECT_TRUE(printed(out.str(), c.refusal)) << c.depth << ": " << out.str().substr(0, 300);
     else EXPECT_FALSE(printed(out.str(), "\n! ")) << c.depth << ": " << out.str().substr(0, 300);
+  }
+}
+
+TEST_F(ProgramInputTest, TimeSetsTheManualClockToAnHourOfTodayAndRefusesWhatIsNoTime) {
+  platform::TimeZone::setCurrentForTesting(platform::TimeZone::named("Europe/Berlin"));
+  struct ZoneReset {
+    ~ZoneReset() { platform::TimeZone::setCurrentForTesting(std::nullopt); }
+  } zoneReset;
+  start();
+  auto clock = std::dynamic_pointer_cast<platform::ManualClock>(platform::RunLoop::main().clock());
+  ASSERT_TRUE(clock);
+  const platform::Calendar berlin;
+  using Unit = platform::CalendarUnit;
+  const auto today = berlin.dateComponents({Unit::year, Unit::month, Unit::day}, clock->wallNow());
+  const auto monotonic = clock->now();
+  ASSERT_EQ(send("time 09:30\n"), 0) << out.str();
+  EXPECT_EQ(berlin.dateComponents({Unit::year, Unit::month, Unit::day, Unit::hour, Unit::minute, Unit::second},
+                                  clock->wallNow()),
+            (platform::DateComponents{today.year, today.month, today.day, 9, 30, 0}));
+  EXPECT_EQ(clock->now(), monotonic) << "no timer falls due by it";
+  for (const char* wrong : {"9:30", "24:00", "12:60", "ab:cd", "09:30:00", "-1:30", ""}) {
+    out.str("");
+    EXPECT_EQ(send(std::string("time ") + wrong + "\n"), 1) << wrong;
+    EXPECT_TRUE(printed(out.str(), "! time needs HH:MM, from 00:00 to 23:59")) << wrong << ": " << out.str();
   }
 }
 

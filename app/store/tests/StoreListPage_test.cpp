@@ -14,7 +14,9 @@
 #include "app/session/tests/FakeCatalogSession.h"
 #include "app/store/AppInventoryAppsPageViewController.h"
 #include "app/store/AppInventoryContainerViewController.h"
+#include "app/store/AppInventoryCategorySectionViewCell.h"
 #include "app/store/AppInventoryViewController.h"
+#include "app/session/ModernDataManager.h"
 #include "app/store/StoreScenes.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/UserDefaults.h"
@@ -294,6 +296,43 @@ TEST_F(StoreListPageTest, ACatalogueLoadKeepsTheChosenReviewStepWhileItExists) {
     EXPECT_THAT(shown->applications(), IsEmpty());
     EXPECT_FALSE(shown->emptyViewTitleLabel()->isHidden());
   }
+}
+
+TEST_F(StoreListPageTest, AGroupedGridShowsAnInstallInTheCategoryRowAndItsEndInEveryRow) {
+  defaults->setBool(true, "groupAppsByCategory");
+  auto shown = page();
+  auto& grid = *shown->collectionView();
+  grid.setFrame(platform::ui::Rect(0, 0, 375, 1200));  // every row visible
+  ASSERT_EQ(shown->categoryNamesSorted().back(), "tools");
+  const int notesRow = grid.numberOfSections() - 1;  // not the first row
+  const auto notes = shown->appsByCategory().at("tools").at(0);
+  const auto tile = [&] {
+    grid.layoutIfNeeded();
+    auto row = std::dynamic_pointer_cast<AppInventoryCategorySectionViewCell>(grid.cellForItem({notesRow, 0}));
+    if (!row) return std::shared_ptr<AppInventoryCollectionViewCell>();
+    row->collectionView->layoutIfNeeded();
+    return std::dynamic_pointer_cast<AppInventoryCollectionViewCell>(row->collectionView->cellForItem({0, 0}));
+  };
+  ASSERT_TRUE(tile());
+  ASSERT_FALSE(tile()->installActivityIndicator->isAnimating());
+
+  // The page runs the install; the version is marked and its change told: its row's tile spins.
+  shown->performAction(ActionType::install, notes);
+  session->markInstallingApp(notes, true);
+  notes->postActionTypeChanged();
+  EXPECT_TRUE(tile()->installActivityIndicator->isAnimating());
+  EXPECT_TRUE(tile()->actionButton->isHidden());
+
+  // The server confirms: the device's installed apps, loaded again, end the spinner in that row.
+  session->markInstallingApp(notes, false);
+  session->installationStatus = 0;
+  session->detections[*notes->uuid()] = InstalledVersionDetection{true, InstalledVersionDetection::kByVersionUuid,
+                                                                  std::nullopt, notes->uuid()};
+  notes->validateActionType();
+  platform::NotificationCenter::defaultCenter().post(ModernDataManager::kInstalledAppsLoadedNotification);
+  EXPECT_FALSE(tile()->installActivityIndicator->isAnimating());
+  EXPECT_FALSE(tile()->actionButton->isHidden());
+  EXPECT_EQ(tile()->actionButton->titleForState(platform::ui::ControlState::disabled), "Installed");
 }
 
 TEST_F(StoreListPageTest, AVersionAtTheAddressOfAGoneOneStillRefreshesItsTileWhenItsActionsChange) {

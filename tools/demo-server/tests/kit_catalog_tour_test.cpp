@@ -107,6 +107,29 @@ TEST_F(KitTour, DeploymentsAutomaticDeploymentsAndLicences) {
   EXPECT_EQ(deployment.successful, true);
   EXPECT_EQ(deployment.allowDirectDownload, true);
   EXPECT_EQ(deployment.deploymentProviderTypesString(), "MDM");
+  // Device management installs only on the caller's own device: not on Emma's for the teacher.
+  const auto installed = [this] {
+    Json apps;
+    server_->inspect([&](DemoData& data) {
+      apps = (*data.find("devices", kEmployeeDevice, "/device/uuid"))["device"]["installedApps"];
+    });
+    return apps;
+  };
+  const Json before = installed();
+  EXPECT_EQ(before.dump().find(version), std::string::npos);
+  ASSERT_EQ(login("emma.employee", "demo-emma-2024").status, 200);
+  const auto own = success<AppDeployment>(
+      [&](auto done) { AppDeployApi::create(report, CatalogueVersion(kTimetable, version), done); });
+  ASSERT_EQ(own.successful, true);
+  // On hers it takes the place of the app's installed version.
+  const Json after = installed();
+  ASSERT_EQ(after.size(), before.size()) << after.dump();
+  const auto timetable = std::find_if(after.begin(), after.end(), [&](const Json& app) {
+    return app["identifier"] == expected("apps", kTimetable)["internalName"];
+  });
+  ASSERT_NE(timetable, after.end()) << after.dump();
+  EXPECT_EQ((*timetable)["versionUuid"], version);
+  loginAsTeacher();
 
   const auto automatic = call<std::vector<AppAutoDeployment>>(AppAutoDeploymentApi::getAppAutoDeployments);
   ASSERT_TRUE(automatic);
