@@ -105,9 +105,16 @@ function(brenvold_tests name folder)
   # One CTest test per test suite: a sanitized process start costs about half a CPU second, more
   # than most tests, and a suite's tests share their fixture anyway.
   set(ctest_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+  # Under ThreadSanitizer every test reads the suppressions of reports inside uninstrumented
+  # libraries, after the options the caller set.
+  set(environment)
+  if(BRENVOLD_TSAN)
+    set(environment -D "TEST_ENVIRONMENT_MODIFICATION=TSAN_OPTIONS=string_append: suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp")
+  endif()
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D TEST_EXECUTABLE=$<TARGET_FILE:${name}> -D TEST_PREFIX=${name}
-            -D CTEST_FILE=${ctest_file} -D TEST_TIMEOUT=300 -P ${PROJECT_SOURCE_DIR}/cmake/ListTestSuites.cmake
+            -D CTEST_FILE=${ctest_file} -D TEST_TIMEOUT=300 ${environment}
+            -P ${PROJECT_SOURCE_DIR}/cmake/ListTestSuites.cmake
     BYPRODUCTS ${ctest_file} VERBATIM)
   # A program not built yet shows as one failing test instead of stopping CTest.
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)

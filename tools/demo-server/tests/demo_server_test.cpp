@@ -563,24 +563,33 @@ TEST(DemoServerLoadTest, ServesManyConcurrentClientsBesideSlowOnesAndLogsWholeLi
     clients.push_back(std::make_unique<httplib::Client>("127.0.0.1", server.port()));
     clients.back()->set_keep_alive(true);
   }
+  const auto ask = [&](int i) {
+    const auto path = i % 2 ? "/vizaz/security/rest/auth/logout" : "/brenvold/api/v1/apps";
+    auto answer = i % 2 ? clients[i]->Post(path, "{}", "application/json") : clients[i]->Get(path);
+    statuses[i] = answer ? answer->status : -static_cast<int>(answer.error());
+  };
+  // The first client asks before the others start: the client library builds its response-line
+  // pattern on first use, in a function-local static whose guard ThreadSanitizer cannot see (the
+  // library is not instrumented), and would report the other threads' reads of it as a race.
+  ask(0);
   std::vector<std::thread> threads;
-  for (int i = 0; i < kClients; ++i) {
-    threads.emplace_back([&, i] {
-      const auto path = i % 2 ? "/vizaz/security/rest/auth/logout" : "/brenvold/api/v1/apps";
-      auto answer = i % 2 ? clients[i]->Post(path, "{}", "application/json") : clients[i]->Get(path);
-      statuses[i] = answer ? answer->status : -static_cast<int>(answer.error());
-    });
-  }
+  for (int i = 1; i < kClients; ++i) threads.emplace_back(ask, i);
   for (auto& thread : threads) thread.join();
   for (int i = 0; i < kClients; ++i) EXPECT_EQ(statuses[i], i % 2 ? 200 : 401) << "client " << i;
   server.stop();
 
   std::istringstream lines(log.str());
-  // The slow clients' heads never end: they end with the server, unanswered.
-  const std::regex whole(R"(GET /brenvold/api/v1/apps -> 401|POST /vizaz/security/rest/auth/logout -> 200)");
+  // The slow clients' heads never end: they end with the server, unanswered, or with a 408 when
+  // the clients took longer than the server's head timeout (a slow or instrumented build).
+  const std::regex whole(R"(GET /brenvold/api/v1/apps -> 40[18]|POST /vizaz/security/rest/auth/logout -> 200)");
   int count = 0;
-  for (std::string line; std::getline(lines, line); ++count) EXPECT_TRUE(std::regex_match(line, whole)) << line;
-  EXPECT_EQ(count, kClients);
+  int timedOut = 0;
+  for (std::string line; std::getline(lines, line); ++count) {
+    EXPECT_TRUE(std::regex_match(line, whole)) << line;
+    if (line.ends_with("408")) ++timedOut;
+  }
+  EXPECT_LE(timedOut, static_cast<int>(slow.size()));
+  EXPECT_EQ(count - timedOut, kClients);
 }
 
 // --- faults and options ------------------------------------------------------------------------
