@@ -138,7 +138,10 @@ TEST_F(ActionHandlerTest, DeploymentAnswersDecideNoticeAlertOrDirectInstall) {
     server.route("POST", deploymentsPath(),
                  c.answer ? legacyAnswer(c.answer) : FakeResponse::json(R"({"status":"ERROR"})", 500));
     settings->setManagedDeviceKey(c.enrolled ? std::optional<std::string>("device-key") : std::nullopt);
+    // A case that ends installing leaves its version in the list, and the next case's version
+    // may be allocated at the same address.
     catalog->marks.clear();
+    catalog->installing.clear();
     catalog->installed.clear();
     manager->managedDevice.installingApps.clear();
     auto version = nativeVersion();
