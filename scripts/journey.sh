@@ -62,9 +62,12 @@ if [[ -z "$built" ]]; then
 fi
 keychain=memory
 if [[ "$number" == 02 ]]; then
-  # The kept password must outlive the program: a private keyring (Secret Service) for the run.
+  # The kept password must outlive the program: a private keyring (Secret Service) for the run, its
+  # own even inside the test run, whose keyring other tests use (a logout clears the program's items).
   keychain=secret-service
-  if [[ -z "${BRENVOLD_SECRET_SERVICE:-}" ]]; then exec scripts/with-services.sh "$0" "$@"; fi
+  if [[ -z "${BRENVOLD_JOURNEY_KEYRING:-}" ]]; then
+    BRENVOLD_JOURNEY_KEYRING=1 exec scripts/with-services.sh --keyring-only "$0" "$@"
+  fi
 fi
 if [[ -z "$built" ]]; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
