@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/session/DataManager.h"
 
-#include <algorithm>
-
 #include "app/components/GrayscaleAlertView.h"
 #include "app/components/NotificationHelper.h"
 #include "app/components/ShellConfiguration.h"
@@ -313,12 +311,8 @@ void DataManager::validateActionTypes() {
 
 void DataManager::installedAppsConfirmed() {
   platform::RunLoop::assertMainThread("DataManager::installedAppsConfirmed");
-  const auto& device = modern()->managedDevice.device;
-  if (!device) return;
-  installer_->finishInstalls([&](const AppVersionModel& version) {
-    return std::any_of(device->installedApps.begin(), device->installedApps.end(),
-                       [&](const auto& app) { return app.isSameVersion(version); });
-  });
+  const auto newer = modern();
+  installer_->finishInstalls([&](const AppVersionModel& version) { return newer->deviceHasInstalledVersion(version); });
 }
 
 void DataManager::resetDeviceAndReturnToLogin() {

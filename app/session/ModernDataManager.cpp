@@ -221,11 +221,7 @@ InstallationDetectionResult ModernDataManager::detectInstallationStatusOfAppVers
 InstallationStatus ModernDataManager::deviceInstallationStatus(const Version& version) {
   platform::RunLoop::assertMainThread("ModernDataManager::deviceInstallationStatus");
   if (!version) return status::notInstalled;
-  const auto& device = managedDevice.device;
-  if (device && std::any_of(device->installedApps.begin(), device->installedApps.end(),
-                            [&](const auto& app) { return app.isSameVersion(*version); })) {
-    return status::installed;
-  }
+  if (deviceHasInstalledVersion(*version)) return status::installed;
   for (const auto& installing : managedDevice.installingApps) {
     if (installing && brenvoldkit::optionalTextsMatch(installing->uuid(), version->uuid())) return status::installing;
   }
@@ -260,6 +256,13 @@ std::optional<brenvoldkit::InstalledApp> ModernDataManager::installedApp(const A
     if (app.isSameApp(sameAppAs)) return app;
   }
   return std::nullopt;
+}
+
+bool ModernDataManager::deviceHasInstalledVersion(const AppVersionModelProtocol& version) const {
+  platform::RunLoop::assertMainThread("ModernDataManager::deviceHasInstalledVersion");
+  const auto& device = managedDevice.device;
+  return device && std::any_of(device->installedApps.begin(), device->installedApps.end(),
+                               [&](const auto& app) { return app.isSameVersion(version); });
 }
 
 AppInstallationDetectionResult ModernDataManager::detectInstalledVersionForApp(const Version& version) {

@@ -138,6 +138,8 @@ class ModernDataManager : public std::enable_shared_from_this<ModernDataManager>
   /// May add `version` to the installing list (once).
   InstallationStatus managedAppInstallationStatus(const Version& version);
   std::optional<brenvoldkit::InstalledApp> installedApp(const brenvoldkit::AppVersionModelProtocol& sameAppAs) const;
+  /// Whether the managed device's record lists this very version as installed.
+  bool deviceHasInstalledVersion(const brenvoldkit::AppVersionModelProtocol& version) const;
   void refreshInstalledApps();
   void installedAppsRefreshed(std::shared_ptr<brenvoldkit::Device> device);
   void createAppDeployment(const Version& forAppVersion,

@@ -28,15 +28,6 @@ class CameraProgramTest : public EmployeeJourneyFixture {
     keepDeviceUnenrolled();
   }
 
-  /// The files of the folder, by name.
-  static std::vector<std::string> namesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    if (!fs::is_directory(folder)) return names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
   fs::path captures() const { return dataHome() / "tmp" / ("brenvold-captures-" + std::to_string(::geteuid())); }
 };
 

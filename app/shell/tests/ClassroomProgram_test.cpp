@@ -2,30 +2,18 @@
 // A teacher runs a lesson through the program against the demo server.
 #include <gtest/gtest.h>
 
-#include "app/shell/tests/ProgramFixture.h"
-#include "platform/foundation/TimeZone.h"
+#include "app/shell/tests/TeacherJourneyFixture.h"
 
 namespace brenvold::testing {
 namespace {
 
 using Json = demo::Json;
 
-constexpr const char* kLessons = "/brenvold/api/v1/education/lessons";
-constexpr const char* kFractions = "17000000-0000-4000-8000-000000000001";
 constexpr const char* kSimon = "0b000000-0000-4000-8000-000000000006";
 
-class ClassroomProgramTest : public ProgramFixture {
+// The tablet unenrolled, the device's time zone the timetable's (UTC).
+class ClassroomProgramTest : public TeacherJourneyFixture {
  protected:
-  void SetUp() override {
-    ProgramFixture::SetUp();
-    keepDeviceUnenrolled();
-    platform::TimeZone::setCurrentForTesting(platform::TimeZone::gmt());
-  }
-  void TearDown() override {
-    ProgramFixture::TearDown();
-    platform::TimeZone::setCurrentForTesting(std::nullopt);
-  }
-
   /// The program on a tablet, its clock at 9:00 today (UTC).
   void startAtNine() {
     start({"--device", "tablet"});
@@ -74,10 +62,10 @@ class ClassroomProgramTest : public ProgramFixture {
   }
 
   std::size_t reads(const std::string& lessonUuid) const {
-    return log.count("GET " + std::string(kLessons) + "/" + lessonUuid);
+    return log.count("GET " + kLessonsPath + "/" + lessonUuid);
   }
   std::size_t deletes(const std::string& lessonUuid) const {
-    return log.count("DELETE " + std::string(kLessons) + "/" + lessonUuid);
+    return log.count("DELETE " + kLessonsPath + "/" + lessonUuid);
   }
 
   /// The text of the cell of the grid or list that shows `name`, up to the next cell.
@@ -104,7 +92,7 @@ TEST_F(ClassroomProgramTest, ATeacherRunsALessonFromTheProfileToItsEnd) {
   EXPECT_TRUE(printed(screenAfter("tap Sign in as tara.teacher"), "Button #lessonAction \"Start lesson\""))
       << screenAfter("tap Sign in as tara.teacher");
   ASSERT_EQ(send("tap Exit\n"), 0) << out.str();
-  EXPECT_EQ(deletes(kFractions), 1u);
+  EXPECT_EQ(deletes(kTarasFractionsLesson), 1u);
   EXPECT_TRUE(printed(screenAfter("tap Exit"), "\"Prepare lesson\"")) << screenAfter("tap Exit");
 
   // The time picker: drag, step, typed end; an end outside the timetable is refused.
@@ -201,12 +189,12 @@ TEST_F(ClassroomProgramTest, ALessonFinishedElsewhereIsLeftWithItsAlertAndNeverD
   startAtNine();
   signIn("tara.teacher");
   // Held in preparation when the server reports it finished.
-  server->inspect([](demo::DemoData& data) { (*data.find("lessons", kFractions))["status"] = "FINISHED"; });
+  server->inspect([](demo::DemoData& data) { (*data.find("lessons", kTarasFractionsLesson))["status"] = "FINISHED"; });
   ASSERT_EQ(send("wait 60\nwait 1\n"), 0) << out.str();
   const auto left = screenAfter("wait 1");
   EXPECT_TRUE(printed(left, "\"Prepare lesson\"")) << left;
   EXPECT_TRUE(printed(left, "Alert \"Lesson finished\"")) << left;
-  EXPECT_EQ(deletes(kFractions), 0u);
+  EXPECT_EQ(deletes(kTarasFractionsLesson), 0u);
 }
 
 TEST_F(ClassroomProgramTest, TheRunningLessonIsFoundAgainAndAClassroomLeftThroughTheMenuStopsReading) {

@@ -4,6 +4,8 @@
 // The program against a demo server that offers password logins: Emma's journeys on her tablet
 // and phone.
 
+#include <algorithm>
+
 #include "app/config/ManagedConfiguration.h"
 #include "app/shell/tests/ProgramFixture.h"
 
@@ -37,6 +39,15 @@ class EmployeeJourneyFixture : public ProgramFixture {
     return entry;
   }
   demo::Json deviceRecord(const std::string& uuid) { return deviceEntry(uuid).value("device", demo::Json::object()); }
+
+  /// The names of the files in `folder`, sorted (none when there is no such folder).
+  static std::vector<std::string> namesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    if (!std::filesystem::is_directory(folder)) return names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
 
   /// Feeds the shipped script scripts/journeys/`name` with every "{PLACEHOLDER}" of `values` replaced
   /// by its value (what differs between runs: a server's address, a folder).

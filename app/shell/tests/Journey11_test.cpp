@@ -19,15 +19,6 @@ class Journey11 : public EmployeeJourneyFixture {
     EmployeeJourneyFixture::SetUp();
     keepDeviceUnenrolled();
   }
-
-  /// The names of the files in `folder`, sorted.
-  static std::vector<std::string> namesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    if (!fs::is_directory(folder)) return names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
 };
 
 TEST_F(Journey11, PhotoVideoAndTheWayToTheSettings) {
