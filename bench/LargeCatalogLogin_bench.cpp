@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "app/session/ApplicationDownloadHandler.h"
+#include "bench/InterleavedRun.h"
 #include "platform/foundation/PercentEncoding.h"
 
 extern char **environ;
@@ -323,14 +324,7 @@ BENCHMARK(BM_ServerAppListAnswer)->Apply(configure);
 
 int main(int argc, char **argv) {
   curl_global_init(CURL_GLOBAL_DEFAULT);
-  std::vector<char *> args(argv, argv + argc);
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  std::string aggregates = "--benchmark_report_aggregates_only=true";
-  args.insert(args.begin() + 1, {interleave.data(), aggregates.data()});
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  const int status = runInterleaved(argc, argv);
   curl_global_cleanup();
-  return 0;
+  return status;
 }

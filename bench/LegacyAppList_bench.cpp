@@ -20,6 +20,7 @@
 #include "app/session/ApplicationListModel.h"
 #include "app/session/CatalogSession.h"
 #include "app/session/tests/OlderAppListRoad.h"
+#include "bench/InterleavedRun.h"
 #include "tools/demo-server/LegacyCatalogRoutes.h"
 
 namespace {
@@ -146,15 +147,4 @@ BENCHMARK(BM_FillListModelOlderRoad)->Apply(configure);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  // Interleaved: the repetitions of both benchmarks run in random order.
-  std::vector<char*> args(argv, argv + argc);
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  std::string aggregates = "--benchmark_report_aggregates_only=true";
-  args.insert(args.begin() + 1, {interleave.data(), aggregates.data()});
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return runInterleaved(argc, argv); }
