@@ -1,14 +1,20 @@
 // SPDX-License-Identifier: Apache-2.0
 // The whole password login of the session coordinator against the demo server answering each
 // request 20 ms late: the login request, the chain after it and the loads that follow the login
-// delegate's answer, until no load is left. Beside it, the critical path: the chain's requests,
-// each of which waits for the one before (login, settings, user, enrolment lookup, review workflow,
-// app list), sent one after the other on the same client stack (the sum of their round trips). The application's stores are used as the program uses them: its user defaults in files
-// (each change written atomically). Both run interleaved in one process (run with
-// --benchmark_enable_random_interleaving=true --benchmark_repetitions=N), wall time per login is
-// reported with min and median; "process_cpu_s" is the whole process's CPU per iteration and
-// "peak_rss_MB" its peak resident size so far. The warm-up login's requests are printed with the
-// time each arrived, to show what the login loads and in which order.
+// delegate's answer, until no load is left. Beside it, the critical path: the chain's dependent
+// round trips (login, settings, user, enrolment lookup, review workflow, app list; each step waits
+// for the answer before it), sent one after the other on the same client stack. The push-device
+// registration runs beside the lookup and nothing waits for it: it is not on the path. Every timed
+// login finds no device to enrol (the first login, outside the timed region, enrols the one the
+// demo has and later logins forget it), so no device reload follows the app list.
+//
+// The program's own stores and settings: its user defaults in files (saved at the end of a run loop
+// pass), its keychain (the Secret Service: run under scripts/with-services.sh --keyring-only), the
+// login started from a run loop task as the input driver starts it. Both arms run interleaved in
+// one process (--benchmark_enable_random_interleaving=true --benchmark_repetitions=N); wall time
+// per login is reported with min and median; "process_cpu_s" is the whole process's CPU per
+// iteration and "peak_rss_MB" its peak resident size so far. The first two logins' requests are
+// printed with the time each reached the server: the enrolling one and one as timed.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -40,7 +46,7 @@
 #include "platform/foundation/PercentEncoding.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/security/InMemoryKeychain.h"
+#include "platform/security/Keychain.h"
 #include "tools/demo-server/DemoServer.h"
 
 namespace {
@@ -83,7 +89,11 @@ struct RoundTrip : brenvold::URLConnectionDelegate {
 struct Setup {
   Setup() {
     platform::Log::setSink([](const platform::LogRecord&) {});
-    platform::security::Keychain::setShared(std::make_shared<platform::security::InMemoryKeychain>());
+    platform::security::KeychainItem probe;
+    if (platform::security::Keychain::shared()->copyMatching({"login-chain-bench", std::nullopt, std::nullopt}, probe).status ==
+        platform::security::kKeychainNotAvailable) {
+      throw std::runtime_error("no keychain: run under scripts/with-services.sh --keyring-only");
+    }
     dataHome = std::filesystem::temp_directory_path() / ("login-chain-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dataHome);
     platform::UserDefaults::setRoot(dataHome / "defaults");
@@ -135,11 +145,13 @@ Setup& setup() {
 double timedLogin(Setup& s) {
   auto answer = std::make_shared<Answer>();
   const auto& transport = platform::HttpTransport::shared();
+  bool started = false;
   const auto start = Clock::now();
-  if (!s.manager->loginWithUser("emma.employee", "demo-emma-2024", s.server->baseUrl(), answer)) return -1;
+  platform::RunLoop::main().post(
+      [&] { started = s.manager->loginWithUser("emma.employee", "demo-emma-2024", s.server->baseUrl(), answer); });
   // Checked after the loop ran all that was due: a completion that starts the next load has run.
   const bool ended = platform::RunLoop::main().runUntil(
-      [&] { return answer->answers > 0 && transport.activeLoadCount() == 0; }, platform::Seconds(30));
+      [&] { return started && answer->answers > 0 && transport.activeLoadCount() == 0; }, platform::Seconds(30));
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   if (!ended || !answer->succeeded) return -1;
   s.manager->logout();
@@ -148,10 +160,8 @@ double timedLogin(Setup& s) {
   return seconds;
 }
 
-/// The first warm-up login, with the time each request reached the server.
-double tracedLogin(Setup& s) {
-  static bool printed = false;
-  if (std::exchange(printed, true)) return timedLogin(s);
+/// A login with the time each request reached the server.
+double tracedLogin(Setup& s, const char* what) {
   {
     std::lock_guard lock(s.traceMutex);
     s.trace.clear();
@@ -161,12 +171,20 @@ double tracedLogin(Setup& s) {
   const double seconds = timedLogin(s);
   std::lock_guard lock(s.traceMutex);
   s.tracing = false;
-  std::printf("warm-up login: %.1f ms\n", seconds * 1e3);
+  std::printf("%s: %.1f ms\n", what, seconds * 1e3);
   for (const auto& [at, request] : s.trace) {
     std::printf("  %7.1f ms  %s\n", std::chrono::duration<double, std::milli>(at - start).count(), request.c_str());
   }
   std::fflush(stdout);
   return seconds;
+}
+
+/// The warm-up login; the first two print what they load.
+double warmUpLogin(Setup& s) {
+  static bool printed = false;
+  if (std::exchange(printed, true)) return timedLogin(s);
+  if (tracedLogin(s, "first login (enrols the device)") < 0) return -1;
+  return tracedLogin(s, "a login as timed");
 }
 
 /// Wall seconds of the chain's requests sent one after the other, each after the last answer.
@@ -218,7 +236,7 @@ void measure(benchmark::State& state, Round round, Round warmUp) {
   state.counters["peak_rss_MB"] = peakRssMb();
 }
 
-void BM_PasswordLoginChain(benchmark::State& state) { measure(state, timedLogin, tracedLogin); }
+void BM_PasswordLoginChain(benchmark::State& state) { measure(state, timedLogin, warmUpLogin); }
 void BM_SumOfChainRoundTrips(benchmark::State& state) { measure(state, timedRoundTrips, timedRoundTrips); }
 
 const auto minimum = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
