@@ -3,13 +3,14 @@
 
 #include <editline/readline.h>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <clocale>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 
 namespace brenvold {
 namespace {
@@ -25,10 +26,25 @@ struct TypedLine {
 };
 TypedLine typed;
 
-/// Characters (not bytes) of UTF-8 `text`.
+/// The columns `text` takes on the terminal, in the encoding of the locale (as libedit draws it: a
+/// control character as ^X).
 std::size_t columns(const char* text, std::size_t bytes) {
   std::size_t count = 0;
-  for (std::size_t at = 0; at < bytes; ++at) count += (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80;
+  std::mbstate_t state{};
+  for (std::size_t at = 0; at < bytes;) {
+    wchar_t character = 0;
+    const std::size_t length = std::mbrtowc(&character, text + at, bytes - at, &state);
+    if (length == 0 || length > bytes - at) {
+      // Not a character of the locale: a byte.
+      state = {};
+      ++count;
+      ++at;
+      continue;
+    }
+    const int wide = ::wcwidth(character);
+    count += wide < 0 ? 2 : static_cast<std::size_t>(wide);
+    at += length;
+  }
   return count;
 }
 
@@ -70,15 +86,30 @@ ProgramTerminal::ProgramTerminal(std::ostream& out, std::string prompt)
     rl_completion_entry_function = [](const char*, int) -> char* { return nullptr; };
     // The history lives in memory only: a file could keep a password typed by mistake.
     using_history();
+    termios mode{};
+    if (::tcgetattr(STDIN_FILENO, &mode) == 0) savedMode_ = mode;
+    holdKeys();
   }
 }
 
 ProgramTerminal::~ProgramTerminal() {
   if (editing_) {
+    if (savedMode_) ::tcsetattr(STDIN_FILENO, TCSANOW, &*savedMode_);
     clear_history();
     std::setlocale(LC_CTYPE, savedLocale_.c_str());
   }
   ::sigaction(SIGINT, &savedInterrupt_, nullptr);
+}
+
+void ProgramTerminal::holdKeys() {
+  if (!savedMode_) return;
+  // The terminal does not echo keys typed while a command runs (they would land in its output);
+  // libedit takes them, as they are, into the next line.
+  termios mode = *savedMode_;
+  mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  mode.c_cc[VMIN] = 1;
+  mode.c_cc[VTIME] = 0;
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &mode);
 }
 
 std::optional<std::string> ProgramTerminal::readLine(const std::function<void()>& whileWaiting) {
@@ -109,6 +140,8 @@ void ProgramTerminal::erase(std::size_t rowsDown) {
 std::optional<std::string> ProgramTerminal::readEdited(const std::function<void()>& whileWaiting) {
   typed = {};
   out_ << std::flush;
+  // libedit starts from the terminal's own mode (and goes back to it at the end of the line).
+  if (savedMode_) ::tcsetattr(STDIN_FILENO, TCSANOW, &*savedMode_);
   rl_callback_handler_install(prompt_.c_str(), lineTyped);
   keyTaken_ = false;
   shown_ = true;
@@ -143,6 +176,7 @@ std::optional<std::string> ProgramTerminal::readEdited(const std::function<void(
   }
   shown_ = false;
   rl_callback_handler_remove();
+  holdKeys();
   return typed.line;
 }
 

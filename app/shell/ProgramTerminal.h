@@ -2,6 +2,7 @@
 #pragma once
 
 #include <signal.h>
+#include <termios.h>
 
 #include <functional>
 #include <optional>
@@ -47,12 +48,15 @@ class ProgramTerminal {
   std::size_t rowsOf(std::size_t columns) const;
   /// The cursor's row below the edited line's first one.
   std::size_t cursorRow() const;
+  /// Between lines (libedit): keys wait unechoed.
+  void holdKeys();
   static void lineTyped(char* line);
 
   std::ostream& out_;
   std::string prompt_;
   bool editing_;
   struct sigaction savedInterrupt_ {};
+  std::optional<termios> savedMode_;
   std::string savedLocale_;
   /// What was typed of the next lines (plain input).
   std::string pending_;
