@@ -181,7 +181,9 @@ TEST_F(ProgramTerminalTest, LibeditEditsTheLineAndRecallsTheCommandsOfTheRunButN
   program.typeLine("type \"User name or e-mail\" emma.employee\\n");
   ASSERT_TRUE(program.waitFor("placeholder=\"Password\"")) << program.sinceMark();
   program.waitFor("\nbrenvold> ");
-  EXPECT_TRUE(printed(program.command("type Password not-her-password"), "> type Password ********\r\n"))
+  // Typed on more than one row of the terminal (200 columns), it goes off the screen, all of it.
+  const std::string password = "not-her-password" + std::string(200, 'x');
+  EXPECT_TRUE(printed(program.command("type Password " + password), "\x1b[2A\x1b[J> type Password ********\r\n"))
       << program.sinceMark();
   const std::string recalled = program.command(kUp);
   EXPECT_TRUE(printed(recalled, "> type \"User name or e-mail\" emma.employee\\n\r\n")) << recalled;
