@@ -60,14 +60,19 @@ Input waitForInput(int timeoutMs) {
 
 constexpr const char* kLeaveHint = "(Ctrl-D or \"quit\" leaves the program)\n";
 
-}  // namespace
+/// Whether libedit edits the lines on the terminal: one that it can draw on (TERM names one that is
+/// not dumb) and that shows the output.
+bool terminalEdits() {
+  const char* term = std::getenv("TERM");
+  return ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO) && term && *term && std::strcmp(term, "dumb") != 0;
+}
 
-bool ProgramTerminal::editsOn(const char* term) { return term && *term && std::strcmp(term, "dumb") != 0; }
+}  // namespace
 
 ProgramTerminal::ProgramTerminal(std::ostream& out, std::string prompt)
     : out_(out),
       prompt_(std::move(prompt)),
-      editing_(::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO) && editsOn(std::getenv("TERM"))) {
+      editing_(terminalEdits()) {
   // Ctrl-C stays the terminal's interrupt: its signal only marks that it was typed.
   struct sigaction interrupt {};
   interrupt.sa_handler = onInterrupt;
@@ -199,10 +204,9 @@ std::optional<std::string> ProgramTerminal::readPlain(const std::function<void()
       shown_ = true;
     }
     if (interruptTyped) {
-      // The terminal dropped what was typed of the line.
+      // The terminal dropped what was typed of the line (it does not tell whether there was any).
       interruptTyped = 0;
-      out_ << "\n";
-      if (pending_.empty()) out_ << kLeaveHint;
+      out_ << "\n" << kLeaveHint;
       pending_.clear();
       shown_ = false;
       continue;

@@ -14,9 +14,10 @@ namespace brenvold {
 /// The program's prompt on the terminal of standard input and output. Where the terminal can show it
 /// (TERM names one other than "dumb"), libedit edits the line: its Emacs keys, and Up/Down recall the
 /// lines of this run that were remembered. Elsewhere the terminal's own line input serves as it is.
-/// Either way the main loop runs while the user types: what the program prints meanwhile goes above
-/// the line being typed, which is then drawn again (with libedit; after it otherwise). Ctrl-C drops
-/// the line or ends a command's wait; Ctrl-D on an empty line ends.
+/// Either way the main loop runs while the user types. What the program prints meanwhile goes above
+/// the line being typed, which libedit then draws again (on a dumb terminal it follows the line, and
+/// the prompt comes again). Ctrl-C drops the line or ends a command's wait; Ctrl-D on an empty line
+/// ends.
 class ProgramTerminal {
  public:
   /// `out` is standard output (libedit draws the line there too).
@@ -24,9 +25,6 @@ class ProgramTerminal {
   ~ProgramTerminal();
   ProgramTerminal(const ProgramTerminal&) = delete;
   ProgramTerminal& operator=(const ProgramTerminal&) = delete;
-
-  /// Whether lines are edited with libedit on the terminal type `term` (nullptr: TERM is not set).
-  static bool editsOn(const char* term);
 
   /// The next line typed, `whileWaiting` running while no key comes (about every 50 ms); nothing at
   /// Ctrl-D on an empty line or at the end of the input. With libedit the typed line is taken off the
