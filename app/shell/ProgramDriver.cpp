@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/shell/ProgramDriver.h"
 
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
