@@ -41,7 +41,8 @@ platform::Result<SMBLibrary, platform::ErrorPtr> SMBLibrary::load(const std::str
                         resolve(handle, "smbc_setDebug", library.setDebug) &&
                         resolve(handle, "smbc_setOptionUserData", library.setOptionUserData) &&
                         resolve(handle, "smbc_getOptionUserData", library.getOptionUserData) &&
-                        resolve(handle, "smbc_setFunctionAuthDataWithContext", library.setFunctionAuthDataWithContext) &&
+                        resolve(handle, "smbc_setFunctionAuthDataWithContext",
+                                library.setFunctionAuthDataWithContext) &&
                         resolve(handle, "smbc_setOptionNoAutoAnonymousLogin", library.setOptionNoAutoAnonymousLogin) &&
                         resolve(handle, "smbc_setTimeout", library.setTimeout) &&
                         resolve(handle, "smbc_setPort", library.setPort) &&

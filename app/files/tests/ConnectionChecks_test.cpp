@@ -228,7 +228,8 @@ TEST(SMBLibrary, AMissingLibraryOrFunctionIsAnErrorThatNamesIt) {
 
   ShareConnectionError error{Kind::couldNotInitializeSmbClient, missing.error()};
   EXPECT_EQ(error.message(), "The SMB client could not be initialized: " + missing.error()->localizedDescription());
-  EXPECT_EQ(ShareConnectionError{Kind::couldNotInitializeSmbClient}.message(), "The SMB client could not be initialized");
+  EXPECT_EQ(ShareConnectionError{Kind::couldNotInitializeSmbClient}.message(),
+            "The SMB client could not be initialized");
 }
 
 /// Whether Samba's client library was in the process before any test ran.
