@@ -56,14 +56,14 @@ void KeychainPasswordItem::savePassword(const std::string& password) const {
   std::vector<std::uint8_t> data(password.begin(), password.end());
   auto keychain = Keychain::shared();
   auto query = keychainQuery(service, account, accessGroup);
-  bool exists = true;
+  std::optional<std::string> stored;
   try {
-    readPassword();
+    stored = readPassword();
   } catch (const KeychainError& error) {
     if (error.kind() != KeychainError::Kind::noPassword) throw;
-    exists = false;
   }
-  auto result = exists ? keychain->update(query, data) : keychain->add(query, data);
+  if (stored == password) return;  // kept already: a write to the keychain's store saved
+  auto result = stored ? keychain->update(query, data) : keychain->add(query, data);
   if (!result.ok()) throwUnhandled(result);
 }
 

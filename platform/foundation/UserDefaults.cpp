@@ -287,7 +287,8 @@ UserDefaults::~UserDefaults() {
     std::lock_guard lock(pendingSave_->mutex);  // waits for a save that runs now
     pendingSave_->store = nullptr;
   }
-  synchronize();
+  std::lock_guard lock(mutex_);
+  if (dirty_) saveLocked();  // the save queued for the pass finds the store gone
 }
 
 void UserDefaults::load() {
@@ -486,6 +487,8 @@ void UserDefaults::registerDefaults(const Dictionary& defaults) {
 
 bool UserDefaults::synchronize() {
   std::lock_guard lock(mutex_);
+  // The save queued for the end of the pass writes these changes with the pass's others.
+  if (saveQueued_) return writable_;
   if (dirty_) saveLocked();
   return !dirty_;
 }

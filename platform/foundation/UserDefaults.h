@@ -29,7 +29,7 @@ struct UserDefaultsError {
 /// Typed settings in a key → property-list store, persisted as one JSON file per store (written
 /// atomically, owner-only), with a registration domain of fallbacks that is never persisted.
 /// A change is saved at once, except in a task of a run loop: the changes of that loop's pass are
-/// saved together when the pass ends (`synchronize` saves at once). Text that is not UTF-8 (in
+/// saved together when the pass ends (`synchronize` in that pass leaves them to that save). Text that is not UTF-8 (in
 /// values or keys) is saved with U+FFFD in place of each invalid sequence (see `dumpJson`); it is
 /// read back so after a reload. Thread-safe.
 class UserDefaults {
@@ -82,7 +82,8 @@ class UserDefaults {
   void removeObjectForKey(std::string_view key);
   /// Adds fallbacks for keys that hold no value; later registrations replace earlier ones.
   void registerDefaults(const Dictionary& defaults);
-  /// Saves what is not saved yet. False when the store cannot be saved.
+  /// Saves what is not saved yet; when a save is queued for the end of a run loop pass, leaves it to
+  /// that one (one write per pass). False when the store cannot be saved.
   bool synchronize();
 
   /// The last problem with the file, if any.

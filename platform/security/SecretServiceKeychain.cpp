@@ -3,8 +3,13 @@
 
 #include <libsecret/secret.h>
 
+#include <atomic>
+
 namespace platform::security {
 namespace {
+
+/// Changes (adds, updates, removals) this process made to the keychain, counted once each is done.
+std::atomic<std::uint64_t> gChanges{0};
 
 constexpr const char* kSecretServiceName = "org.freedesktop.secrets";
 const std::string kWhere = "the D-Bus session bus";
@@ -149,12 +154,42 @@ KeychainResult SecretServiceKeychain::withService(Body&& body) {
   return body(connection->service);
 }
 
+namespace {
+
+/// Counts the change a call made once it is done: the kept answers are dropped. A call that found
+/// nothing to change (no such item, an item there already) made none; one that failed may have.
+KeychainResult counted(KeychainResult result) {
+  if (result.status != kKeychainItemNotFound && result.status != kKeychainDuplicateItem) gChanges.fetch_add(1);
+  return result;
+}
+
+}  // namespace
+
+std::uint64_t SecretServiceKeychain::answersUpToDate() {
+  const std::uint64_t changes = gChanges.load();
+  if (changes != answersChanges_) {
+    answers_.clear();
+    answersChanges_ = changes;
+  }
+  return changes;
+}
+
 KeychainResult SecretServiceKeychain::copyMatching(const KeychainQuery& query, KeychainItem& item) {
   return withService([&](SecretService* service) -> KeychainResult {
+    const std::uint64_t changes = answersUpToDate();
+    QueryKey key{query.service, query.account, query.accessGroup};
+    if (auto kept = answers_.find(key); kept != answers_.end()) {
+      if (kept->second.first.ok()) item = kept->second.second;
+      return kept->second.first;
+    }
     ItemList found;
-    if (auto r = search(service, query, false, true, found); !r.ok()) return r;
-    item = itemFrom(SECRET_ITEM(found.items->data), true);
-    return KeychainResult::success();
+    auto r = search(service, query, false, true, found);
+    if (r.ok()) item = itemFrom(SECRET_ITEM(found.items->data), true);
+    // Not kept when a change of another object of this process may have come between.
+    if ((r.ok() || r.status == kKeychainItemNotFound) && gChanges.load() == changes) {
+      answers_.emplace(std::move(key), std::pair{r, r.ok() ? item : KeychainItem{}});
+    }
+    return r;
   });
 }
 
@@ -169,7 +204,7 @@ KeychainResult SecretServiceKeychain::copyAllMatching(const KeychainQuery& query
 }
 
 KeychainResult SecretServiceKeychain::add(const KeychainQuery& attributes, const std::vector<std::uint8_t>& data) {
-  return withService([&](SecretService* service) -> KeychainResult {
+  return counted(withService([&](SecretService* service) -> KeychainResult {
     // The Secret Service replaces an item with an identical attribute set; the keychain refuses instead.
     ItemList found;
     auto r = search(service, attributes, true, false, found);
@@ -190,11 +225,11 @@ KeychainResult SecretServiceKeychain::add(const KeychainQuery& attributes, const
     secret_value_unref(value);
     if (!stored) return failure(error.error);
     return KeychainResult::success();
-  });
+  }));
 }
 
 KeychainResult SecretServiceKeychain::update(const KeychainQuery& query, const std::vector<std::uint8_t>& data) {
-  return withService([&](SecretService* service) -> KeychainResult {
+  return counted(withService([&](SecretService* service) -> KeychainResult {
     ItemList found;
     if (auto r = search(service, query, true, false, found); !r.ok()) return r;
     SecretValue* value = valueOf(data);
@@ -207,11 +242,11 @@ KeychainResult SecretServiceKeychain::update(const KeychainQuery& query, const s
     }
     secret_value_unref(value);
     return result;
-  });
+  }));
 }
 
 KeychainResult SecretServiceKeychain::remove(const KeychainQuery& query) {
-  return withService([&](SecretService* service) -> KeychainResult {
+  return counted(withService([&](SecretService* service) -> KeychainResult {
     Attributes attributes;
     fill(attributes, query);
     GErrorHolder error;
@@ -220,7 +255,7 @@ KeychainResult SecretServiceKeychain::remove(const KeychainQuery& query) {
     if (error.error) return failure(error.error);
     if (!removed) return KeychainResult::itemNotFound();
     return KeychainResult::success();
-  });
+  }));
 }
 
 }  // namespace platform::security

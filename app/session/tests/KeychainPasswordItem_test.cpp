@@ -12,6 +12,22 @@ using platform::security::InMemoryKeychain;
 using platform::security::Keychain;
 using Kind = KeychainPasswordItem::KeychainError::Kind;
 
+/// Counts the writes that reach the store.
+class CountingKeychain : public InMemoryKeychain {
+ public:
+  platform::security::KeychainResult add(const platform::security::KeychainQuery& attributes,
+                                         const std::vector<std::uint8_t>& data) override {
+    ++writes;
+    return InMemoryKeychain::add(attributes, data);
+  }
+  platform::security::KeychainResult update(const platform::security::KeychainQuery& query,
+                                            const std::vector<std::uint8_t>& data) override {
+    ++writes;
+    return InMemoryKeychain::update(query, data);
+  }
+  int writes = 0;
+};
+
 class KeychainPasswordItemTest : public ::testing::Test {
  protected:
   void SetUp() override { previous = Keychain::setShared(keychain); }
@@ -27,7 +43,7 @@ class KeychainPasswordItemTest : public ::testing::Test {
     return std::nullopt;
   }
 
-  std::shared_ptr<InMemoryKeychain> keychain = std::make_shared<InMemoryKeychain>();
+  std::shared_ptr<CountingKeychain> keychain = std::make_shared<CountingKeychain>();
   std::shared_ptr<Keychain> previous;
 };
 
@@ -37,6 +53,8 @@ TEST_F(KeychainPasswordItemTest, SavingTwiceUpdatesTheOneItem) {
   item.savePassword("two");
   EXPECT_EQ(item.readPassword(), "two");
   EXPECT_EQ(keychain->allItems().size(), 1u);
+  item.savePassword("two");
+  EXPECT_EQ(keychain->writes, 2) << "a password stored already is not written again";
 
   KeychainPasswordItem empty{"svc", "empty", "group"};
   empty.savePassword("");

@@ -236,7 +236,8 @@ TEST_F(UserDefaultsTest, ChangesOfARunLoopPassAreSavedTogetherWhenItEnds) {
     defaults.setObject(PropertyList("alice"), "user");
     defaults.setInteger(3, "count");
     defaults.removeObjectForKey("old");
-    // Not on disk before the pass ends.
+    // Not on disk before the pass ends, also when asked to save now.
+    EXPECT_TRUE(defaults.synchronize());
     EXPECT_EQ(UserDefaults(file).stringForKey("old"), "kept");
     EXPECT_FALSE(UserDefaults(file).objectForKey("user"));
   });

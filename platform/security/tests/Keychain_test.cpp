@@ -118,6 +118,27 @@ TEST_P(KeychainBackendTest, KeepsBytesThatAreNotText) {
   EXPECT_EQ(item.data, raw);
 }
 
+TEST_P(KeychainBackendTest, ReadsSeeEveryChangeThisProcessMakes) {
+  // The Secret Service objects keep their read answers: a second object of the process writes.
+  auto other = GetParam() == Backend::secretService ? std::make_shared<SecretServiceKeychain>() : keychain;
+  KeychainItem item;
+  for (int read = 0; read < 2; ++read) {
+    EXPECT_EQ(keychain->copyMatching({service, "alice", std::nullopt}, item).status, kKeychainItemNotFound);
+  }
+  ASSERT_TRUE(other->add({service, "alice", std::nullopt}, bytes("first")).ok());
+  ASSERT_TRUE(keychain->copyMatching({service, "alice", std::nullopt}, item).ok());
+  EXPECT_EQ(text(item.data), "first");
+  ASSERT_TRUE(other->update({service, "alice", std::nullopt}, bytes("second")).ok());
+  ASSERT_TRUE(keychain->copyMatching({service, "alice", std::nullopt}, item).ok());
+  EXPECT_EQ(text(item.data), "second");
+  EXPECT_EQ(keychain->copyMatching({service, "alice", "group.other"}, item).status, kKeychainItemNotFound);
+  ASSERT_TRUE(other->remove({service, std::nullopt, std::nullopt}).ok());
+  EXPECT_EQ(keychain->copyMatching({service, "alice", std::nullopt}, item).status, kKeychainItemNotFound);
+  // A change that found nothing to change leaves the answers as they are, and right.
+  EXPECT_EQ(other->update({service, "alice", std::nullopt}, bytes("x")).status, kKeychainItemNotFound);
+  EXPECT_EQ(keychain->copyMatching({service, "alice", std::nullopt}, item).status, kKeychainItemNotFound);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, KeychainBackendTest, ::testing::Values(Backend::inMemory, Backend::secretService),
                          [](const auto& info) {
                            return info.param == Backend::inMemory ? std::string("InMemory")
