@@ -2,7 +2,6 @@
 #include "app/session/AppVersionModel.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 #include "app/olderclient/OlderClientSession.h"
@@ -51,10 +50,16 @@ bool isPhone() { return platform::DeviceInfo::current().userInterfaceIdiom == pl
 }  // namespace
 
 int compareWithoutCase(std::string_view a, std::string_view b) {
+  // The "C" locale's tolower, inline: only A-Z change (the program never sets another locale).
+  const auto lower = [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : static_cast<int>(u);
+  };
   const std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i) {
-    const int x = std::tolower(static_cast<unsigned char>(a[i]));
-    const int y = std::tolower(static_cast<unsigned char>(b[i]));
+    if (a[i] == b[i]) continue;
+    const int x = lower(a[i]);
+    const int y = lower(b[i]);
     if (x != y) return x < y ? -1 : 1;
   }
   return ordering(a.size() < b.size(), a.size() > b.size());
@@ -77,11 +82,11 @@ std::shared_ptr<AppVersionModel> AppVersionModel::initWithJson(const Json& v, co
   options.allowFragments = true;
   auto version = platform::decodeJsonText<OlderObject<AppListVersion>>(platform::dumpJson(v), options);
   auto app = platform::decodeJsonText<OlderObject<AppListApp>>(platform::dumpJson(a), options);
-  return initWithRecord(version ? version.value().record : AppListVersion{}, app ? app.value().record : AppListApp{},
-                        defaultRank, std::move(dataManager));
+  return initWithRecord(version ? std::move(version).value().record : AppListVersion{},
+                        app ? app.value().record : AppListApp{}, defaultRank, std::move(dataManager));
 }
 
-std::shared_ptr<AppVersionModel> AppVersionModel::initWithRecord(const AppListVersion& v, const AppListApp& a,
+std::shared_ptr<AppVersionModel> AppVersionModel::initWithRecord(AppListVersion&& v, const AppListApp& a,
                                                                  std::int32_t defaultRank,
                                                                  std::weak_ptr<CatalogSession> dataManager) {
   auto model = std::make_shared<AppVersionModel>();
@@ -106,7 +111,7 @@ std::shared_ptr<AppVersionModel> AppVersionModel::initWithRecord(const AppListVe
   } else {
     m.categories_.push_back(withoutCategoryTitle());
   }
-  if (v.platforms) m.platforms_ = v.platforms->value;
+  if (v.platforms) m.platforms_ = std::move(v.platforms->value);
   if (session) {
     const auto user = session->userRights();
     if (user && user->versionHasSplitPermissions()) {
@@ -114,24 +119,24 @@ std::shared_ptr<AppVersionModel> AppVersionModel::initWithRecord(const AppListVe
           AppstoreOperationModel::initWithArray(a.allowedAppOperations ? a.allowedAppOperations->value : Json());
     }
   }
-  m.name_ = olderValue(v.name);
+  m.name_ = olderValue(std::move(v.name));
   if (!m.name_) m.name_ = olderValue(a.defaultName);
-  if (!m.name_) m.name_ = olderValue(v.internalName);
-  m.uuid_ = olderValue(v.uuid);
-  m.developerName_ = olderValue(v.developerName);
-  m.developerWeb_ = olderValue(v.developerWeb);
-  m.developerEmail_ = olderValue(v.developerEmail);
-  m.releaseStatus_ = olderValue(v.releaseStatus);
-  m.appDescription_ = olderValue(v.description);
-  m.keywords_ = olderValue(v.keywords);
-  m.changelog_ = olderValue(v.changelog);
-  m.copyright_ = olderValue(v.copyright);
-  m.downloadCount_ = olderValue(v.downloadCount);
-  m.installCount_ = olderValue(v.installCount);
-  m.verRatingCount_ = olderValue(v.ratingCount);
-  m.verRating_ = roundedToHalf(olderValue(v.rating));
-  m.linkUrl_ = olderValue(v.link);
-  m.assigneeUuid_ = olderValue(v.assigneeUuid);
+  if (!m.name_) m.name_ = olderValue(std::move(v.internalName));
+  m.uuid_ = olderValue(std::move(v.uuid));
+  m.developerName_ = olderValue(std::move(v.developerName));
+  m.developerWeb_ = olderValue(std::move(v.developerWeb));
+  m.developerEmail_ = olderValue(std::move(v.developerEmail));
+  m.releaseStatus_ = olderValue(std::move(v.releaseStatus));
+  m.appDescription_ = olderValue(std::move(v.description));
+  m.keywords_ = olderValue(std::move(v.keywords));
+  m.changelog_ = olderValue(std::move(v.changelog));
+  m.copyright_ = olderValue(std::move(v.copyright));
+  m.downloadCount_ = olderValue(std::move(v.downloadCount));
+  m.installCount_ = olderValue(std::move(v.installCount));
+  m.verRatingCount_ = olderValue(std::move(v.ratingCount));
+  m.verRating_ = roundedToHalf(olderValue(std::move(v.rating)));
+  m.linkUrl_ = olderValue(std::move(v.link));
+  m.assigneeUuid_ = olderValue(std::move(v.assigneeUuid));
   m.releaseDate_ = catalogDateOf(v.releaseDate);
   if (a.acl && a.acl->value.is_object()) {
     for (const auto& [state, entries] : a.acl->value.items()) {
@@ -144,11 +149,11 @@ std::shared_ptr<AppVersionModel> AppVersionModel::initWithRecord(const AppListVe
       m.acl_[state] = std::move(permissions);
     }
   }
-  m.version_ = olderValue(v.versionName);
-  if (!nonEmptyText(m.version_)) m.version_ = std::to_string(olderValue(v.versionCode));
+  m.version_ = olderValue(std::move(v.versionName));
+  if (!nonEmptyText(m.version_)) m.version_ = std::to_string(olderValue(std::move(v.versionCode)));
   if (v.bundleInfo && v.bundleInfo->isObject) {
-    m.bundleVersion_ = olderValue(v.bundleInfo->record.bundleVersion);
-    m.bundleShortVersionString_ = olderValue(v.bundleInfo->record.bundleShortVersionString);
+    m.bundleVersion_ = olderValue(std::move(v.bundleInfo->record.bundleVersion));
+    m.bundleShortVersionString_ = olderValue(std::move(v.bundleInfo->record.bundleShortVersionString));
   }
   if (v.icon && v.icon->isObject) {
     if (const auto link = olderValue(v.icon->record.link)) m.iconUrl_ = serverLink(server, *link);
@@ -184,7 +189,7 @@ std::shared_ptr<AppVersionModel> AppVersionModel::initWithRecord(const AppListVe
       else if (size->is_number_float()) m.downloadSize_ = static_cast<std::int64_t>(std::clamp(size->get<double>(), -9.2e18, 9.2e18));
       else m.downloadSize_ = size->get<std::int64_t>();
     }
-    m.downloadUrl_ = olderValue(v.file->record.link);
+    m.downloadUrl_ = olderValue(std::move(v.file->record.link));
   }
   m.actionTypes_ = ActionTypes();
   if (v.workflowStep && v.workflowStep->value.is_object()) {

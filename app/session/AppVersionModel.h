@@ -46,9 +46,9 @@ class AppVersionModel : public CatalogueVersion,
   AppVersionModel(const AppVersionModel&) = delete;
   AppVersionModel& operator=(const AppVersionModel&) = delete;
 
-  /// Version `version` of app `app` of an app-list answer. Missing or mistyped values leave their
-  /// field empty.
-  static std::shared_ptr<AppVersionModel> initWithRecord(const AppListVersion& version, const AppListApp& app,
+  /// Version `version` of app `app` of an app-list answer (the version's texts are taken over).
+  /// Missing or mistyped values leave their field empty.
+  static std::shared_ptr<AppVersionModel> initWithRecord(AppListVersion&& version, const AppListApp& app,
                                                          std::int32_t defaultRank,
                                                          std::weak_ptr<CatalogSession> dataManager);
   /// The same of a version object and its app object held as trees.

@@ -74,12 +74,12 @@ std::optional<Versions> ApplicationListModel::versionsOfAnswer(std::string_view 
     versions.clear();
     rank = 0;
   };
-  const auto addApp = [&](const OlderObject<AppListApp>& app) {
+  const auto addApp = [&](OlderObject<AppListApp>& app) {
     if (!app.isObject || !app.record.versions) return;
-    for (const auto& version : app.record.versions->elements) {
+    for (auto& version : app.record.versions->elements) {
       // An element that is no version object is skipped.
       if (!version.isObject) continue;
-      versions.push_back(AppVersionModel::initWithRecord(version.record, app.record, rank, dataManager));
+      versions.push_back(AppVersionModel::initWithRecord(std::move(version.record), app.record, rank, dataManager));
       if (versions.back()->releaseStatus() == "RELEASE") ++rank;
     }
   };
