@@ -332,7 +332,8 @@ std::shared_ptr<AppVersionModel> AppVersionModel::getAppVersionModel(const std::
 }
 
 int AppVersionModel::compareByDefault(const AppVersionModel& other) const {
-  const int byName = compareWithoutCase(name_.value_or(""), other.name_.value_or(""));
+  const auto text = [](const std::optional<std::string>& name) { return name ? std::string_view(*name) : std::string_view(); };
+  const int byName = compareWithoutCase(text(name_), text(other.name_));
   return byName != 0 ? byName : compareByDefaultRank(other);
 }
 

@@ -87,7 +87,7 @@ namespace {
 // Kept per thread between parses: its buffers grow to the largest text and are reused (making them
 // anew costs more than the parse itself for an answer of some megabytes). For texts above this size
 // they are given back after the parse, so a rare huge answer does not stay resident.
-constexpr std::size_t kKeptParserCapacity = std::size_t{64} << 20;
+constexpr std::size_t kKeptParserCapacity = kJsonViewKeptParserCapacity;
 
 struct ThreadParser {
   std::unique_ptr<simdjson::dom::parser> parser;
