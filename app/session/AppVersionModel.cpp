@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "app/olderclient/OlderClientSession.h"
 #include "app/session/AppListAnswer.h"
@@ -56,11 +57,23 @@ int compareWithoutCase(std::string_view a, std::string_view b) {
     return u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : static_cast<int>(u);
   };
   const std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    if (a[i] == b[i]) continue;
+  std::size_t i = 0;
+  while (i < n) {
+    // Names often share a beginning: equal bytes are passed a word at a time.
+    std::uint64_t x8, y8;
+    while (i + sizeof x8 <= n) {
+      std::memcpy(&x8, a.data() + i, sizeof x8);
+      std::memcpy(&y8, b.data() + i, sizeof y8);
+      if (x8 != y8) break;
+      i += sizeof x8;
+    }
+    for (; i < n && a[i] == b[i]; ++i) {
+    }
+    if (i == n) break;
     const int x = lower(a[i]);
     const int y = lower(b[i]);
     if (x != y) return x < y ? -1 : 1;
+    ++i;
   }
   return ordering(a.size() < b.size(), a.size() > b.size());
 }

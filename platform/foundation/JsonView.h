@@ -146,11 +146,6 @@ class JsonMemberCursor {
   std::size_t at_;
 };
 
-/// The largest text whose parse buffers a thread keeps for the next parse. A larger text gets
-/// buffers of its own for each parse (about six times its size in fresh memory), so that a rare
-/// huge answer does not stay resident: its every parse costs what a first parse costs.
-inline constexpr std::size_t kJsonViewKeptParserCapacity = std::size_t{64} << 20;
-
 namespace json_detail {
 bool withJsonViewImpl(std::string_view text, const JsonParseOptions& options, void* context,
                       void (*use)(void*, const JsonView&));
