@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/shell/ProgramDriver.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -347,11 +345,11 @@ bool ProgramDriver::execute(const std::string& line) { return driver_.execute(li
 
 int ProgramDriver::run(std::istream& in, bool interactive) { return driver_.run(in, interactive ? "brenvold> " : ""); }
 
-void ProgramDriver::runTerminal(int fd) {
-  ProgramTerminal terminal(fd, out_, "brenvold> ");
+void ProgramDriver::runTerminal() {
+  ProgramTerminal terminal(out_, "brenvold> ");
   interrupted_ = [&terminal] { return terminal.interrupted(); };
   driver_.setInterrupted(interrupted_);
-  // Between keys: what fell due or arrived runs, and a screen it changed is shown.
+  // While no key comes: what fell due or arrived runs, and a screen it changed is shown.
   const auto runLoop = [&] {
     if (platform::RunLoop::main().runUntilIdle() == 0) return;
     if (auto changed = driver_.screenIfChanged()) terminal.printAbove("-- the screen changed:\n" + *changed);
@@ -420,7 +418,7 @@ int runProgram(const std::vector<std::string>& arguments, std::istream& in, std:
   if (interactive) out << "Type \"help\" for the commands, \"quit\" or Ctrl-D to end.\n";
   program.launch();
   if (interactive) {
-    program.runTerminal(STDIN_FILENO);
+    program.runTerminal();
     return 0;
   }
   const int failed = program.run(options.script ? static_cast<std::istream&>(script) : in, false);

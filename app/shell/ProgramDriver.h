@@ -80,10 +80,10 @@ class ProgramDriver {
   /// Commands from `in` until its end or "quit" (blank lines and "#" comments skipped); returns the
   /// number of failed commands. `interactive` shows a prompt before each line.
   int run(std::istream& in, bool interactive = false);
-  /// Commands typed on the terminal `fd` until Ctrl-D or "quit", the main loop running on between
-  /// keys: a screen changed meanwhile is printed above the line being typed, and Ctrl-C ends the
-  /// wait of a command.
-  void runTerminal(int fd);
+  /// Commands typed on the terminal of standard input (ProgramTerminal) until Ctrl-D or "quit", the
+  /// main loop running on while the user types: a screen changed meanwhile is printed above the line
+  /// being typed, and Ctrl-C ends the wait of a command. `out` must be standard output.
+  void runTerminal();
 
   const std::shared_ptr<AppEnvironment>& environment() const { return environment_; }
   const std::shared_ptr<AppDelegate>& delegate() const { return delegate_; }

@@ -1,244 +1,258 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/shell/ProgramTerminal.h"
 
+#include <editline/readline.h>
 #include <poll.h>
-#include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
 
 namespace brenvold {
 namespace {
 
-constexpr char kInterrupt = 0x03;
-constexpr char kEnd = 0x04;
-constexpr char kEraseLine = 0x15;
-constexpr char kEraseWord = 0x17;
-constexpr char kEscape = 0x1b;
+volatile sig_atomic_t interruptTyped = 0;
 
-/// Characters (not bytes) of UTF-8 `text`.
-std::size_t columns(const std::string& text) {
+void onInterrupt(int) { interruptTyped = 1; }
+
+/// What libedit handed over at the end of a line: the line, or nothing at Ctrl-D.
+struct TypedLine {
+  bool done = false;
+  std::optional<std::string> line;
+};
+TypedLine typed;
+
+/// The columns `text` takes on the terminal, in the encoding of the locale (as libedit draws it: a
+/// control character as ^X).
+std::size_t columns(const char* text, std::size_t bytes) {
   std::size_t count = 0;
-  for (unsigned char c : text) count += (c & 0xC0) != 0x80;
+  std::mbstate_t state{};
+  for (std::size_t at = 0; at < bytes;) {
+    wchar_t character = 0;
+    const std::size_t length = std::mbrtowc(&character, text + at, bytes - at, &state);
+    if (length == 0 || length > bytes - at) {
+      // Not a character of the locale: a byte.
+      state = {};
+      ++count;
+      ++at;
+      continue;
+    }
+    const int wide = ::wcwidth(character);
+    count += wide < 0 ? 2 : static_cast<std::size_t>(wide);
+    at += length;
+  }
   return count;
+}
+
+/// Whether the input has something to read within `timeoutMs`; false at its end.
+enum class Input { ready, none, ended };
+Input waitForInput(int timeoutMs) {
+  pollfd ready{STDIN_FILENO, POLLIN, 0};
+  const int polled = ::poll(&ready, 1, timeoutMs);
+  if (polled < 0) return errno == EINTR ? Input::none : Input::ended;
+  if (polled == 0) return Input::none;
+  return (ready.revents & POLLIN) != 0 ? Input::ready : Input::ended;
+}
+
+constexpr const char* kLeaveHint = "(Ctrl-D or \"quit\" leaves the program)\n";
+
+/// Whether libedit edits the lines on the terminal: one that it can draw on (TERM names one that is
+/// not dumb) and that shows the output.
+bool terminalEdits() {
+  const char* term = std::getenv("TERM");
+  return ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO) && term && *term && std::strcmp(term, "dumb") != 0;
 }
 
 }  // namespace
 
-ProgramTerminal::ProgramTerminal(int fd, std::ostream& out, std::string prompt)
-    : fd_(fd), out_(out), prompt_(std::move(prompt)) {
-  termios mode{};
-  if (::tcgetattr(fd_, &mode) == 0) {
-    saved_ = mode;
-    // Keys one by one, no echo; Ctrl-C comes as a key. Output processing stays on.
-    mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
-    mode.c_cc[VMIN] = 1;
-    mode.c_cc[VTIME] = 0;
-    ::tcsetattr(fd_, TCSANOW, &mode);
+ProgramTerminal::ProgramTerminal(std::ostream& out, std::string prompt)
+    : out_(out),
+      prompt_(std::move(prompt)),
+      editing_(terminalEdits()) {
+  // Ctrl-C stays the terminal's interrupt: its signal only marks that it was typed.
+  struct sigaction interrupt {};
+  interrupt.sa_handler = onInterrupt;
+  interrupt.sa_flags = SA_RESTART;
+  sigemptyset(&interrupt.sa_mask);
+  ::sigaction(SIGINT, &interrupt, &savedInterrupt_);
+  interruptTyped = 0;
+  if (editing_) {
+    // libedit reads characters in the encoding of the user's locale.
+    savedLocale_ = std::setlocale(LC_CTYPE, nullptr);
+    std::setlocale(LC_CTYPE, "");
+    rl_readline_name = "brenvold";
+    rl_catch_signals = 0;
+    rl_initialize();
+    // There is nothing to complete (libedit's own choice would be the file names of the folder).
+    rl_completion_entry_function = [](const char*, int) -> char* { return nullptr; };
+    // The history lives in memory only: a file could keep a password typed by mistake.
+    using_history();
+    termios mode{};
+    if (::tcgetattr(STDIN_FILENO, &mode) == 0) savedMode_ = mode;
+    holdKeys();
   }
 }
 
 ProgramTerminal::~ProgramTerminal() {
-  if (saved_) ::tcsetattr(fd_, TCSANOW, &*saved_);
-}
-
-bool ProgramTerminal::fill(int timeoutMs) {
-  if (ended_) return false;
-  pollfd ready{fd_, POLLIN, 0};
-  const int polled = ::poll(&ready, 1, timeoutMs);
-  if (polled <= 0) return true;
-  char buffer[512];
-  const ssize_t got = ::read(fd_, buffer, sizeof buffer);
-  if (got < 0 && (errno == EINTR || errno == EAGAIN)) return true;
-  if (got <= 0) {
-    ended_ = true;
-    return false;
+  if (editing_) {
+    if (savedMode_) ::tcsetattr(STDIN_FILENO, TCSANOW, &*savedMode_);
+    clear_history();
+    std::setlocale(LC_CTYPE, savedLocale_.c_str());
   }
-  pending_.append(buffer, static_cast<std::size_t>(got));
-  return true;
+  ::sigaction(SIGINT, &savedInterrupt_, nullptr);
 }
 
-ProgramTerminal::Key ProgramTerminal::consume() {
-  std::size_t used = 0;
-  Key key = Key::none;
-  std::string echo;  // typed at the end of the line: printed as it is
-  bool redraw = false;
-  const auto insert = [&](char c) {
-    if (cursor_ != line_.size()) redraw = true;
-    line_.insert(cursor_++, 1, c);
-    if (!redraw) echo += c;
-  };
-  const auto isContinuation = [&](std::size_t at) { return (static_cast<unsigned char>(line_[at]) & 0xC0) == 0x80; };
-  const auto characterBefore = [&](std::size_t at) {
-    while (at > 0 && isContinuation(--at)) {
-    }
-    return at;
-  };
-  while (used < pending_.size() && key == Key::none) {
-    const char c = pending_[used++];
-    if (escape_ == 1) {
-      escape_ = c == '[' || c == 'O' ? 2 : 0;
-      continue;
-    }
-    if (escape_ == 2) {
-      // A control sequence ends with a byte from '@' to '~'; the arrow keys end in A to D.
-      if (c < '@' || c > '~') continue;
-      escape_ = 0;
-      if (c == 'A' && historyAt_ > 0) recall(historyAt_ - 1);
-      else if (c == 'B' && historyAt_ < history_.size()) recall(historyAt_ + 1);
-      else if (c == 'C' && cursor_ < line_.size()) {
-        ++cursor_;
-        while (cursor_ < line_.size() && isContinuation(cursor_)) ++cursor_;
-      } else if (c == 'D' && cursor_ > 0) {
-        cursor_ = characterBefore(cursor_);
-      } else {
-        continue;
-      }
-      redraw = true;
-      continue;
-    }
-    switch (c) {
-      case '\r':
-      case '\n': key = Key::enter; break;
-      case kInterrupt: key = Key::interrupt; break;
-      case kEnd:
-        if (line_.empty()) key = Key::end;
-        break;
-      case kEscape: escape_ = 1; break;
-      case 0x7f:
-      case '\b':
-        if (cursor_ > 0) {
-          const std::size_t from = characterBefore(cursor_);
-          line_.erase(from, cursor_ - from);
-          cursor_ = from;
-          redraw = true;
-        }
-        break;
-      case kEraseLine:
-        line_.clear();
-        cursor_ = 0;
-        redraw = true;
-        break;
-      case kEraseWord: {
-        std::size_t from = cursor_;
-        while (from > 0 && line_[from - 1] == ' ') --from;
-        while (from > 0 && line_[from - 1] != ' ') --from;
-        line_.erase(from, cursor_ - from);
-        cursor_ = from;
-        redraw = true;
-        break;
-      }
-      case '\t': insert(' '); break;
-      default:
-        if (static_cast<unsigned char>(c) >= 0x20) insert(c);
-    }
-  }
-  pending_.erase(0, used);
-  if (redraw) {
-    eraseLine();
-    drawLine();
-  } else if (!echo.empty()) {
-    out_ << echo;
-    placeCursor();
-    out_ << std::flush;
-  }
-  return key;
-}
-
-void ProgramTerminal::recall(std::size_t at) {
-  if (historyAt_ == history_.size()) draft_ = line_;
-  historyAt_ = at;
-  line_ = at == history_.size() ? draft_ : history_[at];
-  cursor_ = line_.size();
-}
-
-void ProgramTerminal::remember(const std::string& line) {
-  if (history_.empty() || history_.back() != line) history_.push_back(line);
-}
-
-std::size_t ProgramTerminal::width() const {
-  winsize size{};
-  return ::ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
-}
-
-void ProgramTerminal::placeCursor() {
-  const std::size_t wide = width();
-  const std::size_t end = columns(prompt_) + columns(line_);
-  const std::size_t at = columns(prompt_) + columns(line_.substr(0, cursor_));
-  // A line that fills its last row leaves the cursor past the edge: it is taken to the next row.
-  if (end > 0 && end % wide == 0) out_ << " \r";
-  if (end / wide > at / wide) out_ << "\033[" << end / wide - at / wide << "A";
-  if (at != end) {
-    out_ << "\r";
-    if (at % wide > 0) out_ << "\033[" << at % wide << "C";
-  }
-  cursorRow_ = at / wide;
-}
-
-void ProgramTerminal::eraseLine() {
-  if (!drawn_) return;
-  out_ << "\r";
-  if (cursorRow_ > 0) out_ << "\033[" << cursorRow_ << "A";
-  out_ << "\033[J";
-  drawn_ = false;
-  cursorRow_ = 0;
-}
-
-void ProgramTerminal::drawLine() {
-  out_ << prompt_ << line_;
-  placeCursor();
-  out_ << std::flush;
-  drawn_ = true;
-}
-
-void ProgramTerminal::printAbove(const std::string& text) {
-  const bool wasDrawn = drawn_;
-  eraseLine();
-  out_ << text;
-  if (wasDrawn) drawLine();
-  out_ << std::flush;
+void ProgramTerminal::holdKeys() {
+  if (!savedMode_) return;
+  // The terminal does not echo keys typed while a command runs (they would land in its output);
+  // libedit takes them, as they are, into the next line.
+  termios mode = *savedMode_;
+  mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  mode.c_cc[VMIN] = 1;
+  mode.c_cc[VTIME] = 0;
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &mode);
 }
 
 std::optional<std::string> ProgramTerminal::readLine(const std::function<void()>& whileWaiting) {
-  historyAt_ = history_.size();
-  draft_.clear();
-  drawLine();
+  return editing_ ? readEdited(whileWaiting) : readPlain(whileWaiting);
+}
+
+void ProgramTerminal::lineTyped(char* line) {
+  typed.done = true;
+  if (line) typed.line = line;
+  std::free(line);
+}
+
+std::size_t ProgramTerminal::rowsOf(std::size_t columnsAfterPrompt) const {
+  int rows = 0, width = 0;
+  rl_get_screen_size(&rows, &width);
+  if (width <= 0) width = 80;
+  // A line that fills its last row has the cursor at the start of the next.
+  return (columns(prompt_.data(), prompt_.size()) + columnsAfterPrompt) / static_cast<std::size_t>(width);
+}
+
+void ProgramTerminal::erase(std::size_t rowsDown) {
+  // The terminals libedit edits on understand these (ANSI) sequences.
+  out_ << "\r";
+  if (rowsDown > 0) out_ << "\033[" << rowsDown << "A";
+  out_ << "\033[J" << std::flush;
+}
+
+std::optional<std::string> ProgramTerminal::readEdited(const std::function<void()>& whileWaiting) {
+  typed = {};
+  out_ << std::flush;
+  // libedit starts from the terminal's own mode (and goes back to it at the end of the line).
+  if (savedMode_) ::tcsetattr(STDIN_FILENO, TCSANOW, &*savedMode_);
+  rl_callback_handler_install(prompt_.c_str(), lineTyped);
+  keyTaken_ = false;
+  shown_ = true;
   for (;;) {
-    switch (consume()) {
-      case Key::enter: {
-        eraseLine();
-        std::string line;
-        line.swap(line_);
-        cursor_ = 0;
-        return line;
-      }
-      case Key::interrupt:
-        eraseLine();
-        if (line_.empty()) out_ << "(Ctrl-D or \"quit\" leaves the program)\n";
-        line_.clear();
-        cursor_ = 0;
-        historyAt_ = history_.size();
-        drawLine();
-        continue;
-      case Key::end:
-        eraseLine();
-        return std::nullopt;
-      case Key::none: break;
+    if (interruptTyped) {
+      // Ctrl-C drops the line: a new one starts.
+      interruptTyped = 0;
+      const bool empty = !keyTaken_ || rl_end == 0;
+      erase(cursorRow());
+      if (empty) out_ << kLeaveHint << std::flush;
+      rl_callback_handler_remove();
+      rl_callback_handler_install(prompt_.c_str(), lineTyped);
+      keyTaken_ = false;
+      continue;
     }
-    if (!fill(50)) {
-      eraseLine();
+    const Input input = waitForInput(50);
+    if (input == Input::ended) {
+      erase(cursorRow());
+      break;
+    }
+    if (input == Input::none) {
+      whileWaiting();
+      continue;
+    }
+    rl_callback_read_char();
+    keyTaken_ = true;
+    if (!typed.done) continue;
+    // Enter leaves the cursor under the line; Ctrl-D (on an empty line) after its "^D".
+    if (typed.line) erase(rowsOf(columns(typed.line->data(), typed.line->size())) + 1);
+    else erase(rowsOf(2));
+    break;
+  }
+  shown_ = false;
+  rl_callback_handler_remove();
+  holdKeys();
+  return typed.line;
+}
+
+std::size_t ProgramTerminal::cursorRow() const {
+  // libedit tells the line and the cursor after each key it took; a new line is empty.
+  return rowsOf(keyTaken_ ? columns(rl_line_buffer, static_cast<std::size_t>(rl_point)) : 0);
+}
+
+std::optional<std::string> ProgramTerminal::readPlain(const std::function<void()>& whileWaiting) {
+  for (;;) {
+    if (const auto end = pending_.find('\n'); end != std::string::npos) {
+      std::string line = pending_.substr(0, end);
+      pending_.erase(0, end + 1);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      shown_ = false;
+      return line;
+    }
+    if (!shown_) {
+      out_ << prompt_ << std::flush;
+      shown_ = true;
+    }
+    if (interruptTyped) {
+      // The terminal dropped what was typed of the line (it does not tell whether there was any).
+      interruptTyped = 0;
+      out_ << "\n" << kLeaveHint;
+      pending_.clear();
+      shown_ = false;
+      continue;
+    }
+    const Input input = waitForInput(50);
+    if (input == Input::none) {
+      whileWaiting();
+      continue;
+    }
+    char buffer[512];
+    const ssize_t got = input == Input::ready ? ::read(STDIN_FILENO, buffer, sizeof buffer) : 0;
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      shown_ = false;
       return std::nullopt;
     }
-    if (pending_.empty()) whileWaiting();
+    pending_.append(buffer, static_cast<std::size_t>(got));
   }
 }
 
+void ProgramTerminal::printAbove(const std::string& text) {
+  if (!shown_) {
+    out_ << text << std::flush;
+    return;
+  }
+  if (!editing_) {
+    // The terminal keeps what was typed; the prompt comes again under the text.
+    out_ << "\n" << text << prompt_ << std::flush;
+    return;
+  }
+  erase(cursorRow());
+  out_ << text << std::flush;
+  // libedit draws the prompt and the line anew from the cursor's row.
+  rl_forced_update_display();
+}
+
 bool ProgramTerminal::interrupted() {
-  fill(0);
-  const auto at = pending_.find(kInterrupt);
-  if (at == std::string::npos) return false;
-  pending_.erase(0, at + 1);
+  if (!interruptTyped) return false;
+  interruptTyped = 0;
   return true;
+}
+
+void ProgramTerminal::remember(const std::string& line) {
+  if (!editing_ || line == lastRemembered_) return;
+  add_history(line.c_str());
+  lastRemembered_ = line;
 }
 
 }  // namespace brenvold

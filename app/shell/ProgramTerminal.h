@@ -1,68 +1,68 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <signal.h>
 #include <termios.h>
 
 #include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
-#include <vector>
 
 namespace brenvold {
 
-/// The program's prompt on a terminal. Keys are read as they come (the terminal's own echo and line
-/// editing are off while it lives), so that the main loop runs between them; what the program
-/// prints meanwhile goes above the line being typed, which is then drawn again. Editing: Backspace,
-/// Ctrl-U (the whole line), Ctrl-W (a word), Left/Right move in the line, Up/Down recall the lines
-/// remembered; Ctrl-C drops the line, Ctrl-D on an empty line ends.
+/// The program's prompt on the terminal of standard input and output. Where the terminal can show it
+/// (TERM names one other than "dumb"), libedit edits the line: its Emacs keys, and Up/Down recall the
+/// lines of this run that were remembered. Elsewhere the terminal's own line input serves as it is.
+/// Either way the main loop runs while the user types. What the program prints meanwhile goes above
+/// the line being typed, which libedit then draws again (on a dumb terminal it follows the line, and
+/// the prompt comes again). Ctrl-C drops the line or ends a command's wait; Ctrl-D on an empty line
+/// ends.
 class ProgramTerminal {
  public:
-  ProgramTerminal(int fd, std::ostream& out, std::string prompt);
+  /// `out` is standard output (libedit draws the line there too).
+  ProgramTerminal(std::ostream& out, std::string prompt);
   ~ProgramTerminal();
   ProgramTerminal(const ProgramTerminal&) = delete;
   ProgramTerminal& operator=(const ProgramTerminal&) = delete;
 
-  /// The next line typed, `whileWaiting` running between keys (about every 50 ms); nothing at
-  /// Ctrl-D on an empty line or at the end of the input. The typed line is taken off the screen
-  /// (the program echoes the command itself).
+  /// The next line typed, `whileWaiting` running while no key comes (about every 50 ms); nothing at
+  /// Ctrl-D on an empty line or at the end of the input. With libedit the typed line is taken off the
+  /// screen (the program echoes the command itself, a password masked).
   std::optional<std::string> readLine(const std::function<void()>& whileWaiting);
   /// Prints `text` (whole lines) above the line being typed.
   void printAbove(const std::string& text);
-  /// Whether Ctrl-C was typed since the last look, without waiting; keys typed before it are
-  /// dropped, keys after it are kept for the next line.
+  /// Whether Ctrl-C was typed since the last look, without waiting.
   bool interrupted();
   /// Keeps `line` for Up/Down to recall (not the same line twice in a row).
   void remember(const std::string& line);
 
  private:
-  enum class Key { none, enter, interrupt, end };
-  /// Takes the bytes read so far into the line; answers the first key that ends the reading.
-  Key consume();
-  /// Reads what the terminal has, waiting `timeoutMs` at most; false at the end of the input.
-  bool fill(int timeoutMs);
-  std::size_t width() const;
-  /// Shows line `at` of the history (its size: the line being typed before Up was pressed).
-  void recall(std::size_t at);
-  /// Takes the cursor from the end of the line just printed to its place in the line.
-  void placeCursor();
-  void eraseLine();
-  void drawLine();
+  std::optional<std::string> readEdited(const std::function<void()>& whileWaiting);
+  std::optional<std::string> readPlain(const std::function<void()>& whileWaiting);
+  /// Takes the edited line off the screen, the cursor `rowsDown` rows below its first row.
+  void erase(std::size_t rowsDown);
+  /// Rows below the edited line's first one for `columns` characters after the prompt.
+  std::size_t rowsOf(std::size_t columns) const;
+  /// The cursor's row below the edited line's first one.
+  std::size_t cursorRow() const;
+  /// Between lines (libedit): keys wait unechoed.
+  void holdKeys();
+  static void lineTyped(char* line);
 
-  int fd_;
   std::ostream& out_;
   std::string prompt_;
-  std::optional<termios> saved_;
-  std::string pending_;  // bytes read, not yet taken
-  std::string line_;
-  std::size_t cursor_ = 0;  // byte offset in `line_`
-  std::vector<std::string> history_;
-  std::size_t historyAt_ = 0;  // the history line shown; its size while typing a new one
-  std::string draft_;          // the new line, while an older one is shown
-  bool drawn_ = false;
-  std::size_t cursorRow_ = 0;  // rows of the drawn line above the cursor
-  bool ended_ = false;
-  int escape_ = 0;  // 1 after ESC, 2 inside a control sequence
+  bool editing_;
+  struct sigaction savedInterrupt_ {};
+  std::optional<termios> savedMode_;
+  std::string savedLocale_;
+  /// What was typed of the next lines (plain input).
+  std::string pending_;
+  /// A line is on show for editing (libedit), or the prompt waits after the program's output (plain).
+  bool shown_ = false;
+  /// libedit took a key of the line on show (before, what it tells of the line is the last one's).
+  bool keyTaken_ = false;
+  std::string lastRemembered_;
 };
 
 }  // namespace brenvold

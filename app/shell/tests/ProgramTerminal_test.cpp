@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // The program as a person starts and uses it: its options, its start, and its prompt on a terminal
-// (its own process on a pseudo-terminal, on the wall clock).
+// (its own process on a pseudo-terminal, on the wall clock): libedit's line editor where the
+// terminal can show it, the terminal's own line input on a dumb one.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -10,7 +11,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/shell/ProgramTerminal.h"
 #include "app/shell/tests/ProgramFixture.h"
 #include "app/shell/tests/TerminalProcess.h"
 
@@ -57,45 +57,9 @@ TEST(ProgramOptionsTest, OptionsAreReadTheUsualWay) {
   std::filesystem::remove_all(folder);
 }
 
-/// The lines a terminal reads from `keys` (each remembered as the program does).
-std::vector<std::string> linesTyped(const std::string& keys) {
-  int ends[2];
-  if (::pipe(ends) != 0) return {};
-  (void)!::write(ends[1], keys.data(), keys.size());
-  ::close(ends[1]);
-  std::ostringstream screen;
-  std::vector<std::string> lines;
-  {
-    ProgramTerminal terminal(ends[0], screen, "> ");
-    while (auto line = terminal.readLine([] {})) {
-      lines.push_back(*line);
-      terminal.remember(*line);
-    }
-  }
-  ::close(ends[0]);
-  return lines;
-}
-
-TEST(ProgramTerminalEditingTest, ArrowsMoveInTheLineAndRecallEarlierLines) {
-  const std::string up = "\x1b[A", down = "\x1b[B", right = "\x1b[C", left = "\x1b[D";
-  const struct {
-    std::string keys;
-    std::vector<std::string> lines;
-  } cases[] = {
-      {"sceen" + left + left + left + "r\r", {"screen"}},
-      {"ab" + left + left + right + "X\r", {"aXb"}},
-      {"abc" + left + "\x7f\r", {"ac"}},
-      {"tap Login now" + left + left + left + left + "\x17\r", {"tap  now"}},
-      {"\xc3\xa4" + left + "x" + right + right + "y\r", {"x\xc3\xa4y"}},  // a character of two bytes
-      {"ab\x1bOD\x1bOD\x1bOCX\r", {"aXb"}},                              // the keys' other form
-      {"one\rtwo\r" + up + up + up + "\r", {"one", "two", "one"}},
-      {"one\rtwo\r" + up + up + down + "\r", {"one", "two", "two"}},
-      // The line being typed comes back below the history; an edited older line is a new one.
-      {"one\rdraft" + up + down + "!\r" + up + "\x7f\x7f\r" + up + up + "\r", {"one", "draft!", "draf", "draft!"}},
-      {"one\rone\r\x03" + up + up + "\r", {"one", "one", "one"}},
-  };
-  for (const auto& c : cases) EXPECT_EQ(linesTyped(c.keys), c.lines) << c.keys;
-}
+/// A terminal that libedit edits on, with the user's characters in UTF-8.
+const std::vector<std::string> kEditingTerminal{"TERM=xterm", "LC_ALL=C.UTF-8"};
+const std::string kUp = "\x1b[A", kDown = "\x1b[B", kRight = "\x1b[C", kLeft = "\x1b[D";
 
 class ProgramTerminalTest : public ProgramFixture {
  protected:
@@ -128,41 +92,118 @@ class SilentServer {
 
 TEST_F(ProgramTerminalTest, AServerThatNeverAnswersLeavesThePromptUsableAndCtrlCEndsAWait) {
   SilentServer silent;
-  TerminalProcess program(arguments(silent.url()));
-  ASSERT_TRUE(program.started());
+  // With libedit, and with a dumb terminal's own line input.
+  for (const std::string term : {"xterm", "dumb"}) {
+    SCOPED_TRACE(term);
+    const auto home = dataHome() / ("terminal-" + term);
+    TerminalProcess program({"--server", silent.url(), "--data-home", home.string()}, {"TERM=" + term});
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(program.waitFor("brenvold> ")) << program.output();
+    ASSERT_TRUE(printed(program.command("tap Agree"), "Button #Submit \"Next\"")) << program.output();
+    // The server step loads: the prompt comes back with the loading state on screen.
+    EXPECT_TRUE(printed(program.command("tap Next"), "ActivityIndicator animating")) << program.sinceMark();
+    EXPECT_TRUE(printed(program.command("screen"), "> screen\r\n")) << program.sinceMark();
+
+    // Ctrl-C ends a command's wait and leaves the program running.
+    program.mark();
+    program.typeLine("wait 600");
+    ASSERT_TRUE(program.waitFor("> wait 600\r\n")) << program.sinceMark();
+    program.type("\x03");
+    EXPECT_TRUE(program.waitFor("! interrupted")) << program.sinceMark();
+    program.waitFor("\nbrenvold> ");
+    EXPECT_TRUE(printed(program.command("screen"), "> screen\r\n")) << program.sinceMark();
+
+    // Ctrl-C at the prompt drops the line typed; on an empty line it says how to leave. Ctrl-D leaves.
+    program.mark();
+    program.type("tap Nowhere");
+    ASSERT_TRUE(program.waitFor("tap Nowhere")) << program.sinceMark();
+    program.mark();
+    program.type("\x03");
+    EXPECT_TRUE(program.waitFor("brenvold> ")) << program.sinceMark();
+    program.mark();
+    program.type("\x03");
+    EXPECT_TRUE(program.waitFor("(Ctrl-D or \"quit\" leaves the program)\r\nbrenvold> ")) << program.sinceMark();
+    program.type("\x04");
+    EXPECT_EQ(program.wait(), 0) << program.output();
+    EXPECT_FALSE(printed(program.output(), "nothing titled Nowhere")) << program.output();
+
+    // The terminal showed the screens only; the log lines went to the data folder's log.
+    EXPECT_FALSE(printed(program.output(), "[info]")) << program.output();
+    EXPECT_FALSE(printed(program.output(), "Device Info")) << program.output();
+    std::ifstream logFile(home / "brenvold.log");
+    std::stringstream log;
+    log << logFile.rdbuf();
+    EXPECT_TRUE(printed(log.str(), "[info] AppDelegate:")) << log.str();
+  }
+}
+
+TEST_F(ProgramTerminalTest, LibeditEditsTheLineAndRecallsTheCommandsOfTheRunButNoPassword) {
+  // No single sign-on: the login asks for user name and password.
+  server->addFault(*demo::FaultRule::parse("status=404@GET /brenvold/api/v1/settings/customLoginSettings"));
+  TerminalProcess program(arguments(server->baseUrl()), kEditingTerminal);
   ASSERT_TRUE(program.waitFor("brenvold> ")) << program.output();
-  ASSERT_TRUE(printed(program.command("tap Agree"), "Button #Submit \"Next\"")) << program.output();
-  // The server step loads: the prompt comes back with the loading state on screen.
-  EXPECT_TRUE(printed(program.command("tap Next"), "ActivityIndicator animating")) << program.sinceMark();
-  EXPECT_TRUE(printed(program.command("screen"), "> screen\r\n")) << program.sinceMark();
+  // Keys typed, then Enter, and the command they make. Up and Down walk the commands of the run.
+  const struct {
+    std::string keys;
+    std::string command;
+  } lines[] = {
+      {"sceen" + kLeft + kLeft + kLeft + "r", "screen"},
+      {"ab" + kLeft + kLeft + kRight + "X", "aXb"},
+      {"ab\x1bOD\x1bOD\x1bOCX", "aXb"},  // the arrows' other form
+      {"abc" + kLeft + "\x7f", "ac"},
+      {"\xc3\xa4" + kLeft + "x" + kRight + kRight + "y", "x\xc3\xa4y"},  // a character of two bytes
+      {"hello world\x01X\x05!", "Xhello world!"},                      // Ctrl-A, Ctrl-E
+      {"one two three" + kLeft + kLeft + kLeft + kLeft + kLeft + "\x0b", "one two"},  // Ctrl-K
+      {"one two\x17three", "one three"},                                               // Ctrl-W
+      {"junk\x15screen", "screen"},                                                    // Ctrl-U
+      {"one", "one"},
+      {"two", "two"},
+      {kUp + kUp, "one"},
+      {kUp + kUp + kDown, "one"},  // the history now ends "two", "one"
+      // The line being typed comes back below the history.
+      {"draft" + kUp + kDown + "!", "draft!"},
+      // A line typed twice in a row is recalled once.
+      {"three", "three"},
+      {"three", "three"},
+      {kUp + kUp, "draft!"},
+  };
+  for (const auto& line : lines) {
+    EXPECT_TRUE(printed(program.command(line.keys), "> " + line.command + "\r\n")) << line.command << program.sinceMark();
+  }
 
-  // Ctrl-C ends a command's wait and leaves the program running.
+  // A line that types a password is not recalled.
+  program.command("tap Agree");
   program.mark();
-  program.type("wait 600\r\x03");
-  EXPECT_TRUE(program.waitFor("! interrupted")) << program.sinceMark();
+  program.typeLine("tap Next");
+  ASSERT_TRUE(program.waitFor("placeholder=\"User name or e-mail\"")) << program.sinceMark();
   program.waitFor("\nbrenvold> ");
-  EXPECT_TRUE(printed(program.command("screen"), "> screen\r\n")) << program.sinceMark();
-
-  // Ctrl-C at the prompt drops the line; Ctrl-D leaves.
   program.mark();
-  program.type("tap Nowhere\x03");
+  program.typeLine("type \"User name or e-mail\" emma.employee\\n");
+  ASSERT_TRUE(program.waitFor("placeholder=\"Password\"")) << program.sinceMark();
+  program.waitFor("\nbrenvold> ");
+  // Typed on more than one row of the terminal (200 columns), it goes off the screen, all of it.
+  const std::string password = "not-her-password" + std::string(200, 'x');
+  EXPECT_TRUE(printed(program.command("type Password " + password), "\x1b[2A\x1b[J> type Password ********\r\n"))
+      << program.sinceMark();
+  const std::string recalled = program.command(kUp);
+  EXPECT_TRUE(printed(recalled, "> type \"User name or e-mail\" emma.employee\\n\r\n")) << recalled;
+  EXPECT_FALSE(printed(recalled, "not-her-password")) << recalled;
+
+  // Ctrl-C drops the line typed, Ctrl-D on an empty line leaves.
+  program.type("tap Nowhere");
+  ASSERT_TRUE(program.waitFor("tap Nowhere")) << program.sinceMark();
+  program.mark();
+  program.type("\x03");
   EXPECT_TRUE(program.waitFor("brenvold> ")) << program.sinceMark();
+  EXPECT_FALSE(printed(program.sinceMark(), "leaves the program")) << program.sinceMark();
   program.type("\x04");
   EXPECT_EQ(program.wait(), 0) << program.output();
   EXPECT_FALSE(printed(program.output(), "nothing titled Nowhere")) << program.output();
-
-  // The terminal showed the screens only; the log lines went to the data folder's log.
-  EXPECT_FALSE(printed(program.output(), "[info]")) << program.output();
-  EXPECT_FALSE(printed(program.output(), "Device Info")) << program.output();
-  std::ifstream logFile(dataHome() / "terminal" / "brenvold.log");
-  std::stringstream log;
-  log << logFile.rdbuf();
-  EXPECT_TRUE(printed(log.str(), "[info] AppDelegate:")) << log.str();
 }
 
 TEST_F(ProgramTerminalTest, TimeRunsBetweenCommandsAndAChangedScreenIsPrintedOnItsOwn) {
   keepDeviceUnenrolled();
-  TerminalProcess program(arguments(server->baseUrl()));
+  TerminalProcess program(arguments(server->baseUrl()), kEditingTerminal);
   ASSERT_TRUE(program.waitFor("brenvold> ")) << program.output();
   for (const char* command : {"tap Agree", "tap Next", "tap Login with School account"}) program.command(command);
   // The sign-in loads the apps: the screen may come after the prompt, on its own.
@@ -176,13 +217,15 @@ TEST_F(ProgramTerminalTest, TimeRunsBetweenCommandsAndAChangedScreenIsPrintedOnI
   program.mark();
   program.type("scr");  // a line being typed when the screen changes
   ASSERT_TRUE(program.waitFor("-- the screen changed:\r\n")) << program.sinceMark();
+  // The line typed is cleared first, then drawn again under the screen.
+  EXPECT_TRUE(printed(program.sinceMark(), "\x1b[J-- the screen changed:")) << program.sinceMark();
   EXPECT_TRUE(program.waitFor("brenvold> scr")) << program.sinceMark();
   EXPECT_FALSE(printed(program.sinceMark().substr(program.sinceMark().find("-- the screen changed:")), "Deployed Library"))
       << program.sinceMark();
   // The line typed so far is drawn again under it and completed.
   EXPECT_TRUE(printed(program.command("een"), "> screen\r\n")) << program.sinceMark();
   // Up brings the line back, Left moves into it.
-  EXPECT_TRUE(printed(program.command("\x1b[A\x1b[D\x1b[D\x1b[D\x7f"), "> sceen\r\n! unknown command sceen"))
+  EXPECT_TRUE(printed(program.command(kUp + kLeft + kLeft + kLeft + "\x7f"), "> sceen\r\n! unknown command sceen"))
       << program.sinceMark();
   program.typeLine("quit");
   EXPECT_EQ(program.wait(), 0) << program.output();

@@ -200,7 +200,8 @@ class TourPlayer {
     // The default set-up is the one run.sh takes when asked and answered with Enter.
     if (!setUp.isDefault) arguments.insert(arguments.end(), {"--setup", tour_.setUp});
     arguments.insert(arguments.end(), tour_.options.begin(), tour_.options.end());
-    TerminalProcess program(std::string(BRENVOLD_SOURCE_DIR) + "/scripts/run.sh", arguments);
+    // A terminal as a person has, where libedit edits the line.
+    TerminalProcess program(std::string(BRENVOLD_SOURCE_DIR) + "/scripts/run.sh", arguments, {"TERM=xterm"});
     if (!program.started()) return "scripts/run.sh did not start";
     program_ = &program;
     if (setUp.isDefault) {

@@ -25,19 +25,30 @@ namespace brenvold::testing {
 class TerminalProcess {
  public:
   /// Starts build/app/brenvold with `arguments` on a new pseudo-terminal.
-  explicit TerminalProcess(const std::vector<std::string>& arguments)
-      : TerminalProcess(std::string(BRENVOLD_BINARY_DIR) + "/app/brenvold", arguments) {}
+  explicit TerminalProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& variables = {})
+      : TerminalProcess(std::string(BRENVOLD_BINARY_DIR) + "/app/brenvold", arguments, variables) {}
 
   /// Starts `program` with `arguments` on a new pseudo-terminal, as the leader of a process group
-  /// of its own (which is ended with it).
-  TerminalProcess(const std::string& program, const std::vector<std::string>& arguments) {
+  /// of its own (which is ended with it). The terminal is a dumb one unless `variables` ("NAME=VALUE",
+  /// in place of the inherited ones) say another TERM.
+  TerminalProcess(const std::string& program, const std::vector<std::string>& arguments,
+                  const std::vector<std::string>& variables = {}) {
     std::vector<std::string> args{program};
     args.insert(args.end(), arguments.begin(), arguments.end());
-    std::vector<std::string> environment{"BRENVOLD_KEYCHAIN=memory", "TERM=dumb"};
+    // A name's first entry holds: the variables given, then the defaults, then what is inherited.
+    std::vector<std::string> environment;
+    const auto add = [&](const std::string& entry) {
+      const std::string name = entry.substr(0, entry.find('=') + 1);
+      for (const auto& present : environment) {
+        if (present.rfind(name, 0) == 0) return;
+      }
+      environment.push_back(entry);
+    };
+    for (const auto& variable : variables) add(variable);
+    add("BRENVOLD_KEYCHAIN=memory");
+    add("TERM=dumb");
     for (char** entry = environ; *entry; ++entry) {
-      const std::string text = *entry;
-      if (text.rfind("BRENVOLD_", 0) == 0 || text.rfind("TERM=", 0) == 0) continue;
-      environment.push_back(text);
+      if (std::string(*entry).rfind("BRENVOLD_", 0) != 0) add(*entry);
     }
     // Built before the fork: the child only execs.
     std::vector<char*> argv, envp;
