@@ -88,6 +88,16 @@ AppVersionModel::AppVersionModel() = default;
 
 AppVersionModel::~AppVersionModel() { cancelRequest(); }
 
+const AppVersionModel::Rare& AppVersionModel::rare() const {
+  static const Rare none;
+  return rare_ ? *rare_ : none;
+}
+
+AppVersionModel::Rare& AppVersionModel::editRare() {
+  if (!rare_) rare_ = std::make_unique<Rare>();
+  return *rare_;
+}
+
 std::shared_ptr<AppVersionModel> AppVersionModel::initWithJson(const Json& v, const Json& a, std::int32_t defaultRank,
                                                                std::weak_ptr<CatalogSession> dataManager) {
   // Read through the same field lists as an answer's bytes.
@@ -136,14 +146,14 @@ std::shared_ptr<AppVersionModel> AppVersionModel::initWithRecord(AppListVersion&
   if (!m.name_) m.name_ = olderValue(a.defaultName);
   if (!m.name_) m.name_ = olderValue(std::move(v.internalName));
   m.uuid_ = olderValue(std::move(v.uuid));
-  m.developerName_ = olderValue(std::move(v.developerName));
-  m.developerWeb_ = olderValue(std::move(v.developerWeb));
-  m.developerEmail_ = olderValue(std::move(v.developerEmail));
+  if (auto text = olderValue(std::move(v.developerName))) m.editRare().developerName = std::move(text);
+  if (auto text = olderValue(std::move(v.developerWeb))) m.editRare().developerWeb = std::move(text);
+  if (auto text = olderValue(std::move(v.developerEmail))) m.editRare().developerEmail = std::move(text);
   m.releaseStatus_ = olderValue(std::move(v.releaseStatus));
   m.appDescription_ = olderValue(std::move(v.description));
   m.keywords_ = olderValue(std::move(v.keywords));
   m.changelog_ = olderValue(std::move(v.changelog));
-  m.copyright_ = olderValue(std::move(v.copyright));
+  if (auto text = olderValue(std::move(v.copyright))) m.editRare().copyright = std::move(text);
   m.downloadCount_ = olderValue(std::move(v.downloadCount));
   m.installCount_ = olderValue(std::move(v.installCount));
   m.verRatingCount_ = olderValue(std::move(v.ratingCount));
@@ -159,14 +169,15 @@ std::shared_ptr<AppVersionModel> AppVersionModel::initWithRecord(AppListVersion&
       for (const auto& entry : entries) {
         if (entry.is_string()) permissions.push_back(PermissionModel::initWithPermission(entry.get<std::string>()));
       }
-      m.acl_[state] = std::move(permissions);
+      m.editRare().acl[state] = std::move(permissions);
     }
   }
   m.version_ = olderValue(std::move(v.versionName));
   if (!nonEmptyText(m.version_)) m.version_ = std::to_string(olderValue(std::move(v.versionCode)));
   if (v.bundleInfo && v.bundleInfo->isObject) {
-    m.bundleVersion_ = olderValue(std::move(v.bundleInfo->record.bundleVersion));
-    m.bundleShortVersionString_ = olderValue(std::move(v.bundleInfo->record.bundleShortVersionString));
+    auto& info = v.bundleInfo->record;
+    if (auto text = olderValue(std::move(info.bundleVersion))) m.editRare().bundleVersion = std::move(text);
+    if (auto text = olderValue(std::move(info.bundleShortVersionString))) m.editRare().bundleShortVersionString = std::move(text);
   }
   if (v.icon && v.icon->isObject) {
     if (const auto link = olderValue(v.icon->record.link)) m.iconUrl_ = serverLink(server, *link);
@@ -186,11 +197,11 @@ std::shared_ptr<AppVersionModel> AppVersionModel::initWithRecord(AppListVersion&
       const auto name = olderValue(constraint.record.name);
       const auto value = olderValue(constraint.record.value);
       if (!name) continue;
-      if (*name == "osversion") m.osVersion_ = value;
-      else if (*name == "osversionnumber") m.osVersionNumber_ = value;
-      else if (*name == "bva") m.appScheme_ = value;
-      else if (*name == "bvv") m.verScheme_ = value;
-      else if (*name == "smartphone" || *name == "tablet" || *name == "mobile") m.deviceType_ = *name;
+      if (*name == "osversion") m.editRare().osVersion = value;
+      else if (*name == "osversionnumber") m.editRare().osVersionNumber = value;
+      else if (*name == "bva") m.editRare().appScheme = value;
+      else if (*name == "bvv") m.editRare().verScheme = value;
+      else if (*name == "smartphone" || *name == "tablet" || *name == "mobile") m.editRare().deviceType = *name;
     }
   }
   m.modifiedDate_ = catalogDateOf(v.modificationDate);
@@ -202,7 +213,7 @@ std::shared_ptr<AppVersionModel> AppVersionModel::initWithRecord(AppListVersion&
       else if (size->is_number_float()) m.downloadSize_ = static_cast<std::int64_t>(std::clamp(size->get<double>(), -9.2e18, 9.2e18));
       else m.downloadSize_ = size->get<std::int64_t>();
     }
-    m.downloadUrl_ = olderValue(std::move(v.file->record.link));
+    if (auto link = olderValue(std::move(v.file->record.link))) m.editRare().downloadUrl = std::move(link);
   }
   m.actionTypes_ = ActionTypes();
   if (v.workflowStep && v.workflowStep->value.is_object()) {
@@ -227,7 +238,7 @@ Json AppVersionModel::informationJson() const {
   };
   if (name_) add(localizedStringForKey("Name"), *name_);
   std::string developer;
-  for (const auto* part : {&developerName_, &developerWeb_, &developerEmail_}) {
+  for (const auto* part : {&developerName(), &developerWeb(), &developerEmail()}) {
     if (!nonEmptyText(*part)) continue;
     if (!developer.empty()) developer += "\n";
     developer += **part;
@@ -243,12 +254,12 @@ Json AppVersionModel::informationJson() const {
   if (expirationDate_) add(localizedStringForKey("Expires"), formatted(*expirationDate_));
   if (version_) add(localizedStringForKey("Version"), *version_);
   if (downloadSize_ > 0) add(localizedStringForKey("Size"), formattedDownloadSize(downloadSize_));
-  if (osVersion_) {
-    add(localizedStringForKey("Requires"), "iOS " + *osVersion_ + " " + localizedStringForKey("or later"));
+  if (const auto& osVersion = this->osVersion()) {
+    add(localizedStringForKey("Requires"), "iOS " + *osVersion + " " + localizedStringForKey("or later"));
   }
   if (nonEmptyText(bundleId_)) add(localizedStringForKey("BundleId"), *bundleId_);
   if (nonEmptyText(linkUrl_)) add(localizedStringForKey("Link"), *linkUrl_);
-  if (nonEmptyText(copyright_)) add(localizedStringForKey("Copyright"), *copyright_);
+  if (nonEmptyText(copyright())) add(localizedStringForKey("Copyright"), *copyright());
   return rows;
 }
 
@@ -261,19 +272,22 @@ platform::Color AppVersionModel::releaseColor() const {
 }
 
 bool AppVersionModel::isSuitableForOSVersion() const {
-  if (!osVersion_) return true;
-  return platform::compareNumeric(*osVersion_, platform::DeviceInfo::current().systemVersion) !=
+  const auto& osVersion = this->osVersion();
+  if (!osVersion) return true;
+  return platform::compareNumeric(*osVersion, platform::DeviceInfo::current().systemVersion) !=
          std::strong_ordering::greater;
 }
 
 bool AppVersionModel::isSuitableForDevice() const {
-  return !(type_ == "NATIVE" && deviceType_ && isPhone() && *deviceType_ != "smartphone" && *deviceType_ != "mobile");
+  const auto& deviceType = this->deviceType();
+  return !(type_ == "NATIVE" && deviceType && isPhone() && *deviceType != "smartphone" && *deviceType != "mobile");
 }
 
 bool AppVersionModel::isDeviceSupportedByApp() const {
   if (!isSuitableForOSVersion()) return false;
-  if (!deviceType_ || !isPhone()) return true;
-  return *deviceType_ == "smartphone" || *deviceType_ == "mobile";
+  const auto& deviceType = this->deviceType();
+  if (!deviceType || !isPhone()) return true;
+  return *deviceType == "smartphone" || *deviceType == "mobile";
 }
 
 bool AppVersionModel::isExpired() const {
