@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/files/SMBClient.h"
 
-#include <libsmbclient.h>
 #include <netdb.h>
 #include <sys/socket.h>
 
@@ -10,6 +9,7 @@
 #include <cstring>
 #include <variant>
 
+#include "app/files/SMBLibrary.h"
 #include "platform/foundation/PercentEncoding.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -20,6 +20,9 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libtalloc.so
 
 namespace brenvold {
 namespace {
+
+/// The library's functions, once `create` found it loaded.
+const SMBLibrary& smb() { return SMBLibrary::shared().value(); }
 
 std::mutex& libraryTurn() {
   static std::mutex turn;
@@ -56,26 +59,26 @@ std::variant<std::string, platform::ErrorPtr> numericHost(const std::string& hos
 
 std::unique_ptr<SMBClient> SMBClient::create(const platform::URL& serverUrl, std::string domain,
                                              platform::URLCredential credential) {
-  if (!serverUrl.host() || serverUrl.host()->empty()) return nullptr;
+  if (!serverUrl.host() || serverUrl.host()->empty() || !SMBLibrary::shared()) return nullptr;
   std::unique_lock turn(libraryTurn());
   std::unique_ptr<SMBClient> client(new SMBClient(std::move(turn), *serverUrl.host(), serverUrl.port().value_or(0),
                                                   std::move(domain), std::move(credential)));
-  SMBCCTX* context = smbc_new_context();
+  SMBCCTX* context = smb().newContext();
   if (!context) return nullptr;
-  smbc_setDebug(context, 0);
-  smbc_setOptionUserData(context, client.get());
-  smbc_setFunctionAuthDataWithContext(
+  smb().setDebug(context, 0);
+  smb().setOptionUserData(context, client.get());
+  smb().setFunctionAuthDataWithContext(
       context, [](SMBCCTX* c, const char*, const char*, char* workgroup, int workgroupSize, char* user, int userSize,
                   char* password, int passwordSize) {
-        const auto* self = static_cast<const SMBClient*>(smbc_getOptionUserData(c));
+        const auto* self = static_cast<const SMBClient*>(smb().getOptionUserData(c));
         copy(workgroup, workgroupSize, self->domain_);
         copy(user, userSize, self->credential_.user);
         copy(password, passwordSize, self->credential_.password);
       });
-  smbc_setOptionNoAutoAnonymousLogin(context, 1);
-  smbc_setTimeout(context, 20000);
-  if (!smbc_init_context(context)) {
-    smbc_free_context(context, 1);
+  smb().setOptionNoAutoAnonymousLogin(context, 1);
+  smb().setTimeout(context, 20000);
+  if (!smb().initContext(context)) {
+    smb().freeContext(context, 1);
     return nullptr;
   }
   client->context_ = context;
@@ -88,7 +91,7 @@ SMBClient::SMBClient(std::unique_lock<std::mutex> turn, std::string host, int po
       credential_(std::move(credential)) {}
 
 SMBClient::~SMBClient() {
-  if (context_) smbc_free_context(context_, 1);
+  if (context_) smb().freeContext(context_, 1);
 }
 
 platform::ErrorPtr SMBClient::connectShare(const std::string& shareName, bool encrypted) {
@@ -96,13 +99,13 @@ platform::ErrorPtr SMBClient::connectShare(const std::string& shareName, bool en
   if (shareName.empty() || shareName == "/") return systemError(ENOENT);
   auto host = numericHost(host_);
   if (auto* error = std::get_if<platform::ErrorPtr>(&host)) return *error;
-  smbc_setPort(context_, static_cast<std::uint16_t>(port_));
-  smbc_setOptionSmbEncryptionLevel(context_, encrypted ? SMBC_ENCRYPTLEVEL_REQUIRE : SMBC_ENCRYPTLEVEL_NONE);
+  smb().setPort(context_, static_cast<std::uint16_t>(port_));
+  smb().setOptionSmbEncryptionLevel(context_, encrypted ? SMBC_ENCRYPTLEVEL_REQUIRE : SMBC_ENCRYPTLEVEL_NONE);
   const std::string url = "smb://" + std::get<std::string>(host) + "/" + platform::percentEncodePathSegment(shareName);
   errno = 0;
-  SMBCFILE* directory = smbc_getFunctionOpendir(context_)(context_, url.c_str());
+  SMBCFILE* directory = smb().getFunctionOpendir(context_)(context_, url.c_str());
   if (!directory) return systemError(errno != 0 ? errno : EIO);
-  smbc_getFunctionClosedir(context_)(context_, directory);
+  smb().getFunctionClosedir(context_)(context_, directory);
   return nullptr;
 }
 

@@ -32,7 +32,8 @@ class SMBClient {
   };
 
   /// A client for the host and port of `serverUrl` (its path is not used), signing in to `domain`
-  /// with the credential; no client when the URL names no host or the library cannot start.
+  /// with the credential; no client when the URL names no host or the library cannot be loaded
+  /// (SMBLibrary::shared() says why) or cannot start.
   static std::unique_ptr<SMBClient> create(const platform::URL& serverUrl, std::string domain,
                                            platform::URLCredential credential);
   ~SMBClient();

@@ -13,7 +13,9 @@ std::string ShareConnectionError::message() const {
              (underlyingError ? underlyingError->localizedDescription() : std::string("unknown error"));
     case Kind::shareConfigurationInvalid:
       return localized("Could not connect to share, the connection configuration is missing username, password or URL");
-    case Kind::couldNotInitializeSmbClient: return localized("The SMB client could not be initialized");
+    case Kind::couldNotInitializeSmbClient:
+      return localized("The SMB client could not be initialized") +
+             (underlyingError ? ": " + underlyingError->localizedDescription() : std::string());
     case Kind::couldNotInitializeWebDavClient: return localized("The WebDAV client could not be initialized");
     case Kind::webDavUnsupportedProtocol:
       return localized("Connections via HTTP are not supported for security reasons");

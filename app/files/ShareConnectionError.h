@@ -19,7 +19,8 @@ struct ShareConnectionError {
   };
 
   Kind kind;
-  /// The SMB or WebDAV client's error of a `shareConnectionError`; may be absent.
+  /// The SMB or WebDAV client's error of a `shareConnectionError`, or why the SMB client library
+  /// could not be loaded (`couldNotInitializeSmbClient`); may be absent.
   platform::ErrorPtr underlyingError = nullptr;
 
   /// The text the share screens show, from the localized texts of the main bundle.

@@ -3,6 +3,7 @@
 // starts (their addresses and accounts come in BRENVOLD_WEBDAV_* and BRENVOLD_SMB_*), and the
 // WebDAV request itself against a recording socket.
 #include <arpa/inet.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -17,6 +18,7 @@
 #include "app/files/DefaultSMBConnectionChecker.h"
 #include "app/files/DefaultWebDAVConnectionChecker.h"
 #include "app/files/KeychainAccessor.h"
+#include "app/files/SMBLibrary.h"
 #include "app/files/WebDAVClient.h"
 #include "platform/foundation/NetworkError.h"
 #include "platform/foundation/TransportSecurity.h"
@@ -208,6 +210,38 @@ TEST_F(ConnectionChecksTest, SMBAddressWithAFolderChecksTheFoldersNameAsTheShare
   EXPECT_EQ(checkSMB(url + "/folder", user, password).message(),
             "Could not connect to share: No such file or directory");
   EXPECT_TRUE(checkSMB(server + "/anything/" + share, user, password).reachable());
+}
+
+// ---- Samba's client library, opened when first needed -----------------------------------------
+
+TEST(SMBLibrary, AMissingLibraryOrFunctionIsAnErrorThatNamesIt) {
+  auto missing = SMBLibrary::load("libbrenvold-no-such-library.so.0");
+  ASSERT_FALSE(missing);
+  EXPECT_NE(missing.error()->localizedDescription().find("libbrenvold-no-such-library.so.0"), std::string::npos)
+      << missing.error()->localizedDescription();
+
+  // A library without the client's functions: the first one looked up is named.
+  auto other = SMBLibrary::load("libc.so.6");
+  ASSERT_FALSE(other);
+  EXPECT_NE(other.error()->localizedDescription().find("smbc_new_context"), std::string::npos)
+      << other.error()->localizedDescription();
+
+  ShareConnectionError error{Kind::couldNotInitializeSmbClient, missing.error()};
+  EXPECT_EQ(error.message(), "The SMB client could not be initialized: " + missing.error()->localizedDescription());
+  EXPECT_EQ(ShareConnectionError{Kind::couldNotInitializeSmbClient}.message(),
+            "The SMB client could not be initialized");
+}
+
+/// Whether Samba's client library was in the process before any test ran.
+const bool smbLibraryLoadedAtStart = ::dlopen("libsmbclient.so.0", RTLD_NOW | RTLD_NOLOAD) != nullptr;
+
+TEST(SMBLibrary, TheSystemsLibraryIsOpenedOnlyWhenFirstNeeded) {
+  EXPECT_FALSE(smbLibraryLoadedAtStart) << "the program's start loaded it";
+  ASSERT_TRUE(SMBLibrary::shared()) << SMBLibrary::shared().error()->localizedDescription();
+  EXPECT_EQ(&SMBLibrary::shared(), &SMBLibrary::shared());
+  void* loaded = ::dlopen("libsmbclient.so.0", RTLD_NOW | RTLD_NOLOAD);
+  EXPECT_NE(loaded, nullptr);
+  if (loaded) ::dlclose(loaded);
 }
 
 // ---- The WebDAV request itself --------------------------------------------------------------
