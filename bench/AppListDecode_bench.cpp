@@ -15,6 +15,10 @@
 // A variant's result (the records, the tree) is freed after its clock stops: the figures are those
 // of decoding alone, and freeing the records is the same for every road that makes them.
 //
+// An answer above the parse buffers a thread keeps (64 MiB, kKeptParserCapacity in JsonView.cpp;
+// 50,000 apps here) gets fresh buffers for every parse: for the roads that read it through the view
+// ("records"), a later decode then costs what a first one costs, which the table says.
+//
 // Memory is measured in separate, untimed runs: the allocator first returns what it holds to the
 // system, then the peak resident set is reset and read after one decoding (growth over the
 // resident set before it), beside the peak of the heap blocks in use (counted by replacing the
@@ -83,6 +87,9 @@ void operator delete(void* p, std::size_t) noexcept { release(p); }
 void operator delete[](void* p, std::size_t) noexcept { release(p); }
 
 namespace {
+
+/// The largest text whose parse buffers the program keeps between parses (JsonView.cpp).
+constexpr std::size_t kKeptParserCapacity = std::size_t{64} << 20;
 
 std::string uuid(std::size_t n, char salt) {
   char text[64];
@@ -301,6 +308,11 @@ void BM_AppListDecodeInterleaved(benchmark::State& state) {
   state.counters["answer_MB"] = size / 1e6;
   std::printf("\n%zu apps, answer %.2f MB, %zu rounds in rotating order, peak RSS %.0f MiB, load average %.1f\n", count,
               size / 1e6, rounds, state.counters["peak_rss_MiB"].value, loadAverage());
+  if (answer.size() > kKeptParserCapacity) {
+    std::printf("The answer is larger than the parse buffers kept between parses (%.0f MiB): every view parse "
+                "makes them anew, so \"records\" decodes later as it decodes first.\n",
+                static_cast<double>(kKeptParserCapacity) / 1048576.0);
+  }
   std::printf("%-15s %-6s %9s %9s %9s %9s %11s\n", "variant", "decode", "wall_min", "wall_med", "cpu_min", "cpu_med",
               "records_x");
   const auto records = std::find_if(all.begin(), all.end(), [](const Variant& v) { return v.name == std::string("records"); });

@@ -15,6 +15,9 @@
 //  after a login done
 //    outside the timed region, read to the end with libcurl): the part of the
 //    wall that is the server's.
+//  - when the environment variable BRENVOLD_BASELINE_PROGRAM names another
+//    `brenvold` binary (an older build), the same login with that binary: the
+//    before arm of a change, against the same server with the same script.
 // One demo server process per catalogue size is started before the benchmarks
 // and serves them all; every benchmark makes one warm-up run outside the timed
 // region. Min and median are reported.
@@ -31,6 +34,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -160,9 +164,15 @@ DemoServerProcess &server(std::size_t apps) {
   return *slot;
 }
 
-/// One run of the program with `script`, in a fresh data home.
-Run runProgram(const std::string &url, const char *script,
-               bool keepOutput = false) {
+/// The binary of the before arm, or empty.
+std::string baselineProgram() {
+  const char *path = std::getenv("BRENVOLD_BASELINE_PROGRAM");
+  return path ? path : "";
+}
+
+/// One run of `program` with `script`, in a fresh data home.
+Run runProgram(const std::string &program, const std::string &url,
+               const char *script, bool keepOutput = false) {
   const fs::path home = fs::temp_directory_path() /
                         ("large-catalog-bench-" + std::to_string(getpid()));
   fs::remove_all(home);
@@ -174,7 +184,7 @@ Run runProgram(const std::string &url, const char *script,
   Run run;
   const auto start = Clock::now();
   const pid_t pid =
-      spawn({kProgram, "--server", url, "--data-home", (home / "data").string(),
+      spawn({program, "--server", url, "--data-home", (home / "data").string(),
              "--script", (home / "script.txt").string()},
             out, {"BRENVOLD_KEYCHAIN=memory"});
   close(out);
@@ -250,15 +260,15 @@ void report(benchmark::State &state, const Run &run) {
   state.counters["peak_rss_MB"] = run.peakRssMb;
 }
 
-void BM_ProgramLogin(benchmark::State &state) {
+void programLogin(benchmark::State &state, const std::string &program) {
   const auto &url = server(static_cast<std::size_t>(state.range(0))).url();
-  if (!runProgram(url, kLoginScript, true)
+  if (!runProgram(program, url, kLoginScript, true)
            .ok) { // warm-up, outside the timed region
     state.SkipWithError("the login script failed");
     return;
   }
   for (auto _ : state) {
-    const Run run = runProgram(url, kLoginScript);
+    const Run run = runProgram(program, url, kLoginScript);
     if (!run.ok) {
       state.SkipWithError("the login script failed");
       return;
@@ -267,14 +277,20 @@ void BM_ProgramLogin(benchmark::State &state) {
   }
 }
 
+void BM_ProgramLogin(benchmark::State &state) { programLogin(state, kProgram); }
+
+void BM_BaselineProgramLogin(benchmark::State &state) {
+  programLogin(state, baselineProgram());
+}
+
 void BM_ProgramWithoutLogin(benchmark::State &state) {
   const auto &url = server(static_cast<std::size_t>(state.range(0))).url();
-  if (!runProgram(url, kNoLoginScript, true).ok) {
+  if (!runProgram(kProgram, url, kNoLoginScript, true).ok) {
     state.SkipWithError("the script failed");
     return;
   }
   for (auto _ : state) {
-    const Run run = runProgram(url, kNoLoginScript);
+    const Run run = runProgram(kProgram, url, kNoLoginScript);
     if (!run.ok) {
       state.SkipWithError("the script failed");
       return;
@@ -323,6 +339,10 @@ BENCHMARK(BM_ServerAppListAnswer)->Apply(configure);
 } // namespace
 
 int main(int argc, char **argv) {
+  if (!baselineProgram().empty())
+    benchmark::RegisterBenchmark("BM_BaselineProgramLogin",
+                                 BM_BaselineProgramLogin)
+        ->Apply(configure);
   curl_global_init(CURL_GLOBAL_DEFAULT);
   const int status = runInterleaved(argc, argv);
   curl_global_cleanup();

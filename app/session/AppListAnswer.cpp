@@ -34,7 +34,7 @@ std::optional<AppListAnswer> AppListAnswer::decode(std::string_view text) {
 
 bool AppListAnswer::forEachApp(
     std::string_view text, const std::function<void()> &restart,
-    const std::function<void(const OlderObject<AppListApp> &)> &app) {
+    const std::function<void(OlderObject<AppListApp> &)> &app) {
   using platform::JsonView;
   // The view's road, app by app, with the field lists' rules: the last
   // "results" member counts, a null one is absent, another value than an array
@@ -88,7 +88,7 @@ bool AppListAnswer::forEachApp(
   if (started)
     restart();
   if (answer->results) {
-    for (const auto &element : answer->results->elements)
+    for (auto &element : answer->results->elements)
       app(element);
   }
   return true;

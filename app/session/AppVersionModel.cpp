@@ -2,8 +2,8 @@
 #include "app/session/AppVersionModel.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
+#include <cstring>
 
 #include "app/olderclient/OlderClientSession.h"
 #include "app/session/AppListAnswer.h"
@@ -51,11 +51,29 @@ bool isPhone() { return platform::DeviceInfo::current().userInterfaceIdiom == pl
 }  // namespace
 
 int compareWithoutCase(std::string_view a, std::string_view b) {
+  // The "C" locale's tolower, inline: only A-Z change (the program never sets another locale).
+  const auto lower = [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : static_cast<int>(u);
+  };
   const std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    const int x = std::tolower(static_cast<unsigned char>(a[i]));
-    const int y = std::tolower(static_cast<unsigned char>(b[i]));
+  std::size_t i = 0;
+  while (i < n) {
+    // Names often share a beginning: equal bytes are passed a word at a time.
+    std::uint64_t x8, y8;
+    while (i + sizeof x8 <= n) {
+      std::memcpy(&x8, a.data() + i, sizeof x8);
+      std::memcpy(&y8, b.data() + i, sizeof y8);
+      if (x8 != y8) break;
+      i += sizeof x8;
+    }
+    for (; i < n && a[i] == b[i]; ++i) {
+    }
+    if (i == n) break;
+    const int x = lower(a[i]);
+    const int y = lower(b[i]);
     if (x != y) return x < y ? -1 : 1;
+    ++i;
   }
   return ordering(a.size() < b.size(), a.size() > b.size());
 }
@@ -70,6 +88,16 @@ AppVersionModel::AppVersionModel() = default;
 
 AppVersionModel::~AppVersionModel() { cancelRequest(); }
 
+const AppVersionModel::Rare& AppVersionModel::rare() const {
+  static const Rare none;
+  return rare_ ? *rare_ : none;
+}
+
+AppVersionModel::Rare& AppVersionModel::editRare() {
+  if (!rare_) rare_ = std::make_unique<Rare>();
+  return *rare_;
+}
+
 std::shared_ptr<AppVersionModel> AppVersionModel::initWithJson(const Json& v, const Json& a, std::int32_t defaultRank,
                                                                std::weak_ptr<CatalogSession> dataManager) {
   // Read through the same field lists as an answer's bytes.
@@ -77,11 +105,11 @@ std::shared_ptr<AppVersionModel> AppVersionModel::initWithJson(const Json& v, co
   options.allowFragments = true;
   auto version = platform::decodeJsonText<OlderObject<AppListVersion>>(platform::dumpJson(v), options);
   auto app = platform::decodeJsonText<OlderObject<AppListApp>>(platform::dumpJson(a), options);
-  return initWithRecord(version ? version.value().record : AppListVersion{}, app ? app.value().record : AppListApp{},
-                        defaultRank, std::move(dataManager));
+  return initWithRecord(version ? std::move(version).value().record : AppListVersion{},
+                        app ? app.value().record : AppListApp{}, defaultRank, std::move(dataManager));
 }
 
-std::shared_ptr<AppVersionModel> AppVersionModel::initWithRecord(const AppListVersion& v, const AppListApp& a,
+std::shared_ptr<AppVersionModel> AppVersionModel::initWithRecord(AppListVersion&& v, const AppListApp& a,
                                                                  std::int32_t defaultRank,
                                                                  std::weak_ptr<CatalogSession> dataManager) {
   auto model = std::make_shared<AppVersionModel>();
@@ -106,7 +134,7 @@ std::shared_ptr<AppVersionModel> AppVersionModel::initWithRecord(const AppListVe
   } else {
     m.categories_.push_back(withoutCategoryTitle());
   }
-  if (v.platforms) m.platforms_ = v.platforms->value;
+  if (v.platforms) m.platforms_ = std::move(v.platforms->value);
   if (session) {
     const auto user = session->userRights();
     if (user && user->versionHasSplitPermissions()) {
@@ -114,24 +142,24 @@ std::shared_ptr<AppVersionModel> AppVersionModel::initWithRecord(const AppListVe
           AppstoreOperationModel::initWithArray(a.allowedAppOperations ? a.allowedAppOperations->value : Json());
     }
   }
-  m.name_ = olderValue(v.name);
+  m.name_ = olderValue(std::move(v.name));
   if (!m.name_) m.name_ = olderValue(a.defaultName);
-  if (!m.name_) m.name_ = olderValue(v.internalName);
-  m.uuid_ = olderValue(v.uuid);
-  m.developerName_ = olderValue(v.developerName);
-  m.developerWeb_ = olderValue(v.developerWeb);
-  m.developerEmail_ = olderValue(v.developerEmail);
-  m.releaseStatus_ = olderValue(v.releaseStatus);
-  m.appDescription_ = olderValue(v.description);
-  m.keywords_ = olderValue(v.keywords);
-  m.changelog_ = olderValue(v.changelog);
-  m.copyright_ = olderValue(v.copyright);
-  m.downloadCount_ = olderValue(v.downloadCount);
-  m.installCount_ = olderValue(v.installCount);
-  m.verRatingCount_ = olderValue(v.ratingCount);
-  m.verRating_ = roundedToHalf(olderValue(v.rating));
-  m.linkUrl_ = olderValue(v.link);
-  m.assigneeUuid_ = olderValue(v.assigneeUuid);
+  if (!m.name_) m.name_ = olderValue(std::move(v.internalName));
+  m.uuid_ = olderValue(std::move(v.uuid));
+  if (auto text = olderValue(std::move(v.developerName))) m.editRare().developerName = std::move(text);
+  if (auto text = olderValue(std::move(v.developerWeb))) m.editRare().developerWeb = std::move(text);
+  if (auto text = olderValue(std::move(v.developerEmail))) m.editRare().developerEmail = std::move(text);
+  m.releaseStatus_ = olderValue(std::move(v.releaseStatus));
+  m.appDescription_ = olderValue(std::move(v.description));
+  m.keywords_ = olderValue(std::move(v.keywords));
+  m.changelog_ = olderValue(std::move(v.changelog));
+  if (auto text = olderValue(std::move(v.copyright))) m.editRare().copyright = std::move(text);
+  m.downloadCount_ = olderValue(std::move(v.downloadCount));
+  m.installCount_ = olderValue(std::move(v.installCount));
+  m.verRatingCount_ = olderValue(std::move(v.ratingCount));
+  m.verRating_ = roundedToHalf(olderValue(std::move(v.rating)));
+  m.linkUrl_ = olderValue(std::move(v.link));
+  m.assigneeUuid_ = olderValue(std::move(v.assigneeUuid));
   m.releaseDate_ = catalogDateOf(v.releaseDate);
   if (a.acl && a.acl->value.is_object()) {
     for (const auto& [state, entries] : a.acl->value.items()) {
@@ -141,14 +169,15 @@ std::shared_ptr<AppVersionModel> AppVersionModel::initWithRecord(const AppListVe
       for (const auto& entry : entries) {
         if (entry.is_string()) permissions.push_back(PermissionModel::initWithPermission(entry.get<std::string>()));
       }
-      m.acl_[state] = std::move(permissions);
+      m.editRare().acl[state] = std::move(permissions);
     }
   }
-  m.version_ = olderValue(v.versionName);
-  if (!nonEmptyText(m.version_)) m.version_ = std::to_string(olderValue(v.versionCode));
+  m.version_ = olderValue(std::move(v.versionName));
+  if (!nonEmptyText(m.version_)) m.version_ = std::to_string(olderValue(std::move(v.versionCode)));
   if (v.bundleInfo && v.bundleInfo->isObject) {
-    m.bundleVersion_ = olderValue(v.bundleInfo->record.bundleVersion);
-    m.bundleShortVersionString_ = olderValue(v.bundleInfo->record.bundleShortVersionString);
+    auto& info = v.bundleInfo->record;
+    if (auto text = olderValue(std::move(info.bundleVersion))) m.editRare().bundleVersion = std::move(text);
+    if (auto text = olderValue(std::move(info.bundleShortVersionString))) m.editRare().bundleShortVersionString = std::move(text);
   }
   if (v.icon && v.icon->isObject) {
     if (const auto link = olderValue(v.icon->record.link)) m.iconUrl_ = serverLink(server, *link);
@@ -168,11 +197,11 @@ std::shared_ptr<AppVersionModel> AppVersionModel::initWithRecord(const AppListVe
       const auto name = olderValue(constraint.record.name);
       const auto value = olderValue(constraint.record.value);
       if (!name) continue;
-      if (*name == "osversion") m.osVersion_ = value;
-      else if (*name == "osversionnumber") m.osVersionNumber_ = value;
-      else if (*name == "bva") m.appScheme_ = value;
-      else if (*name == "bvv") m.verScheme_ = value;
-      else if (*name == "smartphone" || *name == "tablet" || *name == "mobile") m.deviceType_ = *name;
+      if (*name == "osversion") m.editRare().osVersion = value;
+      else if (*name == "osversionnumber") m.editRare().osVersionNumber = value;
+      else if (*name == "bva") m.editRare().appScheme = value;
+      else if (*name == "bvv") m.editRare().verScheme = value;
+      else if (*name == "smartphone" || *name == "tablet" || *name == "mobile") m.editRare().deviceType = *name;
     }
   }
   m.modifiedDate_ = catalogDateOf(v.modificationDate);
@@ -184,7 +213,7 @@ std::shared_ptr<AppVersionModel> AppVersionModel::initWithRecord(const AppListVe
       else if (size->is_number_float()) m.downloadSize_ = static_cast<std::int64_t>(std::clamp(size->get<double>(), -9.2e18, 9.2e18));
       else m.downloadSize_ = size->get<std::int64_t>();
     }
-    m.downloadUrl_ = olderValue(v.file->record.link);
+    if (auto link = olderValue(std::move(v.file->record.link))) m.editRare().downloadUrl = std::move(link);
   }
   m.actionTypes_ = ActionTypes();
   if (v.workflowStep && v.workflowStep->value.is_object()) {
@@ -209,7 +238,7 @@ Json AppVersionModel::informationJson() const {
   };
   if (name_) add(localizedStringForKey("Name"), *name_);
   std::string developer;
-  for (const auto* part : {&developerName_, &developerWeb_, &developerEmail_}) {
+  for (const auto* part : {&developerName(), &developerWeb(), &developerEmail()}) {
     if (!nonEmptyText(*part)) continue;
     if (!developer.empty()) developer += "\n";
     developer += **part;
@@ -225,12 +254,12 @@ Json AppVersionModel::informationJson() const {
   if (expirationDate_) add(localizedStringForKey("Expires"), formatted(*expirationDate_));
   if (version_) add(localizedStringForKey("Version"), *version_);
   if (downloadSize_ > 0) add(localizedStringForKey("Size"), formattedDownloadSize(downloadSize_));
-  if (osVersion_) {
-    add(localizedStringForKey("Requires"), "iOS " + *osVersion_ + " " + localizedStringForKey("or later"));
+  if (const auto& osVersion = this->osVersion()) {
+    add(localizedStringForKey("Requires"), "iOS " + *osVersion + " " + localizedStringForKey("or later"));
   }
   if (nonEmptyText(bundleId_)) add(localizedStringForKey("BundleId"), *bundleId_);
   if (nonEmptyText(linkUrl_)) add(localizedStringForKey("Link"), *linkUrl_);
-  if (nonEmptyText(copyright_)) add(localizedStringForKey("Copyright"), *copyright_);
+  if (nonEmptyText(copyright())) add(localizedStringForKey("Copyright"), *copyright());
   return rows;
 }
 
@@ -243,19 +272,22 @@ platform::Color AppVersionModel::releaseColor() const {
 }
 
 bool AppVersionModel::isSuitableForOSVersion() const {
-  if (!osVersion_) return true;
-  return platform::compareNumeric(*osVersion_, platform::DeviceInfo::current().systemVersion) !=
+  const auto& osVersion = this->osVersion();
+  if (!osVersion) return true;
+  return platform::compareNumeric(*osVersion, platform::DeviceInfo::current().systemVersion) !=
          std::strong_ordering::greater;
 }
 
 bool AppVersionModel::isSuitableForDevice() const {
-  return !(type_ == "NATIVE" && deviceType_ && isPhone() && *deviceType_ != "smartphone" && *deviceType_ != "mobile");
+  const auto& deviceType = this->deviceType();
+  return !(type_ == "NATIVE" && deviceType && isPhone() && *deviceType != "smartphone" && *deviceType != "mobile");
 }
 
 bool AppVersionModel::isDeviceSupportedByApp() const {
   if (!isSuitableForOSVersion()) return false;
-  if (!deviceType_ || !isPhone()) return true;
-  return *deviceType_ == "smartphone" || *deviceType_ == "mobile";
+  const auto& deviceType = this->deviceType();
+  if (!deviceType || !isPhone()) return true;
+  return *deviceType == "smartphone" || *deviceType == "mobile";
 }
 
 bool AppVersionModel::isExpired() const {
@@ -327,7 +359,8 @@ std::shared_ptr<AppVersionModel> AppVersionModel::getAppVersionModel(const std::
 }
 
 int AppVersionModel::compareByDefault(const AppVersionModel& other) const {
-  const int byName = compareWithoutCase(name_.value_or(""), other.name_.value_or(""));
+  const auto text = [](const std::optional<std::string>& name) { return name ? std::string_view(*name) : std::string_view(); };
+  const int byName = compareWithoutCase(text(name_), text(other.name_));
   return byName != 0 ? byName : compareByDefaultRank(other);
 }
 

@@ -46,9 +46,9 @@ class AppVersionModel : public CatalogueVersion,
   AppVersionModel(const AppVersionModel&) = delete;
   AppVersionModel& operator=(const AppVersionModel&) = delete;
 
-  /// Version `version` of app `app` of an app-list answer. Missing or mistyped values leave their
-  /// field empty.
-  static std::shared_ptr<AppVersionModel> initWithRecord(const AppListVersion& version, const AppListApp& app,
+  /// Version `version` of app `app` of an app-list answer (the version's texts are taken over).
+  /// Missing or mistyped values leave their field empty.
+  static std::shared_ptr<AppVersionModel> initWithRecord(AppListVersion&& version, const AppListApp& app,
                                                          std::int32_t defaultRank,
                                                          std::weak_ptr<CatalogSession> dataManager);
   /// The same of a version object and its app object held as trees.
@@ -77,23 +77,23 @@ class AppVersionModel : public CatalogueVersion,
   std::optional<std::string> type() const override { return type_; }
   const std::optional<std::string>& name() const { return name_; }
   const std::vector<std::string>& categories() const { return categories_; }
-  const std::optional<std::string>& developerName() const { return developerName_; }
-  const std::optional<std::string>& developerWeb() const { return developerWeb_; }
-  const std::optional<std::string>& developerEmail() const { return developerEmail_; }
+  const std::optional<std::string>& developerName() const { return rare().developerName; }
+  const std::optional<std::string>& developerWeb() const { return rare().developerWeb; }
+  const std::optional<std::string>& developerEmail() const { return rare().developerEmail; }
   const std::optional<std::string>& keywords() const { return keywords_; }
   const std::optional<std::string>& changelog() const { return changelog_; }
-  const std::optional<std::string>& copyright() const { return copyright_; }
+  const std::optional<std::string>& copyright() const { return rare().copyright; }
   const std::optional<Date>& modifiedDate() const { return modifiedDate_; }
   const std::optional<Date>& expirationDate() const { return expirationDate_; }
-  const std::optional<std::string>& osVersion() const { return osVersion_; }
-  const std::optional<std::string>& osVersionNumber() const { return osVersionNumber_; }
+  const std::optional<std::string>& osVersion() const { return rare().osVersion; }
+  const std::optional<std::string>& osVersionNumber() const { return rare().osVersionNumber; }
   const std::optional<std::string>& releaseStatus() const { return releaseStatus_; }
   const std::optional<Date>& releaseDate() const { return releaseDate_; }
-  const std::optional<std::string>& deviceType() const { return deviceType_; }
+  const std::optional<std::string>& deviceType() const { return rare().deviceType; }
   const std::optional<std::string>& linkUrl() const { return linkUrl_; }
   const std::optional<std::string>& iconUrl() const { return iconUrl_; }
-  const std::optional<std::string>& appScheme() const { return appScheme_; }
-  const std::optional<std::string>& verScheme() const { return verScheme_; }
+  const std::optional<std::string>& appScheme() const { return rare().appScheme; }
+  const std::optional<std::string>& verScheme() const { return rare().verScheme; }
   float appRating() const { return appRating_; }
   std::int32_t appRatingCount() const { return appRatingCount_; }
   float verRating() const { return verRating_; }
@@ -116,16 +116,16 @@ class AppVersionModel : public CatalogueVersion,
   /// permissions a split load compares ("REVIEW" with a next step, "RELEASE" without).
   void applyWorkflowNextStep(std::shared_ptr<const ReviewWorkflowStepModel> step);
   /// Access lists of the app per release state.
-  const std::map<std::string, PermissionList>& acl() const { return acl_; }
+  const std::map<std::string, PermissionList>& acl() const { return rare().acl; }
   const std::optional<std::string>& splitPermissionNextStep() const { return splitPermissionNextStep_; }
   void setSplitPermissionNextStep(std::optional<std::string> value) { splitPermissionNextStep_ = std::move(value); }
   float rating() const { return rating_; }
   std::int32_t ratingCount() const { return ratingCount_; }
-  std::optional<std::string> bundleVersion() const override { return bundleVersion_; }
-  const std::optional<std::string>& bundleShortVersionString() const { return bundleShortVersionString_; }
+  std::optional<std::string> bundleVersion() const override { return rare().bundleVersion; }
+  const std::optional<std::string>& bundleShortVersionString() const { return rare().bundleShortVersionString; }
   const std::optional<Json>& platforms() const { return platforms_; }
   std::int64_t downloadSize() const { return downloadSize_; }
-  const std::optional<std::string>& downloadUrl() const { return downloadUrl_; }
+  const std::optional<std::string>& downloadUrl() const { return rare().downloadUrl; }
   const std::optional<AppstoreOperationModel>& allowedAppstoreOperations() const { return allowedAppstoreOperations_; }
   const std::optional<std::string>& destReleaseStatus() const { return destReleaseStatus_; }
   std::int32_t requestState() const { return requestState_; }
@@ -216,6 +216,19 @@ class AppVersionModel : public CatalogueVersion,
                          bool alwaysComment, std::int32_t requestState);
 
   std::shared_ptr<CatalogSession> session() const { return dataManager_.lock(); }
+
+  /// What only some versions carry (detail texts, constraints, bundle and file facts, access lists),
+  /// kept apart so that a version of a large catalogue stays small.
+  struct Rare {
+    std::optional<std::string> developerName, developerWeb, developerEmail, copyright;
+    std::optional<std::string> osVersion, osVersionNumber, appScheme, verScheme, deviceType;
+    std::optional<std::string> bundleVersion, bundleShortVersionString, downloadUrl;
+    std::map<std::string, PermissionList> acl;
+  };
+  /// The rare fields, all empty while none was set.
+  const Rare& rare() const;
+  /// The rare fields to set, made on first use.
+  Rare& editRare();
   void validateAppInstallActions();
 
   std::int32_t defaultRank_ = 0;
@@ -226,16 +239,12 @@ class AppVersionModel : public CatalogueVersion,
   std::optional<std::string> type_;
   std::optional<std::string> name_;
   std::vector<std::string> categories_;
-  std::optional<std::string> developerName_, developerWeb_, developerEmail_;
   std::optional<std::string> uuid_, appUuid_, version_, bundleId_;
-  std::optional<std::string> keywords_, changelog_, copyright_;
+  std::optional<std::string> keywords_, changelog_;
   std::optional<Date> modifiedDate_, expirationDate_;
-  std::optional<std::string> osVersion_, osVersionNumber_;
   std::optional<std::string> releaseStatus_;
   std::optional<Date> releaseDate_;
-  std::optional<std::string> deviceType_;
   std::optional<std::string> linkUrl_, iconUrl_;
-  std::optional<std::string> appScheme_, verScheme_;
   float appRating_ = 0;
   std::int32_t appRatingCount_ = 0;
   float verRating_ = 0;
@@ -248,7 +257,6 @@ class AppVersionModel : public CatalogueVersion,
   std::vector<std::shared_ptr<AppVersionModel>> reviewVersions_, developmentVersions_;
   std::shared_ptr<URLConnection> connection_;
   std::shared_ptr<const ReviewWorkflowStepModel> workflowStep_, workflowNextStep_;
-  std::map<std::string, PermissionList> acl_;
   std::optional<std::string> destReleaseStatus_;
   std::int32_t requestState_ = 0;
   bool forApprove_ = false;
@@ -256,10 +264,9 @@ class AppVersionModel : public CatalogueVersion,
   std::optional<std::string> splitPermissionNextStep_;
   float rating_ = 0;
   std::int32_t ratingCount_ = 0;
-  std::optional<std::string> bundleVersion_, bundleShortVersionString_;
-  std::optional<Json> platforms_;
   std::int64_t downloadSize_ = 0;
-  std::optional<std::string> downloadUrl_;
+  std::optional<Json> platforms_;
+  std::unique_ptr<Rare> rare_;
   std::optional<AppstoreOperationModel> allowedAppstoreOperations_;
   mutable std::vector<std::pair<std::weak_ptr<const void>, platform::NotificationCenter::ObserverToken>>
       heldObservers_;

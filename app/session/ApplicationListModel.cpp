@@ -74,12 +74,12 @@ std::optional<Versions> ApplicationListModel::versionsOfAnswer(std::string_view 
     versions.clear();
     rank = 0;
   };
-  const auto addApp = [&](const OlderObject<AppListApp>& app) {
+  const auto addApp = [&](OlderObject<AppListApp>& app) {
     if (!app.isObject || !app.record.versions) return;
-    for (const auto& version : app.record.versions->elements) {
+    for (auto& version : app.record.versions->elements) {
       // An element that is no version object is skipped.
       if (!version.isObject) continue;
-      versions.push_back(AppVersionModel::initWithRecord(version.record, app.record, rank, dataManager));
+      versions.push_back(AppVersionModel::initWithRecord(std::move(version.record), app.record, rank, dataManager));
       if (versions.back()->releaseStatus() == "RELEASE") ++rank;
     }
   };
@@ -145,7 +145,7 @@ void ApplicationListModel::reinitWithVersions(const Versions& versions) {
     const auto& status = version->releaseStatus();
     if (status == "RELEASE") {
       releaseApplications_.push_back(version);
-      if (version->appUuid()) releaseApplicationsDict_[*version->appUuid()] = version;
+      if (auto appUuid = version->appUuid()) releaseApplicationsDict_[std::move(*appUuid)] = version;
       apps_.addAppVersion(version);
     } else if (status == "REVIEW") {
       if (!user || !user->isAllowedToReadReviewVersion(*version)) continue;
@@ -182,12 +182,13 @@ void ApplicationListModel::reinitWithVersions(const Versions& versions) {
   // Back-links from each released version to the same app's review and development versions.
   std::multimap<std::string, std::shared_ptr<AppVersionModel>> releasedByApp;
   for (const auto& released : releaseApplications_) {
-    if (released->appUuid()) releasedByApp.emplace(*released->appUuid(), released);
+    if (auto appUuid = released->appUuid()) releasedByApp.emplace(std::move(*appUuid), released);
   }
   const auto link = [&](const Versions& versions, auto member) {
     for (const auto& version : versions) {
-      if (!version->appUuid()) continue;
-      const auto [first, last] = releasedByApp.equal_range(*version->appUuid());
+      const auto appUuid = version->appUuid();
+      if (!appUuid) continue;
+      const auto [first, last] = releasedByApp.equal_range(*appUuid);
       for (auto it = first; it != last; ++it) ((*it->second).*member)().push_back(version);
     }
   };

@@ -21,9 +21,11 @@ std::shared_ptr<ApplicationListModel> currentList() {
 }  // namespace
 
 void ApplicationsModel::addAppVersion(const std::shared_ptr<AppVersionModel>& version) {
-  if (!version || !version->appUuid()) return;
-  auto [it, created] = apps_.try_emplace(*version->appUuid());
-  if (created) it->second.appUuid = *version->appUuid();
+  if (!version) return;
+  auto appUuid = version->appUuid();
+  if (!appUuid) return;
+  auto [it, created] = apps_.try_emplace(*appUuid);
+  if (created) it->second.appUuid = std::move(*appUuid);
   it->second.add(version);
 }
 

@@ -11,11 +11,8 @@ namespace {
 
 std::optional<std::string> read(const std::string& account, const std::string& service,
                                 const std::optional<std::string>& accessGroup) {
-  try {
-    return KeychainPasswordItem{service, account, accessGroup}.readPassword();
-  } catch (const KeychainPasswordItem::KeychainError&) {
-    return std::nullopt;
-  }
+  KeychainPasswordItem::ReadFailure failure;
+  return KeychainPasswordItem{service, account, accessGroup}.readPassword(failure);
 }
 
 void remove(const std::string& account, const std::string& service, const std::optional<std::string>& accessGroup) {

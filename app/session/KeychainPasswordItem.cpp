@@ -43,25 +43,47 @@ KeychainQuery KeychainPasswordItem::keychainQuery(const std::string& service, co
   return KeychainQuery{service, account, accessGroup};
 }
 
-std::string KeychainPasswordItem::readPassword() const {
+std::optional<std::string> KeychainPasswordItem::readPassword(ReadFailure& failure) const {
   KeychainItem item;
-  auto result = Keychain::shared()->copyMatching(keychainQuery(service, account, accessGroup), item);
-  if (result.status == platform::security::kKeychainItemNotFound) throw KeychainError(KeychainError::Kind::noPassword);
-  if (!result.ok()) throwUnhandled(result);
-  if (!item.data || !isValidUtf8(std::string_view(reinterpret_cast<const char*>(item.data->data()), item.data->size()))) throw KeychainError(KeychainError::Kind::unexpectedPasswordData);
+  failure.result = Keychain::shared()->copyMatching(keychainQuery(service, account, accessGroup), item);
+  if (failure.result.status == platform::security::kKeychainItemNotFound) {
+    failure.kind = KeychainError::Kind::noPassword;
+    return std::nullopt;
+  }
+  if (!failure.result.ok()) {
+    // The Secret Service being out of reach is a set-up fault that callers otherwise hide.
+    if (failure.result.status == platform::security::kKeychainNotAvailable) {
+      platform::Log::error("keychain", failure.result.message);
+    }
+    failure.kind = KeychainError::Kind::unhandledError;
+    return std::nullopt;
+  }
+  if (!item.data || !isValidUtf8(std::string_view(reinterpret_cast<const char*>(item.data->data()), item.data->size()))) {
+    failure.kind = KeychainError::Kind::unexpectedPasswordData;
+    return std::nullopt;
+  }
   return std::string(item.data->begin(), item.data->end());
+}
+
+KeychainPasswordItem::KeychainError KeychainPasswordItem::ReadFailure::error() const {
+  if (kind == KeychainError::Kind::unhandledError) return KeychainError(kind, result.status, result.message);
+  return KeychainError(kind);
+}
+
+std::string KeychainPasswordItem::readPassword() const {
+  ReadFailure failure;
+  auto password = readPassword(failure);
+  if (!password) throw failure.error();
+  return std::move(*password);
 }
 
 void KeychainPasswordItem::savePassword(const std::string& password) const {
   std::vector<std::uint8_t> data(password.begin(), password.end());
   auto keychain = Keychain::shared();
   auto query = keychainQuery(service, account, accessGroup);
-  std::optional<std::string> stored;
-  try {
-    stored = readPassword();
-  } catch (const KeychainError& error) {
-    if (error.kind() != KeychainError::Kind::noPassword) throw;
-  }
+  ReadFailure failure;
+  const std::optional<std::string> stored = readPassword(failure);
+  if (!stored && failure.kind != KeychainError::Kind::noPassword) throw failure.error();
   if (stored == password) return;  // kept already: a write to the keychain's store saved
   auto result = stored ? keychain->update(query, data) : keychain->add(query, data);
   if (!result.ok()) throwUnhandled(result);

@@ -39,9 +39,18 @@ struct KeychainPasswordItem {
                                                          const std::optional<std::string>& account,
                                                          const std::optional<std::string>& accessGroup);
 
+  /// Why a read gave no password: the error readPassword() throws for it.
+  struct ReadFailure {
+    KeychainError::Kind kind = KeychainError::Kind::noPassword;
+    platform::security::KeychainResult result;
+    KeychainError error() const;
+  };
+
   /// Throws KeychainError: noPassword when there is no such item, unhandledError on any other
   /// keychain failure, unexpectedPasswordData when the item holds no UTF-8 text.
   std::string readPassword() const;
+  /// The same without throwing: none, with `failure` set, where readPassword() throws.
+  std::optional<std::string> readPassword(ReadFailure& failure) const;
   /// Updates the item, or adds it when there is none. Throws KeychainError; a read error other than
   /// noPassword is passed on and nothing is written.
   void savePassword(const std::string& password) const;

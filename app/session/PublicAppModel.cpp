@@ -125,8 +125,8 @@ void PublicAppModel::loadingFinished(URLConnection& connection) {
     }
   }
   changelog_ = JsonHelper::getStringFromJson(details, "changelog");
-  developerName_ = JsonHelper::getStringFromJson(details, "developerName");
-  developerWeb_ = JsonHelper::getStringFromJson(details, "developerWeb");
+  editRare().developerName = JsonHelper::getStringFromJson(details, "developerName");
+  editRare().developerWeb = JsonHelper::getStringFromJson(details, "developerWeb");
   version_ = JsonHelper::getStringFromJson(details, "version");
   versionCode_ = JsonHelper::getStringFromJson(details, "versionCode");
   appDescription_ = JsonHelper::getStringFromJson(details, "description");

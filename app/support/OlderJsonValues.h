@@ -168,4 +168,10 @@ auto olderValue(const std::optional<T> &field) -> decltype(field->value) {
   return field ? field->value : decltype(field->value){};
 }
 
+/// The same, taken out of a field that is read no more.
+template <class T>
+auto olderValue(std::optional<T> &&field) -> decltype(T::value) {
+  return field ? std::move(field->value) : decltype(T::value){};
+}
+
 } // namespace brenvold

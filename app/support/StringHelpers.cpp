@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/support/StringHelpers.h"
 
+#include <cstring>
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -135,6 +137,14 @@ std::optional<std::vector<std::uint8_t>> dataForBase64(std::string_view text) {
 bool isValidUtf8(std::string_view bytes) {
   std::size_t i = 0;
   while (i < bytes.size()) {
+    // Plain ASCII, most of an answer, eight bytes at a time.
+    std::uint64_t word;
+    while (i + sizeof word <= bytes.size()) {
+      std::memcpy(&word, bytes.data() + i, sizeof word);
+      if (word & 0x8080808080808080u) break;
+      i += sizeof word;
+    }
+    if (i == bytes.size()) break;
     auto c = static_cast<unsigned char>(bytes[i]);
     if (c < 0x80) {
       ++i;

@@ -88,6 +88,8 @@ namespace {
 // anew costs more than the parse itself for an answer of some megabytes). For texts above this size
 // they are given back after the parse, so a rare huge answer does not stay resident.
 constexpr std::size_t kKeptParserCapacity = std::size_t{64} << 20;
+// From this size on a text's parse buffers are worth huge pages (one huge page each at least).
+constexpr std::size_t kLargeText = std::size_t{2} << 20;
 
 struct ThreadParser {
   std::unique_ptr<simdjson::dom::parser> parser;
@@ -127,6 +129,7 @@ bool withJsonViewImpl(std::string_view text, const JsonParseOptions& options, vo
   if (hasSurrogateEscape(text)) return false;
   if (!state.parser) state.parser = std::make_unique<simdjson::dom::parser>();
   auto& parser = *state.parser;
+  const auto* const indexesBefore = parser.implementation ? parser.implementation->structural_indexes.get() : nullptr;
   if (parser.max_depth() != options.maxDepth) {
     if (parser.allocate(std::max<std::size_t>(parser.capacity(), text.size()), options.maxDepth)) return false;
   }
@@ -140,22 +143,29 @@ bool withJsonViewImpl(std::string_view text, const JsonParseOptions& options, vo
       if (state.parser->capacity() > kKeptParserCapacity) state.parser.reset();
     }
   } busy(state);
-  // A text beyond the kept size gets buffers of its own, on huge pages; the buffers' sizes below
-  // are the least simdjson allocates for a capacity.
-  const bool huge = text.size() > kKeptParserCapacity;
+  // A text of some megabytes or more is parsed from a padded copy of its own, and buffers made for it
+  // are on huge pages: they are fresh memory filled once, and in 4 KiB pages the faults cost more
+  // than the parse itself. The buffers' sizes below are the least simdjson allocates for a capacity;
+  // the document's own are made here, as the parse would make them only once it runs.
+  const bool large = text.size() >= kLargeText;
   std::unique_ptr<char[]> padded;
-  if (huge) {
+  if (large) {
     if (parser.capacity() < text.size() && parser.allocate(text.size(), options.maxDepth)) return false;
-    preferHugePages(parser.doc.tape.get(), text.size() * sizeof(std::uint64_t));
-    preferHugePages(parser.doc.string_buf.get(), text.size() / 3 * 5);
-    preferHugePages(parser.implementation->structural_indexes.get(), text.size() * sizeof(std::uint32_t));
+    if (parser.implementation->structural_indexes.get() != indexesBefore) {
+      preferHugePages(parser.implementation->structural_indexes.get(), text.size() * sizeof(std::uint32_t));
+    }
+    if (parser.doc.capacity() < text.size()) {
+      if (parser.doc.allocate(text.size())) return false;
+      preferHugePages(parser.doc.tape.get(), text.size() * sizeof(std::uint64_t));
+      preferHugePages(parser.doc.string_buf.get(), text.size() / 3 * 5);
+    }
     padded.reset(new (std::nothrow) char[text.size() + simdjson::SIMDJSON_PADDING]);
     if (!padded) return false;
     preferHugePages(padded.get(), text.size());
     std::memcpy(padded.get(), text.data(), text.size());
     std::memset(padded.get() + text.size(), 0, simdjson::SIMDJSON_PADDING);
   }
-  auto root = huge ? parser.parse(padded.get(), text.size(), false) : parser.parse(text.data(), text.size(), true);
+  auto root = large ? parser.parse(padded.get(), text.size(), false) : parser.parse(text.data(), text.size(), true);
   if (root.error()) return false;
   auto type = root.value_unsafe().type();
   if (!options.allowFragments && type != element_type::ARRAY && type != element_type::OBJECT) return false;

@@ -128,6 +128,30 @@ TEST_F(ApplicationListModelTest, RightsAndAnInactiveWorkflowNarrowTheLists) {
   EXPECT_EQ(reviewKeys(*empty).size(), 1u);
 }
 
+TEST(CompareWithoutCaseTest, OrdersAsTheCLocalesLowerCase) {
+  // Long shared beginnings are passed a word at a time; a case difference inside them is no difference.
+  const struct {
+    const char* a;
+    const char* b;
+    int sign;
+  } cases[] = {
+      {"abc", "ABC", 0},
+      {"Generated App 10", "generated app 9", -1},
+      {"GENERATED APP 9999", "generated app 9999", 0},
+      {"abcdefghijK", "abcdefghijl", -1},
+      {"abcdefgh", "abcdefghi", -1},
+      {"Z", "[", 1},
+      {"abcdefgh\xC3\xA4", "ABCDEFGH\xC3\x84", 1},
+      {"", "", 0},
+  };
+  for (const auto& c : cases) {
+    const int forward = compareWithoutCase(c.a, c.b);
+    EXPECT_EQ((forward > 0) - (forward < 0), c.sign) << c.a << " / " << c.b;
+    const int backward = compareWithoutCase(c.b, c.a);
+    EXPECT_EQ((backward > 0) - (backward < 0), -c.sign) << c.b << " / " << c.a;
+  }
+}
+
 TEST_F(ApplicationListModelTest, StatusMovesAndTheUpdateList) {
   const auto list = load();
   int posts = 0;

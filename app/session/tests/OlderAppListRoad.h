@@ -68,14 +68,14 @@ struct OlderRoadVersion : AppVersionModel {
     if (!m.name_) m.name_ = JsonHelper::getStringFromJson(a, "defaultName");
     if (!m.name_) m.name_ = JsonHelper::getStringFromJson(v, "internalName");
     m.uuid_ = JsonHelper::getStringFromJson(v, "uuid");
-    m.developerName_ = JsonHelper::getStringFromJson(v, "developerName");
-    m.developerWeb_ = JsonHelper::getStringFromJson(v, "developerWeb");
-    m.developerEmail_ = JsonHelper::getStringFromJson(v, "developerEmail");
+    m.editRare().developerName = JsonHelper::getStringFromJson(v, "developerName");
+    m.editRare().developerWeb = JsonHelper::getStringFromJson(v, "developerWeb");
+    m.editRare().developerEmail = JsonHelper::getStringFromJson(v, "developerEmail");
     m.releaseStatus_ = JsonHelper::getStringFromJson(v, "releaseStatus");
     m.appDescription_ = JsonHelper::getFirstLocalizedStringFromJson(v, "description");
     m.keywords_ = JsonHelper::getFirstLocalizedStringFromJson(v, "keywords");
     m.changelog_ = JsonHelper::getFirstLocalizedStringFromJson(v, "changelog");
-    m.copyright_ = JsonHelper::getFirstLocalizedStringFromJson(v, "copyright");
+    m.editRare().copyright = JsonHelper::getFirstLocalizedStringFromJson(v, "copyright");
     m.downloadCount_ = JsonHelper::getIntFromJson(v, "downloadCount");
     m.installCount_ = JsonHelper::getIntFromJson(v, "installCount");
     m.verRatingCount_ = JsonHelper::getIntFromJson(v, "ratingCount");
@@ -90,14 +90,14 @@ struct OlderRoadVersion : AppVersionModel {
         for (const auto& entry : entries) {
           if (entry.is_string()) permissions.push_back(PermissionModel::initWithPermission(entry.get<std::string>()));
         }
-        m.acl_[state] = std::move(permissions);
+        m.editRare().acl[state] = std::move(permissions);
       }
     }
     m.version_ = JsonHelper::getStringFromJson(v, "versionName");
     if (!nonEmptyText(m.version_)) m.version_ = std::to_string(JsonHelper::getIntFromJson(v, "versionCode"));
     if (const auto bundleInfo = JsonHelper::getDictionaryFromJson(v, "bundleInfo")) {
-      m.bundleVersion_ = JsonHelper::getStringFromJson(*bundleInfo, "bundleVersion");
-      m.bundleShortVersionString_ = JsonHelper::getStringFromJson(*bundleInfo, "bundleShortVersionString");
+      m.editRare().bundleVersion = JsonHelper::getStringFromJson(*bundleInfo, "bundleVersion");
+      m.editRare().bundleShortVersionString = JsonHelper::getStringFromJson(*bundleInfo, "bundleShortVersionString");
     }
     if (const auto icon = JsonHelper::getDictionaryFromJson(v, "icon")) {
       if (const auto link = JsonHelper::getStringFromJson(*icon, "link")) m.iconUrl_ = serverLink(server, *link);
@@ -117,11 +117,11 @@ struct OlderRoadVersion : AppVersionModel {
         const auto name = JsonHelper::getStringFromJson(constraint, "name");
         const auto value = JsonHelper::getStringFromJson(constraint, "value");
         if (!name) continue;
-        if (*name == "osversion") m.osVersion_ = value;
-        else if (*name == "osversionnumber") m.osVersionNumber_ = value;
-        else if (*name == "bva") m.appScheme_ = value;
-        else if (*name == "bvv") m.verScheme_ = value;
-        else if (*name == "smartphone" || *name == "tablet" || *name == "mobile") m.deviceType_ = *name;
+        if (*name == "osversion") m.editRare().osVersion = value;
+        else if (*name == "osversionnumber") m.editRare().osVersionNumber = value;
+        else if (*name == "bva") m.editRare().appScheme = value;
+        else if (*name == "bvv") m.editRare().verScheme = value;
+        else if (*name == "smartphone" || *name == "tablet" || *name == "mobile") m.editRare().deviceType = *name;
       }
     }
     m.modifiedDate_ = catalogDate(v, "modificationDate");
@@ -133,7 +133,7 @@ struct OlderRoadVersion : AppVersionModel {
                               ? static_cast<std::int64_t>(std::clamp(size->get<double>(), -9.2e18, 9.2e18))
                               : size->get<std::int64_t>();
       }
-      m.downloadUrl_ = JsonHelper::getStringFromJson(*file, "link");
+      m.editRare().downloadUrl = JsonHelper::getStringFromJson(*file, "link");
     }
     m.actionTypes_ = ActionTypes();
     if (const auto step = JsonHelper::getDictionaryFromJson(v, "workflowStep")) {

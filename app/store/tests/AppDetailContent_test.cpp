@@ -64,8 +64,8 @@ TEST_F(DetailContentTest, HeaderTextsAndSectionSizesFollowTheVersion) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto version = DetailVersion::make("RELEASE", {A::install});
-    version->bundleShortVersionString_ = c.shortVersion;
-    version->bundleVersion_ = c.bundleVersion;
+    version->editRare().bundleShortVersionString = c.shortVersion;
+    version->editRare().bundleVersion = c.bundleVersion;
     version->screenshotUrls_ = c.screenshots;
     App app;
     app.add(version);
@@ -147,8 +147,8 @@ TEST_F(DetailContentTest, IncompatibilityNoticeNamesTheFirstReason) {
     SCOPED_TRACE(c.name);
     auto version = DetailVersion::make("RELEASE", {A::install});
     if (c.expired) version->expirationDate_ = CatalogSession::instance()->currentDate() - std::chrono::hours(24);
-    version->deviceType_ = c.deviceType;
-    version->osVersion_ = c.osVersion;
+    version->editRare().deviceType = c.deviceType;
+    version->editRare().osVersion = c.osVersion;
     App app;
     app.add(version);
     auto screen = show(app);

@@ -54,10 +54,10 @@ TEST_F(AppTileTest, ButtonsFollowTheVersionState) {
   const auto installing = [](TestVersion&, FakeCatalogSession& s) { s.installationStatus = 1; };
   const auto expiredTabletOnly = [](TestVersion& v, FakeCatalogSession& s) {
     v.expirationDate_ = s.now;
-    v.deviceType_ = "tablet";
+    v.editRare().deviceType = "tablet";
   };
-  const auto tabletOnly = [](TestVersion& v, FakeCatalogSession&) { v.deviceType_ = "tablet"; };
-  const auto newerSystem = [](TestVersion& v, FakeCatalogSession&) { v.osVersion_ = "99.1"; };
+  const auto tabletOnly = [](TestVersion& v, FakeCatalogSession&) { v.editRare().deviceType = "tablet"; };
+  const auto newerSystem = [](TestVersion& v, FakeCatalogSession&) { v.editRare().osVersion = "99.1"; };
   const auto webLinkWithoutUrl = [](TestVersion& v, FakeCatalogSession&) { v.type_ = "WEBCLIP"; };
   const Case cases[] = {
       {"main and more", "RELEASE", {A::install, A::approve}, none, false, true, "Install", "Install", false, false},
@@ -108,10 +108,10 @@ TEST_F(AppTileTest, VersionAndPriceLine) {
   auto version = TestVersion::make("RELEASE", {A::install});
   version->version_ = "1.0 (42)";
   EXPECT_EQ(AppInventoryCollectionViewCell::versionText(*version), "1.0 (42)");
-  version->bundleShortVersionString_ = "1.0";
+  version->editRare().bundleShortVersionString = "1.0";
   EXPECT_EQ(AppInventoryCollectionViewCell::versionText(*version), "1.0");
   version->version_.reset();
-  version->bundleShortVersionString_.reset();
+  version->editRare().bundleShortVersionString.reset();
   EXPECT_EQ(AppInventoryCollectionViewCell::versionText(*version), "");
 
   platform::Locale::setCurrentForTesting(platform::Locale("de_DE"));

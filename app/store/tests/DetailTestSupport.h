@@ -31,9 +31,7 @@ class DetailVersion : public TestVersion {
  public:
   using AppVersionModel::appDescription_;
   using AppVersionModel::appUuid_;
-  using AppVersionModel::bundleVersion_;
   using AppVersionModel::changelog_;
-  using AppVersionModel::developerName_;
   using AppVersionModel::screenshotUrls_;
 
   static std::shared_ptr<DetailVersion> make(std::optional<std::string> status,

@@ -15,13 +15,11 @@ class TestVersion : public AppVersionModel {
  public:
   using AppVersionModel::blockAction_;
   using AppVersionModel::bundleId_;
-  using AppVersionModel::bundleShortVersionString_;
+  using AppVersionModel::editRare;
   using AppVersionModel::iconUrl_;
-  using AppVersionModel::deviceType_;
   using AppVersionModel::expirationDate_;
   using AppVersionModel::linkUrl_;
   using AppVersionModel::name_;
-  using AppVersionModel::osVersion_;
   using AppVersionModel::releaseStatus_;
   using AppVersionModel::type_;
   using AppVersionModel::uuid_;

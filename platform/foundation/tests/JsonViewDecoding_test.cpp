@@ -266,6 +266,29 @@ TEST(JsonViewDecodingTest, ANestedDecodingOnTheSameThreadTakesTheTreesRoad) {
   EXPECT_EQ(inner, std::vector<std::string>{"inner"});
 }
 
+TEST(JsonViewDecodingTest, TextsOfSomeMegabytesAreReadWhileTheKeptBuffersGrowAndShrinkBack) {
+  // From 2 MiB on a text is parsed from a copy of its own; the kept buffers grow for a larger text
+  // and serve smaller ones after.
+  const std::string chunk(1000, 'y');
+  for (const std::size_t megabytes : {3, 1, 5, 2, 3}) {
+    std::string text = "[";
+    std::size_t chunks = 0;
+    for (; text.size() < megabytes * (std::size_t{1} << 20); ++chunks) text += '"' + chunk + "\",";
+    text += R"("end"])";
+    bool read = false;
+    EXPECT_TRUE(withJsonView(text, {}, [&](const JsonView& root) {
+      std::vector<std::string> values;
+      ASSERT_TRUE(json_detail::readView(root, values));
+      ASSERT_EQ(values.size(), chunks + 1);
+      EXPECT_EQ(values.front(), chunk);
+      EXPECT_EQ(values.back(), "end");
+      read = true;
+    })) << megabytes;
+    EXPECT_TRUE(read) << megabytes;
+  }
+  EXPECT_TRUE(viewTakes<std::vector<std::string>>(R"(["small"])"));
+}
+
 TEST(JsonViewDecodingTest, ATextBeyondTheKeptParserSizeIsReadAndTheNextTextStillIs) {
   // Above 64 MiB the parse gets buffers of its own and gives them back after.
   const std::string chunk(1024, 'x');
