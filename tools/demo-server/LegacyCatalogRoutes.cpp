@@ -268,9 +268,9 @@ void installLegacyCatalogRoutes(LegacyCatalogHost host) {
     const bool reviewer = older && isReviewer(data, shared->caller(req));
     const bool filtered = req.has_param("filter");
     const std::string filterText = req.get_param_value("filter");
-    if (answers->revision != data.revision()) {
+    if (answers->revision != data.catalogRevision()) {
       answers->bodies.clear();
-      answers->revision = data.revision();
+      answers->revision = data.catalogRevision();
     }
     std::string key;
     for (const std::string& part : {std::string(older ? "older" : "newer"), locale, std::string(reviewer ? "reviewer" : ""),
