@@ -54,12 +54,21 @@ class DemoData {
   /// aside), every inspection and every start. Answers built from the state may be kept while it
   /// stays the same.
   std::uint64_t revision() const { return revision_; }
-  void changed() { ++revision_; }
+  void changed() {
+    ++revision_;
+    ++catalogRevision_;
+  }
+  /// Like `revision`, but not raised by changes that no catalogue answer shows: signing in and out
+  /// (sessions, a shared device's user, the user's accepted terms, the organisation a login named)
+  /// and push registrations. The program makes both before it asks for the app list.
+  std::uint64_t catalogRevision() const { return catalogRevision_; }
+  void changedBesideCatalog() { ++revision_; }
 
  private:
   std::filesystem::path folder_;
   Json state_ = Json::object();
   std::uint64_t revision_ = 0;
+  std::uint64_t catalogRevision_ = 0;
 };
 
 }  // namespace demo

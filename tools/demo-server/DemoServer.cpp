@@ -93,6 +93,8 @@ int minutesOf(const std::string& hhmm) {
 
 struct DemoServer::Impl {
   enum class Access { open, signedIn };
+  /// What a request other than GET may change: any data, or nothing a catalogue answer shows.
+  enum class Change { data, besideCatalog };
 
   struct Call {
     const httplib::Request& request;
@@ -235,7 +237,8 @@ struct DemoServer::Impl {
 
   // --- routing -----------------------------------------------------------------------------------
 
-  void on(const std::string& method, const std::string& pattern, Access access, Route route) {
+  void on(const std::string& method, const std::string& pattern, Access access, Route route,
+          Change change = Change::data) {
     auto handler = [this, access, route = std::move(route)](const httplib::Request& req, httplib::Response& res) {
       std::lock_guard lock(mutex);
       Call call{req, res, {}};
@@ -246,17 +249,19 @@ struct DemoServer::Impl {
       }
       route(call);
     };
-    registerHandler(method, pattern, std::move(handler));
+    registerHandler(method, pattern, std::move(handler), change);
   }
 
   /// Serves `handler` for `method` on `pattern` and lists it for the "Allow" header of 405 answers.
-  void registerHandler(const std::string& method, const std::string& pattern, httplib::Server::Handler handler) {
+  void registerHandler(const std::string& method, const std::string& pattern, httplib::Server::Handler handler,
+                       Change change = Change::data) {
     if (method != "GET") {
       // Raised once the change is made and before it is answered.
-      handler = [this, route = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
+      handler = [this, change, route = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
         route(req, res);
         std::lock_guard lock(mutex);
-        data.changed();
+        if (change == Change::besideCatalog) data.changedBesideCatalog();
+        else data.changed();
       };
     }
     httplib::Server& http = server->http();
@@ -418,7 +423,7 @@ void DemoServer::Impl::securityRoutes() {
     }
     call.response.set_header("Set-Cookie", kSessionCookie + "=" + token + "; Path=/; HttpOnly" + (tls ? "; Secure" : ""));
     sendJson(call.response, 200, {{"message", "Login successful"}});
-  });
+  }, Change::besideCatalog);
 
   on("POST", "/vizaz/security/rest/auth/logout", Access::open, [this](Call& call) {
     const std::string cookies = call.request.get_header_value("Cookie");
@@ -438,7 +443,7 @@ void DemoServer::Impl::securityRoutes() {
     }
     call.response.set_header("Set-Cookie", kSessionCookie + "=; Path=/; Max-Age=0");
     sendJson(call.response, 200, {{"message", "Logged out"}});
-  });
+  }, Change::besideCatalog);
 
   on("GET", "/vizaz/system/security/currentAuthorization", Access::signedIn, [this](Call& call) {
     const Json* entry = account(call.userUuid);
@@ -618,12 +623,12 @@ void DemoServer::Impl::deviceRoutes() {
   for (const std::string& path : {kApi + "/push/devices", kApi + "/push/devices/"}) {
     on("POST", path, Access::signedIn, [storePushDevice](Call& call) {
       if (auto body = objectBody(call)) storePushDevice(call, std::move(*body), newUuid());
-    });
+    }, Change::besideCatalog);
   }
   on("PUT", kApi + "/push/devices/" + kUuid, Access::signedIn, [this, storePushDevice](Call& call) {
     if (!data.find("pushDevices", call.match(1))) return sendError(call, 404, "No push device " + call.match(1));
     if (auto body = objectBody(call)) storePushDevice(call, std::move(*body), call.match(1));
-  });
+  }, Change::besideCatalog);
   on("GET", kApi + "/push/devices/" + kUuid, Access::signedIn, [this](Call& call) {
     const Json* device = data.find("pushDevices", call.match(1));
     if (!device) return sendError(call, 404, "No push device " + call.match(1));

@@ -25,6 +25,13 @@ std::string text(const Json& object, const char* key) {
   return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
+/// The member `key` of an object, or `fallback` when it has none; unlike `Json::value`, without a
+/// copy (the app list reads every version of every app).
+const Json& member(const Json& object, const char* key, const Json& fallback) {
+  const auto it = object.find(key);
+  return it != object.end() ? *it : fallback;
+}
+
 void send(httplib::Response& res, int status, const Json& body) {
   res.status = status;
   res.set_content(body.dump(), "application/json; charset=utf-8");
@@ -91,8 +98,9 @@ Json legacyVersion(const Json& version, const Json& state, const std::string& lo
     if (version.contains(key)) out[key] = version[key];
   }
   out["platforms"] = Json::array({"iOS"});
-  out["name"] = localized(version.value("name", Json()), locale);
-  out["description"] = localized(version.value("descriptions", Json()), locale);
+  static const Json none;
+  out["name"] = localized(member(version, "name", none), locale);
+  out["description"] = localized(member(version, "descriptions", none), locale);
   for (const char* key : {"keywords", "changelog"}) {
     if (version.contains(key)) out[key] = localized(version[key], locale);
   }
@@ -100,7 +108,8 @@ Json legacyVersion(const Json& version, const Json& state, const std::string& lo
     out["icon"] = {{"link", relativeLink(text(version["icon"], "link"))}};
   }
   Json screenshots = Json::array();
-  for (const auto& shot : version.value("screenshots", Json::array())) {
+  static const Json noList = Json::array();
+  for (const auto& shot : member(version, "screenshots", noList)) {
     if (shot.is_object()) screenshots.push_back({{"link", relativeLink(text(shot, "link"))}});
   }
   out["screenshots"] = screenshots;
@@ -147,7 +156,8 @@ Json legacyApp(const Json& app, const Json& state, const std::string& locale, bo
     }
   }
   Json versions = Json::array();
-  for (const auto& version : app.value("versions", Json::array())) {
+  static const Json noVersions = Json::array();
+  for (const auto& version : member(app, "versions", noVersions)) {
     if (version.is_object()) versions.push_back(legacyVersion(version, state, locale));
   }
   out["versions"] = std::move(versions);
@@ -268,9 +278,9 @@ void installLegacyCatalogRoutes(LegacyCatalogHost host) {
     const bool reviewer = older && isReviewer(data, shared->caller(req));
     const bool filtered = req.has_param("filter");
     const std::string filterText = req.get_param_value("filter");
-    if (answers->revision != data.revision()) {
+    if (answers->revision != data.catalogRevision()) {
       answers->bodies.clear();
-      answers->revision = data.revision();
+      answers->revision = data.catalogRevision();
     }
     std::string key;
     for (const std::string& part : {std::string(older ? "older" : "newer"), locale, std::string(reviewer ? "reviewer" : ""),

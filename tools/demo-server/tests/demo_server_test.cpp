@@ -543,6 +543,43 @@ TEST_F(DemoServerTest, AppListAnswersFollowTheCallerTheFilterAndEveryChange) {
   EXPECT_EQ(list(employee, webClips)["total"], 8);
 }
 
+TEST_F(DemoServerTest, KeptAppListIsTheFreshOneByteForByteAndOutlivesSignInsAndPushRegistrations) {
+  const std::string employee = login("emma.employee", "demo-emma-2024");
+  const std::string older = kApi + "/apps?locale=en_US";
+  const auto body = [&] {
+    auto answer = get(older, employee);
+    return answer && answer->status == 200 ? answer->body : std::string();
+  };
+  // The answer built from the data now, and the revision its kept answers follow.
+  const auto fresh = [&] {
+    std::pair<std::string, std::uint64_t> built;
+    server_->inspect([&](DemoData& data) { built = {legacyAppList(data, "en_US").dump(), data.catalogRevision()}; });
+    return built;
+  };
+  const std::string kept = body();
+  const auto [built, revision] = fresh();
+  ASSERT_EQ(kept, built);
+
+  // Signing in and out and push registrations change nothing the list shows: the kept answer stays.
+  const std::string other = login("rick.reviewer", "demo-rick-2024");
+  ASSERT_EQ(send("POST", "/vizaz/security/rest/auth/logout", other, "{}")->status, 200);
+  ASSERT_EQ(send("POST", kApi + "/push/devices", employee, R"({"token":"0123abcd"})")->status, 200);
+  EXPECT_EQ(body(), kept);
+  EXPECT_EQ(fresh().second, revision + 1) << "only the inspection itself counts as a change";
+
+  // Every change of what the list holds is in the next answer, as a fresh build has it.
+  const std::string app = "0e000000-0000-4000-8000-000000000001";
+  ASSERT_EQ(send("PUT", kApi + "/apps/" + app + "/versions/0f000000-0000-4000-8000-000000000012/approve", employee,
+                 R"({"releaseStatus":"RELEASE"})")->status,
+            200);
+  const std::string released = body();
+  EXPECT_NE(released, kept);
+  EXPECT_EQ(released, fresh().first);
+  server_->inspect([&](DemoData& data) { (*data.find("apps", app))["defaultName"] = "Renamed beside"; });
+  EXPECT_EQ(body(), fresh().first);
+  EXPECT_NE(body(), released);
+}
+
 TEST(DemoServerLoadTest, ServesManyConcurrentClientsBesideSlowOnesAndLogsWholeLines) {
   std::ostringstream log;
   DemoServerOptions options;
