@@ -77,6 +77,16 @@ class AppSettings {
   /// The stored text; an empty or missing one removes the key and answers the registered default.
   Text getStringForKey(std::string_view key) const;
 
+  /// While one lives (on the main thread), each store reads its device key from storage once and
+  /// answers that until the pass ends or the store changes the key: for a pass over many versions.
+  class DeviceKeyPass {
+   public:
+    DeviceKeyPass();
+    ~DeviceKeyPass();
+    DeviceKeyPass(const DeviceKeyPass&) = delete;
+    DeviceKeyPass& operator=(const DeviceKeyPass&) = delete;
+  };
+
   /// The device management's configuration, or nullptr.
   std::shared_ptr<ManagedConfiguration> managedConfiguration() const;
   /// Managed configuration first, then the keychain (the device key lives nowhere else).
@@ -128,6 +138,8 @@ class AppSettings {
   PushDeviceUuids pushDeviceUuids_;
   bool savePassword_ = false;
   PublicAppInfos publicAppInfos_;
+  mutable std::uint64_t deviceKeyPass_ = 0;  // the pass `deviceKeyInPass_` was read in; 0: none
+  mutable Text deviceKeyInPass_;
 };
 
 }  // namespace brenvold

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/session/AppListAnswer.h"
+#include "app/session/AppSettings.h"
 #include "app/session/AppVersionModel.h"
 #include "app/session/ReviewWorkflowModel.h"
 #include "app/support/StringHelpers.h"
@@ -199,6 +200,8 @@ void ApplicationListModel::reinitWithVersions(const Versions& versions) {
 }
 
 void ApplicationListModel::validateActionTypes() {
+  // Enrolment is asked per version; the device key is read once for the whole list.
+  const AppSettings::DeviceKeyPass deviceKeyPass;
   for (auto& [key, list] : reviewApplications_.entries()) {
     for (const auto& version : list) version->validateActionType();
   }

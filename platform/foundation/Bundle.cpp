@@ -270,6 +270,7 @@ std::string Bundle::developmentRegion() const {
 void Bundle::setPreferredLocalizations(std::vector<std::string> languages) {
   std::lock_guard lock(mutex_);
   preferred_ = std::move(languages);
+  chains_.clear();
 }
 
 std::optional<std::filesystem::path> Bundle::pathForResource(std::string_view name,
@@ -288,8 +289,9 @@ std::optional<std::filesystem::path> Bundle::pathForResource(std::string_view na
 
 std::string Bundle::localizedString(std::string_view key, std::string_view tableName,
                                     std::optional<std::string_view> defaultValue) const {
-  for (const auto& language : lookupLanguages()) {
-    if (auto value = localizedStringInLanguage(key, language, tableName)) return *value;
+  std::lock_guard lock(mutex_);
+  for (const StringTable* strings : chainLocked(tableName)) {
+    if (auto it = strings->find(key); it != strings->end()) return it->second;
   }
   return std::string(defaultValue.value_or(key));
 }
@@ -313,8 +315,12 @@ Bundle::StringTable Bundle::parseStrings(std::string_view text) {
 }
 
 const Bundle::StringTable& Bundle::table(std::string_view language, std::string_view name) const {
-  const std::string cacheKey = std::string(language) + "/" + std::string(name);
   std::lock_guard lock(mutex_);
+  return tableLocked(language, name);
+}
+
+const Bundle::StringTable& Bundle::tableLocked(std::string_view language, std::string_view name) const {
+  const std::string cacheKey = std::string(language) + "/" + std::string(name);
   if (auto it = tables_.find(cacheKey); it != tables_.end()) return it->second;
   StringTable strings;
   const std::filesystem::path relative =
@@ -325,12 +331,20 @@ const Bundle::StringTable& Bundle::table(std::string_view language, std::string_
   return tables_.emplace(cacheKey, std::move(strings)).first->second;
 }
 
+const Bundle::TableChain& Bundle::chainLocked(std::string_view name) const {
+  if (auto it = chains_.find(name); it != chains_.end()) return it->second;
+  TableChain chain;
+  for (const auto& language : lookupLanguagesLocked()) chain.push_back(&tableLocked(language, name));
+  return chains_.emplace(std::string(name), std::move(chain)).first->second;
+}
+
 std::vector<std::string> Bundle::lookupLanguages() const {
-  std::vector<std::string> languages;
-  {
-    std::lock_guard lock(mutex_);
-    languages = preferred_;
-  }
+  std::lock_guard lock(mutex_);
+  return lookupLanguagesLocked();
+}
+
+std::vector<std::string> Bundle::lookupLanguagesLocked() const {
+  std::vector<std::string> languages = preferred_;
   auto region = info_.find("CFBundleDevelopmentRegion");
   languages.push_back(region != info_.end() && region->is_string() ? region->get<std::string>() : "en");
   return languages;

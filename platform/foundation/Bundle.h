@@ -76,8 +76,14 @@ class Bundle {
   static StringTable parseStrings(std::string_view text);
 
  private:
+  using TableChain = std::vector<const StringTable*>;
+
   const StringTable& table(std::string_view language, std::string_view name) const;
+  const StringTable& tableLocked(std::string_view language, std::string_view name) const;
+  /// The tables of `name` in lookup order.
+  const TableChain& chainLocked(std::string_view name) const;
   std::vector<std::string> lookupLanguages() const;
+  std::vector<std::string> lookupLanguagesLocked() const;
 
   std::filesystem::path resourcePath_;
   std::optional<std::filesystem::path> executablePath_;
@@ -85,6 +91,7 @@ class Bundle {
   mutable std::mutex mutex_;
   std::vector<std::string> preferred_;
   mutable std::map<std::string, StringTable, std::less<>> tables_;  // "<language>/<table>"
+  mutable std::map<std::string, TableChain, std::less<>> chains_;  // by table name; dropped when the languages change
 };
 
 /// Fills a localized format with argument texts. "%@" takes the next argument, "%2$@" the second;

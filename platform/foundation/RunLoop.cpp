@@ -39,10 +39,13 @@ class RunningScope {
 };
 
 std::atomic<RunLoop*> gMainLoop{nullptr};  // set once the main loop exists
+// The main loop's owner, kept beside its `owner_` so that asking needs no lock.
+std::atomic<std::thread::id> gMainOwner;
 
 RunLoop*& mainSlot() {
   static RunLoop* loop = [] {
     auto* made = new RunLoop();  // never destroyed: callbacks may post during exit
+    gMainOwner.store(std::this_thread::get_id(), std::memory_order_release);
     gMainLoop.store(made);
     return made;
   }();
@@ -113,6 +116,7 @@ void RunLoop::setUpMain(std::shared_ptr<Clock> clock) {
   loop.clock_ = std::move(clock);
   loop.stopped_ = false;
   loop.owner_ = std::this_thread::get_id();
+  gMainOwner.store(loop.owner_, std::memory_order_release);
 }
 
 bool RunLoop::isMainLoop(const DispatchQueue* queue) {
@@ -121,9 +125,8 @@ bool RunLoop::isMainLoop(const DispatchQueue* queue) {
 }
 
 bool RunLoop::isMainThread() {
-  RunLoop& mainLoop = main();
-  std::lock_guard lock(mainLoop.mutex_);
-  return mainLoop.owner_ == std::this_thread::get_id();
+  main();  // makes the main loop, and with it its owner, on first use
+  return gMainOwner.load(std::memory_order_acquire) == std::this_thread::get_id();
 }
 
 void RunLoop::assertMainThread(std::string_view who) {
@@ -366,6 +369,7 @@ std::shared_ptr<Clock> RunLoop::clock() const {
 void RunLoop::bindToCurrentThread() {
   std::lock_guard lock(mutex_);
   owner_ = std::this_thread::get_id();
+  if (this == gMainLoop.load()) gMainOwner.store(owner_, std::memory_order_release);
 }
 
 }  // namespace platform

@@ -192,6 +192,24 @@ TEST_F(AppSettingsTest, EmptyDeviceValueDeletesTheItemAndStillWritesTheMarker) {
   EXPECT_EQ(item("Brenvold", "Keychain-Sync"), settings->keychainSync());
 }
 
+TEST_F(AppSettingsTest, DeviceKeyPassReadsStorageOncePerPassAndSeesTheStoresOwnChanges) {
+  auto settings = make();
+  settings->setManagedDeviceKey("key");
+  {
+    const AppSettings::DeviceKeyPass pass;
+    EXPECT_EQ(settings->managedDeviceKey(), "key");
+    keychain->remove({"Brenvold-Device-Key", "Device", std::nullopt});  // behind the store's back
+    EXPECT_EQ(settings->managedDeviceKey(), "key");
+    settings->setManagedDeviceKey("new key");
+    EXPECT_EQ(settings->managedDeviceKey(), "new key");
+    keychain->remove({"Brenvold-Device-Key", "Device", std::nullopt});
+  }
+  EXPECT_FALSE(settings->isDeviceEnrolled());
+  storeItem("Device", "Brenvold-Device-Key", "next");
+  const AppSettings::DeviceKeyPass nextPass;
+  EXPECT_EQ(settings->managedDeviceKey(), "next");
+}
+
 TEST_F(AppSettingsTest, ClearKeychainDeletesMarkerThenTheThreeDeviceItems) {
   auto settings = make();
   storeDeviceItems(settings->keychainSync());
