@@ -260,43 +260,35 @@ void report(benchmark::State &state, const Run &run) {
   state.counters["peak_rss_MB"] = run.peakRssMb;
 }
 
-void programLogin(benchmark::State &state, const std::string &program) {
+/// Runs `program` with `script` against the server of the benchmark's catalogue
+/// size, one warm-up run outside the timed region.
+void programRuns(benchmark::State &state, const std::string &program,
+                 const char *script) {
   const auto &url = server(static_cast<std::size_t>(state.range(0))).url();
-  if (!runProgram(program, url, kLoginScript, true)
-           .ok) { // warm-up, outside the timed region
-    state.SkipWithError("the login script failed");
+  if (!runProgram(program, url, script, true).ok) {
+    state.SkipWithError("the program's script failed");
     return;
   }
   for (auto _ : state) {
-    const Run run = runProgram(program, url, kLoginScript);
+    const Run run = runProgram(program, url, script);
     if (!run.ok) {
-      state.SkipWithError("the login script failed");
+      state.SkipWithError("the program's script failed");
       return;
     }
     report(state, run);
   }
 }
 
-void BM_ProgramLogin(benchmark::State &state) { programLogin(state, kProgram); }
+void BM_ProgramLogin(benchmark::State &state) {
+  programRuns(state, kProgram, kLoginScript);
+}
 
 void BM_BaselineProgramLogin(benchmark::State &state) {
-  programLogin(state, baselineProgram());
+  programRuns(state, baselineProgram(), kLoginScript);
 }
 
 void BM_ProgramWithoutLogin(benchmark::State &state) {
-  const auto &url = server(static_cast<std::size_t>(state.range(0))).url();
-  if (!runProgram(kProgram, url, kNoLoginScript, true).ok) {
-    state.SkipWithError("the script failed");
-    return;
-  }
-  for (auto _ : state) {
-    const Run run = runProgram(kProgram, url, kNoLoginScript);
-    if (!run.ok) {
-      state.SkipWithError("the script failed");
-      return;
-    }
-    report(state, run);
-  }
+  programRuns(state, kProgram, kNoLoginScript);
 }
 
 void BM_ServerAppListAnswer(benchmark::State &state) {
