@@ -98,13 +98,14 @@ struct ThreadParser {
 
 thread_local ThreadParser threadParser;
 
-// Asks the kernel to back [at, at + size) with huge pages where it can. A parser made for one huge
-// text fills fresh memory once; in 4 KiB pages the faults cost several times the parse itself.
-void preferHugePages(const void* at, std::size_t size) {
+// Gives the kernel advice on [at, at + size)'s whole pages: huge pages for a parser's buffers made
+// for one huge text (fresh memory filled once; in 4 KiB pages the faults cost several times the parse
+// itself), or their release once a parse no longer needs them (they read as zero when next touched).
+void adviseWholePages(const void* at, std::size_t size, int advice) {
   const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
   const auto begin = (reinterpret_cast<std::uintptr_t>(at) + page - 1) & ~(page - 1);
   const auto end = (reinterpret_cast<std::uintptr_t>(at) + size) & ~(page - 1);
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, advice);
 }
 
 // A "\u" escape of a UTF-16 surrogate: the tree's parser checks their pairing, so texts with one
@@ -152,21 +153,30 @@ bool withJsonViewImpl(std::string_view text, const JsonParseOptions& options, vo
   if (large) {
     if (parser.capacity() < text.size() && parser.allocate(text.size(), options.maxDepth)) return false;
     if (parser.implementation->structural_indexes.get() != indexesBefore) {
-      preferHugePages(parser.implementation->structural_indexes.get(), text.size() * sizeof(std::uint32_t));
+      adviseWholePages(parser.implementation->structural_indexes.get(), text.size() * sizeof(std::uint32_t),
+                       MADV_HUGEPAGE);
     }
     if (parser.doc.capacity() < text.size()) {
       if (parser.doc.allocate(text.size())) return false;
-      preferHugePages(parser.doc.tape.get(), text.size() * sizeof(std::uint64_t));
-      preferHugePages(parser.doc.string_buf.get(), text.size() / 3 * 5);
+      adviseWholePages(parser.doc.tape.get(), text.size() * sizeof(std::uint64_t), MADV_HUGEPAGE);
+      adviseWholePages(parser.doc.string_buf.get(), text.size() / 3 * 5, MADV_HUGEPAGE);
     }
     padded.reset(new (std::nothrow) char[text.size() + simdjson::SIMDJSON_PADDING]);
     if (!padded) return false;
-    preferHugePages(padded.get(), text.size());
+    adviseWholePages(padded.get(), text.size(), MADV_HUGEPAGE);
     std::memcpy(padded.get(), text.data(), text.size());
     std::memset(padded.get() + text.size(), 0, simdjson::SIMDJSON_PADDING);
   }
   auto root = large ? parser.parse(padded.get(), text.size(), false) : parser.parse(text.data(), text.size(), true);
   if (root.error()) return false;
+  if (large) {
+    // The view reads only the document's tape and strings: the copy and the structural index go
+    // before the caller builds its own objects from the view (they would add to its peak).
+    padded.reset();
+    adviseWholePages(parser.implementation->structural_indexes.get(),
+                     (std::size_t{parser.implementation->n_structural_indexes} + 2) * sizeof(std::uint32_t),
+                     MADV_DONTNEED);
+  }
   auto type = root.value_unsafe().type();
   if (!options.allowFragments && type != element_type::ARRAY && type != element_type::OBJECT) return false;
   // The document's first word is its root marker; the top-level value follows it.
