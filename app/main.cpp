@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/shell/ProgramDriver.h"
-#include "platform/foundation/HugePageHeap.h"
+#include "platform/foundation/HugePages.h"
 
 int main(int argc, char** argv) {
   // What the program writes (settings, documents, caches) is the user's alone.

@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "platform/foundation/JsonView.h"
 
+#include "platform/foundation/HugePages.h"
 #include "platform/foundation/JsonCoding.h"
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <memory>
@@ -98,16 +96,6 @@ struct ThreadParser {
 
 thread_local ThreadParser threadParser;
 
-// Gives the kernel advice on [at, at + size)'s whole pages: huge pages for a parser's buffers made
-// for one huge text (fresh memory filled once; in 4 KiB pages the faults cost several times the parse
-// itself), or their release once a parse no longer needs them (they read as zero when next touched).
-void adviseWholePages(const void* at, std::size_t size, int advice) {
-  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-  const auto begin = (reinterpret_cast<std::uintptr_t>(at) + page - 1) & ~(page - 1);
-  const auto end = (reinterpret_cast<std::uintptr_t>(at) + size) & ~(page - 1);
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, advice);
-}
-
 // A "\u" escape of a UTF-16 surrogate: the tree's parser checks their pairing, so texts with one
 // are left to it.
 bool hasSurrogateEscape(std::string_view text) {
@@ -153,17 +141,16 @@ bool withJsonViewImpl(std::string_view text, const JsonParseOptions& options, vo
   if (large) {
     if (parser.capacity() < text.size() && parser.allocate(text.size(), options.maxDepth)) return false;
     if (parser.implementation->structural_indexes.get() != indexesBefore) {
-      adviseWholePages(parser.implementation->structural_indexes.get(), text.size() * sizeof(std::uint32_t),
-                       MADV_HUGEPAGE);
+      preferHugePages(parser.implementation->structural_indexes.get(), text.size() * sizeof(std::uint32_t));
     }
     if (parser.doc.capacity() < text.size()) {
       if (parser.doc.allocate(text.size())) return false;
-      adviseWholePages(parser.doc.tape.get(), text.size() * sizeof(std::uint64_t), MADV_HUGEPAGE);
-      adviseWholePages(parser.doc.string_buf.get(), text.size() / 3 * 5, MADV_HUGEPAGE);
+      preferHugePages(parser.doc.tape.get(), text.size() * sizeof(std::uint64_t));
+      preferHugePages(parser.doc.string_buf.get(), text.size() / 3 * 5);
     }
     padded.reset(new (std::nothrow) char[text.size() + simdjson::SIMDJSON_PADDING]);
     if (!padded) return false;
-    adviseWholePages(padded.get(), text.size(), MADV_HUGEPAGE);
+    preferHugePages(padded.get(), text.size());
     std::memcpy(padded.get(), text.data(), text.size());
     std::memset(padded.get() + text.size(), 0, simdjson::SIMDJSON_PADDING);
   }
@@ -173,9 +160,8 @@ bool withJsonViewImpl(std::string_view text, const JsonParseOptions& options, vo
     // The view reads only the document's tape and strings: the copy and the structural index go
     // before the caller builds its own objects from the view (they would add to its peak).
     padded.reset();
-    adviseWholePages(parser.implementation->structural_indexes.get(),
-                     (std::size_t{parser.implementation->n_structural_indexes} + 2) * sizeof(std::uint32_t),
-                     MADV_DONTNEED);
+    releasePages(parser.implementation->structural_indexes.get(),
+                 (std::size_t{parser.implementation->n_structural_indexes} + 2) * sizeof(std::uint32_t));
   }
   auto type = root.value_unsafe().type();
   if (!options.allowFragments && type != element_type::ARRAY && type != element_type::OBJECT) return false;
@@ -183,6 +169,16 @@ bool withJsonViewImpl(std::string_view text, const JsonParseOptions& options, vo
   const auto& document = parser.doc;
   if (static_cast<char>(document.tape[0] >> 56) != 'r') return false;
   const json_detail::JsonTape tape{document.tape.get(), document.string_buf.get()};
+  // Once the caller is done with the view, a large text's document goes back to the kernel as well
+  // (the buffers stay for the next parse), so that it does not stay resident under what was built.
+  struct ReleaseDocument {
+    const simdjson::dom::document* document;
+    ~ReleaseDocument() {
+      if (!document) return;
+      releasePages(document->tape.get(), ((document->tape[0] & simdjson::internal::JSON_VALUE_MASK) + 1) * sizeof(std::uint64_t));
+      releasePages(document->string_buf.get(), document->capacity() / 3 * 5);
+    }
+  } release{large ? &document : nullptr};
   use(context, JsonViewAccess::root(tape));
   return true;
 }

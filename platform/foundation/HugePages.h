@@ -16,4 +16,11 @@ namespace platform {
 /// declines.
 bool reserveHeapOnHugePages(std::size_t bytes);
 
+/// Advice on the whole pages inside [at, at + size) of a buffer of its own mapping (a large block):
+/// huge pages for one about to be filled once (in 4 KiB pages its faults would cost more than
+/// filling it), or back to the kernel for one whose contents are no longer needed (they read as
+/// zero when next touched).
+void preferHugePages(const void* at, std::size_t size);
+void releasePages(const void* at, std::size_t size);
+
 }  // namespace platform

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "platform/foundation/HugePageHeap.h"
+#include "platform/foundation/HugePages.h"
 
 #include <malloc.h>
 #include <sys/mman.h>
@@ -11,6 +11,21 @@
 #include <iterator>
 
 namespace platform {
+
+namespace {
+
+void adviseWholePages(const void* at, std::size_t size, int advice) {
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto begin = (reinterpret_cast<std::uintptr_t>(at) + page - 1) & ~(page - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(at) + size) & ~(page - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, advice);
+}
+
+}  // namespace
+
+void preferHugePages(const void* at, std::size_t size) { adviseWholePages(at, size, MADV_HUGEPAGE); }
+
+void releasePages(const void* at, std::size_t size) { adviseWholePages(at, size, MADV_DONTNEED); }
 
 bool reserveHeapOnHugePages(std::size_t bytes) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "platform/foundation/HugePageHeap.h"
+#include "platform/foundation/HugePages.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -15,7 +15,7 @@ namespace platform {
 namespace {
 
 // The kernel's flags of the mapping that holds `address` ("hg": advised for huge pages).
-std::string mappingFlags(std::uintptr_t address) {
+[[maybe_unused]] std::string mappingFlags(std::uintptr_t address) {
   std::ifstream maps("/proc/self/smaps");
   bool inside = false;
   for (std::string line; std::getline(maps, line);) {
@@ -30,7 +30,7 @@ std::string mappingFlags(std::uintptr_t address) {
   return {};
 }
 
-TEST(HugePageHeap, TheHeapGrowsByTheRangeWhichIsAdvisedAndLaterBlocksComeFromIt) {
+TEST(HugePages, TheHeapGrowsByTheRangeWhichIsAdvisedAndLaterBlocksComeFromIt) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   EXPECT_FALSE(reserveHeapOnHugePages(std::size_t{8} << 20)) << "a sanitizer's allocator has no such heap";
 #else
@@ -52,7 +52,7 @@ TEST(HugePageHeap, TheHeapGrowsByTheRangeWhichIsAdvisedAndLaterBlocksComeFromIt)
 #endif
 }
 
-TEST(HugePageHeap, RangesBelowOneHugePageAreRefused) {
+TEST(HugePages, RangesBelowOneHugePageAreRefused) {
   EXPECT_FALSE(reserveHeapOnHugePages(std::size_t{1} << 20));
 }
 
