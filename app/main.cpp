@@ -12,8 +12,7 @@
 int main(int argc, char** argv) {
   // What the program writes (settings, documents, caches) is the user's alone.
   ::umask(077);
-  // The models of a catalogue of some 10,000 apps fit in the heap's first 64 MiB.
-  platform::reserveHeapOnHugePages(std::size_t{64} << 20);
+  platform::reserveHeapOnHugePages(platform::kProgramHeapReserve);
   std::vector<std::string> arguments(argv + 1, argv + argc);
   return brenvold::runProgram(arguments, std::cin, std::cout, std::cerr, isatty(STDIN_FILENO) != 0);
 }

@@ -42,6 +42,7 @@
 #include "app/session/ApplicationDownloadHandler.h"
 #include "app/session/DataManager.h"
 #include "app/session/ModernDataManager.h"
+#include "bench/ProgramHeap.h"
 #include "kit/core/BrenvoldApiDependencies.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/HTTPCookieStorage.h"
@@ -313,4 +314,11 @@ BENCHMARK(BM_SumOfEnrolledChainRoundTrips)->UseManualTime()->Unit(benchmark::kMi
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  useProgramHeap();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

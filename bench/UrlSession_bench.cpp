@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ProgramHeap.h"
 #include "platform/foundation/HttpTransport.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URLSession.h"
@@ -319,4 +320,11 @@ BENCHMARK(BM_Concurrent)->Iterations(1)->UseManualTime()->Unit(benchmark::kMilli
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  useProgramHeap();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -16,6 +16,10 @@ namespace platform {
 /// declines.
 bool reserveHeapOnHugePages(std::size_t bytes);
 
+/// The reserve the program makes at its start (and the benchmarks that run its code in their own
+/// process): the models of a catalogue of some 10,000 apps fit in it.
+inline constexpr std::size_t kProgramHeapReserve = std::size_t{64} << 20;
+
 /// Advice on the whole pages inside [at, at + size) of a buffer of its own mapping (a large block):
 /// huge pages for one about to be filled once (in 4 KiB pages its faults would cost more than
 /// filling it), or back to the kernel for one whose contents are no longer needed (they read as
