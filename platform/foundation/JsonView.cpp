@@ -175,7 +175,8 @@ bool withJsonViewImpl(std::string_view text, const JsonParseOptions& options, vo
     const simdjson::dom::document* document;
     ~ReleaseDocument() {
       if (!document) return;
-      releasePages(document->tape.get(), ((document->tape[0] & simdjson::internal::JSON_VALUE_MASK) + 1) * sizeof(std::uint64_t));
+      const auto words = (document->tape[0] & simdjson::internal::JSON_VALUE_MASK) + 1;
+      releasePages(document->tape.get(), words * sizeof(std::uint64_t));
       releasePages(document->string_buf.get(), document->capacity() / 3 * 5);
     }
   } release{large ? &document : nullptr};

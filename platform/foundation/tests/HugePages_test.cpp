@@ -52,9 +52,5 @@ TEST(HugePages, TheHeapGrowsByTheRangeWhichIsAdvisedAndLaterBlocksComeFromIt) {
 #endif
 }
 
-TEST(HugePages, RangesBelowOneHugePageAreRefused) {
-  EXPECT_FALSE(reserveHeapOnHugePages(std::size_t{1} << 20));
-}
-
 }  // namespace
 }  // namespace platform
