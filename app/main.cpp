@@ -2,9 +2,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "app/shell/ProgramDriver.h"
 #include "platform/foundation/HugePages.h"
@@ -14,5 +20,16 @@ int main(int argc, char** argv) {
   ::umask(077);
   platform::reserveHeapOnHugePages(platform::kProgramHeapReserve);
   std::vector<std::string> arguments(argv + 1, argv + argc);
-  return brenvold::runProgram(arguments, std::cin, std::cout, std::cerr, isatty(STDIN_FILENO) != 0);
+  const int status = brenvold::runProgram(arguments, std::cin, std::cout, std::cerr, isatty(STDIN_FILENO) != 0);
+  // The process ends without tearing its objects down one by one (the application, a catalogue of
+  // thousands of apps: more work than a short run's own). What must outlive it is written while it
+  // runs: user defaults when each run-loop pass ends, and the driver settles the last pass before
+  // runProgram returns. The kernel takes back the rest.
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_do_leak_check();  // what nothing refers to any more is still a leak
+#endif
+  std::_Exit(status);
 }
