@@ -358,11 +358,4 @@ BENCHMARK(BM_AppListDecodeInterleaved)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
-int main(int argc, char** argv) {
-  useProgramHeap();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return runInProgramHeap(argc, argv); }

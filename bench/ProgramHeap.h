@@ -4,6 +4,7 @@
 // The program's own heap (app/main.cpp), for the benchmarks that run its code in their own process:
 // they measure the heap the program has.
 
+#include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include "platform/foundation/HugePages.h"
@@ -15,4 +16,14 @@ inline void useProgramHeap() { platform::reserveHeapOnHugePages(platform::kProgr
 inline void returnHeapToSystem() {
   malloc_trim(0);
   useProgramHeap();
+}
+
+/// Google Benchmark's own main, run in the program's heap.
+inline int runInProgramHeap(int argc, char** argv) {
+  useProgramHeap();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
 }
