@@ -231,9 +231,9 @@ void Bundle::setExecutablePath(std::filesystem::path path) {
 }
 
 Bundle::StringTable Bundle::localizedInfoDictionary() const {
-  for (const auto& language : lookupLanguages()) {
-    const auto& found = table(language, "InfoPlist");
-    if (!found.empty()) return found;
+  std::lock_guard lock(mutex_);
+  for (const StringTable* found : chainLocked("InfoPlist")) {
+    if (!found->empty()) return *found;
   }
   return {};
 }
@@ -336,11 +336,6 @@ const Bundle::TableChain& Bundle::chainLocked(std::string_view name) const {
   TableChain chain;
   for (const auto& language : lookupLanguagesLocked()) chain.push_back(&tableLocked(language, name));
   return chains_.emplace(std::string(name), std::move(chain)).first->second;
-}
-
-std::vector<std::string> Bundle::lookupLanguages() const {
-  std::lock_guard lock(mutex_);
-  return lookupLanguagesLocked();
 }
 
 std::vector<std::string> Bundle::lookupLanguagesLocked() const {

@@ -82,7 +82,6 @@ class Bundle {
   const StringTable& tableLocked(std::string_view language, std::string_view name) const;
   /// The tables of `name` in lookup order.
   const TableChain& chainLocked(std::string_view name) const;
-  std::vector<std::string> lookupLanguages() const;
   std::vector<std::string> lookupLanguagesLocked() const;
 
   std::filesystem::path resourcePath_;
