@@ -118,6 +118,10 @@ std::shared_ptr<AppVersionModel> AppVersionModel::initWithRecord(AppListVersion&
   m.dataManager_ = std::move(dataManager);
   const auto session = m.dataManager_.lock();
   const auto server = olderClientSession().serverUrl();
+  // A rare field is set only where the answer holds it: most versions make no rare part.
+  const auto setRare = [&m](std::optional<std::string> Rare::*field, std::optional<std::string> text) {
+    if (text) m.editRare().*field = std::move(text);
+  };
 
   m.appUuid_ = olderValue(a.uuid);
   m.type_ = olderValue(a.type);
@@ -146,14 +150,14 @@ std::shared_ptr<AppVersionModel> AppVersionModel::initWithRecord(AppListVersion&
   if (!m.name_) m.name_ = olderValue(a.defaultName);
   if (!m.name_) m.name_ = olderValue(std::move(v.internalName));
   m.uuid_ = olderValue(std::move(v.uuid));
-  if (auto text = olderValue(std::move(v.developerName))) m.editRare().developerName = std::move(text);
-  if (auto text = olderValue(std::move(v.developerWeb))) m.editRare().developerWeb = std::move(text);
-  if (auto text = olderValue(std::move(v.developerEmail))) m.editRare().developerEmail = std::move(text);
+  setRare(&Rare::developerName, olderValue(std::move(v.developerName)));
+  setRare(&Rare::developerWeb, olderValue(std::move(v.developerWeb)));
+  setRare(&Rare::developerEmail, olderValue(std::move(v.developerEmail)));
   m.releaseStatus_ = olderValue(std::move(v.releaseStatus));
   m.appDescription_ = olderValue(std::move(v.description));
   m.keywords_ = olderValue(std::move(v.keywords));
   m.changelog_ = olderValue(std::move(v.changelog));
-  if (auto text = olderValue(std::move(v.copyright))) m.editRare().copyright = std::move(text);
+  setRare(&Rare::copyright, olderValue(std::move(v.copyright)));
   m.downloadCount_ = olderValue(std::move(v.downloadCount));
   m.installCount_ = olderValue(std::move(v.installCount));
   m.verRatingCount_ = olderValue(std::move(v.ratingCount));
@@ -176,8 +180,8 @@ std::shared_ptr<AppVersionModel> AppVersionModel::initWithRecord(AppListVersion&
   if (!nonEmptyText(m.version_)) m.version_ = std::to_string(olderValue(std::move(v.versionCode)));
   if (v.bundleInfo && v.bundleInfo->isObject) {
     auto& info = v.bundleInfo->record;
-    if (auto text = olderValue(std::move(info.bundleVersion))) m.editRare().bundleVersion = std::move(text);
-    if (auto text = olderValue(std::move(info.bundleShortVersionString))) m.editRare().bundleShortVersionString = std::move(text);
+    setRare(&Rare::bundleVersion, olderValue(std::move(info.bundleVersion)));
+    setRare(&Rare::bundleShortVersionString, olderValue(std::move(info.bundleShortVersionString)));
   }
   if (v.icon && v.icon->isObject) {
     if (const auto link = olderValue(v.icon->record.link)) m.iconUrl_ = serverLink(server, *link);
@@ -213,7 +217,7 @@ std::shared_ptr<AppVersionModel> AppVersionModel::initWithRecord(AppListVersion&
       else if (size->is_number_float()) m.downloadSize_ = static_cast<std::int64_t>(std::clamp(size->get<double>(), -9.2e18, 9.2e18));
       else m.downloadSize_ = size->get<std::int64_t>();
     }
-    if (auto link = olderValue(std::move(v.file->record.link))) m.editRare().downloadUrl = std::move(link);
+    setRare(&Rare::downloadUrl, olderValue(std::move(v.file->record.link)));
   }
   m.actionTypes_ = ActionTypes();
   if (v.workflowStep && v.workflowStep->value.is_object()) {
