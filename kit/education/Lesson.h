@@ -17,7 +17,8 @@ namespace brenvoldkit {
 
 /// The server's record of one class period run on the students' devices. A lesson is shared:
 /// holders keep a std::shared_ptr to one object and see each other's changes; it cannot be copied
-/// by accident (`copy()` makes a fresh preset, `clone()` a second object with every field). Times are milliseconds since 1970 UTC.
+/// by accident (`copy()` makes a fresh preset, `clone()` a second object with every field). Times
+/// are milliseconds since 1970 UTC.
 ///
 /// JSON: keys equal the field names; lessons travel as std::shared_ptr<Lesson> (decoding makes a
 /// new one; a null pointer writes null). "appUuids", "iosSystemApps", "webLinkUuids", "status",
