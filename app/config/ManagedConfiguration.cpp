@@ -23,7 +23,7 @@ std::shared_ptr<ManagedConfiguration> ManagedConfiguration::fromPlistWithPath(co
   std::ifstream file(path, std::ios::binary);
   if (file) {
     std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    auto root = readPropertyList(text);
+    auto root = readXmlPropertyList(text);
     const auto* top = root ? root->getIf<Dictionary>() : nullptr;
     auto command = top ? top->find("Command") : Dictionary::const_iterator{};
     const auto* commandDict = top && command != top->end() ? command->second.getIf<Dictionary>() : nullptr;
@@ -110,9 +110,10 @@ std::optional<PropertyList> convert(plist_t node, int depth) {
       return PropertyList(value);
     }
     case PLIST_STRING: {
-      char* value = nullptr;
-      plist_get_string_val(node, &value);
-      return PropertyList(takeText(value));
+      // By pointer and length: the copying getter stops the process on a string holding a NUL.
+      std::uint64_t length = 0;
+      const char* value = plist_get_string_ptr(node, &length);
+      return PropertyList(value ? std::string(value, length) : std::string());
     }
     case PLIST_DATA: {
       char* bytes = nullptr;
@@ -169,21 +170,15 @@ std::optional<PropertyList> convert(plist_t node, int depth) {
   }
 }
 
-enum class Formats { xmlOnly, xmlOrBinary };
-
-std::optional<PropertyList> read(std::string_view text, Formats formats) {
-  if (text.empty() || text.size() > kMaxBytes) return std::nullopt;
-  PlistTree tree;
-  const auto length = static_cast<std::uint32_t>(text.size());
-  if (formats == Formats::xmlOrBinary) plist_from_memory(text.data(), length, &tree.root);
-  else plist_from_xml(text.data(), length, &tree.root);
-  return convert(tree.root, 0);
-}
-
 }  // namespace
 
-std::optional<PropertyList> readXmlPropertyList(std::string_view text) { return read(text, Formats::xmlOnly); }
-
-std::optional<PropertyList> readPropertyList(std::string_view text) { return read(text, Formats::xmlOrBinary); }
+// XML only: libplist 2.2 stops the process (an assertion) on a binary list whose dictionary key
+// holds a NUL byte, and nothing here needs the binary form.
+std::optional<PropertyList> readXmlPropertyList(std::string_view text) {
+  if (text.empty() || text.size() > kMaxBytes) return std::nullopt;
+  PlistTree tree;
+  plist_from_xml(text.data(), static_cast<std::uint32_t>(text.size()), &tree.root);
+  return convert(tree.root, 0);
+}
 
 }  // namespace brenvold

@@ -24,8 +24,8 @@ class ManagedConfiguration {
 
   /// None when the store holds no dictionary under kDefaultsKey (an empty dictionary gives one).
   static std::shared_ptr<ManagedConfiguration> fromDefaults(const platform::UserDefaults& defaults);
-  /// The "Configuration" dictionary inside the "Command" dictionary of a property-list file (XML
-  /// or binary); a configuration over an empty dictionary when any of that cannot be read.
+  /// The "Configuration" dictionary inside the "Command" dictionary of an XML property-list file;
+  /// a configuration over an empty dictionary when any of that cannot be read.
   static std::shared_ptr<ManagedConfiguration> fromPlistWithPath(const std::filesystem::path& path);
 
   const Dictionary& dict() const { return dict_; }
@@ -48,7 +48,5 @@ class ManagedConfiguration {
 /// than 64 levels or holds an integer beyond 64 signed bits; never throws. libplist reads a
 /// malformed number, date or data as 0, the start of 1970 or no bytes.
 std::optional<platform::PropertyList> readXmlPropertyList(std::string_view text);
-/// The same for a property list in either format, XML or binary.
-std::optional<platform::PropertyList> readPropertyList(std::string_view text);
 
 }  // namespace brenvold

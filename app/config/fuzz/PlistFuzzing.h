@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-// One input as a property list (XML, binary or anything else), and what a managed configuration
-// made of the result answers. Shared by the fuzzer and by the test that replays the kept corpus.
+// One input as an XML property list (or anything else), and what a managed configuration made of
+// the result answers. Shared by the fuzzer and by the test that replays the kept corpus.
 
 #include <string>
 #include <string_view>
@@ -12,8 +12,7 @@
 namespace brenvold::fuzzing {
 
 inline void fuzzPropertyList(std::string_view input) {
-  (void)readXmlPropertyList(input);
-  auto list = readPropertyList(input);
+  auto list = readXmlPropertyList(input);
   if (!list) return;
   platform::UserDefaults defaults;
   defaults.setObject(*list, std::string(ManagedConfiguration::kDefaultsKey));

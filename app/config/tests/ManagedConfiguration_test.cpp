@@ -152,16 +152,14 @@ std::string corpusFile(const std::string& name) {
   return bytes.str();
 }
 
-TEST_F(PlistFileTest, ABinaryFileIsReadLikeAnXmlOne) {
-  std::ofstream(path, std::ios::binary) << corpusFile("managed-command.bin");
-  auto binary = ManagedConfiguration::fromPlistWithPath(path);
+TEST_F(PlistFileTest, ABinaryFileGivesAnEmptyConfiguration) {
+  // The same configuration in both forms; libplist would stop the process on some binary lists.
+  for (const char* name : {"managed-command.bin", "binary-key-with-nul.bin", "binary-string-with-nul.bin"}) {
+    std::ofstream(path, std::ios::binary) << corpusFile(name);
+    EXPECT_TRUE(ManagedConfiguration::fromPlistWithPath(path)->dict().empty()) << name;
+  }
   std::ofstream(path, std::ios::binary) << corpusFile("managed-command.xml");
-  auto xml = ManagedConfiguration::fromPlistWithPath(path);
-  EXPECT_EQ(binary->serverUrl(), "https://mdm.example");
-  EXPECT_EQ(binary->devicePassword(), "device-key");
-  EXPECT_TRUE(binary->hideDataCollectionHint());
-  EXPECT_EQ(binary->dict(), xml->dict());
-  EXPECT_EQ(readXmlPropertyList(corpusFile("managed-command.bin")), std::nullopt) << "XML only";
+  EXPECT_EQ(ManagedConfiguration::fromPlistWithPath(path)->devicePassword(), "device-key");
 }
 
 TEST(PropertyListTest, WhatLibplistReadsAndWhatIsRefused) {
@@ -184,6 +182,8 @@ TEST(PropertyListTest, WhatLibplistReadsAndWhatIsRefused) {
        wrapped("<array><integer>9223372036854775807</integer><integer>-9223372036854775808</integer></array>"),
        PropertyList(PropertyList::Array{PropertyList(INT64_MAX), PropertyList(INT64_MIN)})},
       {"beyond 64 signed bits", wrapped("<integer>9223372036854775808</integer>"), std::nullopt},
+      {"a string holding a NUL byte", wrapped(std::string("<string>c\0d</string>", 20)),
+       PropertyList(std::string("c\0d", 3))},
       {"a malformed number is 0", wrapped("<dict><key>a</key><integer>x</integer></dict>"),
        PropertyList(Dictionary{{"a", PropertyList(0)}})},
       {"65 levels of nesting", wrapped(nested(65)), std::nullopt},
