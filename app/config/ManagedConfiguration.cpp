@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -110,10 +111,11 @@ std::optional<PropertyList> convert(plist_t node, int depth) {
       return PropertyList(value);
     }
     case PLIST_STRING: {
-      // By pointer and length: the copying getter stops the process on a string holding a NUL.
+      // By pointer: the copying getter stops the process on a string holding a NUL byte, whose
+      // length libplist counts past the text it keeps. The text ends at the first NUL.
       std::uint64_t length = 0;
       const char* value = plist_get_string_ptr(node, &length);
-      return PropertyList(value ? std::string(value, length) : std::string());
+      return PropertyList(value ? std::string(value, ::strnlen(value, length)) : std::string());
     }
     case PLIST_DATA: {
       char* bytes = nullptr;
