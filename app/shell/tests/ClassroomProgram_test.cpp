@@ -197,6 +197,43 @@ TEST_F(ClassroomProgramTest, ALessonFinishedElsewhereIsLeftWithItsAlertAndNeverD
   EXPECT_EQ(deletes(kTarasFractionsLesson), 0u);
 }
 
+TEST_F(ClassroomProgramTest, ContentReachesTheServerOnlyBySavingIt) {
+  startAtNine();
+  signIn("tara.teacher");
+  const auto fractions = [&] {
+    Json found;
+    server->inspect([&](demo::DemoData& data) { found = *data.find("lessons", kTarasFractionsLesson); });
+    return found;
+  };
+  const std::string put = "PUT " + kLessonsPath + "/" + kTarasFractionsLesson;
+
+  // Edited, then cancelled: the students' save that follows sends the lesson as it was.
+  ASSERT_EQ(send("tap Content\n"
+                 "type Name Fractions renamed\n"
+                 "tap Allow camera\n"
+                 "tap Cancel\n"
+                 "tap Edit\nselect 2\ntap Save\nwait 1\n"),
+            0)
+      << out.str();
+  EXPECT_EQ(log.count(put), 1u) << "only the students' save";
+  EXPECT_EQ(fractions()["students"].value(kSimon, ""), "ACTIVE");
+  EXPECT_EQ(fractions()["name"], "Fractions");
+  EXPECT_EQ(fractions()["allowCamera"], false);
+
+  // Edited and saved: the content is the classroom's from then on, also for the next save.
+  ASSERT_EQ(send("tap Content\n"
+                 "type Name Fractions and decimals\n"
+                 "tap Allow camera\n"
+                 "tap Done\n"
+                 "tap Edit\nselect 2\ntap Save\nwait 1\n"),
+            0)
+      << out.str();
+  EXPECT_EQ(log.count(put), 3u);
+  EXPECT_EQ(fractions()["students"].value(kSimon, ""), "INACTIVE");
+  EXPECT_EQ(fractions()["name"], "Fractions and decimals");
+  EXPECT_EQ(fractions()["allowCamera"], true);
+}
+
 TEST_F(ClassroomProgramTest, TheRunningLessonIsFoundAgainAndAClassroomLeftThroughTheMenuStopsReading) {
   startAtNine();
   signIn("tara.teacher");
