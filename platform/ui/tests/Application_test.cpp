@@ -134,8 +134,15 @@ TEST_F(ApplicationTest, LocalNotificationsAreRecordedAndTheAuthorisationAnswerCo
   EXPECT_EQ(center.pendingNotificationRequests()[0].content.body, "Replaced");
   auto present = std::make_shared<Present>();
   center.setDelegate(present);
+  // Refused: the notification leaves the pending list and arrives nowhere.
+  EXPECT_EQ(center.deliver("n2"), std::nullopt);
+  EXPECT_EQ(center.pendingNotificationRequests().size(), 1u);
+  EXPECT_TRUE(center.deliveredNotifications().empty());
+  center.setAuthorizationAnswer(true);
   EXPECT_EQ(center.deliver("n1"), 7u);
   EXPECT_EQ(center.deliver("n1"), std::nullopt);
+  ASSERT_EQ(center.deliveredNotifications().size(), 1u);
+  EXPECT_EQ(center.deliveredNotifications()[0].content.body, "Replaced");
   center.removeAllPendingNotificationRequests();
   EXPECT_TRUE(center.pendingNotificationRequests().empty());
 }
