@@ -202,6 +202,8 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out, std::sha
   webSession_ = platform::URLSession::create({}, &platform::RunLoop::main());
   platform::web::WebView::setDefaultURLSession(webSession_);
   platform::ui::Application::setShared(std::make_shared<brenvold::Application>());
+  // The phone's system takes install links (its install prompt).
+  platform::ui::Application::shared().registerOpenableScheme("itms-services");
   registerLoginScenes();
   registerWebLoginScenes();
   registerInformationScenes();

@@ -102,6 +102,29 @@ TEST_F(ApplicationTest, OpeningUrlsIsRecordedAndAnsweredFromTheSchemeRegistry) {
   EXPECT_EQ(app.applicationIconBadgeNumber(), 3);
 }
 
+TEST_F(ApplicationTest, AnInstallLinkTakesTheFrontUntilTheSystemsPromptIsAnswered) {
+  auto delegate = std::make_shared<RecordingDelegate>(log);
+  auto& app = Application::shared();
+  app.launch(delegate);
+  app.registerOpenableScheme("itms-services");
+  app.registerOpenableScheme("https");
+  log.clear();
+  app.open("https://store.example/app");
+  EXPECT_TRUE(log.empty()) << "a web page opens without a prompt";
+  app.open("itms-services://?action=download-manifest");
+  EXPECT_EQ(app.applicationState(), Application::State::inactive);
+  RunLoop::main().runUntilIdle();
+  EXPECT_EQ(log, (std::vector<std::string>{"willResignActive", "posted ApplicationWillResignActiveNotification",
+                                           "didBecomeActive active", "posted ApplicationDidBecomeActiveNotification"}));
+  // From the background the link changes nothing of the application's state.
+  app.enterBackground();
+  log.clear();
+  app.open("itms-services://?action=download-manifest");
+  RunLoop::main().runUntilIdle();
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(app.applicationState(), Application::State::background);
+}
+
 TEST_F(ApplicationTest, TheSystemsPartOfPushIsPlayedByTheTest) {
   auto delegate = std::make_shared<RecordingDelegate>(log);
   Application::shared().launch(delegate);
