@@ -7,6 +7,8 @@ BRENVOLD_PACKAGES=(
   # The SMB check opens Samba's client library at run time.
   libsmbclient
   dbus gnome-keyring samba nginx libnginx-mod-http-dav-ext
+  # The demo server's README shows a session with curl; a test plays it.
+  curl
 )
 
 install_missing_packages() {

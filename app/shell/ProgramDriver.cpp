@@ -29,6 +29,7 @@
 #include "app/shell/ProgramTerminal.h"
 #include "app/shell/ShortcutItemHelper.h"
 #include "app/shell/SignedInUserSession.h"
+#include "app/shell/SystemMessages.h"
 #include "app/store/StoreScenes.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Calendar.h"
@@ -166,6 +167,9 @@ std::string ProgramDriver::help() {
          "\n"
          "The screen: one line per view, indented by nesting (a tile inside a row inside a list);\n"
          "\"Cell 2.1\" is item 1 of section 2, #name an element's name, \"disabled\" a control that takes no tap.\n"
+         "The system's own lines follow: Notification \"...\" is a banner that arrived (a push's message, an\n"
+         "outcome); it goes with your next command. System asks: camera access (or microphone access) is\n"
+         "the system's prompt; answer it with \"access camera grant\" or \"access camera deny\".\n"
          "Time: on a terminal the program runs on the wall clock; a command comes back after a moment\n"
          "at most, showing what still loads, and a screen that changes later is printed on its own.\n"
          "Ctrl-C stops waiting. With --script or --manual-clock time moves only with \"wait\".\n";
@@ -198,6 +202,8 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out, std::sha
   webSession_ = platform::URLSession::create({}, &platform::RunLoop::main());
   platform::web::WebView::setDefaultURLSession(webSession_);
   platform::ui::Application::setShared(std::make_shared<brenvold::Application>());
+  // The phone's system takes install links (its install prompt).
+  platform::ui::Application::shared().registerOpenableScheme("itms-services");
   registerLoginScenes();
   registerWebLoginScenes();
   registerInformationScenes();
@@ -215,6 +221,7 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out, std::sha
   if (options_.invitationHost) delegate_->setInvitationHost(options_.invitationHost);
   if (options_.appStoreLookupUrl) delegate_->setAppStoreLookupUrl(options_.appStoreLookupUrl);
   driver_.setSettle([this] { settle(); });
+  driver_.setSystemScreen(std::make_shared<SystemMessages>());
   addCommands();
 }
 

@@ -528,7 +528,11 @@ void DemoServer::Impl::accountRoutes() {
     for (const auto& value : values) {
       if (!value.is_string()) continue;
       if (const Json* entry = account(value)) {
-        results.push_back({{"uuid", value}, {"name", text((*entry)["user"], "name")}, {"type", "USER"}});
+        // A person by given name and surname, as the organisation knows them; else by login.
+        const Json& user = (*entry)["user"];
+        const std::string given = text(user, "givenName"), surname = text(user, "surname");
+        const std::string name = given.empty() || surname.empty() ? text(user, "name") : given + " " + surname;
+        results.push_back({{"uuid", value}, {"name", name}, {"type", "USER"}});
       } else if (const Json* group = data.find("groups", value)) {
         results.push_back({{"uuid", value}, {"name", text(*group, "name")}, {"type", "GROUP"}});
       }

@@ -231,7 +231,8 @@ TEST_F(LessonContentEditorTest, RunningLessonIsSavedAndAnEndOutsideTheTimetableI
   EXPECT_EQ(editor->collectionView->numberOfItems(kNameSection), 1) << "no exam switch for a lesson";
   EXPECT_EQ(editor->examBannerView->isHidden(), lesson->type() != LessonType::exam);
 
-  // The demo school's hours end at 15:35 UTC; an end at 18:00 UTC is outside them.
+  // The school day ends at 15:35 UTC; an end at 18:00 UTC is outside it.
+  demo->inspect(demo::testing::keepSchoolDayOnly);
   const std::int64_t today =
       std::chrono::duration_cast<std::chrono::milliseconds>(clock->wallNow().time_since_epoch()).count() / 86400000 *
       86400000;

@@ -263,7 +263,8 @@ TEST_F(LessonContentSavingTest, RunningLessonIsEditedAsACopyAndOutsideTheTimetab
   EXPECT_EQ(opened->allowCamera(), false) << "the opener's lesson changes only by a save";
   EXPECT_EQ(opened->name(), "Fractions");
 
-  // The demo school's hours end at 15:35 UTC; an end at 18:00 UTC is outside them.
+  // The school day ends at 15:35 UTC; an end at 18:00 UTC is outside it.
+  demo->inspect(demo::testing::keepSchoolDayOnly);
   const std::int64_t today =
       std::chrono::duration_cast<std::chrono::milliseconds>(clock->wallNow().time_since_epoch()).count() / 86400000 *
       86400000;

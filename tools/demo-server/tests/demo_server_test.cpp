@@ -402,6 +402,7 @@ TEST_F(DemoServerTest, RunningLessonsStudentsChangeWithEveryRead) {
 }
 
 TEST_F(DemoServerTest, LessonEndingOutsideTheScheduleCarriesError3222) {
+  server_->inspect(keepSchoolDayOnly);
   const std::string cookie = teacherCookie();
   Json lesson = json(get(kApi + "/education/lessons/" + kLesson, cookie))["results"][0];
   const std::int64_t day = 1717200000000 - 1717200000000 % 86400000;
@@ -451,7 +452,7 @@ TEST_F(DemoServerTest, UserGroupLookupNamesUsersAndGroups) {
   const Json body = {{"values", {kTeacher, "0c000000-0000-4000-8000-000000000001", "unknown"}}};
   const Json results = json(send("POST", kApi + "/usergroup", teacherCookie(), body.dump()))["results"];
   ASSERT_EQ(results.size(), 2u);
-  EXPECT_EQ(results[0], (Json{{"uuid", kTeacher}, {"name", "tara.teacher"}, {"type", "USER"}}));
+  EXPECT_EQ(results[0], (Json{{"uuid", kTeacher}, {"name", "Tara Teacher"}, {"type", "USER"}}));
   EXPECT_EQ(results[1]["type"], "GROUP");
 }
 
