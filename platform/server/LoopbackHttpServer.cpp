@@ -359,8 +359,23 @@ struct Connection {
     return true;
   }
 
+  /// Both ends' addresses, looked up once: the library asks for them with every request.
+  struct Addresses {
+    std::string remoteIp, localIp;
+    int remotePort = 0, localPort = 0;
+  };
+  const Addresses& addresses() {
+    if (!knownAddresses) {
+      knownAddresses.emplace();
+      peerOrLocal(fd, true, knownAddresses->remoteIp, knownAddresses->remotePort);
+      peerOrLocal(fd, false, knownAddresses->localIp, knownAddresses->localPort);
+    }
+    return *knownAddresses;
+  }
+
   const int fd;
   SSL* const ssl;
+  std::optional<Addresses> knownAddresses;
   std::atomic<std::size_t>& openCount;
   Phase phase = Phase::request;
   std::vector<char> data;
@@ -434,8 +449,16 @@ class ConnectionStream final : public httplib::Stream {
     return static_cast<ssize_t>(size);
   }
 
-  void get_remote_ip_and_port(std::string& ip, int& port) const override { peerOrLocal(c_.fd, true, ip, port); }
-  void get_local_ip_and_port(std::string& ip, int& port) const override { peerOrLocal(c_.fd, false, ip, port); }
+  void get_remote_ip_and_port(std::string& ip, int& port) const override {
+    const auto& known = c_.addresses();
+    ip = known.remoteIp;
+    port = known.remotePort;
+  }
+  void get_local_ip_and_port(std::string& ip, int& port) const override {
+    const auto& known = c_.addresses();
+    ip = known.localIp;
+    port = known.localPort;
+  }
   int socket() const override { return c_.fd; }
 
  private:
@@ -802,22 +825,29 @@ class LoopbackHttpServer::Connections {
   /// for a worker. Only a request that is complete is served here.
   NextHead lingerForNextHead(Connection& c) {
     const auto until = after(limits_.lingerForNextRequest);
+    // The wait comes first, so that a read finds bytes, unless some may be here already (part of a
+    // request read with the last one, or TLS records decrypted).
+    bool wait = c.buffered() == 0 && !(c.ssl && SSL_pending(c.ssl) > 0);
     for (;;) {
+      if (wait) {
+        const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return NextHead::notYet;
+        std::array<pollfd, 3> fds{{{c.fd, POLLIN, 0}, {pressureFd_, POLLIN, 0}, {stopFd_, POLLIN, 0}}};
+        const timespec time{0, static_cast<long>(std::min<std::int64_t>(left.count(), 999'999'999))};
+        const int ready = ppoll(fds.data(), fds.size(), &time, nullptr);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0 || fds[0].revents == 0) return NextHead::notYet;
+      }
       bool wantWrite = false;
       const ssize_t n = c.readSome(wantWrite);
       if (n > 0) {
         if (c.scanRequest(limits_, bodyLimit_)) return NextHead::complete;
+        wait = false;  // more may have come than one read takes
         continue;
       }
       if (n == 0 || n == -2) return c.buffered() > 0 ? NextHead::notYet : NextHead::none;
       if (c.buffered() > 0 || wantWrite) return NextHead::notYet;
-      const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(until - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return NextHead::notYet;
-      std::array<pollfd, 3> fds{{{c.fd, POLLIN, 0}, {pressureFd_, POLLIN, 0}, {stopFd_, POLLIN, 0}}};
-      const timespec wait{0, static_cast<long>(std::min<std::int64_t>(left.count(), 999'999'999))};
-      const int ready = ppoll(fds.data(), fds.size(), &wait, nullptr);
-      if (ready < 0 && errno == EINTR) continue;
-      if (ready <= 0 || fds[0].revents == 0) return NextHead::notYet;
+      wait = true;
     }
   }
 
