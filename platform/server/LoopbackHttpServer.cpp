@@ -406,14 +406,14 @@ struct Connection {
 /// the head frames none, and never the next request). Writes wait with deadlines.
 class ConnectionStream final : public httplib::Stream {
  public:
-  ConnectionStream(Connection& connection, const ServerLimits& limits, int stopFd)
-      : c_(connection), limits_(limits), stopFd_(stopFd) {}
+  ConnectionStream(Connection& connection, const ServerLimits& limits) : c_(connection), limits_(limits) {}
 
   /// Bytes of the request the library read.
   std::size_t consumed() const { return consumed_; }
 
   bool is_readable() const override { return consumed_ < c_.requestBytes; }
-  bool is_writable() const override { return waitFor(POLLOUT, after(limits_.ioTimeout)); }
+  /// Without a wait of its own: `write` waits for room, with its deadline.
+  bool is_writable() const override { return true; }
 
   ssize_t read(char* out, std::size_t size) override {
     const std::size_t n = std::min(size, c_.requestBytes - consumed_);
@@ -442,7 +442,7 @@ class ConnectionStream final : public httplib::Stream {
       }
       if (n > 0) {
         written += static_cast<std::size_t>(n);
-      } else if (!waitFor(want, after(limits_.ioTimeout), /*stoppable=*/false)) {
+      } else if (!waitFor(want, after(limits_.ioTimeout))) {
         return -1;
       }
     }
@@ -462,18 +462,17 @@ class ConnectionStream final : public httplib::Stream {
   int socket() const override { return c_.fd; }
 
  private:
-  bool waitFor(short events, SteadyTime deadline, bool stoppable = true) const {
-    std::array<pollfd, 2> fds{{{c_.fd, events, 0}, {stopFd_, POLLIN, 0}}};
+  bool waitFor(short events, SteadyTime deadline) const {
+    pollfd fd{c_.fd, events, 0};
     for (;;) {
-      const int ready = poll(fds.data(), stoppable ? 2 : 1, millisecondsUntil(deadline));
+      const int ready = poll(&fd, 1, millisecondsUntil(deadline));
       if (ready < 0 && errno == EINTR) continue;
-      return ready > 0 && fds[1].revents == 0 && fds[0].revents != 0;
+      return ready > 0;
     }
   }
 
   Connection& c_;
   const ServerLimits& limits_;
-  const int stopFd_;
   std::size_t consumed_ = 0;
 };
 
@@ -788,7 +787,7 @@ class LoopbackHttpServer::Connections {
       const bool refused = c.refusal != 0;
       const bool last = ++c.requestsServed >= limits_.requestsPerConnection;
       bool peerCloses = false;
-      ConnectionStream stream(c, limits_, stopFd_);
+      ConnectionStream stream(c, limits_);
       routing = &c;
       const bool answered = process_(stream, last || refused, peerCloses, [&c](httplib::Request& req) {
         req.ssl = c.ssl;
