@@ -17,6 +17,7 @@
 #include "app/education/EducationScenes.h"
 #include "app/files/BrenvoldFiles.h"
 #include "app/files/FilesScenes.h"
+#include "app/files/ShareManager.h"
 #include "app/login/LoginScenes.h"
 #include "app/login/WebLoginScenes.h"
 #include "app/session/SessionPorts.h"
@@ -252,7 +253,10 @@ void ProgramDriver::settle() {
   const auto& transport = platform::HttpTransport::shared();
   // Background work (share checks, video exports) hands its results to the main loop.
   const auto& background = platform::ConcurrentQueue::background();
-  const auto idle = [&] { return transport.activeLoadCount() == 0 && background.unfinishedCount() == 0; };
+  const auto& smbChecks = ShareManager::smbCheckQueue();
+  const auto idle = [&] {
+    return transport.activeLoadCount() == 0 && background.unfinishedCount() == 0 && smbChecks.unfinishedCount() == 0;
+  };
   if (!loop.clock()->isManual()) {
     // A person waits a moment at most: what still loads shows as loading, and its screen follows.
     const auto deadline = std::chrono::steady_clock::now() + kWallClockPatience;
