@@ -136,18 +136,20 @@ std::vector<std::string> AppSettings::keychainServices() {
 void AppSettings::adoptUnscopedKeychainItems() const {
   using platform::security::Keychain;
   const auto keychain = Keychain::shared();
-  if (!keychain->scope()) return;
+  if (!keychain->scope() || defaults_->boolForKey(kUnscopedItemsLookedAt)) return;
   const auto unscoped = keychain->withScope(std::nullopt);
   platform::security::KeychainItem marker;
   const auto found = unscoped->copyMatching({std::string(kSyncService), std::string(kSyncAccount), std::nullopt}, marker);
-  if (found.ok()) {
-    // Another data home's, or an installation's that is gone.
-    if (!marker.data || std::string(marker.data->begin(), marker.data->end()) != keychainSync_) return;
-  } else if (found.status != platform::security::kKeychainItemNotFound) {
-    return;
-  }
+  if (found.status != platform::security::kKeychainItemNotFound && !found.ok()) return;  // asked again next time
+  // With a marker they are the data home's whose defaults hold it (another's, or an installation's
+  // that is gone).
+  const bool ours = !found.ok() || (marker.data && std::string(marker.data->begin(), marker.data->end()) == keychainSync_);
+  bool moved = true;
   // The marker goes last: what is left after a failure stays marked as before.
-  for (const auto& service : keychainServices()) platform::security::moveItems(*unscoped, *keychain, service);
+  if (ours) {
+    for (const auto& service : keychainServices()) moved = platform::security::moveItems(*unscoped, *keychain, service) && moved;
+  }
+  if (moved) defaults_->setBool(true, kUnscopedItemsLookedAt);
 }
 
 void AppSettings::loadSettingsBundle(const platform::Bundle& bundle) {
@@ -284,8 +286,10 @@ AppSettings::Text AppSettings::storedDeviceValue(std::string_view service) const
 }
 
 AppSettings::DeviceCredentials AppSettings::storedDeviceCredentials() const {
-  DeviceCredentials credentials{storedDeviceValue(kDeviceKeyService), storedDeviceValue(kDeviceUuidService),
-                                storedDeviceValue(kServerUrlService)};
+  DeviceCredentials credentials{storedDeviceValue(kDeviceKeyService), storedDeviceValue(kDeviceUuidService), {}};
+  // Each read asks the keychain: the server URL only binds a key or a uuid.
+  if (!credentials.key && !credentials.uuid) return credentials;
+  credentials.serverUrl = storedDeviceValue(kServerUrlService);
   if (!credentials.serverUrl) {
     auto legacy = defaults_->stringForKey("managedServerUrl");
     if (legacy && !legacy->empty()) credentials.serverUrl = std::move(legacy);

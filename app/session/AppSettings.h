@@ -24,9 +24,10 @@ class ManagedConfiguration;
 /// device's credentials (keychain, with the managed configuration taking precedence), push-device
 /// uuids per server and user, public-app action types and a few switches. One per process, used on
 /// the main thread. The keychain items are the data home's own (the process keychain's scope).
-/// Creation first takes over the items a program of the previous version stored without a scope,
-/// when they are this data home's: their "Brenvold"/"Keychain-Sync" marker names these defaults,
-/// or there is no such marker (nothing told data homes apart then; the first to start takes them).
+/// At its first start on a data home, creation takes over the items a program of the previous
+/// version stored without a scope when they are this data home's: their "Brenvold"/"Keychain-Sync"
+/// marker names these defaults, or there is no such marker (nothing told data homes apart then;
+/// the first to start takes them). The defaults remember that this was done.
 /// Then it detects a reinstall (defaults gone, keychain kept) by the data home's own marker and
 /// drops the earlier installation's device items.
 class AppSettings {
@@ -102,7 +103,7 @@ class AppSettings {
   };
   /// The three values as `managedDeviceKey`, `managedDeviceUuid` and `managedServerUrl` answer
   /// them, read from the stores at each call without changing anything (the older server URL key
-  /// is not moved). Safe on any thread.
+  /// is not moved); no server URL without a key or a uuid. Safe on any thread.
   DeviceCredentials storedDeviceCredentials() const;
 
   /// Managed configuration first, then the keychain (the device key lives nowhere else).
@@ -140,6 +141,8 @@ class AppSettings {
   static constexpr std::string_view kServerUrlService = "Brenvold-Server-Url";
   static constexpr std::string_view kSyncAccount = "Brenvold";
   static constexpr std::string_view kSyncService = "Keychain-Sync";
+  /// Defaults key: the items stored without a scope were looked at (and taken over when ours).
+  static constexpr std::string_view kUnscopedItemsLookedAt = "unscopedKeychainItemsLookedAt";
 
  private:
   void adoptUnscopedKeychainItems() const;

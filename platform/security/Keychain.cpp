@@ -47,9 +47,12 @@ std::shared_ptr<Keychain> Keychain::setShared(std::shared_ptr<Keychain> keychain
   return old;
 }
 
-void moveItems(Keychain& from, Keychain& to, const std::string& service) {
+bool moveItems(Keychain& from, Keychain& to, const std::string& service) {
   std::vector<KeychainItem> items;
-  if (!from.copyAllMatching({service, std::nullopt, std::nullopt}, items).ok()) return;
+  const auto listed = from.copyAllMatching({service, std::nullopt, std::nullopt}, items);
+  if (listed.status == kKeychainItemNotFound) return true;
+  if (!listed.ok()) return false;
+  bool moved = true;
   // A query without a group matches every group: the items of a group go first, so that one
   // without a group is the only one left to match when its turn comes.
   std::stable_partition(items.begin(), items.end(), [](const KeychainItem& item) { return item.accessGroup.has_value(); });
@@ -57,10 +60,18 @@ void moveItems(Keychain& from, Keychain& to, const std::string& service) {
     // A listing carries no data: each item is read by its account and group.
     const KeychainQuery query{service, listed.account, listed.accessGroup};
     KeychainItem item;
-    if (!from.copyMatching(query, item).ok() || !item.data) continue;
+    if (!from.copyMatching(query, item).ok() || !item.data) {
+      moved = false;
+      continue;
+    }
     const auto added = to.add(query, *item.data);
-    if (added.ok() || added.status == kKeychainDuplicateItem) from.remove(query);
+    if (added.ok() || added.status == kKeychainDuplicateItem) {
+      moved = from.remove(query).ok() && moved;
+    } else {
+      moved = false;
+    }
   }
+  return moved;
 }
 
 }  // namespace platform::security

@@ -90,7 +90,7 @@ class Keychain {
 /// Moves the items of `service` that `from` sees to `to` (the same store seen from another scope):
 /// each is added to `to` with its data, unless `to` has an item of that account and access group
 /// already (that one is kept), and then removed from `from`. An item that cannot be read or added
-/// stays where it was.
-void moveItems(Keychain& from, Keychain& to, const std::string& service);
+/// stays where it was. False when anything stayed, or `from` could not be asked.
+bool moveItems(Keychain& from, Keychain& to, const std::string& service);
 
 }  // namespace platform::security

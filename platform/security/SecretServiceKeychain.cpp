@@ -176,6 +176,21 @@ KeychainResult SecretServiceKeychain::withService(Body&& body) {
 
 KeychainResult SecretServiceKeychain::copyMatching(const KeychainQuery& query, KeychainItem& item) {
   return withService([&](SecretService* service) -> KeychainResult {
+    if (scope() && query.account) {
+      // The attributes name the item: asking for its secret alone spares the item's properties
+      // (a third of the cost of a read).
+      Attributes attributes;
+      fill(attributes, query, scope());
+      GErrorHolder error;
+      SecretValue* value = secret_service_lookup_sync(service, &kGenericPasswordSchema, attributes.table, nullptr, error.out());
+      if (error.error) return failure(error.error);
+      if (!value) return KeychainResult::itemNotFound();
+      gsize length = 0;
+      const gchar* bytes = secret_value_get(value, &length);
+      item = {query.service, query.account, query.accessGroup, std::vector<std::uint8_t>(bytes, bytes + length)};
+      secret_value_unref(value);
+      return KeychainResult::success();
+    }
     ItemList found;
     if (auto r = search(service, query, scope(), false, found); !r.ok()) return r;
     auto* first = SECRET_ITEM(found.items->data);

@@ -12,7 +12,8 @@ namespace platform::security {
 /// bus), reached through libsecret. Items go to the default collection, with the attribute "scope"
 /// naming the keychain's scope (items without a scope have no such attribute); nothing is written
 /// to a file of ours. Every call asks the service, so a change another program made is seen at
-/// once. When no Secret Service can be reached every call fails with kKeychainNotAvailable and a
+/// once. A read of one account in a scope asks for the secret alone and reports the item's group
+/// as the query names it. When no Secret Service can be reached every call fails with kKeychainNotAvailable and a
 /// message that names what is missing; there is no fallback store.
 class SecretServiceKeychain : public Keychain {
  public:

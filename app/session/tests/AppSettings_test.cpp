@@ -154,10 +154,15 @@ TEST_F(AppSettingsTest, ReinstallDropsTheEarlierInstallationsDeviceItemsButNotLo
 TEST_F(AppSettingsTest, ManagedConfigurationBeatsKeychainWhichBeatsTheLegacyDefaultsKey) {
   auto settings = make();
   defaults->setObject(PropertyList("https://legacy.example"), "managedServerUrl");
-  // What a request's device headers read, on any thread, moves nothing.
+  // What a request's device headers read, on any thread, moves nothing; a server URL binds a key
+  // or a uuid, and only then is it read.
   auto stored = std::async(std::launch::async, [&] { return settings->storedDeviceCredentials(); }).get();
-  EXPECT_EQ(stored.serverUrl, "https://legacy.example");
+  EXPECT_EQ(stored.serverUrl, std::nullopt);
+  storeItem("Device", "Brenvold-Device-Uuid", "early-uuid");
+  stored = std::async(std::launch::async, [&] { return settings->storedDeviceCredentials(); }).get();
   EXPECT_EQ(stored.key, std::nullopt);
+  EXPECT_EQ(stored.uuid, "early-uuid");
+  EXPECT_EQ(stored.serverUrl, "https://legacy.example");
   EXPECT_EQ(defaults->stringForKey("managedServerUrl"), "https://legacy.example");
 
   // Only the legacy key: moved into the keychain with the marker, and removed from the defaults.
@@ -237,10 +242,13 @@ TEST_F(AppSettingsTest, ItemsOfThePreviousVersionGoToTheirDataHomeAndNoDataHomeT
     b->setManagedDeviceKey("b's key");
     EXPECT_EQ(BrenvoldKeychainManager::retrievePasswordForAccount("host|user", "Brenvold", std::nullopt), std::nullopt);
 
+    // Once: what a program of the previous version stores later stays its own.
+    store->insertRaw({"Brenvold", "host|other", std::nullopt, std::vector<std::uint8_t>{0x70}});
     Keychain::setShared(store->withScope("/homes/a"));
     auto relaunched = std::make_shared<AppSettings>(homeA, *bundle);
     EXPECT_EQ(relaunched->managedDeviceKey(), "key");
     EXPECT_EQ(relaunched->managedDeviceUuid(), "uuid");
+    EXPECT_EQ(BrenvoldKeychainManager::retrievePasswordForAccount("host|other", "Brenvold", std::nullopt), std::nullopt);
   }
 }
 

@@ -40,9 +40,9 @@ class KeychainBackendTest : public ::testing::TestWithParam<Backend> {
                   "(it starts a private D-Bus session with an unlocked gnome-keyring and sets "
                   "BRENVOLD_SECRET_SERVICE=1).";
       }
-      keychain = std::make_shared<SecretServiceKeychain>(std::nullopt);
+      keychain = std::make_shared<SecretServiceKeychain>(kHomeA);
     } else {
-      keychain = std::make_shared<InMemoryKeychain>();
+      keychain = std::make_shared<InMemoryKeychain>(kHomeA);
     }
     // Test programs run in parallel against one daemon: every test gets its own service name.
     static std::atomic<int> counter{0};
@@ -186,7 +186,7 @@ TEST_P(KeychainBackendTest, MovingItemsToAScopeTakesEachWithItsDataAndKeepsWhatI
   ASSERT_TRUE(unscoped->add({service, "h|bob", std::nullopt}, bytes("bob's old")).ok());
   ASSERT_TRUE(home->add({service, "h|bob", std::nullopt}, bytes("bob's own")).ok());
 
-  moveItems(*unscoped, *home, service);
+  EXPECT_TRUE(moveItems(*unscoped, *home, service));
 
   std::vector<KeychainItem> items;
   EXPECT_EQ(unscoped->copyAllMatching({service, std::nullopt, std::nullopt}, items).status, kKeychainItemNotFound);
@@ -298,7 +298,8 @@ TEST(SecretServiceKeychainDeathTest, AValueAnotherProcessChangedIsReadBackNew) {
   const char* inOtherProcess = std::getenv("BRENVOLD_KEYCHAIN_TEST_SERVICE");
   const std::string service =
       inOtherProcess ? inOtherProcess : "brenvold-test-" + std::to_string(::getpid()) + "-other-process";
-  SecretServiceKeychain keychain(std::nullopt);
+  const std::string scope = "/data/home-of-" + service;
+  SecretServiceKeychain keychain(scope);
   KeychainItem item;
   if (!inOtherProcess) {
     ASSERT_TRUE(keychain.add({service, "alice", std::nullopt}, bytes("first")).ok());
@@ -306,7 +307,7 @@ TEST(SecretServiceKeychainDeathTest, AValueAnotherProcessChangedIsReadBackNew) {
     EXPECT_EQ(text(item.data), "first");
     ::setenv("BRENVOLD_KEYCHAIN_TEST_SERVICE", service.c_str(), 1);
   }
-  EXPECT_EXIT(std::exit(SecretServiceKeychain(std::nullopt).update({service, "alice", std::nullopt}, bytes("second")).ok() ? 0 : 1),
+  EXPECT_EXIT(std::exit(SecretServiceKeychain(scope).update({service, "alice", std::nullopt}, bytes("second")).ok() ? 0 : 1),
               ::testing::ExitedWithCode(0), "");
   ::unsetenv("BRENVOLD_KEYCHAIN_TEST_SERVICE");
   ASSERT_TRUE(keychain.copyMatching({service, "alice", std::nullopt}, item).ok());
