@@ -115,10 +115,10 @@ ProgramTerminal::ProgramTerminal(std::ostream& out, std::string prompt) : out_(o
   // Keys come in the encoding of the user's locale.
   savedLocale_ = std::setlocale(LC_CTYPE, nullptr);
   std::setlocale(LC_CTYPE, "");
-  holdKeys();
   if (drawable(std::getenv("TERM"))) editor_ = el_init("brenvold", stdin, stdout, stderr);
   if (!editor_) {
     ownKeys_ = true;
+    holdKeys();
     return;
   }
   el_set(editor_, EL_EDITOR, "emacs");
