@@ -17,6 +17,7 @@
 #include "app/education/EducationScenes.h"
 #include "app/files/BrenvoldFiles.h"
 #include "app/files/FilesScenes.h"
+#include "app/files/ShareManager.h"
 #include "app/login/LoginScenes.h"
 #include "app/login/WebLoginScenes.h"
 #include "app/session/SessionPorts.h"
@@ -29,6 +30,7 @@
 #include "app/shell/ProgramTerminal.h"
 #include "app/shell/ShortcutItemHelper.h"
 #include "app/shell/SignedInUserSession.h"
+#include "app/shell/SystemMessages.h"
 #include "app/store/StoreScenes.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Calendar.h"
@@ -196,6 +198,9 @@ std::string ProgramDriver::help() {
          "\"Cell 2.1\" is item 1 of section 2, #name an element's name, \"disabled\" a control that takes no tap.\n"
          "Only what can be seen is shown. A control character in a text shows as \\u followed by its\n"
          "code (\\u001b), as do the marks that reorder text (\\u202e); a byte that is no UTF-8 as \\xNN.\n"
+         "The system's own lines follow: Notification \"...\" is a banner that arrived (a push's message, an\n"
+         "outcome); it goes with your next command. System asks: camera access (or microphone access) is\n"
+         "the system's prompt; answer it with \"access camera grant\" or \"access camera deny\".\n"
          "Time: on a terminal the program runs on the wall clock; a command comes back after a moment\n"
          "at most, showing what still loads, and a screen that changes later is printed on its own.\n"
          "Ctrl-C stops waiting. With --script or --manual-clock time moves only with \"wait\".\n";
@@ -228,6 +233,8 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out, std::sha
   webSession_ = platform::URLSession::create({}, &platform::RunLoop::main());
   platform::web::WebView::setDefaultURLSession(webSession_);
   platform::ui::Application::setShared(std::make_shared<brenvold::Application>());
+  // The phone's system takes install links (its install prompt).
+  platform::ui::Application::shared().registerOpenableScheme("itms-services");
   registerLoginScenes();
   registerWebLoginScenes();
   registerInformationScenes();
@@ -245,6 +252,7 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out, std::sha
   if (options_.invitationHost) delegate_->setInvitationHost(options_.invitationHost);
   if (options_.appStoreLookupUrl) delegate_->setAppStoreLookupUrl(options_.appStoreLookupUrl);
   driver_.setSettle([this] { settle(); });
+  driver_.setSystemScreen(std::make_shared<SystemMessages>());
   addCommands();
 }
 
@@ -275,7 +283,10 @@ void ProgramDriver::settle() {
   const auto& transport = platform::HttpTransport::shared();
   // Background work (share checks, video exports) hands its results to the main loop.
   const auto& background = platform::ConcurrentQueue::background();
-  const auto idle = [&] { return transport.activeLoadCount() == 0 && background.unfinishedCount() == 0; };
+  const auto& smbChecks = ShareManager::smbCheckQueue();
+  const auto idle = [&] {
+    return transport.activeLoadCount() == 0 && background.unfinishedCount() == 0 && smbChecks.unfinishedCount() == 0;
+  };
   if (!loop.clock()->isManual()) {
     // A person waits a moment at most: what still loads shows as loading, and its screen follows.
     const auto deadline = std::chrono::steady_clock::now() + kWallClockPatience;
