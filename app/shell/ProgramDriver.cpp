@@ -45,6 +45,9 @@
 #include "platform/foundation/URLSession.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/security/Keychain.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ScreenText.h"
 #include "platform/web/WebView.h"
 
 namespace brenvold {
@@ -59,6 +62,27 @@ constexpr std::chrono::milliseconds kWallClockPatience{600};
 std::shared_ptr<MainViewController> mainContainerOnScreen(const platform::ui::Window& window) {
   auto navigation = std::dynamic_pointer_cast<platform::ui::NavigationController>(window.rootViewController());
   return navigation ? std::dynamic_pointer_cast<MainViewController>(navigation->topViewController()) : nullptr;
+}
+
+/// What `menu` answers while `front` is presented over the screen.
+std::string frontFirst(const platform::ui::ViewController& front) {
+  const auto named = [](const std::optional<std::string>& text) { return text && !text->empty(); };
+  if (const auto* alert = dynamic_cast<const platform::ui::AlertController*>(&front)) {
+    const auto& shown = named(alert->title()) ? alert->title() : alert->message();
+    const std::string name = "the alert" + (named(shown) ? " " + platform::ui::ScreenText::quote(*shown) : std::string());
+    if (alert->actions().empty()) return name + " is in front: the menu opens once it has gone";
+    std::string answers;
+    for (const auto& action : alert->actions()) {
+      if (action->title()) answers += (answers.empty() ? "" : ", ") + *action->title();
+    }
+    return name + " is in front: answer it first (alert " + answers + ")";
+  }
+  auto shown = &front;
+  if (const auto* navigation = dynamic_cast<const platform::ui::NavigationController*>(&front); navigation && navigation->topViewController()) {
+    shown = navigation->topViewController().get();
+  }
+  return (named(shown->title()) ? platform::ui::ScreenText::quote(*shown->title()) : std::string("a sheet")) +
+         " is in front: close it first, then open the menu";
 }
 
 }  // namespace
@@ -146,14 +170,15 @@ std::string ProgramDriver::help() {
          "  tap TITLE            tap what shows TITLE: a button, bar button, segment, switch (by its #name),\n"
          "                       tappable label, or a row or tile of a list labelled TITLE\n"
          "  tap TITLE #N         the N-th of several things titled TITLE (tap lists them when it is unclear)\n"
-         "  type FIELD TEXT      type into a field (by its #name or placeholder); end TEXT with \\n for return\n"
+         "  type FIELD TEXT      type into a field (by its #name or placeholder); end TEXT with \\n for return;\n"
+         "                       TEXT is echoed as ******** when FIELD is a password field or not on screen\n"
          "  select N | S.I       pick row N, or item I of section S, of the first list (\"Cell 2.1\" is S.I)\n"
          "  delete S.I           delete row I of section S of the first list (swipe and confirm)\n"
          "  scroll DIRECTION     up, down, left or right\n"
          "  drag NAME DY         drag the view NAME by DY points down (negative: up)\n"
          "  alert TITLE          choose an action of the alert on top\n"
          "  back                 go back: the Back button or bar item on screen\n"
-         "  menu                 swipe the side menu open\n"
+         "  menu                 swipe the side menu open (close a sheet or alert in front first)\n"
          "  screen               print the screen\n"
          "  expect TEXT          check that TEXT is on screen (a script run fails otherwise)\n"
          "  expect-not TEXT      check that TEXT is not on screen\n"
@@ -174,8 +199,13 @@ std::string ProgramDriver::help() {
          "  help                 this list\n"
          "  quit                 end (as does Ctrl-D or the end of the input)\n"
          "\n"
+         "TITLE and FIELD match what the screen shows as typed, else without regard to case. A command\n"
+         "line holds at most 65536 bytes; a longer one is skipped.\n"
+         "\n"
          "The screen: one line per view, indented by nesting (a tile inside a row inside a list);\n"
          "\"Cell 2.1\" is item 1 of section 2, #name an element's name, \"disabled\" a control that takes no tap.\n"
+         "Only what can be seen is shown. A control character in a text shows as \\u followed by its\n"
+         "code (\\u001b), as do the marks that reorder text (\\u202e); a byte that is no UTF-8 as \\xNN.\n"
          "The system's own lines follow: Notification \"...\" is a banner that arrived (a push's message, an\n"
          "outcome); it goes with your next command. System asks: camera access (or microphone access) is\n"
          "the system's prompt; answer it with \"access camera grant\" or \"access camera deny\".\n"
@@ -359,6 +389,8 @@ void ProgramDriver::addCommands() {
   driver_.addCommand("menu", [this](const std::string&) {
     auto container = window_ ? mainContainerOnScreen(*window_) : nullptr;
     if (!container) return std::string("no side menu on screen");
+    // The menu would open behind what is presented in front: that is closed first.
+    if (auto front = window_->topmostViewController(); front && front->presentingViewController()) return frontFirst(*front);
     container->anchorTopViewToRight(false);
     return std::string();
   });
@@ -377,13 +409,20 @@ void ProgramDriver::runTerminal() {
     if (platform::RunLoop::main().runUntilIdle() == 0) return;
     if (auto changed = driver_.screenIfChanged()) terminal.printAbove("-- the screen changed:\n" + *changed);
   };
-  while (auto line = terminal.readLine(runLoop)) {
-    const auto begin = line->find_first_not_of(" \t");
-    if (begin == std::string::npos || (*line)[begin] == '#') continue;
-    if (line->substr(begin, 4) == "quit" && line->find_first_not_of(" \t", begin + 4) == std::string::npos) break;
+  std::string line;
+  for (;;) {
+    const auto read = terminal.readLine(line, runLoop);
+    if (read == platform::ui::InputDriver::LineRead::end) break;
+    if (read != platform::ui::InputDriver::LineRead::line) {
+      out_ << "! " << platform::ui::InputDriver::refusal(read) << "\n" << std::flush;
+      continue;
+    }
+    const auto begin = line.find_first_not_of(" \t");
+    if (begin == std::string::npos || line[begin] == '#') continue;
+    if (line.substr(begin, 4) == "quit" && line.find_first_not_of(" \t", begin + 4) == std::string::npos) break;
     // A typed password is not kept to be shown again.
-    if (!driver_.typesPassword(*line)) terminal.remember(*line);
-    execute(*line);
+    if (!driver_.masksEcho(line)) terminal.remember(line);
+    execute(line);
   }
   interrupted_ = nullptr;
   driver_.setInterrupted(nullptr);

@@ -84,7 +84,8 @@ class ProgramDriver {
   int run(std::istream& in, bool interactive = false);
   /// Commands typed on the terminal of standard input (ProgramTerminal) until Ctrl-D or "quit", the
   /// main loop running on while the user types: a screen changed meanwhile is printed above the line
-  /// being typed, and Ctrl-C ends the wait of a command. `out` must be standard output.
+  /// being typed, and Ctrl-C ends the wait of a command. A line longer than a command line may be
+  /// is refused as in a script. `out` must be standard output.
   void runTerminal();
 
   const std::shared_ptr<AppEnvironment>& environment() const { return environment_; }

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/shell/ProgramTerminal.h"
 
-#include <editline/readline.h>
+#include <histedit.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -15,19 +16,19 @@
 namespace brenvold {
 namespace {
 
+using platform::ui::InputDriver;
+
 volatile sig_atomic_t interruptTyped = 0;
 
 void onInterrupt(int) { interruptTyped = 1; }
 
-/// What libedit handed over at the end of a line: the line, or nothing at Ctrl-D.
-struct TypedLine {
-  bool done = false;
-  std::optional<std::string> line;
-};
-TypedLine typed;
+/// The columns a character takes as libedit draws it (a control character as ^X).
+std::size_t columnsOf(wchar_t character) {
+  const int wide = ::wcwidth(character);
+  return wide < 0 ? 2 : static_cast<std::size_t>(wide);
+}
 
-/// The columns `text` takes on the terminal, in the encoding of the locale (as libedit draws it: a
-/// control character as ^X).
+/// The columns `text` takes on the terminal, in the encoding of the locale.
 std::size_t columns(const char* text, std::size_t bytes) {
   std::size_t count = 0;
   std::mbstate_t state{};
@@ -41,11 +42,33 @@ std::size_t columns(const char* text, std::size_t bytes) {
       ++at;
       continue;
     }
-    const int wide = ::wcwidth(character);
-    count += wide < 0 ? 2 : static_cast<std::size_t>(wide);
+    count += columnsOf(character);
     at += length;
   }
   return count;
+}
+
+std::size_t columns(const wchar_t* begin, const wchar_t* end) {
+  std::size_t count = 0;
+  for (const wchar_t* at = begin; at < end; ++at) count += columnsOf(*at);
+  return count;
+}
+
+/// `count` characters of libedit's line in the encoding of the locale.
+std::string encoded(const wchar_t* text, std::size_t count) {
+  std::string out;
+  std::mbstate_t state{};
+  char bytes[MB_LEN_MAX];
+  for (std::size_t at = 0; at < count; ++at) {
+    const std::size_t length = std::wcrtomb(bytes, text[at], &state);
+    if (length == static_cast<std::size_t>(-1)) {
+      state = {};
+      out += '?';
+      continue;
+    }
+    out.append(bytes, length);
+  }
+  return out;
 }
 
 /// Whether the input has something to read within `timeoutMs`; false at its end.
@@ -60,19 +83,23 @@ Input waitForInput(int timeoutMs) {
 
 constexpr const char* kLeaveHint = "(Ctrl-D or \"quit\" leaves the program)\n";
 
-/// Whether libedit edits the lines on the terminal: one that it can draw on (TERM names one that is
-/// not dumb) and that shows the output.
-bool terminalEdits() {
-  const char* term = std::getenv("TERM");
-  return ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO) && term && *term && std::strcmp(term, "dumb") != 0;
+/// Whether `name` is a terminal that libedit can draw on.
+bool drawable(const char* name) { return name && *name && std::strcmp(name, "dumb") != 0; }
+
+char* promptOf(EditLine* editor) {
+  void* prompt = nullptr;
+  el_get(editor, EL_CLIENTDATA, &prompt);
+  return const_cast<char*>(static_cast<const std::string*>(prompt)->c_str());
+}
+
+/// Whether `byte` is the terminal's key `which` (one that is set).
+bool isKey(const std::optional<termios>& mode, int which, unsigned char byte) {
+  return mode && mode->c_cc[which] != _POSIX_VDISABLE && mode->c_cc[which] == byte;
 }
 
 }  // namespace
 
-ProgramTerminal::ProgramTerminal(std::ostream& out, std::string prompt)
-    : out_(out),
-      prompt_(std::move(prompt)),
-      editing_(terminalEdits()) {
+ProgramTerminal::ProgramTerminal(std::ostream& out, std::string prompt) : out_(out), prompt_(std::move(prompt)) {
   // Ctrl-C stays the terminal's interrupt: its signal only marks that it was typed.
   struct sigaction interrupt {};
   interrupt.sa_handler = onInterrupt;
@@ -80,27 +107,50 @@ ProgramTerminal::ProgramTerminal(std::ostream& out, std::string prompt)
   sigemptyset(&interrupt.sa_mask);
   ::sigaction(SIGINT, &interrupt, &savedInterrupt_);
   interruptTyped = 0;
-  if (editing_) {
-    // libedit reads characters in the encoding of the user's locale.
-    savedLocale_ = std::setlocale(LC_CTYPE, nullptr);
-    std::setlocale(LC_CTYPE, "");
-    rl_readline_name = "brenvold";
-    rl_catch_signals = 0;
-    rl_initialize();
-    // There is nothing to complete (libedit's own choice would be the file names of the folder).
-    rl_completion_entry_function = [](const char*, int) -> char* { return nullptr; };
-    // The history lives in memory only: a file could keep a password typed by mistake.
-    using_history();
-    termios mode{};
-    if (::tcgetattr(STDIN_FILENO, &mode) == 0) savedMode_ = mode;
+  // The program takes the keys only where it shows the line itself: on the terminal of its output,
+  // which echoes keys (a terminal that does not, as an editor's shell window, sends whole lines).
+  termios mode{};
+  if (!::isatty(STDOUT_FILENO) || ::tcgetattr(STDIN_FILENO, &mode) != 0 || (mode.c_lflag & ECHO) == 0) return;
+  savedMode_ = mode;
+  // Keys come in the encoding of the user's locale.
+  savedLocale_ = std::setlocale(LC_CTYPE, nullptr);
+  std::setlocale(LC_CTYPE, "");
+  if (drawable(std::getenv("TERM"))) editor_ = el_init("brenvold", stdin, stdout, stderr);
+  if (!editor_) {
+    ownKeys_ = true;
     holdKeys();
+    return;
   }
+  el_set(editor_, EL_EDITOR, "emacs");
+  el_set(editor_, EL_CLIENTDATA, static_cast<void*>(&prompt_));
+  el_set(editor_, EL_PROMPT, promptOf);
+  // The history lives in memory only: a file could keep a password typed by mistake.
+  history_ = history_init();
+  HistEvent event{};
+  ::history(history_, &event, H_SETSIZE, 1000);
+  el_set(editor_, EL_HIST, ::history, history_);
+  // The keys of the usual line editors: Home, End, Delete, Ctrl-arrows, Ctrl-R.
+  for (const auto& [keys, function] : std::initializer_list<std::pair<const char*, const char*>>{
+           {"^R", "em-inc-search-prev"},   {"\\e[1~", "ed-move-to-beg"}, {"\\e[4~", "ed-move-to-end"},
+           {"\\e[7~", "ed-move-to-beg"},   {"\\e[8~", "ed-move-to-end"}, {"\\e[H", "ed-move-to-beg"},
+           {"\\e[F", "ed-move-to-end"},    {"\\e[3~", "ed-delete-next-char"},
+           {"\\e[1;5C", "em-next-word"},   {"\\e[1;5D", "ed-prev-word"}, {"\\e[5C", "em-next-word"},
+           {"\\e[5D", "ed-prev-word"},     {"\\e\\e[C", "em-next-word"}, {"\\e\\e[D", "ed-prev-word"}}) {
+    el_set(editor_, EL_BIND, keys, function, nullptr);
+  }
+  // The user's own settings (~/.editrc) come last.
+  el_source(editor_, nullptr);
+  // libedit set the terminal up for itself; it takes it over line by line.
+  holdKeys();
 }
 
 ProgramTerminal::~ProgramTerminal() {
-  if (editing_) {
-    if (savedMode_) ::tcsetattr(STDIN_FILENO, TCSANOW, &*savedMode_);
-    clear_history();
+  if (editor_) {
+    el_end(editor_);
+    history_end(history_);
+  }
+  if (savedMode_) {
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &*savedMode_);
     std::setlocale(LC_CTYPE, savedLocale_.c_str());
   }
   ::sigaction(SIGINT, &savedInterrupt_, nullptr);
@@ -109,7 +159,7 @@ ProgramTerminal::~ProgramTerminal() {
 void ProgramTerminal::holdKeys() {
   if (!savedMode_) return;
   // The terminal does not echo keys typed while a command runs (they would land in its output);
-  // libedit takes them, as they are, into the next line.
+  // the next line takes them, as they are.
   termios mode = *savedMode_;
   mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   mode.c_cc[VMIN] = 1;
@@ -117,19 +167,14 @@ void ProgramTerminal::holdKeys() {
   ::tcsetattr(STDIN_FILENO, TCSANOW, &mode);
 }
 
-std::optional<std::string> ProgramTerminal::readLine(const std::function<void()>& whileWaiting) {
-  return editing_ ? readEdited(whileWaiting) : readPlain(whileWaiting);
-}
-
-void ProgramTerminal::lineTyped(char* line) {
-  typed.done = true;
-  if (line) typed.line = line;
-  std::free(line);
+ProgramTerminal::LineRead ProgramTerminal::readLine(std::string& line, const std::function<void()>& whileWaiting) {
+  line.clear();
+  return editor_ ? readEdited(line, whileWaiting) : readPlain(line, whileWaiting);
 }
 
 std::size_t ProgramTerminal::rowsOf(std::size_t columnsAfterPrompt) const {
-  int rows = 0, width = 0;
-  rl_get_screen_size(&rows, &width);
+  int width = 0;
+  el_get(editor_, EL_GETTC, "co", &width);
   if (width <= 0) width = 80;
   // A line that fills its last row has the cursor at the start of the next.
   return (columns(prompt_.data(), prompt_.size()) + columnsAfterPrompt) / static_cast<std::size_t>(width);
@@ -142,24 +187,35 @@ void ProgramTerminal::erase(std::size_t rowsDown) {
   out_ << "\033[J" << std::flush;
 }
 
-std::optional<std::string> ProgramTerminal::readEdited(const std::function<void()>& whileWaiting) {
-  typed = {};
-  out_ << std::flush;
-  // libedit starts from the terminal's own mode (and goes back to it at the end of the line).
+std::size_t ProgramTerminal::cursorRow() const {
+  const LineInfoW* line = el_wline(editor_);
+  return rowsOf(columns(line->buffer, line->cursor));
+}
+
+void ProgramTerminal::startEditedLine() {
+  // libedit starts from the terminal's own mode, and goes back to it when it leaves the line.
+  el_set(editor_, EL_UNBUFFERED, 0);
   if (savedMode_) ::tcsetattr(STDIN_FILENO, TCSANOW, &*savedMode_);
-  rl_callback_handler_install(prompt_.c_str(), lineTyped);
-  keyTaken_ = false;
+  el_set(editor_, EL_UNBUFFERED, 1);
+}
+
+ProgramTerminal::LineRead ProgramTerminal::readEdited(std::string& line, const std::function<void()>& whileWaiting) {
+  out_ << std::flush;
+  startEditedLine();
   shown_ = true;
+  // The line went past the limit: libedit took no more of it, the rest of it is read past.
+  bool tooLong = false;
+  LineRead read = LineRead::end;
   for (;;) {
     if (interruptTyped) {
       // Ctrl-C drops the line: a new one starts.
       interruptTyped = 0;
-      const bool empty = !keyTaken_ || rl_end == 0;
+      const LineInfoW* shown = el_wline(editor_);
+      const bool empty = !tooLong && shown->lastchar == shown->buffer;
       erase(cursorRow());
       if (empty) out_ << kLeaveHint << std::flush;
-      rl_callback_handler_remove();
-      rl_callback_handler_install(prompt_.c_str(), lineTyped);
-      keyTaken_ = false;
+      startEditedLine();
+      tooLong = false;
       continue;
     }
     const Input input = waitForInput(50);
@@ -171,44 +227,145 @@ std::optional<std::string> ProgramTerminal::readEdited(const std::function<void(
       whileWaiting();
       continue;
     }
-    rl_callback_read_char();
-    keyTaken_ = true;
-    if (!typed.done) continue;
-    // Enter leaves the cursor under the line; Ctrl-D (on an empty line) after its "^D".
-    if (typed.line) erase(rowsOf(columns(typed.line->data(), typed.line->size())) + 1);
-    else erase(rowsOf(2));
-    break;
+    if (tooLong) {
+      unsigned char byte = 0;
+      const ssize_t got = ::read(STDIN_FILENO, &byte, 1);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0 || byte == '\n' || byte == '\r') {
+        erase(cursorRow());
+        if (got > 0) read = LineRead::tooLong;
+        break;
+      }
+      continue;
+    }
+    // One key (or the sequence of one); libedit answers with the line so far.
+    int count = 0;
+    const wchar_t* typed = el_wgets(editor_, &count);
+    if (!typed || count <= 0) continue;
+    const auto length = static_cast<std::size_t>(count);
+    if (length == 1 && typed[0] == L'\x04') {
+      // Ctrl-D on an empty line, after its "^D".
+      erase(rowsOf(2));
+      break;
+    }
+    if (typed[length - 1] == L'\n') {
+      // Enter leaves the cursor under the line.
+      erase(rowsOf(columns(typed, typed + length - 1)) + 1);
+      line = encoded(typed, length - 1);
+      read = LineRead::line;
+      if (line.size() > InputDriver::kMaxCommandLine) {
+        std::string().swap(line);
+        read = LineRead::tooLong;
+      }
+      break;
+    }
+    // Each character takes a byte at least.
+    tooLong = length > InputDriver::kMaxCommandLine;
   }
   shown_ = false;
-  rl_callback_handler_remove();
+  el_set(editor_, EL_UNBUFFERED, 0);
   holdKeys();
-  return typed.line;
+  return read;
 }
 
-std::size_t ProgramTerminal::cursorRow() const {
-  // libedit tells the line and the cursor after each key it took; a new line is empty.
-  return rowsOf(keyTaken_ ? columns(rl_line_buffer, static_cast<std::size_t>(rl_point)) : 0);
+void ProgramTerminal::eraseTyped(std::size_t characters) {
+  std::size_t end = typed_.size();
+  for (std::size_t taken = 0; end > 0 && taken < characters; ++taken) {
+    // A character of the locale's encoding (UTF-8): its continuation bytes with it.
+    do --end;
+    while (end > 0 && (static_cast<unsigned char>(typed_[end]) & 0xC0) == 0x80);
+  }
+  if (characters == 0) end = 0;
+  if (ownKeys_) {
+    for (std::size_t column = columns(typed_.data() + end, typed_.size() - end); column > 0; --column) out_ << "\b \b";
+  }
+  typed_.resize(end);
 }
 
-std::optional<std::string> ProgramTerminal::readPlain(const std::function<void()>& whileWaiting) {
+std::optional<ProgramTerminal::LineRead> ProgramTerminal::take(unsigned char byte, std::string& line) {
+  // An escape sequence (an arrow, a function key, Alt with a key) is no text of the line.
+  switch (escape_) {
+    case Escape::started:
+      escape_ = byte == '[' ? Escape::csi : byte == 'O' ? Escape::ss3 : Escape::none;
+      return std::nullopt;
+    case Escape::csi:
+      // Parameters and intermediates, up to the final byte.
+      if (byte < 0x20 || byte > 0x3F) escape_ = Escape::none;
+      return std::nullopt;
+    case Escape::ss3:
+      escape_ = Escape::none;
+      return std::nullopt;
+    case Escape::none:
+      break;
+  }
+  if (byte == '\n' || byte == '\r') {
+    if (ownKeys_) out_ << "\n";
+    const bool tooLong = typedTooLong_;
+    line.swap(typed_);
+    typed_.clear();
+    typedTooLong_ = false;
+    if (tooLong) std::string().swap(line);
+    return tooLong ? LineRead::tooLong : LineRead::line;
+  }
+  if (byte == 0x1B) {
+    escape_ = Escape::started;
+  } else if (isKey(savedMode_, VEOF, byte)) {
+    if (typed_.empty() && !typedTooLong_) return LineRead::end;
+  } else if (isKey(savedMode_, VERASE, byte) || byte == 0x7F || byte == '\b') {
+    eraseTyped(1);
+  } else if (isKey(savedMode_, VWERASE, byte)) {
+    // The blanks before the cursor, then the word.
+    std::size_t characters = 0;
+    std::size_t at = typed_.size();
+    while (at > 0 && typed_[at - 1] == ' ') --at, ++characters;
+    while (at > 0 && typed_[at - 1] != ' ') {
+      --at;
+      if ((static_cast<unsigned char>(typed_[at]) & 0xC0) != 0x80) ++characters;
+    }
+    if (characters > 0) eraseTyped(characters);
+  } else if (isKey(savedMode_, VKILL, byte)) {
+    eraseTyped(0);
+  } else if (byte >= 0x20 || byte == '\t') {
+    if (typedTooLong_) return std::nullopt;
+    if (typed_.size() >= InputDriver::kMaxCommandLine) {
+      typedTooLong_ = true;
+      std::string().swap(typed_);
+      return std::nullopt;
+    }
+    typed_ += static_cast<char>(byte);
+    if (ownKeys_) out_ << static_cast<char>(byte);
+  }
+  // Other control keys do nothing.
+  return std::nullopt;
+}
+
+ProgramTerminal::LineRead ProgramTerminal::readPlain(std::string& line, const std::function<void()>& whileWaiting) {
+  if (!shown_) {
+    out_ << prompt_ << (ownKeys_ ? typed_ : "");
+    shown_ = true;
+  }
+  std::size_t taken = 0;
   for (;;) {
-    if (const auto end = pending_.find('\n'); end != std::string::npos) {
-      std::string line = pending_.substr(0, end);
-      pending_.erase(0, end + 1);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      shown_ = false;
-      return line;
+    while (taken < pending_.size()) {
+      if (auto read = take(static_cast<unsigned char>(pending_[taken++]), line)) {
+        pending_.erase(0, taken);
+        shown_ = false;
+        out_ << std::flush;
+        return *read;
+      }
     }
-    if (!shown_) {
-      out_ << prompt_ << std::flush;
-      shown_ = true;
-    }
+    pending_.clear();
+    taken = 0;
+    out_ << std::flush;
     if (interruptTyped) {
-      // The terminal dropped what was typed of the line (it does not tell whether there was any).
+      // Ctrl-C drops what was typed of the line (the terminal tells nothing of it where it reads the
+      // line itself): a new one starts.
       interruptTyped = 0;
-      out_ << "\n" << kLeaveHint;
-      pending_.clear();
-      shown_ = false;
+      const bool empty = typed_.empty() && !typedTooLong_;
+      typed_.clear();
+      typedTooLong_ = false;
+      escape_ = Escape::none;
+      out_ << "\n" << (empty ? kLeaveHint : "") << prompt_ << std::flush;
       continue;
     }
     const Input input = waitForInput(50);
@@ -216,14 +373,14 @@ std::optional<std::string> ProgramTerminal::readPlain(const std::function<void()
       whileWaiting();
       continue;
     }
-    char buffer[512];
+    char buffer[4096];
     const ssize_t got = input == Input::ready ? ::read(STDIN_FILENO, buffer, sizeof buffer) : 0;
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
       shown_ = false;
-      return std::nullopt;
+      return LineRead::end;
     }
-    pending_.append(buffer, static_cast<std::size_t>(got));
+    pending_.assign(buffer, static_cast<std::size_t>(got));
   }
 }
 
@@ -232,15 +389,15 @@ void ProgramTerminal::printAbove(const std::string& text) {
     out_ << text << std::flush;
     return;
   }
-  if (!editing_) {
-    // The terminal keeps what was typed; the prompt comes again under the text.
-    out_ << "\n" << text << prompt_ << std::flush;
+  if (!editor_) {
+    // The line typed so far comes again under the text, after the prompt.
+    out_ << "\n" << text << prompt_ << (ownKeys_ ? typed_ : "") << std::flush;
     return;
   }
   erase(cursorRow());
   out_ << text << std::flush;
   // libedit draws the prompt and the line anew from the cursor's row.
-  rl_forced_update_display();
+  el_set(editor_, EL_REFRESH);
 }
 
 bool ProgramTerminal::interrupted() {
@@ -250,8 +407,9 @@ bool ProgramTerminal::interrupted() {
 }
 
 void ProgramTerminal::remember(const std::string& line) {
-  if (!editing_ || line == lastRemembered_) return;
-  add_history(line.c_str());
+  if (!editor_ || line == lastRemembered_) return;
+  HistEvent event{};
+  ::history(history_, &event, H_ENTER, line.c_str());
   lastRemembered_ = line;
 }
 

@@ -9,27 +9,37 @@
 #include <ostream>
 #include <string>
 
+#include "platform/ui/InputDriver.h"
+
+struct editline;
+struct history;
+
 namespace brenvold {
 
 /// The program's prompt on the terminal of standard input and output. Where the terminal can show it
 /// (TERM names one other than "dumb"), libedit edits the line: its Emacs keys, and Up/Down recall the
-/// lines of this run that were remembered. Elsewhere the terminal's own line input serves as it is.
-/// Either way the main loop runs while the user types. What the program prints meanwhile goes above
-/// the line being typed, which libedit then draws again (on a dumb terminal it follows the line, and
-/// the prompt comes again). Ctrl-C drops the line or ends a command's wait; Ctrl-D on an empty line
-/// ends.
+/// lines of this run that were remembered. On a dumb terminal the program reads the keys itself: the
+/// terminal's erase, word-erase and kill keys edit the line, other control keys and their sequences
+/// (arrows) are left out. Either way the main loop runs while the user types, and a line is at most
+/// `InputDriver::kMaxCommandLine` bytes: the editor never holds more. What the program prints
+/// meanwhile goes above the line being typed, which is then drawn again (on a dumb terminal under
+/// the text, after the prompt). Ctrl-C drops the line or ends a command's wait; Ctrl-D on an empty
+/// line ends. Where standard output is no terminal, the terminal's own line input serves as it is.
 class ProgramTerminal {
  public:
+  using LineRead = platform::ui::InputDriver::LineRead;
+
   /// `out` is standard output (libedit draws the line there too).
   ProgramTerminal(std::ostream& out, std::string prompt);
   ~ProgramTerminal();
   ProgramTerminal(const ProgramTerminal&) = delete;
   ProgramTerminal& operator=(const ProgramTerminal&) = delete;
 
-  /// The next line typed, `whileWaiting` running while no key comes (about every 50 ms); nothing at
-  /// Ctrl-D on an empty line or at the end of the input. With libedit the typed line is taken off the
-  /// screen (the program echoes the command itself, a password masked).
-  std::optional<std::string> readLine(const std::function<void()>& whileWaiting);
+  /// The next line typed into `line`, `whileWaiting` running while no key comes (about every 50 ms):
+  /// `line`; `tooLong` for a line longer than the limit (its text is dropped); `end` at Ctrl-D on an
+  /// empty line or at the end of the input. With libedit the typed line is taken off the screen (the
+  /// program echoes the command itself, a password masked).
+  LineRead readLine(std::string& line, const std::function<void()>& whileWaiting);
   /// Prints `text` (whole lines) above the line being typed.
   void printAbove(const std::string& text);
   /// Whether Ctrl-C was typed since the last look, without waiting.
@@ -38,30 +48,43 @@ class ProgramTerminal {
   void remember(const std::string& line);
 
  private:
-  std::optional<std::string> readEdited(const std::function<void()>& whileWaiting);
-  std::optional<std::string> readPlain(const std::function<void()>& whileWaiting);
+  /// Where an escape sequence typed on a dumb terminal stands.
+  enum class Escape { none, started, csi, ss3 };
+
+  LineRead readEdited(std::string& line, const std::function<void()>& whileWaiting);
+  LineRead readPlain(std::string& line, const std::function<void()>& whileWaiting);
+  /// Takes one byte typed on a dumb terminal; what it ends (a line, a line too long, the input).
+  std::optional<LineRead> take(unsigned char byte, std::string& line);
+  /// Takes the last `characters` characters (0: all) off the typed line and off the screen.
+  void eraseTyped(std::size_t characters);
   /// Takes the edited line off the screen, the cursor `rowsDown` rows below its first row.
   void erase(std::size_t rowsDown);
   /// Rows below the edited line's first one for `columns` characters after the prompt.
   std::size_t rowsOf(std::size_t columns) const;
   /// The cursor's row below the edited line's first one.
   std::size_t cursorRow() const;
-  /// Between lines (libedit): keys wait unechoed.
+  /// Between lines (libedit), and throughout on a dumb terminal: keys wait unechoed.
   void holdKeys();
-  static void lineTyped(char* line);
+  /// A new, empty line to edit, its prompt drawn.
+  void startEditedLine();
 
   std::ostream& out_;
   std::string prompt_;
-  bool editing_;
+  struct editline* editor_ = nullptr;
+  struct history* history_ = nullptr;
+  /// The program reads the keys of a dumb terminal and echoes them itself.
+  bool ownKeys_ = false;
   struct sigaction savedInterrupt_ {};
   std::optional<termios> savedMode_;
   std::string savedLocale_;
-  /// What was typed of the next lines (plain input).
+  /// What was read of the next keys and not yet taken (plain input).
   std::string pending_;
+  /// The line typed so far on a dumb terminal, and whether it went past the limit (its text dropped).
+  std::string typed_;
+  bool typedTooLong_ = false;
+  Escape escape_ = Escape::none;
   /// A line is on show for editing (libedit), or the prompt waits after the program's output (plain).
   bool shown_ = false;
-  /// libedit took a key of the line on show (before, what it tells of the line is the last one's).
-  bool keyTaken_ = false;
   std::string lastRemembered_;
 };
 

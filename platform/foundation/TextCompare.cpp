@@ -81,6 +81,10 @@ bool localizedCaseInsensitiveContains(std::string_view text, std::string_view se
   return folded(text, options).indexOf(folded(search, options)) >= 0;
 }
 
+bool caseInsensitiveEquals(std::string_view a, std::string_view b) {
+  return a == b || folded(a, U_FOLD_CASE_DEFAULT) == folded(b, U_FOLD_CASE_DEFAULT);
+}
+
 std::strong_ordering compareNumeric(std::string_view a, std::string_view b) {
   std::size_t i = 0;
   std::size_t j = 0;

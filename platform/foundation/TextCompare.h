@@ -16,6 +16,10 @@ namespace platform {
 bool localizedCaseInsensitiveContains(std::string_view text, std::string_view search,
                                       const Locale& locale = Locale::current());
 
+/// True when `a` and `b` are the same text but for case (Unicode case folding, the same for every
+/// locale), compared in composed form: "Search" and "SEARCH", "Straße" and "STRASSE".
+bool caseInsensitiveEquals(std::string_view a, std::string_view b);
+
 /// The number of characters as a reader counts them (extended grapheme clusters): "é" written as
 /// "e" and a combining accent is one, a flag of two regional indicators is one.
 std::size_t characterCount(std::string_view text);

@@ -85,9 +85,9 @@ void AlertController::loadView() {
   }
 }
 
-bool AlertController::chooseAction(const std::string& title) {
+bool AlertController::chooseAction(const TitleMatch& title) {
   for (const auto& action : actions_) {
-    if (action->title() == title && action->isEnabled()) return choose(action);
+    if (action->title() && title.matches(*action->title()) && action->isEnabled()) return choose(action);
   }
   return false;
 }

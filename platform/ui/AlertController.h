@@ -55,7 +55,7 @@ class AlertController : public ViewController {
   const std::vector<std::shared_ptr<TextField>>& textFields() const { return textFields_; }
 
   /// A user's choice of the enabled action titled `title`. Returns false when there is none.
-  bool chooseAction(const std::string& title);
+  bool chooseAction(const TitleMatch& title);
   /// A tap outside a popover action sheet: runs the cancel action, if any, as a choice.
   bool tapOutside();
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "platform/ui/BarButtonItem.h"
 
+#include "platform/ui/Control.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ScreenText.h"
 
@@ -15,11 +16,21 @@ bool BarButtonItem::tap() {
   return true;
 }
 
-bool BarButtonItem::matchesTitle(const std::string& title) const {
-  if (title_ && *title_ == title) return true;
-  if (!accessibilityIdentifier_.empty() && accessibilityIdentifier_ == title) return true;
+bool BarButtonItem::isVisible() const {
+  if (customView_) return customView_->isVisible();
+  const auto seen = [](const std::optional<Color>& color) { return !color || color->alpha > 0.01; };
+  const bool titled = title_ && !title_->empty();
+  if (!titled && !image_) return false;
+  if (seen(tintColor_)) return true;
+  const auto attributes = titleTextAttributes(ControlState::normal);
+  return titled && attributes && attributes->foregroundColor && seen(attributes->foregroundColor);
+}
+
+bool BarButtonItem::matchesTitle(const TitleMatch& title) const {
+  if (title_ && title.matches(*title_)) return true;
+  if (!accessibilityIdentifier_.empty() && title.matches(accessibilityIdentifier_)) return true;
   if (customView_ && customView_->matchesTitle(title)) return true;
-  return !title_ && image_ && image_->name() && *image_->name() == title;
+  return !title_ && image_ && image_->name() && title.matches(*image_->name());
 }
 
 std::string BarButtonItem::screenText() const {

@@ -50,9 +50,12 @@ class BarButtonItem {
   void setAction(Action action) { action_ = std::move(action); }
   bool hasAction() const { return static_cast<bool>(action_); }
 
+  /// Whether the item shows anything: a custom view that is not hidden, or a title or image in a
+  /// colour that can be seen (the item's tint, or the title's own colour).
+  bool isVisible() const;
   /// A tap on the item: runs the action when enabled; a custom view gets the tap itself.
   bool tap();
-  bool matchesTitle(const std::string& title) const;
+  bool matchesTitle(const TitleMatch& title) const;
   std::string screenText() const;
 
  private:

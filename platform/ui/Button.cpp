@@ -108,11 +108,11 @@ std::string Button::screenText() const {
   return out + stateText();
 }
 
-bool Button::matchesTitle(const std::string& title) const {
-  if (auto current = currentTitle(); current && *current == title) return true;
-  if (!accessibilityIdentifier().empty() && accessibilityIdentifier() == title) return true;
+bool Button::matchesTitle(const TitleMatch& title) const {
+  if (auto current = currentTitle(); current && title.matches(*current)) return true;
+  if (!accessibilityIdentifier().empty() && title.matches(accessibilityIdentifier())) return true;
   auto image = currentImage();
-  return !currentTitle() && image && image->name() && *image->name() == title;
+  return !currentTitle() && image && image->name() && title.matches(*image->name());
 }
 
 bool Button::tap() {

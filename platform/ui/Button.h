@@ -54,7 +54,7 @@ class Button : public Control {
 
   std::string screenText() const override;
   /// Answers to its current title, its accessibility identifier, or (without title) its image name.
-  bool matchesTitle(const std::string& title) const override;
+  bool matchesTitle(const TitleMatch& title) const override;
   /// A finger's tap: highlighted while down, then touch-up-inside. Does nothing when unreachable.
   bool tap() override;
   bool showsInScreenText(const View& subview) const override {

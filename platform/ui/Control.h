@@ -42,6 +42,7 @@ class Control : public View {
   void sendActions(unsigned events);
   /// Enabled, interactive and visible: what a finger could reach.
   bool isReachable() const;
+  bool isEnabledForTitle(const TitleMatch& title) const override { (void)title; return isEnabled(); }
 
  protected:
   /// Called after enabled, selected or highlighted changed.

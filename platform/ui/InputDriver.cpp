@@ -61,7 +61,7 @@ std::shared_ptr<View> findView(const std::shared_ptr<View>& view, const std::fun
 
 /// The field called `name` on screen, also one standing in a navigation bar: the bar's items and
 /// title view are no subviews of the bar.
-std::shared_ptr<View> findField(const std::shared_ptr<View>& layer, const std::string& name) {
+std::shared_ptr<View> findField(const std::shared_ptr<View>& layer, const TitleMatch& name) {
   const auto isField = [&](View& v) { return v.matchesField(name); };
   std::shared_ptr<View> inBar;
   auto found = findView(layer, [&](View& v) {
@@ -111,10 +111,16 @@ bool isCell(const View& view) {
   return dynamic_cast<const TableViewCell*>(&view) != nullptr || dynamic_cast<const CollectionViewCell*>(&view) != nullptr;
 }
 
+/// The field called `name` on screen: as typed, else without regard to case.
+std::shared_ptr<View> findField(const std::shared_ptr<View>& layer, const std::string& name) {
+  if (auto field = findField(layer, TitleMatch(name))) return field;
+  return findField(layer, TitleMatch(name, true));
+}
+
 /// The first visible label under `view` with a text, or the one with text `text`.
-std::shared_ptr<Label> labelIn(const std::shared_ptr<View>& view, const std::optional<std::string>& text = std::nullopt) {
+std::shared_ptr<Label> labelIn(const std::shared_ptr<View>& view, const TitleMatch* text = nullptr) {
   const auto fits = [&](const std::shared_ptr<Label>& label) {
-    return label && label->isVisible() && label->text() && !label->text()->empty() && (!text || *label->text() == *text);
+    return label && label->isVisible() && label->text() && !label->text()->empty() && (!text || text->matches(*label->text()));
   };
   // A row's built-in labels show in the row's own line.
   if (auto row = std::dynamic_pointer_cast<TableViewCell>(view)) {
@@ -124,7 +130,7 @@ std::shared_ptr<Label> labelIn(const std::shared_ptr<View>& view, const std::opt
   }
   auto found = findView(view, [&](View& v) {
     auto* label = dynamic_cast<Label*>(&v);
-    return label && label->text() && !label->text()->empty() && (!text || *label->text() == *text);
+    return label && label->text() && !label->text()->empty() && (!text || text->matches(*label->text()));
   });
   return std::static_pointer_cast<Label>(found);
 }
@@ -132,7 +138,7 @@ std::shared_ptr<Label> labelIn(const std::shared_ptr<View>& view, const std::opt
 /// What `title` can mean on screen, in screen order: the controls of that title (buttons, bar items,
 /// segments, switches, tappable labels) and the table and collection cells labelled so that hold
 /// no such control (the innermost when cells nest).
-void collectTargets(const std::shared_ptr<View>& view, const std::string& title, std::vector<std::shared_ptr<View>>& out) {
+void collectTargets(const std::shared_ptr<View>& view, const TitleMatch& title, std::vector<std::shared_ptr<View>>& out) {
   if (!view->isVisible()) return;
   if (view->matchesTitle(title)) {
     out.push_back(view);
@@ -142,7 +148,30 @@ void collectTargets(const std::shared_ptr<View>& view, const std::string& title,
   for (const auto& sub : std::vector(view->subviews())) {
     if (view->showsInScreenText(*sub)) collectTargets(sub, title, out);
   }
-  if (out.size() == before && isCell(*view) && labelIn(view, title)) out.push_back(view);
+  if (out.size() == before && isCell(*view) && labelIn(view, &title)) out.push_back(view);
+}
+
+/// Why the tap on `target`, which answers to `title`, did nothing.
+std::string whyNoTap(const std::shared_ptr<View>& target, const TitleMatch& title) {
+  const bool busy = HttpTransport::shared().activeLoadCount() > 0;
+  const std::string& name = title.text();
+  if (!target->isEnabledForTitle(title)) {
+    return name + " is disabled: " +
+           (busy ? std::string("the screen waits for the server; try again when it has answered")
+                 : std::string("the screen does not offer it now (a field it needs may be empty, or it is not allowed here)"));
+  }
+  const std::string waiting = busy ? " while the screen waits for the server" : "";
+  for (auto v = target; v; v = v->superview()) {
+    if (v->isUserInteractionEnabled()) continue;
+    if (v == target) return name + " does not take a tap now: it takes no touches" + waiting;
+    const std::string around = v->viewController() ? std::string("its screen")
+                                                    : "the " + v->kind() +
+                                                          (v->accessibilityIdentifier().empty() ? "" : " #" + v->accessibilityIdentifier()) +
+                                                          " around it";
+    return name + " does not take a tap now: " + around + " takes no touches" + waiting;
+  }
+  if (isCell(*target)) return name + " does not take a tap now: its list does not let it be chosen" + waiting;
+  return name + " does not take a tap now: it has no action here" + waiting;
 }
 
 template <typename List>
@@ -253,8 +282,14 @@ std::string InputDriver::perform(const std::string& command, const std::string& 
       title = trim(argument.substr(0, hash));
       if (pick == 0) return "the matches count from #1";
     }
+    // As typed, else without regard to case.
+    TitleMatch match(title);
     std::vector<std::shared_ptr<View>> targets;
-    if (layer) collectTargets(layer, title, targets);
+    if (layer) collectTargets(layer, match, targets);
+    if (layer && targets.empty()) {
+      match = TitleMatch(title, true);
+      collectTargets(layer, match, targets);
+    }
     if (targets.empty()) {
       if (std::dynamic_pointer_cast<AlertController>(window->topmostViewController())) {
         return "nothing titled " + title + " on the alert in front (answer it with \"alert TITLE\")";
@@ -272,16 +307,8 @@ std::string InputDriver::perform(const std::string& command, const std::string& 
       return list;
     }
     const auto& target = targets[pick == 0 ? 0 : pick - 1];
-    const bool tapped = isCell(*target) ? tapCell(target) : target->tapTitle(title);
-    if (tapped) return {};
-    const auto* control = dynamic_cast<const Control*>(target.get());
-    const bool busy = HttpTransport::shared().activeLoadCount() > 0;
-    if (control && !control->isEnabled()) {
-      return title + " is disabled: " +
-             (busy ? std::string("the screen waits for the server; try again when it has answered")
-                   : std::string("the screen does not offer it now (a field it needs may be empty, or it is not allowed here)"));
-    }
-    return title + " does not take a tap now" + (busy ? ": the screen waits for the server" : "");
+    const bool tapped = isCell(*target) ? tapCell(target) : target->tapTitle(match);
+    return tapped ? std::string() : whyNoTap(target, match);
   }
   if (command == "type") {
     const auto typed = parseType(argument);
@@ -352,7 +379,8 @@ std::string InputDriver::perform(const std::string& command, const std::string& 
   if (command == "alert") {
     auto alert = std::dynamic_pointer_cast<AlertController>(window->topmostViewController());
     if (!alert) return "no alert on screen";
-    return alert->chooseAction(argument) ? "" : "the alert has no enabled action " + argument;
+    const bool chosen = alert->chooseAction(argument) || alert->chooseAction(TitleMatch(argument, true));
+    return chosen ? "" : "the alert has no enabled action " + argument;
   }
   if (command == "back") {
     auto top = window->topmostViewController();
@@ -373,13 +401,16 @@ std::string InputDriver::perform(const std::string& command, const std::string& 
 
 std::string InputDriver::echoOf(const std::string& command, const std::string& argument, const std::string& line) const {
   if (command != "type" || commands_.count(command)) return line;
-  // What goes into a password field is not shown.
+  // What goes into a password field is not shown, nor what no field on screen takes: a password
+  // typed a step early, or with the field's name mistyped.
   const auto typed = parseType(argument);
+  if (!typed) return "type ********";
+  if (typed->text.empty()) return line;
   const auto window = Application::shared().keyWindow();
   const auto layer = window ? topLayer(*window) : nullptr;
-  const auto view = typed && layer ? findField(layer, typed->field) : nullptr;
+  const auto view = layer ? findField(layer, typed->field) : nullptr;
   const auto* field = dynamic_cast<const TextField*>(view.get());
-  if (!field || !field->isSecureTextEntry() || typed->text.empty()) return line;
+  if (view && !(field && field->isSecureTextEntry())) return line;
   return "type " + typed->fieldToken + " ********" + (typed->pressReturn ? "\\n" : "");
 }
 
@@ -393,23 +424,23 @@ std::string InputDriver::screen() const {
     if (other == window || other->windowLevel() <= window->windowLevel()) continue;
     text += "== window level " + ScreenText::number(other->windowLevel()) + "\n" + ScreenText::render(*other);
   }
-  return system_ ? text + system_->lines() : text;
+  return system_ ? text + ScreenText::escapeControls(system_->lines()) : text;
 }
 
-bool InputDriver::typesPassword(const std::string& line) const {
+bool InputDriver::masksEcho(const std::string& line) const {
   const auto [command, argument] = splitCommand(line);
   return echoOf(command, argument, trim(line)) != trim(line);
 }
 
 bool InputDriver::execute(const std::string& line) {
   const auto [command, argument] = splitCommand(line);
-  out_ << "> " << echoOf(command, argument, trim(line)) << "\n";
+  out_ << "> " << ScreenText::escapeControls(echoOf(command, argument, trim(line))) << "\n";
   // A check of the screen on show changes nothing, so the screen is not printed again.
   if (command == "expect" || command == "expect-not") {
     const bool shown = screen().find(argument) != std::string::npos;
     const bool wanted = command == "expect";
     if (argument.empty()) out_ << "! " << command << " needs a text\n";
-    else if (shown != wanted) out_ << "! " << (wanted ? "not on screen: " : "on screen: ") << argument << "\n";
+    else if (shown != wanted) out_ << "! " << (wanted ? "not on screen: " : "on screen: ") << ScreenText::escapeControls(argument) << "\n";
     out_.flush();
     return !argument.empty() && shown == wanted;
   }
@@ -417,7 +448,7 @@ bool InputDriver::execute(const std::string& line) {
   std::string error = perform(command, argument);
   RunLoop::main().runUntilIdle();
   if (settle_) settle_();
-  if (!error.empty()) out_ << "! " << error << "\n";
+  if (!error.empty()) out_ << "! " << ScreenText::escapeControls(error) << "\n";
   lastScreen_ = screen();
   out_ << lastScreen_;
   out_.flush();
@@ -455,6 +486,11 @@ InputDriver::LineRead InputDriver::readLine(std::istream& in, std::string& line)
   return length > kMaxCommandLine ? LineRead::tooLong : LineRead::line;
 }
 
+std::string InputDriver::refusal(LineRead read) {
+  if (read == LineRead::notText) return "the input is not text (it holds a NUL byte): stopped";
+  return "command line longer than " + std::to_string(kMaxCommandLine) + " bytes: skipped";
+}
+
 int InputDriver::run(std::istream& in, const std::string& prompt) {
   int failed = 0;
   std::string line;
@@ -462,14 +498,10 @@ int InputDriver::run(std::istream& in, const std::string& prompt) {
     if (!prompt.empty()) out_ << prompt << std::flush;
     const LineRead read = readLine(in, line);
     if (read == LineRead::end) break;
-    if (read == LineRead::notText) {
-      out_ << "! the input is not text (it holds a NUL byte): stopped\n" << std::flush;
+    if (read == LineRead::notText || read == LineRead::tooLong) {
+      out_ << "! " << refusal(read) << "\n" << std::flush;
       ++failed;
-      break;
-    }
-    if (read == LineRead::tooLong) {
-      out_ << "! command line longer than " << kMaxCommandLine << " bytes: skipped\n" << std::flush;
-      ++failed;
+      if (read == LineRead::notText) break;
       continue;
     }
     std::string command = trim(line);

@@ -45,9 +45,12 @@ class Window;
 /// A command line longer than `kMaxCommandLine` is skipped without being kept; input holding a NUL
 /// byte is not commands and ends the reading. Both count as failed commands.
 ///
-/// Only the topmost layer (the last presented controller, else the root) takes input. After each
-/// command the main run loop runs what is due and the window lays itself out. Output per command:
-/// "> COMMAND", then "! REASON" when it failed, then the screen.
+/// TITLE and FIELD match what the screen shows as typed, else, when nothing does, without regard to
+/// case. Only the topmost layer (the last presented controller, else the root) takes input. After
+/// each command the main run loop runs what is due and the window lays itself out. Output per
+/// command: "> COMMAND" (the text of a `type` masked where no field on screen shows it), then
+/// "! REASON" when it failed (a tap that did nothing says why), then the screen; every line passes
+/// `ScreenText::escapeControls`.
 class InputDriver {
  public:
   /// A command of the program's own: gets the argument, answers the failure ("" when it worked).
@@ -63,6 +66,8 @@ class InputDriver {
   /// `kMaxCommandLine` is read to its end and dropped (`tooLong`, `line` empty); a NUL byte stops
   /// the reading where it is (`notText`).
   static LineRead readLine(std::istream& in, std::string& line);
+  /// What is printed (after "! ") for a line that is not taken (`tooLong`, `notText`).
+  static std::string refusal(LineRead read);
 
   explicit InputDriver(std::ostream& out) : out_(out) {}
 
@@ -80,8 +85,10 @@ class InputDriver {
   /// Runs the lines of `in` until its end or "quit" (blank lines and lines starting with "#" are
   /// skipped), writing `prompt` before each; returns the number of failed commands.
   int run(std::istream& in, const std::string& prompt = {});
-  /// Whether `line`, run now, types a password into a secure field (and so is echoed masked).
-  bool typesPassword(const std::string& line) const;
+  /// Whether `line`, run now, is echoed with its text masked: it types into a password field, or
+  /// into a field that is not on screen (a password typed a step early). Such a line is not kept to
+  /// be recalled either.
+  bool masksEcho(const std::string& line) const;
   /// The screen when it differs from the one printed last (which it then becomes), else nothing.
   std::optional<std::string> screenIfChanged();
 
@@ -90,7 +97,7 @@ class InputDriver {
   /// The key window's screen text, then the windows above it and what the system shows.
   std::string screen() const;
   std::shared_ptr<View> topLayer(const Window& window) const;
-  /// The command as echoed: a password typed into a secure field is masked.
+  /// The command as echoed (see `masksEcho`).
   std::string echoOf(const std::string& command, const std::string& argument, const std::string& line) const;
   std::ostream& out_;
   std::map<std::string, Command> commands_;

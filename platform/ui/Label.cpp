@@ -66,8 +66,8 @@ std::string Label::screenText() const {
   return out;
 }
 
-bool Label::matchesTitle(const std::string& title) const {
-  if (!text_ || *text_ != title) return false;
+bool Label::matchesTitle(const TitleMatch& title) const {
+  if (!text_ || !title.matches(*text_)) return false;
   for (const auto& g : gestureRecognizers()) {
     if (g->kind() == GestureRecognizer::Kind::tap && g->isEnabled()) return true;
   }

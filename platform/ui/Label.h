@@ -61,7 +61,7 @@ class Label : public View {
 
   std::string screenText() const override;
   /// A label answers to its text when it has a tap gesture.
-  bool matchesTitle(const std::string& title) const override;
+  bool matchesTitle(const TitleMatch& title) const override;
   bool tap() override;
 
  private:

@@ -25,7 +25,9 @@ std::string NavigationBar::screenText() const {
   auto top = topItem();
   if (auto back = backButtonTitle()) out += "< " + ScreenText::quote(*back) + " ";
   if (top) {
-    for (const auto& item : top->leftBarButtonItems()) out += item->screenText() + " ";
+    for (const auto& item : top->leftBarButtonItems()) {
+      if (item->isVisible()) out += item->screenText() + " ";
+    }
   }
   if (top && top->titleView()) {
     out += top->titleView()->kind();
@@ -36,28 +38,38 @@ std::string NavigationBar::screenText() const {
   if (top) {
     // Right items are listed as they stand on screen: the first one is rightmost.
     const auto& right = top->rightBarButtonItems();
-    for (auto it = right.rbegin(); it != right.rend(); ++it) out += " " + (*it)->screenText();
+    for (auto it = right.rbegin(); it != right.rend(); ++it) {
+      if ((*it)->isVisible()) out += " " + (*it)->screenText();
+    }
   }
   return out;
 }
 
-bool NavigationBar::matchesTitle(const std::string& title) const {
+std::shared_ptr<BarButtonItem> NavigationBar::itemTitled(const TitleMatch& title) const {
   auto top = topItem();
-  if (!top) return false;
-  if (auto back = backButtonTitle(); back && (*back == title || title == "<")) return true;
+  if (!top) return nullptr;
   for (const auto* list : {&top->leftBarButtonItems(), &top->rightBarButtonItems()}) {
-    for (const auto& item : *list) if (item->matchesTitle(title)) return true;
+    for (const auto& item : *list) {
+      if (item->isVisible() && item->matchesTitle(title)) return item;
+    }
   }
-  return false;
+  return nullptr;
 }
 
-bool NavigationBar::tapTitle(const std::string& title) {
-  auto top = topItem();
-  if (!top) return false;
-  for (const auto* list : {&top->leftBarButtonItems(), &top->rightBarButtonItems()}) {
-    for (const auto& item : NavigationItem::Items(*list)) if (item->matchesTitle(title)) return item->tap();
-  }
-  if (auto back = backButtonTitle(); back && (*back == title || title == "<") && backAction_) {
+bool NavigationBar::matchesTitle(const TitleMatch& title) const {
+  if (auto back = backButtonTitle(); back && (title.matches(*back) || title.text() == "<")) return true;
+  return itemTitled(title) != nullptr;
+}
+
+bool NavigationBar::isEnabledForTitle(const TitleMatch& title) const {
+  auto item = itemTitled(title);
+  return !item || item->isEnabled();
+}
+
+bool NavigationBar::tapTitle(const TitleMatch& title) {
+  // The item's action may change the bar's items.
+  if (auto item = itemTitled(title)) return item->tap();
+  if (auto back = backButtonTitle(); back && (title.matches(*back) || title.text() == "<") && backAction_) {
     auto action = backAction_;
     action();
     return true;

@@ -80,10 +80,15 @@ class NavigationBar : public View {
   void setBackAction(std::function<void()> action) { backAction_ = std::move(action); }
 
   std::string screenText() const override;
-  bool matchesTitle(const std::string& title) const override;
-  bool tapTitle(const std::string& title) override;
+  /// Answers to the back button's title (or "<") and to the items on show.
+  bool matchesTitle(const TitleMatch& title) const override;
+  bool isEnabledForTitle(const TitleMatch& title) const override;
+  bool tapTitle(const TitleMatch& title) override;
 
  private:
+  /// The item on show that answers to `title`.
+  std::shared_ptr<BarButtonItem> itemTitled(const TitleMatch& title) const;
+
   BarStyle barStyle_ = BarStyle::default_;
   bool translucent_ = true;
   std::optional<Color> barTint_;

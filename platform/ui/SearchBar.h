@@ -55,11 +55,11 @@ class SearchBar : public View {
   bool isTextInput() const override { return true; }
 
   std::string screenText() const override;
-  bool matchesField(const std::string& name) const override {
-    return (!accessibilityIdentifier().empty() && accessibilityIdentifier() == name) ||
-           (placeholder_ && *placeholder_ == name);
+  bool matchesField(const TitleMatch& name) const override {
+    return (!accessibilityIdentifier().empty() && name.matches(accessibilityIdentifier())) ||
+           (placeholder_ && name.matches(*placeholder_));
   }
-  bool matchesTitle(const std::string& title) const override { return showsCancel_ && title == "Cancel"; }
+  bool matchesTitle(const TitleMatch& title) const override { return showsCancel_ && title.matches("Cancel"); }
   /// The cancel button.
   bool tap() override;
   bool enterText(const std::string& text) override;

@@ -62,15 +62,23 @@ std::string SegmentedControl::screenText() const {
   return out + "]" + stateText();
 }
 
-bool SegmentedControl::matchesTitle(const std::string& title) const {
-  return std::any_of(segments_.begin(), segments_.end(), [&](const Segment& s) { return s.title == title; });
+std::optional<int> SegmentedControl::segmentTitled(const TitleMatch& title) const {
+  for (int i = 0; i < numberOfSegments(); ++i) {
+    if (const auto& shown = segments_[static_cast<std::size_t>(i)].title; shown && title.matches(*shown)) return i;
+  }
+  return std::nullopt;
 }
 
-bool SegmentedControl::tapTitle(const std::string& title) {
-  for (int i = 0; i < numberOfSegments(); ++i) {
-    if (segments_[static_cast<std::size_t>(i)].title == title) return chooseSegment(i);
-  }
-  return false;
+bool SegmentedControl::matchesTitle(const TitleMatch& title) const { return segmentTitled(title).has_value(); }
+
+bool SegmentedControl::isEnabledForTitle(const TitleMatch& title) const {
+  const auto segment = segmentTitled(title);
+  return isEnabled() && (!segment || isEnabledForSegment(*segment));
+}
+
+bool SegmentedControl::tapTitle(const TitleMatch& title) {
+  const auto segment = segmentTitled(title);
+  return segment && chooseSegment(*segment);
 }
 
 }  // namespace platform::ui

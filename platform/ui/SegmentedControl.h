@@ -39,9 +39,10 @@ class SegmentedControl : public Control {
   bool chooseSegment(int segment);
 
   std::string screenText() const override;
-  bool matchesTitle(const std::string& title) const override;
+  bool matchesTitle(const TitleMatch& title) const override;
   bool tap() override { return false; }
-  bool tapTitle(const std::string& title) override;
+  bool tapTitle(const TitleMatch& title) override;
+  bool isEnabledForTitle(const TitleMatch& title) const override;
   bool selectIndex(int index) override { return chooseSegment(index - 1); }
 
  private:
@@ -51,6 +52,8 @@ class SegmentedControl : public Control {
     bool enabled = true;
   };
   bool valid(int segment) const { return segment >= 0 && segment < numberOfSegments(); }
+  /// The segment that answers to `title`.
+  std::optional<int> segmentTitled(const TitleMatch& title) const;
   std::vector<Segment> segments_;
   int selected_ = noSegment;
   std::optional<Color> selectedTint_;

@@ -19,8 +19,8 @@ class Switch : public Control {
   void setThumbTintColor(std::optional<Color> color) { thumbTintColor_ = color; }
 
   std::string screenText() const override { return std::string(on_ ? "on" : "off") + stateText(); }
-  bool matchesTitle(const std::string& title) const override {
-    return !accessibilityIdentifier().empty() && accessibilityIdentifier() == title;
+  bool matchesTitle(const TitleMatch& title) const override {
+    return !accessibilityIdentifier().empty() && title.matches(accessibilityIdentifier());
   }
   bool tap() override {
     if (!isReachable()) return false;

@@ -57,9 +57,9 @@ std::string TextField::screenText() const {
   return textInputScreenText(text_, placeholder_, secure_) + stateText() + (editing_ ? " editing" : "");
 }
 
-bool TextField::matchesField(const std::string& name) const {
-  return (!accessibilityIdentifier().empty() && accessibilityIdentifier() == name) ||
-         (placeholder_ && *placeholder_ == name);
+bool TextField::matchesField(const TitleMatch& name) const {
+  return (!accessibilityIdentifier().empty() && name.matches(accessibilityIdentifier())) ||
+         (placeholder_ && name.matches(*placeholder_));
 }
 
 bool TextField::enterText(const std::string& text) {

@@ -73,7 +73,7 @@ class TextField : public Control {
   bool isTextInput() const override { return true; }
 
   std::string screenText() const override;
-  bool matchesField(const std::string& name) const override;
+  bool matchesField(const TitleMatch& name) const override;
   /// Focuses the field and replaces its whole text.
   bool enterText(const std::string& text) override;
   /// The return key: asks `textFieldShouldReturn`, then sends editing-did-end-on-exit when it agrees.

@@ -75,8 +75,8 @@ class TextView : public View {
   bool canBecomeFirstResponder() const override;
   bool isTextInput() const override { return true; }
   std::string screenText() const override;
-  bool matchesField(const std::string& name) const override {
-    return !accessibilityIdentifier().empty() && accessibilityIdentifier() == name;
+  bool matchesField(const TitleMatch& name) const override {
+    return !accessibilityIdentifier().empty() && name.matches(accessibilityIdentifier());
   }
   bool enterText(const std::string& text) override;
   bool pressReturn() override { return replaceRange({text_.size(), 0}, "\n"); }

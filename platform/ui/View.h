@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/foundation/Color.h"
+#include "platform/ui/TitleMatch.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/LayoutConstraint.h"
@@ -180,10 +181,12 @@ class View : public std::enable_shared_from_this<View> {
   /// False for a control's own parts (a button's title label), which its line already shows.
   virtual bool showsInScreenText(const View& subview) const { (void)subview; return true; }
   /// The driver's "tap TITLE": whether this view answers to `title`, and acting on it.
-  virtual bool matchesTitle(const std::string& title) const { (void)title; return false; }
+  virtual bool matchesTitle(const TitleMatch& title) const { (void)title; return false; }
   virtual bool tap() { return false; }
   /// The driver calls this on the view that matched `title`; views with several titles override it.
-  virtual bool tapTitle(const std::string& title) { (void)title; return tap(); }
+  virtual bool tapTitle(const TitleMatch& title) { (void)title; return tap(); }
+  /// Whether what answers to `title` here is enabled; the driver says so when a tap does nothing.
+  virtual bool isEnabledForTitle(const TitleMatch& title) const { (void)title; return true; }
   /// The driver's "select N" (N from 1): lists and segmented controls pick an entry.
   virtual bool selectIndex(int index) { (void)index; return false; }
   /// The driver's "select SECTION.ITEM" (both from 1): lists pick the entry at that position.
@@ -196,7 +199,7 @@ class View : public std::enable_shared_from_this<View> {
   virtual bool scroll(ScrollDirection direction) { (void)direction; return false; }
   /// The driver's "type FIELD TEXT": whether this text input is FIELD (accessibility identifier or
   /// placeholder), replacing its text as a user would, and the return key.
-  virtual bool matchesField(const std::string& name) const { (void)name; return false; }
+  virtual bool matchesField(const TitleMatch& name) const { (void)name; return false; }
   virtual bool enterText(const std::string& text) { (void)text; return false; }
   virtual bool pressReturn() { return false; }
 

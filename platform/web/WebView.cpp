@@ -94,12 +94,12 @@ void WebView::followLink(const URL& url) {
   enqueue(std::move(pending));
 }
 
-bool WebView::matchesTitle(const std::string& title) const {
-  return std::any_of(pageLinks_.begin(), pageLinks_.end(), [&](const PageLink& link) { return link.title == title; });
+bool WebView::matchesTitle(const platform::ui::TitleMatch& title) const {
+  return std::any_of(pageLinks_.begin(), pageLinks_.end(), [&](const PageLink& link) { return title.matches(link.title); });
 }
 
-bool WebView::tapTitle(const std::string& title) {
-  auto link = std::find_if(pageLinks_.begin(), pageLinks_.end(), [&](const PageLink& l) { return l.title == title; });
+bool WebView::tapTitle(const platform::ui::TitleMatch& title) {
+  auto link = std::find_if(pageLinks_.begin(), pageLinks_.end(), [&](const PageLink& l) { return title.matches(l.title); });
   if (link == pageLinks_.end()) return false;
   followLink(link->url);
   return true;

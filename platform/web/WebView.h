@@ -84,8 +84,8 @@ class WebView : public ui::View {
   const std::vector<PageLink>& pageLinks() const { return pageLinks_; }
   /// The user follows a link: a navigation of type link-activated, fetched like a load.
   void followLink(const URL& url);
-  bool matchesTitle(const std::string& title) const override;
-  bool tapTitle(const std::string& title) override;
+  bool matchesTitle(const platform::ui::TitleMatch& title) const override;
+  bool tapTitle(const platform::ui::TitleMatch& title) override;
   /// Navigations the page makes one after another once a page is shown (after the next finished
   /// load, or at once when a page already is); replaces what is left of an earlier script.
   void setPageScript(std::vector<ScriptedNavigation> script);

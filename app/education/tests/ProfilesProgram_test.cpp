@@ -3,6 +3,7 @@
 // search, the tile menu, the content editor and the app picker with the web-link form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "app/shell/tests/ProgramFixture.h"
@@ -248,10 +249,34 @@ TEST_F(ProfilesProgramTest, EditorCreatesAndEditsProfilesWithExactlyTheChosenCon
   EXPECT_EQ(edited["iosSystemApps"], Json::array({"FILES"}));
 }
 
+TEST_F(ProfilesProgramTest, AProfileNamedByTheServerReachesTheScreenAsText) {
+  // Terminal controls, a C1 control and marks that reorder the text around them.
+  server->inspect([](demo::DemoData& data) {
+    data.find("lessonTemplates", kMathsPractice)->at("name") = "N\u202e" "AME\u001b[2J\u009b" "31m\u2066x\u2069";
+  });
+  startAsTeacher();
+  EXPECT_TRUE(printed(screen(), "Label #profileName \"N\\u202eAME\\u001b[2J\\u009b31m\\u2066x\\u2069\"")) << screen();
+  // Opened, its name is the editor's field and the sheet's way out; the menu waits for the sheet.
+  ASSERT_EQ(send("tap more #1\nselect 1\n"), 0) << out.str();
+  EXPECT_EQ(send("menu\n"), 1);
+  EXPECT_TRUE(printed(screen(), "! \"Edit lesson profile\" is in front: close it first, then open the menu\n")) << screen();
+  // Nothing the program printed holds a control character but the line break.
+  const std::string text = out.str();
+  for (const std::string raw : {"\u202e", "\u2066", "\u2069", "\u009b"}) EXPECT_EQ(text.find(raw), std::string::npos);
+  const auto control = std::find_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7f;
+  });
+  EXPECT_EQ(control, text.end()) << text.substr(static_cast<std::size_t>(control - text.begin()) - std::min<std::ptrdiff_t>(control - text.begin(), 200), 300);
+}
+
 TEST_F(ProfilesProgramTest, PickerKeepsChoicesAcrossSearchesAndCreatesWebLinks) {
   startAsTeacher();
   ASSERT_EQ(send("tap more #1\nselect 1\ntap showAddAppScreen\n"), 0) << out.str();
   const std::string apps = screen();
+  // Only the web links' picker adds: the apps' one shows no Add, and nothing to tap.
+  EXPECT_TRUE(printed(apps, "NavigationBar < \"Edit lesson profile\" \"Apps\"\n")) << apps;
+  EXPECT_EQ(send("tap Add\n"), 1);
+  EXPECT_TRUE(printed(screen(), "! nothing titled Add")) << out.str();
   EXPECT_TRUE(printed(apps, "Label #appName \"Vocabulary Cards\"\n    Label #appKind \"20 licences\"")) << apps;
   EXPECT_TRUE(printed(apps, "Label #appName \"Math Puzzles\"\n    Label #appKind \"0 licences\"\n"
                             "    ImageView #checkBox \"cb_active\""))
@@ -274,7 +299,9 @@ TEST_F(ProfilesProgramTest, PickerKeepsChoicesAcrossSearchesAndCreatesWebLinks) 
   EXPECT_TRUE(printed(screen(), "Label #appName \"Canteen Menu\"")) << screen();
 
   // A new web link: only an absolute http or https address is sent.
-  ASSERT_EQ(send("tap showAddWeblinkScreen\ntap addWeblink\ntype Name Week one sheet\n"), 0) << out.str();
+  ASSERT_EQ(send("tap showAddWeblinkScreen\n"), 0) << out.str();
+  EXPECT_TRUE(printed(screen(), "NavigationBar < \"Edit lesson profile\" \"Websites\" [\"Add\"]\n")) << screen();
+  ASSERT_EQ(send("tap addWeblink\ntype Name Week one sheet\n"), 0) << out.str();
   for (const char* refused : {"ftp://files.example/week1", "homework.example/week1", "https://", "javascript:alert(1)"}) {
     ASSERT_EQ(send(std::string("type URL ") + refused + "\ntap Done\n"), 0) << out.str();
     EXPECT_TRUE(printed(screen(), "Label #urlProblem \"Enter a web address that starts with http:// or https://\""))

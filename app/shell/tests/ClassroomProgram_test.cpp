@@ -136,6 +136,9 @@ TEST_F(ClassroomProgramTest, ATeacherRunsALessonFromTheProfileToItsEnd) {
   EXPECT_TRUE(printed(started, "NavigationBar [\"Exit\" disabled]")) << started;
   EXPECT_TRUE(printed(started, "Button #lessonAction \"100 minutes left\"")) << started;
   EXPECT_TRUE(printed(cellOf(started, "Simon"), "ic_info_i")) << started;  // still to report in
+  // While the lesson runs the classroom is not left: Exit says why it takes no tap.
+  EXPECT_EQ(send("tap Exit\n"), 1);
+  EXPECT_TRUE(printed(screenAfter("tap Exit", 2), "! Exit is disabled: the screen does not offer it now")) << out.str();
   const auto readsStarted = reads(uuid);
 
   // Every minute the grid is read again and shows what changed.

@@ -13,6 +13,7 @@
 
 #include "app/shell/tests/ProgramFixture.h"
 #include "app/shell/tests/TerminalProcess.h"
+#include "platform/ui/InputDriver.h"
 
 namespace brenvold::testing {
 namespace {
@@ -59,12 +60,30 @@ TEST(ProgramOptionsTest, OptionsAreReadTheUsualWay) {
 
 /// A terminal that libedit edits on, with the user's characters in UTF-8.
 const std::vector<std::string> kEditingTerminal{"TERM=xterm", "LC_ALL=C.UTF-8"};
+/// A terminal that cannot be drawn on, where the program reads the keys itself.
+const std::vector<std::string> kDumbTerminal{"TERM=dumb", "LC_ALL=C.UTF-8"};
 const std::string kUp = "\x1b[A", kDown = "\x1b[B", kRight = "\x1b[C", kLeft = "\x1b[D";
 
 class ProgramTerminalTest : public ProgramFixture {
  protected:
-  std::vector<std::string> arguments(const std::string& serverUrl) const {
-    return {"--server", serverUrl, "--data-home", (dataHome() / "terminal").string()};
+  std::vector<std::string> arguments(const std::string& serverUrl, const std::string& folder = "terminal") const {
+    return {"--server", serverUrl, "--data-home", (dataHome() / folder).string()};
+  }
+
+  /// From the start, emma.employee signs in and installs Library, whose notice goes away by itself
+  /// after two seconds; meanwhile `keys` are typed. Marked where they were typed; false when the
+  /// screen did not change.
+  static bool typeWhileTheScreenChanges(TerminalProcess& program, const std::string& keys) {
+    for (const char* command : {"tap Agree", "tap Next", "tap Login with School account"}) program.command(command);
+    // The sign-in loads the apps: the screen may come after the prompt, on its own.
+    program.mark();
+    program.typeLine("tap Sign in as emma.employee");
+    if (!program.waitFor("Label #appName \"Library\"")) return false;
+    program.waitFor("\nbrenvold> ");
+    if (!printed(program.command("tap Install #2"), "Deployed Library 1.2")) return false;
+    program.mark();
+    program.type(keys);
+    return program.waitFor("-- the screen changed:\r\n");
   }
 };
 
@@ -185,8 +204,10 @@ TEST_F(ProgramTerminalTest, LibeditEditsTheLineAndRecallsTheCommandsOfTheRunButN
   const std::string password = "not-her-password" + std::string(200, 'x');
   EXPECT_TRUE(printed(program.command("type Password " + password), "\x1b[2A\x1b[J> type Password ********\r\n"))
       << program.sinceMark();
+  // Up brings back the user name's line; run where its field is gone, it is echoed masked.
   const std::string recalled = program.command(kUp);
-  EXPECT_TRUE(printed(recalled, "> type \"User name or e-mail\" emma.employee\\n\r\n")) << recalled;
+  EXPECT_TRUE(printed(recalled, "type \"User name or e-mail\" emma.employee\\n")) << recalled;
+  EXPECT_TRUE(printed(recalled, "> type \"User name or e-mail\" ********\\n\r\n")) << recalled;
   EXPECT_FALSE(printed(recalled, "not-her-password")) << recalled;
 
   // Ctrl-C drops the line typed, Ctrl-D on an empty line leaves.
@@ -205,18 +226,8 @@ TEST_F(ProgramTerminalTest, TimeRunsBetweenCommandsAndAChangedScreenIsPrintedOnI
   keepDeviceUnenrolled();
   TerminalProcess program(arguments(server->baseUrl()), kEditingTerminal);
   ASSERT_TRUE(program.waitFor("brenvold> ")) << program.output();
-  for (const char* command : {"tap Agree", "tap Next", "tap Login with School account"}) program.command(command);
-  // The sign-in loads the apps: the screen may come after the prompt, on its own.
-  program.mark();
-  program.typeLine("tap Sign in as emma.employee");
-  ASSERT_TRUE(program.waitFor("Label #appName \"Library\"")) << program.sinceMark();
-  program.waitFor("\nbrenvold> ");
-
-  // The install's notice goes away by itself after two seconds, with no command typed.
-  EXPECT_TRUE(printed(program.command("tap Install #2"), "Deployed Library 1.2")) << program.sinceMark();
-  program.mark();
-  program.type("scr");  // a line being typed when the screen changes
-  ASSERT_TRUE(program.waitFor("-- the screen changed:\r\n")) << program.sinceMark();
+  // The install's notice goes away by itself, with no command typed, while a line is being typed.
+  ASSERT_TRUE(typeWhileTheScreenChanges(program, "scr")) << program.output();
   // The line typed is cleared first, then drawn again under the screen.
   EXPECT_TRUE(printed(program.sinceMark(), "\x1b[J-- the screen changed:")) << program.sinceMark();
   EXPECT_TRUE(program.waitFor("brenvold> scr")) << program.sinceMark();
@@ -227,6 +238,96 @@ TEST_F(ProgramTerminalTest, TimeRunsBetweenCommandsAndAChangedScreenIsPrintedOnI
   // Up brings the line back, Left moves into it.
   EXPECT_TRUE(printed(program.command(kUp + kLeft + kLeft + kLeft + "\x7f"), "> sceen\r\n! unknown command sceen"))
       << program.sinceMark();
+  program.typeLine("quit");
+  EXPECT_EQ(program.wait(), 0) << program.output();
+}
+
+TEST_F(ProgramTerminalTest, ALineIsTakenWholeUpToTheLimitAndALongerOneIsRefusedOnEitherTerminal) {
+  const std::size_t limit = platform::ui::InputDriver::kMaxCommandLine;
+  const std::string command = "expect-not ";
+  const auto repeated = [](const std::string& text, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i) out += text;
+    return out;
+  };
+  const struct {
+    std::string text;
+    bool taken;
+  } lines[] = {
+      // Pasted lines of some thousand characters broke the line editor's memory.
+      {std::string(8000 - command.size(), 'x'), true},
+      {std::string(limit - command.size(), 'x'), true},
+      {std::string(limit - command.size() + 1, 'x'), false},
+      {std::string(3 * limit, 'x'), false},
+      // Fewer characters than the limit, one byte more.
+      {repeated("\xc3\xa4", (limit - command.size() + 1) / 2), false},
+  };
+  for (const auto& terminal : {kEditingTerminal, kDumbTerminal}) {
+    SCOPED_TRACE(terminal[0]);
+    TerminalProcess program(arguments(server->baseUrl(), terminal[0]), terminal);
+    ASSERT_TRUE(program.waitFor("brenvold> ")) << program.output();
+    for (const auto& line : lines) {
+      SCOPED_TRACE(line.text.size());
+      program.mark();
+      program.type(command + line.text + "\r");
+      ASSERT_TRUE(program.waitFor("\nbrenvold> ", 120)) << program.sinceMark().substr(0, 2000);
+      const std::string answer = program.sinceMark();
+      EXPECT_EQ(printed(answer, "> " + command + line.text + "\r\n"), line.taken);
+      EXPECT_EQ(printed(answer, "! command line longer than 65536 bytes: skipped\r\n"), !line.taken);
+      EXPECT_FALSE(printed(answer, "! not on screen")) << answer.substr(answer.size() - std::min<std::size_t>(answer.size(), 500));
+    }
+    EXPECT_TRUE(printed(program.command("screen"), "> screen\r\n")) << program.sinceMark();
+    program.type("\x04");
+    EXPECT_EQ(program.wait(), 0) << program.output().substr(program.output().size() - 2000);
+  }
+}
+
+TEST_F(ProgramTerminalTest, APasswordTypedWhereNoFieldTakesItIsEchoedMaskedAndNeverRecalled) {
+  for (const auto& terminal : {kEditingTerminal, kDumbTerminal}) {
+    SCOPED_TRACE(terminal[0]);
+    TerminalProcess program(arguments(server->baseUrl(), terminal[0]), terminal);
+    ASSERT_TRUE(program.waitFor("brenvold> ")) << program.output();
+    program.command("screen");
+    // The notice at the start has no field: the password came a step too early.
+    const std::string typed = program.command("type Password not-her-password\\n");
+    EXPECT_TRUE(printed(typed, "> type Password ********\\n\r\n! no field Password on screen")) << typed;
+    EXPECT_FALSE(printed(typed, "> type Password not-her-password")) << typed;
+    if (terminal == kEditingTerminal) {
+      // Up recalls the line before it.
+      const std::string recalled = program.command(kUp);
+      EXPECT_TRUE(printed(recalled, "> screen\r\n")) << recalled;
+      EXPECT_FALSE(printed(recalled, "not-her-password")) << recalled;
+    }
+    program.type("\x04");
+    EXPECT_EQ(program.wait(), 0) << program.output();
+  }
+}
+
+TEST_F(ProgramTerminalTest, ADumbTerminalKeepsTheHalfTypedLineUnderAChangedScreenAndTakesNoKeySequences) {
+  keepDeviceUnenrolled();
+  TerminalProcess program(arguments(server->baseUrl()), kDumbTerminal);
+  ASSERT_TRUE(program.waitFor("brenvold> ")) << program.output();
+  // The terminal's keys edit the line; arrows and other sequences are no text of it.
+  const struct {
+    std::string keys;
+    std::string command;
+  } lines[] = {
+      {"scrx\x7f" "een", "screen"},                                  // erase
+      {"junk\x15screen", "screen"},                                 // kill
+      {"screen now\x17", "screen"},                                  // word erase
+      {kUp + kLeft + "scr" + kRight + "een" + kDown, "screen"},     // arrows
+      {"\x1bOD\x1b[1;5Cscreen\x1b[3~", "screen"},                   // the other arrows, Ctrl-Right, Delete
+      {"scr\xc3\xa4\x7f" "een", "screen"},                           // a character of two bytes erased whole
+  };
+  for (const auto& line : lines) {
+    const std::string answer = program.command(line.keys);
+    EXPECT_TRUE(printed(answer, "> " + line.command + "\r\n")) << line.command << "\n" << answer;
+    EXPECT_FALSE(printed(answer, "unknown command")) << answer;
+  }
+  // The line typed while the screen changes comes again under it.
+  ASSERT_TRUE(typeWhileTheScreenChanges(program, "scr")) << program.output();
+  EXPECT_TRUE(program.waitFor("\nbrenvold> scr")) << program.sinceMark();
+  EXPECT_TRUE(printed(program.command("een"), "> screen\r\n")) << program.sinceMark();
   program.typeLine("quit");
   EXPECT_EQ(program.wait(), 0) << program.output();
 }

@@ -168,6 +168,63 @@ TEST_F(ProgramTest, TheTeacherSeesTheEducationSectionOnATabletAndTheInvitedUserC
   quit();
 }
 
+TEST_F(ProgramTest, TypedTextIsEchoedOnlyWhereAFieldOnScreenShowsIt) {
+  server->addFault(*demo::FaultRule::parse("status=404@GET /brenvold/api/v1/settings/customLoginSettings"));
+  start();
+  const struct {
+    std::string line;
+    const char* echo;
+    const char* says;
+  } lines[] = {
+      // No field takes it yet: a password typed a step too early.
+      {"type Password SECRET-1\\n", "type Password ********\\n", "no field Password on screen"},
+      {"type \"Password SECRET-2", "type ********", "unclosed quote"},
+      {"tap Agree", "tap Agree", nullptr},
+      // The server's field shows what is typed.
+      {"type https://mdm.example.com " + server->baseUrl(), nullptr, nullptr},
+      {"tap Next", "tap Next", nullptr},
+      {"type \"User name or e-mail\" emma.employee", "type \"User name or e-mail\" emma.employee", nullptr},
+      {"type Passwort SECRET-3", "type Passwort ********", "no field Passwort on screen"},
+      {"type Password SECRET-4", "type Password ********", nullptr},
+  };
+  for (const auto& line : lines) {
+    out.str("");
+    send(line.line + "\n");
+    const std::string echo = line.echo ? std::string(line.echo) : line.line;
+    EXPECT_TRUE(printed(out.str(), "> " + echo + "\n" + (line.says ? std::string("! ") + line.says : ""))) << line.line << "\n" << out.str();
+    EXPECT_FALSE(printed(out.str(), "SECRET")) << out.str();
+  }
+  quit();
+}
+
+TEST_F(ProgramTest, TitlesAndFieldsMatchWithoutRegardToCaseWhereNothingMatchesAsTyped) {
+  start();
+  // On a phone the store's search field is #search.
+  ASSERT_EQ(send("tap agree\ntap next\ntap login with school account\ntap sign in as EMMA.EMPLOYEE\n"
+                 "type Search lib\ntap library\nexpect Label #description \"Library for the demo school.\"\n"),
+            0)
+      << out.str();
+  const std::string searched = screenAfter("type Search lib");
+  EXPECT_TRUE(printed(searched, "SearchBar #search \"lib\"")) << searched;
+  EXPECT_FALSE(printed(searched, "\"Timetable\"")) << searched;
+  ASSERT_EQ(send("menu\ntap LOGOUT\nexpect placeholder=\"https://mdm.example.com\"\n"), 0) << out.str();
+  quit();
+}
+
+TEST_F(ProgramTest, TheMenuSaysWhatIsInFrontToCloseFirst) {
+  start();
+  ASSERT_EQ(send("tap Agree\ntap Next\ntap Login with School account\ntap Sign in as emma.employee\ntap Install #2\n"), 0)
+      << out.str();
+  // The install's notice has nothing to answer: it goes by itself.
+  EXPECT_EQ(send("menu\n"), 1);
+  const std::string refused = screenAfter("menu");
+  EXPECT_TRUE(printed(refused, "! the alert \"Deployed Library 1.2 via MDM\" is in front: the menu opens once it has gone\n"))
+      << refused;
+  EXPECT_FALSE(printed(refused, "TableView #menu")) << refused;
+  EXPECT_EQ(send("wait 3\nmenu\nexpect TableView #menu\n"), 0) << out.str();
+  quit();
+}
+
 TEST_F(ProgramTest, AFailedCommandIsShownAndFailsTheScriptRun) {
   EXPECT_EQ(run("tap Agree\ntap Nowhere\n"), 1);
   EXPECT_TRUE(printed(screenAfter("tap Nowhere"), "! nothing titled Nowhere (\"help\" says what tap finds)")) << out.str();

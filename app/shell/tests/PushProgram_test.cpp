@@ -91,6 +91,15 @@ TEST_F(PushProgramTest, TheBannerIsALineOfTheScreenFromItsArrivalUntilTheNextCom
   quit();
 }
 
+TEST_F(PushProgramTest, ABannersTextReachesTheScreenAsText) {
+  start();
+  ASSERT_EQ(send("push {\"aps\":{\"alert\":\"Hello\\u001b[2J\\u202e banner\"}}\nwait 2\n"), 0) << out.str();
+  const std::string arrived = screenAfter("wait 2");
+  EXPECT_TRUE(printed(arrived, "\nNotification \"Hello\\u001b[2J\\u202e banner\"\n")) << arrived;
+  EXPECT_FALSE(printed(out.str(), "\x1b")) << out.str();
+  quit();
+}
+
 TEST_F(PushProgramTest, AUserWhoRefusedNotificationsGetsNoBanner) {
   UserNotificationCenter::current().setAuthorizationAnswer(false);
   start();

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
@@ -67,7 +68,11 @@ class TerminalProcess {
       ::execve(argv[0], argv.data(), envp.data());
       ::_exit(127);
     }
-    if (master_ >= 0) ::fcntl(master_, F_SETFD, FD_CLOEXEC);
+    if (master_ >= 0) {
+      ::fcntl(master_, F_SETFD, FD_CLOEXEC);
+      // Typing waits for room while the program's output is read (a long paste fills both ways).
+      ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+    }
   }
 
   ~TerminalProcess() {
@@ -81,8 +86,23 @@ class TerminalProcess {
 
   bool started() const { return pid_ > 0; }
 
-  /// Types `keys` (a line needs its "\r").
-  void type(const std::string& keys) { (void)!::write(master_, keys.data(), keys.size()); }
+  /// Types `keys` (a line needs its "\r"), reading what the program prints meanwhile; gives up
+  /// after `seconds` or when the program has gone.
+  void type(const std::string& keys, double seconds = 60) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (std::size_t written = 0; written < keys.size() && std::chrono::steady_clock::now() < deadline;) {
+      const ssize_t put = ::write(master_, keys.data() + written, keys.size() - written);
+      if (put > 0) {
+        written += static_cast<std::size_t>(put);
+        continue;
+      }
+      if (put < 0 && errno != EAGAIN && errno != EINTR) return;
+      pollfd ready{master_, POLLOUT, 0};
+      ::poll(&ready, 1, 20);
+      while (readSome(0)) {
+      }
+    }
+  }
   void typeLine(const std::string& line) { type(line + "\r"); }
 
   /// Types the command `line` and waits for the prompt after its screen; the output since.

@@ -115,6 +115,22 @@ TEST(TextCompareTest, UppercaseFollowsTheLocale) {
   EXPECT_EQ(localizedUppercase("", Locale("en_US")), "");
 }
 
+TEST(TextCompareTest, CaseInsensitiveEqualityFoldsCaseAndComposes) {
+  const struct {
+    const char* a;
+    const char* b;
+    bool equal;
+  } cases[] = {
+      {"Search", "search", true},
+      {"Stra\xC3\x9F" "e", "STRASSE", true},     // ß folds to ss
+      {"\xC3\x89mile", "e\xCC\x81MILE", true},  // É composed, and e with a combining accent
+      {"Search", "Searc", false},
+      {"Search", "Search ", false},
+      {"", "", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(caseInsensitiveEquals(c.a, c.b), c.equal) << c.a << " / " << c.b;
+}
+
 TEST(TextCompareTest, CharacterCountCountsWhatAReaderSees) {
   EXPECT_EQ(characterCount(""), 0u);
   EXPECT_EQ(characterCount("ab"), 2u);

@@ -3,9 +3,12 @@
 
 #include <sstream>
 
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/InputDriver.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/SearchBar.h"
+#include "platform/ui/Switch.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/tests/UiTestSupport.h"
 
@@ -31,6 +34,99 @@ TEST_F(UiTest, DriverTypesIntoFieldsOfTheNavigationBar) {
   EXPECT_TRUE(driver.execute("type Title Notes")) << out.str();
   EXPECT_EQ(title->text(), "Notes");
   EXPECT_FALSE(driver.execute("type Other x"));
+}
+
+// What is typed matches as typed first; only when nothing does, without regard to case.
+TEST_F(UiTest, DriverMatchesAsTypedFirstThenWithoutRegardToCase) {
+  auto screen = std::make_shared<ViewController>();
+  show(screen);
+  auto accept = std::make_shared<Switch>();
+  accept->setAccessibilityIdentifier("accept");
+  auto button = std::make_shared<Button>();
+  button->setTitle("Accept");
+  int taps = 0;
+  button->addTarget(ControlEvent::touchUpInside, [&] { ++taps; });
+  auto field = std::make_shared<TextField>();
+  field->setPlaceholder("User name");
+  auto secret = std::make_shared<TextField>();
+  secret->setAccessibilityIdentifier("password");
+  secret->setSecureTextEntry(true);
+  for (const auto& view : std::vector<std::shared_ptr<View>>{accept, button, field, secret}) screen->view()->addSubview(view);
+
+  std::ostringstream out;
+  InputDriver driver(out);
+  EXPECT_TRUE(driver.execute("tap accept")) << out.str();
+  EXPECT_TRUE(accept->isOn());
+  EXPECT_EQ(taps, 0) << "the switch answers as typed; the button only without regard to case";
+  EXPECT_TRUE(driver.execute("tap Accept")) << out.str();
+  EXPECT_EQ(taps, 1);
+  out.str("");
+  EXPECT_FALSE(driver.execute("tap ACCEPT"));
+  EXPECT_NE(out.str().find("! ACCEPT is on screen 2 times; say which:"), std::string::npos) << out.str();
+  EXPECT_TRUE(driver.execute("type \"user NAME\" emma")) << out.str();
+  EXPECT_EQ(field->text(), "emma");
+  // A field found without regard to case keeps a password masked.
+  out.str("");
+  EXPECT_TRUE(driver.execute("type PASSWORD not-for-the-screen")) << out.str();
+  EXPECT_EQ(secret->text(), "not-for-the-screen");
+  EXPECT_NE(out.str().find("> type PASSWORD ********\n"), std::string::npos) << out.str();
+  EXPECT_EQ(out.str().find("not-for-the-screen"), std::string::npos) << out.str();
+}
+
+// A tap that does nothing says why; what cannot be seen is neither shown nor tapped.
+TEST_F(UiTest, DriverSaysWhyATapDidNothingAndOffersNothingInvisible) {
+  auto screen = std::make_shared<ViewController>();
+  auto nav = std::make_shared<NavigationController>(screen);
+  show(nav);
+  int exits = 0, adds = 0;
+  auto exit = std::make_shared<BarButtonItem>("Exit", BarButtonItem::Style::plain, [&] { ++exits; });
+  exit->setEnabled(false);
+  auto spinner = std::make_shared<ActivityIndicatorView>();
+  spinner->setHidesWhenStopped(true);
+  screen->navigationItem()->setLeftBarButtonItems({exit, std::make_shared<BarButtonItem>(spinner)});
+  auto add = std::make_shared<BarButtonItem>("Add", BarButtonItem::Style::plain, [&] { ++adds; });
+  add->setTintColor(Color::clear());
+  auto blank = std::make_shared<BarButtonItem>("", BarButtonItem::Style::plain, [&] { ++adds; });
+  screen->navigationItem()->setRightBarButtonItems({add, blank});
+  auto panel = std::make_shared<View>();
+  panel->setAccessibilityIdentifier("panel");
+  auto save = std::make_shared<Button>();
+  save->setTitle("Save");
+  panel->addSubview(save);
+  screen->view()->addSubview(panel);
+
+  std::ostringstream out;
+  InputDriver driver(out);
+  ASSERT_TRUE(driver.execute("screen"));
+  EXPECT_NE(out.str().find("NavigationBar [\"Exit\" disabled] \"\"\n"), std::string::npos) << out.str();
+  const struct {
+    const char* command;
+    const char* says;
+  } taps[] = {
+      {"tap Exit", "! Exit is disabled: the screen does not offer it now"},
+      {"tap Add", "! nothing titled Add"},
+      {"tap Save", nullptr},
+  };
+  panel->setUserInteractionEnabled(false);
+  for (const auto& tap : taps) {
+    out.str("");
+    EXPECT_FALSE(driver.execute(tap.command)) << tap.command;
+    if (tap.says) EXPECT_NE(out.str().find(tap.says), std::string::npos) << tap.command << "\n" << out.str();
+  }
+  EXPECT_NE(out.str().find("! Save does not take a tap now: the View #panel around it takes no touches"), std::string::npos)
+      << out.str();
+  EXPECT_EQ(exits + adds, 0);
+
+  // Shown again, they take taps.
+  exit->setEnabled(true);
+  add->setTintColor(std::nullopt);
+  spinner->startAnimating();
+  out.str("");
+  ASSERT_TRUE(driver.execute("tap Add")) << out.str();
+  EXPECT_NE(out.str().find("NavigationBar [\"Exit\"] [ActivityIndicator animating] \"\" [\"Add\"]"), std::string::npos)
+      << out.str();
+  EXPECT_TRUE(driver.execute("tap Exit")) << out.str();
+  EXPECT_EQ(exits + adds, 2);
 }
 
 }  // namespace

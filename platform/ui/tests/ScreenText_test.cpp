@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: Apache-2.0
+#include <gtest/gtest.h>
+
+#include "platform/ui/Label.h"
+#include "platform/ui/ScreenText.h"
+
+namespace platform::ui::testing {
+namespace {
+
+// What a text holds reaches the terminal as text: nothing in it can move the cursor, clear the
+// screen or turn the line around.
+TEST(ScreenTextTest, ControlCharactersReorderingMarksAndStrayBytesAreWrittenOut) {
+  const struct {
+    std::string text;
+    std::string quoted;
+    std::string asLines;
+  } cases[] = {
+      {"plain \xc3\xa4 \xe2\x82\xac \xf0\x9f\x98\x80", "\"plain \xc3\xa4 \xe2\x82\xac \xf0\x9f\x98\x80\"",
+       "plain \xc3\xa4 \xe2\x82\xac \xf0\x9f\x98\x80"},
+      {"say \"hi\" \\ there", "\"say \\\"hi\\\" \\\\ there\"", "say \"hi\" \\ there"},
+      {"a\nb\tc", "\"a\\nb\\tc\"", "a\nb\\u0009c"},
+      {"\x1b[2J\r\x07\x7f", "\"\\u001b[2J\\u000d\\u0007\\u007f\"", "\\u001b[2J\\u000d\\u0007\\u007f"},
+      {std::string("nul\0", 4), "\"nul\\u0000\"", "nul\\u0000"},
+      // C1 controls (U+0080..U+009F); U+00A0 is a character.
+      {"\xc2\x80\xc2\x9b\xc2\x9f\xc2\xa0", "\"\\u0080\\u009b\\u009f\xc2\xa0\"", "\\u0080\\u009b\\u009f\xc2\xa0"},
+      // Embeddings and overrides U+202A..U+202E, isolates U+2066..U+2069; their neighbours stay.
+      {"\xe2\x80\xa9\xe2\x80\xaa\xe2\x80\xae\xe2\x80\xaf", "\"\xe2\x80\xa9\\u202a\\u202e\xe2\x80\xaf\"",
+       "\xe2\x80\xa9\\u202a\\u202e\xe2\x80\xaf"},
+      {"\xe2\x81\xa5\xe2\x81\xa6\xe2\x81\xa9\xe2\x81\xaa", "\"\xe2\x81\xa5\\u2066\\u2069\xe2\x81\xaa\"",
+       "\xe2\x81\xa5\\u2066\\u2069\xe2\x81\xaa"},
+      // No UTF-8: a lone C1 byte, a cut sequence, an overlong ESC, a surrogate, past U+10FFFF.
+      {"\x9b" "1m", "\"\\x9b1m\"", "\\x9b1m"},
+      {"\xe2\x80", "\"\\xe2\\x80\"", "\\xe2\\x80"},
+      {"\xc0\x9b", "\"\\xc0\\x9b\"", "\\xc0\\x9b"},
+      {"\xed\xa0\x80", "\"\\xed\\xa0\\x80\"", "\\xed\\xa0\\x80"},
+      {"\xf4\x90\x80\x80", "\"\\xf4\\x90\\x80\\x80\"", "\\xf4\\x90\\x80\\x80"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ScreenText::quote(c.text), c.quoted) << c.quoted;
+    EXPECT_EQ(ScreenText::escapeControls(c.text), c.asLines) << c.quoted;
+  }
+}
+
+// Every line of the screen passes through the escaping, also what a view shows unquoted.
+TEST(ScreenTextTest, AViewsLineHoldsNoControlCharacter) {
+  auto label = std::make_shared<Label>();
+  label->setAccessibilityIdentifier("name\x1b]0;title\x07");
+  label->setText("N\xe2\x80\xae" "AME\n\x1b[2J");
+  EXPECT_EQ(ScreenText::render(*label), "Label #name\\u001b]0;title\\u0007 \"N\\u202eAME\\n\\u001b[2J\"\n");
+}
+
+}  // namespace
+}  // namespace platform::ui::testing
