@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/olderclient/OlderClientSession.h"
 
+#include "app/olderclient/NullOlderClientSession.h"
 #include "app/olderclient/OlderAnswerStatus.h"
 #include "app/olderclient/URLConnection.h"
 #include "app/olderclient/URLRequestUserAgent.h"
@@ -8,19 +9,19 @@
 
 namespace brenvold {
 
-void OlderClientSession::prepareUrlRequest(platform::URLRequest& request) const {
+void NullOlderClientSession::prepareUrlRequest(platform::URLRequest& request) const {
   URLRequestUserAgent::setDefaultUserAgent(request);
 }
 
-bool OlderClientSession::checkResponse(const URLConnection& connection, bool logout) {
+bool NullOlderClientSession::checkResponse(const URLConnection& connection, bool logout) {
   (void)logout;
   return answerSucceeds(OlderAnswerKind::model, connection.statusCode());
 }
 
-brenvoldkit::LoginObject OlderClientSession::createLoginObject(const std::optional<std::string>& user,
-                                                               const std::optional<std::string>& password,
-                                                               const std::optional<std::string>& termsType,
-                                                               std::optional<std::int64_t> termsVersion) const {
+brenvoldkit::LoginObject NullOlderClientSession::createLoginObject(const std::optional<std::string>& user,
+                                                                   const std::optional<std::string>& password,
+                                                                   const std::optional<std::string>& termsType,
+                                                                   std::optional<std::int64_t> termsVersion) const {
   brenvoldkit::LoginObject login;
   login.userName = user;
   login.password = password;
@@ -31,7 +32,7 @@ brenvoldkit::LoginObject OlderClientSession::createLoginObject(const std::option
 }
 
 OlderClientSession& olderClientSession() {
-  static OlderClientSession fallback;
+  static NullOlderClientSession fallback;
   auto session = AppEnvironment::current()->olderClientSession.get();
   return session ? *session : fallback;
 }

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/session/CatalogSession.h"
 
-#include "app/session/ModernDataManager.h"
 #include "app/support/AppEnvironment.h"
 
 namespace brenvold {
@@ -11,7 +10,5 @@ std::shared_ptr<CatalogSession> CatalogSession::instance() { return AppEnvironme
 void CatalogSession::setInstance(std::shared_ptr<CatalogSession> session) {
   AppEnvironment::current()->catalogSession.set(std::move(session));
 }
-
-std::shared_ptr<ModernDataManager> CatalogSession::newerSession() const { return ModernDataManager::instance(); }
 
 }  // namespace brenvold

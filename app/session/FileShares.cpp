@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/session/FileShares.h"
 
+#include "app/session/NullFileShares.h"
 #include "app/support/AppEnvironment.h"
 
 namespace brenvold {
 
 FileShares& FileShares::installed() {
-  static FileShares none;
+  static NullFileShares none;
   const auto shares = AppEnvironment::current()->fileShares.get();
   return shares ? *shares : none;
 }

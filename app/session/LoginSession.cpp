@@ -2,12 +2,13 @@
 #include "app/session/LoginSession.h"
 
 #include "app/session/ModernDataManager.h"
+#include "app/session/NullLoginSession.h"
 #include "app/support/AppEnvironment.h"
 
 namespace brenvold {
 
 std::shared_ptr<LoginSession> LoginSession::shared() {
-  static const auto none = std::make_shared<LoginSession>();
+  static const std::shared_ptr<LoginSession> none = std::make_shared<NullLoginSession>();
   auto session = AppEnvironment::current()->loginSession.get();
   return session ? session : none;
 }
@@ -16,6 +17,6 @@ std::shared_ptr<LoginSession> LoginSession::setShared(std::shared_ptr<LoginSessi
   return AppEnvironment::current()->loginSession.exchange(std::move(session));
 }
 
-std::shared_ptr<ModernDataManager> LoginSession::newerSession() const { return ModernDataManager::instance(); }
+std::shared_ptr<ModernDataManager> NullLoginSession::newerSession() const { return ModernDataManager::instance(); }
 
 }  // namespace brenvold

@@ -2,12 +2,13 @@
 #include "app/session/ShellSession.h"
 
 #include "app/session/ModernDataManager.h"
+#include "app/session/NullShellSession.h"
 #include "app/support/AppEnvironment.h"
 
 namespace brenvold {
 
 std::shared_ptr<ShellSession> ShellSession::shared() {
-  static const auto none = std::make_shared<ShellSession>();
+  static const std::shared_ptr<ShellSession> none = std::make_shared<NullShellSession>();
   auto session = AppEnvironment::current()->shellSession.get();
   return session ? session : none;
 }
@@ -16,17 +17,17 @@ std::shared_ptr<ShellSession> ShellSession::setShared(std::shared_ptr<ShellSessi
   return AppEnvironment::current()->shellSession.exchange(std::move(session));
 }
 
-bool ShellSession::isShared() const { return ModernDataManager::instance()->isShared(); }
+bool NullShellSession::isShared() const { return ModernDataManager::instance()->isShared(); }
 
-bool ShellSession::isEnrolled() const { return ModernDataManager::instance()->isEnrolled(); }
+bool NullShellSession::isEnrolled() const { return ModernDataManager::instance()->isEnrolled(); }
 
-bool ShellSession::showTeacherView() const { return ModernDataManager::instance()->showTeacherView(); }
+bool NullShellSession::showTeacherView() const { return ModernDataManager::instance()->showTeacherView(); }
 
-std::shared_ptr<brenvoldkit::UserInfoWrapper> ShellSession::currentAuthorization() const {
+std::shared_ptr<brenvoldkit::UserInfoWrapper> NullShellSession::currentAuthorization() const {
   return ModernDataManager::instance()->currentAuthorization();
 }
 
-std::vector<brenvoldkit::Course> ShellSession::teacherCourses() const {
+std::vector<brenvoldkit::Course> NullShellSession::teacherCourses() const {
   return ModernDataManager::instance()->education.teacherCourses;
 }
 
