@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "app/support/Installed.h"
 #include "kit/accounts/CustomLoginSettings.h"
 
 namespace brenvold {
@@ -97,5 +98,8 @@ struct LoginServices {
 /// What was installed; by default the ones over the process's session objects.
 LoginServices loginServices();
 void setLoginServices(LoginServices services);
+/// Where `loginServices()` finds what was installed (see `Installed`).
+Installed<std::shared_ptr<LoginCoordinator>>& loginCoordinatorSlot();
+Installed<std::shared_ptr<LoginSettings>>& loginSettingsSlot();
 
 }  // namespace brenvold

@@ -5,7 +5,7 @@
 #include "app/olderclient/OlderAnswerStatus.h"
 #include "app/olderclient/URLConnection.h"
 #include "app/olderclient/URLRequestUserAgent.h"
-#include "app/support/AppEnvironment.h"
+#include "app/support/Installed.h"
 
 namespace brenvold {
 
@@ -31,14 +31,19 @@ brenvoldkit::LoginObject NullOlderClientSession::createLoginObject(const std::op
   return login;
 }
 
+Installed<std::shared_ptr<OlderClientSession>>& olderClientSessionSlot() {
+  static auto* slot = new Installed<std::shared_ptr<OlderClientSession>>();
+  return *slot;
+}
+
 OlderClientSession& olderClientSession() {
   static NullOlderClientSession fallback;
-  auto session = AppEnvironment::current()->olderClientSession.get();
+  auto session = olderClientSessionSlot().get();
   return session ? *session : fallback;
 }
 
 void setOlderClientSession(std::shared_ptr<OlderClientSession> session) {
-  AppEnvironment::current()->olderClientSession.set(std::move(session));
+  olderClientSessionSlot().set(std::move(session));
 }
 
 }  // namespace brenvold

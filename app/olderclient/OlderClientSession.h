@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "app/support/Installed.h"
 #include "kit/accounts/LoginObject.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/URLRequest.h"
@@ -79,5 +80,7 @@ class OlderClientSession {
 OlderClientSession& olderClientSession();
 /// Installs the session (nullptr: back to the null one). The caller keeps it alive while installed.
 void setOlderClientSession(std::shared_ptr<OlderClientSession> session);
+/// Where `olderClientSession()` finds what was installed (see `Installed`).
+Installed<std::shared_ptr<OlderClientSession>>& olderClientSessionSlot();
 
 }  // namespace brenvold

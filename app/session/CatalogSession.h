@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "app/support/Installed.h"
 
 namespace brenvold {
 
@@ -60,6 +61,8 @@ class CatalogSession {
 
   /// The process's session, or none before one was set.
   static std::shared_ptr<CatalogSession> instance();
+  /// Where `instance()` finds what was installed (see `Installed`).
+  static Installed<std::shared_ptr<CatalogSession>>& slot();
   static void setInstance(std::shared_ptr<CatalogSession> session);
   /// The newer session (device records, push subscriptions, deployments).
   virtual std::shared_ptr<ModernDataManager> newerSession() const = 0;

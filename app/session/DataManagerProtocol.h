@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/support/Installed.h"
 #include "platform/foundation/URLRequest.h"
 
 namespace brenvold {
@@ -54,5 +55,7 @@ using DataManagerSupplier = std::function<std::shared_ptr<DataManagerProtocol>()
 std::shared_ptr<DataManagerProtocol> sharedDataManager();
 /// Installs how `sharedDataManager()` reaches the coordinator (nullptr supplier: none).
 void setSharedDataManagerSupplier(DataManagerSupplier supplier);
+/// Where `sharedDataManager()` finds the supplier (see `Installed`).
+Installed<DataManagerSupplier>& sharedDataManagerSlot();
 
 }  // namespace brenvold

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include "app/support/Installed.h"
 
 namespace brenvold {
 
@@ -23,6 +24,8 @@ class FileShares {
 
   /// The installed implementation, or a `NullFileShares`.
   static FileShares& installed();
+  /// Where `installed()` finds what was installed (see `Installed`).
+  static Installed<std::shared_ptr<FileShares>>& slot();
   /// Installs an implementation (nullptr: back to the null one).
   static void install(std::shared_ptr<FileShares> shares);
 };

@@ -3,18 +3,23 @@
 
 #include "app/session/ModernDataManager.h"
 #include "app/session/NullLoginSession.h"
-#include "app/support/AppEnvironment.h"
+#include "app/support/Installed.h"
 
 namespace brenvold {
 
+Installed<std::shared_ptr<LoginSession>>& LoginSession::slot() {
+  static auto* slot = new Installed<std::shared_ptr<LoginSession>>();
+  return *slot;
+}
+
 std::shared_ptr<LoginSession> LoginSession::shared() {
   static const std::shared_ptr<LoginSession> none = std::make_shared<NullLoginSession>();
-  auto session = AppEnvironment::current()->loginSession.get();
+  auto session = slot().get();
   return session ? session : none;
 }
 
 std::shared_ptr<LoginSession> LoginSession::setShared(std::shared_ptr<LoginSession> session) {
-  return AppEnvironment::current()->loginSession.exchange(std::move(session));
+  return slot().exchange(std::move(session));
 }
 
 std::shared_ptr<ModernDataManager> NullLoginSession::newerSession() const { return ModernDataManager::instance(); }

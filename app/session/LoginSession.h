@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/support/Installed.h"
 #include "platform/foundation/HTTPCookie.h"
 
 namespace brenvoldkit {
@@ -29,6 +30,8 @@ class LoginSession {
 
   /// The installed session, else a `NullLoginSession` (never nullptr).
   static std::shared_ptr<LoginSession> shared();
+  /// Where `shared()` finds what was installed (see `Installed`).
+  static Installed<std::shared_ptr<LoginSession>>& slot();
   /// Installs the process's session (nullptr: none); returns the previous one.
   static std::shared_ptr<LoginSession> setShared(std::shared_ptr<LoginSession> session);
 

@@ -233,6 +233,11 @@ bool installedBy(const std::shared_ptr<Port>& port, const DataManager& coordinat
 
 void startSession() { DataManager::instance(); }
 
+Installed<std::function<std::shared_ptr<ApplicationActionHandler>()>>& applicationActionHandlerMakerSlot() {
+  static auto* slot = new Installed<std::function<std::shared_ptr<ApplicationActionHandler>()>>();
+  return *slot;
+}
+
 void installSessionPorts(const std::shared_ptr<DataManager>& coordinator) {
   CatalogSession::setInstance(std::make_shared<CoordinatorCatalogSession>(coordinator));
   LoginSession::setShared(std::make_shared<CoordinatorLoginSession>(coordinator));

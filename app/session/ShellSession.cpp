@@ -3,18 +3,23 @@
 
 #include "app/session/ModernDataManager.h"
 #include "app/session/NullShellSession.h"
-#include "app/support/AppEnvironment.h"
+#include "app/support/Installed.h"
 
 namespace brenvold {
 
+Installed<std::shared_ptr<ShellSession>>& ShellSession::slot() {
+  static auto* slot = new Installed<std::shared_ptr<ShellSession>>();
+  return *slot;
+}
+
 std::shared_ptr<ShellSession> ShellSession::shared() {
   static const std::shared_ptr<ShellSession> none = std::make_shared<NullShellSession>();
-  auto session = AppEnvironment::current()->shellSession.get();
+  auto session = slot().get();
   return session ? session : none;
 }
 
 std::shared_ptr<ShellSession> ShellSession::setShared(std::shared_ptr<ShellSession> session) {
-  return AppEnvironment::current()->shellSession.exchange(std::move(session));
+  return slot().exchange(std::move(session));
 }
 
 bool NullShellSession::isShared() const { return ModernDataManager::instance()->isShared(); }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
+#include "app/support/Installed.h"
 
 namespace brenvoldkit {
 struct Course;
@@ -32,6 +33,8 @@ class ShellSession {
 
   /// The installed session, else a `NullShellSession` (never nullptr).
   static std::shared_ptr<ShellSession> shared();
+  /// Where `shared()` finds what was installed (see `Installed`).
+  static Installed<std::shared_ptr<ShellSession>>& slot();
   /// Installs the process's session (nullptr: none); returns the previous one.
   static std::shared_ptr<ShellSession> setShared(std::shared_ptr<ShellSession> session);
 
