@@ -16,6 +16,13 @@
 // Samba's client library keeps memory of its own (its talloc pools, such as the name of its log
 // file, allocated anew for each client context) that it never frees; those are not leaks of ours.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libtalloc.so\n"; }
+// Samba's libraries are loaded at run time, so their thread-local storage lives in heap blocks of
+// each thread that runs a check. The runtime (GCC 12's) notes each such block for the leak check and
+// guesses its extent from the 16 bytes before it when it starts 16 bytes past a page boundary:
+// with the runtime's own allocator those bytes are its chunk header, and the check reads an unmapped
+// range and dies ("Tracer caught signal 11") whenever a thread that ran a check still lives. The
+// leak check finds these blocks without the note, through the C library's own thread structures.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
 #endif
 
 namespace brenvold {
