@@ -44,6 +44,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URLSession.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/security/Keychain.h"
 #include "platform/web/WebView.h"
 
 namespace brenvold {
@@ -130,7 +131,14 @@ std::variant<ProgramOptions, std::string> ProgramOptions::parse(const std::vecto
 }
 
 std::filesystem::path ProgramOptions::effectiveDataHome() const {
-  return dataHome ? *dataHome : DataHome::defaultPath();
+  const auto given = dataHome ? *dataHome : DataHome::defaultPath();
+  // Absolute: file URLs (the camera's captures, the documents) take no relative path, and the
+  // keychain knows the data home's items by it.
+  std::error_code error;
+  auto path = std::filesystem::absolute(given, error).lexically_normal();
+  if (error) return given;
+  if (!path.has_filename() && path.has_relative_path()) path = path.parent_path();  // "home/" is "home"
+  return path;
 }
 
 std::string ProgramDriver::help() {
@@ -187,7 +195,11 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out, std::sha
                             : platform::Clock::system();
   environment_->device =
       options_.device == ProgramOptions::DeviceClass::tablet ? platform::DeviceInfo::tablet() : platform::DeviceInfo::phone();
+  options_.dataHome = options_.effectiveDataHome();
   environment_->dataHome = options_.dataHome;
+  // The keychain items of this data home are its own.
+  const auto keychain = environment_->keychain ? environment_->keychain : platform::security::Keychain::shared();
+  environment_->keychain = keychain->withScope(options_.dataHome->string());
   // The login screen's way into the signed-in screens, and the catalogue's handler of actions.
   environment_->mainScreenFactory.set([](std::shared_ptr<ShortcutItemHelper> helper) {
     auto main = std::make_shared<MainViewController>();

@@ -302,8 +302,10 @@ TEST_F(ImageLoaderTest, AReusedIconViewShowsOnlyThePictureOfTheUrlItWaitsFor) {
 }
 
 TEST(CacheHandlerTest, StartKeepsTheNewestFilesWithinThirtyMebibytes) {
-  auto folder = fs::temp_directory_path() / ("url-cache-trim-" + std::to_string(::getpid()));
-  fs::remove_all(folder);
+  const auto home = fs::temp_directory_path() / ("url-cache-trim-" + std::to_string(::getpid()));
+  fs::remove_all(home);
+  // As in a new data home: the caches folder itself is not there yet.
+  const auto folder = home / "Caches" / "URLCache";
   CacheHandler created(folder);
   EXPECT_TRUE(fs::is_directory(folder)) << "a missing folder is created";
 
@@ -326,7 +328,7 @@ TEST(CacheHandlerTest, StartKeepsTheNewestFilesWithinThirtyMebibytes) {
   EXPECT_TRUE(fs::exists(folder / "newest"));
   trimmed.clearCache();
   EXPECT_TRUE(fs::is_empty(folder));
-  fs::remove_all(folder);
+  fs::remove_all(home);
 }
 
 }  // namespace
