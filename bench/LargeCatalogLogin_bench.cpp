@@ -25,10 +25,6 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,18 +41,13 @@
 
 #include "app/session/ApplicationDownloadHandler.h"
 #include "bench/InterleavedRun.h"
+#include "bench/ProgramProcess.h"
 #include "platform/foundation/PercentEncoding.h"
-
-extern char **environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-const std::string kProgram = std::string(BRENVOLD_BINARY_DIR) + "/app/brenvold";
-const std::string kServer = std::string(BRENVOLD_BINARY_DIR) +
-                            "/tools/demo-server/brenvold-demo-server";
 
 // The phone is not enrolled and the organisation offers no single sign-on: the
 // password login.
@@ -73,94 +64,17 @@ constexpr const char *kNoLoginScript =
     "type \"User name or e-mail\" emma.employee\\n\n"
     "expect placeholder=\"Password\"\n";
 
-struct Run {
-  double wallSeconds = 0;
-  double cpuSeconds = 0;
-  double peakRssMb = 0;
-  bool ok = false;
-};
+using Run = bench::Usage;
 
-pid_t spawn(const std::vector<std::string> &args, int stdoutFd,
-            const std::vector<std::string> &extraEnv = {}) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, stdoutFd, STDOUT_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null",
-                                   O_RDONLY, 0);
-  std::vector<char *> argv;
-  for (const auto &arg : args)
-    argv.push_back(const_cast<char *>(arg.c_str()));
-  argv.push_back(nullptr);
-  std::vector<std::string> env(extraEnv);
-  for (char **e = environ; *e; ++e)
-    env.emplace_back(*e);
-  std::vector<char *> envp;
-  for (auto &e : env)
-    envp.push_back(e.data());
-  envp.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(),
-                  envp.data()) != 0)
-    pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
-/// A demo server process with `apps` generated apps, stopped with the
-/// benchmark.
-class DemoServerProcess {
-public:
-  explicit DemoServerProcess(std::size_t apps) {
-    int fds[2];
-    if (pipe(fds) != 0)
-      throw std::runtime_error("pipe");
-    pid_ =
-        spawn({kServer, "--port", "0", "--generate-apps", std::to_string(apps),
-               "--fault",
-               "status=404@GET /brenvold/api/v1/settings/customLoginSettings",
-               "--fault", "status=404@GET /brenvold/api/v1/devices/unbounded"},
-              fds[1]);
-    close(fds[1]);
-    if (pid_ < 0)
-      throw std::runtime_error("cannot start " + kServer);
-    // Its first line names the address.
-    FILE *out = fdopen(fds[0], "r");
-    char line[512];
-    while (std::fgets(line, sizeof line, out)) {
-      std::string text(line);
-      const std::string prefix = "Demo organisation server at ";
-      if (text.rfind(prefix, 0) == 0) {
-        url_ = text.substr(prefix.size());
-        while (!url_.empty() && (url_.back() == '\n' || url_.back() == '\r'))
-          url_.pop_back();
-        break;
-      }
-    }
-    // The rest of its output goes nowhere; the pipe stays open so that it never
-    // blocks on writing.
-    output_ = out;
-    if (url_.empty())
-      throw std::runtime_error("the demo server did not start");
-  }
-  ~DemoServerProcess() {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-    if (output_)
-      fclose(output_);
-  }
-  const std::string &url() const { return url_; }
-
-private:
-  pid_t pid_ = -1;
-  std::string url_;
-  FILE *output_ = nullptr;
-};
-
-DemoServerProcess &server(std::size_t apps) {
-  static std::map<std::size_t, std::unique_ptr<DemoServerProcess>> servers;
+/// A demo server process with `apps` generated apps, stopped with the benchmark.
+bench::DemoServerProcess &server(std::size_t apps) {
+  static std::map<std::size_t, std::unique_ptr<bench::DemoServerProcess>> servers;
   auto &slot = servers[apps];
   if (!slot)
-    slot = std::make_unique<DemoServerProcess>(apps);
+    slot = std::make_unique<bench::DemoServerProcess>(std::vector<std::string>{
+        "--generate-apps", std::to_string(apps), "--fault",
+        "status=404@GET /brenvold/api/v1/settings/customLoginSettings",
+        "--fault", "status=404@GET /brenvold/api/v1/devices/unbounded"});
   return *slot;
 }
 
@@ -181,26 +95,15 @@ Run runProgram(const std::string &program, const std::string &url,
   const fs::path output = home / "output.txt";
   const int out = open((keepOutput ? output.c_str() : "/dev/null"),
                        O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  Run run;
   const auto start = Clock::now();
-  const pid_t pid =
-      spawn({program, "--server", url, "--data-home", (home / "data").string(),
-             "--script", (home / "script.txt").string()},
-            out, {"BRENVOLD_KEYCHAIN=memory"});
+  const pid_t pid = bench::spawn(
+      {program, "--server", url, "--data-home", (home / "data").string(),
+       "--script", (home / "script.txt").string()},
+      -1, out, {"BRENVOLD_KEYCHAIN=memory"});
   close(out);
   if (pid < 0)
-    return run;
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid)
-    return run;
-  run.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-  const auto seconds = [](const timeval &t) {
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-  };
-  run.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-  run.peakRssMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
-  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return Run{};
+  const Run run = bench::waitForChild(pid, start);
   if (keepOutput && !run.ok) {
     std::ifstream in(output);
     std::fprintf(stderr, "%s\n",
@@ -280,7 +183,7 @@ void programRuns(benchmark::State &state, const std::string &program,
 }
 
 void BM_ProgramLogin(benchmark::State &state) {
-  programRuns(state, kProgram, kLoginScript);
+  programRuns(state, bench::kProgram, kLoginScript);
 }
 
 void BM_BaselineProgramLogin(benchmark::State &state) {
@@ -288,7 +191,7 @@ void BM_BaselineProgramLogin(benchmark::State &state) {
 }
 
 void BM_ProgramWithoutLogin(benchmark::State &state) {
-  programRuns(state, kProgram, kNoLoginScript);
+  programRuns(state, bench::kProgram, kNoLoginScript);
 }
 
 void BM_ServerAppListAnswer(benchmark::State &state) {

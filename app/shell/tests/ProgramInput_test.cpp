@@ -327,7 +327,6 @@ TEST_F(ProgramInputTest, DISABLED_BothEndsOfAJourneyInAKeyringOfTheirOwn) {
   if (!std::getenv("BRENVOLD_OWN_KEYRING") || !std::getenv("BRENVOLD_SECRET_SERVICE")) {
     GTEST_SKIP() << "run by TheOrdinaryEndLeavesTheSameFilesAndKeychainItemsAsTheFastEnd in a keyring of its own";
   }
-  platform::security::SecretServiceKeychain keychain;
   // One run of the parts of a journey, one after the other.
   const auto journey = [this](const std::string& name, const std::vector<std::string>& parts) {
     const auto script = dataHome() / (name + ".txt");
@@ -363,6 +362,8 @@ TEST_F(ProgramInputTest, DISABLED_BothEndsOfAJourneyInAKeyringOfTheirOwn) {
                                    folder, {"BRENVOLD_KEYCHAIN=secret-service", "BRENVOLD_EXIT=" + end});
       ASSERT_EQ(run.status, 0) << run.out.substr(run.out.size() > 4000 ? run.out.size() - 4000 : 0) << run.err;
       fresh.stop();
+      // The keychain as the program sees it: scoped to its data home.
+      platform::security::SecretServiceKeychain keychain(std::filesystem::absolute(home).lexically_normal().string());
       left[end] = leftBehind(home, fresh.baseUrl(), keychain);
       // The next run starts with an empty keyring.
       for (const auto& service : programServices()) keychain.remove({service, std::nullopt, std::nullopt});
