@@ -284,13 +284,19 @@ std::map<std::string, std::string> leftBehind(const std::filesystem::path& home,
     return std::regex_replace(text, uuid, "<uuid>");
   };
   std::map<std::string, std::string> out;
+  // Names that are alike once generated parts are put in one form hold their values in order.
+  std::map<std::string, std::vector<std::string>> values;
+  const std::filesystem::path imageCache = "Caches/URLCache";
   for (const auto& entry : std::filesystem::recursive_directory_iterator(home)) {
     if (!entry.is_regular_file()) continue;
-    const auto name = std::filesystem::relative(entry.path(), home).string();
-    out["file " + name] = name == "brenvold.log" ? "(log)" : common(fileText(entry.path()));
+    const auto name = std::filesystem::relative(entry.path(), home);
+    if (name.parent_path() == imageCache) {
+      // An image's file is named by a digest of its URL, which holds the server's port.
+      values["file " + imageCache.string() + "/<digest>"].push_back(fileText(entry.path()));
+      continue;
+    }
+    out["file " + name.string()] = name == "brenvold.log" ? "(log)" : common(fileText(entry.path()));
   }
-  // Items whose names are alike once generated parts are put in one form hold their values in order.
-  std::map<std::string, std::vector<std::string>> values;
   for (const auto& service : programServices()) {
     std::vector<platform::security::KeychainItem> items;
     keychain.copyAllMatching({service, std::nullopt, std::nullopt}, items);
