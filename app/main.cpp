@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -31,5 +32,8 @@ int main(int argc, char** argv) {
 #if defined(__SANITIZE_ADDRESS__)
   __lsan_do_leak_check();  // what nothing refers to any more is still a leak
 #endif
+  // BRENVOLD_EXIT=teardown ends the ordinary way, every object torn down one by one: a test shows
+  // that it leaves the same files and keychain items as the fast end.
+  if (const char* end = std::getenv("BRENVOLD_EXIT"); end && std::string_view(end) == "teardown") return status;
   std::_Exit(status);
 }
