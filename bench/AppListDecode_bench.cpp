@@ -47,7 +47,6 @@
 #include <nlohmann/json.hpp>
 #include <simdjson.h>
 
-#include "bench/ProgramHeap.h"
 #include "kit/catalog/BrenvoldApp.h"
 #include "kit/core/ResponseDecoding.h"
 
@@ -232,7 +231,7 @@ struct Memory {
 };
 
 Memory measureMemory(const Variant& variant, const std::string& answer, std::size_t count) {
-  returnHeapToSystem();
+  malloc_trim(0);
   // "5" resets the peak resident set to the current one (Linux 4.0 and later).
   const bool reset = static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5");
   const double rssBefore = statusBytes("VmRSS");
@@ -288,7 +287,7 @@ void BM_AppListDecodeInterleaved(benchmark::State& state) {
     for (std::size_t round = 0; round < rounds; ++round) {
       for (std::size_t k = 0; k < all.size(); ++k) {
         const std::size_t v = (round + k) % all.size();
-        returnHeapToSystem();
+        malloc_trim(0);
         for (int kind = 0; kind < kKinds; ++kind) {
           const double cpuStart = processCpuSeconds();
           const auto wallStart = std::chrono::steady_clock::now();
@@ -358,4 +357,4 @@ BENCHMARK(BM_AppListDecodeInterleaved)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
-int main(int argc, char** argv) { return runInProgramHeap(argc, argv); }
+BENCHMARK_MAIN();

@@ -42,7 +42,6 @@
 #include "app/session/ApplicationDownloadHandler.h"
 #include "app/session/DataManager.h"
 #include "app/session/ModernDataManager.h"
-#include "bench/ProgramHeap.h"
 #include "kit/core/BrenvoldApiDependencies.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/HTTPCookieStorage.h"
@@ -314,4 +313,4 @@ BENCHMARK(BM_SumOfEnrolledChainRoundTrips)->UseManualTime()->Unit(benchmark::kMi
 
 }  // namespace
 
-int main(int argc, char** argv) { return runInProgramHeap(argc, argv); }
+BENCHMARK_MAIN();

@@ -26,7 +26,6 @@
 #include <string>
 #include <vector>
 
-#include "bench/ProgramHeap.h"
 #include "platform/foundation/HttpTransport.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URLSession.h"
@@ -320,4 +319,4 @@ BENCHMARK(BM_Concurrent)->Iterations(1)->UseManualTime()->Unit(benchmark::kMilli
 
 }  // namespace
 
-int main(int argc, char** argv) { return runInProgramHeap(argc, argv); }
+BENCHMARK_MAIN();
