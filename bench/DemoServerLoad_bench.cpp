@@ -1,14 +1,19 @@
 // SPDX-License-Identifier: Apache-2.0
 // The demo server program under load: sequential requests on one kept-alive connection, the app
-// list on one kept-alive connection against a trivial server of the HTTP library sending a body of
-// the same size, 200 clients at once that keep their connections, 200 kept-alive clients sending
+// list on one kept-alive connection and from 32 clients at once (each on its own kept-alive
+// connection, one request after another) against a trivial server of the HTTP library sending a
+// body of the same size, 200 clients at once that keep their connections, 200 kept-alive clients sending
 // request after request, a request beside slow and idle clients, a request beside 1,000 clients
-// trickling their heads, and a flood of header fields. Each server program to compare runs as its
+// trickling their heads and beside 100 trickling their bodies, and a flood of header fields. Each server program to compare runs as its
 // own process; name them in BRENVOLD_DEMO_SERVERS as "name=path,name=path" (for example this
 // build's tools/demo-server/brenvold-demo-server against an older build); BRENVOLD_DEMO_SERVER_ARGS
 // adds arguments to each (for example "--generate-apps 1000"). Run with
 // --benchmark_enable_random_interleaving=true so that the servers alternate. Each figure comes with
-// the server process's CPU and peak resident set and the machine's load.
+// the server process's CPU (user and system, counted by the kernel in 10 ms ticks: a round lasts
+// long enough for them) and peak resident set, and the machine's load; each arm runs 7 times, a
+// warm-up round outside the timed region before each, and reports its median and minimum. The app
+// list at 32 connections also runs on the trivial server and on the same trivial handler served by
+// this project's loopback server (what the connection layer costs apart from the demo's routes).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <httplib.h>
@@ -27,6 +32,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -34,6 +40,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/server/LoopbackHttpServer.h"
 
 extern char** environ;
 
@@ -238,31 +246,41 @@ void measure(benchmark::State& state, ServerProcess& server, Round round, Reset 
 }
 
 /// `count` requests one after another, each on the kept-alive connection of the one before; a new
-/// connection only where the server closed the last one.
-void sequential(benchmark::State& state, ServerProcess& server, const std::string& request, int count) {
-  int connectionsOpened = 0;
-  std::size_t bodyBytes = 0;
-  measure(state, server, [&] {
-    auto connection = std::make_unique<Connection>(server.port());
-    ++connectionsOpened;
-    for (int i = 0; i < count; ++i) {
-      Answer answer;
-      if (connection->send(request) && (answer = connection->answer(Clock::now() + kClientPatience)).status != 0) {
-        bodyBytes = answer.bodyBytes;
-        continue;
-      }
-      connection = std::make_unique<Connection>(server.port());
-      ++connectionsOpened;
-      if (!connection->send(request) || connection->answer(Clock::now() + kClientPatience).status == 0) {
-        state.SkipWithError("no answer");
-        return;
-      }
+/// connection only where the server closed the last one. False when a request got no answer.
+bool requestOneAfterAnother(int port, const std::string& request, int count, std::atomic<int>& connectionsOpened,
+                            std::atomic<std::size_t>& bodyBytes) {
+  auto connection = std::make_unique<Connection>(port);
+  ++connectionsOpened;
+  for (int i = 0; i < count; ++i) {
+    Answer answer;
+    if (connection->send(request) && (answer = connection->answer(Clock::now() + kClientPatience)).status != 0) {
+      bodyBytes = answer.bodyBytes;
+      continue;
     }
+    connection = std::make_unique<Connection>(port);
+    ++connectionsOpened;
+    if (!connection->send(request) || connection->answer(Clock::now() + kClientPatience).status == 0) return false;
+  }
+  return true;
+}
+
+/// `clients` clients at once, each sending `count` requests one after another (`requestOneAfterAnother`).
+void sequential(benchmark::State& state, ServerProcess& server, const std::string& request, int count, int clients = 1) {
+  std::atomic<int> connectionsOpened = 0, unanswered = 0;
+  std::atomic<std::size_t> bodyBytes = 0;
+  measure(state, server, [&] {
+    std::vector<std::thread> threads;
+    for (int i = 0; i < clients; ++i) {
+      threads.emplace_back([&] {
+        if (!requestOneAfterAnother(server.port(), request, count, connectionsOpened, bodyBytes)) ++unanswered;
+      });
+    }
+    for (auto& thread : threads) thread.join();
   }, [&] { connectionsOpened = 0; });
-  state.counters["requests/s"] = benchmark::Counter(static_cast<double>(state.iterations() * count),
-                                                    benchmark::Counter::kIsRate);
-  state.counters["server_cpu_us/request"] =
-      state.counters["server_cpu_s"] * 1e6 / static_cast<double>(state.iterations() * count);
+  if (unanswered > 0) state.SkipWithError("no answer");
+  const auto requests = static_cast<double>(state.iterations() * count * clients);
+  state.counters["requests/s"] = benchmark::Counter(requests, benchmark::Counter::kIsRate);
+  state.counters["server_cpu_us/request"] = state.counters["server_cpu_s"] * 1e6 / requests;
   state.counters["body_bytes"] = static_cast<double>(bodyBytes);
   state.counters["connections"] = benchmark::Counter(connectionsOpened, benchmark::Counter::kAvgIterations);
 }
@@ -283,6 +301,18 @@ void BM_AppList(benchmark::State& state, ServerProcess* server) {
 /// The same on a trivial server of the HTTP library that sends a body of that size.
 void BM_AppListTrivialServer(benchmark::State& state, ServerProcess* server) {
   sequential(state, *server, appListRequest("JSESSIONID=none"), appListsPerRound());
+}
+
+constexpr int kAppListClients = 32;
+
+/// The program's app-list request from 32 clients at once, each on its own kept-alive connection.
+void BM_AppListAt32Connections(benchmark::State& state, ServerProcess* server) {
+  sequential(state, *server, appListRequest(signIn(server->port())), appListsPerRound(), kAppListClients);
+}
+
+/// The same on the trivial server.
+void BM_AppListAt32ConnectionsTrivialServer(benchmark::State& state, ServerProcess* server) {
+  sequential(state, *server, appListRequest("JSESSIONID=none"), appListsPerRound(), kAppListClients);
 }
 
 constexpr int kClients = 200;
@@ -334,20 +364,33 @@ void BM_KeptAliveClients(benchmark::State& state, ServerProcess* server) {
   state.counters["unanswered"] = benchmark::Counter(unanswered, benchmark::Counter::kAvgIterations);
 }
 
-/// Clients that send a head line by line, one line each every `every`, until `done`.
+/// What a slow client sends first, and then a piece at a time.
+struct Trickle {
+  std::string begin;
+  std::function<std::string(int piece)> piece;
+};
+
+/// A head sent line by line.
+const Trickle kHeadLineByLine{kPartialHead, [](int line) { return "X-Line-" + std::to_string(line) + ": 1\r\n"; }};
+/// A body of 100,000 bytes sent a byte at a time.
+const Trickle kBodyByteByByte{"POST /vizaz/security/rest/auth/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                              "Content-Length: 100000\r\n\r\n",
+                              [](int) { return std::string(" "); }};
+
+/// Clients that send `trickle`, a piece each every `every`, until they are destroyed.
 class Tricklers {
  public:
-  Tricklers(int port, int count, std::chrono::milliseconds every) {
+  Tricklers(int port, int count, std::chrono::milliseconds every, const Trickle& trickle = kHeadLineByLine) {
     for (int i = 0; i < count; ++i) {
       clients_.push_back(std::make_unique<Connection>(port));
-      clients_.back()->send(kPartialHead);
+      clients_.back()->send(trickle.begin);
     }
-    thread_ = std::thread([this, every] {
+    thread_ = std::thread([this, every, piece = trickle.piece] {
       for (int line = 0; !done_; ++line) {
         for (auto waited = std::chrono::milliseconds(0); waited < every && !done_; waited += std::chrono::milliseconds(10)) {
           std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        for (auto& client : clients_) client->send("X-Line-" + std::to_string(line) + ": 1\r\n");
+        for (auto& client : clients_) client->send(piece(line));
       }
     });
   }
@@ -380,18 +423,17 @@ void BM_RequestBesideSlowAndIdleClients(benchmark::State& state, ServerProcess* 
   state.counters["unanswered"] = benchmark::Counter(unanswered, benchmark::Counter::kAvgIterations);
 }
 
-constexpr int kTricklers = 1000;
-
-/// A probe request beside 1,000 clients that send their heads a line every 100 ms (all connected
+/// A probe request beside `count` clients that send `trickle` a piece every `every` (all connected
 /// and begun before the probe); the time is the probe's wait for its answer.
-void BM_ProbeBeside1000SlowHeads(benchmark::State& state, ServerProcess* server) {
+void probeBesideSlowClients(benchmark::State& state, ServerProcess& server, int count, std::chrono::milliseconds every,
+                            const Trickle& trickle) {
   int answeredWithinASecond = 0, probes = 0;
   double slowest = 0;
-  measure(state, *server, [&] {
-    Tricklers slow(server->port(), kTricklers, std::chrono::milliseconds(100));
+  measure(state, server, [&] {
+    Tricklers slow(server.port(), count, every, trickle);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // every slow head begun at the server
     const auto sent = Clock::now();
-    Connection probe(server->port());
+    Connection probe(server.port());
     const bool answered = probe.send(kRequest) && probe.status(sent + kClientPatience) != 0;
     const double waited = std::chrono::duration<double>(Clock::now() - sent).count();
     ++probes;
@@ -400,6 +442,16 @@ void BM_ProbeBeside1000SlowHeads(benchmark::State& state, ServerProcess* server)
   }, [&] { answeredWithinASecond = probes = 0, slowest = 0; });
   state.counters["answered_within_1s"] = benchmark::Counter(answeredWithinASecond, benchmark::Counter::kAvgIterations);
   state.counters["slowest_probe_ms"] = slowest * 1000.0;
+}
+
+/// Beside 1,000 clients that send their heads a line every 100 ms.
+void BM_ProbeBeside1000SlowHeads(benchmark::State& state, ServerProcess* server) {
+  probeBesideSlowClients(state, *server, 1000, std::chrono::milliseconds(100), kHeadLineByLine);
+}
+
+/// Beside 100 clients that send a body of 100,000 bytes a byte a second.
+void BM_ProbeBeside100SlowBodies(benchmark::State& state, ServerProcess* server) {
+  probeBesideSlowClients(state, *server, 100, std::chrono::milliseconds(1000), kBodyByteByByte);
 }
 
 /// Up to 500,000 header fields of 1 KB in one request, to a fresh server process each time; the
@@ -437,6 +489,23 @@ int serveBody(std::size_t bodyBytes) {
   return server.listen_after_bind() ? 0 : 1;
 }
 
+/// The same trivial handler on the demo server's connection layer (the loopback server): what the
+/// layer itself costs, apart from the demo server's routes.
+int serveBodyOnLoopbackServer(std::size_t bodyBytes) {
+  platform::server::LoopbackHttpServer server;
+  const std::string body(bodyBytes, 'x');
+  server.http().Get(".*", [&body](const httplib::Request&, httplib::Response& res) { res.set_content(body, "application/json"); });
+  std::printf("port %d\n", server.start());
+  std::fflush(stdout);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+  int signal = 0;
+  sigwait(&stop, &signal);
+  return 0;
+}
+
 void registerAll() {
   const char* list = std::getenv("BRENVOLD_DEMO_SERVERS");
   if (!list) throw std::runtime_error("name the server programs in BRENVOLD_DEMO_SERVERS (name=path,...)");
@@ -462,12 +531,14 @@ void registerAll() {
     const std::pair<const char*, void (*)(benchmark::State&, ServerProcess*)> arms[] = {
         {"KeptAliveConnection", BM_KeptAliveConnection},
         {"AppList", BM_AppList},
+        {"AppListAt32Connections", BM_AppListAt32Connections},
         {"ConcurrentClients", BM_ConcurrentClients},
         {"KeptAliveClients", BM_KeptAliveClients},
         {"RequestBesideSlowAndIdleClients", BM_RequestBesideSlowAndIdleClients},
         {"ProbeBeside1000SlowHeads", BM_ProbeBeside1000SlowHeads},
+        {"ProbeBeside100SlowBodies", BM_ProbeBeside100SlowBodies},
     };
-    for (const auto& [arm, function] : arms) repeat(benchmark::RegisterBenchmark((std::string(arm) + "/" + name).c_str(), function, server.get()), 5);
+    for (const auto& [arm, function] : arms) repeat(benchmark::RegisterBenchmark((std::string(arm) + "/" + name).c_str(), function, server.get()), 7);
     repeat(benchmark::RegisterBenchmark(("HeaderFlood/" + name).c_str(), BM_HeaderFlood, program, arguments), 2);
   }
   // The HTTP library's own floor for the app list's body.
@@ -477,13 +548,22 @@ void registerAll() {
   auto& trivial = servers()["trivial"] =
       std::make_unique<ServerProcess>(std::string(self, static_cast<std::size_t>(length)),
                                       std::vector<std::string>{"--serve-body", std::to_string(appListBytes)});
-  repeat(benchmark::RegisterBenchmark("AppList/trivial", BM_AppListTrivialServer, trivial.get()), 5);
+  repeat(benchmark::RegisterBenchmark("AppList/trivial", BM_AppListTrivialServer, trivial.get()), 7);
+  repeat(benchmark::RegisterBenchmark("AppListAt32Connections/trivial", BM_AppListAt32ConnectionsTrivialServer, trivial.get()), 7);
+  // The trivial handler on the loopback server.
+  auto& loopback = servers()["loopback"] =
+      std::make_unique<ServerProcess>(std::string(self, static_cast<std::size_t>(length)),
+                                      std::vector<std::string>{"--serve-body-on-loopback-server", std::to_string(appListBytes)});
+  repeat(benchmark::RegisterBenchmark("AppListAt32Connections/trivial-on-loopback-server", BM_AppListAt32ConnectionsTrivialServer,
+                                      loopback.get()),
+         7);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--serve-body") return serveBody(std::stoul(argv[2]));
+  if (argc == 3 && std::string(argv[1]) == "--serve-body-on-loopback-server") return serveBodyOnLoopbackServer(std::stoul(argv[2]));
   signal(SIGPIPE, SIG_IGN);
   benchmark::Initialize(&argc, argv);
   registerAll();

@@ -20,22 +20,18 @@
 //  - BM_ServerAppListAnswer: the server alone answering the app list the program asks for (after a
 //    login done outside the timed region, read to the end with libcurl): the server's part of the
 //    login's wall;
-//  - BM_BaselineProgramLogin, when the environment variable BRENVOLD_BASELINE_PROGRAM names another
-//    `brenvold` binary (an older build, or one built another way): the same login with that binary,
-//    the "before" arm of a change.
+//  - BM_BaselineProgramLogin and BM_BaselineProgramStart, when the environment variable
+//    BRENVOLD_BASELINE_PROGRAM names another `brenvold` binary (an older build, or one built another
+//    way): the same two runs with that binary, the "before" arms of a change.
 // Every benchmark makes one warm-up run outside the timed region. Google Benchmark reports each
 // arm's min and median; at the end a table gives, per arm and size, min and median of CPU, wall and
-// peak RSS, the login's CPU against the 29-app login, and the login's cost per 1,000 apps above the
-// 29-app login (flat when the cost grows linearly with the catalogue). The load average is printed
+// peak RSS, the login's CPU against the 29-app login, and the login's own cost (login minus start)
+// per 1,000 apps above that at 29 apps (flat when the cost grows linearly with the catalogue). The load average is printed
 // before and after: on a busy machine the figures are higher and noisier, the ratios less so.
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -53,17 +49,13 @@
 
 #include "app/session/ApplicationDownloadHandler.h"
 #include "bench/InterleavedRun.h"
+#include "bench/ProgramProcess.h"
 #include "platform/foundation/PercentEncoding.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-const std::string kProgram = std::string(BRENVOLD_BINARY_DIR) + "/app/brenvold";
-const std::string kServer = std::string(BRENVOLD_BINARY_DIR) + "/tools/demo-server/brenvold-demo-server";
 
 /// The demo's own catalogue: the server generates no apps.
 constexpr std::int64_t kDemoApps = 29;
@@ -83,74 +75,14 @@ constexpr const char* kStartScript =
     "type \"User name or e-mail\" emma.employee\\n\n"
     "expect placeholder=\"Password\"\n";
 
-struct Run {
-  double wallSeconds = 0;
-  double cpuSeconds = 0;
-  double peakRssMb = 0;
-  bool ok = false;
-};
+using Run = bench::Usage;
 
-pid_t spawn(const std::vector<std::string>& args, int stdoutFd, const std::vector<std::string>& extraEnv = {}) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, stdoutFd, STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, stdoutFd, STDERR_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  std::vector<char*> argv;
-  for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  std::vector<std::string> env(extraEnv);
-  for (char** e = environ; *e; ++e) env.emplace_back(*e);
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
+/// A demo server process in the "tablet" set-up with `apps` apps.
+std::unique_ptr<bench::DemoServerProcess> startServer(std::int64_t apps) {
+  std::vector<std::string> options{"--fault", "status=404@GET /brenvold/api/v1/settings/customLoginSettings"};
+  if (apps > kDemoApps) options.insert(options.end(), {"--generate-apps", std::to_string(apps)});
+  return std::make_unique<bench::DemoServerProcess>(std::move(options));
 }
-
-/// A demo server process in the "tablet" set-up with `apps` apps, stopped when destroyed.
-class DemoServerProcess {
- public:
-  explicit DemoServerProcess(std::int64_t apps) {
-    int fds[2];
-    if (pipe(fds) != 0) throw std::runtime_error("pipe");
-    std::vector<std::string> args{kServer, "--port", "0", "--fault",
-                                  "status=404@GET /brenvold/api/v1/settings/customLoginSettings"};
-    if (apps > kDemoApps) args.insert(args.end(), {"--generate-apps", std::to_string(apps)});
-    pid_ = spawn(args, fds[1]);
-    close(fds[1]);
-    if (pid_ < 0) throw std::runtime_error("cannot start " + kServer);
-    // Its first line names the address.
-    output_ = fdopen(fds[0], "r");
-    char line[512];
-    while (std::fgets(line, sizeof line, output_)) {
-      const std::string text(line);
-      const std::string prefix = "Demo organisation server at ";
-      if (text.rfind(prefix, 0) == 0) {
-        url_ = text.substr(prefix.size());
-        while (!url_.empty() && (url_.back() == '\n' || url_.back() == '\r')) url_.pop_back();
-        break;
-      }
-    }
-    if (url_.empty()) throw std::runtime_error("the demo server did not start");
-    // The rest of its output goes nowhere; the pipe stays open so that it never blocks on writing.
-  }
-  DemoServerProcess(const DemoServerProcess&) = delete;
-  DemoServerProcess& operator=(const DemoServerProcess&) = delete;
-  ~DemoServerProcess() {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-    if (output_) fclose(output_);
-  }
-  const std::string& url() const { return url_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string url_;
-  FILE* output_ = nullptr;
-};
 
 /// The binary of the before arm, or empty.
 std::string baselineProgram() {
@@ -160,30 +92,20 @@ std::string baselineProgram() {
 
 /// One run of `program` with `script` against a fresh server of `apps` apps, in a fresh data home.
 Run runProgram(const std::string& program, std::int64_t apps, const char* script, bool reportFailure = false) {
-  const DemoServerProcess server(apps);
+  const auto server = startServer(apps);
   const fs::path home = fs::temp_directory_path() / ("large-catalog-bench-" + std::to_string(getpid()));
   fs::remove_all(home);
   fs::create_directories(home / "data");
   { std::ofstream(home / "script.txt") << script; }
   const fs::path output = home / "output.txt";
   const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  Run run;
   const auto start = Clock::now();
-  const pid_t pid = spawn({program, "--server", server.url(), "--device", "tablet", "--data-home",
+  const pid_t pid = bench::spawn({program, "--server", server->url(), "--device", "tablet", "--data-home",
                            (home / "data").string(), "--script", (home / "script.txt").string()},
-                          out, {"BRENVOLD_KEYCHAIN=memory"});
+                                 -1, out, {"BRENVOLD_KEYCHAIN=memory"}, out);
   close(out);
-  if (pid < 0) return run;
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid) return run;
-  run.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
-  const auto seconds = [](const timeval& t) {
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-  };
-  run.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-  run.peakRssMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
-  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (pid < 0) return Run{};
+  const Run run = bench::waitForChild(pid, start);
   if (reportFailure && !run.ok) {
     std::ifstream in(output);
     std::fprintf(stderr, "%s\n", std::string(std::istreambuf_iterator<char>(in), {}).c_str());
@@ -200,8 +122,8 @@ std::size_t discard(char*, std::size_t size, std::size_t count, void* received) 
 /// The app list as the program asks for it from a fresh server, after a login outside the timed
 /// region; wall seconds of the request (negative when it failed) and the size of the answer.
 std::pair<double, std::size_t> serverAnswer(std::int64_t apps) {
-  const DemoServerProcess server(apps);
-  const std::string& url = server.url();
+  const auto server = startServer(apps);
+  const std::string& url = server->url();
   CURL* curl = curl_easy_init();
   std::size_t received = 0;
   curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
@@ -258,11 +180,13 @@ void programRuns(benchmark::State& state, const char* arm, const std::string& pr
   }
 }
 
-void BM_ProgramLogin(benchmark::State& state) { programRuns(state, "login", kProgram, kLoginScript); }
+void BM_ProgramLogin(benchmark::State& state) { programRuns(state, "login", bench::kProgram, kLoginScript); }
 
 void BM_BaselineProgramLogin(benchmark::State& state) { programRuns(state, "baseline login", baselineProgram(), kLoginScript); }
 
-void BM_ProgramStart(benchmark::State& state) { programRuns(state, "start", kProgram, kStartScript); }
+void BM_ProgramStart(benchmark::State& state) { programRuns(state, "start", bench::kProgram, kStartScript); }
+
+void BM_BaselineProgramStart(benchmark::State& state) { programRuns(state, "baseline start", baselineProgram(), kStartScript); }
 
 void BM_ServerAppListAnswer(benchmark::State& state) {
   const std::int64_t apps = state.range(0);
@@ -304,28 +228,41 @@ void printLoad(const char* when) {
   std::printf("Load average %s: %s\n", when, load.c_str());
 }
 
+/// The median CPU of `arm` at `apps`, or 0 when it did not run.
+double medianCpu(const std::string& arm, std::int64_t apps) {
+  const auto found = results().find(arm);
+  if (found == results().end()) return 0;
+  const auto runs = found->second.find(apps);
+  return runs == found->second.end() || runs->second.empty() ? 0 : median(field(runs->second, &Run::cpuSeconds, 1e3));
+}
+
 void printTable() {
-  std::printf("\n%-24s %6s %9s %9s %9s %9s %9s %9s %11s %13s\n", "arm", "apps", "cpu_min", "cpu_med", "wall_min",
+  std::printf("\n%-24s %6s %9s %9s %9s %9s %9s %9s %9s %13s\n", "arm", "apps", "cpu_min", "cpu_med", "wall_min",
               "wall_med", "rss_min", "rss_med", "cpu_x_29", "ms_per_1000");
   for (const auto& [arm, sizes] : results()) {
-    const auto reference = sizes.find(kDemoApps);
-    const double referenceCpu =
-        reference == sizes.end() ? 0 : median(field(reference->second, &Run::cpuSeconds, 1e3));
+    const double referenceCpu = medianCpu(arm, kDemoApps);
+    // The login arms' own part: the login minus the same program's start at the same size.
+    const bool login = arm.size() >= 5 && arm.compare(arm.size() - 5, 5, "login") == 0;
+    const std::string startArm = login ? arm.substr(0, arm.size() - 5) + "start" : "";
+    const auto loginPart = [&](std::int64_t apps) { return medianCpu(arm, apps) - medianCpu(startArm, apps); };
     for (const auto& [apps, runs] : sizes) {
       if (runs.empty()) continue;
       const auto cpu = field(runs, &Run::cpuSeconds, 1e3);
       const auto wall = field(runs, &Run::wallSeconds, 1e3);
       const auto rss = field(runs, &Run::peakRssMb, 1);
       const double ratio = referenceCpu > 0 ? median(cpu) / referenceCpu : 0;
+      const bool perThousandKnown = login && apps > kDemoApps && medianCpu(startArm, apps) > 0 &&
+                                    medianCpu(startArm, kDemoApps) > 0 && referenceCpu > 0;
       const double perThousand =
-          referenceCpu > 0 && apps > kDemoApps ? (median(cpu) - referenceCpu) * 1000.0 / double(apps - kDemoApps) : 0;
-      std::printf("%-24s %6lld %9.1f %9.1f %9.1f %9.1f %9.1f %9.1f %11.2f %13.2f\n", arm.c_str(),
+          perThousandKnown ? (loginPart(apps) - loginPart(kDemoApps)) * 1000.0 / double(apps - kDemoApps) : 0;
+      std::printf("%-24s %6lld %9.1f %9.1f %9.1f %9.1f %9.1f %9.1f %9.2f %13.3f\n", arm.c_str(),
                   static_cast<long long>(apps), minimum(cpu), median(cpu), minimum(wall), median(wall), minimum(rss),
                   median(rss), ratio, perThousand);
     }
   }
-  std::printf("(ms and MB; cpu_x_29: median CPU against the same arm's 29-app median; ms_per_1000: median CPU above "
-              "the 29-app median per 1,000 further apps)\n");
+  std::printf("(ms and MB; cpu_x_29: median CPU against the same arm's 29-app median; ms_per_1000, login arms: the "
+              "login's median CPU minus its program's start at the same size, above that at 29 apps, per 1,000 "
+              "further apps)\n");
 }
 
 void configure(benchmark::internal::Benchmark* b) {
@@ -348,6 +285,7 @@ BENCHMARK(BM_ServerAppListAnswer)->Apply(configure);
 int main(int argc, char** argv) {
   if (!baselineProgram().empty()) {
     benchmark::RegisterBenchmark("BM_BaselineProgramLogin", BM_BaselineProgramLogin)->Apply(configure);
+    benchmark::RegisterBenchmark("BM_BaselineProgramStart", BM_BaselineProgramStart)->Apply(configure);
   }
   curl_global_init(CURL_GLOBAL_DEFAULT);
   printLoad("before");

@@ -1,316 +1,388 @@
 // SPDX-License-Identifier: Apache-2.0
-// The whole password login of the session coordinator against the demo server answering each
-// request 20 ms late: the login request, the chain after it and the loads that follow the login
-// delegate's answer, until no load is left. Beside each, its critical path: the chain's dependent
-// round trips (each step waits for the answer before it), sent one after the other on the same
-// client stack (the sum of their round trips). Two logins:
-//  - on a device that is not enrolled: login, settings, user, enrolment lookup (it finds no device:
-//    the demo's one was enrolled at the start), review workflow, app list;
-//  - on the enrolled device: login, settings, user, review workflow, app list, and the reload of the
-//    device's record that follows the app list.
-// The push-device registration and the device update run beside the chain and nothing waits for
-// them: they are not on the path.
+// The password login through the program, timed where the user sees its end: `brenvold` runs as
+// its own process, as a user starts it (its keychain the Secret Service: run under
+// scripts/with-services.sh --keyring-only), against the demo server in another process that
+// answers each request 20 ms late, set up as the README's `password` set-up (no single sign-on; the
+// enrolment lookup hands out no device, so the phone stays unenrolled). The commands go to the
+// program's standard input as a user types them. The time runs from writing the password line (the
+// login's tap; the program waits for it) to reading the last byte of the screen that command shows:
+// the store with the first screen's icons (the program shows a command's screen once nothing loads
+// any more; the benchmark checks that the screen is the store and that each icon on it is a
+// picture).
 //
-// The program's own stores and settings: its user defaults in files (saved at the end of a run loop
-// pass), its keychain (the Secret Service: run under scripts/with-services.sh --keyring-only), the
-// login started from a run loop task as the input driver starts it. The arms run interleaved in one
-// process (--benchmark_enable_random_interleaving=true --benchmark_repetitions=N); wall time per
-// login is reported with min and median; "process_cpu_s" is the whole process's CPU per iteration
-// and "peak_rss_MB" its peak resident size so far. The enrolling login and the first warm-up login
-// of each kind print their requests with the time each reached the server.
+// Beside it, interleaved (--benchmark_enable_random_interleaving=true, repetitions):
+//  - the critical path: the chain's dependent round trips (login, settings, user, enrolment lookup,
+//    review workflows, app list), each sent once the last one answered, then the first screen's
+//    icons (those the program fetched) all at once: one round trip. Sent with the platform's URL
+//    session in this process to the same server; its time is the sum of those round trips.
+//  - the program up to the password: started and driven as the login run, without the password.
+//  - when the environment variable BRENVOLD_BASELINE_PROGRAM names another `brenvold` binary (an
+//    older build), the same login with that binary: the before arm of a change.
+// Each program run is a fresh process with a fresh data home; beside its wall time it reports the
+// child's whole CPU (user + system, all threads) and peak resident size from wait4: the login's own
+// CPU is the login run's less the run up to the password. One warm-up run of each benchmark is
+// outside the timed region; the first login prints what reached the server when, and the first
+// critical path its round trips. Min and median are reported.
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <mutex>
-#include <optional>
-#include <stdexcept>
-#include <memory>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "app/olderclient/URLConnection.h"
-#include "app/olderclient/URLRequestUserAgent.h"
-#include "app/session/AppBrenvoldApiDependencies.h"
-#include "app/session/AppSettings.h"
 #include "app/session/ApplicationDownloadHandler.h"
-#include "app/session/DataManager.h"
-#include "app/session/ModernDataManager.h"
-#include "kit/core/BrenvoldApiDependencies.h"
-#include "platform/foundation/Bundle.h"
+#include "bench/InterleavedRun.h"
+#include "bench/ProgramProcess.h"
 #include "platform/foundation/HTTPCookieStorage.h"
-#include "platform/foundation/HttpTransport.h"
-#include "platform/foundation/Log.h"
 #include "platform/foundation/PercentEncoding.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/UserDefaults.h"
-#include "platform/security/Keychain.h"
-#include "tools/demo-server/DemoServer.h"
+#include "platform/foundation/URLSession.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr auto kLatency = std::chrono::milliseconds(20);
+constexpr const char* kLatencyMs = "20";
+constexpr const char* kLoginBody = R"({"userName":"emma.employee","password":"demo-emma-2024","orgaName":"demo-school"})";
+// The program shows nothing for a check that holds: its echo marks the end of the screen before it.
+constexpr const char* kSync = "expect-not @bench-sync\n";
+constexpr const char* kUpToPassword =
+    "tap Agree\n"
+    "tap Next\n"
+    "type \"User name or e-mail\" emma.employee\\n\n";
+constexpr const char* kPassword = "type Password demo-emma-2024\\n\n";
 
-double processCpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
+/// The demo server, and what reached it while a trace runs: (when, "METHOD /path -> status").
+struct Server {
+  Server()
+      : process({"--latency-ms", kLatencyMs, "--fault", "status=404@GET /brenvold/api/v1/settings/customLoginSettings",
+                 "--fault", "status=404@GET /brenvold/api/v1/devices/unbounded"},
+                [this](const std::string& line) {
+                  std::lock_guard lock(mutex);
+                  if (tracing) trace.emplace_back(Clock::now(), line.substr(0, line.find_last_not_of("\r\n") + 1));
+                }) {}
 
-double peakRssMb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
-struct Answer : brenvold::LoginHandlerDelegate {
-  int answers = 0;
-  bool succeeded = false;
-  void loginSucceded() override {
-    ++answers;
-    succeeded = true;
+  void startTrace() {
+    std::lock_guard lock(mutex);
+    trace.clear();
+    tracing = true;
   }
-  void loginFailedWithResponse(std::shared_ptr<brenvold::URLConnection>) override { ++answers; }
-};
-
-/// One request on the older client stack, waited for on the main loop.
-struct RoundTrip : brenvold::URLConnectionDelegate {
-  bool done = false;
-  void connectionDidFinishLoading(brenvold::URLConnection&) override { done = true; }
-  void didFailWithError(brenvold::URLConnection&, const platform::NetworkError&) override { done = true; }
-};
-
-/// The demo server, the application's stores and the session objects, made once.
-struct Setup {
-  Setup() {
-    platform::Log::setSink([](const platform::LogRecord&) {});
-    platform::security::KeychainItem probe;
-    if (platform::security::Keychain::shared()->copyMatching({"login-chain-bench", std::nullopt, std::nullopt}, probe).status ==
-        platform::security::kKeychainNotAvailable) {
-      throw std::runtime_error("no keychain: run under scripts/with-services.sh --keyring-only");
-    }
-    dataHome = std::filesystem::temp_directory_path() / ("login-chain-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dataHome);
-    platform::UserDefaults::setRoot(dataHome / "defaults");
-    settings = std::make_shared<brenvold::AppSettings>(platform::UserDefaults::standard(), platform::Bundle::main());
-    brenvold::AppSettings::setInstanceForTesting(settings);
-    demo::DemoServerOptions options;
-    options.latency = kLatency;
-    options.requestObserver = [this](const std::string& request) {
-      std::lock_guard lock(traceMutex);
-      if (tracing) trace.emplace_back(Clock::now(), request);
-    };
-    std::string error;
-    server = std::make_unique<demo::DemoServer>(options, demo::DemoData::load(BRENVOLD_DEMO_DATA_DIR, &error));
-    if (!server->start()) throw std::runtime_error("demo server: " + server->startError());
-    manager = std::make_shared<brenvold::DataManager>();
-    brenvold::DataManager::setInstanceForTesting(manager);
-    manager->install();
-    brenvold::AppBrenvoldApiDependencies::setup();
+  std::vector<std::pair<Clock::time_point, std::string>> endTrace() {
+    std::lock_guard lock(mutex);
+    tracing = false;
+    return std::move(trace);
   }
 
-  /// Forgets the device: the lookup of the next login finds none to enrol.
-  void forgetDevice() {
-    settings->setManagedDeviceKey(std::nullopt);
-    settings->setManagedDeviceUuid(std::nullopt);
-    settings->setManagedServerUrl(std::nullopt);
-  }
-
-  /// Stores the device's credentials as its enrolment did (nothing when they are stored).
-  void enrolDevice() {
-    if (settings->managedDeviceKey() == deviceKey) return;
-    settings->setManagedDeviceKey(deviceKey);
-    settings->setManagedDeviceUuid(deviceUuid);
-    settings->setManagedServerUrl(server->baseUrl());
-  }
-
-  void drain() {
-    platform::RunLoop::main().runUntil([] { return false; }, platform::Seconds(0.2));
-  }
-
-  ~Setup() { std::filesystem::remove_all(dataHome); }
-
-  std::filesystem::path dataHome;
-  std::mutex traceMutex;
+  std::mutex mutex;
   bool tracing = false;
   std::vector<std::pair<Clock::time_point, std::string>> trace;
-  std::shared_ptr<brenvold::AppSettings> settings;
-  std::unique_ptr<demo::DemoServer> server;
-  std::shared_ptr<brenvold::DataManager> manager;
-  /// The credentials the first login's enrolment stored.
-  std::optional<std::string> deviceKey;
-  std::optional<std::string> deviceUuid;
+  bench::DemoServerProcess process;  // last: its reader uses the fields above
 };
 
-double tracedLogin(Setup& s, const char* what, bool keepDevice);
-
-Setup& setup() {
-  static Setup instance;
-  static const bool enrolled = [] {
-    // The demo's unbound device is taken by the first login, before any arm's lookup can take it.
-    if (tracedLogin(instance, "the login that enrols the device", true) < 0) return false;
-    instance.deviceKey = instance.settings->managedDeviceKey();
-    instance.deviceUuid = instance.settings->managedDeviceUuid();
-    return instance.deviceKey && instance.deviceUuid;
-  }();
-  if (!enrolled) throw std::runtime_error("the first login enrolled no device");
+Server& server() {
+  static Server instance;
   return instance;
 }
 
-/// Wall seconds of one password login: the chain and the loads that follow it, until none is left.
-/// Then the logout, and without `keepDevice` the device is forgotten.
-double timedLogin(Setup& s, bool keepDevice) {
-  auto answer = std::make_shared<Answer>();
-  const auto& transport = platform::HttpTransport::shared();
-  bool started = false;
-  const auto start = Clock::now();
-  platform::RunLoop::main().post(
-      [&] { started = s.manager->loginWithUser("emma.employee", "demo-emma-2024", s.server->baseUrl(), answer); });
-  // Checked after the loop ran all that was due: a completion that starts the next load has run.
-  const bool ended = platform::RunLoop::main().runUntil(
-      [&] { return started && answer->answers > 0 && transport.activeLoadCount() == 0; }, platform::Seconds(30));
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  if (!ended || !answer->succeeded) return -1;
-  s.manager->logout();
-  if (!keepDevice) s.forgetDevice();
-  s.drain();  // the logout's own requests end outside the timed region
-  return seconds;
+/// The paths of the icons the program fetched for its first screen (learnt from the first login).
+std::vector<std::string> gIconPaths;
+
+/// What one program run showed: the timed part, the child's whole run, and the screen it timed.
+struct ProgramRun {
+  double timedSeconds = -1;
+  bench::Usage usage;
+  std::string screen;
+};
+
+/// The program's output as it arrives, with the time each byte came.
+class Output {
+ public:
+  explicit Output(int fd) : fd_(fd) {}
+
+  /// Reads until `marker` follows `from`; the offset where it begins, or npos (the program ended or
+  /// said nothing for 30 s).
+  std::size_t readUntil(const std::string& marker, std::size_t from) {
+    for (;;) {
+      if (auto at = text_.find(marker, from); at != std::string::npos) return at;
+      pollfd p{fd_, POLLIN, 0};
+      if (poll(&p, 1, 30000) <= 0) return std::string::npos;
+      char buffer[65536];
+      const ssize_t n = read(fd_, buffer, sizeof buffer);
+      if (n <= 0) return std::string::npos;
+      text_.append(buffer, static_cast<std::size_t>(n));
+      arrivals_.emplace_back(text_.size(), Clock::now());
+    }
+  }
+  /// When the byte at `offset` arrived.
+  Clock::time_point arrivalOf(std::size_t offset) const {
+    for (const auto& [end, at] : arrivals_) {
+      if (offset < end) return at;
+    }
+    return arrivals_.back().second;
+  }
+  const std::string& text() const { return text_; }
+
+ private:
+  int fd_;
+  std::string text_;
+  std::vector<std::pair<std::size_t, Clock::time_point>> arrivals_;  // (bytes so far, when)
+};
+
+bool writeAll(int fd, const std::string& text) {
+  return write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
 }
 
-double notEnrolledLogin(Setup& s) { return timedLogin(s, false); }
-double enrolledLogin(Setup& s) { return timedLogin(s, true); }
+/// The screen is the store, and every icon on it is a picture (its size shows), not a placeholder.
+bool showsStoreWithIcons(const std::string& screen) {
+  static const std::regex picture(R"(ImageView #appIcon \d+x\d+)");
+  static const std::regex icon(R"(ImageView #appIcon )");
+  const auto count = [&](const std::regex& pattern) {
+    return std::distance(std::sregex_iterator(screen.begin(), screen.end(), pattern), std::sregex_iterator());
+  };
+  return screen.find("CollectionView #apps") != std::string::npos && count(picture) > 0 && count(picture) == count(icon);
+}
 
-/// A login with the time each request reached the server.
-double tracedLogin(Setup& s, const char* what, bool keepDevice) {
-  {
-    std::lock_guard lock(s.traceMutex);
-    s.trace.clear();
-    s.tracing = true;
-  }
+/// The binary of the before arm, or empty.
+std::string baselineProgram() {
+  const char* path = std::getenv("BRENVOLD_BASELINE_PROGRAM");
+  return path ? path : "";
+}
+
+/// One run of `program` in a fresh data home, typed to the password; with `login`, the password
+/// too, timed to the end of the screen it shows.
+ProgramRun runProgram(bool login, const std::string& program = bench::kProgram) {
+  ProgramRun run;
+  const fs::path home = fs::temp_directory_path() / ("login-chain-bench-" + std::to_string(getpid()));
+  fs::remove_all(home);
+  fs::create_directories(home);
+  fs::permissions(home, fs::perms::owner_all);  // as the program makes it
+  int in[2];
+  int out[2];
+  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return run;
   const auto start = Clock::now();
-  const double seconds = timedLogin(s, keepDevice);
-  std::lock_guard lock(s.traceMutex);
-  s.tracing = false;
-  std::printf("%s: %.1f ms\n", what, seconds * 1e3);
-  for (const auto& [at, request] : s.trace) {
-    std::printf("  %7.1f ms  %s\n", std::chrono::duration<double, std::milli>(at - start).count(), request.c_str());
+  const pid_t pid = bench::spawn({program, "--server", server().process.url(), "--data-home", home.string()},
+                                 in[0], out[1]);
+  close(in[0]);
+  close(out[1]);
+  Output output(out[0]);
+  bool shown = false;
+  if (pid >= 0 && writeAll(in[1], std::string(kUpToPassword) + kSync)) {
+    std::size_t synced = output.readUntil("> " + std::string(kSync), 0);
+    if (synced != std::string::npos && login) {
+      const std::size_t from = synced + 2 + std::strlen(kSync);
+      const auto tap = Clock::now();
+      if (writeAll(in[1], std::string(kPassword) + kSync)) {
+        const std::size_t end = output.readUntil("> " + std::string(kSync), from);
+        if (end != std::string::npos) {
+          run.timedSeconds = std::chrono::duration<double>(output.arrivalOf(end - 1) - tap).count();
+          run.screen = output.text().substr(from, end - from);
+          shown = showsStoreWithIcons(run.screen);
+        }
+      }
+    } else if (synced != std::string::npos) {
+      shown = true;
+    }
+  }
+  close(in[1]);  // the end of the input ends the program
+  if (pid >= 0) {
+    output.readUntil("\x01", 0);  // to the end of its output
+    run.usage = bench::waitForChild(pid, start);
+  }
+  close(out[0]);
+  if (!shown || !run.usage.ok) {
+    std::fprintf(stderr, "the program's run failed; its output:\n%s\n", output.text().c_str());
+    run.timedSeconds = -1;
+  }
+  fs::remove_all(home);
+  return run;
+}
+
+/// The program's login with the time each answer left the server; learns the first screen's icons.
+ProgramRun tracedLogin() {
+  server().startTrace();
+  const auto start = Clock::now();
+  ProgramRun run = runProgram(true);
+  const auto trace = server().endTrace();
+  std::printf("the program's login through the store's first icons: %.1f ms (answers from the program's start)\n",
+              run.timedSeconds * 1e3);
+  static const std::regex iconRequest(R"(GET (/brenvold/api/v1/resources/[^ ]+/content) -> 200)");
+  for (const auto& [at, line] : trace) {
+    std::printf("  %7.1f ms  %s\n", std::chrono::duration<double, std::milli>(at - start).count(), line.c_str());
+    std::smatch match;
+    if (std::regex_search(line, match, iconRequest)) gIconPaths.push_back(match[1]);
   }
   std::fflush(stdout);
-  return seconds;
+  return run;
 }
 
-/// The warm-up logins (the first of each kind prints what it loads): the device forgotten, or
-/// enrolled, for the iterations that follow.
-double notEnrolledWarmUp(Setup& s) {
-  static bool printed = false;
-  s.forgetDevice();
-  if (std::exchange(printed, true)) return notEnrolledLogin(s);
-  return tracedLogin(s, "a login on a device that is not enrolled", false);
+// --- the critical path ------------------------------------------------------------------------
+
+struct Request {
+  std::string method;
+  std::string path;
+};
+
+/// The chain's dependent requests, in order.
+std::vector<Request> chain() {
+  return {{"POST", "/vizaz/security/rest/auth/login?locale=en_US"},
+          {"GET", "/brenvold/api/v1/settings?locale=en"},
+          {"GET", "/vizaz/system/security/currentAuthorization"},
+          {"GET", "/brenvold/api/v1/devices/unbounded?platform=IOS"},
+          {"GET", "/brenvold/api/v1/workflows"},
+          {"GET", "/brenvold/api/v1/apps?locale=" + platform::percentEncodeQueryValue(brenvold::requestLocale()) +
+                      "&filter=" + brenvold::ApplicationDownloadHandler::applicationsFilter()}};
 }
 
-double enrolledWarmUp(Setup& s) {
-  static bool printed = false;
-  s.enrolDevice();
-  if (std::exchange(printed, true)) return enrolledLogin(s);
-  return tracedLogin(s, "a login on the enrolled device", true);
-}
-
-using Requests = std::vector<std::pair<std::string, std::string>>;
-
-/// The requests of the login's chain up to the app list; on an enrolled device, no lookup.
-Requests chainUpToAppList(bool enrolled) {
-  Requests requests = {{"POST", "/vizaz/security/rest/auth/login?locale=en_US"},
-                       {"GET", "/brenvold/api/v1/settings?locale=en"},
-                       {"GET", "/vizaz/system/security/currentAuthorization"}};
-  if (!enrolled) requests.emplace_back("GET", "/brenvold/api/v1/devices/unbounded?platform=IOS");
-  requests.emplace_back("GET", "/brenvold/api/v1/workflows");
-  requests.emplace_back("GET", "/brenvold/api/v1/apps?locale=" + platform::percentEncodeQueryValue(brenvold::requestLocale()) +
-                                   "&filter=" + brenvold::ApplicationDownloadHandler::applicationsFilter());
-  return requests;
-}
-
-/// Wall seconds of `requests` sent one after the other, each after the last answer.
-double timedRoundTrips(Setup& s, const Requests& requests) {
-  const std::string base = s.server->baseUrl();
-  const nlohmann::json login = {{"userName", "emma.employee"}, {"password", "demo-emma-2024"}, {"orgaName", "demo-school"}};
-  double total = 0;
+/// Sends `requests` at once on `session` and waits for all their answers; false when one failed.
+bool roundTrip(platform::URLSession& session, const std::vector<Request>& requests) {
+  std::size_t answered = 0;
+  bool failed = false;
   for (const auto& [method, path] : requests) {
-    platform::URLRequest request(*platform::URL::fromString(base + path),
-                                 platform::URLRequestCachePolicy::reloadIgnoringLocalCacheData, platform::Seconds(30));
-    brenvold::URLRequestUserAgent::setAcceptJson(request);
-    if (method == "POST") brenvold::URLRequestUserAgent::setJsonBody(request, login, "POST");
-    auto trip = std::make_shared<RoundTrip>();
-    const auto start = Clock::now();
-    auto connection = brenvold::URLConnection::create(std::move(request), trip);
-    platform::RunLoop::main().runUntil([&] { return trip->done; }, platform::Seconds(30));
-    total += std::chrono::duration<double>(Clock::now() - start).count();
+    platform::URLRequest request(*platform::URL::fromString(server().process.url() + path));
+    request.setHttpMethod(method);
+    request.setValue("application/json", "Accept");
+    if (method == "POST") {
+      request.setValue("application/json", "Content-Type");
+      request.setHttpBody(platform::Data(kLoginBody, kLoginBody + std::strlen(kLoginBody)));
+    }
+    session.dataTask(std::move(request), [&](auto data, auto, auto error) {
+      failed = failed || error || !data;
+      ++answered;
+    })->resume();
   }
+  platform::RunLoop::main().runUntil([&] { return answered == requests.size(); }, platform::Seconds(30));
+  return !failed && answered == requests.size();
+}
+
+/// The sum of the chain's round trips and the icons' one; -1 when a request failed. With `print`,
+/// each round trip's time is printed.
+double criticalPath(bool print = false) {
+  auto session = platform::URLSession::create({}, &platform::RunLoop::main());
+  double total = 0;
+  std::vector<std::vector<Request>> trips;
+  for (auto& request : chain()) trips.push_back({std::move(request)});
+  std::vector<Request> icons;
+  for (const auto& path : gIconPaths) icons.push_back({"GET", path});
+  trips.push_back(std::move(icons));
+  for (const auto& trip : trips) {
+    const auto start = Clock::now();
+    if (!roundTrip(*session, trip)) return -1;
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (print) std::printf("  %7.1f ms  %s %s%s\n", seconds * 1e3, trip.front().method.c_str(),
+                           trip.front().path.substr(0, trip.front().path.find('?')).c_str(),
+                           trip.size() > 1 ? (" and " + std::to_string(trip.size() - 1) + " more at once").c_str() : "");
+    total += seconds;
+  }
+  if (print) std::printf("the critical path: %.1f ms\n", total * 1e3);
   platform::HTTPCookieStorage::shared().deleteAllCookies();
   return total;
 }
 
-template <typename Round>
-void measure(benchmark::State& state, Round round, Round warmUp) {
-  auto& s = setup();
-  if (warmUp(s) < 0) {  // warm-up outside the timed region
-    state.SkipWithError("login failed");
+// --- the benchmarks ---------------------------------------------------------------------------
+
+/// The first login of the process, traced: the icons the critical path asks for.
+bool learnt() {
+  static const bool done = tracedLogin().timedSeconds > 0 && !gIconPaths.empty();
+  return done;
+}
+
+void report(benchmark::State& state, const bench::Usage& usage) {
+  state.counters["cpu_ms"] = usage.cpuSeconds * 1e3;
+  state.counters["peak_rss_MB"] = usage.peakRssMb;
+  state.counters["process_wall_ms"] = usage.wallSeconds * 1e3;
+}
+
+/// One warm-up `run` per arm, outside the timed region: false when it failed.
+template <typename Run>
+bool warmedUp(const std::string& arm, Run run) {
+  static std::map<std::string, bool> done;
+  auto [slot, first] = done.try_emplace(arm, false);
+  if (first) slot->second = run();
+  return slot->second;
+}
+
+void loginRuns(benchmark::State& state, const std::string& program) {
+  if (!learnt() || !warmedUp(program, [&] { return runProgram(true, program).timedSeconds > 0; })) {
+    state.SkipWithError("the program's login failed");
     return;
   }
-  const double cpu = processCpuSeconds();
   for (auto _ : state) {
-    const double seconds = round(s);
+    const ProgramRun run = runProgram(true, program);
+    if (run.timedSeconds < 0) {
+      state.SkipWithError("the program's login failed");
+      return;
+    }
+    state.SetIterationTime(run.timedSeconds);
+    report(state, run.usage);
+  }
+}
+
+void BM_ProgramLoginToIcons(benchmark::State& state) { loginRuns(state, bench::kProgram); }
+void BM_BaselineProgramLoginToIcons(benchmark::State& state) { loginRuns(state, baselineProgram()); }
+
+void BM_ProgramUpToPassword(benchmark::State& state) {
+  if (!warmedUp("up to the password", [] { return runProgram(false).usage.ok; })) {
+    state.SkipWithError("the program's run failed");
+    return;
+  }
+  for (auto _ : state) {
+    const ProgramRun run = runProgram(false);
+    if (!run.usage.ok) {
+      state.SkipWithError("the program's run failed");
+      return;
+    }
+    state.SetIterationTime(run.usage.wallSeconds);
+    report(state, run.usage);
+  }
+}
+
+void BM_CriticalPath(benchmark::State& state) {
+  if (!learnt() || !warmedUp("critical path", [] { return criticalPath(true) > 0; })) {  // the warm-up is printed
+    state.SkipWithError("a request of the chain failed");
+    return;
+  }
+  for (auto _ : state) {
+    const double seconds = criticalPath();
     if (seconds < 0) {
-      state.SkipWithError("login failed");
+      state.SkipWithError("a request of the chain failed");
       return;
     }
     state.SetIterationTime(seconds);
   }
-  state.counters["process_cpu_s"] =
-      benchmark::Counter(processCpuSeconds() - cpu, benchmark::Counter::kAvgIterations);
-  state.counters["peak_rss_MB"] = peakRssMb();
-}
-
-// The device as for the login the arm stands beside (the requests carry its headers as the login's do).
-double notEnrolledCriticalPath(Setup& s) {
-  s.forgetDevice();
-  return timedRoundTrips(s, chainUpToAppList(false));
-}
-double enrolledCriticalPath(Setup& s) {
-  s.enrolDevice();
-  Requests requests = chainUpToAppList(true);
-  requests.emplace_back("GET", "/brenvold/api/v1/devices/" + *s.deviceUuid);
-  return timedRoundTrips(s, requests);
-}
-
-void BM_PasswordLoginChain(benchmark::State& state) { measure(state, notEnrolledLogin, notEnrolledWarmUp); }
-void BM_SumOfChainRoundTrips(benchmark::State& state) {
-  measure(state, notEnrolledCriticalPath, notEnrolledCriticalPath);
-}
-void BM_EnrolledPasswordLoginChain(benchmark::State& state) { measure(state, enrolledLogin, enrolledWarmUp); }
-void BM_SumOfEnrolledChainRoundTrips(benchmark::State& state) {
-  measure(state, enrolledCriticalPath, enrolledCriticalPath);
 }
 
 const auto minimum = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
 
-BENCHMARK(BM_PasswordLoginChain)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20)
-    ->ComputeStatistics("min", minimum);
-BENCHMARK(BM_SumOfChainRoundTrips)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20)
-    ->ComputeStatistics("min", minimum);
-BENCHMARK(BM_EnrolledPasswordLoginChain)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20)
-    ->ComputeStatistics("min", minimum);
-BENCHMARK(BM_SumOfEnrolledChainRoundTrips)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20)
-    ->ComputeStatistics("min", minimum);
+void configure(benchmark::internal::Benchmark* b) {
+  b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(9)->ComputeStatistics("min", minimum);
+}
+BENCHMARK(BM_ProgramLoginToIcons)->Apply(configure);
+BENCHMARK(BM_CriticalPath)->Apply(configure);
+BENCHMARK(BM_ProgramUpToPassword)->Apply(configure);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (!std::getenv("BRENVOLD_SECRET_SERVICE")) {
+    std::fprintf(stderr, "the program's keychain is the Secret Service: run under scripts/with-services.sh --keyring-only\n");
+    return 1;
+  }
+  platform::RunLoop::setUpMain(platform::Clock::system());
+  if (!baselineProgram().empty()) {
+    benchmark::RegisterBenchmark("BM_BaselineProgramLoginToIcons", BM_BaselineProgramLoginToIcons)->Apply(configure);
+  }
+  return runInterleaved(argc, argv);
+}

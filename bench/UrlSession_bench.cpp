@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: Apache-2.0
-// The URL session against plain libcurl, on the loopback server (in this process: the CPU figures
-// include its threads, the same work for every arm).
+// The URL session against plain libcurl, on a loopback server that runs in a child process (forked
+// before any thread starts): the CPU figures are the client's alone (this process, all its
+// threads: the session's worker and delegate queue count, the server does not). The server's own
+// CPU per round is reported beside them.
 //
 // Each benchmark compares its arms in one run: one warm-up pass of every arm outside the timing,
 // then rounds in rotating order (A B C, B C A, C A B, ...). Per arm it reports the min and median
-// wall time of a round, the median whole-process CPU time (user + system, all threads) of a round,
-// connections opened per round and the longest wait for a completion (gap); the process's peak RSS
-// and the machine's load average are reported beside them.
+// wall time of a round, the min and median CPU time of the client (user + system) and the median
+// of the server per round, connections opened per round and the longest wait for a completion
+// (gap); the client's peak RSS and the machine's load average are reported beside them.
 //
 // - Sequential: 1,000 GETs of a 2 KB JSON body, each sent once the previous one completed: the
 //   session on the main run loop (the application's), a session with its own delegate queue and
@@ -16,13 +18,16 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <future>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,6 +41,7 @@ namespace {
 constexpr int kSequentialRequests = 1000;
 constexpr int kConcurrentRequests = 5000;
 constexpr int kInFlight = 32;
+constexpr const char* kStatsPath = "/stats";
 
 std::string jsonBody() {
   std::string body = R"({"results":[)";
@@ -46,26 +52,9 @@ std::string jsonBody() {
   return body + "]}";
 }
 
-platform::testing::FakeHttpServer& server() {
-  static auto* s = [] {
-    platform::testing::FakeHttpServer::Options options;
-    options.keepAlive = true;
-    options.workerThreads = 2 * kInFlight;  // every connection of the concurrent runs served at once
-    auto* server = new platform::testing::FakeHttpServer(options);
-    server->route("GET", "/data.json", platform::testing::FakeResponse::json(jsonBody()));
-    return server;
-  }();
-  return *s;
-}
-
-const std::string& dataUrl() {
-  static const std::string url = server().url("/data.json");
-  return url;
-}
-
-double cpuSeconds() {
+double cpuSeconds(int who = RUSAGE_SELF) {
   rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
+  getrusage(who, &usage);
   auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
@@ -76,11 +65,89 @@ double peakRssMiB() {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
+/// The server's process: serves until the client's end of `control` closes. Besides the data it
+/// answers `kStatsPath` with "connections cpu": the connections the requests since the last such
+/// call came over, and its own CPU seconds so far.
+[[noreturn]] void serve(int portOut, int control) {
+  platform::testing::FakeHttpServer::Options options;
+  options.keepAlive = true;
+  options.workerThreads = 2 * kInFlight;  // every connection of the concurrent runs served at once
+  platform::testing::FakeHttpServer server(options);
+  server.route("GET", "/data.json", platform::testing::FakeResponse::json(jsonBody()));
+  server.route("GET", kStatsPath, [&server](const platform::testing::RecordedRequest&) {
+    std::set<int> ports;
+    for (const auto& request : server.requests()) {
+      if (request.path != kStatsPath) ports.insert(request.remotePort);
+    }
+    server.clearRequests();
+    return platform::testing::FakeResponse{
+        200, {}, std::to_string(ports.size()) + " " + std::to_string(cpuSeconds()), "text/plain"};
+  });
+  const int port = server.port();
+  if (write(portOut, &port, sizeof port) != sizeof port) std::_Exit(1);
+  close(portOut);
+  char byte;
+  while (read(control, &byte, 1) > 0) {
+  }
+  std::_Exit(0);
+}
+
+/// The server's base URL; set by `startServer` before anything else runs.
+std::string gBaseUrl;
+
+/// Forks the server's process (before this one starts any thread); it ends with this process.
+bool startServer() {
+  int portPipe[2];
+  int control[2];
+  if (pipe(portPipe) != 0 || pipe(control) != 0) return false;
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    close(portPipe[0]);
+    close(control[1]);
+    serve(portPipe[1], control[0]);
+  }
+  close(portPipe[1]);
+  close(control[0]);  // control[1] stays open until this process ends
+  int port = 0;
+  const bool ok = read(portPipe[0], &port, sizeof port) == sizeof port;
+  close(portPipe[0]);
+  gBaseUrl = "http://127.0.0.1:" + std::to_string(port);
+  return ok;
+}
+
+const std::string& dataUrl() {
+  static const std::string url = gBaseUrl + "/data.json";
+  return url;
+}
+
+std::size_t collect(char* data, std::size_t size, std::size_t count, void* user) {
+  static_cast<std::string*>(user)->append(data, size * count);
+  return size * count;
+}
+
+/// The server's connections since the last call, and its CPU seconds so far (on a connection of
+/// its own, outside the timed region).
+std::pair<double, double> serverStats() {
+  static CURL* easy = curl_easy_init();
+  static const std::string url = gBaseUrl + kStatsPath;
+  std::string body;
+  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &collect);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+  if (curl_easy_perform(easy) != CURLE_OK) std::abort();
+  double connections = 0;
+  double cpu = 0;
+  if (std::sscanf(body.c_str(), "%lf %lf", &connections, &cpu) != 2) std::abort();
+  return {connections, cpu};
+}
+
 struct Arm {
   std::string name;
   std::function<void()> round;
   std::vector<double> wall{};
   std::vector<double> cpu{};
+  std::vector<double> serverCpu{};
   std::vector<double> connections{};
   std::vector<double> gap{};
 };
@@ -125,15 +192,17 @@ void compare(benchmark::State& state, std::vector<Arm> arms, int rounds) {
     for (int r = 0; r < rounds; ++r) {
       for (std::size_t i = 0; i < arms.size(); ++i) {
         auto& arm = arms[(r + i) % arms.size()];
-        server().clearRequests();
-        double cpuBefore = cpuSeconds();
-        auto start = std::chrono::steady_clock::now();
+        const double serverCpuBefore = serverStats().second;
+        const double cpuBefore = cpuSeconds();
+        const auto start = std::chrono::steady_clock::now();
         gaps.start();
         arm.round();
-        double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         arm.cpu.push_back(cpuSeconds() - cpuBefore);
         arm.wall.push_back(wall);
-        arm.connections.push_back(static_cast<double>(server().connectionCount()));
+        const auto [connections, serverCpu] = serverStats();
+        arm.connections.push_back(connections);
+        arm.serverCpu.push_back(serverCpu - serverCpuBefore);
         arm.gap.push_back(gaps.longest);
         total += wall;
       }
@@ -143,18 +212,15 @@ void compare(benchmark::State& state, std::vector<Arm> arms, int rounds) {
   for (const auto& arm : arms) {
     state.counters[arm.name + "_min_ms"] = *std::min_element(arm.wall.begin(), arm.wall.end()) * 1e3;
     state.counters[arm.name + "_median_ms"] = median(arm.wall) * 1e3;
+    state.counters[arm.name + "_cpu_min_ms"] = *std::min_element(arm.cpu.begin(), arm.cpu.end()) * 1e3;
     state.counters[arm.name + "_cpu_median_ms"] = median(arm.cpu) * 1e3;
+    state.counters[arm.name + "_server_cpu_median_ms"] = median(arm.serverCpu) * 1e3;
     state.counters[arm.name + "_connections_median"] = median(arm.connections);
     state.counters[arm.name + "_connections_max"] = *std::max_element(arm.connections.begin(), arm.connections.end());
     state.counters[arm.name + "_gap_max_ms"] = *std::max_element(arm.gap.begin(), arm.gap.end()) * 1e3;
   }
   state.counters["peak_rss_MiB"] = peakRssMiB();
   state.counters["load_average"] = loadAverage();
-}
-
-std::size_t collect(char* data, std::size_t size, std::size_t count, void* user) {
-  static_cast<std::string*>(user)->append(data, size * count);
-  return size * count;
 }
 
 // --- sequential -------------------------------------------------------------------------------
@@ -319,4 +385,14 @@ BENCHMARK(BM_Concurrent)->Iterations(1)->UseManualTime()->Unit(benchmark::kMilli
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (!startServer()) {
+    std::fprintf(stderr, "the server's process did not start\n");
+    return 1;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

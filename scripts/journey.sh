@@ -70,8 +70,8 @@ if [[ "$number" == 02 ]]; then
   fi
 fi
 if [[ -z "$built" ]]; then
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build build --target brenvold brenvold-demo-server -j 3
+  source scripts/build-programs.sh
+  build_programs build
   built=build
 fi
 

@@ -3,10 +3,12 @@ BRENVOLD_PACKAGES=(
   cmake ninja-build g++ pkg-config git openssl ca-certificates ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev nlohmann-json3-dev libsimdjson-dev libicu-dev libcmark-dev libxml2-dev libssl-dev libstb-dev
-  libcpp-httplib-dev libsecret-1-dev libsmbclient-dev libedit-dev
+  libcpp-httplib-dev libsecret-1-dev libsmbclient-dev libedit-dev libplist-dev
   # The SMB check opens Samba's client library at run time.
   libsmbclient
   dbus gnome-keyring samba nginx libnginx-mod-http-dav-ext
+  # The demo server's README shows a session with curl; a test plays it.
+  curl
 )
 
 install_missing_packages() {

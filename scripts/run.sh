@@ -44,15 +44,17 @@ if $interactive && [[ -z "$setup" ]]; then
   echo "  3) tablet      emma on a tablet that the enrolment binds to her; compliance asks for an app"
   echo "  4) sso-tablet  single sign-on on such a tablet; a student sees the organisation's file shares"
   echo "  5) invitation  ivy.invited opens her invitation link and sets her password"
-  read -r -p "Set-up [1]: " answer
-  case "${answer:-1}" in
-    1 | sso) setup=sso ;;
-    2 | password) setup=password ;;
-    3 | tablet) setup=tablet ;;
-    4 | sso-tablet) setup=sso-tablet ;;
-    5 | invitation) setup=invitation ;;
-    *) echo "run.sh: no set-up $answer" >&2; exit 2 ;;
-  esac
+  while [[ -z "$setup" ]]; do
+    read -r -p "Set-up [1]: " answer || { echo; exit 2; }
+    case "${answer:-1}" in
+      1 | sso) setup=sso ;;
+      2 | password) setup=password ;;
+      3 | tablet) setup=tablet ;;
+      4 | sso-tablet) setup=sso-tablet ;;
+      5 | invitation) setup=invitation ;;
+      *) echo "No set-up \"$answer\": answer with a number from 1 to 5 or a set-up's name." ;;
+    esac
+  done
 fi
 $interactive || setup="${setup:-journey}"
 case "$setup" in
@@ -63,9 +65,9 @@ esac
 source scripts/file-servers.sh
 if [[ -z "$built" ]]; then
   source scripts/packages.sh
+  source scripts/build-programs.sh
   install_missing_packages
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  cmake --build build --target brenvold brenvold-demo-server -j 3
+  build_programs build
   built=build
 fi
 

@@ -25,8 +25,9 @@ void AsyncImageView::loadImage(const std::optional<std::string>& url,
 }
 
 bool AsyncImageView::imageLoaded(const platform::ui::ImagePtr& image, const std::string& url) {
+  // A reused view still hears the URLs it showed before; only the awaited one counts.
+  if (iconIdentifier != url) return false;
   setImage(image);
-  iconIdentifier = url;
   return true;
 }
 

@@ -25,7 +25,8 @@ class AsyncImageView : public platform::ui::ImageView, public LoadNotificationTa
   /// With a URL: the cached picture at once, else none and the activity indicator runs until the
   /// loader delivers. Without a URL (none or empty): the placeholder image, if it exists.
   virtual void loadImage(const std::optional<std::string>& url, const std::optional<std::string>& placeholderImageName);
-  /// Shows what arrived (none on failure) and takes its URL, whatever was asked for meanwhile.
+  /// Shows what arrived (none on failure) when it is the picture of `iconIdentifier`; a picture of
+  /// another URL changes nothing and is answered with false.
   bool imageLoaded(const platform::ui::ImagePtr& image, const std::string& url) override;
   /// A thin dark border and round corners.
   void awakeFromNib();

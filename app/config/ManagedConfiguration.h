@@ -43,8 +43,10 @@ class ManagedConfiguration {
   const Dictionary dict_;
 };
 
-/// Reads an XML property-list text (dict, array, string, integer, real, true, false, date, data).
-/// None when the text is not a well-formed property list; never throws.
+/// Reads an XML property-list text (dict, array, string, integer, real, true, false, date, data)
+/// with libplist. None when the text is longer than 256 KiB, is not a property list, nests deeper
+/// than 64 levels or holds an integer beyond 64 signed bits; never throws. libplist reads a
+/// malformed number, date or data as 0, the start of 1970 or no bytes.
 std::optional<platform::PropertyList> readXmlPropertyList(std::string_view text);
 
 }  // namespace brenvold

@@ -431,9 +431,13 @@ void ActiveLessonViewController::editLesson() {
   auto model = LessonTemplateDataController::make(console_, activeLesson_->lesson, ViewMode::edit);
   editor->setDataController(model);
   std::weak_ptr<ActiveLessonViewController> weak = self();
-  editor->setOnClose([weak, model] {
+  // The editor works on a copy: only a saved content becomes the classroom's lesson, so that a
+  // cancelled edit never rides along with a later update.
+  editor->setOnClose([weak, model](const std::shared_ptr<brenvoldkit::LessonContent>& saved) {
     auto classroom = weak.lock();
-    if (classroom && model->hasBeenEdited()) classroom->reloadLesson();
+    if (!classroom) return;
+    if (auto lesson = std::dynamic_pointer_cast<brenvoldkit::Lesson>(saved)) classroom->apply(lesson);
+    if (model->hasBeenEdited()) classroom->reloadLesson();
   });
   // A navigation controller is not pushed: the editor comes over the classroom.
   present(navigation, true);

@@ -4,6 +4,10 @@
 #include <functional>
 #include <memory>
 
+namespace brenvoldkit {
+class LessonContent;
+}
+
 namespace brenvold {
 
 class LessonTemplateDataController;
@@ -18,8 +22,8 @@ class LessonContentEditor {
   virtual ~LessonContentEditor() = default;
   virtual std::shared_ptr<LessonTemplateDataController> dataController() const = 0;
   virtual void setDataController(std::shared_ptr<LessonTemplateDataController> dataController) = 0;
-  /// Runs after the editor closed with Done.
-  virtual void setOnClose(std::function<void()> onClose) = 0;
+  /// Runs after the editor closed with Done, with the content the server saved.
+  virtual void setOnClose(std::function<void(std::shared_ptr<brenvoldkit::LessonContent>)> onClose) = 0;
   /// Runs after the editor closed with Cancel.
   virtual void setOnCancel(std::function<void()> onCancel) = 0;
 };

@@ -62,7 +62,7 @@ std::shared_ptr<LessonTemplateDataController> LessonTemplateDataController::make
 std::shared_ptr<LessonTemplateDataController> LessonTemplateDataController::make(
     std::shared_ptr<TeacherConsole> console, std::shared_ptr<brenvoldkit::Lesson> lesson, ViewMode viewMode) {
   return setUp(std::shared_ptr<LessonTemplateDataController>(
-      new LessonTemplateDataController(std::move(console), std::move(lesson), viewMode)));
+      new LessonTemplateDataController(std::move(console), lesson->clone(), viewMode)));
 }
 
 std::shared_ptr<LessonTemplateDataController> LessonTemplateDataController::setUp(

@@ -32,10 +32,11 @@ class ChangeObserver {
   virtual void validityDidChange() = 0;
 };
 
-/// The model behind the lesson content editor: one lesson template (a copy of its own) or the
-/// running lesson (the object its opener holds, so edits show there at once), presented as the
-/// lists of apps, system apps, web links and restriction switches, a name with its validity,
-/// the three app sources of the picker (made on first use) and the save to the server.
+/// The model behind the lesson content editor: one lesson template or the running lesson, each a
+/// copy of its own, so that the opener's record changes only by what a save gives back (a
+/// cancelled edit reaches nobody); presented as the lists of apps, system apps, web links and
+/// restriction switches, a name with its validity, the three app sources of the picker (made on
+/// first use) and the save to the server.
 ///
 /// Main thread only; the save's answer is moved to the console's main queue.
 class LessonTemplateDataController : public EditObserver,

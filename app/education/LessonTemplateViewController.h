@@ -51,10 +51,8 @@ class LessonTemplateViewController : public platform::ui::ViewController,
   void setDataController(std::shared_ptr<LessonTemplateDataController> model) override {
     dataController_ = std::move(model);
   }
-  void setOnClose(std::function<void()> close) override {
-    onClose = [close = std::move(close)](const std::shared_ptr<brenvoldkit::LessonContent>&) {
-      if (close) close();
-    };
+  void setOnClose(std::function<void(std::shared_ptr<brenvoldkit::LessonContent>)> close) override {
+    onClose = std::move(close);
   }
   void setOnCancel(std::function<void()> cancel) override { onCancel = std::move(cancel); }
   /// Runs after a save has closed the screen, with the saved content.

@@ -216,7 +216,7 @@ void TeacherViewController::openLessonTemplateEditor(brenvoldkit::LessonTemplate
   auto model = LessonTemplateDataController::make(console_, std::move(lessonTemplate), mode);
   editor->setDataController(model);
   std::weak_ptr<TeacherViewController> weak = self();
-  editor->setOnClose([weak, model] {
+  editor->setOnClose([weak, model](const std::shared_ptr<brenvoldkit::LessonContent>&) {
     auto teacher = weak.lock();
     if (!teacher) return;
     if (model->hasBeenEdited()) {

@@ -17,9 +17,19 @@ void BrenvoldFilesHelper::saveSingleSignOnCredentials() {
   const auto name = session.signedInUserName();
   const auto serverUrl = session.serverUrl();
   const auto password = name && serverUrl ? session.savedLoginPassword(*name, *serverUrl) : std::nullopt;
-  const bool saved = password && !password->empty() && shareManager_->saveSingleSignOnCredentials(name, password);
-  platform::Log::info("FileShares", saved ? "Successfully set the SSO credentials for user"
-                                          : "Failed to set the SSO credentials for user");
+  // The line says what was set or why not, never whose credential it is.
+  std::string outcome;
+  if (!name || !serverUrl) {
+    outcome = "Failed to set the SSO credentials for user: nobody is signed in";
+  } else if (!password || password->empty()) {
+    outcome = "Failed to set the SSO credentials for user: the signed-in user's login password is not saved";
+  } else if (!shareManager_->saveSingleSignOnCredentials(name, password)) {
+    outcome = "Failed to set the SSO credentials for user: the keychain did not take them";
+  } else {
+    outcome = "Successfully set the SSO credentials for user: the file shares' single-sign-on credential is the "
+              "signed-in user's name and saved login password";
+  }
+  platform::Log::info("FileShares", outcome);
 }
 
 void BrenvoldFilesHelper::clearFileSharesOnLogout() {

@@ -8,6 +8,7 @@
 
 #include "app/files/CredentialsAccessor.h"
 #include "app/files/ShareConnectionError.h"
+#include "app/session/BrenvoldKeychainManager.h"
 #include "kit/devices/BrenvoldShare.h"
 #include "kit/devices/ShareProtocol.h"
 #include "platform/foundation/PropertyList.h"
@@ -19,7 +20,7 @@ namespace brenvold {
 /// and the keychain access group of every share credential.
 inline constexpr std::string_view filesAccessGroup = "group.com.kolvexa.enterprise.tarnwick.brenvold.files";
 /// The keychain service of share passwords and single-sign-on credentials.
-inline constexpr std::string_view kFilesKeychainService = "BrenvoldFilesKeychainService";
+inline constexpr std::string_view kFilesKeychainService = BrenvoldKeychainManager::kFilesService;
 /// Stands for the share's user name in its path.
 inline constexpr std::string_view kUserNamePlaceholder = "`brenvoldFilesUserName`";
 

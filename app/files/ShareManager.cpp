@@ -85,10 +85,17 @@ ShareManager::ShareManager(std::shared_ptr<ShareManagerDataSource> dataSource,
       environment_(std::move(environment)) {
   if (!environment_.credentials) environment_.credentials = KeychainAccessor::shared();
   if (!environment_.background) environment_.background = &platform::ConcurrentQueue::background();
+  if (!environment_.smbChecks) environment_.smbChecks = &smbCheckQueue();
   if (!environment_.fileProvider) environment_.fileProvider = &platform::FileProviderManager::defaultManager();
   if (!environment_.appGroupDefaultsSupplier) {
     environment_.appGroupDefaultsSupplier = [] { return platform::UserDefaults::suite(filesAccessGroup); };
   }
+}
+
+platform::ConcurrentQueue& ShareManager::smbCheckQueue() {
+  // Never destroyed: its thread may be inside a check when the process ends.
+  static auto* queue = new platform::ConcurrentQueue("SMB checks", 1);
+  return *queue;
 }
 
 void ShareManager::setShares(ShareList shares) {
@@ -176,16 +183,14 @@ void ShareManager::checkConnection(const SharePtr& share, CheckCompletion comple
 }
 
 void ShareManager::startCheck(const SharePtr& share, CheckCompletion completion) {
-  std::shared_ptr<ShareConnectionChecker> checker;
-  if (share->shareProtocol() == Share::ShareProtocol::webDAV) {
-    checker = webDAVConnectionChecker_;
-  } else {
-    checker = smbConnectionChecker_;
-  }
+  const bool webDAV = share->shareProtocol() == Share::ShareProtocol::webDAV;
+  std::shared_ptr<ShareConnectionChecker> checker = webDAV ? std::shared_ptr<ShareConnectionChecker>(webDAVConnectionChecker_)
+                                                           : smbConnectionChecker_;
   // The check reads a copy: the share itself is changed on the main thread only.
   auto copy = std::make_shared<const Share>(*share);
   std::weak_ptr<ShareManager> weak = weak_from_this();
-  environment_.background->async([checker, copy, share, weak, completion = std::move(completion)] {
+  auto* queue = webDAV ? environment_.background : environment_.smbChecks;
+  queue->async([checker, copy, share, weak, completion = std::move(completion)] {
     checker->check(copy, [share, weak, completion](ShareCheckResult result) {
       postToMain([share, weak, completion, result = std::move(result)] {
         if (auto self = weak.lock()) self->recordCheckResult(result, share);

@@ -13,6 +13,7 @@
 #include "app/files/Share.h"
 #include "app/files/ShareConnectionChecker.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/ConcurrentQueue.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileProviderManager.h"
 #include "platform/foundation/UserDefaults.h"
@@ -40,8 +41,8 @@ class ShareManagerDataSource {
 /// the user's own (at most five) when the server assigns none; stored in the application-group
 /// defaults with the passwords in the keychain, each share checked in the background.
 ///
-/// Main thread only: the list and its shares are changed and saved there. Checks run on the
-/// background queue; their results come back to the main thread before they are recorded.
+/// Main thread only: the list and its shares are changed and saved there. Checks run on background
+/// queues; their results come back to the main thread before they are recorded.
 /// Held in a shared_ptr.
 class ShareManager : public std::enable_shared_from_this<ShareManager> {
  public:
@@ -66,8 +67,10 @@ class ShareManager : public std::enable_shared_from_this<ShareManager> {
   struct Environment {
     std::shared_ptr<FilesSession> session;
     std::shared_ptr<CredentialsAccessor> credentials;
-    /// Runs the checks; nullptr: the process's background queue.
+    /// Runs the WebDAV checks (which only start a request); nullptr: the process's background queue.
     platform::DispatchQueue* background = nullptr;
+    /// Runs the SMB checks; nullptr: `smbCheckQueue()`.
+    platform::DispatchQueue* smbChecks = nullptr;
     /// nullptr: the default manager.
     platform::FileProviderManager* fileProvider = nullptr;
     /// A defaults object of the suite `filesAccessGroup`, or nothing when it cannot be opened;
@@ -83,6 +86,11 @@ class ShareManager : public std::enable_shared_from_this<ShareManager> {
     std::optional<std::string> password;
     bool useSingleSignOn = false;
   };
+
+  /// The process's queue of SMB checks: a thread of its own, as the SMB client blocks its thread
+  /// for a check (up to its timeout on a host that never answers) and runs one check at a time.
+  /// So checks wait for each other, and no other background work waits for them.
+  static platform::ConcurrentQueue& smbCheckQueue();
 
   ShareManager(std::shared_ptr<ShareManagerDataSource> dataSource,
                std::shared_ptr<SMBConnectionChecker> smbConnectionChecker,

@@ -113,11 +113,10 @@ void success(URLConnection& connection, bool spaced) {
 }
 
 void failure(URLConnection& connection) {
-  platform::Log::error(
-      kLogCategory,
-      stringWithFormat("\n\n### FAILED ##################################\nconnectionDidFinishLoading: HTTPStatus: "
-                       "%@\n%@\n%@\n%@\n\n",
-                       answerParts(connection)));
+  // One line for the log; the answer's header fields and body only for the debug log.
+  const auto parts = answerParts(connection);
+  platform::Log::error(kLogCategory, "### FAILED: connectionDidFinishLoading: HTTPStatus: " + parts[0] + " " + parts[1]);
+  platform::Log::debug(kLogCategory, [&] { return stringWithFormat("### FAILED answer:\n%@\n%@\n", {parts[2], parts[3]}); });
 }
 
 void jsonBody(std::string_view label, const platform::Data& json) {
@@ -129,8 +128,7 @@ void jsonBody(std::string_view label, const platform::Data& json) {
 }
 
 void connectionFailure(const platform::NetworkError& error) {
-  platform::Log::error(kLogCategory, "\n\n### FAILED ##################################\ndidFailWithError: " +
-                                         error.localizedDescription());
+  platform::Log::error(kLogCategory, "### FAILED: didFailWithError: " + error.localizedDescription());
 }
 
 }  // namespace OlderRequestLog

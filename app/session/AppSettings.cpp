@@ -18,6 +18,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UUID.h"
+#include "platform/security/Keychain.h"
 
 namespace brenvold {
 namespace {
@@ -25,10 +26,6 @@ namespace {
 using platform::PropertyList;
 
 constexpr std::string_view kLogCategory = "AppSettings";
-
-
-
-// Device key passes on the main thread: how many are open, and the number of the outermost.
 
 AppSettings::Text keychainRead(std::string_view account, std::string_view service) {
   return BrenvoldKeychainManager::searchPasswordForAccount(std::string(account), std::string(service), std::nullopt);
@@ -103,6 +100,7 @@ AppSettings::AppSettings(std::shared_ptr<platform::UserDefaults> defaults, const
     defaults_->setObject(PropertyList(keychainSync_), "keychainSync");
   }
 
+  adoptUnscopedKeychainItems();
   // The keychain outlived a deletion of the application: the earlier installation's device
   // credentials are not ours.
   auto marker = keychainRead(kSyncAccount, kSyncService);
@@ -118,6 +116,34 @@ AppSettings::AppSettings(std::shared_ptr<platform::UserDefaults> defaults, const
   pushDeviceUuids_ = pushDeviceUuidsFrom(defaults_->dictionaryForKey("pushDeviceUuids"));
   savePassword_ = getBoolForKey("savePassword");
   publicAppInfos_ = publicAppInfosFrom(defaults_->dictionaryForKey("publicAppInfos"));
+}
+
+std::vector<std::string> AppSettings::keychainServices() {
+  return {BrenvoldKeychainManager::serviceName(),
+          std::string(BrenvoldKeychainManager::kFilesService),
+          std::string(kDeviceKeyService),
+          std::string(kDeviceUuidService),
+          std::string(kServerUrlService),
+          std::string(kSyncService)};
+}
+
+void AppSettings::adoptUnscopedKeychainItems() const {
+  using platform::security::Keychain;
+  const auto keychain = Keychain::shared();
+  if (!keychain->scope() || defaults_->boolForKey(kUnscopedItemsLookedAt)) return;
+  const auto unscoped = keychain->withScope(std::nullopt);
+  platform::security::KeychainItem marker;
+  const auto found = unscoped->copyMatching({std::string(kSyncService), std::string(kSyncAccount), std::nullopt}, marker);
+  if (found.status != platform::security::kKeychainItemNotFound && !found.ok()) return;  // asked again next time
+  // With a marker they are the data home's whose defaults hold it (another's, or an installation's
+  // that is gone).
+  const bool ours = !found.ok() || (marker.data && std::string(marker.data->begin(), marker.data->end()) == keychainSync_);
+  bool moved = true;
+  // The marker goes last: what is left after a failure stays marked as before.
+  if (ours) {
+    for (const auto& service : keychainServices()) moved = platform::security::moveItems(*unscoped, *keychain, service) && moved;
+  }
+  if (moved) defaults_->setBool(true, kUnscopedItemsLookedAt);
 }
 
 void AppSettings::loadSettingsBundle(const platform::Bundle& bundle) {
@@ -234,27 +260,43 @@ std::shared_ptr<ManagedConfiguration> AppSettings::managedConfiguration() const 
   return ManagedConfiguration::fromDefaults(*defaults_);
 }
 
+AppSettings::Text AppSettings::storedDeviceValue(std::string_view service) const {
+  auto configuration = ManagedConfiguration::fromDefaults(*defaults_);
+  Text value;
+  if (configuration) {
+    value = service == kDeviceKeyService    ? configuration->devicePassword()
+            : service == kDeviceUuidService ? configuration->deviceUuid()
+                                            : configuration->serverUrl();
+  }
+  if (!value) value = keychainRead(kDeviceAccount, service);
+  return value;
+}
+
+AppSettings::DeviceCredentials AppSettings::storedDeviceCredentials() const {
+  DeviceCredentials credentials{storedDeviceValue(kDeviceKeyService), storedDeviceValue(kDeviceUuidService), {}};
+  // Each read asks the keychain: the server URL only binds a key or a uuid.
+  if (!credentials.key && !credentials.uuid) return credentials;
+  credentials.serverUrl = storedDeviceValue(kServerUrlService);
+  if (!credentials.serverUrl) {
+    auto legacy = defaults_->stringForKey("managedServerUrl");
+    if (legacy && !legacy->empty()) credentials.serverUrl = std::move(legacy);
+  }
+  return credentials;
+}
+
 AppSettings::Text AppSettings::managedDeviceKey() const {
   platform::RunLoop::assertMainThread("AppSettings::managedDeviceKey");
-  return deviceKey_.get([this] {
-    auto configuration = managedConfiguration();
-    auto key = configuration ? configuration->devicePassword() : std::nullopt;
-    return key ? key : keychainRead(kDeviceAccount, kDeviceKeyService);
-  });
+  return deviceKey_.get([this] { return storedDeviceValue(kDeviceKeyService); });
 }
 
 AppSettings::Text AppSettings::managedDeviceUuid() const {
   platform::RunLoop::assertMainThread("AppSettings::managedDeviceUuid");
-  auto configuration = managedConfiguration();
-  if (auto uuid = configuration ? configuration->deviceUuid() : std::nullopt) return uuid;
-  return keychainRead(kDeviceAccount, kDeviceUuidService);
+  return storedDeviceValue(kDeviceUuidService);
 }
 
 AppSettings::Text AppSettings::managedServerUrl() const {
   platform::RunLoop::assertMainThread("AppSettings::managedServerUrl");
-  auto configuration = managedConfiguration();
-  if (auto url = configuration ? configuration->serverUrl() : std::nullopt) return url;
-  if (auto url = keychainRead(kDeviceAccount, kServerUrlService)) return url;
+  if (auto url = storedDeviceValue(kServerUrlService)) return url;
   auto legacy = defaults_->stringForKey("managedServerUrl");
   if (legacy && !legacy->empty()) {
     saveDeviceItem(kServerUrlService, legacy);

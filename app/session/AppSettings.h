@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/session/SessionReadPass.h"
 #include "platform/foundation/PropertyList.h"
@@ -23,8 +24,13 @@ class ManagedConfiguration;
 /// The application's persisted settings: what was entered at the last login, the enrolled
 /// device's credentials (keychain, with the managed configuration taking precedence), push-device
 /// uuids per server and user, public-app action types and a few switches. One per process, used on
-/// the main thread. Creation detects a reinstall (defaults gone, keychain kept) by the
-/// "Brenvold"/"Keychain-Sync" marker and then drops the earlier installation's device items.
+/// the main thread. The keychain items are the data home's own (the process keychain's scope).
+/// At its first start on a data home, creation takes over the items a program of the previous
+/// version stored without a scope when they are this data home's: their "Brenvold"/"Keychain-Sync"
+/// marker names these defaults, or there is no such marker (nothing told data homes apart then;
+/// the first to start takes them). The defaults remember that this was done.
+/// Then it detects a reinstall (defaults gone, keychain kept) by the data home's own marker and
+/// drops the earlier installation's device items.
 class AppSettings {
  public:
   using Text = std::optional<std::string>;
@@ -80,6 +86,17 @@ class AppSettings {
 
   /// The device management's configuration, or nullptr.
   std::shared_ptr<ManagedConfiguration> managedConfiguration() const;
+  /// What the device headers of a request carry, as stored at the moment of the call.
+  struct DeviceCredentials {
+    Text key;
+    Text uuid;
+    Text serverUrl;
+  };
+  /// The three values as `managedDeviceKey`, `managedDeviceUuid` and `managedServerUrl` answer
+  /// them, read from the stores at each call without changing anything (the older server URL key
+  /// is not moved); no server URL without a key or a uuid. Safe on any thread.
+  DeviceCredentials storedDeviceCredentials() const;
+
   /// Managed configuration first, then the keychain (the device key lives nowhere else); read once
   /// per SessionReadPass.
   Text managedDeviceKey() const;
@@ -105,6 +122,10 @@ class AppSettings {
   /// The diagnostic dump written to the log at launch.
   std::string settingsString() const;
 
+  /// Keychain services of the program's items: login passwords, the device credentials, the file
+  /// shares' credentials, and the sync marker last.
+  static std::vector<std::string> keychainServices();
+
   /// Keychain items of the device credentials.
   static constexpr std::string_view kDeviceAccount = "Device";
   static constexpr std::string_view kDeviceKeyService = "Brenvold-Device-Key";
@@ -112,8 +133,12 @@ class AppSettings {
   static constexpr std::string_view kServerUrlService = "Brenvold-Server-Url";
   static constexpr std::string_view kSyncAccount = "Brenvold";
   static constexpr std::string_view kSyncService = "Keychain-Sync";
+  /// Defaults key: the items stored without a scope were looked at (and taken over when ours).
+  static constexpr std::string_view kUnscopedItemsLookedAt = "unscopedKeychainItemsLookedAt";
 
  private:
+  void adoptUnscopedKeychainItems() const;
+  Text storedDeviceValue(std::string_view service) const;
   void saveDeviceItem(std::string_view service, const Text& value) const;
   void writeSyncMarker() const;
   void loadSettingsBundle(const platform::Bundle& bundle);

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace brenvold {
 
@@ -15,6 +16,8 @@ class BrenvoldKeychainManager {
   using Text = std::optional<std::string>;
 
   static std::string serviceName() { return "Brenvold"; }
+  /// The service of the file shares' credentials.
+  static constexpr std::string_view kFilesService = "BrenvoldFilesKeychainService";
   static std::string accountOfUserNamed(const std::string& userName, const std::string& host);
 
   /// Saves under the lower-cased user name.

@@ -8,9 +8,30 @@
 #include "app/session/ReviewWorkflowLoaders.h"
 #include "app/support/JsonHelper.h"
 #include "app/support/StringHelpers.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/PercentEncoding.h"
 
 namespace brenvold {
+namespace {
+
+/// A rule type that the bundle has no title for, in words: "JAILBREAK_DETECTED" reads "Jailbreak detected".
+std::string typeInWords(const std::string& type) {
+  std::string words;
+  for (const char c : type) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '_') words += ' ';
+    else words += static_cast<char>(words.empty() ? std::toupper(byte) : std::tolower(byte));
+  }
+  return words;
+}
+
+std::string violationTitle(const std::optional<std::string>& type) {
+  if (!type || type->empty()) return localizedStringForKey("compliance_title_");
+  const auto title = platform::Bundle::main().localizedString("compliance_title_" + *type, "Localizable", "");
+  return title.empty() ? typeInWords(*type) : title;
+}
+
+}  // namespace
 
 bool isWellFormedUuid(std::string_view text) {
   if (text.size() != 36) return false;
@@ -47,7 +68,7 @@ std::shared_ptr<ComplianceViolationModel> ComplianceViolationModel::initWithJson
   violation->uuid = JsonHelper::getStringFromJson(json, "uuid");
   violation->name = JsonHelper::getStringFromJson(json, "name");
   violation->type = JsonHelper::getStringFromJson(json, "type");
-  violation->title = localizedStringForKey("compliance_title_" + violation->type.value_or(""));
+  violation->title = violationTitle(violation->type);
   const auto status = JsonHelper::getStringFromJson(json, "status");
   if (status == "NOTICE") violation->status = kNotice;
   else if (status == "INACTIVE") violation->status = kInactive;

@@ -40,6 +40,26 @@ namespace status = installation_status;
 constexpr const char* kJsonContentType = "application/json; charset=utf-8";
 
 
+/// The device key and uuid, each bound to the enrolment server and to the session's server.
+platform::OriginBoundHeaderFields deviceHeaderFields(const AppSettings::DeviceCredentials& credentials,
+                                                     const std::optional<std::string>& sessionServer) {
+  std::vector<platform::URL> origins;
+  for (const auto& text : {credentials.serverUrl, sessionServer}) {
+    if (!nonEmptyText(text)) continue;
+    auto url = platform::URL::fromString(*text);
+    if (!url || !url->host()) continue;
+    if (std::find(origins.begin(), origins.end(), *url) == origins.end()) origins.push_back(*url);
+  }
+  platform::OriginBoundHeaderFields fields;
+  const std::pair<std::string_view, const std::optional<std::string>*> headers[] = {
+      {URLRequestUserAgent::kDeviceKeyHeader, &credentials.key}, {URLRequestUserAgent::kDeviceUuidHeader, &credentials.uuid}};
+  for (const auto& [name, value] : headers) {
+    if (!nonEmptyText(*value)) continue;
+    for (const auto& origin : origins) fields.push_back({std::string(name), **value, origin});
+  }
+  return fields;
+}
+
 /// `candidate` orders after `version` with runs of digits compared as numbers.
 bool isNewer(const std::string& candidate, const std::string& version) {
   return platform::compareNumeric(candidate, version) == std::strong_ordering::greater;
@@ -100,47 +120,30 @@ bool ModernDataManager::shouldLoadManagedDevice() const { return isEnrolled() &&
 
 // MARK: URL session
 
-std::vector<platform::URL> ModernDataManager::deviceHeaderOrigins() const {
-  std::vector<std::optional<std::string>> texts;
-  if (auto store = settings()) texts.push_back(store->managedServerUrl());
-  if (auto coordinator = dataManager()) texts.push_back(coordinator->serverUrl());
-  std::vector<platform::URL> origins;
-  for (const auto& text : texts) {
-    if (!nonEmptyText(text)) continue;
-    auto url = platform::URL::fromString(*text);
-    if (!url || !url->host()) continue;
-    if (std::find(origins.begin(), origins.end(), *url) == origins.end()) origins.push_back(*url);
-  }
-  return origins;
-}
-
-std::vector<platform::OriginBoundHeaderField> ModernDataManager::deviceHeaderFields() const {
-  std::vector<platform::OriginBoundHeaderField> fields;
-  auto store = settings();
-  if (!store) return fields;
-  std::vector<std::pair<std::string, std::optional<std::string>>> headers = {
-      {std::string(URLRequestUserAgent::kDeviceKeyHeader), store->managedDeviceKey()},
-      {std::string(URLRequestUserAgent::kDeviceUuidHeader), store->managedDeviceUuid()}};
-  auto origins = deviceHeaderOrigins();
-  for (const auto& [name, value] : headers) {
-    if (!nonEmptyText(value)) continue;
-    for (const auto& origin : origins) fields.push_back({name, *value, origin});
-  }
-  return fields;
-}
-
 platform::URLSessionConfiguration ModernDataManager::makeSessionConfiguration() const {
   platform::RunLoop::assertMainThread("ModernDataManager::makeSessionConfiguration");
   auto configuration = platform::URLSessionConfiguration::defaultConfiguration();
   configuration.httpAdditionalHeaders.setValue(kJsonContentType, "Content-Type");
   configuration.httpAdditionalHeaders.setValue(kJsonContentType, "Accept");
-  configuration.originBoundHeaderFields = deviceHeaderFields();
+  // Read for each request: a key stored while the session lives (the login's enrolment lookup)
+  // goes with the requests after it, also once the session's cookie is gone.
+  auto coordinator = dataManager();
+  configuration.originBoundHeaderSource = [settings = std::weak_ptr<AppSettings>(settings()),
+                                           server = coordinator ? coordinator->serverUrl() : std::nullopt] {
+    auto store = settings.lock();
+    return store ? deviceHeaderFields(store->storedDeviceCredentials(), server) : platform::OriginBoundHeaderFields{};
+  };
   return configuration;
 }
 
 void ModernDataManager::addDeviceHeaders(platform::URLRequest& request) const {
   platform::RunLoop::assertMainThread("ModernDataManager::addDeviceHeaders");
-  for (auto& field : deviceHeaderFields()) request.addOriginBoundHeaderField(std::move(field));
+  auto store = settings();
+  if (!store) return;
+  auto coordinator = dataManager();
+  for (auto& field : deviceHeaderFields(store->storedDeviceCredentials(), coordinator ? coordinator->serverUrl() : std::nullopt)) {
+    request.addOriginBoundHeaderField(std::move(field));
+  }
 }
 
 void ModernDataManager::reinitUrlSession() {

@@ -104,8 +104,10 @@ class ModernDataManager : public std::enable_shared_from_this<ModernDataManager>
   bool shouldLoadManagedDevice() const;
 
   // URL session.
-  /// JSON headers as plain fields; the device key and uuid bound to the enrolment server's and
-  /// the session server's origins (never sent elsewhere, never across a redirect to another origin).
+  /// JSON headers as plain fields; the device key and uuid, read from the settings store each time
+  /// a request is made (on any thread), bound to the enrolment server's and the session server's
+  /// origins (never sent elsewhere, never across a redirect to another origin). The session server
+  /// is the coordinator's at the time of the call: a login makes a new session.
   platform::URLSessionConfiguration makeSessionConfiguration() const;
   /// Adds the device headers to a request of the older path, bound the same way.
   void addDeviceHeaders(platform::URLRequest& request) const;
@@ -197,8 +199,6 @@ class ModernDataManager : public std::enable_shared_from_this<ModernDataManager>
   }
   bool hasExtendedSubscription() const;
   std::optional<brenvoldkit::Device::SharedDeviceStatus> sharedStatus() const;
-  std::vector<platform::URL> deviceHeaderOrigins() const;
-  std::vector<platform::OriginBoundHeaderField> deviceHeaderFields() const;
   void createPushDevice(brenvoldkit::PushDevice& device);
 
   std::shared_ptr<brenvoldkit::UserInfoWrapper> currentAuthorization_;

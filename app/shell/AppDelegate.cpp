@@ -80,7 +80,7 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(platform::ui::Applica
   const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
   char seconds[64];
   std::snprintf(seconds, sizeof seconds, "%f", now);
-  platform::Log::info(kDelegateLog, seconds);
+  platform::Log::info(kDelegateLog, std::string("Launched at ") + seconds + " seconds since 1970");
   platform::Log::info(kDelegateLog, settings->settingsString());
 
   reloadControllerAnimated(false);

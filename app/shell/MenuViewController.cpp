@@ -282,13 +282,19 @@ void MenuViewController::loadView() {
   versionLabel_->setTextColor(lightTheme_ ? menuGrey(112) : menuGrey(160));
   versionLabel_->setFont(platform::Font::systemFont(9));
   versionLabel_->setTextAlignment(platform::TextAlignment::left);
-  versionLabel_->setText(footerVersionText());
   footer->addSubview(versionLabel_);
   auto line = std::make_shared<platform::ui::View>(Rect(0, 0, kMenuWidth, 1));
   line->setAutoresizingMask(Autoresizing::flexibleWidth);
   line->setBackgroundColor(lightTheme_ ? menuGrey(217) : Color::clear());
   footer->addSubview(line);
   mainView_->addSubview(footer);
+}
+
+void MenuViewController::viewWillAppear(bool animated) {
+  ViewController::viewWillAppear(animated);
+  // The day is formatted when the footer first shows, not when the menu is built behind the first
+  // screen: the first date formatting of a process loads its calendar data (milliseconds).
+  if (versionLabel_ && !versionLabel_->text()) versionLabel_->setText(footerVersionText());
 }
 
 void MenuViewController::setMenuTitleFrame() {

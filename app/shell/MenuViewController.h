@@ -80,9 +80,11 @@ class MenuViewController : public platform::ui::ViewController,
   const std::shared_ptr<platform::ui::View>& mainView() const { return mainView_; }
   const std::shared_ptr<platform::ui::View>& menuTitleView() const { return menuTitleView_; }
   const std::shared_ptr<platform::ui::TableView>& tableView() const { return tableView_; }
+  /// The footer's build and day, set when the menu first shows.
   const std::shared_ptr<platform::ui::Label>& versionLabel() const { return versionLabel_; }
 
   void loadView() override;
+  void viewWillAppear(bool animated) override;
   void viewWillLayoutSubviews() override;
   /// Centres the title view within the menu's width.
   void setMenuTitleFrame();

@@ -17,6 +17,7 @@
 #include "app/education/EducationScenes.h"
 #include "app/files/BrenvoldFiles.h"
 #include "app/files/FilesScenes.h"
+#include "app/files/ShareManager.h"
 #include "app/login/LoginScenes.h"
 #include "app/login/WebLoginScenes.h"
 #include "app/session/SessionPorts.h"
@@ -29,6 +30,7 @@
 #include "app/shell/ProgramTerminal.h"
 #include "app/shell/ShortcutItemHelper.h"
 #include "app/shell/SignedInUserSession.h"
+#include "app/shell/SystemMessages.h"
 #include "app/store/StoreScenes.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Calendar.h"
@@ -42,6 +44,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URLSession.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/security/Keychain.h"
 #include "platform/web/WebView.h"
 
 namespace brenvold {
@@ -128,7 +131,14 @@ std::variant<ProgramOptions, std::string> ProgramOptions::parse(const std::vecto
 }
 
 std::filesystem::path ProgramOptions::effectiveDataHome() const {
-  return dataHome ? *dataHome : DataHome::defaultPath();
+  const auto given = dataHome ? *dataHome : DataHome::defaultPath();
+  // Absolute: file URLs (the camera's captures, the documents) take no relative path, and the
+  // keychain knows the data home's items by it.
+  std::error_code error;
+  auto path = std::filesystem::absolute(given, error).lexically_normal();
+  if (error) return given;
+  if (!path.has_filename() && path.has_relative_path()) path = path.parent_path();  // "home/" is "home"
+  return path;
 }
 
 std::string ProgramDriver::help() {
@@ -166,6 +176,9 @@ std::string ProgramDriver::help() {
          "\n"
          "The screen: one line per view, indented by nesting (a tile inside a row inside a list);\n"
          "\"Cell 2.1\" is item 1 of section 2, #name an element's name, \"disabled\" a control that takes no tap.\n"
+         "The system's own lines follow: Notification \"...\" is a banner that arrived (a push's message, an\n"
+         "outcome); it goes with your next command. System asks: camera access (or microphone access) is\n"
+         "the system's prompt; answer it with \"access camera grant\" or \"access camera deny\".\n"
          "Time: on a terminal the program runs on the wall clock; a command comes back after a moment\n"
          "at most, showing what still loads, and a screen that changes later is printed on its own.\n"
          "Ctrl-C stops waiting. With --script or --manual-clock time moves only with \"wait\".\n";
@@ -182,7 +195,11 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out, std::sha
                             : platform::Clock::system();
   environment_->device =
       options_.device == ProgramOptions::DeviceClass::tablet ? platform::DeviceInfo::tablet() : platform::DeviceInfo::phone();
+  options_.dataHome = options_.effectiveDataHome();
   environment_->dataHome = options_.dataHome;
+  // The keychain items of this data home are its own.
+  const auto keychain = environment_->keychain ? environment_->keychain : platform::security::Keychain::shared();
+  environment_->keychain = keychain->withScope(options_.dataHome->string());
   // The login screen's way into the signed-in screens, and the catalogue's handler of actions.
   environment_->mainScreenFactory.set([](std::shared_ptr<ShortcutItemHelper> helper) {
     auto main = std::make_shared<MainViewController>();
@@ -198,6 +215,8 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out, std::sha
   webSession_ = platform::URLSession::create({}, &platform::RunLoop::main());
   platform::web::WebView::setDefaultURLSession(webSession_);
   platform::ui::Application::setShared(std::make_shared<brenvold::Application>());
+  // The phone's system takes install links (its install prompt).
+  platform::ui::Application::shared().registerOpenableScheme("itms-services");
   registerLoginScenes();
   registerWebLoginScenes();
   registerInformationScenes();
@@ -215,6 +234,7 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out, std::sha
   if (options_.invitationHost) delegate_->setInvitationHost(options_.invitationHost);
   if (options_.appStoreLookupUrl) delegate_->setAppStoreLookupUrl(options_.appStoreLookupUrl);
   driver_.setSettle([this] { settle(); });
+  driver_.setSystemScreen(std::make_shared<SystemMessages>());
   addCommands();
 }
 
@@ -245,7 +265,10 @@ void ProgramDriver::settle() {
   const auto& transport = platform::HttpTransport::shared();
   // Background work (share checks, video exports) hands its results to the main loop.
   const auto& background = platform::ConcurrentQueue::background();
-  const auto idle = [&] { return transport.activeLoadCount() == 0 && background.unfinishedCount() == 0; };
+  const auto& smbChecks = ShareManager::smbCheckQueue();
+  const auto idle = [&] {
+    return transport.activeLoadCount() == 0 && background.unfinishedCount() == 0 && smbChecks.unfinishedCount() == 0;
+  };
   if (!loop.clock()->isManual()) {
     // A person waits a moment at most: what still loads shows as loading, and its screen follows.
     const auto deadline = std::chrono::steady_clock::now() + kWallClockPatience;

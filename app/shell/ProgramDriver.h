@@ -52,7 +52,8 @@ struct ProgramOptions {
   /// option at fault).
   static std::variant<ProgramOptions, std::string> parse(const std::vector<std::string>& arguments);
   static const char* usage();
-  /// The data folder in use: `dataHome`, else the user's data folder for the program.
+  /// The data folder in use, as an absolute path: `dataHome`, else the user's data folder for the
+  /// program.
   std::filesystem::path effectiveDataHome() const;
 };
 
@@ -64,10 +65,11 @@ struct ProgramOptions {
 /// after every command.
 class ProgramDriver {
  public:
-  /// Sets up the process for `options`: builds the environment (clock, device, data folder, what
-  /// the program puts in for the login and the catalogue) and makes it current while the driver
-  /// lives, then the application object and the scenes. A test may hand in the environment to
-  /// build on (nullptr: the driver's own).
+  /// Sets up the process for `options`: builds the environment (clock, device, data folder, the
+  /// keychain scoped to that folder, what the program puts in for the login and the catalogue) and
+  /// makes it current while the driver lives, then the application object and the scenes. A test
+  /// may hand in the environment to build on (nullptr: the driver's own); its keychain is scoped
+  /// the same way.
   ProgramDriver(ProgramOptions options, std::ostream& out, std::shared_ptr<AppEnvironment> environment = nullptr);
   ~ProgramDriver();
   ProgramDriver(const ProgramDriver&) = delete;

@@ -33,7 +33,9 @@ class ShortcutItemHelper {
   void setMenuViewController(const std::shared_ptr<MenuViewController>& menu) { menuViewController_ = menu; }
 
   /// Carries out the kept action on the kept menu. An action runs once: it is dropped after it ran
-  /// on a menu, and kept while there is no menu yet (chosen at the login screen).
+  /// on a menu, and kept while there is no menu yet (chosen at the login screen). Run again at each
+  /// appearance and login, "Update all" would queue installs nobody chose then, and one session's
+  /// choice would pick the screen of the next login (on a shared device, another user's).
   void performCurrentAction();
 
  private:

@@ -105,6 +105,12 @@ void AppInventoryViewControllerDataSource::updateButtons(AppInventoryCollectionV
   } else {
     action.setHidden(!tileAction(version, 0));
   }
+  // An installed version without a main action would show an empty button that does nothing: it
+  // shows its state instead.
+  const auto ownTitle = action.titleForState(ControlState::normal);
+  if ((status == kStatusInstalled || status == kStatusInstalling) && (!ownTitle || ownTitle->empty())) {
+    action.setEnabled(false);
+  }
   const auto page = actionPage();
   const bool hasMainAction = page && page->action(0, version);
   if (hasMainAction) {

@@ -31,7 +31,7 @@ void CacheHandler::resetForTesting() { AppEnvironment::current()->cacheHandler.s
 CacheHandler::CacheHandler(std::filesystem::path cachePath) : cachePath_(std::move(cachePath)) {
   const auto& files = platform::FileManager::defaultManager();
   if (!files.isDirectory(cachePath_)) {
-    (void)files.createDirectory(cachePath_, false);
+    (void)files.createDirectory(cachePath_);  // a new data home has no caches folder yet
     return;
   }
   trimToSizeLimit();
@@ -97,7 +97,7 @@ void CacheHandler::cacheDataWithHash(const platform::Data& data, const std::stri
   const auto& files = platform::FileManager::defaultManager();
   auto path = filenameFromHash(hash);
   std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
-  if (files.writeAtomically(path, bytes)) return;
+  if (files.writeAtomically(path, bytes, /*flushToDisk=*/false)) return;
   (void)files.setModificationDate(path, presentTime());
 }
 

@@ -25,4 +25,6 @@ std::shared_ptr<Lesson> Lesson::copy() const {
   return lesson;
 }
 
+std::shared_ptr<Lesson> Lesson::clone() const { return std::shared_ptr<Lesson>(new Lesson(*this)); }
+
 }  // namespace brenvoldkit

@@ -17,7 +17,8 @@ namespace brenvoldkit {
 
 /// The server's record of one class period run on the students' devices. A lesson is shared:
 /// holders keep a std::shared_ptr to one object and see each other's changes; it cannot be copied
-/// by accident (`copy()` makes a fresh preset). Times are milliseconds since 1970 UTC.
+/// by accident (`copy()` makes a fresh preset, `clone()` a second object with every field). Times
+/// are milliseconds since 1970 UTC.
 ///
 /// JSON: keys equal the field names; lessons travel as std::shared_ptr<Lesson> (decoding makes a
 /// new one; a null pointer writes null). "appUuids", "iosSystemApps", "webLinkUuids", "status",
@@ -32,7 +33,6 @@ class Lesson final : public LessonContentFields {
 
   /// A lesson in preparation: type regular, camera allowed, the other switches without value.
   Lesson();
-  Lesson(const Lesson&) = delete;
   Lesson& operator=(const Lesson&) = delete;
 
   LessonContentKind kind() const override { return LessonContentKind::lesson; }
@@ -82,6 +82,8 @@ class Lesson final : public LessonContentFields {
   /// A new lesson with this one's preset (name, type, the three lists and the seven switches)
   /// and every other field at its initial value: no uuid, no description, in preparation.
   std::shared_ptr<Lesson> copy() const;
+  /// A new object with every field of this one, which its holder may change alone.
+  std::shared_ptr<Lesson> clone() const;
 
   template <class Self, class F>
   static void fields(Self& r, F&& f) {
@@ -107,6 +109,7 @@ class Lesson final : public LessonContentFields {
   }
 
  private:
+  Lesson(const Lesson&) = default;
   std::vector<std::string> studentsIn(StudentStatus wanted) const;
 
   std::optional<std::string> uuid_;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 // The URL session on the process's HTTP transport.
+#include <iterator>
 #include <map>
 #include <mutex>
 
@@ -9,6 +10,16 @@
 
 namespace platform {
 namespace {
+
+/// The configuration's origin-bound fields, with those its source gives now.
+OriginBoundHeaderFields originBoundFields(const URLSessionConfiguration& configuration) {
+  OriginBoundHeaderFields fields = configuration.originBoundHeaderFields;
+  if (configuration.originBoundHeaderSource) {
+    auto more = configuration.originBoundHeaderSource();
+    fields.insert(fields.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+  }
+  return fields;
+}
 
 /// What the tasks of one session share: the delivery queue while the session lives, and the
 /// running tasks.
@@ -36,7 +47,7 @@ class CurlTask final : public Base, public std::enable_shared_from_this<CurlTask
         additionalHeaders_(configuration.httpAdditionalHeaders),
         cookies_(configuration.httpCookieStorage),
         caFile_(configuration.caFile),
-        originBound_(configuration.originBoundHeaderFields),
+        originBound_(originBoundFields(configuration)),
         maximumResponseBytes_(configuration.maximumResponseBytes),
         onMainRunLoop_(RunLoop::isMainLoop(session_->queue)),
         completion_(std::move(completion)) {}

@@ -190,13 +190,13 @@ FileStatus FileManager::removeItem(const fs::path& path) const {
   return std::nullopt;
 }
 
-FileStatus FileManager::writeAtomically(const fs::path& path, std::string_view bytes) const {
+FileStatus FileManager::writeAtomically(const fs::path& path, std::string_view bytes, bool flushToDisk) const {
   const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
   std::string temp = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) return errnoError("Could not write", path);
   int failure = 0;
-  if (!writeAll(fd, bytes) || ::fsync(fd) != 0) failure = errno;
+  if (!writeAll(fd, bytes) || (flushToDisk && ::fsync(fd) != 0)) failure = errno;
   if (::close(fd) != 0 && failure == 0) failure = errno;
   if (failure != 0) {
     ::unlink(temp.c_str());
@@ -208,6 +208,7 @@ FileStatus FileManager::writeAtomically(const fs::path& path, std::string_view b
     return error;
   }
   // Make the rename itself durable.
+  if (!flushToDisk) return std::nullopt;
   if (const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0) {
     ::fsync(dirFd);
     ::close(dirFd);

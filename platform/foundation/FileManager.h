@@ -88,8 +88,9 @@ class FileManager {
 
   /// Replaces `path` with `bytes` so that readers see the old or the new contents, never a part:
   /// a temporary file beside it is written, flushed to disk and renamed over it. The folder must
-  /// exist. New files are readable by their owner only.
-  FileStatus writeAtomically(const std::filesystem::path& path, std::string_view bytes) const;
+  /// exist. New files are readable by their owner only. Without `flushToDisk` (a cache, which is
+  /// loaded again when a crash loses it) nothing waits for the disk.
+  FileStatus writeAtomically(const std::filesystem::path& path, std::string_view bytes, bool flushToDisk = true) const;
   FileResult<std::string> contentsOfFile(const std::filesystem::path& path) const;
 
  private:

@@ -247,12 +247,22 @@ void RunLoop::fireTimer(const std::shared_ptr<Timer>& timer, Task& task) {
 }
 
 std::size_t RunLoop::runUntilIdle() {
-  if (WaitSource* source = source_.load()) source->dispatch();
+  WaitSource* source = source_.load();
+  if (source) source->dispatch();
   std::size_t count = 0;
-  do {
+  for (;;) {
     while (runOneDue()) ++count;
-  } while (runEndOfPass());
-  return count;
+    if (!hasEndOfPass()) return count;
+    // What the pass's tasks started moves on first (a request whose connection opened meanwhile
+    // is sent): the pass's deferred work may wait on the disk.
+    if (source) source->dispatch();
+    runEndOfPass();
+  }
+}
+
+bool RunLoop::hasEndOfPass() const {
+  std::lock_guard lock(mutex_);
+  return !endOfPass_.empty();
 }
 
 bool RunLoop::performAtEndOfPass(Task task) {

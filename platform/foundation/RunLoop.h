@@ -29,8 +29,9 @@ namespace platform {
 ///   for tests whose work finishes on another thread or on sockets.
 ///
 /// A loop may have a wait source (the main loop has the HTTP transport's loads): whenever the loop
-/// runs what is due it lets the source move its work on first, and while the source has work it
-/// waits on the source's sockets instead of sleeping.
+/// runs what is due it lets the source move its work on first (and again before the work queued
+/// for the end of the pass), and while the source has work it waits on the source's sockets
+/// instead of sleeping.
 ///
 /// Tasks and timers on one loop never run concurrently. Posting and cancelling are thread-safe.
 class RunLoop final : public DispatchQueue {
@@ -141,6 +142,7 @@ class RunLoop final : public DispatchQueue {
   TaskId insertLocked(Clock::Monotonic due, Entry entry);
   bool hasDueLocked() const { return !queue_.empty() && queue_.begin()->first.first <= clock_->now(); }
   bool runOneDue();
+  bool hasEndOfPass() const;
   /// Runs the tasks queued by `performAtEndOfPass`; false when there were none.
   bool runEndOfPass();
   void fireTimer(const std::shared_ptr<Timer>& timer, Task& task);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,10 @@ struct URLSessionConfiguration {
   HTTPHeaderFields httpAdditionalHeaders;
   /// Sent with each request (and each redirect hop) they apply to; see OriginBoundHeaderField.
   OriginBoundHeaderFields originBoundHeaderFields;
+  /// Asked for more such fields each time a task is made, on the thread that makes it: values that
+  /// may change while the session lives (a credential stored later) go with the requests made after
+  /// the change. Must be safe on every thread that makes tasks.
+  std::function<OriginBoundHeaderFields()> originBoundHeaderSource;
   /// A task whose answer body (or a redirect's body) is longer fails with
   /// `NetworkError::Kind::dataLengthExceedsMaximum`; nothing more is read.
   std::uint64_t maximumResponseBytes = kDefaultMaximumResponseBytes;

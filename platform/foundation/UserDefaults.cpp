@@ -470,7 +470,12 @@ void UserDefaults::changedLocked() {
 
 void UserDefaults::setObject(PropertyList value, std::string_view key) {
   std::lock_guard lock(mutex_);
-  values_.insert_or_assign(std::string(key), std::move(value));
+  auto [entry, added] = values_.try_emplace(std::string(key), value);
+  if (!added) {
+    // What the store holds already is not written again (unless an earlier write is still owed).
+    if (entry->second == value && !dirty_) return;
+    entry->second = std::move(value);
+  }
   changedLocked();
 }
 

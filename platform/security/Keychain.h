@@ -49,12 +49,20 @@ struct KeychainItem {
   std::optional<std::vector<std::uint8_t>> data;
 };
 
-/// A store of generic-password items. Implementations: SecretServiceKeychain (the user's Secret
+/// A store of generic-password items seen from one scope (the program scopes its items to its data
+/// home): a keychain stores its items with its scope, and finds, changes and deletes only the items
+/// of that scope. A keychain without a scope sees only the items stored without one, as programs
+/// stored them before items had a scope. Implementations: SecretServiceKeychain (the user's Secret
 /// Service; the default) and InMemoryKeychain (tests, or BRENVOLD_KEYCHAIN=memory). Calls block
 /// until the store answers; every implementation is safe to call from any thread.
 class Keychain {
  public:
+  explicit Keychain(std::optional<std::string> scope = std::nullopt) : scope_(std::move(scope)) {}
   virtual ~Keychain() = default;
+
+  const std::optional<std::string>& scope() const { return scope_; }
+  /// The same store seen from `scope`.
+  virtual std::shared_ptr<Keychain> withScope(std::optional<std::string> scope) const = 0;
 
   /// The first item matching `query`, with its data. kKeychainItemNotFound when none matches.
   virtual KeychainResult copyMatching(const KeychainQuery& query, KeychainItem& item) = 0;
@@ -69,10 +77,20 @@ class Keychain {
   virtual KeychainResult remove(const KeychainQuery& query) = 0;
 
   /// The process's keychain. Made on first use: an InMemoryKeychain when the environment variable
-  /// BRENVOLD_KEYCHAIN is "memory", else a SecretServiceKeychain on the session bus.
+  /// BRENVOLD_KEYCHAIN is "memory", else a SecretServiceKeychain on the session bus; scoped to the
+  /// folder the default file manager keeps the documents folder in (the data home).
   static std::shared_ptr<Keychain> shared();
   /// Replaces the process's keychain (nullptr: made anew on next use); returns the one replaced.
   static std::shared_ptr<Keychain> setShared(std::shared_ptr<Keychain> keychain);
+
+ private:
+  std::optional<std::string> scope_;
 };
+
+/// Moves the items of `service` that `from` sees to `to` (the same store seen from another scope):
+/// each is added to `to` with its data, unless `to` has an item of that account and access group
+/// already (that one is kept), and then removed from `from`. An item that cannot be read or added
+/// stays where it was. False when anything stayed, or `from` could not be asked.
+bool moveItems(Keychain& from, Keychain& to, const std::string& service);
 
 }  // namespace platform::security

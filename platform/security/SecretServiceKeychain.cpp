@@ -3,13 +3,8 @@
 
 #include <libsecret/secret.h>
 
-#include <atomic>
-
 namespace platform::security {
 namespace {
-
-/// Changes (adds, updates, removals) this process made to the keychain, counted once each is done.
-std::atomic<std::uint64_t> gChanges{0};
 
 constexpr const char* kSecretServiceName = "org.freedesktop.secrets";
 const std::string kWhere = "the D-Bus session bus";
@@ -20,6 +15,7 @@ const SecretSchema kGenericPasswordSchema = {
     {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
      {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
      {"accessGroup", SECRET_SCHEMA_ATTRIBUTE_STRING},
+     {"scope", SECRET_SCHEMA_ATTRIBUTE_STRING},
      {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
     0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 
@@ -39,10 +35,11 @@ struct Attributes {
   }
 };
 
-void fill(Attributes& attributes, const KeychainQuery& query) {
+void fill(Attributes& attributes, const KeychainQuery& query, const std::optional<std::string>& scope) {
   attributes.set("service", query.service);
   if (query.account) attributes.set("account", *query.account);
   if (query.accessGroup) attributes.set("accessGroup", *query.accessGroup);
+  if (scope) attributes.set("scope", *scope);
 }
 
 std::optional<std::string> attribute(GHashTable* table, const char* name) {
@@ -75,9 +72,13 @@ struct SecretServiceKeychain::Connection {
   }
 };
 
-SecretServiceKeychain::SecretServiceKeychain() = default;
+SecretServiceKeychain::SecretServiceKeychain(std::optional<std::string> scope) : Keychain(std::move(scope)) {}
 
 SecretServiceKeychain::~SecretServiceKeychain() = default;
+
+std::shared_ptr<Keychain> SecretServiceKeychain::withScope(std::optional<std::string> scope) const {
+  return std::make_shared<SecretServiceKeychain>(std::move(scope));
+}
 
 KeychainResult SecretServiceKeychain::connect(Connection*& connection) {
   if (connection_) {
@@ -106,17 +107,36 @@ struct ItemList {
   ~ItemList() { g_list_free_full(items, g_object_unref); }
 };
 
-KeychainResult search(SecretService* service, const KeychainQuery& query, bool all, bool withSecrets,
-                      ItemList& found) {
+std::optional<std::string> scopeOf(SecretItem* item) {
+  GHashTable* table = secret_item_get_attributes(item);
+  auto scope = attribute(table, "scope");
+  g_hash_table_unref(table);
+  return scope;
+}
+
+/// The items that match `query` in `scope`. An attribute the query leaves out matches any value,
+/// so the items of a scope are found by theirs; without a scope, every match is fetched and those
+/// that carry one are dropped.
+KeychainResult search(SecretService* service, const KeychainQuery& query, const std::optional<std::string>& scope,
+                      bool all, ItemList& found) {
   Attributes attributes;
-  fill(attributes, query);
+  fill(attributes, query, scope);
   int flags = SECRET_SEARCH_UNLOCK;
-  if (all) flags |= SECRET_SEARCH_ALL;
-  if (withSecrets) flags |= SECRET_SEARCH_LOAD_SECRETS;
+  if (all || !scope) flags |= SECRET_SEARCH_ALL;
   GErrorHolder error;
   found.items = secret_service_search_sync(service, &kGenericPasswordSchema, attributes.table,
                                            static_cast<SecretSearchFlags>(flags), nullptr, error.out());
   if (error.error) return failure(error.error);
+  if (!scope) {
+    for (GList* l = found.items; l;) {
+      GList* next = l->next;
+      if (scopeOf(SECRET_ITEM(l->data))) {
+        g_object_unref(l->data);
+        found.items = g_list_delete_link(found.items, l);
+      }
+      l = next;
+    }
+  }
   if (!found.items) return KeychainResult::itemNotFound();
   return KeychainResult::success();
 }
@@ -154,42 +174,30 @@ KeychainResult SecretServiceKeychain::withService(Body&& body) {
   return body(connection->service);
 }
 
-namespace {
-
-/// Counts the change a call made once it is done: the kept answers are dropped. A call that found
-/// nothing to change (no such item, an item there already) made none; one that failed may have.
-KeychainResult counted(KeychainResult result) {
-  if (result.status != kKeychainItemNotFound && result.status != kKeychainDuplicateItem) gChanges.fetch_add(1);
-  return result;
-}
-
-}  // namespace
-
-std::uint64_t SecretServiceKeychain::answersUpToDate() {
-  const std::uint64_t changes = gChanges.load();
-  if (changes != answersChanges_) {
-    answers_.clear();
-    answersChanges_ = changes;
-  }
-  return changes;
-}
-
 KeychainResult SecretServiceKeychain::copyMatching(const KeychainQuery& query, KeychainItem& item) {
   return withService([&](SecretService* service) -> KeychainResult {
-    const std::uint64_t changes = answersUpToDate();
-    QueryKey key{query.service, query.account, query.accessGroup};
-    if (auto kept = answers_.find(key); kept != answers_.end()) {
-      if (kept->second.first.ok()) item = kept->second.second;
-      return kept->second.first;
+    if (scope() && query.account) {
+      // The attributes name the item: asking for its secret alone spares the item's properties
+      // (a third of the cost of a read).
+      Attributes attributes;
+      fill(attributes, query, scope());
+      GErrorHolder error;
+      SecretValue* value = secret_service_lookup_sync(service, &kGenericPasswordSchema, attributes.table, nullptr, error.out());
+      if (error.error) return failure(error.error);
+      if (!value) return KeychainResult::itemNotFound();
+      gsize length = 0;
+      const gchar* bytes = secret_value_get(value, &length);
+      item = {query.service, query.account, query.accessGroup, std::vector<std::uint8_t>(bytes, bytes + length)};
+      secret_value_unref(value);
+      return KeychainResult::success();
     }
     ItemList found;
-    auto r = search(service, query, false, true, found);
-    if (r.ok()) item = itemFrom(SECRET_ITEM(found.items->data), true);
-    // Not kept when a change of another object of this process may have come between.
-    if ((r.ok() || r.status == kKeychainItemNotFound) && gChanges.load() == changes) {
-      answers_.emplace(std::move(key), std::pair{r, r.ok() ? item : KeychainItem{}});
-    }
-    return r;
+    if (auto r = search(service, query, scope(), false, found); !r.ok()) return r;
+    auto* first = SECRET_ITEM(found.items->data);
+    GErrorHolder error;
+    if (!secret_item_load_secret_sync(first, nullptr, error.out())) return failure(error.error);
+    item = itemFrom(first, true);
+    return KeychainResult::success();
   });
 }
 
@@ -197,41 +205,52 @@ KeychainResult SecretServiceKeychain::copyAllMatching(const KeychainQuery& query
   items.clear();
   return withService([&](SecretService* service) -> KeychainResult {
     ItemList found;
-    if (auto r = search(service, query, true, false, found); !r.ok()) return r;
+    if (auto r = search(service, query, scope(), true, found); !r.ok()) return r;
     for (GList* l = found.items; l; l = l->next) items.push_back(itemFrom(SECRET_ITEM(l->data), false));
     return KeychainResult::success();
   });
 }
 
 KeychainResult SecretServiceKeychain::add(const KeychainQuery& attributes, const std::vector<std::uint8_t>& data) {
-  return counted(withService([&](SecretService* service) -> KeychainResult {
-    // The Secret Service replaces an item with an identical attribute set; the keychain refuses instead.
+  return withService([&](SecretService* service) -> KeychainResult {
+    // Refused when the scope has an item of this account and group: the keychain never replaces one.
     ItemList found;
-    auto r = search(service, attributes, true, false, found);
+    auto r = search(service, attributes, scope(), true, found);
     if (!r.ok() && r.status != kKeychainItemNotFound) return r;
     for (GList* l = found.items; l; l = l->next) {
       KeychainItem existing = itemFrom(SECRET_ITEM(l->data), false);
-      if (existing.account == attributes.account && existing.accessGroup == attributes.accessGroup) {
+      if (existing.account == attributes.account && existing.accessGroup == attributes.accessGroup &&
+          scopeOf(SECRET_ITEM(l->data)) == scope()) {
         return KeychainResult::duplicateItem();
       }
     }
-    Attributes table;
-    fill(table, attributes);
-    SecretValue* value = valueOf(data);
     GErrorHolder error;
-    gboolean stored = secret_service_store_sync(service, &kGenericPasswordSchema, table.table,
-                                                SECRET_COLLECTION_DEFAULT, attributes.service.c_str(), value,
-                                                nullptr, error.out());
+    SecretCollection* collection =
+        secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, error.out());
+    if (!collection) {
+      if (error.error) return failure(error.error);
+      return {kKeychainIOError, "Keychain error from the Secret Service on " + kWhere + ": it has no default collection"};
+    }
+    Attributes table;
+    fill(table, attributes, scope());
+    SecretValue* value = valueOf(data);
+    // Not the service's "store", which replaces any item whose attributes include these (an item
+    // of a group, or of a scope, when this one has none).
+    SecretItem* created = secret_item_create_sync(collection, &kGenericPasswordSchema, table.table,
+                                                  attributes.service.c_str(), value, SECRET_ITEM_CREATE_NONE,
+                                                  nullptr, error.out());
     secret_value_unref(value);
-    if (!stored) return failure(error.error);
+    g_object_unref(collection);
+    if (!created) return failure(error.error);
+    g_object_unref(created);
     return KeychainResult::success();
-  }));
+  });
 }
 
 KeychainResult SecretServiceKeychain::update(const KeychainQuery& query, const std::vector<std::uint8_t>& data) {
-  return counted(withService([&](SecretService* service) -> KeychainResult {
+  return withService([&](SecretService* service) -> KeychainResult {
     ItemList found;
-    if (auto r = search(service, query, true, false, found); !r.ok()) return r;
+    if (auto r = search(service, query, scope(), true, found); !r.ok()) return r;
     SecretValue* value = valueOf(data);
     KeychainResult result;
     for (GList* l = found.items; l && result.ok(); l = l->next) {
@@ -242,20 +261,19 @@ KeychainResult SecretServiceKeychain::update(const KeychainQuery& query, const s
     }
     secret_value_unref(value);
     return result;
-  }));
+  });
 }
 
 KeychainResult SecretServiceKeychain::remove(const KeychainQuery& query) {
-  return counted(withService([&](SecretService* service) -> KeychainResult {
-    Attributes attributes;
-    fill(attributes, query);
-    GErrorHolder error;
-    gboolean removed =
-        secret_service_clear_sync(service, &kGenericPasswordSchema, attributes.table, nullptr, error.out());
-    if (error.error) return failure(error.error);
-    if (!removed) return KeychainResult::itemNotFound();
+  return withService([&](SecretService* service) -> KeychainResult {
+    ItemList found;
+    if (auto r = search(service, query, scope(), true, found); !r.ok()) return r;
+    for (GList* l = found.items; l; l = l->next) {
+      GErrorHolder error;
+      if (!secret_item_delete_sync(SECRET_ITEM(l->data), nullptr, error.out())) return failure(error.error);
+    }
     return KeychainResult::success();
-  }));
+  });
 }
 
 }  // namespace platform::security

@@ -15,12 +15,14 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <thread>
@@ -79,40 +81,135 @@ std::string_view trimmed(std::string_view text) {
   return text.substr(begin, text.find_last_not_of(" \t") + 1 - begin);
 }
 
-/// 400 when the fields frame the body ambiguously: Content-Length beside Transfer-Encoding, or
-/// Content-Length values that differ or are no numbers; 0 otherwise. `fields` ends with the blank line.
-int framingRefusal(std::string_view fields) {
+/// How a request's head frames its body.
+struct Framing {
+  int refusal = 0;  // 400 for a body framed ambiguously
+  std::uint64_t length = 0;
   bool chunked = false;
-  std::string_view length;
+  bool expectsContinue = false;  // the client waits for "100 Continue" before it sends the body
+};
+
+/// The framing that `fields` (header field lines with CRLF line ends, then the blank line) give the
+/// body. Ambiguous: Content-Length beside Transfer-Encoding, Content-Length values that differ or
+/// are no numbers, and a Transfer-Encoding other than one "chunked" (the one coding the library reads).
+Framing framingOf(std::string_view fields) {
+  Framing framing;
+  bool lengthSeen = false;
   for (std::size_t at = 0; at < fields.size();) {
-    const auto end = std::min(fields.find('\n', at), fields.size());
+    const auto end = std::min(fields.find("\r\n", at), fields.size());
     const std::string_view line = fields.substr(at, end - at);
-    at = end + 1;
+    at = end + 2;
     const auto colon = line.find(':');
     if (colon == std::string_view::npos) continue;
     const std::string_view name = line.substr(0, colon);
-    std::string_view value = line.substr(colon + 1);
-    if (!value.empty() && value.back() == '\r') value.remove_suffix(1);
-    if (sameWithoutCase(name, "Transfer-Encoding")) chunked = true;
+    const std::string_view value = trimmed(line.substr(colon + 1));
+    if (sameWithoutCase(name, "Expect")) framing.expectsContinue = sameWithoutCase(value, "100-continue");
+    if (sameWithoutCase(name, "Transfer-Encoding")) {
+      if (framing.chunked || !sameWithoutCase(value, "chunked")) return {400};
+      framing.chunked = true;
+    }
     if (!sameWithoutCase(name, "Content-Length")) continue;
     for (std::size_t from = 0; from <= value.size();) {
       const auto comma = std::min(value.find(',', from), value.size());
       const std::string_view one = trimmed(value.substr(from, comma - from));
       from = comma + 1;
-      if (one.empty() || one.size() > 18 || one.find_first_not_of("0123456789") != std::string_view::npos) return 400;
-      if (!length.empty() && one != length) return 400;
-      length = one;
+      std::uint64_t length = 0;
+      if (one.empty() || one.size() > 18 || one.find_first_not_of("0123456789") != std::string_view::npos) return {400};
+      std::from_chars(one.data(), one.data() + one.size(), length);
+      if (lengthSeen && length != framing.length) return {400};
+      framing.length = length;
+      lengthSeen = true;
     }
   }
-  return chunked && !length.empty() ? 400 : 0;
+  if (framing.chunked && lengthSeen) return {400};
+  return framing;
 }
+
+/// A token character (RFC 9110 5.6.2): what a field name is made of.
+bool isTokenCharacter(char byte) {
+  return std::isalnum(static_cast<unsigned char>(byte)) || std::string_view("!#$%&'*+-.^_`|~").find(byte) != std::string_view::npos;
+}
+
+/// The value of a hexadecimal digit, or -1.
+int hexValue(char byte) {
+  if (byte >= '0' && byte <= '9') return byte - '0';
+  const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(byte)));
+  return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
+}
+
+/// Finds the end of a chunked body as its bytes come: chunk sizes in hex (with extensions), each
+/// chunk's data and CRLF, the last chunk of size 0 and the CRLF that ends the body (the library
+/// takes no trailer fields).
+class ChunkScanner {
+ public:
+  /// Scans `bytes`, which follow those scanned before, up to the body's end: how many of them
+  /// belong to the body, or nothing when they break its framing.
+  std::optional<std::size_t> scan(std::string_view bytes) {
+    std::size_t at = 0;
+    while (at < bytes.size() && step_ != Step::done) {
+      if (step_ == Step::data) {
+        const auto taken = static_cast<std::size_t>(std::min<std::uint64_t>(left_, bytes.size() - at));
+        at += taken;
+        left_ -= taken;
+        if (left_ == 0) step_ = Step::dataCr;
+        continue;
+      }
+      const char byte = bytes[at++];
+      const auto expect = [&](char wanted, Step next) {
+        step_ = next;
+        return byte == wanted;
+      };
+      bool valid = true;
+      switch (step_) {
+        case Step::size:
+          if (const int digit = hexValue(byte); digit >= 0) {
+            valid = ++digits_ <= 15;
+            left_ = left_ * 16 + static_cast<std::uint64_t>(digit);
+          } else {
+            valid = digits_ > 0 && (byte == ';' || byte == '\r');
+            step_ = byte == ';' ? Step::extension : Step::sizeLf;
+          }
+          break;
+        case Step::extension:
+          valid = byte != '\n' && byte != '\0';
+          if (byte == '\r') step_ = Step::sizeLf;
+          break;
+        case Step::sizeLf:
+          valid = expect('\n', left_ == 0 ? Step::endCr : Step::data);
+          announced_ += left_;
+          break;
+        case Step::dataCr: valid = expect('\r', Step::dataLf); break;
+        case Step::dataLf:
+          valid = expect('\n', Step::size);
+          digits_ = 0;
+          break;
+        case Step::endCr: valid = expect('\r', Step::endLf); break;
+        case Step::endLf: valid = expect('\n', Step::done); break;
+        case Step::data:
+        case Step::done: break;
+      }
+      if (!valid) return std::nullopt;
+    }
+    return at;
+  }
+  bool done() const { return step_ == Step::done; }
+  /// The data bytes of the chunks whose sizes were scanned.
+  std::uint64_t announced() const { return announced_; }
+
+ private:
+  enum class Step { size, extension, sizeLf, data, dataCr, dataLf, endCr, endLf, done };
+  Step step_ = Step::size;
+  int digits_ = 0;
+  std::uint64_t left_ = 0;
+  std::uint64_t announced_ = 0;
+};
 
 constexpr std::size_t kReadChunk = 16384;
 
 /// One accepted connection: its socket, its TLS state, what was read of it and how far its request
 /// head has come. Owned by one thread at a time: the loop while it waits, a worker while it is served.
 struct Connection {
-  enum class Phase { handshake, head, draining };
+  enum class Phase { handshake, request, draining };
 
   Connection(int fd, SSL* ssl, std::atomic<std::size_t>& openCount) : fd(fd), ssl(ssl), openCount(openCount) {
     ++openCount;
@@ -168,43 +265,85 @@ struct Connection {
     return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? -1 : -2;
   }
 
-  /// Starts the next request's head at what is buffered.
-  void beginHead() {
-    headBytes = headerFields = lineLength = requestLineBytes = 0;
-    lineIsCr = headComplete = false;
+  /// Starts the next request at what is buffered.
+  void beginRequest() {
+    headBytes = headerFields = lineLength = requestLineBytes = requestBytes = 0;
+    afterCr = inFieldName = headComplete = requestComplete = bodyTimed = false;
+    framing = {};
+    chunks = {};
     refusal = 0;
   }
 
-  /// Scans the buffered bytes of the head not scanned yet; true once the head is complete or refused.
-  bool scanHead(const ServerLimits& limits) {
-    while (!headComplete && refusal == 0 && headBytes < buffered()) {
+  /// Scans the buffered bytes of the request not scanned yet; true once the request is complete
+  /// (its head and its body, of at most `bodyLimit` bytes as sent, chunk framing included) or refused.
+  bool scanRequest(const ServerLimits& limits, std::uint64_t bodyLimit) {
+    if (!headComplete && !scanHead(limits, bodyLimit)) return false;
+    if (requestComplete) return true;
+    const std::size_t body = buffered() - headBytes;
+    if (!framing.chunked) {
+      requestComplete = body >= framing.length;
+      requestBytes = headBytes + framing.length;
+      return requestComplete;
+    }
+    const std::size_t scanned = requestBytes - headBytes;
+    const auto taken = chunks.scan({data.data() + start + requestBytes, body - scanned});
+    if (!taken) return refuse(400);
+    requestBytes += *taken;
+    if (chunks.announced() > bodyLimit || requestBytes - headBytes > bodyLimit) return refuse(413);
+    requestComplete = chunks.done();
+    return requestComplete;
+  }
+
+  /// Scans the head: lines end with CRLF, hold no NUL, and after the request line each is a field
+  /// name (a token) and a colon, until the blank line.
+  bool scanHead(const ServerLimits& limits, std::uint64_t bodyLimit) {
+    while (!headComplete && headBytes < buffered()) {
       const char byte = data[start + headBytes];
       if (++headBytes > limits.maxHeadBytes) return refuse(requestLineBytes == 0 ? 414 : 431);
-      if (byte == '\n') {
-        if (lineIsCr && lineLength == 1) {
-          headComplete = true;  // the empty line: the body follows
+      if (afterCr) {
+        if (byte != '\n') return refuse(400);
+        afterCr = false;
+        if (lineLength == 0) {
+          headComplete = true;  // the blank line: the body follows
         } else if (requestLineBytes == 0) {
           requestLineBytes = headBytes;
+        } else if (inFieldName) {
+          return refuse(400);  // no colon
         } else if (++headerFields > limits.maxHeaderFields) {
           return refuse(431);
         }
         lineLength = 0;
-        lineIsCr = false;
-      } else {
-        lineIsCr = lineLength == 0 && byte == '\r';
-        if (++lineLength >= ServerLimits::maxHeaderFieldBytes && requestLineBytes > 0) return refuse(431);
+        inFieldName = requestLineBytes > 0;
+        continue;
+      }
+      if (byte == '\r') {
+        afterCr = true;
+        continue;
+      }
+      if (byte == '\n' || byte == '\0') return refuse(400);
+      if (++lineLength > ServerLimits::maxHeaderFieldBytes - 2 && requestLineBytes > 0) return refuse(431);
+      if (inFieldName) {
+        if (byte == ':') {
+          if (lineLength == 1) return refuse(400);
+          inFieldName = false;
+        } else if (!isTokenCharacter(byte)) {
+          return refuse(400);  // a space before the colon, a folded line, no name
+        }
       }
     }
-    if (headComplete && requestLineBytes > 0) {
-      const int framing = framingRefusal({data.data() + start + requestLineBytes, headBytes - requestLineBytes});
-      if (framing != 0) return refuse(framing);
+    if (!headComplete) return false;
+    if (requestLineBytes > 0) {
+      framing = framingOf({data.data() + start + requestLineBytes, headBytes - requestLineBytes});
+      if (framing.refusal != 0) return refuse(framing.refusal);
+      if (framing.length > bodyLimit) return refuse(413);
     }
-    return headComplete || refusal != 0;
+    requestBytes = headBytes;
+    return true;
   }
 
   /// What the library reads of a refused request is its request line alone (when there is a whole
   /// one it can read), so that it routes the request and the refusal is answered; the rest of the
-  /// head is never read and the connection closes after the answer.
+  /// request is never read and the connection closes after the answer.
   bool refuse(int status) {
     refusal = status;
     std::string head = requestLineBytes > 0 && requestLineBytes <= ServerLimits::maxHeaderFieldBytes
@@ -214,24 +353,46 @@ struct Connection {
     data.assign(head.begin(), head.end());
     start = 0;
     end = head.size();
-    headBytes = head.size();
-    headComplete = true;
+    headBytes = requestBytes = head.size();
+    framing = {};
+    headComplete = requestComplete = true;
     return true;
+  }
+
+  /// Both ends' addresses, looked up once: the library asks for them with every request.
+  struct Addresses {
+    std::string remoteIp, localIp;
+    int remotePort = 0, localPort = 0;
+  };
+  const Addresses& addresses() {
+    if (!knownAddresses) {
+      knownAddresses.emplace();
+      peerOrLocal(fd, true, knownAddresses->remoteIp, knownAddresses->remotePort);
+      peerOrLocal(fd, false, knownAddresses->localIp, knownAddresses->localPort);
+    }
+    return *knownAddresses;
   }
 
   const int fd;
   SSL* const ssl;
+  std::optional<Addresses> knownAddresses;
   std::atomic<std::size_t>& openCount;
-  Phase phase = Phase::head;
+  Phase phase = Phase::request;
   std::vector<char> data;
   std::size_t start = 0, end = 0;  // the unread bytes
   bool peerEnded = false;
 
-  // The head of the request being read, from `start`.
+  // The request being read, from `start`: its head, then its body.
   std::size_t headBytes = 0, headerFields = 0, lineLength = 0, requestLineBytes = 0;
-  bool lineIsCr = false;
+  bool afterCr = false;      // the last byte scanned was a CR
+  bool inFieldName = false;  // a field line's colon is still to come
   bool headComplete = false;
-  int refusal = 0;  // the status that answers the request instead of its route
+  Framing framing;
+  ChunkScanner chunks;
+  std::size_t requestBytes = 0;  // of the head and of the body scanned so far
+  bool requestComplete = false;
+  bool bodyTimed = false;  // the body's deadline is set
+  int refusal = 0;         // the status that answers the request instead of its route
 
   std::size_t requestsServed = 0;
   std::size_t drained = 0;
@@ -240,26 +401,25 @@ struct Connection {
   bool timed = false;
 };
 
-/// A connection as the library's stream while a worker serves it: the head is in the buffer
-/// already; reads of a body and writes wait with deadlines.
+/// A connection as the library's stream while a worker serves it: its request is in the buffer
+/// whole, and a read past its end finds the end of the stream (the library then reads no body where
+/// the head frames none, and never the next request). Writes wait with deadlines.
 class ConnectionStream final : public httplib::Stream {
  public:
-  ConnectionStream(Connection& connection, const ServerLimits& limits, int stopFd)
-      : c_(connection), limits_(limits), stopFd_(stopFd), headLeft_(connection.headBytes) {}
+  ConnectionStream(Connection& connection, const ServerLimits& limits) : c_(connection), limits_(limits) {}
 
-  /// The library stopped before the end of the head (a request line it could not read).
-  bool headUnread() const { return headLeft_ > 0; }
+  /// Bytes of the request the library read.
+  std::size_t consumed() const { return consumed_; }
 
-  bool is_readable() const override { return c_.buffered() > 0 || waitFor(POLLIN, after(limits_.ioTimeout)); }
-  bool is_writable() const override { return waitFor(POLLOUT, after(limits_.ioTimeout)); }
+  bool is_readable() const override { return consumed_ < c_.requestBytes; }
+  /// Without a wait of its own: `write` waits for room, with its deadline.
+  bool is_writable() const override { return true; }
 
   ssize_t read(char* out, std::size_t size) override {
-    if (size == 0) return 0;
-    if (c_.buffered() == 0 && !fill()) return c_.peerEnded ? 0 : -1;
-    const std::size_t n = std::min(size, c_.buffered());
+    const std::size_t n = std::min(size, c_.requestBytes - consumed_);
     std::memcpy(out, c_.data.data() + c_.start, n);
     c_.start += n;
-    headLeft_ -= std::min(headLeft_, n);
+    consumed_ += n;
     return static_cast<ssize_t>(n);
   }
 
@@ -282,42 +442,38 @@ class ConnectionStream final : public httplib::Stream {
       }
       if (n > 0) {
         written += static_cast<std::size_t>(n);
-      } else if (!waitFor(want, after(limits_.ioTimeout), /*stoppable=*/false)) {
+      } else if (!waitFor(want, after(limits_.ioTimeout))) {
         return -1;
       }
     }
     return static_cast<ssize_t>(size);
   }
 
-  void get_remote_ip_and_port(std::string& ip, int& port) const override { peerOrLocal(c_.fd, true, ip, port); }
-  void get_local_ip_and_port(std::string& ip, int& port) const override { peerOrLocal(c_.fd, false, ip, port); }
+  void get_remote_ip_and_port(std::string& ip, int& port) const override {
+    const auto& known = c_.addresses();
+    ip = known.remoteIp;
+    port = known.remotePort;
+  }
+  void get_local_ip_and_port(std::string& ip, int& port) const override {
+    const auto& known = c_.addresses();
+    ip = known.localIp;
+    port = known.localPort;
+  }
   int socket() const override { return c_.fd; }
 
  private:
-  bool waitFor(short events, SteadyTime deadline, bool stoppable = true) const {
-    std::array<pollfd, 2> fds{{{c_.fd, events, 0}, {stopFd_, POLLIN, 0}}};
+  bool waitFor(short events, SteadyTime deadline) const {
+    pollfd fd{c_.fd, events, 0};
     for (;;) {
-      const int ready = poll(fds.data(), stoppable ? 2 : 1, millisecondsUntil(deadline));
+      const int ready = poll(&fd, 1, millisecondsUntil(deadline));
       if (ready < 0 && errno == EINTR) continue;
-      return ready > 0 && fds[1].revents == 0 && fds[0].revents != 0;
-    }
-  }
-
-  bool fill() {
-    const SteadyTime deadline = after(limits_.ioTimeout);
-    for (;;) {
-      bool wantWrite = false;
-      const ssize_t n = c_.readSome(wantWrite);
-      if (n > 0) return true;
-      if (n == 0) c_.peerEnded = true;
-      if (n != -1 || !waitFor(wantWrite ? POLLOUT : POLLIN, deadline)) return false;
+      return ready > 0;
     }
   }
 
   Connection& c_;
   const ServerLimits& limits_;
-  const int stopFd_;
-  std::size_t headLeft_;
+  std::size_t consumed_ = 0;
 };
 
 /// The connection whose request the current worker thread is routing.
@@ -340,8 +496,9 @@ class LoopbackHttpServer::Connections {
   using ProcessRequest = std::function<bool(httplib::Stream&, bool closeAfter, bool& peerCloses,
                                             const std::function<void(httplib::Request&)>& setup)>;
 
-  Connections(const ServerLimits& limits, ProcessRequest process)
-      : limits_(limits), process_(std::move(process)), stopFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
+  /// `bodyLimit`: the largest request body taken (the library's payload limit); beyond it, 413.
+  Connections(const ServerLimits& limits, std::uint64_t bodyLimit, ProcessRequest process)
+      : limits_(limits), bodyLimit_(bodyLimit), process_(std::move(process)), stopFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
         wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), epollFd_(epoll_create1(EPOLL_CLOEXEC)),
         pressureFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
         spareFd_(::open("/dev/null", O_RDONLY | O_CLOEXEC)) {}
@@ -455,7 +612,7 @@ class LoopbackHttpServer::Connections {
         c.phase = Connection::Phase::handshake;
         setDeadline(c, after(limits_.headTimeout));
       } else {
-        c.beginHead();
+        c.beginRequest();
         setDeadline(c, after(limits_.idleTimeout));
       }
     }
@@ -493,23 +650,29 @@ class LoopbackHttpServer::Connections {
         }
         return;
       }
-      c.phase = Connection::Phase::head;
-      c.beginHead();
+      c.phase = Connection::Phase::request;
+      c.beginRequest();
       setDeadline(c, after(limits_.idleTimeout));
       watch(c.fd, EPOLLIN, &c, EPOLL_CTL_MOD);
     }
     if (c.phase == Connection::Phase::draining) return drain(c);
-    // A head: read what there is, a chunk at a time, until it is complete.
+    // A request: read what there is, a chunk at a time, until its head and its body are complete.
     const bool started = c.buffered() > 0;
-    while (!c.scanHead(limits_)) {
+    while (!c.scanRequest(limits_, bodyLimit_)) {
       bool wantWrite = false;
       const ssize_t n = c.readSome(wantWrite, scratch_.data());
       if (n == -1) {
         watch(c.fd, wantWrite ? EPOLLOUT : EPOLLIN, &c, EPOLL_CTL_MOD);
-        if (!started && c.buffered() > 0) setDeadline(c, after(limits_.headTimeout));
+        if (c.headComplete && !c.bodyTimed) {
+          c.bodyTimed = true;
+          setDeadline(c, after(limits_.bodyTimeout));
+          if (c.framing.expectsContinue && !askForBody(c)) return close(c);
+        } else if (!started && c.buffered() > 0) {
+          setDeadline(c, after(limits_.headTimeout));
+        }
         return;
       }
-      if (n <= 0) return close(c);  // the peer left, or its connection failed, with its head unfinished
+      if (n <= 0) return close(c);  // the peer left, or its connection failed, with its request unfinished
     }
     dispatch(c);
   }
@@ -520,8 +683,8 @@ class LoopbackHttpServer::Connections {
       Connection& c = *timers_.begin()->second;
       timers_.erase(timers_.begin());
       c.timed = false;
-      // A head begun and not finished in time is answered; any other wait just ends.
-      if (c.phase == Connection::Phase::head && c.buffered() > 0) {
+      // A request begun and not finished in time is answered; any other wait just ends.
+      if (c.phase == Connection::Phase::request && c.buffered() > 0) {
         c.refuse(408);
         dispatch(c);
       } else {
@@ -553,6 +716,15 @@ class LoopbackHttpServer::Connections {
       updatePressure();
     }
     jobsChanged_.notify_one();
+  }
+
+  /// A client that sent "Expect: 100-continue" sends its body once told to; false when the
+  /// connection did not take the interim answer.
+  static bool askForBody(Connection& c) {
+    static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+    const auto size = static_cast<int>(kContinue.size());
+    if (c.ssl) return SSL_write(c.ssl, kContinue.data(), size) == size;
+    return ::send(c.fd, kContinue.data(), kContinue.size(), MSG_NOSIGNAL) == size;
   }
 
   /// Connections that workers are done with for now: they wait for their next request or drain.
@@ -608,17 +780,18 @@ class LoopbackHttpServer::Connections {
     }
   }
 
-  /// Answers the connection's requests whose heads are complete; whether it stays open (waiting
-  /// for its next request, or draining after a refusal).
+  /// Answers the connection's requests that are complete; whether it stays open (waiting for its
+  /// next request, or draining after a refusal).
   bool serve(Connection& c) {
     for (;;) {
       const bool refused = c.refusal != 0;
       const bool last = ++c.requestsServed >= limits_.requestsPerConnection;
       bool peerCloses = false;
-      ConnectionStream stream(c, limits_, stopFd_);
+      ConnectionStream stream(c, limits_);
       routing = &c;
       const bool answered = process_(stream, last || refused, peerCloses, [&c](httplib::Request& req) {
         req.ssl = c.ssl;
+        req.headers.erase("Expect");  // the body is here: the loop asked for it where the client waited
         if (c.refusal != 0) {
           req.headers.erase("Connection");
           req.set_header("Connection", "close");
@@ -630,12 +803,14 @@ class LoopbackHttpServer::Connections {
         c.phase = Connection::Phase::draining;
         return true;
       }
-      if (!answered || refused || last || peerCloses || stream.headUnread()) {
+      // The library stops before the end of a request line it cannot read.
+      if (!answered || refused || last || peerCloses || stream.consumed() < c.headBytes) {
         if (answered && c.ssl) SSL_shutdown(c.ssl);
         return false;
       }
-      c.beginHead();
-      if (c.scanHead(limits_)) continue;
+      c.start += c.requestBytes - stream.consumed();  // a body its route did not read
+      c.beginRequest();
+      if (c.scanRequest(limits_, bodyLimit_)) continue;
       const NextHead next = lingerForNextHead(c);
       if (next == NextHead::none) return false;
       if (next == NextHead::notYet) return true;  // the loop waits for it
@@ -646,25 +821,32 @@ class LoopbackHttpServer::Connections {
 
   /// A client that sends its next request as soon as it has its answer is served on without
   /// passing through the loop: the worker waits a moment for it, unless other connections wait
-  /// for a worker. Only a head that is complete is served here.
+  /// for a worker. Only a request that is complete is served here.
   NextHead lingerForNextHead(Connection& c) {
     const auto until = after(limits_.lingerForNextRequest);
+    // The wait comes first, so that a read finds bytes, unless some may be here already (part of a
+    // request read with the last one, or TLS records decrypted).
+    bool wait = c.buffered() == 0 && !(c.ssl && SSL_pending(c.ssl) > 0);
     for (;;) {
+      if (wait) {
+        const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return NextHead::notYet;
+        std::array<pollfd, 3> fds{{{c.fd, POLLIN, 0}, {pressureFd_, POLLIN, 0}, {stopFd_, POLLIN, 0}}};
+        const timespec time{0, static_cast<long>(std::min<std::int64_t>(left.count(), 999'999'999))};
+        const int ready = ppoll(fds.data(), fds.size(), &time, nullptr);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0 || fds[0].revents == 0) return NextHead::notYet;
+      }
       bool wantWrite = false;
       const ssize_t n = c.readSome(wantWrite);
       if (n > 0) {
-        if (c.scanHead(limits_)) return NextHead::complete;
+        if (c.scanRequest(limits_, bodyLimit_)) return NextHead::complete;
+        wait = false;  // more may have come than one read takes
         continue;
       }
       if (n == 0 || n == -2) return c.buffered() > 0 ? NextHead::notYet : NextHead::none;
       if (c.buffered() > 0 || wantWrite) return NextHead::notYet;
-      const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(until - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return NextHead::notYet;
-      std::array<pollfd, 3> fds{{{c.fd, POLLIN, 0}, {pressureFd_, POLLIN, 0}, {stopFd_, POLLIN, 0}}};
-      const timespec wait{0, static_cast<long>(std::min<std::int64_t>(left.count(), 999'999'999))};
-      const int ready = ppoll(fds.data(), fds.size(), &wait, nullptr);
-      if (ready < 0 && errno == EINTR) continue;
-      if (ready <= 0 || fds[0].revents == 0) return NextHead::notYet;
+      wait = true;
     }
   }
 
@@ -679,6 +861,7 @@ class LoopbackHttpServer::Connections {
   }
 
   const ServerLimits& limits_;
+  const std::uint64_t bodyLimit_;
   const ProcessRequest process_;
   const int stopFd_, wakeFd_, epollFd_, pressureFd_;
   int spareFd_;
@@ -716,6 +899,7 @@ class Engine final : public Base {
     const int fd = this->svr_sock_.exchange(INVALID_SOCKET);
     if (fd != INVALID_SOCKET) ::close(fd);
   }
+  std::uint64_t payloadLimit() const { return this->payload_max_length_; }
   SSL_CTX* tlsContext() {
     if constexpr (std::is_same_v<Base, httplib::SSLServer>) return this->ssl_context();
     return nullptr;
@@ -790,7 +974,7 @@ int LoopbackHttpServer::start(const std::string& host, int port) {
     // The library's backlog of 5 drops connections that arrive together.
     ::listen(typed->listeningSocket(), SOMAXCONN);
     connections_ = std::make_unique<Connections>(
-        limits_, [typed](httplib::Stream& stream, bool closeAfter, bool& peerCloses, const auto& setup) {
+        limits_, typed->payloadLimit(), [typed](httplib::Stream& stream, bool closeAfter, bool& peerCloses, const auto& setup) {
           return typed->process(stream, closeAfter, peerCloses, setup);
         });
     connections_->start(typed->listeningSocket(), typed->tlsContext());

@@ -13,12 +13,14 @@ namespace platform::server {
 
 /// How long a connection may take and how much of a request head it may send.
 struct ServerLimits {
-  /// Worker threads; each runs one request at a time, from its complete head to its answer.
+  /// Worker threads; each runs one request at a time, from its complete head and body to its answer.
   std::size_t workers = defaultWorkerCount();
   /// The whole request head (request line and header fields), from its first byte; TLS handshakes
   /// too. A head unfinished by then is answered 408.
   Seconds headTimeout{5};
-  /// Each wait for more of a body, and for the peer to take more of an answer.
+  /// The whole request body, from the end of its head. A body unfinished by then is answered 408.
+  Seconds bodyTimeout{10};
+  /// Each wait for the peer to take more of an answer.
   Seconds ioTimeout{5};
   /// Wait for the first request, and for the next one on a kept-alive connection.
   Seconds idleTimeout{5};
@@ -42,13 +44,16 @@ struct ServerLimits {
 /// An HTTP (or HTTPS) server of the HTTP library on a loopback address, for the demo server and the
 /// tests' fake server. The library parses, routes and writes; connections are served by this
 /// class's own loop: one thread accepts, does TLS handshakes, waits on idle kept-alive
-/// connections and reads request heads, holding the limits above (the library's compiled-in
-/// reading has none for the number of header fields); a worker thread takes a connection only once
-/// its request head is complete, and gives it back after the answer (and a moment's wait for a
-/// next request sent at once). So clients that send their heads slowly, or keep their connections
-/// idle, hold no worker, and no connection is closed to make room. TCP_NODELAY is set on every
-/// connection. A head that frames its body ambiguously (Content-Length with Transfer-Encoding,
-/// differing or malformed Content-Length values) is answered 400 and its connection closed.
+/// connections and reads requests, heads and bodies, holding the limits above (the library's
+/// compiled-in reading has none for the number of header fields); a worker thread takes a
+/// connection only once its request is complete, and gives it back after the answer (and a
+/// moment's wait for a next request sent at once). So clients that send slowly, or keep their
+/// connections idle, hold no worker, and no connection is closed to make room. TCP_NODELAY is set
+/// on every connection. Answered at once and their connections closed: 400 for a head whose lines
+/// do not end with CRLF, that holds a NUL or a field line that is no name and colon, or that frames
+/// its body ambiguously (Content-Length with Transfer-Encoding, differing or malformed
+/// Content-Length values, a Transfer-Encoding other than chunked); 413 for a body (as sent,
+/// chunk framing included) beyond the library's payload limit.
 ///
 /// Register handlers on `http()` before `start()`, the pre-routing handler through
 /// `setPreRoutingHandler` (requests whose head was refused are answered before it).

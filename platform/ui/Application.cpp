@@ -63,6 +63,15 @@ void Application::open(const std::string& url, const nlohmann::json& options,
   (void)options;
   openedUrls_.push_back(url);
   bool success = canOpenURL(url);
+  // An install link brings up the system's install prompt over the application; the stand-in's
+  // user accepts it, and the application is active again on the next pass of the main loop.
+  if (success && schemeOf(url) == "itms-services" && state_ == State::active) {
+    resignActive();
+    std::weak_ptr<Application> weak = weak_from_this();
+    RunLoop::main().post([weak] {
+      if (auto self = weak.lock()) self->becomeActive();
+    });
+  }
   if (completion) RunLoop::main().post([completion = std::move(completion), success] { completion(success); });
 }
 

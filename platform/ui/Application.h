@@ -86,7 +86,7 @@ class ApplicationDelegate {
 ///
 /// Delegate callbacks come first, then the matching notification on the default centre
 /// (`didBecomeActiveNotification` …).
-class Application {
+class Application : public std::enable_shared_from_this<Application> {
  public:
   enum class State { active, inactive, background };
 
@@ -130,7 +130,9 @@ class Application {
 
   /// True when an installed application handles the URL's scheme (see `registerOpenableScheme`).
   virtual bool canOpenURL(const std::string& url) const;
-  /// Records the URL; the completion (on the main run loop) says whether it could be opened.
+  /// Records the URL; the completion (on the main run loop) says whether it could be opened. An
+  /// install link ("itms-services") shows the system's install prompt, which the stand-in accepts:
+  /// the application resigns active and becomes active again on the next pass of the main loop.
   void open(const std::string& url, const nlohmann::json& options = {},
             std::function<void(bool success)> completion = {});
   /// Schemes the system can open ("https", "itms-services" …), compared without case.

@@ -15,6 +15,7 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScreenText.h"
+#include "platform/ui/SystemScreen.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
@@ -382,7 +383,7 @@ std::string InputDriver::echoOf(const std::string& command, const std::string& a
   return "type " + typed->fieldToken + " ********" + (typed->pressReturn ? "\\n" : "");
 }
 
-std::string InputDriver::screen() {
+std::string InputDriver::screen() const {
   auto window = Application::shared().keyWindow();
   if (!window) return {};
   window->layoutIfNeeded();
@@ -392,7 +393,7 @@ std::string InputDriver::screen() {
     if (other == window || other->windowLevel() <= window->windowLevel()) continue;
     text += "== window level " + ScreenText::number(other->windowLevel()) + "\n" + ScreenText::render(*other);
   }
-  return text;
+  return system_ ? text + system_->lines() : text;
 }
 
 bool InputDriver::typesPassword(const std::string& line) const {
@@ -412,6 +413,7 @@ bool InputDriver::execute(const std::string& line) {
     out_.flush();
     return !argument.empty() && shown == wanted;
   }
+  if (system_) system_->userActs();
   std::string error = perform(command, argument);
   RunLoop::main().runUntilIdle();
   if (settle_) settle_();

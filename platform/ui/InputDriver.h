@@ -12,6 +12,7 @@
 
 namespace platform::ui {
 
+class SystemScreen;
 class View;
 class Window;
 
@@ -71,6 +72,8 @@ class InputDriver {
   void setSettle(std::function<void()> settle) { settle_ = std::move(settle); }
   /// Asked while `wait` runs on a real clock: true ends the wait early (the user interrupted it).
   void setInterrupted(std::function<bool()> interrupted) { interrupted_ = std::move(interrupted); }
+  /// What the system shows besides the windows; its lines follow them in every screen printed.
+  void setSystemScreen(std::shared_ptr<SystemScreen> system) { system_ = std::move(system); }
 
   /// Runs one command; returns false when it failed (unknown, nothing matched, not enabled).
   bool execute(const std::string& line);
@@ -84,8 +87,8 @@ class InputDriver {
 
  private:
   std::string perform(const std::string& command, const std::string& argument);
-  /// The key window's screen text, then the windows above it.
-  static std::string screen();
+  /// The key window's screen text, then the windows above it and what the system shows.
+  std::string screen() const;
   std::shared_ptr<View> topLayer(const Window& window) const;
   /// The command as echoed: a password typed into a secure field is masked.
   std::string echoOf(const std::string& command, const std::string& argument, const std::string& line) const;
@@ -93,6 +96,7 @@ class InputDriver {
   std::map<std::string, Command> commands_;
   std::function<void()> settle_;
   std::function<bool()> interrupted_;
+  std::shared_ptr<SystemScreen> system_;
   std::string lastScreen_;
 };
 

@@ -71,6 +71,8 @@ std::optional<unsigned> UserNotificationCenter::deliver(const std::string& ident
   if (it == pending_.end()) return std::nullopt;
   NotificationRequest request = *it;
   if (!request.repeats) erasePendingAt(static_cast<std::size_t>(it - pending_.begin()));
+  // The user turned notifications off: the system shows nothing.
+  if (status_ == AuthorizationStatus::denied) return std::nullopt;
   delivered_.push_back(request);
   auto d = delegate();
   return d ? d->willPresent(*this, request) : 0u;

@@ -72,7 +72,8 @@ class UserNotificationCenter {
   const std::vector<NotificationRequest>& pendingNotificationRequests() const { return pending_; }
 
   /// The pending request `identifier` arrives: it leaves the pending list (unless it repeats) and
-  /// the delegate says how to show it. nullopt when there is no such request.
+  /// the delegate says how to show it. nullopt when there is no such request, and when the user
+  /// refused notifications (then it arrives nowhere and is not recorded).
   std::optional<unsigned> deliver(const std::string& identifier);
   /// The requests that arrived, in order.
   const std::vector<NotificationRequest>& deliveredNotifications() const { return delivered_; }

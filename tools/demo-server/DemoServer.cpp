@@ -10,9 +10,11 @@
 #include <openssl/rand.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <regex>
 #include <sstream>
@@ -117,7 +119,18 @@ struct DemoServer::Impl {
   InstallHook installHook = complianceVersionsInstalled;  // installs change the device's compliance
   std::vector<Json> pushOutbox;
   std::vector<std::pair<std::string, std::regex>> routes;  // method, path pattern: for 405 and "Allow"
-  std::mutex logMutex;
+
+  /// What every request reads before its route, copied out of the data and the faults (with the
+  /// mutex held, whenever they change) so that reading it takes no lock.
+  struct BeforeRouting {
+    std::string version;
+    std::vector<FaultRule> faults;
+  };
+  std::atomic<std::shared_ptr<const BeforeRouting>> beforeRoutingFacts{std::make_shared<const BeforeRouting>()};
+  void renewBeforeRouting() {
+    beforeRoutingFacts.store(std::make_shared<const BeforeRouting>(
+        BeforeRouting{text(data["organization"], "serverVersion"), options.faults}));
+  }
 
   Impl(DemoServerOptions o, DemoData d) : options(std::move(o)), data(std::move(d)) {}
 
@@ -262,6 +275,7 @@ struct DemoServer::Impl {
         std::lock_guard lock(mutex);
         if (change == Change::besideCatalog) data.changedBesideCatalog();
         else data.changed();
+        renewBeforeRouting();
       };
     }
     httplib::Server& http = server->http();
@@ -285,7 +299,7 @@ struct DemoServer::Impl {
     return allowed;
   }
 
-  /// Answers without a body: no route for the method (405 when the path has others), refused heads.
+  /// Answers without a body: no route for the method (405 when the path has others), refused requests.
   void completeError(const httplib::Request& req, httplib::Response& res) const {
     if (!res.body.empty()) return;
     if (res.status == 404) {
@@ -298,7 +312,8 @@ struct DemoServer::Impl {
     const char* message = res.status == 400   ? "Bad request"
                           : res.status == 404 ? "Not found"
                           : res.status == 405 ? "Method not allowed"
-                          : res.status == 408 ? "Request head not received in time"
+                          : res.status == 408 ? "Request not received in time"
+                          : res.status == 413 ? "Request body too large"
                           : res.status == 414 ? "Request line too long"
                           : res.status == 431 ? "Request header fields too large"
                                               : "Request failed";
@@ -306,28 +321,22 @@ struct DemoServer::Impl {
   }
 
   void logAnswer(const httplib::Request& req, const httplib::Response& res) {
-    const std::string line = req.method + ' ' + req.path + " -> " + std::to_string(res.status) + '\n';
-    std::lock_guard lock(logMutex);
-    options.requestLog->write(line.data(), static_cast<std::streamsize>(line.size())).flush();
+    options.requestLog(req.method + ' ' + req.path + " -> " + std::to_string(res.status) + '\n');
   }
 
   /// Faults and latency come before routing; every answer carries the server version.
   httplib::Server::HandlerResponse beforeRouting(const httplib::Request& req, httplib::Response& res) {
     if (options.requestObserver) options.requestObserver(req.method + ' ' + req.path);
     if (options.latency.count() > 0) std::this_thread::sleep_for(options.latency);
-    std::optional<FaultRule> fault;
-    std::string version;
-    {
-      std::lock_guard lock(mutex);
-      version = text(data["organization"], "serverVersion");
-      for (const auto& rule : options.faults) {
-        if (rule.applies(req.method, req.path)) {
-          fault = rule;
-          break;
-        }
+    const auto facts = beforeRoutingFacts.load();
+    const FaultRule* fault = nullptr;
+    for (const auto& rule : facts->faults) {
+      if (rule.applies(req.method, req.path)) {
+        fault = &rule;
+        break;
       }
     }
-    if (!version.empty()) res.set_header("X-Brenvold-Version", version);
+    if (!facts->version.empty()) res.set_header("X-Brenvold-Version", facts->version);
     if (!fault) return httplib::Server::HandlerResponse::Unhandled;
     // The request's body is still unread here: the connection must not carry another request.
     res.set_header("Connection", "close");
@@ -528,7 +537,11 @@ void DemoServer::Impl::accountRoutes() {
     for (const auto& value : values) {
       if (!value.is_string()) continue;
       if (const Json* entry = account(value)) {
-        results.push_back({{"uuid", value}, {"name", text((*entry)["user"], "name")}, {"type", "USER"}});
+        // A person by given name and surname, as the organisation knows them; else by login.
+        const Json& user = (*entry)["user"];
+        const std::string given = text(user, "givenName"), surname = text(user, "surname");
+        const std::string name = given.empty() || surname.empty() ? text(user, "name") : given + " " + surname;
+        results.push_back({{"uuid", value}, {"name", name}, {"type", "USER"}});
       } else if (const Json* group = data.find("groups", value)) {
         results.push_back({{"uuid", value}, {"name", text(*group, "name")}, {"type", "GROUP"}});
       }
@@ -1085,6 +1098,7 @@ std::optional<int> DemoServer::start() {
   }
   d.data.resolveLinks(baseUrl());
   d.data.changed();
+  d.renewBeforeRouting();
   return d.port;
 }
 
@@ -1104,11 +1118,13 @@ std::string DemoServer::baseUrl() const { return impl_->baseUrlText(); }
 void DemoServer::addFault(FaultRule rule) {
   std::lock_guard lock(impl_->mutex);
   impl_->options.faults.push_back(std::move(rule));
+  impl_->renewBeforeRouting();
 }
 
 void DemoServer::clearFaults() {
   std::lock_guard lock(impl_->mutex);
   impl_->options.faults.clear();
+  impl_->renewBeforeRouting();
 }
 
 void DemoServer::setInstallHook(InstallHook hook) {
@@ -1137,6 +1153,7 @@ void DemoServer::inspect(const std::function<void(DemoData&)>& reader) {
   std::lock_guard lock(impl_->mutex);
   reader(impl_->data);
   impl_->data.changed();
+  impl_->renewBeforeRouting();
 }
 
 }  // namespace demo

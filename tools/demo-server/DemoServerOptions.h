@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
-#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -49,8 +48,9 @@ struct DemoServerOptions {
   /// "USER:PASSWORD" of the SMB share in place of the data's account (the tests' server has its
   /// own); empty: the data's.
   std::string smbShareAccount;
-  /// One line per answer, written whole: method, path, status (none without a stream).
-  std::ostream* requestLog = nullptr;
+  /// Takes one whole line per answer: method, path, status (none without it). Called on the
+  /// server's threads, by several at once.
+  std::function<void(const std::string& line)> requestLog;
   /// Hears "METHOD /path" of every request as it arrives, before any answer (on the server's
   /// threads): the order in which a client sent its requests.
   std::function<void(const std::string&)> requestObserver;

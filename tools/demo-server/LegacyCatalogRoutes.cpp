@@ -135,8 +135,9 @@ constexpr const char* kReviewerOperations[] = {
 bool isReviewer(DemoData& data, const std::string& userUuid) {
   const Json* account = data.find("users", userUuid, "/user/uuid");
   if (!account) return false;
-  const Json permissions = account->value("permissions", Json::array());
-  return permissions.is_array() && std::find(permissions.begin(), permissions.end(), "REVIEW_APPS") != permissions.end();
+  const auto permissions = account->find("permissions");
+  return permissions != account->end() && permissions->is_array() &&
+         std::find(permissions->begin(), permissions->end(), "REVIEW_APPS") != permissions->end();
 }
 
 Json legacyApp(const Json& app, const Json& state, const std::string& locale, bool reviewer = false) {

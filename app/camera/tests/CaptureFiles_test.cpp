@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,6 +21,24 @@ std::vector<std::uint8_t> readBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
 }
+
+/// While it lives, the process acts as the unprivileged user "nobody" when it runs as the
+/// superuser (who may remove anything), so that a folder without write permission keeps its files.
+class AsUnprivilegedUser {
+ public:
+  AsUnprivilegedUser() {
+    if (::geteuid() != 0) return;
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody && ::seteuid(nobody->pw_uid) == 0) switched_ = true;
+  }
+  ~AsUnprivilegedUser() {
+    if (switched_) EXPECT_EQ(::seteuid(0), 0);
+  }
+  bool unprivileged() const { return ::geteuid() != 0; }
+
+ private:
+  bool switched_ = false;
+};
 
 TEST_F(CameraTest, CaptureFileNamesTellUserKindAndLocalTimeWithUnsafeNamesMadeSafe) {
   struct Case {
@@ -74,6 +95,35 @@ TEST_F(CameraTest, DeletingACaptureEmptiesOnlyTheCaptureFolderAndRemovesTheGiven
   EXPECT_TRUE(fs::exists(root / "tmp" / "another-programs-file"));
   EXPECT_TRUE(fs::is_directory(*files.captureDirectory()));
   files.deleteFile(std::nullopt);  // nothing left: nothing happens
+}
+
+TEST_F(CameraTest, ClearingStopsAtTheFirstEntryThatCannotBeRemovedAndLogsIt) {
+  // The temporary directory as the system's: open to everyone, each user's capture folder its own.
+  fs::create_directories(root / "tmp");
+  fs::permissions(root / "tmp", fs::perms::all | fs::perms::sticky_bit);
+  std::optional<fs::path> folder;
+  {
+    AsUnprivilegedUser user;
+    ASSERT_TRUE(user.unprivileged());
+    folder = files.captureDirectory();
+  }
+  ASSERT_TRUE(folder);
+  // The entries are cleared in name order: the first goes, the second fails, the third stays.
+  std::ofstream(*folder / "a-photo.png") << "a";
+  fs::create_directory(*folder / "b-locked");
+  std::ofstream(*folder / "b-locked" / "inside") << "b";
+  fs::permissions(*folder / "b-locked", fs::perms::owner_read | fs::perms::owner_exec);
+  std::ofstream(*folder / "c-photo.png") << "c";
+
+  {
+    AsUnprivilegedUser user;
+    files.deleteFile(std::nullopt);
+  }
+  fs::permissions(*folder / "b-locked", fs::perms::owner_all);
+  EXPECT_FALSE(fs::exists(*folder / "a-photo.png"));
+  EXPECT_TRUE(fs::exists(*folder / "b-locked" / "inside"));
+  EXPECT_TRUE(fs::exists(*folder / "c-photo.png")) << "the clearing stopped at the first failure";
+  EXPECT_TRUE(logged("ERROR: Clearing temporary directory failed with error ")) << "the failure is logged";
 }
 
 TEST_F(CameraTest, ACaptureFolderThatIsNotTheUsersOwnIsNeitherWrittenNorEmptied) {

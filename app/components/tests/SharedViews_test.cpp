@@ -95,10 +95,11 @@ TEST_F(SharedViewsTest, AsyncImagesFallBackToThePlaceholderOrNothing) {
   EXPECT_EQ(view->iconIdentifier, std::nullopt);
   EXPECT_FALSE(view->image());
 
+  // A picture the view does not wait for changes nothing (the loader's order: ImageLoader_test).
   auto delivered = std::make_shared<platform::ui::Image>(std::nullopt, platform::ui::Size{34, 34});
-  EXPECT_TRUE(view->imageLoaded(delivered, "https://cdn.example/icon.png"));
-  EXPECT_EQ(view->image(), delivered);
-  EXPECT_EQ(view->iconIdentifier, "https://cdn.example/icon.png");
+  EXPECT_FALSE(view->imageLoaded(delivered, "https://cdn.example/icon.png"));
+  EXPECT_FALSE(view->image());
+  EXPECT_EQ(view->iconIdentifier, std::nullopt);
 }
 
 TEST_F(SharedViewsTest, NavigationBarAppearances) {

@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <sstream>
 
+#include "app/config/fuzz/PlistFuzzing.h"
 #include "app/support/UserDefaultsSetSaveObject.h"
+#include "platform/foundation/Log.h"
 
 namespace brenvold {
 namespace {
@@ -140,6 +143,89 @@ TEST_F(PlistFileTest, AnythingMissingOrBrokenGivesAnEmptyConfiguration) {
   std::string deep = "<plist>";
   for (int i = 0; i < 100; ++i) deep += "<array>";
   EXPECT_EQ(readXmlPropertyList(deep), std::nullopt);
+}
+
+std::string corpusFile(const std::string& name) {
+  std::ifstream file(std::filesystem::path(BRENVOLD_SOURCE_DIR) / "app/config/fuzz/corpus" / name, std::ios::binary);
+  std::stringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+TEST_F(PlistFileTest, ABinaryFileGivesAnEmptyConfiguration) {
+  // The same configuration in both forms; libplist would stop the process on some binary lists.
+  for (const char* name : {"managed-command.bin", "binary-key-with-nul.bin", "binary-string-with-nul.bin"}) {
+    std::ofstream(path, std::ios::binary) << corpusFile(name);
+    EXPECT_TRUE(ManagedConfiguration::fromPlistWithPath(path)->dict().empty()) << name;
+  }
+  std::ofstream(path, std::ios::binary) << corpusFile("managed-command.xml");
+  EXPECT_EQ(ManagedConfiguration::fromPlistWithPath(path)->devicePassword(), "device-key");
+}
+
+TEST(PropertyListTest, WhatLibplistReadsAndWhatIsRefused) {
+  const auto wrapped = [](const std::string& body) { return "<plist version=\"1.0\">" + body + "</plist>"; };
+  const auto nested = [](int levels) {
+    std::string open, close;
+    for (int i = 0; i < levels; ++i) {
+      open += "<array>";
+      close += "</array>";
+    }
+    return open + close;
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    std::optional<PropertyList> read;
+  };
+  const Case cases[] = {
+      {"the largest integers",
+       wrapped("<array><integer>9223372036854775807</integer><integer>-9223372036854775808</integer></array>"),
+       PropertyList(PropertyList::Array{PropertyList(INT64_MAX), PropertyList(INT64_MIN)})},
+      {"beyond 64 signed bits", wrapped("<integer>9223372036854775808</integer>"), std::nullopt},
+      {"a string ends at a NUL byte", wrapped(std::string("<string>c\0d</string>", 20)), PropertyList("c")},
+      {"a malformed number is 0", wrapped("<dict><key>a</key><integer>x</integer></dict>"),
+       PropertyList(Dictionary{{"a", PropertyList(0)}})},
+      {"65 levels of nesting", wrapped(nested(65)), std::nullopt},
+      {"what follows the end is ignored", wrapped("<true/>") + "<false/>", PropertyList(true)},
+      {"not a property list", "devicePassword=secret", std::nullopt},
+      {"empty", "", std::nullopt},
+      {"longer than 256 KiB", wrapped("<string>" + std::string(256 * 1024, 'x') + "</string>"), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(readXmlPropertyList(c.text), c.read);
+  }
+  EXPECT_TRUE(readXmlPropertyList(wrapped(nested(64)))) << "64 levels are read";
+}
+
+TEST_F(PlistFileTest, TheDevicePasswordReachesNoLogWhateverTheFile) {
+  std::vector<std::string> logged;
+  platform::Log::setDebugEnabled(true);
+  auto previous = platform::Log::setSink([&](const platform::LogRecord& record) { logged.push_back(record.message); });
+  ::testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStdout();
+  const std::string configuration =
+      "<dict><key>Command</key><dict><key>Configuration</key><dict><key>devicePassword</key><string>pw-7f3a</string>";
+  for (const auto& body : {configuration + "</dict></dict></dict>", configuration + "<integer>x</dict></dict></dict>",
+                           configuration + "&bogus;</dict></dict></dict>", configuration}) {
+    load(body);
+  }
+  const std::string printed = ::testing::internal::GetCapturedStderr() + ::testing::internal::GetCapturedStdout();
+  platform::Log::setSink(previous);
+  platform::Log::setDebugEnabled(false);
+  EXPECT_EQ(printed.find("pw-7f3a"), std::string::npos) << printed;
+  for (const auto& line : logged) EXPECT_EQ(line.find("pw-7f3a"), std::string::npos) << line;
+}
+
+TEST(PlistFuzzCorpusTest, EveryKeptInputReadsWithoutFault) {
+  const std::filesystem::path folder = std::filesystem::path(BRENVOLD_SOURCE_DIR) / "app/config/fuzz/corpus";
+  std::size_t count = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    SCOPED_TRACE(entry.path().filename().string());
+    fuzzing::fuzzPropertyList(corpusFile(entry.path().filename().string()));
+    ++count;
+  }
+  EXPECT_GT(count, 0u);
 }
 
 TEST(UserDefaultsSetSaveObjectTest, EmptyOrAbsentTextRemovesTheKey) {

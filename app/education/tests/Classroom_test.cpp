@@ -328,6 +328,51 @@ TEST_F(ClassroomTest, ALessonWithoutUsableUuidIsNeverReadUpdatedOrDeletedByPath)
   }
 }
 
+TEST_F(ClassroomTest, TheTeacherScreenReopensAnActiveLessonBeforeAnyInPreparation) {
+  const auto listed = [](std::vector<std::pair<std::string, std::string>> lessons) {
+    Json list = Json::array();
+    for (const auto& [uuid, status] : lessons) {
+      Json lesson = lessonJson(status);
+      lesson["uuid"] = uuid;
+      list.push_back(lesson);
+    }
+    return list;
+  };
+  struct Case {
+    const char* what;
+    Json lessons;
+    std::optional<std::string> reopened;
+  };
+  const Case cases[] = {
+      {"active after two in preparation", listed({{"p-1", "PREPARATION"}, {"p-2", "PREPARATION"}, {"a-1", "ACTIVE"}}),
+       "a-1"},
+      {"only in preparation: the first", listed({{"p-1", "PREPARATION"}, {"p-2", "PREPARATION"}}), "p-1"},
+      {"other states are never chosen", listed({{"f-1", "FINISHED"}, {"u-1", "SCHEDULED"}, {"p-2", "PREPARATION"}}),
+       "p-2"},
+      {"nothing to reopen", listed({{"f-1", "FINISHED"}, {"u-1", "SCHEDULED"}}), std::nullopt},
+      {"no lesson", Json::array(), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    server.route("GET", api("/education/lessons"), FakeResponse::json(envelope(c.lessons.dump())));
+    teacher = std::make_shared<TeacherViewController>(console);
+    teacherNavigation = std::make_shared<platform::ui::NavigationController>(teacher);
+    sliding->setTopViewController(teacherNavigation);
+    settle();
+    EXPECT_TRUE(teacher->joinClassRoomButton->isEnabled());
+    if (!c.reopened) {
+      EXPECT_EQ(sliding->topViewController(), teacherNavigation) << "the teacher screen stays";
+      continue;
+    }
+    auto navigation = std::dynamic_pointer_cast<platform::ui::NavigationController>(sliding->topViewController());
+    ASSERT_NE(navigation, teacherNavigation);
+    auto opened = navigation ? std::dynamic_pointer_cast<ActiveLessonViewController>(navigation->topViewController())
+                             : nullptr;
+    ASSERT_TRUE(opened && opened->activeLesson());
+    EXPECT_EQ(opened->activeLesson()->lesson->uuid(), c.reopened);
+  }
+}
+
 TEST_F(ClassroomTest, OnlyASignedInTeacherWithUuidLooksUpHerRunningLesson) {
   const auto lookups = [this] {
     std::size_t count = 0;

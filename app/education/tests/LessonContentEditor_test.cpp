@@ -231,11 +231,14 @@ TEST_F(LessonContentEditorTest, RunningLessonIsSavedAndAnEndOutsideTheTimetableI
   EXPECT_EQ(editor->collectionView->numberOfItems(kNameSection), 1) << "no exam switch for a lesson";
   EXPECT_EQ(editor->examBannerView->isHidden(), lesson->type() != LessonType::exam);
 
-  // The demo school's hours end at 15:35 UTC; an end at 18:00 UTC is outside them.
+  // The school day ends at 15:35 UTC; an end at 18:00 UTC is outside it.
+  demo->inspect(demo::testing::keepSchoolDayOnly);
   const std::int64_t today =
       std::chrono::duration_cast<std::chrono::milliseconds>(clock->wallNow().time_since_epoch()).count() / 86400000 *
       86400000;
-  lesson->setDesiredEndTime(today + 18 * 3600000);
+  const auto edited = std::dynamic_pointer_cast<brenvoldkit::Lesson>(editor->dataController()->lessonContent());
+  ASSERT_TRUE(edited);
+  edited->setDesiredEndTime(today + 18 * 3600000);
   ASSERT_TRUE(cell<TextInputCell>(kNameSection, 0)->textField->enterText("Fractions, edited"));
   ASSERT_TRUE(cell<RestrictionItemCell>(kRestrictionsSection, 4)->switcher->tap());
   pressDone();
@@ -247,7 +250,7 @@ TEST_F(LessonContentEditorTest, RunningLessonIsSavedAndAnEndOutsideTheTimetableI
   EXPECT_EQ(cell<TextInputCell>(kNameSection, 0)->textField->text(), "Fractions, edited");
   EXPECT_EQ(storedLesson(kFractionsLesson)["name"], "Fractions");
 
-  lesson->setDesiredEndTime(today + 9 * 3600000);
+  edited->setDesiredEndTime(today + 9 * 3600000);
   pressDone();
   ASSERT_EQ(closedWith.size(), 1u);
   EXPECT_EQ(closedWith[0]->name(), "Fractions, edited");

@@ -247,34 +247,42 @@ TEST_F(LessonContentSavingTest, TemplateIsCreatedThenEditedWithExactlyItsFields)
   EXPECT_EQ(edit->lessonContent()->allowAirDrop(), true);
 }
 
-TEST_F(LessonContentSavingTest, RunningLessonIsTheOpenersOwnAndOutsideTheTimetableIsTold) {
+TEST_F(LessonContentSavingTest, RunningLessonIsEditedAsACopyAndOutsideTheTimetableIsTold) {
   auto lesson = await<brenvoldkit::Result<std::shared_ptr<brenvoldkit::Lesson>>>(
       [](auto done) { brenvoldkit::LessonApi::get(kFractionsLesson, done); });
   ASSERT_TRUE(lesson);
   auto opened = lesson.value();
   auto model = LessonTemplateDataController::make(console, opened, ViewMode::edit);
+  auto edited = std::dynamic_pointer_cast<brenvoldkit::Lesson>(model->lessonContent());
+  ASSERT_TRUE(edited);
+  EXPECT_NE(edited.get(), opened.get());
+  EXPECT_EQ(edited->students(), opened->students()) << "every field of the lesson, not only its content";
+  EXPECT_EQ(edited->status(), opened->status());
   model->restrictions()->items()[0]->setter(true);
-  EXPECT_EQ(opened->allowCamera(), true);  // the same object
+  model->setName("Fractions, edited");
+  EXPECT_EQ(opened->allowCamera(), false) << "the opener's lesson changes only by a save";
+  EXPECT_EQ(opened->name(), "Fractions");
 
-  // The demo school's hours end at 15:35 UTC; an end at 18:00 UTC is outside them.
+  // The school day ends at 15:35 UTC; an end at 18:00 UTC is outside it.
+  demo->inspect(demo::testing::keepSchoolDayOnly);
   const std::int64_t today =
       std::chrono::duration_cast<std::chrono::milliseconds>(clock->wallNow().time_since_epoch()).count() / 86400000 *
       86400000;
-  opened->setDesiredEndTime(today + 18 * 3600000);
-  model->setName("Fractions, edited");
+  edited->setDesiredEndTime(today + 18 * 3600000);
   auto refused = save(*model);
   ASSERT_FALSE(refused);
   EXPECT_TRUE(isLessonOutsideTimetable(refused.error()));
-  EXPECT_EQ(model->lessonContent().get(), opened.get());  // nothing replaced
+  EXPECT_EQ(model->lessonContent().get(), edited.get());  // nothing replaced
   EXPECT_EQ(state("lessons")[0]["name"], "Fractions");
 
-  opened->setDesiredEndTime(today + 9 * 3600000);
+  edited->setDesiredEndTime(today + 9 * 3600000);
   auto saved = save(*model);
   ASSERT_TRUE(saved);
-  EXPECT_NE(model->lessonContent().get(), opened.get());  // the stored lesson from now on
+  EXPECT_NE(model->lessonContent().get(), edited.get());  // the stored lesson from now on
   EXPECT_EQ(model->lessonContent()->name(), "Fractions, edited");
   EXPECT_EQ(state("lessons")[0]["name"], "Fractions, edited");
   EXPECT_EQ(state("lessons")[0]["allowCamera"], true);
+  EXPECT_EQ(opened->name(), "Fractions") << "the opener takes the saved lesson from the editor's close";
 }
 
 }  // namespace

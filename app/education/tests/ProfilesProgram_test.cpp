@@ -121,10 +121,10 @@ class ProfilesProgramTest : public ProgramFixture {
 
 TEST_F(ProfilesProgramTest, ListShowsOwnAndOthersProfilesThroughTheTogglesAndTheSearch) {
   startAsTeacher();
-  const Tile maths{"Maths practice", "tara.teacher", true, false};
-  const Tile research{"Research", "tara.teacher", true, false};
-  const Tile vocabulary{"Vocabulary test", "tara.teacher", true, true};
-  const Tile reading{"Reading log", "rick.reviewer", false, false};
+  const Tile maths{"Maths practice", "Tara Teacher", true, false};
+  const Tile research{"Research", "Tara Teacher", true, false};
+  const Tile vocabulary{"Vocabulary test", "Tara Teacher", true, true};
+  const Tile reading{"Reading log", "Rick Reviewer", false, false};
 
   EXPECT_EQ(tiles(screen()), (std::vector<Tile>{maths, research})) << screen();
   EXPECT_TRUE(printed(screen(), "Button \"Mine\" selected")) << screen();
@@ -188,11 +188,11 @@ TEST_F(ProfilesProgramTest, TileMenuEditsTheProfileReadAgainAndDeletesOnlyAfterA
   EXPECT_TRUE(printed(screen(), "Failed to delete lesson profile")) << screen();
   ASSERT_EQ(send("alert OK\n"), 0) << out.str();
   EXPECT_FALSE(record("lessonTemplates", kResearch).is_null());
-  EXPECT_EQ(tiles(screen()), (std::vector<Tile>{{"Research", "tara.teacher", true, false}}));
+  EXPECT_EQ(tiles(screen()), (std::vector<Tile>{{"Research", "Tara Teacher", true, false}}));
 
   // Another teacher's profile offers neither.
   ASSERT_EQ(send("tap Mine\ntype profileSearch Reading\n"), 0) << out.str();
-  EXPECT_EQ(tiles(screen()), (std::vector<Tile>{{"Reading log", "rick.reviewer", false, false}}));
+  EXPECT_EQ(tiles(screen()), (std::vector<Tile>{{"Reading log", "Rick Reviewer", false, false}}));
   EXPECT_NE(send("tap more\n"), 0) << "no menu button on screen";
 }
 
@@ -235,7 +235,7 @@ TEST_F(ProfilesProgramTest, EditorCreatesAndEditsProfilesWithExactlyTheChosenCon
     EXPECT_TRUE(!created.contains(untouched) || created[untouched].is_null()) << untouched;
   }
   ASSERT_EQ(send("tap Exam #1\n"), 0) << out.str();
-  EXPECT_EQ(tiles(screen()).front(), (Tile{"Algebra", "tara.teacher", true, true})) << "the list reloaded";
+  EXPECT_EQ(tiles(screen()).front(), (Tile{"Algebra", "Tara Teacher", true, true})) << "the list reloaded";
 
   // Edit and save: the name and a switch; the rest as it was.
   ASSERT_EQ(send("tap Exam #1\ntype profileSearch Research\ntap more\nselect 1\n"), 0) << out.str();

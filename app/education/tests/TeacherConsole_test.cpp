@@ -46,7 +46,7 @@ using TeacherConsoleDemoTest = EducationDemoTest;
 
 TEST_F(TeacherConsoleDemoTest, TemplatesComeSortedByNameWithTheirOwners) {
   auto console = loadedConsole();
-  EXPECT_EQ(console->storedLessonScheduleSettings()->lessonScheduleHours.size(), 8u);
+  EXPECT_EQ(console->storedLessonScheduleSettings()->lessonScheduleHours.size(), 10u);  // the day around the clock
   ASSERT_EQ(console->iosSystemAppCache()->size(), 5u);
   // The lookup's artwork is the system app's icon.
   EXPECT_EQ(console->iosSystemAppCache()->at("com.example.system.clock")->iconUrl,
@@ -60,7 +60,7 @@ TEST_F(TeacherConsoleDemoTest, TemplatesComeSortedByNameWithTheirOwners) {
   EXPECT_TRUE(indicatorStopped);
   const auto& all = console->allLessonTemplates();
   EXPECT_EQ(names(all), (std::vector<std::string>{"Maths practice", "Reading log", "Research", "Vocabulary test"}));
-  EXPECT_EQ(ownerNames(all), (std::vector<std::string>{"tara.teacher", "rick.reviewer", "tara.teacher", "tara.teacher"}));
+  EXPECT_EQ(ownerNames(all), (std::vector<std::string>{"Tara Teacher", "Rick Reviewer", "Tara Teacher", "Tara Teacher"}));
   EXPECT_EQ(console->ownerCache().size(), 2u);
   EXPECT_EQ(names(console->myLessonTemplates()),
             (std::vector<std::string>{"Maths practice", "Research", "Vocabulary test"}));

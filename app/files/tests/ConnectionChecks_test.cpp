@@ -48,7 +48,7 @@ int closedPort() {
   return ntohs(address.sin_port);
 }
 
-/// What a check answered, and whether it answered before `check` returned.
+/// What a check answered, and whether it answered on the calling thread before `check` returned.
 struct Outcome {
   std::optional<ShareCheckResult> result;
   bool atOnce = false;
@@ -75,10 +75,12 @@ class ConnectionChecksTest : public ::testing::Test {
     std::atomic<bool> returned = false;
     std::mutex mutex;
     Outcome outcome;
+    // A client's thread may answer before `check` has returned: that is not at once.
+    const auto caller = std::this_thread::get_id();
     checker.check(std::make_shared<const Share>(std::move(share)), [&, callback](ShareCheckResult result) {
       {
         std::lock_guard lock(mutex);
-        outcome.atOnce = !returned;
+        outcome.atOnce = !returned && std::this_thread::get_id() == caller;
         outcome.result = std::move(result);
       }
       callback();

@@ -157,6 +157,7 @@ class FilesTest : public ::testing::Test {
     ShareManager::Environment environment{.session = session,
                                           .credentials = KeychainAccessor::shared(),
                                           .background = &inlineQueue,
+                                          .smbChecks = &inlineQueue,
                                           .fileProvider = &fileProvider,
                                           .appGroupDefaultsSupplier = [this] { return openDefaults(); }};
     return std::make_shared<ShareManager>(dataSource, checker, std::make_shared<FakeWebDAVChecker>(checker),

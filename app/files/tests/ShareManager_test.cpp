@@ -2,12 +2,21 @@
 #include "app/files/ShareManager.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <barrier>
+#include <mutex>
 #include <thread>
 
+#include "app/files/DefaultSMBConnectionChecker.h"
 #include "app/files/tests/FilesTestSupport.h"
 #include "platform/foundation/ConcurrentQueue.h"
+#include "platform/media/AssetExportSession.h"
+#include "platform/media/MovieFile.h"
+#include "platform/testing/CompletionWaiter.h"
 
 namespace brenvold::testing {
 namespace {
@@ -256,6 +265,102 @@ TEST_F(ShareManagerTest, ChecksAnsweringAtOnceAreRecordedOneAfterAnotherOnTheMai
   for (const auto& entry : list) {
     EXPECT_EQ(entry.getIf<Share::Dictionary>()->at("reachable"), platform::PropertyList(true));
   }
+}
+
+/// A host that takes connections and never answers; its connections end with it.
+class SilentHost {
+ public:
+  SilentHost() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    ::listen(fd_, 16);
+    thread_ = std::thread([this] {
+      for (int client; (client = ::accept(fd_, nullptr, nullptr)) >= 0;) {
+        std::lock_guard lock(mutex_);
+        held_.push_back(client);
+      }
+    });
+  }
+  ~SilentHost() {
+    ::shutdown(fd_, SHUT_RDWR);
+    thread_.join();
+    ::close(fd_);
+    for (int client : held_) ::close(client);
+  }
+  int port() const { return port_; }
+  std::size_t connections() {
+    std::lock_guard lock(mutex_);
+    return held_.size();
+  }
+
+ private:
+  int fd_;
+  int port_ = 0;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::vector<int> held_;
+};
+
+TEST_F(ShareManagerTest, SMBChecksOfASilentHostHoldUpNoOtherBackgroundWork) {
+  // The real SMB check, counting the checks that answered.
+  class CountingChecker final : public SMBConnectionChecker {
+   public:
+    void check(std::shared_ptr<const Share> share, Completion completion) override {
+      real_.check(std::move(share), [this, completion](ShareCheckResult result) {
+        ++answered;
+        completion(std::move(result));
+      });
+    }
+    std::atomic<int> answered = 0;
+
+   private:
+    DefaultSMBConnectionChecker real_{KeychainAccessor::shared()};
+  };
+  auto smb = std::make_shared<CountingChecker>();
+  auto silent = std::make_unique<SilentHost>();
+  {
+    // The process's own queues.
+    auto checking = std::make_shared<ShareManager>(
+        dataSource, smb, std::make_shared<FakeWebDAVChecker>(checker),
+        ShareManager::Environment{.session = session,
+                                  .credentials = KeychainAccessor::shared(),
+                                  .fileProvider = &fileProvider,
+                                  .appGroupDefaultsSupplier = [this] { return openDefaults(); }});
+    ShareManager::ShareList shares;
+    for (int i = 0; i < 6; ++i) {
+      auto share = userShare("smb://127.0.0.1:" + std::to_string(silent->port()) + "/share" + std::to_string(i), "u",
+                             Share::ShareProtocol::smb);
+      share->setNewPassword("pw");
+      shares.push_back(std::move(share));
+    }
+    checking->load(std::move(shares));
+  }
+  // The camera's video export, on the background queue.
+  const auto recording = scratch / "recording.mov";
+  ASSERT_FALSE(platform::media::MovieFile::write(recording, platform::media::MediaTime::fromSeconds(3, 600)));
+  auto exporter = platform::media::AssetExportSession::create(
+      platform::media::Asset(*platform::URL::fileURLWithPath(recording.string())),
+      platform::media::AssetExportSession::presetHighestQuality);
+  ASSERT_TRUE(exporter);
+  exporter->setOutputURL(platform::URL::fileURLWithPath((scratch / "exported.mp4").string()));
+  platform::testing::CompletionWaiter<int> exported(platform::Seconds(120));
+  exporter->exportAsynchronously([smb, done = exported.callback()] { done(smb->answered); });
+  const auto answeredBeforeTheExport = exported.wait();
+  ASSERT_TRUE(answeredBeforeTheExport) << "the export did not end";
+  EXPECT_EQ(exporter->status(), platform::media::AssetExportSession::Status::completed);
+  EXPECT_EQ(std::get<0>(*answeredBeforeTheExport), 0) << "the export waited for checks of the silent host";
+  EXPECT_GT(ShareManager::smbCheckQueue().unfinishedCount(), 0u);
+
+  // Once the host goes, the checks end at once.
+  silent.reset();
+  EXPECT_TRUE(platform::RunLoop::main().runUntil([] { return ShareManager::smbCheckQueue().unfinishedCount() == 0; },
+                                                 platform::Seconds(120)));
+  EXPECT_EQ(smb->answered, 6);
 }
 
 // ---- Adding, removing, editing ----------------------------------------------------------------

@@ -5,8 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 #include "OlderClientTestSupport.h"
+#include "app/components/AsyncImageView.h"
+#include "app/education/LessonTemplatePreviewAppCell.h"
 #include "app/olderclient/ImageLoader.h"
 #include "app/support/CacheHandler.h"
 #include "app/support/StringHelpers.h"
@@ -239,9 +242,70 @@ TEST_F(ImageLoaderTest, ATargetThatAnswersFalseHearsLaterDownloadsToo) {
   EXPECT_TRUE(keeps.isSubscribedToURL(url));
 }
 
+TEST_F(ImageLoaderTest, AReusedIconViewShowsOnlyThePictureOfTheUrlItWaitsFor) {
+  imageHost.route("GET", "/current.png", pngAnswer(4));
+  const auto current = imageHost.url("/current.png");
+  platform::ui::Image::registerNamed("ic_list_noicon.png", {34, 34});
+
+  auto cell = std::make_shared<LessonTemplatePreviewAppCell>();
+  auto view = std::make_shared<AsyncImageView>();
+  using Show = std::function<std::shared_ptr<AsyncImageView>(const std::optional<std::string>&)>;
+  const Show stripCell = [cell](const std::optional<std::string>& url) {
+    cell->loadIcon(url);
+    return cell->appIconView;
+  };
+  const Show imageView = [view](const std::optional<std::string>& url) {
+    view->loadImage(url, "ic_list_noicon.png");
+    return view;
+  };
+  struct Case {
+    const char* what;
+    Show show;
+    std::optional<std::string> next;  // what the reused view shows next; none: the placeholder
+    int expectedWidth;                // of the picture shown at the end; 0: the placeholder
+  };
+  const Case cases[] = {
+      {"strip cell, another icon", stripCell, current, 4},
+      {"strip cell, no icon", stripCell, std::nullopt, 0},
+      {"image view, another icon", imageView, current, 4},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(c.what);
+    loader().clearImageCache();
+    CacheHandler::instance().clearCache();
+    // The first icon's answer is held back until the view has moved on and shows the next one.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    const std::string latePath = "/late-" + std::to_string(i) + ".png";
+    imageHost.route("GET", latePath, [released](const platform::testing::RecordedRequest&) {
+      released.wait_for(std::chrono::seconds(10));
+      return pngAnswer(7);
+    });
+    const auto late = imageHost.url(latePath);
+
+    c.show(late);
+    RecordingTarget witness;  // hears the late picture too, so that the test knows it arrived
+    loader().loadImageWithURL(late, &witness);
+    auto shown = c.show(c.next);
+    if (c.next) pumpUntil([&] { return shown->image() != nullptr; });
+    release.set_value();
+    pumpUntil([&] { return !witness.told.empty(); });
+    platform::RunLoop::main().runUntilIdle();
+    ASSERT_TRUE(witness.told[0].image);
+
+    EXPECT_EQ(shown->iconIdentifier, c.next.value_or("ic_list_noicon.png"));
+    ASSERT_TRUE(shown->image());
+    if (c.expectedWidth) EXPECT_EQ(shown->image()->pixelWidth(), c.expectedWidth);
+    else EXPECT_EQ(shown->image()->name(), platform::ui::Image::named("ic_list_noicon.png")->name());
+  }
+}
+
 TEST(CacheHandlerTest, StartKeepsTheNewestFilesWithinThirtyMebibytes) {
-  auto folder = fs::temp_directory_path() / ("url-cache-trim-" + std::to_string(::getpid()));
-  fs::remove_all(folder);
+  const auto home = fs::temp_directory_path() / ("url-cache-trim-" + std::to_string(::getpid()));
+  fs::remove_all(home);
+  // As in a new data home: the caches folder itself is not there yet.
+  const auto folder = home / "Caches" / "URLCache";
   CacheHandler created(folder);
   EXPECT_TRUE(fs::is_directory(folder)) << "a missing folder is created";
 
@@ -264,7 +328,7 @@ TEST(CacheHandlerTest, StartKeepsTheNewestFilesWithinThirtyMebibytes) {
   EXPECT_TRUE(fs::exists(folder / "newest"));
   trimmed.clearCache();
   EXPECT_TRUE(fs::is_empty(folder));
-  fs::remove_all(folder);
+  fs::remove_all(home);
 }
 
 }  // namespace

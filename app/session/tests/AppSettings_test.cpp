@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <regex>
 
+#include "app/session/BrenvoldKeychainManager.h"
 #include "app/session/DataManagerProtocol.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DeviceInfo.h"
@@ -152,6 +154,16 @@ TEST_F(AppSettingsTest, ReinstallDropsTheEarlierInstallationsDeviceItemsButNotLo
 TEST_F(AppSettingsTest, ManagedConfigurationBeatsKeychainWhichBeatsTheLegacyDefaultsKey) {
   auto settings = make();
   defaults->setObject(PropertyList("https://legacy.example"), "managedServerUrl");
+  // What a request's device headers read, on any thread, moves nothing; a server URL binds a key
+  // or a uuid, and only then is it read.
+  auto stored = std::async(std::launch::async, [&] { return settings->storedDeviceCredentials(); }).get();
+  EXPECT_EQ(stored.serverUrl, std::nullopt);
+  storeItem("Device", "Brenvold-Device-Uuid", "early-uuid");
+  stored = std::async(std::launch::async, [&] { return settings->storedDeviceCredentials(); }).get();
+  EXPECT_EQ(stored.key, std::nullopt);
+  EXPECT_EQ(stored.uuid, "early-uuid");
+  EXPECT_EQ(stored.serverUrl, "https://legacy.example");
+  EXPECT_EQ(defaults->stringForKey("managedServerUrl"), "https://legacy.example");
 
   // Only the legacy key: moved into the keychain with the marker, and removed from the defaults.
   EXPECT_EQ(settings->managedServerUrl(), "https://legacy.example");
@@ -178,6 +190,66 @@ TEST_F(AppSettingsTest, ManagedConfigurationBeatsKeychainWhichBeatsTheLegacyDefa
   EXPECT_EQ(settings->managedServerUrl(), "https://managed.example");
   EXPECT_EQ(item("Device", "Brenvold-Server-Url"), "https://new.example");
   EXPECT_TRUE(settings->isDeviceEnrolled());
+  stored = std::async(std::launch::async, [&] { return settings->storedDeviceCredentials(); }).get();
+  EXPECT_EQ(stored.key, "managed-key");
+  EXPECT_EQ(stored.uuid, "keychain-uuid");
+  EXPECT_EQ(stored.serverUrl, "https://managed.example");
+}
+
+TEST_F(AppSettingsTest, ItemsOfThePreviousVersionGoToTheirDataHomeAndNoDataHomeTouchesAnothers) {
+  // What a program of the previous version left without a scope: a device enrolled with the
+  // defaults whose marker it holds (when there is one), a login password, a share's password.
+  const std::vector<std::pair<std::string, std::string>> previous{
+      {"Brenvold-Device-Key", "key"}, {"Brenvold", "login password"}, {"BrenvoldFilesKeychainService", "share password"}};
+  struct Row {
+    const char* situation;
+    std::optional<std::string> marker;
+    bool adopted;
+  } rows[] = {
+      {"the marker names these defaults", "HOME-A", true},
+      {"no marker: nothing told data homes apart", std::nullopt, true},
+      {"the marker names other defaults", "SOMEBODY-ELSE", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.situation);
+    auto store = std::make_shared<InMemoryKeychain>();
+    for (const auto& [service, value] : previous) {
+      store->insertRaw({service, service == "Brenvold" ? "host|user" : "Device", std::nullopt,
+                        std::vector<std::uint8_t>(value.begin(), value.end())});
+    }
+    if (row.marker) {
+      store->insertRaw({"Keychain-Sync", "Brenvold", std::nullopt, std::vector<std::uint8_t>(row.marker->begin(), row.marker->end())});
+    }
+    auto homeA = std::make_shared<UserDefaults>();
+    homeA->setObject(PropertyList("HOME-A"), "keychainSync");
+    Keychain::setShared(store->withScope("/homes/a"));
+    auto a = std::make_shared<AppSettings>(homeA, *bundle);
+    EXPECT_EQ(a->isDeviceEnrolled(), row.adopted);
+    EXPECT_EQ(BrenvoldKeychainManager::retrievePasswordForAccount("host|user", "Brenvold", std::nullopt),
+              row.adopted ? std::optional<std::string>("login password") : std::nullopt);
+    std::vector<KeychainItem> left;
+    store->copyAllMatching({"Brenvold", std::nullopt, std::nullopt}, left);
+    EXPECT_EQ(left.size(), row.adopted ? 0u : 1u) << "adopted items are moved, the others left alone";
+    EXPECT_EQ(store->allItems().size(), previous.size() + (row.marker ? 1u : 0u)) << "nothing deleted";
+    if (!row.adopted) continue;
+    a->setManagedDeviceUuid("uuid");
+
+    // A start on another data home neither reads A's items nor deletes them.
+    auto homeB = std::make_shared<UserDefaults>();
+    Keychain::setShared(store->withScope("/homes/b"));
+    auto b = std::make_shared<AppSettings>(homeB, *bundle);
+    EXPECT_FALSE(b->isDeviceEnrolled());
+    b->setManagedDeviceKey("b's key");
+    EXPECT_EQ(BrenvoldKeychainManager::retrievePasswordForAccount("host|user", "Brenvold", std::nullopt), std::nullopt);
+
+    // Once: what a program of the previous version stores later stays its own.
+    store->insertRaw({"Brenvold", "host|other", std::nullopt, std::vector<std::uint8_t>{0x70}});
+    Keychain::setShared(store->withScope("/homes/a"));
+    auto relaunched = std::make_shared<AppSettings>(homeA, *bundle);
+    EXPECT_EQ(relaunched->managedDeviceKey(), "key");
+    EXPECT_EQ(relaunched->managedDeviceUuid(), "uuid");
+    EXPECT_EQ(BrenvoldKeychainManager::retrievePasswordForAccount("host|other", "Brenvold", std::nullopt), std::nullopt);
+  }
 }
 
 TEST_F(AppSettingsTest, EmptyDeviceValueDeletesTheItemAndStillWritesTheMarker) {
@@ -337,28 +409,28 @@ TEST_F(AppSettingsTest, SettingsStringIsTheWholeDump) {
   platform::DeviceInfo::setCurrentForTesting(previousDevice);
 }
 
-/// The project's real stores: the standard defaults file under XDG_DATA_HOME and the user's Secret
-/// Service, both private to the run of scripts/with-services.sh.
-TEST(AppSettingsRealStoresTest, EnrolmentSurvivesRelaunchAndAReinstallDropsIt) {
+/// The project's real stores: a defaults file in the data home and the user's Secret Service,
+/// private to the run of scripts/with-services.sh, which other test programs use at the same time.
+TEST(AppSettingsRealStoresTest, EnrolmentSurvivesRelaunchAStartOnAnotherDataHomeAndAReinstallDropsIt) {
   const char* flag = std::getenv("BRENVOLD_SECRET_SERVICE");
-  const char* dataHome = std::getenv("XDG_DATA_HOME");
-  if (!flag || std::string(flag) != "1" || !dataHome) {
-    FAIL() << "This test needs a running Secret Service and a private XDG_DATA_HOME: run it through "
-              "scripts/with-services.sh.";
+  if (!flag || std::string(flag) != "1") {
+    FAIL() << "This test needs a running Secret Service: run it through scripts/with-services.sh.";
   }
-  auto keychain = std::make_shared<platform::security::SecretServiceKeychain>();
-  auto previous = Keychain::setShared(keychain);
+  const fs::path homes = fs::temp_directory_path() / ("app-settings-homes-" + std::to_string(::getpid()));
+  const fs::path homeA = homes / "a";
+  const fs::path homeB = homes / "b";
+  auto previous = Keychain::shared();
   auto resources = makeResources(kRootPlist);
   platform::Bundle bundle(resources);
-  // Each launch reads the standard store afresh.
-  auto launch = [&] {
-    UserDefaults::setRootForTesting(std::nullopt);
+  // Each launch reads its data home's standard store afresh, with the keychain scoped to it.
+  auto launch = [&](const fs::path& home) {
+    UserDefaults::setRootForTesting(home / "defaults");
+    Keychain::setShared(std::make_shared<platform::security::SecretServiceKeychain>(home.string()));
     return std::make_unique<AppSettings>(UserDefaults::standard(), bundle);
   };
-  auto file = UserDefaults::rootDirectory() / "standard.json";
-  ASSERT_EQ(file.string().rfind(dataHome, 0), 0u) << file;
+  const auto file = homeA / "defaults" / "standard.json";
 
-  auto first = launch();
+  auto first = launch(homeA);
   const std::string marker = first->keychainSync();
   first->setManagedDeviceKey("real-key");
   first->setManagedDeviceUuid("real-uuid");
@@ -366,10 +438,18 @@ TEST(AppSettingsRealStoresTest, EnrolmentSurvivesRelaunchAndAReinstallDropsIt) {
   first.reset();
   ASSERT_TRUE(fs::exists(file));
 
-  auto relaunched = launch();
+  // Another data home, its defaults with a marker of their own: A's items are not its own.
+  auto other = launch(homeB);
+  EXPECT_NE(other->keychainSync(), marker);
+  EXPECT_FALSE(other->isDeviceEnrolled());
+  other->setManagedServerUrl("https://b.example");
+  other.reset();
+
+  auto relaunched = launch(homeA);
   EXPECT_EQ(relaunched->keychainSync(), marker);
   EXPECT_EQ(relaunched->currentUser(), "alice");
   EXPECT_EQ(relaunched->managedDeviceKey(), "real-key");
+  EXPECT_EQ(relaunched->managedServerUrl(), std::nullopt);
   relaunched.reset();
   // The key is in the Secret Service, not in the defaults file.
   std::ifstream in(file);
@@ -378,15 +458,16 @@ TEST(AppSettingsRealStoresTest, EnrolmentSurvivesRelaunchAndAReinstallDropsIt) {
   EXPECT_NE(stored.find("alice"), std::string::npos);
 
   fs::remove(file);  // the application was deleted; the keychain stays
-  auto reinstalled = launch();
+  auto reinstalled = launch(homeA);
   EXPECT_NE(reinstalled->keychainSync(), marker);
   EXPECT_FALSE(reinstalled->isDeviceEnrolled());
   EXPECT_EQ(reinstalled->managedDeviceUuid(), std::nullopt);
   reinstalled->clearKeychain();
   reinstalled.reset();
-  fs::remove(file);
+  launch(homeB)->clearKeychain();
   UserDefaults::setRootForTesting(std::nullopt);
   Keychain::setShared(previous);
+  fs::remove_all(homes);
   fs::remove_all(resources);
 }
 

@@ -100,6 +100,9 @@ class UnavailableKeychain : public Keychain {
     return {platform::security::kKeychainNotAvailable,
             "Keychain unavailable: no Secret Service (org.freedesktop.secrets) reachable on the D-Bus session bus"};
   }
+  std::shared_ptr<Keychain> withScope(std::optional<std::string>) const override {
+    return std::make_shared<UnavailableKeychain>();
+  }
   Result copyMatching(const platform::security::KeychainQuery&, platform::security::KeychainItem&) override {
     return unavailable();
   }

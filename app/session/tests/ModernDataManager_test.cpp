@@ -94,16 +94,16 @@ TEST_F(ModernDataManagerTest, SessionConfigurationBindsTheDeviceHeadersToTheTwoS
   EXPECT_EQ(plain.httpAdditionalHeaders.value("Content-Type"), "application/json; charset=utf-8");
   EXPECT_EQ(plain.httpAdditionalHeaders.value("Accept"), "application/json; charset=utf-8");
   EXPECT_TRUE(plain.originBoundHeaderFields.empty());
+  ASSERT_TRUE(plain.originBoundHeaderSource);
+  EXPECT_TRUE(plain.originBoundHeaderSource().empty()) << "not enrolled";
   auto session = manager->sessionCreatingIfNeeded();
   EXPECT_EQ(manager->sessionCreatingIfNeeded(), session);
 
-  // A key stored after the session was made reaches requests only with the next session.
+  // A key stored after the session was made goes with the session's next request.
   enrol();
   settings->setManagedServerUrl("https://enrol.example/base");
-  EXPECT_TRUE(manager->session()->configuration().originBoundHeaderFields.empty());
-  manager->reinitUrlSession();
-  ASSERT_NE(manager->session(), session);
-  auto fields = manager->session()->configuration().originBoundHeaderFields;
+  EXPECT_EQ(manager->session(), session);
+  auto fields = manager->session()->configuration().originBoundHeaderSource();
   EXPECT_FALSE(manager->session()->configuration().httpAdditionalHeaders.value("Brenvold-Device-Key"));
   ASSERT_EQ(fields.size(), 4u);
 

@@ -53,7 +53,11 @@ TEST_F(NativeInstallerTest, TheQueueSendsOneManifestRequestAtATimeAndOpensTheLin
   EXPECT_TRUE(installer().isInstallingApp(*second));
 
   const auto& opened = platform::ui::Application::shared().openedUrls();
-  ASSERT_TRUE(pumpUntil([&] { return opened.size() == 2 && installer().installingApplications().empty(); }));
+  ASSERT_TRUE(pumpUntil([&] { return opened.size() == 2 && !installer().manifestConnection(); }));
+  // Each link brought up the system's install prompt; with the application in front again (what the
+  // application's delegate passes on) the versions are done.
+  manager->applicationDidBecomeActive();
+  EXPECT_TRUE(installer().installingApplications().empty());
   EXPECT_EQ(opened[0], "itms-services://?action=download-manifest&versions=" + *first->uuid());
   EXPECT_EQ(opened[1], "itms-services://?action=download-manifest&versions=" + *second->uuid());
   EXPECT_EQ(log.count(kManifest), 2u);

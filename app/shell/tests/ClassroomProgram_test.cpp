@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/tests/TeacherJourneyFixture.h"
+#include "tools/demo-server/tests/DemoServerFixture.h"
 
 namespace brenvold::testing {
 namespace {
@@ -89,13 +90,18 @@ TEST_F(ClassroomProgramTest, ATeacherRunsALessonFromTheProfileToItsEnd) {
   startAtNine();
   signIn("tara.teacher");
   // A lesson of hers waits in preparation: the classroom opens on it; leaving deletes it.
-  EXPECT_TRUE(printed(screenAfter("tap Sign in as tara.teacher"), "Button #lessonAction \"Start lesson\""))
-      << screenAfter("tap Sign in as tara.teacher");
+  const std::string classroom = screenAfter("tap Sign in as tara.teacher");
+  EXPECT_TRUE(printed(classroom, "Button #lessonAction \"Start lesson\"")) << classroom;
+  // Each student by initials, given name and surname.
+  EXPECT_TRUE(printed(classroom, "Cell 1.1 inactive\n    Label \"SS\"\n    Label \"Sam\"\n    Label \"Student\"\n"))
+      << classroom;
+  EXPECT_FALSE(printed(classroom, "\"Unknown\"")) << classroom;
   ASSERT_EQ(send("tap Exit\n"), 0) << out.str();
   EXPECT_EQ(deletes(kTarasFractionsLesson), 1u);
   EXPECT_TRUE(printed(screenAfter("tap Exit"), "\"Prepare lesson\"")) << screenAfter("tap Exit");
 
-  // The time picker: drag, step, typed end; an end outside the timetable is refused.
+  // The time picker: drag, step, typed end; an end outside the school day is refused.
+  server->inspect(demo::testing::keepSchoolDayOnly);
   ASSERT_EQ(send("select 2\n"
                  "tap Maths practice\n"
                  "tap Enter classroom\n"
@@ -129,18 +135,18 @@ TEST_F(ClassroomProgramTest, ATeacherRunsALessonFromTheProfileToItsEnd) {
   const auto started = screenAfter("wait 1");
   EXPECT_TRUE(printed(started, "NavigationBar [\"Exit\" disabled]")) << started;
   EXPECT_TRUE(printed(started, "Button #lessonAction \"100 minutes left\"")) << started;
-  EXPECT_TRUE(printed(cellOf(started, "simon.student"), "ic_info_i")) << started;  // still to report in
+  EXPECT_TRUE(printed(cellOf(started, "Simon"), "ic_info_i")) << started;  // still to report in
   const auto readsStarted = reads(uuid);
 
   // Every minute the grid is read again and shows what changed.
   ASSERT_EQ(send("wait 60\nwait 1\n"), 0);
   const auto second = screenAfter("wait 1", 2);
   EXPECT_TRUE(printed(second, "\"99 minutes left\"")) << second;
-  EXPECT_TRUE(printed(cellOf(second, "simon.student"), "warning")) << second;
-  EXPECT_TRUE(printed(cellOf(second, "sam.student"), "no problem")) << second;
+  EXPECT_TRUE(printed(cellOf(second, "Simon"), "warning")) << second;
+  EXPECT_TRUE(printed(cellOf(second, "Sam"), "no problem")) << second;
   ASSERT_EQ(send("wait 60\nwait 1\n"), 0);
   const auto third = screenAfter("wait 1", 3);
-  EXPECT_TRUE(printed(cellOf(third, "sam.student"), "error")) << third;  // offline
+  EXPECT_TRUE(printed(cellOf(third, "Sam"), "error")) << third;  // offline
   EXPECT_EQ(reads(uuid), readsStarted + 2);
 
   // A student's problems: the apps the device lacks and those without a licence.
@@ -155,7 +161,7 @@ TEST_F(ClassroomProgramTest, ATeacherRunsALessonFromTheProfileToItsEnd) {
             0)
       << out.str();
   const auto problems = screenAfter("select 2", 2);
-  EXPECT_TRUE(printed(problems, "NavigationBar \"simon.student\" [\"Done\"]\nTableView\n  Header \"Problems of device #1\"\n"
+  EXPECT_TRUE(printed(problems, "NavigationBar \"Simon Student\" [\"Done\"]\nTableView\n  Header \"Problems of device #1\"\n"
                                 "  Cell 1.1 \"The device is missing apps\" > warning\n    ImageView \"ic_exclamation\"\n"
                                 "  Cell 1.2 \"The device has missing VPP licenses\" > warning\n"))
       << problems;
@@ -167,10 +173,10 @@ TEST_F(ClassroomProgramTest, ATeacherRunsALessonFromTheProfileToItsEnd) {
   // Simon switched inactive, then active again: the server keeps each state.
   ASSERT_EQ(send("tap Edit\nselect 2\ntap Save\nwait 1\n"), 0) << out.str();
   EXPECT_EQ(mathsLesson()["students"].value(kSimon, ""), "INACTIVE");
-  EXPECT_TRUE(printed(cellOf(screenAfter("wait 1", 4), "simon.student"), "inactive")) << screenAfter("wait 1", 4);
+  EXPECT_TRUE(printed(cellOf(screenAfter("wait 1", 4), "Simon"), "inactive")) << screenAfter("wait 1", 4);
   ASSERT_EQ(send("tap Edit\nselect 2\ntap Save\nwait 1\n"), 0) << out.str();
   EXPECT_EQ(mathsLesson()["students"].value(kSimon, ""), "ACTIVE");
-  EXPECT_FALSE(printed(cellOf(screenAfter("wait 1", 5), "simon.student"), "inactive")) << screenAfter("wait 1", 5);
+  EXPECT_FALSE(printed(cellOf(screenAfter("wait 1", 5), "Simon"), "inactive")) << screenAfter("wait 1", 5);
 
   // Extend by a step, then finish now: back to the teacher screen, the lesson kept.
   ASSERT_EQ(send("tap 98 minutes left\n"), 0) << out.str();
@@ -195,6 +201,43 @@ TEST_F(ClassroomProgramTest, ALessonFinishedElsewhereIsLeftWithItsAlertAndNeverD
   EXPECT_TRUE(printed(left, "\"Prepare lesson\"")) << left;
   EXPECT_TRUE(printed(left, "Alert \"Lesson finished\"")) << left;
   EXPECT_EQ(deletes(kTarasFractionsLesson), 0u);
+}
+
+TEST_F(ClassroomProgramTest, ContentReachesTheServerOnlyBySavingIt) {
+  startAtNine();
+  signIn("tara.teacher");
+  const auto fractions = [&] {
+    Json found;
+    server->inspect([&](demo::DemoData& data) { found = *data.find("lessons", kTarasFractionsLesson); });
+    return found;
+  };
+  const std::string put = "PUT " + kLessonsPath + "/" + kTarasFractionsLesson;
+
+  // Edited, then cancelled: the students' save that follows sends the lesson as it was.
+  ASSERT_EQ(send("tap Content\n"
+                 "type Name Fractions renamed\n"
+                 "tap Allow camera\n"
+                 "tap Cancel\n"
+                 "tap Edit\nselect 2\ntap Save\nwait 1\n"),
+            0)
+      << out.str();
+  EXPECT_EQ(log.count(put), 1u) << "only the students' save";
+  EXPECT_EQ(fractions()["students"].value(kSimon, ""), "ACTIVE");
+  EXPECT_EQ(fractions()["name"], "Fractions");
+  EXPECT_EQ(fractions()["allowCamera"], false);
+
+  // Edited and saved: the content is the classroom's from then on, also for the next save.
+  ASSERT_EQ(send("tap Content\n"
+                 "type Name Fractions and decimals\n"
+                 "tap Allow camera\n"
+                 "tap Done\n"
+                 "tap Edit\nselect 2\ntap Save\nwait 1\n"),
+            0)
+      << out.str();
+  EXPECT_EQ(log.count(put), 3u);
+  EXPECT_EQ(fractions()["students"].value(kSimon, ""), "INACTIVE");
+  EXPECT_EQ(fractions()["name"], "Fractions and decimals");
+  EXPECT_EQ(fractions()["allowCamera"], true);
 }
 
 TEST_F(ClassroomProgramTest, TheRunningLessonIsFoundAgainAndAClassroomLeftThroughTheMenuStopsReading) {
@@ -222,6 +265,26 @@ TEST_F(ClassroomProgramTest, TheRunningLessonIsFoundAgainAndAClassroomLeftThroug
   signIn("tara.teacher");
   EXPECT_TRUE(printed(screenAfter("tap Sign in as tara.teacher", 2), "minutes left\""))
       << screenAfter("tap Sign in as tara.teacher", 2);
+}
+
+TEST_F(ClassroomProgramTest, TheDemoTimetableTakesALessonInTheEveningToo) {
+  startAtNine();
+  ASSERT_EQ(send("time 21:00\n"), 0) << out.str();
+  signIn("tara.teacher");
+  ASSERT_EQ(send("tap Exit\n"
+                 "select 2\n"
+                 "tap Maths practice\n"
+                 "tap Enter classroom\n"
+                 "tap Start lesson\n"
+                 "type endTime 22:30\\n\n"
+                 "tap Accept\n"
+                 "wait 1\n"),
+            0)
+      << out.str();
+  const auto started = screenAfter("wait 1");
+  EXPECT_TRUE(printed(started, "Button #lessonAction \"90 minutes left\"")) << started;
+  EXPECT_FALSE(printed(started, "Alert")) << started;
+  EXPECT_EQ(mathsLesson().value("status", ""), "ACTIVE");
 }
 
 TEST_F(ClassroomProgramTest, AnotherTeacherSeesNothingOfTheFirst) {

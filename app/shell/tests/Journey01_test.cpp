@@ -21,16 +21,19 @@ TEST_F(Journey01, PasswordLoginOnATabletEndsCompliantAfterInstallingTheRequiredA
   EXPECT_TRUE(printed(menu, "Cell 2.1 \"Compliance\"")) << menu;
   EXPECT_FALSE(printed(menu, "Logout")) << menu;
   EXPECT_TRUE(printed(screenAfter("select 2.1"), "Label \"Not compliant\""));
-  EXPECT_TRUE(printed(screenAfter("scroll up"), "Label \"Compliant\""));
+  // The install shows its outcome on its own: the rule screen gave way to the tablet's state.
+  const std::string afterInstall = screenAfter("tap INSTALL");
+  EXPECT_TRUE(printed(afterInstall, "Label \"Compliant\"")) << afterInstall;
+  EXPECT_FALSE(printed(afterInstall, "Canteen Menu")) << afterInstall;
 
-  // Server side: one password login, the lookup bound the tablet to Emma, the install request,
-  // then the refresh that reloaded the rules.
+  // Server side: one password login, the lookup bound the tablet to Emma, the rules, the install
+  // request, then the rules loaded anew once the application was in front again.
   EXPECT_EQ(log.count("POST /vizaz/security/rest/auth/login"), 1u);
-  const std::string device = "/brenvold/api/v1/devices/" + kUnboundTablet;
+  const std::string rules = "/brenvold/api/v1/devices/" + kUnboundTablet + "/complianceViolations";
   EXPECT_EQ(log.requests({"/vizaz/security/rest/auth/login", "/brenvold/api/v1/devices/unbounded",
-                          "/brenvold/api/v1/apps/ios/manifest", device + "/refresh"}),
+                          "/brenvold/api/v1/apps/ios/manifest", rules}),
             (std::vector<std::string>{"POST /vizaz/security/rest/auth/login", "GET /brenvold/api/v1/devices/unbounded",
-                                      "GET /brenvold/api/v1/apps/ios/manifest", "PUT " + device + "/refresh"}));
+                                      "GET " + rules, "GET /brenvold/api/v1/apps/ios/manifest", "GET " + rules}));
   const demo::Json tablet = deviceRecord(kUnboundTablet);
   EXPECT_EQ(tablet.value("user", ""), kEmmaUuid);
   const demo::Json installed = tablet.value("installedApps", demo::Json::array());

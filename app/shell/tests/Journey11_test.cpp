@@ -19,12 +19,26 @@ class Journey11 : public EmployeeJourneyFixture {
     EmployeeJourneyFixture::SetUp();
     keepDeviceUnenrolled();
   }
+
+  /// Plays the journey on the program started with `arguments` and checks what it left.
+  void playJourney(const std::vector<std::string>& arguments = {});
 };
 
-TEST_F(Journey11, PhotoVideoAndTheWayToTheSettings) {
+TEST_F(Journey11, PhotoVideoAndTheWayToTheSettings) { playJourney(); }
+
+TEST_F(Journey11, PhotoVideoAndTheWayToTheSettingsWithADataHomeGivenRelativeToTheWorkingFolder) {
+  struct WorkingFolder {
+    fs::path before = fs::current_path();
+    ~WorkingFolder() { fs::current_path(before); }
+  } restored;
+  fs::current_path(dataHome().parent_path());
+  playJourney({"--data-home", dataHome().filename().string()});
+}
+
+void Journey11::playJourney(const std::vector<std::string>& arguments) {
   const fs::path exported = dataHome() / "exported";
   fs::create_directories(exported);
-  start();
+  start(arguments);
   ASSERT_EQ(sendJourney("11-camera.txt", {{"{exportFolder}", exported.string()}}), 0) << out.str();
 
   // The shared photo was the file the preview showed; after the deletion the camera showed live,

@@ -57,7 +57,7 @@ TEST_F(SecondTeacherJourneyTest, RickFindsNothingOfTarasAndHerProfilesOnlyToSee)
   const std::string text = out.str();
   std::istringstream rick(text.substr(text.find("> tap Sign in as rick.reviewer")));
   for (std::string line; std::getline(rick, line);) {
-    if (line.rfind("> ", 0) == 0 || printed(line, "#owner \"tara.teacher\"")) continue;
+    if (line.rfind("> ", 0) == 0 || printed(line, "#owner \"Tara Teacher\"")) continue;
     for (const auto& trace : kTarasTraces) EXPECT_FALSE(printed(line, trace)) << line;
   }
   // Every tile of hers on his list of every teacher's profiles lacks the menu.
@@ -66,7 +66,7 @@ TEST_F(SecondTeacherJourneyTest, RickFindsNothingOfTarasAndHerProfilesOnlyToSee)
   for (std::size_t at = all.find("\n  Cell "); at != std::string::npos;) {
     const auto next = all.find("\n  Cell ", at + 1);
     const std::string tile = all.substr(at, next - at);
-    if (printed(tile, "#owner \"tara.teacher\"")) {
+    if (printed(tile, "#owner \"Tara Teacher\"")) {
       ++hers;
       EXPECT_FALSE(printed(tile, "Button #more")) << tile;
     }

@@ -170,5 +170,53 @@ TEST_F(LoginChainProgramTest, AQuickActionChosenAfterALogoutRunsAfterTheNextLogi
   quit();
 }
 
+TEST_F(LoginChainProgramTest, ATabletEnrolledAtItsLoginSignsItselfInAgainOnceARefusedAnswerEndedTheSession) {
+  start(kTablet);
+  // The login's enrolment lookup binds the tablet: its key is stored while the session runs.
+  ASSERT_EQ(send(kChainPasswordLogin + "menu\nexpect Cell 2.1 \"Compliance\"\n"), 0) << out.str();
+  const int keyRequestsAtLogin = deviceEntry(kUnboundTablet).value("deviceKeyRequests", 0);
+
+  // The app list is refused with 401: the program logs out on the server (the cookie goes) and
+  // the login screen signs the tablet in with its key. The list is served again from the logout on.
+  server->addFault(*demo::FaultRule::parse("status=401@GET /brenvold/api/v1/apps"));
+  setOnRequest([this](const std::string& request) {
+    if (request != "POST /vizaz/security/rest/auth/logout") return;
+    server->clearFaults();
+    server->addFault(*demo::FaultRule::parse(kNoSingleSignOnFault));
+  });
+  ASSERT_EQ(send("wait 660\nbackground\nforeground\nwait 1\nexpect Alert \"Loading Apps has failed\"\nalert OK\nwait 1\n"
+                 "expect-not ActivityIndicator animating\nmenu\nexpect Label \"EMMA EMPLOYEE\"\n"
+                 "expect Cell 2.1 \"Compliance\"\n"),
+            0)
+      << out.str();
+  EXPECT_EQ(log.count("POST /vizaz/security/rest/auth/logout"), 1u);
+  EXPECT_EQ(log.count("POST /vizaz/security/rest/auth/login"), 1u) << "no password login after the first";
+  EXPECT_GT(deviceEntry(kUnboundTablet).value("deviceKeyRequests", 0), keyRequestsAtLogin)
+      << "the device record and the login went with the tablet's key";
+  quit();
+}
+
+TEST_F(LoginChainProgramTest, AQuickActionRunsOnceAndTheNextLoginLandsOnItsOwnFirstScreen) {
+  keepDeviceUnenrolled();
+  start();
+  ASSERT_EQ(send(kChainPasswordLogin + "shortcut " + ShortcutItemHelper::kUpdates + "\nexpect [\"Update all\"\n"), 0)
+      << out.str();
+  const auto helper = program()->delegate()->shortcutItemHelper();
+  ASSERT_TRUE(helper);
+  EXPECT_FALSE(helper->shortcutItem()) << "done: not kept for later appearances or logins";
+
+  // Logged out and in again: the new session shows its first screen; the action chosen in the
+  // session before does not run again.
+  ASSERT_EQ(send("menu\nselect 2.1\ntap Next\ntype \"User name or e-mail\" emma.employee\\n\n"
+                 "type Password demo-emma-2024\\n\n"),
+            0)
+      << out.str();
+  const std::string shown = screenAfter("type Password ********\\n", 2);
+  EXPECT_TRUE(printed(shown, "NavigationBar [\"Menu\"] \"Apps\"")) << shown;
+  EXPECT_FALSE(printed(shown, "[\"Update all\"")) << shown;
+  quit();
+}
+
 }  // namespace
 }  // namespace brenvold::testing
+

@@ -304,7 +304,11 @@ TEST_F(MenuTest, TheFooterShowsTheBuildAndTheProgramsDay) {
   platform::Bundle::setMainForTesting(bundle);
 
   auto menu = menuIn(person());
+  container->beginAppearanceTransition(true, false);
+  container->endAppearanceTransition();
   menu->loadViewIfNeeded();
+  EXPECT_FALSE(menu->versionLabel()->text()) << "formatted when the menu shows, not behind the first screen";
+  container->anchorTopViewToRight(false);
   EXPECT_EQ(menu->versionLabel()->text(), "77 (2026-01-02)");
   platform::Bundle::setMainForTesting(nullptr);
   std::filesystem::remove_all(folder);

@@ -136,6 +136,9 @@ class UnavailableKeychain : public platform::security::InMemoryKeychain {
  public:
   using Result = platform::security::KeychainResult;
   static Result unavailable() { return {platform::security::kKeychainNotAvailable, "Keychain unavailable"}; }
+  std::shared_ptr<platform::security::Keychain> withScope(std::optional<std::string>) const override {
+    return std::make_shared<UnavailableKeychain>();
+  }
   Result copyMatching(const platform::security::KeychainQuery&, platform::security::KeychainItem&) override { return unavailable(); }
   Result copyAllMatching(const platform::security::KeychainQuery&, std::vector<platform::security::KeychainItem>&) override {
     return unavailable();

@@ -76,6 +76,30 @@ TEST_F(PushProgramTest, APushShowsItsBannerTwoSecondsLaterThroughTheNotification
   quit();
 }
 
+TEST_F(PushProgramTest, TheBannerIsALineOfTheScreenFromItsArrivalUntilTheNextCommand) {
+  start();
+  ASSERT_EQ(send("push {\"aps\":{\"alert\":\"First\"}}\npush {\"aps\":{\"alert\":\"Hello banner\"}}\n"
+                 "wait 1.9\nwait 0.1\nexpect Notification \"Hello banner\"\nscreen\n"),
+            0)
+      << out.str();
+  EXPECT_FALSE(printed(screenAfter("wait 1.9"), "Notification")) << out.str();
+  const std::string arrived = screenAfter("wait 0.1");
+  EXPECT_TRUE(printed(arrived, "\nNotification \"Hello banner\"\n")) << arrived;
+  EXPECT_FALSE(printed(arrived, "First")) << "the newer banner replaced the waiting one: " << arrived;
+  const std::string next = screenAfter("screen", 2);  // the first is the launch's
+  EXPECT_FALSE(printed(next, "Notification")) << next;
+  quit();
+}
+
+TEST_F(PushProgramTest, AUserWhoRefusedNotificationsGetsNoBanner) {
+  UserNotificationCenter::current().setAuthorizationAnswer(false);
+  start();
+  ASSERT_EQ(send("push {\"aps\":{\"alert\":\"Hello banner\"}}\nwait 2\nexpect-not Notification\n"), 0) << out.str();
+  EXPECT_TRUE(UserNotificationCenter::current().deliveredNotifications().empty());
+  EXPECT_TRUE(UserNotificationCenter::current().pendingNotificationRequests().empty());
+  quit();
+}
+
 TEST_F(PushProgramTest, APushPayloadIsLoggedOnlyInPartAndOnlyAtDebugLevel) {
   const std::string filler(2000, 'f');
   const std::string push = "push {\"aps\":{\"alert\":\"Hi\"},\"pushMagic\":\"magic-4711\",\"filler\":\"" + filler + "\"}\n";

@@ -63,7 +63,8 @@ TEST_F(AppTileTest, ButtonsFollowTheVersionState) {
       {"main and more", "RELEASE", {A::install, A::approve}, none, false, true, "Install", "Install", false, false},
       {"main only", "REVIEW", {A::open}, none, false, true, "Open", "Open", true, false},
       {"approve only", "REVIEW", {A::approve}, none, true, true, std::nullopt, std::nullopt, false, false},
-      {"approve only, installed", "REVIEW", {A::approve}, installed, false, true, std::nullopt, "Installed", false, false},
+      // Without a main action the button has nothing to do: disabled, it shows "Installed".
+      {"approve only, installed", "REVIEW", {A::approve}, installed, false, false, std::nullopt, "Installed", false, false},
       {"installing", "RELEASE", {A::install}, installing, false, true, "Install", "Installing...", true, false},
       {"archive", "ARCHIVE", {A::install, A::open}, none, true, true, std::nullopt, std::nullopt, false, false},
       {"no status", std::nullopt, {A::install}, none, true, true, std::nullopt, std::nullopt, false, false},

@@ -73,6 +73,32 @@ TEST_F(RunLoopTest, WorkForTheEndOfAPassRunsAfterEverythingDueAndOnlyFromATask) 
             (std::vector<std::string>{"task", "second", "posted", "end", "posted by the end", "end again"}));
 }
 
+TEST_F(RunLoopTest, TheWaitSourceMovesOnBeforeTheWorkForTheEndOfAPass) {
+  // What a pass's tasks started (a request on a connection that opened meanwhile) goes out before
+  // the pass's deferred work, which may wait on the disk.
+  struct Source final : RunLoop::WaitSource {
+    explicit Source(std::vector<std::string>& events) : events(events) {}
+    void dispatch() override { events.push_back("source"); }
+    bool isActive() const override { return false; }
+    void wait(std::chrono::milliseconds) override {}
+    void wake() override {}
+    std::vector<std::string>& events;
+  } source(events);
+  loop.setWaitSource(&source);
+  loop.post([&] {
+    events.push_back("task");
+    RunLoop::performAtEndOfPass(record("end"));
+  });
+  loop.runUntilIdle();
+  EXPECT_EQ(events, (std::vector<std::string>{"source", "task", "source", "end"}));
+
+  events.clear();
+  loop.post(record("task without work for the end"));
+  loop.runUntilIdle();
+  EXPECT_EQ(events, (std::vector<std::string>{"source", "task without work for the end"}));
+  loop.setWaitSource(nullptr);
+}
+
 TEST_F(RunLoopTest, CancelledTasksAndOneShotTimersDoNotRunAgain) {
   auto id = loop.postAfter(Seconds(1), record("cancelled"));
   auto once = loop.scheduleTimer(Seconds(1), /*repeats=*/false, record("once"), Seconds(0.5));

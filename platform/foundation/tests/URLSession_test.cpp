@@ -257,6 +257,33 @@ TEST_F(URLSessionTest, OriginBoundFieldsGoOnlyToHopsTheyApplyToAndCredentialsSta
   }
 }
 
+TEST_F(URLSessionTest, TheFieldSourceIsAskedForEachTaskAndItsFieldsStayBoundToTheirOrigin) {
+  FakeHttpServer other;
+  server.route("GET", "/api/a", FakeResponse::json("{}"));
+  other.route("GET", "/api/a", FakeResponse::json("{}"));
+  std::optional<std::string> key;  // what the source finds when a task is made
+  URLSessionConfiguration configuration;
+  configuration.originBoundHeaderSource = [&, base = urlOf(server.url("/api"))] {
+    return key ? OriginBoundHeaderFields{{"X-Device-Key", *key, base}} : OriginBoundHeaderFields{};
+  };
+  auto s = URLSession::create(configuration);
+
+  send(*s, URLRequest(urlOf(server.url("/api/a"))));
+  key = "stored-later";
+  send(*s, URLRequest(urlOf(server.url("/api/a"))));
+  send(*s, URLRequest(urlOf(other.url("/api/a"))));
+  key = "changed";
+  send(*s, URLRequest(urlOf(server.url("/api/a"))));
+
+  auto here = server.requests();
+  ASSERT_EQ(here.size(), 3u);
+  EXPECT_EQ(here[0].header("X-Device-Key"), std::nullopt);
+  EXPECT_EQ(here[1].header("X-Device-Key"), "stored-later");
+  EXPECT_EQ(here[2].header("X-Device-Key"), "changed");
+  ASSERT_EQ(other.requests().size(), 1u);
+  EXPECT_EQ(other.requests()[0].header("X-Device-Key"), std::nullopt) << "another origin gets none";
+}
+
 TEST_F(URLSessionTest, AnswersBeyondTheMaximumFailWithoutData) {
   std::string big(10000, 'x');
   server.route("GET", "/big", FakeResponse{200, {}, big, "text/plain"});

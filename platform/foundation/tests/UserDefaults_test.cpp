@@ -269,6 +269,23 @@ TEST_F(UserDefaultsTest, MissingFileIsAnEmptyStoreAndNothingIsWrittenUntilAChang
   EXPECT_FALSE(fs::exists(root));
 }
 
+TEST_F(UserDefaultsTest, SettingWhatTheStoreHoldsWritesNothing) {
+  const auto file = root / "same.json";
+  UserDefaults defaults(file);
+  const PropertyList shares(Dictionary{{"shares", Array{PropertyList("a"), PropertyList(2)}}});
+  defaults.setObject(PropertyList("alice"), "user");
+  defaults.setObject(shares, "files");
+  // A mark in the file shows whether the store wrote it again.
+  const std::string marked = readFile(file) + " ";
+  writeFile(file, marked);
+  defaults.setObject(PropertyList("alice"), "user");
+  defaults.setObject(shares, "files");
+  EXPECT_EQ(readFile(file), marked);
+  defaults.setObject(PropertyList(Dictionary{{"shares", Array{PropertyList("a"), PropertyList(3)}}}), "files");
+  EXPECT_NE(readFile(file), marked);
+  EXPECT_EQ(UserDefaults(file).stringForKey("user"), "alice");
+}
+
 TEST_F(UserDefaultsTest, SuitesAreSharedPerNameAndNamesMustBePlainFileNames) {
   const auto a = UserDefaults::suite("group.com.example.files");
   EXPECT_EQ(a, UserDefaults::suite("group.com.example.files"));

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/foundation/FileManager.h"
 #include "platform/security/InMemoryKeychain.h"
 #include "platform/security/SecretServiceKeychain.h"
 
@@ -39,9 +40,9 @@ class KeychainBackendTest : public ::testing::TestWithParam<Backend> {
                   "(it starts a private D-Bus session with an unlocked gnome-keyring and sets "
                   "BRENVOLD_SECRET_SERVICE=1).";
       }
-      keychain = std::make_shared<SecretServiceKeychain>();
+      keychain = std::make_shared<SecretServiceKeychain>(kHomeA);
     } else {
-      keychain = std::make_shared<InMemoryKeychain>();
+      keychain = std::make_shared<InMemoryKeychain>(kHomeA);
     }
     // Test programs run in parallel against one daemon: every test gets its own service name.
     static std::atomic<int> counter{0};
@@ -49,8 +50,14 @@ class KeychainBackendTest : public ::testing::TestWithParam<Backend> {
               ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" + std::to_string(counter++);
   }
   void TearDown() override {
-    if (keychain) keychain->remove({service, std::nullopt, std::nullopt});
+    if (!keychain) return;
+    for (const auto& scope : {std::optional<std::string>(), std::optional<std::string>(kHomeA), std::optional<std::string>(kHomeB)}) {
+      keychain->withScope(scope)->remove({service, std::nullopt, std::nullopt});
+    }
   }
+
+  static constexpr const char* kHomeA = "/data/home-a";
+  static constexpr const char* kHomeB = "/data/home-b";
 
   std::shared_ptr<Keychain> keychain;
   std::string service;
@@ -118,9 +125,8 @@ TEST_P(KeychainBackendTest, KeepsBytesThatAreNotText) {
   EXPECT_EQ(item.data, raw);
 }
 
-TEST_P(KeychainBackendTest, ReadsSeeEveryChangeThisProcessMakes) {
-  // The Secret Service objects keep their read answers: a second object of the process writes.
-  auto other = GetParam() == Backend::secretService ? std::make_shared<SecretServiceKeychain>() : keychain;
+TEST_P(KeychainBackendTest, ReadsSeeEveryChangeAnotherKeychainObjectMakes) {
+  auto other = keychain->withScope(keychain->scope());
   KeychainItem item;
   for (int read = 0; read < 2; ++read) {
     EXPECT_EQ(keychain->copyMatching({service, "alice", std::nullopt}, item).status, kKeychainItemNotFound);
@@ -134,9 +140,66 @@ TEST_P(KeychainBackendTest, ReadsSeeEveryChangeThisProcessMakes) {
   EXPECT_EQ(keychain->copyMatching({service, "alice", "group.other"}, item).status, kKeychainItemNotFound);
   ASSERT_TRUE(other->remove({service, std::nullopt, std::nullopt}).ok());
   EXPECT_EQ(keychain->copyMatching({service, "alice", std::nullopt}, item).status, kKeychainItemNotFound);
-  // A change that found nothing to change leaves the answers as they are, and right.
-  EXPECT_EQ(other->update({service, "alice", std::nullopt}, bytes("x")).status, kKeychainItemNotFound);
-  EXPECT_EQ(keychain->copyMatching({service, "alice", std::nullopt}, item).status, kKeychainItemNotFound);
+}
+
+TEST_P(KeychainBackendTest, EachScopeSeesItsOwnItemsAndNoOthers) {
+  // Three views of one store: two data homes and the items stored without a scope.
+  auto home = keychain->withScope(kHomeA);
+  auto other = keychain->withScope(kHomeB);
+  auto unscoped = keychain->withScope(std::nullopt);
+  EXPECT_EQ(home->scope(), kHomeA);
+  EXPECT_EQ(unscoped->scope(), std::nullopt);
+  const std::vector<std::pair<std::shared_ptr<Keychain>, std::string>> views{
+      {home, "a's"}, {other, "b's"}, {unscoped, "old"}};
+  for (const auto& [view, value] : views) {
+    ASSERT_TRUE(view->add({service, "Device", std::nullopt}, bytes(value)).ok()) << value;
+    EXPECT_EQ(view->add({service, "Device", std::nullopt}, bytes("again")).status, kKeychainDuplicateItem) << value;
+  }
+  for (const auto& [view, value] : views) {
+    KeychainItem item;
+    ASSERT_TRUE(view->copyMatching({service, "Device", std::nullopt}, item).ok()) << value;
+    EXPECT_EQ(text(item.data), value);
+    std::vector<KeychainItem> items;
+    ASSERT_TRUE(view->copyAllMatching({service, std::nullopt, std::nullopt}, items).ok()) << value;
+    EXPECT_EQ(items.size(), 1u) << value;
+  }
+
+  // A change or a removal in one scope leaves the others as they were.
+  ASSERT_TRUE(home->update({service, "Device", std::nullopt}, bytes("a's new")).ok());
+  ASSERT_TRUE(other->remove({service, std::nullopt, std::nullopt}).ok());
+  EXPECT_EQ(other->update({service, "Device", std::nullopt}, bytes("x")).status, kKeychainItemNotFound);
+  KeychainItem item;
+  EXPECT_EQ(other->copyMatching({service, "Device", std::nullopt}, item).status, kKeychainItemNotFound);
+  ASSERT_TRUE(home->copyMatching({service, "Device", std::nullopt}, item).ok());
+  EXPECT_EQ(text(item.data), "a's new");
+  ASSERT_TRUE(unscoped->copyMatching({service, "Device", std::nullopt}, item).ok());
+  EXPECT_EQ(text(item.data), "old");
+  ASSERT_TRUE(unscoped->remove({service, std::nullopt, std::nullopt}).ok());
+  ASSERT_TRUE(home->copyMatching({service, "Device", std::nullopt}, item).ok()) << "an unscoped removal takes no scoped item";
+}
+
+TEST_P(KeychainBackendTest, MovingItemsToAScopeTakesEachWithItsDataAndKeepsWhatIsThereAlready) {
+  auto unscoped = keychain->withScope(std::nullopt);
+  auto home = keychain->withScope(kHomeA);
+  ASSERT_TRUE(unscoped->add({service, "h|alice", std::nullopt}, bytes("alice's")).ok());
+  ASSERT_TRUE(unscoped->add({service, "h|alice", "group.files"}, bytes("alice's share")).ok());
+  ASSERT_TRUE(unscoped->add({service, "h|bob", std::nullopt}, bytes("bob's old")).ok());
+  ASSERT_TRUE(home->add({service, "h|bob", std::nullopt}, bytes("bob's own")).ok());
+
+  EXPECT_TRUE(moveItems(*unscoped, *home, service));
+
+  std::vector<KeychainItem> items;
+  EXPECT_EQ(unscoped->copyAllMatching({service, std::nullopt, std::nullopt}, items).status, kKeychainItemNotFound);
+  ASSERT_TRUE(home->copyAllMatching({service, std::nullopt, std::nullopt}, items).ok());
+  EXPECT_EQ(items.size(), 3u);
+  KeychainItem item;
+  ASSERT_TRUE(home->copyMatching({service, "h|bob", std::nullopt}, item).ok());
+  EXPECT_EQ(text(item.data), "bob's own") << "the scope's own item is kept";
+  ASSERT_TRUE(home->copyMatching({service, "h|alice", "group.files"}, item).ok());
+  EXPECT_EQ(text(item.data), "alice's share");
+  ASSERT_TRUE(home->remove({service, "h|alice", "group.files"}).ok());
+  ASSERT_TRUE(home->copyMatching({service, "h|alice", std::nullopt}, item).ok());
+  EXPECT_EQ(text(item.data), "alice's") << "each item moved with its own data";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, KeychainBackendTest, ::testing::Values(Backend::inMemory, Backend::secretService),
@@ -150,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(Backends, KeychainBackendTest, ::testing::Values(Backen
 /// keychain unavailable.
 int saveThroughSessionBus(const std::string& address) {
   ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
-  SecretServiceKeychain keychain;
+  SecretServiceKeychain keychain(std::nullopt);
   auto saved = keychain.add({"svc", "acc", std::nullopt}, bytes("secret"));
   KeychainItem item;
   auto read = keychain.copyMatching({"svc", "acc", std::nullopt}, item);
@@ -227,6 +290,31 @@ TEST(SecretServiceKeychainDeathTest, BusWithoutSecretServiceFailsWithAClearError
       "reachable on the D-Bus session bus \\(.*not provided by any .service files");
 }
 
+TEST(SecretServiceKeychainDeathTest, AValueAnotherProcessChangedIsReadBackNew) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const char* flag = std::getenv("BRENVOLD_SECRET_SERVICE");
+  ASSERT_TRUE(flag && std::string(flag) == "1") << "needs a running Secret Service: run it through scripts/with-services.sh";
+  // The other process runs this test again up to EXPECT_EXIT; it finds the item's service here.
+  const char* inOtherProcess = std::getenv("BRENVOLD_KEYCHAIN_TEST_SERVICE");
+  const std::string service =
+      inOtherProcess ? inOtherProcess : "brenvold-test-" + std::to_string(::getpid()) + "-other-process";
+  const std::string scope = "/data/home-of-" + service;
+  SecretServiceKeychain keychain(scope);
+  KeychainItem item;
+  if (!inOtherProcess) {
+    ASSERT_TRUE(keychain.add({service, "alice", std::nullopt}, bytes("first")).ok());
+    ASSERT_TRUE(keychain.copyMatching({service, "alice", std::nullopt}, item).ok());
+    EXPECT_EQ(text(item.data), "first");
+    ::setenv("BRENVOLD_KEYCHAIN_TEST_SERVICE", service.c_str(), 1);
+  }
+  EXPECT_EXIT(std::exit(SecretServiceKeychain(scope).update({service, "alice", std::nullopt}, bytes("second")).ok() ? 0 : 1),
+              ::testing::ExitedWithCode(0), "");
+  ::unsetenv("BRENVOLD_KEYCHAIN_TEST_SERVICE");
+  ASSERT_TRUE(keychain.copyMatching({service, "alice", std::nullopt}, item).ok());
+  EXPECT_EQ(text(item.data), "second");
+  keychain.remove({service, std::nullopt, std::nullopt});
+}
+
 TEST(SharedKeychainTest, CanBeReplacedAndChosenByTheEnvironment) {
   auto memory = std::make_shared<InMemoryKeychain>();
   auto old = Keychain::setShared(memory);
@@ -237,6 +325,8 @@ TEST(SharedKeychainTest, CanBeReplacedAndChosenByTheEnvironment) {
   ::setenv("BRENVOLD_KEYCHAIN", "memory", 1);
   Keychain::setShared(nullptr);
   EXPECT_NE(std::dynamic_pointer_cast<InMemoryKeychain>(Keychain::shared()), nullptr);
+  EXPECT_EQ(Keychain::shared()->scope(), FileManager::defaultManager().documentsDirectory().parent_path().string())
+      << "the data home's items";
   ::unsetenv("BRENVOLD_KEYCHAIN");
   Keychain::setShared(nullptr);
   EXPECT_NE(std::dynamic_pointer_cast<SecretServiceKeychain>(Keychain::shared()), nullptr);

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -20,6 +21,7 @@ namespace platform::server {
 namespace {
 
 using std::chrono::steady_clock;
+using namespace std::string_literals;
 
 /// A client on a plain socket, for requests no HTTP client library would send.
 class RawClient {
@@ -84,6 +86,12 @@ class RawClient {
   bool closed_ = false;
   std::string received_;
 };
+
+/// The body of an answer RawClient read; empty without a whole head.
+std::string bodyOf(const std::string& answer) {
+  const auto headEnd = answer.find("\r\n\r\n");
+  return headEnd == std::string::npos ? std::string() : answer.substr(headEnd + 4);
+}
 
 const std::string kRequest = "GET /hello HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
 
@@ -170,28 +178,123 @@ TEST(LoopbackHttpServerTest, ConnectionsBeyondTheLimitAreAnswered503) {
   EXPECT_EQ(status, "HTTP/1.1 200");
 }
 
-TEST(LoopbackHttpServerTest, HeadSentSlowerThanItsDeadlineEndsTheConnection) {
-  ServerLimits limits = patientLimits(2);
-  limits.headTimeout = Seconds(0.3);
-  limits.maxHeaderFields = 100000;
-  auto server = helloServer(limits);
-  RawClient slow(server->port());
-  ASSERT_TRUE(slow.send("GET /hello HTTP/1.1\r\n"));
-  // A field every 20 ms: each wait for bytes is short, the head never ends.
-  std::atomic<bool> answered = false;
-  std::atomic<int> fieldsSent = 0;
-  std::thread dribble([&] {
-    while (!answered && fieldsSent < 1000 && slow.send("X-Field: " + std::to_string(fieldsSent) + "\r\n")) {
-      ++fieldsSent;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+/// A server that answers POST /echo with the body it read, and GET /hello.
+std::unique_ptr<LoopbackHttpServer> echoServer(ServerLimits limits, std::size_t payloadLimit = 1 << 20) {
+  auto server = std::make_unique<LoopbackHttpServer>(limits);
+  server->http().set_payload_max_length(payloadLimit);
+  server->http().Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
+    res.set_content("echo:" + req.body, "text/plain");
   });
-  const std::string answer = slow.answer(std::chrono::seconds(60));
-  answered = true;
-  dribble.join();
-  EXPECT_EQ(answer.substr(0, 12), "HTTP/1.1 408");
-  EXPECT_LT(fieldsSent, 1000) << "the head was read to its end";
-  EXPECT_TRUE(slow.closedByServer());
+  server->http().Get("/hello", [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "text/plain"); });
+  server->start();
+  return server;
+}
+
+TEST(LoopbackHttpServerTest, HeadOrBodySentSlowerThanItsDeadlineIsAnswered408) {
+  ServerLimits limits = patientLimits(2);
+  limits.headTimeout = limits.bodyTimeout = Seconds(0.3);
+  limits.maxHeaderFields = 100000;
+  auto server = echoServer(limits);
+  const struct {
+    const char* what;
+    std::string begin;
+    std::function<std::string(int)> piece;
+  } cases[] = {
+      {"a head", "GET /hello HTTP/1.1\r\n", [](int i) { return "X-Field: " + std::to_string(i) + "\r\n"; }},
+      {"a body", "POST /echo HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100000\r\n\r\n", [](int) { return "b"; }},
+  };
+  for (const auto& c : cases) {
+    RawClient slow(server->port());
+    ASSERT_TRUE(slow.send(c.begin)) << c.what;
+    // A piece every 20 ms: each wait for bytes is short, the request never ends.
+    std::atomic<bool> answered = false;
+    std::atomic<int> piecesSent = 0;
+    std::thread dribble([&] {
+      while (!answered && piecesSent < 1000 && slow.send(c.piece(piecesSent))) {
+        ++piecesSent;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    });
+    const std::string answer = slow.answer(std::chrono::seconds(60));
+    answered = true;
+    dribble.join();
+    EXPECT_EQ(answer.substr(0, 12), "HTTP/1.1 408") << c.what;
+    EXPECT_LT(piecesSent, 1000) << c.what << " was read to its end";
+    EXPECT_TRUE(slow.closedByServer()) << c.what;
+  }
+}
+
+TEST(LoopbackHttpServerTest, SlowBodiesHoldNoWorker) {
+  auto server = echoServer(patientLimits(4));
+  // 100 clients that declared a body of 100,000 bytes and sent a part of it.
+  const std::string head = "POST /echo HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100000\r\n\r\n";
+  std::vector<std::unique_ptr<RawClient>> trickling;
+  for (int i = 0; i < 100; ++i) {
+    trickling.push_back(std::make_unique<RawClient>(server->port()));
+    ASSERT_TRUE(trickling.back()->send(head + std::string(10, 'b')));
+  }
+  // Other clients are answered while every body is open (the waits are far longer than the test).
+  for (int round = 0; round < 3; ++round) {
+    RawClient other(server->port());
+    ASSERT_TRUE(other.send(kRequest));
+    EXPECT_EQ(other.answer().substr(0, 12), "HTTP/1.1 200") << "round " << round;
+  }
+  // A body that comes whole is answered.
+  ASSERT_TRUE(trickling.front()->send(std::string(100000 - 10, 'b')));
+  const std::string answer = trickling.front()->answer();
+  EXPECT_EQ(answer.substr(0, 12), "HTTP/1.1 200");
+  EXPECT_NE(answer.find("echo:" + std::string(100000, 'b')), std::string::npos);
+}
+
+TEST(LoopbackHttpServerTest, BodiesAreFramedAsTheHeadSaysAndReadWhole) {
+  auto server = echoServer(patientLimits(2), /*payloadLimit=*/64);
+  const std::string post = "POST /echo HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+  const std::string next = "GET /hello HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  const struct {
+    const char* what;
+    std::vector<std::string> pieces;  // sent one after another, each once the server has the one before
+    const char* status;
+    const char* body;  // of the answer; the next request on the connection is answered "hello"
+  } cases[] = {
+      {"a length", {post + "Content-Length: 5\r\n\r\nhel", "lo" + next}, "HTTP/1.1 200", "echo:hello"},
+      {"chunks", {post + "Transfer-Encoding: chunked\r\n\r\n3\r\nhel\r\n", "2;ext=1\r\nlo\r\n0\r\n\r\n" + next},
+       "HTTP/1.1 200", "echo:hello"},
+      {"chunks in single bytes", {post + "Transfer-Encoding: chunked\r\n\r\n5", "\r", "\n", "hello", "\r", "\n0\r", "\n\r", "\n" + next},
+       "HTTP/1.1 200", "echo:hello"},
+      {"no length", {post + "\r\n" + next}, "HTTP/1.1 200", "echo:"},
+      {"a body its route does not read", {"GET /hello HTTP/1.1\r\nContent-Length: " + std::to_string(next.size()) + "\r\n\r\n" + next + next},
+       "HTTP/1.1 200", "hello"},
+      {"a length over the payload limit", {post + "Content-Length: 65\r\n\r\n"}, "HTTP/1.1 413", nullptr},
+      {"chunks over the payload limit", {post + "Transfer-Encoding: chunked\r\n\r\n41\r\n"}, "HTTP/1.1 413", nullptr},
+      {"a chunk size that is no number", {post + "Transfer-Encoding: chunked\r\n\r\nx\r\n"}, "HTTP/1.1 400", nullptr},
+      {"a chunk without its line end", {post + "Transfer-Encoding: chunked\r\n\r\n2\r\nhello\r\n"}, "HTTP/1.1 400", nullptr},
+      {"trailer fields", {post + "Transfer-Encoding: chunked\r\n\r\n0\r\nX-After: 1\r\n\r\n"}, "HTTP/1.1 400", nullptr},
+      {"an encoding besides chunks", {post + "Transfer-Encoding: gzip, chunked\r\n\r\n"}, "HTTP/1.1 400", nullptr},
+  };
+  for (const auto& c : cases) {
+    RawClient client(server->port());
+    for (const auto& piece : c.pieces) ASSERT_TRUE(client.send(piece)) << c.what;
+    const std::string answer = client.answer();
+    EXPECT_EQ(answer.substr(0, 12), c.status) << c.what << ": " << answer;
+    if (!c.body) {
+      EXPECT_TRUE(client.closedByServer()) << c.what;
+      continue;
+    }
+    EXPECT_EQ(bodyOf(answer), c.body) << c.what;
+    const std::string second = client.answer();
+    EXPECT_EQ(bodyOf(second), "hello") << c.what << ": " << second;
+  }
+}
+
+TEST(LoopbackHttpServerTest, AClientThatWaitsForContinueIsAskedOnceForItsBody) {
+  auto server = echoServer(patientLimits(2));
+  RawClient client(server->port());
+  ASSERT_TRUE(client.send("POST /echo HTTP/1.1\r\nHost: 127.0.0.1\r\nExpect: 100-continue\r\nContent-Length: 5\r\n\r\n"));
+  EXPECT_EQ(client.answer(), "HTTP/1.1 100 Continue\r\n\r\n");
+  ASSERT_TRUE(client.send("hello"));
+  const std::string answer = client.answer();
+  EXPECT_EQ(answer.substr(0, 12), "HTTP/1.1 200") << answer;
+  EXPECT_NE(answer.find("echo:hello"), std::string::npos) << answer;
 }
 
 TEST(LoopbackHttpServerTest, HeadsBeyondTheLimitsAreRefused) {
@@ -229,6 +332,36 @@ TEST(LoopbackHttpServerTest, HeadsBeyondTheLimitsAreRefused) {
       EXPECT_TRUE(client.closedByServer()) << c.what;
     }
   }
+}
+
+TEST(LoopbackHttpServerTest, MalformedHeadsAreRefusedWith400AtOnce) {
+  // Waits far longer than the test: a refusal that comes is one the head itself brought.
+  auto server = helloServer(patientLimits(2));
+  const struct {
+    const char* what;
+    std::string head;
+  } cases[] = {
+      {"a field line without a colon", "GET /hello HTTP/1.1\r\nHost: 127.0.0.1\r\nNo colon here\r\n\r\n"},
+      {"a name without a colon", "GET /hello HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Name\r\n\r\n"},
+      {"a NUL in a value", "GET /hello HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Value: a\0b\r\n\r\n"s},
+      {"a NUL in the request line", "GET /hel\0lo HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"s},
+      {"lines ending with LF alone", "GET /hello HTTP/1.1\nHost: 127.0.0.1\n\n"},
+      {"fields ending with LF alone", "GET /hello HTTP/1.1\r\nHost: 127.0.0.1\n\n"},
+      {"a CR inside a value", "GET /hello HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Value: a\rb\r\n\r\n"},
+      {"a space before the colon", "GET /hello HTTP/1.1\r\nHost : 127.0.0.1\r\n\r\n"},
+      {"a folded line", "GET /hello HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Value: a\r\n b\r\n\r\n"},
+      {"an empty name", "GET /hello HTTP/1.1\r\nHost: 127.0.0.1\r\n: value\r\n\r\n"},
+  };
+  for (const auto& c : cases) {
+    RawClient client(server->port());
+    ASSERT_TRUE(client.send(c.head)) << c.what;
+    const std::string answer = client.answer();
+    EXPECT_EQ(answer.substr(0, 12), "HTTP/1.1 400") << c.what << ": " << answer;
+    EXPECT_TRUE(client.closedByServer()) << c.what;
+  }
+  RawClient wellFormed(server->port());
+  ASSERT_TRUE(wellFormed.send("GET /hello HTTP/1.1\r\nHost:127.0.0.1\r\nX-Empty:\r\nX-Tab:\tv\t\r\n\r\n"));
+  EXPECT_EQ(wellFormed.answer().substr(0, 12), "HTTP/1.1 200");
 }
 
 TEST(LoopbackHttpServerTest, BodiesFramedAmbiguouslyAreRefusedWith400) {

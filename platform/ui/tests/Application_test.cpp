@@ -102,6 +102,29 @@ TEST_F(ApplicationTest, OpeningUrlsIsRecordedAndAnsweredFromTheSchemeRegistry) {
   EXPECT_EQ(app.applicationIconBadgeNumber(), 3);
 }
 
+TEST_F(ApplicationTest, AnInstallLinkTakesTheFrontUntilTheSystemsPromptIsAnswered) {
+  auto delegate = std::make_shared<RecordingDelegate>(log);
+  auto& app = Application::shared();
+  app.launch(delegate);
+  app.registerOpenableScheme("itms-services");
+  app.registerOpenableScheme("https");
+  log.clear();
+  app.open("https://store.example/app");
+  EXPECT_TRUE(log.empty()) << "a web page opens without a prompt";
+  app.open("itms-services://?action=download-manifest");
+  EXPECT_EQ(app.applicationState(), Application::State::inactive);
+  RunLoop::main().runUntilIdle();
+  EXPECT_EQ(log, (std::vector<std::string>{"willResignActive", "posted ApplicationWillResignActiveNotification",
+                                           "didBecomeActive active", "posted ApplicationDidBecomeActiveNotification"}));
+  // From the background the link changes nothing of the application's state.
+  app.enterBackground();
+  log.clear();
+  app.open("itms-services://?action=download-manifest");
+  RunLoop::main().runUntilIdle();
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(app.applicationState(), Application::State::background);
+}
+
 TEST_F(ApplicationTest, TheSystemsPartOfPushIsPlayedByTheTest) {
   auto delegate = std::make_shared<RecordingDelegate>(log);
   Application::shared().launch(delegate);
@@ -134,8 +157,15 @@ TEST_F(ApplicationTest, LocalNotificationsAreRecordedAndTheAuthorisationAnswerCo
   EXPECT_EQ(center.pendingNotificationRequests()[0].content.body, "Replaced");
   auto present = std::make_shared<Present>();
   center.setDelegate(present);
+  // Refused: the notification leaves the pending list and arrives nowhere.
+  EXPECT_EQ(center.deliver("n2"), std::nullopt);
+  EXPECT_EQ(center.pendingNotificationRequests().size(), 1u);
+  EXPECT_TRUE(center.deliveredNotifications().empty());
+  center.setAuthorizationAnswer(true);
   EXPECT_EQ(center.deliver("n1"), 7u);
   EXPECT_EQ(center.deliver("n1"), std::nullopt);
+  ASSERT_EQ(center.deliveredNotifications().size(), 1u);
+  EXPECT_EQ(center.deliveredNotifications()[0].content.body, "Replaced");
   center.removeAllPendingNotificationRequests();
   EXPECT_TRUE(center.pendingNotificationRequests().empty());
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // brenvold-demo-server: plays the organisation server on one address until interrupted.
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -27,7 +28,8 @@ int main(int argc, char** argv) {
     std::cerr << error << '\n' << demo::DemoServerOptions::usage();
     return 2;
   }
-  options->requestLog = &std::cerr;
+  // One write per line: the lines of requests answered at once never mix.
+  options->requestLog = [](const std::string& line) { [[maybe_unused]] auto written = ::write(STDERR_FILENO, line.data(), line.size()); };
   if (options->dataFolder.empty()) options->dataFolder = BRENVOLD_DEMO_DATA_DIR;
   auto data = demo::DemoData::load(options->dataFolder, &error);
   if (!error.empty()) {

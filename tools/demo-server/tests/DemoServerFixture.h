@@ -18,6 +18,17 @@ inline DemoData shippedData() {
   return data;
 }
 
+/// The school day alone (lessons 1 to 8, 8:00 to 15:35 UTC): the demo's timetable also has an hour
+/// before and one after it, so that it covers the whole day and nothing is outside it.
+inline void keepSchoolDayOnly(DemoData& data) {
+  Json& hours = data["settings"]["lessonSchedule"]["lessonScheduleHours"];
+  Json kept = Json::array();
+  for (const auto& hour : hours) {
+    if (hour.value("startTime", "") >= "08:00" && hour.value("endTime", "") <= "15:35") kept.push_back(hour);
+  }
+  hours = std::move(kept);
+}
+
 // Well-known records of the shipped data folder.
 inline const std::string kTeacher = "0b000000-0000-4000-8000-000000000003";
 inline const std::string kEmployee = "0b000000-0000-4000-8000-000000000001";

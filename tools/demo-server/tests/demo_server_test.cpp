@@ -402,6 +402,7 @@ TEST_F(DemoServerTest, RunningLessonsStudentsChangeWithEveryRead) {
 }
 
 TEST_F(DemoServerTest, LessonEndingOutsideTheScheduleCarriesError3222) {
+  server_->inspect(keepSchoolDayOnly);
   const std::string cookie = teacherCookie();
   Json lesson = json(get(kApi + "/education/lessons/" + kLesson, cookie))["results"][0];
   const std::int64_t day = 1717200000000 - 1717200000000 % 86400000;
@@ -451,7 +452,7 @@ TEST_F(DemoServerTest, UserGroupLookupNamesUsersAndGroups) {
   const Json body = {{"values", {kTeacher, "0c000000-0000-4000-8000-000000000001", "unknown"}}};
   const Json results = json(send("POST", kApi + "/usergroup", teacherCookie(), body.dump()))["results"];
   ASSERT_EQ(results.size(), 2u);
-  EXPECT_EQ(results[0], (Json{{"uuid", kTeacher}, {"name", "tara.teacher"}, {"type", "USER"}}));
+  EXPECT_EQ(results[0], (Json{{"uuid", kTeacher}, {"name", "Tara Teacher"}, {"type", "USER"}}));
   EXPECT_EQ(results[1]["type"], "GROUP");
 }
 
@@ -502,6 +503,8 @@ TEST_F(DemoServerTest, RefusedHeadsAnswerWithAnErrorEnvelope) {
        "Request header fields too large"},
       {"two lengths", "Content-Length: 2\r\nContent-Length: 3\r\n", 400, "Bad request"},
       {"a length beside chunks", "Content-Length: 2\r\nTransfer-Encoding: chunked\r\n", 400, "Bad request"},
+      {"a field line without a colon", "Content-Length: 2\r\nNo colon\r\n", 400, "Bad request"},
+      {"a body above 4 MB", "Content-Length: 4194305\r\n", 413, "Request body too large"},
   };
   for (const auto& c : cases) {
     RawConnection connection(server_->port());
@@ -581,9 +584,13 @@ TEST_F(DemoServerTest, KeptAppListIsTheFreshOneByteForByteAndOutlivesSignInsAndP
 }
 
 TEST(DemoServerLoadTest, ServesManyConcurrentClientsBesideSlowOnesAndLogsWholeLines) {
-  std::ostringstream log;
+  std::mutex logMutex;
+  std::string log;
   DemoServerOptions options;
-  options.requestLog = &log;
+  options.requestLog = [&](const std::string& line) {
+    std::lock_guard lock(logMutex);
+    log += line;
+  };
   DemoServer server(options, shippedData());
   ASSERT_TRUE(server.start());
   // Clients that never finish their request heads.
@@ -615,7 +622,7 @@ TEST(DemoServerLoadTest, ServesManyConcurrentClientsBesideSlowOnesAndLogsWholeLi
   for (int i = 0; i < kClients; ++i) EXPECT_EQ(statuses[i], i % 2 ? 200 : 401) << "client " << i;
   server.stop();
 
-  std::istringstream lines(log.str());
+  std::istringstream lines(log);
   // The slow clients' heads never end: they end with the server, unanswered, or with a 408 when
   // the clients took longer than the server's head timeout (a slow or instrumented build).
   const std::regex whole(R"(GET /brenvold/api/v1/apps -> 40[18]|POST /vizaz/security/rest/auth/logout -> 200)");

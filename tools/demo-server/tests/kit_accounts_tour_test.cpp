@@ -74,7 +74,7 @@ TEST_F(KitTour, GroupsAndUserGroupLookup) {
   ASSERT_EQ(infos.size(), 2u);
   for (const auto& info : infos) {
     EXPECT_EQ(info.type, info.uuid == kTeacher ? RoleType::user : RoleType::group);
-    EXPECT_EQ(info.name, info.uuid == kTeacher ? "tara.teacher" : "Class 7a (renamed)");
+    EXPECT_EQ(info.name, info.uuid == kTeacher ? "Tara Teacher" : "Class 7a (renamed)");
   }
 }
 

@@ -70,6 +70,7 @@ TEST_F(KitTour, LessonRunsFromCreationToDeletion) {
   EXPECT_EQ(running->activeStudents().size(), 3u);
 
   // The school day ends at 15:35 (UTC): a lesson may not run until the evening.
+  server_->inspect(keepSchoolDayOnly);
   const std::int64_t day = 1717200000000 - 1717200000000 % 86400000;
   running->setDesiredEndTime(day + (15 * 60 + 35) * 60000);
   EXPECT_EQ(success<LessonPtr>([&](auto done) { LessonApi::update(running, done); })->desiredEndTime(), day + (15 * 60 + 35) * 60000);

@@ -1,0 +1,9 @@
+# Builds the program and the demo server. Sourced by run.sh and journey.sh.
+
+# Builds `brenvold` and `brenvold-demo-server` into the folder $1 (RelWithDebInfo). The build tool
+# speaks only when it has something to say: its "no work to do" is left out.
+build_programs() {
+  local dir=$1
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$dir" --target brenvold brenvold-demo-server -j 3 | { grep -v '^ninja: no work to do\.$' || true; }
+}
