@@ -14,12 +14,10 @@
 #endif
 
 #include "app/shell/ProgramDriver.h"
-#include "platform/foundation/HugePages.h"
 
 int main(int argc, char** argv) {
   // What the program writes (settings, documents, caches) is the user's alone.
   ::umask(077);
-  platform::reserveHeapOnHugePages(platform::kProgramHeapReserve);
   std::vector<std::string> arguments(argv + 1, argv + argc);
   const int status = brenvold::runProgram(arguments, std::cin, std::cout, std::cerr, isatty(STDIN_FILENO) != 0);
   // The process ends without tearing its objects down one by one (the application, a catalogue of

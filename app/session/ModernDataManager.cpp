@@ -215,8 +215,10 @@ const std::string& ModernDataManager::deviceModelIdentifier() {
 // MARK: installation detection and app deployments
 
 bool ModernDataManager::hasExtendedSubscription() const {
-  auto coordinator = dataManager();
-  return coordinator && coordinator->versionHasExtendedPushSubscription().value_or(false);
+  return extendedSubscription_.get([this] {
+    auto coordinator = dataManager();
+    return coordinator && coordinator->versionHasExtendedPushSubscription().value_or(false);
+  });
 }
 
 InstallationDetectionResult ModernDataManager::detectInstallationStatusOfAppVersion(const Version& version) {
@@ -498,16 +500,17 @@ InstallationStatus ModernDataManager::isSubscribedToAppVersion(const AppVersionM
 
 std::optional<std::string> ModernDataManager::subscribedToVersionOfAppWithUuid(const std::string& appUuid) const {
   platform::RunLoop::assertMainThread("ModernDataManager::subscribedToVersionOfAppWithUuid");
-  if (!hasExtendedSubscription() || !pushDevice) return std::nullopt;
+  if (!pushDevice) return std::nullopt;
+  // Most apps of a catalogue have no subscription: the lookup comes before the user's rights.
   const auto& subscriptions = pushDevice->subscribedApps();
   auto subscribed = subscriptions.find(appUuid);
-  if (subscribed == subscriptions.end()) return std::nullopt;
+  if (subscribed == subscriptions.end() || !hasExtendedSubscription()) return std::nullopt;
   return subscribed->second;
 }
 
 bool ModernDataManager::isSubscribedToAppWithUuid(const std::string& appUuid) const {
   platform::RunLoop::assertMainThread("ModernDataManager::isSubscribedToAppWithUuid");
-  return hasExtendedSubscription() && nonEmptyText(subscribedToVersionOfAppWithUuid(appUuid));
+  return nonEmptyText(subscribedToVersionOfAppWithUuid(appUuid));
 }
 
 void ModernDataManager::hasInstalledWithAppVersion(const AppVersionModelProtocol& version) {

@@ -208,6 +208,7 @@ class ModernDataManager : public std::enable_shared_from_this<ModernDataManager>
 
   std::shared_ptr<brenvoldkit::UserInfoWrapper> currentAuthorization_;
   std::shared_ptr<platform::URLSession> session_;
+  ReadOncePerPass<bool> extendedSubscription_;
 };
 
 }  // namespace brenvold

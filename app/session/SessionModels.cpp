@@ -62,7 +62,7 @@ class UserModelRights final : public CatalogUserRights {
 
 void SessionModels::dropLoginModels() {
   platform::RunLoop::assertMainThread("SessionModels::dropLoginModels");
-  userModel_.reset();
+  setUserModel(nullptr);
   serverSettings_.reset();
   applicationList_.reset();
 }
@@ -197,9 +197,12 @@ void SessionModels::permissionsLoaded(const std::optional<PermissionList>& permi
 
 // --- What the rules read -----------------------------------------------------------------------
 
-std::shared_ptr<const CatalogUserRights> SessionModels::userRights() const {
-  return userModel_ ? std::make_shared<UserModelRights>(userModel_) : nullptr;
+void SessionModels::setUserModel(std::shared_ptr<UserModel> user) {
+  userModel_ = std::move(user);
+  userRights_ = userModel_ ? std::make_shared<UserModelRights>(userModel_) : nullptr;
 }
+
+std::shared_ptr<const CatalogUserRights> SessionModels::userRights() const { return userRights_; }
 
 bool SessionModels::useCategories() const { return serverSettings_ && serverSettings_->useCategories(); }
 

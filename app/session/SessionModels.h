@@ -44,7 +44,7 @@ class SessionModels : public ApplicationDownloadDelegate,
   const std::shared_ptr<ServerSettingsModel>& serverSettings() const { return serverSettings_; }
   void setServerSettings(std::shared_ptr<ServerSettingsModel> settings) { serverSettings_ = std::move(settings); }
   const std::shared_ptr<UserModel>& userModel() const { return userModel_; }
-  void setUserModel(std::shared_ptr<UserModel> user) { userModel_ = std::move(user); }
+  void setUserModel(std::shared_ptr<UserModel> user);
   const std::shared_ptr<ReviewWorkflowModel>& reviewWorkflowModel() const { return reviewWorkflowModel_; }
   void setReviewWorkflowModel(std::shared_ptr<ReviewWorkflowModel> workflow) { reviewWorkflowModel_ = std::move(workflow); }
   const std::shared_ptr<ApplicationListModel>& applicationList() const { return applicationList_; }
@@ -107,6 +107,8 @@ class SessionModels : public ApplicationDownloadDelegate,
   std::shared_ptr<const SessionGeneration> generation_;
   std::shared_ptr<ServerSettingsModel> serverSettings_;
   std::shared_ptr<UserModel> userModel_;
+  /// The rules over `userModel_`, made once per user (every version of a list asks them).
+  std::shared_ptr<const CatalogUserRights> userRights_;
   std::shared_ptr<ReviewWorkflowModel> reviewWorkflowModel_;
   std::shared_ptr<ApplicationListModel> applicationList_;
   std::shared_ptr<ComplianceViolationsModel> complianceViolationsModel_;
