@@ -14,10 +14,10 @@
 // A variant's result (the records, the tree) is freed after its clock stops: the figures are those
 // of decoding alone, and freeing the records is the same for every road that makes them.
 //
-// An answer above the parse buffers a thread keeps (1 MiB, kKeptParserCapacity in JsonView.cpp; the
-// 10,000-app answer here) gets a parser of its own for every parse, which goes once the text is read:
-// for the roads that read it through the view ("records"), a later decode then costs what a first
-// one costs, which the table says. The "simdjson_dom" arm keeps one parser for all its parses.
+// A thread keeps its parse buffers for texts up to 64 MiB (kKeptParserCapacity in JsonView.cpp): a
+// later decode of the 10,000-app answer reuses them, as the "simdjson_dom" arm keeps one parser for
+// all its parses. A larger answer gets a parser of its own for every parse, which goes once the
+// text is read: a later decode then costs what a first one costs, which the table says.
 
 // Memory is measured in separate, untimed runs: the allocator first returns what it holds to the
 // system, then the peak resident set is reset and read after one decoding (growth over the
@@ -89,7 +89,7 @@ void operator delete[](void* p, std::size_t) noexcept { release(p); }
 namespace {
 
 /// The largest text whose parse buffers the program keeps between parses (JsonView.cpp).
-constexpr std::size_t kKeptParserCapacity = std::size_t{1} << 20;
+constexpr std::size_t kKeptParserCapacity = std::size_t{64} << 20;
 
 std::string uuid(std::size_t n, char salt) {
   char text[64];
