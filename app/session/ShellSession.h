@@ -11,6 +11,8 @@
 #include <nlohmann/json_fwd.hpp>
 #include "app/support/Installed.h"
 
+#include "app/session/SessionGeneration.h"
+
 namespace brenvoldkit {
 struct Course;
 struct UserInfoWrapper;
@@ -53,6 +55,10 @@ class ShellSession {
   using LoginCompletion = std::function<void(bool succeeded, const std::string& message)>;
   virtual void loginWithUser(const std::string& user, const std::string& password, const std::string& serverUrl,
                              LoginCompletion done) = 0;
+
+  /// A token of the session as it is now (see SessionGeneration); without a coordinator, one that
+  /// nothing ends.
+  virtual SessionGeneration::Token sessionToken() const { return {}; }
 
   // Session state the menu reads.
   virtual bool isLoggedIn() const = 0;

@@ -7,6 +7,8 @@
 
 namespace brenvold {
 
+SessionGeneration::Token SignedInUserSession::sessionToken() const { return ShellSession::shared()->sessionToken(); }
+
 std::optional<std::string> SignedInUserSession::signedInUserName() const {
   const auto authorization = ShellSession::shared()->currentAuthorization();
   if (!authorization || !authorization->user) return std::nullopt;
