@@ -36,7 +36,9 @@ struct ReadEverything : brenvold::CatalogUserRights, brenvold::CatalogSession {
   bool isAssignedTo(const AppVersionModel&) const override { return false; }
   bool isAllowedToApprove(const AppVersionModel&) const override { return false; }
   bool isAllowedToReject(const AppVersionModel&) const override { return false; }
+  bool versionHasAppDeploying() const override { return false; }
 
+  std::shared_ptr<brenvold::ModernDataManager> newerSession() const override { return nullptr; }
   std::shared_ptr<const brenvold::CatalogUserRights> userRights() const override { return rights; }
   bool useCategories() const override { return true; }
   std::shared_ptr<brenvold::ReviewWorkflowModel> reviewWorkflowModel() const override { return nullptr; }
@@ -44,11 +46,13 @@ struct ReadEverything : brenvold::CatalogUserRights, brenvold::CatalogSession {
   std::vector<std::shared_ptr<brenvold::PublicAppModel>> requestedPublicApps() const override { return {}; }
   Date currentDate() const override { return Date{}; }
   bool isInstallingApp(const AppVersionModel&) const override { return false; }
+  void markInstallingApp(const std::shared_ptr<AppVersionModel>&, bool) override {}
   bool installApp(const std::shared_ptr<AppVersionModel>&) override { return false; }
   void installApplications(const std::vector<std::shared_ptr<AppVersionModel>>&) override {}
   std::optional<std::string> localizedErrorMessageForCode(const std::string&) const override { return std::nullopt; }
   bool reloadAppsAndInstalledApps() override { return false; }
   bool webLinkAddToHomeScreenAsDefault() const override { return false; }
+  std::shared_ptr<const brenvold::Configuration> brandingConfiguration() const override { return nullptr; }
   std::shared_ptr<brenvold::ComplianceViolationsModel> loadComplianceViolations(ComplianceCallback) override {
     return nullptr;
   }
@@ -69,6 +73,10 @@ struct ReadEverything : brenvold::CatalogUserRights, brenvold::CatalogSession {
   bool openURL(const std::string&) override { return false; }
   void showNotificationWithMessage(const std::string&) override {}
   void showErrorAlert(const std::string&, const std::string&) override {}
+  std::shared_ptr<brenvold::ApplicationActionHandler> applicationActionHandler() const override { return nullptr; }
+  std::shared_ptr<brenvold::UserModel> userModel() const override { return nullptr; }
+  bool requestPublicApplications(const std::optional<std::string>&) override { return false; }
+  bool isApplicationListReloading() const override { return false; }
 
   std::shared_ptr<const brenvold::CatalogUserRights> rights;
 };

@@ -2,7 +2,7 @@
 #include "app/components/NotificationWindow.h"
 
 #include "app/components/NotificationView.h"
-#include "app/support/AppEnvironment.h"
+#include "app/support/Installed.h"
 #include "app/support/MainQueue.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
@@ -25,8 +25,13 @@ NotificationWindow::NotificationWindow(platform::ui::Rect frame) : Window(frame)
   backdrop_->setAutoresizingMask(AutoresizingMask::flexibleWidth | AutoresizingMask::flexibleHeight);
 }
 
+Installed<std::shared_ptr<NotificationWindow>>& NotificationWindow::slot() {
+  static auto* slot = new Installed<std::shared_ptr<NotificationWindow>>();
+  return *slot;
+}
+
 std::shared_ptr<NotificationWindow> NotificationWindow::shared() {
-  return AppEnvironment::current()->notificationWindow.getOrMake([] {
+  return slot().getOrMake([] {
     auto window = std::make_shared<NotificationWindow>(bannerFrame());
     window->addSubview(window->backdrop_);
     std::weak_ptr<NotificationWindow> weak = window;
@@ -40,11 +45,11 @@ std::shared_ptr<NotificationWindow> NotificationWindow::shared() {
 }
 
 std::shared_ptr<NotificationWindow> NotificationWindow::sharedIfCreated() {
-  return AppEnvironment::current()->notificationWindow.get();
+  return slot().get();
 }
 
 void NotificationWindow::resetForTesting() {
-  auto window = AppEnvironment::current()->notificationWindow.exchange(nullptr);
+  auto window = slot().exchange(nullptr);
   if (window && window->pendingShowNext) platform::RunLoop::main().cancel(*window->pendingShowNext);
 }
 

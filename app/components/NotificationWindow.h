@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/support/Installed.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Window.h"
@@ -19,6 +20,8 @@ class NotificationWindow : public platform::ui::Window {
   explicit NotificationWindow(platform::ui::Rect frame);
 
   static std::shared_ptr<NotificationWindow> shared();
+  /// Where `shared()` keeps the window (see `Installed`).
+  static Installed<std::shared_ptr<NotificationWindow>>& slot();
   /// The shared window when it exists.
   static std::shared_ptr<NotificationWindow> sharedIfCreated();
   /// Drops the shared window and its messages.

@@ -2,7 +2,7 @@
 #include "app/components/ShellConfiguration.h"
 
 #include "app/config/Configuration.h"
-#include "app/support/AppEnvironment.h"
+#include "app/support/Installed.h"
 #include "app/support/ViewControllerAdditions.h"
 #include "platform/ui/NavigationBar.h"
 
@@ -19,19 +19,28 @@ bool darkTheme() {
 
 }  // namespace
 
+Installed<ShellConfigurationSupplier>& shellConfigurationSlot() {
+  static auto* slot = new Installed<ShellConfigurationSupplier>();
+  return *slot;
+}
+
+Installed<std::optional<std::shared_ptr<Configuration>>>& shellConfigurationReplacementSlot() {
+  static auto* slot = new Installed<std::optional<std::shared_ptr<Configuration>>>();
+  return *slot;
+}
+
 std::shared_ptr<Configuration> shellConfiguration() {
-  const auto environment = AppEnvironment::current();
-  if (auto replacement = environment->shellConfigurationReplacement.get()) return *replacement;
-  const auto supplier = environment->shellConfiguration.get();
+  if (auto replacement = shellConfigurationReplacementSlot().get()) return *replacement;
+  const auto supplier = shellConfigurationSlot().get();
   return supplier ? supplier() : nullptr;
 }
 
 void setShellConfigurationSupplier(std::function<std::shared_ptr<Configuration>()> supplier) {
-  AppEnvironment::current()->shellConfiguration.set(std::move(supplier));
+  shellConfigurationSlot().set(std::move(supplier));
 }
 
 void setShellConfigurationForTesting(std::optional<std::shared_ptr<Configuration>> configuration) {
-  AppEnvironment::current()->shellConfigurationReplacement.set(std::move(configuration));
+  shellConfigurationReplacementSlot().set(std::move(configuration));
 }
 
 std::shared_ptr<platform::ui::View> addTabBarForDarkTheme(platform::ui::ViewController& controller) {

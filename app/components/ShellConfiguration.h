@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/support/Installed.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 
@@ -17,6 +18,10 @@ std::shared_ptr<Configuration> shellConfiguration();
 /// How `shellConfiguration()` reaches the coordinator's configuration; the coordinator installs it
 /// (nullptr supplier: none).
 void setShellConfigurationSupplier(std::function<std::shared_ptr<Configuration>()> supplier);
+using ShellConfigurationSupplier = std::function<std::shared_ptr<Configuration>()>;
+/// Where `shellConfiguration()` finds the supplier and a test's replacement (see `Installed`).
+Installed<ShellConfigurationSupplier>& shellConfigurationSlot();
+Installed<std::optional<std::shared_ptr<Configuration>>>& shellConfigurationReplacementSlot();
 /// Makes `shellConfiguration()` answer `configuration` (nullopt: the coordinator's again).
 void setShellConfigurationForTesting(std::optional<std::shared_ptr<Configuration>> configuration);
 

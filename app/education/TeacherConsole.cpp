@@ -5,7 +5,7 @@
 #include <set>
 
 #include "app/education/PostingTo.h"
-#include "app/support/AppEnvironment.h"
+#include "app/support/Installed.h"
 #include "kit/accounts/SettingApi.h"
 #include "kit/accounts/UserGroupApi.h"
 #include "kit/catalog/AppApi.h"
@@ -46,13 +46,22 @@ std::shared_ptr<TeacherConsole> TeacherConsole::make(std::shared_ptr<EducationSe
   return console;
 }
 
+Installed<std::shared_ptr<TeacherConsole>>& TeacherConsole::slot() {
+  static auto* slot = new Installed<std::shared_ptr<TeacherConsole>>();
+  return *slot;
+}
+
+Installed<std::shared_ptr<EducationSessionPort>>& TeacherConsole::sessionPortSlot() {
+  static auto* slot = new Installed<std::shared_ptr<EducationSessionPort>>();
+  return *slot;
+}
+
 std::shared_ptr<TeacherConsole> TeacherConsole::shared() {
-  const auto environment = AppEnvironment::current();
-  return environment->teacherConsole.getOrMake([&] { return make(environment->educationSession.get()); });
+  return slot().getOrMake([] { return make(sessionPortSlot().get()); });
 }
 
 void TeacherConsole::setSharedSessionPort(std::shared_ptr<EducationSessionPort> session) {
-  AppEnvironment::current()->educationSession.set(std::move(session));
+  sessionPortSlot().set(std::move(session));
 }
 
 TeacherConsole::TeacherConsole(std::shared_ptr<EducationSessionPort> session,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/education/EducationSessionPort.h"
+#include "app/support/Installed.h"
 #include "kit/accounts/LessonScheduleSettings.h"
 #include "kit/accounts/User.h"
 #include "kit/accounts/UserGroupInfo.h"
@@ -60,6 +61,9 @@ class TeacherConsole : public std::enable_shared_from_this<TeacherConsole> {
   static std::shared_ptr<TeacherConsole> shared();
   /// The session port of the environment's console; launch sets it before any screen asks.
   static void setSharedSessionPort(std::shared_ptr<EducationSessionPort> session);
+  /// Where `shared()` keeps the console and the session port it is made with (see `Installed`).
+  static Installed<std::shared_ptr<TeacherConsole>>& slot();
+  static Installed<std::shared_ptr<EducationSessionPort>>& sessionPortSlot();
 
   ~TeacherConsole();
   TeacherConsole(const TeacherConsole&) = delete;

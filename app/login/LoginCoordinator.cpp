@@ -2,22 +2,30 @@
 #include "app/login/LoginCoordinator.h"
 
 #include "app/login/AppLoginCoordinator.h"
-#include "app/support/AppEnvironment.h"
+#include "app/support/Installed.h"
 
 namespace brenvold {
 
+Installed<std::shared_ptr<LoginCoordinator>>& loginCoordinatorSlot() {
+  static auto* slot = new Installed<std::shared_ptr<LoginCoordinator>>();
+  return *slot;
+}
+
+Installed<std::shared_ptr<LoginSettings>>& loginSettingsSlot() {
+  static auto* slot = new Installed<std::shared_ptr<LoginSettings>>();
+  return *slot;
+}
+
 LoginServices loginServices() {
-  const auto environment = AppEnvironment::current();
   LoginServices services;
-  services.session = environment->loginCoordinator.getOrMake([] { return std::make_shared<AppLoginCoordinator>(); });
-  services.settings = environment->loginSettings.getOrMake([] { return std::make_shared<AppLoginSettings>(); });
+  services.session = loginCoordinatorSlot().getOrMake([] { return std::make_shared<AppLoginCoordinator>(); });
+  services.settings = loginSettingsSlot().getOrMake([] { return std::make_shared<AppLoginSettings>(); });
   return services;
 }
 
 void setLoginServices(LoginServices services) {
-  const auto environment = AppEnvironment::current();
-  environment->loginCoordinator.set(std::move(services.session));
-  environment->loginSettings.set(std::move(services.settings));
+  loginCoordinatorSlot().set(std::move(services.session));
+  loginSettingsSlot().set(std::move(services.settings));
 }
 
 }  // namespace brenvold

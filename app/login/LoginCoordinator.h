@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "app/support/Installed.h"
 #include "kit/accounts/CustomLoginSettings.h"
 
 namespace brenvold {
@@ -61,14 +62,9 @@ class LoginCoordinator {
   virtual void getCustomLoginSettings(const std::string& server, const Text& user,
                                       std::function<void(std::optional<brenvoldkit::CustomLoginSettings>)> completion) = 0;
   /// The same for the server step (no user), telling a server that could not be reached from one
-  /// without such settings: `unreachable` then says what went wrong. By default every server
-  /// counts as reached.
+  /// without such settings: `unreachable` then says what went wrong.
   virtual void lookUpServer(const std::string& server,
-                            std::function<void(std::optional<brenvoldkit::CustomLoginSettings> settings, Text unreachable)> completion) {
-    getCustomLoginSettings(server, std::nullopt, [completion](std::optional<brenvoldkit::CustomLoginSettings> settings) {
-      completion(std::move(settings), std::nullopt);
-    });
-  }
+                            std::function<void(std::optional<brenvoldkit::CustomLoginSettings> settings, Text unreachable)> completion) = 0;
   virtual Text storedPassword(const std::string& user, const std::string& serverUrl) const = 0;
   virtual void deleteStoredPassword(const std::string& user, const std::string& serverUrl) = 0;
 
@@ -102,5 +98,8 @@ struct LoginServices {
 /// What was installed; by default the ones over the process's session objects.
 LoginServices loginServices();
 void setLoginServices(LoginServices services);
+/// Where `loginServices()` finds what was installed (see `Installed`).
+Installed<std::shared_ptr<LoginCoordinator>>& loginCoordinatorSlot();
+Installed<std::shared_ptr<LoginSettings>>& loginSettingsSlot();
 
 }  // namespace brenvold

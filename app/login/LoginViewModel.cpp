@@ -13,8 +13,13 @@
 
 namespace brenvold {
 
+Installed<LoginViewModel::MainScreenFactory>& LoginViewModel::mainScreenFactorySlot() {
+  static auto* slot = new Installed<LoginViewModel::MainScreenFactory>();
+  return *slot;
+}
+
 void LoginViewModel::setMainScreenFactory(MainScreenFactory factory) {
-  AppEnvironment::current()->mainScreenFactory.set(std::move(factory));
+  mainScreenFactorySlot().set(std::move(factory));
 }
 
 LoginViewModel::LoginViewModel(std::shared_ptr<LoginHandlerWrapper> api, BiometricsService biometrics,
@@ -137,7 +142,7 @@ void LoginViewModel::handleTransition(LoginState::Result result) {
 void LoginViewModel::pushMainScreen() {
   auto observer = observer_.lock();
   if (!observer) return;
-  const auto factory = AppEnvironment::current()->mainScreenFactory.get();
+  const auto factory = mainScreenFactorySlot().get();
   if (!factory) {
     platform::Log::info("login", "no main screen is installed");
     return;

@@ -9,7 +9,7 @@
 #include "app/login/BiometricsService.h"
 #include "app/login/LoginHandlerWrapper.h"
 #include "app/login/LoginState.h"
-#include "app/support/AppEnvironment.h"
+#include "app/support/Installed.h"
 
 namespace platform::ui {
 class NavigationController;
@@ -42,7 +42,8 @@ class LoginViewModelDelegate : public LoginHandlerWrapperDelegate {
 class LoginViewModel : public std::enable_shared_from_this<LoginViewModel> {
  public:
   /// Makes the signed-in root screen, given the pending quick action.
-  using MainScreenFactory = AppEnvironment::MainScreenFactory;
+  using MainScreenFactory =
+      std::function<std::shared_ptr<platform::ui::ViewController>(std::shared_ptr<ShortcutItemHelper>)>;
 
   /// Starts in a new `InitialState`, entered. `settings` may be nullptr.
   static std::shared_ptr<LoginViewModel> create(std::shared_ptr<LoginHandlerWrapper> api, BiometricsService biometrics,
@@ -51,6 +52,8 @@ class LoginViewModel : public std::enable_shared_from_this<LoginViewModel> {
 
   /// The way to the signed-in screens (the environment's, which the program fills in).
   static void setMainScreenFactory(MainScreenFactory factory);
+  /// Where `setMainScreenFactory` puts it (see `Installed`).
+  static Installed<MainScreenFactory>& mainScreenFactorySlot();
 
   std::shared_ptr<LoginViewModelDelegate> observer() const { return observer_.lock(); }
   void setObserver(std::weak_ptr<LoginViewModelDelegate> observer) { observer_ = std::move(observer); }

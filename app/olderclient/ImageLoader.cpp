@@ -5,8 +5,8 @@
 
 #include "app/olderclient/OlderClientSession.h"
 #include "app/olderclient/URLConnection.h"
-#include "app/support/AppEnvironment.h"
 #include "app/support/CacheHandler.h"
+#include "app/support/Installed.h"
 #include "app/support/MainQueue.h"
 #include "app/support/StringHelpers.h"
 #include "platform/foundation/Log.h"
@@ -39,12 +39,17 @@ class ImageLoader::Download : public URLConnectionDelegate {
   std::string url_;
 };
 
-ImageLoader& ImageLoader::instance() {
-  // The environment keeps the loader; the reference stays good while it does.
-  return *AppEnvironment::current()->imageLoader.getOrMake([] { return std::make_shared<ImageLoader>(); });
+Installed<std::shared_ptr<ImageLoader>>& ImageLoader::slot() {
+  static auto* slot = new Installed<std::shared_ptr<ImageLoader>>();
+  return *slot;
 }
 
-void ImageLoader::resetForTesting() { AppEnvironment::current()->imageLoader.set(nullptr); }
+ImageLoader& ImageLoader::instance() {
+  // The slot keeps the loader; the reference stays good while it does.
+  return *slot().getOrMake([] { return std::make_shared<ImageLoader>(); });
+}
+
+void ImageLoader::resetForTesting() { slot().set(nullptr); }
 
 ImageLoader::ImageLoader() {
   memoryWarning_ = platform::NotificationCenter::defaultCenter().addObserver(

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/support/Installed.h"
 #include "app/support/LoadNotificationTarget.h"
 #include "platform/foundation/NetworkError.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -31,6 +32,8 @@ class ImageLoader : public std::enable_shared_from_this<ImageLoader> {
   static constexpr std::size_t kMemoryCacheEviction = 20;
 
   static ImageLoader& instance();
+  /// Where `instance()` finds what was installed (see `Installed`).
+  static Installed<std::shared_ptr<ImageLoader>>& slot();
   /// Drops the shared loader (its running downloads are cancelled); the next `instance()` makes a
   /// new one with empty caches.
   static void resetForTesting();

@@ -1,26 +1,27 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/olderclient/OlderClientSession.h"
 
+#include "app/olderclient/NullOlderClientSession.h"
 #include "app/olderclient/OlderAnswerStatus.h"
 #include "app/olderclient/URLConnection.h"
 #include "app/olderclient/URLRequestUserAgent.h"
-#include "app/support/AppEnvironment.h"
+#include "app/support/Installed.h"
 
 namespace brenvold {
 
-void OlderClientSession::prepareUrlRequest(platform::URLRequest& request) const {
+void NullOlderClientSession::prepareUrlRequest(platform::URLRequest& request) const {
   URLRequestUserAgent::setDefaultUserAgent(request);
 }
 
-bool OlderClientSession::checkResponse(const URLConnection& connection, bool logout) {
+bool NullOlderClientSession::checkResponse(const URLConnection& connection, bool logout) {
   (void)logout;
   return answerSucceeds(OlderAnswerKind::model, connection.statusCode());
 }
 
-brenvoldkit::LoginObject OlderClientSession::createLoginObject(const std::optional<std::string>& user,
-                                                               const std::optional<std::string>& password,
-                                                               const std::optional<std::string>& termsType,
-                                                               std::optional<std::int64_t> termsVersion) const {
+brenvoldkit::LoginObject NullOlderClientSession::createLoginObject(const std::optional<std::string>& user,
+                                                                   const std::optional<std::string>& password,
+                                                                   const std::optional<std::string>& termsType,
+                                                                   std::optional<std::int64_t> termsVersion) const {
   brenvoldkit::LoginObject login;
   login.userName = user;
   login.password = password;
@@ -30,14 +31,19 @@ brenvoldkit::LoginObject OlderClientSession::createLoginObject(const std::option
   return login;
 }
 
+Installed<std::shared_ptr<OlderClientSession>>& olderClientSessionSlot() {
+  static auto* slot = new Installed<std::shared_ptr<OlderClientSession>>();
+  return *slot;
+}
+
 OlderClientSession& olderClientSession() {
-  static OlderClientSession fallback;
-  auto session = AppEnvironment::current()->olderClientSession.get();
+  static NullOlderClientSession fallback;
+  auto session = olderClientSessionSlot().get();
   return session ? *session : fallback;
 }
 
 void setOlderClientSession(std::shared_ptr<OlderClientSession> session) {
-  AppEnvironment::current()->olderClientSession.set(std::move(session));
+  olderClientSessionSlot().set(std::move(session));
 }
 
 }  // namespace brenvold

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "app/support/Installed.h"
 #include "kit/accounts/LoginObject.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/URLRequest.h"
@@ -29,59 +30,57 @@ struct CatalogueVersionFacts {
 /// The session as the older HTTP client, its login handlers and its loaders see it: the
 /// coordinator's configuration, request preparation and response check, its catalogue, and the
 /// newer session's state. The session coordinator implements it and installs itself with
-/// `setOlderClientSession`; until then a default answers as if nobody were signed in (60-second
-/// timeout, user agent only, answers judged by the table of `OlderAnswerKind`). Main thread only.
+/// `setOlderClientSession`; until then `NullOlderClientSession` answers. Main thread only.
 class OlderClientSession {
  public:
   virtual ~OlderClientSession() = default;
 
   /// The configuration's connection timeout in seconds.
-  virtual double connectionTimeout() const { return 60.0; }
+  virtual double connectionTimeout() const = 0;
   /// The login handler's server URL; none without a session.
-  virtual std::optional<std::string> serverUrl() const { return std::nullopt; }
+  virtual std::optional<std::string> serverUrl() const = 0;
   /// Adds the device headers (bound to the session's server) and the user agent.
-  virtual void prepareUrlRequest(platform::URLRequest& request) const;
+  virtual void prepareUrlRequest(platform::URLRequest& request) const = 0;
   /// Whether an answer succeeded (`OlderAnswerKind::model`; the login handler's judgement when
   /// there is one). With `logout`, a failing answer of a signed-in session ends it.
-  virtual bool checkResponse(const URLConnection& connection, bool logout);
+  virtual bool checkResponse(const URLConnection& connection, bool logout) = 0;
   /// The push token in lower-case hexadecimal, as it is now.
-  virtual std::optional<std::string> apnToken() const { return std::nullopt; }
-  virtual std::shared_ptr<ServerSettingsModel> serverSettings() const { return nullptr; }
+  virtual std::optional<std::string> apnToken() const = 0;
+  virtual std::shared_ptr<ServerSettingsModel> serverSettings() const = 0;
   /// The server's review workflow is active.
-  virtual bool reviewWorkflowActive() const { return false; }
+  virtual bool reviewWorkflowActive() const = 0;
   /// Calls `test` on the versions of the held app list, development ones first, then those of
   /// every review step, then released ones, and answers YES at the first that passes; NO without
   /// a list.
-  virtual bool anyListedVersion(const std::function<bool(const CatalogueVersionFacts&)>& test) const {
-    (void)test;
-    return false;
-  }
+  virtual bool anyListedVersion(const std::function<bool(const CatalogueVersionFacts&)>& test) const = 0;
   /// The device is to be forgotten (the server no longer knows it): sets the settings' reset
   /// flag and returns to the login screen, where the device's keychain items are cleared.
-  virtual void resetDeviceAndReturnToLogin() {}
+  virtual void resetDeviceAndReturnToLogin() = 0;
 
   // The newer session's state.
   /// A device key is stored and no shared-device user login is pending.
-  virtual bool isLoggedInManaged() const { return false; }
-  virtual bool isShared() const { return false; }
-  virtual bool needsSharedDeviceLogin() const { return false; }
-  virtual bool isEnrolled() const { return false; }
+  virtual bool isLoggedInManaged() const = 0;
+  virtual bool isShared() const = 0;
+  virtual bool needsSharedDeviceLogin() const = 0;
+  virtual bool isEnrolled() const = 0;
   /// Ends the newer session: file-share clean-up, then a server logout nobody waits for.
-  virtual void logoutModernSession() {}
+  virtual void logoutModernSession() = 0;
   /// Hands the raw current-authorization answer to the newer session.
-  virtual void initCurrentAuthorizationLoadedWithData(const platform::Data& data) { (void)data; }
+  virtual void initCurrentAuthorizationLoadedWithData(const platform::Data& data) = 0;
   /// The login body for a user-and-password login.
   virtual brenvoldkit::LoginObject createLoginObject(const std::optional<std::string>& user,
                                                      const std::optional<std::string>& password,
                                                      const std::optional<std::string>& termsType,
-                                                     std::optional<std::int64_t> termsVersion) const;
+                                                     std::optional<std::int64_t> termsVersion) const = 0;
   /// The uuid of the signed-in user of the current authorization.
-  virtual std::optional<std::string> currentUserUuid() const { return std::nullopt; }
+  virtual std::optional<std::string> currentUserUuid() const = 0;
 };
 
-/// The installed session, or the default one.
+/// The installed session, or a `NullOlderClientSession`.
 OlderClientSession& olderClientSession();
-/// Installs the session (nullptr: back to the default). The caller keeps it alive while installed.
+/// Installs the session (nullptr: back to the null one). The caller keeps it alive while installed.
 void setOlderClientSession(std::shared_ptr<OlderClientSession> session);
+/// Where `olderClientSession()` finds what was installed (see `Installed`).
+Installed<std::shared_ptr<OlderClientSession>>& olderClientSessionSlot();
 
 }  // namespace brenvold

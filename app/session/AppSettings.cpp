@@ -10,7 +10,7 @@
 #include "app/config/ManagedConfiguration.h"
 #include "app/session/BrenvoldKeychainManager.h"
 #include "app/session/DataManagerProtocol.h"
-#include "app/support/AppEnvironment.h"
+#include "app/support/Installed.h"
 #include "app/support/UserDefaultsSetSaveObject.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DeviceInfo.h"
@@ -74,13 +74,18 @@ std::string orNull(const AppSettings::Text& text) { return text.value_or("(null)
 
 }  // namespace
 
+Installed<std::shared_ptr<AppSettings>>& AppSettings::slot() {
+  static auto* slot = new Installed<std::shared_ptr<AppSettings>>();
+  return *slot;
+}
+
 std::shared_ptr<AppSettings> AppSettings::instance() {
-  return AppEnvironment::current()->appSettings.getOrMake(
+  return slot().getOrMake(
       [] { return std::make_shared<AppSettings>(platform::UserDefaults::standard(), platform::Bundle::main()); });
 }
 
 std::shared_ptr<AppSettings> AppSettings::setInstanceForTesting(std::shared_ptr<AppSettings> settings) {
-  return AppEnvironment::current()->appSettings.exchange(std::move(settings));
+  return slot().exchange(std::move(settings));
 }
 
 AppSettings::AppSettings(std::shared_ptr<platform::UserDefaults> defaults, const platform::Bundle& bundle)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/session/SessionReadPass.h"
+#include "app/support/Installed.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
 
@@ -43,6 +44,8 @@ class AppSettings {
   /// The process's store: the test replacement when one is set, else the one made on first use
   /// over the standard user defaults and the main bundle.
   static std::shared_ptr<AppSettings> instance();
+  /// Where `instance()` finds what was installed (see `Installed`).
+  static Installed<std::shared_ptr<AppSettings>>& slot();
   /// Replaces what `instance()` answers (nullptr: back to the process's own); returns the previous.
   static std::shared_ptr<AppSettings> setInstanceForTesting(std::shared_ptr<AppSettings> settings);
 

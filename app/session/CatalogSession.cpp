@@ -1,17 +1,19 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/session/CatalogSession.h"
 
-#include "app/session/ModernDataManager.h"
-#include "app/support/AppEnvironment.h"
+#include "app/support/Installed.h"
 
 namespace brenvold {
 
-std::shared_ptr<CatalogSession> CatalogSession::instance() { return AppEnvironment::current()->catalogSession.get(); }
-
-void CatalogSession::setInstance(std::shared_ptr<CatalogSession> session) {
-  AppEnvironment::current()->catalogSession.set(std::move(session));
+Installed<std::shared_ptr<CatalogSession>>& CatalogSession::slot() {
+  static auto* slot = new Installed<std::shared_ptr<CatalogSession>>();
+  return *slot;
 }
 
-std::shared_ptr<ModernDataManager> CatalogSession::newerSession() const { return ModernDataManager::instance(); }
+std::shared_ptr<CatalogSession> CatalogSession::instance() { return slot().get(); }
+
+void CatalogSession::setInstance(std::shared_ptr<CatalogSession> session) {
+  slot().set(std::move(session));
+}
 
 }  // namespace brenvold

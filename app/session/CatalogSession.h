@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "app/support/Installed.h"
 
 namespace brenvold {
 
@@ -33,7 +34,7 @@ class CatalogUserRights {
   virtual bool isAllowedToApprove(const AppVersionModel& version) const = 0;
   virtual bool isAllowedToReject(const AppVersionModel& version) const = 0;
   /// Whether the server installs through app deployments.
-  virtual bool versionHasAppDeploying() const { return false; }
+  virtual bool versionHasAppDeploying() const = 0;
 };
 
 /// How the device's installed apps know a catalogue version.
@@ -60,9 +61,11 @@ class CatalogSession {
 
   /// The process's session, or none before one was set.
   static std::shared_ptr<CatalogSession> instance();
+  /// Where `instance()` finds what was installed (see `Installed`).
+  static Installed<std::shared_ptr<CatalogSession>>& slot();
   static void setInstance(std::shared_ptr<CatalogSession> session);
-  /// The newer session (device records, push subscriptions, deployments); the process's by default.
-  virtual std::shared_ptr<ModernDataManager> newerSession() const;
+  /// The newer session (device records, push subscriptions, deployments).
+  virtual std::shared_ptr<ModernDataManager> newerSession() const = 0;
 
   // Session coordinator (server URL, request preparation, time-out and the response check are the
   // older client's session, `olderClientSession()`)
@@ -76,10 +79,7 @@ class CatalogSession {
   virtual Date currentDate() const = 0;
   virtual bool isInstallingApp(const AppVersionModel& version) const = 0;
   /// Adds the version to (true) or removes it from (false) the apps being installed.
-  virtual void markInstallingApp(const std::shared_ptr<AppVersionModel>& version, bool installing) {
-    (void)version;
-    (void)installing;
-  }
+  virtual void markInstallingApp(const std::shared_ptr<AppVersionModel>& version, bool installing) = 0;
   /// Queues a native install through the install manifest; false with nothing done otherwise.
   virtual bool installApp(const std::shared_ptr<AppVersionModel>& version) = 0;
   virtual void installApplications(const std::vector<std::shared_ptr<AppVersionModel>>& versions) = 0;
@@ -90,7 +90,7 @@ class CatalogSession {
   virtual bool webLinkAddToHomeScreenAsDefault() const = 0;
 
   /// The branding configuration (theme and bar colours); none before one is read.
-  virtual std::shared_ptr<const Configuration> brandingConfiguration() const { return nullptr; }
+  virtual std::shared_ptr<const Configuration> brandingConfiguration() const = 0;
 
   // Compliance of this device, cached by the coordinator
   using ComplianceCallback = std::function<void(const std::shared_ptr<ComplianceViolationsModel>&)>;
@@ -128,15 +128,12 @@ class CatalogSession {
 
   // What the store's screens ask besides
   /// The handler through which screens act on app versions; none without one.
-  virtual std::shared_ptr<ApplicationActionHandler> applicationActionHandler() const { return nullptr; }
+  virtual std::shared_ptr<ApplicationActionHandler> applicationActionHandler() const = 0;
   /// The signed-in user; none before login and after logout.
-  virtual std::shared_ptr<UserModel> userModel() const { return nullptr; }
+  virtual std::shared_ptr<UserModel> userModel() const = 0;
   /// Starts a public store search (an empty text answers no hits at once); false when none started.
-  virtual bool requestPublicApplications(const std::optional<std::string>& searchText) {
-    (void)searchText;
-    return false;
-  }
-  virtual bool isApplicationListReloading() const { return false; }
+  virtual bool requestPublicApplications(const std::optional<std::string>& searchText) = 0;
+  virtual bool isApplicationListReloading() const = 0;
 };
 
 }  // namespace brenvold

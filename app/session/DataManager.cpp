@@ -17,7 +17,6 @@
 #include "app/session/ModernDataManager.h"
 #include "app/session/SessionNotifications.h"
 #include "app/session/SessionPorts.h"
-#include "app/support/AppEnvironment.h"
 #include "app/support/MainQueue.h"
 #include "app/support/StringHelpers.h"
 #include "kit/core/BrenvoldApi.h"
@@ -37,9 +36,14 @@ constexpr std::string_view kSessionLog = "session";
 
 // --- Creation ----------------------------------------------------------------------------------
 
+Installed<std::shared_ptr<DataManager>>& dataManagerSlot() {
+  static auto* slot = new Installed<std::shared_ptr<DataManager>>();
+  return *slot;
+}
+
 std::shared_ptr<DataManager> DataManager::instance() {
   bool made = false;
-  auto manager = AppEnvironment::current()->dataManager.getOrMake([&made] {
+  auto manager = dataManagerSlot().getOrMake([&made] {
     made = true;
     return std::make_shared<DataManager>();
   });
@@ -48,7 +52,7 @@ std::shared_ptr<DataManager> DataManager::instance() {
 }
 
 std::shared_ptr<DataManager> DataManager::setInstanceForTesting(std::shared_ptr<DataManager> manager) {
-  return AppEnvironment::current()->dataManager.exchange(std::move(manager));
+  return dataManagerSlot().exchange(std::move(manager));
 }
 
 DataManager::DataManager()
@@ -109,7 +113,7 @@ void DataManager::reinit() {
 
 std::shared_ptr<ApplicationActionHandler> DataManager::applicationActionHandler() const {
   if (!applicationActionHandler_) {
-    if (const auto make = AppEnvironment::current()->makeApplicationActionHandler.get()) applicationActionHandler_ = make();
+    if (const auto make = applicationActionHandlerMakerSlot().get()) applicationActionHandler_ = make();
   }
   return applicationActionHandler_;
 }

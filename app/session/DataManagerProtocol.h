@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/support/Installed.h"
 #include "platform/foundation/URLRequest.h"
 
 namespace brenvold {
@@ -23,33 +24,29 @@ class DataManagerProtocol {
   virtual ~DataManagerProtocol() = default;
 
   /// `useCategories` of the server settings loaded at login; none while no settings are held.
-  virtual std::optional<bool> serverSettingsUseCategories() const { return std::nullopt; }
+  virtual std::optional<bool> serverSettingsUseCategories() const = 0;
   /// The server URL of the running session; none before a login.
-  virtual std::optional<std::string> serverUrl() const { return std::nullopt; }
+  virtual std::optional<std::string> serverUrl() const = 0;
   /// The branding configuration's connection timeout in seconds.
-  virtual double connectionTimeout() const { return kDefaultConnectionTimeout; }
+  virtual double connectionTimeout() const = 0;
   /// The older client's additions to a request (its user agent). The device headers are not the
   /// coordinator's: ModernDataManager binds them to their origins.
-  virtual void prepareUrlRequest(platform::URLRequest& /*request*/) const {}
+  virtual void prepareUrlRequest(platform::URLRequest& request) const = 0;
 
   /// The signed-in user's `versionHasExtendedPushSubscription`; none without a user model.
-  virtual std::optional<bool> versionHasExtendedPushSubscription() const { return std::nullopt; }
+  virtual std::optional<bool> versionHasExtendedPushSubscription() const = 0;
   /// Whether an app list is held.
-  virtual bool hasApplicationList() const { return false; }
+  virtual bool hasApplicationList() const = 0;
   /// Sends `validateActionTypes` to the held app list, if any.
-  virtual void validateActionTypes() {}
+  virtual void validateActionTypes() = 0;
   /// The device's record was loaded again: the installs it reports done end.
-  virtual void installedAppsConfirmed() {}
+  virtual void installedAppsConfirmed() = 0;
   /// The versions of the app list's apps sorted as the catalogue sorts them, each app's versions in
   /// its order; none without an app list or apps model.
-  virtual std::optional<std::vector<std::shared_ptr<CatalogueVersion>>> allAppVersionsSorted() const {
-    return std::nullopt;
-  }
+  virtual std::optional<std::vector<std::shared_ptr<CatalogueVersion>>> allAppVersionsSorted() const = 0;
   /// The versions (release, review, development) of the listed app with `appUuid`; empty when the
   /// list or the app is missing.
-  virtual std::vector<std::shared_ptr<CatalogueVersion>> versionsOfApp(const std::string& /*appUuid*/) const {
-    return {};
-  }
+  virtual std::vector<std::shared_ptr<CatalogueVersion>> versionsOfApp(const std::string& appUuid) const = 0;
 };
 
 using DataManagerSupplier = std::function<std::shared_ptr<DataManagerProtocol>()>;
@@ -58,5 +55,7 @@ using DataManagerSupplier = std::function<std::shared_ptr<DataManagerProtocol>()
 std::shared_ptr<DataManagerProtocol> sharedDataManager();
 /// Installs how `sharedDataManager()` reaches the coordinator (nullptr supplier: none).
 void setSharedDataManagerSupplier(DataManagerSupplier supplier);
+/// Where `sharedDataManager()` finds the supplier (see `Installed`).
+Installed<DataManagerSupplier>& sharedDataManagerSlot();
 
 }  // namespace brenvold

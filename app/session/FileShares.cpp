@@ -1,16 +1,22 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/session/FileShares.h"
 
-#include "app/support/AppEnvironment.h"
+#include "app/session/NullFileShares.h"
+#include "app/support/Installed.h"
 
 namespace brenvold {
 
+Installed<std::shared_ptr<FileShares>>& FileShares::slot() {
+  static auto* slot = new Installed<std::shared_ptr<FileShares>>();
+  return *slot;
+}
+
 FileShares& FileShares::installed() {
-  static FileShares none;
-  const auto shares = AppEnvironment::current()->fileShares.get();
+  static NullFileShares none;
+  const auto shares = slot().get();
   return shares ? *shares : none;
 }
 
-void FileShares::install(std::shared_ptr<FileShares> shares) { AppEnvironment::current()->fileShares.set(std::move(shares)); }
+void FileShares::install(std::shared_ptr<FileShares> shares) { slot().set(std::move(shares)); }
 
 }  // namespace brenvold

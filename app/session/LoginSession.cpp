@@ -2,20 +2,26 @@
 #include "app/session/LoginSession.h"
 
 #include "app/session/ModernDataManager.h"
-#include "app/support/AppEnvironment.h"
+#include "app/session/NullLoginSession.h"
+#include "app/support/Installed.h"
 
 namespace brenvold {
 
+Installed<std::shared_ptr<LoginSession>>& LoginSession::slot() {
+  static auto* slot = new Installed<std::shared_ptr<LoginSession>>();
+  return *slot;
+}
+
 std::shared_ptr<LoginSession> LoginSession::shared() {
-  static const auto none = std::make_shared<LoginSession>();
-  auto session = AppEnvironment::current()->loginSession.get();
+  static const std::shared_ptr<LoginSession> none = std::make_shared<NullLoginSession>();
+  auto session = slot().get();
   return session ? session : none;
 }
 
 std::shared_ptr<LoginSession> LoginSession::setShared(std::shared_ptr<LoginSession> session) {
-  return AppEnvironment::current()->loginSession.exchange(std::move(session));
+  return slot().exchange(std::move(session));
 }
 
-std::shared_ptr<ModernDataManager> LoginSession::newerSession() const { return ModernDataManager::instance(); }
+std::shared_ptr<ModernDataManager> NullLoginSession::newerSession() const { return ModernDataManager::instance(); }
 
 }  // namespace brenvold

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/support/Installed.h"
 #include "platform/foundation/HTTPCookie.h"
 
 namespace brenvoldkit {
@@ -21,53 +22,50 @@ class ModernDataManager;
 class SingleSignOnPresenting;
 
 /// What the login screens and the login steps ask of the session coordinator. The coordinator
-/// hands its answers in when it is installed; without them every answer is "no session": nothing
-/// is asked and nothing happens. Main run loop only.
+/// hands its answers in when it is installed; until then `NullLoginSession` answers. Main run loop
+/// only.
 class LoginSession {
  public:
   virtual ~LoginSession() = default;
 
-  /// The installed session, else one without a session (never nullptr).
+  /// The installed session, else a `NullLoginSession` (never nullptr).
   static std::shared_ptr<LoginSession> shared();
+  /// Where `shared()` finds what was installed (see `Installed`).
+  static Installed<std::shared_ptr<LoginSession>>& slot();
   /// Installs the process's session (nullptr: none); returns the previous one.
   static std::shared_ptr<LoginSession> setShared(std::shared_ptr<LoginSession> session);
 
-  virtual std::shared_ptr<Configuration> configuration() const { return nullptr; }
-  virtual std::shared_ptr<brenvoldkit::BrenvoldApi> brenvoldApi() const { return nullptr; }
-  /// The newer session (device, authorization, data-collection notice); the process's by default.
-  virtual std::shared_ptr<ModernDataManager> newerSession() const;
+  virtual std::shared_ptr<Configuration> configuration() const = 0;
+  virtual std::shared_ptr<brenvoldkit::BrenvoldApi> brenvoldApi() const = 0;
+  /// The newer session (device, authorization, data-collection notice).
+  virtual std::shared_ptr<ModernDataManager> newerSession() const = 0;
 
   // Logins (true: started; the outcome reaches the delegate later).
-  virtual bool loginWithUser(const std::string& /*user*/, const std::string& /*password*/,
-                             const std::string& /*serverUrl*/, std::shared_ptr<LoginHandlerDelegate> /*delegate*/,
-                             const std::optional<std::string>& /*termsType*/,
-                             std::optional<std::int64_t> /*termsVersion*/) {
-    return false;
-  }
-  virtual bool loginManaged(std::shared_ptr<LoginHandlerDelegate> /*delegate*/) { return false; }
+  virtual bool loginWithUser(const std::string& user, const std::string& password, const std::string& serverUrl,
+                             std::shared_ptr<LoginHandlerDelegate> delegate, const std::optional<std::string>& termsType,
+                             std::optional<std::int64_t> termsVersion) = 0;
+  virtual bool loginManaged(std::shared_ptr<LoginHandlerDelegate> delegate) = 0;
   /// Presents the request's web login; the login waits for its report.
-  virtual void loginWithSingleSignOn(const std::shared_ptr<SingleSignOnPresenting>& /*request*/,
-                                     std::shared_ptr<LoginHandlerDelegate> /*delegate*/) {}
+  virtual void loginWithSingleSignOn(const std::shared_ptr<SingleSignOnPresenting>& request,
+                                     std::shared_ptr<LoginHandlerDelegate> delegate) = 0;
   /// A web login ended on the server: continue the pending login with the server text and the
   /// server's cookies.
-  virtual void singleSignOnLoginSucceeded(const std::string& /*server*/,
-                                          const std::vector<platform::HTTPCookie>& /*cookies*/) {}
+  virtual void singleSignOnLoginSucceeded(const std::string& server, const std::vector<platform::HTTPCookie>& cookies) = 0;
   /// The user left a web login: the pending login fails (its delegate hears the failure once).
-  virtual void singleSignOnLoginCancelled() {}
+  virtual void singleSignOnLoginCancelled() = 0;
 
-  virtual bool userHasLoggedOut() const { return false; }
-  virtual void setUserHasLoggedOut(bool /*loggedOut*/) {}
+  virtual bool userHasLoggedOut() const = 0;
+  virtual void setUserHasLoggedOut(bool loggedOut) = 0;
   /// The last login's error text; empty without a session.
-  virtual std::string loginErrorMessage() const { return {}; }
+  virtual std::string loginErrorMessage() const = 0;
 
   // Passwords.
-  virtual void savePassword(const std::string& /*password*/, const std::string& /*user*/,
-                            const std::string& /*server*/) {}
-  virtual void savePasswordOfSharedUser(const std::string& /*password*/, const std::string& /*user*/) {}
-  virtual void clearPasswordOfLastSharedUserIfNotCurrent() {}
+  virtual void savePassword(const std::string& password, const std::string& user, const std::string& server) = 0;
+  virtual void savePasswordOfSharedUser(const std::string& password, const std::string& user) = 0;
+  virtual void clearPasswordOfLastSharedUserIfNotCurrent() = 0;
 
   /// Rebuilds the login screen as the root of the navigation.
-  virtual void reloadControllerAnimated(bool /*animated*/) {}
+  virtual void reloadControllerAnimated(bool animated) = 0;
 
   std::shared_ptr<Configuration> currentConfiguration() const { return configuration(); }
 };

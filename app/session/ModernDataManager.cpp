@@ -7,8 +7,8 @@
 #include "app/config/HashType.h"
 #include "app/olderclient/URLRequestUserAgent.h"
 #include "app/session/CatalogueVersion.h"
-#include "app/support/AppEnvironment.h"
 #include "app/support/DeviceUtility.h"
+#include "app/support/Installed.h"
 #include "app/support/MainQueue.h"
 #include "app/support/StringHelpers.h"
 #include "kit/accounts/AuthenticationApi.h"
@@ -72,12 +72,17 @@ std::optional<InstallationDetectionSource> installationDetectionSource(std::int6
   return static_cast<InstallationDetectionSource>(rawValue);
 }
 
+Installed<std::shared_ptr<ModernDataManager>>& ModernDataManager::slot() {
+  static auto* slot = new Installed<std::shared_ptr<ModernDataManager>>();
+  return *slot;
+}
+
 std::shared_ptr<ModernDataManager> ModernDataManager::instance() {
-  return AppEnvironment::current()->modernDataManager.getOrMake([] { return std::make_shared<ModernDataManager>(); });
+  return slot().getOrMake([] { return std::make_shared<ModernDataManager>(); });
 }
 
 std::shared_ptr<ModernDataManager> ModernDataManager::setInstanceForTesting(std::shared_ptr<ModernDataManager> manager) {
-  return AppEnvironment::current()->modernDataManager.exchange(std::move(manager));
+  return slot().exchange(std::move(manager));
 }
 
 ModernDataManager::ModernDataManager()

@@ -13,6 +13,7 @@
 #include "app/session/DataManagerProtocol.h"
 #include "app/session/ServerSettings.h"
 #include "app/session/SessionGeneration.h"
+#include "app/support/Installed.h"
 #include "kit/accounts/LoginObject.h"
 #include "kit/accounts/UserInfoWrapper.h"
 #include "kit/catalog/AppDeployment.h"
@@ -77,6 +78,8 @@ class ModernDataManager : public std::enable_shared_from_this<ModernDataManager>
 
   /// The process's instance (the test replacement when one is set), made on first use.
   static std::shared_ptr<ModernDataManager> instance();
+  /// Where `instance()` finds what was installed (see `Installed`).
+  static Installed<std::shared_ptr<ModernDataManager>>& slot();
   static std::shared_ptr<ModernDataManager> setInstanceForTesting(std::shared_ptr<ModernDataManager> manager);
 
   ModernDataManager();

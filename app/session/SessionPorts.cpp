@@ -24,6 +24,7 @@ class CoordinatorCatalogSession final : public CatalogSession {
   explicit CoordinatorCatalogSession(std::shared_ptr<DataManager> coordinator) : c_(std::move(coordinator)) {}
   const DataManager* coordinator() const { return c_.get(); }
 
+  std::shared_ptr<ModernDataManager> newerSession() const override { return c_->modern(); }
   std::shared_ptr<const CatalogUserRights> userRights() const override { return c_->models().userRights(); }
   bool useCategories() const override { return c_->models().useCategories(); }
   std::shared_ptr<ReviewWorkflowModel> reviewWorkflowModel() const override { return c_->reviewWorkflowModel(); }
@@ -122,6 +123,7 @@ class CoordinatorLoginSession final : public LoginSession {
 
   std::shared_ptr<Configuration> configuration() const override { return c_->configuration(); }
   std::shared_ptr<brenvoldkit::BrenvoldApi> brenvoldApi() const override { return c_->brenvoldApi(); }
+  std::shared_ptr<ModernDataManager> newerSession() const override { return c_->modern(); }
   bool loginWithUser(const std::string& user, const std::string& password, const std::string& serverUrl,
                      std::shared_ptr<LoginHandlerDelegate> delegate, const std::optional<std::string>& termsType,
                      std::optional<std::int64_t> termsVersion) override {
@@ -207,6 +209,13 @@ class CoordinatorShellSession final : public ShellSession {
   std::shared_ptr<ServerSettingsModel> serverSettings() const override { return c_->serverSettings(); }
   std::shared_ptr<UserModel> userModel() const override { return c_->userModel(); }
   std::shared_ptr<Configuration> configuration() const override { return c_->configuration(); }
+  bool isShared() const override { return c_->modern()->isShared(); }
+  bool isEnrolled() const override { return c_->modern()->isEnrolled(); }
+  bool showTeacherView() const override { return c_->modern()->showTeacherView(); }
+  std::shared_ptr<brenvoldkit::UserInfoWrapper> currentAuthorization() const override {
+    return c_->modern()->currentAuthorization();
+  }
+  std::vector<brenvoldkit::Course> teacherCourses() const override { return c_->modern()->education.teacherCourses; }
   void installApplications(const std::vector<std::shared_ptr<AppVersionModel>>& versions) override {
     c_->installApplications(versions);
   }
@@ -224,6 +233,11 @@ bool installedBy(const std::shared_ptr<Port>& port, const DataManager& coordinat
 }  // namespace
 
 void startSession() { DataManager::instance(); }
+
+Installed<std::function<std::shared_ptr<ApplicationActionHandler>()>>& applicationActionHandlerMakerSlot() {
+  static auto* slot = new Installed<std::function<std::shared_ptr<ApplicationActionHandler>()>>();
+  return *slot;
+}
 
 void installSessionPorts(const std::shared_ptr<DataManager>& coordinator) {
   CatalogSession::setInstance(std::make_shared<CoordinatorCatalogSession>(coordinator));

@@ -2,31 +2,37 @@
 #include "app/session/ShellSession.h"
 
 #include "app/session/ModernDataManager.h"
-#include "app/support/AppEnvironment.h"
+#include "app/session/NullShellSession.h"
+#include "app/support/Installed.h"
 
 namespace brenvold {
 
+Installed<std::shared_ptr<ShellSession>>& ShellSession::slot() {
+  static auto* slot = new Installed<std::shared_ptr<ShellSession>>();
+  return *slot;
+}
+
 std::shared_ptr<ShellSession> ShellSession::shared() {
-  static const auto none = std::make_shared<ShellSession>();
-  auto session = AppEnvironment::current()->shellSession.get();
+  static const std::shared_ptr<ShellSession> none = std::make_shared<NullShellSession>();
+  auto session = slot().get();
   return session ? session : none;
 }
 
 std::shared_ptr<ShellSession> ShellSession::setShared(std::shared_ptr<ShellSession> session) {
-  return AppEnvironment::current()->shellSession.exchange(std::move(session));
+  return slot().exchange(std::move(session));
 }
 
-bool ShellSession::isShared() const { return ModernDataManager::instance()->isShared(); }
+bool NullShellSession::isShared() const { return ModernDataManager::instance()->isShared(); }
 
-bool ShellSession::isEnrolled() const { return ModernDataManager::instance()->isEnrolled(); }
+bool NullShellSession::isEnrolled() const { return ModernDataManager::instance()->isEnrolled(); }
 
-bool ShellSession::showTeacherView() const { return ModernDataManager::instance()->showTeacherView(); }
+bool NullShellSession::showTeacherView() const { return ModernDataManager::instance()->showTeacherView(); }
 
-std::shared_ptr<brenvoldkit::UserInfoWrapper> ShellSession::currentAuthorization() const {
+std::shared_ptr<brenvoldkit::UserInfoWrapper> NullShellSession::currentAuthorization() const {
   return ModernDataManager::instance()->currentAuthorization();
 }
 
-std::vector<brenvoldkit::Course> ShellSession::teacherCourses() const {
+std::vector<brenvoldkit::Course> NullShellSession::teacherCourses() const {
   return ModernDataManager::instance()->education.teacherCourses;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
+#include "app/support/Installed.h"
 
 #include "app/session/SessionGeneration.h"
 
@@ -26,57 +27,57 @@ class ServerSettingsModel;
 class UserModel;
 
 /// What the application delegate, the side menu and the quick actions ask of the session
-/// coordinator. The coordinator hands its answers in when it is installed; without them every
-/// answer is "no session" and every forwarded event is dropped.
+/// coordinator. The coordinator hands its answers in when it is installed; until then
+/// `NullShellSession` answers.
 class ShellSession {
  public:
   virtual ~ShellSession() = default;
 
-  /// The installed session, else one without a session (never nullptr).
+  /// The installed session, else a `NullShellSession` (never nullptr).
   static std::shared_ptr<ShellSession> shared();
+  /// Where `shared()` finds what was installed (see `Installed`).
+  static Installed<std::shared_ptr<ShellSession>>& slot();
   /// Installs the process's session (nullptr: none); returns the previous one.
   static std::shared_ptr<ShellSession> setShared(std::shared_ptr<ShellSession> session);
 
   // Application events the delegate forwards.
-  virtual void registerAPN() {}
-  virtual void applicationWillResignActive() {}
-  virtual void applicationDidBecomeActive() {}
-  virtual void applicationWillEnterForeground() {}
-  virtual void didRegisterForRemoteNotificationsWithDeviceToken(const std::vector<std::uint8_t>& /*token*/) {}
-  virtual void didFailToRegisterForRemoteNotificationsWithError(const std::string& /*error*/) {}
-  virtual void didReceiveRemoteNotification(const nlohmann::json& /*payload*/) {}
-  virtual void didReceiveLocalNotification(const nlohmann::json& /*notification*/) {}
+  virtual void registerAPN() = 0;
+  virtual void applicationWillResignActive() = 0;
+  virtual void applicationDidBecomeActive() = 0;
+  virtual void applicationWillEnterForeground() = 0;
+  virtual void didRegisterForRemoteNotificationsWithDeviceToken(const std::vector<std::uint8_t>& token) = 0;
+  virtual void didFailToRegisterForRemoteNotificationsWithError(const std::string& error) = 0;
+  virtual void didReceiveRemoteNotification(const nlohmann::json& payload) = 0;
+  virtual void didReceiveLocalNotification(const nlohmann::json& notification) = 0;
 
   /// Logs in with a password and runs the session's loads; `done` gets once whether it worked and,
   /// when not, the text to show.
   using LoginCompletion = std::function<void(bool succeeded, const std::string& message)>;
-  virtual void loginWithUser(const std::string& /*user*/, const std::string& /*password*/,
-                             const std::string& /*serverUrl*/, LoginCompletion done) {
-    done(false, "No session coordinator");
-  }
+  virtual void loginWithUser(const std::string& user, const std::string& password, const std::string& serverUrl,
+                             LoginCompletion done) = 0;
 
   /// A token of the session as it is now (see SessionGeneration); without a coordinator, one that
   /// nothing ends.
   virtual SessionGeneration::Token sessionToken() const { return {}; }
 
   // Session state the menu reads.
-  virtual bool isLoggedIn() const { return false; }
-  virtual std::shared_ptr<ApplicationListModel> applicationList() const { return nullptr; }
-  virtual std::shared_ptr<ServerSettingsModel> serverSettings() const { return nullptr; }
-  virtual std::shared_ptr<UserModel> userModel() const { return nullptr; }
+  virtual bool isLoggedIn() const = 0;
+  virtual std::shared_ptr<ApplicationListModel> applicationList() const = 0;
+  virtual std::shared_ptr<ServerSettingsModel> serverSettings() const = 0;
+  virtual std::shared_ptr<UserModel> userModel() const = 0;
   /// The branding configuration; nullptr before the coordinator has loaded it.
-  virtual std::shared_ptr<Configuration> configuration() const { return nullptr; }
+  virtual std::shared_ptr<Configuration> configuration() const = 0;
 
-  // The newer session's state (the defaults ask the process's newer session).
-  virtual bool isShared() const;
-  virtual bool isEnrolled() const;
-  virtual bool showTeacherView() const;
+  // The newer session's state.
+  virtual bool isShared() const = 0;
+  virtual bool isEnrolled() const = 0;
+  virtual bool showTeacherView() const = 0;
   /// The signed-in user's current authorization; nullptr without one.
-  virtual std::shared_ptr<brenvoldkit::UserInfoWrapper> currentAuthorization() const;
+  virtual std::shared_ptr<brenvoldkit::UserInfoWrapper> currentAuthorization() const = 0;
   /// The signed-in teacher's courses as last loaded.
-  virtual std::vector<brenvoldkit::Course> teacherCourses() const;
+  virtual std::vector<brenvoldkit::Course> teacherCourses() const = 0;
   /// Queues the natively installable entries for installation.
-  virtual void installApplications(const std::vector<std::shared_ptr<AppVersionModel>>& /*versions*/) {}
+  virtual void installApplications(const std::vector<std::shared_ptr<AppVersionModel>>& versions) = 0;
 };
 
 }  // namespace brenvold

@@ -19,7 +19,9 @@
 #include "app/files/FilesScenes.h"
 #include "app/files/ShareManager.h"
 #include "app/login/LoginScenes.h"
+#include "app/login/LoginViewModel.h"
 #include "app/login/WebLoginScenes.h"
+#include "app/session/FileShares.h"
 #include "app/session/SessionPorts.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/DataHome.h"
@@ -216,6 +218,7 @@ std::string ProgramDriver::help() {
 
 ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out, std::shared_ptr<AppEnvironment> environment)
     : options_(std::move(options)),
+      ownsProcess_(environment == nullptr),
       environment_(environment ? std::move(environment) : std::make_shared<AppEnvironment>()),
       out_(out),
       driver_(out) {
@@ -230,13 +233,15 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out, std::sha
   // The keychain items of this data home are its own.
   const auto keychain = environment_->keychain ? environment_->keychain : platform::security::Keychain::shared();
   environment_->keychain = keychain->withScope(options_.dataHome->string());
+  // A run of its own starts from empty slots, as a process does; they end with the run.
+  if (ownsProcess_) installed_.emplace();
   // The login screen's way into the signed-in screens, and the catalogue's handler of actions.
-  environment_->mainScreenFactory.set([](std::shared_ptr<ShortcutItemHelper> helper) {
+  LoginViewModel::setMainScreenFactory([](std::shared_ptr<ShortcutItemHelper> helper) {
     auto main = std::make_shared<MainViewController>();
     main->setShortcutItemHelper(std::move(helper));
     return main;
   });
-  environment_->makeApplicationActionHandler.set([] { return std::make_shared<ApplicationActionHandler>(); });
+  applicationActionHandlerMakerSlot().set([] { return std::make_shared<ApplicationActionHandler>(); });
   scope_.emplace(environment_);
   if (options_.serverUrl) {
     platform::UserDefaults::standard()->setObject(platform::PropertyList(*options_.serverUrl), "currentUrl");
@@ -257,7 +262,7 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out, std::sha
   // The file shares and the camera see the session as its signed-in user.
   auto signedIn = std::make_shared<SignedInUserSession>();
   files_ = std::make_shared<BrenvoldFiles>(signedIn);
-  environment_->fileShares.set(files_);
+  FileShares::install(files_);
   registerFilesScenes(files_->shareManager());
   registerCameraScenes(signedIn);
   delegate_ = std::make_shared<AppDelegate>();
@@ -270,7 +275,7 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out, std::sha
 
 ProgramDriver::~ProgramDriver() {
   settle();
-  environment_->fileShares.set(nullptr);
+  FileShares::install(nullptr);
   platform::web::WebView::setDefaultURLSession(nullptr);
   webSession_->invalidateAndCancel();
 }

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/shell/InstalledScopes.h"
 #include "app/support/AppEnvironment.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/InputDriver.h"
@@ -68,8 +69,9 @@ class ProgramDriver {
   /// Sets up the process for `options`: builds the environment (clock, device, data folder, the
   /// keychain scoped to that folder, what the program puts in for the login and the catalogue) and
   /// makes it current while the driver lives, then the application object and the scenes. A test
-  /// may hand in the environment to build on (nullptr: the driver's own); its keychain is scoped
-  /// the same way.
+  /// may hand in the environment to build on (nullptr: the driver's own, and with it the process's
+  /// installed slots, empty at the start and ended with the driver); its keychain is scoped the
+  /// same way.
   ProgramDriver(ProgramOptions options, std::ostream& out, std::shared_ptr<AppEnvironment> environment = nullptr);
   ~ProgramDriver();
   ProgramDriver(const ProgramDriver&) = delete;
@@ -100,8 +102,11 @@ class ProgramDriver {
   void settle();
 
   ProgramOptions options_;
+  /// No environment was handed in: the run plays the whole process and owns its installed slots.
+  bool ownsProcess_;
   std::shared_ptr<AppEnvironment> environment_;
   std::optional<AppEnvironment::Scope> scope_;
+  std::optional<InstalledScopes> installed_;
   std::ostream& out_;
   platform::ui::InputDriver driver_;
   std::shared_ptr<AppDelegate> delegate_;

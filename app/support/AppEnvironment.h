@@ -2,11 +2,8 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <utility>
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DeviceInfo.h"
@@ -15,71 +12,14 @@ namespace platform::security {
 class Keychain;
 }
 
-namespace platform::ui {
-class ViewController;
-}
-
 namespace brenvold {
 
-class AppSettings;
-class ApplicationActionHandler;
-class CacheHandler;
-class CatalogSession;
-class Configuration;
-class DataManager;
-class DataManagerProtocol;
-class EducationSessionPort;
-class FileShares;
-class ImageLoader;
-class LoginCoordinator;
-class LoginSession;
-class LoginSettings;
-class ModernDataManager;
-class NotificationWindow;
-class OlderClientSession;
-class ShellSession;
-class ShortcutItemHelper;
-class TeacherConsole;
-
-/// A value read and replaced under a lock: the environment is read from any thread.
-template <typename T>
-class Guarded {
- public:
-  T get() const {
-    std::lock_guard lock(mutex_);
-    return value_;
-  }
-  /// Stores `value`; answers the one it replaces.
-  T exchange(T value) {
-    std::lock_guard lock(mutex_);
-    std::swap(value_, value);
-    return value;
-  }
-  void set(T value) { exchange(std::move(value)); }
-  /// The value; when it is empty, `make()`'s, stored first (`make` runs under the lock).
-  template <typename Make>
-  T getOrMake(Make make) {
-    std::lock_guard lock(mutex_);
-    if (!value_) value_ = make();
-    return value_;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  T value_{};
-};
-
-/// What the application runs on and reaches process-wide: built and owned by the program's main
-/// (the program driver) or by a test. The facilities (clock, data home, device, keychain) go to the
-/// platform when the environment is made current; the session's objects and ports are filled in by
-/// whoever makes them and read through the singletons and accessors the application uses
-/// (`DataManager::instance()`, `olderClientSession()`, `CatalogSession::instance()` ...). Until an
-/// environment is made current, a default one answers: the platform as it is, no session.
+/// The platform's facilities the application runs on (clock, data home, device, keychain): built
+/// and owned by the program driver or by a test, and handed to the platform when made current.
+/// Until an environment is made current, a default one answers: the platform as it is. What the
+/// areas install (sessions, managers, screen factories) sits in each area's own slot (`Installed`).
 class AppEnvironment {
  public:
-  using MainScreenFactory =
-      std::function<std::shared_ptr<platform::ui::ViewController>(std::shared_ptr<ShortcutItemHelper>)>;
-
   // --- Facilities (none: leave the platform's as they are) ---------------------------------------
 
   /// The main run loop's clock.
@@ -88,42 +28,6 @@ class AppEnvironment {
   std::optional<std::filesystem::path> dataHome;
   std::optional<platform::DeviceInfo> device;
   std::shared_ptr<platform::security::Keychain> keychain;
-
-  // --- The singletons of the Parts (made on first use when empty) --------------------------------
-
-  Guarded<std::shared_ptr<AppSettings>> appSettings;
-  Guarded<std::shared_ptr<ModernDataManager>> modernDataManager;
-  Guarded<std::shared_ptr<DataManager>> dataManager;
-  Guarded<std::shared_ptr<ImageLoader>> imageLoader;
-  Guarded<std::shared_ptr<CacheHandler>> cacheHandler;
-  Guarded<std::shared_ptr<NotificationWindow>> notificationWindow;
-  /// Made with `educationSession` on first use.
-  Guarded<std::shared_ptr<TeacherConsole>> teacherConsole;
-
-  // --- The session's ports (empty: no session) ---------------------------------------------------
-
-  /// The coordinator as the newer session and the settings store see it.
-  Guarded<std::function<std::shared_ptr<DataManagerProtocol>()>> coordinator;
-  Guarded<std::shared_ptr<OlderClientSession>> olderClientSession;
-  Guarded<std::shared_ptr<CatalogSession>> catalogSession;
-  Guarded<std::shared_ptr<LoginSession>> loginSession;
-  Guarded<std::shared_ptr<ShellSession>> shellSession;
-  Guarded<std::shared_ptr<FileShares>> fileShares;
-  /// The signed-in session as the teacher's screens see it.
-  Guarded<std::shared_ptr<EducationSessionPort>> educationSession;
-  /// The branding configuration the shared views read; a replacement set by a test wins.
-  Guarded<std::function<std::shared_ptr<Configuration>()>> shellConfiguration;
-  Guarded<std::optional<std::shared_ptr<Configuration>>> shellConfigurationReplacement;
-
-  // --- What the program puts in for the layers above the session ---------------------------------
-
-  /// Makes the handler through which screens act on app versions (the catalogue's).
-  Guarded<std::function<std::shared_ptr<ApplicationActionHandler>()>> makeApplicationActionHandler;
-  /// Makes the signed-in root screen the login screen pushes.
-  Guarded<MainScreenFactory> mainScreenFactory;
-  /// The login steps' session and settings store (empty: the ones over the process's session).
-  Guarded<std::shared_ptr<LoginCoordinator>> loginCoordinator;
-  Guarded<std::shared_ptr<LoginSettings>> loginSettings;
 
   /// The environment in use.
   static std::shared_ptr<AppEnvironment> current();

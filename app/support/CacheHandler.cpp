@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/support/AppEnvironment.h"
+#include "app/support/Installed.h"
 #include "app/support/StringHelpers.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
@@ -19,14 +19,19 @@ platform::Clock::Wall presentTime() { return platform::RunLoop::main().clock()->
 
 }  // namespace
 
+Installed<std::shared_ptr<CacheHandler>>& CacheHandler::slot() {
+  static auto* slot = new Installed<std::shared_ptr<CacheHandler>>();
+  return *slot;
+}
+
 CacheHandler& CacheHandler::instance() {
-  // The environment keeps the cache; the reference stays good while it does.
-  return *AppEnvironment::current()->cacheHandler.getOrMake([] {
+  // The slot keeps the cache; the reference stays good while it does.
+  return *slot().getOrMake([] {
     return std::make_shared<CacheHandler>(platform::FileManager::defaultManager().cachesDirectory() / "URLCache");
   });
 }
 
-void CacheHandler::resetForTesting() { AppEnvironment::current()->cacheHandler.set(nullptr); }
+void CacheHandler::resetForTesting() { slot().set(nullptr); }
 
 CacheHandler::CacheHandler(std::filesystem::path cachePath) : cachePath_(std::move(cachePath)) {
   const auto& files = platform::FileManager::defaultManager();

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "app/support/Installed.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Data.h"
 #include "platform/ui/Image.h"
@@ -24,6 +25,8 @@ class CacheHandler {
 
   /// The shared cache in the default file manager's caches folder, made on first use.
   static CacheHandler& instance();
+  /// Where `instance()` finds what was installed (see `Installed`).
+  static Installed<std::shared_ptr<CacheHandler>>& slot();
   /// Forgets the shared cache; the next `instance()` makes it anew (trimming the folder again).
   static void resetForTesting();
 

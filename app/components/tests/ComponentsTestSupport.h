@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-#include "app/olderclient/OlderClientSession.h"
+#include "app/olderclient/NullOlderClientSession.h"
 #include "app/olderclient/ServerSettingsModel.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/ui/tests/UiTestSupport.h"
@@ -16,7 +16,7 @@
 namespace brenvold::testing {
 
 /// A session that only holds server settings.
-class SettingsSession : public OlderClientSession {
+class SettingsSession : public NullOlderClientSession {
  public:
   std::shared_ptr<ServerSettingsModel> settings;
   std::shared_ptr<ServerSettingsModel> serverSettings() const override { return settings; }

@@ -8,7 +8,7 @@
 
 #include "app/config/Configuration.h"
 #include "app/session/AppSettings.h"
-#include "app/session/LoginSession.h"
+#include "app/session/NullLoginSession.h"
 #include "app/session/ModernDataManager.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/UserDefaults.h"
@@ -19,7 +19,7 @@ namespace brenvold::testing {
 
 /// The session the login screens see: each answer comes from the slot the test filled in (an empty
 /// slot answers as no session).
-class SlotLoginSession : public LoginSession {
+class SlotLoginSession : public NullLoginSession {
  public:
   std::function<std::shared_ptr<Configuration>()> configurationSlot;
   std::function<void(bool)> setUserHasLoggedOutSlot;

@@ -27,7 +27,7 @@ class OlderAnswerStatusTest : public OlderClientTest {
 
 TEST_F(OlderAnswerStatusTest, NoStatusOf400OrMorePassesAlsoBeforeALoginHandlerExists) {
   // Before the first login nobody but the session's default judges: no login handler exists.
-  OlderClientSession beforeLogin;
+  NullOlderClientSession beforeLogin;
   LoginHandler baseHandler{std::weak_ptr<LoginHandlerDelegate>{}};
   for (int status : {400, 401, 403, 404, 422, 500, 503}) {
     SCOPED_TRACE(status);

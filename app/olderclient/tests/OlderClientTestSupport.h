@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/olderclient/DefaultBrenvoldLoginHandler.h"
-#include "app/olderclient/OlderClientSession.h"
+#include "app/olderclient/NullOlderClientSession.h"
 #include "app/olderclient/URLConnection.h"
 #include "app/olderclient/URLRequestUserAgent.h"
 #include "platform/foundation/Clock.h"
@@ -20,7 +20,7 @@
 namespace brenvold::testing {
 
 /// A session with settable answers; the response check can be handed to a function.
-class FakeOlderClientSession : public OlderClientSession {
+class FakeOlderClientSession : public NullOlderClientSession {
  public:
   double timeout = 60.0;
   std::optional<std::string> server;

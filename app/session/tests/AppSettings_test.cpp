@@ -13,6 +13,7 @@
 
 #include "app/session/BrenvoldKeychainManager.h"
 #include "app/session/DataManagerProtocol.h"
+#include "app/session/tests/SessionFixture.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/FileManager.h"
@@ -339,15 +340,10 @@ TEST_F(AppSettingsTest, TypedReadsFollowTheRegisteredDefaults) {
   EXPECT_FALSE(settings->getBoolForKey("missing"));
 }
 
-struct FakeCoordinator : DataManagerProtocol {
-  std::optional<bool> useCategories;
-  std::optional<bool> serverSettingsUseCategories() const override { return useCategories; }
-};
-
 TEST_F(AppSettingsTest, GroupAppsByCategoryTakesTheServersFirstAnswerAndKeepsIt) {
   make();
   EXPECT_FALSE(AppSettings::groupAppsByCategory());  // no coordinator yet
-  auto coordinator = std::make_shared<FakeCoordinator>();
+  auto coordinator = std::make_shared<testing::FakeCoordinator>();
   setSharedDataManagerSupplier([coordinator] { return coordinator; });
   EXPECT_FALSE(AppSettings::groupAppsByCategory());  // no server settings yet
   EXPECT_EQ(defaults->objectForKey("groupAppsByCategory"), std::nullopt);

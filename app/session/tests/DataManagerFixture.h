@@ -20,6 +20,8 @@
 #include "app/session/ApplicationDelegate.h"
 #include "app/session/DataManager.h"
 #include "app/session/ModernDataManager.h"
+#include "app/session/SessionPorts.h"
+#include "app/shell/InstalledScopes.h"
 #include "app/support/AppEnvironment.h"
 #include "kit/core/BrenvoldApiDependencies.h"
 #include "platform/foundation/Bundle.h"
@@ -96,10 +98,11 @@ class DataManagerTest : public ::testing::Test {
     clock = std::make_shared<platform::ManualClock>();
     environment->clock = clock;
     scope_.emplace(environment);
+    installed_.emplace();
     previousKeychain_ = platform::security::Keychain::setShared(keychain);
     settings = std::make_shared<AppSettings>(defaults, platform::Bundle::main());
-    environment->appSettings.set(settings);
-    environment->modernDataManager.set(modernManager);
+    AppSettings::slot().set(settings);
+    ModernDataManager::slot().set(modernManager);
     platform::HTTPCookieStorage::shared().deleteAllCookies();
     platform::ui::Application::resetForTesting();
     platform::ui::UserNotificationCenter::resetForTesting();
@@ -109,7 +112,7 @@ class DataManagerTest : public ::testing::Test {
     application.becomeActive();
     startServer();
     manager = std::make_shared<DataManager>();
-    environment->dataManager.set(manager);
+    dataManagerSlot().set(manager);
     manager->install();
     AppBrenvoldApiDependencies::setup();
   }
@@ -126,6 +129,7 @@ class DataManagerTest : public ::testing::Test {
     server->stop();
     platform::HTTPCookieStorage::shared().deleteAllCookies();
     platform::ui::Application::resetForTesting();
+    installed_.reset();
     scope_.reset();
     platform::security::Keychain::setShared(previousKeychain_);
     platform::Log::setSink(previousSink_);
@@ -202,6 +206,7 @@ class DataManagerTest : public ::testing::Test {
   platform::Log::Sink previousSink_;
   std::shared_ptr<platform::security::Keychain> previousKeychain_;
   std::optional<AppEnvironment::Scope> scope_;
+  std::optional<InstalledScopes> installed_;
   std::mutex hookMutex_;
   std::function<void(const std::string&)> onRequest_;
 };

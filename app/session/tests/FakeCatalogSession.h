@@ -14,6 +14,7 @@
 #include "app/session/ApplicationListModel.h"
 #include "app/session/CatalogSession.h"
 #include "app/session/ComplianceViolationsModel.h"
+#include "app/session/ModernDataManager.h"
 #include "app/session/ReviewWorkflowModel.h"
 #include "app/session/SessionNotifications.h"
 #include "app/support/StringHelpers.h"
@@ -143,6 +144,11 @@ class FakeCatalogSession : public CatalogSession {
     return opening.count(url) > 0;
   }
   std::shared_ptr<const Configuration> brandingConfiguration() const override { return branding; }
+  std::shared_ptr<ModernDataManager> newerSession() const override { return ModernDataManager::instance(); }
+  std::shared_ptr<ApplicationActionHandler> applicationActionHandler() const override { return nullptr; }
+  std::shared_ptr<UserModel> userModel() const override { return nullptr; }
+  bool requestPublicApplications(const std::optional<std::string>&) override { return false; }
+  bool isApplicationListReloading() const override { return false; }
   std::shared_ptr<ComplianceViolationsModel> loadComplianceViolations(ComplianceCallback callback) override {
     if (complianceCache) return complianceCache;
     ++complianceLoads;

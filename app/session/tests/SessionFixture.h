@@ -57,10 +57,13 @@ struct FakeCoordinator : DataManagerProtocol {
   std::optional<double> timeout;
   std::optional<bool> extendedSubscription;
   std::optional<std::vector<std::shared_ptr<CatalogueVersion>>> versions;
+  std::optional<bool> useCategories;
   int validateCalls = 0;
 
+  std::optional<bool> serverSettingsUseCategories() const override { return useCategories; }
   std::optional<std::string> serverUrl() const override { return url; }
   double connectionTimeout() const override { return timeout.value_or(kDefaultConnectionTimeout); }
+  void prepareUrlRequest(platform::URLRequest&) const override {}
   std::optional<bool> versionHasExtendedPushSubscription() const override { return extendedSubscription; }
   bool hasApplicationList() const override { return versions.has_value(); }
   void validateActionTypes() override { ++validateCalls; }

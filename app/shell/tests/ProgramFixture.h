@@ -20,6 +20,7 @@
 #include "app/session/AppSettings.h"
 #include "app/session/DataManager.h"
 #include "app/session/ModernDataManager.h"
+#include "app/session/SessionPorts.h"
 #include "app/session/tests/DataManagerFixture.h"
 #include "app/shell/ProgramDriver.h"
 #include "app/support/AppEnvironment.h"
@@ -107,6 +108,7 @@ class ProgramFixture : public ::testing::Test {
     environment_ = std::make_shared<AppEnvironment>();
     environment_->keychain = keychain;
     scope_.emplace(environment_);
+    installed_.emplace();
     program_ = std::make_unique<ProgramDriver>(std::get<ProgramOptions>(parsed), out, environment_);
     startSession();
     program_->launch();
@@ -127,6 +129,7 @@ class ProgramFixture : public ::testing::Test {
     if (!program_) return;
     program_.reset();
     endSession();
+    installed_.reset();
     scope_.reset();
     environment_.reset();
   }
@@ -215,10 +218,10 @@ class ProgramFixture : public ::testing::Test {
  private:
   /// The session objects of a fresh process, over the data folder the program has just set up.
   void startSession() {
-    environment_->appSettings.set(std::make_shared<AppSettings>(platform::UserDefaults::standard(), platform::Bundle::main()));
-    environment_->modernDataManager.set(std::make_shared<ModernDataManager>());
+    AppSettings::slot().set(std::make_shared<AppSettings>(platform::UserDefaults::standard(), platform::Bundle::main()));
+    ModernDataManager::slot().set(std::make_shared<ModernDataManager>());
     manager_ = std::make_shared<DataManager>();
-    environment_->dataManager.set(manager_);
+    dataManagerSlot().set(manager_);
     manager_->install();
   }
 
@@ -244,6 +247,7 @@ class ProgramFixture : public ::testing::Test {
   std::filesystem::path dataHome_;
   std::shared_ptr<AppEnvironment> environment_;
   std::optional<AppEnvironment::Scope> scope_;
+  std::optional<InstalledScopes> installed_;
   std::unique_ptr<ProgramDriver> program_;
   std::shared_ptr<DataManager> manager_;
   int starts_ = 0;

@@ -18,7 +18,7 @@
 #include "app/session/AppVersionModel.h"
 #include "app/session/ApplicationListModel.h"
 #include "app/session/ModernDataManager.h"
-#include "app/session/ShellSession.h"
+#include "app/session/NullShellSession.h"
 #include "app/shell/Application.h"
 #include "app/shell/ShortcutItemHelper.h"
 #include "kit/core/BrenvoldApiDependencies.h"
@@ -37,7 +37,7 @@
 namespace brenvold::testing {
 
 /// The session coordinator as the shell asks it: answers from fields, events recorded.
-class FakeShellSession : public ShellSession {
+class FakeShellSession : public NullShellSession {
  public:
   std::vector<std::string> events;
   std::function<void()> onRegisterAPN;

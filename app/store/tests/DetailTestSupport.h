@@ -9,12 +9,12 @@
 
 #include "app/catalog/ApplicationActionHandler.h"
 #include "app/olderclient/ImageLoader.h"
+#include "app/session/SessionPorts.h"
 #include "app/session/tests/DataManagerFixture.h"
 #include "app/store/AppInventoryDetailViewController.h"
 #include "app/store/DetailScenes.h"
 #include "app/store/SheetScenes.h"
 #include "app/store/tests/StoreTestSupport.h"
-#include "app/support/AppEnvironment.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Storyboard.h"
@@ -64,7 +64,8 @@ class DetailFixture : public brenvold::testing::DataManagerTest {
  protected:
   void SetUp() override {
     DataManagerTest::SetUp();
-    AppEnvironment::current()->makeApplicationActionHandler.set([] { return std::make_shared<ApplicationActionHandler>(); });
+    // Ends with the fixture's installed slots.
+    applicationActionHandlerMakerSlot().set([] { return std::make_shared<ApplicationActionHandler>(); });
     platform::ui::Storyboard::resetForTesting();
     registerDetailScenes();
     registerSheetScenes();
@@ -75,7 +76,6 @@ class DetailFixture : public brenvold::testing::DataManagerTest {
     window.reset();
     ImageLoader::resetForTesting();
     platform::DeviceInfo::setCurrentForTesting(std::nullopt);
-    AppEnvironment::current()->makeApplicationActionHandler.set(nullptr);
     DataManagerTest::TearDown();
   }
 

@@ -10,6 +10,7 @@
 #include "app/session/ApplicationListModel.h"
 #include "app/session/CategoryModel.h"
 #include "app/session/PublicAppModel.h"
+#include "app/session/SessionPorts.h"
 #include "app/session/tests/DataManagerFixture.h"
 #include "app/store/AppInventoryActionViewController.h"
 #include "app/store/AppInventoryAddToHomescreenViewController.h"
@@ -17,7 +18,6 @@
 #include "app/store/AppInventoryDescriptionContinueReadingViewController.h"
 #include "app/store/AppInventoryRequestAppViewController.h"
 #include "app/store/SheetScenes.h"
-#include "app/support/AppEnvironment.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScreenText.h"
@@ -39,7 +39,8 @@ class SecondaryScreensTest : public testing::DataManagerTest {
  protected:
   void SetUp() override {
     DataManagerTest::SetUp();
-    AppEnvironment::current()->makeApplicationActionHandler.set([] { return std::make_shared<ApplicationActionHandler>(); });
+    // Ends with the fixture's installed slots.
+    applicationActionHandlerMakerSlot().set([] { return std::make_shared<ApplicationActionHandler>(); });
     Storyboard::resetForTesting();
     registerSheetScenes();
     window->setRootViewController(root);
@@ -47,7 +48,6 @@ class SecondaryScreensTest : public testing::DataManagerTest {
   }
   void TearDown() override {
     window.reset();
-    AppEnvironment::current()->makeApplicationActionHandler.set(nullptr);
     DataManagerTest::TearDown();
   }
 

@@ -9,7 +9,7 @@
 #include "app/login/WebLoginScenes.h"
 #include "app/session/AppSettings.h"
 #include "app/session/BrenvoldKeychainManager.h"
-#include "app/session/LoginSession.h"
+#include "app/session/NullLoginSession.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/HTTPCookieStorage.h"
 #include "platform/foundation/UserDefaults.h"
@@ -32,7 +32,7 @@ class WebSignInTour;
 
 /// The session the screens see: the tour's API, the keychain for passwords, and what the tour
 /// watches.
-class TourLoginSession : public brenvold::LoginSession {
+class TourLoginSession : public brenvold::NullLoginSession {
  public:
   explicit TourLoginSession(WebSignInTour& tour) : tour_(tour) {}
   std::shared_ptr<BrenvoldApi> brenvoldApi() const override;
