@@ -23,8 +23,8 @@ class EducationSessionPort {
   virtual ~EducationSessionPort() = default;
 
   /// A token of the signed-in session as it is now: an answer whose token is no longer current
-  /// belongs to a session that has ended. The default: a session that never ends.
-  virtual SessionGeneration::Token sessionToken() const { return {}; }
+  /// belongs to a session that has ended.
+  virtual SessionGeneration::Token sessionToken() const = 0;
   /// The signed-in user's uuid: none before sign-in, after sign-out, or for a user without one.
   virtual std::optional<std::string> currentUserUuid() const = 0;
   /// Whether the current authorization lists the server feature; false without an authorization.

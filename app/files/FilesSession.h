@@ -15,10 +15,10 @@ class FilesSession {
   virtual ~FilesSession() = default;
 
   /// The server URL every kit request starts from (the kit's `BrenvoldApi::serverUrl()`).
-  virtual std::optional<std::string> serverUrl() const;
+  virtual std::optional<std::string> serverUrl() const = 0;
   /// A token of the signed-in session as it is now: an answer whose token is no longer current
-  /// belongs to a session that has ended. The default: a session that never ends.
-  virtual SessionGeneration::Token sessionToken() const { return {}; }
+  /// belongs to a session that has ended.
+  virtual SessionGeneration::Token sessionToken() const = 0;
   /// The account name of the signed-in user (the current authorization's user); none before
   /// sign-in and after sign-out.
   virtual std::optional<std::string> signedInUserName() const = 0;

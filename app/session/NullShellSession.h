@@ -9,6 +9,8 @@ namespace brenvold {
 /// forwarded event is dropped; the newer session's state is the process's newer session's.
 class NullShellSession : public ShellSession {
  public:
+  /// No coordinator: a session that nothing ends.
+  SessionGeneration::Token sessionToken() const override { return {}; }
   void registerAPN() override {}
   void applicationWillResignActive() override {}
   void applicationDidBecomeActive() override {}

@@ -58,7 +58,7 @@ class ShellSession {
 
   /// A token of the session as it is now (see SessionGeneration); without a coordinator, one that
   /// nothing ends.
-  virtual SessionGeneration::Token sessionToken() const { return {}; }
+  virtual SessionGeneration::Token sessionToken() const = 0;
 
   // Session state the menu reads.
   virtual bool isLoggedIn() const = 0;

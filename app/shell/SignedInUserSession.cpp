@@ -4,8 +4,11 @@
 #include "app/session/BrenvoldKeychainManager.h"
 #include "app/session/ShellSession.h"
 #include "kit/accounts/UserInfoWrapper.h"
+#include "kit/core/BrenvoldApi.h"
 
 namespace brenvold {
+
+std::optional<std::string> SignedInUserSession::serverUrl() const { return brenvoldkit::BrenvoldApi::serverUrl(); }
 
 SessionGeneration::Token SignedInUserSession::sessionToken() const { return ShellSession::shared()->sessionToken(); }
 
