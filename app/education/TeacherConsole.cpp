@@ -105,7 +105,7 @@ bool TeacherConsole::isOwnedByCurrentUser(const LessonTemplate* lessonTemplate) 
 
 void TeacherConsole::loadLessonScheduleSettings(
     std::function<void(std::optional<brenvoldkit::LessonScheduleSettings>)> completion) {
-  platform::RunLoop::assertMainThread("TeacherConsole");
+  platform::RunLoop::assertMainThread();
   using Settings = brenvoldkit::LessonScheduleSettings;
   auto finish = [completion](std::optional<Settings> settings) {
     if (completion) completion(std::move(settings));
@@ -121,7 +121,7 @@ void TeacherConsole::loadLessonScheduleSettings(
 }
 
 void TeacherConsole::loadIosSystemApps(std::function<void(SystemAppMap)> completion) {
-  platform::RunLoop::assertMainThread("TeacherConsole");
+  platform::RunLoop::assertMainThread();
   using Items = std::vector<brenvoldkit::IosSystemAppItem>;
   auto finish = [completion](SystemAppMap map) {
     if (completion) completion(std::move(map));
@@ -153,7 +153,7 @@ void TeacherConsole::loadIosSystemApps(std::function<void(SystemAppMap)> complet
 }
 
 void TeacherConsole::reloadLessonTemplates(std::function<void()> stopIndicator, std::function<void()> completion) {
-  platform::RunLoop::assertMainThread("TeacherConsole");
+  platform::RunLoop::assertMainThread();
   using Templates = std::vector<LessonTemplate>;
   auto finish = [completion] {
     if (completion) completion();
@@ -194,7 +194,7 @@ void TeacherConsole::storeTemplates(std::vector<LessonTemplate> templates, const
 
 void TeacherConsole::refreshLessonTemplate(brenvoldkit::Result<LessonTemplate> result,
                                            std::function<void(std::optional<LessonTemplate>)> completion) {
-  platform::RunLoop::assertMainThread("TeacherConsole");
+  platform::RunLoop::assertMainThread();
   auto finish = [completion](std::optional<LessonTemplate> stored) {
     if (completion) completion(std::move(stored));
   };
@@ -239,7 +239,7 @@ void TeacherConsole::replaceTemplate(LessonTemplate refreshed) {
 
 void TeacherConsole::createLesson(const LessonTemplate& lessonTemplate, const brenvoldkit::Course& course,
                                   brenvoldkit::BrenvoldApi::Completion<LessonPtr> completion) {
-  platform::RunLoop::assertMainThread("TeacherConsole");
+  platform::RunLoop::assertMainThread();
   if (!hasUuid(lessonTemplate.uuid()) || !hasUuid(course.uuid)) {
     return mainQueue_.async([completion] { completion(brenvoldkit::ApiError::updateWithoutUuid()); });
   }
@@ -253,7 +253,7 @@ void TeacherConsole::createLesson(const LessonTemplate& lessonTemplate, const br
 
 void TeacherConsole::performLessonAction(const brenvoldkit::LessonAction& action, const brenvoldkit::Lesson& lesson,
                                          std::function<void(LessonPtr)> completion) {
-  platform::RunLoop::assertMainThread("TeacherConsole");
+  platform::RunLoop::assertMainThread();
   if (!hasUuid(lesson.uuid())) return mainQueue_.async([completion] { completion(nullptr); });
   const std::string uuid = *lesson.uuid();
   brenvoldkit::LessonActionApi::create(

@@ -89,7 +89,7 @@ ModernDataManager::ModernDataManager()
 // MARK: enrolment and shared-device state
 
 bool ModernDataManager::isEnrolled() const {
-  platform::RunLoop::assertMainThread("ModernDataManager::isEnrolled");
+  platform::RunLoop::assertMainThread();
   auto store = settings();
   return store && nonEmptyText(store->managedDeviceKey());
 }
@@ -99,20 +99,20 @@ std::optional<SharedStatus> ModernDataManager::sharedStatus() const {
 }
 
 bool ModernDataManager::isShared() const {
-  platform::RunLoop::assertMainThread("ModernDataManager::isShared");
+  platform::RunLoop::assertMainThread();
   auto status = sharedStatus();
   return isEnrolled() && status && *status != SharedStatus::notShared;
 }
 
 bool ModernDataManager::needsSharedDeviceLogin() const {
-  platform::RunLoop::assertMainThread("ModernDataManager::needsSharedDeviceLogin");
+  platform::RunLoop::assertMainThread();
   return isEnrolled() && sharedStatus() == SharedStatus::sharedUserNotLoggedIn;
 }
 
 bool ModernDataManager::isLoggedInManaged() const { return isEnrolled() && !needsSharedDeviceLogin(); }
 
 bool ModernDataManager::shouldPerformManagedLogin() const {
-  platform::RunLoop::assertMainThread("ModernDataManager::shouldPerformManagedLogin");
+  platform::RunLoop::assertMainThread();
   return isEnrolled() && managedDevice.device && sharedStatus() != SharedStatus::sharedUserNotLoggedIn;
 }
 
@@ -121,7 +121,7 @@ bool ModernDataManager::shouldLoadManagedDevice() const { return isEnrolled() &&
 // MARK: URL session
 
 platform::URLSessionConfiguration ModernDataManager::makeSessionConfiguration() const {
-  platform::RunLoop::assertMainThread("ModernDataManager::makeSessionConfiguration");
+  platform::RunLoop::assertMainThread();
   auto configuration = platform::URLSessionConfiguration::defaultConfiguration();
   configuration.httpAdditionalHeaders.setValue(kJsonContentType, "Content-Type");
   configuration.httpAdditionalHeaders.setValue(kJsonContentType, "Accept");
@@ -137,7 +137,7 @@ platform::URLSessionConfiguration ModernDataManager::makeSessionConfiguration() 
 }
 
 void ModernDataManager::addDeviceHeaders(platform::URLRequest& request) const {
-  platform::RunLoop::assertMainThread("ModernDataManager::addDeviceHeaders");
+  platform::RunLoop::assertMainThread();
   auto store = settings();
   if (!store) return;
   auto coordinator = dataManager();
@@ -147,14 +147,14 @@ void ModernDataManager::addDeviceHeaders(platform::URLRequest& request) const {
 }
 
 void ModernDataManager::reinitUrlSession() {
-  platform::RunLoop::assertMainThread("ModernDataManager::reinitUrlSession");
+  platform::RunLoop::assertMainThread();
   auto replaced = std::move(session_);
   session_ = platform::URLSession::create(makeSessionConfiguration(), &platform::DispatchQueue::main());
   if (replaced) replaced->invalidateAndCancel();
 }
 
 std::shared_ptr<platform::URLSession> ModernDataManager::sessionCreatingIfNeeded() {
-  platform::RunLoop::assertMainThread("ModernDataManager::sessionCreatingIfNeeded");
+  platform::RunLoop::assertMainThread();
   if (!session_) session_ = platform::URLSession::create(makeSessionConfiguration(), &platform::DispatchQueue::main());
   return session_;
 }
@@ -162,7 +162,7 @@ std::shared_ptr<platform::URLSession> ModernDataManager::sessionCreatingIfNeeded
 // MARK: managed-device record
 
 void ModernDataManager::loadDeviceWithDeviceLoadedHandler(DeviceLoadedHandler handler) {
-  platform::RunLoop::assertMainThread("ModernDataManager::loadDeviceWithDeviceLoadedHandler");
+  platform::RunLoop::assertMainThread();
   auto store = settings();
   if (!store) return;
   auto uuid = store->managedDeviceUuid();
@@ -177,7 +177,7 @@ void ModernDataManager::loadDeviceWithDeviceLoadedHandler(DeviceLoadedHandler ha
 // MARK: utilities
 
 std::string ModernDataManager::mainBundleVersion() const {
-  platform::RunLoop::assertMainThread("ModernDataManager::mainBundleVersion");
+  platform::RunLoop::assertMainThread();
   return platform::Bundle::main().buildVersion().value_or("");
 }
 
@@ -215,14 +215,14 @@ bool ModernDataManager::hasExtendedSubscription() const {
 }
 
 InstallationDetectionResult ModernDataManager::detectInstallationStatusOfAppVersion(const Version& version) {
-  platform::RunLoop::assertMainThread("ModernDataManager::detectInstallationStatusOfAppVersion");
+  platform::RunLoop::assertMainThread();
   if (!version || !hasExtendedSubscription()) return {status::unknown, InstallationDetectionSource::undetermined};
   if (isEnrolled()) return {deviceInstallationStatus(version), InstallationDetectionSource::managedDevice};
   return {isSubscribedToAppVersion(*version), InstallationDetectionSource::pushSubscription};
 }
 
 InstallationStatus ModernDataManager::deviceInstallationStatus(const Version& version) {
-  platform::RunLoop::assertMainThread("ModernDataManager::deviceInstallationStatus");
+  platform::RunLoop::assertMainThread();
   if (!version) return status::notInstalled;
   if (deviceHasInstalledVersion(*version)) return status::installed;
   for (const auto& installing : managedDevice.installingApps) {
@@ -233,7 +233,7 @@ InstallationStatus ModernDataManager::deviceInstallationStatus(const Version& ve
 }
 
 InstallationStatus ModernDataManager::managedAppInstallationStatus(const Version& version) {
-  platform::RunLoop::assertMainThread("ModernDataManager::managedAppInstallationStatus");
+  platform::RunLoop::assertMainThread();
   if (!version || !managedDevice.device) return status::notInstalled;
   const auto& apps = managedDevice.device->managedApps;
   auto app = std::find_if(apps.begin(), apps.end(), [&](const auto& a) { return a.isSameApp(*version); });
@@ -253,7 +253,7 @@ InstallationStatus ModernDataManager::managedAppInstallationStatus(const Version
 }
 
 std::optional<brenvoldkit::InstalledApp> ModernDataManager::installedApp(const AppVersionModelProtocol& sameAppAs) const {
-  platform::RunLoop::assertMainThread("ModernDataManager::installedApp");
+  platform::RunLoop::assertMainThread();
   if (!managedDevice.device) return std::nullopt;
   for (const auto& app : managedDevice.device->installedApps) {
     if (app.isSameApp(sameAppAs)) return app;
@@ -262,14 +262,14 @@ std::optional<brenvoldkit::InstalledApp> ModernDataManager::installedApp(const A
 }
 
 bool ModernDataManager::deviceHasInstalledVersion(const AppVersionModelProtocol& version) const {
-  platform::RunLoop::assertMainThread("ModernDataManager::deviceHasInstalledVersion");
+  platform::RunLoop::assertMainThread();
   const auto& device = managedDevice.device;
   return device && std::any_of(device->installedApps.begin(), device->installedApps.end(),
                                [&](const auto& app) { return app.isSameVersion(version); });
 }
 
 AppInstallationDetectionResult ModernDataManager::detectInstalledVersionForApp(const Version& version) {
-  platform::RunLoop::assertMainThread("ModernDataManager::detectInstalledVersionForApp");
+  platform::RunLoop::assertMainThread();
   if (!version || !version->appUuid() || !hasExtendedSubscription()) {
     return {std::nullopt, std::nullopt, InstallationDetectionSource::undetermined};
   }
@@ -281,7 +281,7 @@ AppInstallationDetectionResult ModernDataManager::detectInstalledVersionForApp(c
 }
 
 std::optional<std::string> ModernDataManager::detectInstalledVersionOf(const AppVersionModelProtocol& version) const {
-  platform::RunLoop::assertMainThread("ModernDataManager::detectInstalledVersionOf");
+  platform::RunLoop::assertMainThread();
   auto app = installedApp(version);
   if (!app) return std::nullopt;
   if (catalogueType(version) == "NATIVE") return app->version;
@@ -290,7 +290,7 @@ std::optional<std::string> ModernDataManager::detectInstalledVersionOf(const App
 
 bool ModernDataManager::checkInstalledOrSubscribedVersionIsNewerThanWithAppVersion(
     const AppVersionModelProtocol& version) const {
-  platform::RunLoop::assertMainThread("ModernDataManager::checkInstalledOrSubscribedVersionIsNewerThanWithAppVersion");
+  platform::RunLoop::assertMainThread();
   auto own = version.version();
   if (!own) return false;
   if (auto appUuid = version.appUuid()) {
@@ -310,14 +310,14 @@ bool ModernDataManager::checkInstalledOrSubscribedVersionIsNewerThanWithAppVersi
 }
 
 void ModernDataManager::refreshInstalledApps() {
-  platform::RunLoop::assertMainThread("ModernDataManager::refreshInstalledApps");
+  platform::RunLoop::assertMainThread();
   loadDeviceWithDeviceLoadedHandler([weak = weak_from_this()](std::shared_ptr<Device> device) {
     if (auto self = weak.lock()) self->installedAppsRefreshed(std::move(device));
   });
 }
 
 void ModernDataManager::installedAppsRefreshed(std::shared_ptr<Device> device) {
-  platform::RunLoop::assertMainThread("ModernDataManager::installedAppsRefreshed");
+  platform::RunLoop::assertMainThread();
   if (!device) return;
   managedDevice.installingApps.clear();
   if (auto coordinator = dataManager()) {
@@ -331,7 +331,7 @@ void ModernDataManager::installedAppsRefreshed(std::shared_ptr<Device> device) {
 
 void ModernDataManager::createAppDeployment(const Version& forAppVersion,
                                             std::function<void(std::shared_ptr<brenvoldkit::AppDeployment>)> completion) {
-  platform::RunLoop::assertMainThread("ModernDataManager::createAppDeployment");
+  platform::RunLoop::assertMainThread();
   if (!forAppVersion || !forAppVersion->uuid() || !forAppVersion->appUuid()) return;
   auto device = platform::DeviceInfo::current();
   brenvoldkit::AppDeployment deployment;
@@ -352,7 +352,7 @@ void ModernDataManager::createAppDeployment(const Version& forAppVersion,
 // MARK: push device
 
 void ModernDataManager::initPushDeviceWithApnToken(const std::string& token) {
-  platform::RunLoop::assertMainThread("ModernDataManager::initPushDeviceWithApnToken");
+  platform::RunLoop::assertMainThread();
   auto device = std::make_shared<PushDevice>();
   device->uuid = std::nullopt;
   device->token = token;
@@ -377,12 +377,12 @@ void ModernDataManager::initPushDeviceWithApnToken(const std::string& token) {
 }
 
 void ModernDataManager::didSetApnToken(const std::string& token) {
-  platform::RunLoop::assertMainThread("ModernDataManager::didSetApnToken");
+  platform::RunLoop::assertMainThread();
   if (pushDevice) pushDevice->token = token;
 }
 
 std::optional<std::string> ModernDataManager::storedPushDeviceUuid() const {
-  platform::RunLoop::assertMainThread("ModernDataManager::storedPushDeviceUuid");
+  platform::RunLoop::assertMainThread();
   auto user = currentAuthorization_ && currentAuthorization_->user ? currentAuthorization_->user->uuid : std::nullopt;
   auto coordinator = dataManager();
   auto server = coordinator ? coordinator->serverUrl() : std::nullopt;
@@ -397,7 +397,7 @@ std::optional<std::string> ModernDataManager::storedPushDeviceUuid() const {
 }
 
 void ModernDataManager::rememberPushDeviceUuid(const PushDevice& of) {
-  platform::RunLoop::assertMainThread("ModernDataManager::rememberPushDeviceUuid");
+  platform::RunLoop::assertMainThread();
   auto user = currentAuthorization_ && currentAuthorization_->user ? currentAuthorization_->user->uuid : std::nullopt;
   auto coordinator = dataManager();
   auto server = coordinator ? coordinator->serverUrl() : std::nullopt;
@@ -421,7 +421,7 @@ void ModernDataManager::createPushDevice(PushDevice& device) {
 }
 
 void ModernDataManager::retrieveOrRegisterPushDevice() {
-  platform::RunLoop::assertMainThread("ModernDataManager::retrieveOrRegisterPushDevice");
+  platform::RunLoop::assertMainThread();
   if (!hasExtendedSubscription()) return;
   if (auto uuid = storedPushDeviceUuid()) {
     brenvoldkit::PushDeviceApi::get(*uuid, [self = shared_from_this()](std::shared_ptr<PushDevice> fetched) {
@@ -433,7 +433,7 @@ void ModernDataManager::retrieveOrRegisterPushDevice() {
 }
 
 void ModernDataManager::pushDeviceFetched(std::shared_ptr<PushDevice> serverDevice) {
-  platform::RunLoop::assertMainThread("ModernDataManager::pushDeviceFetched");
+  platform::RunLoop::assertMainThread();
   if (!pushDevice) return;
   if (!serverDevice) {
     createPushDevice(*pushDevice);
@@ -456,14 +456,14 @@ void ModernDataManager::pushDeviceFetched(std::shared_ptr<PushDevice> serverDevi
 }
 
 void ModernDataManager::pushDeviceCreated(std::shared_ptr<PushDevice> serverDevice) {
-  platform::RunLoop::assertMainThread("ModernDataManager::pushDeviceCreated");
+  platform::RunLoop::assertMainThread();
   if (!serverDevice) return;
   mergeServerPushDevice(serverDevice);
   rememberPushDeviceUuid(*serverDevice);
 }
 
 void ModernDataManager::mergeServerPushDevice(std::shared_ptr<PushDevice> serverDevice) {
-  platform::RunLoop::assertMainThread("ModernDataManager::mergeServerPushDevice");
+  platform::RunLoop::assertMainThread();
   if (!serverDevice || !pushDevice) return;
   if (nonEmptyText(pushDevice->uuid)) {
     if (serverDevice->uuid != pushDevice->uuid) return;
@@ -478,7 +478,7 @@ void ModernDataManager::mergeServerPushDevice(std::shared_ptr<PushDevice> server
 }
 
 InstallationStatus ModernDataManager::isSubscribedToAppVersion(const AppVersionModelProtocol& version) const {
-  platform::RunLoop::assertMainThread("ModernDataManager::isSubscribedToAppVersion");
+  platform::RunLoop::assertMainThread();
   auto appUuid = version.appUuid();
   auto uuid = version.uuid();
   if (!hasExtendedSubscription() || !appUuid || !uuid || !pushDevice) return status::unknown;
@@ -489,7 +489,7 @@ InstallationStatus ModernDataManager::isSubscribedToAppVersion(const AppVersionM
 }
 
 std::optional<std::string> ModernDataManager::subscribedToVersionOfAppWithUuid(const std::string& appUuid) const {
-  platform::RunLoop::assertMainThread("ModernDataManager::subscribedToVersionOfAppWithUuid");
+  platform::RunLoop::assertMainThread();
   if (!hasExtendedSubscription() || !pushDevice) return std::nullopt;
   const auto& subscriptions = pushDevice->subscribedApps();
   auto subscribed = subscriptions.find(appUuid);
@@ -498,12 +498,12 @@ std::optional<std::string> ModernDataManager::subscribedToVersionOfAppWithUuid(c
 }
 
 bool ModernDataManager::isSubscribedToAppWithUuid(const std::string& appUuid) const {
-  platform::RunLoop::assertMainThread("ModernDataManager::isSubscribedToAppWithUuid");
+  platform::RunLoop::assertMainThread();
   return hasExtendedSubscription() && nonEmptyText(subscribedToVersionOfAppWithUuid(appUuid));
 }
 
 void ModernDataManager::hasInstalledWithAppVersion(const AppVersionModelProtocol& version) {
-  platform::RunLoop::assertMainThread("ModernDataManager::hasInstalledWithAppVersion");
+  platform::RunLoop::assertMainThread();
   auto appUuid = version.appUuid();
   auto uuid = version.uuid();
   if (!hasExtendedSubscription() || !appUuid || !uuid || !pushDevice) return;
@@ -514,7 +514,7 @@ void ModernDataManager::hasInstalledWithAppVersion(const AppVersionModelProtocol
 }
 
 std::pair<std::optional<std::string>, std::shared_ptr<CatalogueVersion>> ModernDataManager::ownCatalogueEntry() const {
-  platform::RunLoop::assertMainThread("ModernDataManager::ownCatalogueEntry");
+  platform::RunLoop::assertMainThread();
   auto coordinator = dataManager();
   auto versions = coordinator ? coordinator->allAppVersionsSorted() : std::nullopt;
   if (!versions) return {std::nullopt, nullptr};
@@ -535,7 +535,7 @@ std::pair<std::optional<std::string>, std::shared_ptr<CatalogueVersion>> ModernD
 }
 
 void ModernDataManager::subscribeToThisApp() {
-  platform::RunLoop::assertMainThread("ModernDataManager::subscribeToThisApp");
+  platform::RunLoop::assertMainThread();
   auto [appUuid, version] = ownCatalogueEntry();
   if (!appUuid || !version) return;
   std::optional<std::string> subscribed;
@@ -549,13 +549,13 @@ void ModernDataManager::subscribeToThisApp() {
 }
 
 bool ModernDataManager::isVersionOfThisApp(const AppVersionModelProtocol* version) const {
-  platform::RunLoop::assertMainThread("ModernDataManager::isVersionOfThisApp");
+  platform::RunLoop::assertMainThread();
   auto appUuid = ownCatalogueEntry().first;
   return appUuid && version && version->appUuid() == appUuid;
 }
 
 std::optional<std::string> ModernDataManager::addOwnSubscription(PushDevice& to) const {
-  platform::RunLoop::assertMainThread("ModernDataManager::addOwnSubscription");
+  platform::RunLoop::assertMainThread();
   auto [appUuid, version] = ownCatalogueEntry();
   if (!appUuid || !version || !version->uuid()) return std::nullopt;
   to.subscribedApps()[*appUuid] = *version->uuid();
@@ -565,7 +565,7 @@ std::optional<std::string> ModernDataManager::addOwnSubscription(PushDevice& to)
 // MARK: authorization, teacher courses, data-collection notice
 
 void ModernDataManager::setCurrentAuthorization(std::shared_ptr<brenvoldkit::UserInfoWrapper> authorization) {
-  platform::RunLoop::assertMainThread("ModernDataManager::setCurrentAuthorization");
+  platform::RunLoop::assertMainThread();
   currentAuthorization_ = std::move(authorization);
   if (pushDevice) {
     pushDevice->user =
@@ -575,13 +575,13 @@ void ModernDataManager::setCurrentAuthorization(std::shared_ptr<brenvoldkit::Use
 
 void ModernDataManager::currentAuthorizationLoaded(std::shared_ptr<brenvoldkit::UserInfoWrapper> authorization,
                                                    AuthorizationHandler completion) {
-  platform::RunLoop::assertMainThread("ModernDataManager::currentAuthorizationLoaded");
+  platform::RunLoop::assertMainThread();
   setCurrentAuthorization(authorization);
   if (completion) completion(std::move(authorization));
 }
 
 void ModernDataManager::loadCurrentAuthorizationWithCurrentAuthorizationLoadedHandler(AuthorizationHandler handler) {
-  platform::RunLoop::assertMainThread("ModernDataManager::loadCurrentAuthorizationWithCurrentAuthorizationLoadedHandler");
+  platform::RunLoop::assertMainThread();
   brenvoldkit::CurrentAuthorizationApi::get(
       [self = shared_from_this(), handler = std::move(handler)](std::shared_ptr<brenvoldkit::UserInfoWrapper> loaded) {
         self->currentAuthorizationLoaded(std::move(loaded), handler);
@@ -589,7 +589,7 @@ void ModernDataManager::loadCurrentAuthorizationWithCurrentAuthorizationLoadedHa
 }
 
 void ModernDataManager::initCurrentAuthorizationLoadedWithData(const std::optional<platform::Data>& data) {
-  platform::RunLoop::assertMainThread("ModernDataManager::initCurrentAuthorizationLoadedWithData");
+  platform::RunLoop::assertMainThread();
   if (!data) return;
   auto json = platform::parseJson(std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
   if (!json) return;
@@ -601,7 +601,7 @@ void ModernDataManager::initCurrentAuthorizationLoadedWithData(const std::option
 brenvoldkit::LoginObject ModernDataManager::createLoginObjectForUser(
     const std::optional<std::string>& user, const std::optional<std::string>& password,
     const std::optional<std::string>& acceptingTermsOfType, const std::optional<std::int64_t>& inVersion) const {
-  platform::RunLoop::assertMainThread("ModernDataManager::createLoginObjectForUser");
+  platform::RunLoop::assertMainThread();
   brenvoldkit::LoginObject login;
   login.userName = user;
   login.password = password;
@@ -620,14 +620,14 @@ brenvoldkit::LoginObject ModernDataManager::createLoginObjectForUser(
 }
 
 bool ModernDataManager::hasEducationUserRole() const {
-  platform::RunLoop::assertMainThread("ModernDataManager::hasEducationUserRole");
+  platform::RunLoop::assertMainThread();
   if (!currentAuthorization_ || !currentAuthorization_->roles) return false;
   const auto& roles = *currentAuthorization_->roles;
   return std::any_of(roles.begin(), roles.end(), [](const auto& role) { return role.name == kEducationUserRole; });
 }
 
 void ModernDataManager::reloadTeacherCoursesWithCompletion(std::function<void()> completion) {
-  platform::RunLoop::assertMainThread("ModernDataManager::reloadTeacherCoursesWithCompletion");
+  platform::RunLoop::assertMainThread();
   auto uuid = currentAuthorization_ && currentAuthorization_->user ? currentAuthorization_->user->uuid : std::nullopt;
   if (!uuid) {
     if (completion) completion();
@@ -648,12 +648,12 @@ void ModernDataManager::reloadTeacherCoursesWithCompletion(std::function<void()>
 }
 
 bool ModernDataManager::showTeacherView() const {
-  platform::RunLoop::assertMainThread("ModernDataManager::showTeacherView");
+  platform::RunLoop::assertMainThread();
   return DeviceUtility::runOnIPad() && !education.teacherCourses.empty();
 }
 
 bool ModernDataManager::shouldShowDataCollectionScreen() const {
-  platform::RunLoop::assertMainThread("ModernDataManager::shouldShowDataCollectionScreen");
+  platform::RunLoop::assertMainThread();
   if (didShowDataCollectionScreen) return false;
   auto store = settings();
   if (!store) return true;
@@ -666,7 +666,7 @@ bool ModernDataManager::shouldShowDataCollectionScreen() const {
 }
 
 void ModernDataManager::logout() {
-  platform::RunLoop::assertMainThread("ModernDataManager::logout");
+  platform::RunLoop::assertMainThread();
   if (clearFileSharesOnLogout) clearFileSharesOnLogout();
   brenvoldkit::AuthenticationApi::logout();
   // Nothing of the user who leaves may be seen by the next one (the invitation check reads the
