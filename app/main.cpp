@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -13,12 +14,10 @@
 #endif
 
 #include "app/shell/ProgramDriver.h"
-#include "platform/foundation/HugePages.h"
 
 int main(int argc, char** argv) {
   // What the program writes (settings, documents, caches) is the user's alone.
   ::umask(077);
-  platform::reserveHeapOnHugePages(platform::kProgramHeapReserve);
   std::vector<std::string> arguments(argv + 1, argv + argc);
   const int status = brenvold::runProgram(arguments, std::cin, std::cout, std::cerr, isatty(STDIN_FILENO) != 0);
   // The process ends without tearing its objects down one by one (the application, a catalogue of
@@ -31,5 +30,8 @@ int main(int argc, char** argv) {
 #if defined(__SANITIZE_ADDRESS__)
   __lsan_do_leak_check();  // what nothing refers to any more is still a leak
 #endif
+  // BRENVOLD_EXIT=teardown ends the ordinary way, every object torn down one by one: a test shows
+  // that it leaves the same files and keychain items as the fast end.
+  if (const char* end = std::getenv("BRENVOLD_EXIT"); end && std::string_view(end) == "teardown") return status;
   std::_Exit(status);
 }

@@ -5,22 +5,20 @@
 //
 // The variants are compared within one run: each round runs every variant, in an order that
 // rotates from round to round, so that a change in the machine's load falls on all of them alike.
-// The heap is the program's (its reserve on huge pages, bench/ProgramHeap.h; nothing else tuned): a
-// decode pays for the heap it grows. Each variant runs once before the rounds (outside the timing);
-// then in each round it decodes twice: "first" right after the allocator returned its free pages to
-// the system and the program's reserve was made anew (untimed), as a first load in the program, and
-// "later" at once after that, in the heap the first left, as a reload. Per variant and kind: the minimum and median of
+// The heap is the program's: glibc's allocator as every user's run has it, nothing tuned; a decode
+// pays for the heap it grows. Each variant runs once before the rounds (outside the timing); then in
+// each round it decodes twice: "first" right after the allocator returned its free pages to the
+// system (untimed), as a first load in the program, and "later" at once after that, in the heap the first left, as a reload. Per variant and kind: the minimum and median of
 // wall time and of the whole process's CPU time (all threads).
 //
 // A variant's result (the records, the tree) is freed after its clock stops: the figures are those
 // of decoding alone, and freeing the records is the same for every road that makes them.
 //
-// An answer above the parse buffers a thread keeps (64 MiB, kKeptParserCapacity in JsonView.cpp;
-// 50,000 apps here) gets fresh buffers for every parse: for the roads that read it through the view
-// ("records"), a later decode then costs what a first one costs, which the table says. Below that,
-// the buffers stay but a text of 2 MiB or more gives their pages back once read (so that they do
-// not stay resident under the records): a later decode faults them in again, on huge pages.
-//
+// A thread keeps its parse buffers for texts up to 64 MiB (kKeptParserCapacity in JsonView.cpp): a
+// later decode of the 10,000-app answer reuses them, as the "simdjson_dom" arm keeps one parser for
+// all its parses. A larger answer gets a parser of its own for every parse, which goes once the
+// text is read: a later decode then costs what a first one costs, which the table says.
+
 // Memory is measured in separate, untimed runs: the allocator first returns what it holds to the
 // system, then the peak resident set is reset and read after one decoding (growth over the
 // resident set before it), beside the peak of the heap blocks in use (counted by replacing the
@@ -47,7 +45,6 @@
 #include <nlohmann/json.hpp>
 #include <simdjson.h>
 
-#include "bench/ProgramHeap.h"
 #include "kit/catalog/BrenvoldApp.h"
 #include "kit/core/ResponseDecoding.h"
 
@@ -232,7 +229,7 @@ struct Memory {
 };
 
 Memory measureMemory(const Variant& variant, const std::string& answer, std::size_t count) {
-  returnHeapToSystem();
+  malloc_trim(0);
   // "5" resets the peak resident set to the current one (Linux 4.0 and later).
   const bool reset = static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5");
   const double rssBefore = statusBytes("VmRSS");
@@ -288,7 +285,7 @@ void BM_AppListDecodeInterleaved(benchmark::State& state) {
     for (std::size_t round = 0; round < rounds; ++round) {
       for (std::size_t k = 0; k < all.size(); ++k) {
         const std::size_t v = (round + k) % all.size();
-        returnHeapToSystem();
+        malloc_trim(0);
         for (int kind = 0; kind < kKinds; ++kind) {
           const double cpuStart = processCpuSeconds();
           const auto wallStart = std::chrono::steady_clock::now();
@@ -358,4 +355,4 @@ BENCHMARK(BM_AppListDecodeInterleaved)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
-int main(int argc, char** argv) { return runInProgramHeap(argc, argv); }
+BENCHMARK_MAIN();

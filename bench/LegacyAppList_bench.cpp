@@ -21,7 +21,6 @@
 #include "app/session/CatalogSession.h"
 #include "app/session/tests/OlderAppListRoad.h"
 #include "bench/InterleavedRun.h"
-#include "bench/ProgramHeap.h"
 #include "tools/demo-server/LegacyCatalogRoutes.h"
 
 namespace {
@@ -148,7 +147,4 @@ BENCHMARK(BM_FillListModelOlderRoad)->Apply(configure);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  useProgramHeap();
-  return runInterleaved(argc, argv);
-}
+int main(int argc, char** argv) { return runInterleaved(argc, argv); }

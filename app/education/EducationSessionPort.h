@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/session/SessionGeneration.h"
 #include "kit/accounts/UserInfoWrapper.h"
 #include "kit/catalog/ItunesSearchApi.h"
 #include "kit/education/Course.h"
@@ -21,6 +22,9 @@ class EducationSessionPort {
  public:
   virtual ~EducationSessionPort() = default;
 
+  /// A token of the signed-in session as it is now: an answer whose token is no longer current
+  /// belongs to a session that has ended. The default: a session that never ends.
+  virtual SessionGeneration::Token sessionToken() const { return {}; }
   /// The signed-in user's uuid: none before sign-in, after sign-out, or for a user without one.
   virtual std::optional<std::string> currentUserUuid() const = 0;
   /// Whether the current authorization lists the server feature; false without an authorization.

@@ -42,8 +42,7 @@ std::shared_ptr<TeacherConsole> TeacherConsole::make(std::shared_ptr<EducationSe
                                                      platform::DispatchQueue& mainQueue) {
   std::shared_ptr<TeacherConsole> console(new TeacherConsole(std::move(session), notifications, mainQueue));
   console->observeLogout();
-  console->loadLessonScheduleSettings({});
-  if (!console->iosSystemAppCache_) console->loadIosSystemApps({});
+  console->loadSchoolData();
   return console;
 }
 
@@ -74,7 +73,9 @@ void TeacherConsole::observeLogout() {
 }
 
 void TeacherConsole::clear() {
-  ++generation_;
+  // A load still under way belongs to the session that ended: the next teacher's starts anew.
+  scheduleLoading_ = false;
+  systemAppsLoading_ = false;
   iosSystemAppCache_.reset();
   storedActiveLessonNavController_.reset();
   ownerCache_.clear();
@@ -85,6 +86,30 @@ void TeacherConsole::clear() {
 
 std::optional<std::string> TeacherConsole::currentUserUuid() const {
   return session_ ? session_->currentUserUuid() : std::nullopt;
+}
+
+SessionGeneration::Token TeacherConsole::sessionToken() const {
+  return session_ ? session_->sessionToken() : SessionGeneration::Token();
+}
+
+void TeacherConsole::loadSchoolData() {
+  platform::RunLoop::assertMainThread();
+  // Each flag is lowered by its own session's answer only: a late answer of an ended session
+  // leaves the next one's load running.
+  std::weak_ptr<TeacherConsole> weak = weak_from_this();
+  const auto token = sessionToken();
+  if (!storedLessonScheduleSettings_ && !scheduleLoading_) {
+    scheduleLoading_ = true;
+    loadLessonScheduleSettings([weak, token](auto) {
+      if (auto self = weak.lock(); self && token.current()) self->scheduleLoading_ = false;
+    });
+  }
+  if (!iosSystemAppCache_ && !systemAppsLoading_) {
+    systemAppsLoading_ = true;
+    loadIosSystemApps([weak, token](auto) {
+      if (auto self = weak.lock(); self && token.current()) self->systemAppsLoading_ = false;
+    });
+  }
 }
 
 std::vector<LessonTemplate> TeacherConsole::myLessonTemplates() const {
@@ -113,8 +138,8 @@ void TeacherConsole::loadLessonScheduleSettings(
   brenvoldkit::SettingApi::getSettings<Settings>(
       brenvoldkit::SettingsType::lessonSchedule,
       postingTo<brenvoldkit::Result<std::vector<Settings>>>(
-          mainQueue_, [self = shared_from_this(), generation = generation_, finish](auto result) {
-            if (!result || result.value().empty() || generation != self->generation_) return finish(std::nullopt);
+          mainQueue_, [self = shared_from_this(), token = sessionToken(), finish](auto result) {
+            if (!result || result.value().empty() || !token.current()) return finish(std::nullopt);
             self->storedLessonScheduleSettings_ = result.value().front();
             finish(self->storedLessonScheduleSettings_);
           }));
@@ -127,8 +152,8 @@ void TeacherConsole::loadIosSystemApps(std::function<void(SystemAppMap)> complet
     if (completion) completion(std::move(map));
   };
   brenvoldkit::AppApi::getIosSystemApps(postingTo<brenvoldkit::Result<Items>>(
-      mainQueue_, [self = shared_from_this(), generation = generation_, finish](auto result) {
-        if (!result || generation != self->generation_) return finish({});
+      mainQueue_, [self = shared_from_this(), token = sessionToken(), finish](auto result) {
+        if (!result || !token.current()) return finish({});
         SystemAppMap map;
         std::vector<std::string> bundleIds;
         for (auto& item : result.value()) {
@@ -139,8 +164,8 @@ void TeacherConsole::loadIosSystemApps(std::function<void(SystemAppMap)> complet
         }
         const auto lookup = self->session_ ? self->session_->itunesSearchApi() : brenvoldkit::ItunesSearchApi();
         lookup.lookup(bundleIds, postingTo<std::vector<brenvoldkit::ItunesResult>>(
-                                     self->mainQueue_, [self, generation, finish, map](auto results) {
-                                       if (generation != self->generation_) return finish({});
+                                     self->mainQueue_, [self, token, finish, map](auto results) {
+                                       if (!token.current()) return finish({});
                                        for (const auto& entry : results) {
                                          if (!entry.bundleId) continue;
                                          auto item = map.find(*entry.bundleId);
@@ -159,19 +184,18 @@ void TeacherConsole::reloadLessonTemplates(std::function<void()> stopIndicator, 
     if (completion) completion();
   };
   brenvoldkit::LessonTemplateApi::getLessonTemplates(
-      nullptr, postingTo<brenvoldkit::Result<Templates>>(mainQueue_, [self = shared_from_this(),
-                                                                         generation = generation_, stopIndicator,
-                                                                         finish](auto result) {
-        if (!result || generation != self->generation_) return finish();
+      nullptr, postingTo<brenvoldkit::Result<Templates>>(mainQueue_, [self = shared_from_this(), token = sessionToken(),
+                                                                         stopIndicator, finish](auto result) {
+        if (!result || !token.current()) return finish();
         std::set<std::string> owners;
         for (const auto& t : result.value()) {
           if (t.ownerUuid()) owners.insert(*t.ownerUuid());
         }
         brenvoldkit::UserGroupApi::retrieve(
             owners, postingTo<std::vector<UserGroupInfo>>(
-                        self->mainQueue_, [self, generation, stopIndicator, finish,
+                        self->mainQueue_, [self, token, stopIndicator, finish,
                                            templates = std::move(result.value())](auto infos) mutable {
-                          if (generation != self->generation_) return finish();
+                          if (!token.current()) return finish();
                           self->storeTemplates(std::move(templates), infos);
                           if (stopIndicator) self->mainQueue_.async(stopIndicator);
                           finish();
@@ -212,9 +236,9 @@ void TeacherConsole::refreshLessonTemplate(brenvoldkit::Result<LessonTemplate> r
   }
   brenvoldkit::UserGroupApi::retrieve(
       {*refreshed.ownerUuid()},
-      postingTo<std::vector<UserGroupInfo>>(mainQueue_, [self = shared_from_this(), generation = generation_, finish,
+      postingTo<std::vector<UserGroupInfo>>(mainQueue_, [self = shared_from_this(), token = sessionToken(), finish,
                                                          refreshed](auto infos) mutable {
-        if (infos.empty() || generation != self->generation_) return finish(std::nullopt);
+        if (infos.empty() || !token.current()) return finish(std::nullopt);
         const User user = ownerRecord(infos.front());
         if (user.uuid) {
           refreshed.setOwner(user);

@@ -38,8 +38,10 @@ class AppVersionModel;
 ///
 /// Main thread only: the kit's answers are moved to the main queue before the console stores
 /// them, and its completions run there, each exactly once. Everything it holds belongs to the
-/// user signed in: at "BrenvoldLogout" it forgets it all, and answers to requests started before
-/// the logout are not stored (their completions get the failure value).
+/// user signed in: at "BrenvoldLogout" it forgets it all, and answers to requests started in a
+/// session that has ended (the session port's token) are not stored (their completions get the
+/// failure value). The school's schedule and system apps are loaded again for the next teacher
+/// (`loadSchoolData`).
 class TeacherConsole : public std::enable_shared_from_this<TeacherConsole> {
  public:
   using SystemAppMap = std::map<std::string, std::shared_ptr<brenvoldkit::IosSystemAppItem>>;
@@ -47,8 +49,8 @@ class TeacherConsole : public std::enable_shared_from_this<TeacherConsole> {
 
   static constexpr const char* kLogoutNotification = "BrenvoldLogout";
 
-  /// A console that starts loading the lesson schedule and the system apps at once, as the
-  /// process's console does when it is first asked for.
+  /// A console that starts loading the lesson schedule and the system apps at once
+  /// (`loadSchoolData`), as the process's console does when it is first asked for.
   static std::shared_ptr<TeacherConsole> make(std::shared_ptr<EducationSessionPort> session,
                                               platform::NotificationCenter& notifications =
                                                   platform::NotificationCenter::defaultCenter(),
@@ -94,6 +96,11 @@ class TeacherConsole : public std::enable_shared_from_this<TeacherConsole> {
 
   // --- Loads and server steps -------------------------------------------------------------------
 
+  /// Loads the school's lesson schedule and its system apps where they are absent and no load of
+  /// them is under way: at creation, and each time the teacher screen loads, so that the teacher
+  /// who signs in after a logout (which empties both) has them again.
+  void loadSchoolData();
+
   /// Reads the school's schedule; the first record is kept. The completion gets it, or nothing
   /// when the answer failed or was empty (what was kept stays).
   void loadLessonScheduleSettings(std::function<void(std::optional<brenvoldkit::LessonScheduleSettings>)> completion);
@@ -128,6 +135,8 @@ class TeacherConsole : public std::enable_shared_from_this<TeacherConsole> {
   /// Forgets everything of the user who left; answers still on their way are not stored.
   void clear();
   std::optional<std::string> currentUserUuid() const;
+  /// The session as it is now: an answer is stored only when its session has not ended.
+  SessionGeneration::Token sessionToken() const;
   void storeTemplates(std::vector<brenvoldkit::LessonTemplate> templates,
                       const std::vector<brenvoldkit::UserGroupInfo>& owners);
   void replaceTemplate(brenvoldkit::LessonTemplate refreshed);
@@ -136,9 +145,10 @@ class TeacherConsole : public std::enable_shared_from_this<TeacherConsole> {
   platform::NotificationCenter& notifications_;
   platform::DispatchQueue& mainQueue_;
   platform::NotificationCenter::ObserverToken logoutObserver_;
-  /// Counts logouts; an answer is stored only when no logout came between its request and it.
-  std::uint64_t generation_ = 0;
 
+  /// A load of `loadSchoolData` runs in this session.
+  bool scheduleLoading_ = false;
+  bool systemAppsLoading_ = false;
   std::optional<SystemAppMap> iosSystemAppCache_;
   std::weak_ptr<platform::ui::NavigationController> storedActiveLessonNavController_;
   std::map<std::string, brenvoldkit::User> ownerCache_;

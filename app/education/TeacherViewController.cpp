@@ -71,7 +71,7 @@ void TeacherViewController::viewDidLoad() {
   joinClassRoomButton->setTitle(localizedStringForKey("edu_join_classroom"));
   coursesLabel->setText(localizedStringForKey("Courses"));
   manageLessonsActivityIndicator->startAnimating();
-  if (!console_->storedLessonScheduleSettings()) console_->loadLessonScheduleSettings({});
+  console_->loadSchoolData();
   std::weak_ptr<TeacherViewController> weak = self();
   console_->reloadLessonTemplates(
       [weak] {
@@ -131,10 +131,12 @@ void TeacherViewController::reloadRunningLesson() {
                                Filters::whereField("status")->isNotEqual("FINISHED")});
   joinClassRoomButton->setEnabled(false);
   std::weak_ptr<TeacherViewController> weak = self();
+  const auto token = console_->session()->sessionToken();
   brenvoldkit::LessonApi::getLessons(
-      filter, postingTo<Result<std::vector<LessonPtr>>>(platform::DispatchQueue::main(), [weak](auto result) {
+      filter, postingTo<Result<std::vector<LessonPtr>>>(platform::DispatchQueue::main(), [weak, token](auto result) {
         auto teacher = weak.lock();
-        if (!teacher) return;
+        // The lessons of a teacher who has left open nothing.
+        if (!teacher || !token.current()) return;
         if (!result) {
           showAlert(teacher, "Failed to reload lesson", "Please try again");
         } else if (auto lesson = runningLesson(result.value())) {
@@ -191,7 +193,7 @@ void TeacherViewController::showActiveLesson(LessonPtr lesson) {
 }
 
 void TeacherViewController::reloadLessonTemplates(std::function<void()> completion) {
-  if (!console_->storedLessonScheduleSettings()) console_->loadLessonScheduleSettings({});
+  console_->loadSchoolData();
   std::weak_ptr<TeacherViewController> weak = self();
   console_->reloadLessonTemplates(
       [weak] {

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "app/session/SessionGeneration.h"
+
 namespace brenvold {
 
 /// What the file shares need of the session. The session implements it; tests bring their own.
@@ -14,6 +16,9 @@ class FilesSession {
 
   /// The server URL every kit request starts from (the kit's `BrenvoldApi::serverUrl()`).
   virtual std::optional<std::string> serverUrl() const;
+  /// A token of the signed-in session as it is now: an answer whose token is no longer current
+  /// belongs to a session that has ended. The default: a session that never ends.
+  virtual SessionGeneration::Token sessionToken() const { return {}; }
   /// The account name of the signed-in user (the current authorization's user); none before
   /// sign-in and after sign-out.
   virtual std::optional<std::string> signedInUserName() const = 0;

@@ -16,6 +16,15 @@
 // Samba's client library keeps memory of its own (its talloc pools, such as the name of its log
 // file, allocated anew for each client context) that it never frees; those are not leaks of ours.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libtalloc.so\n"; }
+// Samba's libraries are loaded at run time, so their thread-local storage is a heap block of each
+// thread that runs a check (one of 16 bytes or so per library). The runtime (GCC 12's) notes each
+// such block for the leak check, and when one starts 16 bytes past a page boundary it reads the
+// block's extent from the 16 bytes before it: with the runtime's own allocator those are its chunk
+// header, so the check scans a range that is not mapped and dies ("Tracer caught signal 11 ...
+// DTLS") if that thread still lives. The check thread cannot be joined first: it may wait on a
+// silent host when the program ends. Without the note the leak check still scans these blocks: it
+// reaches them from the thread's static storage, through the C library's table of them.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
 #endif
 
 namespace brenvold {

@@ -78,6 +78,27 @@ struct UrlParts {
   }
 };
 
+/// A server's address without the user information written into it, and what that held.
+struct AddressWithoutCredentials {
+  std::string path;
+  std::optional<std::string> user;
+  std::optional<std::string> password;
+
+  explicit AddressWithoutCredentials(const std::string& address) : path(address) {
+    const UrlParts parts(address);
+    if (parts.hostBegin == parts.authorityBegin) return;
+    const std::string_view info =
+        std::string_view(address).substr(parts.authorityBegin, parts.hostBegin - 1 - parts.authorityBegin);
+    const auto colon = info.find(':');
+    user = platform::percentDecode(info.substr(0, colon)).value_or(std::string(info.substr(0, colon)));
+    if (colon != std::string_view::npos) {
+      const auto secret = info.substr(colon + 1);
+      password = platform::percentDecode(secret).value_or(std::string(secret));
+    }
+    path.erase(parts.authorityBegin, parts.hostBegin - parts.authorityBegin);
+  }
+};
+
 }  // namespace
 
 Share::Share(ShareProtocol shareProtocol, std::string path, std::optional<std::string> username)
@@ -85,18 +106,23 @@ Share::Share(ShareProtocol shareProtocol, std::string path, std::optional<std::s
 
 std::shared_ptr<Share> Share::fromBrenvoldShare(const brenvoldkit::BrenvoldShare& server) {
   if (!server.path || !server.protocol) return nullptr;
-  auto share = std::make_shared<Share>(*server.protocol, *server.path, server.username);
+  // Credentials written into the address are never stored with it: they fill in the user name
+  // and the managed password that the server did not send, and the password goes to the keychain.
+  const AddressWithoutCredentials address(*server.path);
+  const auto username = server.username ? server.username : address.user;
+  const auto password = !isEmpty(server.managedPassword) ? server.managedPassword : address.password;
+  auto share = std::make_shared<Share>(*server.protocol, address.path, username);
   share->shareManaged_ = true;
   share->useSingleSignOn_ = server.useSingleSignOn;
   if (server.useSingleSignOn) {
     share->userManaged_ = true;
     share->passwordManaged_ = true;
   } else {
-    if (!isEmpty(server.managedPassword)) {
-      share->newPassword_ = server.managedPassword;
+    if (!isEmpty(password)) {
+      share->newPassword_ = password;
       share->passwordManaged_ = true;
     }
-    share->userManaged_ = server.username.has_value();
+    share->userManaged_ = username.has_value();
   }
   return share;
 }

@@ -35,7 +35,9 @@ class Share {
   /// A user's share: no password yet, every flag false.
   Share(ShareProtocol shareProtocol, std::string path, std::optional<std::string> username);
 
-  /// A share the server assigns; nullptr without path or protocol.
+  /// A share the server assigns; nullptr without path or protocol. User information in the address
+  /// ("smb://user:password@host/share") is taken out of it: the user name and password there stand
+  /// in for those the server did not send (the password is kept as a managed one, in the keychain).
   static std::shared_ptr<Share> fromBrenvoldShare(const brenvoldkit::BrenvoldShare& share);
   /// A share read back from the stored list; nullptr without a text "path" or a "shareProtocol"
   /// text naming a protocol (in any case). Keys of the wrong type count as absent.

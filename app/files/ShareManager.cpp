@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/files/ShareManager.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "app/files/KeychainAccessor.h"
 #include "app/session/BrenvoldKeychainManager.h"
@@ -33,6 +35,11 @@ const std::string& group() {
 
 bool namesSingleSignOnAccount(const std::optional<std::string>& passwordId) {
   return passwordId && passwordId->find('|') != std::string::npos;
+}
+
+/// The share's password is an item of its own (not the user's single-sign-on credential).
+bool hasOwnItem(const Share& share) {
+  return share.passwordId() && !share.useSingleSignOn() && !namesSingleSignOnAccount(share.passwordId());
 }
 
 /// Two addresses are the same share when both parse to equal URLs, or when neither parses.
@@ -112,8 +119,10 @@ void ShareManager::reloadShares() {
   platform::RunLoop::assertMainThread();
   if (!session().isEnrolled()) return load(std::nullopt);
   std::weak_ptr<ShareManager> weak = weak_from_this();
-  dataSource_->loadServerShares([weak](std::optional<ShareList> shares) {
-    onMain([weak, shares = std::move(shares)]() mutable {
+  dataSource_->loadServerShares([weak, token = session().sessionToken()](std::optional<ShareList> shares) {
+    onMain([weak, token, shares = std::move(shares)]() mutable {
+      // The shares of a session that has ended (its clean-up ran at the logout) are not taken.
+      if (!token.current()) return;
       if (auto self = weak.lock()) self->load(std::move(shares));
     });
   });
@@ -121,14 +130,15 @@ void ShareManager::reloadShares() {
 
 void ShareManager::load(std::optional<ShareList> serverShares) {
   platform::RunLoop::assertMainThread();
+  const ShareList stored = persistedShares();
   if (serverShares && !serverShares->empty()) {
     sharesAreManaged_ = true;
-    merge(*serverShares);
+    merge(*serverShares, stored);
     shares_ = std::move(*serverShares);
   } else {
     shares_.clear();
-    for (auto& share : persistedShares()) {
-      if (share->isUserShare()) shares_.push_back(std::move(share));
+    for (const auto& share : stored) {
+      if (share->isUserShare()) shares_.push_back(share);
     }
   }
 
@@ -139,6 +149,7 @@ void ShareManager::load(std::optional<ShareList> serverShares) {
     share->setNewPassword(singleSignOnCredential(name));
   }
   save();
+  deleteDroppedManagedPasswords(stored);
 
   auto checks = std::make_shared<platform::DispatchGroup>();
   for (std::size_t i = 0; i < shares_.size(); ++i) checks->enter();
@@ -149,11 +160,30 @@ void ShareManager::load(std::optional<ShareList> serverShares) {
   for (const auto& share : shares_) startCheck(share, [checks](const SharePtr&) { checks->leave(); });
 }
 
-void ShareManager::merge(ShareList& serverShares) const {
-  const ShareList stored = persistedShares();
+void ShareManager::merge(ShareList& serverShares) const { merge(serverShares, persistedShares()); }
+
+void ShareManager::merge(ShareList& serverShares, const ShareList& stored) const {
   if (stored.empty()) return;
+  // Each stored item is taken once: two server shares never write one item.
+  std::set<std::string> taken;
   for (auto& server : serverShares) {
-    if (server->passwordManaged() || server->useSingleSignOn()) continue;
+    if (server->useSingleSignOn()) continue;
+    if (server->passwordManaged()) {
+      // The server sends its password with every list: it goes into the item that the same share
+      // already has, so that the keychain holds one item per share however often the list comes.
+      for (const auto& share : stored) {
+        const auto& id = share->passwordId();
+        if (!hasOwnItem(*share) || !share->passwordManaged() || taken.contains(*id)) continue;
+        if (share->username() != server->username() ||
+            !sameAddress(share->connectionUrlString(), server->connectionUrlString())) {
+          continue;
+        }
+        server->setPasswordId(id);
+        taken.insert(*id);
+        break;
+      }
+      continue;
+    }
     const bool byPath = !server->username() && server->path().find(kUserNamePlaceholder) != std::string::npos;
     const std::string address = server->connectionUrlString();
     ShareList candidates;
@@ -177,6 +207,16 @@ void ShareManager::merge(ShareList& serverShares) const {
   }
 }
 
+void ShareManager::deleteDroppedManagedPasswords(const ShareList& stored) {
+  for (const auto& share : stored) {
+    if (!hasOwnItem(*share) || !share->passwordManaged()) continue;
+    const auto& id = share->passwordId();
+    const bool kept =
+        std::any_of(shares_.begin(), shares_.end(), [&](const SharePtr& now) { return now->passwordId() == id; });
+    if (!kept) credentials().deletePasswordForAccount(*id, service(), group());
+  }
+}
+
 void ShareManager::checkConnection(const SharePtr& share, CheckCompletion completion) {
   platform::RunLoop::assertMainThread();
   startCheck(share, std::move(completion));
@@ -190,10 +230,11 @@ void ShareManager::startCheck(const SharePtr& share, CheckCompletion completion)
   auto copy = std::make_shared<const Share>(*share);
   std::weak_ptr<ShareManager> weak = weak_from_this();
   auto* queue = webDAV ? environment_.background : environment_.smbChecks;
-  queue->async([checker, copy, share, weak, completion = std::move(completion)] {
-    checker->check(copy, [share, weak, completion](ShareCheckResult result) {
-      postToMain([share, weak, completion, result = std::move(result)] {
-        if (auto self = weak.lock()) self->recordCheckResult(result, share);
+  queue->async([checker, copy, share, weak, token = session().sessionToken(), completion = std::move(completion)] {
+    checker->check(copy, [share, weak, token, completion](ShareCheckResult result) {
+      postToMain([share, weak, token, completion, result = std::move(result)] {
+        auto self = weak.lock();
+        if (self && token.current()) self->recordCheckResult(result, share);
         if (completion) completion(share);
       });
     });

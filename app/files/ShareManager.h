@@ -106,16 +106,21 @@ class ShareManager : public std::enable_shared_from_this<ShareManager> {
   void addListener(const std::shared_ptr<ShareRefreshListener>& listener);
 
   /// On an enrolled device fetches the server's shares, then `load`; otherwise `load` with nothing.
+  /// An answer that arrives after the session ended is dropped.
   void reloadShares();
   /// A non-empty server list replaces the shares (after `merge`); nothing or an empty list gives
-  /// the stored user shares. Fills single-sign-on shares, saves, checks every share and tells the
+  /// the stored user shares. Fills single-sign-on shares, saves, deletes the items of stored
+  /// managed passwords that no share refers to any more, checks every share and tells the
   /// listeners `kListenerDelay` after the last check answered (at once through the main queue
   /// when there is none).
   void load(std::optional<ShareList> serverShares);
   /// Carries stored user names and password references over to server shares that match stored
-  /// ones (by address, or by exact path for a path with the user-name placeholder).
+  /// ones (by address, or by exact path for a path with the user-name placeholder). A share whose
+  /// password the server manages takes the item of the stored managed share with its address and
+  /// user name, so that each load writes the server's password into that one item.
   void merge(ShareList& serverShares) const;
-  /// Checks one share; `completion` gets it on the main thread once the result is recorded.
+  /// Checks one share; `completion` gets it on the main thread once the result is recorded (not
+  /// recorded when the session ended meanwhile).
   void checkConnection(const SharePtr& share, CheckCompletion completion);
   /// Appends a user's share, saves and checks it; refused (completion never called) with
   /// `kMaximumShares` shares or a managed list.
@@ -152,6 +157,10 @@ class ShareManager : public std::enable_shared_from_this<ShareManager> {
   FilesSession& session() const { return *environment_.session; }
 
  private:
+  void merge(ShareList& serverShares, const ShareList& stored) const;
+  /// Deletes the keychain items of the `stored` shares whose password the server managed and that
+  /// no share of the list refers to now.
+  void deleteDroppedManagedPasswords(const ShareList& stored);
   void startCheck(const SharePtr& share, CheckCompletion completion);
   std::shared_ptr<platform::UserDefaults> openDefaults() const;
 

@@ -6,6 +6,7 @@
 
 #include "app/support/JsonHelper.h"
 #include "app/support/StringHelpers.h"
+#include "platform/foundation/JsonView.h"
 
 namespace brenvold {
 
@@ -32,10 +33,12 @@ class URLConnection::Events final : public platform::URLConnectionDelegate {
     c.dataLength_ = static_cast<std::int32_t>(std::min<std::int64_t>(grown, std::numeric_limits<std::int32_t>::max()));
     if (!c.filename_) {
       if (!c.responseData_) {
-        // Room for the announced body (within reason), so that a large one is not copied as it grows.
+        // Room for the announced body (within reason), so that a large one is not copied as it grows,
+        // and for a JSON parse to read past its end, so that it is not copied for that either.
         constexpr std::int64_t kMostReserved = std::int64_t{64} << 20;
         c.responseData_.emplace();
-        c.responseData_->reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(c.contentLength(), 2048, kMostReserved)));
+        c.responseData_->reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(c.contentLength(), 2048, kMostReserved)) +
+                                 platform::kJsonParseReadsPastEnd);
       }
       c.responseData_->insert(c.responseData_->end(), data.begin(), data.end());
     }

@@ -62,6 +62,14 @@ class URLConnectionHandler : public URLConnectionDelegate, public std::enable_sh
   std::optional<float> fixedTimeout_;
 };
 
+/// Cancels the handler's request (its answer then reaches nobody) and drops the handler: a running
+/// connection keeps its handler, and the handler its delegate, until the request ends.
+template <class Handler>
+void cancelAndDrop(std::shared_ptr<Handler>& handler) {
+  if (handler) handler->cancelURLConnection();
+  handler.reset();
+}
+
 /// The application's language code as the older requests send it ("de").
 std::string applicationLocale();
 
@@ -83,4 +91,5 @@ void jsonBody(std::string_view label, const platform::Data& json);
 void connectionFailure(const platform::NetworkError& error);
 
 }  // namespace OlderRequestLog
+
 }  // namespace brenvold

@@ -34,7 +34,8 @@ std::optional<AppListAnswer> AppListAnswer::decode(std::string_view text) {
 
 bool AppListAnswer::forEachApp(
     std::string_view text, const std::function<void()> &restart,
-    const std::function<void(OlderObject<AppListApp> &)> &app) {
+    const std::function<void(OlderObject<AppListApp> &)> &app,
+    std::size_t roomAfter) {
   using platform::JsonView;
   // The view's road, app by app, with the field lists' rules: the last
   // "results" member counts, a null one is absent, another value than an array
@@ -78,7 +79,8 @@ bool AppListAnswer::forEachApp(
             return;
           }
         }
-      });
+      },
+      roomAfter);
   if (parsed && complete)
     return true;
   // The tree's road, through the whole answer's records.

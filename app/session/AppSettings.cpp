@@ -27,12 +27,6 @@ using platform::PropertyList;
 
 constexpr std::string_view kLogCategory = "AppSettings";
 
-
-
-// Device key passes on the main thread: how many are open, and the number of the outermost.
-int gDeviceKeyPassDepth = 0;
-std::uint64_t gDeviceKeyPass = 0;
-
 AppSettings::Text keychainRead(std::string_view account, std::string_view service) {
   return BrenvoldKeychainManager::searchPasswordForAccount(std::string(account), std::string(service), std::nullopt);
 }
@@ -266,13 +260,6 @@ std::shared_ptr<ManagedConfiguration> AppSettings::managedConfiguration() const 
   return ManagedConfiguration::fromDefaults(*defaults_);
 }
 
-AppSettings::DeviceKeyPass::DeviceKeyPass() {
-  platform::RunLoop::assertMainThread();
-  if (gDeviceKeyPassDepth++ == 0) ++gDeviceKeyPass;
-}
-
-AppSettings::DeviceKeyPass::~DeviceKeyPass() { --gDeviceKeyPassDepth; }
-
 AppSettings::Text AppSettings::storedDeviceValue(std::string_view service) const {
   auto configuration = ManagedConfiguration::fromDefaults(*defaults_);
   Text value;
@@ -299,14 +286,7 @@ AppSettings::DeviceCredentials AppSettings::storedDeviceCredentials() const {
 
 AppSettings::Text AppSettings::managedDeviceKey() const {
   platform::RunLoop::assertMainThread();
-  const bool inPass = gDeviceKeyPassDepth > 0;
-  if (inPass && deviceKeyPass_ == gDeviceKeyPass) return deviceKeyInPass_;
-  auto key = storedDeviceValue(kDeviceKeyService);
-  if (inPass) {
-    deviceKeyPass_ = gDeviceKeyPass;
-    deviceKeyInPass_ = key;
-  }
-  return key;
+  return deviceKey_.get([this] { return storedDeviceValue(kDeviceKeyService); });
 }
 
 AppSettings::Text AppSettings::managedDeviceUuid() const {
@@ -332,7 +312,7 @@ void AppSettings::setManagedServerUrl(const Text& url) { saveDeviceItem(kServerU
 
 void AppSettings::saveDeviceItem(std::string_view service, const Text& value) const {
   platform::RunLoop::assertMainThread();
-  if (service == kDeviceKeyService) deviceKeyPass_ = 0;
+  if (service == kDeviceKeyService) deviceKey_.forget();
   if (value && !value->empty()) {
     BrenvoldKeychainManager::savePasswordForAccount(std::string(kDeviceAccount), value, std::string(service),
                                                     std::nullopt);
@@ -351,7 +331,7 @@ void AppSettings::writeSyncMarker() const {
 void AppSettings::clearKeychain() {
   platform::RunLoop::assertMainThread();
   platform::Log::info(kLogCategory, "clearKeychain");
-  deviceKeyPass_ = 0;
+  deviceKey_.forget();
   BrenvoldKeychainManager::deletePasswordForAccount(std::string(kSyncAccount), std::string(kSyncService),
                                                     std::nullopt);
   for (auto service : {kDeviceKeyService, kDeviceUuidService, kServerUrlService}) {

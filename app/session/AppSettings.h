@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/session/SessionReadPass.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
 
@@ -83,16 +84,6 @@ class AppSettings {
   /// The stored text; an empty or missing one removes the key and answers the registered default.
   Text getStringForKey(std::string_view key) const;
 
-  /// While one lives (on the main thread), each store reads its device key from storage once and
-  /// answers that until the pass ends or the store changes the key: for a pass over many versions.
-  class DeviceKeyPass {
-   public:
-    DeviceKeyPass();
-    ~DeviceKeyPass();
-    DeviceKeyPass(const DeviceKeyPass&) = delete;
-    DeviceKeyPass& operator=(const DeviceKeyPass&) = delete;
-  };
-
   /// The device management's configuration, or nullptr.
   std::shared_ptr<ManagedConfiguration> managedConfiguration() const;
   /// What the device headers of a request carry, as stored at the moment of the call.
@@ -106,7 +97,8 @@ class AppSettings {
   /// is not moved); no server URL without a key or a uuid. Safe on any thread.
   DeviceCredentials storedDeviceCredentials() const;
 
-  /// Managed configuration first, then the keychain (the device key lives nowhere else).
+  /// Managed configuration first, then the keychain (the device key lives nowhere else); read once
+  /// per SessionReadPass.
   Text managedDeviceKey() const;
   Text managedDeviceUuid() const;
   /// …then the older defaults key "managedServerUrl", which is moved into the keychain on read.
@@ -163,8 +155,7 @@ class AppSettings {
   PushDeviceUuids pushDeviceUuids_;
   bool savePassword_ = false;
   PublicAppInfos publicAppInfos_;
-  mutable std::uint64_t deviceKeyPass_ = 0;  // the pass `deviceKeyInPass_` was read in; 0: none
-  mutable Text deviceKeyInPass_;
+  ReadOncePerPass<Text> deviceKey_;
 };
 
 }  // namespace brenvold

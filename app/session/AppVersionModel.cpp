@@ -88,6 +88,12 @@ AppVersionModel::AppVersionModel() = default;
 
 AppVersionModel::~AppVersionModel() { cancelRequest(); }
 
+const std::vector<std::string>& AppVersionModel::categories() const {
+  // The same one-name list for every such version of a catalogue.
+  static const std::vector<std::string> uncategorized{withoutCategoryTitle()};
+  return uncategorized_ ? uncategorized : categories_;
+}
+
 const AppVersionModel::Rare& AppVersionModel::rare() const {
   static const Rare none;
   return rare_ ? *rare_ : none;
@@ -98,6 +104,16 @@ AppVersionModel::Rare& AppVersionModel::editRare() {
   return *rare_;
 }
 
+const AppVersionModel::Decision& AppVersionModel::decision() const {
+  static const Decision none;
+  return decision_ ? *decision_ : none;
+}
+
+AppVersionModel::Decision& AppVersionModel::editDecision() {
+  if (!decision_) decision_ = std::make_unique<Decision>();
+  return *decision_;
+}
+
 std::shared_ptr<AppVersionModel> AppVersionModel::initWithJson(const Json& v, const Json& a, std::int32_t defaultRank,
                                                                std::weak_ptr<CatalogSession> dataManager) {
   // Read through the same field lists as an answer's bytes.
@@ -106,18 +122,19 @@ std::shared_ptr<AppVersionModel> AppVersionModel::initWithJson(const Json& v, co
   auto version = platform::decodeJsonText<OlderObject<AppListVersion>>(platform::dumpJson(v), options);
   auto app = platform::decodeJsonText<OlderObject<AppListApp>>(platform::dumpJson(a), options);
   return initWithRecord(version ? std::move(version).value().record : AppListVersion{},
-                        app ? app.value().record : AppListApp{}, defaultRank, std::move(dataManager));
+                        app ? app.value().record : AppListApp{}, defaultRank, std::move(dataManager),
+                        olderClientSession().serverUrl());
 }
 
 std::shared_ptr<AppVersionModel> AppVersionModel::initWithRecord(AppListVersion&& v, const AppListApp& a,
                                                                  std::int32_t defaultRank,
-                                                                 std::weak_ptr<CatalogSession> dataManager) {
+                                                                 std::weak_ptr<CatalogSession> dataManager,
+                                                                 const std::optional<std::string>& server) {
   auto model = std::make_shared<AppVersionModel>();
   AppVersionModel& m = *model;
   m.defaultRank_ = defaultRank;
   m.dataManager_ = std::move(dataManager);
   const auto session = m.dataManager_.lock();
-  const auto server = olderClientSession().serverUrl();
   // A rare field is set only where the answer holds it: most versions make no rare part.
   const auto setRare = [&m](std::optional<std::string> Rare::*field, std::optional<std::string> text) {
     if (text) m.editRare().*field = std::move(text);
@@ -136,7 +153,7 @@ std::shared_ptr<AppVersionModel> AppVersionModel::initWithRecord(AppListVersion&
       if (name) m.categories_.push_back(std::move(*name));
     }
   } else {
-    m.categories_.push_back(withoutCategoryTitle());
+    m.uncategorized_ = true;
   }
   if (v.platforms) m.platforms_ = std::move(v.platforms->value);
   if (session) {
@@ -163,7 +180,7 @@ std::shared_ptr<AppVersionModel> AppVersionModel::initWithRecord(AppListVersion&
   m.verRatingCount_ = olderValue(std::move(v.ratingCount));
   m.verRating_ = roundedToHalf(olderValue(std::move(v.rating)));
   m.linkUrl_ = olderValue(std::move(v.link));
-  m.assigneeUuid_ = olderValue(std::move(v.assigneeUuid));
+  if (auto assignee = olderValue(std::move(v.assigneeUuid))) m.editRare().assigneeUuid = std::move(assignee);
   m.releaseDate_ = catalogDateOf(v.releaseDate);
   if (a.acl && a.acl->value.is_object()) {
     for (const auto& [state, entries] : a.acl->value.items()) {
@@ -210,7 +227,7 @@ std::shared_ptr<AppVersionModel> AppVersionModel::initWithRecord(AppListVersion&
   }
   m.modifiedDate_ = catalogDateOf(v.modificationDate);
   if (!m.modifiedDate_) m.modifiedDate_ = catalogDateOf(v.creationDate);
-  m.expirationDate_ = catalogDateOf(v.expirationDate);
+  if (auto expiry = catalogDateOf(v.expirationDate)) m.editRare().expirationDate = expiry;
   if (v.file && v.file->isObject) {
     if (const auto size = olderValue(v.file->record.size)) {
       if (size->is_boolean()) m.downloadSize_ = size->get<bool>() ? 1 : 0;
@@ -221,7 +238,7 @@ std::shared_ptr<AppVersionModel> AppVersionModel::initWithRecord(AppListVersion&
   }
   m.actionTypes_ = ActionTypes();
   if (v.workflowStep && v.workflowStep->value.is_object()) {
-    m.workflowStep_ = std::make_shared<ReviewWorkflowStepModel>(ReviewWorkflowStepModel::initWithJson(v.workflowStep->value));
+    m.editRare().workflowStep = std::make_shared<ReviewWorkflowStepModel>(ReviewWorkflowStepModel::initWithJson(v.workflowStep->value));
   }
   return model;
 }
@@ -249,13 +266,13 @@ Json AppVersionModel::informationJson() const {
   }
   if (!developer.empty()) add(localizedStringForKey("Developer"), developer);
   const auto session = CatalogSession::instance();
-  if (session && session->useCategories() && !categories_.empty()) {
+  if (session && session->useCategories() && !categories().empty()) {
     std::string joined;
-    for (const auto& category : categories_) joined += (joined.empty() ? "" : "\n") + category;
+    for (const auto& category : categories()) joined += (joined.empty() ? "" : "\n") + category;
     add(localizedStringForKey("Categories"), joined);
   }
   if (modifiedDate_) add(localizedStringForKey("Updated"), formatted(*modifiedDate_));
-  if (expirationDate_) add(localizedStringForKey("Expires"), formatted(*expirationDate_));
+  if (const auto& expiry = expirationDate()) add(localizedStringForKey("Expires"), formatted(*expiry));
   if (version_) add(localizedStringForKey("Version"), *version_);
   if (downloadSize_ > 0) add(localizedStringForKey("Size"), formattedDownloadSize(downloadSize_));
   if (const auto& osVersion = this->osVersion()) {
@@ -295,10 +312,11 @@ bool AppVersionModel::isDeviceSupportedByApp() const {
 }
 
 bool AppVersionModel::isExpired() const {
-  if (!expirationDate_) return false;
+  const auto& expiry = expirationDate();
+  if (!expiry) return false;
   const auto session = CatalogSession::instance();
   const Date now = session ? session->currentDate() : std::chrono::system_clock::now();
-  return now >= *expirationDate_;
+  return now >= *expiry;
 }
 
 bool AppVersionModel::canOpen() const {
@@ -318,10 +336,11 @@ bool AppVersionModel::canInstallNativeApp() const {
 }
 
 bool AppVersionModel::isStatusReadyToRelease() const {
-  if (!workflowStep_) return false;
+  const auto& step = workflowStep();
+  if (!step) return false;
   const auto session = CatalogSession::instance();
   const auto workflow = session ? session->reviewWorkflowModel() : nullptr;
-  return workflow && workflow->workflowActive() && workflowStep_->type == ReviewWorkflowStepModel::kReadyToRelease;
+  return workflow && workflow->workflowActive() && step->type == ReviewWorkflowStepModel::kReadyToRelease;
 }
 
 std::int64_t AppVersionModel::detectInstallationStatus() const {
@@ -354,7 +373,7 @@ bool AppVersionModel::installApplication() {
 
 std::shared_ptr<AppVersionModel> AppVersionModel::getAppVersionModel(const std::string& versionText) {
   if (version_ == versionText) return shared_from_this();
-  for (const auto* list : {&reviewVersions_, &developmentVersions_}) {
+  for (const auto* list : {&rare().reviewVersions, &rare().developmentVersions}) {
     for (const auto& candidate : *list) {
       if (candidate && candidate->version_ == versionText) return candidate;
     }
@@ -403,10 +422,10 @@ void AppVersionModel::validateActionType() {
       actionTypes_->add(ActionType::addHomeScreen);
     }
   } else if (type_ == "PUBLIC") {
-    if (instance && instance->isDeviceEnrolled()) validateAppInstallActions();
+    if (instance && instance->isDeviceEnrolled()) validateAppInstallActions(*instance);
     else actionTypes_->add(ActionType::store);
-  } else if (type_ == "NATIVE") {
-    validateAppInstallActions();
+  } else if (type_ == "NATIVE" && instance) {
+    validateAppInstallActions(*instance);
   }
   if (const auto session = this->session()) {
     if (const auto user = session->userRights()) {
@@ -422,13 +441,11 @@ void AppVersionModel::validateActionType() {
   }
 }
 
-void AppVersionModel::validateAppInstallActions() {
+void AppVersionModel::validateAppInstallActions(const CatalogSession& session) {
   if (!isDeviceSupportedByApp() || isExpired()) return;
-  const auto session = CatalogSession::instance();
-  if (!session) return;
-  const auto detection = session->detectInstalledVersionForApp(*this);
+  const auto detection = session.detectInstalledVersionForApp(*this);
   bool installed = detection && detection->isInstalled;
-  if (installed && session->checkInstalledOrSubscribedVersionIsNewerThan(*this)) installed = false;
+  if (installed && session.checkInstalledOrSubscribedVersionIsNewerThan(*this)) installed = false;
   ApplicationActionType code = ActionType::install;
   if (installed) {
     const bool otherUuid = detection->source == InstalledVersionDetection::kByVersionUuid &&
@@ -439,7 +456,7 @@ void AppVersionModel::validateAppInstallActions() {
   }
   actionTypes_->add(code);
   if (type_ == "PUBLIC") actionTypes_->add(ActionType::store);
-  if (session->isSubscribedToAppWithUuid(appUuid_) && !session->isVersionOfThisApp(*this)) {
+  if (session.isSubscribedToAppWithUuid(appUuid_) && !session.isVersionOfThisApp(*this)) {
     actionTypes_->add(ActionType::unsubscribe);
   }
 }

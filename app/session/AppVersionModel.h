@@ -46,11 +46,13 @@ class AppVersionModel : public CatalogueVersion,
   AppVersionModel(const AppVersionModel&) = delete;
   AppVersionModel& operator=(const AppVersionModel&) = delete;
 
-  /// Version `version` of app `app` of an app-list answer (the version's texts are taken over).
-  /// Missing or mistyped values leave their field empty.
+  /// Version `version` of app `app` of an app-list answer (the version's texts are taken over),
+  /// its links read below `server` (the older client's server URL). Missing or mistyped values leave
+  /// their field empty.
   static std::shared_ptr<AppVersionModel> initWithRecord(AppListVersion&& version, const AppListApp& app,
                                                          std::int32_t defaultRank,
-                                                         std::weak_ptr<CatalogSession> dataManager);
+                                                         std::weak_ptr<CatalogSession> dataManager,
+                                                         const std::optional<std::string>& server);
   /// The same of a version object and its app object held as trees.
   static std::shared_ptr<AppVersionModel> initWithJson(const Json& version, const Json& app, std::int32_t defaultRank,
                                                        std::weak_ptr<CatalogSession> dataManager);
@@ -73,10 +75,10 @@ class AppVersionModel : public CatalogueVersion,
   std::int32_t defaultRank() const { return defaultRank_; }
   std::int32_t downloadCount() const { return downloadCount_; }
   std::int32_t installCount() const { return installCount_; }
-  const std::optional<std::string>& assigneeUuid() const { return assigneeUuid_; }
+  const std::optional<std::string>& assigneeUuid() const { return rare().assigneeUuid; }
   std::optional<std::string> type() const override { return type_; }
   const std::optional<std::string>& name() const { return name_; }
-  const std::vector<std::string>& categories() const { return categories_; }
+  const std::vector<std::string>& categories() const;
   const std::optional<std::string>& developerName() const { return rare().developerName; }
   const std::optional<std::string>& developerWeb() const { return rare().developerWeb; }
   const std::optional<std::string>& developerEmail() const { return rare().developerEmail; }
@@ -84,7 +86,7 @@ class AppVersionModel : public CatalogueVersion,
   const std::optional<std::string>& changelog() const { return changelog_; }
   const std::optional<std::string>& copyright() const { return rare().copyright; }
   const std::optional<Date>& modifiedDate() const { return modifiedDate_; }
-  const std::optional<Date>& expirationDate() const { return expirationDate_; }
+  const std::optional<Date>& expirationDate() const { return rare().expirationDate; }
   const std::optional<std::string>& osVersion() const { return rare().osVersion; }
   const std::optional<std::string>& osVersionNumber() const { return rare().osVersionNumber; }
   const std::optional<std::string>& releaseStatus() const { return releaseStatus_; }
@@ -105,20 +107,24 @@ class AppVersionModel : public CatalogueVersion,
   /// None on a plain version (it never computed actions).
   const std::optional<ActionTypes>& actionTypes() const { return actionTypes_; }
   void setActionTypes(std::optional<ActionTypes> value) { actionTypes_ = std::move(value); }
-  std::vector<std::shared_ptr<AppVersionModel>>& reviewVersions() { return reviewVersions_; }
-  std::vector<std::shared_ptr<AppVersionModel>>& developmentVersions() { return developmentVersions_; }
-  const std::vector<std::shared_ptr<AppVersionModel>>& reviewVersions() const { return reviewVersions_; }
-  const std::vector<std::shared_ptr<AppVersionModel>>& developmentVersions() const { return developmentVersions_; }
-  const std::shared_ptr<const ReviewWorkflowStepModel>& workflowStep() const { return workflowStep_; }
-  const std::shared_ptr<const ReviewWorkflowStepModel>& workflowNextStep() const { return workflowNextStep_; }
-  void setWorkflowNextStep(std::shared_ptr<const ReviewWorkflowStepModel> step) { workflowNextStep_ = std::move(step); }
+  std::vector<std::shared_ptr<AppVersionModel>>& reviewVersions() { return editRare().reviewVersions; }
+  std::vector<std::shared_ptr<AppVersionModel>>& developmentVersions() { return editRare().developmentVersions; }
+  const std::vector<std::shared_ptr<AppVersionModel>>& reviewVersions() const { return rare().reviewVersions; }
+  const std::vector<std::shared_ptr<AppVersionModel>>& developmentVersions() const { return rare().developmentVersions; }
+  const std::shared_ptr<const ReviewWorkflowStepModel>& workflowStep() const { return rare().workflowStep; }
+  const std::shared_ptr<const ReviewWorkflowStepModel>& workflowNextStep() const { return decision().workflowNextStep; }
+  void setWorkflowNextStep(std::shared_ptr<const ReviewWorkflowStepModel> step) {
+    editDecision().workflowNextStep = std::move(step);
+  }
   /// Takes a loaded next step for the review form: the step, and the target state whose
   /// permissions a split load compares ("REVIEW" with a next step, "RELEASE" without).
   void applyWorkflowNextStep(std::shared_ptr<const ReviewWorkflowStepModel> step);
   /// Access lists of the app per release state.
   const std::map<std::string, PermissionList>& acl() const { return rare().acl; }
-  const std::optional<std::string>& splitPermissionNextStep() const { return splitPermissionNextStep_; }
-  void setSplitPermissionNextStep(std::optional<std::string> value) { splitPermissionNextStep_ = std::move(value); }
+  const std::optional<std::string>& splitPermissionNextStep() const { return decision().splitPermissionNextStep; }
+  void setSplitPermissionNextStep(std::optional<std::string> value) {
+    editDecision().splitPermissionNextStep = std::move(value);
+  }
   float rating() const { return rating_; }
   std::int32_t ratingCount() const { return ratingCount_; }
   std::optional<std::string> bundleVersion() const override { return rare().bundleVersion; }
@@ -127,11 +133,11 @@ class AppVersionModel : public CatalogueVersion,
   std::int64_t downloadSize() const { return downloadSize_; }
   const std::optional<std::string>& downloadUrl() const { return rare().downloadUrl; }
   const std::optional<AppstoreOperationModel>& allowedAppstoreOperations() const { return allowedAppstoreOperations_; }
-  const std::optional<std::string>& destReleaseStatus() const { return destReleaseStatus_; }
+  const std::optional<std::string>& destReleaseStatus() const { return decision().destReleaseStatus; }
   std::int32_t requestState() const { return requestState_; }
   /// Whether the last review request was refused or failed (until the next one starts).
-  bool lastRequestFailed() const { return lastRequestFailed_; }
-  bool forApprove() const { return forApprove_; }
+  bool lastRequestFailed() const { return decision().lastRequestFailed; }
+  bool forApprove() const { return decision().forApprove; }
 
   // Detail rows
   /// [{"content": description}], or none without description.
@@ -217,31 +223,46 @@ class AppVersionModel : public CatalogueVersion,
 
   std::shared_ptr<CatalogSession> session() const { return dataManager_.lock(); }
 
-  /// What only some versions carry (detail texts, constraints, bundle and file facts, access lists),
+  /// What only some versions carry (detail texts, constraints, bundle and file facts, access lists,
+  /// an expiry, a review step and its assignee, the same app's versions in review and development),
   /// kept apart so that a version of a large catalogue stays small.
   struct Rare {
     std::optional<std::string> developerName, developerWeb, developerEmail, copyright;
     std::optional<std::string> osVersion, osVersionNumber, appScheme, verScheme, deviceType;
     std::optional<std::string> bundleVersion, bundleShortVersionString, downloadUrl;
     std::map<std::string, PermissionList> acl;
+    std::optional<Date> expirationDate;
+    std::optional<std::string> assigneeUuid;
+    std::shared_ptr<const ReviewWorkflowStepModel> workflowStep;
+    std::vector<std::shared_ptr<AppVersionModel>> reviewVersions, developmentVersions;
   };
   /// The rare fields, all empty while none was set.
   const Rare& rare() const;
   /// The rare fields to set, made on first use.
   Rare& editRare();
-  void validateAppInstallActions();
+  /// A review decision on this version: its next step and target state, and how its request went.
+  struct Decision {
+    std::shared_ptr<const ReviewWorkflowStepModel> workflowNextStep;
+    std::optional<std::string> destReleaseStatus, splitPermissionNextStep;
+    bool forApprove = false;
+    bool lastRequestFailed = false;
+  };
+  /// The decision's fields, all empty before one was prepared.
+  const Decision& decision() const;
+  /// The decision's fields to set, made on first use.
+  Decision& editDecision();
+  void validateAppInstallActions(const CatalogSession& session);
 
   std::int32_t defaultRank_ = 0;
   std::int32_t downloadCount_ = 0;
   std::int32_t installCount_ = 0;
   std::weak_ptr<CatalogSession> dataManager_;
-  std::optional<std::string> assigneeUuid_;
   std::optional<std::string> type_;
   std::optional<std::string> name_;
   std::vector<std::string> categories_;
   std::optional<std::string> uuid_, appUuid_, version_, bundleId_;
   std::optional<std::string> keywords_, changelog_;
-  std::optional<Date> modifiedDate_, expirationDate_;
+  std::optional<Date> modifiedDate_;
   std::optional<std::string> releaseStatus_;
   std::optional<Date> releaseDate_;
   std::optional<std::string> linkUrl_, iconUrl_;
@@ -251,22 +272,19 @@ class AppVersionModel : public CatalogueVersion,
   std::int32_t verRatingCount_ = 0;
   bool isPrerenderedIcon_ = false;
   bool blockAction_ = false;
+  /// The app has no categories: the version is filed under the one that says so.
+  bool uncategorized_ = false;
   std::optional<std::string> appDescription_;
   std::vector<std::string> screenshotUrls_;
   std::optional<ActionTypes> actionTypes_;
-  std::vector<std::shared_ptr<AppVersionModel>> reviewVersions_, developmentVersions_;
   std::shared_ptr<URLConnection> connection_;
-  std::shared_ptr<const ReviewWorkflowStepModel> workflowStep_, workflowNextStep_;
-  std::optional<std::string> destReleaseStatus_;
   std::int32_t requestState_ = 0;
-  bool forApprove_ = false;
-  bool lastRequestFailed_ = false;
-  std::optional<std::string> splitPermissionNextStep_;
   float rating_ = 0;
   std::int32_t ratingCount_ = 0;
   std::int64_t downloadSize_ = 0;
   std::optional<Json> platforms_;
   std::unique_ptr<Rare> rare_;
+  std::unique_ptr<Decision> decision_;
   std::optional<AppstoreOperationModel> allowedAppstoreOperations_;
   mutable std::vector<std::pair<std::weak_ptr<const void>, platform::NotificationCenter::ObserverToken>>
       heldObservers_;

@@ -70,8 +70,9 @@ void AppVersionModel::cancelRequest() {
 }
 
 void AppVersionModel::applyWorkflowNextStep(std::shared_ptr<const ReviewWorkflowStepModel> step) {
-  splitPermissionNextStep_ = step ? "REVIEW" : "RELEASE";
-  workflowNextStep_ = std::move(step);
+  auto& decision = editDecision();
+  decision.splitPermissionNextStep = step ? "REVIEW" : "RELEASE";
+  decision.workflowNextStep = std::move(step);
 }
 
 std::string AppVersionModel::prepareCommentWithNoteIfAppIsNotInstalled(bool approve, const std::string& comment) const {
@@ -82,11 +83,11 @@ std::string AppVersionModel::prepareCommentWithNoteIfAppIsNotInstalled(bool appr
 }
 
 bool AppVersionModel::requestAction(bool approve, const std::string& comment) {
-  forApprove_ = approve;
+  editDecision().forApprove = approve;
   if (blockAction_) return false;
   const std::string status = releaseStatus_.value_or("");
   if (approve && status == "DEVELOPMENT") return moveApplication(comment, "REVIEW");
-  if (approve && status == "REVIEW") return approveApplication(comment, workflowNextStep_ ? "REVIEW" : "RELEASE");
+  if (approve && status == "REVIEW") return approveApplication(comment, workflowNextStep() ? "REVIEW" : "RELEASE");
   if (!approve && status == "REVIEW") return rejectApplication(comment, "ARCHIVE");
   if (!approve && status == "DEVELOPMENT") return moveApplication(comment, "ARCHIVE");
   if (!approve && status == "RELEASE") return moveApplication(comment, "REVIEW");
@@ -96,9 +97,9 @@ bool AppVersionModel::requestAction(bool approve, const std::string& comment) {
 bool AppVersionModel::sendReviewRequest(const char* action, const std::string& comment,
                                         const std::string& releaseStatus, bool alwaysComment,
                                         std::int32_t requestState) {
-  destReleaseStatus_ = releaseStatus;
+  editDecision().destReleaseStatus = releaseStatus;
   if (isActionRunning()) return false;
-  lastRequestFailed_ = false;
+  editDecision().lastRequestFailed = false;
   Json body = {{"releaseStatus", releaseStatus}};
   if (alwaysComment || !comment.empty()) body["comment"] = comment;
   return startRequest(OlderRequest::apiUrl("/apps/" + segment(appUuid_) + "/versions/" + segment(uuid_) + action), body,
@@ -132,7 +133,7 @@ void AppVersionModel::responseReceived(URLConnection& connection) {
     case kMoveRequest: key = platform::localizableKey("%@ was successfully moved!"); break;
     case kRejectRequest: key = platform::localizableKey("%@ was successfully rejected!"); break;
     case kReleaseRequest:
-      if (!forApprove_) key = platform::localizableKey("%@ was successfully rejected!");
+      if (!forApprove()) key = platform::localizableKey("%@ was successfully rejected!");
       else if (releaseStatus_ == "DEVELOPMENT") key = platform::localizableKey("%@ is ready for review!");
       else if (releaseStatus_ == "REVIEW") key = platform::localizableKey("%@ was successfully released!");
       break;
@@ -142,7 +143,7 @@ void AppVersionModel::responseReceived(URLConnection& connection) {
   const auto session = CatalogSession::instance();
   // A refusal is said, never shown as done.
   if (answerSucceeds(OlderAnswerKind::decision, status)) {
-    releaseStatus_ = destReleaseStatus_;
+    releaseStatus_ = destReleaseStatus();
     validateActionType();
     if (session) {
       session->showNotificationWithMessage(message);
@@ -150,7 +151,7 @@ void AppVersionModel::responseReceived(URLConnection& connection) {
       session->reloadAppsAndInstalledApps();
     }
   } else {
-    lastRequestFailed_ = true;
+    editDecision().lastRequestFailed = true;
     if (session) session->showErrorAlert(localizedStringForKey("Error"), localizedStringForKey("ReviewRequestFailed"));
   }
   postActionTypeChanged();
@@ -159,7 +160,7 @@ void AppVersionModel::responseReceived(URLConnection& connection) {
 void AppVersionModel::loadingFailed(URLConnection& connection) {
   if (connection.error()) OlderRequestLog::connectionFailure(*connection.error());
   connection_.reset();
-  lastRequestFailed_ = true;
+  editDecision().lastRequestFailed = true;
   if (const auto session = CatalogSession::instance()) {
     session->showErrorAlert(localizedStringForKey("Error"), localizedStringForKey("ReviewRequestFailed"));
   }

@@ -35,31 +35,40 @@ std::string localizedActionTypeString(ApplicationActionType code) {
   return localizedStringForKey(actionTypeString(code));
 }
 
-void ActionTypes::set(ApplicationActionType code, std::string title) {
-  auto it = std::find_if(entries_.begin(), entries_.end(), [code](const Entry& e) { return e.first == code; });
-  if (it != entries_.end()) it->second = std::move(title);
-  else entries_.emplace_back(code, std::move(title));
+void ActionTypes::put(ApplicationActionType code, std::optional<std::string> title) {
+  auto it = std::find_if(offered_.begin(), offered_.end(), [code](const Offered& o) { return o.code == code; });
+  if (it != offered_.end()) it->title = std::move(title);
+  else offered_.push_back({code, std::move(title)});
 }
 
 void ActionTypes::remove(ApplicationActionType code) {
-  std::erase_if(entries_, [code](const Entry& e) { return e.first == code; });
+  std::erase_if(offered_, [code](const Offered& o) { return o.code == code; });
 }
 
 bool ActionTypes::contains(ApplicationActionType code) const {
-  return std::any_of(entries_.begin(), entries_.end(), [code](const Entry& e) { return e.first == code; });
+  return std::any_of(offered_.begin(), offered_.end(), [code](const Offered& o) { return o.code == code; });
 }
 
 std::optional<std::string> ActionTypes::title(ApplicationActionType code) const {
-  for (const auto& [c, t] : entries_) {
-    if (c == code) return t;
+  for (const auto& offered : offered_) {
+    if (offered.code == code) return offered.title ? *offered.title : localizedActionTypeString(code);
   }
   return std::nullopt;
 }
 
 std::vector<ApplicationActionType> ActionTypes::codes() const {
   std::vector<ApplicationActionType> out;
-  out.reserve(entries_.size());
-  for (const auto& entry : entries_) out.push_back(entry.first);
+  out.reserve(offered_.size());
+  for (const auto& offered : offered_) out.push_back(offered.code);
+  return out;
+}
+
+std::vector<ActionTypes::Entry> ActionTypes::entries() const {
+  std::vector<Entry> out;
+  out.reserve(offered_.size());
+  for (const auto& offered : offered_) {
+    out.emplace_back(offered.code, offered.title ? *offered.title : localizedActionTypeString(offered.code));
+  }
   return out;
 }
 

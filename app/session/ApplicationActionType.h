@@ -39,29 +39,35 @@ std::string_view actionTypeString(ApplicationActionType code);
 /// The title key looked up in the main bundle.
 std::string localizedActionTypeString(ApplicationActionType code);
 
-/// The offered actions of a version in offer order: code → localized title. Setting a code that
-/// is present replaces its title and keeps its place.
+/// The offered actions of a version in offer order: code → title, by default the code's localized
+/// title (looked up when read: a catalogue's versions are given their actions again and again, and
+/// few of them are shown). Setting a code that is present replaces its title and keeps its place.
 class ActionTypes {
  public:
   using Entry = std::pair<ApplicationActionType, std::string>;
 
-  void set(ApplicationActionType code, std::string title);
+  void set(ApplicationActionType code, std::string title) { put(code, std::move(title)); }
   /// Sets the code with its localized title.
-  void add(ApplicationActionType code) { set(code, localizedActionTypeString(code)); }
+  void add(ApplicationActionType code) { put(code, std::nullopt); }
   void remove(ApplicationActionType code);
-  void clear() { entries_.clear(); }
+  void clear() { offered_.clear(); }
 
   bool contains(ApplicationActionType code) const;
   std::optional<std::string> title(ApplicationActionType code) const;
-  std::size_t count() const { return entries_.size(); }
-  bool empty() const { return entries_.empty(); }
+  std::size_t count() const { return offered_.size(); }
+  bool empty() const { return offered_.empty(); }
   std::vector<ApplicationActionType> codes() const;
-  const std::vector<Entry>& entries() const { return entries_; }
-
-  bool operator==(const ActionTypes&) const = default;
+  std::vector<Entry> entries() const;
 
  private:
-  std::vector<Entry> entries_;
+  struct Offered {
+    ApplicationActionType code = 0;
+    std::optional<std::string> title;  ///< none: the code's localized title
+  };
+
+  void put(ApplicationActionType code, std::optional<std::string> title);
+
+  std::vector<Offered> offered_;
 };
 
 }  // namespace brenvold

@@ -3,10 +3,11 @@
 
 #include <algorithm>
 
+#include "app/olderclient/OlderClientSession.h"
 #include "app/session/AppListAnswer.h"
-#include "app/session/AppSettings.h"
 #include "app/session/AppVersionModel.h"
 #include "app/session/ReviewWorkflowModel.h"
+#include "app/session/SessionReadPass.h"
 #include "app/support/StringHelpers.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Log.h"
@@ -56,9 +57,10 @@ void logVersions(const char* title, const Versions& versions) {
 int CategoryModel::compareByName(const CategoryModel& other) const { return compareWithoutCase(name_, other.name_); }
 
 std::shared_ptr<ApplicationListModel> ApplicationListModel::initWithAnswer(std::string_view answer,
-                                                                           std::weak_ptr<CatalogSession> dataManager) {
+                                                                           std::weak_ptr<CatalogSession> dataManager,
+                                                                           std::size_t roomAfter) {
   auto model = std::make_shared<ApplicationListModel>(std::move(dataManager));
-  if (!model->reinitWithAnswer(answer)) return nullptr;
+  if (!model->reinitWithAnswer(answer, roomAfter)) return nullptr;
   return model;
 }
 
@@ -68,9 +70,11 @@ std::shared_ptr<ApplicationListModel> ApplicationListModel::initWithJson(const n
 }
 
 std::optional<Versions> ApplicationListModel::versionsOfAnswer(std::string_view text,
-                                                               const std::weak_ptr<CatalogSession>& dataManager) {
+                                                               const std::weak_ptr<CatalogSession>& dataManager,
+                                                               std::size_t roomAfter) {
   Versions versions;
   std::int32_t rank = 0;
+  const auto server = olderClientSession().serverUrl();
   const auto restart = [&] {
     versions.clear();
     rank = 0;
@@ -80,16 +84,16 @@ std::optional<Versions> ApplicationListModel::versionsOfAnswer(std::string_view 
     for (auto& version : app.record.versions->elements) {
       // An element that is no version object is skipped.
       if (!version.isObject) continue;
-      versions.push_back(AppVersionModel::initWithRecord(std::move(version.record), app.record, rank, dataManager));
+      versions.push_back(AppVersionModel::initWithRecord(std::move(version.record), app.record, rank, dataManager, server));
       if (versions.back()->releaseStatus() == "RELEASE") ++rank;
     }
   };
-  if (!AppListAnswer::forEachApp(text, restart, addApp)) return std::nullopt;
+  if (!AppListAnswer::forEachApp(text, restart, addApp, roomAfter)) return std::nullopt;
   return versions;
 }
 
-bool ApplicationListModel::reinitWithAnswer(std::string_view answer) {
-  const auto versions = versionsOfAnswer(answer, dataManager_);
+bool ApplicationListModel::reinitWithAnswer(std::string_view answer, std::size_t roomAfter) {
+  const auto versions = versionsOfAnswer(answer, dataManager_, roomAfter);
   if (!versions) return false;
   reinitWithVersions(*versions);
   return true;
@@ -140,18 +144,38 @@ void ApplicationListModel::reinitWithVersions(const Versions& versions) {
   };
   categoryList(localizedStringForKey("Without category"));
 
+  // In the answer's order: which versions are listed, and what an app's last version decides.
   const auto user = session ? session->userRights() : nullptr;
-  for (const auto& version : versions) {
+  std::vector<bool> listed(versions.size(), true);
+  for (std::size_t at = 0; at < versions.size(); ++at) {
+    const auto& version = versions[at];
+    for (const auto& category : version->categories()) categoryList(category);
+    const auto& status = version->releaseStatus();
+    if (status == "RELEASE") {
+      if (auto appUuid = version->appUuid()) releaseApplicationsDict_[std::move(*appUuid)] = version;
+    } else if (status == "REVIEW") {
+      listed[at] = user && user->isAllowedToReadReviewVersion(*version);
+    } else if (status == "DEVELOPMENT") {
+      listed[at] = user && user->isAllowedToReadDevelopmentVersion(*version);
+    }
+    if (listed[at] && (status == "RELEASE" || status == "REVIEW" || status == "DEVELOPMENT")) apps_.addAppVersion(version);
+  }
+
+  // In the default order, once: every list filled in that order is sorted (a stable sort of a part
+  // keeps the order the sort of the whole gives it).
+  std::vector<std::size_t> order(versions.size());
+  for (std::size_t at = 0; at < order.size(); ++at) order[at] = at;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return versions[a]->compareByDefault(*versions[b]) < 0; });
+  for (const std::size_t at : order) {
+    const auto& version = versions[at];
     for (const auto& category : version->categories()) categoryList(category).push_back(version);
+    if (!listed[at]) continue;
     const auto& status = version->releaseStatus();
     if (status == "RELEASE") {
       releaseApplications_.push_back(version);
-      if (auto appUuid = version->appUuid()) releaseApplicationsDict_[std::move(*appUuid)] = version;
-      apps_.addAppVersion(version);
     } else if (status == "REVIEW") {
-      if (!user || !user->isAllowedToReadReviewVersion(*version)) continue;
       reviewApplications_[allKey].push_back(version);
-      apps_.addAppVersion(version);
       if (version->workflowStep() && active) {
         if (user->isAssignedTo(*version)) reviewApplications_[assignedKey].push_back(version);
         const auto& stepUuid = version->workflowStep()->uuid;
@@ -160,27 +184,20 @@ void ApplicationListModel::reinitWithVersions(const Versions& versions) {
         }
       }
     } else if (status == "DEVELOPMENT") {
-      if (!user || !user->isAllowedToReadDevelopmentVersion(*version)) continue;
       developmentApplications_.push_back(version);
-      apps_.addAppVersion(version);
     }
   }
 
-  for (auto& [name, filed] : categoryMap) {
-    sortByDefault(filed);
-    categories_.push_back(std::make_shared<CategoryModel>(name, std::move(filed)));
-  }
+  for (auto& [name, filed] : categoryMap) categories_.push_back(std::make_shared<CategoryModel>(name, std::move(filed)));
   std::stable_sort(categories_.begin(), categories_.end(),
                    [](const auto& a, const auto& b) { return a->compareByName(*b) < 0; });
 
   apps_.initializeAfterLoadingAllApps();
   apps_.initializeReviewStepsWithReviewApplications(&reviewApplications_);
 
-  sortByDefault(releaseApplications_);
-  sortByDefault(developmentApplications_);
-  for (auto& [key, list] : reviewApplications_.entries()) sortByDefault(list);
-
   // Back-links from each released version to the same app's review and development versions.
+  const auto* all = reviewApplications_.find(allKey);
+  if ((!all || all->empty()) && developmentApplications_.empty()) return;
   std::multimap<std::string, std::shared_ptr<AppVersionModel>> releasedByApp;
   for (const auto& released : releaseApplications_) {
     if (auto appUuid = released->appUuid()) releasedByApp.emplace(std::move(*appUuid), released);
@@ -193,15 +210,13 @@ void ApplicationListModel::reinitWithVersions(const Versions& versions) {
       for (auto it = first; it != last; ++it) ((*it->second).*member)().push_back(version);
     }
   };
-  if (const auto* all = reviewApplications_.find(allKey)) {
-    link(*all, static_cast<Versions& (AppVersionModel::*)()>(&AppVersionModel::reviewVersions));
-  }
+  if (all) link(*all, static_cast<Versions& (AppVersionModel::*)()>(&AppVersionModel::reviewVersions));
   link(developmentApplications_, static_cast<Versions& (AppVersionModel::*)()>(&AppVersionModel::developmentVersions));
 }
 
 void ApplicationListModel::validateActionTypes() {
-  // Enrolment is asked per version; the device key is read once for the whole list.
-  const AppSettings::DeviceKeyPass deviceKeyPass;
+  // Every version asks the session the same (enrolment, the user's rights): read once for the list.
+  const SessionReadPass pass;
   for (auto& [key, list] : reviewApplications_.entries()) {
     for (const auto& version : list) version->validateActionType();
   }

@@ -54,7 +54,7 @@ std::shared_ptr<DataManager> DataManager::setInstanceForTesting(std::shared_ptr<
 DataManager::DataManager()
     : chain_(std::make_shared<LoginChain>(*this)),
       models_(std::make_shared<SessionModels>(
-          [this](const std::shared_ptr<ApplicationListModel>& list) { applicationListLoaded(list); })),
+          [this](const std::shared_ptr<ApplicationListModel>& list) { applicationListLoaded(list); }, generation_)),
       installer_(std::make_shared<NativeInstaller>(*this)) {
   reinit();
   logoutObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
@@ -77,7 +77,9 @@ void DataManager::install() {
   });
   setOlderClientSession(shared_from_this());
   installSessionPorts(shared_from_this());
-  modern()->clearFileSharesOnLogout = [] { FileShares::installed().clearFileSharesOnLogout(); };
+  auto newer = modern();
+  newer->sessionGeneration = generation_;
+  newer->clearFileSharesOnLogout = [] { FileShares::installed().clearFileSharesOnLogout(); };
 }
 
 void DataManager::uninstall() {
@@ -194,6 +196,7 @@ void DataManager::prepareUrlRequest(platform::URLRequest& request) const {
 
 void DataManager::logout() {
   platform::RunLoop::assertMainThread();
+  generation_->end();
   chain_->logout();
   // Whatever kind of session it was, nothing of its user stays with the newer session either.
   auto newer = modern();
@@ -254,7 +257,9 @@ void DataManager::checkSharedDeviceLoginNeeded() {
   platform::RunLoop::assertMainThread();
   auto newer = modern();
   if (!newer->isEnrolled()) return;
-  newer->loadDeviceWithDeviceLoadedHandler([newer](std::shared_ptr<brenvoldkit::Device>) {
+  newer->loadDeviceWithDeviceLoadedHandler([newer](std::shared_ptr<brenvoldkit::Device> device) {
+    // No record (a failure, or an answer of a session that has ended): nothing to judge by.
+    if (!device) return;
     postToMain([newer] {
       if (newer->needsSharedDeviceLogin()) platform::NotificationCenter::defaultCenter().post(constBrenvoldLogoutNotification);
     });

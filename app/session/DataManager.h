@@ -17,6 +17,7 @@
 #include "app/session/LoginChain.h"
 #include "app/session/NativeInstaller.h"
 #include "app/session/PushRouter.h"
+#include "app/session/SessionGeneration.h"
 #include "app/session/SessionModels.h"
 #include "platform/foundation/HTTPCookie.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -96,6 +97,9 @@ class DataManager : public DataManagerProtocol,
     applicationActionHandler_ = std::move(handler);
   }
   const std::map<std::string, std::string>& errorCodes() const { return errorCodes_; }
+  /// The signed-in session's lifetime: the logout ends it, and an answer to a load started before
+  /// then writes nothing. The parts and the newer session are handed it.
+  const std::shared_ptr<SessionGeneration>& sessionGeneration() const { return generation_; }
   bool userHasLoggedOut() const { return userHasLoggedOut_; }
   void setUserHasLoggedOut(bool loggedOut) { userHasLoggedOut_ = loggedOut; }
 
@@ -129,7 +133,7 @@ class DataManager : public DataManagerProtocol,
 
   /// Shows the login screen again through the application delegate.
   void reloadControllerAnimated(bool animated);
-  /// Detaches and drops the loaders (and, with `includeLoginHandler`, the login handler).
+  /// Cancels and drops the loaders (and, with `includeLoginHandler`, drops the login handler).
   void releaseAllHandler(bool includeLoginHandler);
 
   // --- Login (the chain) ---------------------------------------------------------------------
@@ -166,7 +170,8 @@ class DataManager : public DataManagerProtocol,
     return chain_->checkResponse(connection, logout);
   }
   /// Ends the session and leaves nothing of the user behind: server session, cookies,
-  /// authorization, courses, models, public-app infos, install lists and compliance cache.
+  /// authorization, courses, models, public-app infos, install lists and compliance cache. The
+  /// session's generation ends first: no answer still on its way writes anything afterwards.
   void logout();
   /// The observer of "BrenvoldLogout".
   void onLogout(const platform::Notification& notification);
@@ -267,6 +272,7 @@ class DataManager : public DataManagerProtocol,
   std::map<std::string, std::string> errorCodes_;
   bool userHasLoggedOut_ = false;
 
+  std::shared_ptr<SessionGeneration> generation_ = SessionGeneration::make();
   std::shared_ptr<LoginChain> chain_;
   std::shared_ptr<SessionModels> models_;
   std::shared_ptr<NativeInstaller> installer_;

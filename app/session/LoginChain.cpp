@@ -64,11 +64,12 @@ void LoginChain::releaseHandlers(bool includeLoginHandler) {
     loginHandler_->setDelegate({});
     loginHandler_.reset();
   }
-  // The loaders hold their delegates weakly; dropping them is enough to detach a running load.
-  getUsernameHandler_.reset();
-  loadSettingsHandler_.reset();
-  loadReviewWorkflowHandler_.reset();
-  loadUnboundedDevicesHandler_.reset();
+  // A running connection keeps its loader, which reports to this chain: only a cancelled one
+  // answers nobody (an enrolment lookup answered later would store its device key).
+  cancelAndDrop(getUsernameHandler_);
+  cancelAndDrop(loadSettingsHandler_);
+  cancelAndDrop(loadReviewWorkflowHandler_);
+  cancelAndDrop(loadUnboundedDevicesHandler_);
 }
 
 void LoginChain::ensureLoginHandler() {

@@ -64,7 +64,7 @@ class LoginChain : public LoginHandlerDelegate,
   void logout();
   /// Answers a login still waiting (its chain was ended) with a failure.
   void failWaitingLogin();
-  /// Detaches and drops the chain's loaders (and, with `includeLoginHandler`, the login handler).
+  /// Cancels and drops the chain's loaders (and, with `includeLoginHandler`, drops the login handler).
   void releaseHandlers(bool includeLoginHandler);
 
   // Login entry points (YES: started; the outcome reaches the delegate later).

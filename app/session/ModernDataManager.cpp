@@ -167,7 +167,12 @@ void ModernDataManager::loadDeviceWithDeviceLoadedHandler(DeviceLoadedHandler ha
   if (!store) return;
   auto uuid = store->managedDeviceUuid();
   if (!uuid || !nonEmptyText(store->managedDeviceKey())) return;
-  brenvoldkit::DeviceApi::get(*uuid, [self = shared_from_this(), handler = std::move(handler)](auto result) {
+  brenvoldkit::DeviceApi::get(*uuid, [self = shared_from_this(), token = sessionGeneration->token(),
+                                     handler = std::move(handler)](auto result) {
+    if (!token.current()) {
+      if (handler) handler(nullptr);
+      return;
+    }
     auto device = result ? std::make_shared<Device>(std::move(result).value()) : nullptr;
     self->managedDevice.device = device;
     if (handler) handler(device);
@@ -210,8 +215,10 @@ const std::string& ModernDataManager::deviceModelIdentifier() {
 // MARK: installation detection and app deployments
 
 bool ModernDataManager::hasExtendedSubscription() const {
-  auto coordinator = dataManager();
-  return coordinator && coordinator->versionHasExtendedPushSubscription().value_or(false);
+  return extendedSubscription_.get([this] {
+    auto coordinator = dataManager();
+    return coordinator && coordinator->versionHasExtendedPushSubscription().value_or(false);
+  });
 }
 
 InstallationDetectionResult ModernDataManager::detectInstallationStatusOfAppVersion(const Version& version) {
@@ -415,8 +422,9 @@ void ModernDataManager::rememberPushDeviceUuid(const PushDevice& of) {
 
 void ModernDataManager::createPushDevice(PushDevice& device) {
   addOwnSubscription(device);
-  brenvoldkit::PushDeviceApi::create(device, [self = shared_from_this()](std::shared_ptr<PushDevice> created) {
-    self->pushDeviceCreated(std::move(created));
+  brenvoldkit::PushDeviceApi::create(device, [self = shared_from_this(), token = sessionGeneration->token()](
+                                                  std::shared_ptr<PushDevice> created) {
+    if (token.current()) self->pushDeviceCreated(std::move(created));
   });
 }
 
@@ -424,8 +432,9 @@ void ModernDataManager::retrieveOrRegisterPushDevice() {
   platform::RunLoop::assertMainThread();
   if (!hasExtendedSubscription()) return;
   if (auto uuid = storedPushDeviceUuid()) {
-    brenvoldkit::PushDeviceApi::get(*uuid, [self = shared_from_this()](std::shared_ptr<PushDevice> fetched) {
-      self->pushDeviceFetched(std::move(fetched));
+    brenvoldkit::PushDeviceApi::get(*uuid, [self = shared_from_this(), token = sessionGeneration->token()](
+                                               std::shared_ptr<PushDevice> fetched) {
+      if (token.current()) self->pushDeviceFetched(std::move(fetched));
     });
     return;
   }
@@ -450,8 +459,9 @@ void ModernDataManager::pushDeviceFetched(std::shared_ptr<PushDevice> serverDevi
   serverDevice->language = pushDevice->language;
   serverDevice->country = pushDevice->country;
   addOwnSubscription(*serverDevice);
-  brenvoldkit::PushDeviceApi::update(*serverDevice, [self = shared_from_this()](std::shared_ptr<PushDevice> updated) {
-    self->mergeServerPushDevice(std::move(updated));
+  brenvoldkit::PushDeviceApi::update(*serverDevice, [self = shared_from_this(), token = sessionGeneration->token()](
+                                                        std::shared_ptr<PushDevice> updated) {
+    if (token.current()) self->mergeServerPushDevice(std::move(updated));
   });
 }
 
@@ -490,16 +500,17 @@ InstallationStatus ModernDataManager::isSubscribedToAppVersion(const AppVersionM
 
 std::optional<std::string> ModernDataManager::subscribedToVersionOfAppWithUuid(const std::string& appUuid) const {
   platform::RunLoop::assertMainThread();
-  if (!hasExtendedSubscription() || !pushDevice) return std::nullopt;
+  if (!pushDevice) return std::nullopt;
+  // Most apps of a catalogue have no subscription: the lookup comes before the user's rights.
   const auto& subscriptions = pushDevice->subscribedApps();
   auto subscribed = subscriptions.find(appUuid);
-  if (subscribed == subscriptions.end()) return std::nullopt;
+  if (subscribed == subscriptions.end() || !hasExtendedSubscription()) return std::nullopt;
   return subscribed->second;
 }
 
 bool ModernDataManager::isSubscribedToAppWithUuid(const std::string& appUuid) const {
   platform::RunLoop::assertMainThread();
-  return hasExtendedSubscription() && nonEmptyText(subscribedToVersionOfAppWithUuid(appUuid));
+  return nonEmptyText(subscribedToVersionOfAppWithUuid(appUuid));
 }
 
 void ModernDataManager::hasInstalledWithAppVersion(const AppVersionModelProtocol& version) {
@@ -508,8 +519,9 @@ void ModernDataManager::hasInstalledWithAppVersion(const AppVersionModelProtocol
   auto uuid = version.uuid();
   if (!hasExtendedSubscription() || !appUuid || !uuid || !pushDevice) return;
   pushDevice->subscribedApps()[*appUuid] = *uuid;
-  brenvoldkit::PushDeviceApi::update(*pushDevice, [self = shared_from_this()](std::shared_ptr<PushDevice> updated) {
-    self->mergeServerPushDevice(std::move(updated));
+  brenvoldkit::PushDeviceApi::update(*pushDevice, [self = shared_from_this(), token = sessionGeneration->token()](
+                                                      std::shared_ptr<PushDevice> updated) {
+    if (token.current()) self->mergeServerPushDevice(std::move(updated));
   });
 }
 
@@ -582,10 +594,12 @@ void ModernDataManager::currentAuthorizationLoaded(std::shared_ptr<brenvoldkit::
 
 void ModernDataManager::loadCurrentAuthorizationWithCurrentAuthorizationLoadedHandler(AuthorizationHandler handler) {
   platform::RunLoop::assertMainThread();
-  brenvoldkit::CurrentAuthorizationApi::get(
-      [self = shared_from_this(), handler = std::move(handler)](std::shared_ptr<brenvoldkit::UserInfoWrapper> loaded) {
-        self->currentAuthorizationLoaded(std::move(loaded), handler);
-      });
+  brenvoldkit::CurrentAuthorizationApi::get([self = shared_from_this(), token = sessionGeneration->token(),
+                                              handler = std::move(handler)](
+                                                 std::shared_ptr<brenvoldkit::UserInfoWrapper> loaded) {
+    if (token.current()) return self->currentAuthorizationLoaded(std::move(loaded), handler);
+    if (handler) handler(nullptr);
+  });
 }
 
 void ModernDataManager::initCurrentAuthorizationLoadedWithData(const std::optional<platform::Data>& data) {
@@ -635,8 +649,8 @@ void ModernDataManager::reloadTeacherCoursesWithCompletion(std::function<void()>
   }
   brenvoldkit::EducationApi::getCourses(
       *uuid, brenvoldkit::CourseMemberType::teacher,
-      [self = shared_from_this(), completion = std::move(completion)](auto result) {
-        if (result) {
+      [self = shared_from_this(), token = sessionGeneration->token(), completion = std::move(completion)](auto result) {
+        if (result && token.current()) {
           auto courses = std::move(result).value();
           std::stable_sort(courses.begin(), courses.end(), [](const auto& a, const auto& b) {
             return a.name.value_or("") < b.name.value_or("");

@@ -12,6 +12,7 @@
 #include "app/session/AppSettings.h"
 #include "app/session/DataManagerProtocol.h"
 #include "app/session/ServerSettings.h"
+#include "app/session/SessionGeneration.h"
 #include "kit/accounts/LoginObject.h"
 #include "kit/accounts/UserInfoWrapper.h"
 #include "kit/catalog/AppDeployment.h"
@@ -85,6 +86,9 @@ class ModernDataManager : public std::enable_shared_from_this<ModernDataManager>
   AppSettingSupplier appSettingSupplier;
   /// Clears the file-share credentials at logout (the file shares install it).
   std::function<void()> clearFileSharesOnLogout;
+  /// The signed-in session's lifetime (the session coordinator hands its own in): an answer to a
+  /// load started in a session that has ended stores nothing here.
+  std::shared_ptr<SessionGeneration> sessionGeneration = SessionGeneration::make();
 
   std::shared_ptr<brenvoldkit::PushDevice> pushDevice;
   brenvoldkit::ManagedDevice managedDevice;
@@ -121,6 +125,7 @@ class ModernDataManager : public std::enable_shared_from_this<ModernDataManager>
 
   /// Loads this device's record into `managedDevice.device` (none on failure) and hands it to
   /// `handler`. Not enrolled or no device uuid: nothing is requested and the handler is not called.
+  /// An answer after the session ended is not stored; the handler gets none.
   void loadDeviceWithDeviceLoadedHandler(DeviceLoadedHandler handler);
 
   std::string mainBundleVersion() const;
@@ -203,6 +208,7 @@ class ModernDataManager : public std::enable_shared_from_this<ModernDataManager>
 
   std::shared_ptr<brenvoldkit::UserInfoWrapper> currentAuthorization_;
   std::shared_ptr<platform::URLSession> session_;
+  ReadOncePerPass<bool> extendedSubscription_;
 };
 
 }  // namespace brenvold

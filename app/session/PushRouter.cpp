@@ -25,6 +25,8 @@ constexpr std::string_view kPushLog = "session";
 
 PushRouter::~PushRouter() = default;
 
+void PushRouter::releaseHandler() { cancelAndDrop(registerPushDeviceHandler_); }
+
 void PushRouter::registerAPN() {
   platform::RunLoop::assertMainThread();
   using namespace platform::ui::AuthorizationOptions;

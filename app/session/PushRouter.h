@@ -52,8 +52,8 @@ class PushRouter {
   /// Registers the device with the installed apps of `list` and the badge, when there is a token
   /// (servers without extended push subscription).
   void registerInstalledApps(const ApplicationListModel& list, int badge);
-  /// Drops the registration handler (with the other loaders).
-  void releaseHandler() { registerPushDeviceHandler_.reset(); }
+  /// Cancels and drops the registration handler (with the other loaders).
+  void releaseHandler();
 
  private:
   void handleCommand(const nlohmann::json& payload);

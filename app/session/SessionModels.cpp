@@ -62,7 +62,7 @@ class UserModelRights final : public CatalogUserRights {
 
 void SessionModels::dropLoginModels() {
   platform::RunLoop::assertMainThread();
-  userModel_.reset();
+  setUserModel(nullptr);
   serverSettings_.reset();
   applicationList_.reset();
 }
@@ -81,12 +81,12 @@ void SessionModels::clear() {
 
 void SessionModels::releaseLoaders() {
   platform::RunLoop::assertMainThread();
-  // The loaders hold their delegates weakly; dropping them is enough to detach a running load.
-  if (applicationDownloadHandler_) applicationDownloadHandler_->cancelURLConnection();
-  applicationDownloadHandler_.reset();
-  requestPublicAppHandler_.reset();
-  loadReviewWorkflowNextStepHandler_.reset();
-  loadPermissionsHandler_.reset();
+  // A running connection keeps its loader alive, and the loader reports to this object: only a
+  // cancelled connection answers nobody.
+  cancelAndDrop(applicationDownloadHandler_);
+  cancelAndDrop(requestPublicAppHandler_);
+  cancelAndDrop(loadReviewWorkflowNextStepHandler_);
+  cancelAndDrop(loadPermissionsHandler_);
 }
 
 // --- App list ----------------------------------------------------------------------------------
@@ -125,9 +125,12 @@ std::shared_ptr<ComplianceViolationsModel> SessionModels::loadComplianceViolatio
   auto handler = LoadComplianceViolationsHandler::handler();
   auto self = shared_from_this();
   handler->loadComplianceViolations(
-      [self, handler, completion = std::move(completion)](const std::shared_ptr<ComplianceViolationsModel>& model) {
-        self->complianceViolationsModel_ = model;
-        if (completion) completion(model);
+      [self, handler, token = generation_->token(),
+       completion = std::move(completion)](const std::shared_ptr<ComplianceViolationsModel>& model) {
+        // The rules of a session that has ended are neither kept nor shown.
+        const auto kept = token.current() ? model : nullptr;
+        if (token.current()) self->complianceViolationsModel_ = kept;
+        if (completion) completion(kept);
       });
   return nullptr;
 }
@@ -194,9 +197,12 @@ void SessionModels::permissionsLoaded(const std::optional<PermissionList>& permi
 
 // --- What the rules read -----------------------------------------------------------------------
 
-std::shared_ptr<const CatalogUserRights> SessionModels::userRights() const {
-  return userModel_ ? std::make_shared<UserModelRights>(userModel_) : nullptr;
+void SessionModels::setUserModel(std::shared_ptr<UserModel> user) {
+  userModel_ = std::move(user);
+  userRights_ = userModel_ ? std::make_shared<UserModelRights>(userModel_) : nullptr;
 }
+
+std::shared_ptr<const CatalogUserRights> SessionModels::userRights() const { return userRights_; }
 
 bool SessionModels::useCategories() const { return serverSettings_ && serverSettings_->useCategories(); }
 

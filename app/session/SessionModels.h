@@ -13,6 +13,7 @@
 #include "app/session/LoadPermissionsHandler.h"
 #include "app/session/PublicAppModel.h"
 #include "app/session/ReviewWorkflowLoaders.h"
+#include "app/session/SessionGeneration.h"
 
 namespace brenvold {
 
@@ -24,7 +25,8 @@ class UserModel;
 /// The session's models: what the signed-in screens read of one user (server settings, user, review
 /// workflow, app list, compliance state, public store hits, the review step and permissions last
 /// loaded) and the loaders that fill them. Nothing of it may outlive the user: the login chain
-/// drops it before a new login, the logout clears it. Main thread only.
+/// drops it before a new login, the logout clears it, and an answer of a session that has ended
+/// (`generation`) is not stored. Main thread only.
 class SessionModels : public ApplicationDownloadDelegate,
                       public RequestPublicAppDelegate,
                       public LoadReviewWorkflowStepDelegate,
@@ -36,12 +38,13 @@ class SessionModels : public ApplicationDownloadDelegate,
   /// Hears every app-list load that ended: the list, or none when it failed.
   using ListLoaded = std::function<void(const std::shared_ptr<ApplicationListModel>& list)>;
 
-  explicit SessionModels(ListLoaded listLoaded) : listLoaded_(std::move(listLoaded)) {}
+  SessionModels(ListLoaded listLoaded, std::shared_ptr<const SessionGeneration> generation)
+      : listLoaded_(std::move(listLoaded)), generation_(std::move(generation)) {}
 
   const std::shared_ptr<ServerSettingsModel>& serverSettings() const { return serverSettings_; }
   void setServerSettings(std::shared_ptr<ServerSettingsModel> settings) { serverSettings_ = std::move(settings); }
   const std::shared_ptr<UserModel>& userModel() const { return userModel_; }
-  void setUserModel(std::shared_ptr<UserModel> user) { userModel_ = std::move(user); }
+  void setUserModel(std::shared_ptr<UserModel> user);
   const std::shared_ptr<ReviewWorkflowModel>& reviewWorkflowModel() const { return reviewWorkflowModel_; }
   void setReviewWorkflowModel(std::shared_ptr<ReviewWorkflowModel> workflow) { reviewWorkflowModel_ = std::move(workflow); }
   const std::shared_ptr<ApplicationListModel>& applicationList() const { return applicationList_; }
@@ -58,7 +61,7 @@ class SessionModels : public ApplicationDownloadDelegate,
   /// Drops everything of the user (the compliance cache with its notification) and the loaders'
   /// last answers.
   void clear();
-  /// Detaches and drops the loaders.
+  /// Cancels the loaders' requests and drops the loaders.
   void releaseLoaders();
 
   // App list.
@@ -74,7 +77,7 @@ class SessionModels : public ApplicationDownloadDelegate,
   /// Drops the cache and posts "ComplianceViolationsChangedNotification".
   void resetComplianceViolations();
   /// The cached model (the completion is then not called); else none, and a load whose result is
-  /// cached and handed to `completion`.
+  /// cached and handed to `completion` (none when the session ended meanwhile).
   std::shared_ptr<ComplianceViolationsModel> loadComplianceViolations(ComplianceCompletion completion);
 
   // Public store, review step, permissions.
@@ -101,8 +104,11 @@ class SessionModels : public ApplicationDownloadDelegate,
 
  private:
   ListLoaded listLoaded_;
+  std::shared_ptr<const SessionGeneration> generation_;
   std::shared_ptr<ServerSettingsModel> serverSettings_;
   std::shared_ptr<UserModel> userModel_;
+  /// The rules over `userModel_`, made once per user (every version of a list asks them).
+  std::shared_ptr<const CatalogUserRights> userRights_;
   std::shared_ptr<ReviewWorkflowModel> reviewWorkflowModel_;
   std::shared_ptr<ApplicationListModel> applicationList_;
   std::shared_ptr<ComplianceViolationsModel> complianceViolationsModel_;

@@ -201,6 +201,7 @@ class CoordinatorShellSession final : public ShellSession {
     // The coordinator holds its login delegate; a login it refuses to start is answered here.
     if (!c_->loginWithUser(user, password, serverUrl, answer)) answer->loginFailedWithResponse(nullptr);
   }
+  SessionGeneration::Token sessionToken() const override { return c_->sessionGeneration()->token(); }
   bool isLoggedIn() const override { return c_->isLoggedIn(); }
   std::shared_ptr<ApplicationListModel> applicationList() const override { return c_->applicationList(); }
   std::shared_ptr<ServerSettingsModel> serverSettings() const override { return c_->serverSettings(); }

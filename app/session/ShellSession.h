@@ -10,6 +10,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "app/session/SessionGeneration.h"
+
 namespace brenvoldkit {
 struct Course;
 struct UserInfoWrapper;
@@ -52,6 +54,10 @@ class ShellSession {
                              const std::string& /*serverUrl*/, LoginCompletion done) {
     done(false, "No session coordinator");
   }
+
+  /// A token of the session as it is now (see SessionGeneration); without a coordinator, one that
+  /// nothing ends.
+  virtual SessionGeneration::Token sessionToken() const { return {}; }
 
   // Session state the menu reads.
   virtual bool isLoggedIn() const { return false; }

@@ -8,6 +8,8 @@
 
 namespace brenvold {
 
+SessionGeneration::Token SignedInUserSession::sessionToken() const { return ShellSession::shared()->sessionToken(); }
+
 std::optional<std::string> SignedInUserSession::signedInUserName() const {
   platform::RunLoop::assertMainThread();
   const auto authorization = ShellSession::shared()->currentAuthorization();

@@ -14,6 +14,7 @@ namespace brenvold {
 /// application keep. Main thread.
 class SignedInUserSession final : public FilesSession, public CameraSession {
  public:
+  SessionGeneration::Token sessionToken() const override;
   std::optional<std::string> signedInUserName() const override;
   bool isEnrolled() const override;
   bool isShared() const override;

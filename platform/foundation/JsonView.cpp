@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "platform/foundation/JsonView.h"
 
-#include "platform/foundation/HugePages.h"
 #include "platform/foundation/JsonCoding.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -12,22 +13,66 @@
 
 namespace platform {
 
-using simdjson::dom::element_type;
-using simdjson::internal::tape_type;
+namespace dom = simdjson::dom;
 
-// The views read simdjson's tape themselves (JsonView.h); its layout is checked here.
-static_assert(static_cast<char>(tape_type::ROOT) == 'r' && static_cast<char>(tape_type::START_ARRAY) == '[' &&
-              static_cast<char>(tape_type::START_OBJECT) == '{' && static_cast<char>(tape_type::END_ARRAY) == ']' &&
-              static_cast<char>(tape_type::END_OBJECT) == '}' && static_cast<char>(tape_type::STRING) == '"' &&
-              static_cast<char>(tape_type::INT64) == 'l' && static_cast<char>(tape_type::UINT64) == 'u' &&
-              static_cast<char>(tape_type::DOUBLE) == 'd' && static_cast<char>(tape_type::TRUE_VALUE) == 't' &&
-              static_cast<char>(tape_type::FALSE_VALUE) == 'f' && static_cast<char>(tape_type::NULL_VALUE) == 'n');
-static_assert(simdjson::internal::JSON_VALUE_MASK == 0x00FFFFFFFFFFFFFF && simdjson::internal::JSON_COUNT_MASK == 0xFFFFFF);
-static_assert(std::is_same_v<decltype(simdjson::dom::document::tape), std::unique_ptr<std::uint64_t[]>> &&
-              std::is_same_v<decltype(simdjson::dom::document::string_buf), std::unique_ptr<std::uint8_t[]>>);
+// The views keep simdjson's element and iterators in storage of their own (JsonView.h).
+template <class T>
+constexpr bool kFitsStorage = sizeof(T) == 16 && alignof(T) <= 8 && std::is_trivially_copyable_v<T>;
+static_assert(kFitsStorage<dom::element> && kFitsStorage<dom::array::iterator> &&
+              kFitsStorage<dom::object::iterator>);
+static_assert(kJsonParseReadsPastEnd == simdjson::SIMDJSON_PADDING);
 
 struct JsonViewAccess {
-  static JsonView root(const json_detail::JsonTape& tape) { return JsonView(&tape, 1); }
+  template <class T>
+  static T load(const unsigned char (&bytes)[16]) {
+    return std::bit_cast<T>(bytes);
+  }
+  template <class T>
+  static void store(unsigned char (&bytes)[16], const T& value) {
+    std::memcpy(bytes, &value, sizeof value);
+  }
+
+  static dom::element element(const JsonView& view) { return load<dom::element>(view.value_.element); }
+
+  static JsonView of(dom::element element) {
+    JsonView view;
+    auto& value = view.value_;
+    switch (element.type()) {
+      case dom::element_type::ARRAY:
+        view.kind_ = JsonView::Kind::array;
+        store(value.element, element);
+        break;
+      case dom::element_type::OBJECT:
+        view.kind_ = JsonView::Kind::object;
+        store(value.element, element);
+        break;
+      case dom::element_type::INT64:
+        view.kind_ = JsonView::Kind::integer;
+        value.integer = element.get_int64().value_unsafe();
+        break;
+      case dom::element_type::UINT64:
+        view.kind_ = JsonView::Kind::unsignedInteger;
+        value.unsignedInteger = element.get_uint64().value_unsafe();
+        break;
+      case dom::element_type::DOUBLE:
+        view.kind_ = JsonView::Kind::floating;
+        value.floating = element.get_double().value_unsafe();
+        break;
+      case dom::element_type::STRING: {
+        view.kind_ = JsonView::Kind::string;
+        const std::string_view text = element.get_string().value_unsafe();
+        value.text.data = text.data();
+        value.text.size = text.size();
+        break;
+      }
+      case dom::element_type::BOOL:
+        view.kind_ = JsonView::Kind::boolean;
+        value.boolean = element.get_bool().value_unsafe();
+        break;
+      case dom::element_type::NULL_VALUE: break;
+    }
+    return view;
+  }
 };
 
 double JsonView::number() const {
@@ -50,6 +95,14 @@ bool JsonView::wholeInt64(std::int64_t& out) const {
   return value.has_value();
 }
 
+std::size_t JsonView::size() const {
+  switch (kind()) {
+    case Kind::array: return dom::array(JsonViewAccess::element(*this)).size();
+    case Kind::object: return dom::object(JsonViewAccess::element(*this)).size();
+    default: return 0;
+  }
+}
+
 Json JsonView::toJson() const {
   switch (kind()) {
     case Kind::null: return nullptr;
@@ -60,22 +113,50 @@ Json JsonView::toJson() const {
     case Kind::string: return std::string(string());
     case Kind::array: {
       Json out = Json::array();
-      JsonElementCursor cursor(*this);
-      JsonView element;
-      while (cursor.next(element)) out.push_back(element.toJson());
+      for (dom::element element : dom::array(JsonViewAccess::element(*this))) {
+        out.push_back(JsonViewAccess::of(element).toJson());
+      }
       return out;
     }
     case Kind::object: {
       // A repeated key keeps its first place and takes the last value, as the tree's parser does.
       Json out = Json::object();
-      JsonMemberCursor cursor(*this);
-      std::string_view key;
-      JsonView value;
-      while (cursor.next(key, value)) out[std::string(key)] = value.toJson();
+      for (const dom::key_value_pair member : dom::object(JsonViewAccess::element(*this))) {
+        out[std::string(member.key)] = JsonViewAccess::of(member.value).toJson();
+      }
       return out;
     }
   }
   return nullptr;
+}
+
+JsonElementCursor::JsonElementCursor(const JsonView& array) {
+  const dom::array elements(JsonViewAccess::element(array));
+  JsonViewAccess::store(at_, elements.begin());
+  JsonViewAccess::store(end_, elements.end());
+}
+
+bool JsonElementCursor::next(JsonView& element) {
+  auto at = JsonViewAccess::load<dom::array::iterator>(at_);
+  if (!(at != JsonViewAccess::load<dom::array::iterator>(end_))) return false;
+  element = JsonViewAccess::of(*at);
+  JsonViewAccess::store(at_, ++at);
+  return true;
+}
+
+JsonMemberCursor::JsonMemberCursor(const JsonView& object) {
+  const dom::object members(JsonViewAccess::element(object));
+  JsonViewAccess::store(at_, members.begin());
+  JsonViewAccess::store(end_, members.end());
+}
+
+bool JsonMemberCursor::next(std::string_view& key, JsonView& value) {
+  auto at = JsonViewAccess::load<dom::object::iterator>(at_);
+  if (!(at != JsonViewAccess::load<dom::object::iterator>(end_))) return false;
+  key = at.key();
+  value = JsonViewAccess::of(at.value());
+  JsonViewAccess::store(at_, ++at);
+  return true;
 }
 
 namespace json_detail {
@@ -83,14 +164,15 @@ namespace json_detail {
 namespace {
 
 // Kept per thread between parses: its buffers grow to the largest text and are reused (making them
-// anew costs more than the parse itself for an answer of some megabytes). For texts above this size
-// they are given back after the parse, so a rare huge answer does not stay resident.
+// anew costs more than the parse itself: a catalogue of 10,000 apps, about 18 MB, decodes about four
+// times slower with buffers made for it each time). A text above this size gets a parser of its own,
+// which goes with its buffers (its index of the text and its copy of it) as soon as the text is
+// parsed, and a document of its own, which goes once the text is read: a rare huge answer does not
+// stay resident, nor does more of its parse than the caller reads.
 constexpr std::size_t kKeptParserCapacity = std::size_t{64} << 20;
-// From this size on a text's parse buffers are worth huge pages (one huge page each at least).
-constexpr std::size_t kLargeText = std::size_t{2} << 20;
 
 struct ThreadParser {
-  std::unique_ptr<simdjson::dom::parser> parser;
+  std::unique_ptr<dom::parser> parser;
   bool busy = false;
 };
 
@@ -110,77 +192,44 @@ bool hasSurrogateEscape(std::string_view text) {
 
 }  // namespace
 
-bool withJsonViewImpl(std::string_view text, const JsonParseOptions& options, void* context,
+bool withJsonViewImpl(std::string_view text, std::size_t roomAfter, const JsonParseOptions& options, void* context,
                       void (*use)(void*, const JsonView&)) {
   auto& state = threadParser;
   // No text is no JSON (and an empty view may carry no buffer at all): the tree's road says so.
   if (text.empty() || state.busy) return false;
   if (hasSurrogateEscape(text)) return false;
-  if (!state.parser) state.parser = std::make_unique<simdjson::dom::parser>();
-  auto& parser = *state.parser;
-  const auto* const indexesBefore = parser.implementation ? parser.implementation->structural_indexes.get() : nullptr;
-  if (parser.max_depth() != options.maxDepth) {
-    if (parser.allocate(std::max<std::size_t>(parser.capacity(), text.size()), options.maxDepth)) return false;
-  }
   // The tree's parser skips a byte-order mark.
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  struct Busy {
+  state.busy = true;
+  struct Idle {
     ThreadParser& state;
-    explicit Busy(ThreadParser& s) : state(s) { state.busy = true; }
-    ~Busy() {
-      state.busy = false;
-      if (state.parser->capacity() > kKeptParserCapacity) state.parser.reset();
+    ~Idle() { state.busy = false; }
+  } idle{state};
+  // The parser reads past the text's end: without room there, it works on a padded copy of its own.
+  const bool copy = roomAfter < kJsonParseReadsPastEnd;
+  std::unique_ptr<dom::document> own;
+  dom::element top;
+  if (text.size() <= kKeptParserCapacity) {
+    if (!state.parser) state.parser = std::make_unique<dom::parser>();
+    auto& parser = *state.parser;
+    if (parser.max_depth() != options.maxDepth &&
+        parser.allocate(std::max(parser.capacity(), text.size()), options.maxDepth)) {
+      return false;
     }
-  } busy(state);
-  // A text of some megabytes or more is parsed from a padded copy of its own, and buffers made for it
-  // are on huge pages: they are fresh memory filled once, and in 4 KiB pages the faults cost more
-  // than the parse itself. The buffers' sizes below are the least simdjson allocates for a capacity;
-  // the document's own are made here, as the parse would make them only once it runs.
-  const bool large = text.size() >= kLargeText;
-  std::unique_ptr<char[]> padded;
-  if (large) {
-    if (parser.capacity() < text.size() && parser.allocate(text.size(), options.maxDepth)) return false;
-    if (parser.implementation->structural_indexes.get() != indexesBefore) {
-      preferHugePages(parser.implementation->structural_indexes.get(), text.size() * sizeof(std::uint32_t));
-    }
-    if (parser.doc.capacity() < text.size()) {
-      if (parser.doc.allocate(text.size())) return false;
-      preferHugePages(parser.doc.tape.get(), text.size() * sizeof(std::uint64_t));
-      preferHugePages(parser.doc.string_buf.get(), text.size() / 3 * 5);
-    }
-    padded.reset(new (std::nothrow) char[text.size() + simdjson::SIMDJSON_PADDING]);
-    if (!padded) return false;
-    preferHugePages(padded.get(), text.size());
-    std::memcpy(padded.get(), text.data(), text.size());
-    std::memset(padded.get() + text.size(), 0, simdjson::SIMDJSON_PADDING);
+    const auto root = parser.parse(text.data(), text.size(), copy);
+    if (root.error()) return false;
+    top = root.value_unsafe();
+  } else {
+    own = std::make_unique<dom::document>();
+    dom::parser parser;
+    if (parser.allocate(text.size(), options.maxDepth)) return false;
+    const auto root = parser.parse_into_document(*own, text.data(), text.size(), copy);
+    if (root.error()) return false;
+    top = root.value_unsafe();
   }
-  auto root = large ? parser.parse(padded.get(), text.size(), false) : parser.parse(text.data(), text.size(), true);
-  if (root.error()) return false;
-  if (large) {
-    // The view reads only the document's tape and strings: the copy and the structural index go
-    // before the caller builds its own objects from the view (they would add to its peak).
-    padded.reset();
-    releasePages(parser.implementation->structural_indexes.get(),
-                 (std::size_t{parser.implementation->n_structural_indexes} + 2) * sizeof(std::uint32_t));
-  }
-  auto type = root.value_unsafe().type();
-  if (!options.allowFragments && type != element_type::ARRAY && type != element_type::OBJECT) return false;
-  // The document's first word is its root marker; the top-level value follows it.
-  const auto& document = parser.doc;
-  if (static_cast<char>(document.tape[0] >> 56) != 'r') return false;
-  const json_detail::JsonTape tape{document.tape.get(), document.string_buf.get()};
-  // Once the caller is done with the view, a large text's document goes back to the kernel as well
-  // (the buffers stay for the next parse), so that it does not stay resident under what was built.
-  struct ReleaseDocument {
-    const simdjson::dom::document* document;
-    ~ReleaseDocument() {
-      if (!document) return;
-      const auto words = (document->tape[0] & simdjson::internal::JSON_VALUE_MASK) + 1;
-      releasePages(document->tape.get(), words * sizeof(std::uint64_t));
-      releasePages(document->string_buf.get(), document->capacity() / 3 * 5);
-    }
-  } release{large ? &document : nullptr};
-  use(context, JsonViewAccess::root(tape));
+  const auto type = top.type();
+  if (!options.allowFragments && type != dom::element_type::ARRAY && type != dom::element_type::OBJECT) return false;
+  use(context, JsonViewAccess::of(top));
   return true;
 }
 

@@ -5,14 +5,12 @@
 // answer's bytes to records (JsonViewDecoding.h). The views point into a parse owned by the calling
 // thread and are valid only inside the callback of `withJsonView`.
 //
-// The parse is simdjson's: a tape of 64-bit words, one per value (two for a number) and one at each
-// end of an array or object, beside a buffer of the strings. The views read that tape inline (its
-// layout is simdjson's documented format; JsonView.cpp checks it against the library's constants),
-// so that walking a record costs no call into the library.
+// The parse is simdjson's document, read through its public element, array and object types
+// (JsonView.cpp). A view holds a scalar's value itself, so that reading it costs no call; an array
+// or object holds simdjson's element, which its cursors walk.
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 #include <type_traits>
 
@@ -23,141 +21,96 @@ namespace platform {
 using Json = nlohmann::ordered_json;  // as in JsonCoding.h, which includes this header
 struct JsonParseOptions;
 
-namespace json_detail {
-/// A parse's tape and string buffer.
-struct JsonTape {
-  const std::uint64_t* words = nullptr;
-  const std::uint8_t* strings = nullptr;
-};
-}  // namespace json_detail
-
 class JsonView {
  public:
   enum class Kind : std::uint8_t { null, boolean, integer, unsignedInteger, floating, string, array, object };
 
   JsonView() = default;
 
-  Kind kind() const {
-    switch (type()) {
-      case '[': return Kind::array;
-      case '{': return Kind::object;
-      case 'l': return Kind::integer;
-      case 'u': return Kind::unsignedInteger;
-      case 'd': return Kind::floating;
-      case '"': return Kind::string;
-      case 't':
-      case 'f': return Kind::boolean;
-      default: return Kind::null;
-    }
-  }
-  bool isNull() const { return type() == 'n'; }
+  Kind kind() const { return kind_; }
+  bool isNull() const { return kind_ == Kind::null; }
   bool isNumber() const {
-    const char t = type();
-    return t == 'l' || t == 'u' || t == 'd';
+    return kind_ == Kind::integer || kind_ == Kind::unsignedInteger || kind_ == Kind::floating;
   }
   /// The value of that kind; asking for another kind is a programming error.
-  bool boolean() const { return type() == 't'; }
-  std::int64_t integer() const { return next<std::int64_t>(); }
-  std::uint64_t unsignedInteger() const { return next<std::uint64_t>(); }
-  double floating() const { return next<double>(); }
-  std::string_view string() const {
-    const std::uint8_t* at = tape_->strings + (word() & kPayloadMask);
-    std::uint32_t length = 0;
-    std::memcpy(&length, at, sizeof length);
-    return {reinterpret_cast<const char*>(at + sizeof length), length};
-  }
+  bool boolean() const { return value_.boolean; }
+  std::int64_t integer() const { return value_.integer; }
+  std::uint64_t unsignedInteger() const { return value_.unsignedInteger; }
+  double floating() const { return value_.floating; }
+  std::string_view string() const { return {value_.text.data, value_.text.size}; }
   /// Any number as a double (as the tree's reading of it gives).
   double number() const;
   /// Whole numbers of every kind that fit in 64 bits, as the tree's coding of integers reads them.
   bool wholeInt64(std::int64_t& out) const;
   /// Elements of an array or members of an object (at most 2^24 - 1: a size to reserve for).
-  std::size_t size() const {
-    const char t = type();
-    return t == '[' || t == '{' ? static_cast<std::size_t>((word() >> 32) & kCountMask) : 0;
-  }
+  std::size_t size() const;
 
   /// The value as a tree, for codings that work on one.
   Json toJson() const;
 
  private:
-  friend class JsonElementCursor;
-  friend class JsonMemberCursor;
   friend struct JsonViewAccess;
 
-  static constexpr std::uint64_t kPayloadMask = 0x00FFFFFFFFFFFFFF;
-  static constexpr std::uint64_t kCountMask = 0xFFFFFF;
+  union Value {
+    bool boolean;
+    std::int64_t integer;
+    std::uint64_t unsignedInteger;
+    double floating;
+    struct {
+      const char* data;
+      std::size_t size;
+    } text;
+    /// An array's or object's simdjson element (JsonView.cpp checks that it fits).
+    alignas(8) unsigned char element[16];
+  };
 
-  JsonView(const json_detail::JsonTape* tape, std::size_t index) : tape_(tape), index_(index) {}
-
-  std::uint64_t word() const { return tape_->words[index_]; }
-  char type() const { return static_cast<char>(word() >> 56); }
-  template <class T>
-  T next() const {
-    T value;
-    std::memcpy(&value, &tape_->words[index_ + 1], sizeof value);
-    return value;
-  }
-  /// The tape index just past this value (an array or object holds it in its first word).
-  std::size_t after() const {
-    switch (type()) {
-      case '[':
-      case '{': return static_cast<std::uint32_t>(word());
-      case 'l':
-      case 'u':
-      case 'd': return index_ + 2;
-      default: return index_ + 1;
-    }
-  }
-
-  const json_detail::JsonTape* tape_ = nullptr;
-  std::size_t index_ = 0;
+  Value value_{};
+  Kind kind_ = Kind::null;
 };
 
 /// Walks the elements of an array view.
 class JsonElementCursor {
  public:
-  explicit JsonElementCursor(const JsonView& array) : tape_(array.tape_), at_(array.index_ + 1) {}
-  bool next(JsonView& element) {
-    if (JsonView(tape_, at_).type() == ']') return false;
-    element = JsonView(tape_, at_);
-    at_ = element.after();
-    return true;
-  }
+  explicit JsonElementCursor(const JsonView& array);
+  bool next(JsonView& element);
 
  private:
-  const json_detail::JsonTape* tape_;
-  std::size_t at_;
+  friend struct JsonViewAccess;
+  /// simdjson's array iterators: the next element and the end.
+  alignas(8) unsigned char at_[16];
+  alignas(8) unsigned char end_[16];
 };
 
 /// Walks the members of an object view, in the order of the text.
 class JsonMemberCursor {
  public:
-  explicit JsonMemberCursor(const JsonView& object) : tape_(object.tape_), at_(object.index_ + 1) {}
-  bool next(std::string_view& key, JsonView& value) {
-    if (JsonView(tape_, at_).type() == '}') return false;
-    key = JsonView(tape_, at_).string();
-    value = JsonView(tape_, at_ + 1);
-    at_ = value.after();
-    return true;
-  }
+  explicit JsonMemberCursor(const JsonView& object);
+  bool next(std::string_view& key, JsonView& value);
 
  private:
-  const json_detail::JsonTape* tape_;
-  std::size_t at_;
+  friend struct JsonViewAccess;
+  /// simdjson's object iterators: the next member and the end.
+  alignas(8) unsigned char at_[16];
+  alignas(8) unsigned char end_[16];
 };
 
+/// How far past a text's end the parse reads. A text whose buffer has this much room behind it
+/// (readable memory; what it holds does not matter) is parsed where it lies, any other from a copy.
+inline constexpr std::size_t kJsonParseReadsPastEnd = 64;
+
 namespace json_detail {
-bool withJsonViewImpl(std::string_view text, const JsonParseOptions& options, void* context,
+bool withJsonViewImpl(std::string_view text, std::size_t roomAfter, const JsonParseOptions& options, void* context,
                       void (*use)(void*, const JsonView&));
 }  // namespace json_detail
 
 /// Parses `text` and hands its top-level value to `use`. Answers false, without calling `use`,
 /// when the text is refused for any reason (not JSON, too deep, a fragment where none is allowed,
 /// numbers beyond 64 bits, a nested call on the same thread, ...): `parseJson` then decides, and
-/// reports the error where there is one. Accepts nothing that `parseJson` refuses.
+/// reports the error where there is one. Accepts nothing that `parseJson` refuses. `roomAfter`:
+/// the bytes of the text's buffer behind its end (kJsonParseReadsPastEnd spares a copy).
 template <class F>
-bool withJsonView(std::string_view text, const JsonParseOptions& options, F&& use) {
-  return json_detail::withJsonViewImpl(text, options, &use, [](void* context, const JsonView& root) {
+bool withJsonView(std::string_view text, const JsonParseOptions& options, F&& use, std::size_t roomAfter = 0) {
+  return json_detail::withJsonViewImpl(text, roomAfter, options, &use, [](void* context, const JsonView& root) {
     (*static_cast<std::remove_reference_t<F>*>(context))(root);
   });
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "platform/foundation/Log.h"
 
+#include "platform/foundation/LogRedaction.h"
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -41,13 +43,14 @@ const char* levelName(LogLevel level) {
 
 void Log::write(LogLevel level, std::string_view category, std::string_view message) {
   if (level == LogLevel::debug && !isDebugEnabled()) return;
+  const std::string text = LogRedaction::redactUrlUserinfo(message);
   std::lock_guard lock(sinkMutex());
   if (sinkSlot()) {
-    sinkSlot()(LogRecord{level, std::string(category), std::string(message)});
+    sinkSlot()(LogRecord{level, std::string(category), text});
     return;
   }
-  std::fprintf(stderr, "[%s] %.*s: %.*s\n", levelName(level), static_cast<int>(category.size()),
-               category.data(), static_cast<int>(message.size()), message.data());
+  std::fprintf(stderr, "[%s] %.*s: %s\n", levelName(level), static_cast<int>(category.size()), category.data(),
+               text.c_str());
 }
 
 bool Log::isDebugEnabled() { return debugFlag().load(); }

@@ -20,8 +20,9 @@ struct LogRecord {
 
 /// The process log. Lines go to standard error unless a sink is installed (tests capture them).
 /// Debug lines are dropped unless debug logging is on: the environment variable BRENVOLD_DEBUG=1
-/// at start, or `setDebugEnabled`. Messages are written as given: callers redact secrets first
-/// (see LogRedaction.h). Thread-safe.
+/// at start, or `setDebugEnabled`. The user information of every URL in a message is masked here
+/// (`LogRedaction::redactUrlUserinfo`); other secrets callers redact first (see LogRedaction.h).
+/// Thread-safe.
 ///
 /// A debug line's text is built only when debug logging is on: `debug` takes a constant text or a
 /// callable that makes the text, and calls it only then:

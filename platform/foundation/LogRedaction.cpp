@@ -73,6 +73,36 @@ std::string redactJsonBody(std::string_view body) {
   return dumpJson(json);
 }
 
+std::string redactUrlUserinfo(std::string_view text) {
+  static constexpr std::string_view kSeparator = "://";
+  const auto isSchemeChar = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+  };
+  // What ends an authority in a URL, or the URL in the text around it (quotes, escapes, spaces).
+  const auto endsAuthority = [](char c) {
+    return c == '/' || c == '?' || c == '#' || c == '"' || c == '\'' || c == '\\' || c == '<' || c == '>' ||
+           std::isspace(static_cast<unsigned char>(c));
+  };
+  std::string out;
+  std::size_t copied = 0;
+  for (auto separator = text.find(kSeparator); separator != std::string_view::npos;) {
+    const std::size_t begin = separator + kSeparator.size();
+    std::size_t end = begin;
+    while (end < text.size() && !endsAuthority(text[end])) ++end;
+    const bool hasScheme = separator > 0 && isSchemeChar(text[separator - 1]);
+    const auto at = text.substr(begin, end - begin).rfind('@');
+    if (hasScheme && at != std::string_view::npos) {
+      out.append(text, copied, begin - copied);
+      out += kRedactedValue;
+      copied = begin + at;
+    }
+    separator = text.find(kSeparator, end);
+  }
+  if (copied == 0) return std::string(text);
+  out.append(text, copied);
+  return out;
+}
+
 std::string redactedExcerpt(std::string_view body, std::size_t maxBytes) {
   std::string text = redactJsonBody(body);
   if (text.size() <= maxBytes) return text;

@@ -23,6 +23,9 @@ inline constexpr std::string_view kRedactedValue = "<redacted>";
 /// "passwordChangeRequired": true holds no secret and stays readable. A key holds a secret when,
 /// compared case-insensitively, it contains "password", "token" or "secret", or is "pushMagic".
 ///
+/// URLs: the user information of every URL in a text ("smb://user:secret@host/share") is replaced by
+/// `kRedactedValue`; the log does this to every line it writes.
+///
 /// Other bodies: anything that is not a JSON document (form data, text, binary, truncated or
 /// absurdly nested JSON), and a document that is a bare string (it may be a token), is written only
 /// as its size, "<N bytes>", since its secrets cannot be found reliably. An empty body is written
@@ -40,6 +43,8 @@ std::map<std::string, std::string> redactHeaders(const std::map<std::string, std
 void redactJson(nlohmann::ordered_json& value);
 /// A body as it may be logged: compact redacted JSON (member order kept), "<N bytes>" or "".
 std::string redactJsonBody(std::string_view body);
+/// `text` with the user information of each URL in it ("scheme://userinfo@host") masked.
+std::string redactUrlUserinfo(std::string_view text);
 /// The start of a redacted body, at most `maxBytes` (cut at a character boundary), followed by
 /// "… <N bytes>" with the whole size when it is longer: for logging outside input in part only.
 std::string redactedExcerpt(std::string_view body, std::size_t maxBytes);

@@ -26,6 +26,11 @@ void CollectionViewFlowLayout::prepare() {
   };
   double main = 0;
   const int sections = view->numberOfSections();
+  // One place per item and at most a header and a footer per section, made at once (a long list
+  // would otherwise be copied as it grows).
+  std::size_t elements = 0;
+  for (int s = 0; s < sections; ++s) elements += 2 + static_cast<std::size_t>(std::max(0, view->numberOfItems(s)));
+  attributes_.reserve(elements);
   for (int s = 0; s < sections; ++s) {
     auto supplementary = [&](const char* kind, Size reference) {
       double length = vertical ? reference.height : reference.width;

@@ -328,6 +328,22 @@ TEST_F(ClassroomTest, ALessonWithoutUsableUuidIsNeverReadUpdatedOrDeletedByPath)
   }
 }
 
+TEST_F(ClassroomTest, HerRunningLessonFoundAfterTheTeacherLeftOpensNoClassroom) {
+  // The teacher leaves while the server looks her lesson up.
+  server.route("GET", api("/education/lessons"), [](const RecordedRequest&) {
+    platform::RunLoop::main().post(
+        [] { platform::NotificationCenter::defaultCenter().post(TeacherConsole::kLogoutNotification); });
+    return FakeResponse::json(envelope("[" + lessonJson("ACTIVE").dump() + "]"));
+  });
+  teacher = std::make_shared<TeacherViewController>(console);
+  teacherNavigation = std::make_shared<platform::ui::NavigationController>(teacher);
+  sliding->setTopViewController(teacherNavigation);
+  settle();
+  ASSERT_EQ(received("GET", api("/education/lessons")).size(), 1u);
+  EXPECT_EQ(sliding->topViewController(), teacherNavigation);
+  EXPECT_FALSE(console->storedActiveLessonNavController());
+}
+
 TEST_F(ClassroomTest, TheTeacherScreenReopensAnActiveLessonBeforeAnyInPreparation) {
   const auto listed = [](std::vector<std::pair<std::string, std::string>> lessons) {
     Json list = Json::array();

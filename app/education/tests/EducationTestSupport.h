@@ -18,6 +18,7 @@
 #include "kit/testing/Outcomes.h"
 #include "platform/foundation/HTTPCookieStorage.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URLSession.h"
 #include "platform/foundation/URL.h"
@@ -38,9 +39,17 @@ inline const std::string kMathsPractice = "16000000-0000-4000-8000-000000000001"
 inline const std::string kFractionsLesson = "17000000-0000-4000-8000-000000000001";
 inline std::string app(const char* last2) { return std::string("0e000000-0000-4000-8000-0000000000") + last2; }
 
-/// The session as the education features see it, with answers the test sets.
+/// The session as the education features see it, with answers the test sets. Like the session
+/// coordinator, it ends its session at "BrenvoldLogout".
 class FakeSessionPort : public EducationSessionPort {
  public:
+  FakeSessionPort()
+      : logoutObserver_(platform::NotificationCenter::defaultCenter().addObserver(
+            TeacherConsole::kLogoutNotification, nullptr, [generation = generation](const platform::Notification&) {
+              generation->end();
+            })) {}
+
+  std::shared_ptr<SessionGeneration> generation = SessionGeneration::make();
   std::optional<std::string> userUuid;
   std::set<brenvoldkit::UserInfoWrapper::ServerFeature> features;
   std::map<std::string, std::shared_ptr<AppVersionModel>> catalogue;
@@ -51,6 +60,7 @@ class FakeSessionPort : public EducationSessionPort {
   /// What `addAppVersion` was given.
   std::vector<std::shared_ptr<AppVersionModel>> added;
 
+  SessionGeneration::Token sessionToken() const override { return generation->token(); }
   std::optional<std::string> currentUserUuid() const override { return userUuid; }
   bool hasFeature(brenvoldkit::UserInfoWrapper::ServerFeature feature) const override {
     return features.contains(feature);
@@ -76,6 +86,9 @@ class FakeSessionPort : public EducationSessionPort {
     sortedCatalogue->push_back(version);
     return version;
   }
+
+ private:
+  platform::NotificationCenter::ObserverToken logoutObserver_;
 };
 
 /// What an item source told its observers, as words ("items", "item 2", "loading", "loaded",

@@ -327,5 +327,18 @@ TEST_F(ProfilesProgramTest, PickerKeepsChoicesAcrossSearchesAndCreatesWebLinks) 
             (std::set<std::string>{"0e000000-0000-4000-8000-000000000029", link["uuid"]}));
 }
 
+TEST_F(ProfilesProgramTest, AProfilesSystemAppsShowForTheTeacherWhoSignsInAgain) {
+  startAsTeacher();
+  const std::string calculatorInMathsPractice =
+      "tap more #1\nselect 1\nexpect TextField #Name \"Maths practice\"\nexpect Label #appName \"Calculator\"\ntap Cancel\n";
+  ASSERT_EQ(send(calculatorInMathsPractice), 0) << out.str();
+  // She logs out and in again in the same program (her lesson in preparation went when she left it).
+  ASSERT_EQ(send("menu\ntap Logout\ntap Next\ntap Login with School account\ntap Sign in as tara.teacher\n"
+                 "expect NavigationBar [\"Menu\"] \"Prepare lesson\"\n"),
+            0)
+      << out.str();
+  EXPECT_EQ(send(calculatorInMathsPractice), 0) << out.str();
+}
+
 }  // namespace
 }  // namespace brenvold::testing

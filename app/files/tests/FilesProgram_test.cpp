@@ -4,6 +4,8 @@
 // down).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <sstream>
 
 #include "app/files/Share.h"
@@ -49,6 +51,29 @@ class FilesProgramTest : public EmployeeJourneyFixture {
       EXPECT_FALSE(printed(screens, secret)) << "a screen shows " << secret;
       for (const auto& line : lines) EXPECT_FALSE(printed(line, secret)) << "logged: " << line;
     }
+  }
+
+  /// The passwords of the shares' own keychain items (not the users' single-sign-on credentials), sorted.
+  std::vector<std::string> sharePasswords() const {
+    std::vector<std::string> out;
+    for (const auto& item : keychain->allItems()) {
+      if (item.service != kFilesKeychainService || !item.account || item.account->find('|') != std::string::npos) continue;
+      out.push_back(item.data ? std::string(item.data->begin(), item.data->end()) : "");
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  static std::vector<std::string> sorted(std::vector<std::string> texts) {
+    std::sort(texts.begin(), texts.end());
+    return texts;
+  }
+
+  /// The stored share list as the file-provider extension reads it.
+  std::string storedListText() const {
+    std::ifstream file(dataHome() / "defaults" / (std::string(filesAccessGroup) + ".json"));
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
   }
 
   /// The screen the last command printed.
@@ -208,6 +233,67 @@ TEST_F(FilesProgramTest, AUserAddsChecksEditsAndRemovesHerOwnSharesUpToFive) {
   EXPECT_TRUE(failedToCopy);
   quit();
   expectNoSecretShown({"demo-emma-2024", webdavPassword, smbPassword, "wrong-password"});
+}
+
+TEST_F(FilesProgramTest, EveryStartKeepsOneKeychainItemPerShareWhosePasswordTheServerManages) {
+  const std::string smbPassword = serviceVariable("BRENVOLD_SMB_PASSWORD");
+  for (int run = 1; run <= 5; ++run) {
+    SCOPED_TRACE(run);
+    start(kTablet);
+    // The first start enrols the tablet; the later ones sign in with its device key.
+    ASSERT_EQ(send(run == 1 ? "tap dontShowAgain\n" + passwordLogin(false) : "wait 1\nmenu\nexpect Label \"EMMA EMPLOYEE\"\n"),
+              0)
+        << out.str();
+    quit();
+    // The SMB share and the archive: one item each, holding the password the server sent.
+    EXPECT_EQ(sharePasswords(), sorted({"demo-archive-password", smbPassword}));
+  }
+  EXPECT_GE(log.count("GET /brenvold/api/v1/authorizedDevice/filesConfigurations"), 5u) << "each start loaded the list";
+
+  // A share the server no longer assigns takes its item along.
+  server->inspect([](demo::DemoData& data) { data["filesConfigurations"][0]["shares"].erase(2); });
+  start(kTablet);
+  ASSERT_EQ(send("wait 1\nmenu\nexpect Label \"EMMA EMPLOYEE\"\n"), 0) << out.str();
+  quit();
+  EXPECT_EQ(sharePasswords(), std::vector<std::string>{smbPassword});
+}
+
+TEST_F(FilesProgramTest, CredentialsWrittenIntoAShareAddressReachNeitherTheLogNorTheStoredList) {
+  const std::string smbUser = serviceVariable("BRENVOLD_SMB_USER");
+  const std::string smbPassword = serviceVariable("BRENVOLD_SMB_PASSWORD");
+  // The server names the SMB share's account only in its address, and the archive's password too.
+  server->inspect([&](demo::DemoData& data) {
+    auto& shares = data["filesConfigurations"][0]["shares"];
+    std::string smb = shares[1]["path"];
+    smb.insert(smb.find("://") + 3, smbUser + ":" + smbPassword + "@");
+    shares[1]["path"] = smb;
+    shares[1].erase("username");
+    shares[1].erase("managedPassword");
+    shares[2]["path"] = "https://demo-archive:archive-in-the-address@127.0.0.1:1/archive/";
+    shares[2].erase("managedPassword");
+  });
+  start(kTablet);
+  ASSERT_EQ(send(passwordLogin(false) +
+                 "select 3.1\n"
+                 "wait 2\n"
+                 // The account from the address opens the SMB share.
+                 "select 1.2\n"
+                 "expect Label \"Share connection successful\"\n"
+                 "expect TextField #username \"" + smbUser + "\" disabled\n"),
+            0)
+      << out.str();
+  quit();
+  // The passwords went to the keychain, as managed ones; the stored addresses hold none.
+  EXPECT_EQ(sharePasswords(), sorted({"archive-in-the-address", smbPassword}));
+  const std::string stored = storedListText();
+  EXPECT_TRUE(printed(stored, "https://127.0.0.1:1/archive/")) << stored;
+  for (const auto& secret : {smbPassword, std::string("archive-in-the-address")}) {
+    EXPECT_FALSE(printed(stored, secret)) << stored;
+  }
+  // The answer's copy in the debug log masks the addresses' user information.
+  const auto lines = logLines();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const auto& line) { return printed(line, "://<redacted>@127.0.0.1"); }));
+  expectNoSecretShown({smbPassword, "archive-in-the-address"});
 }
 
 }  // namespace

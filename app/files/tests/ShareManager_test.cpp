@@ -65,6 +65,14 @@ std::shared_ptr<Share> stored(const std::string& path, std::optional<std::string
   return share;
 }
 
+/// A stored share the server sent with its password.
+std::shared_ptr<Share> storedManaged(const std::string& path, std::optional<std::string> user, std::string id) {
+  auto share = stored(path, std::move(user), std::move(id));
+  share->setShareManaged(true);
+  share->setPasswordManaged(true);
+  return share;
+}
+
 class MergeTest : public ShareManagerTest, public ::testing::WithParamInterface<MergeRow> {};
 
 TEST_P(MergeTest, CarriesUserNameAndPasswordItemOver) {
@@ -111,6 +119,12 @@ INSTANTIATE_TEST_SUITE_P(
                  serverShare({ShareProtocol::webDAV, "files.test/dav", std::nullopt, "pw", false}),
                  std::nullopt,
                  std::nullopt},
+        MergeRow{"ManagedPasswordGoesIntoTheItemOfTheStoredManagedShareOfItsAddressAndUser",
+                 {stored("https://files.test/dav", "svc", "ID-U"), storedManaged("https://files.test/dav", "other", "ID-X"),
+                  storedManaged("https://files.test/dav", "svc", "ID-M")},
+                 serverShare({ShareProtocol::webDAV, "files.test/dav", "svc", "pw", false}),
+                 "svc",
+                 "ID-M"},
         MergeRow{"OtherAddressNoCandidate",
                  {stored("https://other.test/dav", "bob", "ID-B")},
                  serverShare({ShareProtocol::webDAV, "files.test/dav", std::nullopt, std::nullopt, false}),

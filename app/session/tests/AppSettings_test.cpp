@@ -264,11 +264,11 @@ TEST_F(AppSettingsTest, EmptyDeviceValueDeletesTheItemAndStillWritesTheMarker) {
   EXPECT_EQ(item("Brenvold", "Keychain-Sync"), settings->keychainSync());
 }
 
-TEST_F(AppSettingsTest, DeviceKeyPassReadsStorageOncePerPassAndSeesTheStoresOwnChanges) {
+TEST_F(AppSettingsTest, ASessionReadPassReadsTheDeviceKeyOnceAndSeesTheStoresOwnChanges) {
   auto settings = make();
   settings->setManagedDeviceKey("key");
   {
-    const AppSettings::DeviceKeyPass pass;
+    const SessionReadPass pass;
     EXPECT_EQ(settings->managedDeviceKey(), "key");
     keychain->remove({"Brenvold-Device-Key", "Device", std::nullopt});  // behind the store's back
     EXPECT_EQ(settings->managedDeviceKey(), "key");
@@ -278,7 +278,7 @@ TEST_F(AppSettingsTest, DeviceKeyPassReadsStorageOncePerPassAndSeesTheStoresOwnC
   }
   EXPECT_FALSE(settings->isDeviceEnrolled());
   storeItem("Device", "Brenvold-Device-Key", "next");
-  const AppSettings::DeviceKeyPass nextPass;
+  const SessionReadPass nextPass;
   EXPECT_EQ(settings->managedDeviceKey(), "next");
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -116,6 +117,7 @@ class DataManagerTest : public ::testing::Test {
   void TearDown() override {
     GrayscaleAlertView::cancelVisibleAlertViews();
     // Requests nobody waits for (a device update) end before the next test replaces the main loop.
+    setOnRequest(nullptr);
     platform::testing::finishActiveLoads();
     if (auto session = modernManager->session()) session->invalidateAndCancel();
     platform::RunLoop::main().runUntilIdle();
@@ -132,7 +134,11 @@ class DataManagerTest : public ::testing::Test {
   void startServer(std::chrono::milliseconds latency = std::chrono::milliseconds(0)) {
     std::string error;
     demo::DemoServerOptions options;
-    options.requestObserver = [this](const std::string& request) { log.add(request); };
+    options.requestObserver = [this](const std::string& request) {
+      log.add(request);
+      std::lock_guard lock(hookMutex_);
+      if (onRequest_) onRequest_(request);
+    };
     options.latency = latency;
     server = std::make_unique<demo::DemoServer>(options, demo::DemoData::load(BRENVOLD_DEMO_DATA_DIR, &error));
     ASSERT_EQ(error, "");
@@ -143,6 +149,13 @@ class DataManagerTest : public ::testing::Test {
     settings->setManagedDeviceKey(key);
     settings->setManagedDeviceUuid(uuid);
     settings->setManagedServerUrl(server->baseUrl());
+  }
+
+  /// Hears "METHOD /path" of every request as the server receives it, before it answers (on the
+  /// server's threads).
+  void setOnRequest(std::function<void(const std::string&)> hook) {
+    std::lock_guard lock(hookMutex_);
+    onRequest_ = std::move(hook);
   }
 
   bool pumpUntil(const std::function<bool()>& done) {
@@ -189,6 +202,8 @@ class DataManagerTest : public ::testing::Test {
   platform::Log::Sink previousSink_;
   std::shared_ptr<platform::security::Keychain> previousKeychain_;
   std::optional<AppEnvironment::Scope> scope_;
+  std::mutex hookMutex_;
+  std::function<void(const std::string&)> onRequest_;
 };
 
 }  // namespace brenvold::testing

@@ -81,7 +81,7 @@ struct OlderRoadVersion : AppVersionModel {
     m.verRatingCount_ = JsonHelper::getIntFromJson(v, "ratingCount");
     m.verRating_ = roundedToHalf(JsonHelper::getFloatFromJson(v, "rating"));
     m.linkUrl_ = JsonHelper::getFirstLocalizedStringFromJson(v, "link");
-    m.assigneeUuid_ = JsonHelper::getStringFromJson(v, "assigneeUuid");
+    m.editRare().assigneeUuid = JsonHelper::getStringFromJson(v, "assigneeUuid");
     m.releaseDate_ = catalogDate(v, "releaseDate");
     if (const auto acl = JsonHelper::getDictionaryFromJson(a, "acl")) {
       for (const auto& [state, entries] : acl->items()) {
@@ -126,7 +126,7 @@ struct OlderRoadVersion : AppVersionModel {
     }
     m.modifiedDate_ = catalogDate(v, "modificationDate");
     if (!m.modifiedDate_) m.modifiedDate_ = catalogDate(v, "creationDate");
-    m.expirationDate_ = catalogDate(v, "expirationDate");
+    m.editRare().expirationDate = catalogDate(v, "expirationDate");
     if (const auto file = JsonHelper::getDictionaryFromJson(v, "file")) {
       if (const auto size = JsonHelper::getNumberFromJson(*file, "size")) {
         m.downloadSize_ = size->is_number_float()
@@ -137,7 +137,7 @@ struct OlderRoadVersion : AppVersionModel {
     }
     m.actionTypes_ = ActionTypes();
     if (const auto step = JsonHelper::getDictionaryFromJson(v, "workflowStep")) {
-      m.workflowStep_ = std::make_shared<ReviewWorkflowStepModel>(ReviewWorkflowStepModel::initWithJson(*step));
+      m.editRare().workflowStep = std::make_shared<ReviewWorkflowStepModel>(ReviewWorkflowStepModel::initWithJson(*step));
     }
     return model;
   }

@@ -18,6 +18,18 @@ inline const std::vector<std::string> kTablet{"--device", "tablet"};
 /// The demo's shared tablet, enrolled with its device key, nobody signed in on it.
 inline const std::string kSharedTablet = "12000000-0000-4000-8000-000000000007";
 
+/// Device management puts the shared tablet's configuration into the defaults of the data home
+/// `home`: a program started there with --device tablet runs as that tablet of `server`.
+inline void writeSharedTabletConfiguration(const std::filesystem::path& home, const std::string& server) {
+  using platform::PropertyList;
+  platform::UserDefaults defaults(home / "defaults" / "standard.json");
+  defaults.setObject(PropertyList(PropertyList::Dictionary{{"serverUrl", PropertyList(server)},
+                                                           {"deviceUuid", PropertyList(kSharedTablet)},
+                                                           {"devicePassword", PropertyList("demo-device-key-7")}}),
+                     ManagedConfiguration::kDefaultsKey);
+  ASSERT_TRUE(defaults.synchronize());
+}
+
 class EmployeeJourneyFixture : public ProgramFixture {
  protected:
   void SetUp() override {
@@ -64,15 +76,7 @@ class EmployeeJourneyFixture : public ProgramFixture {
 
   /// Device management put the shared tablet's configuration into the application's defaults: the
   /// program (started with kTablet) runs as that tablet.
-  void configureSharedTablet() {
-    using platform::PropertyList;
-    platform::UserDefaults defaults(dataHome() / "defaults" / "standard.json");
-    defaults.setObject(PropertyList(PropertyList::Dictionary{{"serverUrl", PropertyList(server->baseUrl())},
-                                                             {"deviceUuid", PropertyList(kSharedTablet)},
-                                                             {"devicePassword", PropertyList("demo-device-key-7")}}),
-                       ManagedConfiguration::kDefaultsKey);
-    ASSERT_TRUE(defaults.synchronize());
-  }
+  void configureSharedTablet() { writeSharedTabletConfiguration(dataHome(), server->baseUrl()); }
 };
 
 }  // namespace brenvold::testing

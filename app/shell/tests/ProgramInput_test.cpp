@@ -9,13 +9,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <map>
+#include <regex>
 #include <sstream>
 
+#include "app/files/Share.h"
+#include "app/session/AppSettings.h"
+#include "app/session/BrenvoldKeychainManager.h"
 #include "app/shell/DataHome.h"
-#include "app/shell/tests/ProgramFixture.h"
+#include "app/shell/tests/EmployeeJourneyFixture.h"
 #include "platform/foundation/Calendar.h"
 #include "platform/foundation/TimeZone.h"
+#include "platform/security/SecretServiceKeychain.h"
 #include "platform/ui/InputDriver.h"
 
 extern char** environ;
@@ -97,20 +104,25 @@ std::string fileText(const std::filesystem::path& path) {
   return text.str();
 }
 
-ProcessRun runBrenvold(const std::vector<std::string>& arguments, const std::filesystem::path& folder) {
+/// `program` with `arguments`, its output kept in `folder`. `variables` ("NAME=VALUE") go in place of
+/// the inherited ones.
+ProcessRun runProcess(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::filesystem::path& folder, const std::vector<std::string>& variables) {
   std::filesystem::create_directories(folder);
-  const std::string program = std::string(BRENVOLD_BINARY_DIR) + "/app/brenvold";
   std::vector<std::string> args{program};
   args.insert(args.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
   for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
-  // The demo keeps its passwords in memory. A program that reads its input without bound is
-  // stopped before it takes the machine's memory.
-  std::vector<std::string> environment{"BRENVOLD_KEYCHAIN=memory"};
+  // A program that reads its input without bound is stopped before it takes the machine's memory.
+  std::vector<std::string> environment = variables;
+  const auto given = [&](const std::string& entry) {
+    const auto name = entry.substr(0, entry.find('=') + 1);
+    return std::any_of(variables.begin(), variables.end(), [&](const auto& v) { return v.rfind(name, 0) == 0; });
+  };
   for (char** entry = environ; *entry; ++entry) {
     const std::string text = *entry;
-    if (text.rfind("BRENVOLD_KEYCHAIN=", 0) == 0) continue;
+    if (given(text)) continue;
     if (text.rfind("ASAN_OPTIONS=", 0) == 0) environment.push_back(text + ":hard_rss_limit_mb=2048");
     else environment.push_back(text);
   }
@@ -143,6 +155,15 @@ ProcessRun runBrenvold(const std::vector<std::string>& arguments, const std::fil
   run.out = fileText(outFile);
   run.err = fileText(errFile);
   return run;
+}
+
+/// The program `brenvold`; the demo keeps its passwords in memory unless `variables` say otherwise.
+ProcessRun runBrenvold(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
+                       std::vector<std::string> variables = {}) {
+  if (std::none_of(variables.begin(), variables.end(), [](const auto& v) { return v.rfind("BRENVOLD_KEYCHAIN=", 0) == 0; })) {
+    variables.push_back("BRENVOLD_KEYCHAIN=memory");
+  }
+  return runProcess(std::string(BRENVOLD_BINARY_DIR) + "/app/brenvold", arguments, folder, variables);
 }
 
 TEST_F(ProgramInputTest, ADeviceTokenHandedOverBeforeTheLoginIsRegisteredWithIt) {
@@ -242,6 +263,120 @@ TEST_F(ProgramInputTest, TheDataHomeIsTheOwnersAlone) {
     }
   }
   EXPECT_GE(files, 3u) << "the found file, the lock and the program's settings";
+}
+
+/// The keychain services of the program's items.
+std::vector<std::string> programServices() {
+  return {BrenvoldKeychainManager::serviceName(),        std::string(kFilesKeychainService),
+          std::string(AppSettings::kDeviceKeyService),   std::string(AppSettings::kDeviceUuidService),
+          std::string(AppSettings::kServerUrlService),   std::string(AppSettings::kSyncService)};
+}
+
+/// What a run of the program leaves behind: every file of its data home and every keychain item of
+/// its services, each as text by name. What each run makes anew is put in one form for all runs:
+/// generated identifiers, the server's address; the log is named only (its lines carry times and
+/// the order in which background checks answered).
+std::map<std::string, std::string> leftBehind(const std::filesystem::path& home, const std::string& server,
+                                              platform::security::Keychain& keychain) {
+  static const std::regex uuid("[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}");
+  const auto common = [&](std::string text) {
+    for (auto at = text.find(server); at != std::string::npos; at = text.find(server, at)) text.replace(at, server.size(), "<server>");
+    return std::regex_replace(text, uuid, "<uuid>");
+  };
+  std::map<std::string, std::string> out;
+  // Names that are alike once generated parts are put in one form hold their values in order.
+  std::map<std::string, std::vector<std::string>> values;
+  const std::filesystem::path imageCache = "Caches/URLCache";
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(home)) {
+    if (!entry.is_regular_file()) continue;
+    const auto name = std::filesystem::relative(entry.path(), home);
+    if (name.parent_path() == imageCache) {
+      // An image's file is named by a digest of its URL, which holds the server's port.
+      values["file " + imageCache.string() + "/<digest>"].push_back(fileText(entry.path()));
+      continue;
+    }
+    out["file " + name.string()] = name == "brenvold.log" ? "(log)" : common(fileText(entry.path()));
+  }
+  for (const auto& service : programServices()) {
+    std::vector<platform::security::KeychainItem> items;
+    keychain.copyAllMatching({service, std::nullopt, std::nullopt}, items);
+    for (const auto& item : items) {
+      platform::security::KeychainItem found;
+      keychain.copyMatching({service, item.account, item.accessGroup}, found);
+      const std::string data = found.data ? std::string(found.data->begin(), found.data->end()) : "(none)";
+      values["item " + service + " " + common(item.account.value_or("")) + " " + item.accessGroup.value_or("")].push_back(
+          common(data));
+    }
+  }
+  for (auto& [name, texts] : values) {
+    std::sort(texts.begin(), texts.end());
+    for (const auto& text : texts) out[name] += text + ";";
+  }
+  return out;
+}
+
+TEST_F(ProgramInputTest, TheOrdinaryEndLeavesTheSameFilesAndKeychainItemsAsTheFastEnd) {
+  // The program's keychain items are compared in a keyring of their own (the tests' keyring is
+  // shared by programs of other data homes): this test runs its second half there.
+  const auto folder = dataHome() / "process";
+  const auto run = runProcess(std::string(BRENVOLD_SOURCE_DIR) + "/scripts/with-services.sh",
+                              {"--keyring-only", std::filesystem::read_symlink("/proc/self/exe").string(),
+                               "--gtest_also_run_disabled_tests",
+                               "--gtest_filter=ProgramInputTest.DISABLED_BothEndsOfAJourneyInAKeyringOfTheirOwn"},
+                              folder, {"BRENVOLD_OWN_KEYRING=1"});
+  EXPECT_TRUE(run.exited) << "ended by signal " << run.status;
+  EXPECT_EQ(run.status, 0) << run.out.substr(run.out.size() > 8000 ? run.out.size() - 8000 : 0) << run.err;
+  EXPECT_TRUE(printed(run.out, "[  PASSED  ] 1 test")) << run.out;
+}
+
+TEST_F(ProgramInputTest, DISABLED_BothEndsOfAJourneyInAKeyringOfTheirOwn) {
+  if (!std::getenv("BRENVOLD_OWN_KEYRING") || !std::getenv("BRENVOLD_SECRET_SERVICE")) {
+    GTEST_SKIP() << "run by TheOrdinaryEndLeavesTheSameFilesAndKeychainItemsAsTheFastEnd in a keyring of its own";
+  }
+  // One run of the parts of a journey, one after the other.
+  const auto journey = [this](const std::string& name, const std::vector<std::string>& parts) {
+    const auto script = dataHome() / (name + ".txt");
+    std::ofstream out(script);
+    for (const auto& part : parts) out << fileText(std::filesystem::path(BRENVOLD_SOURCE_DIR) / "scripts/journeys" / part);
+    return script.string();
+  };
+  struct Case {
+    const char* name;
+    std::string script;
+    /// The tablet's managed configuration names the shared tablet.
+    bool sharedTablet;
+  };
+  for (const auto& journeyCase :
+       {Case{"the enrolment of a tablet, its shares and compliance", journey("01", {"01-tablet-compliance.txt"}), false},
+        Case{"two users one after the other on the shared tablet",
+             journey("08", {"08-shared-device-1.txt", "08-shared-device-2.txt"}), true}}) {
+    SCOPED_TRACE(journeyCase.name);
+    std::map<std::string, std::map<std::string, std::string>> left;
+    for (const std::string end : {"fast", "teardown"}) {
+      SCOPED_TRACE(end);
+      // A fresh server and data home for each: both runs start from the same state.
+      std::string error;
+      demo::DemoServer fresh({}, demo::DemoData::load(BRENVOLD_DEMO_DATA_DIR, &error));
+      ASSERT_EQ(error, "");
+      fresh.addFault(*demo::FaultRule::parse("status=404@GET /brenvold/api/v1/settings/customLoginSettings"));
+      ASSERT_TRUE(fresh.start().has_value());
+      const auto folder = dataHome() / (end + (journeyCase.sharedTablet ? "-shared" : ""));
+      const auto home = folder / "home";
+      if (journeyCase.sharedTablet) writeSharedTabletConfiguration(home, fresh.baseUrl());
+      const auto run = runBrenvold({"--server", fresh.baseUrl(), "--data-home", home.string(), "--device", "tablet",
+                                    "--script", journeyCase.script},
+                                   folder, {"BRENVOLD_KEYCHAIN=secret-service", "BRENVOLD_EXIT=" + end});
+      ASSERT_EQ(run.status, 0) << run.out.substr(run.out.size() > 4000 ? run.out.size() - 4000 : 0) << run.err;
+      fresh.stop();
+      // The keychain as the program sees it: scoped to its data home.
+      platform::security::SecretServiceKeychain keychain(std::filesystem::absolute(home).lexically_normal().string());
+      left[end] = leftBehind(home, fresh.baseUrl(), keychain);
+      // The next run starts with an empty keyring.
+      for (const auto& service : programServices()) keychain.remove({service, std::nullopt, std::nullopt});
+    }
+    EXPECT_TRUE(left["fast"].contains("file defaults/" + std::string(filesAccessGroup) + ".json")) << "the shares were stored";
+    EXPECT_EQ(left["teardown"], left["fast"]);
+  }
 }
 
 }  // namespace

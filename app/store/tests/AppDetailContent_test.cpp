@@ -146,7 +146,7 @@ TEST_F(DetailContentTest, IncompatibilityNoticeNamesTheFirstReason) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto version = DetailVersion::make("RELEASE", {A::install});
-    if (c.expired) version->expirationDate_ = CatalogSession::instance()->currentDate() - std::chrono::hours(24);
+    if (c.expired) version->editRare().expirationDate = CatalogSession::instance()->currentDate() - std::chrono::hours(24);
     version->editRare().deviceType = c.deviceType;
     version->editRare().osVersion = c.osVersion;
     App app;

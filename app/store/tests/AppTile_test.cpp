@@ -53,7 +53,7 @@ TEST_F(AppTileTest, ButtonsFollowTheVersionState) {
   const auto installed = [](TestVersion&, FakeCatalogSession& s) { s.installationStatus = 0; };
   const auto installing = [](TestVersion&, FakeCatalogSession& s) { s.installationStatus = 1; };
   const auto expiredTabletOnly = [](TestVersion& v, FakeCatalogSession& s) {
-    v.expirationDate_ = s.now;
+    v.editRare().expirationDate = s.now;
     v.editRare().deviceType = "tablet";
   };
   const auto tabletOnly = [](TestVersion& v, FakeCatalogSession&) { v.editRare().deviceType = "tablet"; };

@@ -17,7 +17,6 @@ class TestVersion : public AppVersionModel {
   using AppVersionModel::bundleId_;
   using AppVersionModel::editRare;
   using AppVersionModel::iconUrl_;
-  using AppVersionModel::expirationDate_;
   using AppVersionModel::linkUrl_;
   using AppVersionModel::name_;
   using AppVersionModel::releaseStatus_;

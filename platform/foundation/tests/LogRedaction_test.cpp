@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -96,6 +98,20 @@ INSTANTIATE_TEST_SUITE_P(
                  "<10000 bytes>"},
         BodyCase{"EmptyBody", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LogRedaction, UserInformationOfEveryUrlIsMasked) {
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {"smb://demo:secret@10.0.0.5/classes", "smb://<redacted>@10.0.0.5/classes"},
+      {"share https://u%40x:p%2Fw@dav.example/dav/ and ftp://anon@host:21",
+       "share https://<redacted>@dav.example/dav/ and ftp://<redacted>@host:21"},
+      // Inside JSON text, as an answer's copy in the log shows it; an "@" in the path stays.
+      {R"({"path":"smb://user:pa:ss@word@host/share","next":"https://host/a@b"})",
+       R"({"path":"smb://<redacted>@host/share","next":"https://host/a@b"})"},
+      {"https://[::1]:8443/x and mailto:someone@example.org", "https://[::1]:8443/x and mailto:someone@example.org"},
+      {"no address at all, an e-mail a@b.c and ://x@y", "no address at all, an e-mail a@b.c and ://x@y"},
+  };
+  for (const auto& [text, logged] : cases) EXPECT_EQ(LogRedaction::redactUrlUserinfo(text), logged) << text;
+}
 
 }  // namespace
 }  // namespace platform

@@ -60,5 +60,13 @@ TEST_F(LogTest, DebugTextIsBuiltOnlyWhenDebugLoggingIsOn) {
   EXPECT_EQ(lines.size(), 5u);
 }
 
+TEST_F(LogTest, EveryLineIsWrittenWithoutTheUserInformationOfItsUrls) {
+  Log::setDebugEnabled(true);
+  Log::debug("http", [] { return std::string(R"({"path":"smb://demo:secret@host/share"})"); });
+  Log::error("FileShares", "Could not connect to https://anna:hunter2@dav.example/dav/");
+  EXPECT_EQ(lines, (std::vector<std::string>{R"({"path":"smb://<redacted>@host/share"})",
+                                             "Could not connect to https://<redacted>@dav.example/dav/"}));
+}
+
 }  // namespace
 }  // namespace platform

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <cstdint>
+
+namespace brenvold {
+
+/// While one lives (on the main thread), the session's stores read what every version of a list
+/// asks of them (the device key, the user's push-subscription rights) once and answer that until
+/// the pass ends: for a pass over many versions. A store that changes such a value reads it anew.
+class SessionReadPass {
+ public:
+  SessionReadPass();
+  ~SessionReadPass();
+  SessionReadPass(const SessionReadPass&) = delete;
+  SessionReadPass& operator=(const SessionReadPass&) = delete;
+
+  /// The pass open now; 0 while none is.
+  static std::uint64_t current();
+};
+
+/// A value a store reads once per pass (outside a pass, on every ask).
+template <class T>
+class ReadOncePerPass {
+ public:
+  template <class Read>
+  T get(Read&& read) const {
+    const std::uint64_t pass = SessionReadPass::current();
+    if (pass != 0 && pass == pass_) return value_;
+    T value = read();
+    if (pass != 0) {
+      pass_ = pass;
+      value_ = value;
+    }
+    return value;
+  }
+  /// The next ask reads again (also from a const store: what it caches is not its state).
+  void forget() const { pass_ = 0; }
+
+ private:
+  mutable std::uint64_t pass_ = 0;  // the pass `value_` was read in; 0: none
+  mutable T value_{};
+};
+
+}  // namespace brenvold
