@@ -7,6 +7,9 @@ BRENVOLD_PACKAGES=(
   # The SMB check opens Samba's client library at run time.
   libsmbclient
   dbus gnome-keyring samba nginx libnginx-mod-http-dav-ext
+  # The style check (scripts/check-style.sh): the first versions that read the standard library's
+  # std::source_location.
+  clang-format-16 clang-tidy-16
   # The demo server's README shows a session with curl; a test plays it.
   curl
 )

@@ -14,6 +14,7 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/SlidingViewController.h"
 #include "platform/ui/Storyboard.h"
+#include "platform/foundation/RunLoop.h"
 
 namespace brenvold {
 namespace {
@@ -90,6 +91,7 @@ void CameraViewController::menuWillDisappear() {
 void CameraViewController::openCameraButtonTapped() { checkPermissions(Then::openCamera); }
 
 void CameraViewController::checkPermissions(Then then) {
+  platform::RunLoop::assertMainThread();
   auto& access = CaptureAuthorization::shared();
   switch (access.authorizationStatus(CaptureMediaType::video)) {
     case AuthorizationStatus::notDetermined:
@@ -197,11 +199,13 @@ void CameraViewController::openSettings() {
 }
 
 void CameraViewController::didCaptureItem() {
+  platform::RunLoop::assertMainThread();
   overlayView_->setHidden(true);
   picker_->setCameraOverlayView(nullptr);
 }
 
 void CameraViewController::didRejectItem() {
+  platform::RunLoop::assertMainThread();
   overlayView_->setHidden(false);
   picker_->setCameraOverlayView(overlayView_);
 }
@@ -218,6 +222,7 @@ void CameraViewController::revealSideMenu() { ::brenvold::revealSideMenu(*this);
 
 void CameraViewController::didFinishPickingMediaWithInfo(ImagePickerController&,
                                                          const platform::media::ImagePickerInfo& info) {
+  platform::RunLoop::assertMainThread();
   if (!info.mediaType) return;
   auto storyboard = platform::ui::Storyboard::storyboardWithName(kStoryboard);
   if (*info.mediaType == UniformType::image) {

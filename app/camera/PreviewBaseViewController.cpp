@@ -9,6 +9,7 @@
 #include "platform/ui/DocumentPickerViewController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/PopoverPresentationController.h"
+#include "platform/foundation/RunLoop.h"
 
 namespace brenvold {
 
@@ -82,6 +83,7 @@ void PreviewBaseViewController::confirmDelete(const std::shared_ptr<BarButtonIte
 }
 
 void PreviewBaseViewController::deleteAndRetake() {
+  platform::RunLoop::assertMainThread();
   fileManager_->deleteFile(fileURL_);
   auto camera = previousViewController_;
   // The preview makes way first, so that the camera can present its picker or an access alert.
@@ -91,6 +93,7 @@ void PreviewBaseViewController::deleteAndRetake() {
 }
 
 void PreviewBaseViewController::share() {
+  platform::RunLoop::assertMainThread();
   if (!fileURL_) return;
   auto sheet = std::make_shared<platform::ui::ActivityViewController>(std::vector<platform::URL>{*fileURL_});
   sheet->setExcludedActivityTypes({platform::ui::ActivityType::saveToCameraRoll});
@@ -103,6 +106,7 @@ void PreviewBaseViewController::share() {
 }
 
 void PreviewBaseViewController::save() {
+  platform::RunLoop::assertMainThread();
   if (!fileURL_) return;
   auto picker = std::make_shared<platform::ui::DocumentPickerViewController>(std::vector<platform::URL>{*fileURL_});
   picker->setOverrideUserInterfaceStyle(platform::ui::UserInterfaceStyle::dark);

@@ -244,7 +244,7 @@ void closeActionForm(platform::ui::ViewController& form, bool embedded) {
 void ApplicationActionHandler::handleAction(ApplicationActionType code, const std::shared_ptr<AppVersionModel>& version,
                                             const std::shared_ptr<platform::ui::ViewController>& presenter,
                                             bool animated, std::function<void()> completion) {
-  platform::RunLoop::assertMainThread("ApplicationActionHandler::handleAction");
+  platform::RunLoop::assertMainThread();
   if (!version || version->blockAction()) return;
   if (presenter) {
     switch (code) {

@@ -7,6 +7,7 @@
 #include "app/components/ImageOperations.h"
 #include "app/config/ColorHex.h"
 #include "platform/ui/Device.h"
+#include "platform/foundation/RunLoop.h"
 
 namespace brenvold {
 namespace {
@@ -38,6 +39,7 @@ CustomConfig::CustomConfig() {
 }
 
 CustomConfig& CustomConfig::currentConfig() {
+  platform::RunLoop::assertMainThread();
   static CustomConfig config;
   return config;
 }
@@ -53,6 +55,7 @@ std::optional<platform::Color> CustomConfig::undoColorWithName(const std::string
 }
 
 bool CustomConfig::setColorByName(const std::string& name, std::optional<platform::Color> color) {
+  platform::RunLoop::assertMainThread();
   if (!color || !defaultColors_.find(name)) return false;
   currentColors_.set(name, *color);
   return true;
@@ -84,6 +87,7 @@ platform::ui::ImagePtr CustomConfig::defaultLightImageWithName(const std::string
 
 void CustomConfig::addImageWithName(const std::string& fileName, const std::string& key, bool includeInAll,
                                     double leftCapWidth, double topCapHeight) {
+  platform::RunLoop::assertMainThread();
   auto load = [&](const std::string& file) {
     auto image = platform::ui::Image::named(file);
     if (image && (leftCapWidth != 0 || topCapHeight != 0)) image = image->stretchableImage(leftCapWidth, topCapHeight);
@@ -114,6 +118,7 @@ void CustomConfig::recolour(const std::string& name, const CustomImageInfo& info
 }
 
 bool CustomConfig::setImageInfoByName(const std::string& name, const CustomImageInfo& info) {
+  platform::RunLoop::assertMainThread();
   if (name.empty()) return false;
   if (name == allImagesName) {
     allImagesInfo_ = info;
@@ -146,6 +151,7 @@ bool CustomConfig::setImageInfoByName(const std::string& name, const CustomImage
 }
 
 void CustomConfig::resetTemplate() {
+  platform::RunLoop::assertMainThread();
   currentColors_ = undoColors_ = defaultColors_;
   currentImages_ = undoImages_ = defaultImages_;
   allImagesInfo_.reset();
@@ -153,6 +159,7 @@ void CustomConfig::resetTemplate() {
 }
 
 bool CustomConfig::loadFromJson(const nlohmann::json& json) {
+  platform::RunLoop::assertMainThread();
   if (!json.is_object()) return false;
   resetTemplate();
   auto found = json.find("Template");
@@ -189,6 +196,7 @@ bool CustomConfig::loadFromJson(const nlohmann::json& json) {
 }
 
 bool CustomConfig::loadFromData(const std::optional<std::string>& data) {
+  platform::RunLoop::assertMainThread();
   if (!data) return false;
   auto json = nlohmann::json::parse(*data, nullptr, false);
   if (json.is_discarded()) return false;

@@ -35,7 +35,7 @@ AppsDataSource::AppsDataSource(Data data, Kind kind, std::shared_ptr<TeacherCons
 void AppsDataSource::setAllApps(std::vector<SelectableAppInfo> rows) { allApps_ = std::move(rows); }
 
 void AppsDataSource::applySearch() {
-  platform::RunLoop::assertMainThread("AppsDataSource");
+  platform::RunLoop::assertMainThread();
   std::vector<SelectableAppInfo> shown;
   if (searchText_ && platform::characterCount(*searchText_) >= 2) {
     std::copy_if(allApps_.begin(), allApps_.end(), std::back_inserter(shown), [&](const SelectableAppInfo& row) {
@@ -53,7 +53,7 @@ bool AppsDataSource::isSelected(int item) const {
 }
 
 void AppsDataSource::toggleSelection(int item) {
-  platform::RunLoop::assertMainThread("AppsDataSource");
+  platform::RunLoop::assertMainThread();
   if (item < 0 || item >= count()) return;
   const std::string& uuid = items()[static_cast<std::size_t>(item)].appUuid;
   if (!selectedApps_.erase(uuid)) selectedApps_.insert(uuid);
@@ -61,7 +61,7 @@ void AppsDataSource::toggleSelection(int item) {
 }
 
 void AppsDataSource::commitSelection() {
-  platform::RunLoop::assertMainThread("AppsDataSource");
+  platform::RunLoop::assertMainThread();
   std::vector<std::string> chosen;
   std::copy_if(selectedApps_.begin(), selectedApps_.end(), std::back_inserter(chosen),
                [](const std::string& uuid) { return !uuid.empty(); });

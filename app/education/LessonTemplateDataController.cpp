@@ -194,7 +194,7 @@ void LessonTemplateDataController::reloadSystemApps() {
 }
 
 void LessonTemplateDataController::save(SaveCompletion completion) {
-  platform::RunLoop::assertMainThread("LessonTemplateDataController");
+  platform::RunLoop::assertMainThread();
   if (viewMode_ == ViewMode::readOnly) return;
   auto& queue = console_->mainQueue();
   const auto uuid = contentUuid(*lessonContent_);

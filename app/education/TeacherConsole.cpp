@@ -102,7 +102,7 @@ SessionGeneration::Token TeacherConsole::sessionToken() const {
 }
 
 void TeacherConsole::loadSchoolData() {
-  platform::RunLoop::assertMainThread("TeacherConsole");
+  platform::RunLoop::assertMainThread();
   // Each flag is lowered by its own session's answer only: a late answer of an ended session
   // leaves the next one's load running.
   std::weak_ptr<TeacherConsole> weak = weak_from_this();
@@ -139,7 +139,7 @@ bool TeacherConsole::isOwnedByCurrentUser(const LessonTemplate* lessonTemplate) 
 
 void TeacherConsole::loadLessonScheduleSettings(
     std::function<void(std::optional<brenvoldkit::LessonScheduleSettings>)> completion) {
-  platform::RunLoop::assertMainThread("TeacherConsole");
+  platform::RunLoop::assertMainThread();
   using Settings = brenvoldkit::LessonScheduleSettings;
   auto finish = [completion](std::optional<Settings> settings) {
     if (completion) completion(std::move(settings));
@@ -155,7 +155,7 @@ void TeacherConsole::loadLessonScheduleSettings(
 }
 
 void TeacherConsole::loadIosSystemApps(std::function<void(SystemAppMap)> completion) {
-  platform::RunLoop::assertMainThread("TeacherConsole");
+  platform::RunLoop::assertMainThread();
   using Items = std::vector<brenvoldkit::IosSystemAppItem>;
   auto finish = [completion](SystemAppMap map) {
     if (completion) completion(std::move(map));
@@ -187,7 +187,7 @@ void TeacherConsole::loadIosSystemApps(std::function<void(SystemAppMap)> complet
 }
 
 void TeacherConsole::reloadLessonTemplates(std::function<void()> stopIndicator, std::function<void()> completion) {
-  platform::RunLoop::assertMainThread("TeacherConsole");
+  platform::RunLoop::assertMainThread();
   using Templates = std::vector<LessonTemplate>;
   auto finish = [completion] {
     if (completion) completion();
@@ -227,7 +227,7 @@ void TeacherConsole::storeTemplates(std::vector<LessonTemplate> templates, const
 
 void TeacherConsole::refreshLessonTemplate(brenvoldkit::Result<LessonTemplate> result,
                                            std::function<void(std::optional<LessonTemplate>)> completion) {
-  platform::RunLoop::assertMainThread("TeacherConsole");
+  platform::RunLoop::assertMainThread();
   auto finish = [completion](std::optional<LessonTemplate> stored) {
     if (completion) completion(std::move(stored));
   };
@@ -272,7 +272,7 @@ void TeacherConsole::replaceTemplate(LessonTemplate refreshed) {
 
 void TeacherConsole::createLesson(const LessonTemplate& lessonTemplate, const brenvoldkit::Course& course,
                                   brenvoldkit::BrenvoldApi::Completion<LessonPtr> completion) {
-  platform::RunLoop::assertMainThread("TeacherConsole");
+  platform::RunLoop::assertMainThread();
   if (!hasUuid(lessonTemplate.uuid()) || !hasUuid(course.uuid)) {
     return mainQueue_.async([completion] { completion(brenvoldkit::ApiError::updateWithoutUuid()); });
   }
@@ -286,7 +286,7 @@ void TeacherConsole::createLesson(const LessonTemplate& lessonTemplate, const br
 
 void TeacherConsole::performLessonAction(const brenvoldkit::LessonAction& action, const brenvoldkit::Lesson& lesson,
                                          std::function<void(LessonPtr)> completion) {
-  platform::RunLoop::assertMainThread("TeacherConsole");
+  platform::RunLoop::assertMainThread();
   if (!hasUuid(lesson.uuid())) return mainQueue_.async([completion] { completion(nullptr); });
   const std::string uuid = *lesson.uuid();
   brenvoldkit::LessonActionApi::create(

@@ -12,7 +12,7 @@ BrenvoldFilesHelper::BrenvoldFilesHelper(std::shared_ptr<ShareManager> shareMana
 void BrenvoldFilesHelper::reloadShares() { shareManager_->reloadShares(); }
 
 void BrenvoldFilesHelper::saveSingleSignOnCredentials() {
-  platform::RunLoop::assertMainThread("BrenvoldFilesHelper::saveSingleSignOnCredentials");
+  platform::RunLoop::assertMainThread();
   FilesSession& session = shareManager_->session();
   const auto name = session.signedInUserName();
   const auto serverUrl = session.serverUrl();
@@ -33,7 +33,7 @@ void BrenvoldFilesHelper::saveSingleSignOnCredentials() {
 }
 
 void BrenvoldFilesHelper::clearFileSharesOnLogout() {
-  platform::RunLoop::assertMainThread("BrenvoldFilesHelper::clearFileSharesOnLogout");
+  platform::RunLoop::assertMainThread();
   FilesSession& session = shareManager_->session();
   CredentialsAccessor& credentials = shareManager_->credentials();
   const std::string service(kFilesKeychainService);

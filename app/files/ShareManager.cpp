@@ -106,17 +106,17 @@ platform::ConcurrentQueue& ShareManager::smbCheckQueue() {
 }
 
 void ShareManager::setShares(ShareList shares) {
-  platform::RunLoop::assertMainThread("ShareManager::setShares");
+  platform::RunLoop::assertMainThread();
   shares_ = std::move(shares);
 }
 
 void ShareManager::addListener(const std::shared_ptr<ShareRefreshListener>& listener) {
-  platform::RunLoop::assertMainThread("ShareManager::addListener");
+  platform::RunLoop::assertMainThread();
   listeners_.push_back(Listener{listener});
 }
 
 void ShareManager::reloadShares() {
-  platform::RunLoop::assertMainThread("ShareManager::reloadShares");
+  platform::RunLoop::assertMainThread();
   if (!session().isEnrolled()) return load(std::nullopt);
   std::weak_ptr<ShareManager> weak = weak_from_this();
   dataSource_->loadServerShares([weak, token = session().sessionToken()](std::optional<ShareList> shares) {
@@ -129,7 +129,7 @@ void ShareManager::reloadShares() {
 }
 
 void ShareManager::load(std::optional<ShareList> serverShares) {
-  platform::RunLoop::assertMainThread("ShareManager::load");
+  platform::RunLoop::assertMainThread();
   const ShareList stored = persistedShares();
   if (serverShares && !serverShares->empty()) {
     sharesAreManaged_ = true;
@@ -218,7 +218,7 @@ void ShareManager::deleteDroppedManagedPasswords(const ShareList& stored) {
 }
 
 void ShareManager::checkConnection(const SharePtr& share, CheckCompletion completion) {
-  platform::RunLoop::assertMainThread("ShareManager::checkConnection");
+  platform::RunLoop::assertMainThread();
   startCheck(share, std::move(completion));
 }
 
@@ -242,7 +242,7 @@ void ShareManager::startCheck(const SharePtr& share, CheckCompletion completion)
 }
 
 void ShareManager::addOrUpdate(const SharePtr& share, CheckCompletion completion) {
-  platform::RunLoop::assertMainThread("ShareManager::addOrUpdate");
+  platform::RunLoop::assertMainThread();
   if (shares_.size() >= kMaximumShares || sharesAreManaged_) return;
   shares_.push_back(share);
   save();
@@ -250,7 +250,7 @@ void ShareManager::addOrUpdate(const SharePtr& share, CheckCompletion completion
 }
 
 bool ShareManager::remove(std::size_t position) {
-  platform::RunLoop::assertMainThread("ShareManager::remove");
+  platform::RunLoop::assertMainThread();
   if (position >= shares_.size()) return false;
   const SharePtr share = shares_[position];
   if (!share->isUserShare()) return false;
@@ -264,7 +264,7 @@ bool ShareManager::remove(std::size_t position) {
 }
 
 void ShareManager::applyEdits(const SharePtr& share, const ShareEdits& edits, std::function<void()> reloadSharesList) {
-  platform::RunLoop::assertMainThread("ShareManager::applyEdits");
+  platform::RunLoop::assertMainThread();
   auto reload = [reloadSharesList] {
     if (reloadSharesList) reloadSharesList();
   };
@@ -306,7 +306,7 @@ std::optional<std::string> ShareManager::singleSignOnCredential(const std::optio
 }
 
 void ShareManager::save() {
-  platform::RunLoop::assertMainThread("ShareManager::save");
+  platform::RunLoop::assertMainThread();
   auto defaults = openDefaults();
   if (!defaults) return;
   for (auto& share : shares_) storeNewPassword(*share);
@@ -371,7 +371,7 @@ void ShareManager::storeNewPassword(Share& share) {
 }
 
 void ShareManager::notifyListeners() {
-  platform::RunLoop::assertMainThread("ShareManager::notifyListeners");
+  platform::RunLoop::assertMainThread();
   for (const auto& listener : listeners_) {
     if (listener.instance.expired()) continue;
     postToMainAfter(kListenerDelay, listener.instance, [](ShareRefreshListener& living) { living.sharesRefreshed(); });
@@ -379,7 +379,7 @@ void ShareManager::notifyListeners() {
 }
 
 void ShareManager::recordCheckResult(const ShareCheckResult& result, const SharePtr& share) {
-  platform::RunLoop::assertMainThread("ShareManager::recordCheckResult");
+  platform::RunLoop::assertMainThread();
   share->setConnectionCheckResult(result);
   const bool wasReachable = share->reachable();
   share->setReachable(result.ok() && result.value());

@@ -41,38 +41,38 @@ std::shared_ptr<LoginViewModel> LoginViewModel::create(std::shared_ptr<LoginHand
 }
 
 void LoginViewModel::setError(std::optional<std::string> error) {
-  platform::RunLoop::assertMainThread("LoginViewModel::setError");
+  platform::RunLoop::assertMainThread();
   error_ = std::move(error);
   notifyChange();
 }
 
 void LoginViewModel::setIsLoading(bool loading) {
-  platform::RunLoop::assertMainThread("LoginViewModel::setIsLoading");
+  platform::RunLoop::assertMainThread();
   isLoading_ = loading;
   notifyChange();
 }
 
 void LoginViewModel::setSharedDeviceOrganization(std::optional<std::string> organization) {
-  platform::RunLoop::assertMainThread("LoginViewModel::setSharedDeviceOrganization");
+  platform::RunLoop::assertMainThread();
   sharedDeviceOrganization_ = std::move(organization);
   notifyChange();
 }
 
 void LoginViewModel::notifyChange() {
-  platform::RunLoop::assertMainThread("LoginViewModel::notifyChange");
+  platform::RunLoop::assertMainThread();
   if (isNotifying_) return;
   isNotifying_ = true;
   postToMain([self = shared_from_this()] { self->notifyObserver(); });
 }
 
 void LoginViewModel::notifyObserver() {
-  platform::RunLoop::assertMainThread("LoginViewModel::notifyObserver");
+  platform::RunLoop::assertMainThread();
   if (auto observer = observer_.lock()) observer->updateFromViewModel();
   isNotifying_ = false;
 }
 
 std::shared_ptr<LoginState> LoginViewModel::firstTextEntryState() const {
-  platform::RunLoop::assertMainThread("LoginViewModel::firstTextEntryState");
+  platform::RunLoop::assertMainThread();
   auto configuration = session_->configuration();
   if (configuration && !configuration->urlDisplay() && configuration->url()) {
     return std::make_shared<EnterUserState>(*configuration->url());
@@ -81,7 +81,7 @@ std::shared_ptr<LoginState> LoginViewModel::firstTextEntryState() const {
 }
 
 void LoginViewModel::submit() {
-  platform::RunLoop::assertMainThread("LoginViewModel::submit");
+  platform::RunLoop::assertMainThread();
   if (isLoading_) return;
   setIsLoading(true);
   setError(std::nullopt);
@@ -92,7 +92,7 @@ void LoginViewModel::submit() {
 }
 
 void LoginViewModel::back() {
-  platform::RunLoop::assertMainThread("LoginViewModel::back");
+  platform::RunLoop::assertMainThread();
   auto previous = state_->previous();
   if (!previous) return;
   state_ = previous;
@@ -101,7 +101,7 @@ void LoginViewModel::back() {
 }
 
 void LoginViewModel::textChanged(const std::optional<std::string>& text) {
-  platform::RunLoop::assertMainThread("LoginViewModel::textChanged");
+  platform::RunLoop::assertMainThread();
   if (auto* entry = dynamic_cast<TextEntryState*>(state_.get())) entry->setValue(text.value_or(""));
   if (error_) setError(std::nullopt);
 }
@@ -113,7 +113,7 @@ void LoginViewModel::install(std::shared_ptr<LoginState> state) {
 }
 
 void LoginViewModel::handleTransition(LoginState::Result result) {
-  platform::RunLoop::assertMainThread("LoginViewModel::handleTransition");
+  platform::RunLoop::assertMainThread();
   auto keep = shared_from_this();
   setIsLoading(false);
   bool initial = dynamic_cast<InitialState*>(state_.get()) != nullptr;

@@ -63,7 +63,7 @@ ImageLoader::~ImageLoader() {
 }
 
 platform::ui::ImagePtr ImageLoader::loadImageWithURL(const std::string& url, LoadNotificationTarget* target) {
-  platform::RunLoop::assertMainThread("ImageLoader::loadImageWithURL");
+  platform::RunLoop::assertMainThread();
   if (url.empty()) return nullptr;
   const auto key = MD5(url);
   if (auto image = cachedImage(key)) return image;

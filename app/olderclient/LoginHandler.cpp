@@ -11,7 +11,7 @@
 namespace brenvold {
 
 bool LoginHandler::loginWithDeviceKey(const std::optional<std::string>&, const std::optional<std::string>& serverUrl) {
-  platform::RunLoop::assertMainThread("LoginHandler::loginWithDeviceKey");
+  platform::RunLoop::assertMainThread();
   loginFailed_ = false;
   serverUrl_ = serverUrl;
   auto* loop = platform::RunLoop::current();
@@ -26,13 +26,13 @@ bool LoginHandler::loginWithDeviceKey(const std::optional<std::string>&, const s
 bool LoginHandler::loginWithUser(const std::optional<std::string>&, const std::optional<std::string>&,
                                  const std::optional<std::string>&, const std::optional<std::string>&,
                                  std::optional<std::int64_t>) {
-  platform::RunLoop::assertMainThread("LoginHandler::loginWithUser");
+  platform::RunLoop::assertMainThread();
   loginFailed_ = false;
   return false;
 }
 
 void LoginHandler::prepareUrlRequest(platform::URLRequest& request) const {
-  platform::RunLoop::assertMainThread("LoginHandler::prepareUrlRequest");
+  platform::RunLoop::assertMainThread();
   olderClientSession().prepareUrlRequest(request);
 }
 
@@ -41,7 +41,7 @@ bool LoginHandler::checkResponse(const URLConnection& connection, bool) {
 }
 
 void LoginHandler::logout() {
-  platform::RunLoop::assertMainThread("LoginHandler::logout");
+  platform::RunLoop::assertMainThread();
   cookies_.reset();
   errorMessage_.reset();
   auto& storage = platform::HTTPCookieStorage::shared();
@@ -54,14 +54,14 @@ void LoginHandler::logout() {
 }
 
 bool LoginHandler::isLoggedIn() const {
-  platform::RunLoop::assertMainThread("LoginHandler::isLoggedIn");
+  platform::RunLoop::assertMainThread();
   if (loginFailed_) return false;
   if (hasCookies()) return true;
   return olderClientSession().isLoggedInManaged();
 }
 
 bool LoginHandler::shouldLogOut() const {
-  platform::RunLoop::assertMainThread("LoginHandler::shouldLogOut");
+  platform::RunLoop::assertMainThread();
   if (hasCookies()) return true;
   auto& session = olderClientSession();
   return session.isShared() && !session.needsSharedDeviceLogin();

@@ -57,7 +57,7 @@ void URLConnectionHandler::fixConnectionTimeout() {
 }
 
 std::optional<platform::URLRequest> URLConnectionHandler::requestWithUrlString(const std::string& urlString) const {
-  platform::RunLoop::assertMainThread("URLConnectionHandler::requestWithUrlString");
+  platform::RunLoop::assertMainThread();
   auto url = platform::URL::fromString(urlString);
   if (!url) return std::nullopt;
   return OlderRequest::prepared(std::move(*url), platform::Seconds(connectionTimeout()), olderClientSession());
@@ -69,14 +69,14 @@ std::optional<platform::URLRequest> URLConnectionHandler::apiRequest(std::string
 }
 
 std::shared_ptr<URLConnection> URLConnectionHandler::connectionWithRequest(const platform::URLRequest& request) {
-  platform::RunLoop::assertMainThread("URLConnectionHandler::connectionWithRequest");
+  platform::RunLoop::assertMainThread();
   if (urlConnection_) return nullptr;
   urlConnection_ = URLConnection::create(request, shared_from_this());
   return urlConnection_;
 }
 
 void URLConnectionHandler::cancelURLConnection() {
-  platform::RunLoop::assertMainThread("URLConnectionHandler::cancelURLConnection");
+  platform::RunLoop::assertMainThread();
   if (auto connection = std::move(urlConnection_)) connection->cancel();
 }
 

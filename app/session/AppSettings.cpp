@@ -174,31 +174,31 @@ void AppSettings::loadSettingsBundle(const platform::Bundle& bundle) {
 }
 
 void AppSettings::setCurrentUrl(const Text& url) {
-  platform::RunLoop::assertMainThread("AppSettings::setCurrentUrl");
+  platform::RunLoop::assertMainThread();
   currentUrl_ = url;
   setString(*defaults_, url, "currentUrl", true);
 }
 
 void AppSettings::setCurrentUser(const Text& user) {
-  platform::RunLoop::assertMainThread("AppSettings::setCurrentUser");
+  platform::RunLoop::assertMainThread();
   currentUser_ = user;
   setString(*defaults_, user, "currentUser", true);
 }
 
 void AppSettings::setLastSharedUser(const Text& user) {
-  platform::RunLoop::assertMainThread("AppSettings::setLastSharedUser");
+  platform::RunLoop::assertMainThread();
   lastSharedUser_ = user;
   setString(*defaults_, user, "lastSharedUser", true);
 }
 
 void AppSettings::setPushDeviceUuids(PushDeviceUuids uuids) {
-  platform::RunLoop::assertMainThread("AppSettings::setPushDeviceUuids");
+  platform::RunLoop::assertMainThread();
   pushDeviceUuids_ = std::move(uuids);
   defaults_->setObject(propertyList(pushDeviceUuids_), "pushDeviceUuids");
 }
 
 std::string AppSettings::prettyPrintedPushDeviceUuids() const {
-  platform::RunLoop::assertMainThread("AppSettings::prettyPrintedPushDeviceUuids");
+  platform::RunLoop::assertMainThread();
   nlohmann::ordered_json json = nlohmann::ordered_json::object();
   for (const auto& [server, users] : pushDeviceUuids_) {
     auto& entry = json[server] = nlohmann::ordered_json::object();
@@ -212,7 +212,7 @@ std::string AppSettings::prettyPrintedPushDeviceUuids() const {
 }
 
 void AppSettings::setSavePassword(bool save) {
-  platform::RunLoop::assertMainThread("AppSettings::setSavePassword");
+  platform::RunLoop::assertMainThread();
   savePassword_ = save;
   if (save) {
     defaults_->setBool(true, "savePassword");
@@ -223,21 +223,21 @@ void AppSettings::setSavePassword(bool save) {
 }
 
 void AppSettings::setActionType(std::int64_t actionType, const std::string& publicAppIdentifier) {
-  platform::RunLoop::assertMainThread("AppSettings::setActionType");
+  platform::RunLoop::assertMainThread();
   publicAppInfos_[publicAppIdentifier] = actionType;
   defaults_->setObject(propertyList(publicAppInfos_), "publicAppInfos");
   defaults_->synchronize();
 }
 
 void AppSettings::clearPublicAppInfosDictionary() {
-  platform::RunLoop::assertMainThread("AppSettings::clearPublicAppInfosDictionary");
+  platform::RunLoop::assertMainThread();
   publicAppInfos_.clear();
   defaults_->removeObjectForKey("publicAppInfos");
   defaults_->synchronize();
 }
 
 void AppSettings::setResetContent(bool reset) {
-  platform::RunLoop::assertMainThread("AppSettings::setResetContent");
+  platform::RunLoop::assertMainThread();
   if (reset) {
     defaults_->setBool(true, "resetContent");
   } else {
@@ -247,13 +247,13 @@ void AppSettings::setResetContent(bool reset) {
 }
 
 bool AppSettings::getBoolForKey(std::string_view key) const {
-  platform::RunLoop::assertMainThread("AppSettings::getBoolForKey");
+  platform::RunLoop::assertMainThread();
   if (!defaults_->objectForKey(key)) return false;
   return defaults_->integerForKey(key) != 0;
 }
 
 AppSettings::Text AppSettings::getStringForKey(std::string_view key) const {
-  platform::RunLoop::assertMainThread("AppSettings::getStringForKey");
+  platform::RunLoop::assertMainThread();
   auto text = defaults_->stringForKey(key);
   if (text && !text->empty()) return text;
   defaults_->removeObjectForKey(key);
@@ -261,7 +261,7 @@ AppSettings::Text AppSettings::getStringForKey(std::string_view key) const {
 }
 
 std::shared_ptr<ManagedConfiguration> AppSettings::managedConfiguration() const {
-  platform::RunLoop::assertMainThread("AppSettings::managedConfiguration");
+  platform::RunLoop::assertMainThread();
   return ManagedConfiguration::fromDefaults(*defaults_);
 }
 
@@ -290,17 +290,17 @@ AppSettings::DeviceCredentials AppSettings::storedDeviceCredentials() const {
 }
 
 AppSettings::Text AppSettings::managedDeviceKey() const {
-  platform::RunLoop::assertMainThread("AppSettings::managedDeviceKey");
+  platform::RunLoop::assertMainThread();
   return deviceKey_.get([this] { return storedDeviceValue(kDeviceKeyService); });
 }
 
 AppSettings::Text AppSettings::managedDeviceUuid() const {
-  platform::RunLoop::assertMainThread("AppSettings::managedDeviceUuid");
+  platform::RunLoop::assertMainThread();
   return storedDeviceValue(kDeviceUuidService);
 }
 
 AppSettings::Text AppSettings::managedServerUrl() const {
-  platform::RunLoop::assertMainThread("AppSettings::managedServerUrl");
+  platform::RunLoop::assertMainThread();
   if (auto url = storedDeviceValue(kServerUrlService)) return url;
   auto legacy = defaults_->stringForKey("managedServerUrl");
   if (legacy && !legacy->empty()) {
@@ -316,7 +316,7 @@ void AppSettings::setManagedDeviceUuid(const Text& uuid) { saveDeviceItem(kDevic
 void AppSettings::setManagedServerUrl(const Text& url) { saveDeviceItem(kServerUrlService, url); }
 
 void AppSettings::saveDeviceItem(std::string_view service, const Text& value) const {
-  platform::RunLoop::assertMainThread("AppSettings::saveDeviceItem");
+  platform::RunLoop::assertMainThread();
   if (service == kDeviceKeyService) deviceKey_.forget();
   if (value && !value->empty()) {
     BrenvoldKeychainManager::savePasswordForAccount(std::string(kDeviceAccount), value, std::string(service),
@@ -334,7 +334,7 @@ void AppSettings::writeSyncMarker() const {
 }
 
 void AppSettings::clearKeychain() {
-  platform::RunLoop::assertMainThread("AppSettings::clearKeychain");
+  platform::RunLoop::assertMainThread();
   platform::Log::info(kLogCategory, "clearKeychain");
   deviceKey_.forget();
   BrenvoldKeychainManager::deletePasswordForAccount(std::string(kSyncAccount), std::string(kSyncService),
@@ -362,13 +362,13 @@ void AppSettings::setDontShowTermsWithSha1(const Text& sha1) {
 bool AppSettings::hideDataCollectionHint() { return instance()->hidesDataCollectionHint(); }
 
 bool AppSettings::hidesDataCollectionHint() const {
-  platform::RunLoop::assertMainThread("AppSettings::hidesDataCollectionHint");
+  platform::RunLoop::assertMainThread();
   if (auto configuration = managedConfiguration()) return configuration->hideDataCollectionHint();
   return defaults_->boolForKey("hideDataCollectionHint");
 }
 
 std::string AppSettings::settingsString() const {
-  platform::RunLoop::assertMainThread("AppSettings::settingsString");
+  platform::RunLoop::assertMainThread();
   auto device = platform::DeviceInfo::current();
   const std::string rule(22, '-');
   std::string text = "\n";

@@ -72,7 +72,7 @@ DataManager::~DataManager() {
 }
 
 void DataManager::install() {
-  platform::RunLoop::assertMainThread("DataManager::install");
+  platform::RunLoop::assertMainThread();
   std::weak_ptr<DataManager> weak = weak_from_this();
   setSharedDataManagerSupplier([weak]() -> std::shared_ptr<DataManagerProtocol> { return weak.lock(); });
   setShellConfigurationSupplier([weak]() -> std::shared_ptr<Configuration> {
@@ -87,7 +87,7 @@ void DataManager::install() {
 }
 
 void DataManager::uninstall() {
-  platform::RunLoop::assertMainThread("DataManager::uninstall");
+  platform::RunLoop::assertMainThread();
   if (sharedDataManager().get() == static_cast<DataManagerProtocol*>(this)) {
     setSharedDataManagerSupplier(nullptr);
     setShellConfigurationSupplier(nullptr);
@@ -97,7 +97,7 @@ void DataManager::uninstall() {
 }
 
 void DataManager::reinit() {
-  platform::RunLoop::assertMainThread("DataManager::reinit");
+  platform::RunLoop::assertMainThread();
   userHasLoggedOut_ = false;
   brenvoldApi_ = std::make_shared<brenvoldkit::BrenvoldApi>();
   configuration_ = std::make_shared<Configuration>();
@@ -127,12 +127,12 @@ std::shared_ptr<ModernDataManager> DataManager::modern() const { return ModernDa
 // --- Helpers -----------------------------------------------------------------------------------
 
 void DataManager::reloadControllerAnimated(bool animated) {
-  platform::RunLoop::assertMainThread("DataManager::reloadControllerAnimated");
+  platform::RunLoop::assertMainThread();
   if (auto* delegate = appDelegate()) delegate->reloadControllerAnimated(animated);
 }
 
 void DataManager::releaseAllHandler(bool includeLoginHandler) {
-  platform::RunLoop::assertMainThread("DataManager::releaseAllHandler");
+  platform::RunLoop::assertMainThread();
   chain_->releaseHandlers(includeLoginHandler);
   models_->releaseLoaders();
   push_.releaseHandler();
@@ -141,7 +141,7 @@ void DataManager::releaseAllHandler(bool includeLoginHandler) {
 // --- The app list ------------------------------------------------------------------------------
 
 void DataManager::applicationListLoaded(const std::shared_ptr<ApplicationListModel>& list) {
-  platform::RunLoop::assertMainThread("DataManager::applicationListLoaded");
+  platform::RunLoop::assertMainThread();
   auto newer = modern();
   if (!list) {
     showLoadingAppsFailedAlert(applicationList() != nullptr);
@@ -170,7 +170,7 @@ void DataManager::showLoadingAppsFailedAlert(bool hadList) {
 }
 
 void DataManager::refreshApplicationList() {
-  platform::RunLoop::assertMainThread("DataManager::refreshApplicationList");
+  platform::RunLoop::assertMainThread();
   postToMainAfter(platform::Seconds(0.1), weak_from_this(), [](DataManager& self) {
     if (const auto& list = self.applicationList()) {
       list->validateActionTypes();
@@ -185,7 +185,7 @@ void DataManager::refreshApplicationList() {
 }
 
 std::optional<std::string> DataManager::localizedErrorMessageForCode(const std::string& code) const {
-  platform::RunLoop::assertMainThread("DataManager::localizedErrorMessageForCode");
+  platform::RunLoop::assertMainThread();
   const auto it = errorCodes_.find(code);
   return it == errorCodes_.end() ? std::nullopt : std::optional<std::string>(it->second);
 }
@@ -199,7 +199,7 @@ void DataManager::prepareUrlRequest(platform::URLRequest& request) const {
 }
 
 void DataManager::logout() {
-  platform::RunLoop::assertMainThread("DataManager::logout");
+  platform::RunLoop::assertMainThread();
   generation_->end();
   chain_->logout();
   // Whatever kind of session it was, nothing of its user stays with the newer session either.
@@ -218,7 +218,7 @@ void DataManager::logout() {
 }
 
 void DataManager::onLogout(const platform::Notification& notification) {
-  platform::RunLoop::assertMainThread("DataManager::onLogout");
+  platform::RunLoop::assertMainThread();
   (void)notification;
   logout();
   chain_->clearPasswordOfLastSharedUser();
@@ -228,12 +228,12 @@ void DataManager::onLogout(const platform::Notification& notification) {
 }
 
 void DataManager::showNotificationWithMessage(const std::string& message) {
-  platform::RunLoop::assertMainThread("DataManager::showNotificationWithMessage");
+  platform::RunLoop::assertMainThread();
   NotificationHelper::showNotificationWithMessage(message);
 }
 
 void DataManager::showErrorAlert(const std::string& title, const std::string& message) {
-  platform::RunLoop::assertMainThread("DataManager::showErrorAlert");
+  platform::RunLoop::assertMainThread();
   std::make_shared<GrayscaleAlertView>(title, message, std::weak_ptr<platform::ui::AlertViewDelegate>{},
                                        localizedStringForKey("OK"))
       ->show();
@@ -242,7 +242,7 @@ void DataManager::showErrorAlert(const std::string& title, const std::string& me
 // --- Activation and device ---------------------------------------------------------------------
 
 void DataManager::applicationDidBecomeActive() {
-  platform::RunLoop::assertMainThread("DataManager::applicationDidBecomeActive");
+  platform::RunLoop::assertMainThread();
   checkSharedDeviceLoginNeeded();
   if (isLoggedIn() && userModel() && userModel()->couldReadApplications()) installer_->finishInstallingOnActivation();
   if (isLoggedIn()) {
@@ -253,12 +253,12 @@ void DataManager::applicationDidBecomeActive() {
 }
 
 void DataManager::applicationWillEnterForeground() {
-  platform::RunLoop::assertMainThread("DataManager::applicationWillEnterForeground");
+  platform::RunLoop::assertMainThread();
   if (isLoggedIn()) refreshApplicationList();
 }
 
 void DataManager::checkSharedDeviceLoginNeeded() {
-  platform::RunLoop::assertMainThread("DataManager::checkSharedDeviceLoginNeeded");
+  platform::RunLoop::assertMainThread();
   auto newer = modern();
   if (!newer->isEnrolled()) return;
   newer->loadDeviceWithDeviceLoadedHandler([newer](std::shared_ptr<brenvoldkit::Device> device) {
@@ -271,7 +271,7 @@ void DataManager::checkSharedDeviceLoginNeeded() {
 }
 
 void DataManager::updateDevice() {
-  platform::RunLoop::assertMainThread("DataManager::updateDevice");
+  platform::RunLoop::assertMainThread();
   const auto uuid = AppSettings::instance()->managedDeviceUuid();
   if (!nonEmptyText(uuid)) return;
   const auto& token = push_.apnToken();
@@ -290,7 +290,7 @@ void DataManager::updateDevice() {
 }
 
 void DataManager::deviceRefresh() {
-  platform::RunLoop::assertMainThread("DataManager::deviceRefresh");
+  platform::RunLoop::assertMainThread();
   const auto uuid = AppSettings::instance()->managedDeviceUuid();
   if (!nonEmptyText(uuid)) return;
   DeviceRefreshHandler::handler()->deviceRefreshWithUuid(uuid, [uuid](bool success) {
@@ -303,29 +303,29 @@ void DataManager::deviceRefresh() {
 // --- Answers to the newer session and the older client -----------------------------------------
 
 std::optional<bool> DataManager::serverSettingsUseCategories() const {
-  platform::RunLoop::assertMainThread("DataManager::serverSettingsUseCategories");
+  platform::RunLoop::assertMainThread();
   const auto& settings = models_->serverSettings();
   return settings ? std::optional<bool>(settings->useCategories()) : std::nullopt;
 }
 
 std::optional<bool> DataManager::versionHasExtendedPushSubscription() const {
-  platform::RunLoop::assertMainThread("DataManager::versionHasExtendedPushSubscription");
+  platform::RunLoop::assertMainThread();
   return userModel() ? std::optional<bool>(userModel()->versionHasExtendedPushSubscription()) : std::nullopt;
 }
 
 void DataManager::validateActionTypes() {
-  platform::RunLoop::assertMainThread("DataManager::validateActionTypes");
+  platform::RunLoop::assertMainThread();
   if (const auto& list = applicationList()) list->validateActionTypes();
 }
 
 void DataManager::installedAppsConfirmed() {
-  platform::RunLoop::assertMainThread("DataManager::installedAppsConfirmed");
+  platform::RunLoop::assertMainThread();
   const auto newer = modern();
   installer_->finishInstalls([&](const AppVersionModel& version) { return newer->deviceHasInstalledVersion(version); });
 }
 
 void DataManager::resetDeviceAndReturnToLogin() {
-  platform::RunLoop::assertMainThread("DataManager::resetDeviceAndReturnToLogin");
+  platform::RunLoop::assertMainThread();
   AppSettings::instance()->setResetContent(true);
   reloadControllerAnimated(true);
 }
@@ -337,7 +337,7 @@ bool DataManager::isEnrolled() const { return modern()->isEnrolled(); }
 void DataManager::logoutModernSession() { modern()->logout(); }
 
 void DataManager::initCurrentAuthorizationLoadedWithData(const platform::Data& data) {
-  platform::RunLoop::assertMainThread("DataManager::initCurrentAuthorizationLoadedWithData");
+  platform::RunLoop::assertMainThread();
   modern()->initCurrentAuthorizationLoadedWithData(data);
 }
 
@@ -345,12 +345,12 @@ brenvoldkit::LoginObject DataManager::createLoginObject(const std::optional<std:
                                                         const std::optional<std::string>& password,
                                                         const std::optional<std::string>& termsType,
                                                         std::optional<std::int64_t> termsVersion) const {
-  platform::RunLoop::assertMainThread("DataManager::createLoginObject");
+  platform::RunLoop::assertMainThread();
   return modern()->createLoginObjectForUser(user, password, termsType, termsVersion);
 }
 
 std::optional<std::string> DataManager::currentUserUuid() const {
-  platform::RunLoop::assertMainThread("DataManager::currentUserUuid");
+  platform::RunLoop::assertMainThread();
   const auto& authorization = modern()->currentAuthorization();
   return authorization && authorization->user ? authorization->user->uuid : std::nullopt;
 }

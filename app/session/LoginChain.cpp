@@ -25,41 +25,41 @@ LoginChain::~LoginChain() { releaseHandlers(true); }
 bool LoginChain::isLoggedIn() const { return loginHandler_ && loginHandler_->isLoggedIn(); }
 
 std::optional<std::string> LoginChain::serverUrl() const {
-  platform::RunLoop::assertMainThread("LoginChain::serverUrl");
+  platform::RunLoop::assertMainThread();
   return loginHandler_ ? loginHandler_->serverUrl() : std::nullopt;
 }
 
 std::string LoginChain::loginErrorMessage() const {
-  platform::RunLoop::assertMainThread("LoginChain::loginErrorMessage");
+  platform::RunLoop::assertMainThread();
   if (loginHandler_ && nonEmptyText(loginHandler_->errorMessage())) return *loginHandler_->errorMessage();
   return localizedStringForKey("Login failed: Unknown error");
 }
 
 std::optional<LoginChain::Cookies> LoginChain::loginCookies() const {
-  platform::RunLoop::assertMainThread("LoginChain::loginCookies");
+  platform::RunLoop::assertMainThread();
   return loginHandler_ ? loginHandler_->cookies() : std::nullopt;
 }
 
 bool LoginChain::checkResponse(const URLConnection& connection, bool logout) {
-  platform::RunLoop::assertMainThread("LoginChain::checkResponse");
+  platform::RunLoop::assertMainThread();
   return loginHandler_ ? loginHandler_->checkResponse(connection, logout)
                        : answerSucceeds(OlderAnswerKind::model, connection.statusCode());
 }
 
 void LoginChain::logout() {
-  platform::RunLoop::assertMainThread("LoginChain::logout");
+  platform::RunLoop::assertMainThread();
   if (loginHandler_) loginHandler_->logout();
   chainRunning_ = false;
   ++attempt_;
 }
 
 void LoginChain::failWaitingLogin() {
-  platform::RunLoop::assertMainThread("LoginChain::failWaitingLogin");
+  platform::RunLoop::assertMainThread();
   if (loginDelegate_) loginFailedWithResponse(nullptr);
 }
 
 void LoginChain::releaseHandlers(bool includeLoginHandler) {
-  platform::RunLoop::assertMainThread("LoginChain::releaseHandlers");
+  platform::RunLoop::assertMainThread();
   if (includeLoginHandler && loginHandler_) {
     loginHandler_->setDelegate({});
     loginHandler_.reset();
@@ -96,7 +96,7 @@ void LoginChain::beginLogin(std::shared_ptr<LoginHandlerDelegate> delegate) {
 // --- Login entry points ------------------------------------------------------------------------
 
 bool LoginChain::loginManagedWithLoginDelegate(std::shared_ptr<LoginHandlerDelegate> delegate) {
-  platform::RunLoop::assertMainThread("LoginChain::loginManagedWithLoginDelegate");
+  platform::RunLoop::assertMainThread();
   coordinator_.models().dropLoginModels();
   ensureLoginHandler();
   const auto settings = AppSettings::instance();
@@ -110,7 +110,7 @@ bool LoginChain::loginWithUser(const std::optional<std::string>& user, const std
                                std::shared_ptr<LoginHandlerDelegate> loginDelegate,
                                const std::optional<std::string>& acceptingTermsOfType,
                                std::optional<std::int64_t> inVersion) {
-  platform::RunLoop::assertMainThread("LoginChain::loginWithUser");
+  platform::RunLoop::assertMainThread();
   coordinator_.models().dropLoginModels();
   ensureLoginHandler();
   const auto modern = ModernDataManager::instance();
@@ -122,7 +122,7 @@ bool LoginChain::loginWithUser(const std::optional<std::string>& user, const std
 
 void LoginChain::loginWithSingleSignOnWithRequest(const std::shared_ptr<SingleSignOnPresenting>& request,
                                                   std::shared_ptr<LoginHandlerDelegate> withLoginDelegate) {
-  platform::RunLoop::assertMainThread("LoginChain::loginWithSingleSignOnWithRequest");
+  platform::RunLoop::assertMainThread();
   coordinator_.models().dropLoginModels();
   ensureLoginHandler();
   beginLogin(std::move(withLoginDelegate));
@@ -130,7 +130,7 @@ void LoginChain::loginWithSingleSignOnWithRequest(const std::shared_ptr<SingleSi
 }
 
 void LoginChain::singleSingOnLoginSuccededOnServer(const std::string& serverUrl, const Cookies& withCookies) {
-  platform::RunLoop::assertMainThread("LoginChain::singleSingOnLoginSuccededOnServer");
+  platform::RunLoop::assertMainThread();
   ensureLoginHandler();
   auto& storage = platform::HTTPCookieStorage::shared();
   for (const auto& cookie : withCookies) storage.setCookie(cookie);
@@ -162,7 +162,7 @@ void LoginChain::cutChain() {
 }
 
 void LoginChain::loginSucceded() {
-  platform::RunLoop::assertMainThread("LoginChain::loginSucceded");
+  platform::RunLoop::assertMainThread();
   const auto settings = AppSettings::instance();
   settings->setCurrentUrl(loginHandler_ ? loginHandler_->serverUrl() : std::nullopt);
   settings->setCurrentUser(loginHandler_ ? loginHandler_->user() : std::nullopt);
@@ -178,7 +178,7 @@ void LoginChain::loginSucceded() {
 }
 
 void LoginChain::loginFailedWithResponse(std::shared_ptr<URLConnection> connection) {
-  platform::RunLoop::assertMainThread("LoginChain::loginFailedWithResponse");
+  platform::RunLoop::assertMainThread();
   chainRunning_ = false;
   if (loginHandler_) loginHandler_->setLoginFailed(true);
   if (auto delegate = std::move(loginDelegate_)) delegate->loginFailedWithResponse(std::move(connection));
@@ -186,7 +186,7 @@ void LoginChain::loginFailedWithResponse(std::shared_ptr<URLConnection> connecti
 }
 
 void LoginChain::settingsLoaded(std::shared_ptr<ServerSettingsModel> settings) {
-  platform::RunLoop::assertMainThread("LoginChain::settingsLoaded");
+  platform::RunLoop::assertMainThread();
   if (!chainRunning_) return;  // the answer of a login that was cut or replaced
   // A failed load hands on none; the chain goes on without it.
   auto& models = coordinator_.models();
@@ -198,7 +198,7 @@ void LoginChain::settingsLoaded(std::shared_ptr<ServerSettingsModel> settings) {
 }
 
 void LoginChain::userLoaded(std::shared_ptr<UserModel> user) {
-  platform::RunLoop::assertMainThread("LoginChain::userLoaded");
+  platform::RunLoop::assertMainThread();
   if (!chainRunning_) return;
   const auto attempt = attempt_;
   coordinator_.models().setUserModel(std::move(user));
@@ -229,7 +229,7 @@ void LoginChain::userLoaded(std::shared_ptr<UserModel> user) {
 }
 
 void LoginChain::loadTeacherCourses() {
-  platform::RunLoop::assertMainThread("LoginChain::loadTeacherCourses");
+  platform::RunLoop::assertMainThread();
   if (!chainRunning_) return;
   auto newer = ModernDataManager::instance();
   if (newer->serverSettings && newer->serverSettings->isEducation() && newer->hasEducationUserRole()) {
@@ -243,7 +243,7 @@ void LoginChain::loadTeacherCourses() {
 }
 
 void LoginChain::loadReviewWorkflow() {
-  platform::RunLoop::assertMainThread("LoginChain::loadReviewWorkflow");
+  platform::RunLoop::assertMainThread();
   if (!chainRunning_) return;
   coordinator_.updateDevice();
   if (!loadReviewWorkflowHandler_) loadReviewWorkflowHandler_ = std::make_shared<LoadReviewWorkflowHandler>();
@@ -252,7 +252,7 @@ void LoginChain::loadReviewWorkflow() {
 }
 
 void LoginChain::reviewWorkflowLoaded(const std::shared_ptr<ReviewWorkflowModel>& workflow) {
-  platform::RunLoop::assertMainThread("LoginChain::reviewWorkflowLoaded");
+  platform::RunLoop::assertMainThread();
   if (!chainRunning_) return;
   coordinator_.models().setReviewWorkflowModel(workflow);
   // A list load already running answers the login when it ends.
@@ -260,7 +260,7 @@ void LoginChain::reviewWorkflowLoaded(const std::shared_ptr<ReviewWorkflowModel>
 }
 
 void LoginChain::applicationListAnswered(const std::shared_ptr<ApplicationListModel>& list) {
-  platform::RunLoop::assertMainThread("LoginChain::applicationListAnswered");
+  platform::RunLoop::assertMainThread();
   if (!loginDelegate_) return;
   if (list) {
     answerLoginDelegate(true);
@@ -273,7 +273,7 @@ void LoginChain::applicationListAnswered(const std::shared_ptr<ApplicationListMo
 
 void LoginChain::savePassword(const std::optional<std::string>& password, const std::optional<std::string>& forUser,
                               const std::optional<std::string>& onServer) {
-  platform::RunLoop::assertMainThread("LoginChain::savePassword");
+  platform::RunLoop::assertMainThread();
   if (coordinator_.configuration()->canSavePassword() && AppSettings::instance()->savePassword()) {
     if (!BrenvoldKeychainManager::saveBrenvoldPasswordOfUser(forUser, password, onServer) && password && forUser && onServer) {
       // The user asked for it to be kept: say that it was not.
@@ -286,7 +286,7 @@ void LoginChain::savePassword(const std::optional<std::string>& password, const 
 
 void LoginChain::savePasswordOfSharedUser(const std::optional<std::string>& password,
                                           const std::optional<std::string>& ofSharedUser) {
-  platform::RunLoop::assertMainThread("LoginChain::savePasswordOfSharedUser");
+  platform::RunLoop::assertMainThread();
   const auto settings = AppSettings::instance();
   settings->setSavePassword(true);
   savePassword(password, ofSharedUser, settings->managedServerUrl());
@@ -295,7 +295,7 @@ void LoginChain::savePasswordOfSharedUser(const std::optional<std::string>& pass
 }
 
 void LoginChain::clearPasswordOfLastSharedUserIfNotCurrent() {
-  platform::RunLoop::assertMainThread("LoginChain::clearPasswordOfLastSharedUserIfNotCurrent");
+  platform::RunLoop::assertMainThread();
   const auto settings = AppSettings::instance();
   const auto& last = settings->lastSharedUser();
   const auto& current = settings->currentUser();
@@ -303,7 +303,7 @@ void LoginChain::clearPasswordOfLastSharedUserIfNotCurrent() {
 }
 
 void LoginChain::clearPasswordOfLastSharedUser() {
-  platform::RunLoop::assertMainThread("LoginChain::clearPasswordOfLastSharedUser");
+  platform::RunLoop::assertMainThread();
   const auto settings = AppSettings::instance();
   const auto last = settings->lastSharedUser();
   const auto server = settings->managedServerUrl();

@@ -94,7 +94,7 @@ ModernDataManager::ModernDataManager()
 // MARK: enrolment and shared-device state
 
 bool ModernDataManager::isEnrolled() const {
-  platform::RunLoop::assertMainThread("ModernDataManager::isEnrolled");
+  platform::RunLoop::assertMainThread();
   auto store = settings();
   return store && nonEmptyText(store->managedDeviceKey());
 }
@@ -104,20 +104,20 @@ std::optional<SharedStatus> ModernDataManager::sharedStatus() const {
 }
 
 bool ModernDataManager::isShared() const {
-  platform::RunLoop::assertMainThread("ModernDataManager::isShared");
+  platform::RunLoop::assertMainThread();
   auto status = sharedStatus();
   return isEnrolled() && status && *status != SharedStatus::notShared;
 }
 
 bool ModernDataManager::needsSharedDeviceLogin() const {
-  platform::RunLoop::assertMainThread("ModernDataManager::needsSharedDeviceLogin");
+  platform::RunLoop::assertMainThread();
   return isEnrolled() && sharedStatus() == SharedStatus::sharedUserNotLoggedIn;
 }
 
 bool ModernDataManager::isLoggedInManaged() const { return isEnrolled() && !needsSharedDeviceLogin(); }
 
 bool ModernDataManager::shouldPerformManagedLogin() const {
-  platform::RunLoop::assertMainThread("ModernDataManager::shouldPerformManagedLogin");
+  platform::RunLoop::assertMainThread();
   return isEnrolled() && managedDevice.device && sharedStatus() != SharedStatus::sharedUserNotLoggedIn;
 }
 
@@ -126,7 +126,7 @@ bool ModernDataManager::shouldLoadManagedDevice() const { return isEnrolled() &&
 // MARK: URL session
 
 platform::URLSessionConfiguration ModernDataManager::makeSessionConfiguration() const {
-  platform::RunLoop::assertMainThread("ModernDataManager::makeSessionConfiguration");
+  platform::RunLoop::assertMainThread();
   auto configuration = platform::URLSessionConfiguration::defaultConfiguration();
   configuration.httpAdditionalHeaders.setValue(kJsonContentType, "Content-Type");
   configuration.httpAdditionalHeaders.setValue(kJsonContentType, "Accept");
@@ -142,7 +142,7 @@ platform::URLSessionConfiguration ModernDataManager::makeSessionConfiguration() 
 }
 
 void ModernDataManager::addDeviceHeaders(platform::URLRequest& request) const {
-  platform::RunLoop::assertMainThread("ModernDataManager::addDeviceHeaders");
+  platform::RunLoop::assertMainThread();
   auto store = settings();
   if (!store) return;
   auto coordinator = dataManager();
@@ -152,14 +152,14 @@ void ModernDataManager::addDeviceHeaders(platform::URLRequest& request) const {
 }
 
 void ModernDataManager::reinitUrlSession() {
-  platform::RunLoop::assertMainThread("ModernDataManager::reinitUrlSession");
+  platform::RunLoop::assertMainThread();
   auto replaced = std::move(session_);
   session_ = platform::URLSession::create(makeSessionConfiguration(), &platform::DispatchQueue::main());
   if (replaced) replaced->invalidateAndCancel();
 }
 
 std::shared_ptr<platform::URLSession> ModernDataManager::sessionCreatingIfNeeded() {
-  platform::RunLoop::assertMainThread("ModernDataManager::sessionCreatingIfNeeded");
+  platform::RunLoop::assertMainThread();
   if (!session_) session_ = platform::URLSession::create(makeSessionConfiguration(), &platform::DispatchQueue::main());
   return session_;
 }
@@ -167,7 +167,7 @@ std::shared_ptr<platform::URLSession> ModernDataManager::sessionCreatingIfNeeded
 // MARK: managed-device record
 
 void ModernDataManager::loadDeviceWithDeviceLoadedHandler(DeviceLoadedHandler handler) {
-  platform::RunLoop::assertMainThread("ModernDataManager::loadDeviceWithDeviceLoadedHandler");
+  platform::RunLoop::assertMainThread();
   auto store = settings();
   if (!store) return;
   auto uuid = store->managedDeviceUuid();
@@ -187,7 +187,7 @@ void ModernDataManager::loadDeviceWithDeviceLoadedHandler(DeviceLoadedHandler ha
 // MARK: utilities
 
 std::string ModernDataManager::mainBundleVersion() const {
-  platform::RunLoop::assertMainThread("ModernDataManager::mainBundleVersion");
+  platform::RunLoop::assertMainThread();
   return platform::Bundle::main().buildVersion().value_or("");
 }
 
@@ -227,14 +227,14 @@ bool ModernDataManager::hasExtendedSubscription() const {
 }
 
 InstallationDetectionResult ModernDataManager::detectInstallationStatusOfAppVersion(const Version& version) {
-  platform::RunLoop::assertMainThread("ModernDataManager::detectInstallationStatusOfAppVersion");
+  platform::RunLoop::assertMainThread();
   if (!version || !hasExtendedSubscription()) return {status::unknown, InstallationDetectionSource::undetermined};
   if (isEnrolled()) return {deviceInstallationStatus(version), InstallationDetectionSource::managedDevice};
   return {isSubscribedToAppVersion(*version), InstallationDetectionSource::pushSubscription};
 }
 
 InstallationStatus ModernDataManager::deviceInstallationStatus(const Version& version) {
-  platform::RunLoop::assertMainThread("ModernDataManager::deviceInstallationStatus");
+  platform::RunLoop::assertMainThread();
   if (!version) return status::notInstalled;
   if (deviceHasInstalledVersion(*version)) return status::installed;
   for (const auto& installing : managedDevice.installingApps) {
@@ -245,7 +245,7 @@ InstallationStatus ModernDataManager::deviceInstallationStatus(const Version& ve
 }
 
 InstallationStatus ModernDataManager::managedAppInstallationStatus(const Version& version) {
-  platform::RunLoop::assertMainThread("ModernDataManager::managedAppInstallationStatus");
+  platform::RunLoop::assertMainThread();
   if (!version || !managedDevice.device) return status::notInstalled;
   const auto& apps = managedDevice.device->managedApps;
   auto app = std::find_if(apps.begin(), apps.end(), [&](const auto& a) { return a.isSameApp(*version); });
@@ -265,7 +265,7 @@ InstallationStatus ModernDataManager::managedAppInstallationStatus(const Version
 }
 
 std::optional<brenvoldkit::InstalledApp> ModernDataManager::installedApp(const AppVersionModelProtocol& sameAppAs) const {
-  platform::RunLoop::assertMainThread("ModernDataManager::installedApp");
+  platform::RunLoop::assertMainThread();
   if (!managedDevice.device) return std::nullopt;
   for (const auto& app : managedDevice.device->installedApps) {
     if (app.isSameApp(sameAppAs)) return app;
@@ -274,14 +274,14 @@ std::optional<brenvoldkit::InstalledApp> ModernDataManager::installedApp(const A
 }
 
 bool ModernDataManager::deviceHasInstalledVersion(const AppVersionModelProtocol& version) const {
-  platform::RunLoop::assertMainThread("ModernDataManager::deviceHasInstalledVersion");
+  platform::RunLoop::assertMainThread();
   const auto& device = managedDevice.device;
   return device && std::any_of(device->installedApps.begin(), device->installedApps.end(),
                                [&](const auto& app) { return app.isSameVersion(version); });
 }
 
 AppInstallationDetectionResult ModernDataManager::detectInstalledVersionForApp(const Version& version) {
-  platform::RunLoop::assertMainThread("ModernDataManager::detectInstalledVersionForApp");
+  platform::RunLoop::assertMainThread();
   if (!version || !version->appUuid() || !hasExtendedSubscription()) {
     return {std::nullopt, std::nullopt, InstallationDetectionSource::undetermined};
   }
@@ -293,7 +293,7 @@ AppInstallationDetectionResult ModernDataManager::detectInstalledVersionForApp(c
 }
 
 std::optional<std::string> ModernDataManager::detectInstalledVersionOf(const AppVersionModelProtocol& version) const {
-  platform::RunLoop::assertMainThread("ModernDataManager::detectInstalledVersionOf");
+  platform::RunLoop::assertMainThread();
   auto app = installedApp(version);
   if (!app) return std::nullopt;
   if (catalogueType(version) == "NATIVE") return app->version;
@@ -302,7 +302,7 @@ std::optional<std::string> ModernDataManager::detectInstalledVersionOf(const App
 
 bool ModernDataManager::checkInstalledOrSubscribedVersionIsNewerThanWithAppVersion(
     const AppVersionModelProtocol& version) const {
-  platform::RunLoop::assertMainThread("ModernDataManager::checkInstalledOrSubscribedVersionIsNewerThanWithAppVersion");
+  platform::RunLoop::assertMainThread();
   auto own = version.version();
   if (!own) return false;
   if (auto appUuid = version.appUuid()) {
@@ -322,14 +322,14 @@ bool ModernDataManager::checkInstalledOrSubscribedVersionIsNewerThanWithAppVersi
 }
 
 void ModernDataManager::refreshInstalledApps() {
-  platform::RunLoop::assertMainThread("ModernDataManager::refreshInstalledApps");
+  platform::RunLoop::assertMainThread();
   loadDeviceWithDeviceLoadedHandler([weak = weak_from_this()](std::shared_ptr<Device> device) {
     if (auto self = weak.lock()) self->installedAppsRefreshed(std::move(device));
   });
 }
 
 void ModernDataManager::installedAppsRefreshed(std::shared_ptr<Device> device) {
-  platform::RunLoop::assertMainThread("ModernDataManager::installedAppsRefreshed");
+  platform::RunLoop::assertMainThread();
   if (!device) return;
   managedDevice.installingApps.clear();
   if (auto coordinator = dataManager()) {
@@ -343,7 +343,7 @@ void ModernDataManager::installedAppsRefreshed(std::shared_ptr<Device> device) {
 
 void ModernDataManager::createAppDeployment(const Version& forAppVersion,
                                             std::function<void(std::shared_ptr<brenvoldkit::AppDeployment>)> completion) {
-  platform::RunLoop::assertMainThread("ModernDataManager::createAppDeployment");
+  platform::RunLoop::assertMainThread();
   if (!forAppVersion || !forAppVersion->uuid() || !forAppVersion->appUuid()) return;
   auto device = platform::DeviceInfo::current();
   brenvoldkit::AppDeployment deployment;
@@ -364,7 +364,7 @@ void ModernDataManager::createAppDeployment(const Version& forAppVersion,
 // MARK: push device
 
 void ModernDataManager::initPushDeviceWithApnToken(const std::string& token) {
-  platform::RunLoop::assertMainThread("ModernDataManager::initPushDeviceWithApnToken");
+  platform::RunLoop::assertMainThread();
   auto device = std::make_shared<PushDevice>();
   device->uuid = std::nullopt;
   device->token = token;
@@ -389,12 +389,12 @@ void ModernDataManager::initPushDeviceWithApnToken(const std::string& token) {
 }
 
 void ModernDataManager::didSetApnToken(const std::string& token) {
-  platform::RunLoop::assertMainThread("ModernDataManager::didSetApnToken");
+  platform::RunLoop::assertMainThread();
   if (pushDevice) pushDevice->token = token;
 }
 
 std::optional<std::string> ModernDataManager::storedPushDeviceUuid() const {
-  platform::RunLoop::assertMainThread("ModernDataManager::storedPushDeviceUuid");
+  platform::RunLoop::assertMainThread();
   auto user = currentAuthorization_ && currentAuthorization_->user ? currentAuthorization_->user->uuid : std::nullopt;
   auto coordinator = dataManager();
   auto server = coordinator ? coordinator->serverUrl() : std::nullopt;
@@ -409,7 +409,7 @@ std::optional<std::string> ModernDataManager::storedPushDeviceUuid() const {
 }
 
 void ModernDataManager::rememberPushDeviceUuid(const PushDevice& of) {
-  platform::RunLoop::assertMainThread("ModernDataManager::rememberPushDeviceUuid");
+  platform::RunLoop::assertMainThread();
   auto user = currentAuthorization_ && currentAuthorization_->user ? currentAuthorization_->user->uuid : std::nullopt;
   auto coordinator = dataManager();
   auto server = coordinator ? coordinator->serverUrl() : std::nullopt;
@@ -434,7 +434,7 @@ void ModernDataManager::createPushDevice(PushDevice& device) {
 }
 
 void ModernDataManager::retrieveOrRegisterPushDevice() {
-  platform::RunLoop::assertMainThread("ModernDataManager::retrieveOrRegisterPushDevice");
+  platform::RunLoop::assertMainThread();
   if (!hasExtendedSubscription()) return;
   if (auto uuid = storedPushDeviceUuid()) {
     brenvoldkit::PushDeviceApi::get(*uuid, [self = shared_from_this(), token = sessionGeneration->token()](
@@ -447,7 +447,7 @@ void ModernDataManager::retrieveOrRegisterPushDevice() {
 }
 
 void ModernDataManager::pushDeviceFetched(std::shared_ptr<PushDevice> serverDevice) {
-  platform::RunLoop::assertMainThread("ModernDataManager::pushDeviceFetched");
+  platform::RunLoop::assertMainThread();
   if (!pushDevice) return;
   if (!serverDevice) {
     createPushDevice(*pushDevice);
@@ -471,14 +471,14 @@ void ModernDataManager::pushDeviceFetched(std::shared_ptr<PushDevice> serverDevi
 }
 
 void ModernDataManager::pushDeviceCreated(std::shared_ptr<PushDevice> serverDevice) {
-  platform::RunLoop::assertMainThread("ModernDataManager::pushDeviceCreated");
+  platform::RunLoop::assertMainThread();
   if (!serverDevice) return;
   mergeServerPushDevice(serverDevice);
   rememberPushDeviceUuid(*serverDevice);
 }
 
 void ModernDataManager::mergeServerPushDevice(std::shared_ptr<PushDevice> serverDevice) {
-  platform::RunLoop::assertMainThread("ModernDataManager::mergeServerPushDevice");
+  platform::RunLoop::assertMainThread();
   if (!serverDevice || !pushDevice) return;
   if (nonEmptyText(pushDevice->uuid)) {
     if (serverDevice->uuid != pushDevice->uuid) return;
@@ -493,7 +493,7 @@ void ModernDataManager::mergeServerPushDevice(std::shared_ptr<PushDevice> server
 }
 
 InstallationStatus ModernDataManager::isSubscribedToAppVersion(const AppVersionModelProtocol& version) const {
-  platform::RunLoop::assertMainThread("ModernDataManager::isSubscribedToAppVersion");
+  platform::RunLoop::assertMainThread();
   auto appUuid = version.appUuid();
   auto uuid = version.uuid();
   if (!hasExtendedSubscription() || !appUuid || !uuid || !pushDevice) return status::unknown;
@@ -504,7 +504,7 @@ InstallationStatus ModernDataManager::isSubscribedToAppVersion(const AppVersionM
 }
 
 std::optional<std::string> ModernDataManager::subscribedToVersionOfAppWithUuid(const std::string& appUuid) const {
-  platform::RunLoop::assertMainThread("ModernDataManager::subscribedToVersionOfAppWithUuid");
+  platform::RunLoop::assertMainThread();
   if (!pushDevice) return std::nullopt;
   // Most apps of a catalogue have no subscription: the lookup comes before the user's rights.
   const auto& subscriptions = pushDevice->subscribedApps();
@@ -514,12 +514,12 @@ std::optional<std::string> ModernDataManager::subscribedToVersionOfAppWithUuid(c
 }
 
 bool ModernDataManager::isSubscribedToAppWithUuid(const std::string& appUuid) const {
-  platform::RunLoop::assertMainThread("ModernDataManager::isSubscribedToAppWithUuid");
+  platform::RunLoop::assertMainThread();
   return nonEmptyText(subscribedToVersionOfAppWithUuid(appUuid));
 }
 
 void ModernDataManager::hasInstalledWithAppVersion(const AppVersionModelProtocol& version) {
-  platform::RunLoop::assertMainThread("ModernDataManager::hasInstalledWithAppVersion");
+  platform::RunLoop::assertMainThread();
   auto appUuid = version.appUuid();
   auto uuid = version.uuid();
   if (!hasExtendedSubscription() || !appUuid || !uuid || !pushDevice) return;
@@ -531,7 +531,7 @@ void ModernDataManager::hasInstalledWithAppVersion(const AppVersionModelProtocol
 }
 
 std::pair<std::optional<std::string>, std::shared_ptr<CatalogueVersion>> ModernDataManager::ownCatalogueEntry() const {
-  platform::RunLoop::assertMainThread("ModernDataManager::ownCatalogueEntry");
+  platform::RunLoop::assertMainThread();
   auto coordinator = dataManager();
   auto versions = coordinator ? coordinator->allAppVersionsSorted() : std::nullopt;
   if (!versions) return {std::nullopt, nullptr};
@@ -552,7 +552,7 @@ std::pair<std::optional<std::string>, std::shared_ptr<CatalogueVersion>> ModernD
 }
 
 void ModernDataManager::subscribeToThisApp() {
-  platform::RunLoop::assertMainThread("ModernDataManager::subscribeToThisApp");
+  platform::RunLoop::assertMainThread();
   auto [appUuid, version] = ownCatalogueEntry();
   if (!appUuid || !version) return;
   std::optional<std::string> subscribed;
@@ -566,13 +566,13 @@ void ModernDataManager::subscribeToThisApp() {
 }
 
 bool ModernDataManager::isVersionOfThisApp(const AppVersionModelProtocol* version) const {
-  platform::RunLoop::assertMainThread("ModernDataManager::isVersionOfThisApp");
+  platform::RunLoop::assertMainThread();
   auto appUuid = ownCatalogueEntry().first;
   return appUuid && version && version->appUuid() == appUuid;
 }
 
 std::optional<std::string> ModernDataManager::addOwnSubscription(PushDevice& to) const {
-  platform::RunLoop::assertMainThread("ModernDataManager::addOwnSubscription");
+  platform::RunLoop::assertMainThread();
   auto [appUuid, version] = ownCatalogueEntry();
   if (!appUuid || !version || !version->uuid()) return std::nullopt;
   to.subscribedApps()[*appUuid] = *version->uuid();
@@ -582,7 +582,7 @@ std::optional<std::string> ModernDataManager::addOwnSubscription(PushDevice& to)
 // MARK: authorization, teacher courses, data-collection notice
 
 void ModernDataManager::setCurrentAuthorization(std::shared_ptr<brenvoldkit::UserInfoWrapper> authorization) {
-  platform::RunLoop::assertMainThread("ModernDataManager::setCurrentAuthorization");
+  platform::RunLoop::assertMainThread();
   currentAuthorization_ = std::move(authorization);
   if (pushDevice) {
     pushDevice->user =
@@ -592,13 +592,13 @@ void ModernDataManager::setCurrentAuthorization(std::shared_ptr<brenvoldkit::Use
 
 void ModernDataManager::currentAuthorizationLoaded(std::shared_ptr<brenvoldkit::UserInfoWrapper> authorization,
                                                    AuthorizationHandler completion) {
-  platform::RunLoop::assertMainThread("ModernDataManager::currentAuthorizationLoaded");
+  platform::RunLoop::assertMainThread();
   setCurrentAuthorization(authorization);
   if (completion) completion(std::move(authorization));
 }
 
 void ModernDataManager::loadCurrentAuthorizationWithCurrentAuthorizationLoadedHandler(AuthorizationHandler handler) {
-  platform::RunLoop::assertMainThread("ModernDataManager::loadCurrentAuthorizationWithCurrentAuthorizationLoadedHandler");
+  platform::RunLoop::assertMainThread();
   brenvoldkit::CurrentAuthorizationApi::get([self = shared_from_this(), token = sessionGeneration->token(),
                                               handler = std::move(handler)](
                                                  std::shared_ptr<brenvoldkit::UserInfoWrapper> loaded) {
@@ -608,7 +608,7 @@ void ModernDataManager::loadCurrentAuthorizationWithCurrentAuthorizationLoadedHa
 }
 
 void ModernDataManager::initCurrentAuthorizationLoadedWithData(const std::optional<platform::Data>& data) {
-  platform::RunLoop::assertMainThread("ModernDataManager::initCurrentAuthorizationLoadedWithData");
+  platform::RunLoop::assertMainThread();
   if (!data) return;
   auto json = platform::parseJson(std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
   if (!json) return;
@@ -620,7 +620,7 @@ void ModernDataManager::initCurrentAuthorizationLoadedWithData(const std::option
 brenvoldkit::LoginObject ModernDataManager::createLoginObjectForUser(
     const std::optional<std::string>& user, const std::optional<std::string>& password,
     const std::optional<std::string>& acceptingTermsOfType, const std::optional<std::int64_t>& inVersion) const {
-  platform::RunLoop::assertMainThread("ModernDataManager::createLoginObjectForUser");
+  platform::RunLoop::assertMainThread();
   brenvoldkit::LoginObject login;
   login.userName = user;
   login.password = password;
@@ -639,14 +639,14 @@ brenvoldkit::LoginObject ModernDataManager::createLoginObjectForUser(
 }
 
 bool ModernDataManager::hasEducationUserRole() const {
-  platform::RunLoop::assertMainThread("ModernDataManager::hasEducationUserRole");
+  platform::RunLoop::assertMainThread();
   if (!currentAuthorization_ || !currentAuthorization_->roles) return false;
   const auto& roles = *currentAuthorization_->roles;
   return std::any_of(roles.begin(), roles.end(), [](const auto& role) { return role.name == kEducationUserRole; });
 }
 
 void ModernDataManager::reloadTeacherCoursesWithCompletion(std::function<void()> completion) {
-  platform::RunLoop::assertMainThread("ModernDataManager::reloadTeacherCoursesWithCompletion");
+  platform::RunLoop::assertMainThread();
   auto uuid = currentAuthorization_ && currentAuthorization_->user ? currentAuthorization_->user->uuid : std::nullopt;
   if (!uuid) {
     if (completion) completion();
@@ -667,12 +667,12 @@ void ModernDataManager::reloadTeacherCoursesWithCompletion(std::function<void()>
 }
 
 bool ModernDataManager::showTeacherView() const {
-  platform::RunLoop::assertMainThread("ModernDataManager::showTeacherView");
+  platform::RunLoop::assertMainThread();
   return DeviceUtility::runOnIPad() && !education.teacherCourses.empty();
 }
 
 bool ModernDataManager::shouldShowDataCollectionScreen() const {
-  platform::RunLoop::assertMainThread("ModernDataManager::shouldShowDataCollectionScreen");
+  platform::RunLoop::assertMainThread();
   if (didShowDataCollectionScreen) return false;
   auto store = settings();
   if (!store) return true;
@@ -685,7 +685,7 @@ bool ModernDataManager::shouldShowDataCollectionScreen() const {
 }
 
 void ModernDataManager::logout() {
-  platform::RunLoop::assertMainThread("ModernDataManager::logout");
+  platform::RunLoop::assertMainThread();
   if (clearFileSharesOnLogout) clearFileSharesOnLogout();
   brenvoldkit::AuthenticationApi::logout();
   // Nothing of the user who leaves may be seen by the next one (the invitation check reads the

@@ -30,14 +30,14 @@ NativeInstaller::~NativeInstaller() {
 }
 
 bool NativeInstaller::installApp(const std::shared_ptr<AppVersionModel>& version) {
-  platform::RunLoop::assertMainThread("NativeInstaller::installApp");
+  platform::RunLoop::assertMainThread();
   if (!version || version->type() != "NATIVE" || isInstallingApp(*version)) return false;
   installApplications(Versions{version});
   return true;
 }
 
 void NativeInstaller::installApplications(const Versions& versions) {
-  platform::RunLoop::assertMainThread("NativeInstaller::installApplications");
+  platform::RunLoop::assertMainThread();
   for (const auto& version : versions) {
     if (version && version->canInstallNativeApp() && version->type() == "NATIVE") installApplications_.push_back(version);
   }
@@ -45,12 +45,12 @@ void NativeInstaller::installApplications(const Versions& versions) {
 }
 
 void NativeInstaller::checkAppsForInstall() {
-  platform::RunLoop::assertMainThread("NativeInstaller::checkAppsForInstall");
+  platform::RunLoop::assertMainThread();
   if (!manifestConnection_ && !installApplications_.empty()) installNativeApplications();
 }
 
 void NativeInstaller::installNativeApplications() {
-  platform::RunLoop::assertMainThread("NativeInstaller::installNativeApplications");
+  platform::RunLoop::assertMainThread();
   installingApplications_ = std::move(installApplications_);
   installApplications_.clear();
   std::string query;
@@ -72,12 +72,12 @@ void NativeInstaller::installNativeApplications() {
 }
 
 bool NativeInstaller::isInstallingApp(const AppVersionModel& version) const {
-  platform::RunLoop::assertMainThread("NativeInstaller::isInstallingApp");
+  platform::RunLoop::assertMainThread();
   return holds(installApplications_, &version) || holds(installingApplications_, &version);
 }
 
 void NativeInstaller::markInstallingApp(const std::shared_ptr<AppVersionModel>& version, bool to) {
-  platform::RunLoop::assertMainThread("NativeInstaller::markInstallingApp");
+  platform::RunLoop::assertMainThread();
   if (!version) return;
   if (to) {
     installingApplications_.push_back(version);
@@ -87,12 +87,12 @@ void NativeInstaller::markInstallingApp(const std::shared_ptr<AppVersionModel>& 
 }
 
 void NativeInstaller::finishInstallingOnActivation() {
-  platform::RunLoop::assertMainThread("NativeInstaller::finishInstallingOnActivation");
+  platform::RunLoop::assertMainThread();
   if (!installingApplications_.empty() && !manifestConnection_) announceVersions(std::exchange(installingApplications_, {}));
 }
 
 void NativeInstaller::finishInstalls(const std::function<bool(const AppVersionModel& version)>& done) {
-  platform::RunLoop::assertMainThread("NativeInstaller::finishInstalls");
+  platform::RunLoop::assertMainThread();
   Versions finished;
   std::erase_if(installingApplications_, [&](const auto& version) {
     if (!version || !done(*version)) return false;
@@ -103,7 +103,7 @@ void NativeInstaller::finishInstalls(const std::function<bool(const AppVersionMo
 }
 
 void NativeInstaller::clear() {
-  platform::RunLoop::assertMainThread("NativeInstaller::clear");
+  platform::RunLoop::assertMainThread();
   if (auto connection = std::move(manifestConnection_)) connection->cancel();
   installApplications_.clear();
   installingApplications_.clear();
@@ -116,7 +116,7 @@ void NativeInstaller::announceVersions(const Versions& versions) {
 std::optional<platform::URLRequest> NativeInstaller::willSendRequest(URLConnection& connection,
                                                                      platform::URLRequest request,
                                                                      const platform::HTTPURLResponse& redirectResponse) {
-  platform::RunLoop::assertMainThread("NativeInstaller::willSendRequest");
+  platform::RunLoop::assertMainThread();
   // The redirect answer's header fields only: the proposed request carries the device key.
   OlderRequestLog::redirect("", request, redirectResponse);
   if (&connection == manifestConnection_.get()) {
@@ -127,7 +127,7 @@ std::optional<platform::URLRequest> NativeInstaller::willSendRequest(URLConnecti
 }
 
 void NativeInstaller::didReceiveResponse(URLConnection& connection, const platform::HTTPURLResponse& response) {
-  platform::RunLoop::assertMainThread("NativeInstaller::didReceiveResponse");
+  platform::RunLoop::assertMainThread();
   platform::Log::debug(kInstallLog, [&] {
     return stringWithFormat("### didReceiveResponse:\n%@\nStatus: %@\n",
                             {response.url().absoluteString(), std::to_string(response.statusCode())});
@@ -149,7 +149,7 @@ void NativeInstaller::didReceiveResponse(URLConnection& connection, const platfo
 }
 
 void NativeInstaller::connectionDidFinishLoading(URLConnection& connection) {
-  platform::RunLoop::assertMainThread("NativeInstaller::connectionDidFinishLoading");
+  platform::RunLoop::assertMainThread();
   platform::Log::debug(kInstallLog, [&] {
     return stringWithFormat("### connectionDidFinishLoading:\n%@", {connection.request().url().absoluteString()});
   });
@@ -158,7 +158,7 @@ void NativeInstaller::connectionDidFinishLoading(URLConnection& connection) {
 }
 
 void NativeInstaller::didFailWithError(URLConnection& connection, const platform::NetworkError& error) {
-  platform::RunLoop::assertMainThread("NativeInstaller::didFailWithError");
+  platform::RunLoop::assertMainThread();
   platform::Log::error(kInstallLog, stringWithFormat("### didFailWithError:%@", {error.localizedDescription()}));
   if (!manifestConnection_ || &connection != manifestConnection_.get()) return;
   manifestConnection_.reset();

@@ -28,7 +28,7 @@ PushRouter::~PushRouter() = default;
 void PushRouter::releaseHandler() { cancelAndDrop(registerPushDeviceHandler_); }
 
 void PushRouter::registerAPN() {
-  platform::RunLoop::assertMainThread("PushRouter::registerAPN");
+  platform::RunLoop::assertMainThread();
   using namespace platform::ui::AuthorizationOptions;
   // The platform answers with the delegate's did-register-settings, which asks the user and
   // registers for pushes only when they allow it.
@@ -37,13 +37,13 @@ void PushRouter::registerAPN() {
 }
 
 void PushRouter::setApnToken(const std::optional<std::string>& token) {
-  platform::RunLoop::assertMainThread("PushRouter::setApnToken");
+  platform::RunLoop::assertMainThread();
   apnToken_ = token;
   ModernDataManager::instance()->didSetApnToken(token.value_or(""));
 }
 
 void PushRouter::didRegisterForRemoteNotificationsWithDeviceToken(const std::vector<std::uint8_t>& deviceToken) {
-  platform::RunLoop::assertMainThread("PushRouter::didRegisterForRemoteNotificationsWithDeviceToken");
+  platform::RunLoop::assertMainThread();
   static constexpr char kHex[] = "0123456789abcdef";
   std::string token;
   for (const auto byte : deviceToken) {
@@ -56,7 +56,7 @@ void PushRouter::didRegisterForRemoteNotificationsWithDeviceToken(const std::vec
 }
 
 void PushRouter::didFailToRegisterForRemoteNotificationsWithError(const std::string& error) {
-  platform::RunLoop::assertMainThread("PushRouter::didFailToRegisterForRemoteNotificationsWithError");
+  platform::RunLoop::assertMainThread();
   platform::Log::error(kPushLog, "Failed to get token, error: " + error);
   setApnToken(std::nullopt);
 }
@@ -95,7 +95,7 @@ std::string PushRouter::notificationMessage(const nlohmann::json& payload) {
 }
 
 void PushRouter::didReceiveRemoteNotification(const nlohmann::json& payload) {
-  platform::RunLoop::assertMainThread("PushRouter::didReceiveRemoteNotification");
+  platform::RunLoop::assertMainThread();
   platform::Log::debug(kPushLog, [&] {
     // Outside input that may carry tokens: its start only, redacted.
     const auto text = payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -114,7 +114,7 @@ void PushRouter::didReceiveRemoteNotification(const nlohmann::json& payload) {
 }
 
 void PushRouter::handleCommand(const nlohmann::json& payload) {
-  platform::RunLoop::assertMainThread("PushRouter::handleCommand");
+  platform::RunLoop::assertMainThread();
   const auto command = payload.is_object() ? payload.find(kCommandKey) : payload.end();
   if (command == payload.end() || !command->is_string()) return;
   const auto& value = command->get_ref<const std::string&>();
@@ -131,7 +131,7 @@ void PushRouter::handleCommand(const nlohmann::json& payload) {
 }
 
 void PushRouter::registerInstalledApps(const ApplicationListModel& list, int badge) {
-  platform::RunLoop::assertMainThread("PushRouter::registerInstalledApps");
+  platform::RunLoop::assertMainThread();
   if (!apnToken_) return;
   if (!registerPushDeviceHandler_) registerPushDeviceHandler_ = std::make_shared<RegisterPushDeviceWithInstalledAppsHandler>();
   std::vector<RegisterPushDeviceWithInstalledAppsHandler::AppVersion> installed;

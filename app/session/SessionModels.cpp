@@ -61,14 +61,14 @@ class UserModelRights final : public CatalogUserRights {
 }  // namespace
 
 void SessionModels::dropLoginModels() {
-  platform::RunLoop::assertMainThread("SessionModels::dropLoginModels");
+  platform::RunLoop::assertMainThread();
   setUserModel(nullptr);
   serverSettings_.reset();
   applicationList_.reset();
 }
 
 void SessionModels::clear() {
-  platform::RunLoop::assertMainThread("SessionModels::clear");
+  platform::RunLoop::assertMainThread();
   requestedPublicApps_.clear();
   ApplicationDownloadHandler::reset();
   // The loaders keep the last model they parsed; the next user must not be handed any of it.
@@ -80,7 +80,7 @@ void SessionModels::clear() {
 }
 
 void SessionModels::releaseLoaders() {
-  platform::RunLoop::assertMainThread("SessionModels::releaseLoaders");
+  platform::RunLoop::assertMainThread();
   // A running connection keeps its loader alive, and the loader reports to this object: only a
   // cancelled connection answers nobody.
   cancelAndDrop(applicationDownloadHandler_);
@@ -92,19 +92,19 @@ void SessionModels::releaseLoaders() {
 // --- App list ----------------------------------------------------------------------------------
 
 bool SessionModels::reloadAppsAndInstalledApps() {
-  platform::RunLoop::assertMainThread("SessionModels::reloadAppsAndInstalledApps");
+  platform::RunLoop::assertMainThread();
   if (!applicationDownloadHandler_) applicationDownloadHandler_ = std::make_shared<ApplicationDownloadHandler>();
   std::weak_ptr<ApplicationDownloadDelegate> self = std::static_pointer_cast<ApplicationDownloadDelegate>(shared_from_this());
   return applicationDownloadHandler_->loadApplicationList(self);
 }
 
 bool SessionModels::isApplicationListReloading() const {
-  platform::RunLoop::assertMainThread("SessionModels::isApplicationListReloading");
+  platform::RunLoop::assertMainThread();
   return applicationDownloadHandler_ && applicationDownloadHandler_->isApplicationListLoading();
 }
 
 std::int64_t SessionModels::applicationListAgeInMinutes() const {
-  platform::RunLoop::assertMainThread("SessionModels::applicationListAgeInMinutes");
+  platform::RunLoop::assertMainThread();
   if (!applicationList_) return -1;
   const auto wallNow = platform::RunLoop::main().clock()->wallNow();
   const double now = std::chrono::duration<double>(wallNow.time_since_epoch()).count() - platform::Date::referenceDateSince1970;
@@ -114,13 +114,13 @@ std::int64_t SessionModels::applicationListAgeInMinutes() const {
 // --- Compliance --------------------------------------------------------------------------------
 
 void SessionModels::resetComplianceViolations() {
-  platform::RunLoop::assertMainThread("SessionModels::resetComplianceViolations");
+  platform::RunLoop::assertMainThread();
   complianceViolationsModel_.reset();
   platform::NotificationCenter::defaultCenter().post(kComplianceViolationsChangedNotification);
 }
 
 std::shared_ptr<ComplianceViolationsModel> SessionModels::loadComplianceViolations(ComplianceCompletion completion) {
-  platform::RunLoop::assertMainThread("SessionModels::loadComplianceViolations");
+  platform::RunLoop::assertMainThread();
   if (complianceViolationsModel_) return complianceViolationsModel_;
   auto handler = LoadComplianceViolationsHandler::handler();
   auto self = shared_from_this();
@@ -138,7 +138,7 @@ std::shared_ptr<ComplianceViolationsModel> SessionModels::loadComplianceViolatio
 // --- Public store, review step, permissions ----------------------------------------------------
 
 bool SessionModels::requestPublicApplications(const std::optional<std::string>& searchText) {
-  platform::RunLoop::assertMainThread("SessionModels::requestPublicApplications");
+  platform::RunLoop::assertMainThread();
   if (!requestPublicAppHandler_) requestPublicAppHandler_ = std::make_shared<RequestPublicAppHandler>();
   if (!nonEmptyText(searchText)) {
     // A search still running would refill the list under the cleared field.
@@ -151,19 +151,19 @@ bool SessionModels::requestPublicApplications(const std::optional<std::string>& 
 }
 
 bool SessionModels::arePublicApplicationsRequested() const {
-  platform::RunLoop::assertMainThread("SessionModels::arePublicApplicationsRequested");
+  platform::RunLoop::assertMainThread();
   return requestPublicAppHandler_ && requestPublicAppHandler_->arePublicApplicationsRequested();
 }
 
 void SessionModels::requestedPublicApplicationsLoaded(
     const std::optional<std::vector<std::shared_ptr<PublicAppModel>>>& apps) {
-  platform::RunLoop::assertMainThread("SessionModels::requestedPublicApplicationsLoaded");
+  platform::RunLoop::assertMainThread();
   requestedPublicApps_ = apps.value_or(std::vector<std::shared_ptr<PublicAppModel>>{});
   platform::NotificationCenter::defaultCenter().post(kRequestedPublicApplicationsLoadedNotification);
 }
 
 bool SessionModels::loadReviewWorkflowNextStepForAppUuid(const std::string& appUuid, const std::string& versionUuid) {
-  platform::RunLoop::assertMainThread("SessionModels::loadReviewWorkflowNextStepForAppUuid");
+  platform::RunLoop::assertMainThread();
   if (!loadReviewWorkflowNextStepHandler_) loadReviewWorkflowNextStepHandler_ = std::make_shared<LoadReviewWorkflowNextStepHandler>();
   std::weak_ptr<LoadReviewWorkflowStepDelegate> self = std::static_pointer_cast<LoadReviewWorkflowStepDelegate>(shared_from_this());
   return loadReviewWorkflowNextStepHandler_->loadReviewWorkflowNextStep(self, appUuid, versionUuid);
@@ -171,7 +171,7 @@ bool SessionModels::loadReviewWorkflowNextStepForAppUuid(const std::string& appU
 
 void SessionModels::reviewWorkflowStepLoaded(const std::shared_ptr<const ReviewWorkflowStepModel>& step,
                                              const std::string& appUuid, const std::string& versionUuid) {
-  platform::RunLoop::assertMainThread("SessionModels::reviewWorkflowStepLoaded");
+  platform::RunLoop::assertMainThread();
   reviewWorkflowNextStep_ = step;
   nlohmann::json info = {{"appUuid", appUuid}, {"versionUuid", versionUuid}};
   if (step) info["nextStep"] = true;
@@ -180,7 +180,7 @@ void SessionModels::reviewWorkflowStepLoaded(const std::shared_ptr<const ReviewW
 
 bool SessionModels::loadPermissions(std::shared_ptr<PermissionList> permissions,
                                     const std::shared_ptr<AppVersionModel>& application) {
-  platform::RunLoop::assertMainThread("SessionModels::loadPermissions");
+  platform::RunLoop::assertMainThread();
   if (!loadPermissionsHandler_) loadPermissionsHandler_ = std::make_shared<LoadPermissionsHandler>();
   std::weak_ptr<LoadPermissionsDelegate> self = std::static_pointer_cast<LoadPermissionsDelegate>(shared_from_this());
   return loadPermissionsHandler_->loadAclPermissions(self, std::move(permissions), application);
@@ -188,7 +188,7 @@ bool SessionModels::loadPermissions(std::shared_ptr<PermissionList> permissions,
 
 void SessionModels::permissionsLoaded(const std::optional<PermissionList>& permissions, const std::string& appUuid,
                                       const std::string& versionUuid) {
-  platform::RunLoop::assertMainThread("SessionModels::permissionsLoaded");
+  platform::RunLoop::assertMainThread();
   loadedPermissions_ = permissions;
   nlohmann::json info = {{"appUuid", appUuid}, {"versionUuid", versionUuid}};
   if (permissions) info["permissions"] = true;

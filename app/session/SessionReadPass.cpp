@@ -12,7 +12,7 @@ std::uint64_t gPass = 0;
 }  // namespace
 
 SessionReadPass::SessionReadPass() {
-  platform::RunLoop::assertMainThread("SessionReadPass");
+  platform::RunLoop::assertMainThread();
   if (gDepth++ == 0) ++gPass;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/StoryboardSegue.h"
+#include "platform/foundation/RunLoop.h"
 
 namespace brenvold {
 
@@ -62,6 +63,7 @@ std::shared_ptr<RequestAppViewController> AppInventoryRequestAppViewController::
 }
 
 void AppInventoryRequestAppViewController::setIsSending(bool sending) {
+  platform::RunLoop::assertMainThread();
   isSending_ = sending;
   const auto item = navigationItem();
   item->setRightBarButtonItem(nullptr);
@@ -79,6 +81,7 @@ void AppInventoryRequestAppViewController::setIsSending(bool sending) {
 }
 
 void AppInventoryRequestAppViewController::sendButtonPressed() {
+  platform::RunLoop::assertMainThread();
   const auto form = requestAppViewController();
   if (!form) {
     dismiss(true);

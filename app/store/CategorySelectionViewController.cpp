@@ -11,6 +11,7 @@
 #include "app/support/StringHelpers.h"
 #include "app/support/ViewControllerAdditions.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/RunLoop.h"
 
 namespace brenvold {
 
@@ -158,6 +159,7 @@ std::optional<IndexPath> CategorySelectionViewController::willSelectRowAt(TableV
 }
 
 void CategorySelectionViewController::didSelectRowAt(TableView& table, IndexPath indexPath) {
+  platform::RunLoop::assertMainThread();
   if (indexPath.section != kCategoriesSection) return;
   const auto category = categoryAt(indexPath.item);
   if (!category) return;
@@ -168,6 +170,7 @@ void CategorySelectionViewController::didSelectRowAt(TableView& table, IndexPath
 }
 
 void CategorySelectionViewController::withoutCategorySwitched(bool isOn) {
+  platform::RunLoop::assertMainThread();
   if (!categorySelectionDelegate) return;
   const auto without = categorySelectionDelegate->withoutCategory();
   if (!without) return;
@@ -177,6 +180,7 @@ void CategorySelectionViewController::withoutCategorySwitched(bool isOn) {
 }
 
 void CategorySelectionViewController::groupAppsByCategorySwitched(bool isOn) {
+  platform::RunLoop::assertMainThread();
   if (categorySelectionDelegate) categorySelectionDelegate->setGroupAppsByCategory(isOn);
 }
 

@@ -43,7 +43,7 @@ CacheHandler::CacheHandler(std::filesystem::path cachePath) : cachePath_(std::mo
 }
 
 void CacheHandler::trimToSizeLimit() const {
-  platform::RunLoop::assertMainThread("CacheHandler::trimToSizeLimit");
+  platform::RunLoop::assertMainThread();
   const auto& files = platform::FileManager::defaultManager();
   auto subpaths = files.subpathsOfDirectory(cachePath_);
   if (!subpaths) return;
@@ -75,30 +75,30 @@ std::filesystem::path CacheHandler::filenameFromHash(const std::string& hash) co
 std::filesystem::path CacheHandler::filenameFromURL(const std::string& url) const { return filenameFromHash(MD5(url)); }
 
 bool CacheHandler::isUrlCached(const std::string& url) const {
-  platform::RunLoop::assertMainThread("CacheHandler::isUrlCached");
+  platform::RunLoop::assertMainThread();
   return platform::FileManager::defaultManager().fileExists(filenameFromURL(url));
 }
 
 std::optional<platform::Data> CacheHandler::getCachedData(const std::string& url) const {
-  platform::RunLoop::assertMainThread("CacheHandler::getCachedData");
+  platform::RunLoop::assertMainThread();
   auto contents = platform::FileManager::defaultManager().contentsOfFile(filenameFromURL(url));
   if (!contents) return std::nullopt;
   return platform::Data(contents.value().begin(), contents.value().end());
 }
 
 platform::ui::ImagePtr CacheHandler::getCachedImage(const std::string& url) const {
-  platform::RunLoop::assertMainThread("CacheHandler::getCachedImage");
+  platform::RunLoop::assertMainThread();
   auto data = getCachedData(url);
   return data ? platform::ui::Image::decode(*data) : nullptr;
 }
 
 void CacheHandler::cacheDataWithUrl(const platform::Data& data, const std::string& url) const {
-  platform::RunLoop::assertMainThread("CacheHandler::cacheDataWithUrl");
+  platform::RunLoop::assertMainThread();
   cacheDataWithHash(data, MD5(url));
 }
 
 void CacheHandler::cacheDataWithHash(const platform::Data& data, const std::string& hash) const {
-  platform::RunLoop::assertMainThread("CacheHandler::cacheDataWithHash");
+  platform::RunLoop::assertMainThread();
   const auto& files = platform::FileManager::defaultManager();
   auto path = filenameFromHash(hash);
   std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
@@ -107,21 +107,21 @@ void CacheHandler::cacheDataWithHash(const platform::Data& data, const std::stri
 }
 
 std::optional<platform::Clock::Wall> CacheHandler::getModificationDate(const std::string& url) const {
-  platform::RunLoop::assertMainThread("CacheHandler::getModificationDate");
+  platform::RunLoop::assertMainThread();
   auto date = platform::FileManager::defaultManager().modificationDate(filenameFromURL(url));
   if (!date) return std::nullopt;
   return date.value();
 }
 
 bool CacheHandler::isCachedURLValid(const std::string& url) const {
-  platform::RunLoop::assertMainThread("CacheHandler::isCachedURLValid");
+  platform::RunLoop::assertMainThread();
   auto modified = getModificationDate(url);
   if (!modified) return false;
   return platform::Seconds(presentTime() - *modified).count() < kValiditySeconds;
 }
 
 void CacheHandler::clearCache() const {
-  platform::RunLoop::assertMainThread("CacheHandler::clearCache");
+  platform::RunLoop::assertMainThread();
   const auto& files = platform::FileManager::defaultManager();
   auto entries = files.contentsOfDirectory(cachePath_);
   if (!entries) return;

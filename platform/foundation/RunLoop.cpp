@@ -129,9 +129,10 @@ bool RunLoop::isMainThread() {
   return gMainOwner.load(std::memory_order_acquire) == std::this_thread::get_id();
 }
 
-void RunLoop::assertMainThread(std::string_view who) {
+void RunLoop::assertMainThread(std::source_location caller) {
   if (isMainThread()) return;
-  Log::error("runloop", std::string(who) + " used off the main thread");
+  Log::error("runloop", std::string(caller.function_name()) + " (" + caller.file_name() + ":" +
+                            std::to_string(caller.line()) + ") used off the main thread");
   assert(!"used off the main thread");
 }
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <source_location>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
@@ -86,9 +87,9 @@ class RunLoop final : public DispatchQueue {
   static bool isMainLoop(const DispatchQueue* queue);
   /// Whether the calling thread is the main loop's thread.
   static bool isMainThread();
-  /// For objects that may be used on the main thread only: off it, logs `who` as a fault and, in
-  /// builds with assertions, aborts.
-  static void assertMainThread(std::string_view who);
+  /// At the entry points of objects that may be used on the main thread only: off it, logs the
+  /// calling function and its place as a fault and, in builds with assertions, aborts.
+  static void assertMainThread(std::source_location caller = std::source_location::current());
   /// Drops every pending task and timer of the main loop, installs `clock` and binds the loop to the
   /// calling thread: a program does it once before anything runs.
   static void setUpMain(std::shared_ptr<Clock> clock);

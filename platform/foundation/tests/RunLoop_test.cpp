@@ -193,13 +193,15 @@ TEST(RunLoopThreads, MainLoopIsCurrentOnItsThreadOnly) {
   EXPECT_FALSE(otherThreadIsMain);
   RunLoop::main().runUntilIdle();
   EXPECT_TRUE(postedRanOnMain);
-  RunLoop::assertMainThread("this test");  // on the main thread: silent
+  RunLoop::assertMainThread();  // on the main thread: silent
 }
 
 #ifndef NDEBUG
-TEST(RunLoopThreadsDeathTest, AssertMainThreadAbortsOffTheMainThread) {
+void mainOnlyEntryPoint() { RunLoop::assertMainThread(); }
+
+TEST(RunLoopThreadsDeathTest, AssertMainThreadNamesTheCallerAndAbortsOffTheMainThread) {
   RunLoop::resetMainForTesting(std::make_shared<ManualClock>());
-  EXPECT_DEATH(std::thread([] { RunLoop::assertMainThread("SessionObject"); }).join(), "");
+  EXPECT_DEATH(std::thread(mainOnlyEntryPoint).join(), "mainOnlyEntryPoint.*RunLoop_test\\.cpp:[0-9]+\\) used off the main thread");
 }
 #endif
 

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Checks the code's style: every C++ file against .clang-format, and the C++ sources a change
+# touches against .clang-tidy's checks. The change is BASE..HEAD (BASE defaults to HEAD's first
+# parent, so a merge checks what it brings); without that commit (a shallow clone) only the format
+# is checked. Fails on the first finding. FIX=1 formats the files in place instead.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+mapfile -t all < <(git ls-files '*.cpp' '*.h')
+if [[ ${FIX:-0} == 1 ]]; then
+  clang-format-16 -i "${all[@]}"
+  exit 0
+fi
+echo "== format =="
+clang-format-16 --dry-run -Werror "${all[@]}"
+
+base=${BASE:-HEAD~1}
+if ! git rev-parse -q --verify "$base^{commit}" >/dev/null; then
+  echo "== tidy: no $base to compare with, skipped =="
+  exit 0
+fi
+mapfile -t changed < <(git diff --name-only --diff-filter=ACMR "$base" HEAD -- '*.cpp' | grep -v '/fuzz/' || true)
+echo "== tidy: ${#changed[@]} changed sources =="
+((${#changed[@]})) || exit 0
+# A compile database of the sources one by one (the build compiles them in unity batches).
+dir=build-tidy
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRENVOLD_UNITY_BATCH=1 \
+  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+printf '%s\n' "${changed[@]}" | xargs -P "${JOBS:-$(nproc)}" -n 4 clang-tidy-16 -p "$dir" --quiet
