@@ -8,8 +8,8 @@
 // The heap is the program's: glibc's allocator as every user's run has it, nothing tuned; a decode
 // pays for the heap it grows. Each variant runs once before the rounds (outside the timing); then in
 // each round it decodes twice: "first" right after the allocator returned its free pages to the
-// system (untimed), as a first load in the program, and "later" at once after that, in the heap the first left, as a reload. Per variant and kind: the minimum and median of
-// wall time and of the whole process's CPU time (all threads).
+// system (untimed), as a first load in the program, and "later" at once after that, in the heap the first left, as a
+// reload. Per variant and kind: the minimum and median of wall time and of the whole process's CPU time (all threads).
 //
 // A variant's result (the records, the tree) is freed after its clock stops: the figures are those
 // of decoding alone, and freeing the records is the same for every road that makes them.
@@ -42,8 +42,8 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
 #include <simdjson.h>
+#include <nlohmann/json.hpp>
 
 #include "kit/catalog/BrenvoldApp.h"
 #include "kit/core/ResponseDecoding.h"
@@ -102,18 +102,23 @@ std::string appListAnswer(std::size_t count) {
   std::string out = R"({"total":)" + std::to_string(count) + R"(,"status":"OK","results":[)";
   for (std::size_t i = 0; i < count; ++i) {
     if (i) out += ',';
-    out += R"({"organizationUuid":")" + uuid(i, 'o') + R"(","type":"NATIVE","defaultName":"App )" +
-           std::to_string(i) + R"(","internalName":"app-)" + std::to_string(i) + R"(","country":"DE",)" +
-           R"("platforms":["IOS","ANDROID"],"allowedAppOperations":["READ_APP","UPDATE_APP","READ_VERSION_RELEASE","MOVE_VERSION_REVIEW_RELEASE"],)" +
-           R"("uuid":")" + uuid(i, 'a') + R"(","modifiedBy":"admin","createdBy":"admin",)" +
-           R"("creationDate":1700000000000,"modificationDate":1710000000000,"fullScreen":false,"versions":[)";
+    out +=
+        R"({"organizationUuid":")" + uuid(i, 'o') + R"(","type":"NATIVE","defaultName":"App )" + std::to_string(i) +
+        R"(","internalName":"app-)" + std::to_string(i) + R"(","country":"DE",)" +
+        R"("platforms":["IOS","ANDROID"],"allowedAppOperations":["READ_APP","UPDATE_APP","READ_VERSION_RELEASE","MOVE_VERSION_REVIEW_RELEASE"],)" +
+        R"("uuid":")" + uuid(i, 'a') + R"(","modifiedBy":"admin","createdBy":"admin",)" +
+        R"("creationDate":1700000000000,"modificationDate":1710000000000,"fullScreen":false,"versions":[)";
     for (int v = 0; v < 3; ++v) {
       if (v) out += ',';
       out += R"({"uuid":")" + uuid(i * 3 + v, 'v') + R"(","releaseStatus":")" +
-             (v == 0 ? "RELEASE" : v == 1 ? "REVIEW" : "DEVELOPMENT") + R"(","versionName":"1.)" + std::to_string(v) +
-             R"(","versionCode":)" + std::to_string(100 + v) + R"(,"link":"https://apps.example/)" + std::to_string(i) +
+             (v == 0   ? "RELEASE"
+              : v == 1 ? "REVIEW"
+                       : "DEVELOPMENT") +
+             R"(","versionName":"1.)" + std::to_string(v) + R"(","versionCode":)" + std::to_string(100 + v) +
+             R"(,"link":"https://apps.example/)" + std::to_string(i) +
              R"(","icon":{"name":"icon.png","contentType":"image/png","size":20480,"link":"/resources/)" +
-             uuid(i * 3 + v, 'r') + R"("},"screenshots":[],"descriptions":{"de_DE":"Beschreibung","en_US":"Description"},)" +
+             uuid(i * 3 + v, 'r') +
+             R"("},"screenshots":[],"descriptions":{"de_DE":"Beschreibung","en_US":"Description"},)" +
              R"("name":{"de_DE":"App )" + std::to_string(i) + R"(","en_US":"App )" + std::to_string(i) +
              R"("},"platforms":["IOS"],"keywords":{},"changelog":{"en_US":"Fixes"}})";
     }
@@ -225,7 +230,7 @@ double statusBytes(const char* key) {
 
 struct Memory {
   double heapPeak = 0;   ///< bytes
-  double rssGrowth = 0;      ///< bytes; negative when the peak could not be reset
+  double rssGrowth = 0;  ///< bytes; negative when the peak could not be reset
 };
 
 Memory measureMemory(const Variant& variant, const std::string& answer, std::size_t count) {
@@ -309,13 +314,15 @@ void BM_AppListDecodeInterleaved(benchmark::State& state) {
   std::printf("\n%zu apps, answer %.2f MB, %zu rounds in rotating order, peak RSS %.0f MiB, load average %.1f\n", count,
               size / 1e6, rounds, state.counters["peak_rss_MiB"].value, loadAverage());
   if (answer.size() > kKeptParserCapacity) {
-    std::printf("The answer is larger than the parse buffers kept between parses (%.0f MiB): every view parse "
-                "makes them anew, so \"records\" decodes later as it decodes first.\n",
-                static_cast<double>(kKeptParserCapacity) / 1048576.0);
+    std::printf(
+        "The answer is larger than the parse buffers kept between parses (%.0f MiB): every view parse "
+        "makes them anew, so \"records\" decodes later as it decodes first.\n",
+        static_cast<double>(kKeptParserCapacity) / 1048576.0);
   }
   std::printf("%-15s %-6s %9s %9s %9s %9s %11s\n", "variant", "decode", "wall_min", "wall_med", "cpu_min", "cpu_med",
               "records_x");
-  const auto records = std::find_if(all.begin(), all.end(), [](const Variant& v) { return v.name == std::string("records"); });
+  const auto records =
+      std::find_if(all.begin(), all.end(), [](const Variant& v) { return v.name == std::string("records"); });
   const auto recordsAt = static_cast<std::size_t>(records - all.begin());
   for (int kind = 0; kind < kKinds; ++kind) {
     const double recordsMedian = median(wall[kind][recordsAt]);

@@ -4,8 +4,8 @@
 // connection, one request after another) against a trivial server of the HTTP library sending a
 // body of the same size, 200 clients at once that keep their connections, 200 kept-alive clients sending
 // request after request, a request beside slow and idle clients, a request beside 1,000 clients
-// trickling their heads and beside 100 trickling their bodies, and a flood of header fields. Each server program to compare runs as its
-// own process; name them in BRENVOLD_DEMO_SERVERS as "name=path,name=path" (for example this
+// trickling their heads and beside 100 trickling their bodies, and a flood of header fields. Each server program to
+// compare runs as its own process; name them in BRENVOLD_DEMO_SERVERS as "name=path,name=path" (for example this
 // build's tools/demo-server/brenvold-demo-server against an older build); BRENVOLD_DEMO_SERVER_ARGS
 // adds arguments to each (for example "--generate-apps 1000"). Run with
 // --benchmark_enable_random_interleaving=true so that the servers alternate. Each figure comes with
@@ -152,7 +152,8 @@ class Connection {
     }
     answer.head = buffer_.substr(0, headEnd + 4);
     std::size_t length = 0;
-    if (auto at = answer.head.find("Content-Length: "); at != std::string::npos) length = std::stoul(answer.head.substr(at + 16));
+    if (auto at = answer.head.find("Content-Length: "); at != std::string::npos)
+      length = std::stoul(answer.head.substr(at + 16));
     buffer_.erase(0, headEnd + 4);
     while (buffer_.size() < length) {
       length -= buffer_.size();
@@ -192,7 +193,8 @@ constexpr auto kClientPatience = std::chrono::seconds(10);
 const std::string kAppListPath =
     "/brenvold/api/v1/apps?locale=en&filter="
     "%7B%22type%22%3A%22logOp%22%2C%22operation%22%3A%22AND%22%2C%22filters%22%3A%5B%7B%22fieldName%22%3A%22type%22%2C"
-    "%22type%22%3A%22stringEnum%22%2C%22values%22%3A%5B%22NATIVE%22%2C%22WEBCLIP%22%2C%22PUBLIC%22%5D%7D%2C%7B%22fieldName"
+    "%22type%22%3A%22stringEnum%22%2C%22values%22%3A%5B%22NATIVE%22%2C%22WEBCLIP%22%2C%22PUBLIC%22%5D%7D%2C%7B%"
+    "22fieldName"
     "%22%3A%22platforms%22%2C%22type%22%3A%22string%22%2C%22value%22%3A%22iOS%22%7D%2C%7B%22fieldName%22%3A%22versions."
     "releaseStatus%22%2C%22type%22%3A%22stringEnum%22%2C%22values%22%3A%5B%22RELEASE%22%5D%7D%5D%7D";
 
@@ -200,8 +202,10 @@ const std::string kAppListPath =
 std::string signIn(int port) {
   const std::string body = R"({"userName":"emma.employee","password":"demo-emma-2024","orgaName":"demo-school"})";
   Connection connection(port);
-  connection.send("POST /vizaz/security/rest/auth/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
-                  "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+  connection.send(
+      "POST /vizaz/security/rest/auth/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+      "Content-Length: " +
+      std::to_string(body.size()) + "\r\n\r\n" + body);
   const Answer answer = connection.answer(Clock::now() + kClientPatience);
   const auto at = answer.head.find("Set-Cookie: ");
   if (answer.status != 200 || at == std::string::npos) throw std::runtime_error("the sign-in failed");
@@ -220,7 +224,9 @@ std::map<std::string, std::unique_ptr<ServerProcess>>& servers() {
 double processCpuSeconds() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
@@ -265,18 +271,22 @@ bool requestOneAfterAnother(int port, const std::string& request, int count, std
 }
 
 /// `clients` clients at once, each sending `count` requests one after another (`requestOneAfterAnother`).
-void sequential(benchmark::State& state, ServerProcess& server, const std::string& request, int count, int clients = 1) {
+void sequential(benchmark::State& state, ServerProcess& server, const std::string& request, int count,
+                int clients = 1) {
   std::atomic<int> connectionsOpened = 0, unanswered = 0;
   std::atomic<std::size_t> bodyBytes = 0;
-  measure(state, server, [&] {
-    std::vector<std::thread> threads;
-    for (int i = 0; i < clients; ++i) {
-      threads.emplace_back([&] {
-        if (!requestOneAfterAnother(server.port(), request, count, connectionsOpened, bodyBytes)) ++unanswered;
-      });
-    }
-    for (auto& thread : threads) thread.join();
-  }, [&] { connectionsOpened = 0; });
+  measure(
+      state, server,
+      [&] {
+        std::vector<std::thread> threads;
+        for (int i = 0; i < clients; ++i) {
+          threads.emplace_back([&] {
+            if (!requestOneAfterAnother(server.port(), request, count, connectionsOpened, bodyBytes)) ++unanswered;
+          });
+        }
+        for (auto& thread : threads) thread.join();
+      },
+      [&] { connectionsOpened = 0; });
   if (unanswered > 0) state.SkipWithError("no answer");
   const auto requests = static_cast<double>(state.iterations() * count * clients);
   state.counters["requests/s"] = benchmark::Counter(requests, benchmark::Counter::kIsRate);
@@ -285,13 +295,17 @@ void sequential(benchmark::State& state, ServerProcess& server, const std::strin
   state.counters["connections"] = benchmark::Counter(connectionsOpened, benchmark::Counter::kAvgIterations);
 }
 
-void BM_KeptAliveConnection(benchmark::State& state, ServerProcess* server) { sequential(state, *server, kRequest, 50); }
+void BM_KeptAliveConnection(benchmark::State& state, ServerProcess* server) {
+  sequential(state, *server, kRequest, 50);
+}
 
 /// The size of the app list's answer (of the first server named).
 std::size_t appListBytes = 0;
 
 /// Requests of the app list per round: about 10 MB of answers, so that the server's CPU time counts.
-int appListsPerRound() { return static_cast<int>(std::clamp<std::size_t>((10u << 20) / std::max<std::size_t>(1, appListBytes), 20, 500)); }
+int appListsPerRound() {
+  return static_cast<int>(std::clamp<std::size_t>((10u << 20) / std::max<std::size_t>(1, appListBytes), 20, 500));
+}
 
 /// The program's app-list request on one kept-alive connection.
 void BM_AppList(benchmark::State& state, ServerProcess* server) {
@@ -321,19 +335,23 @@ constexpr int kClients = 200;
 /// answered; a client without an answer after 10 s has timed out.
 void BM_ConcurrentClients(benchmark::State& state, ServerProcess* server) {
   std::atomic<int> timedOut = 0;
-  measure(state, *server, [&] {
-    std::vector<std::unique_ptr<Connection>> connections(kClients);
-    std::vector<std::thread> clients;
-    std::atomic<int> answered = 0;
-    for (int i = 0; i < kClients; ++i) {
-      clients.emplace_back([&, i] {
-        connections[i] = std::make_unique<Connection>(server->port());
-        if (connections[i]->send(kRequest) && connections[i]->status(Clock::now() + kClientPatience) != 0) ++answered;
-      });
-    }
-    for (auto& client : clients) client.join();
-    timedOut += kClients - answered;
-  }, [&] { timedOut = 0; });
+  measure(
+      state, *server,
+      [&] {
+        std::vector<std::unique_ptr<Connection>> connections(kClients);
+        std::vector<std::thread> clients;
+        std::atomic<int> answered = 0;
+        for (int i = 0; i < kClients; ++i) {
+          clients.emplace_back([&, i] {
+            connections[i] = std::make_unique<Connection>(server->port());
+            if (connections[i]->send(kRequest) && connections[i]->status(Clock::now() + kClientPatience) != 0)
+              ++answered;
+          });
+        }
+        for (auto& client : clients) client.join();
+        timedOut += kClients - answered;
+      },
+      [&] { timedOut = 0; });
   state.counters["timed_out_clients"] = benchmark::Counter(timedOut, benchmark::Counter::kAvgIterations);
 }
 
@@ -344,22 +362,25 @@ constexpr int kRequestsPerClient = 20;
 /// and the client connects again.
 void BM_KeptAliveClients(benchmark::State& state, ServerProcess* server) {
   std::atomic<int> closedUnderClient = 0, unanswered = 0;
-  measure(state, *server, [&] {
-    std::vector<std::thread> clients;
-    for (int i = 0; i < kClients; ++i) {
-      clients.emplace_back([&] {
-        auto connection = std::make_unique<Connection>(server->port());
-        for (int r = 0; r < kRequestsPerClient; ++r) {
-          if (r > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-          if (connection->send(kRequest) && connection->status(Clock::now() + kClientPatience) != 0) continue;
-          ++closedUnderClient;
-          connection = std::make_unique<Connection>(server->port());
-          if (!connection->send(kRequest) || connection->status(Clock::now() + kClientPatience) == 0) ++unanswered;
+  measure(
+      state, *server,
+      [&] {
+        std::vector<std::thread> clients;
+        for (int i = 0; i < kClients; ++i) {
+          clients.emplace_back([&] {
+            auto connection = std::make_unique<Connection>(server->port());
+            for (int r = 0; r < kRequestsPerClient; ++r) {
+              if (r > 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+              if (connection->send(kRequest) && connection->status(Clock::now() + kClientPatience) != 0) continue;
+              ++closedUnderClient;
+              connection = std::make_unique<Connection>(server->port());
+              if (!connection->send(kRequest) || connection->status(Clock::now() + kClientPatience) == 0) ++unanswered;
+            }
+          });
         }
-      });
-    }
-    for (auto& client : clients) client.join();
-  }, [&] { closedUnderClient = unanswered = 0; });
+        for (auto& client : clients) client.join();
+      },
+      [&] { closedUnderClient = unanswered = 0; });
   state.counters["closed_under_client"] = benchmark::Counter(closedUnderClient, benchmark::Counter::kAvgIterations);
   state.counters["unanswered"] = benchmark::Counter(unanswered, benchmark::Counter::kAvgIterations);
 }
@@ -373,9 +394,10 @@ struct Trickle {
 /// A head sent line by line.
 const Trickle kHeadLineByLine{kPartialHead, [](int line) { return "X-Line-" + std::to_string(line) + ": 1\r\n"; }};
 /// A body of 100,000 bytes sent a byte at a time.
-const Trickle kBodyByteByByte{"POST /vizaz/security/rest/auth/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
-                              "Content-Length: 100000\r\n\r\n",
-                              [](int) { return std::string(" "); }};
+const Trickle kBodyByteByByte{
+    "POST /vizaz/security/rest/auth/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+    "Content-Length: 100000\r\n\r\n",
+    [](int) { return std::string(" "); }};
 
 /// Clients that send `trickle`, a piece each every `every`, until they are destroyed.
 class Tricklers {
@@ -387,7 +409,8 @@ class Tricklers {
     }
     thread_ = std::thread([this, every, piece = trickle.piece] {
       for (int line = 0; !done_; ++line) {
-        for (auto waited = std::chrono::milliseconds(0); waited < every && !done_; waited += std::chrono::milliseconds(10)) {
+        for (auto waited = std::chrono::milliseconds(0); waited < every && !done_;
+             waited += std::chrono::milliseconds(10)) {
           std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         for (auto& client : clients_) client->send(piece(line));
@@ -409,17 +432,20 @@ class Tricklers {
 /// sit idle; the time is that request's wait.
 void BM_RequestBesideSlowAndIdleClients(benchmark::State& state, ServerProcess* server) {
   std::atomic<int> unanswered = 0;
-  measure(state, *server, [&] {
-    Tricklers slow(server->port(), 8, std::chrono::milliseconds(2000));
-    std::vector<std::unique_ptr<Connection>> idle;
-    for (int i = 0; i < 8; ++i) {
-      idle.push_back(std::make_unique<Connection>(server->port()));
-      idle.back()->send(kRequest);
-      idle.back()->status(Clock::now() + std::chrono::seconds(1));
-    }
-    Connection next(server->port());
-    if (!next.send(kRequest) || next.status(Clock::now() + kClientPatience) == 0) ++unanswered;
-  }, [&] { unanswered = 0; });
+  measure(
+      state, *server,
+      [&] {
+        Tricklers slow(server->port(), 8, std::chrono::milliseconds(2000));
+        std::vector<std::unique_ptr<Connection>> idle;
+        for (int i = 0; i < 8; ++i) {
+          idle.push_back(std::make_unique<Connection>(server->port()));
+          idle.back()->send(kRequest);
+          idle.back()->status(Clock::now() + std::chrono::seconds(1));
+        }
+        Connection next(server->port());
+        if (!next.send(kRequest) || next.status(Clock::now() + kClientPatience) == 0) ++unanswered;
+      },
+      [&] { unanswered = 0; });
   state.counters["unanswered"] = benchmark::Counter(unanswered, benchmark::Counter::kAvgIterations);
 }
 
@@ -429,17 +455,20 @@ void probeBesideSlowClients(benchmark::State& state, ServerProcess& server, int 
                             const Trickle& trickle) {
   int answeredWithinASecond = 0, probes = 0;
   double slowest = 0;
-  measure(state, server, [&] {
-    Tricklers slow(server.port(), count, every, trickle);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // every slow head begun at the server
-    const auto sent = Clock::now();
-    Connection probe(server.port());
-    const bool answered = probe.send(kRequest) && probe.status(sent + kClientPatience) != 0;
-    const double waited = std::chrono::duration<double>(Clock::now() - sent).count();
-    ++probes;
-    if (answered && waited < 1.0) ++answeredWithinASecond;
-    slowest = std::max(slowest, answered ? waited : 1e9);
-  }, [&] { answeredWithinASecond = probes = 0, slowest = 0; });
+  measure(
+      state, server,
+      [&] {
+        Tricklers slow(server.port(), count, every, trickle);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // every slow head begun at the server
+        const auto sent = Clock::now();
+        Connection probe(server.port());
+        const bool answered = probe.send(kRequest) && probe.status(sent + kClientPatience) != 0;
+        const double waited = std::chrono::duration<double>(Clock::now() - sent).count();
+        ++probes;
+        if (answered && waited < 1.0) ++answeredWithinASecond;
+        slowest = std::max(slowest, answered ? waited : 1e9);
+      },
+      [&] { answeredWithinASecond = probes = 0, slowest = 0; });
   state.counters["answered_within_1s"] = benchmark::Counter(answeredWithinASecond, benchmark::Counter::kAvgIterations);
   state.counters["slowest_probe_ms"] = slowest * 1000.0;
 }
@@ -480,7 +509,8 @@ void BM_HeaderFlood(benchmark::State& state, std::string program, std::vector<st
 int serveBody(std::size_t bodyBytes) {
   httplib::Server server;
   const std::string body(bodyBytes, 'x');
-  server.Get(".*", [&body](const httplib::Request&, httplib::Response& res) { res.set_content(body, "application/json"); });
+  server.Get(".*",
+             [&body](const httplib::Request&, httplib::Response& res) { res.set_content(body, "application/json"); });
   server.set_keep_alive_max_count(100);
   server.set_tcp_nodelay(true);
   const int port = server.bind_to_any_port("127.0.0.1");
@@ -494,7 +524,8 @@ int serveBody(std::size_t bodyBytes) {
 int serveBodyOnLoopbackServer(std::size_t bodyBytes) {
   platform::server::LoopbackHttpServer server;
   const std::string body(bodyBytes, 'x');
-  server.http().Get(".*", [&body](const httplib::Request&, httplib::Response& res) { res.set_content(body, "application/json"); });
+  server.http().Get(
+      ".*", [&body](const httplib::Request&, httplib::Response& res) { res.set_content(body, "application/json"); });
   std::printf("port %d\n", server.start());
   std::fflush(stdout);
   sigset_t stop;
@@ -538,7 +569,8 @@ void registerAll() {
         {"ProbeBeside1000SlowHeads", BM_ProbeBeside1000SlowHeads},
         {"ProbeBeside100SlowBodies", BM_ProbeBeside100SlowBodies},
     };
-    for (const auto& [arm, function] : arms) repeat(benchmark::RegisterBenchmark((std::string(arm) + "/" + name).c_str(), function, server.get()), 7);
+    for (const auto& [arm, function] : arms)
+      repeat(benchmark::RegisterBenchmark((std::string(arm) + "/" + name).c_str(), function, server.get()), 7);
     repeat(benchmark::RegisterBenchmark(("HeaderFlood/" + name).c_str(), BM_HeaderFlood, program, arguments), 2);
   }
   // The HTTP library's own floor for the app list's body.
@@ -549,13 +581,15 @@ void registerAll() {
       std::make_unique<ServerProcess>(std::string(self, static_cast<std::size_t>(length)),
                                       std::vector<std::string>{"--serve-body", std::to_string(appListBytes)});
   repeat(benchmark::RegisterBenchmark("AppList/trivial", BM_AppListTrivialServer, trivial.get()), 7);
-  repeat(benchmark::RegisterBenchmark("AppListAt32Connections/trivial", BM_AppListAt32ConnectionsTrivialServer, trivial.get()), 7);
+  repeat(benchmark::RegisterBenchmark("AppListAt32Connections/trivial", BM_AppListAt32ConnectionsTrivialServer,
+                                      trivial.get()),
+         7);
   // The trivial handler on the loopback server.
-  auto& loopback = servers()["loopback"] =
-      std::make_unique<ServerProcess>(std::string(self, static_cast<std::size_t>(length)),
-                                      std::vector<std::string>{"--serve-body-on-loopback-server", std::to_string(appListBytes)});
-  repeat(benchmark::RegisterBenchmark("AppListAt32Connections/trivial-on-loopback-server", BM_AppListAt32ConnectionsTrivialServer,
-                                      loopback.get()),
+  auto& loopback = servers()["loopback"] = std::make_unique<ServerProcess>(
+      std::string(self, static_cast<std::size_t>(length)),
+      std::vector<std::string>{"--serve-body-on-loopback-server", std::to_string(appListBytes)});
+  repeat(benchmark::RegisterBenchmark("AppListAt32Connections/trivial-on-loopback-server",
+                                      BM_AppListAt32ConnectionsTrivialServer, loopback.get()),
          7);
 }
 
@@ -563,7 +597,8 @@ void registerAll() {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--serve-body") return serveBody(std::stoul(argv[2]));
-  if (argc == 3 && std::string(argv[1]) == "--serve-body-on-loopback-server") return serveBodyOnLoopbackServer(std::stoul(argv[2]));
+  if (argc == 3 && std::string(argv[1]) == "--serve-body-on-loopback-server")
+    return serveBodyOnLoopbackServer(std::stoul(argv[2]));
   signal(SIGPIPE, SIG_IGN);
   benchmark::Initialize(&argc, argv);
   registerAll();

@@ -26,8 +26,8 @@
 // Every benchmark makes one warm-up run outside the timed region. Google Benchmark reports each
 // arm's min and median; at the end a table gives, per arm and size, min and median of CPU, wall and
 // peak RSS, the login's CPU against the 29-app login, and the login's own cost (login minus start)
-// per 1,000 apps above that at 29 apps (flat when the cost grows linearly with the catalogue). The load average is printed
-// before and after: on a busy machine the figures are higher and noisier, the ratios less so.
+// per 1,000 apps above that at 29 apps (flat when the cost grows linearly with the catalogue). The load average is
+// printed before and after: on a busy machine the figures are higher and noisier, the ratios less so.
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -101,7 +101,7 @@ Run runProgram(const std::string& program, std::int64_t apps, const char* script
   const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   const auto start = Clock::now();
   const pid_t pid = bench::spawn({program, "--server", server->url(), "--device", "tablet", "--data-home",
-                           (home / "data").string(), "--script", (home / "script.txt").string()},
+                                  (home / "data").string(), "--script", (home / "script.txt").string()},
                                  -1, out, {"BRENVOLD_KEYCHAIN=memory"}, out);
   close(out);
   if (pid < 0) return Run{};
@@ -138,9 +138,9 @@ std::pair<double, std::size_t> serverAnswer(std::int64_t apps) {
                    R"({"userName":"emma.employee","password":"demo-emma-2024","orgaName":"demo-school"})");
   curl_easy_perform(curl);
   curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-  const std::string list = url + "/brenvold/api/v1/apps?locale=" +
-                           platform::percentEncodeQueryValue(brenvold::requestLocale()) +
-                           "&filter=" + brenvold::ApplicationDownloadHandler::applicationsFilter();
+  const std::string list =
+      url + "/brenvold/api/v1/apps?locale=" + platform::percentEncodeQueryValue(brenvold::requestLocale()) +
+      "&filter=" + brenvold::ApplicationDownloadHandler::applicationsFilter();
   curl_easy_setopt(curl, CURLOPT_URL, list.c_str());
   received = 0;
   const auto start = Clock::now();
@@ -182,11 +182,15 @@ void programRuns(benchmark::State& state, const char* arm, const std::string& pr
 
 void BM_ProgramLogin(benchmark::State& state) { programRuns(state, "login", bench::kProgram, kLoginScript); }
 
-void BM_BaselineProgramLogin(benchmark::State& state) { programRuns(state, "baseline login", baselineProgram(), kLoginScript); }
+void BM_BaselineProgramLogin(benchmark::State& state) {
+  programRuns(state, "baseline login", baselineProgram(), kLoginScript);
+}
 
 void BM_ProgramStart(benchmark::State& state) { programRuns(state, "start", bench::kProgram, kStartScript); }
 
-void BM_BaselineProgramStart(benchmark::State& state) { programRuns(state, "baseline start", baselineProgram(), kStartScript); }
+void BM_BaselineProgramStart(benchmark::State& state) {
+  programRuns(state, "baseline start", baselineProgram(), kStartScript);
+}
 
 void BM_ServerAppListAnswer(benchmark::State& state) {
   const std::int64_t apps = state.range(0);
@@ -260,9 +264,10 @@ void printTable() {
                   median(rss), ratio, perThousand);
     }
   }
-  std::printf("(ms and MB; cpu_x_29: median CPU against the same arm's 29-app median; ms_per_1000, login arms: the "
-              "login's median CPU minus its program's start at the same size, above that at 29 apps, per 1,000 "
-              "further apps)\n");
+  std::printf(
+      "(ms and MB; cpu_x_29: median CPU against the same arm's 29-app median; ms_per_1000, login arms: the "
+      "login's median CPU minus its program's start at the same size, above that at 29 apps, per 1,000 "
+      "further apps)\n");
 }
 
 void configure(benchmark::internal::Benchmark* b) {

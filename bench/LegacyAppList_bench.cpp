@@ -59,7 +59,8 @@ struct ReadEverything : brenvold::CatalogUserRights, brenvold::CatalogSession {
   void resetComplianceViolations() override {}
   void deviceRefresh() override {}
   std::int64_t detectInstallationStatus(const AppVersionModel&) const override { return kNotInstalled; }
-  std::optional<brenvold::InstalledVersionDetection> detectInstalledVersionForApp(const AppVersionModel&) const override {
+  std::optional<brenvold::InstalledVersionDetection> detectInstalledVersionForApp(
+      const AppVersionModel&) const override {
     return std::nullopt;
   }
   bool checkInstalledOrSubscribedVersionIsNewerThan(const AppVersionModel&) const override { return false; }

@@ -56,7 +56,8 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kLatencyMs = "20";
-constexpr const char* kLoginBody = R"({"userName":"emma.employee","password":"demo-emma-2024","orgaName":"demo-school"})";
+constexpr const char* kLoginBody =
+    R"({"userName":"emma.employee","password":"demo-emma-2024","orgaName":"demo-school"})";
 // The program shows nothing for a check that holds: its echo marks the end of the screen before it.
 constexpr const char* kSync = "expect-not @bench-sync\n";
 constexpr const char* kUpToPassword =
@@ -152,7 +153,8 @@ bool showsStoreWithIcons(const std::string& screen) {
   const auto count = [&](const std::regex& pattern) {
     return std::distance(std::sregex_iterator(screen.begin(), screen.end(), pattern), std::sregex_iterator());
   };
-  return screen.find("CollectionView #apps") != std::string::npos && count(picture) > 0 && count(picture) == count(icon);
+  return screen.find("CollectionView #apps") != std::string::npos && count(picture) > 0 &&
+         count(picture) == count(icon);
 }
 
 /// The binary of the before arm, or empty.
@@ -173,8 +175,8 @@ ProgramRun runProgram(bool login, const std::string& program = bench::kProgram) 
   int out[2];
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return run;
   const auto start = Clock::now();
-  const pid_t pid = bench::spawn({program, "--server", server().process.url(), "--data-home", home.string()},
-                                 in[0], out[1]);
+  const pid_t pid =
+      bench::spawn({program, "--server", server().process.url(), "--data-home", home.string()}, in[0], out[1]);
   close(in[0]);
   close(out[1]);
   Output output(out[0]);
@@ -258,10 +260,13 @@ bool roundTrip(platform::URLSession& session, const std::vector<Request>& reques
       request.setValue("application/json", "Content-Type");
       request.setHttpBody(platform::Data(kLoginBody, kLoginBody + std::strlen(kLoginBody)));
     }
-    session.dataTask(std::move(request), [&](auto data, auto, auto error) {
-      failed = failed || error || !data;
-      ++answered;
-    })->resume();
+    session
+        .dataTask(std::move(request),
+                  [&](auto data, auto, auto error) {
+                    failed = failed || error || !data;
+                    ++answered;
+                  })
+        ->resume();
   }
   platform::RunLoop::main().runUntil([&] { return answered == requests.size(); }, platform::Seconds(30));
   return !failed && answered == requests.size();
@@ -281,9 +286,10 @@ double criticalPath(bool print = false) {
     const auto start = Clock::now();
     if (!roundTrip(*session, trip)) return -1;
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (print) std::printf("  %7.1f ms  %s %s%s\n", seconds * 1e3, trip.front().method.c_str(),
-                           trip.front().path.substr(0, trip.front().path.find('?')).c_str(),
-                           trip.size() > 1 ? (" and " + std::to_string(trip.size() - 1) + " more at once").c_str() : "");
+    if (print)
+      std::printf("  %7.1f ms  %s %s%s\n", seconds * 1e3, trip.front().method.c_str(),
+                  trip.front().path.substr(0, trip.front().path.find('?')).c_str(),
+                  trip.size() > 1 ? (" and " + std::to_string(trip.size() - 1) + " more at once").c_str() : "");
     total += seconds;
   }
   if (print) std::printf("the critical path: %.1f ms\n", total * 1e3);
@@ -377,7 +383,8 @@ BENCHMARK(BM_ProgramUpToPassword)->Apply(configure);
 
 int main(int argc, char** argv) {
   if (!std::getenv("BRENVOLD_SECRET_SERVICE")) {
-    std::fprintf(stderr, "the program's keychain is the Secret Service: run under scripts/with-services.sh --keyring-only\n");
+    std::fprintf(stderr,
+                 "the program's keychain is the Secret Service: run under scripts/with-services.sh --keyring-only\n");
     return 1;
   }
   platform::RunLoop::setUpMain(platform::Clock::system());

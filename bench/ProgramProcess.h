@@ -72,7 +72,9 @@ inline Usage waitForChild(pid_t pid, std::chrono::steady_clock::time_point start
   rusage resources{};
   if (wait4(pid, &status, 0, &resources) != pid) return usage;
   usage.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
   usage.cpuSeconds = seconds(resources.ru_utime) + seconds(resources.ru_stime);
   usage.peakRssMb = static_cast<double>(resources.ru_maxrss) / 1024.0;
   usage.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;

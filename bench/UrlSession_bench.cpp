@@ -230,10 +230,13 @@ void sessionSequential(platform::URLSession& session) {
   auto url = *platform::URL::fromString(dataUrl());
   for (int i = 0; i < kSequentialRequests; ++i) {
     bool done = false;
-    session.dataTask(platform::URLRequest(url), [&](auto data, auto, auto) {
-      if (!data) std::abort();
-      done = true;
-    })->resume();
+    session
+        .dataTask(platform::URLRequest(url),
+                  [&](auto data, auto, auto) {
+                    if (!data) std::abort();
+                    done = true;
+                  })
+        ->resume();
     platform::RunLoop::main().runUntil([&] { return done; }, platform::Seconds(10));
     gaps.completed();
   }
@@ -264,7 +267,8 @@ void transportSequential() {
   for (int i = 0; i < kSequentialRequests; ++i) {
     auto waiter = std::make_shared<Waiter>();
     auto future = waiter->done.get_future();
-    platform::HttpTransport::shared().start(platform::TransportLoad{platform::URLRequest(url), {}, {}, nullptr, {}}, waiter);
+    platform::HttpTransport::shared().start(platform::TransportLoad{platform::URLRequest(url), {}, {}, nullptr, {}},
+                                            waiter);
     if (!future.get()) std::abort();
     gaps.completed();
   }
@@ -320,12 +324,15 @@ void sessionConcurrent(platform::URLSession& session) {
   int completed = 0;
   std::function<void()> startOne = [&] {
     ++started;
-    session.dataTask(platform::URLRequest(url), [&](auto data, auto, auto) {
-      if (!data) std::abort();
-      ++completed;
-      gaps.completed();
-      if (started < kConcurrentRequests) startOne();
-    })->resume();
+    session
+        .dataTask(platform::URLRequest(url),
+                  [&](auto data, auto, auto) {
+                    if (!data) std::abort();
+                    ++completed;
+                    gaps.completed();
+                    if (started < kConcurrentRequests) startOne();
+                  })
+        ->resume();
   };
   for (int i = 0; i < kInFlight; ++i) startOne();
   platform::RunLoop::main().runUntil([&] { return completed == kConcurrentRequests; }, platform::Seconds(120));
@@ -372,10 +379,10 @@ void BM_Concurrent(benchmark::State& state) {
   CURLM* multi = curl_multi_init();
   std::vector<CURL*> handles(kInFlight);
   for (auto& h : handles) h = curl_easy_init();
-  compare(state,
-          {{"session", [&] { sessionConcurrent(*session); }},
-           {"curl_multi", [&] { curlMultiConcurrent(multi, handles); }}},
-          8);
+  compare(
+      state,
+      {{"session", [&] { sessionConcurrent(*session); }}, {"curl_multi", [&] { curlMultiConcurrent(multi, handles); }}},
+      8);
   for (CURL* h : handles) curl_easy_cleanup(h);
   curl_multi_cleanup(multi);
 }

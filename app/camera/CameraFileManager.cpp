@@ -75,8 +75,8 @@ std::optional<fs::path> CameraFileManager::captureDirectory() const {
   if (files.createDirectory(temporary)) return std::nullopt;
   const fs::path folder = temporary / ("brenvold-captures-" + std::to_string(::geteuid()));
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-    platform::Log::error(kLogCategory, "The capture folder " + folder.string() + " cannot be made: " +
-                                           std::strerror(errno));
+    platform::Log::error(kLogCategory,
+                         "The capture folder " + folder.string() + " cannot be made: " + std::strerror(errno));
     return std::nullopt;
   }
   // In a temporary directory that others share, the folder must be this user's own.
@@ -128,7 +128,8 @@ void CameraFileManager::exportVideo(const URL& recording, std::optional<double> 
   exporter->exportAsynchronously([exporter, target = *target, completion = std::move(completion)] {
     if (exporter->status() == AssetExportSession::Status::completed) return completion(target);
     const auto error = exporter->error();
-    completion(ExportResult::failure(error ? error->localizedDescription() : std::string("The export did not complete")));
+    completion(
+        ExportResult::failure(error ? error->localizedDescription() : std::string("The export did not complete")));
   });
 }
 

@@ -8,13 +8,13 @@
 #include "app/support/MainQueue.h"
 #include "app/support/StringHelpers.h"
 #include "app/support/ViewControllerAdditions.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/media/CaptureAuthorization.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/SlidingViewController.h"
 #include "platform/ui/Storyboard.h"
-#include "platform/foundation/RunLoop.h"
 
 namespace brenvold {
 namespace {
@@ -60,7 +60,8 @@ void CameraViewController::viewDidLoad() {
       if (auto self = weak.lock()) (self.get()->*handler)();
     });
   };
-  observers_.push_back(on(ImagePickerController::userDidCaptureItemNotification, &CameraViewController::didCaptureItem));
+  observers_.push_back(
+      on(ImagePickerController::userDidCaptureItemNotification, &CameraViewController::didCaptureItem));
   observers_.push_back(on(ImagePickerController::userDidRejectItemNotification, &CameraViewController::didRejectItem));
   observers_.push_back(on(platform::ui::SlidingViewController::underLeftWillDisappearNotification,
                           &CameraViewController::menuWillDisappear));
@@ -115,7 +116,8 @@ void CameraViewController::microphoneStep(bool videoGranted, Then then) {
   switch (access.authorizationStatus(CaptureMediaType::audio)) {
     case AuthorizationStatus::notDetermined:
       access.requestAccess(CaptureMediaType::audio, [weak = weakSelf(), then, videoGranted](bool granted) {
-        if (auto self = weak.lock()) self->end(!videoGranted ? MediaTypes{} : granted ? kImageAndMovie : kImageOnly, then);
+        if (auto self = weak.lock())
+          self->end(!videoGranted ? MediaTypes{} : granted ? kImageAndMovie : kImageOnly, then);
       });
       return;
     case AuthorizationStatus::denied:
@@ -142,8 +144,8 @@ void CameraViewController::end(const MediaTypes& mediaTypes, Then then) {
 void CameraViewController::updateHint(const MediaTypes& mediaTypes) {
   loadViewIfNeeded();
   const bool camera = std::find(mediaTypes.begin(), mediaTypes.end(), UniformType::image) != mediaTypes.end();
-  hintLabel_->setText(localizedStringForKey(camera ? "Brenvold Camera"
-                                                   : "Brenvold will use the camera to take pictures and record videos"));
+  hintLabel_->setText(localizedStringForKey(
+      camera ? "Brenvold Camera" : "Brenvold will use the camera to take pictures and record videos"));
   openCameraButton_->setTitle(localizedStringForKey(camera ? "Open Camera" : "Request Permission"));
 }
 
@@ -171,21 +173,22 @@ void CameraViewController::showAccessAlert(bool forMicrophone) {
   using platform::ui::AlertAction;
   auto weak = weakSelf();
   if (forMicrophone) {
-    alert->addAction(std::make_shared<AlertAction>(localizedStringForKey("Skip"), AlertAction::Style::cancel, [weak](AlertAction&) {
-      if (auto self = weak.lock()) {
-        self->updateHint(kImageOnly);
-        self->openCamera(kImageOnly);
-      }
-    }));
+    alert->addAction(
+        std::make_shared<AlertAction>(localizedStringForKey("Skip"), AlertAction::Style::cancel, [weak](AlertAction&) {
+          if (auto self = weak.lock()) {
+            self->updateHint(kImageOnly);
+            self->openCamera(kImageOnly);
+          }
+        }));
   } else {
-    alert->addAction(std::make_shared<AlertAction>(localizedStringForKey("Ok"), AlertAction::Style::cancel, [weak](AlertAction&) {
-      postToMain(weak, [](CameraViewController& self) { self.updateHint({}); });
-    }));
+    alert->addAction(std::make_shared<AlertAction>(
+        localizedStringForKey("Ok"), AlertAction::Style::cancel,
+        [weak](AlertAction&) { postToMain(weak, [](CameraViewController& self) { self.updateHint({}); }); }));
   }
   alert->addAction(std::make_shared<AlertAction>(localizedStringForKey("Settings"), AlertAction::Style::default_,
-                                     [weak](AlertAction&) {
-                                       if (auto self = weak.lock()) self->openSettings();
-                                     }));
+                                                 [weak](AlertAction&) {
+                                                   if (auto self = weak.lock()) self->openSettings();
+                                                 }));
   present(alert, true);
 }
 
@@ -238,19 +241,21 @@ void CameraViewController::didFinishPickingMediaWithInfo(ImagePickerController&,
   } else if (*info.mediaType == UniformType::movie && info.mediaURL) {
     // The export ends on the background queue; the camera waits for it there, not on the main thread.
     const platform::URL recorded = *info.mediaURL;
-    fileManager_->exportVideo(recorded, info.videoEditingStart, info.videoEditingEnd,
-                              [weak = weakSelf(), recorded](CameraFileManager::ExportResult result) {
-      postToMain(weak, [recorded, result = std::move(result)](CameraViewController& self) {
-        self.picker_->dismiss(false);
-        auto storyboard = platform::ui::Storyboard::storyboardWithName(kStoryboard);
-        auto preview = std::dynamic_pointer_cast<VideoPreviewViewController>(
-            storyboard ? storyboard->instantiateViewController(VideoPreviewViewController::kSceneIdentifier) : nullptr);
-        if (!preview) return;
-        preview->setFileURL(result.ok() ? result.value() : recorded);
-        self.presentPreview(preview);
-        if (!result.ok()) preview->showExportFailure(result.error());
-      });
-    });
+    fileManager_->exportVideo(
+        recorded, info.videoEditingStart, info.videoEditingEnd,
+        [weak = weakSelf(), recorded](CameraFileManager::ExportResult result) {
+          postToMain(weak, [recorded, result = std::move(result)](CameraViewController& self) {
+            self.picker_->dismiss(false);
+            auto storyboard = platform::ui::Storyboard::storyboardWithName(kStoryboard);
+            auto preview = std::dynamic_pointer_cast<VideoPreviewViewController>(
+                storyboard ? storyboard->instantiateViewController(VideoPreviewViewController::kSceneIdentifier)
+                           : nullptr);
+            if (!preview) return;
+            preview->setFileURL(result.ok() ? result.value() : recorded);
+            self.presentPreview(preview);
+            if (!result.ok()) preview->showExportFailure(result.error());
+          });
+        });
   }
 }
 

@@ -78,7 +78,8 @@ class CameraViewController : public platform::ui::ViewController,
   std::weak_ptr<CameraViewController> weakSelf();
 
   std::shared_ptr<CameraFileManager> fileManager_;
-  std::shared_ptr<platform::ui::Button> menuButton_ = std::make_shared<platform::ui::Button>(platform::ui::Button::ButtonType::system);
+  std::shared_ptr<platform::ui::Button> menuButton_ =
+      std::make_shared<platform::ui::Button>(platform::ui::Button::ButtonType::system);
   std::shared_ptr<platform::ui::View> overlayView_ = std::make_shared<platform::ui::View>();
   std::shared_ptr<platform::ui::Label> hintLabel_ = std::make_shared<platform::ui::Label>();
   std::shared_ptr<platform::ui::Button> openCameraButton_ =

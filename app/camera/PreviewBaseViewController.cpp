@@ -4,12 +4,12 @@
 #include "app/camera/CameraViewController.h"
 #include "app/components/NavigationBarAppearances.h"
 #include "app/support/StringHelpers.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/ActivityViewController.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/DocumentPickerViewController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/PopoverPresentationController.h"
-#include "platform/foundation/RunLoop.h"
 
 namespace brenvold {
 
@@ -18,7 +18,7 @@ using platform::ui::AlertController;
 using platform::ui::BarButtonItem;
 
 std::shared_ptr<BarButtonItem> PreviewBaseViewController::makeButton(const char* title,
-                                                                      void (PreviewBaseViewController::*action)()) {
+                                                                     void (PreviewBaseViewController::*action)()) {
   return std::make_shared<BarButtonItem>(localizedStringForKey(title), BarButtonItem::Style::plain,
                                          [this, action] { (this->*action)(); });
 }
@@ -71,10 +71,10 @@ void PreviewBaseViewController::confirmDelete(const std::shared_ptr<BarButtonIte
   if (traitCollection().horizontalSizeClass == platform::ui::UserInterfaceSizeClass::compact) {
     sheet->addAction(std::make_shared<AlertAction>(localizedStringForKey("Cancel"), AlertAction::Style::cancel));
   }
-  auto weak = std::weak_ptr<PreviewBaseViewController>(
-      std::static_pointer_cast<PreviewBaseViewController>(shared_from_this()));
-  sheet->addAction(std::make_shared<AlertAction>(localizedStringForKey("Delete " + kind), AlertAction::Style::destructive,
-                                                 [weak](AlertAction&) {
+  auto weak =
+      std::weak_ptr<PreviewBaseViewController>(std::static_pointer_cast<PreviewBaseViewController>(shared_from_this()));
+  sheet->addAction(std::make_shared<AlertAction>(localizedStringForKey("Delete " + kind),
+                                                 AlertAction::Style::destructive, [weak](AlertAction&) {
                                                    if (auto self = weak.lock()) self->deleteAndRetake();
                                                  }));
   // A popover only where the width allows.

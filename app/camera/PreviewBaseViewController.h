@@ -64,7 +64,8 @@ class PreviewBaseViewController : public platform::ui::ViewController {
   virtual void addContent(platform::ui::View& view) = 0;
 
  private:
-  std::shared_ptr<platform::ui::BarButtonItem> makeButton(const char* title, void (PreviewBaseViewController::*action)());
+  std::shared_ptr<platform::ui::BarButtonItem> makeButton(const char* title,
+                                                          void (PreviewBaseViewController::*action)());
 
   std::shared_ptr<platform::ui::NavigationBar> navigationBar_ = std::make_shared<platform::ui::NavigationBar>();
   std::shared_ptr<platform::ui::BarButtonItem> shareBarButtonItem_;

@@ -74,10 +74,10 @@ void ActionViewController::setup() {
   permissionsLoader_ = std::make_shared<LoadPermissionsHandler>();
   auto& center = platform::NotificationCenter::defaultCenter();
   const std::weak_ptr<ActionViewController> weak = std::static_pointer_cast<ActionViewController>(shared_from_this());
-  keyboardShowToken_ = center.addObserver(platform::ui::Keyboard::willShowNotification, nullptr,
-                                          [weak](const auto& note) {
-                                            if (const auto self = weak.lock()) self->keyboardWillShow(note);
-                                          });
+  keyboardShowToken_ =
+      center.addObserver(platform::ui::Keyboard::willShowNotification, nullptr, [weak](const auto& note) {
+        if (const auto self = weak.lock()) self->keyboardWillShow(note);
+      });
   keyboardHideToken_ = center.addObserver(platform::ui::Keyboard::willHideNotification, nullptr, [weak](const auto&) {
     if (const auto self = weak.lock()) self->keyboardWillHide();
   });
@@ -89,9 +89,7 @@ bool ActionViewController::workflowActive() const {
   return workflow && workflow->workflowActive();
 }
 
-bool ActionViewController::isCommentMandatory() const {
-  return !approve_ && application_->releaseStatus() == "REVIEW";
-}
+bool ActionViewController::isCommentMandatory() const { return !approve_ && application_->releaseStatus() == "REVIEW"; }
 
 double ActionViewController::commentTextViewHeight() {
   if (DeviceUtility::runOnIPhone4()) return 100;
@@ -204,7 +202,8 @@ void ActionViewController::viewWillLayoutSubviews() {
   const bool smallPhone = DeviceUtility::runOnIPhone4() || DeviceUtility::runOnIPhone5();
   const double labelTop = kIconHeight + (smallPhone ? 20 : 80);
   const double labelHeight =
-      platform::ui::TextMeasurer::boundingRect(descLabel->text().value_or(""), descLabel->font(), {contentWidth, 100}).size.height;
+      platform::ui::TextMeasurer::boundingRect(descLabel->text().value_or(""), descLabel->font(), {contentWidth, 100})
+          .size.height;
   descLabel->setFrame(Rect(0, labelTop, contentWidth, labelHeight));
   const double contentHeight = labelTop + labelHeight;
   const double space = area.size.height - commentHeight;
@@ -349,7 +348,8 @@ void ActionViewController::onSelect(const std::shared_ptr<platform::ui::Button>&
 }
 
 void ActionViewController::onCommit() {
-  const std::string comment = application_->prepareCommentWithNoteIfAppIsNotInstalled(approve_, commentTextView->text());
+  const std::string comment =
+      application_->prepareCommentWithNoteIfAppIsNotInstalled(approve_, commentTextView->text());
   if (!application_->requestAction(approve_, comment)) return;
   const std::weak_ptr<ActionViewController> weak = std::static_pointer_cast<ActionViewController>(shared_from_this());
   typeChangedToken_ = application_->addActionTypeChangedObserver([weak](const auto&) {
@@ -396,8 +396,7 @@ std::shared_ptr<platform::ui::TableViewCell> ActionViewController::cellForRowAt(
   const auto row = static_cast<std::size_t>(indexPath.item);
   const auto& permission = permissions_ && row < permissions_->size() ? (*permissions_)[row] : nullptr;
   // A group the server did not name still gets a row: its uuid stands in.
-  const std::string name =
-      permission ? permission->name().value_or(permission->uuid().value_or("")) : std::string();
+  const std::string name = permission ? permission->name().value_or(permission->uuid().value_or("")) : std::string();
   platform::TextAttributes attributes;
   if (permission && permission->changeType() == PermissionModel::kRemoved) attributes.strikethroughStyle = 2;
   cell->textLabel()->setAttributedText(platform::AttributedString(name, attributes));
@@ -412,7 +411,8 @@ std::optional<double> ActionViewController::heightForHeaderInSection(platform::u
   return kHeaderHeight;
 }
 
-std::shared_ptr<platform::ui::View> ActionViewController::viewForHeaderInSection(platform::ui::TableView&, int section) {
+std::shared_ptr<platform::ui::View> ActionViewController::viewForHeaderInSection(platform::ui::TableView&,
+                                                                                 int section) {
   const bool twoSections = showsAssigneeSection();
   const bool permissionsSection = twoSections ? section == 1 : section == 0;
   const bool empty = !permissions_ || permissions_->empty();
@@ -424,8 +424,8 @@ std::shared_ptr<platform::ui::View> ActionViewController::viewForHeaderInSection
   auto label = std::make_shared<platform::ui::Label>();
   label->setFrame(Rect(10, 10, std::max(0.0, tableView->bounds().size.width - 20), 20));
   label->setTextColor(greyLevel(60));
-  label->setText(localizedStringForKey(twoSections && section == 0 ? "MoveVersionAssigneeInfo"
-                                                                   : "MoveVersionPermissionsInfo"));
+  label->setText(
+      localizedStringForKey(twoSections && section == 0 ? "MoveVersionAssigneeInfo" : "MoveVersionPermissionsInfo"));
   header->addSubview(label);
   return header;
 }
@@ -449,7 +449,8 @@ void ActionViewController::keyboardWillHide() {
   if (!isViewLoaded()) return;
   const double height = commentTextViewHeight();
   auto frame = commentTextView->frame();
-  commentTextView->setFrame(Rect(frame.origin.x, informationView->frame().size.height - height, frame.size.width, height));
+  commentTextView->setFrame(
+      Rect(frame.origin.x, informationView->frame().size.height - height, frame.size.width, height));
   for (const auto& button : {cancelButton, commitButton}) {
     auto buttonFrame = button->frame();
     buttonFrame.origin.y = view()->bounds().size.height - buttonFrame.size.height;

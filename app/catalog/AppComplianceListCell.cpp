@@ -64,9 +64,8 @@ void AppComplianceListCell::setAppComplianceViolation(std::shared_ptr<AppComplia
     app_ = std::move(app);
     application_ = app_ ? app_->appVersionModel() : nullptr;
     if (application_) {
-      actionObserver_ = application_->addActionTypeChangedObserver([this](const platform::Notification&) {
-        onNotifyTypeChanged();
-      });
+      actionObserver_ =
+          application_->addActionTypeChangedObserver([this](const platform::Notification&) { onNotifyTypeChanged(); });
     }
     installUrl_.reset();
   }

@@ -64,13 +64,16 @@ int AppComplianceListViewController::numberOfRowsInSection(TableView&, int) {
   return static_cast<int>(appCompliants_.size());
 }
 
-std::shared_ptr<TableViewCell> AppComplianceListViewController::cellForRowAt(TableView& tableView, IndexPath indexPath) {
+std::shared_ptr<TableViewCell> AppComplianceListViewController::cellForRowAt(TableView& tableView,
+                                                                             IndexPath indexPath) {
   auto cell = std::dynamic_pointer_cast<AppComplianceListCell>(tableView.dequeueReusableCell("Cell", indexPath));
   cell->setAppComplianceViolation(appCompliants_.at(static_cast<std::size_t>(indexPath.item)));
   return cell;
 }
 
-std::shared_ptr<View> AppComplianceListViewController::viewForHeaderInSection(TableView&, int) { return sectionHeader_; }
+std::shared_ptr<View> AppComplianceListViewController::viewForHeaderInSection(TableView&, int) {
+  return sectionHeader_;
+}
 
 std::optional<double> AppComplianceListViewController::heightForHeaderInSection(TableView&, int) {
   return sectionHeader_ ? std::optional<double>(sectionHeader_->frame().height()) : std::nullopt;

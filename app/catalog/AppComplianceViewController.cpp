@@ -37,10 +37,10 @@ AppComplianceViewController::AppComplianceViewController(std::shared_ptr<Complia
   setTitle(localizedStringForKey("app_compliance"));
   using Apps = AppComplianceListViewController::Apps;
   const auto& violation = complianceViolation_;
-  viewControllers_ = {
-      std::make_shared<AppComplianceListViewController>(violation ? violation->appsToInstall.value_or(Apps{}) : Apps{}, true),
-      std::make_shared<AppComplianceListViewController>(violation ? violation->appsToUninstall.value_or(Apps{}) : Apps{},
-                                                        false)};
+  viewControllers_ = {std::make_shared<AppComplianceListViewController>(
+                          violation ? violation->appsToInstall.value_or(Apps{}) : Apps{}, true),
+                      std::make_shared<AppComplianceListViewController>(
+                          violation ? violation->appsToUninstall.value_or(Apps{}) : Apps{}, false)};
 }
 
 void AppComplianceViewController::loadView() {
@@ -62,8 +62,8 @@ void AppComplianceViewController::loadView() {
     pageViewController_->view()->setAutoresizingMask(AutoresizingMask::flexibleWidth |
                                                      AutoresizingMask::flexibleHeight);
     pageViewController_->didMoveToParentViewController(shared_from_this());
-    pageViewController_->setViewControllers({viewControllers_.front()}, PageViewController::NavigationDirection::forward,
-                                            false);
+    pageViewController_->setViewControllers({viewControllers_.front()},
+                                            PageViewController::NavigationDirection::forward, false);
   }
 }
 
@@ -75,7 +75,8 @@ void AppComplianceViewController::viewDidLayoutSubviews() {
 
 void AppComplianceViewController::viewWillAppear(bool animated) {
   ViewController::viewWillAppear(animated);
-  std::weak_ptr<AppComplianceViewController> weak = std::static_pointer_cast<AppComplianceViewController>(shared_from_this());
+  std::weak_ptr<AppComplianceViewController> weak =
+      std::static_pointer_cast<AppComplianceViewController>(shared_from_this());
   changeObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
       kComplianceViolationsChangedNotification, nullptr, [weak](const platform::Notification&) {
         if (auto self = weak.lock()) self->onComplianceViolationsChanged();
@@ -107,18 +108,20 @@ void AppComplianceViewController::showPage(int index) {
   const auto shown = pageViewController_->viewControllers();
   const int current = shown.empty() ? -1 : indexOf(*shown.front());
   if (index == current) return;
-  pageViewController_->setViewControllers(
-      {viewControllers_[static_cast<std::size_t>(index)]},
-      index > current ? PageViewController::NavigationDirection::forward : PageViewController::NavigationDirection::reverse,
-      true);
+  pageViewController_->setViewControllers({viewControllers_[static_cast<std::size_t>(index)]},
+                                          index > current ? PageViewController::NavigationDirection::forward
+                                                          : PageViewController::NavigationDirection::reverse,
+                                          true);
 }
 
-std::shared_ptr<ViewController> AppComplianceViewController::viewControllerBefore(PageViewController&, ViewController& page) {
+std::shared_ptr<ViewController> AppComplianceViewController::viewControllerBefore(PageViewController&,
+                                                                                  ViewController& page) {
   const int index = indexOf(page);
   return index > 0 ? viewControllers_[static_cast<std::size_t>(index - 1)] : nullptr;
 }
 
-std::shared_ptr<ViewController> AppComplianceViewController::viewControllerAfter(PageViewController&, ViewController& page) {
+std::shared_ptr<ViewController> AppComplianceViewController::viewControllerAfter(PageViewController&,
+                                                                                 ViewController& page) {
   const int index = indexOf(page);
   return index >= 0 && index + 1 < static_cast<int>(viewControllers_.size())
              ? viewControllers_[static_cast<std::size_t>(index + 1)]
@@ -126,7 +129,8 @@ std::shared_ptr<ViewController> AppComplianceViewController::viewControllerAfter
 }
 
 void AppComplianceViewController::didFinishAnimating(PageViewController& pages, bool,
-                                                     const std::vector<std::shared_ptr<ViewController>>&, bool completed) {
+                                                     const std::vector<std::shared_ptr<ViewController>>&,
+                                                     bool completed) {
   const auto shown = pages.viewControllers();
   if (completed && !shown.empty()) tabStrip_->setSelectedSegmentIndex(indexOf(*shown.front()));
 }

@@ -45,7 +45,8 @@ bool isEnrolledDevice() {
 }
 
 /// What the presenter shows goes first; the presenter may be gone by the time the queue runs.
-void presentReplacing(const std::weak_ptr<ViewController>& weakPresenter, const std::shared_ptr<AlertController>& alert) {
+void presentReplacing(const std::weak_ptr<ViewController>& weakPresenter,
+                      const std::shared_ptr<AlertController>& alert) {
   const auto presenter = weakPresenter.lock();
   if (!presenter) return;
   if (presenter->presentedViewController()) presenter->dismiss(true);
@@ -56,11 +57,10 @@ void showTimedNotice(const std::string& text, double milliseconds, const Present
   postToMain([text, milliseconds, weak = std::weak_ptr<ViewController>(presenter)] {
     auto alert = std::make_shared<AlertController>(std::nullopt, text, AlertController::Style::alert);
     presentReplacing(weak, alert);
-    postToMainAfter(platform::Seconds(milliseconds / 1000.0),
-                                         [weakAlert = std::weak_ptr<AlertController>(alert)] {
-                                           const auto shown = weakAlert.lock();
-                                           if (shown && shown->presentingViewController()) shown->dismiss(true);
-                                         });
+    postToMainAfter(platform::Seconds(milliseconds / 1000.0), [weakAlert = std::weak_ptr<AlertController>(alert)] {
+      const auto shown = weakAlert.lock();
+      if (shown && shown->presentingViewController()) shown->dismiss(true);
+    });
   });
 }
 
@@ -137,8 +137,7 @@ void install(const std::shared_ptr<AppVersionModel>& version, const Presenter& p
     return;
   }
   const auto answered = [version, presenter](std::shared_ptr<brenvoldkit::AppDeployment> answer) {
-    postToMain(
-        [answer = std::move(answer), version, presenter] { deploymentAnswered(answer, version, presenter); });
+    postToMain([answer = std::move(answer), version, presenter] { deploymentAnswered(answer, version, presenter); });
   };
   const auto modern = newerSession();
   // Without both uuids no deployment request can be made and no answer would ever come: the
@@ -196,9 +195,9 @@ void review(const std::shared_ptr<AppVersionModel>& version, bool approve, const
 }
 
 void unsubscribe(const std::shared_ptr<AppVersionModel>& version, const Presenter& presenter) {
-  showTimedNotice(localizedStringForKey("Unsubscribing from updates of app") + " " + textOrEmpty(version->name()) +
-                      "...",
-                  kUnsubscribeNoticeMilliseconds, presenter);
+  showTimedNotice(
+      localizedStringForKey("Unsubscribing from updates of app") + " " + textOrEmpty(version->name()) + "...",
+      kUnsubscribeNoticeMilliseconds, presenter);
   const auto appUuid = version->appUuid();
   const auto modern = newerSession();
   if (!appUuid || !modern || !modern->pushDevice) return;

@@ -26,11 +26,16 @@ const Color kLineColor = Color::rgba(208 / 255.0, 206 / 255.0, 206 / 255.0);
 
 const char* statusImageName(std::int64_t status) {
   switch (status) {
-    case ComplianceViolationModel::kViolated: return "img_compliance_small_false";
-    case ComplianceViolationModel::kResolved: return "img_compliance_small_true";
-    case ComplianceViolationModel::kNotice: return "img_compliance_smalll_notice";
-    case ComplianceViolationModel::kInactive: return "img_compliance_small_inactive";
-    default: return "img_compliance_small_pending";
+    case ComplianceViolationModel::kViolated:
+      return "img_compliance_small_false";
+    case ComplianceViolationModel::kResolved:
+      return "img_compliance_small_true";
+    case ComplianceViolationModel::kNotice:
+      return "img_compliance_smalll_notice";
+    case ComplianceViolationModel::kInactive:
+      return "img_compliance_small_inactive";
+    default:
+      return "img_compliance_small_pending";
   }
 }
 
@@ -103,7 +108,8 @@ void ComplianceViewController::loadView() {
   line->setBackgroundColor(kLineColor);
   line->setAutoresizingMask(AutoresizingMask::flexibleWidth | AutoresizingMask::flexibleTopMargin);
   guidelineLabel_->addSubview(line);
-  for (const auto& view : std::vector<std::shared_ptr<View>>{stateImageView_, stateLabel_, stateDescriptionLabel_, guidelineLabel_}) {
+  for (const auto& view :
+       std::vector<std::shared_ptr<View>>{stateImageView_, stateLabel_, stateDescriptionLabel_, guidelineLabel_}) {
     if (view != stateImageView_) view->setAutoresizingMask(view->autoresizingMask() | AutoresizingMask::flexibleWidth);
     sectionHeader_->addSubview(view);
   }
@@ -138,8 +144,10 @@ void ComplianceViewController::viewWillAppear(bool animated) {
   TableViewController::viewWillAppear(animated);
   const auto cached = load();
   complianceViolations_ = cached;
-  if (cached) reloadContent(cached);
-  else tableView()->reloadData();  // the rows of a dropped model must not stay
+  if (cached)
+    reloadContent(cached);
+  else
+    tableView()->reloadData();  // the rows of a dropped model must not stay
   std::weak_ptr<ComplianceViewController> weak = std::static_pointer_cast<ComplianceViewController>(shared_from_this());
   changeObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
       kComplianceViolationsChangedNotification, nullptr, [weak](const platform::Notification&) {
@@ -198,8 +206,10 @@ void ComplianceViewController::onError() {
 
 void ComplianceViewController::setErrorLabelHidden(bool hidden) {
   if (auto container = std::dynamic_pointer_cast<ComplianceContainerViewController>(parentViewController())) {
-    if (hidden) container->hideConnectionErrorLabel();
-    else container->showConnectionErrorLabel();
+    if (hidden)
+      container->hideConnectionErrorLabel();
+    else
+      container->showConnectionErrorLabel();
   }
 }
 
@@ -229,7 +239,9 @@ std::shared_ptr<View> ComplianceViewController::viewForHeaderInSection(TableView
   return header;
 }
 
-std::optional<IndexPath> ComplianceViewController::willSelectRowAt(TableView&, IndexPath indexPath) { return indexPath; }
+std::optional<IndexPath> ComplianceViewController::willSelectRowAt(TableView&, IndexPath indexPath) {
+  return indexPath;
+}
 
 void ComplianceViewController::didSelectRowAt(TableView& tableView, IndexPath indexPath) {
   tableView.deselectRow(indexPath, false);

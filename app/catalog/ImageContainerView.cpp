@@ -19,7 +19,9 @@ constexpr double kSizeWithoutImage = 100;
 }  // namespace
 
 ImageContainerView::ImageContainerView(Rect frame, std::int32_t defaultWidth)
-    : GradientView(frame), defaultWidth_(defaultWidth), maxHeight_(static_cast<std::int32_t>(std::floor(frame.height()))) {
+    : GradientView(frame),
+      defaultWidth_(defaultWidth),
+      maxHeight_(static_cast<std::int32_t>(std::floor(frame.height()))) {
   setBackgroundColor(Color::white(224 / 255.0));
   setColors({Color::white(244 / 255.0), Color::white(208 / 255.0)});
   imageView_ = std::make_shared<ImageView>(bounds());

@@ -19,11 +19,11 @@ using platform::ui::Rect;
 
 constexpr double kHeaderHeight = 80;
 
-
 }  // namespace
 
 std::shared_ptr<RequestAppViewController> RequestAppViewController::initWithPublicApplication(
-    const std::shared_ptr<PublicAppModel>& app, const std::shared_ptr<RequestAppViewControllerEmbeddingView>& embeddingView) {
+    const std::shared_ptr<PublicAppModel>& app,
+    const std::shared_ptr<RequestAppViewControllerEmbeddingView>& embeddingView) {
   if (!app) return nullptr;
   std::shared_ptr<RequestAppViewController> form(new RequestAppViewController());
   form->publicAppModel_ = app;
@@ -36,19 +36,20 @@ void RequestAppViewController::setup() {
   publicAppModel_->setShowRequestButton(false);
   setTitle(localizedStringForKey("Request"));
   using platform::ui::BarButtonItem;
-  navigationItem()->setLeftBarButtonItem(
-      std::make_shared<BarButtonItem>(localizedStringForKey("Cancel"), BarButtonItem::Style::done, [this] { onCancel(); }));
+  navigationItem()->setLeftBarButtonItem(std::make_shared<BarButtonItem>(
+      localizedStringForKey("Cancel"), BarButtonItem::Style::done, [this] { onCancel(); }));
   navigationItem()->setRightBarButtonItem(
       std::make_shared<BarButtonItem>(localizedStringForKey("Send"), BarButtonItem::Style::done, [this] { onSave(); }));
   auto& center = platform::NotificationCenter::defaultCenter();
-  const std::weak_ptr<RequestAppViewController> weak = std::static_pointer_cast<RequestAppViewController>(shared_from_this());
+  const std::weak_ptr<RequestAppViewController> weak =
+      std::static_pointer_cast<RequestAppViewController>(shared_from_this());
   requestedToken_ = center.addObserver(PublicAppModel::kRequestedNotification, nullptr, [weak](const auto& note) {
     if (const auto self = weak.lock()) self->appRequested(note);
   });
-  keyboardShowToken_ = center.addObserver(platform::ui::Keyboard::willShowNotification, nullptr,
-                                          [weak](const auto& note) {
-                                            if (const auto self = weak.lock()) self->keyboardWillShow(note);
-                                          });
+  keyboardShowToken_ =
+      center.addObserver(platform::ui::Keyboard::willShowNotification, nullptr, [weak](const auto& note) {
+        if (const auto self = weak.lock()) self->keyboardWillShow(note);
+      });
   keyboardHideToken_ = center.addObserver(platform::ui::Keyboard::willHideNotification, nullptr, [weak](const auto&) {
     if (const auto self = weak.lock()) self->keyboardWillHide();
   });
@@ -84,8 +85,8 @@ void RequestAppViewController::loadView() {
   view()->addSubview(commentTextView);
 
   commentPlaceholderLabel->setTextColor(platform::Color::white(192 / 255.0));
-  commentPlaceholderLabel->setText(stringWithFormat(
-      "%@ (%@)", {localizedStringForKey("RequestComment"), localizedStringForKey("optional")}));
+  commentPlaceholderLabel->setText(
+      stringWithFormat("%@ (%@)", {localizedStringForKey("RequestComment"), localizedStringForKey("optional")}));
   commentTextView->addSubview(commentPlaceholderLabel);
 
   activityIndicator->setHidesWhenStopped(true);
@@ -103,8 +104,8 @@ void RequestAppViewController::viewWillLayoutSubviews() {
   const double top = std::trunc(header.origin.y + kHeaderHeight);
   commentTextView->setFrame(Rect(0, top, bounds.size.width, bounds.size.height - top));
   const auto size = activityIndicator->frame().size;
-  activityIndicator->setFrame(Rect((bounds.size.width - size.width) / 2, (bounds.size.height - size.height) / 2,
-                                   size.width, size.height));
+  activityIndicator->setFrame(
+      Rect((bounds.size.width - size.width) / 2, (bounds.size.height - size.height) / 2, size.width, size.height));
 }
 
 void RequestAppViewController::validate() { commentPlaceholderLabel->setHidden(!commentTextView->text().empty()); }

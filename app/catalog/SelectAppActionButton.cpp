@@ -64,8 +64,8 @@ Size SelectAppActionButton::sizeThatFits(Size size) const {
 Rect SelectAppActionButton::imageRectForContentRect(Rect contentRect) const {
   const Size image = currentImage() ? currentImage()->size() : Size{};
   const double inset = Device::current().isPad() ? 5 : 10;
-  return Rect(frame().size.width - image.width - inset, contentRect.minY() + (contentRect.size.height - image.height) / 2,
-              image.width, image.height);
+  return Rect(frame().size.width - image.width - inset,
+              contentRect.minY() + (contentRect.size.height - image.height) / 2, image.width, image.height);
 }
 
 Rect SelectAppActionButton::backgroundRectForBounds(Rect bounds) const {

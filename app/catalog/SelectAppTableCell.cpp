@@ -109,9 +109,8 @@ void SelectAppTableCell::setApplication(std::shared_ptr<AppVersionModel> applica
     actionObserver_.reset();
     application_ = std::move(application);
     if (application_) {
-      actionObserver_ = application_->addActionTypeChangedObserver([this](const platform::Notification&) {
-        onNotifyTypeChanged();
-      });
+      actionObserver_ =
+          application_->addActionTypeChangedObserver([this](const platform::Notification&) { onNotifyTypeChanged(); });
     }
   }
   if (!application_) return;
@@ -150,8 +149,8 @@ void SelectAppTableCell::setApplication(std::shared_ptr<AppVersionModel> applica
     appLabel_->setText(version.name());
     std::string versionText = version.version().value_or("");
     if (version.modifiedDate()) {
-      const auto formatter = platform::DateFormatter::styled(platform::DateFormatter::Style::medium,
-                                                             platform::DateFormatter::Style::none);
+      const auto formatter =
+          platform::DateFormatter::styled(platform::DateFormatter::Style::medium, platform::DateFormatter::Style::none);
       versionText += " - " + formatter.stringFromDate(*version.modifiedDate());
     }
     versionLabel_->setText(versionText);
@@ -159,8 +158,10 @@ void SelectAppTableCell::setApplication(std::shared_ptr<AppVersionModel> applica
     actionButton_->setSelected(false);
     const bool running = version.isActionRunning();
     resizeActionButton(running);
-    if (running) activityIndicator_->startAnimating();
-    else activityIndicator_->stopAnimating();
+    if (running)
+      activityIndicator_->startAnimating();
+    else
+      activityIndicator_->stopAnimating();
     fillRatings();
     fillCategory();
   }
@@ -190,8 +191,10 @@ void SelectAppTableCell::onNotifyTypeChanged() {
   updateActionButton();
   const bool running = application_->isActionRunning();
   View::animate(0.1, [this, running] { resizeActionButton(running); });
-  if (running) activityIndicator_->startAnimating();
-  else activityIndicator_->stopAnimating();
+  if (running)
+    activityIndicator_->startAnimating();
+  else
+    activityIndicator_->stopAnimating();
   setNeedsLayout();
 }
 
@@ -200,7 +203,8 @@ void SelectAppTableCell::fillCategory() {
   const auto& version = *application_;
   const auto session = CatalogSession::instance();
   const bool byCategory = !hideCategory_ && session && session->useCategories() && !version.categories().empty();
-  categoryLabel_->setText(byCategory ? std::optional<std::string>(version.categories().front()) : version.developerName());
+  categoryLabel_->setText(byCategory ? std::optional<std::string>(version.categories().front())
+                                     : version.developerName());
 }
 
 void SelectAppTableCell::fillRatings() {
@@ -276,7 +280,8 @@ void SelectAppTableCell::layoutComponents() {
   const double left = image.width() + 16;
   const double right = actionButton_->isHidden() ? b.width() - 2 : button.minX() - 6;
   const double width = std::max(0.0, right - left);
-  const bool secondLine = (categoryLabel_ && categoryLabel_->text() && !categoryLabel_->text()->empty()) || showRatings_;
+  const bool secondLine =
+      (categoryLabel_ && categoryLabel_->text() && !categoryLabel_->text()->empty()) || showRatings_;
   const double top = secondLine ? image.minY() + 4 : 22;
   appLabel_->setFrame(Rect(left, top, width, 20));
   versionLabel_->setFrame(Rect(left, appLabel_->frame().maxY() + 4, width, 15));

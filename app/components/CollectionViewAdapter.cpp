@@ -9,7 +9,8 @@ namespace brenvold {
 CollectionViewAdapter::CollectionViewAdapter(Sections sections) : sections_(std::move(sections)) {}
 
 AnySectionAdapter& CollectionViewAdapter::section(int index) const {
-  if (index < 0 || index >= static_cast<int>(sections_.size())) programmingError("section beyond the adapter's sections");
+  if (index < 0 || index >= static_cast<int>(sections_.size()))
+    programmingError("section beyond the adapter's sections");
   return *sections_[static_cast<std::size_t>(index)];
 }
 

@@ -6,8 +6,8 @@
 
 #include "app/components/ImageOperations.h"
 #include "app/config/ColorHex.h"
-#include "platform/ui/Device.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/Device.h"
 
 namespace brenvold {
 namespace {

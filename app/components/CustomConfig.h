@@ -79,8 +79,8 @@ class CustomConfig {
   const Images& defaultImages() const { return defaultImages_; }
   const std::map<std::string, std::string>& includeInAllImages() const { return includeInAllImages_; }
   /// Loads `fileName` (and its "_light.png" variant) from the main bundle as default image `key`.
-  void addImageWithName(const std::string& fileName, const std::string& key, bool includeInAll,
-                        double leftCapWidth = 0, double topCapHeight = 0);
+  void addImageWithName(const std::string& fileName, const std::string& key, bool includeInAll, double leftCapWidth = 0,
+                        double topCapHeight = 0);
 
   // Image modifiers
   CustomImageInfo imageInfoWithName(const std::string& name) const;

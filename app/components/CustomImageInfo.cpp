@@ -26,7 +26,8 @@ CustomImageInfo CustomImageInfo::fromModifier(std::string_view modifier) {
   std::size_t start = 0;
   while (true) {
     auto semicolon = modifier.find(';', start);
-    parts.emplace_back(modifier.substr(start, semicolon == std::string_view::npos ? std::string_view::npos : semicolon - start));
+    parts.emplace_back(
+        modifier.substr(start, semicolon == std::string_view::npos ? std::string_view::npos : semicolon - start));
     if (semicolon == std::string_view::npos) break;
     start = semicolon + 1;
   }

@@ -22,7 +22,7 @@ void recolourPixel(std::uint8_t* px, double hue, double alphaFactor, double satu
   double minC = std::min({red, green, blue}), maxC = std::max({red, green, blue});
   double position = 0, saturation = 0;
   if (minC < maxC) {
-    double sector = red == minC ? 3 - (green - blue) / (maxC - minC)
+    double sector = red == minC     ? 3 - (green - blue) / (maxC - minC)
                     : green == minC ? 5 - (blue - red) / (maxC - minC)
                                     : 1 - (red - green) / (maxC - minC);
     position = std::fmod(hue / 60 + sector, 6);

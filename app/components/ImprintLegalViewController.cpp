@@ -20,7 +20,8 @@ void ImprintLegalViewController::loadView() {
   auto bounds = view()->bounds();
   textView->setFrame({16, 16, bounds.width() - 32, bounds.height() / 2});
   textView->setEditable(false);
-  tableView->setFrame({0, textView->frame().maxY() + 8, bounds.width(), bounds.height() - textView->frame().maxY() - 8});
+  tableView->setFrame(
+      {0, textView->frame().maxY() + 8, bounds.width(), bounds.height() - textView->frame().maxY() - 8});
   tableView->registerCellClass<platform::ui::TableViewCell>(licencesCellIdentifier);
   view()->addSubview(textView);
   view()->addSubview(tableView);

@@ -19,7 +19,8 @@ void registerInformationScenes() {
   };
   Storyboard::registerInitialScene("Support", inNavigation([] { return std::make_shared<SupportViewController>(); }));
   Storyboard::registerInitialScene("Faq", inNavigation([] { return std::make_shared<FaqViewController>(); }));
-  Storyboard::registerInitialScene("Imprint", inNavigation([] { return std::make_shared<ImprintLegalViewController>(); }));
+  Storyboard::registerInitialScene("Imprint",
+                                   inNavigation([] { return std::make_shared<ImprintLegalViewController>(); }));
   Storyboard::registerSegue<ImprintLegalViewController>(
       ImprintLegalViewController::licencesSegueIdentifier,
       {platform::ui::SegueKind::push, [] { return std::make_shared<SoftwareLicensesViewController>(); }});

@@ -130,8 +130,7 @@ std::shared_ptr<NotificationView> NotificationView::notifyWithText(std::optional
 }
 
 std::shared_ptr<NotificationView> NotificationView::notifyWithText(std::optional<std::string> text,
-                                                                   std::optional<std::string> detail,
-                                                                   double duration) {
+                                                                   std::optional<std::string> detail, double duration) {
   return notifyWithText(std::move(text), std::move(detail), nullptr, duration);
 }
 
@@ -187,8 +186,8 @@ void NotificationView::showNextNotification() {
         outgoing->removeFromSuperview();
         std::erase_if(window->notificationQueue, [&](const auto& queued) { return queued == outgoing; });
         if (banner) {
-          window->pendingShowNext = postToMainAfter(platform::Seconds(banner->duration),
-                                                                        [] { showNextNotification(); });
+          window->pendingShowNext =
+              postToMainAfter(platform::Seconds(banner->duration), [] { showNextNotification(); });
           window->currentNotification = banner;
           std::erase(window->notificationQueue, banner);
         } else {

@@ -36,7 +36,8 @@ std::shared_ptr<NotificationWindow> NotificationWindow::shared() {
     window->addSubview(window->backdrop_);
     std::weak_ptr<NotificationWindow> weak = window;
     window->statusBarObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
-        platform::ui::Application::willChangeStatusBarFrameNotification, nullptr, [weak](const platform::Notification&) {
+        platform::ui::Application::willChangeStatusBarFrameNotification, nullptr,
+        [weak](const platform::Notification&) {
           if (auto self = weak.lock()) self->statusBarWillChangeFrame();
         });
     window->layoutForScreen();
@@ -44,9 +45,7 @@ std::shared_ptr<NotificationWindow> NotificationWindow::shared() {
   });
 }
 
-std::shared_ptr<NotificationWindow> NotificationWindow::sharedIfCreated() {
-  return slot().get();
-}
+std::shared_ptr<NotificationWindow> NotificationWindow::sharedIfCreated() { return slot().get(); }
 
 void NotificationWindow::resetForTesting() {
   auto window = slot().exchange(nullptr);
@@ -73,12 +72,14 @@ void NotificationWindow::statusBarWillChangeFrame() {
     postToMainAfter(platform::Seconds(duration), weak, [](NotificationWindow& window) { window.layoutForScreen(); });
     return;
   }
-  View::animate(duration, [this] { setAlpha(0); }, [weak, duration](bool) {
-    auto self = weak.lock();
-    if (!self) return;
-    self->layoutForScreen();
-    View::animate(duration, [self] { self->setAlpha(1); });
-  });
+  View::animate(
+      duration, [this] { setAlpha(0); },
+      [weak, duration](bool) {
+        auto self = weak.lock();
+        if (!self) return;
+        self->layoutForScreen();
+        View::animate(duration, [self] { self->setAlpha(1); });
+      });
 }
 
 }  // namespace brenvold

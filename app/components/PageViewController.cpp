@@ -69,7 +69,8 @@ void PageViewController::loadView() {
   const double t = sixthOfWidth(width);
   auto self = std::dynamic_pointer_cast<PageViewController>(shared_from_this());
 
-  contentScrollView_ = std::make_shared<platform::ui::ScrollView>(Rect(0, kTabStripHeight, width, height - kTabStripHeight));
+  contentScrollView_ =
+      std::make_shared<platform::ui::ScrollView>(Rect(0, kTabStripHeight, width, height - kTabStripHeight));
   contentScrollView_->setAutoresizingMask(Mask::flexibleWidth | Mask::flexibleHeight);
   contentScrollView_->setContentInset({});
   contentScrollView_->setDelegate(self);

@@ -15,7 +15,8 @@ class ScrollableTabButton : public platform::ui::Button {
  public:
   /// Title colour from the configuration: its title colour in the light theme, else its tint.
   static std::shared_ptr<ScrollableTabButton> create(platform::ui::Rect frame);
-  static std::shared_ptr<ScrollableTabButton> create(platform::ui::Rect frame, std::optional<platform::Color> titleColor);
+  static std::shared_ptr<ScrollableTabButton> create(platform::ui::Rect frame,
+                                                     std::optional<platform::Color> titleColor);
 
   const std::shared_ptr<platform::ui::View>& selectedView() const { return selectedView_; }
   double selectingAlpha() const { return selectedView_->alpha(); }

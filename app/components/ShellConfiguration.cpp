@@ -48,7 +48,8 @@ std::shared_ptr<platform::ui::View> addTabBarForDarkTheme(platform::ui::ViewCont
   if (!darkTheme() || !bar || !bar->barTintColor()) return nullptr;
   hideShadowImageInNavigationBar(controller);
   auto view = controller.view();
-  auto strip = std::make_shared<platform::ui::View>(platform::ui::Rect(0, 0, view->frame().width(), kDarkThemeStripHeight));
+  auto strip =
+      std::make_shared<platform::ui::View>(platform::ui::Rect(0, 0, view->frame().width(), kDarkThemeStripHeight));
   strip->setBackgroundColor(bar->barTintColor());
   strip->setAutoresizingMask(platform::ui::AutoresizingMask::flexibleWidth);
   view->addSubview(strip);

@@ -56,7 +56,8 @@ void NavigationController::loadView() {
 
 unsigned NavigationController::supportedInterfaceOrientations() const {
   auto top = topViewController();
-  return top ? top->supportedInterfaceOrientations() : platform::ui::NavigationController::supportedInterfaceOrientations();
+  return top ? top->supportedInterfaceOrientations()
+             : platform::ui::NavigationController::supportedInterfaceOrientations();
 }
 
 bool NavigationController::shouldAutorotate() const {

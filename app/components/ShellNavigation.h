@@ -19,8 +19,7 @@ class NavigationBar : public platform::ui::NavigationBar {
 
 /// A navigation controller that leaves rotation and keyboard dismissal to its top controller and
 /// answers its own back-swipe gesture. Its bar is a `brenvold::NavigationBar`.
-class NavigationController : public platform::ui::NavigationController,
-                             public platform::ui::GestureRecognizerDelegate {
+class NavigationController : public platform::ui::NavigationController, public platform::ui::GestureRecognizerDelegate {
  public:
   NavigationController();
   explicit NavigationController(const std::shared_ptr<platform::ui::ViewController>& root);

@@ -17,7 +17,8 @@ platform::ui::Size sizeConstrainedToSize(platform::ui::Size size, platform::ui::
 /// line for the clipping and truncating ones), each side rounded up to a whole point. An absent
 /// text measures as the empty text.
 platform::ui::Size sizeWithBoundingRectForText(const std::optional<std::string>& text, const platform::Font& font,
-                                               platform::ui::Size constraint, platform::ui::LineBreakMode lineBreakMode);
+                                               platform::ui::Size constraint,
+                                               platform::ui::LineBreakMode lineBreakMode);
 
 /// The text's one-line size, limited to `constraint`.
 platform::ui::Size sizeWithAttributesForText(const std::optional<std::string>& text, const platform::Font& font,

@@ -74,7 +74,9 @@ class UITableViewCellCustom : public platform::ui::TableViewCell {
  public:
   UITableViewCellCustom(Style style, std::string reuseIdentifier);
   void setTextColorId(const std::optional<std::string>& id) { bindings.setReceiver("textColor", id); }
-  void setHighlightedTextColorId(const std::optional<std::string>& id) { bindings.setReceiver("highlightedTextColor", id); }
+  void setHighlightedTextColorId(const std::optional<std::string>& id) {
+    bindings.setReceiver("highlightedTextColor", id);
+  }
   void setShadowColorId(const std::optional<std::string>& id) { bindings.setReceiver("shadowColor", id); }
   void setDetailTextColorId(const std::optional<std::string>& id) { bindings.setReceiver("detailTextColor", id); }
   void setHighlightedDetailTextColorId(const std::optional<std::string>& id) {

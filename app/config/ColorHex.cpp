@@ -25,7 +25,8 @@ bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' ||
 std::optional<std::uint32_t> scanHex(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && isBlank(text[i])) ++i;
-  if (i + 2 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') && hexDigit(text[i + 2]) >= 0) {
+  if (i + 2 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
+      hexDigit(text[i + 2]) >= 0) {
     i += 2;
   }
   if (i >= text.size() || hexDigit(text[i]) < 0) return std::nullopt;
@@ -101,9 +102,7 @@ std::optional<platform::Color> colorWithRGBHexString(std::string_view text) {
   return colorWithRGBHex(*value);
 }
 
-platform::Color colorWithARGBHex(std::uint32_t hex) {
-  return colorWithRGBHex(hex).withAlpha(hexComponent(hex >> 24));
-}
+platform::Color colorWithARGBHex(std::uint32_t hex) { return colorWithRGBHex(hex).withAlpha(hexComponent(hex >> 24)); }
 
 std::optional<platform::Color> colorWithARGBHexString(std::string_view text) {
   auto value = scanHex(text);
@@ -129,16 +128,16 @@ std::optional<platform::Color> colorWithName(std::string_view name) {
   return color;
 }
 
-std::size_t colorNameCount() { return static_cast<std::size_t>(std::count(kColorNames.begin(), kColorNames.end(), '#')); }
+std::size_t colorNameCount() {
+  return static_cast<std::size_t>(std::count(kColorNames.begin(), kColorNames.end(), '#'));
+}
 
 double luminance(const platform::Color& color) {
   return 0.2126f * static_cast<float>(color.red) + 0.7152f * static_cast<float>(color.green) +
          0.0722f * static_cast<float>(color.blue);
 }
 
-std::uint32_t argbHex(const platform::Color& color) {
-  return componentByte(color.alpha) << 24 | rgbHex(color);
-}
+std::uint32_t argbHex(const platform::Color& color) { return componentByte(color.alpha) << 24 | rgbHex(color); }
 
 std::uint32_t rgbHex(const platform::Color& color) {
   return componentByte(color.red) << 16 | componentByte(color.green) << 8 | componentByte(color.blue);

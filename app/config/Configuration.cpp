@@ -148,8 +148,8 @@ void Configuration::readConfigurationFile() {
   }
 }
 
-#define BRENVOLD_ICON(property, field, builtIn) \
-  std::string Configuration::property() const { \
+#define BRENVOLD_ICON(property, field, builtIn)                                               \
+  std::string Configuration::property() const {                                               \
     return customIcons_ && customIcons_->field ? *customIcons_->field : std::string(builtIn); \
   }
 BRENVOLD_ICON(iconMenuEducation, menuEducation, "ic_education")

@@ -13,12 +13,18 @@ namespace {
 platform::security::DigestAlgorithm algorithmOf(HashType type) {
   using platform::security::DigestAlgorithm;
   switch (type) {
-    case HashType::md5: return DigestAlgorithm::md5;
-    case HashType::sha1: return DigestAlgorithm::sha1;
-    case HashType::sha224: return DigestAlgorithm::sha224;
-    case HashType::sha256: return DigestAlgorithm::sha256;
-    case HashType::sha384: return DigestAlgorithm::sha384;
-    case HashType::sha512: return DigestAlgorithm::sha512;
+    case HashType::md5:
+      return DigestAlgorithm::md5;
+    case HashType::sha1:
+      return DigestAlgorithm::sha1;
+    case HashType::sha224:
+      return DigestAlgorithm::sha224;
+    case HashType::sha256:
+      return DigestAlgorithm::sha256;
+    case HashType::sha384:
+      return DigestAlgorithm::sha384;
+    case HashType::sha512:
+      return DigestAlgorithm::sha512;
   }
   return DigestAlgorithm::sha256;
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "app/support/StringHelpers.h"
 #include "app/education/ActiveLessonViewController.h"
+#include "app/support/StringHelpers.h"
 
 #include <algorithm>
 #include <chrono>
@@ -12,12 +12,12 @@
 #include "app/education/EducationTheme.h"
 #include "app/education/LessonContentEditor.h"
 #include "app/education/LessonTemplateDataController.h"
+#include "app/education/MainClock.h"
 #include "app/education/PostingTo.h"
 #include "app/education/TeacherConsole.h"
 #include "app/support/ViewControllerAdditions.h"
 #include "kit/accounts/UserGroupApi.h"
 #include "kit/education/LessonApi.h"
-#include "app/education/MainClock.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/NavigationBar.h"
@@ -38,7 +38,6 @@ using platform::ui::Rect;
 namespace Autoresizing = platform::ui::AutoresizingMask;
 
 namespace {
-
 
 Clock::Wall dateOfMilliseconds(std::int64_t milliseconds) {
   return Clock::Wall(std::chrono::duration_cast<Clock::Wall::duration>(std::chrono::milliseconds(milliseconds)));
@@ -92,8 +91,8 @@ void ActiveLessonViewController::loadView() {
   root->addSubview(contentButton);
 
   double x = 16;
-  for (const auto& button : {allStudentsButton, editStudentsButton, activateAllStudentsButton, cancelActionsButton,
-                             saveActionsButton}) {
+  for (const auto& button :
+       {allStudentsButton, editStudentsButton, activateAllStudentsButton, cancelActionsButton, saveActionsButton}) {
     button->setFrame(Rect(x, 126, 110, 32));
     root->addSubview(button);
     x += 118;
@@ -248,7 +247,8 @@ void ActiveLessonViewController::updateLessonActionButton(LessonStatus status) {
       actionButtonEnabled_ = false;
       title = localizedStringForKey("Lesson finished");
       break;
-    case LessonStatus::unknown: return;
+    case LessonStatus::unknown:
+      return;
   }
   lessonActionButton->setTitle(title);
   styleLessonActionButton();
@@ -277,8 +277,8 @@ void ActiveLessonViewController::prepare(platform::ui::StoryboardSegue& segue, c
   }
   if (segue.identifier() != kShowTimeSelectionSegue) return;
   auto navigation = std::dynamic_pointer_cast<platform::ui::NavigationController>(segue.destination());
-  auto picker = navigation ? std::dynamic_pointer_cast<LessonTimeSelectionController>(navigation->topViewController())
-                           : nullptr;
+  auto picker =
+      navigation ? std::dynamic_pointer_cast<LessonTimeSelectionController>(navigation->topViewController()) : nullptr;
   if (!picker) return;
   picker->setDelegate(std::static_pointer_cast<LessonTimeSelectionControllerDelegate>(self()));
   picker->setLessonScheduleSettings(console_->storedLessonScheduleSettings());
@@ -308,8 +308,8 @@ void ActiveLessonViewController::setLessonEnd(Clock::Wall end) {
       }
       if (auto uuid = pathUuid(*lesson)) {
         brenvoldkit::LessonApi::get(*uuid, postingTo<Result<LessonPtr>>(mainQueue(), [weak](auto reread) {
-                                      if (auto again = weak.lock()) again->handleLessonReload(std::move(reread));
-                                    }));
+          if (auto again = weak.lock()) again->handleLessonReload(std::move(reread));
+        }));
       }
     } else if (result.value()->status() == LessonStatus::preparation) {
       classroom->console_->performLessonAction(brenvoldkit::LessonAction(brenvoldkit::LessonActionType::start), *lesson,
@@ -345,8 +345,8 @@ void ActiveLessonViewController::reloadLesson() {
   if (!uuid) return;
   std::weak_ptr<ActiveLessonViewController> weak = self();
   brenvoldkit::LessonApi::get(*uuid, postingTo<Result<LessonPtr>>(mainQueue(), [weak](auto result) {
-                                if (auto classroom = weak.lock()) classroom->handleLessonReload(std::move(result));
-                              }));
+    if (auto classroom = weak.lock()) classroom->handleLessonReload(std::move(result));
+  }));
 }
 
 void ActiveLessonViewController::handleLessonReload(Result<LessonPtr> result) {
@@ -389,7 +389,8 @@ void ActiveLessonViewController::showLessonFinishedAlert() {
   auto top = manageLessonsNavViewController_ ? manageLessonsNavViewController_->topViewController() : nullptr;
   if (!top) return;
   auto alert = std::make_shared<platform::ui::AlertController>(
-      localizedStringForKey("Lesson finished"), localizedStringForKey("The lesson has finished and was automatically stopped"),
+      localizedStringForKey("Lesson finished"),
+      localizedStringForKey("The lesson has finished and was automatically stopped"),
       platform::ui::AlertController::Style::alert);
   alert->addAction(std::make_shared<platform::ui::AlertAction>("OK", platform::ui::AlertAction::Style::default_));
   top->present(alert, true);
@@ -403,18 +404,16 @@ void ActiveLessonViewController::leaveClassroom() {
   if (lesson && lesson->status() == LessonStatus::preparation && uuid) {
     std::weak_ptr<ActiveLessonViewController> weak = keep;
     brenvoldkit::LessonApi::delete_(*uuid, postingTo<Result<std::string>>(mainQueue(), [weak](auto result) {
-                                      auto classroom = weak.lock();
-                                      if (!classroom) return;
-                                      classroom->leaveClassroomActivityIndicator_->stopAnimating();
-                                      classroom->returnToTeacherScreen();
-                                      if (!result) {
-                                        auto navigation = classroom->manageLessonsNavViewController_;
-                                        std::shared_ptr<platform::ui::ViewController> top =
-                                            navigation ? navigation->topViewController() : nullptr;
-                                        showAlert(top ? top : classroom, "Failed to delete lesson profile",
-                                                  "Please try again");
-                                      }
-                                    }));
+      auto classroom = weak.lock();
+      if (!classroom) return;
+      classroom->leaveClassroomActivityIndicator_->stopAnimating();
+      classroom->returnToTeacherScreen();
+      if (!result) {
+        auto navigation = classroom->manageLessonsNavViewController_;
+        std::shared_ptr<platform::ui::ViewController> top = navigation ? navigation->topViewController() : nullptr;
+        showAlert(top ? top : classroom, "Failed to delete lesson profile", "Please try again");
+      }
+    }));
   } else {
     returnToTeacherScreen();
   }
@@ -449,7 +448,8 @@ void ActiveLessonViewController::loadStudentNames() {
   for (const auto& [uuid, state] : activeLesson_->lesson->students()) uuids.insert(uuid);
   std::weak_ptr<ActiveLessonViewController> weak = self();
   brenvoldkit::UserGroupApi::retrieve(
-      uuids, postingTo<std::vector<brenvoldkit::UserGroupInfo>>(mainQueue(), [weak, active = activeLesson_](auto infos) {
+      uuids,
+      postingTo<std::vector<brenvoldkit::UserGroupInfo>>(mainQueue(), [weak, active = activeLesson_](auto infos) {
         std::stable_sort(infos.begin(), infos.end(),
                          [](const auto& a, const auto& b) { return a.name.value_or("") < b.name.value_or(""); });
         active->students = infos;
@@ -458,7 +458,8 @@ void ActiveLessonViewController::loadStudentNames() {
           if (info.uuid) active->studentNames[*info.uuid] = info;
         }
         auto classroom = weak.lock();
-        if (classroom && classroom->studentsViewController_) classroom->studentsViewController_->collectionView->reloadData();
+        if (classroom && classroom->studentsViewController_)
+          classroom->studentsViewController_->collectionView->reloadData();
       }));
 }
 

@@ -156,7 +156,8 @@ class ActiveLessonViewController : public platform::ui::ViewController,
 /// Whole minutes from now to `date` in the calendar, counted on both times cut to the minute (at
 /// 10:00:59 an end at 10:45:30 is 45 minutes away); negative for a past date. None when the
 /// calendar cannot name either time.
-std::optional<std::int64_t> distanceFromNowInMinutes(platform::Clock::Wall date, platform::Clock::Wall now,
-                                                     const platform::Calendar& calendar = platform::Calendar::current());
+std::optional<std::int64_t> distanceFromNowInMinutes(
+    platform::Clock::Wall date, platform::Clock::Wall now,
+    const platform::Calendar& calendar = platform::Calendar::current());
 
 }  // namespace brenvold

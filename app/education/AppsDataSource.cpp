@@ -12,9 +12,12 @@ namespace brenvold {
 
 const char* AppsDataSource::titleKey(Kind kind) {
   switch (kind) {
-    case Kind::apps: return platform::localizableKey("edu_apps");
-    case Kind::systemApps: return platform::localizableKey("edu_system_apps");
-    case Kind::weblinks: return platform::localizableKey("edu_weblinks");
+    case Kind::apps:
+      return platform::localizableKey("edu_apps");
+    case Kind::systemApps:
+      return platform::localizableKey("edu_system_apps");
+    case Kind::weblinks:
+      return platform::localizableKey("edu_weblinks");
   }
   return "";
 }

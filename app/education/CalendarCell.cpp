@@ -5,7 +5,8 @@ namespace brenvold {
 
 using platform::ui::Rect;
 
-CalendarCell::CalendarCell(Style style, std::string reuseIdentifier) : TableViewCell(style, std::move(reuseIdentifier)) {
+CalendarCell::CalendarCell(Style style, std::string reuseIdentifier)
+    : TableViewCell(style, std::move(reuseIdentifier)) {
   counterLabel->setFrame(Rect(16, 8, 40, 20));
   contentView()->addSubview(counterLabel);
   intervalLabel->setFrame(Rect(64, 8, 200, 20));

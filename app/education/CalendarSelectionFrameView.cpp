@@ -55,7 +55,9 @@ void CalendarSelectionFrameView::awakeFromNib() {
 
 void CalendarSelectionFrameView::onDrag(GestureRecognizer& gesture) {
   switch (gesture.state()) {
-    case GestureRecognizer::State::began: beganHeight_ = heightConstraint->constant(); break;
+    case GestureRecognizer::State::began:
+      beganHeight_ = heightConstraint->constant();
+      break;
     case GestureRecognizer::State::changed:
       heightConstraint->setConstant(std::max(0.0, beganHeight_ + gesture.translationInView(nullptr).y));
       setNeedsLayout();
@@ -63,7 +65,8 @@ void CalendarSelectionFrameView::onDrag(GestureRecognizer& gesture) {
     case GestureRecognizer::State::ended:
       if (onDragFinished) onDragFinished(offsetConstraint->constant() + heightConstraint->constant());
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

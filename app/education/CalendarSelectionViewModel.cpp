@@ -29,11 +29,12 @@ Clock::Wall pointIn(const DateInterval& slot, double fraction) {
 
 }  // namespace
 
-CalendarSelectionViewModel::CalendarSelectionViewModel(const std::optional<brenvoldkit::LessonScheduleSettings>& schedule,
-                                                       Clock::Wall now, platform::Calendar calendar)
+CalendarSelectionViewModel::CalendarSelectionViewModel(
+    const std::optional<brenvoldkit::LessonScheduleSettings>& schedule, Clock::Wall now, platform::Calendar calendar)
     : calendar_(std::move(calendar)), today_(calendar_.startOfDay(now)), selection_{now, now} {
   intervals_ = buildIntervals(schedule, now);
-  const auto open = std::find_if(intervals_.begin(), intervals_.end(), [&](const Item& i) { return i.interval.end > now; });
+  const auto open =
+      std::find_if(intervals_.begin(), intervals_.end(), [&](const Item& i) { return i.interval.end > now; });
   selection_ = (open != intervals_.end() ? *open : intervals_.front()).interval;
 }
 

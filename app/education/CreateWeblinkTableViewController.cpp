@@ -74,12 +74,16 @@ void CreateWeblinkTableViewController::loadView() {
     field->addTarget(platform::ui::ControlEvent::editingChanged, [this] { updateDoneButton(); });
   }
   const std::weak_ptr<ViewController> weak = weak_from_this();
-  doneButton = std::make_shared<platform::ui::BarButtonItem>(localizedText("Done"), platform::ui::BarButtonItem::Style::done, [weak] {
-    if (auto self = weak.lock()) std::static_pointer_cast<CreateWeblinkTableViewController>(self)->doneButtonClicked();
-  });
-  cancelButton = std::make_shared<platform::ui::BarButtonItem>(localizedText("Cancel"), platform::ui::BarButtonItem::Style::plain, [weak] {
-    if (auto self = weak.lock()) std::static_pointer_cast<CreateWeblinkTableViewController>(self)->cancelButtonClicked();
-  });
+  doneButton = std::make_shared<platform::ui::BarButtonItem>(
+      localizedText("Done"), platform::ui::BarButtonItem::Style::done, [weak] {
+        if (auto self = weak.lock())
+          std::static_pointer_cast<CreateWeblinkTableViewController>(self)->doneButtonClicked();
+      });
+  cancelButton = std::make_shared<platform::ui::BarButtonItem>(
+      localizedText("Cancel"), platform::ui::BarButtonItem::Style::plain, [weak] {
+        if (auto self = weak.lock())
+          std::static_pointer_cast<CreateWeblinkTableViewController>(self)->cancelButtonClicked();
+      });
   navigationItem()->setRightBarButtonItem(doneButton);
   navigationItem()->setLeftBarButtonItem(cancelButton);
 }
@@ -104,7 +108,7 @@ int CreateWeblinkTableViewController::numberOfRowsInSection(platform::ui::TableV
 }
 
 std::optional<std::string> CreateWeblinkTableViewController::titleForFooterInSection(platform::ui::TableView&,
-                                                                                       int section) {
+                                                                                     int section) {
   if (section != kFullScreenSection) return std::nullopt;
   return localizedText("edu_fullscreen_webclip_description");
 }
@@ -131,7 +135,8 @@ void CreateWeblinkTableViewController::createWeblink(const std::string& url, con
   doneButton->setEnabled(false);
   const std::weak_ptr<ViewController> weak = weak_from_this();
   brenvoldkit::AppApi::create(
-      app, postingTo<brenvoldkit::Result<brenvoldkit::BrenvoldApp>>(platform::DispatchQueue::main(), [weak](auto result) {
+      app,
+      postingTo<brenvoldkit::Result<brenvoldkit::BrenvoldApp>>(platform::DispatchQueue::main(), [weak](auto result) {
         if (auto self = weak.lock()) {
           std::static_pointer_cast<CreateWeblinkTableViewController>(self)->weblinkCreationFinished(std::move(result));
         }

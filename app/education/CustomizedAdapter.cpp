@@ -8,7 +8,8 @@ namespace brenvold {
 using platform::ui::CollectionView;
 
 void CustomizedAdapter::attach(const std::shared_ptr<CollectionView>& collectionView) {
-  registerSupplementaryViewType<LessonTemplateSectionHeaderView>(*collectionView, CollectionView::elementKindSectionHeader);
+  registerSupplementaryViewType<LessonTemplateSectionHeaderView>(*collectionView,
+                                                                 CollectionView::elementKindSectionHeader);
   CollectionViewAdapter::attach(collectionView);
 }
 

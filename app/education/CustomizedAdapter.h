@@ -23,7 +23,8 @@ class CustomizedAdapter : public CollectionViewAdapter {
                                                             platform::ui::CollectionViewLayout& layout,
                                                             int section) override;
   std::shared_ptr<platform::ui::CollectionReusableView> viewForSupplementaryElementOfKind(
-      platform::ui::CollectionView& collectionView, const std::string& kind, platform::ui::IndexPath indexPath) override;
+      platform::ui::CollectionView& collectionView, const std::string& kind,
+      platform::ui::IndexPath indexPath) override;
 };
 
 }  // namespace brenvold

@@ -58,9 +58,8 @@ void registerManageLessons(const std::function<std::shared_ptr<TeacherConsole>()
 }
 
 void registerActiveLesson(const std::function<std::shared_ptr<TeacherConsole>()>& console) {
-  Storyboard::registerInitialScene(kActiveLesson, [console] {
-    return inNavigation(std::make_shared<ActiveLessonViewController>(console()));
-  });
+  Storyboard::registerInitialScene(
+      kActiveLesson, [console] { return inNavigation(std::make_shared<ActiveLessonViewController>(console())); });
   Storyboard::registerSegue<ActiveLessonViewController>(
       ActiveLessonViewController::kEmbedStudentsSegue,
       {SegueKind::embed, [] { return std::make_shared<StudentsViewController>(); },
@@ -71,14 +70,14 @@ void registerActiveLesson(const std::function<std::shared_ptr<TeacherConsole>()>
       ActiveLessonViewController::kShowTimeSelectionSegue,
       {SegueKind::modal, [] { return inNavigation(std::make_shared<LessonTimeSelectionController>()); }});
   Storyboard::registerSegue<StudentsViewController>(
-      StudentsViewController::kShowStudentStatusSegue, {SegueKind::modal, [console] {
-        return inNavigation(std::make_shared<StudentsStatusViewController>(console()->session()));
-      }});
+      StudentsViewController::kShowStudentStatusSegue,
+      {SegueKind::modal,
+       [console] { return inNavigation(std::make_shared<StudentsStatusViewController>(console()->session())); }});
   Storyboard::registerSegue<StudentsViewController>(
       StudentsViewController::kShowLegendSegue,
       {SegueKind::modal, [] { return inNavigation(std::make_shared<StudentStatusLegendViewController>()); }});
-  for (const char* missing : {StudentsStatusViewController::kShowMissingAppsSegue,
-                              StudentsStatusViewController::kShowMissingLicensesSegue}) {
+  for (const char* missing :
+       {StudentsStatusViewController::kShowMissingAppsSegue, StudentsStatusViewController::kShowMissingLicensesSegue}) {
     Storyboard::registerSegue<StudentsStatusViewController>(
         missing, {SegueKind::push, [] { return std::make_shared<MissingAppsTableViewController>(); }});
   }

@@ -42,13 +42,16 @@ void LessonTemplateAppsViewController::loadView() {
   collectionView = std::make_shared<platform::ui::CollectionView>(root->bounds(), collectionViewLayout);
   collectionView->setAccessibilityIdentifier("appChoices");
   root->addSubview(collectionView);
-  activityIndicator = std::make_shared<platform::ui::ActivityIndicatorView>(platform::ui::ActivityIndicatorView::Style::large);
+  activityIndicator =
+      std::make_shared<platform::ui::ActivityIndicatorView>(platform::ui::ActivityIndicatorView::Style::large);
   activityIndicator->setHidesWhenStopped(true);
   root->addSubview(activityIndicator);
   const std::weak_ptr<ViewController> weak = weak_from_this();
-  addButton = std::make_shared<platform::ui::BarButtonItem>(localizedText("Add"), platform::ui::BarButtonItem::Style::plain, [weak] {
-    if (auto self = weak.lock()) std::static_pointer_cast<LessonTemplateAppsViewController>(self)->addButtonClicked();
-  });
+  addButton = std::make_shared<platform::ui::BarButtonItem>(
+      localizedText("Add"), platform::ui::BarButtonItem::Style::plain, [weak] {
+        if (auto self = weak.lock())
+          std::static_pointer_cast<LessonTemplateAppsViewController>(self)->addButtonClicked();
+      });
   addButton->setAccessibilityIdentifier("addWeblink");
   navigationItem()->setRightBarButtonItem(addButton);
 }
@@ -69,7 +72,8 @@ void LessonTemplateAppsViewController::viewDidLoad() {
   const auto source = dataSource;
   auto rows = std::make_shared<DataSourceAdapter>(
       source, CellType::of<AppSelectionCell>(), std::static_pointer_cast<EditObserver>(dataController),
-      [source](IndexPath indexPath, platform::ui::CollectionView& view) -> std::shared_ptr<platform::ui::CollectionViewCell> {
+      [source](IndexPath indexPath,
+               platform::ui::CollectionView& view) -> std::shared_ptr<platform::ui::CollectionViewCell> {
         const auto& items = source->items();
         if (indexPath.item < 0 || static_cast<std::size_t>(indexPath.item) >= items.size()) {
           return std::make_shared<platform::ui::CollectionViewCell>();
@@ -82,8 +86,8 @@ void LessonTemplateAppsViewController::viewDidLoad() {
   rows->setOptions({std::nullopt, ItemSize::divided(2, nibSize<AppSelectionCell>().height), std::nullopt});
   auto section = std::make_shared<DecoratingAdapter>(rows);
   const char* emptyImage = kind == AppsDataSource::Kind::weblinks ? "img_emptystate_weblinks" : "ic_emptystate_search";
-  section->setNoItems(std::make_shared<NoContentCell::Builder>(
-      NoContentCell::ViewModel{localizedText(AppsDataSource::emptySearchKey(kind)), platform::ui::Image::named(emptyImage)}));
+  section->setNoItems(std::make_shared<NoContentCell::Builder>(NoContentCell::ViewModel{
+      localizedText(AppsDataSource::emptySearchKey(kind)), platform::ui::Image::named(emptyImage)}));
   section->setNoItemsHeight(kNoItemsHeight);
   adapter_->setSections({section});
   adapter_->attach(collectionView);
@@ -95,7 +99,8 @@ void LessonTemplateAppsViewController::viewWillLayoutSubviews() {
   ViewController::viewWillLayoutSubviews();
   const Rect bounds = view()->bounds();
   searchBar->setFrame(Rect(0, 0, bounds.width(), kSearchBarHeight));
-  collectionView->setFrame(Rect(0, kSearchBarHeight, bounds.width(), std::max(0.0, bounds.height() - kSearchBarHeight)));
+  collectionView->setFrame(
+      Rect(0, kSearchBarHeight, bounds.width(), std::max(0.0, bounds.height() - kSearchBarHeight)));
   activityIndicator->setCenter({bounds.midX(), bounds.midY()});
   collectionViewLayout->invalidateLayout();
 }
@@ -128,8 +133,9 @@ void LessonTemplateAppsViewController::addButtonClicked() { performSegue(kCreate
 void LessonTemplateAppsViewController::prepare(platform::ui::StoryboardSegue& segue, const std::any&) {
   if (segue.identifier() != kCreateWeblinkSegue) return;
   const auto navigation = std::dynamic_pointer_cast<platform::ui::NavigationController>(segue.destination());
-  const auto form = navigation ? std::dynamic_pointer_cast<CreateWeblinkTableViewController>(navigation->topViewController())
-                               : nullptr;
+  const auto form = navigation
+                        ? std::dynamic_pointer_cast<CreateWeblinkTableViewController>(navigation->topViewController())
+                        : nullptr;
   if (form) form->delegate = std::static_pointer_cast<LessonTemplateAppsViewController>(shared_from_this());
 }
 
@@ -147,8 +153,10 @@ void LessonTemplateAppsViewController::dataSourceDidFailWith(AsyncDataSource&, c
 
 void LessonTemplateAppsViewController::syncSpinner() {
   if (!activityIndicator) return;
-  if (dataSource && dataSource->isLoading()) activityIndicator->startAnimating();
-  else activityIndicator->stopAnimating();
+  if (dataSource && dataSource->isLoading())
+    activityIndicator->startAnimating();
+  else
+    activityIndicator->stopAnimating();
 }
 
 void LessonTemplateAppsViewController::weblinkCreated(const brenvoldkit::BrenvoldApp& app) {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "app/education/EducationStyle.h"
 #include "app/education/LessonTemplateCellMorePopoverController.h"
+#include "app/education/EducationStyle.h"
 
 #include "app/components/ShowAlert.h"
 #include "app/education/LessonTemplatesViewController.h"
@@ -55,9 +55,12 @@ platform::ui::Size LessonTemplateCellMorePopoverController::preferredContentSize
   return {kWidth, table ? table->rectForSection(0).height() : 0};
 }
 
-void LessonTemplateCellMorePopoverController::didSelectRowAt(platform::ui::TableView&, platform::ui::IndexPath indexPath) {
-  if (indexPath.row() == kEditRow) editLessonTemplate();
-  else if (indexPath.row() == kDeleteRow) confirmDeletion();
+void LessonTemplateCellMorePopoverController::didSelectRowAt(platform::ui::TableView&,
+                                                             platform::ui::IndexPath indexPath) {
+  if (indexPath.row() == kEditRow)
+    editLessonTemplate();
+  else if (indexPath.row() == kDeleteRow)
+    confirmDeletion();
 }
 
 void LessonTemplateCellMorePopoverController::editLessonTemplate() {
@@ -99,7 +102,8 @@ void LessonTemplateCellMorePopoverController::confirmDeletion() {
   auto alert = std::make_shared<AlertController>(localizedText("edu_profile_deletion_title"),
                                                  localizedText("edu_profile_deletion_description"),
                                                  AlertController::Style::alert);
-  alert->addAction(std::make_shared<AlertAction>(localizedText("edu_profile_deletion_cancel"), AlertAction::Style::cancel));
+  alert->addAction(
+      std::make_shared<AlertAction>(localizedText("edu_profile_deletion_cancel"), AlertAction::Style::cancel));
   const auto self = std::static_pointer_cast<LessonTemplateCellMorePopoverController>(shared_from_this());
   alert->addAction(std::make_shared<AlertAction>(localizedText("edu_profile_deletion_ok"), AlertAction::Style::default_,
                                                  [self](AlertAction&) { self->deleteLessonTemplate(); }));

@@ -63,13 +63,15 @@ void LessonTemplateCollectionViewCell::setUpAppearance() {
 
 void LessonTemplateCollectionViewCell::updateGradient() {
   if (!footerContainer) return;
-  if (isSelected()) footerContainer->setColors({colorWithRGBHex(0x409CF4), colorWithRGBHex(0x5670E2)});
-  else footerContainer->setColors({colorWithRGBHex(0x9B9B9B), colorWithRGBHex(0x828181)});
+  if (isSelected())
+    footerContainer->setColors({colorWithRGBHex(0x409CF4), colorWithRGBHex(0x5670E2)});
+  else
+    footerContainer->setColors({colorWithRGBHex(0x9B9B9B), colorWithRGBHex(0x828181)});
 }
 
-void LessonTemplateCollectionViewCell::setIconsPreview(std::shared_ptr<platform::ui::CollectionViewDataSource> dataSource,
-                                                       std::shared_ptr<platform::ui::CollectionViewDelegate> delegate,
-                                                       int tag) {
+void LessonTemplateCollectionViewCell::setIconsPreview(
+    std::shared_ptr<platform::ui::CollectionViewDataSource> dataSource,
+    std::shared_ptr<platform::ui::CollectionViewDelegate> delegate, int tag) {
   collectionViewDataSource = std::move(dataSource);
   collectionViewDelegate = std::move(delegate);
   collectionView->setDelegate(collectionViewDelegate);

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "app/session/AppVersionModel.h"
 #include "app/education/PostingTo.h"
 #include "app/education/TeacherConsole.h"
+#include "app/session/AppVersionModel.h"
 #include "kit/education/LessonContentHandler.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/LocalizableKey.h"
@@ -47,8 +47,8 @@ std::optional<std::string> contentUuid(const LessonContent& content) {
 
 }  // namespace
 
-LessonTemplateDataController::LessonTemplateDataController(std::shared_ptr<TeacherConsole> console,
-                                                           ContentPtr content, ViewMode viewMode)
+LessonTemplateDataController::LessonTemplateDataController(std::shared_ptr<TeacherConsole> console, ContentPtr content,
+                                                           ViewMode viewMode)
     : console_(std::move(console)), viewMode_(viewMode), lessonContent_(std::move(content)) {}
 
 LessonTemplateDataController::~LessonTemplateDataController() = default;
@@ -127,20 +127,20 @@ std::shared_ptr<VppAndNativeAppsDataSource> LessonTemplateDataController::vppAnd
 
 std::shared_ptr<WeblinksDataSource> LessonTemplateDataController::weblinksDataSource() {
   if (!weblinksDataSource_) {
-    weblinksDataSource_ = WeblinksDataSource::make(
-        uuidList(&LessonContent::webLinkUuids, &LessonContent::setWebLinkUuids,
-                 &LessonTemplateDataController::reloadWeblinks),
-        console_);
+    weblinksDataSource_ =
+        WeblinksDataSource::make(uuidList(&LessonContent::webLinkUuids, &LessonContent::setWebLinkUuids,
+                                          &LessonTemplateDataController::reloadWeblinks),
+                                 console_);
   }
   return weblinksDataSource_;
 }
 
 std::shared_ptr<SystemAppsDataSource> LessonTemplateDataController::systemAppsDataSource() {
   if (!systemAppsDataSource_) {
-    systemAppsDataSource_ = SystemAppsDataSource::make(
-        uuidList(&LessonContent::iosSystemApps, &LessonContent::setIosSystemApps,
-                 &LessonTemplateDataController::reloadSystemApps),
-        console_);
+    systemAppsDataSource_ =
+        SystemAppsDataSource::make(uuidList(&LessonContent::iosSystemApps, &LessonContent::setIosSystemApps,
+                                            &LessonTemplateDataController::reloadSystemApps),
+                                   console_);
   }
   return systemAppsDataSource_;
 }
@@ -170,7 +170,8 @@ std::shared_ptr<AppVersionModel> LessonTemplateDataController::weblinkModel(cons
   if (auto known = created.find(uuid); known != created.end() && known->second) return known->second;
 
   const auto& rows = weblinksDataSource()->allApps();
-  const auto row = std::find_if(rows.begin(), rows.end(), [&](const SelectableAppInfo& r) { return r.appUuid == uuid; });
+  const auto row =
+      std::find_if(rows.begin(), rows.end(), [&](const SelectableAppInfo& r) { return r.appUuid == uuid; });
   if (row == rows.end()) {
     created.erase(uuid);
     return nullptr;
@@ -208,8 +209,10 @@ void LessonTemplateDataController::save(SaveCompletion completion) {
         if (self && result && result.value()) self->lessonContent_ = result.value();
         completion(std::move(result));
       });
-  if (viewMode_ == ViewMode::edit) handler->update(std::move(finish));
-  else handler->create(std::move(finish));
+  if (viewMode_ == ViewMode::edit)
+    handler->update(std::move(finish));
+  else
+    handler->create(std::move(finish));
 }
 
 }  // namespace brenvold

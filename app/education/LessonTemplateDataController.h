@@ -104,7 +104,8 @@ class LessonTemplateDataController : public EditObserver,
   using UuidListReader = const std::vector<std::string>& (brenvoldkit::LessonContent::*)() const;
   using UuidListWriter = void (brenvoldkit::LessonContent::*)(std::vector<std::string>);
   /// A binding of one uuid list of the content the model holds, with what rebuilds its editor list.
-  AppsDataSource::Data uuidList(UuidListReader read, UuidListWriter write, void (LessonTemplateDataController::*rebuild)());
+  AppsDataSource::Data uuidList(UuidListReader read, UuidListWriter write,
+                                void (LessonTemplateDataController::*rebuild)());
 
   std::shared_ptr<TeacherConsole> console_;
   ViewMode viewMode_;

@@ -20,7 +20,8 @@ class LessonTemplateSearch {
   /// Whether the text compiled as a pattern.
   bool isValid() const { return expression_.has_value(); }
   /// The named templates whose name holds a match, in the given order.
-  std::vector<brenvoldkit::LessonTemplate> filterTemplates(const std::vector<brenvoldkit::LessonTemplate>& templates) const;
+  std::vector<brenvoldkit::LessonTemplate> filterTemplates(
+      const std::vector<brenvoldkit::LessonTemplate>& templates) const;
   /// Every match in a name, for highlighting; none for an invalid pattern.
   std::vector<platform::RegularExpression::Match> matches(std::string_view name) const;
 

@@ -32,8 +32,8 @@ namespace {
 /// Builds the cell of one item of `source` (a list of the editing model).
 template <class Cell, class Source>
 DataSourceAdapter::Builder itemCells(std::shared_ptr<Source> source) {
-  return [source](IndexPath indexPath, platform::ui::CollectionView& collectionView)
-             -> std::shared_ptr<platform::ui::CollectionViewCell> {
+  return [source](IndexPath indexPath,
+                  platform::ui::CollectionView& collectionView) -> std::shared_ptr<platform::ui::CollectionViewCell> {
     const auto& items = source->items();
     if (indexPath.item < 0 || static_cast<std::size_t>(indexPath.item) >= items.size()) {
       return std::make_shared<platform::ui::CollectionViewCell>();
@@ -69,18 +69,18 @@ void LessonTemplateViewController::loadView() {
   root->addSubview(collectionView);
 
   const std::weak_ptr<ViewController> weak = weak_from_this();
-  doneButton = std::make_shared<platform::ui::BarButtonItem>(localizedText("Done"), platform::ui::BarButtonItem::Style::done,
-                                                             [weak] {
-                                                               if (auto self = weak.lock()) {
-                                                                 std::static_pointer_cast<LessonTemplateViewController>(self)->onDonePressed();
-                                                               }
-                                                             });
-  cancelButton = std::make_shared<platform::ui::BarButtonItem>(localizedText("Cancel"), platform::ui::BarButtonItem::Style::plain,
-                                                               [weak] {
-                                                                 if (auto self = weak.lock()) {
-                                                                   std::static_pointer_cast<LessonTemplateViewController>(self)->cancel();
-                                                                 }
-                                                               });
+  doneButton = std::make_shared<platform::ui::BarButtonItem>(
+      localizedText("Done"), platform::ui::BarButtonItem::Style::done, [weak] {
+        if (auto self = weak.lock()) {
+          std::static_pointer_cast<LessonTemplateViewController>(self)->onDonePressed();
+        }
+      });
+  cancelButton = std::make_shared<platform::ui::BarButtonItem>(
+      localizedText("Cancel"), platform::ui::BarButtonItem::Style::plain, [weak] {
+        if (auto self = weak.lock()) {
+          std::static_pointer_cast<LessonTemplateViewController>(self)->cancel();
+        }
+      });
   navigationItem()->setRightBarButtonItem(doneButton);
   navigationItem()->setLeftBarButtonItem(cancelButton);
 }
@@ -96,8 +96,8 @@ void LessonTemplateViewController::viewDidLoad() {
 
   if (const auto model = dataController_) {
     model->setObserver(std::static_pointer_cast<LessonTemplateViewController>(shared_from_this()));
-    adapter_->setSections({examSection(*model), appsSection(*model), systemAppsSection(*model),
-                           weblinksSection(*model), restrictionsSection(*model)});
+    adapter_->setSections({examSection(*model), appsSection(*model), systemAppsSection(*model), weblinksSection(*model),
+                           restrictionsSection(*model)});
     adapter_->attach(collectionView);
     adapter_->setEnabled(model->viewMode() != ViewMode::readOnly);
     if (model->viewMode() == ViewMode::readOnly) navigationItem()->setRightBarButtonItem(nullptr);
@@ -140,20 +140,22 @@ std::shared_ptr<AnySectionAdapter> LessonTemplateViewController::examSection(Les
       std::static_pointer_cast<LessonTemplateDataController>(model.shared_from_this());
   const std::weak_ptr<EditObserver> observer = weakModel.lock();
   std::vector<std::shared_ptr<CellBuilder>> rows;
-  rows.push_back(std::make_shared<TextInputCell::Builder>(TextInputCell::Config{
-      content.name().value_or(""),
-      [weakModel](std::string name) {
-        if (auto editing = weakModel.lock()) editing->setName(std::move(name));
-      },
-      model.viewMode() != ViewMode::readOnly, observer}));
+  rows.push_back(std::make_shared<TextInputCell::Builder>(TextInputCell::Config{content.name().value_or(""),
+                                                                                [weakModel](std::string name) {
+                                                                                  if (auto editing = weakModel.lock())
+                                                                                    editing->setName(std::move(name));
+                                                                                },
+                                                                                model.viewMode() != ViewMode::readOnly,
+                                                                                observer}));
   if (content.kind() == LessonContentKind::lessonTemplate) {
     const std::weak_ptr<ViewController> weakSelf = weak_from_this();
-    rows.push_back(std::make_shared<ExamItemCell::Builder>(ExamItemCell::Config{
-        content.type() == LessonType::exam, localizedText("edu_type_exam"),
-        [weakSelf](bool exam) {
-          if (auto self = weakSelf.lock()) std::static_pointer_cast<LessonTemplateViewController>(self)->setExam(exam);
-        },
-        observer}));
+    rows.push_back(std::make_shared<ExamItemCell::Builder>(
+        ExamItemCell::Config{content.type() == LessonType::exam, localizedText("edu_type_exam"),
+                             [weakSelf](bool exam) {
+                               if (auto self = weakSelf.lock())
+                                 std::static_pointer_cast<LessonTemplateViewController>(self)->setExam(exam);
+                             },
+                             observer}));
   }
   return std::make_shared<StaticSectionAdapter>(
       std::move(rows), SectionOptions{std::nullopt, ItemSize::divided(1, kNameRowHeight), std::nullopt});
@@ -188,7 +190,8 @@ std::shared_ptr<AnySectionAdapter> LessonTemplateViewController::appsSection(Les
                                   AppsDataSource::Kind::apps, "showAddAppScreen");
 }
 
-std::shared_ptr<AnySectionAdapter> LessonTemplateViewController::systemAppsSection(LessonTemplateDataController& model) {
+std::shared_ptr<AnySectionAdapter> LessonTemplateViewController::systemAppsSection(
+    LessonTemplateDataController& model) {
   return itemSection<SystemAppItemCell>(model, model.systemApps(), "edu_system_apps", std::nullopt, "edu_add_apps",
                                         AppsDataSource::Kind::systemApps, "showAddSystemAppScreen");
 }
@@ -198,14 +201,16 @@ std::shared_ptr<AnySectionAdapter> LessonTemplateViewController::weblinksSection
                                       AppsDataSource::Kind::weblinks, "showAddWeblinkScreen");
 }
 
-std::shared_ptr<AnySectionAdapter> LessonTemplateViewController::restrictionsSection(LessonTemplateDataController& model) {
+std::shared_ptr<AnySectionAdapter> LessonTemplateViewController::restrictionsSection(
+    LessonTemplateDataController& model) {
   const auto& source = model.restrictions();
   auto section = std::make_shared<DataSourceAdapter>(
       source, CellType::of<RestrictionItemCell>(),
-      std::static_pointer_cast<EditObserver>(std::static_pointer_cast<LessonTemplateDataController>(model.shared_from_this())),
+      std::static_pointer_cast<EditObserver>(
+          std::static_pointer_cast<LessonTemplateDataController>(model.shared_from_this())),
       itemCells<RestrictionItemCell>(source));
-  section->setOptions({localizedText("edu_restrictions"),
-                       ItemSize::divided(2, nibSize<RestrictionItemCell>().height), std::nullopt});
+  section->setOptions(
+      {localizedText("edu_restrictions"), ItemSize::divided(2, nibSize<RestrictionItemCell>().height), std::nullopt});
   return section;
 }
 
@@ -245,9 +250,15 @@ void LessonTemplateViewController::prepare(platform::ui::StoryboardSegue& segue,
   if (!picker || !dataSourceKind_ || !dataController_) return;
   picker->dataController = dataController_;
   switch (*dataSourceKind_) {
-    case AppsDataSource::Kind::apps: picker->dataSource = dataController_->vppAndNativeAppsDataSource(); break;
-    case AppsDataSource::Kind::systemApps: picker->dataSource = dataController_->systemAppsDataSource(); break;
-    case AppsDataSource::Kind::weblinks: picker->dataSource = dataController_->weblinksDataSource(); break;
+    case AppsDataSource::Kind::apps:
+      picker->dataSource = dataController_->vppAndNativeAppsDataSource();
+      break;
+    case AppsDataSource::Kind::systemApps:
+      picker->dataSource = dataController_->systemAppsDataSource();
+      break;
+    case AppsDataSource::Kind::weblinks:
+      picker->dataSource = dataController_->weblinksDataSource();
+      break;
   }
 }
 
@@ -260,7 +271,8 @@ void LessonTemplateViewController::save() {
   });
 }
 
-void LessonTemplateViewController::saveFinished(const brenvoldkit::Result<LessonTemplateDataController::ContentPtr>& saved) {
+void LessonTemplateViewController::saveFinished(
+    const brenvoldkit::Result<LessonTemplateDataController::ContentPtr>& saved) {
   view()->setUserInteractionEnabled(true);
   if (saved && saved.value()) return close(true, saved.value());
   const auto self = shared_from_this();
@@ -275,8 +287,10 @@ void LessonTemplateViewController::saveFinished(const brenvoldkit::Result<Lesson
 void LessonTemplateViewController::close(bool animated, std::shared_ptr<brenvoldkit::LessonContent> content) {
   auto navigation = navigationController();
   auto presenter = presentingViewController();
-  if (presenter && navigation && navigation->viewControllers().size() == 1) presenter->dismiss(animated);
-  else if (navigation) navigation->popViewController(animated);
+  if (presenter && navigation && navigation->viewControllers().size() == 1)
+    presenter->dismiss(animated);
+  else if (navigation)
+    navigation->popViewController(animated);
   if (onClose) onClose(std::move(content));
 }
 

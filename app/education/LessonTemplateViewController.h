@@ -89,8 +89,9 @@ class LessonTemplateViewController : public platform::ui::ViewController,
   std::shared_ptr<AnySectionAdapter> restrictionsSection(LessonTemplateDataController& model);
   /// A section of one of the model's lists, with the add rows unless read-only.
   template <class Cell, class Source>
-  std::shared_ptr<AnySectionAdapter> itemSection(LessonTemplateDataController& model, const std::shared_ptr<Source>& source,
-                                                 const char* nameKey, std::optional<int> columns, const char* addKey,
+  std::shared_ptr<AnySectionAdapter> itemSection(LessonTemplateDataController& model,
+                                                 const std::shared_ptr<Source>& source, const char* nameKey,
+                                                 std::optional<int> columns, const char* addKey,
                                                  AppsDataSource::Kind kind, const char* selector);
   void setExam(bool exam);
   void updateExamBanner();

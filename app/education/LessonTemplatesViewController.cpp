@@ -38,9 +38,7 @@ std::shared_ptr<Button> makeButton(const std::string& identifier, Rect frame) {
   return button;
 }
 
-bool isExam(const LessonTemplate& lessonTemplate) {
-  return lessonTemplate.type() == brenvoldkit::LessonType::exam;
-}
+bool isExam(const LessonTemplate& lessonTemplate) { return lessonTemplate.type() == brenvoldkit::LessonType::exam; }
 
 }  // namespace
 
@@ -62,7 +60,8 @@ void LessonTemplatesViewController::loadView() {
   root->addSubview(templateSearchBar);
 
   collectionViewLayout = std::make_shared<platform::ui::CollectionViewFlowLayout>();
-  collectionView = std::make_shared<platform::ui::CollectionView>(Rect(0, kHeaderHeight, 768, 600), collectionViewLayout);
+  collectionView =
+      std::make_shared<platform::ui::CollectionView>(Rect(0, kHeaderHeight, 768, 600), collectionViewLayout);
   collectionView->setAccessibilityIdentifier("lessonProfiles");
   registerCellType<LessonTemplateCollectionViewCell>(*collectionView);
   root->addSubview(collectionView);
@@ -138,7 +137,8 @@ void LessonTemplatesViewController::updateItemSize() {
   collectionViewLayout->setSectionInset({8, 24, 8, 24});
   collectionViewLayout->setMinimumInteritemSpacing(24);
   collectionViewLayout->setMinimumLineSpacing(24);
-  collectionViewLayout->setItemSize(ItemSize::divided(columns, ItemSize::SameAsWidth{}).size(*collectionViewLayout, width));
+  collectionViewLayout->setItemSize(
+      ItemSize::divided(columns, ItemSize::SameAsWidth{}).size(*collectionViewLayout, width));
 }
 
 void LessonTemplatesViewController::reloadData() {
@@ -185,8 +185,10 @@ void LessonTemplatesViewController::toggleFilter(const std::shared_ptr<Button>& 
   }
   sender->setSelected(value);
   styleFilterButton(*sender, value);
-  if (searching()) searchBarTextDidEndEditing(*templateSearchBar);
-  else reloadList();
+  if (searching())
+    searchBarTextDidEndEditing(*templateSearchBar);
+  else
+    reloadList();
 }
 
 void LessonTemplatesViewController::styleFilterButton(Button& button, bool selected) {

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "app/support/StringHelpers.h"
 #include "app/education/LessonTimeSelectionController.h"
+#include "app/support/StringHelpers.h"
 
 #include <algorithm>
 
 #include "app/education/CalendarCell.h"
 #include "app/education/CalendarTheme.h"
 #include "app/education/EducationTheme.h"
+#include "app/education/MainClock.h"
 #include "app/education/PassthroughView.h"
 #include "app/education/PixelView.h"
-#include "app/education/MainClock.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/NavigationBar.h"
@@ -97,8 +97,10 @@ void LessonTimeSelectionController::loadView() {
 
   headerView->addStepButton->addTarget(platform::ui::ControlEvent::touchUpInside, [this] { onAddTimePressed(); });
   using Item = platform::ui::BarButtonItem;
-  cancelButton = std::make_shared<Item>(localizedStringForKey("Cancel"), Item::Style::plain, [this] { onCancelPressed(); });
-  acceptButton = std::make_shared<Item>(localizedStringForKey("Accept"), Item::Style::done, [this] { onAcceptPressed(); });
+  cancelButton =
+      std::make_shared<Item>(localizedStringForKey("Cancel"), Item::Style::plain, [this] { onCancelPressed(); });
+  acceptButton =
+      std::make_shared<Item>(localizedStringForKey("Accept"), Item::Style::done, [this] { onAcceptPressed(); });
   navigationItem()->setLeftBarButtonItem(cancelButton);
   navigationItem()->setRightBarButtonItem(acceptButton);
 }
@@ -245,8 +247,9 @@ std::optional<double> LessonTimeSelectionController::heightForRowAt(platform::ui
 }
 
 std::shared_ptr<platform::ui::TableViewCell> LessonTimeSelectionController::cellForRowAt(platform::ui::TableView& table,
-                                                                                        IndexPath indexPath) {
-  auto cell = std::dynamic_pointer_cast<CalendarCell>(table.dequeueReusableCell(CalendarCell::kReuseIdentifier, indexPath));
+                                                                                         IndexPath indexPath) {
+  auto cell =
+      std::dynamic_pointer_cast<CalendarCell>(table.dequeueReusableCell(CalendarCell::kReuseIdentifier, indexPath));
   if (!cell) cell = std::make_shared<CalendarCell>();
   const auto& slots = vm_->intervals();
   if (indexPath.row() < 0 || static_cast<std::size_t>(indexPath.row()) >= slots.size()) return cell;
@@ -255,8 +258,8 @@ std::shared_ptr<platform::ui::TableViewCell> LessonTimeSelectionController::cell
   if (&table == secondTableView.get()) {
     cell->configure(item, activeLessonMode_ ? theme.themesCellSelectingInPendingLesson() : theme.themesCellSelecting());
   } else {
-    cell->configure(item, item.interval.end < vm_->selection().start ? theme.themesCellDisabled()
-                                                                       : theme.themesCellDefault());
+    cell->configure(
+        item, item.interval.end < vm_->selection().start ? theme.themesCellDisabled() : theme.themesCellDefault());
   }
   return cell;
 }

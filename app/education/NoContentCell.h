@@ -13,8 +13,7 @@
 namespace brenvold {
 
 /// An empty list's text and picture.
-class NoContentCell
-    : public CollectionViewModelCell<NoContentCell, std::pair<std::string, platform::ui::ImagePtr>> {
+class NoContentCell : public CollectionViewModelCell<NoContentCell, std::pair<std::string, platform::ui::ImagePtr>> {
  public:
   static constexpr const char* typeName = "NoContentCell";
 

@@ -7,8 +7,9 @@
 
 namespace brenvold {
 
-std::optional<SelectableAppInfo> SelectableAppInfo::make(const std::optional<brenvoldkit::AppBaseInfo>& baseInfo,
-                                                         const std::optional<brenvoldkit::VppLicenseBaseInfo>& license) {
+std::optional<SelectableAppInfo> SelectableAppInfo::make(
+    const std::optional<brenvoldkit::AppBaseInfo>& baseInfo,
+    const std::optional<brenvoldkit::VppLicenseBaseInfo>& license) {
   if (!baseInfo) return std::nullopt;
   return fromBaseInfo(*baseInfo, license);
 }

@@ -34,11 +34,14 @@ const platform::Color& StudentStatusColors::error() {
 
 std::optional<std::string> statusIconName(brenvoldkit::ProblemLevel level) {
   switch (level) {
-    case brenvoldkit::ProblemLevel::info: return "ic_info_i";
+    case brenvoldkit::ProblemLevel::info:
+      return "ic_info_i";
     case brenvoldkit::ProblemLevel::warning:
-    case brenvoldkit::ProblemLevel::error: return "ic_exclamation";
+    case brenvoldkit::ProblemLevel::error:
+      return "ic_exclamation";
     case brenvoldkit::ProblemLevel::nothing:
-    case brenvoldkit::ProblemLevel::unknown: return std::nullopt;
+    case brenvoldkit::ProblemLevel::unknown:
+      return std::nullopt;
   }
   return std::nullopt;
 }

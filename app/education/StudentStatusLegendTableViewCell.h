@@ -17,7 +17,8 @@ class StudentStatusLegendTableViewCell : public platform::ui::TableViewCell {
   /// The height the row's content takes.
   static constexpr double kFittedHeight = 56;
 
-  explicit StudentStatusLegendTableViewCell(Style style = Style::default_, std::string reuseIdentifier = kReuseIdentifier);
+  explicit StudentStatusLegendTableViewCell(Style style = Style::default_,
+                                            std::string reuseIdentifier = kReuseIdentifier);
 
   std::shared_ptr<platform::ui::View> statusCircleView = std::make_shared<platform::ui::View>();
   /// The row's own text label.

@@ -38,19 +38,19 @@ int StudentStatusLegendViewController::numberOfRowsInSection(platform::ui::Table
 }
 
 std::optional<std::string> StudentStatusLegendViewController::titleForHeaderInSection(platform::ui::TableView&,
-                                                                                     int section) {
+                                                                                      int section) {
   if (section < 0 || static_cast<std::size_t>(section) >= sections_.size()) return std::nullopt;
   return sections_[static_cast<std::size_t>(section)].title;
 }
 
 std::optional<std::string> StudentStatusLegendViewController::titleForFooterInSection(platform::ui::TableView&,
-                                                                                     int section) {
+                                                                                      int section) {
   if (section < 0 || static_cast<std::size_t>(section) >= sections_.size()) return std::nullopt;
   return sections_[static_cast<std::size_t>(section)].footer;
 }
 
 std::optional<double> StudentStatusLegendViewController::heightForRowAt(platform::ui::TableView&,
-                                                                      platform::ui::IndexPath) {
+                                                                        platform::ui::IndexPath) {
   return StudentStatusLegendTableViewCell::kFittedHeight;
 }
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "app/support/StringHelpers.h"
 #include "app/education/StudentsStatusViewController.h"
+#include "app/support/StringHelpers.h"
 
 #include <algorithm>
 #include <set>
@@ -83,7 +83,8 @@ std::optional<std::string> StudentsStatusViewController::titleForHeaderInSection
   if (!model_) return std::nullopt;
   if (section == 0 && model_->hasStudentProblems) return localizedStringForKey("General Problems");
   if (!deviceOf(section)) return std::nullopt;
-  return platform::formatLocalized(localizedStringForKey("Problems of device #%d"), {std::to_string(section - offset() + 1)});
+  return platform::formatLocalized(localizedStringForKey("Problems of device #%d"),
+                                   {std::to_string(section - offset() + 1)});
 }
 
 int StudentsStatusViewController::numberOfRowsInSection(platform::ui::TableView&, int section) {
@@ -115,7 +116,8 @@ std::shared_ptr<platform::ui::TableViewCell> StudentsStatusViewController::cellF
   cell->setConcreteStudentStatusModel(std::make_shared<ConcreteStudentStatusModel>(
       model_, problem, std::nullopt, brenvoldkit::problemLevel(problem), indexPath.row()));
   cell->descriptionLabel->setText(brenvoldkit::description(problem));
-  if (leadsToMissingApps(problem)) cell->setAccessoryType(platform::ui::TableViewCell::AccessoryType::disclosureIndicator);
+  if (leadsToMissingApps(problem))
+    cell->setAccessoryType(platform::ui::TableViewCell::AccessoryType::disclosureIndicator);
   return cell;
 }
 
@@ -125,11 +127,14 @@ void StudentsStatusViewController::didSelectRowAt(platform::ui::TableView&, Inde
   const auto row = static_cast<std::size_t>(indexPath.row());
   if (!device || row >= device->lessonDeviceProblems.size()) return;
   switch (device->lessonDeviceProblems[row]) {
-    case LessonDevice::LessonDeviceProblem::missingApps: performSegue(kShowMissingAppsSegue, indexPath); break;
+    case LessonDevice::LessonDeviceProblem::missingApps:
+      performSegue(kShowMissingAppsSegue, indexPath);
+      break;
     case LessonDevice::LessonDeviceProblem::missingVppAssignments:
       performSegue(kShowMissingLicensesSegue, indexPath);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -162,7 +167,8 @@ void StudentsStatusViewController::prepare(platform::ui::StoryboardSegue& segue,
     list->setTitle(localizedStringForKey("Missing apps"));
   }
   list->missingApps.clear();
-  for (const auto& app : chosen) list->missingApps.push_back(std::make_shared<MissingApp>(app->name().value_or(""), app->iconUrl()));
+  for (const auto& app : chosen)
+    list->missingApps.push_back(std::make_shared<MissingApp>(app->name().value_or(""), app->iconUrl()));
 }
 
 }  // namespace brenvold

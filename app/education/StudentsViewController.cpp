@@ -7,11 +7,11 @@
 #include "app/education/ActiveLesson.h"
 #include "app/education/EducationTheme.h"
 #include "app/education/LessonStudentCell.h"
+#include "app/education/PostingTo.h"
 #include "app/education/StudentStatusColors.h"
 #include "app/education/StudentStatusModel.h"
 #include "app/education/StudentsStatusViewController.h"
 #include "kit/education/LessonApi.h"
-#include "app/education/PostingTo.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DispatchQueue.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
@@ -66,9 +66,8 @@ void StudentsViewController::loadView() {
   legendButtonView->addSubview(legendLabel);
   // The small legend opens the status legend.
   legendLabel->addGestureRecognizer(std::make_shared<platform::ui::GestureRecognizer>(
-      platform::ui::GestureRecognizer::Kind::tap, [this](platform::ui::GestureRecognizer&) {
-        triggerSegue(kShowLegendSegue);
-      }));
+      platform::ui::GestureRecognizer::Kind::tap,
+      [this](platform::ui::GestureRecognizer&) { triggerSegue(kShowLegendSegue); }));
   root->addSubview(legendButtonView);
 }
 
@@ -115,11 +114,11 @@ void StudentsViewController::reloadActiveLesson() {
   const auto uuid = active ? pathUuid(*active->lesson) : std::nullopt;
   if (!uuid) return;
   std::weak_ptr<StudentsViewControllerDataSource> weakSource = source;
-  brenvoldkit::LessonApi::get(
-      *uuid, postingTo<brenvoldkit::Result<std::shared_ptr<brenvoldkit::Lesson>>>(
-                 platform::DispatchQueue::main(), [weakSource](auto result) {
-                   if (auto target = weakSource.lock()) target->handleLessonReload(std::move(result));
-                 }));
+  brenvoldkit::LessonApi::get(*uuid, postingTo<brenvoldkit::Result<std::shared_ptr<brenvoldkit::Lesson>>>(
+                                         platform::DispatchQueue::main(), [weakSource](auto result) {
+                                           if (auto target = weakSource.lock())
+                                             target->handleLessonReload(std::move(result));
+                                         }));
 }
 
 void StudentsViewController::lessonReloaded() {
@@ -138,7 +137,8 @@ void StudentsViewController::lessonReloaded() {
 
 void StudentsViewController::clearSelection() {
   selectedStudents_.clear();
-  for (const auto& indexPath : collectionView->indexPathsForSelectedItems()) collectionView->deselectItem(indexPath, false);
+  for (const auto& indexPath : collectionView->indexPathsForSelectedItems())
+    collectionView->deselectItem(indexPath, false);
   notifySelectionChanged();
 }
 

@@ -56,9 +56,13 @@ class StudentsViewController : public platform::ui::ViewController,
   const std::shared_ptr<platform::ui::RefreshControl> refresher = std::make_shared<platform::ui::RefreshControl>();
 
   std::shared_ptr<StudentsViewControllerDataSource> dataSource() const { return dataSource_.lock(); }
-  void setDataSource(std::weak_ptr<StudentsViewControllerDataSource> dataSource) { dataSource_ = std::move(dataSource); }
+  void setDataSource(std::weak_ptr<StudentsViewControllerDataSource> dataSource) {
+    dataSource_ = std::move(dataSource);
+  }
   std::shared_ptr<StudentSelectionDelegate> selectionDelegate() const { return selectionDelegate_.lock(); }
-  void setSelectionDelegate(std::weak_ptr<StudentSelectionDelegate> delegate) { selectionDelegate_ = std::move(delegate); }
+  void setSelectionDelegate(std::weak_ptr<StudentSelectionDelegate> delegate) {
+    selectionDelegate_ = std::move(delegate);
+  }
   const std::set<platform::ui::IndexPath>& selectedStudents() const { return selectedStudents_; }
 
   void loadView() override;

@@ -13,7 +13,8 @@ namespace brenvold {
 class SystemAppsDataSource : public AppsDataSource {
  public:
   static std::shared_ptr<SystemAppsDataSource> make(Data data, std::shared_ptr<TeacherConsole> console) {
-    return started(std::shared_ptr<SystemAppsDataSource>(new SystemAppsDataSource(std::move(data), std::move(console))));
+    return started(
+        std::shared_ptr<SystemAppsDataSource>(new SystemAppsDataSource(std::move(data), std::move(console))));
   }
 
   void load() override;

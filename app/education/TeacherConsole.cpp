@@ -76,8 +76,10 @@ void TeacherConsole::observeLogout() {
         auto forget = [weak] {
           if (auto console = weak.lock()) console->clear();
         };
-        if (queue.isCurrent()) forget();
-        else queue.async(forget);
+        if (queue.isCurrent())
+          forget();
+        else
+          queue.async(forget);
       });
 }
 
@@ -193,23 +195,23 @@ void TeacherConsole::reloadLessonTemplates(std::function<void()> stopIndicator, 
     if (completion) completion();
   };
   brenvoldkit::LessonTemplateApi::getLessonTemplates(
-      nullptr, postingTo<brenvoldkit::Result<Templates>>(mainQueue_, [self = shared_from_this(), token = sessionToken(),
-                                                                         stopIndicator, finish](auto result) {
-        if (!result || !token.current()) return finish();
-        std::set<std::string> owners;
-        for (const auto& t : result.value()) {
-          if (t.ownerUuid()) owners.insert(*t.ownerUuid());
-        }
-        brenvoldkit::UserGroupApi::retrieve(
-            owners, postingTo<std::vector<UserGroupInfo>>(
-                        self->mainQueue_, [self, token, stopIndicator, finish,
-                                           templates = std::move(result.value())](auto infos) mutable {
-                          if (!token.current()) return finish();
-                          self->storeTemplates(std::move(templates), infos);
-                          if (stopIndicator) self->mainQueue_.async(stopIndicator);
-                          finish();
-                        }));
-      }));
+      nullptr, postingTo<brenvoldkit::Result<Templates>>(
+                   mainQueue_, [self = shared_from_this(), token = sessionToken(), stopIndicator, finish](auto result) {
+                     if (!result || !token.current()) return finish();
+                     std::set<std::string> owners;
+                     for (const auto& t : result.value()) {
+                       if (t.ownerUuid()) owners.insert(*t.ownerUuid());
+                     }
+                     brenvoldkit::UserGroupApi::retrieve(
+                         owners, postingTo<std::vector<UserGroupInfo>>(
+                                     self->mainQueue_, [self, token, stopIndicator, finish,
+                                                        templates = std::move(result.value())](auto infos) mutable {
+                                       if (!token.current()) return finish();
+                                       self->storeTemplates(std::move(templates), infos);
+                                       if (stopIndicator) self->mainQueue_.async(stopIndicator);
+                                       finish();
+                                     }));
+                   }));
 }
 
 void TeacherConsole::storeTemplates(std::vector<LessonTemplate> templates, const std::vector<UserGroupInfo>& owners) {
@@ -233,8 +235,8 @@ void TeacherConsole::refreshLessonTemplate(brenvoldkit::Result<LessonTemplate> r
   };
   if (!result) return finish(std::nullopt);
   LessonTemplate refreshed = std::move(result.value());
-  const bool cached = std::find(allLessonTemplates_.begin(), allLessonTemplates_.end(), refreshed) !=
-                      allLessonTemplates_.end();
+  const bool cached =
+      std::find(allLessonTemplates_.begin(), allLessonTemplates_.end(), refreshed) != allLessonTemplates_.end();
   if (!cached || !refreshed.ownerUuid()) return finish(std::nullopt);
 
   auto owner = ownerCache_.find(*refreshed.ownerUuid());
@@ -245,22 +247,22 @@ void TeacherConsole::refreshLessonTemplate(brenvoldkit::Result<LessonTemplate> r
   }
   brenvoldkit::UserGroupApi::retrieve(
       {*refreshed.ownerUuid()},
-      postingTo<std::vector<UserGroupInfo>>(mainQueue_, [self = shared_from_this(), token = sessionToken(), finish,
-                                                         refreshed](auto infos) mutable {
-        if (infos.empty() || !token.current()) return finish(std::nullopt);
-        const User user = ownerRecord(infos.front());
-        if (user.uuid) {
-          refreshed.setOwner(user);
-          self->ownerCache_[*user.uuid] = user;
-        }
-        // The list may have been reloaded while the owner was looked up: look the template up again.
-        if (std::find(self->allLessonTemplates_.begin(), self->allLessonTemplates_.end(), refreshed) ==
-            self->allLessonTemplates_.end()) {
-          return finish(std::nullopt);
-        }
-        self->replaceTemplate(refreshed);
-        finish(std::move(refreshed));
-      }));
+      postingTo<std::vector<UserGroupInfo>>(
+          mainQueue_, [self = shared_from_this(), token = sessionToken(), finish, refreshed](auto infos) mutable {
+            if (infos.empty() || !token.current()) return finish(std::nullopt);
+            const User user = ownerRecord(infos.front());
+            if (user.uuid) {
+              refreshed.setOwner(user);
+              self->ownerCache_[*user.uuid] = user;
+            }
+            // The list may have been reloaded while the owner was looked up: look the template up again.
+            if (std::find(self->allLessonTemplates_.begin(), self->allLessonTemplates_.end(), refreshed) ==
+                self->allLessonTemplates_.end()) {
+              return finish(std::nullopt);
+            }
+            self->replaceTemplate(refreshed);
+            finish(std::move(refreshed));
+          }));
 }
 
 void TeacherConsole::replaceTemplate(LessonTemplate refreshed) {
@@ -291,13 +293,13 @@ void TeacherConsole::performLessonAction(const brenvoldkit::LessonAction& action
   const std::string uuid = *lesson.uuid();
   brenvoldkit::LessonActionApi::create(
       action, uuid,
-      postingTo<brenvoldkit::Result<brenvoldkit::LessonAction>>(mainQueue_, [&queue = mainQueue_, uuid,
-                                                                             completion](auto sent) {
-        if (!sent) return completion(nullptr);
-        brenvoldkit::LessonApi::get(uuid, postingTo<brenvoldkit::Result<LessonPtr>>(queue, [completion](auto read) {
-                                      completion(read ? read.value() : nullptr);
-                                    }));
-      }));
+      postingTo<brenvoldkit::Result<brenvoldkit::LessonAction>>(
+          mainQueue_, [&queue = mainQueue_, uuid, completion](auto sent) {
+            if (!sent) return completion(nullptr);
+            brenvoldkit::LessonApi::get(uuid, postingTo<brenvoldkit::Result<LessonPtr>>(queue, [completion](auto read) {
+                                          completion(read ? read.value() : nullptr);
+                                        }));
+          }));
 }
 
 bool isLessonOutsideTimetable(const brenvoldkit::ApiError& error) {

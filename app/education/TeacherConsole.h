@@ -52,10 +52,10 @@ class TeacherConsole : public std::enable_shared_from_this<TeacherConsole> {
 
   /// A console that starts loading the lesson schedule and the system apps at once
   /// (`loadSchoolData`), as the process's console does when it is first asked for.
-  static std::shared_ptr<TeacherConsole> make(std::shared_ptr<EducationSessionPort> session,
-                                              platform::NotificationCenter& notifications =
-                                                  platform::NotificationCenter::defaultCenter(),
-                                              platform::DispatchQueue& mainQueue = platform::DispatchQueue::main());
+  static std::shared_ptr<TeacherConsole> make(
+      std::shared_ptr<EducationSessionPort> session,
+      platform::NotificationCenter& notifications = platform::NotificationCenter::defaultCenter(),
+      platform::DispatchQueue& mainQueue = platform::DispatchQueue::main());
   /// The environment's console, made on first use with the session port set by
   /// `setSharedSessionPort`.
   static std::shared_ptr<TeacherConsole> shared();

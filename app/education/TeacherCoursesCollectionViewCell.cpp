@@ -39,9 +39,8 @@ void TeacherCoursesCollectionViewCell::setSelected(bool selected) {
 }
 
 void TeacherCoursesCollectionViewCell::updateGradient() {
-  backgroundColorView->setColors(isSelected()
-                                     ? std::vector{colorWithRGBHex(0x409CF4), colorWithRGBHex(0x5670E2)}
-                                     : std::vector{colorWithRGBHex(0x9B9B9B), colorWithRGBHex(0x828181)});
+  backgroundColorView->setColors(isSelected() ? std::vector{colorWithRGBHex(0x409CF4), colorWithRGBHex(0x5670E2)}
+                                              : std::vector{colorWithRGBHex(0x9B9B9B), colorWithRGBHex(0x828181)});
 }
 
 }  // namespace brenvold

@@ -22,7 +22,8 @@ void TeacherCoursesViewController::loadView() {
   collectionView_ = std::make_shared<platform::ui::CollectionView>(view()->bounds(), layout);
   collectionView_->setAutoresizingMask(Autoresizing::flexibleWidth | Autoresizing::flexibleHeight);
   collectionView_->setAccessibilityIdentifier("courses");
-  collectionView_->registerCellClass<TeacherCoursesCollectionViewCell>(TeacherCoursesCollectionViewCell::kReuseIdentifier);
+  collectionView_->registerCellClass<TeacherCoursesCollectionViewCell>(
+      TeacherCoursesCollectionViewCell::kReuseIdentifier);
   auto self = std::static_pointer_cast<TeacherCoursesViewController>(shared_from_this());
   collectionView_->setDataSource(std::static_pointer_cast<platform::ui::CollectionViewDataSource>(self));
   collectionView_->setDelegate(std::static_pointer_cast<platform::ui::CollectionViewDelegate>(self));

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "app/support/StringHelpers.h"
 #include "app/education/TeacherViewController.h"
+#include "app/support/StringHelpers.h"
 
 #include "app/components/ShowAlert.h"
 #include "app/components/SideMenuButton.h"
@@ -127,8 +127,8 @@ TeacherViewController::LessonPtr TeacherViewController::runningLesson(const std:
 void TeacherViewController::reloadRunningLesson() {
   const auto me = console_->session() ? console_->session()->currentUserUuid() : std::nullopt;
   if (!me || me->empty()) return;  // without a uuid there is no lesson of hers to look up
-  auto filter = Filters::and_({Filters::whereField("ownerUuid")->isEqual(*me),
-                               Filters::whereField("status")->isNotEqual("FINISHED")});
+  auto filter = Filters::and_(
+      {Filters::whereField("ownerUuid")->isEqual(*me), Filters::whereField("status")->isNotEqual("FINISHED")});
   joinClassRoomButton->setEnabled(false);
   std::weak_ptr<TeacherViewController> weak = self();
   const auto token = console_->session()->sessionToken();
@@ -212,8 +212,8 @@ void TeacherViewController::openLessonTemplateEditor(brenvoldkit::LessonTemplate
   auto storyboard = platform::ui::Storyboard::storyboardWithName(LessonContentEditor::kStoryboardName);
   auto navigation = std::dynamic_pointer_cast<platform::ui::NavigationController>(
       storyboard ? storyboard->instantiateInitialViewController() : nullptr);
-  auto editor = navigation ? std::dynamic_pointer_cast<LessonContentEditor>(navigation->visibleViewController())
-                           : nullptr;
+  auto editor =
+      navigation ? std::dynamic_pointer_cast<LessonContentEditor>(navigation->visibleViewController()) : nullptr;
   if (!editor) return;
   auto model = LessonTemplateDataController::make(console_, std::move(lessonTemplate), mode);
   editor->setDataController(model);

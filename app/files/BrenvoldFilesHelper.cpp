@@ -6,7 +6,8 @@
 
 namespace brenvold {
 
-BrenvoldFilesHelper::BrenvoldFilesHelper(std::shared_ptr<ShareManager> shareManager, platform::HTTPCookieStorage& cookies)
+BrenvoldFilesHelper::BrenvoldFilesHelper(std::shared_ptr<ShareManager> shareManager,
+                                         platform::HTTPCookieStorage& cookies)
     : shareManager_(std::move(shareManager)), cookies_(cookies) {}
 
 void BrenvoldFilesHelper::reloadShares() { shareManager_->reloadShares(); }
@@ -26,8 +27,9 @@ void BrenvoldFilesHelper::saveSingleSignOnCredentials() {
   } else if (!shareManager_->saveSingleSignOnCredentials(name, password)) {
     outcome = "Failed to set the SSO credentials for user: the keychain did not take them";
   } else {
-    outcome = "Successfully set the SSO credentials for user: the file shares' single-sign-on credential is the "
-              "signed-in user's name and saved login password";
+    outcome =
+        "Successfully set the SSO credentials for user: the file shares' single-sign-on credential is the "
+        "signed-in user's name and saved login password";
   }
   platform::Log::info("FileShares", outcome);
 }

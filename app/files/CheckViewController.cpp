@@ -82,10 +82,13 @@ int CheckViewController::numberOfSections(TableView&) { return 3; }
 
 int CheckViewController::numberOfRowsInSection(TableView&, int section) {
   switch (section) {
-    case kSharesSection: return static_cast<int>(shareManager_->shares().size());
+    case kSharesSection:
+      return static_cast<int>(shareManager_->shares().size());
     case kAddShareSection:
-    case kSingleSignOnSection: return 1;
-    default: return 0;
+    case kSingleSignOnSection:
+      return 1;
+    default:
+      return 0;
   }
 }
 
@@ -98,8 +101,8 @@ std::shared_ptr<TableViewCell> CheckViewController::cellForRowAt(TableView& tabl
       if (!cell || indexPath.row() >= static_cast<int>(shares.size())) break;
       const auto& share = *shares[static_cast<std::size_t>(indexPath.row())];
       // A managed share's address is never shown.
-      cell->serverURL()->setText(share.shareManaged() ? (share.useSingleSignOn() ? "Single Sign On Share" : "Managed Share")
-                                                      : share.path());
+      cell->serverURL()->setText(
+          share.shareManaged() ? (share.useSingleSignOn() ? "Single Sign On Share" : "Managed Share") : share.path());
       cell->setCheckSuccessful(share.reachable());
       cell->setAccessoryType(TableViewCell::AccessoryType::disclosureIndicator);
       return cell;
@@ -123,7 +126,8 @@ std::shared_ptr<TableViewCell> CheckViewController::cellForRowAt(TableView& tabl
       cell->setAccessoryType(TableViewCell::AccessoryType::disclosureIndicator);
       return cell;
     }
-    default: break;
+    default:
+      break;
   }
   return std::make_shared<TableViewCell>();
 }
@@ -136,13 +140,15 @@ std::optional<std::string> CheckViewController::titleForHeaderInSection(TableVie
 
 std::optional<std::string> CheckViewController::titleForFooterInSection(TableView&, int section) {
   if (section == kAddShareSection) {
-    if (shareManager_->sharesAreManaged()) return localizedStringForKey("Shares are provided via managed configuration");
+    if (shareManager_->sharesAreManaged())
+      return localizedStringForKey("Shares are provided via managed configuration");
     if (isFull()) return localizedStringForKey("Maximum number of shares configured");
     return std::nullopt;
   }
   if (section == kSingleSignOnSection) {
-    return localizedStringForKey(isSingleSignOnConfigured() ? "Single Sign On with the current Brenvold user is available"
-                                                            : "Enable Single Sign On with the current Brenvold user");
+    return localizedStringForKey(isSingleSignOnConfigured()
+                                     ? "Single Sign On with the current Brenvold user is available"
+                                     : "Enable Single Sign On with the current Brenvold user");
   }
   return std::nullopt;
 }
@@ -155,10 +161,14 @@ std::optional<IndexPath> CheckViewController::willSelectRowAt(TableView&, IndexP
 void CheckViewController::didSelectRowAt(TableView& table, IndexPath indexPath) {
   const std::any sender = table.cellForRow(indexPath);
   switch (indexPath.section) {
-    case kSharesSection: return performSegue(kServerDetailViewSegue, sender);
-    case kAddShareSection: return performSegue(kAddNewShareSegue, sender);
-    case kSingleSignOnSection: return performSegue(kSingleSignOnSegue, sender);
-    default: return;
+    case kSharesSection:
+      return performSegue(kServerDetailViewSegue, sender);
+    case kAddShareSection:
+      return performSegue(kAddNewShareSegue, sender);
+    case kSingleSignOnSection:
+      return performSegue(kSingleSignOnSegue, sender);
+    default:
+      return;
   }
 }
 
@@ -169,7 +179,8 @@ bool CheckViewController::canEditRowAt(TableView&, IndexPath indexPath) {
 }
 
 void CheckViewController::commitEditingStyle(TableView& table, TableViewCell::EditingStyle style, IndexPath indexPath) {
-  if (style != TableViewCell::EditingStyle::delete_ || indexPath.section != kSharesSection || indexPath.row() < 0) return;
+  if (style != TableViewCell::EditingStyle::delete_ || indexPath.section != kSharesSection || indexPath.row() < 0)
+    return;
   if (shareManager_->remove(static_cast<std::size_t>(indexPath.row()))) {
     table.deleteRows({indexPath}, TableView::RowAnimation::automatic);
     // The add row and its footer follow the number of shares.

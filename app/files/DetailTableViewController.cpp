@@ -92,8 +92,9 @@ void DetailTableViewController::viewWillAppear(bool animated) {
     updateProtocolControl();
     urlTextField_->setEnabled(!share_->shareManaged());
     // A managed share's address is never shown.
-    urlTextField_->setText(share_->shareManaged() ? (share_->useSingleSignOn() ? "Single Sign On Share" : "Managed Share")
-                                                  : share_->path());
+    urlTextField_->setText(share_->shareManaged()
+                               ? (share_->useSingleSignOn() ? "Single Sign On Share" : "Managed Share")
+                               : share_->path());
     singleSignOnSwitch_->setEnabled(share_->isUserShare());
     singleSignOnSelected_ = share_->useSingleSignOn();
     singleSignOnSwitch_->setOn(singleSignOnSelected_);
@@ -108,10 +109,9 @@ void DetailTableViewController::viewWillAppear(bool animated) {
     updateProtocolControl();
     singleSignOnSelected_ = false;
     singleSignOnSwitch_->setOn(false);
-    for (platform::ui::Control* control :
-         std::initializer_list<platform::ui::Control*>{protocolSegmentedControl_.get(), urlTextField_.get(),
-                                                       singleSignOnSwitch_.get(), userNameTextField_.get(),
-                                                       passwordTextField_.get()}) {
+    for (platform::ui::Control* control : std::initializer_list<platform::ui::Control*>{
+             protocolSegmentedControl_.get(), urlTextField_.get(), singleSignOnSwitch_.get(), userNameTextField_.get(),
+             passwordTextField_.get()}) {
       control->setEnabled(true);
     }
     connectionCheckResult_.reset();
@@ -139,9 +139,8 @@ void DetailTableViewController::saveShare() {
     made->setNewPassword(passwordTextField_->text());
     made->setUseSingleSignOn(singleSignOnSelected_);
     share_ = made;
-    shareManager_->addOrUpdate(made, [list = parentCheckViewController_](const ShareManager::SharePtr&) {
-      reloadList(list);
-    });
+    shareManager_->addOrUpdate(
+        made, [list = parentCheckViewController_](const ShareManager::SharePtr&) { reloadList(list); });
   } else if (share_) {
     ShareManager::ShareEdits edits{urlTextField_->text(), shareProtocol_, userNameTextField_->text(),
                                    passwordTextField_->text(), singleSignOnSelected_};
@@ -212,18 +211,24 @@ void DetailTableViewController::singleSignOnSwitchValueChanged() {
 }
 
 void DetailTableViewController::protocolChanged() {
-  shareProtocol_ = protocolSegmentedControl_->selectedSegmentIndex() != smbIndex ? ShareProtocol::webDAV : ShareProtocol::smb;
+  shareProtocol_ =
+      protocolSegmentedControl_->selectedSegmentIndex() != smbIndex ? ShareProtocol::webDAV : ShareProtocol::smb;
   updateProtocolControl();
   resetConnectionCheck();
 }
 
 std::optional<std::string> DetailTableViewController::titleForHeaderInSection(TableView&, int section) {
   switch (section) {
-    case sharePathSection: return localizedStringForKey("Share");
-    case shareSigleSignOnSection: return localizedStringForKey("Single Sign On");
-    case shareCredentialsSection: return localizedStringForKey("Account");
-    case connectionCheckSection: return localizedStringForKey("Connection Check");
-    default: return std::nullopt;
+    case sharePathSection:
+      return localizedStringForKey("Share");
+    case shareSigleSignOnSection:
+      return localizedStringForKey("Single Sign On");
+    case shareCredentialsSection:
+      return localizedStringForKey("Account");
+    case connectionCheckSection:
+      return localizedStringForKey("Connection Check");
+    default:
+      return std::nullopt;
   }
 }
 
@@ -241,7 +246,8 @@ std::optional<IndexPath> DetailTableViewController::willSelectRowAt(TableView&, 
 
 void DetailTableViewController::didSelectRowAt(TableView& table, IndexPath indexPath) {
   table.deselectRow(indexPath, true);
-  if (indexPath.section == connectionCheckSection) performSegue(kShowConnectionCheckResultDetails, connectionCheckCell_);
+  if (indexPath.section == connectionCheckSection)
+    performSegue(kShowConnectionCheckResultDetails, connectionCheckCell_);
 }
 
 void DetailTableViewController::prepare(platform::ui::StoryboardSegue& segue, const std::any&) {

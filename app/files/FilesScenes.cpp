@@ -25,7 +25,8 @@ void registerFilesScenes(std::shared_ptr<ShareManager> shareManager) {
                             [] { return std::make_shared<ConnectionCheckResultDetailController>(); });
 
   const auto detail = Storyboard::sceneFactory(storyboard, "DetailTableViewController");
-  Storyboard::registerSegue<CheckViewController>(CheckViewController::kServerDetailViewSegue, {SegueKind::push, detail});
+  Storyboard::registerSegue<CheckViewController>(CheckViewController::kServerDetailViewSegue,
+                                                 {SegueKind::push, detail});
   Storyboard::registerSegue<CheckViewController>(CheckViewController::kAddNewShareSegue, {SegueKind::push, detail});
   Storyboard::registerSegue<CheckViewController>(
       CheckViewController::kSingleSignOnSegue,

@@ -57,11 +57,13 @@ void FilesSingleSignOnViewController::saveCredentials() {
   if (auto navigation = navigationController()) navigation->popViewController(true);
 }
 
-void FilesSingleSignOnViewController::didSelectRowAt(platform::ui::TableView& tableView, platform::ui::IndexPath indexPath) {
+void FilesSingleSignOnViewController::didSelectRowAt(platform::ui::TableView& tableView,
+                                                     platform::ui::IndexPath indexPath) {
   tableView.deselectRow(indexPath, true);
 }
 
-std::optional<std::string> FilesSingleSignOnViewController::titleForFooterInSection(platform::ui::TableView&, int section) {
+std::optional<std::string> FilesSingleSignOnViewController::titleForFooterInSection(platform::ui::TableView&,
+                                                                                    int section) {
   if (section == 0) return localizedStringForKey("single_sign_on_enable_hint");
   return std::nullopt;
 }

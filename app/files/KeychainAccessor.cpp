@@ -17,8 +17,8 @@ std::optional<std::string> KeychainAccessor::retrievePasswordForAccount(const st
   return BrenvoldKeychainManager::retrievePasswordForAccount(account, service, accessGroup);
 }
 
-bool KeychainAccessor::savePassword(const std::string& password, const std::string& service,
-                                    const std::string& account, const std::string& accessGroup) {
+bool KeychainAccessor::savePassword(const std::string& password, const std::string& service, const std::string& account,
+                                    const std::string& accessGroup) {
   try {
     KeychainPasswordItem{service, account, accessGroup}.savePassword(password);
     return true;

@@ -96,7 +96,10 @@ std::unique_ptr<SMBClient> SMBClient::create(const platform::URL& serverUrl, std
 
 SMBClient::SMBClient(std::unique_lock<std::mutex> turn, std::string host, int port, std::string domain,
                      platform::URLCredential credential)
-    : turn_(std::move(turn)), host_(std::move(host)), port_(port), domain_(std::move(domain)),
+    : turn_(std::move(turn)),
+      host_(std::move(host)),
+      port_(port),
+      domain_(std::move(domain)),
       credential_(std::move(credential)) {}
 
 SMBClient::~SMBClient() {

@@ -11,11 +11,12 @@ ServerTableViewCell::ServerTableViewCell(Style style, std::string reuseIdentifie
     : TableViewCell(style, std::move(reuseIdentifier)) {
   checkStatusImage_->setAccessibilityIdentifier("checkStatus");
   contentView()->addSubview(checkStatusImage_);
-  checkStatusImageSize_ = std::make_shared<LayoutConstraint>(checkStatusImage_, LayoutAttribute::width,
-                                                             LayoutRelation::equal, std::weak_ptr<platform::ui::View>(),
-                                                             LayoutAttribute::notAnAttribute, 1, 0);
-  checkImageTrailingConstraint_ = std::make_shared<LayoutConstraint>(
-      checkStatusImage_, LayoutAttribute::trailing, LayoutRelation::equal, contentView(), LayoutAttribute::trailing, 1, 8);
+  checkStatusImageSize_ =
+      std::make_shared<LayoutConstraint>(checkStatusImage_, LayoutAttribute::width, LayoutRelation::equal,
+                                         std::weak_ptr<platform::ui::View>(), LayoutAttribute::notAnAttribute, 1, 0);
+  checkImageTrailingConstraint_ =
+      std::make_shared<LayoutConstraint>(checkStatusImage_, LayoutAttribute::trailing, LayoutRelation::equal,
+                                         contentView(), LayoutAttribute::trailing, 1, 8);
   LayoutConstraint::activate({checkStatusImageSize_, checkImageTrailingConstraint_});
   setCheckSuccessful(std::nullopt);
 }
@@ -24,7 +25,8 @@ void ServerTableViewCell::setCheckSuccessful(std::optional<bool> successful) {
   checkSuccessful_ = successful;
   checkStatusImage_->setHidden(!successful);
   checkStatusImageSize_->setConstant(successful ? kCheckStatusImageSize : 0);
-  if (successful) checkStatusImage_->setImage(platform::ui::Image::named(*successful ? "connectedTrue" : "connectedFalse"));
+  if (successful)
+    checkStatusImage_->setImage(platform::ui::Image::named(*successful ? "connectedTrue" : "connectedFalse"));
 }
 
 }  // namespace brenvold

@@ -16,7 +16,8 @@ std::string ShareConnectionError::message() const {
     case Kind::couldNotInitializeSmbClient:
       return localized("The SMB client could not be initialized") +
              (underlyingError ? ": " + underlyingError->localizedDescription() : std::string());
-    case Kind::couldNotInitializeWebDavClient: return localized("The WebDAV client could not be initialized");
+    case Kind::couldNotInitializeWebDavClient:
+      return localized("The WebDAV client could not be initialized");
     case Kind::webDavUnsupportedProtocol:
       return localized("Connections via HTTP are not supported for security reasons");
   }

@@ -72,8 +72,9 @@ void keepAside(const platform::UserDefaults& defaults, const std::string& why) {
     aside = file.string() + ".corrupt-" + std::to_string(n);
   }
   fs::copy_file(file, aside, ec);
-  platform::Log::error(kLogCategory, "The stored share list " + why + (ec ? "; it could not be kept beside: " + ec.message()
-                                                                          : "; the file was kept as " + aside.string()));
+  platform::Log::error(kLogCategory, "The stored share list " + why +
+                                         (ec ? "; it could not be kept beside: " + ec.message()
+                                             : "; the file was kept as " + aside.string()));
 }
 
 void onMain(platform::DispatchQueue::Task task) {
@@ -224,8 +225,8 @@ void ShareManager::checkConnection(const SharePtr& share, CheckCompletion comple
 
 void ShareManager::startCheck(const SharePtr& share, CheckCompletion completion) {
   const bool webDAV = share->shareProtocol() == Share::ShareProtocol::webDAV;
-  std::shared_ptr<ShareConnectionChecker> checker = webDAV ? std::shared_ptr<ShareConnectionChecker>(webDAVConnectionChecker_)
-                                                           : smbConnectionChecker_;
+  std::shared_ptr<ShareConnectionChecker> checker =
+      webDAV ? std::shared_ptr<ShareConnectionChecker>(webDAVConnectionChecker_) : smbConnectionChecker_;
   // The check reads a copy: the share itself is changed on the main thread only.
   auto copy = std::make_shared<const Share>(*share);
   std::weak_ptr<ShareManager> weak = weak_from_this();
@@ -295,8 +296,8 @@ bool ShareManager::saveSingleSignOnCredentials(const std::optional<std::string>&
                                                const std::optional<std::string>& password) {
   const auto serverUrl = session().serverUrl();
   if (!username || !password || !serverUrl) return false;
-  return credentials().savePassword(*password, service(), *serverUrl + "|" + BrenvoldKeychainManager::lowercased(*username),
-                                    group());
+  return credentials().savePassword(*password, service(),
+                                    *serverUrl + "|" + BrenvoldKeychainManager::lowercased(*username), group());
 }
 
 std::optional<std::string> ShareManager::singleSignOnCredential(const std::optional<std::string>& username) const {
@@ -335,7 +336,8 @@ ShareManager::ShareList ShareManager::persistedShares() const {
     const auto* dictionary = (*array)[i].getIf<PropertyList::Dictionary>();
     auto share = dictionary ? Share::fromDictionary(*dictionary) : nullptr;
     if (!share) {
-      platform::Log::error(kLogCategory, "Stored share " + std::to_string(i + 1) + " does not read as a share; skipped");
+      platform::Log::error(kLogCategory,
+                           "Stored share " + std::to_string(i + 1) + " does not read as a share; skipped");
       ++dropped;
       continue;
     }

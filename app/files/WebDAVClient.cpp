@@ -39,8 +39,7 @@ bool offersBasic(std::string_view challenges) {
 }
 
 /// One PROPFIND; answers a Basic challenge once with a second request carrying the credential.
-class Propfind final : public platform::TransportObserver,
-                       public std::enable_shared_from_this<Propfind> {
+class Propfind final : public platform::TransportObserver, public std::enable_shared_from_this<Propfind> {
  public:
   Propfind(platform::URL url, platform::URLCredential credential, WebDAVClient::Completion completion)
       : url_(std::move(url)), credential_(std::move(credential)), completion_(std::move(completion)) {}
@@ -56,8 +55,8 @@ class Propfind final : public platform::TransportObserver,
     if (authenticated) {
       // Bound to the share's own address: it never goes anywhere else.
       request.addOriginBoundHeaderField(
-          {"Authorization",
-           "Basic " + platform::security::base64Encode(credential_.user + ":" + credential_.password), url_});
+          {"Authorization", "Basic " + platform::security::base64Encode(credential_.user + ":" + credential_.password),
+           url_});
     }
     platform::TransportLoad load{std::move(request)};
     load.body = platform::dataFromString(kQuotaRequest);

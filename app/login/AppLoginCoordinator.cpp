@@ -58,7 +58,9 @@ bool AppLoginCoordinator::shouldShowDataCollectionScreen() const {
 
 bool AppLoginCoordinator::isShared() const { return LoginSession::shared()->newerSession()->isShared(); }
 
-bool AppLoginCoordinator::needsSharedDeviceLogin() const { return LoginSession::shared()->newerSession()->needsSharedDeviceLogin(); }
+bool AppLoginCoordinator::needsSharedDeviceLogin() const {
+  return LoginSession::shared()->newerSession()->needsSharedDeviceLogin();
+}
 
 void AppLoginCoordinator::loadDevice(std::function<void(bool loaded)> completion) {
   // Without a device uuid the newer session requests nothing and never answers.
@@ -70,9 +72,10 @@ void AppLoginCoordinator::loadDevice(std::function<void(bool loaded)> completion
 
 void AppLoginCoordinator::reloadDeviceAndInstalledApps() {
   auto modern = LoginSession::shared()->newerSession();
-  modern->loadDeviceWithDeviceLoadedHandler([weak = std::weak_ptr(modern)](std::shared_ptr<brenvoldkit::Device> device) {
-    if (auto modern = weak.lock()) modern->installedAppsRefreshed(std::move(device));
-  });
+  modern->loadDeviceWithDeviceLoadedHandler(
+      [weak = std::weak_ptr(modern)](std::shared_ptr<brenvoldkit::Device> device) {
+        if (auto modern = weak.lock()) modern->installedAppsRefreshed(std::move(device));
+      });
 }
 
 void AppLoginCoordinator::currentOrganizationName(std::function<void(Text)> completion) {
@@ -85,14 +88,15 @@ void AppLoginCoordinator::currentOrganizationName(std::function<void(Text)> comp
   brenvoldkit::CurrentAuthorizationApi::get(
       [modern, completion, nameOf](std::shared_ptr<brenvoldkit::UserInfoWrapper> loaded) {
         postToMain([modern, completion, nameOf, loaded] {
-          modern->currentAuthorizationLoaded(loaded, [completion, nameOf](auto authorization) {
-            completion(nameOf(authorization));
-          });
+          modern->currentAuthorizationLoaded(
+              loaded, [completion, nameOf](auto authorization) { completion(nameOf(authorization)); });
         });
       });
 }
 
-std::string AppLoginCoordinator::mainBundleVersion() const { return LoginSession::shared()->newerSession()->mainBundleVersion(); }
+std::string AppLoginCoordinator::mainBundleVersion() const {
+  return LoginSession::shared()->newerSession()->mainBundleVersion();
+}
 
 void AppLoginCoordinator::getCustomLoginSettings(
     const std::string& server, const Text& user,
@@ -119,7 +123,8 @@ void AppLoginCoordinator::loadCustomLoginSettings(
         Text unreachable;
         if (result.ok()) {
           settings = std::move(result).value();
-        } else if (const auto& failure = result.error(); failure.kind() == brenvoldkit::ApiError::Kind::invalidEndpoint) {
+        } else if (const auto& failure = result.error();
+                   failure.kind() == brenvoldkit::ApiError::Kind::invalidEndpoint) {
           unreachable = std::string("not a valid address");
         } else if (failure.kind() == brenvoldkit::ApiError::Kind::connectionError) {
           unreachable = failure.error() ? failure.error()->localizedDescription() : std::string("no answer");
@@ -130,7 +135,8 @@ void AppLoginCoordinator::loadCustomLoginSettings(
       });
 }
 
-LoginCoordinator::Text AppLoginCoordinator::storedPassword(const std::string& user, const std::string& serverUrl) const {
+LoginCoordinator::Text AppLoginCoordinator::storedPassword(const std::string& user,
+                                                           const std::string& serverUrl) const {
   return BrenvoldKeychainManager::retrieveBrenvoldPasswordOfUser(user, serverUrl);
 }
 

@@ -7,16 +7,18 @@
 namespace brenvold {
 
 namespace {
-constexpr auto kBiometricsPolicy = platform::LocalAuthenticationContext::Policy::deviceOwnerAuthenticationWithBiometrics;
+constexpr auto kBiometricsPolicy =
+    platform::LocalAuthenticationContext::Policy::deviceOwnerAuthenticationWithBiometrics;
 }
 
 bool BiometricsService::canEvaluate() const { return context && context->canEvaluatePolicy(kBiometricsPolicy); }
 
 void BiometricsService::authenticate(const std::string& reason, std::function<void(bool)> done) const {
   if (!canEvaluate()) return done(true);
-  context->evaluatePolicy(kBiometricsPolicy, reason, [done = std::move(done)](bool success, std::optional<std::string>) {
-    postToMain([done, success] { done(success); });
-  });
+  context->evaluatePolicy(kBiometricsPolicy, reason,
+                          [done = std::move(done)](bool success, std::optional<std::string>) {
+                            postToMain([done, success] { done(success); });
+                          });
 }
 
 }  // namespace brenvold

@@ -46,9 +46,11 @@ brenvoldkit::Result<Token, Token::DecodeFailure> Token::decode(std::string_view 
     if (!value.is_string()) return DecodeFailure::notAllStrings;
   }
   Token token;
-  forEachField([&](const char* key, std::optional<std::string>& field) {
-    if (auto it = json.find(key); it != json.end()) field = it->get<std::string>();
-  }, token);
+  forEachField(
+      [&](const char* key, std::optional<std::string>& field) {
+        if (auto it = json.find(key); it != json.end()) field = it->get<std::string>();
+      },
+      token);
   if (token.host) {
     token.host = allowedOrigin(*token.host);
     if (!token.host) return DecodeFailure::unsafeHost;
@@ -58,9 +60,11 @@ brenvoldkit::Result<Token, Token::DecodeFailure> Token::decode(std::string_view 
 
 std::string Token::encoded() const {
   platform::Json json = platform::Json::object();
-  forEachField([&](const char* key, const std::optional<std::string>& field) {
-    if (field) json[key] = *field;
-  }, *this);
+  forEachField(
+      [&](const char* key, const std::optional<std::string>& field) {
+        if (field) json[key] = *field;
+      },
+      *this);
   return platform::security::base64Encode(json.dump());
 }
 

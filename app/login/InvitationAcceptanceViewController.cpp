@@ -61,7 +61,8 @@ void InvitationAcceptanceViewController::decodeToken() {
   if (!urlComponents_) return;
   auto items = urlComponents_->queryItems();
   if (!items) return;
-  auto item = std::find_if(items->begin(), items->end(), [](const platform::URLQueryItem& i) { return i.name == "token"; });
+  auto item =
+      std::find_if(items->begin(), items->end(), [](const platform::URLQueryItem& i) { return i.name == "token"; });
   if (item == items->end() || !item->value) return;
   auto decoded = InvitationAcceptanceToken::decode(*item->value);
   if (!decoded.ok()) {
@@ -202,9 +203,10 @@ std::optional<platform::URL> InvitationAcceptanceViewController::eulaUrl() const
 
 void InvitationAcceptanceViewController::loadView() {
   ViewController::loadView();
-  const std::vector<std::pair<std::shared_ptr<TextField>, const char*>> fields{
-      {firstNameTextField, "firstName"}, {lastNameTextField, "lastName"},
-      {usernameTextField, "username"},   {passwordTextField, "password"}};
+  const std::vector<std::pair<std::shared_ptr<TextField>, const char*>> fields{{firstNameTextField, "firstName"},
+                                                                               {lastNameTextField, "lastName"},
+                                                                               {usernameTextField, "username"},
+                                                                               {passwordTextField, "password"}};
   for (const auto& [field, name] : fields) {
     field->setAccessibilityIdentifier(name);
     formView->addSubview(field);
@@ -232,7 +234,8 @@ void InvitationAcceptanceViewController::viewDidLoad() {
   auto configuration = LoginSession::shared()->currentConfiguration();
   const bool light = configuration && configuration->theme() == Theme::light;
   acceptEULAButton->setBackgroundImage(Image::named("CheckboxActiveNormal"), ControlState::selected);
-  acceptEULAButton->setBackgroundImage(Image::named("CheckboxActiveNormal"), ControlState::selected | ControlState::highlighted);
+  acceptEULAButton->setBackgroundImage(Image::named("CheckboxActiveNormal"),
+                                       ControlState::selected | ControlState::highlighted);
   const auto inactive = Image::named(light ? "CheckboxInactiveNormal" : "cb_inactive_default_opaque");
   acceptEULAButton->setBackgroundImage(inactive, ControlState::normal);
   acceptEULAButton->setBackgroundImage(inactive, ControlState::highlighted);
@@ -244,8 +247,8 @@ void InvitationAcceptanceViewController::viewDidLoad() {
   versionLabel->setText(brenvoldkit::bundleVersion(platform::Bundle::main()));
   if (configuration) startFooterLabel->setText(configuration->startFooter());
   eulaLinkLabel->setUserInteractionEnabled(true);
-  eulaLinkLabel->addGestureRecognizer(
-      std::make_shared<GestureRecognizer>(GestureRecognizer::Kind::tap, [this](GestureRecognizer&) { eulaLabelTaped(); }));
+  eulaLinkLabel->addGestureRecognizer(std::make_shared<GestureRecognizer>(
+      GestureRecognizer::Kind::tap, [this](GestureRecognizer&) { eulaLabelTaped(); }));
 
   for (const auto& field : {firstNameTextField, lastNameTextField, usernameTextField, passwordTextField}) {
     field->setDelegate(std::dynamic_pointer_cast<TextFieldDelegate>(shared_from_this()));
@@ -264,14 +267,14 @@ void InvitationAcceptanceViewController::viewDidLoad() {
   auto& center = platform::NotificationCenter::defaultCenter();
   auto weak = std::weak_ptr<InvitationAcceptanceViewController>(
       std::static_pointer_cast<InvitationAcceptanceViewController>(shared_from_this()));
-  keyboardObservers_.push_back(center.addObserver(Keyboard::willShowNotification, nullptr,
-                                                  [weak](const platform::Notification& n) {
-                                                    if (auto self = weak.lock()) self->keyboardWillShow(n);
-                                                  }));
-  keyboardObservers_.push_back(center.addObserver(Keyboard::willHideNotification, nullptr,
-                                                  [weak](const platform::Notification&) {
-                                                    if (auto self = weak.lock()) self->keyboardWillHide();
-                                                  }));
+  keyboardObservers_.push_back(
+      center.addObserver(Keyboard::willShowNotification, nullptr, [weak](const platform::Notification& n) {
+        if (auto self = weak.lock()) self->keyboardWillShow(n);
+      }));
+  keyboardObservers_.push_back(
+      center.addObserver(Keyboard::willHideNotification, nullptr, [weak](const platform::Notification&) {
+        if (auto self = weak.lock()) self->keyboardWillHide();
+      }));
 }
 
 void InvitationAcceptanceViewController::viewDidAppear(bool) {

@@ -104,7 +104,8 @@ void LoginHandlerWrapper::loginFailed(const std::optional<Failure>& failure) {
     return finish(LoginError::credentialsRefused(*message));
   }
   if (message) return finish(LoginError::message(*message));
-  if (failure && failure->error) return finish(LoginError::other(std::make_shared<platform::NetworkError>(*failure->error)));
+  if (failure && failure->error)
+    return finish(LoginError::other(std::make_shared<platform::NetworkError>(*failure->error)));
   finish(platform::ErrorPtr(std::make_shared<UnknownError>()));
 }
 

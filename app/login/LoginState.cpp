@@ -6,9 +6,9 @@
 
 #include "app/config/Configuration.h"
 #include "app/login/LoginCoordinator.h"
+#include "app/login/LoginError.h"
 #include "app/login/LoginViewModel.h"
 #include "app/login/SingleSignOnRequest.h"
-#include "app/login/LoginError.h"
 #include "app/support/MainQueue.h"
 #include "app/support/StringHelpers.h"
 #include "platform/foundation/Bundle.h"
@@ -62,7 +62,8 @@ std::optional<SingleSignOnConfiguration> singleSignOnConfiguration(const brenvol
     default:
       return std::nullopt;
   }
-  config.localizedLoginTitle = platform::formatLocalized(localizedStringForKey("Login with %@"), {provider.providerName});
+  config.localizedLoginTitle =
+      platform::formatLocalized(localizedStringForKey("Login with %@"), {provider.providerName});
   return config;
 }
 
@@ -127,7 +128,7 @@ void InitialState::autoLogin(Completion completion) {
   auto configuration = session->configuration();
   if (configuration && hasTypedSingleSignOn(*configuration) && configuration->url()) {
     return finishStep(completion, std::shared_ptr<LoginState>(std::make_shared<SingleSignOnState>(
-                                    *configuration->url(), std::nullopt, *configuration->singleSignOn())));
+                                      *configuration->url(), std::nullopt, *configuration->singleSignOn())));
   }
 
   auto credentials = storedCredentials();
@@ -204,7 +205,8 @@ void EnterServerState::submit(Completion completion) {
       const auto typed = value();
       postToMain([completion, typed] {
         if (completion) {
-          completion(LoginError::message("\"" + typed + "\" is not a server address: it must start with https:// (or http://)."));
+          completion(LoginError::message("\"" + typed +
+                                         "\" is not a server address: it must start with https:// (or http://)."));
         }
       });
       return;
@@ -214,7 +216,8 @@ void EnterServerState::submit(Completion completion) {
   std::string server = value();
   std::weak_ptr<LoginViewModel> weakOwner = owner;
   owner->session()->lookUpServer(
-      server, [weakOwner, completion, server](std::optional<brenvoldkit::CustomLoginSettings> answer, LoginCoordinator::Text unreachable) {
+      server, [weakOwner, completion, server](std::optional<brenvoldkit::CustomLoginSettings> answer,
+                                              LoginCoordinator::Text unreachable) {
         if (unreachable) {
           while (!unreachable->empty() && unreachable->back() == '.') unreachable->pop_back();
           if (completion) {
@@ -344,17 +347,17 @@ void SingleSignOnState::submit(Completion completion) {
   std::weak_ptr<LoginViewModel> weakOwner = owner;
   auto server = server_;
   auto user = user_;
-  owner->api()->loginWithSingleSignOn(
-      request, [weakOwner, completion, server, user](LoginHandlerWrapper::LoginResult result) {
-        if (result.ok()) {
-          auto owner = weakOwner.lock();
-          if (owner && owner->appSettings()) {
-            owner->appSettings()->setCurrentUrl(server);
-            owner->appSettings()->setCurrentUser(user);
-          }
-        }
-        toLoggedIn(completion)(std::move(result));
-      });
+  owner->api()->loginWithSingleSignOn(request,
+                                      [weakOwner, completion, server, user](LoginHandlerWrapper::LoginResult result) {
+                                        if (result.ok()) {
+                                          auto owner = weakOwner.lock();
+                                          if (owner && owner->appSettings()) {
+                                            owner->appSettings()->setCurrentUrl(server);
+                                            owner->appSettings()->setCurrentUser(user);
+                                          }
+                                        }
+                                        toLoggedIn(completion)(std::move(result));
+                                      });
 }
 
 std::string SingleSignOnState::submitTitle() const {

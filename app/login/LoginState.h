@@ -98,7 +98,8 @@ class EnterUserState : public TextEntryState {
 
 class EnterPasswordState : public TextEntryState {
  public:
-  EnterPasswordState(std::string user, std::string serverUrl) : user_(std::move(user)), serverUrl_(std::move(serverUrl)) {}
+  EnterPasswordState(std::string user, std::string serverUrl)
+      : user_(std::move(user)), serverUrl_(std::move(serverUrl)) {}
   const std::string& user() const { return user_; }
   const std::string& serverUrl() const { return serverUrl_; }
   bool savePassword() const { return savePassword_; }

@@ -43,7 +43,8 @@ void LoginViewController::registerStoryboard() {
       {.kind = SegueKind::modal, .destination = [] { return std::make_shared<DataCollectionViewController>(); }});
 }
 
-LoginViewController::LoginViewController(std::shared_ptr<LoginCoordinator> session, std::shared_ptr<LoginSettings> settings)
+LoginViewController::LoginViewController(std::shared_ptr<LoginCoordinator> session,
+                                         std::shared_ptr<LoginSettings> settings)
     : session_(session ? std::move(session) : loginServices().session),
       settings_(settings ? std::move(settings) : loginServices().settings),
       theme_(lightThemeOf(session_)) {}
@@ -82,11 +83,12 @@ void LoginViewController::loadView() {
 
   savePasswordView->addArrangedSubview(savePasswordLabel);
   savePasswordView->addArrangedSubview(savePasswordSwitch);
-  for (auto& control : std::vector<std::shared_ptr<View>>{textField, savePasswordView, submitButton, backButton, errorLabel}) {
+  for (auto& control :
+       std::vector<std::shared_ptr<View>>{textField, savePasswordView, submitButton, backButton, errorLabel}) {
     contentView->addArrangedSubview(control);
   }
-  for (auto& part : std::vector<std::shared_ptr<View>>{logoView, sharedDeviceLabel, contentView, initializationIndicator,
-                                                       versionLabel, footerLabel}) {
+  for (auto& part : std::vector<std::shared_ptr<View>>{logoView, sharedDeviceLabel, contentView,
+                                                       initializationIndicator, versionLabel, footerLabel}) {
     view()->addSubview(part);
   }
   keyboardConstraint = view()->bottomAnchor().constraintEqualTo(contentView->bottomAnchor());
@@ -123,7 +125,8 @@ void LoginViewController::viewDidLoad() {
   applyState(false);
   keyboard_ = std::make_unique<KeyboardHelper>(keyboardConstraint, view(), 8);
   alerts_ = std::make_unique<AlertsHelper>(self);
-  if (configuration && configuration->loginLogo()) logoView->setImage(platform::ui::Image::named(*configuration->loginLogo()));
+  if (configuration && configuration->loginLogo())
+    logoView->setImage(platform::ui::Image::named(*configuration->loginLogo()));
 }
 
 void LoginViewController::setUpVersionAndFooter() {
@@ -304,8 +307,6 @@ std::shared_ptr<platform::ui::NavigationController> LoginViewController::loginNa
   return navigationController();
 }
 
-std::shared_ptr<platform::ui::ViewController> LoginViewController::loginViewController() {
-  return shared_from_this();
-}
+std::shared_ptr<platform::ui::ViewController> LoginViewController::loginViewController() { return shared_from_this(); }
 
 }  // namespace brenvold

@@ -62,7 +62,8 @@ AlertsHelper::AlertsHelper(std::weak_ptr<platform::ui::ViewController> parent) :
 void AlertsHelper::showRetryAlert(const std::optional<std::string>& title, const std::optional<std::string>& message,
                                   std::function<void()> action) {
   using platform::ui::AlertAction;
-  auto alert = std::make_shared<platform::ui::AlertController>(title, message, platform::ui::AlertController::Style::alert);
+  auto alert =
+      std::make_shared<platform::ui::AlertController>(title, message, platform::ui::AlertController::Style::alert);
   std::weak_ptr<bool> alive = alive_;
   alert->addAction(std::make_shared<AlertAction>(localizedStringForKey("Retry"), AlertAction::Style::default_,
                                                  [this, alive, action](AlertAction&) {

@@ -39,9 +39,9 @@ void OpenIDConnectViewController::loadStartPage() {
   startLoading(platform::URLRequest(*url, platform::URLRequestCachePolicy::useProtocolCachePolicy, kStartPageTimeout));
 }
 
-void OpenIDConnectViewController::decidePolicyForNavigationAction(platform::web::WebView& page,
-                                                                  const platform::web::NavigationAction& action,
-                                                                  platform::web::NavigationDecisionHandler decisionHandler) {
+void OpenIDConnectViewController::decidePolicyForNavigationAction(
+    platform::web::WebView& page, const platform::web::NavigationAction& action,
+    platform::web::NavigationDecisionHandler decisionHandler) {
   const auto& host = action.request.url().host();
   if (host && host->find("google") != std::string::npos) {
     page.setCustomUserAgent(DeviceUtility::runOnIPad() ? kTabletAgent : kDesktopAgent);
@@ -58,11 +58,12 @@ void OpenIDConnectViewController::didFinishNavigation(platform::web::WebView& pa
   if (!completion.isServerPage(*page.url())) return;
   if (auto start = startUrl(); start && page.url()->absoluteString().starts_with(*start)) return;
   auto weak = std::weak_ptr<ViewController>(shared_from_this());
-  page.httpCookieStore().getAllCookies([weak, completion, server = *serverUrl](std::vector<platform::HTTPCookie> cookies) {
-    auto self = std::static_pointer_cast<OpenIDConnectViewController>(weak.lock());
-    if (!self || !completion.hasServerCookie(cookies, kSessionCookie)) return;
-    self->finishLogin(server, completion.serverCookies(cookies));
-  });
+  page.httpCookieStore().getAllCookies(
+      [weak, completion, server = *serverUrl](std::vector<platform::HTTPCookie> cookies) {
+        auto self = std::static_pointer_cast<OpenIDConnectViewController>(weak.lock());
+        if (!self || !completion.hasServerCookie(cookies, kSessionCookie)) return;
+        self->finishLogin(server, completion.serverCookies(cookies));
+      });
 }
 
 }  // namespace brenvold

@@ -22,9 +22,9 @@ using namespace platform::ui;
 namespace {
 
 std::shared_ptr<LayoutConstraint> heightConstraint(const std::shared_ptr<View>& view, double height) {
-  auto constraint = std::make_shared<LayoutConstraint>(view, LayoutAttribute::height, LayoutRelation::equal,
-                                                       std::weak_ptr<View>(), LayoutAttribute::notAnAttribute, 1,
-                                                       height);
+  auto constraint =
+      std::make_shared<LayoutConstraint>(view, LayoutAttribute::height, LayoutRelation::equal, std::weak_ptr<View>(),
+                                         LayoutAttribute::notAnAttribute, 1, height);
   LayoutConstraint::activate({constraint});
   return constraint;
 }
@@ -42,9 +42,9 @@ void SharedDeviceMainScreenController::loadView() {
   countdownView->addSubview(loadingIndicator);
   countdownView->setHidden(true);
   infoView->addSubview(infoTextView);
-  for (const auto& v : std::vector<std::shared_ptr<View>>{menuButton, logoImageView, sharedDeviceLabel, userLabel,
-                                                          deviceLabel, organizationLabel, countdownView, infoView,
-                                                          logoutButton}) {
+  for (const auto& v :
+       std::vector<std::shared_ptr<View>>{menuButton, logoImageView, sharedDeviceLabel, userLabel, deviceLabel,
+                                          organizationLabel, countdownView, infoView, logoutButton}) {
     view()->addSubview(v);
   }
   viewHeightConstraint = heightConstraint(view(), 600);
@@ -55,7 +55,8 @@ void SharedDeviceMainScreenController::loadView() {
 
 void SharedDeviceMainScreenController::viewDidLoad() {
   styleLogoutButton();
-  if (auto configuration = LoginSession::shared()->currentConfiguration(); configuration && configuration->loginLogo()) {
+  if (auto configuration = LoginSession::shared()->currentConfiguration();
+      configuration && configuration->loginLogo()) {
     logoImageView->setImage(Image::named(*configuration->loginLogo()));
   }
   countdownTextView->setText(localizedStringForKey("SharedDeviceCountdownText"));

@@ -46,9 +46,8 @@ std::vector<platform::HTTPCookie> SingleSignOnCompletion::serverCookies(
 
 bool SingleSignOnCompletion::hasServerCookie(const std::vector<platform::HTTPCookie>& cookies,
                                              std::string_view name) const {
-  return std::any_of(cookies.begin(), cookies.end(), [&](const platform::HTTPCookie& cookie) {
-    return cookie.name == name && isServerCookie(cookie);
-  });
+  return std::any_of(cookies.begin(), cookies.end(),
+                     [&](const platform::HTTPCookie& cookie) { return cookie.name == name && isServerCookie(cookie); });
 }
 
 }  // namespace brenvold

@@ -21,7 +21,8 @@ class WebEAMViewController : public WebLoginViewController {
   static constexpr const char* kAuthCookie = "dealer-app-auth";
   static constexpr const char* kStaleLoginCookie = "login";
   /// The service's production and integration hosts and their login pages.
-  static constexpr std::array<std::string_view, 2> kAuthHosts{"auth.eam.brenvold.example", "auth-int.eam.brenvold.example"};
+  static constexpr std::array<std::string_view, 2> kAuthHosts{"auth.eam.brenvold.example",
+                                                              "auth-int.eam.brenvold.example"};
   static constexpr std::array<std::string_view, 2> kLoginPages{"https://auth.eam.brenvold.example/login",
                                                                "https://auth-int.eam.brenvold.example/login"};
   static constexpr std::uint32_t kLoginPageBackground = 0xF5F5F5;

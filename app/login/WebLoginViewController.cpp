@@ -18,8 +18,8 @@ void WebLoginViewController::loadView() {
   retryButton->setTitle(localizedStringForKey("Retry"));
   retryButton->setHidden(true);
   cancelButton->setTitle(localizedStringForKey("Cancel"));
-  for (const auto& v : std::vector<std::shared_ptr<View>>{cancelButton, webView, activityIndicator, errorLabel,
-                                                          retryButton}) {
+  for (const auto& v :
+       std::vector<std::shared_ptr<View>>{cancelButton, webView, activityIndicator, errorLabel, retryButton}) {
     view()->addSubview(v);
   }
 }
@@ -54,18 +54,14 @@ void WebLoginViewController::retry() {
 void WebLoginViewController::cancel() {
   if (finished_) return;
   finished_ = true;
-  dismiss(true, [] {
-    LoginSession::shared()->singleSignOnLoginCancelled();
-  });
+  dismiss(true, [] { LoginSession::shared()->singleSignOnLoginCancelled(); });
 }
 
 void WebLoginViewController::finishLogin(std::string server, std::vector<platform::HTTPCookie> serverCookies) {
   if (finished_) return;
   finished_ = true;
   dismiss(true, [server = std::move(server), cookies = std::move(serverCookies)] {
-    postToMain([server, cookies] {
-      LoginSession::shared()->singleSignOnLoginSucceeded(server, cookies);
-    });
+    postToMain([server, cookies] { LoginSession::shared()->singleSignOnLoginSucceeded(server, cookies); });
   });
 }
 

@@ -74,8 +74,8 @@ bool DefaultBrenvoldLoginHandler::loginWithUser(const std::optional<std::string>
 
   std::string locale = platform::Locale::current().identifier();
   if (locale.empty()) locale = "en_US";
-  auto request = requestWithUrlString(serverUrl.value_or("") + "/vizaz/security/rest/auth/login?locale=" +
-                                      platform::percentEncodeQueryValue(locale));
+  auto request = requestWithUrlString(
+      serverUrl.value_or("") + "/vizaz/security/rest/auth/login?locale=" + platform::percentEncodeQueryValue(locale));
   if (!request) return false;
   auto login = olderClientSession().createLoginObject(user, password, termsType, termsVersion);
   URLRequestUserAgent::setJsonBody(*request, login.loginObjectDictionary(), "POST");
@@ -89,7 +89,8 @@ void DefaultBrenvoldLoginHandler::connectionDidFinishLoading(URLConnection& conn
   OlderRequestLog::success(connection, false);
   auto delegate = this->delegate();
   if (answerSucceeds(OlderAnswerKind::login, connection.statusCode()) && connection.response()) {
-    auto cookies = cookiesWithResponseHeaderFields(connection.response()->allHeaderFields(), connection.response()->url());
+    auto cookies =
+        cookiesWithResponseHeaderFields(connection.response()->allHeaderFields(), connection.response()->url());
     if (!cookies.empty()) {
       cookies_ = std::move(cookies);
       loginFailed_ = false;

@@ -11,7 +11,9 @@ namespace brenvold {
 /// Asks the server to refresh what it knows of this device.
 class DeviceRefreshHandler : public DeviceRequestHandler {
  public:
-  static std::shared_ptr<DeviceRefreshHandler> handler() { return URLConnectionHandler::handler<DeviceRefreshHandler>(); }
+  static std::shared_ptr<DeviceRefreshHandler> handler() {
+    return URLConnectionHandler::handler<DeviceRefreshHandler>();
+  }
 
   /// PUT ".../devices/<uuid>/refresh"; NO without a uuid or while a request runs (the completion
   /// is then neither held nor called).

@@ -8,8 +8,7 @@ namespace brenvold {
 
 bool GetUsernameHandler::loadUsername(std::weak_ptr<GetUsernameDelegate> delegate) {
   if (isBusy()) return false;
-  auto request =
-      requestWithUrlString(OlderRequest::serverUrl("/vizaz/system/security/currentAuthorization"));
+  auto request = requestWithUrlString(OlderRequest::serverUrl("/vizaz/system/security/currentAuthorization"));
   if (!request) return false;
   delegate_ = std::move(delegate);
   return connectionWithRequest(*request) != nullptr;

@@ -81,7 +81,8 @@ platform::ui::ImagePtr ImageLoader::loadImageWithURL(const std::string& url, Loa
     }
     if (target) {
       target->addNotificationWithURL(url);
-      postToMainAfter(kOfflineNoticeDelay, weak_from_this(), [url](ImageLoader& loader) { loader.failedBecauseOffline(url); });
+      postToMainAfter(kOfflineNoticeDelay, weak_from_this(),
+                      [url](ImageLoader& loader) { loader.failedBecauseOffline(url); });
     }
     return nullptr;
   }
@@ -99,7 +100,8 @@ platform::ui::ImagePtr ImageLoader::loadImageWithURL(const std::string& url, Loa
     }
     platform::URLRequest request(*parsed);
     olderClientSession().prepareUrlRequest(request);
-    auto connection = URLConnection::create(std::move(request), std::make_shared<Download>(weak_from_this(), url), false);
+    auto connection =
+        URLConnection::create(std::move(request), std::make_shared<Download>(weak_from_this(), url), false);
     connections_[key] = connection;
     connection->start();
   }
@@ -154,7 +156,8 @@ void ImageLoader::connectionDidFinishLoading(URLConnection& connection, const st
 }
 
 void ImageLoader::didFailWithError(const platform::NetworkError& error, const std::string& url) {
-  platform::Log::error(kImageLoaderLog, stringWithFormat("Load image failed (%@):\n%@", {error.localizedDescription(), url}));
+  platform::Log::error(kImageLoaderLog,
+                       stringWithFormat("Load image failed (%@):\n%@", {error.localizedDescription(), url}));
   auto keepAlive = shared_from_this();
   LoadNotificationTarget::sendImageLoadedNotification(nullptr, url);
   connections_.erase(MD5(url));

@@ -13,7 +13,8 @@ namespace brenvold {
 class LoadUnboundedDeviceHandler : public URLConnectionHandler {
  public:
   /// Device uuid and device password (the device key), each none when missing.
-  using Completion = std::function<void(std::optional<std::string> deviceUuid, std::optional<std::string> devicePassword)>;
+  using Completion =
+      std::function<void(std::optional<std::string> deviceUuid, std::optional<std::string> devicePassword)>;
 
   LoadUnboundedDeviceHandler() { fixConnectionTimeout(); }
 

@@ -37,7 +37,8 @@ class LoginHandler : public URLConnectionHandler {
 
   /// Remembers the server and tells the delegate `loginSucceded` 0.01 s later through the current
   /// run loop. Sends nothing: requests take the stored device key. Answers YES.
-  virtual bool loginWithDeviceKey(const std::optional<std::string>& deviceKey, const std::optional<std::string>& serverUrl);
+  virtual bool loginWithDeviceKey(const std::optional<std::string>& deviceKey,
+                                  const std::optional<std::string>& serverUrl);
   /// Not available in this base: clears `loginFailed` and answers NO.
   virtual bool loginWithUser(const std::optional<std::string>& user, const std::optional<std::string>& password,
                              const std::optional<std::string>& serverUrl, const std::optional<std::string>& termsType,

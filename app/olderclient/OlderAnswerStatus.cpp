@@ -11,9 +11,12 @@ constexpr std::int64_t kUnprocessable = 422;
 bool answerSucceeds(OlderAnswerKind kind, std::int64_t status) {
   switch (kind) {
     case OlderAnswerKind::model:
-    case OlderAnswerKind::refusal: return status == 200 || status == 201;
-    case OlderAnswerKind::decision: return status >= 200 && status < 300;
-    case OlderAnswerKind::login: return status == 200;
+    case OlderAnswerKind::refusal:
+      return status == 200 || status == 201;
+    case OlderAnswerKind::decision:
+      return status >= 200 && status < 300;
+    case OlderAnswerKind::login:
+      return status == 200;
   }
   return false;
 }
@@ -22,6 +25,8 @@ bool answerNamesRefusal(OlderAnswerKind kind, std::int64_t status) {
   return kind == OlderAnswerKind::refusal && status == kUnprocessable;
 }
 
-bool failureEndsSession(std::int64_t status) { return status != kUnprocessable && !answerSucceeds(OlderAnswerKind::model, status); }
+bool failureEndsSession(std::int64_t status) {
+  return status != kUnprocessable && !answerSucceeds(OlderAnswerKind::model, status);
+}
 
 }  // namespace brenvold

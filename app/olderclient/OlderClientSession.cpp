@@ -26,7 +26,8 @@ brenvoldkit::LoginObject NullOlderClientSession::createLoginObject(const std::op
   login.userName = user;
   login.password = password;
   if (termsType && termsVersion) {
-    login.acceptedTerms = std::vector{brenvoldkit::AcceptedTerm{brenvoldkit::TermAction::accept, termsType, termsVersion}};
+    login.acceptedTerms =
+        std::vector{brenvoldkit::AcceptedTerm{brenvoldkit::TermAction::accept, termsType, termsVersion}};
   }
   return login;
 }

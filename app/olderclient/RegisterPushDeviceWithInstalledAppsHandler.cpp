@@ -10,8 +10,8 @@
 
 namespace brenvold {
 
-bool RegisterPushDeviceWithInstalledAppsHandler::sendInstalledApps(const std::optional<std::vector<AppVersion>>& versions,
-                                                                   std::int32_t badgeCount) {
+bool RegisterPushDeviceWithInstalledAppsHandler::sendInstalledApps(
+    const std::optional<std::vector<AppVersion>>& versions, std::int32_t badgeCount) {
   auto token = olderClientSession().apnToken();
   if (!versions || isBusy() || !token || token->empty()) return false;
 
@@ -41,8 +41,9 @@ bool RegisterPushDeviceWithInstalledAppsHandler::sendInstalledApps(const std::op
   body.setObject(bundle.bundleIdentifier().value_or(""), "appPackageName");
   body.setObject(bundle.objectForInfoDictionaryKey("CFBundleVersion").value_or(""), "appVersion");
   body.setObject(locale.substr(0, underscore), "language");
-  body.setObject(underscore == std::string::npos ? nlohmann::json(nullptr) : nlohmann::json(locale.substr(underscore + 1)),
-                 "country");
+  body.setObject(
+      underscore == std::string::npos ? nlohmann::json(nullptr) : nlohmann::json(locale.substr(underscore + 1)),
+      "country");
   body.setObject(badgeCount, "badge");
   body.setObject(attributes, "attributes");
   URLRequestUserAgent::setJsonBody(*request, body, "POST");

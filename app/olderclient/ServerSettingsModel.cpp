@@ -22,7 +22,8 @@ ServerSettingsModel::ServerSettingsModel(const Json& json) {
   supportText_ = JsonHelper::getFirstLocalizedStringFromJson(support, "text");
   imprintText_ = JsonHelper::getFirstLocalizedStringFromJson(support, "imprint");
 
-  auto faq = support.is_object() && support.contains("faq") && support["faq"].is_array() ? support["faq"] : Json::array();
+  auto faq =
+      support.is_object() && support.contains("faq") && support["faq"].is_array() ? support["faq"] : Json::array();
   for (const auto& entry : faq) {
     auto question = JsonHelper::getFirstLocalizedStringFromJson(entry, "question");
     auto answer = JsonHelper::getFirstLocalizedStringFromJson(entry, "answer");

@@ -37,8 +37,9 @@ class URLConnection::Events final : public platform::URLConnectionDelegate {
         // and for a JSON parse to read past its end, so that it is not copied for that either.
         constexpr std::int64_t kMostReserved = std::int64_t{64} << 20;
         c.responseData_.emplace();
-        c.responseData_->reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(c.contentLength(), 2048, kMostReserved)) +
-                                 platform::kJsonParseReadsPastEnd);
+        c.responseData_->reserve(
+            static_cast<std::size_t>(std::clamp<std::int64_t>(c.contentLength(), 2048, kMostReserved)) +
+            platform::kJsonParseReadsPastEnd);
       }
       c.responseData_->insert(c.responseData_->end(), data.begin(), data.end());
     }

@@ -115,8 +115,11 @@ void success(URLConnection& connection, bool spaced) {
 void failure(URLConnection& connection) {
   // One line for the log; the answer's header fields and body only for the debug log.
   const auto parts = answerParts(connection);
-  platform::Log::error(kLogCategory, "### FAILED: connectionDidFinishLoading: HTTPStatus: " + parts[0] + " " + parts[1]);
-  platform::Log::debug(kLogCategory, [&] { return stringWithFormat("### FAILED answer:\n%@\n%@\n", {parts[2], parts[3]}); });
+  platform::Log::error(kLogCategory,
+                       "### FAILED: connectionDidFinishLoading: HTTPStatus: " + parts[0] + " " + parts[1]);
+  platform::Log::debug(kLogCategory, [&] {
+    return stringWithFormat("### FAILED answer:\n%@\n%@\n", {parts[2], parts[3]});
+  });
 }
 
 void jsonBody(std::string_view label, const platform::Data& json) {

@@ -28,10 +28,14 @@ App App::forPublicApp(const std::shared_ptr<PublicAppModel>& publicApp) {
 
 std::shared_ptr<AppVersionModel> App::version(ReleaseStatus status) const {
   switch (status) {
-    case ReleaseStatus::release: return releaseVersion;
-    case ReleaseStatus::review: return reviewVersion;
-    case ReleaseStatus::development: return developmentVersion;
-    case ReleaseStatus::archive: break;
+    case ReleaseStatus::release:
+      return releaseVersion;
+    case ReleaseStatus::review:
+      return reviewVersion;
+    case ReleaseStatus::development:
+      return developmentVersion;
+    case ReleaseStatus::archive:
+      break;
   }
   return nullptr;
 }
@@ -39,9 +43,12 @@ std::shared_ptr<AppVersionModel> App::version(ReleaseStatus status) const {
 void App::add(const std::shared_ptr<AppVersionModel>& version) {
   if (!version) return;
   const auto& status = version->releaseStatus();
-  if (status == "RELEASE") releaseVersion = version;
-  else if (status == "REVIEW") reviewVersion = version;
-  else if (status == "DEVELOPMENT") developmentVersion = version;
+  if (status == "RELEASE")
+    releaseVersion = version;
+  else if (status == "REVIEW")
+    reviewVersion = version;
+  else if (status == "DEVELOPMENT")
+    developmentVersion = version;
 }
 
 std::vector<std::shared_ptr<AppVersionModel>> App::versions() const {

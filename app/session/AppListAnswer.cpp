@@ -16,15 +16,13 @@ platform::JsonParseOptions olderReaderOptions() {
 
 void logNoJson() {
   // The parser's message may quote the text, which is the user's data.
-  platform::Log::error(
-      "json", "The app list is no JSON or nests deeper than 32 levels");
+  platform::Log::error("json", "The app list is no JSON or nests deeper than 32 levels");
 }
 
-} // namespace
+}  // namespace
 
 std::optional<AppListAnswer> AppListAnswer::decode(std::string_view text) {
-  auto decoded = platform::decodeJsonText<OlderObject<AppListAnswer>>(
-      text, olderReaderOptions());
+  auto decoded = platform::decodeJsonText<OlderObject<AppListAnswer>>(text, olderReaderOptions());
   if (!decoded) {
     logNoJson();
     return std::nullopt;
@@ -32,10 +30,8 @@ std::optional<AppListAnswer> AppListAnswer::decode(std::string_view text) {
   return std::move(std::move(decoded).value().record);
 }
 
-bool AppListAnswer::forEachApp(
-    std::string_view text, const std::function<void()> &restart,
-    const std::function<void(OlderObject<AppListApp> &)> &app,
-    std::size_t roomAfter) {
+bool AppListAnswer::forEachApp(std::string_view text, const std::function<void()>& restart,
+                               const std::function<void(OlderObject<AppListApp>&)>& app, std::size_t roomAfter) {
   using platform::JsonView;
   // The view's road, app by app, with the field lists' rules: the last
   // "results" member counts, a null one is absent, another value than an array
@@ -43,7 +39,8 @@ bool AppListAnswer::forEachApp(
   bool started = false;
   bool complete = false;
   const bool parsed = platform::withJsonView(
-      text, olderReaderOptions(), [&](const JsonView &root) {
+      text, olderReaderOptions(),
+      [&](const JsonView& root) {
         if (root.kind() != JsonView::Kind::object) {
           complete = true;
           return;
@@ -53,16 +50,13 @@ bool AppListAnswer::forEachApp(
         std::string_view key;
         JsonView value;
         while (members.next(key, value)) {
-          if (key == "results")
-            results = value;
+          if (key == "results") results = value;
         }
         complete = true;
-        if (!results || results->isNull())
-          return;
-        const auto one = [&](const JsonView &element) {
+        if (!results || results->isNull()) return;
+        const auto one = [&](const JsonView& element) {
           OlderObject<AppListApp> record;
-          if (!OlderObject<AppListApp>::fromJsonView(element, record))
-            return false;
+          if (!OlderObject<AppListApp>::fromJsonView(element, record)) return false;
           started = true;
           app(record);
           return true;
@@ -81,19 +75,15 @@ bool AppListAnswer::forEachApp(
         }
       },
       roomAfter);
-  if (parsed && complete)
-    return true;
+  if (parsed && complete) return true;
   // The tree's road, through the whole answer's records.
   auto answer = decode(text);
-  if (!answer)
-    return false;
-  if (started)
-    restart();
+  if (!answer) return false;
+  if (started) restart();
   if (answer->results) {
-    for (auto &element : answer->results->elements)
-      app(element);
+    for (auto& element : answer->results->elements) app(element);
   }
   return true;
 }
 
-} // namespace brenvold
+}  // namespace brenvold

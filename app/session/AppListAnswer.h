@@ -16,7 +16,8 @@ namespace brenvold {
 struct AppListLink {
   std::optional<OlderText> link;
 
-  template <class Self, class F> static void fields(Self &r, F &&f) {
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
     f("link", r.link);
   }
 };
@@ -25,7 +26,8 @@ struct AppListCategory {
   std::optional<OlderLocalizedText> name;
   std::optional<OlderText> uuid;
 
-  template <class Self, class F> static void fields(Self &r, F &&f) {
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
     f("name", r.name);
     f("uuid", r.uuid);
   }
@@ -35,7 +37,8 @@ struct AppListConstraint {
   std::optional<OlderText> name;
   std::optional<OlderText> value;
 
-  template <class Self, class F> static void fields(Self &r, F &&f) {
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
     f("name", r.name);
     f("value", r.value);
   }
@@ -45,7 +48,8 @@ struct AppListBundleInfo {
   std::optional<OlderText> bundleVersion;
   std::optional<OlderText> bundleShortVersionString;
 
-  template <class Self, class F> static void fields(Self &r, F &&f) {
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
     f("bundleVersion", r.bundleVersion);
     f("bundleShortVersionString", r.bundleShortVersionString);
   }
@@ -55,7 +59,8 @@ struct AppListFile {
   std::optional<OlderNumber> size;
   std::optional<OlderText> link;
 
-  template <class Self, class F> static void fields(Self &r, F &&f) {
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
     f("size", r.size);
     f("link", r.link);
   }
@@ -94,7 +99,8 @@ struct AppListVersion {
   std::optional<OlderObject<AppListFile>> file;
   std::optional<OlderTree> workflowStep;
 
-  template <class Self, class F> static void fields(Self &r, F &&f) {
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
     f("uuid", r.uuid);
     f("releaseStatus", r.releaseStatus);
     f("versionName", r.versionName);
@@ -141,7 +147,8 @@ struct AppListApp {
   std::optional<OlderTree> acl;
   std::optional<OlderList<OlderObject<AppListVersion>>> versions;
 
-  template <class Self, class F> static void fields(Self &r, F &&f) {
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
     f("uuid", r.uuid);
     f("type", r.type);
     f("defaultName", r.defaultName);
@@ -158,7 +165,8 @@ struct AppListApp {
 struct AppListAnswer {
   std::optional<OlderList<OlderObject<AppListApp>>> results;
 
-  template <class Self, class F> static void fields(Self &r, F &&f) {
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
     f("results", r.results);
   }
 
@@ -174,10 +182,8 @@ struct AppListAnswer {
   /// repeated key), `restart` is called first and every app is handed over
   /// again. False, handing over nothing, for text that is no JSON. `roomAfter`:
   /// the bytes of the text's buffer behind its end (platform::withJsonView).
-  static bool
-  forEachApp(std::string_view text, const std::function<void()> &restart,
-             const std::function<void(OlderObject<AppListApp> &)> &app,
-             std::size_t roomAfter = 0);
+  static bool forEachApp(std::string_view text, const std::function<void()>& restart,
+                         const std::function<void(OlderObject<AppListApp>&)>& app, std::size_t roomAfter = 0);
 };
 
-} // namespace brenvold
+}  // namespace brenvold

@@ -124,12 +124,9 @@ AppSettings::AppSettings(std::shared_ptr<platform::UserDefaults> defaults, const
 }
 
 std::vector<std::string> AppSettings::keychainServices() {
-  return {BrenvoldKeychainManager::serviceName(),
-          std::string(BrenvoldKeychainManager::kFilesService),
-          std::string(kDeviceKeyService),
-          std::string(kDeviceUuidService),
-          std::string(kServerUrlService),
-          std::string(kSyncService)};
+  return {BrenvoldKeychainManager::serviceName(), std::string(BrenvoldKeychainManager::kFilesService),
+          std::string(kDeviceKeyService),         std::string(kDeviceUuidService),
+          std::string(kServerUrlService),         std::string(kSyncService)};
 }
 
 void AppSettings::adoptUnscopedKeychainItems() const {
@@ -138,15 +135,18 @@ void AppSettings::adoptUnscopedKeychainItems() const {
   if (!keychain->scope() || defaults_->boolForKey(kUnscopedItemsLookedAt)) return;
   const auto unscoped = keychain->withScope(std::nullopt);
   platform::security::KeychainItem marker;
-  const auto found = unscoped->copyMatching({std::string(kSyncService), std::string(kSyncAccount), std::nullopt}, marker);
+  const auto found =
+      unscoped->copyMatching({std::string(kSyncService), std::string(kSyncAccount), std::nullopt}, marker);
   if (found.status != platform::security::kKeychainItemNotFound && !found.ok()) return;  // asked again next time
   // With a marker they are the data home's whose defaults hold it (another's, or an installation's
   // that is gone).
-  const bool ours = !found.ok() || (marker.data && std::string(marker.data->begin(), marker.data->end()) == keychainSync_);
+  const bool ours =
+      !found.ok() || (marker.data && std::string(marker.data->begin(), marker.data->end()) == keychainSync_);
   bool moved = true;
   // The marker goes last: what is left after a failure stays marked as before.
   if (ours) {
-    for (const auto& service : keychainServices()) moved = platform::security::moveItems(*unscoped, *keychain, service) && moved;
+    for (const auto& service : keychainServices())
+      moved = platform::security::moveItems(*unscoped, *keychain, service) && moved;
   }
   if (moved) defaults_->setBool(true, kUnscopedItemsLookedAt);
 }
@@ -322,8 +322,7 @@ void AppSettings::saveDeviceItem(std::string_view service, const Text& value) co
     BrenvoldKeychainManager::savePasswordForAccount(std::string(kDeviceAccount), value, std::string(service),
                                                     std::nullopt);
   } else {
-    BrenvoldKeychainManager::deletePasswordForAccount(std::string(kDeviceAccount), std::string(service),
-                                                      std::nullopt);
+    BrenvoldKeychainManager::deletePasswordForAccount(std::string(kDeviceAccount), std::string(service), std::nullopt);
   }
   writeSyncMarker();
 }
@@ -337,11 +336,9 @@ void AppSettings::clearKeychain() {
   platform::RunLoop::assertMainThread();
   platform::Log::info(kLogCategory, "clearKeychain");
   deviceKey_.forget();
-  BrenvoldKeychainManager::deletePasswordForAccount(std::string(kSyncAccount), std::string(kSyncService),
-                                                    std::nullopt);
+  BrenvoldKeychainManager::deletePasswordForAccount(std::string(kSyncAccount), std::string(kSyncService), std::nullopt);
   for (auto service : {kDeviceKeyService, kDeviceUuidService, kServerUrlService}) {
-    BrenvoldKeychainManager::deletePasswordForAccount(std::string(kDeviceAccount), std::string(service),
-                                                      std::nullopt);
+    BrenvoldKeychainManager::deletePasswordForAccount(std::string(kDeviceAccount), std::string(service), std::nullopt);
   }
 }
 

@@ -24,7 +24,6 @@ using Json = nlohmann::json;
 /// Ratings are kept in halves, halves rounded away from zero.
 float roundedToHalf(float rating) { return static_cast<float>(std::round(2.0 * rating) / 2.0); }
 
-
 /// The server URL followed directly by the link; none without a server URL (a link must not turn
 /// into a relative URL by accident).
 std::optional<std::string> serverLink(const std::optional<std::string>& server, const std::string& link) {
@@ -33,7 +32,6 @@ std::optional<std::string> serverLink(const std::optional<std::string>& server, 
 }
 
 int ordering(bool less, bool greater) { return less ? -1 : (greater ? 1 : 0); }
-
 
 const std::string& withoutCategoryTitle() {
   // Looked up once: every parsed app without categories needs it.
@@ -218,11 +216,16 @@ std::shared_ptr<AppVersionModel> AppVersionModel::initWithRecord(AppListVersion&
       const auto name = olderValue(constraint.record.name);
       const auto value = olderValue(constraint.record.value);
       if (!name) continue;
-      if (*name == "osversion") m.editRare().osVersion = value;
-      else if (*name == "osversionnumber") m.editRare().osVersionNumber = value;
-      else if (*name == "bva") m.editRare().appScheme = value;
-      else if (*name == "bvv") m.editRare().verScheme = value;
-      else if (*name == "smartphone" || *name == "tablet" || *name == "mobile") m.editRare().deviceType = *name;
+      if (*name == "osversion")
+        m.editRare().osVersion = value;
+      else if (*name == "osversionnumber")
+        m.editRare().osVersionNumber = value;
+      else if (*name == "bva")
+        m.editRare().appScheme = value;
+      else if (*name == "bvv")
+        m.editRare().verScheme = value;
+      else if (*name == "smartphone" || *name == "tablet" || *name == "mobile")
+        m.editRare().deviceType = *name;
     }
   }
   m.modifiedDate_ = catalogDateOf(v.modificationDate);
@@ -230,15 +233,19 @@ std::shared_ptr<AppVersionModel> AppVersionModel::initWithRecord(AppListVersion&
   if (auto expiry = catalogDateOf(v.expirationDate)) m.editRare().expirationDate = expiry;
   if (v.file && v.file->isObject) {
     if (const auto size = olderValue(v.file->record.size)) {
-      if (size->is_boolean()) m.downloadSize_ = size->get<bool>() ? 1 : 0;
-      else if (size->is_number_float()) m.downloadSize_ = static_cast<std::int64_t>(std::clamp(size->get<double>(), -9.2e18, 9.2e18));
-      else m.downloadSize_ = size->get<std::int64_t>();
+      if (size->is_boolean())
+        m.downloadSize_ = size->get<bool>() ? 1 : 0;
+      else if (size->is_number_float())
+        m.downloadSize_ = static_cast<std::int64_t>(std::clamp(size->get<double>(), -9.2e18, 9.2e18));
+      else
+        m.downloadSize_ = size->get<std::int64_t>();
     }
     setRare(&Rare::downloadUrl, olderValue(std::move(v.file->record.link)));
   }
   m.actionTypes_ = ActionTypes();
   if (v.workflowStep && v.workflowStep->value.is_object()) {
-    m.editRare().workflowStep = std::make_shared<ReviewWorkflowStepModel>(ReviewWorkflowStepModel::initWithJson(v.workflowStep->value));
+    m.editRare().workflowStep =
+        std::make_shared<ReviewWorkflowStepModel>(ReviewWorkflowStepModel::initWithJson(v.workflowStep->value));
   }
   return model;
 }
@@ -254,7 +261,8 @@ Json AppVersionModel::informationJson() const {
     rows.push_back({{"header", header}, {"data", data}});
   };
   const auto formatted = [](Date date) {
-    return platform::DateFormatter::styled(platform::DateFormatter::Style::medium, platform::DateFormatter::Style::short_)
+    return platform::DateFormatter::styled(platform::DateFormatter::Style::medium,
+                                           platform::DateFormatter::Style::short_)
         .stringFromDate(date);
   };
   if (name_) add(localizedStringForKey("Name"), *name_);
@@ -319,9 +327,7 @@ bool AppVersionModel::isExpired() const {
   return now >= *expiry;
 }
 
-bool AppVersionModel::canOpen() const {
-  return (type_ == "WEBCLIP" || type_ == "PUBLIC") && nonEmptyText(linkUrl_);
-}
+bool AppVersionModel::canOpen() const { return (type_ == "WEBCLIP" || type_ == "PUBLIC") && nonEmptyText(linkUrl_); }
 
 bool AppVersionModel::isActionRunning() const {
   if (connection_) return true;
@@ -382,23 +388,25 @@ std::shared_ptr<AppVersionModel> AppVersionModel::getAppVersionModel(const std::
 }
 
 int AppVersionModel::compareByDefault(const AppVersionModel& other) const {
-  const auto text = [](const std::optional<std::string>& name) { return name ? std::string_view(*name) : std::string_view(); };
+  const auto text = [](const std::optional<std::string>& name) {
+    return name ? std::string_view(*name) : std::string_view();
+  };
   const int byName = compareWithoutCase(text(name_), text(other.name_));
   return byName != 0 ? byName : compareByDefaultRank(other);
 }
 
 int AppVersionModel::compareByDefaultRank(const AppVersionModel& other) const {
-  return ordering(defaultRank_ < other.defaultRank_, defaultRank_ > other.defaultRank_);
+  return ordering(defaultRank_<other.defaultRank_, defaultRank_> other.defaultRank_);
 }
 
 int AppVersionModel::compareByDownloadRank(const AppVersionModel& other) const {
   if (downloadCount_ == other.downloadCount_) return compareByDefault(other);
-  return ordering(downloadCount_ < other.downloadCount_, downloadCount_ > other.downloadCount_);
+  return ordering(downloadCount_<other.downloadCount_, downloadCount_> other.downloadCount_);
 }
 
 int AppVersionModel::compareByRatingRank(const AppVersionModel& other) const {
   if (verRating_ == other.verRating_) return compareByDefault(other);
-  return ordering(verRating_ < other.verRating_, verRating_ > other.verRating_);
+  return ordering(verRating_<other.verRating_, verRating_> other.verRating_);
 }
 
 // --- offered actions -------------------------------------------------------------------------
@@ -422,8 +430,10 @@ void AppVersionModel::validateActionType() {
       actionTypes_->add(ActionType::addHomeScreen);
     }
   } else if (type_ == "PUBLIC") {
-    if (instance && instance->isDeviceEnrolled()) validateAppInstallActions(*instance);
-    else actionTypes_->add(ActionType::store);
+    if (instance && instance->isDeviceEnrolled())
+      validateAppInstallActions(*instance);
+    else
+      actionTypes_->add(ActionType::store);
   } else if (type_ == "NATIVE" && instance) {
     validateAppInstallActions(*instance);
   }

@@ -32,8 +32,7 @@ struct AppListVersion;
 /// its app object. Besides the parsed fields it answers the device-dependent questions (suits
 /// this device, expired, can open or install), computes its offered actions and sends its review
 /// decisions. Main thread only.
-class AppVersionModel : public CatalogueVersion,
-                        public std::enable_shared_from_this<AppVersionModel> {
+class AppVersionModel : public CatalogueVersion, public std::enable_shared_from_this<AppVersionModel> {
  public:
   using Date = std::chrono::system_clock::time_point;
   using Json = nlohmann::json;
@@ -110,7 +109,9 @@ class AppVersionModel : public CatalogueVersion,
   std::vector<std::shared_ptr<AppVersionModel>>& reviewVersions() { return editRare().reviewVersions; }
   std::vector<std::shared_ptr<AppVersionModel>>& developmentVersions() { return editRare().developmentVersions; }
   const std::vector<std::shared_ptr<AppVersionModel>>& reviewVersions() const { return rare().reviewVersions; }
-  const std::vector<std::shared_ptr<AppVersionModel>>& developmentVersions() const { return rare().developmentVersions; }
+  const std::vector<std::shared_ptr<AppVersionModel>>& developmentVersions() const {
+    return rare().developmentVersions;
+  }
   const std::shared_ptr<const ReviewWorkflowStepModel>& workflowStep() const { return rare().workflowStep; }
   const std::shared_ptr<const ReviewWorkflowStepModel>& workflowNextStep() const { return decision().workflowNextStep; }
   void setWorkflowNextStep(std::shared_ptr<const ReviewWorkflowStepModel> step) {
@@ -286,8 +287,7 @@ class AppVersionModel : public CatalogueVersion,
   std::unique_ptr<Rare> rare_;
   std::unique_ptr<Decision> decision_;
   std::optional<AppstoreOperationModel> allowedAppstoreOperations_;
-  mutable std::vector<std::pair<std::weak_ptr<const void>, platform::NotificationCenter::ObserverToken>>
-      heldObservers_;
+  mutable std::vector<std::pair<std::weak_ptr<const void>, platform::NotificationCenter::ObserverToken>> heldObservers_;
 };
 
 /// Case-insensitive order of two whole texts without locale: negative, 0 or positive.

@@ -47,12 +47,14 @@ class AppVersionModel::ConnectionEvents : public URLConnectionDelegate {
 
 namespace {
 
-std::string segment(const std::optional<std::string>& text) { return platform::percentEncodePathSegment(text.value_or("")); }
+std::string segment(const std::optional<std::string>& text) {
+  return platform::percentEncodePathSegment(text.value_or(""));
+}
 
 }  // namespace
 
-bool AppVersionModel::startRequest(const std::string& urlText, const std::optional<Json>& body, const std::string& method,
-                                   std::int32_t requestState) {
+bool AppVersionModel::startRequest(const std::string& urlText, const std::optional<Json>& body,
+                                   const std::string& method, std::int32_t requestState) {
   if (!olderClientSession().serverUrl()) return false;
   auto url = platform::URL::fromString(urlText);
   if (!url) return false;
@@ -77,8 +79,8 @@ void AppVersionModel::applyWorkflowNextStep(std::shared_ptr<const ReviewWorkflow
 
 std::string AppVersionModel::prepareCommentWithNoteIfAppIsNotInstalled(bool approve, const std::string& comment) const {
   if (type_ != "NATIVE" || detectInstallationStatus() != CatalogSession::kNotInstalled) return comment;
-  const std::string note = localizedStringForKey(approve ? "ApproveNativeAppWithoutInstallation"
-                                                         : "RejectNativeAppWithoutInstallation");
+  const std::string note =
+      localizedStringForKey(approve ? "ApproveNativeAppWithoutInstallation" : "RejectNativeAppWithoutInstallation");
   return comment.empty() ? note : comment + "\n\n" + note;
 }
 
@@ -129,13 +131,22 @@ void AppVersionModel::responseReceived(URLConnection& connection) {
   connection_.reset();
   const char* key = nullptr;
   switch (requestState_) {
-    case kApproveRequest: key = platform::localizableKey("%@ was successfully approved!"); break;
-    case kMoveRequest: key = platform::localizableKey("%@ was successfully moved!"); break;
-    case kRejectRequest: key = platform::localizableKey("%@ was successfully rejected!"); break;
+    case kApproveRequest:
+      key = platform::localizableKey("%@ was successfully approved!");
+      break;
+    case kMoveRequest:
+      key = platform::localizableKey("%@ was successfully moved!");
+      break;
+    case kRejectRequest:
+      key = platform::localizableKey("%@ was successfully rejected!");
+      break;
     case kReleaseRequest:
-      if (!forApprove()) key = platform::localizableKey("%@ was successfully rejected!");
-      else if (releaseStatus_ == "DEVELOPMENT") key = platform::localizableKey("%@ is ready for review!");
-      else if (releaseStatus_ == "REVIEW") key = platform::localizableKey("%@ was successfully released!");
+      if (!forApprove())
+        key = platform::localizableKey("%@ was successfully rejected!");
+      else if (releaseStatus_ == "DEVELOPMENT")
+        key = platform::localizableKey("%@ is ready for review!");
+      else if (releaseStatus_ == "REVIEW")
+        key = platform::localizableKey("%@ was successfully released!");
       break;
   }
   const std::string message = key ? stringWithFormat(localizedStringForKey(key), {name_.value_or("")}) : "";

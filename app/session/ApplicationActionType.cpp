@@ -10,24 +10,42 @@ namespace brenvold {
 
 std::string_view actionTypeString(ApplicationActionType code) {
   switch (code) {
-    case ActionType::store: return platform::localizableKey("Store");
-    case ActionType::install: return platform::localizableKey("Install");
-    case ActionType::open: return platform::localizableKey("Open");
-    case ActionType::update: return platform::localizableKey("Update");
-    case ActionType::downgrade: return platform::localizableKey("Downgrade");
-    case ActionType::approveLegacy: return platform::localizableKey("Approve");
-    case ActionType::review: return platform::localizableKey("Review");
-    case ActionType::request: return platform::localizableKey("Request");
-    case ActionType::requested: return platform::localizableKey("Requested");
-    case ActionType::exists: return platform::localizableKey("Exists");
-    case ActionType::rejected: return platform::localizableKey("Rejected");
-    case ActionType::reject: return platform::localizableKey("Reject");
-    case ActionType::approve: return platform::localizableKey("Approve");
-    case ActionType::delete_: return platform::localizableKey("Delete");
-    case ActionType::addHomeScreen: return platform::localizableKey("AddHomeScreen");
-    case ActionType::installAgain: return platform::localizableKey("InstallAgain");
-    case ActionType::unsubscribe: return platform::localizableKey("Unsubscribe");
-    default: return "";
+    case ActionType::store:
+      return platform::localizableKey("Store");
+    case ActionType::install:
+      return platform::localizableKey("Install");
+    case ActionType::open:
+      return platform::localizableKey("Open");
+    case ActionType::update:
+      return platform::localizableKey("Update");
+    case ActionType::downgrade:
+      return platform::localizableKey("Downgrade");
+    case ActionType::approveLegacy:
+      return platform::localizableKey("Approve");
+    case ActionType::review:
+      return platform::localizableKey("Review");
+    case ActionType::request:
+      return platform::localizableKey("Request");
+    case ActionType::requested:
+      return platform::localizableKey("Requested");
+    case ActionType::exists:
+      return platform::localizableKey("Exists");
+    case ActionType::rejected:
+      return platform::localizableKey("Rejected");
+    case ActionType::reject:
+      return platform::localizableKey("Reject");
+    case ActionType::approve:
+      return platform::localizableKey("Approve");
+    case ActionType::delete_:
+      return platform::localizableKey("Delete");
+    case ActionType::addHomeScreen:
+      return platform::localizableKey("AddHomeScreen");
+    case ActionType::installAgain:
+      return platform::localizableKey("InstallAgain");
+    case ActionType::unsubscribe:
+      return platform::localizableKey("Unsubscribe");
+    default:
+      return "";
   }
 }
 
@@ -37,8 +55,10 @@ std::string localizedActionTypeString(ApplicationActionType code) {
 
 void ActionTypes::put(ApplicationActionType code, std::optional<std::string> title) {
   auto it = std::find_if(offered_.begin(), offered_.end(), [code](const Offered& o) { return o.code == code; });
-  if (it != offered_.end()) it->title = std::move(title);
-  else offered_.push_back({code, std::move(title)});
+  if (it != offered_.end())
+    it->title = std::move(title);
+  else
+    offered_.push_back({code, std::move(title)});
 }
 
 void ActionTypes::remove(ApplicationActionType code) {

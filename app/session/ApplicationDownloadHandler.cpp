@@ -76,9 +76,8 @@ bool ApplicationDownloadHandler::loadApplicationList(std::weak_ptr<ApplicationDo
   delegate_ = std::move(delegate);
   const auto server = olderClientSession().serverUrl();
   if (!server) return false;
-  const auto request = requestWithUrlString(OlderRequest::apiUrl("/apps?locale=" +
-                                            platform::percentEncodeQueryValue(requestLocale()) +
-                                            "&filter=" + applicationsFilter()));
+  const auto request = requestWithUrlString(OlderRequest::apiUrl(
+      "/apps?locale=" + platform::percentEncodeQueryValue(requestLocale()) + "&filter=" + applicationsFilter()));
   return request && connectionWithRequest(*request) != nullptr;
 }
 
@@ -99,8 +98,10 @@ void ApplicationDownloadHandler::connectionDidFinishLoading(URLConnection& conne
     const std::string_view text = converted ? std::string_view(*converted) : bytes;
     // The body's buffer was made with room behind it for the parse (URLConnection).
     const std::size_t room = converted ? 0 : data->capacity() - data->size();
-    if (applicationList_) applicationList_->reinitWithAnswer(text, room);
-    else applicationList_ = ApplicationListModel::initWithAnswer(text, CatalogSession::instance(), room);
+    if (applicationList_)
+      applicationList_->reinitWithAnswer(text, room);
+    else
+      applicationList_ = ApplicationListModel::initWithAnswer(text, CatalogSession::instance(), room);
   }
   dropConnection();
   report(applicationList_);

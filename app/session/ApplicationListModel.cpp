@@ -84,7 +84,8 @@ std::optional<Versions> ApplicationListModel::versionsOfAnswer(std::string_view 
     for (auto& version : app.record.versions->elements) {
       // An element that is no version object is skipped.
       if (!version.isObject) continue;
-      versions.push_back(AppVersionModel::initWithRecord(std::move(version.record), app.record, rank, dataManager, server));
+      versions.push_back(
+          AppVersionModel::initWithRecord(std::move(version.record), app.record, rank, dataManager, server));
       if (versions.back()->releaseStatus() == "RELEASE") ++rank;
     }
   };
@@ -158,7 +159,8 @@ void ApplicationListModel::reinitWithVersions(const Versions& versions) {
     } else if (status == "DEVELOPMENT") {
       listed[at] = user && user->isAllowedToReadDevelopmentVersion(*version);
     }
-    if (listed[at] && (status == "RELEASE" || status == "REVIEW" || status == "DEVELOPMENT")) apps_.addAppVersion(version);
+    if (listed[at] && (status == "RELEASE" || status == "REVIEW" || status == "DEVELOPMENT"))
+      apps_.addAppVersion(version);
   }
 
   // In the default order, once: every list filled in that order is sorted (a stable sort of a part
@@ -188,7 +190,8 @@ void ApplicationListModel::reinitWithVersions(const Versions& versions) {
     }
   }
 
-  for (auto& [name, filed] : categoryMap) categories_.push_back(std::make_shared<CategoryModel>(name, std::move(filed)));
+  for (auto& [name, filed] : categoryMap)
+    categories_.push_back(std::make_shared<CategoryModel>(name, std::move(filed)));
   std::stable_sort(categories_.begin(), categories_.end(),
                    [](const auto& a, const auto& b) { return a->compareByName(*b) < 0; });
 

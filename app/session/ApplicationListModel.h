@@ -41,7 +41,8 @@ class ApplicationListModel {
 
   /// The versions of an app-list answer in the answer's order, each with its rank among the
   /// released ones; none when the text is no JSON (or nests deeper than 32 levels).
-  static std::optional<Versions> versionsOfAnswer(std::string_view answer, const std::weak_ptr<CatalogSession>& dataManager,
+  static std::optional<Versions> versionsOfAnswer(std::string_view answer,
+                                                  const std::weak_ptr<CatalogSession>& dataManager,
                                                   std::size_t roomAfter = 0);
   /// Refills every list from the text of an app-list answer; false, changing nothing, when the
   /// text is no JSON.

@@ -41,9 +41,12 @@ void ApplicationsModel::initializeAfterLoadingAllApps() {
   std::vector<std::shared_ptr<AppVersionModel>> versions;
   versions.reserve(apps_.size());
   for (const auto& [uuid, app] : apps_) {
-    if (app.releaseVersion) versions.push_back(app.releaseVersion);
-    else if (app.reviewVersion) versions.push_back(app.reviewVersion);
-    else if (app.developmentVersion) versions.push_back(app.developmentVersion);
+    if (app.releaseVersion)
+      versions.push_back(app.releaseVersion);
+    else if (app.reviewVersion)
+      versions.push_back(app.reviewVersion);
+    else if (app.developmentVersion)
+      versions.push_back(app.developmentVersion);
   }
   std::stable_sort(versions.begin(), versions.end(), [](const auto& a, const auto& b) { return sortsBefore(*a, *b); });
   allAppsSorted_ = std::move(versions);
@@ -67,15 +70,24 @@ namespace AppListType {
 
 const char* titleKey(SelectAppListType type) {
   switch (type) {
-    case all: return platform::localizableKey("All");
-    case release: return platform::localizableKey("Release");
-    case topRated: return platform::localizableKey("Top Rated");
-    case topDownloads: return platform::localizableKey("Top Downloads");
-    case updates: return platform::localizableKey("Updates");
-    case review: return platform::localizableKey("Review");
-    case development: return platform::localizableKey("Development");
-    case requestPublicApp: return platform::localizableKey("RequestPublicApp");
-    default: return platform::localizableKey("Unknown");
+    case all:
+      return platform::localizableKey("All");
+    case release:
+      return platform::localizableKey("Release");
+    case topRated:
+      return platform::localizableKey("Top Rated");
+    case topDownloads:
+      return platform::localizableKey("Top Downloads");
+    case updates:
+      return platform::localizableKey("Updates");
+    case review:
+      return platform::localizableKey("Review");
+    case development:
+      return platform::localizableKey("Development");
+    case requestPublicApp:
+      return platform::localizableKey("RequestPublicApp");
+    default:
+      return platform::localizableKey("Unknown");
   }
 }
 
@@ -86,18 +98,25 @@ std::vector<std::shared_ptr<AppVersionModel>> appVersions(SelectAppListType type
   const auto list = session ? session->applicationList() : nullptr;
   if (!list) return {};
   switch (type) {
-    case all: return list->apps().allAppsSorted();
-    case release: return list->releaseApplications();
-    case topRated: return list->topRatedApplications();
-    case topDownloads: return list->topDownloadedApplications();
-    case updates: return list->updateApplications();
-    case development: return list->developmentApplications();
+    case all:
+      return list->apps().allAppsSorted();
+    case release:
+      return list->releaseApplications();
+    case topRated:
+      return list->topRatedApplications();
+    case topDownloads:
+      return list->topDownloadedApplications();
+    case updates:
+      return list->updateApplications();
+    case development:
+      return list->developmentApplications();
     case requestPublicApp: {
       std::vector<std::shared_ptr<AppVersionModel>> out;
       for (const auto& app : session->requestedPublicApps()) out.push_back(app);
       return out;
     }
-    default: return {};
+    default:
+      return {};
   }
 }
 

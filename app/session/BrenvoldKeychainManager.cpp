@@ -61,8 +61,7 @@ bool BrenvoldKeychainManager::savePasswordForAccount(const Text& account, const 
 }
 
 BrenvoldKeychainManager::Text BrenvoldKeychainManager::retrievePassword(const Text& userName, const Text& host,
-                                                                        const Text& service,
-                                                                        const Text& accessGroup) {
+                                                                        const Text& service, const Text& accessGroup) {
   if (!userName || !host || !service) return std::nullopt;
   if (auto password = read(accountOfUserNamed(lowercased(*userName), *host), *service, accessGroup)) return password;
   return read(accountOfUserNamed(*userName, *host), *service, accessGroup);

@@ -33,8 +33,7 @@ class BrenvoldKeychainManager {
   /// For an account "host|user…": tries host + "|" + the lower-cased rest, then the account as given.
   static Text retrievePasswordForAccount(const Text& account, const Text& service, const Text& accessGroup);
   /// One read of the account exactly as given.
-  static Text searchPasswordForAccount(const std::string& account, const std::string& service,
-                                       const Text& accessGroup);
+  static Text searchPasswordForAccount(const std::string& account, const std::string& service, const Text& accessGroup);
 
   static void deleteBrenvoldPasswordForUser(const Text& userName, const Text& host) {
     deletePassword(userName, host, serviceName(), std::nullopt);

@@ -12,8 +12,6 @@ Installed<std::shared_ptr<CatalogSession>>& CatalogSession::slot() {
 
 std::shared_ptr<CatalogSession> CatalogSession::instance() { return slot().get(); }
 
-void CatalogSession::setInstance(std::shared_ptr<CatalogSession> session) {
-  slot().set(std::move(session));
-}
+void CatalogSession::setInstance(std::shared_ptr<CatalogSession> session) { slot().set(std::move(session)); }
 
 }  // namespace brenvold

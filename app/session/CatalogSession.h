@@ -105,7 +105,8 @@ class CatalogSession {
   // Newer session: installation detection and subscriptions
   /// The installation status; `kNotInstalled` when the version is not on the device.
   virtual std::int64_t detectInstallationStatus(const AppVersionModel& version) const = 0;
-  virtual std::optional<InstalledVersionDetection> detectInstalledVersionForApp(const AppVersionModel& version) const = 0;
+  virtual std::optional<InstalledVersionDetection> detectInstalledVersionForApp(
+      const AppVersionModel& version) const = 0;
   virtual bool checkInstalledOrSubscribedVersionIsNewerThan(const AppVersionModel& version) const = 0;
   virtual bool isSubscribedToAppWithUuid(const std::optional<std::string>& appUuid) const = 0;
   virtual bool isVersionOfThisApp(const AppVersionModel& version) const = 0;

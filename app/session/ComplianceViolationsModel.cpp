@@ -19,8 +19,10 @@ std::string typeInWords(const std::string& type) {
   std::string words;
   for (const char c : type) {
     const auto byte = static_cast<unsigned char>(c);
-    if (c == '_') words += ' ';
-    else words += static_cast<char>(words.empty() ? std::toupper(byte) : std::tolower(byte));
+    if (c == '_')
+      words += ' ';
+    else
+      words += static_cast<char>(words.empty() ? std::toupper(byte) : std::tolower(byte));
   }
   return words;
 }
@@ -43,7 +45,7 @@ bool isWellFormedUuid(std::string_view text) {
 }
 
 std::shared_ptr<AppComplianceViolationModel> AppComplianceViolationModel::initWithJson(const nlohmann::json& json,
-                                                                                     bool toInstall) {
+                                                                                       bool toInstall) {
   auto app = std::make_shared<AppComplianceViolationModel>();
   app->toInstall = toInstall;
   app->appUuid = JsonHelper::getStringFromJson(json, "appUuid");
@@ -70,11 +72,16 @@ std::shared_ptr<ComplianceViolationModel> ComplianceViolationModel::initWithJson
   violation->type = JsonHelper::getStringFromJson(json, "type");
   violation->title = violationTitle(violation->type);
   const auto status = JsonHelper::getStringFromJson(json, "status");
-  if (status == "NOTICE") violation->status = kNotice;
-  else if (status == "INACTIVE") violation->status = kInactive;
-  else if (status == "VIOLATED") violation->status = kViolated;
-  else if (status == "RESOLVED") violation->status = kResolved;
-  else violation->status = kPending;
+  if (status == "NOTICE")
+    violation->status = kNotice;
+  else if (status == "INACTIVE")
+    violation->status = kInactive;
+  else if (status == "VIOLATED")
+    violation->status = kViolated;
+  else if (status == "RESOLVED")
+    violation->status = kResolved;
+  else
+    violation->status = kPending;
   if (violation->type == kAppRule && violation->status == kViolated) {
     violation->appsToInstall.emplace();
     violation->appsToUninstall.emplace();
@@ -124,7 +131,8 @@ void LoadComplianceViolationsHandler::connectionDidFinishLoading(URLConnection& 
   }
   if (const auto& json = connection.responseJson()) {
     OlderRequestLog::success(connection);
-    model_ = ComplianceViolationsModel::initWithJson(JsonHelper::getArrayFromJson(*json, "results").value_or(nlohmann::json::array()));
+    model_ = ComplianceViolationsModel::initWithJson(
+        JsonHelper::getArrayFromJson(*json, "results").value_or(nlohmann::json::array()));
   }
   cancelURLConnection();
   finish(model_);

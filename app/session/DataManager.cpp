@@ -156,13 +156,16 @@ void DataManager::applicationListLoaded(const std::shared_ptr<ApplicationListMod
   application.setApplicationIconBadgeNumber(0);
   const int badge = held ? static_cast<int>(held->applicationIconBadgeNumber()) : 0;
   application.setApplicationIconBadgeNumber(badge);
-  if (!(userModel() && userModel()->versionHasExtendedPushSubscription()) && held) push_.registerInstalledApps(*held, badge);
+  if (!(userModel() && userModel()->versionHasExtendedPushSubscription()) && held)
+    push_.registerInstalledApps(*held, badge);
   platform::NotificationCenter::defaultCenter().post(kApplicationListLoadedNotification);
   chain_->applicationListAnswered(list);
 }
 
 void DataManager::showLoadingAppsFailedAlert(bool hadList) {
-  const char* reason = !hadList ? "Please try again" : modern()->isEnrolled() ? "Connection failed" : "Session has expired";
+  const char* reason = !hadList                 ? "Please try again"
+                       : modern()->isEnrolled() ? "Connection failed"
+                                                : "Session has expired";
   auto alert = std::make_shared<GrayscaleAlertView>(
       localizedStringForKey("Loading Apps has failed"), stringWithFormat("%@.", {localizedStringForKey(reason)}),
       std::dynamic_pointer_cast<platform::ui::AlertViewDelegate>(loginDelegate()), localizedStringForKey("OK"));
@@ -174,7 +177,8 @@ void DataManager::refreshApplicationList() {
   postToMainAfter(platform::Seconds(0.1), weak_from_this(), [](DataManager& self) {
     if (const auto& list = self.applicationList()) {
       list->validateActionTypes();
-      platform::ui::Application::shared().setApplicationIconBadgeNumber(static_cast<int>(list->applicationIconBadgeNumber()));
+      platform::ui::Application::shared().setApplicationIconBadgeNumber(
+          static_cast<int>(list->applicationIconBadgeNumber()));
       platform::NotificationCenter::defaultCenter().post(kApplicationListLoadedNotification);
     }
     const auto& user = self.userModel();
@@ -265,7 +269,8 @@ void DataManager::checkSharedDeviceLoginNeeded() {
     // No record (a failure, or an answer of a session that has ended): nothing to judge by.
     if (!device) return;
     postToMain([newer] {
-      if (newer->needsSharedDeviceLogin()) platform::NotificationCenter::defaultCenter().post(constBrenvoldLogoutNotification);
+      if (newer->needsSharedDeviceLogin())
+        platform::NotificationCenter::defaultCenter().post(constBrenvoldLogoutNotification);
     });
   });
 }
@@ -283,8 +288,9 @@ void DataManager::updateDevice() {
   if (token) properties["appPushToken"] = *token;
   UpdateDeviceHandler::handler()->updateDeviceWithUuid(uuid, properties, [uuid, properties](bool success) {
     platform::Log::debug(kSessionLog, [&] {
-      return stringWithFormat("updateDeviceWithUuid:%@ properties:%@ success:%@",
-                              {*uuid, platform::LogRedaction::redactJsonBody(properties.dump()), success ? "true" : "false"});
+      return stringWithFormat(
+          "updateDeviceWithUuid:%@ properties:%@ success:%@",
+          {*uuid, platform::LogRedaction::redactJsonBody(properties.dump()), success ? "true" : "false"});
     });
   });
 }

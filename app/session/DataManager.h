@@ -108,7 +108,9 @@ class DataManager : public DataManagerProtocol,
   std::shared_ptr<ServerSettingsModel> serverSettings() const override { return models_->serverSettings(); }
   const std::shared_ptr<ReviewWorkflowModel>& reviewWorkflowModel() const { return models_->reviewWorkflowModel(); }
   const std::shared_ptr<ApplicationListModel>& applicationList() const { return models_->applicationList(); }
-  const std::vector<std::shared_ptr<PublicAppModel>>& requestedPublicApps() const { return models_->requestedPublicApps(); }
+  const std::vector<std::shared_ptr<PublicAppModel>>& requestedPublicApps() const {
+    return models_->requestedPublicApps();
+  }
   const std::shared_ptr<ComplianceViolationsModel>& complianceViolationsModel() const {
     return models_->complianceViolationsModel();
   }

@@ -15,8 +15,6 @@ std::shared_ptr<DataManagerProtocol> sharedDataManager() {
   return supplier ? supplier() : nullptr;
 }
 
-void setSharedDataManagerSupplier(DataManagerSupplier supplier) {
-  sharedDataManagerSlot().set(std::move(supplier));
-}
+void setSharedDataManagerSupplier(DataManagerSupplier supplier) { sharedDataManagerSlot().set(std::move(supplier)); }
 
 }  // namespace brenvold

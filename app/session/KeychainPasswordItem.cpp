@@ -17,10 +17,14 @@ std::string describe(KeychainPasswordItem::KeychainError::Kind kind, platform::s
                      const std::string& message) {
   using Kind = KeychainPasswordItem::KeychainError::Kind;
   switch (kind) {
-    case Kind::noPassword: return "No password stored in the keychain.";
-    case Kind::unexpectedPasswordData: return "The keychain item holds no password text.";
-    case Kind::unexpectedItemData: return "The keychain returned an item without account.";
-    case Kind::unhandledError: break;
+    case Kind::noPassword:
+      return "No password stored in the keychain.";
+    case Kind::unexpectedPasswordData:
+      return "The keychain item holds no password text.";
+    case Kind::unexpectedItemData:
+      return "The keychain returned an item without account.";
+    case Kind::unhandledError:
+      break;
   }
   return "Keychain error " + std::to_string(status) + (message.empty() ? std::string() : ": " + message);
 }
@@ -58,7 +62,8 @@ std::optional<std::string> KeychainPasswordItem::readPassword(ReadFailure& failu
     failure.kind = KeychainError::Kind::unhandledError;
     return std::nullopt;
   }
-  if (!item.data || !isValidUtf8(std::string_view(reinterpret_cast<const char*>(item.data->data()), item.data->size()))) {
+  if (!item.data ||
+      !isValidUtf8(std::string_view(reinterpret_cast<const char*>(item.data->data()), item.data->size()))) {
     failure.kind = KeychainError::Kind::unexpectedPasswordData;
     return std::nullopt;
   }

@@ -22,7 +22,8 @@ PermissionList groupsOf(const nlohmann::json& answer) {
   const auto results = JsonHelper::getArrayFromJson(answer, "results");
   if (!results) return list;
   for (const auto& element : *results) {
-    list.push_back(PermissionModel::initWithJson(JsonHelper::getDictionaryFromJson(element, "userGroupInfo").value_or(nullptr)));
+    list.push_back(
+        PermissionModel::initWithJson(JsonHelper::getDictionaryFromJson(element, "userGroupInfo").value_or(nullptr)));
   }
   return list;
 }
@@ -68,8 +69,8 @@ bool LoadPermissionsHandler::loadWithSplitPermissions(const AppVersionModel& app
 }
 
 bool LoadPermissionsHandler::get(const std::optional<std::string>& releaseState) {
-  const auto request = apiRequest("/apps/" + platform::percentEncodePathSegment(uuid_.value_or("")) +
-                                                 "/permissions/" + platform::percentEncodePathSegment(releaseState.value_or("")));
+  const auto request = apiRequest("/apps/" + platform::percentEncodePathSegment(uuid_.value_or("")) + "/permissions/" +
+                                  platform::percentEncodePathSegment(releaseState.value_or("")));
   return request && connectionWithRequest(*request) != nullptr;
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/session/LoginChain.h"
 
+#include "app/components/NotificationView.h"
 #include "app/config/Configuration.h"
 #include "app/olderclient/DefaultBrenvoldLoginHandler.h"
 #include "app/olderclient/LoadUnboundedDeviceHandler.h"
@@ -10,7 +11,6 @@
 #include "app/session/DataManager.h"
 #include "app/session/FileShares.h"
 #include "app/session/ModernDataManager.h"
-#include "app/components/NotificationView.h"
 #include "app/session/ServerSettings.h"
 #include "app/session/SessionModels.h"
 #include "app/session/SingleSignOnPresenting.h"
@@ -233,9 +233,8 @@ void LoginChain::loadTeacherCourses() {
   if (!chainRunning_) return;
   auto newer = ModernDataManager::instance();
   if (newer->serverSettings && newer->serverSettings->isEducation() && newer->hasEducationUserRole()) {
-    newer->reloadTeacherCoursesWithCompletion([weak = weak_from_this()] {
-      postToMain(weak, [](LoginChain& chain) { chain.loadReviewWorkflow(); });
-    });
+    newer->reloadTeacherCoursesWithCompletion(
+        [weak = weak_from_this()] { postToMain(weak, [](LoginChain& chain) { chain.loadReviewWorkflow(); }); });
     return;
   }
   newer->resetTeacherCourses();
@@ -247,7 +246,8 @@ void LoginChain::loadReviewWorkflow() {
   if (!chainRunning_) return;
   coordinator_.updateDevice();
   if (!loadReviewWorkflowHandler_) loadReviewWorkflowHandler_ = std::make_shared<LoadReviewWorkflowHandler>();
-  std::weak_ptr<LoadReviewWorkflowDelegate> self = std::static_pointer_cast<LoadReviewWorkflowDelegate>(shared_from_this());
+  std::weak_ptr<LoadReviewWorkflowDelegate> self =
+      std::static_pointer_cast<LoadReviewWorkflowDelegate>(shared_from_this());
   loadReviewWorkflowHandler_->loadReviewWorkflow(self);
 }
 
@@ -275,7 +275,8 @@ void LoginChain::savePassword(const std::optional<std::string>& password, const 
                               const std::optional<std::string>& onServer) {
   platform::RunLoop::assertMainThread();
   if (coordinator_.configuration()->canSavePassword() && AppSettings::instance()->savePassword()) {
-    if (!BrenvoldKeychainManager::saveBrenvoldPasswordOfUser(forUser, password, onServer) && password && forUser && onServer) {
+    if (!BrenvoldKeychainManager::saveBrenvoldPasswordOfUser(forUser, password, onServer) && password && forUser &&
+        onServer) {
       // The user asked for it to be kept: say that it was not.
       NotificationView::notifyWithText(std::string("Your password was not saved: the keychain is not available."), 8.0);
     }

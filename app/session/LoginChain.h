@@ -45,7 +45,9 @@ class LoginChain : public LoginHandlerDelegate,
   const std::shared_ptr<LoginHandler>& loginHandler() const { return loginHandler_; }
   const std::shared_ptr<GetUsernameHandler>& getUsernameHandler() const { return getUsernameHandler_; }
   const std::shared_ptr<LoadSettingsHandler>& loadSettingsHandler() const { return loadSettingsHandler_; }
-  const std::shared_ptr<LoadReviewWorkflowHandler>& loadReviewWorkflowHandler() const { return loadReviewWorkflowHandler_; }
+  const std::shared_ptr<LoadReviewWorkflowHandler>& loadReviewWorkflowHandler() const {
+    return loadReviewWorkflowHandler_;
+  }
   const std::shared_ptr<LoadUnboundedDeviceHandler>& loadUnboundedDevicesHandler() const {
     return loadUnboundedDevicesHandler_;
   }
@@ -94,7 +96,8 @@ class LoginChain : public LoginHandlerDelegate,
   // Passwords.
   void savePassword(const std::optional<std::string>& password, const std::optional<std::string>& forUser,
                     const std::optional<std::string>& onServer);
-  void savePasswordOfSharedUser(const std::optional<std::string>& password, const std::optional<std::string>& ofSharedUser);
+  void savePasswordOfSharedUser(const std::optional<std::string>& password,
+                                const std::optional<std::string>& ofSharedUser);
   void clearPasswordOfLastSharedUserIfNotCurrent();
   void clearPasswordOfLastSharedUser();
 

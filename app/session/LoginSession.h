@@ -42,15 +42,16 @@ class LoginSession {
 
   // Logins (true: started; the outcome reaches the delegate later).
   virtual bool loginWithUser(const std::string& user, const std::string& password, const std::string& serverUrl,
-                             std::shared_ptr<LoginHandlerDelegate> delegate, const std::optional<std::string>& termsType,
-                             std::optional<std::int64_t> termsVersion) = 0;
+                             std::shared_ptr<LoginHandlerDelegate> delegate,
+                             const std::optional<std::string>& termsType, std::optional<std::int64_t> termsVersion) = 0;
   virtual bool loginManaged(std::shared_ptr<LoginHandlerDelegate> delegate) = 0;
   /// Presents the request's web login; the login waits for its report.
   virtual void loginWithSingleSignOn(const std::shared_ptr<SingleSignOnPresenting>& request,
                                      std::shared_ptr<LoginHandlerDelegate> delegate) = 0;
   /// A web login ended on the server: continue the pending login with the server text and the
   /// server's cookies.
-  virtual void singleSignOnLoginSucceeded(const std::string& server, const std::vector<platform::HTTPCookie>& cookies) = 0;
+  virtual void singleSignOnLoginSucceeded(const std::string& server,
+                                          const std::vector<platform::HTTPCookie>& cookies) = 0;
   /// The user left a web login: the pending login fails (its delegate hears the failure once).
   virtual void singleSignOnLoginCancelled() = 0;
 

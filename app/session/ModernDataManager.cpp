@@ -39,7 +39,6 @@ namespace status = installation_status;
 
 constexpr const char* kJsonContentType = "application/json; charset=utf-8";
 
-
 /// The device key and uuid, each bound to the enrolment server and to the session's server.
 platform::OriginBoundHeaderFields deviceHeaderFields(const AppSettings::DeviceCredentials& credentials,
                                                      const std::optional<std::string>& sessionServer) {
@@ -52,7 +51,8 @@ platform::OriginBoundHeaderFields deviceHeaderFields(const AppSettings::DeviceCr
   }
   platform::OriginBoundHeaderFields fields;
   const std::pair<std::string_view, const std::optional<std::string>*> headers[] = {
-      {URLRequestUserAgent::kDeviceKeyHeader, &credentials.key}, {URLRequestUserAgent::kDeviceUuidHeader, &credentials.uuid}};
+      {URLRequestUserAgent::kDeviceKeyHeader, &credentials.key},
+      {URLRequestUserAgent::kDeviceUuidHeader, &credentials.uuid}};
   for (const auto& [name, value] : headers) {
     if (!nonEmptyText(*value)) continue;
     for (const auto& origin : origins) fields.push_back({std::string(name), **value, origin});
@@ -81,7 +81,8 @@ std::shared_ptr<ModernDataManager> ModernDataManager::instance() {
   return slot().getOrMake([] { return std::make_shared<ModernDataManager>(); });
 }
 
-std::shared_ptr<ModernDataManager> ModernDataManager::setInstanceForTesting(std::shared_ptr<ModernDataManager> manager) {
+std::shared_ptr<ModernDataManager> ModernDataManager::setInstanceForTesting(
+    std::shared_ptr<ModernDataManager> manager) {
   return slot().exchange(std::move(manager));
 }
 
@@ -146,7 +147,8 @@ void ModernDataManager::addDeviceHeaders(platform::URLRequest& request) const {
   auto store = settings();
   if (!store) return;
   auto coordinator = dataManager();
-  for (auto& field : deviceHeaderFields(store->storedDeviceCredentials(), coordinator ? coordinator->serverUrl() : std::nullopt)) {
+  for (auto& field :
+       deviceHeaderFields(store->storedDeviceCredentials(), coordinator ? coordinator->serverUrl() : std::nullopt)) {
     request.addOriginBoundHeaderField(std::move(field));
   }
 }
@@ -173,7 +175,7 @@ void ModernDataManager::loadDeviceWithDeviceLoadedHandler(DeviceLoadedHandler ha
   auto uuid = store->managedDeviceUuid();
   if (!uuid || !nonEmptyText(store->managedDeviceKey())) return;
   brenvoldkit::DeviceApi::get(*uuid, [self = shared_from_this(), token = sessionGeneration->token(),
-                                     handler = std::move(handler)](auto result) {
+                                      handler = std::move(handler)](auto result) {
     if (!token.current()) {
       if (handler) handler(nullptr);
       return;
@@ -264,7 +266,8 @@ InstallationStatus ModernDataManager::managedAppInstallationStatus(const Version
   return status::installing;
 }
 
-std::optional<brenvoldkit::InstalledApp> ModernDataManager::installedApp(const AppVersionModelProtocol& sameAppAs) const {
+std::optional<brenvoldkit::InstalledApp> ModernDataManager::installedApp(
+    const AppVersionModelProtocol& sameAppAs) const {
   platform::RunLoop::assertMainThread();
   if (!managedDevice.device) return std::nullopt;
   for (const auto& app : managedDevice.device->installedApps) {
@@ -308,10 +311,10 @@ bool ModernDataManager::checkInstalledOrSubscribedVersionIsNewerThanWithAppVersi
   if (auto appUuid = version.appUuid()) {
     if (auto subscribed = subscribedToVersionOfAppWithUuid(*appUuid)) {
       auto coordinator = dataManager();
-      auto versions = coordinator ? coordinator->versionsOfApp(*appUuid)
-                                  : std::vector<std::shared_ptr<CatalogueVersion>>{};
-      auto match = std::find_if(versions.begin(), versions.end(),
-                                [&](const auto& v) { return v && v->uuid() == subscribed; });
+      auto versions =
+          coordinator ? coordinator->versionsOfApp(*appUuid) : std::vector<std::shared_ptr<CatalogueVersion>>{};
+      auto match =
+          std::find_if(versions.begin(), versions.end(), [&](const auto& v) { return v && v->uuid() == subscribed; });
       if (match != versions.end()) {
         if (auto text = (*match)->version()) return isNewer(*text, *own);
       }
@@ -341,8 +344,8 @@ void ModernDataManager::installedAppsRefreshed(std::shared_ptr<Device> device) {
   });
 }
 
-void ModernDataManager::createAppDeployment(const Version& forAppVersion,
-                                            std::function<void(std::shared_ptr<brenvoldkit::AppDeployment>)> completion) {
+void ModernDataManager::createAppDeployment(
+    const Version& forAppVersion, std::function<void(std::shared_ptr<brenvoldkit::AppDeployment>)> completion) {
   platform::RunLoop::assertMainThread();
   if (!forAppVersion || !forAppVersion->uuid() || !forAppVersion->appUuid()) return;
   auto device = platform::DeviceInfo::current();
@@ -427,20 +430,20 @@ void ModernDataManager::rememberPushDeviceUuid(const PushDevice& of) {
 
 void ModernDataManager::createPushDevice(PushDevice& device) {
   addOwnSubscription(device);
-  brenvoldkit::PushDeviceApi::create(device, [self = shared_from_this(), token = sessionGeneration->token()](
-                                                  std::shared_ptr<PushDevice> created) {
-    if (token.current()) self->pushDeviceCreated(std::move(created));
-  });
+  brenvoldkit::PushDeviceApi::create(
+      device, [self = shared_from_this(), token = sessionGeneration->token()](std::shared_ptr<PushDevice> created) {
+        if (token.current()) self->pushDeviceCreated(std::move(created));
+      });
 }
 
 void ModernDataManager::retrieveOrRegisterPushDevice() {
   platform::RunLoop::assertMainThread();
   if (!hasExtendedSubscription()) return;
   if (auto uuid = storedPushDeviceUuid()) {
-    brenvoldkit::PushDeviceApi::get(*uuid, [self = shared_from_this(), token = sessionGeneration->token()](
-                                               std::shared_ptr<PushDevice> fetched) {
-      if (token.current()) self->pushDeviceFetched(std::move(fetched));
-    });
+    brenvoldkit::PushDeviceApi::get(
+        *uuid, [self = shared_from_this(), token = sessionGeneration->token()](std::shared_ptr<PushDevice> fetched) {
+          if (token.current()) self->pushDeviceFetched(std::move(fetched));
+        });
     return;
   }
   if (pushDevice) createPushDevice(*pushDevice);
@@ -599,12 +602,12 @@ void ModernDataManager::currentAuthorizationLoaded(std::shared_ptr<brenvoldkit::
 
 void ModernDataManager::loadCurrentAuthorizationWithCurrentAuthorizationLoadedHandler(AuthorizationHandler handler) {
   platform::RunLoop::assertMainThread();
-  brenvoldkit::CurrentAuthorizationApi::get([self = shared_from_this(), token = sessionGeneration->token(),
-                                              handler = std::move(handler)](
-                                                 std::shared_ptr<brenvoldkit::UserInfoWrapper> loaded) {
-    if (token.current()) return self->currentAuthorizationLoaded(std::move(loaded), handler);
-    if (handler) handler(nullptr);
-  });
+  brenvoldkit::CurrentAuthorizationApi::get(
+      [self = shared_from_this(), token = sessionGeneration->token(),
+       handler = std::move(handler)](std::shared_ptr<brenvoldkit::UserInfoWrapper> loaded) {
+        if (token.current()) return self->currentAuthorizationLoaded(std::move(loaded), handler);
+        if (handler) handler(nullptr);
+      });
 }
 
 void ModernDataManager::initCurrentAuthorizationLoadedWithData(const std::optional<platform::Data>& data) {
@@ -657,9 +660,8 @@ void ModernDataManager::reloadTeacherCoursesWithCompletion(std::function<void()>
       [self = shared_from_this(), token = sessionGeneration->token(), completion = std::move(completion)](auto result) {
         if (result && token.current()) {
           auto courses = std::move(result).value();
-          std::stable_sort(courses.begin(), courses.end(), [](const auto& a, const auto& b) {
-            return a.name.value_or("") < b.name.value_or("");
-          });
+          std::stable_sort(courses.begin(), courses.end(),
+                           [](const auto& a, const auto& b) { return a.name.value_or("") < b.name.value_or(""); });
           self->education.teacherCourses = std::move(courses);
         }
         if (completion) completion();

@@ -143,7 +143,8 @@ class ModernDataManager : public std::enable_shared_from_this<ModernDataManager>
   InstallationDetectionResult detectInstallationStatusOfAppVersion(const Version& version);
   AppInstallationDetectionResult detectInstalledVersionForApp(const Version& version);
   std::optional<std::string> detectInstalledVersionOf(const brenvoldkit::AppVersionModelProtocol& version) const;
-  bool checkInstalledOrSubscribedVersionIsNewerThanWithAppVersion(const brenvoldkit::AppVersionModelProtocol& version) const;
+  bool checkInstalledOrSubscribedVersionIsNewerThanWithAppVersion(
+      const brenvoldkit::AppVersionModelProtocol& version) const;
   InstallationStatus deviceInstallationStatus(const Version& version);
   /// May add `version` to the installing list (once).
   InstallationStatus managedAppInstallationStatus(const Version& version);

@@ -39,7 +39,8 @@ bool NativeInstaller::installApp(const std::shared_ptr<AppVersionModel>& version
 void NativeInstaller::installApplications(const Versions& versions) {
   platform::RunLoop::assertMainThread();
   for (const auto& version : versions) {
-    if (version && version->canInstallNativeApp() && version->type() == "NATIVE") installApplications_.push_back(version);
+    if (version && version->canInstallNativeApp() && version->type() == "NATIVE")
+      installApplications_.push_back(version);
   }
   checkAppsForInstall();
 }
@@ -88,7 +89,8 @@ void NativeInstaller::markInstallingApp(const std::shared_ptr<AppVersionModel>& 
 
 void NativeInstaller::finishInstallingOnActivation() {
   platform::RunLoop::assertMainThread();
-  if (!installingApplications_.empty() && !manifestConnection_) announceVersions(std::exchange(installingApplications_, {}));
+  if (!installingApplications_.empty() && !manifestConnection_)
+    announceVersions(std::exchange(installingApplications_, {}));
 }
 
 void NativeInstaller::finishInstalls(const std::function<bool(const AppVersionModel& version)>& done) {
@@ -113,9 +115,8 @@ void NativeInstaller::announceVersions(const Versions& versions) {
   for (const auto& version : versions) version->postActionTypeChanged();
 }
 
-std::optional<platform::URLRequest> NativeInstaller::willSendRequest(URLConnection& connection,
-                                                                     platform::URLRequest request,
-                                                                     const platform::HTTPURLResponse& redirectResponse) {
+std::optional<platform::URLRequest> NativeInstaller::willSendRequest(
+    URLConnection& connection, platform::URLRequest request, const platform::HTTPURLResponse& redirectResponse) {
   platform::RunLoop::assertMainThread();
   // The redirect answer's header fields only: the proposed request carries the device key.
   OlderRequestLog::redirect("", request, redirectResponse);

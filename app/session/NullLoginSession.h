@@ -17,7 +17,8 @@ class NullLoginSession : public LoginSession {
     return false;
   }
   bool loginManaged(std::shared_ptr<LoginHandlerDelegate>) override { return false; }
-  void loginWithSingleSignOn(const std::shared_ptr<SingleSignOnPresenting>&, std::shared_ptr<LoginHandlerDelegate>) override {}
+  void loginWithSingleSignOn(const std::shared_ptr<SingleSignOnPresenting>&,
+                             std::shared_ptr<LoginHandlerDelegate>) override {}
   void singleSignOnLoginSucceeded(const std::string&, const std::vector<platform::HTTPCookie>&) override {}
   void singleSignOnLoginCancelled() override {}
   bool userHasLoggedOut() const override { return false; }

@@ -57,8 +57,10 @@ PermissionList PermissionHelper::mergeOldPermissions(const PermissionList& oldPe
     for (const auto& record : list) {
       if (!record || !record->uuid()) continue;
       auto it = std::find_if(map.begin(), map.end(), [&](const auto& entry) { return entry.first == *record->uuid(); });
-      if (it == map.end()) map.emplace_back(*record->uuid(), record);
-      else it->second = record;
+      if (it == map.end())
+        map.emplace_back(*record->uuid(), record);
+      else
+        it->second = record;
     }
     return map;
   };

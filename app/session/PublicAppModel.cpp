@@ -53,13 +53,14 @@ bool PublicAppModel::loadDetails() {
   if (detailsLoaded_) return true;
   cancelRequest();
   return startRequest(OlderRequest::serverUrl(std::string(kStorePath) + "/details?country=" + query(countryCode()) +
-                                                "&id=" + query(identifier_.value_or(""))),
+                                              "&id=" + query(identifier_.value_or(""))),
                       std::nullopt, "GET", kDetailsRequest);
 }
 
 bool PublicAppModel::requestAppWithComment(const std::string& comment) {
   cancelRequest();
-  nlohmann::json body = {{"appstoreType", "APPLE"}, {"id", identifier_ ? nlohmann::json(*identifier_) : nlohmann::json()},
+  nlohmann::json body = {{"appstoreType", "APPLE"},
+                         {"id", identifier_ ? nlohmann::json(*identifier_) : nlohmann::json()},
                          {"country", countryCode()}};
   if (!comment.empty()) body["comment"] = comment;
   if (startRequest(OlderRequest::apiUrl("/apps/requests"), body, "POST", kAppRequest)) return true;
@@ -70,8 +71,7 @@ bool PublicAppModel::requestAppWithComment(const std::string& comment) {
 void PublicAppModel::loadingFinished(URLConnection& connection) {
   const std::int32_t state = requestState_;
   // The app request's refusal (422) names its reason; it is read below, never taken as done.
-  const bool refusal =
-      state == kAppRequest && answerNamesRefusal(OlderAnswerKind::refusal, connection.statusCode());
+  const bool refusal = state == kAppRequest && answerNamesRefusal(OlderAnswerKind::refusal, connection.statusCode());
   if (!refusal && !olderClientSession().checkResponse(connection, /*logout=*/true)) {
     OlderRequestLog::failure(connection);
     connection_.reset();
@@ -104,13 +104,14 @@ void PublicAppModel::loadingFinished(URLConnection& connection) {
       const std::string code = std::prev(errors->end()).key();
       const auto session = CatalogSession::instance();
       message = session ? session->localizedErrorMessageForCode(code) : std::nullopt;
-      result = code == "2003" ? ActionType::exists
+      result = code == "2003"   ? ActionType::exists
                : code == "2004" ? ActionType::requested
                : code == "2007" ? ActionType::rejected
                                 : 0;
     }
     actionTypes_->add(result);
-    if (const auto session = CatalogSession::instance(); session && identifier_) session->setActionType(result, *identifier_);
+    if (const auto session = CatalogSession::instance(); session && identifier_)
+      session->setActionType(result, *identifier_);
     showRequestButton_ = true;
     postRequested(message, false);
     return;
@@ -156,8 +157,8 @@ bool RequestPublicAppHandler::requestPublicApplications(const std::string& term,
   const std::string country = query(PublicAppModel::countryCode());
   const auto server = olderClientSession().serverUrl();
   if (!server) return false;
-  const auto request = requestWithUrlString(OlderRequest::serverUrl(std::string(kStorePath) + "/search?country=" + country +
-                                                                    "&locale=" + country + "&term=" + query(term)));
+  const auto request = requestWithUrlString(OlderRequest::serverUrl(
+      std::string(kStorePath) + "/search?country=" + country + "&locale=" + country + "&term=" + query(term)));
   return request && connectionWithRequest(*request) != nullptr;
 }
 

@@ -76,7 +76,8 @@ std::string PushRouter::notificationMessage(const nlohmann::json& payload) {
         const auto text = found.empty() ? std::nullopt : std::optional<std::string>(found);
         std::vector<std::string> arguments;
         if (const auto args = alert->find("loc-args"); args != alert->end() && args->is_array()) {
-          for (const auto& argument : *args) arguments.push_back(argument.is_string() ? argument.get<std::string>() : argument.dump());
+          for (const auto& argument : *args)
+            arguments.push_back(argument.is_string() ? argument.get<std::string>() : argument.dump());
         }
         if (!text) {
           message = name;
@@ -133,7 +134,8 @@ void PushRouter::handleCommand(const nlohmann::json& payload) {
 void PushRouter::registerInstalledApps(const ApplicationListModel& list, int badge) {
   platform::RunLoop::assertMainThread();
   if (!apnToken_) return;
-  if (!registerPushDeviceHandler_) registerPushDeviceHandler_ = std::make_shared<RegisterPushDeviceWithInstalledAppsHandler>();
+  if (!registerPushDeviceHandler_)
+    registerPushDeviceHandler_ = std::make_shared<RegisterPushDeviceWithInstalledAppsHandler>();
   std::vector<RegisterPushDeviceWithInstalledAppsHandler::AppVersion> installed;
   for (const auto& version : list.legacyInstalledApplications()) {
     installed.push_back({version->appUuid(), version->uuid(), version->version(), version->offers(ActionType::open)});

@@ -37,15 +37,15 @@ void LoadReviewWorkflowHandler::report(const std::shared_ptr<ReviewWorkflowModel
   if (auto delegate = delegate_.lock()) delegate->reviewWorkflowLoaded(model);
 }
 
-bool LoadReviewWorkflowNextStepHandler::loadReviewWorkflowNextStep(std::weak_ptr<LoadReviewWorkflowStepDelegate> delegate,
-                                                                   const std::string& appUuid,
-                                                                   const std::string& versionUuid) {
+bool LoadReviewWorkflowNextStepHandler::loadReviewWorkflowNextStep(
+    std::weak_ptr<LoadReviewWorkflowStepDelegate> delegate, const std::string& appUuid,
+    const std::string& versionUuid) {
   if (isBusy()) return false;
   delegate_ = std::move(delegate);
   appUuid_ = appUuid;
   versionUuid_ = versionUuid;
   const auto request = apiRequest("/apps/" + platform::percentEncodePathSegment(appUuid) + "/versions/" +
-                                                 platform::percentEncodePathSegment(versionUuid) + "/workflow/nextStep");
+                                  platform::percentEncodePathSegment(versionUuid) + "/workflow/nextStep");
   return request && connectionWithRequest(*request) != nullptr;
 }
 

@@ -22,9 +22,12 @@ std::optional<std::chrono::system_clock::time_point> catalogDateOfNumber(const n
     const double value = number.get<double>();
     // Clamped: a value past the 64-bit range must not wrap.
     if (!(value == value)) return std::nullopt;
-    if (value >= 9.2e18) millis = std::numeric_limits<std::int64_t>::max();
-    else if (value <= -9.2e18) millis = std::numeric_limits<std::int64_t>::min();
-    else millis = static_cast<std::int64_t>(value);
+    if (value >= 9.2e18)
+      millis = std::numeric_limits<std::int64_t>::max();
+    else if (value <= -9.2e18)
+      millis = std::numeric_limits<std::int64_t>::min();
+    else
+      millis = static_cast<std::int64_t>(value);
   } else if (number.is_number_unsigned()) {
     const auto value = number.get<std::uint64_t>();
     millis = value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())

@@ -26,7 +26,8 @@ CatalogueVersionFacts versionFacts(const AppVersionModel& version) {
   out.releaseStatus = version.releaseStatus().value_or("");
   out.hasWorkflowStep = version.workflowStep() != nullptr;
   out.assigneeUuid = version.assigneeUuid();
-  if (const auto& operations = version.allowedAppstoreOperations()) out.allowedAppstoreOperations = operations->operations();
+  if (const auto& operations = version.allowedAppstoreOperations())
+    out.allowedAppstoreOperations = operations->operations();
   return out;
 }
 
@@ -45,7 +46,9 @@ class UserModelRights final : public CatalogUserRights {
   bool isAllowedToReadDevelopmentVersion(const AppVersionModel& version) const override {
     return user_->isAllowedToReadDevelopmentVersion(versionFacts(version));
   }
-  bool isAssignedTo(const AppVersionModel& version) const override { return user_->isAssignedTo(versionFacts(version)); }
+  bool isAssignedTo(const AppVersionModel& version) const override {
+    return user_->isAssignedTo(versionFacts(version));
+  }
   bool isAllowedToApprove(const AppVersionModel& version) const override {
     return user_->isAllowedToApprove(versionFacts(version));
   }
@@ -94,7 +97,8 @@ void SessionModels::releaseLoaders() {
 bool SessionModels::reloadAppsAndInstalledApps() {
   platform::RunLoop::assertMainThread();
   if (!applicationDownloadHandler_) applicationDownloadHandler_ = std::make_shared<ApplicationDownloadHandler>();
-  std::weak_ptr<ApplicationDownloadDelegate> self = std::static_pointer_cast<ApplicationDownloadDelegate>(shared_from_this());
+  std::weak_ptr<ApplicationDownloadDelegate> self =
+      std::static_pointer_cast<ApplicationDownloadDelegate>(shared_from_this());
   return applicationDownloadHandler_->loadApplicationList(self);
 }
 
@@ -107,7 +111,8 @@ std::int64_t SessionModels::applicationListAgeInMinutes() const {
   platform::RunLoop::assertMainThread();
   if (!applicationList_) return -1;
   const auto wallNow = platform::RunLoop::main().clock()->wallNow();
-  const double now = std::chrono::duration<double>(wallNow.time_since_epoch()).count() - platform::Date::referenceDateSince1970;
+  const double now =
+      std::chrono::duration<double>(wallNow.time_since_epoch()).count() - platform::Date::referenceDateSince1970;
   return static_cast<std::int64_t>(std::ceil((now - applicationList_->initTime()) / 60.0));
 }
 
@@ -124,14 +129,13 @@ std::shared_ptr<ComplianceViolationsModel> SessionModels::loadComplianceViolatio
   if (complianceViolationsModel_) return complianceViolationsModel_;
   auto handler = LoadComplianceViolationsHandler::handler();
   auto self = shared_from_this();
-  handler->loadComplianceViolations(
-      [self, handler, token = generation_->token(),
-       completion = std::move(completion)](const std::shared_ptr<ComplianceViolationsModel>& model) {
-        // The rules of a session that has ended are neither kept nor shown.
-        const auto kept = token.current() ? model : nullptr;
-        if (token.current()) self->complianceViolationsModel_ = kept;
-        if (completion) completion(kept);
-      });
+  handler->loadComplianceViolations([self, handler, token = generation_->token(), completion = std::move(completion)](
+                                        const std::shared_ptr<ComplianceViolationsModel>& model) {
+    // The rules of a session that has ended are neither kept nor shown.
+    const auto kept = token.current() ? model : nullptr;
+    if (token.current()) self->complianceViolationsModel_ = kept;
+    if (completion) completion(kept);
+  });
   return nullptr;
 }
 
@@ -164,8 +168,10 @@ void SessionModels::requestedPublicApplicationsLoaded(
 
 bool SessionModels::loadReviewWorkflowNextStepForAppUuid(const std::string& appUuid, const std::string& versionUuid) {
   platform::RunLoop::assertMainThread();
-  if (!loadReviewWorkflowNextStepHandler_) loadReviewWorkflowNextStepHandler_ = std::make_shared<LoadReviewWorkflowNextStepHandler>();
-  std::weak_ptr<LoadReviewWorkflowStepDelegate> self = std::static_pointer_cast<LoadReviewWorkflowStepDelegate>(shared_from_this());
+  if (!loadReviewWorkflowNextStepHandler_)
+    loadReviewWorkflowNextStepHandler_ = std::make_shared<LoadReviewWorkflowNextStepHandler>();
+  std::weak_ptr<LoadReviewWorkflowStepDelegate> self =
+      std::static_pointer_cast<LoadReviewWorkflowStepDelegate>(shared_from_this());
   return loadReviewWorkflowNextStepHandler_->loadReviewWorkflowNextStep(self, appUuid, versionUuid);
 }
 
@@ -206,12 +212,15 @@ std::shared_ptr<const CatalogUserRights> SessionModels::userRights() const { ret
 
 bool SessionModels::useCategories() const { return serverSettings_ && serverSettings_->useCategories(); }
 
-bool SessionModels::reviewWorkflowActive() const { return reviewWorkflowModel_ && reviewWorkflowModel_->workflowActive(); }
+bool SessionModels::reviewWorkflowActive() const {
+  return reviewWorkflowModel_ && reviewWorkflowModel_->workflowActive();
+}
 
 bool SessionModels::anyListedVersion(const std::function<bool(const CatalogueVersionFacts&)>& test) const {
   if (!applicationList_) return false;
   const auto passes = [&](const Versions& versions) {
-    return std::any_of(versions.begin(), versions.end(), [&](const auto& version) { return version && test(versionFacts(*version)); });
+    return std::any_of(versions.begin(), versions.end(),
+                       [&](const auto& version) { return version && test(versionFacts(*version)); });
   };
   if (passes(applicationList_->developmentApplications())) return true;
   for (const auto& [step, versions] : applicationList_->reviewApplications().entries()) {

@@ -46,15 +46,23 @@ class SessionModels : public ApplicationDownloadDelegate,
   const std::shared_ptr<UserModel>& userModel() const { return userModel_; }
   void setUserModel(std::shared_ptr<UserModel> user);
   const std::shared_ptr<ReviewWorkflowModel>& reviewWorkflowModel() const { return reviewWorkflowModel_; }
-  void setReviewWorkflowModel(std::shared_ptr<ReviewWorkflowModel> workflow) { reviewWorkflowModel_ = std::move(workflow); }
+  void setReviewWorkflowModel(std::shared_ptr<ReviewWorkflowModel> workflow) {
+    reviewWorkflowModel_ = std::move(workflow);
+  }
   const std::shared_ptr<ApplicationListModel>& applicationList() const { return applicationList_; }
   void setApplicationList(std::shared_ptr<ApplicationListModel> list) { applicationList_ = std::move(list); }
-  const std::shared_ptr<ComplianceViolationsModel>& complianceViolationsModel() const { return complianceViolationsModel_; }
+  const std::shared_ptr<ComplianceViolationsModel>& complianceViolationsModel() const {
+    return complianceViolationsModel_;
+  }
   const std::vector<std::shared_ptr<PublicAppModel>>& requestedPublicApps() const { return requestedPublicApps_; }
   /// The last next review step and permission list loaded (the notifications cannot carry them).
-  const std::shared_ptr<const ReviewWorkflowStepModel>& reviewWorkflowNextStep() const { return reviewWorkflowNextStep_; }
+  const std::shared_ptr<const ReviewWorkflowStepModel>& reviewWorkflowNextStep() const {
+    return reviewWorkflowNextStep_;
+  }
   const std::optional<PermissionList>& loadedPermissions() const { return loadedPermissions_; }
-  const std::shared_ptr<ApplicationDownloadHandler>& applicationDownloadHandler() const { return applicationDownloadHandler_; }
+  const std::shared_ptr<ApplicationDownloadHandler>& applicationDownloadHandler() const {
+    return applicationDownloadHandler_;
+  }
 
   /// Drops what a login loads first (settings, user, app list).
   void dropLoginModels();
@@ -83,11 +91,13 @@ class SessionModels : public ApplicationDownloadDelegate,
   // Public store, review step, permissions.
   bool requestPublicApplications(const std::optional<std::string>& searchText);
   bool arePublicApplicationsRequested() const;
-  void requestedPublicApplicationsLoaded(const std::optional<std::vector<std::shared_ptr<PublicAppModel>>>& apps) override;
+  void requestedPublicApplicationsLoaded(
+      const std::optional<std::vector<std::shared_ptr<PublicAppModel>>>& apps) override;
   bool loadReviewWorkflowNextStepForAppUuid(const std::string& appUuid, const std::string& versionUuid);
   void reviewWorkflowStepLoaded(const std::shared_ptr<const ReviewWorkflowStepModel>& step, const std::string& appUuid,
                                 const std::string& versionUuid) override;
-  bool loadPermissions(std::shared_ptr<PermissionList> permissions, const std::shared_ptr<AppVersionModel>& application);
+  bool loadPermissions(std::shared_ptr<PermissionList> permissions,
+                       const std::shared_ptr<AppVersionModel>& application);
   void permissionsLoaded(const std::optional<PermissionList>& permissions, const std::string& appUuid,
                          const std::string& versionUuid) override;
 

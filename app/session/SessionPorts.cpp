@@ -29,7 +29,9 @@ class CoordinatorCatalogSession final : public CatalogSession {
   bool useCategories() const override { return c_->models().useCategories(); }
   std::shared_ptr<ReviewWorkflowModel> reviewWorkflowModel() const override { return c_->reviewWorkflowModel(); }
   std::shared_ptr<ApplicationListModel> applicationList() const override { return c_->applicationList(); }
-  std::vector<std::shared_ptr<PublicAppModel>> requestedPublicApps() const override { return c_->requestedPublicApps(); }
+  std::vector<std::shared_ptr<PublicAppModel>> requestedPublicApps() const override {
+    return c_->requestedPublicApps();
+  }
   Date currentDate() const override {
     return std::chrono::time_point_cast<Date::duration>(platform::RunLoop::main().clock()->wallNow());
   }
@@ -136,7 +138,8 @@ class CoordinatorLoginSession final : public LoginSession {
                              std::shared_ptr<LoginHandlerDelegate> delegate) override {
     c_->loginWithSingleSignOnWithRequest(request, std::move(delegate));
   }
-  void singleSignOnLoginSucceeded(const std::string& server, const std::vector<platform::HTTPCookie>& cookies) override {
+  void singleSignOnLoginSucceeded(const std::string& server,
+                                  const std::vector<platform::HTTPCookie>& cookies) override {
     c_->singleSingOnLoginSuccededOnServer(server, cookies);
   }
   // As a login that got no answer: the coordinator tells its login delegate once and drops it.
@@ -193,7 +196,9 @@ class CoordinatorShellSession final : public ShellSession {
   void didFailToRegisterForRemoteNotificationsWithError(const std::string& error) override {
     c_->didFailToRegisterForRemoteNotificationsWithError(error);
   }
-  void didReceiveRemoteNotification(const nlohmann::json& payload) override { c_->didReceiveRemoteNotification(payload); }
+  void didReceiveRemoteNotification(const nlohmann::json& payload) override {
+    c_->didReceiveRemoteNotification(payload);
+  }
   void didReceiveLocalNotification(const nlohmann::json& notification) override {
     c_->didReceiveLocalNotification(notification);
   }

@@ -16,7 +16,7 @@
 namespace brenvoldkit {
 struct Course;
 struct UserInfoWrapper;
-}
+}  // namespace brenvoldkit
 
 namespace brenvold {
 

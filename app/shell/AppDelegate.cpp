@@ -75,7 +75,8 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(platform::ui::Applica
   shortcutItemHelper_ = std::make_shared<ShortcutItemHelper>();
   if (options.shortcutItem) shortcutItemHelper_->setShortcutItem(options.shortcutItem);
 
-  if (window_) viewController_ = std::dynamic_pointer_cast<platform::ui::NavigationController>(window_->rootViewController());
+  if (window_)
+    viewController_ = std::dynamic_pointer_cast<platform::ui::NavigationController>(window_->rootViewController());
 
   const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
   char seconds[64];
@@ -119,11 +120,13 @@ void AppDelegate::applicationDidRegisterForRemoteNotificationsWithDeviceToken(pl
   ShellSession::shared()->didRegisterForRemoteNotificationsWithDeviceToken(token);
 }
 
-void AppDelegate::applicationDidFailToRegisterForRemoteNotificationsWithError(platform::ui::Application&, const std::string& error) {
+void AppDelegate::applicationDidFailToRegisterForRemoteNotificationsWithError(platform::ui::Application&,
+                                                                              const std::string& error) {
   ShellSession::shared()->didFailToRegisterForRemoteNotificationsWithError(error);
 }
 
-void AppDelegate::applicationDidReceiveRemoteNotification(platform::ui::Application& application, const nlohmann::json& payload) {
+void AppDelegate::applicationDidReceiveRemoteNotification(platform::ui::Application& application,
+                                                          const nlohmann::json& payload) {
   logState("didReceiveRemoteNotification", application);
   logPayload("didReceiveRemoteNotification", payload);
   ShellSession::shared()->didReceiveRemoteNotification(payload);
@@ -136,7 +139,8 @@ void AppDelegate::applicationDidReceiveLocalNotification(platform::ui::Applicati
   ShellSession::shared()->didReceiveLocalNotification(notification);
 }
 
-void AppDelegate::applicationHandleActionWithIdentifierForRemoteNotification(platform::ui::Application&, const std::string&,
+void AppDelegate::applicationHandleActionWithIdentifierForRemoteNotification(platform::ui::Application&,
+                                                                             const std::string&,
                                                                              const nlohmann::json& payload,
                                                                              std::function<void()> completion) {
   ShellSession::shared()->didReceiveRemoteNotification(payload);
@@ -155,7 +159,8 @@ unsigned AppDelegate::willPresent(platform::ui::UserNotificationCenter&, const p
   return kBadgeSoundAlert;
 }
 
-void AppDelegate::applicationPerformActionForShortcutItem(platform::ui::Application&, const platform::ui::ShortcutItem& item,
+void AppDelegate::applicationPerformActionForShortcutItem(platform::ui::Application&,
+                                                          const platform::ui::ShortcutItem& item,
                                                           std::function<void(bool succeeded)> completion) {
   if (shortcutItemHelper_) {
     shortcutItemHelper_->setShortcutItem(item);
@@ -192,8 +197,8 @@ bool AppDelegate::applicationContinueUserActivity(platform::ui::Application&,
   invitation->setUrlComponents(*components);
 
   const auto authorization = ShellSession::shared()->currentAuthorization();
-  const bool signedIn = ShellSession::shared()->isLoggedIn() && authorization && authorization->user &&
-                        authorization->user->uuid;
+  const bool signedIn =
+      ShellSession::shared()->isLoggedIn() && authorization && authorization->user && authorization->user->uuid;
   if (signedIn && *authorization->user->uuid == invitation->userUuid()) return false;
 
   // While the data-collection notice is up (first launch), the login screen under it stays: the

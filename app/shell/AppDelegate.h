@@ -70,8 +70,7 @@ class AppDelegate : public platform::ui::ApplicationDelegate,
                                        const platform::ui::UserActivity& activity) override;
   /// The platform's answer to the notification settings the session registered: asks for
   /// authorisation, then registers for remote notifications when it is granted.
-  void applicationDidRegisterUserNotificationSettings(platform::ui::Application& application,
-                                                      unsigned types) override;
+  void applicationDidRegisterUserNotificationSettings(platform::ui::Application& application, unsigned types) override;
 
   unsigned willPresent(platform::ui::UserNotificationCenter& center,
                        const platform::ui::NotificationRequest& request) override;

@@ -10,11 +10,15 @@ const BrenvoldStoryboards& BrenvoldStoryboards::shared() {
 
 using platform::ui::Storyboard;
 
-std::shared_ptr<Storyboard> BrenvoldStoryboards::appInventory() const { return Storyboard::storyboardWithName("AppInventory"); }
+std::shared_ptr<Storyboard> BrenvoldStoryboards::appInventory() const {
+  return Storyboard::storyboardWithName("AppInventory");
+}
 std::shared_ptr<Storyboard> BrenvoldStoryboards::manageLessons() const {
   return Storyboard::storyboardWithName("Manage Lessons");
 }
-std::shared_ptr<Storyboard> BrenvoldStoryboards::activeLesson() const { return Storyboard::storyboardWithName("Active Lesson"); }
+std::shared_ptr<Storyboard> BrenvoldStoryboards::activeLesson() const {
+  return Storyboard::storyboardWithName("Active Lesson");
+}
 std::shared_ptr<Storyboard> BrenvoldStoryboards::lessonTemplateDetails() const {
   return Storyboard::storyboardWithName("Lesson Template Details");
 }
@@ -26,6 +30,8 @@ std::shared_ptr<Storyboard> BrenvoldStoryboards::addToHomeScreen() const {
   return Storyboard::storyboardWithName("AddToHomeScreen");
 }
 std::shared_ptr<Storyboard> BrenvoldStoryboards::login() const { return Storyboard::storyboardWithName("Login"); }
-std::shared_ptr<Storyboard> BrenvoldStoryboards::openID() const { return Storyboard::storyboardWithName("OpenIDConnect"); }
+std::shared_ptr<Storyboard> BrenvoldStoryboards::openID() const {
+  return Storyboard::storyboardWithName("OpenIDConnect");
+}
 
 }  // namespace brenvold

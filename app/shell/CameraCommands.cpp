@@ -53,8 +53,8 @@ std::string access(const std::string& argument) {
     authorization.setAuthorizationStatus(type, AuthorizationStatus::restricted);
   } else if (!authorization.answer(type, answer == "grant")) {
     // No prompt on show: the user changes the access in the settings.
-    authorization.setAuthorizationStatus(type, answer == "grant" ? AuthorizationStatus::authorized
-                                                                 : AuthorizationStatus::denied);
+    authorization.setAuthorizationStatus(
+        type, answer == "grant" ? AuthorizationStatus::authorized : AuthorizationStatus::denied);
   }
   return {};
 }
@@ -92,8 +92,9 @@ std::string capture(const std::string& argument, const std::shared_ptr<platform:
     return "capture needs photo or video";
   }
   const auto& types = picker->mediaTypes();
-  if (std::find(types.begin(), types.end(), kind == "photo" ? platform::media::UniformType::image
-                                                            : platform::media::UniformType::movie) == types.end()) {
+  if (std::find(types.begin(), types.end(),
+                kind == "photo" ? platform::media::UniformType::image : platform::media::UniformType::movie) ==
+      types.end()) {
     return "the camera does not take a " + kind + " now";
   }
   ImagePickerController::setCameraCapture(info);
@@ -103,7 +104,8 @@ std::string capture(const std::string& argument, const std::shared_ptr<platform:
 
 }  // namespace
 
-void addCameraCommands(platform::ui::InputDriver& driver, std::function<std::shared_ptr<platform::ui::Window>()> window) {
+void addCameraCommands(platform::ui::InputDriver& driver,
+                       std::function<std::shared_ptr<platform::ui::Window>()> window) {
   driver.addCommand("access", access);
   driver.addCommand("capture", [window](const std::string& argument) { return capture(argument, window()); });
 }

@@ -20,6 +20,7 @@ namespace brenvold {
 ///       stretch the user kept in the editor
 ///
 /// `window` gives the program's key window (the camera's picker is presented on it).
-void addCameraCommands(platform::ui::InputDriver& driver, std::function<std::shared_ptr<platform::ui::Window>()> window);
+void addCameraCommands(platform::ui::InputDriver& driver,
+                       std::function<std::shared_ptr<platform::ui::Window>()> window);
 
 }  // namespace brenvold

@@ -56,7 +56,8 @@ std::variant<std::unique_ptr<DataHome>, std::string> DataHome::open(const fs::pa
   int tightened = 0;
   std::string error;
   if (!tighten(path, info, &tightened, &error)) return error;
-  for (fs::recursive_directory_iterator it(path, fs::directory_options::none, ec), end; !ec && it != end; it.increment(ec)) {
+  for (fs::recursive_directory_iterator it(path, fs::directory_options::none, ec), end; !ec && it != end;
+       it.increment(ec)) {
     struct ::stat entry {};
     if (::lstat(it->path().c_str(), &entry) != 0 || S_ISLNK(entry.st_mode)) continue;
     if (!S_ISDIR(entry.st_mode) && !S_ISREG(entry.st_mode)) continue;

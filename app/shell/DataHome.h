@@ -16,7 +16,8 @@ class DataHome {
   /// Makes `path` (owner-only) or tightens what is found there to owner-only, then locks it. The
   /// error text when another program holds it, when it belongs to another user or cannot be made
   /// owner-only. `note` is told what was tightened.
-  static std::variant<std::unique_ptr<DataHome>, std::string> open(const std::filesystem::path& path, std::string* note);
+  static std::variant<std::unique_ptr<DataHome>, std::string> open(const std::filesystem::path& path,
+                                                                   std::string* note);
   /// The data home of a program started without one: the user's data folder of the application.
   static std::filesystem::path defaultPath();
 

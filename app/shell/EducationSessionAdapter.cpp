@@ -30,9 +30,7 @@ class CoordinatorEducationSession : public EducationSessionPort {
   brenvoldkit::ItunesSearchApi itunesSearchApi() const override {
     return lookupBase_ ? brenvoldkit::ItunesSearchApi(*lookupBase_) : brenvoldkit::ItunesSearchApi();
   }
-  std::vector<brenvoldkit::Course> teacherCourses() const override {
-    return ShellSession::shared()->teacherCourses();
-  }
+  std::vector<brenvoldkit::Course> teacherCourses() const override { return ShellSession::shared()->teacherCourses(); }
   std::optional<std::vector<std::shared_ptr<AppVersionModel>>> allAppsSorted() const override {
     const auto list = ShellSession::shared()->applicationList();
     if (!list) return std::nullopt;

@@ -28,7 +28,8 @@ struct InstalledScopes::Scopes {
   ScopeOf<std::shared_ptr<CacheHandler>> cacheHandler{CacheHandler::slot()};
   ScopeOf<std::shared_ptr<ImageLoader>> imageLoader{ImageLoader::slot()};
   ScopeOf<ShellConfigurationSupplier> shellConfiguration{shellConfigurationSlot()};
-  ScopeOf<std::optional<std::shared_ptr<Configuration>>> shellConfigurationReplacement{shellConfigurationReplacementSlot()};
+  ScopeOf<std::optional<std::shared_ptr<Configuration>>> shellConfigurationReplacement{
+      shellConfigurationReplacementSlot()};
   ScopeOf<std::shared_ptr<NotificationWindow>> notificationWindow{NotificationWindow::slot()};
   ScopeOf<std::shared_ptr<OlderClientSession>> olderClientSession{olderClientSessionSlot()};
   ScopeOf<DataManagerSupplier> coordinator{sharedDataManagerSlot()};

@@ -15,8 +15,8 @@ std::shared_ptr<MainMenuItem> MainMenuItem::itemWithStoryboardName(std::string s
 }
 
 std::shared_ptr<MainMenuItem> MainMenuItem::itemWithStoryboardName(std::string storyboardName,
-                                                                   platform::ui::ImagePtr uiImage,
-                                                                   std::string title, bool hasNavigation) {
+                                                                   platform::ui::ImagePtr uiImage, std::string title,
+                                                                   bool hasNavigation) {
   auto item = std::make_shared<MainMenuItem>(std::move(title));
   item->storyboardName_ = std::move(storyboardName);
   item->uiImage_ = std::move(uiImage);

@@ -7,9 +7,9 @@
 namespace brenvold {
 
 using platform::Color;
+using platform::ui::Rect;
 using platform::ui::AutoresizingMask::flexibleHeight;
 using platform::ui::AutoresizingMask::flexibleWidth;
-using platform::ui::Rect;
 
 MenuSectionHeader::MenuSectionHeader(Rect frame, bool lightTheme) : ImageView(frame), lightTheme_(lightTheme) {
   textLabel_ = std::make_shared<platform::ui::Label>(Rect(16, 2, frame.width() - 32, frame.height() - 4));

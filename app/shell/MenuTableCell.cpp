@@ -31,11 +31,16 @@ std::size_t menuCount(CountListType type) {
   const auto list = ShellSession::shared()->applicationList();
   if (!list) return 0;
   switch (type) {
-    case CountListTypes::allApps: return list->releaseApplications().size();
-    case CountListTypes::updates: return list->updateCount();
-    case CountListTypes::review: return list->reviewCount();
-    case CountListTypes::development: return list->developmentApplications().size();
-    default: return 0;
+    case CountListTypes::allApps:
+      return list->releaseApplications().size();
+    case CountListTypes::updates:
+      return list->updateCount();
+    case CountListTypes::review:
+      return list->reviewCount();
+    case CountListTypes::development:
+      return list->developmentApplications().size();
+    default:
+      return 0;
   }
 }
 
@@ -58,8 +63,8 @@ MenuTableCell::MenuTableCell(std::string reuseIdentifier, bool lightTheme, Color
   textLabel()->setFont(platform::Font::systemFont(16));
 
   badgeView_ = std::make_shared<platform::ui::ImageView>(Rect(0, 18, 60, kBadgeHeight));
-  badgeView_->setImage(stretchedImage(lightTheme_ ? "bg_menu_light_amount_badge.png" : "bg_menu_black_amount_badge.png",
-                                      11, 10));
+  badgeView_->setImage(
+      stretchedImage(lightTheme_ ? "bg_menu_light_amount_badge.png" : "bg_menu_black_amount_badge.png", 11, 10));
   badgeView_->setHidden(true);
   contentView()->addSubview(badgeView_);
 
@@ -89,7 +94,8 @@ void MenuTableCell::installBackground() {
   if (backgroundInstalled_) return;
   backgroundInstalled_ = true;
   if (lightTheme_) {
-    setBackgroundView(std::make_shared<platform::ui::ImageView>(stretchedImage("bg_menu_light_cell_default.png", 0, 2)));
+    setBackgroundView(
+        std::make_shared<platform::ui::ImageView>(stretchedImage("bg_menu_light_cell_default.png", 0, 2)));
   }
 }
 

@@ -119,12 +119,12 @@ MainMenu MainMenu::build(const MenuBuildInput& input, const Configuration& confi
   };
   const auto storyboardItem = [](const char* storyboard, std::string icon, const char* title, bool navigation,
                                  CountListType type = CountListTypes::none) {
-    return MainMenuItem::itemWithStoryboardName(storyboard, std::move(icon), localizedStringForKey(title),
-                                                navigation, type);
+    return MainMenuItem::itemWithStoryboardName(storyboard, std::move(icon), localizedStringForKey(title), navigation,
+                                                type);
   };
   const auto logoutItem = [&] {
-    return MainMenuItem::itemWithNotifyCommand(constBrenvoldLogoutNotification,
-                                               configuration.iconMenuLogout(), localizedStringForKey("Logout"));
+    return MainMenuItem::itemWithNotifyCommand(constBrenvoldLogoutNotification, configuration.iconMenuLogout(),
+                                               localizedStringForKey("Logout"));
   };
 
   if (input.showTeacherView) {
@@ -137,22 +137,19 @@ MainMenu MainMenu::build(const MenuBuildInput& input, const Configuration& confi
     menu.sharedDeviceItemIndexPath = here(shared);
     shared->addItem(storyboardItem("Shared Device", configuration.iconMenuSharedDevice(),
                                    platform::localizableKey("Overview"), false));
-    shared->addItem(MainMenuItem::itemWithNotifyCommand(constBrenvoldLogoutNotification,
-                                                        configuration.iconMenuLogout(),
+    shared->addItem(MainMenuItem::itemWithNotifyCommand(constBrenvoldLogoutNotification, configuration.iconMenuLogout(),
                                                         localizedStringForKey("Logout from device")));
   }
 
   auto organization = section(input.organizationName);
   if (input.showAppstore || input.allowReviewView || input.allowDevelopmentView) {
-    organization->addItem(
-        storyboardItem("AppInventory", configuration.iconMenuApps(), platform::localizableKey("Apps"), true,
-                       CountListTypes::allApps));
+    organization->addItem(storyboardItem("AppInventory", configuration.iconMenuApps(), platform::localizableKey("Apps"),
+                                         true, CountListTypes::allApps));
   }
   if (input.showUpdatesView) {
     menu.updateItemIndexPath = here(organization);
-    organization->addItem(
-        storyboardItem("AppInventory", configuration.iconMenuUpdates(), platform::localizableKey("Updates"), true,
-                       CountListTypes::updates));
+    organization->addItem(storyboardItem("AppInventory", configuration.iconMenuUpdates(),
+                                         platform::localizableKey("Updates"), true, CountListTypes::updates));
   }
   if (input.allowAppstoreSearch) {
     organization->addItem(storyboardItem("AppInventory", configuration.iconMenuRequest(),
@@ -202,9 +199,8 @@ MenuViewController::MenuViewController(const MenuBuildInput& input,
   menu_ = MainMenu::build(input, *configuration);
   auto& center = platform::NotificationCenter::defaultCenter();
   // The tokens die with the menu, so the handlers may hold `this`.
-  logoutObserver_ = center.addObserver(constBrenvoldLogoutNotification, nullptr, [this](const platform::Notification&) {
-    onLogout();
-  });
+  logoutObserver_ = center.addObserver(constBrenvoldLogoutNotification, nullptr,
+                                       [this](const platform::Notification&) { onLogout(); });
   listObserver_ = center.addObserver(ApplicationListModel::kApplicationListLoadedNotification, nullptr,
                                      [this](const platform::Notification&) { applicationListLoaded(); });
   setEdgesForExtendedLayout(platform::ui::RectEdge::none);
@@ -266,8 +262,8 @@ void MenuViewController::loadView() {
       auto logoView = std::make_shared<platform::ui::ImageView>(logo);
       logoView->setBackgroundColor(Color::clear());
       const auto size = logo->size();
-      logoView->setFrame(Rect((w - size.width) / 2, e + (kTitleBarHeight - e - size.height) / 2, size.width,
-                              size.height));
+      logoView->setFrame(
+          Rect((w - size.width) / 2, e + (kTitleBarHeight - e - size.height) / 2, size.width, size.height));
       menuTitleView_->addSubview(logoView);
     }
   }
@@ -321,7 +317,7 @@ int MenuViewController::numberOfRowsInSection(platform::ui::TableView&, int sect
 }
 
 std::shared_ptr<platform::ui::TableViewCell> MenuViewController::cellForRowAt(platform::ui::TableView& tableView,
-                                                                             IndexPath indexPath) {
+                                                                              IndexPath indexPath) {
   auto cell = std::dynamic_pointer_cast<MenuTableCell>(tableView.dequeueReusableCell(kCellIdentifier));
   if (!cell) cell = std::make_shared<MenuTableCell>(kCellIdentifier, lightTheme_, selectedColor_);
   cell->setMenuItem(menu_.sections[indexPath.section]->items()[indexPath.row()]);
@@ -340,8 +336,7 @@ std::optional<double> MenuViewController::heightForHeaderInSection(platform::ui:
   return headerShown(section) ? kHeaderHeight : 0;
 }
 
-std::shared_ptr<platform::ui::View> MenuViewController::viewForHeaderInSection(platform::ui::TableView&,
-                                                                             int section) {
+std::shared_ptr<platform::ui::View> MenuViewController::viewForHeaderInSection(platform::ui::TableView&, int section) {
   if (!headerShown(section)) return nullptr;
   auto& header = sectionHeaders_[section];
   if (!header) {

@@ -13,8 +13,8 @@
 #include "app/catalog/ComplianceScenes.h"
 #include "app/components/InformationScenes.h"
 #include "app/components/ShellNavigation.h"
-#include "app/education/LessonProfileScenes.h"
 #include "app/education/EducationScenes.h"
+#include "app/education/LessonProfileScenes.h"
 #include "app/files/BrenvoldFiles.h"
 #include "app/files/FilesScenes.h"
 #include "app/files/ShareManager.h"
@@ -24,9 +24,9 @@
 #include "app/session/FileShares.h"
 #include "app/session/SessionPorts.h"
 #include "app/shell/AppDelegate.h"
-#include "app/shell/DataHome.h"
 #include "app/shell/Application.h"
 #include "app/shell/CameraCommands.h"
+#include "app/shell/DataHome.h"
 #include "app/shell/MainViewController.h"
 #include "app/shell/ProgramLog.h"
 #include "app/shell/ProgramTerminal.h"
@@ -55,7 +55,6 @@
 namespace brenvold {
 namespace {
 
-
 /// How long one command may wait for network answers.
 constexpr platform::Seconds kNetworkPatience{30};
 /// How long a command waits on the wall clock before the prompt comes back.
@@ -71,7 +70,8 @@ std::string frontFirst(const platform::ui::ViewController& front) {
   const auto named = [](const std::optional<std::string>& text) { return text && !text->empty(); };
   if (const auto* alert = dynamic_cast<const platform::ui::AlertController*>(&front)) {
     const auto& shown = named(alert->title()) ? alert->title() : alert->message();
-    const std::string name = "the alert" + (named(shown) ? " " + platform::ui::ScreenText::quote(*shown) : std::string());
+    const std::string name =
+        "the alert" + (named(shown) ? " " + platform::ui::ScreenText::quote(*shown) : std::string());
     if (alert->actions().empty()) return name + " is in front: the menu opens once it has gone";
     std::string answers;
     for (const auto& action : alert->actions()) {
@@ -80,7 +80,8 @@ std::string frontFirst(const platform::ui::ViewController& front) {
     return name + " is in front: answer it first (alert " + answers + ")";
   }
   auto shown = &front;
-  if (const auto* navigation = dynamic_cast<const platform::ui::NavigationController*>(&front); navigation && navigation->topViewController()) {
+  if (const auto* navigation = dynamic_cast<const platform::ui::NavigationController*>(&front);
+      navigation && navigation->topViewController()) {
     shown = navigation->topViewController().get();
   }
   return (named(shown->title()) ? platform::ui::ScreenText::quote(*shown->title()) : std::string("a sheet")) +
@@ -111,8 +112,8 @@ const char* ProgramOptions::usage() {
 
 std::variant<ProgramOptions, std::string> ProgramOptions::parse(const std::vector<std::string>& arguments) {
   ProgramOptions options;
-  const std::vector<std::string> valued{"--server", "--device", "--data-home", "--script", "--invitation-host",
-                                        "--app-store-lookup"};
+  const std::vector<std::string> valued{"--server", "--device",          "--data-home",
+                                        "--script", "--invitation-host", "--app-store-lookup"};
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     std::string name = arguments[i];
     std::optional<std::string> value;
@@ -122,11 +123,11 @@ std::variant<ProgramOptions, std::string> ProgramOptions::parse(const std::vecto
     }
     const bool takesValue = std::find(valued.begin(), valued.end(), name) != valued.end();
     if (!takesValue) {
-      bool* flag = name == "--help" || name == "-h" ? &options.help
-                   : name == "--version"            ? &options.version
-                   : name == "--manual-clock"       ? &options.manualClock
+      bool* flag = name == "--help" || name == "-h"      ? &options.help
+                   : name == "--version"                 ? &options.version
+                   : name == "--manual-clock"            ? &options.manualClock
                    : name == "--verbose" || name == "-v" ? &options.verbose
-                                                    : nullptr;
+                                                         : nullptr;
       if (!flag) return "unknown option " + name;
       if (value) return "option " + name + " takes no value";
       *flag = true;
@@ -139,9 +140,12 @@ std::variant<ProgramOptions, std::string> ProgramOptions::parse(const std::vecto
     if (name == "--server") {
       options.serverUrl = *value;
     } else if (name == "--device") {
-      if (*value == "phone") options.device = DeviceClass::phone;
-      else if (*value == "tablet") options.device = DeviceClass::tablet;
-      else return "option --device takes phone or tablet, not " + *value;
+      if (*value == "phone")
+        options.device = DeviceClass::phone;
+      else if (*value == "tablet")
+        options.device = DeviceClass::tablet;
+      else
+        return "option --device takes phone or tablet, not " + *value;
     } else if (name == "--data-home") {
       options.dataHome = *value;
     } else if (name == "--script") {
@@ -223,11 +227,11 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out, std::sha
       out_(out),
       driver_(out) {
   // A manual clock, which only `wait` moves, starts at the wall time.
-  environment_->clock = options_.manualClock
-                            ? std::shared_ptr<platform::Clock>(std::make_shared<platform::ManualClock>(platform::Clock::system()->wallNow()))
-                            : platform::Clock::system();
-  environment_->device =
-      options_.device == ProgramOptions::DeviceClass::tablet ? platform::DeviceInfo::tablet() : platform::DeviceInfo::phone();
+  environment_->clock = options_.manualClock ? std::shared_ptr<platform::Clock>(std::make_shared<platform::ManualClock>(
+                                                   platform::Clock::system()->wallNow()))
+                                             : platform::Clock::system();
+  environment_->device = options_.device == ProgramOptions::DeviceClass::tablet ? platform::DeviceInfo::tablet()
+                                                                                : platform::DeviceInfo::phone();
   options_.dataHome = options_.effectiveDataHome();
   environment_->dataHome = options_.dataHome;
   // The keychain items of this data home are its own.
@@ -395,7 +399,8 @@ void ProgramDriver::addCommands() {
     auto container = window_ ? mainContainerOnScreen(*window_) : nullptr;
     if (!container) return std::string("no side menu on screen");
     // The menu would open behind what is presented in front: that is closed first.
-    if (auto front = window_->topmostViewController(); front && front->presentingViewController()) return frontFirst(*front);
+    if (auto front = window_->topmostViewController(); front && front->presentingViewController())
+      return frontFirst(*front);
     container->anchorTopViewToRight(false);
     return std::string();
   });
@@ -446,8 +451,8 @@ int runProgram(const std::vector<std::string>& arguments, std::istream& in, std:
     return 0;
   }
   if (options.version) {
-    out << "brenvold " << platform::Bundle::main().objectForInfoDictionaryKey("CFBundleShortVersionString").value_or("?")
-        << "\n";
+    out << "brenvold "
+        << platform::Bundle::main().objectForInfoDictionaryKey("CFBundleShortVersionString").value_or("?") << "\n";
     return 0;
   }
   std::ifstream script;

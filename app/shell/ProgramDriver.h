@@ -62,8 +62,8 @@ struct ProgramOptions {
 /// application with its delegate and feeds it driver commands, printing the screen after each.
 /// Besides the input driver's commands it plays what this machine has no such thing for: `push
 /// JSON`, `shortcut TYPE`, `open URL`, `background`, `foreground`, `menu` (the swipe that opens the
-/// side menu), and the camera's `access` and `capture` (CameraCommands.h). `wait SECONDS` moves the program's clock; network answers are awaited
-/// after every command.
+/// side menu), and the camera's `access` and `capture` (CameraCommands.h). `wait SECONDS` moves the program's clock;
+/// network answers are awaited after every command.
 class ProgramDriver {
  public:
   /// Sets up the process for `options`: builds the environment (clock, device, data folder, the

@@ -14,9 +14,12 @@ namespace {
 
 const char* levelName(platform::LogLevel level) {
   switch (level) {
-    case platform::LogLevel::debug: return "debug";
-    case platform::LogLevel::info: return "info";
-    case platform::LogLevel::error: return "error";
+    case platform::LogLevel::debug:
+      return "debug";
+    case platform::LogLevel::info:
+      return "info";
+    case platform::LogLevel::error:
+      return "error";
   }
   return "?";
 }
@@ -28,8 +31,7 @@ std::runtime_error unwritable(const std::filesystem::path& folder, const std::st
 
 }  // namespace
 
-ProgramLog::ProgramLog(const std::filesystem::path& dataHome, bool toStandardError)
-    : path_(dataHome / "brenvold.log") {
+ProgramLog::ProgramLog(const std::filesystem::path& dataHome, bool toStandardError) : path_(dataHome / "brenvold.log") {
   // The data home exists and takes new files: DataHome::open has made sure of both.
   const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
   if (fd < 0) throw unwritable(dataHome, std::strerror(errno));

@@ -130,12 +130,21 @@ ProgramTerminal::ProgramTerminal(std::ostream& out, std::string prompt) : out_(o
   ::history(history_, &event, H_SETSIZE, 1000);
   el_set(editor_, EL_HIST, ::history, history_);
   // The keys of the usual line editors: Home, End, Delete, Ctrl-arrows, Ctrl-R.
-  for (const auto& [keys, function] : std::initializer_list<std::pair<const char*, const char*>>{
-           {"^R", "em-inc-search-prev"},   {"\\e[1~", "ed-move-to-beg"}, {"\\e[4~", "ed-move-to-end"},
-           {"\\e[7~", "ed-move-to-beg"},   {"\\e[8~", "ed-move-to-end"}, {"\\e[H", "ed-move-to-beg"},
-           {"\\e[F", "ed-move-to-end"},    {"\\e[3~", "ed-delete-next-char"},
-           {"\\e[1;5C", "em-next-word"},   {"\\e[1;5D", "ed-prev-word"}, {"\\e[5C", "em-next-word"},
-           {"\\e[5D", "ed-prev-word"},     {"\\e\\e[C", "em-next-word"}, {"\\e\\e[D", "ed-prev-word"}}) {
+  for (const auto& [keys, function] :
+       std::initializer_list<std::pair<const char*, const char*>>{{"^R", "em-inc-search-prev"},
+                                                                  {"\\e[1~", "ed-move-to-beg"},
+                                                                  {"\\e[4~", "ed-move-to-end"},
+                                                                  {"\\e[7~", "ed-move-to-beg"},
+                                                                  {"\\e[8~", "ed-move-to-end"},
+                                                                  {"\\e[H", "ed-move-to-beg"},
+                                                                  {"\\e[F", "ed-move-to-end"},
+                                                                  {"\\e[3~", "ed-delete-next-char"},
+                                                                  {"\\e[1;5C", "em-next-word"},
+                                                                  {"\\e[1;5D", "ed-prev-word"},
+                                                                  {"\\e[5C", "em-next-word"},
+                                                                  {"\\e[5D", "ed-prev-word"},
+                                                                  {"\\e\\e[C", "em-next-word"},
+                                                                  {"\\e\\e[D", "ed-prev-word"}}) {
     el_set(editor_, EL_BIND, keys, function, nullptr);
   }
   // The user's own settings (~/.editrc) come last.

@@ -11,11 +11,11 @@ bool AddToHomeScreenDisplayer::showAddToHomeScreen(const std::shared_ptr<AppVers
   auto* adopter = dynamic_cast<platform::ui::ViewController*>(this);
   auto storyboard = platform::ui::Storyboard::storyboardWithName("AddToHomeScreen");
   if (!adopter || !storyboard) return false;
-  auto navigation = std::dynamic_pointer_cast<platform::ui::NavigationController>(
-      storyboard->instantiateInitialViewController());
-  auto screen = navigation ? std::dynamic_pointer_cast<AppInventoryAddToHomescreenViewController>(
-                                 navigation->topViewController())
-                           : nullptr;
+  auto navigation =
+      std::dynamic_pointer_cast<platform::ui::NavigationController>(storyboard->instantiateInitialViewController());
+  auto screen =
+      navigation ? std::dynamic_pointer_cast<AppInventoryAddToHomescreenViewController>(navigation->topViewController())
+                 : nullptr;
   if (!screen) return false;
   screen->app = version;
   navigation->setModalPresentationStyle(platform::ui::ModalPresentationStyle::pageSheet);

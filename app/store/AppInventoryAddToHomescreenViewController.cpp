@@ -19,7 +19,8 @@ void frameStep(platform::ui::View& view, double borderWidth) {
 
 void AppInventoryAddToHomescreenViewController::loadView() {
   ViewController::loadView();
-  for (const auto& label : {headerLabel, tapShareLabel, addHomeScreenLabel, scrollDownLabel}) label->setNumberOfLines(0);
+  for (const auto& label : {headerLabel, tapShareLabel, addHomeScreenLabel, scrollDownLabel})
+    label->setNumberOfLines(0);
   view()->addSubview(headerLabel);
   addHomeScreenView->addSubview(tapShareLabel);
   addHomeScreenView->addSubview(scrollDownLabel);

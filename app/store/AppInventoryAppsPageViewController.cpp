@@ -20,11 +20,16 @@ std::vector<PageScene> pageScenesOf(AppInventoryContentType type) {
   using L = AppInventoryListType;
   switch (type) {
     case AppInventoryContentType::allApps:
-      return {{"AllAppsPage", L::all}, {"ReleaseAppsPage", L::release}, {"ReviewAppsPage", L::review},
+      return {{"AllAppsPage", L::all},
+              {"ReleaseAppsPage", L::release},
+              {"ReviewAppsPage", L::review},
               {"DevelopmentAppsPage", L::development}};
-    case AppInventoryContentType::release: return {{"ReleaseAppsPage", L::release}};
-    case AppInventoryContentType::updates: return {{"UpdatesAppsPage", L::updates}};
-    case AppInventoryContentType::requestPublicApps: return {{"RequestPublicAppsPage", L::requestPublicApps}};
+    case AppInventoryContentType::release:
+      return {{"ReleaseAppsPage", L::release}};
+    case AppInventoryContentType::updates:
+      return {{"UpdatesAppsPage", L::updates}};
+    case AppInventoryContentType::requestPublicApps:
+      return {{"RequestPublicAppsPage", L::requestPublicApps}};
   }
   return {};
 }
@@ -54,8 +59,10 @@ void AppInventoryAppsPageViewController::buildPages() {
   auto board = storyboard();
   auto owner = container_.lock();
   for (const auto& scene : pageScenesOf(contentType_)) {
-    auto page = board ? std::dynamic_pointer_cast<AppInventoryViewController>(board->instantiateViewController(scene.identifier))
-                      : nullptr;
+    auto page =
+        board
+            ? std::dynamic_pointer_cast<AppInventoryViewController>(board->instantiateViewController(scene.identifier))
+            : nullptr;
     if (!page) continue;
     pages_.push_back(page);
     page->setListType(scene.listType);
@@ -90,7 +97,8 @@ void AppInventoryAppsPageViewController::toggleSearchOnCurrentPage() {
   if (auto page = currentPage()) page->search()->toggleSearch(true);
 }
 
-void AppInventoryAppsPageViewController::applySelectedCategories(const std::vector<std::shared_ptr<CategoryModel>>& categories) {
+void AppInventoryAppsPageViewController::applySelectedCategories(
+    const std::vector<std::shared_ptr<CategoryModel>>& categories) {
   for (const auto& page : pages_) {
     if (page->selectedCategories() == categories) continue;
     page->setSelectedCategories(categories);
@@ -124,9 +132,9 @@ std::shared_ptr<platform::ui::ViewController> AppInventoryAppsPageViewController
   return index && *index + 1 < pages_.size() ? pages_[*index + 1] : nullptr;
 }
 
-void AppInventoryAppsPageViewController::didFinishAnimating(platform::ui::PageViewController&, bool,
-                                                             const std::vector<std::shared_ptr<platform::ui::ViewController>>&,
-                                                             bool transitionCompleted) {
+void AppInventoryAppsPageViewController::didFinishAnimating(
+    platform::ui::PageViewController&, bool, const std::vector<std::shared_ptr<platform::ui::ViewController>>&,
+    bool transitionCompleted) {
   if (!transitionCompleted) return;
   auto page = currentPage();
   auto owner = container_.lock();

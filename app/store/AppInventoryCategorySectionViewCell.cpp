@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/store/AppInventoryCategorySectionViewCell.h"
 
-#include "app/store/ViewTraits.h"
 #include "app/store/NibViews.h"
+#include "app/store/ViewTraits.h"
 
 namespace brenvold {
 
@@ -81,8 +81,8 @@ int AppInventoryCategorySectionViewCell::numberOfItemsInSection(CollectionView& 
   return static_cast<int>(rowApplications.size());
 }
 
-std::shared_ptr<platform::ui::CollectionViewCell> AppInventoryCategorySectionViewCell::cellForItemAt(CollectionView& view,
-                                                                                                    IndexPath indexPath) {
+std::shared_ptr<platform::ui::CollectionViewCell> AppInventoryCategorySectionViewCell::cellForItemAt(
+    CollectionView& view, IndexPath indexPath) {
   std::shared_ptr<AppInventoryCollectionViewCellDelegate> page = containingAppInventoryViewController.lock();
   return tile(view, indexPath, page);
 }

@@ -44,7 +44,9 @@ class AppInventoryCategorySectionViewCell : public platform::ui::CollectionViewC
   InstallDeadlines& installingApplications() override { return installing_; }
   const std::vector<std::shared_ptr<AppVersionModel>>& applications() const override { return rowApplications; }
   std::shared_ptr<platform::ui::CollectionView> tilesCollectionView() const override { return collectionView; }
-  std::shared_ptr<AppInventoryListPage> actionPage() const override { return containingAppInventoryViewController.lock(); }
+  std::shared_ptr<AppInventoryListPage> actionPage() const override {
+    return containingAppInventoryViewController.lock();
+  }
   std::weak_ptr<AppInventoryViewControllerDataSource> weakDataSource() override;
   bool imageLoaded(const platform::ui::ImagePtr& image, const std::string& url) override;
 

@@ -11,9 +11,7 @@ void AppInventoryChangelogContinueReadingViewController::loadView() {
   layOutReadingScreen(*this, changelogTextView, [this] { cancelButtonPressed(); });
 }
 
-void AppInventoryChangelogContinueReadingViewController::viewDidLoad() {
-  setTitle(localizedStringForKey("Changelog"));
-}
+void AppInventoryChangelogContinueReadingViewController::viewDidLoad() { setTitle(localizedStringForKey("Changelog")); }
 
 void AppInventoryChangelogContinueReadingViewController::viewWillAppear(bool animated) {
   ViewController::viewWillAppear(animated);

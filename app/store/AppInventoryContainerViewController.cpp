@@ -3,6 +3,7 @@
 
 #include "app/components/BVTabBarButton.h"
 #include "app/components/SideMenuButton.h"
+#include "app/components/StatusBarStyle.h"
 #include "app/config/ColorHex.h"
 #include "app/config/Configuration.h"
 #include "app/config/CustomIcons.h"
@@ -16,7 +17,6 @@
 #include "app/store/AppInventoryAppsPageViewController.h"
 #include "app/store/CategorySelectionViewController.h"
 #include "app/store/SearchComponent.h"
-#include "app/components/StatusBarStyle.h"
 #include "app/support/StringHelpers.h"
 #include "app/support/ViewControllerAdditions.h"
 #include "platform/foundation/LocalizableKey.h"
@@ -52,7 +52,8 @@ std::shared_ptr<const Configuration> containerConfiguration() {
 // A new item with the custom image, the old item's style and the item's action; nullptr when no
 // such image exists.
 std::shared_ptr<BarButtonItem> itemWithCustomIcon(const std::optional<std::string>& imageName,
-                                                  const std::shared_ptr<BarButtonItem>& old, BarButtonItem::Action action) {
+                                                  const std::shared_ptr<BarButtonItem>& old,
+                                                  BarButtonItem::Action action) {
   if (!imageName) return nullptr;
   auto image = platform::ui::Image::named(*imageName);
   if (!image) return nullptr;
@@ -86,7 +87,8 @@ void AppInventoryContainerViewController::loadView() {
   }
   tabBarSeparatorLine_ = std::make_shared<View>(Rect(0, kTabRowHeight, width, 1));
   root->addSubview(tabBarSeparatorLine_);
-  pagesContainerView_ = std::make_shared<View>(Rect(0, kTabRowHeight + 1, width, root->bounds().height() - kTabRowHeight - 1));
+  pagesContainerView_ =
+      std::make_shared<View>(Rect(0, kTabRowHeight + 1, width, root->bounds().height() - kTabRowHeight - 1));
   pagesContainerView_->setAutoresizingMask(AutoresizingMask::flexibleWidth | AutoresizingMask::flexibleHeight);
   root->addSubview(pagesContainerView_);
 
@@ -173,7 +175,8 @@ platform::ui::ModalPresentationStyle AppInventoryContainerViewController::adapti
   return platform::ui::ModalPresentationStyle::none;
 }
 
-std::shared_ptr<AppInventoryAppsPageViewController> AppInventoryContainerViewController::appsPageViewController() const {
+std::shared_ptr<AppInventoryAppsPageViewController> AppInventoryContainerViewController::appsPageViewController()
+    const {
   for (const auto& child : childViewControllers()) {
     if (auto pages = std::dynamic_pointer_cast<AppInventoryAppsPageViewController>(child)) return pages;
   }
@@ -184,7 +187,7 @@ std::shared_ptr<AppInventoryAppsPageViewController> AppInventoryContainerViewCon
 
 void AppInventoryContainerViewController::updateTabs() {
   const char* keys[] = {platform::localizableKey("All"), platform::localizableKey("Release"),
-                       platform::localizableKey("Review"), platform::localizableKey("Develop")};
+                        platform::localizableKey("Review"), platform::localizableKey("Develop")};
   const auto all = tabs();
   for (std::size_t i = 0; i < all.size(); ++i) {
     const auto title = platform::localizedUppercase(localizedStringForKey(keys[i]));
@@ -228,11 +231,20 @@ void AppInventoryContainerViewController::highlightTab(AppInventoryListType type
   std::shared_ptr<BVTabBarButton> chosen;
   switch (type) {
     case AppInventoryListType::all:
-    case AppInventoryListType::updates: chosen = allButton_; break;
-    case AppInventoryListType::release: chosen = releaseButton_; break;
-    case AppInventoryListType::review: chosen = reviewButton_; break;
-    case AppInventoryListType::development: chosen = developButton_; break;
-    case AppInventoryListType::requestPublicApps: break;
+    case AppInventoryListType::updates:
+      chosen = allButton_;
+      break;
+    case AppInventoryListType::release:
+      chosen = releaseButton_;
+      break;
+    case AppInventoryListType::review:
+      chosen = reviewButton_;
+      break;
+    case AppInventoryListType::development:
+      chosen = developButton_;
+      break;
+    case AppInventoryListType::requestPublicApps:
+      break;
   }
   for (const auto& tab : tabs()) {
     if (tab) tab->setSelected(tab == chosen);
@@ -397,8 +409,8 @@ void AppInventoryContainerViewController::prepare(platform::ui::StoryboardSegue&
   }
 }
 
-void AppInventoryContainerViewController::preparePopover(const std::shared_ptr<platform::ui::ViewController>& destination,
-                                                         const std::shared_ptr<BarButtonItem>& item) {
+void AppInventoryContainerViewController::preparePopover(
+    const std::shared_ptr<platform::ui::ViewController>& destination, const std::shared_ptr<BarButtonItem>& item) {
   if (!destination) return;
   auto self = std::static_pointer_cast<AppInventoryContainerViewController>(shared_from_this());
   destination->setModalPresentationStyle(platform::ui::ModalPresentationStyle::popover);

@@ -52,7 +52,9 @@ class AppInventoryContainerViewController : public platform::ui::ViewController,
   void setAllCategories(std::vector<std::shared_ptr<CategoryModel>> categories);
   std::vector<std::shared_ptr<CategoryModel>> categories() const override { return categories_; }
   std::shared_ptr<CategoryModel> withoutCategory() const override { return withoutCategory_; }
-  const std::map<std::string, std::shared_ptr<CategoryModel>>& categoriesByName() const override { return categoriesByName_; }
+  const std::map<std::string, std::shared_ptr<CategoryModel>>& categoriesByName() const override {
+    return categoriesByName_;
+  }
   CategorySelection categorySelection() const override { return categorySelection_; }
   const CategorySelection& currentCategorySelection() const override { return categorySelection_; }
   void setCategorySelection(CategorySelection selection) override;
@@ -98,8 +100,8 @@ class AppInventoryContainerViewController : public platform::ui::ViewController,
   void prepare(platform::ui::StoryboardSegue& segue, const std::any& sender) override;
   platform::ui::StatusBarStyle preferredStatusBarStyle() const override;
   /// The popover stays a popover on a phone.
-  platform::ui::ModalPresentationStyle adaptivePresentationStyle(platform::ui::PopoverPresentationController& controller,
-                                                                 const platform::ui::TraitCollection& traits) override;
+  platform::ui::ModalPresentationStyle adaptivePresentationStyle(
+      platform::ui::PopoverPresentationController& controller, const platform::ui::TraitCollection& traits) override;
 
   /// The view the pages are embedded in.
   const std::shared_ptr<platform::ui::View>& pagesContainerView() const { return pagesContainerView_; }

@@ -124,9 +124,9 @@ int AppInventoryDetailViewController::numberOfScreenshots() const {
 
 double AppInventoryDetailViewController::contentHeight() const {
   double height = 0;
-  for (const auto& section : std::vector<std::shared_ptr<View>>{
-           detailHeaderView, screenshotsCollectionView, screenshotsPageControlSection, descriptionView,
-           informationHeaderView, informationJsonView, changelogView}) {
+  for (const auto& section :
+       std::vector<std::shared_ptr<View>>{detailHeaderView, screenshotsCollectionView, screenshotsPageControlSection,
+                                          descriptionView, informationHeaderView, informationJsonView, changelogView}) {
     if (section) height += section->frame().height();
   }
   return height;
@@ -260,7 +260,8 @@ void AppInventoryDetailViewController::loadView() {
   changelogContinueReadingButton->addTarget(ControlEvent::touchUpInside,
                                             [this] { triggerSegue(kChangelogContinueReadingSegue); });
 
-  for (const std::shared_ptr<View>& padded : std::vector<std::shared_ptr<View>>{screenshotsCollectionView, descriptionView, changelogView}) {
+  for (const std::shared_ptr<View>& padded :
+       std::vector<std::shared_ptr<View>>{screenshotsCollectionView, descriptionView, changelogView}) {
     auto padding = LayoutAnchor(padded, LayoutAttribute::leading)
                        .constraintEqualTo(LayoutAnchor(contentView, LayoutAttribute::leading), 0);
     padding->setActive(true);
@@ -329,8 +330,8 @@ void AppInventoryDetailViewController::viewDidLayoutSubviews() {
   const double width = view()->bounds().width();
   const bool stripShown = tabBar && !tabBar->isHidden();
   tabBar->setFrame(Rect(0, 0, width, kTabBarHeight));
-  contentScrollView->setFrame(Rect(0, stripShown ? kTabBarHeight : 0, width,
-                                   view()->bounds().height() - (stripShown ? kTabBarHeight : 0)));
+  contentScrollView->setFrame(
+      Rect(0, stripShown ? kTabBarHeight : 0, width, view()->bounds().height() - (stripShown ? kTabBarHeight : 0)));
   double y = 0;
   auto place = [&](const std::shared_ptr<View>& section, double height) {
     section->setFrame(Rect(0, y, width, height));
@@ -530,7 +531,7 @@ void AppInventoryDetailViewController::updateActionButtons(AppVersionModel& vers
   if (const auto main = actionType(0, shared)) {
     mainActionButton->setTitle(main->second);
     mainActionButton->setBackgroundColor(main->first == ActionType::requested ? colorWithRGBHex(0xFAFAFA)
-                                                                               : actionColor());
+                                                                              : actionColor());
   }
   const auto secondary = actionType(1, shared);
   if (secondary) secondaryActionButton->setTitle(secondary->second);
@@ -597,8 +598,8 @@ void AppInventoryDetailViewController::updateInstallationActivity(AppVersionMode
   if (session && session->isInstallingApp(version)) {
     installationActivityIndicatorView->startAnimating();
     mainActionButton->setTitleColor(Color::clear());
-    installedApplicationActivityTimeout_ = now + std::chrono::duration_cast<platform::Clock::Monotonic::duration>(
-                                                     kInstallingDeadline);
+    installedApplicationActivityTimeout_ =
+        now + std::chrono::duration_cast<platform::Clock::Monotonic::duration>(kInstallingDeadline);
     if (!installationRecheckTimer_ || !installationRecheckTimer_->isValid()) {
       std::weak_ptr<AppInventoryDetailViewController> weak =
           std::static_pointer_cast<AppInventoryDetailViewController>(shared_from_this());
@@ -686,8 +687,8 @@ void AppInventoryDetailViewController::configureReleaseStatusButton(
   button->setHidden(!configuration.isEnabled);
   if (!configuration.isEnabled) return;
   const double multiplier = enabledCount == 1 || enabledCount == 2 ? 0.5
-                            : enabledCount == 3                   ? 0.333
-                                                                  : 1.0 / enabledCount;
+                            : enabledCount == 3                    ? 0.333
+                                                                   : 1.0 / enabledCount;
   std::vector<std::shared_ptr<LayoutConstraint>> made{withMultiplier(*configuration.equalWidthConstraint, multiplier)};
   if (enabledCount == 1) {
     made.push_back(LayoutAnchor(tabBar, LayoutAttribute::centerX)
@@ -710,8 +711,8 @@ void AppInventoryDetailViewController::selectReleaseStatus(ReleaseStatus status)
   const ReleaseStatus previous = selectedReleaseStatus_;
   selectedReleaseStatus_ = status;
   if (status == previous) return;
-  contentView->layer().addAnimation(
-      Transition{"push", status < previous ? "fromLeft" : "fromRight", 0.2, ""}, kTransitionKey);
+  contentView->layer().addAnimation(Transition{"push", status < previous ? "fromLeft" : "fromRight", 0.2, ""},
+                                    kTransitionKey);
   refresh();
 }
 

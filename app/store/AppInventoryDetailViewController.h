@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-#include "platform/foundation/Clock.h"
-#include "platform/foundation/RunLoop.h"
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/RunLoop.h"
 
 #include "app/session/App.h"
 #include "app/session/ApplicationActionType.h"

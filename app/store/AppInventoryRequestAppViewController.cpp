@@ -7,9 +7,9 @@
 #include "app/store/ReadingScreenLayout.h"
 #include "app/support/StringHelpers.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/StoryboardSegue.h"
-#include "platform/foundation/RunLoop.h"
 
 namespace brenvold {
 
@@ -20,7 +20,8 @@ void AppInventoryRequestAppViewController::loadView() {
   addCancelButton(*this, [this] { cancelButtonPressed(); });
   cancelBarButtonItem = navigationItem()->leftBarButtonItem();
   using platform::ui::BarButtonItem;
-  sendBarButtonItem = std::make_shared<BarButtonItem>("Send", BarButtonItem::Style::done, [this] { sendButtonPressed(); });
+  sendBarButtonItem =
+      std::make_shared<BarButtonItem>("Send", BarButtonItem::Style::done, [this] { sendButtonPressed(); });
   navigationItem()->setRightBarButtonItem(sendBarButtonItem);
 }
 

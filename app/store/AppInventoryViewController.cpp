@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/catalog/ApplicationActionHandler.h"
+#include "app/components/StatusBarStyle.h"
 #include "app/config/Configuration.h"
 #include "app/config/CustomIcons.h"
 #include "app/olderclient/ServerSettingsModel.h"
@@ -23,7 +24,6 @@
 #include "app/store/AppInventoryCollectionViewCell.h"
 #include "app/store/AppInventoryDetailViewController.h"
 #include "app/store/SearchComponent.h"
-#include "app/components/StatusBarStyle.h"
 #include "app/support/StringHelpers.h"
 #include "app/support/ViewControllerAdditions.h"
 #include "platform/foundation/LocalizableKey.h"
@@ -71,24 +71,36 @@ bool workflowIsActive() {
 
 SelectAppListType selectListTypeOf(AppInventoryListType type) {
   switch (type) {
-    case AppInventoryListType::all: return AppListType::all;
-    case AppInventoryListType::release: return AppListType::release;
-    case AppInventoryListType::review: return AppListType::review;
-    case AppInventoryListType::development: return AppListType::development;
-    case AppInventoryListType::updates: return AppListType::updates;
-    case AppInventoryListType::requestPublicApps: return AppListType::requestPublicApp;
+    case AppInventoryListType::all:
+      return AppListType::all;
+    case AppInventoryListType::release:
+      return AppListType::release;
+    case AppInventoryListType::review:
+      return AppListType::review;
+    case AppInventoryListType::development:
+      return AppListType::development;
+    case AppInventoryListType::updates:
+      return AppListType::updates;
+    case AppInventoryListType::requestPublicApps:
+      return AppListType::requestPublicApp;
   }
   return AppListType::all;
 }
 
 const char* listTitleKey(AppInventoryListType type) {
   switch (type) {
-    case AppInventoryListType::all: return platform::localizableKey("All");
-    case AppInventoryListType::release: return platform::localizableKey("Release");
-    case AppInventoryListType::review: return platform::localizableKey("Review");
-    case AppInventoryListType::development: return platform::localizableKey("Development");
-    case AppInventoryListType::updates: return platform::localizableKey("Updates");
-    case AppInventoryListType::requestPublicApps: return platform::localizableKey("RequestPublicApp");
+    case AppInventoryListType::all:
+      return platform::localizableKey("All");
+    case AppInventoryListType::release:
+      return platform::localizableKey("Release");
+    case AppInventoryListType::review:
+      return platform::localizableKey("Review");
+    case AppInventoryListType::development:
+      return platform::localizableKey("Development");
+    case AppInventoryListType::updates:
+      return platform::localizableKey("Updates");
+    case AppInventoryListType::requestPublicApps:
+      return platform::localizableKey("RequestPublicApp");
   }
   return platform::localizableKey("All");
 }
@@ -113,9 +125,9 @@ void AppInventoryViewController::loadView() {
   const auto bounds = root->bounds();
   tagContainerView_ = std::make_shared<View>(Rect(0, 0, bounds.width(), 0));
   tagContainerView_->setAccessibilityIdentifier("reviewSteps");
-  tagContainerViewHeightConstraint_ = std::make_shared<LayoutConstraint>(
-      tagContainerView_, LayoutAttribute::height, LayoutRelation::equal, std::weak_ptr<View>(),
-      LayoutAttribute::notAnAttribute, 1.0, 0.0);
+  tagContainerViewHeightConstraint_ =
+      std::make_shared<LayoutConstraint>(tagContainerView_, LayoutAttribute::height, LayoutRelation::equal,
+                                         std::weak_ptr<View>(), LayoutAttribute::notAnAttribute, 1.0, 0.0);
   tagContainerView_->setHidden(true);
   root->addSubview(tagContainerView_);
 
@@ -168,7 +180,8 @@ void AppInventoryViewController::setUp() {
   if (showOnlyAppsInCategoryNamed_) {
     const bool withListTitle =
         listType_ == AppInventoryListType::review || listType_ == AppInventoryListType::development;
-    setTitle(withListTitle ? *showOnlyAppsInCategoryNamed_ + " \u2013 " + listTypeTitle() : *showOnlyAppsInCategoryNamed_);
+    setTitle(withListTitle ? *showOnlyAppsInCategoryNamed_ + " \u2013 " + listTypeTitle()
+                           : *showOnlyAppsInCategoryNamed_);
   } else {
     setTitle(listTypeTitle());
   }
@@ -179,15 +192,15 @@ void AppInventoryViewController::setUp() {
   // Observers
   observers_.clear();
   auto& center = platform::NotificationCenter::defaultCenter();
-  std::weak_ptr<AppInventoryViewController> weak = std::static_pointer_cast<AppInventoryViewController>(shared_from_this());
+  std::weak_ptr<AppInventoryViewController> weak =
+      std::static_pointer_cast<AppInventoryViewController>(shared_from_this());
   auto on = [&](const char* name, void (AppInventoryViewController::*handler)()) {
     observers_.push_back(center.addObserver(name, nullptr, [weak, handler](const platform::Notification&) {
       if (auto self = weak.lock()) ((*self).*handler)();
     }));
   };
   if (listType_ == AppInventoryListType::requestPublicApps) {
-    on(kRequestedPublicApplicationsLoadedNotification,
-       &AppInventoryViewController::requestedPublicApplicationsLoaded);
+    on(kRequestedPublicApplicationsLoadedNotification, &AppInventoryViewController::requestedPublicApplicationsLoaded);
     observers_.push_back(center.addObserver(PublicAppModel::kDetailsLoadedNotification, nullptr,
                                             [weak](const platform::Notification& notification) {
                                               auto self = weak.lock();
@@ -224,16 +237,29 @@ std::string AppInventoryViewController::listTypeTitle() const { return localized
 platform::ui::ImagePtr AppInventoryViewController::emptyStateImage(AppInventoryListType type) const {
   auto session = CatalogSession::instance();
   auto configuration = session ? session->brandingConfiguration() : nullptr;
-  if (!configuration || !configuration->customIcons() || !configuration->customIcons()->appIventoryEmpty) return nullptr;
+  if (!configuration || !configuration->customIcons() || !configuration->customIcons()->appIventoryEmpty)
+    return nullptr;
   const auto& icons = *configuration->customIcons()->appIventoryEmpty;
   const std::optional<std::string>* name = nullptr;
   switch (type) {
-    case AppInventoryListType::all: name = &icons.all; break;
-    case AppInventoryListType::release: name = &icons.releaseState; break;
-    case AppInventoryListType::review: name = &icons.review; break;
-    case AppInventoryListType::development: name = &icons.development; break;
-    case AppInventoryListType::updates: name = &icons.updates; break;
-    case AppInventoryListType::requestPublicApps: name = &icons.requestPublicApps; break;
+    case AppInventoryListType::all:
+      name = &icons.all;
+      break;
+    case AppInventoryListType::release:
+      name = &icons.releaseState;
+      break;
+    case AppInventoryListType::review:
+      name = &icons.review;
+      break;
+    case AppInventoryListType::development:
+      name = &icons.development;
+      break;
+    case AppInventoryListType::updates:
+      name = &icons.updates;
+      break;
+    case AppInventoryListType::requestPublicApps:
+      name = &icons.requestPublicApps;
+      break;
   }
   if (!name || !*name) return nullptr;
   return platform::ui::Image::named(**name);
@@ -265,7 +291,8 @@ void AppInventoryViewController::searchTextChanged(const std::optional<std::stri
 void AppInventoryViewController::installRefreshControl() {
   if (!collectionView_) return;
   refresher_ = std::make_shared<platform::ui::RefreshControl>();
-  std::weak_ptr<AppInventoryViewController> weak = std::static_pointer_cast<AppInventoryViewController>(shared_from_this());
+  std::weak_ptr<AppInventoryViewController> weak =
+      std::static_pointer_cast<AppInventoryViewController>(shared_from_this());
   refresher_->addTarget(platform::ui::ControlEvent::valueChanged, [weak] {
     if (auto self = weak.lock()) self->refresh();
   });
@@ -314,7 +341,8 @@ void AppInventoryViewController::viewWillLayoutSubviews() {
   }
 }
 
-void AppInventoryViewController::traitCollectionDidChange(const std::optional<platform::ui::TraitCollection>& previous) {
+void AppInventoryViewController::traitCollectionDidChange(
+    const std::optional<platform::ui::TraitCollection>& previous) {
   ViewController::traitCollectionDidChange(previous);
   search()->updateSearchBar();
 }
@@ -471,7 +499,8 @@ void AppInventoryViewController::setSelectedReviewStep(std::shared_ptr<const Rev
 
 // ---- Actions
 
-void AppInventoryViewController::performAction(ApplicationActionType code, const std::shared_ptr<AppVersionModel>& version) {
+void AppInventoryViewController::performAction(ApplicationActionType code,
+                                               const std::shared_ptr<AppVersionModel>& version) {
   if (!version) return;
   if (code == ActionType::addHomeScreen) {
     showAddToHomeScreen(version);
@@ -481,7 +510,8 @@ void AppInventoryViewController::performAction(ApplicationActionType code, const
     showReadyToReleaseMessage(*version);
     return;
   }
-  std::weak_ptr<AppInventoryViewController> weak = std::static_pointer_cast<AppInventoryViewController>(shared_from_this());
+  std::weak_ptr<AppInventoryViewController> weak =
+      std::static_pointer_cast<AppInventoryViewController>(shared_from_this());
   std::weak_ptr<AppVersionModel> weakVersion = version;
   version->addActionTypeChangedObserver(weak.lock(), [weak, weakVersion](const platform::Notification&) {
     auto self = weak.lock();
@@ -593,8 +623,8 @@ int AppInventoryViewController::numberOfItemsInSection(CollectionView&, int sect
   return section == 1 ? static_cast<int>(applications_.size()) : 0;
 }
 
-std::shared_ptr<platform::ui::CollectionViewCell> AppInventoryViewController::cellForItemAt(CollectionView& collectionView,
-                                                                                           IndexPath indexPath) {
+std::shared_ptr<platform::ui::CollectionViewCell> AppInventoryViewController::cellForItemAt(
+    CollectionView& collectionView, IndexPath indexPath) {
   if (!isGroupedByCategory()) {
     return tile(collectionView, indexPath, std::static_pointer_cast<AppInventoryViewController>(shared_from_this()));
   }
@@ -623,8 +653,8 @@ std::shared_ptr<platform::ui::CollectionReusableView> AppInventoryViewController
     return view;
   }
   if (kind == CollectionView::elementKindSectionHeader && isGroupedByCategory()) {
-    auto view = collectionView.dequeueReusableSupplementaryView(kind, CategoryHeaderReuseableView::kReuseIdentifier,
-                                                                indexPath);
+    auto view =
+        collectionView.dequeueReusableSupplementaryView(kind, CategoryHeaderReuseableView::kReuseIdentifier, indexPath);
     if (auto header = std::dynamic_pointer_cast<CategoryHeaderReuseableView>(view)) {
       header->setDelegate(std::static_pointer_cast<AppInventoryViewController>(shared_from_this()));
       const auto index = static_cast<std::size_t>(indexPath.section - 1);
@@ -678,21 +708,21 @@ Size AppInventoryViewController::cellSize() {
 }
 
 std::optional<Size> AppInventoryViewController::sizeForItemAt(CollectionView& collectionView,
-                                                             platform::ui::CollectionViewLayout&, IndexPath indexPath) {
+                                                              platform::ui::CollectionViewLayout&,
+                                                              IndexPath indexPath) {
   if (indexPath.section == 0) return Size{0, 0};
-  if (isGroupedByCategory()) return Size{collectionView.frame().width(), AppInventoryCategorySectionViewCell::rowHeight};
+  if (isGroupedByCategory())
+    return Size{collectionView.frame().width(), AppInventoryCategorySectionViewCell::rowHeight};
   return cellSize();
 }
 
-std::optional<double> AppInventoryViewController::minimumInteritemSpacingForSectionAt(CollectionView&,
-                                                                                       platform::ui::CollectionViewLayout&,
-                                                                                       int) {
+std::optional<double> AppInventoryViewController::minimumInteritemSpacingForSectionAt(
+    CollectionView&, platform::ui::CollectionViewLayout&, int) {
   return cellSizeClass().minInterimSpacing;
 }
 
-std::optional<platform::ui::EdgeInsets> AppInventoryViewController::insetForSectionAt(CollectionView&,
-                                                                                      platform::ui::CollectionViewLayout&,
-                                                                                      int) {
+std::optional<platform::ui::EdgeInsets> AppInventoryViewController::insetForSectionAt(
+    CollectionView&, platform::ui::CollectionViewLayout&, int) {
   if (isGroupedByCategory()) return platform::ui::EdgeInsets{2, 0, 2, 0};
   const bool regular = traitCollection().horizontalSizeClass == platform::ui::UserInterfaceSizeClass::regular;
   const double vertical = regular ? defaultRegularHeightVerticalInsets_ : defaultCompactHeightVerticalInsets_;
@@ -701,12 +731,13 @@ std::optional<platform::ui::EdgeInsets> AppInventoryViewController::insetForSect
 }
 
 std::optional<Size> AppInventoryViewController::referenceSizeForHeaderInSection(CollectionView& collectionView,
-                                                                               platform::ui::CollectionViewLayout&,
-                                                                               int section) {
+                                                                                platform::ui::CollectionViewLayout&,
+                                                                                int section) {
   const double width = collectionView.frame().width();
   if (section == 0) return Size{width, search()->mode() == SearchMode::scrollable ? kSearchHeaderHeight : 0};
   if (!isGroupedByCategory()) return Size{0, 0};
-  return Size{width, section == 1 ? CategoryHeaderReuseableView::firstHeaderHeight : CategoryHeaderReuseableView::headerHeight};
+  return Size{
+      width, section == 1 ? CategoryHeaderReuseableView::firstHeaderHeight : CategoryHeaderReuseableView::headerHeight};
 }
 
 }  // namespace brenvold

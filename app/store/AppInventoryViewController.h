@@ -101,7 +101,9 @@ class AppInventoryViewController : public platform::ui::ViewController,
   }
   const std::vector<std::string>& categoryNamesSorted() const { return categoryNamesSorted_; }
   const std::optional<std::string>& showOnlyAppsInCategoryNamed() const { return showOnlyAppsInCategoryNamed_; }
-  void setShowOnlyAppsInCategoryNamed(std::optional<std::string> name) { showOnlyAppsInCategoryNamed_ = std::move(name); }
+  void setShowOnlyAppsInCategoryNamed(std::optional<std::string> name) {
+    showOnlyAppsInCategoryNamed_ = std::move(name);
+  }
   InstallDeadlines& installingApplications() override { return installingApplications_; }
   std::shared_ptr<const ReviewStep> selectedReviewStep() const override { return selectedReviewStep_; }
   void setSelectedReviewStep(std::shared_ptr<const ReviewStep> step);
@@ -173,7 +175,8 @@ class AppInventoryViewController : public platform::ui::ViewController,
   std::shared_ptr<platform::ui::CollectionViewCell> cellForItemAt(platform::ui::CollectionView& collectionView,
                                                                   platform::ui::IndexPath indexPath) override;
   std::shared_ptr<platform::ui::CollectionReusableView> viewForSupplementaryElementOfKind(
-      platform::ui::CollectionView& collectionView, const std::string& kind, platform::ui::IndexPath indexPath) override;
+      platform::ui::CollectionView& collectionView, const std::string& kind,
+      platform::ui::IndexPath indexPath) override;
   bool shouldSelectItemAt(platform::ui::CollectionView& collectionView, platform::ui::IndexPath indexPath) override;
   void didSelectItemAt(platform::ui::CollectionView& collectionView, platform::ui::IndexPath indexPath) override;
   std::optional<platform::ui::Size> sizeForItemAt(platform::ui::CollectionView& collectionView,

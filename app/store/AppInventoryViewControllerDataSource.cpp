@@ -34,7 +34,8 @@ bool hasInstalledSameApp(const AppVersionModel& version) {
 }  // namespace
 
 std::shared_ptr<CollectionViewCell> AppInventoryViewControllerDataSource::tile(
-    CollectionView& collectionView, IndexPath indexPath, std::weak_ptr<AppInventoryCollectionViewCellDelegate> delegate) {
+    CollectionView& collectionView, IndexPath indexPath,
+    std::weak_ptr<AppInventoryCollectionViewCellDelegate> delegate) {
   auto cell = collectionView.dequeueReusableCell(AppInventoryCollectionViewCell::kReuseIdentifier, indexPath);
   auto tile = std::dynamic_pointer_cast<AppInventoryCollectionViewCell>(cell);
   if (!tile) tile = AppInventoryCollectionViewCell::fromNib();
@@ -44,7 +45,8 @@ std::shared_ptr<CollectionViewCell> AppInventoryViewControllerDataSource::tile(
   const auto& apps = applications();
   if (indexPath.item < 0 || static_cast<std::size_t>(indexPath.item) >= apps.size()) return tile;
   const auto& version = apps[static_cast<std::size_t>(indexPath.item)];
-  if (tile->app() && (!version || tile->app()->uuid() != version->uuid())) tile->installActivityIndicator->stopAnimating();
+  if (tile->app() && (!version || tile->app()->uuid() != version->uuid()))
+    tile->installActivityIndicator->stopAnimating();
   tile->setApp(version);
   tile->setDelegate(std::move(delegate));
   if (!version) return tile;
@@ -67,7 +69,8 @@ std::shared_ptr<CollectionViewCell> AppInventoryViewControllerDataSource::tile(
   return tile;
 }
 
-void AppInventoryViewControllerDataSource::loadIcon(AppInventoryCollectionViewCell& tile, const AppVersionModel& version) {
+void AppInventoryViewControllerDataSource::loadIcon(AppInventoryCollectionViewCell& tile,
+                                                    const AppVersionModel& version) {
   if (const auto& url = version.iconUrl()) {
     tile.setAppIconIdentifier(*url);
     tile.setAppIcon(nullptr);
@@ -87,7 +90,8 @@ void AppInventoryViewControllerDataSource::loadIcon(AppInventoryCollectionViewCe
   tile.setAppIcon(placeholder);
 }
 
-void AppInventoryViewControllerDataSource::updateButtons(AppInventoryCollectionViewCell& tile, const AppVersionModel& version) {
+void AppInventoryViewControllerDataSource::updateButtons(AppInventoryCollectionViewCell& tile,
+                                                         const AppVersionModel& version) {
   auto& action = *tile.actionButton;
   action.setEnabled(version.canDoAction());
   action.setTitleColor(colorWithRGBHex(0x969696), ControlState::disabled);
@@ -147,10 +151,9 @@ void AppInventoryViewControllerDataSource::updateInstallIndicator(AppInventoryCo
   if (stillInstall && deadline->second >= mainLoopNow()) {
     spin();
     // Holds the data source and the version until it runs.
-    postToMainAfter(platform::Seconds(kInstallRetestSeconds),
-                                        [source = weakDataSource().lock(), version] {
-                                          if (source) source->reloadTiles(*version);
-                                        });
+    postToMainAfter(platform::Seconds(kInstallRetestSeconds), [source = weakDataSource().lock(), version] {
+      if (source) source->reloadTiles(*version);
+    });
     return;
   }
   tile.installActivityIndicator->stopAnimating();

@@ -37,9 +37,9 @@ class AppInventoryViewControllerDataSource : public LoadNotificationTarget {
   virtual std::weak_ptr<AppInventoryViewControllerDataSource> weakDataSource() = 0;
 
   /// A configured tile for the item; `delegate` may be absent.
-  std::shared_ptr<platform::ui::CollectionViewCell> tile(platform::ui::CollectionView& collectionView,
-                                                         platform::ui::IndexPath indexPath,
-                                                         std::weak_ptr<AppInventoryCollectionViewCellDelegate> delegate);
+  std::shared_ptr<platform::ui::CollectionViewCell> tile(
+      platform::ui::CollectionView& collectionView, platform::ui::IndexPath indexPath,
+      std::weak_ptr<AppInventoryCollectionViewCellDelegate> delegate);
   /// Reloads the visible tiles showing a version with the same uuid.
   void reloadTiles(const AppVersionModel& showing);
   /// Reloads, in one call, the visible tiles whose icon identifier is `url`.

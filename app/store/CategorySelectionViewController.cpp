@@ -42,8 +42,7 @@ bool isChosen(const CategorySelection& selection, const std::shared_ptr<Category
 
 }  // namespace
 
-CategorySelectionViewController::CategorySelectionViewController()
-    : TableViewController(TableView::Style::grouped) {}
+CategorySelectionViewController::CategorySelectionViewController() : TableViewController(TableView::Style::grouped) {}
 
 void CategorySelectionViewController::loadView() {
   TableViewController::loadView();
@@ -101,7 +100,8 @@ int CategorySelectionViewController::numberOfRowsInSection(TableView&, int secti
 std::shared_ptr<TableViewCell> CategorySelectionViewController::cellForRowAt(TableView& table, IndexPath indexPath) {
   const auto self = std::static_pointer_cast<CategorySelectionViewController>(shared_from_this());
   if (indexPath.section == kGroupingSection) {
-    auto cell = std::dynamic_pointer_cast<GroupAppsByCategoryCell>(table.dequeueReusableCell(GroupAppsByCategoryCell::kReuseIdentifier, indexPath));
+    auto cell = std::dynamic_pointer_cast<GroupAppsByCategoryCell>(
+        table.dequeueReusableCell(GroupAppsByCategoryCell::kReuseIdentifier, indexPath));
     if (!cell) cell = std::make_shared<GroupAppsByCategoryCell>();
     cell->setDelegate(std::static_pointer_cast<GroupAppsByCategoryCellDelegate>(self));
     cell->setTitle(standardLocalizedString("Group Apps By Category"));
@@ -109,8 +109,8 @@ std::shared_ptr<TableViewCell> CategorySelectionViewController::cellForRowAt(Tab
     return cell;
   }
   if (indexPath.section == kWithoutCategorySection) {
-    auto cell =
-        std::dynamic_pointer_cast<WithoutCategoryCell>(table.dequeueReusableCell(WithoutCategoryCell::kReuseIdentifier, indexPath));
+    auto cell = std::dynamic_pointer_cast<WithoutCategoryCell>(
+        table.dequeueReusableCell(WithoutCategoryCell::kReuseIdentifier, indexPath));
     if (!cell) cell = std::make_shared<WithoutCategoryCell>();
     cell->setDelegate(std::static_pointer_cast<WithoutCategoryCellDelegate>(self));
     cell->setTitle(standardLocalizedString("Without category"));
@@ -123,8 +123,8 @@ std::shared_ptr<TableViewCell> CategorySelectionViewController::cellForRowAt(Tab
   if (const auto category = categoryAt(indexPath.item)) {
     cell->textLabel()->setText(category->name());
     cell->setAccessoryType(isChosen(categorySelectionDelegate->categorySelection(), category)
-                              ? TableViewCell::AccessoryType::checkmark
-                              : TableViewCell::AccessoryType::none);
+                               ? TableViewCell::AccessoryType::checkmark
+                               : TableViewCell::AccessoryType::none);
   }
   return cell;
 }

@@ -59,8 +59,9 @@ void registerDetailScenes() {
   unwind.unwindAction = Detail::kUnwindAction;
   Storyboard::registerSegue<Detail>(Detail::kUnwindSegue, unwind);
 
-  Storyboard::registerSegue<Detail>(Detail::kShowScreenshotSegue,
-                                    {SegueKind::modal, navigationAround(AppInventoryScreenshotViewController::kSceneIdentifier)});
+  Storyboard::registerSegue<Detail>(
+      Detail::kShowScreenshotSegue,
+      {SegueKind::modal, navigationAround(AppInventoryScreenshotViewController::kSceneIdentifier)});
   // Screens of the store's secondary sheets, registered by their owner under their class names.
   Storyboard::registerSegue<Detail>(Detail::kPerformActionSegue,
                                     {SegueKind::modal, navigationAround("AppInventoryActionViewController")});

@@ -38,7 +38,8 @@ void RegularOnlyNavigationController::viewDidLoad() {
   updateViewControllers();
 }
 
-void RegularOnlyNavigationController::traitCollectionDidChange(const std::optional<platform::ui::TraitCollection>& previous) {
+void RegularOnlyNavigationController::traitCollectionDidChange(
+    const std::optional<platform::ui::TraitCollection>& previous) {
   BVBlackNavigationController::traitCollectionDidChange(previous);
   updateViewControllers();
 }

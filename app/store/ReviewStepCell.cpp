@@ -17,7 +17,8 @@ platform::Color reviewTagColor() {
 
 }  // namespace
 
-ReviewStepCell::ReviewStepCell() : platform::ui::CollectionViewCell(platform::ui::Rect(0, 0, 95, 26)), tagColor(reviewTagColor()) {
+ReviewStepCell::ReviewStepCell()
+    : platform::ui::CollectionViewCell(platform::ui::Rect(0, 0, 95, 26)), tagColor(reviewTagColor()) {
   tagLabel = std::make_shared<platform::ui::Label>();
   tagLabel->setFrame(contentView()->bounds());
   tagLabel->setFont(platform::Font::systemFont(11));

@@ -31,7 +31,6 @@ std::optional<ReviewStep> reviewStepAt(int row) {
   return (*steps)[static_cast<std::size_t>(row)];
 }
 
-
 }  // namespace
 
 ReviewStepsCollectionViewController::ReviewStepsCollectionViewController() {
@@ -56,8 +55,8 @@ int ReviewStepsCollectionViewController::numberOfItemsInSection(CollectionView&,
   return section == 0 && steps ? static_cast<int>(steps->size()) : 0;
 }
 
-std::shared_ptr<platform::ui::CollectionViewCell> ReviewStepsCollectionViewController::cellForItemAt(CollectionView& view,
-                                                                                                    IndexPath indexPath) {
+std::shared_ptr<platform::ui::CollectionViewCell> ReviewStepsCollectionViewController::cellForItemAt(
+    CollectionView& view, IndexPath indexPath) {
   auto cell = view.dequeueReusableCell(ReviewStepCell::kReuseIdentifier, indexPath);
   auto stepCell = std::dynamic_pointer_cast<ReviewStepCell>(cell);
   if (!stepCell) return cell;

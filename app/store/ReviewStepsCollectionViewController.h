@@ -33,7 +33,9 @@ class ReviewStepsCollectionViewController : public platform::ui::ViewController,
 
   /// Held weakly: the list page owns the strip.
   std::shared_ptr<ReviewStepsCollectionViewControllerDelegate> delegate() const { return delegate_.lock(); }
-  void setDelegate(std::weak_ptr<ReviewStepsCollectionViewControllerDelegate> delegate) { delegate_ = std::move(delegate); }
+  void setDelegate(std::weak_ptr<ReviewStepsCollectionViewControllerDelegate> delegate) {
+    delegate_ = std::move(delegate);
+  }
 
   /// Marks the visible tag of `step` selected and every other unselected.
   void select(const std::shared_ptr<const ReviewStep>& step);
@@ -61,7 +63,8 @@ class ReviewStepsCollectionViewController : public platform::ui::ViewController,
                                                             platform::ui::CollectionViewLayout& layout,
                                                             int section) override;
   std::optional<double> minimumLineSpacingForSectionAt(platform::ui::CollectionView& collectionView,
-                                                       platform::ui::CollectionViewLayout& layout, int section) override;
+                                                       platform::ui::CollectionViewLayout& layout,
+                                                       int section) override;
   std::optional<double> minimumInteritemSpacingForSectionAt(platform::ui::CollectionView& collectionView,
                                                             platform::ui::CollectionViewLayout& layout,
                                                             int section) override;

@@ -13,7 +13,8 @@ using platform::ui::SearchBar;
 std::shared_ptr<SearchComponent> SearchComponent::create(std::weak_ptr<platform::ui::ViewController> parent,
                                                          OnSearched onSearched,
                                                          std::shared_ptr<platform::ui::CollectionView> collectionView) {
-  return std::shared_ptr<SearchComponent>(new SearchComponent(std::move(parent), std::move(onSearched), std::move(collectionView)));
+  return std::shared_ptr<SearchComponent>(
+      new SearchComponent(std::move(parent), std::move(onSearched), std::move(collectionView)));
 }
 
 SearchComponent::SearchComponent(std::weak_ptr<platform::ui::ViewController> parent, OnSearched onSearched,
@@ -36,9 +37,15 @@ void SearchComponent::updateSearchBar() {
       oldMode == SearchMode::scrollable && collectionView_ && collectionView_->contentOffset().y == kHeaderHeight;
   updateMode();
   switch (mode_) {
-    case SearchMode::header: setSearchBar(searchBarHeader); break;
-    case SearchMode::scrollable: setSearchBar(searchBarScrollable); break;
-    case SearchMode::inNavigationBar: setSearchBar(searchBarInNavigationBar); break;
+    case SearchMode::header:
+      setSearchBar(searchBarHeader);
+      break;
+    case SearchMode::scrollable:
+      setSearchBar(searchBarScrollable);
+      break;
+    case SearchMode::inNavigationBar:
+      setSearchBar(searchBarInNavigationBar);
+      break;
   }
   if (mode_ == oldMode || !collectionView_) return;
   collectionView_->reloadData();
@@ -77,8 +84,8 @@ void SearchComponent::report() {
 
 bool SearchComponent::isSearchBarVisible() const {
   if (mode_ != SearchMode::scrollable || !collectionView_) return false;
-  const auto visible =
-      collectionView_->indexPathsForVisibleSupplementaryElements(platform::ui::CollectionView::elementKindSectionHeader);
+  const auto visible = collectionView_->indexPathsForVisibleSupplementaryElements(
+      platform::ui::CollectionView::elementKindSectionHeader);
   return std::find(visible.begin(), visible.end(), platform::ui::IndexPath(0, 0)) != visible.end();
 }
 

@@ -25,7 +25,8 @@ class SearchComponent : public platform::ui::SearchBarDelegate, public std::enab
   /// Delay of the keyboard change after a toggle.
   static constexpr double kFocusDelaySeconds = 0.5;
 
-  static std::shared_ptr<SearchComponent> create(std::weak_ptr<platform::ui::ViewController> parent, OnSearched onSearched,
+  static std::shared_ptr<SearchComponent> create(std::weak_ptr<platform::ui::ViewController> parent,
+                                                 OnSearched onSearched,
                                                  std::shared_ptr<platform::ui::CollectionView> collectionView);
 
   virtual void updateMode();

@@ -30,11 +30,13 @@ void registerStoreScenes() {
 
   BVTabBarButton::registerNib();
   Storyboard::registerInitialScene(kStoryboard, [] {
-    return std::make_shared<platform::ui::NavigationController>(std::make_shared<AppInventoryContainerViewController>());
+    return std::make_shared<platform::ui::NavigationController>(
+        std::make_shared<AppInventoryContainerViewController>());
   });
   Storyboard::registerScene(kStoryboard, "AppInventoryContainerViewController",
                             [] { return std::make_shared<AppInventoryContainerViewController>(); });
-  Storyboard::registerScene(kStoryboard, kPagesScene, [] { return std::make_shared<AppInventoryAppsPageViewController>(); });
+  Storyboard::registerScene(kStoryboard, kPagesScene,
+                            [] { return std::make_shared<AppInventoryAppsPageViewController>(); });
   for (const char* page : {"AllAppsPage", "ReleaseAppsPage", "ReviewAppsPage", "DevelopmentAppsPage", "UpdatesAppsPage",
                            "RequestPublicAppsPage", kCategoryPageScene}) {
     Storyboard::registerScene(kStoryboard, page, [] { return std::make_shared<AppInventoryViewController>(); });

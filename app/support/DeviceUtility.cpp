@@ -27,8 +27,7 @@ Caches& caches() {
 
 bool screenClass(UserInterfaceIdiom idiom, double height) {
   auto device = DeviceInfo::current();
-  return device.userInterfaceIdiom == idiom &&
-         std::max(device.screenWidth, device.screenHeight) == height;
+  return device.userInterfaceIdiom == idiom && std::max(device.screenWidth, device.screenHeight) == height;
 }
 
 }  // namespace

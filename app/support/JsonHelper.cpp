@@ -130,7 +130,9 @@ std::optional<std::string> JsonHelper::stringFromValue(const Json& value) {
   return std::nullopt;
 }
 
-std::string JsonHelper::replacingAmpersandEntities(std::string text) { return replaceAmpersandEntities(std::move(text)); }
+std::string JsonHelper::replacingAmpersandEntities(std::string text) {
+  return replaceAmpersandEntities(std::move(text));
+}
 
 std::optional<std::string> JsonHelper::getFirstLocalizedStringFromJson(const Json& json, std::string_view key) {
   const Json* value = valueFor(json, key);

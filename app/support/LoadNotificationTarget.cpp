@@ -35,9 +35,10 @@ void LoadNotificationTarget::onNotifyImageLoaded(const platform::Notification& n
 void LoadNotificationTarget::addNotificationForKey(const std::string& key) {
   auto& center = platform::NotificationCenter::defaultCenter();
   responseSubscriptions_.erase(key);
-  responseSubscriptions_[key] = center.addObserver(Notify_ResponseLoaded, nullptr, [this, key](const auto& notification) {
-    if (entryText(notification.userInfo, "key") == key) onNotifyResponseLoaded(notification, key);
-  });
+  responseSubscriptions_[key] =
+      center.addObserver(Notify_ResponseLoaded, nullptr, [this, key](const auto& notification) {
+        if (entryText(notification.userInfo, "key") == key) onNotifyResponseLoaded(notification, key);
+      });
 }
 
 void LoadNotificationTarget::onNotifyResponseLoaded(const platform::Notification& notification,

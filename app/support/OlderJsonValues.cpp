@@ -14,252 +14,227 @@ using Json = platform::Json;
 using JsonView = platform::JsonView;
 using Kind = JsonView::Kind;
 
-Kind kindOf(const JsonView &view) { return view.kind(); }
-Kind kindOf(const Json &json) {
+Kind kindOf(const JsonView& view) { return view.kind(); }
+Kind kindOf(const Json& json) {
   switch (json.type()) {
-  case Json::value_t::boolean:
-    return Kind::boolean;
-  case Json::value_t::number_integer:
-    return Kind::integer;
-  case Json::value_t::number_unsigned:
-    return Kind::unsignedInteger;
-  case Json::value_t::number_float:
-    return Kind::floating;
-  case Json::value_t::string:
-    return Kind::string;
-  case Json::value_t::array:
-    return Kind::array;
-  case Json::value_t::object:
-    return Kind::object;
-  default:
-    return Kind::null;
+    case Json::value_t::boolean:
+      return Kind::boolean;
+    case Json::value_t::number_integer:
+      return Kind::integer;
+    case Json::value_t::number_unsigned:
+      return Kind::unsignedInteger;
+    case Json::value_t::number_float:
+      return Kind::floating;
+    case Json::value_t::string:
+      return Kind::string;
+    case Json::value_t::array:
+      return Kind::array;
+    case Json::value_t::object:
+      return Kind::object;
+    default:
+      return Kind::null;
   }
 }
 
-std::string_view textOf(const JsonView &view) { return view.string(); }
-std::string_view textOf(const Json &json) {
-  return json.get_ref<const std::string &>();
-}
+std::string_view textOf(const JsonView& view) { return view.string(); }
+std::string_view textOf(const Json& json) { return json.get_ref<const std::string&>(); }
 
 /// A scalar as the older reader parses it: whole numbers from 0 up are unsigned
 /// there.
-nlohmann::json scalarOf(const JsonView &view) {
+nlohmann::json scalarOf(const JsonView& view) {
   switch (view.kind()) {
-  case Kind::boolean:
-    return view.boolean();
-  case Kind::integer: {
-    const auto value = view.integer();
-    return value >= 0 ? nlohmann::json(static_cast<std::uint64_t>(value))
-                      : nlohmann::json(value);
-  }
-  case Kind::unsignedInteger:
-    return view.unsignedInteger();
-  case Kind::floating:
-    return view.floating();
-  case Kind::string:
-    return std::string(view.string());
-  default:
-    return nullptr;
+    case Kind::boolean:
+      return view.boolean();
+    case Kind::integer: {
+      const auto value = view.integer();
+      return value >= 0 ? nlohmann::json(static_cast<std::uint64_t>(value)) : nlohmann::json(value);
+    }
+    case Kind::unsignedInteger:
+      return view.unsignedInteger();
+    case Kind::floating:
+      return view.floating();
+    case Kind::string:
+      return std::string(view.string());
+    default:
+      return nullptr;
   }
 }
-nlohmann::json scalarOf(const Json &json) {
+nlohmann::json scalarOf(const Json& json) {
   switch (json.type()) {
-  case Json::value_t::boolean:
-    return json.get<bool>();
-  case Json::value_t::number_integer:
-    return json.get<std::int64_t>();
-  case Json::value_t::number_unsigned:
-    return json.get<std::uint64_t>();
-  case Json::value_t::number_float:
-    return json.get<double>();
-  case Json::value_t::string:
-    return json.get<std::string>();
-  default:
-    return nullptr;
+    case Json::value_t::boolean:
+      return json.get<bool>();
+    case Json::value_t::number_integer:
+      return json.get<std::int64_t>();
+    case Json::value_t::number_unsigned:
+      return json.get<std::uint64_t>();
+    case Json::value_t::number_float:
+      return json.get<double>();
+    case Json::value_t::string:
+      return json.get<std::string>();
+    default:
+      return nullptr;
   }
 }
 
-template <class F> void eachMember(const JsonView &view, F &&f) {
+template <class F>
+void eachMember(const JsonView& view, F&& f) {
   platform::JsonMemberCursor members(view);
   std::string_view key;
   JsonView value;
-  while (members.next(key, value))
-    f(key, value);
+  while (members.next(key, value)) f(key, value);
 }
-template <class F> void eachMember(const Json &json, F &&f) {
-  for (const auto &[key, value] : json.items())
-    f(std::string_view(key), value);
+template <class F>
+void eachMember(const Json& json, F&& f) {
+  for (const auto& [key, value] : json.items()) f(std::string_view(key), value);
 }
 
-template <class F> void eachElement(const JsonView &view, F &&f) {
+template <class F>
+void eachElement(const JsonView& view, F&& f) {
   platform::JsonElementCursor elements(view);
   JsonView element;
-  while (elements.next(element))
-    f(element);
+  while (elements.next(element)) f(element);
 }
-template <class F> void eachElement(const Json &json, F &&f) {
-  for (const auto &element : json)
-    f(element);
+template <class F>
+void eachElement(const Json& json, F&& f) {
+  for (const auto& element : json) f(element);
 }
 
 bool isNumberKind(Kind kind) {
-  return kind == Kind::boolean || kind == Kind::integer ||
-         kind == Kind::unsignedInteger || kind == Kind::floating;
+  return kind == Kind::boolean || kind == Kind::integer || kind == Kind::unsignedInteger || kind == Kind::floating;
 }
 
-template <class Node> nlohmann::json treeOf(const Node &node) {
+template <class Node>
+nlohmann::json treeOf(const Node& node) {
   switch (kindOf(node)) {
-  case Kind::array: {
-    nlohmann::json out = nlohmann::json::array();
-    eachElement(node,
-                [&](const auto &element) { out.push_back(treeOf(element)); });
-    return out;
-  }
-  case Kind::object: {
-    nlohmann::json out = nlohmann::json::object();
-    eachMember(node, [&](std::string_view key, const auto &value) {
-      out[std::string(key)] = treeOf(value);
-    });
-    return out;
-  }
-  default:
-    return scalarOf(node);
+    case Kind::array: {
+      nlohmann::json out = nlohmann::json::array();
+      eachElement(node, [&](const auto& element) { out.push_back(treeOf(element)); });
+      return out;
+    }
+    case Kind::object: {
+      nlohmann::json out = nlohmann::json::object();
+      eachMember(node, [&](std::string_view key, const auto& value) { out[std::string(key)] = treeOf(value); });
+      return out;
+    }
+    default:
+      return scalarOf(node);
   }
 }
 
-template <class Node> std::optional<std::string> textOfValue(const Node &node) {
+template <class Node>
+std::optional<std::string> textOfValue(const Node& node) {
   const Kind kind = kindOf(node);
-  if (kind == Kind::string)
-    return JsonHelper::replacingAmpersandEntities(std::string(textOf(node)));
-  if (isNumberKind(kind))
-    return JsonHelper::stringFromValue(scalarOf(node));
-  if (kind != Kind::object)
-    return std::nullopt;
+  if (kind == Kind::string) return JsonHelper::replacingAmpersandEntities(std::string(textOf(node)));
+  if (isNumberKind(kind)) return JsonHelper::stringFromValue(scalarOf(node));
+  if (kind != Kind::object) return std::nullopt;
   // The last "message" member decides, as it is the one the tree keeps.
   std::optional<std::string> message;
-  eachMember(node, [&](std::string_view key, const auto &value) {
-    if (key != "message")
-      return;
+  eachMember(node, [&](std::string_view key, const auto& value) {
+    if (key != "message") return;
     message.reset();
-    if (kindOf(value) == Kind::string)
-      message.emplace(textOf(value));
+    if (kindOf(value) == Kind::string) message.emplace(textOf(value));
   });
   return message;
 }
 
 template <class Node>
-std::optional<std::string> localizedTextOfValue(const Node &node) {
+std::optional<std::string> localizedTextOfValue(const Node& node) {
   const Kind kind = kindOf(node);
-  if (kind == Kind::string)
-    return JsonHelper::replacingAmpersandEntities(std::string(textOf(node)));
-  if (kind != Kind::object)
-    return std::nullopt;
+  if (kind == Kind::string) return JsonHelper::replacingAmpersandEntities(std::string(textOf(node)));
+  if (kind != Kind::object) return std::nullopt;
   // The older reader's objects keep their keys sorted: its first key is the
   // smallest.
   std::optional<std::string_view> first;
   std::optional<std::string> text;
-  eachMember(node, [&](std::string_view key, const auto &value) {
-    if (first && key > *first)
-      return;
+  eachMember(node, [&](std::string_view key, const auto& value) {
+    if (first && key > *first) return;
     first = key;
     text = textOfValue(value);
   });
   return text;
 }
 
-template <class Node> std::int32_t intOfValue(const Node &node) {
+template <class Node>
+std::int32_t intOfValue(const Node& node) {
   const Kind kind = kindOf(node);
-  return isNumberKind(kind) || kind == Kind::string
-             ? JsonHelper::intFromValue(scalarOf(node))
-             : 0;
-}
-
-template <class Node> float floatOfValue(const Node &node) {
-  const Kind kind = kindOf(node);
-  return isNumberKind(kind) || kind == Kind::string
-             ? JsonHelper::floatFromValue(scalarOf(node))
-             : 0;
+  return isNumberKind(kind) || kind == Kind::string ? JsonHelper::intFromValue(scalarOf(node)) : 0;
 }
 
 template <class Node>
-std::optional<nlohmann::json> numberOfValue(const Node &node) {
-  if (!isNumberKind(kindOf(node)))
-    return std::nullopt;
+float floatOfValue(const Node& node) {
+  const Kind kind = kindOf(node);
+  return isNumberKind(kind) || kind == Kind::string ? JsonHelper::floatFromValue(scalarOf(node)) : 0;
+}
+
+template <class Node>
+std::optional<nlohmann::json> numberOfValue(const Node& node) {
+  if (!isNumberKind(kindOf(node))) return std::nullopt;
   return scalarOf(node);
 }
 
-template <class Node> nlohmann::json arrayTreeOf(const Node &node) {
-  if (kindOf(node) == Kind::array)
-    return treeOf(node);
+template <class Node>
+nlohmann::json arrayTreeOf(const Node& node) {
+  if (kindOf(node) == Kind::array) return treeOf(node);
   return nlohmann::json::array({treeOf(node)});
 }
 
-} // namespace olderreading
+}  // namespace olderreading
 
-platform::DecodeResult<OlderText>
-OlderText::fromJson(const platform::Json &json, const std::string &) {
+platform::DecodeResult<OlderText> OlderText::fromJson(const platform::Json& json, const std::string&) {
   return OlderText{olderreading::textOfValue(json)};
 }
-bool OlderText::fromJsonView(const platform::JsonView &view, OlderText &out) {
+bool OlderText::fromJsonView(const platform::JsonView& view, OlderText& out) {
   out.value = olderreading::textOfValue(view);
   return true;
 }
 
-platform::DecodeResult<OlderLocalizedText>
-OlderLocalizedText::fromJson(const platform::Json &json, const std::string &) {
+platform::DecodeResult<OlderLocalizedText> OlderLocalizedText::fromJson(const platform::Json& json,
+                                                                        const std::string&) {
   return OlderLocalizedText{olderreading::localizedTextOfValue(json)};
 }
-bool OlderLocalizedText::fromJsonView(const platform::JsonView &view,
-                                      OlderLocalizedText &out) {
+bool OlderLocalizedText::fromJsonView(const platform::JsonView& view, OlderLocalizedText& out) {
   out.value = olderreading::localizedTextOfValue(view);
   return true;
 }
 
-platform::DecodeResult<OlderInt> OlderInt::fromJson(const platform::Json &json,
-                                                    const std::string &) {
+platform::DecodeResult<OlderInt> OlderInt::fromJson(const platform::Json& json, const std::string&) {
   return OlderInt{olderreading::intOfValue(json)};
 }
-bool OlderInt::fromJsonView(const platform::JsonView &view, OlderInt &out) {
+bool OlderInt::fromJsonView(const platform::JsonView& view, OlderInt& out) {
   out.value = olderreading::intOfValue(view);
   return true;
 }
 
-platform::DecodeResult<OlderFloat>
-OlderFloat::fromJson(const platform::Json &json, const std::string &) {
+platform::DecodeResult<OlderFloat> OlderFloat::fromJson(const platform::Json& json, const std::string&) {
   return OlderFloat{olderreading::floatOfValue(json)};
 }
-bool OlderFloat::fromJsonView(const platform::JsonView &view, OlderFloat &out) {
+bool OlderFloat::fromJsonView(const platform::JsonView& view, OlderFloat& out) {
   out.value = olderreading::floatOfValue(view);
   return true;
 }
 
-platform::DecodeResult<OlderNumber>
-OlderNumber::fromJson(const platform::Json &json, const std::string &) {
+platform::DecodeResult<OlderNumber> OlderNumber::fromJson(const platform::Json& json, const std::string&) {
   return OlderNumber{olderreading::numberOfValue(json)};
 }
-bool OlderNumber::fromJsonView(const platform::JsonView &view,
-                               OlderNumber &out) {
+bool OlderNumber::fromJsonView(const platform::JsonView& view, OlderNumber& out) {
   out.value = olderreading::numberOfValue(view);
   return true;
 }
 
-platform::DecodeResult<OlderTree>
-OlderTree::fromJson(const platform::Json &json, const std::string &) {
+platform::DecodeResult<OlderTree> OlderTree::fromJson(const platform::Json& json, const std::string&) {
   return OlderTree{olderreading::treeOf(json)};
 }
-bool OlderTree::fromJsonView(const platform::JsonView &view, OlderTree &out) {
+bool OlderTree::fromJsonView(const platform::JsonView& view, OlderTree& out) {
   out.value = olderreading::treeOf(view);
   return true;
 }
 
-platform::DecodeResult<OlderArrayTree>
-OlderArrayTree::fromJson(const platform::Json &json, const std::string &) {
+platform::DecodeResult<OlderArrayTree> OlderArrayTree::fromJson(const platform::Json& json, const std::string&) {
   return OlderArrayTree{olderreading::arrayTreeOf(json)};
 }
-bool OlderArrayTree::fromJsonView(const platform::JsonView &view,
-                                  OlderArrayTree &out) {
+bool OlderArrayTree::fromJsonView(const platform::JsonView& view, OlderArrayTree& out) {
   out.value = olderreading::arrayTreeOf(view);
   return true;
 }
 
-} // namespace brenvold
+}  // namespace brenvold

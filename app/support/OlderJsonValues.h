@@ -24,9 +24,8 @@ namespace brenvold {
 struct OlderText {
   std::optional<std::string> value;
 
-  static platform::DecodeResult<OlderText> fromJson(const platform::Json &json,
-                                                    const std::string &path);
-  static bool fromJsonView(const platform::JsonView &view, OlderText &out);
+  static platform::DecodeResult<OlderText> fromJson(const platform::Json& json, const std::string& path);
+  static bool fromJsonView(const platform::JsonView& view, OlderText& out);
 };
 
 /// getFirstLocalizedStringFromJson's reading: a string ("&amp;" replaced), or
@@ -35,10 +34,8 @@ struct OlderText {
 struct OlderLocalizedText {
   std::optional<std::string> value;
 
-  static platform::DecodeResult<OlderLocalizedText>
-  fromJson(const platform::Json &json, const std::string &path);
-  static bool fromJsonView(const platform::JsonView &view,
-                           OlderLocalizedText &out);
+  static platform::DecodeResult<OlderLocalizedText> fromJson(const platform::Json& json, const std::string& path);
+  static bool fromJsonView(const platform::JsonView& view, OlderLocalizedText& out);
 };
 
 /// getIntFromJson's reading: a number (Booleans count as 1 and 0) clamped to 32
@@ -46,18 +43,16 @@ struct OlderLocalizedText {
 struct OlderInt {
   std::int32_t value = 0;
 
-  static platform::DecodeResult<OlderInt> fromJson(const platform::Json &json,
-                                                   const std::string &path);
-  static bool fromJsonView(const platform::JsonView &view, OlderInt &out);
+  static platform::DecodeResult<OlderInt> fromJson(const platform::Json& json, const std::string& path);
+  static bool fromJsonView(const platform::JsonView& view, OlderInt& out);
 };
 
 /// getFloatFromJson's reading: a number, a string's leading number; else 0.
 struct OlderFloat {
   float value = 0;
 
-  static platform::DecodeResult<OlderFloat> fromJson(const platform::Json &json,
-                                                     const std::string &path);
-  static bool fromJsonView(const platform::JsonView &view, OlderFloat &out);
+  static platform::DecodeResult<OlderFloat> fromJson(const platform::Json& json, const std::string& path);
+  static bool fromJsonView(const platform::JsonView& view, OlderFloat& out);
 };
 
 /// getNumberFromJson's reading: a number or Boolean as the older reader's
@@ -65,9 +60,8 @@ struct OlderFloat {
 struct OlderNumber {
   std::optional<nlohmann::json> value;
 
-  static platform::DecodeResult<OlderNumber>
-  fromJson(const platform::Json &json, const std::string &path);
-  static bool fromJsonView(const platform::JsonView &view, OlderNumber &out);
+  static platform::DecodeResult<OlderNumber> fromJson(const platform::Json& json, const std::string& path);
+  static bool fromJsonView(const platform::JsonView& view, OlderNumber& out);
 };
 
 /// The value as the older reader's tree (keys sorted; a repeated key keeps its
@@ -75,9 +69,8 @@ struct OlderNumber {
 struct OlderTree {
   nlohmann::json value;
 
-  static platform::DecodeResult<OlderTree> fromJson(const platform::Json &json,
-                                                    const std::string &path);
-  static bool fromJsonView(const platform::JsonView &view, OlderTree &out);
+  static platform::DecodeResult<OlderTree> fromJson(const platform::Json& json, const std::string& path);
+  static bool fromJsonView(const platform::JsonView& view, OlderTree& out);
 };
 
 /// getArrayFromJson's reading as a tree: an array as it is, another value as a
@@ -85,68 +78,60 @@ struct OlderTree {
 struct OlderArrayTree {
   nlohmann::json value;
 
-  static platform::DecodeResult<OlderArrayTree>
-  fromJson(const platform::Json &json, const std::string &path);
-  static bool fromJsonView(const platform::JsonView &view, OlderArrayTree &out);
+  static platform::DecodeResult<OlderArrayTree> fromJson(const platform::Json& json, const std::string& path);
+  static bool fromJsonView(const platform::JsonView& view, OlderArrayTree& out);
 };
 
 /// A record listing its fields (all of them optional older types): read from an
 /// object; any other value gives a record with every field absent, as the
 /// getters read a non-object.
-template <platform::FieldListRecord R> struct OlderObject {
+template <platform::FieldListRecord R>
+struct OlderObject {
   bool isObject = false;
   R record;
 
-  static platform::DecodeResult<OlderObject>
-  fromJson(const platform::Json &json, const std::string &path) {
+  static platform::DecodeResult<OlderObject> fromJson(const platform::Json& json, const std::string& path) {
     OlderObject out;
-    if (!json.is_object())
-      return out;
+    if (!json.is_object()) return out;
     auto record = platform::decodeJson<R>(json, path);
-    if (!record)
-      return record.error();
+    if (!record) return record.error();
     out.isObject = true;
     out.record = std::move(record).value();
     return out;
   }
-  static bool fromJsonView(const platform::JsonView &view, OlderObject &out) {
+  static bool fromJsonView(const platform::JsonView& view, OlderObject& out) {
     out.isObject = view.kind() == platform::JsonView::Kind::object;
     out.record = R{};
     // Refuses only a repeated key, which the tree's road then reads.
-    return !out.isObject ||
-           platform::json_detail::readRecordView(view, out.record);
+    return !out.isObject || platform::json_detail::readRecordView(view, out.record);
   }
 };
 
 /// getArrayFromJson's reading: the elements of an array, or another value as
 /// the only element.
-template <class T> struct OlderList {
+template <class T>
+struct OlderList {
   std::vector<T> elements;
 
-  static platform::DecodeResult<OlderList> fromJson(const platform::Json &json,
-                                                    const std::string &path) {
+  static platform::DecodeResult<OlderList> fromJson(const platform::Json& json, const std::string& path) {
     OlderList out;
-    const auto add = [&](const platform::Json &element)
-        -> std::optional<platform::DecodeError> {
+    const auto add = [&](const platform::Json& element) -> std::optional<platform::DecodeError> {
       auto value = platform::decodeJson<T>(element, path);
-      if (!value)
-        return value.error();
+      if (!value) return value.error();
       out.elements.push_back(std::move(value).value());
       return std::nullopt;
     };
     if (!json.is_array()) {
-      if (auto error = add(json))
-        return *error;
+      if (auto error = add(json)) return *error;
       return out;
     }
     out.elements.reserve(json.size());
-    for (const auto &element : json) {
-      if (auto error = add(element))
-        return *error;
+    for (const auto& element : json) {
+      if (auto error = add(element)) return *error;
     }
     return out;
   }
-  static bool fromJsonView(const platform::JsonView &view, OlderList &out) {
+  static bool fromJsonView(const platform::JsonView& view, OlderList& out) {
     out.elements.clear();
     if (view.kind() != platform::JsonView::Kind::array)
       return platform::json_detail::readView(view, out.elements.emplace_back());
@@ -154,9 +139,7 @@ template <class T> struct OlderList {
     platform::JsonElementCursor elements(view);
     platform::JsonView element;
     while (elements.next(element)) {
-      if (!platform::json_detail::readView(element,
-                                           out.elements.emplace_back()))
-        return false;
+      if (!platform::json_detail::readView(element, out.elements.emplace_back())) return false;
     }
     return true;
   }
@@ -164,14 +147,14 @@ template <class T> struct OlderList {
 
 /// The value of an optional older field, or the type's empty value.
 template <class T>
-auto olderValue(const std::optional<T> &field) -> decltype(field->value) {
+auto olderValue(const std::optional<T>& field) -> decltype(field->value) {
   return field ? field->value : decltype(field->value){};
 }
 
 /// The same, taken out of a field that is read no more.
 template <class T>
-auto olderValue(std::optional<T> &&field) -> decltype(T::value) {
+auto olderValue(std::optional<T>&& field) -> decltype(T::value) {
   return field ? std::move(field->value) : decltype(T::value){};
 }
 
-} // namespace brenvold
+}  // namespace brenvold

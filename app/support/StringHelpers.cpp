@@ -30,11 +30,35 @@ bool needsEscape(unsigned char c) {
   if (c < 0x20 || c >= 0x7F) return true;
   switch (c) {
     // Not allowed in a URL.
-    case ' ': case '"': case '<': case '>': case '\\': case '^': case '`': case '{': case '|': case '}':
-    case '[': case ']':
+    case ' ':
+    case '"':
+    case '<':
+    case '>':
+    case '\\':
+    case '^':
+    case '`':
+    case '{':
+    case '|':
+    case '}':
+    case '[':
+    case ']':
     // Allowed in a URL but not inside a query value.
-    case '=': case ',': case '!': case '$': case '&': case '\'': case '(': case ')': case '*': case '+':
-    case ';': case '@': case '?': case '#': case ':': case '/':
+    case '=':
+    case ',':
+    case '!':
+    case '$':
+    case '&':
+    case '\'':
+    case '(':
+    case ')':
+    case '*':
+    case '+':
+    case ';':
+    case '@':
+    case '?':
+    case '#':
+    case ':':
+    case '/':
       return true;
     default:
       return false;
@@ -65,7 +89,8 @@ std::string stringWithFormat(std::string_view format, const std::vector<std::str
     } else if (isDigit(format[i + 1])) {
       std::size_t j = i + 1;
       std::size_t position = 0;
-      while (j < format.size() && isDigit(format[j]) && position < 1000000) position = position * 10 + (format[j++] - '0');
+      while (j < format.size() && isDigit(format[j]) && position < 1000000)
+        position = position * 10 + (format[j++] - '0');
       if (j + 1 < format.size() && format[j] == '$' && format[j + 1] == '@' && position >= 1) {
         out += value(position - 1);
         i = j + 1;
@@ -152,10 +177,17 @@ bool isValidUtf8(std::string_view bytes) {
     }
     std::size_t extra;
     std::uint32_t min;
-    if ((c & 0xE0) == 0xC0) { extra = 1; min = 0x80; }
-    else if ((c & 0xF0) == 0xE0) { extra = 2; min = 0x800; }
-    else if ((c & 0xF8) == 0xF0) { extra = 3; min = 0x10000; }
-    else return false;
+    if ((c & 0xE0) == 0xC0) {
+      extra = 1;
+      min = 0x80;
+    } else if ((c & 0xF0) == 0xE0) {
+      extra = 2;
+      min = 0x800;
+    } else if ((c & 0xF8) == 0xF0) {
+      extra = 3;
+      min = 0x10000;
+    } else
+      return false;
     if (i + extra >= bytes.size()) return false;
     std::uint32_t code = c & (0x3Fu >> extra);
     for (std::size_t k = 1; k <= extra; ++k) {

@@ -34,6 +34,7 @@ void hideShadowImageInNavigationBar(platform::ui::ViewController& controller);
 void showShadowImageInNavigationBar(platform::ui::ViewController& controller);
 
 /// The nearest sliding container above `controller` (its parent first); nullptr when none.
-std::shared_ptr<platform::ui::SlidingViewController> slidingViewController(const platform::ui::ViewController& controller);
+std::shared_ptr<platform::ui::SlidingViewController> slidingViewController(
+    const platform::ui::ViewController& controller);
 
 }  // namespace brenvold

@@ -19,14 +19,17 @@ void AuthenticationApi::logout(LogoutCompletion completion) {
   if (!url) return finish(nullptr);
   auto body = platform::writeJson(platform::Json::object(), {.pretty = true});
   sendRequest(dependencies,
-              {.url = *url, .method = "POST", .upload = platform::dataFromString(body.value_or("{}")),
+              {.url = *url,
+               .method = "POST",
+               .upload = platform::dataFromString(body.value_or("{}")),
                .logging = RequestLogging::none},
               answering(&sr::decodeOptionalRecord<LogoutInfoWrapper>, valueOrEmpty(finish)));
 }
 
-std::optional<std::vector<Term>> AuthenticationApi::extractTermsToAccept(const std::optional<platform::Data>& responseData) {
-  auto response = platform::decodeJsonText<LoginTermsResponse>(bodyOf(responseData).value_or(""),
-                                                                {.allowFragments = true});
+std::optional<std::vector<Term>> AuthenticationApi::extractTermsToAccept(
+    const std::optional<platform::Data>& responseData) {
+  auto response =
+      platform::decodeJsonText<LoginTermsResponse>(bodyOf(responseData).value_or(""), {.allowFragments = true});
   if (!response) return std::nullopt;
   return std::move(response.value().terms);
 }

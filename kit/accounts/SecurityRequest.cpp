@@ -5,7 +5,8 @@
 
 namespace brenvoldkit::security_request {
 
-std::optional<platform::URLComponents> serverComponents(const RequestDependencies& dependencies, std::string_view path) {
+std::optional<platform::URLComponents> serverComponents(const RequestDependencies& dependencies,
+                                                        std::string_view path) {
   if (!dependencies.serverUrl) return std::nullopt;
   return platform::URLComponents::fromString(*dependencies.serverUrl + std::string(path));
 }

@@ -14,9 +14,10 @@ void AppAutoDeploymentApi::getAppAutoDeployments(Completion completion) {
   };
   auto dependencies = RequestDependencies::read();
   // Joined as it stands: a server URL ending in "/" gives "//brenvold".
-  auto components = dependencies.serverUrl
-                        ? platform::URLComponents::fromString(*dependencies.serverUrl + BrenvoldApi::kApiPrefix + kEndpoint)
-                        : std::nullopt;
+  auto components =
+      dependencies.serverUrl
+          ? platform::URLComponents::fromString(*dependencies.serverUrl + BrenvoldApi::kApiPrefix + kEndpoint)
+          : std::nullopt;
   auto url = components ? components->url() : std::nullopt;
   if (!url) return finish({});
   sendRequest(dependencies, {.url = *url},

@@ -7,8 +7,7 @@ namespace brenvoldkit {
 
 std::optional<AppBaseInfo> AppBaseInfo::from(const BrenvoldApp& weblinkApp) {
   if (weblinkApp.type != AppType::webclip) return std::nullopt;
-  const Version* first =
-      weblinkApp.versions && !weblinkApp.versions->empty() ? &weblinkApp.versions->front() : nullptr;
+  const Version* first = weblinkApp.versions && !weblinkApp.versions->empty() ? &weblinkApp.versions->front() : nullptr;
   AppBaseInfo info;
   info.uuid = weblinkApp.uuid;
   info.type = weblinkApp.type;

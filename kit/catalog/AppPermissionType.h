@@ -18,10 +18,8 @@ template <>
 struct platform::RawEnumTable<brenvoldkit::AppPermissionType> {
   using E = brenvoldkit::AppPermissionType;
   static constexpr std::array cases{
-      std::pair{E::owner, std::string_view{"OWNER"}},
-      std::pair{E::reviewer, std::string_view{"REVIEWER"}},
-      std::pair{E::developer, std::string_view{"DEVELOPER"}},
-      std::pair{E::user, std::string_view{"USER"}},
+      std::pair{E::owner, std::string_view{"OWNER"}},         std::pair{E::reviewer, std::string_view{"REVIEWER"}},
+      std::pair{E::developer, std::string_view{"DEVELOPER"}}, std::pair{E::user, std::string_view{"USER"}},
       std::pair{E::unknown, std::string_view{"unknown"}},
   };
   static constexpr E fallback = E::unknown;

@@ -18,10 +18,8 @@ template <>
 struct platform::RawEnumTable<brenvoldkit::AppType> {
   using E = brenvoldkit::AppType;
   static constexpr std::array cases{
-      std::pair{E::native, std::string_view{"NATIVE"}},
-      std::pair{E::public_, std::string_view{"PUBLIC"}},
-      std::pair{E::webclip, std::string_view{"WEBCLIP"}},
-      std::pair{E::webapp, std::string_view{"WEBAPP"}},
+      std::pair{E::native, std::string_view{"NATIVE"}},   std::pair{E::public_, std::string_view{"PUBLIC"}},
+      std::pair{E::webclip, std::string_view{"WEBCLIP"}}, std::pair{E::webapp, std::string_view{"WEBAPP"}},
       std::pair{E::unknown, std::string_view{"unknown"}},
   };
   static constexpr E fallback = E::unknown;

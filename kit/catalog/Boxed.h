@@ -16,7 +16,7 @@ class Boxed {
   using value_type = T;
 
   Boxed() = default;
-  Boxed(std::nullopt_t) {}  // NOLINT: implicit like std::optional
+  Boxed(std::nullopt_t) {}                                           // NOLINT: implicit like std::optional
   Boxed(T value) : value_(std::make_unique<T>(std::move(value))) {}  // NOLINT
   Boxed(const Boxed& other) : value_(other.value_ ? std::make_unique<T>(*other.value_) : nullptr) {}
   Boxed(Boxed&&) noexcept = default;

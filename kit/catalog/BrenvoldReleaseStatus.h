@@ -18,10 +18,8 @@ template <>
 struct platform::RawEnumTable<brenvoldkit::BrenvoldReleaseStatus> {
   using E = brenvoldkit::BrenvoldReleaseStatus;
   static constexpr std::array cases{
-      std::pair{E::release, std::string_view{"RELEASE"}},
-      std::pair{E::review, std::string_view{"REVIEW"}},
-      std::pair{E::development, std::string_view{"DEVELOPMENT"}},
-      std::pair{E::archive, std::string_view{"ARCHIVE"}},
+      std::pair{E::release, std::string_view{"RELEASE"}},         std::pair{E::review, std::string_view{"REVIEW"}},
+      std::pair{E::development, std::string_view{"DEVELOPMENT"}}, std::pair{E::archive, std::string_view{"ARCHIVE"}},
       std::pair{E::unknown, std::string_view{"unknown"}},
   };
   static constexpr E fallback = E::unknown;

@@ -12,7 +12,8 @@
 namespace brenvoldkit {
 
 ItunesSearchApi::ItunesSearchApi()
-    : ItunesSearchApi(platform::Bundle::main().objectForInfoDictionaryKey(kLookupUrlInfoKey).value_or(kDefaultLookupBase)) {}
+    : ItunesSearchApi(
+          platform::Bundle::main().objectForInfoDictionaryKey(kLookupUrlInfoKey).value_or(kDefaultLookupBase)) {}
 
 ItunesSearchApi::ItunesSearchApi(std::string lookupBase, std::shared_ptr<platform::URLSession> session)
     : lookupBase_(std::move(lookupBase)), session_(std::move(session)) {}
@@ -20,7 +21,9 @@ ItunesSearchApi::ItunesSearchApi(std::string lookupBase, std::shared_ptr<platfor
 std::shared_ptr<platform::URLSession> ItunesSearchApi::plainSession() {
   static std::once_flag once;
   static std::shared_ptr<platform::URLSession> session;
-  std::call_once(once, [] { session = platform::URLSession::create(platform::URLSessionConfiguration::ephemeralConfiguration()); });
+  std::call_once(once, [] {
+    session = platform::URLSession::create(platform::URLSessionConfiguration::ephemeralConfiguration());
+  });
   return session;
 }
 

@@ -19,8 +19,8 @@
 #include "platform/foundation/HTTPURLResponse.h"
 #include "platform/foundation/JsonCoding.h"
 #include "platform/foundation/URL.h"
-#include "platform/foundation/URLRequest.h"
 #include "platform/foundation/URLConnection.h"
+#include "platform/foundation/URLRequest.h"
 
 namespace brenvoldkit {
 
@@ -108,8 +108,8 @@ template <>
 struct platform::RawEnumTable<brenvoldkit::BVHttpMethod> {
   using T = brenvoldkit::BVHttpMethod;
   static constexpr std::array cases{
-      std::pair{T::get, std::string_view{"GET"}},     std::pair{T::post, std::string_view{"POST"}},
-      std::pair{T::put, std::string_view{"PUT"}},     std::pair{T::patch, std::string_view{"PATCH"}},
+      std::pair{T::get, std::string_view{"GET"}},        std::pair{T::post, std::string_view{"POST"}},
+      std::pair{T::put, std::string_view{"PUT"}},        std::pair{T::patch, std::string_view{"PATCH"}},
       std::pair{T::delete_, std::string_view{"DELETE"}},
   };
 };

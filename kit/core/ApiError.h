@@ -26,7 +26,9 @@ class ApiError final : public platform::Error {
     brenvoldException,
   };
 
-  static ApiError serializationError(platform::ErrorPtr error) { return ApiError(Kind::serializationError, std::move(error)); }
+  static ApiError serializationError(platform::ErrorPtr error) {
+    return ApiError(Kind::serializationError, std::move(error));
+  }
   static ApiError deserializationError(platform::ErrorPtr error = nullptr) {
     return ApiError(Kind::deserializationError, std::move(error));
   }
@@ -35,7 +37,9 @@ class ApiError final : public platform::Error {
     e.path_ = std::move(path);
     return e;
   }
-  static ApiError connectionError(platform::ErrorPtr error) { return ApiError(Kind::connectionError, std::move(error)); }
+  static ApiError connectionError(platform::ErrorPtr error) {
+    return ApiError(Kind::connectionError, std::move(error));
+  }
   static ApiError updateWithoutUuid() { return ApiError(Kind::updateWithoutUuid); }
   static ApiError noDataReceived() { return ApiError(Kind::noDataReceived); }
   static ApiError noResultReceived() { return ApiError(Kind::noResultReceived); }

@@ -79,8 +79,8 @@ std::optional<platform::URLComponents> BrenvoldApi::endpointUrlOn(const std::opt
   return platform::URLComponents::fromString(text);
 }
 
-std::optional<URL> BrenvoldApi::endpointRequestUrl(const RequestDependencies& dependencies,
-                                                   const std::string& endpoint, const std::string* uuid) {
+std::optional<URL> BrenvoldApi::endpointRequestUrl(const RequestDependencies& dependencies, const std::string& endpoint,
+                                                   const std::string* uuid) {
   std::string path = endpoint;
   if (uuid) path += "/" + platform::percentEncodePathSegment(*uuid);
   auto components = endpointUrlOn(dependencies.serverUrl, path);
@@ -185,7 +185,8 @@ std::optional<Data> BrenvoldApi::encodedBody(const Json& json) {
 
 void BrenvoldApi::deleteAtEndpoint(const std::string& endpoint, Completion<std::string> completion) {
   auto dependencies = RequestDependencies::read();
-  if (auto url = urlForEndpoint(dependencies, endpoint, completion)) deleteAt(dependencies, *url, std::move(completion));
+  if (auto url = urlForEndpoint(dependencies, endpoint, completion))
+    deleteAt(dependencies, *url, std::move(completion));
 }
 
 void BrenvoldApi::deleteAtEndpointWithUuid(const std::string& endpoint, const std::string& uuid,
@@ -200,7 +201,8 @@ void BrenvoldApi::deleteAtUrl(const URL& url, Completion<std::string> completion
   deleteAt(RequestDependencies::read(), url, std::move(completion));
 }
 
-void BrenvoldApi::deleteAt(const RequestDependencies& dependencies, const URL& url, Completion<std::string> completion) {
+void BrenvoldApi::deleteAt(const RequestDependencies& dependencies, const URL& url,
+                           Completion<std::string> completion) {
   send(dependencies, {.url = url, .method = "DELETE"}, &deserializeResponseResult<std::string>, std::move(completion));
 }
 

@@ -83,15 +83,21 @@ class BrenvoldApi {
   // --- Decoders ------------------------------------------------------------------------------
 
   template <class T>
-  static Decoded<std::vector<T>> deserializeResponseResults(Body data) { return brenvoldkit::deserializeResponseResults<T>(data); }
+  static Decoded<std::vector<T>> deserializeResponseResults(Body data) {
+    return brenvoldkit::deserializeResponseResults<T>(data);
+  }
   template <class T>
-  static Decoded<T> deserializeResponseResult(Body data) { return brenvoldkit::deserializeResponseResult<T>(data); }
+  static Decoded<T> deserializeResponseResult(Body data) {
+    return brenvoldkit::deserializeResponseResult<T>(data);
+  }
   template <class T>
   static Result<Wrapper<T>> deserializeWrappedResponseResults(Body data) {
     return brenvoldkit::deserializeWrappedResponseResults<T>(data);
   }
   template <class T>
-  static Decoded<T> deserializeResponse(Body data) { return brenvoldkit::deserializeResponse<T>(data); }
+  static Decoded<T> deserializeResponse(Body data) {
+    return brenvoldkit::deserializeResponse<T>(data);
+  }
 
   /// A record as a JSON object; no value when it encodes to anything else or cannot be written.
   template <class T>
@@ -165,7 +171,8 @@ class BrenvoldApi {
   /// PUT of endpoint + "/" + uuid; the first result of the envelope. ApiErrors of the decoder
   /// reach the completion as they are.
   template <class T>
-  static void putToEndpoint(const T& entity, const std::string& endpoint, const std::string& uuid, Completion<T> completion) {
+  static void putToEndpoint(const T& entity, const std::string& endpoint, const std::string& uuid,
+                            Completion<T> completion) {
     auto dependencies = RequestDependencies::read();
     if (auto url = urlForEndpoint(dependencies, endpoint, completion, uuid)) {
       upload(dependencies, *url, "PUT", entity, &deserializeResponseResult<T>, std::move(completion),

@@ -6,20 +6,29 @@
 namespace brenvoldkit {
 
 std::optional<BrenvoldException::ErrorCode> BrenvoldException::errorCodeFromRawValue(std::int64_t rawValue) {
-  if (rawValue == static_cast<std::int64_t>(ErrorCode::lessonOutsideTimetable)) return ErrorCode::lessonOutsideTimetable;
+  if (rawValue == static_cast<std::int64_t>(ErrorCode::lessonOutsideTimetable))
+    return ErrorCode::lessonOutsideTimetable;
   return std::nullopt;
 }
 
 std::string ApiError::localizedDescription() const {
   switch (kind_) {
-    case Kind::serializationError: return "The request could not be encoded.";
-    case Kind::deserializationError: return "The answer could not be decoded.";
-    case Kind::invalidEndpoint: return "Invalid endpoint: " + path_;
-    case Kind::connectionError: return error_ ? error_->localizedDescription() : "The connection failed.";
-    case Kind::updateWithoutUuid: return "The record has no uuid.";
-    case Kind::noDataReceived: return "No data was received.";
-    case Kind::noResultReceived: return "No result was received.";
-    case Kind::brenvoldException: return "The server reported an exception.";
+    case Kind::serializationError:
+      return "The request could not be encoded.";
+    case Kind::deserializationError:
+      return "The answer could not be decoded.";
+    case Kind::invalidEndpoint:
+      return "Invalid endpoint: " + path_;
+    case Kind::connectionError:
+      return error_ ? error_->localizedDescription() : "The connection failed.";
+    case Kind::updateWithoutUuid:
+      return "The record has no uuid.";
+    case Kind::noDataReceived:
+      return "No data was received.";
+    case Kind::noResultReceived:
+      return "No result was received.";
+    case Kind::brenvoldException:
+      return "The server reported an exception.";
   }
   return {};
 }

@@ -21,11 +21,16 @@ DecodeResult<std::shared_ptr<Filter>> decodeAs(const Json& json, const std::stri
 
 FilterDecoder metatype(FilterType type) {
   switch (type) {
-    case FilterType::string: return &decodeAs<StringFilter>;
-    case FilterType::stringEnum: return &decodeAs<StringEnumFilter>;
-    case FilterType::logOp: return &decodeAs<LogOpFilter>;
-    case FilterType::alwaysFalse: return &decodeAs<AlwaysFalseFilter>;
-    case FilterType::unknown: return nullptr;
+    case FilterType::string:
+      return &decodeAs<StringFilter>;
+    case FilterType::stringEnum:
+      return &decodeAs<StringEnumFilter>;
+    case FilterType::logOp:
+      return &decodeAs<LogOpFilter>;
+    case FilterType::alwaysFalse:
+      return &decodeAs<AlwaysFalseFilter>;
+    case FilterType::unknown:
+      return nullptr;
   }
   return nullptr;
 }
@@ -76,7 +81,8 @@ DecodeResult<std::shared_ptr<LogOpFilter>> LogOpFilter::fromJson(const Json& jso
 
 Json AlwaysFalseFilter::toJson() const { return JsonObjectWriter().set("type", type()).take(); }
 
-DecodeResult<std::shared_ptr<AlwaysFalseFilter>> AlwaysFalseFilter::fromJson(const Json& json, const std::string& path) {
+DecodeResult<std::shared_ptr<AlwaysFalseFilter>> AlwaysFalseFilter::fromJson(const Json& json,
+                                                                             const std::string& path) {
   JsonObjectReader r(json, path);
   return r.finish(std::make_shared<AlwaysFalseFilter>());
 }

@@ -41,7 +41,8 @@ class StringFilter final : public Filter {
   StringFilter(std::string fieldName, std::string value) : fieldName(std::move(fieldName)), value(std::move(value)) {}
   FilterType type() const override { return FilterType::string; }
   platform::Json toJson() const override;
-  static platform::DecodeResult<std::shared_ptr<StringFilter>> fromJson(const platform::Json& json, const std::string& path);
+  static platform::DecodeResult<std::shared_ptr<StringFilter>> fromJson(const platform::Json& json,
+                                                                        const std::string& path);
 
   std::string fieldName;
   std::string value;
@@ -110,7 +111,7 @@ template <>
 struct platform::RawEnumTable<brenvoldkit::LogOpFilter::Operation> {
   using T = brenvoldkit::LogOpFilter::Operation;
   static constexpr std::array cases{
-      std::pair{T::and_, std::string_view{"AND"}}, std::pair{T::or_, std::string_view{"OR"}},
+      std::pair{T::and_, std::string_view{"AND"}},  std::pair{T::or_, std::string_view{"OR"}},
       std::pair{T::nand, std::string_view{"NAND"}}, std::pair{T::nor, std::string_view{"NOR"}},
       std::pair{T::not_, std::string_view{"NOT"}},  std::pair{T::unknown, std::string_view{"unknown"}},
   };

@@ -52,11 +52,14 @@ std::shared_ptr<Filter> Filters::combine(std::vector<std::shared_ptr<Filter>> fi
   if (filters.size() == 1) {
     switch (operation) {
       case Operation::and_:
-      case Operation::or_: return filters.front();
+      case Operation::or_:
+        return filters.front();
       case Operation::nand:
       case Operation::nor:
-      case Operation::not_: return std::make_shared<LogOpFilter>(Operation::not_, std::move(filters));
-      case Operation::unknown: return nullptr;
+      case Operation::not_:
+        return std::make_shared<LogOpFilter>(Operation::not_, std::move(filters));
+      case Operation::unknown:
+        return nullptr;
     }
   }
   return std::make_shared<LogOpFilter>(operation, std::move(filters));

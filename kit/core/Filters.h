@@ -41,7 +41,8 @@ class Filters {
 
   /// No filters: none. One filter: itself for AND/OR, NOT over it for NAND/NOR/NOT, none for an
   /// unknown operation. More: one logical operation over them, nothing flattened.
-  static std::shared_ptr<Filter> combine(std::vector<std::shared_ptr<Filter>> filters, LogOpFilter::Operation operation);
+  static std::shared_ptr<Filter> combine(std::vector<std::shared_ptr<Filter>> filters,
+                                         LogOpFilter::Operation operation);
 };
 
 }  // namespace brenvoldkit

@@ -30,7 +30,8 @@ std::string InviteRequestError::errorDescription() const {
       return platform::Bundle::main().localizedString("InvitationExpired", "Localizable", "The invitation is expired");
     case Kind::wrongHttpStatus:
       return platform::Bundle::main().localizedString("InvitationWrongHTTPStatus", "Localizable", "Wrong HTTP status");
-    default: return platform::Bundle::main().localizedString("InvitationUnknownError", "Localizable", "Unknown error");
+    default:
+      return platform::Bundle::main().localizedString("InvitationUnknownError", "Localizable", "Unknown error");
   }
 }
 
@@ -128,7 +129,8 @@ std::shared_ptr<InvitationUpdateRequest> InvitationUpdateRequest::create(const B
   std::shared_ptr<InvitationUpdateRequest> request(new InvitationUpdateRequest());
   request->apiEndpoint = "/vizaz/security/rest/users/%@/invitations";
   request->httpMethod = BVHttpMethod::put;
-  request->httpHeaders = std::vector<BVHttpHeader>{{"Content-Type", "application/json"}, {"Accept", "application/json"}};
+  request->httpHeaders =
+      std::vector<BVHttpHeader>{{"Content-Type", "application/json"}, {"Accept", "application/json"}};
   request->hostURL = std::move(host);
   request->userUUID = std::move(userUUID);
   request->delegate = std::move(delegate);
@@ -153,7 +155,8 @@ void InvitationUpdateRequest::handleResponse(const std::optional<platform::Data>
   if (!json || !json->is_object()) return reportFailure(InviteRequestError::make(Kind::noHttpResponse));
   int status = response->statusCode();
   if (status == 422) return reportFailure(InviteRequestError::make(Kind::invalidPassword), messageOf(*json));
-  if (status < 200 || status > 299) return reportFailure(InviteRequestError::make(Kind::wrongHttpStatus), messageOf(*json));
+  if (status < 200 || status > 299)
+    return reportFailure(InviteRequestError::make(Kind::wrongHttpStatus), messageOf(*json));
   reportSuccess(*json);
 }
 

@@ -74,7 +74,8 @@ class InvitationGetRequest final : public APIRequest {
   std::string userUUID;
 
   Result<platform::URL, platform::ErrorPtr> getURL() const override;
-  void handleResponse(const std::optional<platform::Data>& data, const std::optional<platform::HTTPURLResponse>& response,
+  void handleResponse(const std::optional<platform::Data>& data,
+                      const std::optional<platform::HTTPURLResponse>& response,
                       const platform::ErrorPtr& error) override;
   void parseResponse(const platform::Data& data);
 
@@ -96,7 +97,8 @@ class InvitationUpdateRequest final : public APIRequest {
   std::string userUUID;
 
   Result<platform::URL, platform::ErrorPtr> getURL() const override;
-  void handleResponse(const std::optional<platform::Data>& data, const std::optional<platform::HTTPURLResponse>& response,
+  void handleResponse(const std::optional<platform::Data>& data,
+                      const std::optional<platform::HTTPURLResponse>& response,
                       const platform::ErrorPtr& error) override;
 
  private:

@@ -20,7 +20,8 @@ void sendRequest(const RequestDependencies& dependencies, OutgoingRequest outgoi
   auto completion = [request, logging = outgoing.logging, answer = std::move(answer)](
                         std::optional<platform::Data> data, std::optional<platform::HTTPURLResponse> response,
                         std::optional<platform::NetworkError> error) {
-    if (logging == RequestLogging::requestAndAnswer) BrenvoldApi::log(response, data, request, error ? &*error : nullptr);
+    if (logging == RequestLogging::requestAndAnswer)
+      BrenvoldApi::log(response, data, request, error ? &*error : nullptr);
     answer(std::move(data), std::move(response), std::move(error));
   };
   if (outgoing.upload) {

@@ -61,11 +61,21 @@ bool isValidUtf8(std::string_view text) {
     auto byte = static_cast<unsigned char>(text[i]);
     std::size_t extra;
     char32_t value;
-    if (byte < 0x80) { ++i; continue; }
-    if (byte >= 0xC2 && byte <= 0xDF) { extra = 1; value = byte & 0x1F; }
-    else if (byte >= 0xE0 && byte <= 0xEF) { extra = 2; value = byte & 0x0F; }
-    else if (byte >= 0xF0 && byte <= 0xF4) { extra = 3; value = byte & 0x07; }
-    else return false;
+    if (byte < 0x80) {
+      ++i;
+      continue;
+    }
+    if (byte >= 0xC2 && byte <= 0xDF) {
+      extra = 1;
+      value = byte & 0x1F;
+    } else if (byte >= 0xE0 && byte <= 0xEF) {
+      extra = 2;
+      value = byte & 0x0F;
+    } else if (byte >= 0xF0 && byte <= 0xF4) {
+      extra = 3;
+      value = byte & 0x07;
+    } else
+      return false;
     if (i + extra >= text.size()) return false;
     for (std::size_t k = 1; k <= extra; ++k) {
       auto next = static_cast<unsigned char>(text[i + k]);
@@ -127,7 +137,8 @@ std::optional<double> parseFontSize(std::string_view value) {
   double size = 0;
   auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), size);
   if (ec != std::errc() || !std::isfinite(size) || size <= 0) return std::nullopt;
-  std::string unit = lowercased(trimmed(std::string_view(end, static_cast<std::size_t>(value.data() + value.size() - end))));
+  std::string unit =
+      lowercased(trimmed(std::string_view(end, static_cast<std::size_t>(value.data() + value.size() - end))));
   if (unit.empty() || unit == "px" || unit == "pt") return size;
   return std::nullopt;
 }
@@ -160,11 +171,15 @@ void applyDeclarations(std::string_view css, Style& style) {
       int weight = 0;
       auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), weight);
       bool numeric = ec == std::errc() && end == value.data() + value.size();
-      if (value == "bold" || value == "bolder" || (numeric && weight >= 600)) style.bold = true;
-      else if (value == "normal" || value == "lighter" || numeric) style.bold = false;
+      if (value == "bold" || value == "bolder" || (numeric && weight >= 600))
+        style.bold = true;
+      else if (value == "normal" || value == "lighter" || numeric)
+        style.bold = false;
     } else if (name == "font-style") {
-      if (value == "italic" || value == "oblique") style.italic = true;
-      else if (value == "normal") style.italic = false;
+      if (value == "italic" || value == "oblique")
+        style.italic = true;
+      else if (value == "normal")
+        style.italic = false;
     } else if (name == "text-decoration" || name == "text-decoration-line") {
       if (value.find("none") != std::string::npos) style.underline = style.strikethrough = 0;
       if (value.find("underline") != std::string::npos) style.underline = 1;
@@ -178,9 +193,10 @@ bool isOneOf(std::string_view name, std::initializer_list<std::string_view> name
 }
 
 bool isBlock(std::string_view name) {
-  return isOneOf(name, {"p", "div", "h1", "h2", "h3", "h4", "h5", "h6", "ul", "ol", "li", "dl", "dt", "dd",
-                        "blockquote", "pre", "table", "tr", "section", "article", "header", "footer", "nav",
-                        "aside", "address", "hr", "form", "fieldset", "figure", "main"});
+  return isOneOf(name,
+                 {"p",      "div",    "h1",  "h2",    "h3",         "h4",  "h5",    "h6",       "ul",      "ol",
+                  "li",     "dl",     "dt",  "dd",    "blockquote", "pre", "table", "tr",       "section", "article",
+                  "header", "footer", "nav", "aside", "address",    "hr",  "form",  "fieldset", "figure",  "main"});
 }
 
 std::optional<std::string> attribute(xmlNode* node, const char* name) {
@@ -379,13 +395,14 @@ Result<AttributedString, platform::ErrorPtr> importHtml(std::string_view bytes) 
   std::call_once(initialised, [] { xmlInitParser(); });
 
   std::unique_ptr<xmlParserCtxt, decltype(&htmlFreeParserCtxt)> context(htmlNewParserCtxt(), htmlFreeParserCtxt);
-  if (!context) return Result<AttributedString, platform::ErrorPtr>::failure(parseError("The HTML parser could not be created."));
+  if (!context)
+    return Result<AttributedString, platform::ErrorPtr>::failure(parseError("The HTML parser could not be created."));
   // Nothing is loaded while parsing: no network, no DTD, and the HTML parser has no external entities.
   constexpr int options = HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING;
   std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> document(
-      bytes.empty() ? nullptr
-                    : htmlCtxtReadMemory(context.get(), bytes.data(), static_cast<int>(bytes.size()), nullptr,
-                                         "UTF-8", options),
+      bytes.empty()
+          ? nullptr
+          : htmlCtxtReadMemory(context.get(), bytes.data(), static_cast<int>(bytes.size()), nullptr, "UTF-8", options),
       xmlFreeDoc);
   xmlNode* root = document ? xmlDocGetRootElement(document.get()) : nullptr;
   if (!root) {
@@ -442,9 +459,12 @@ std::vector<AddressMatch> findWebAddresses(std::string_view text) {
     std::size_t prefix = 0;
     bool bare = false;
     if (boundary) {
-      if (startsWithNoCase(text.substr(i), "https://")) prefix = 8;
-      else if (startsWithNoCase(text.substr(i), "http://")) prefix = 7;
-      else if (startsWithNoCase(text.substr(i), "www.")) prefix = 4, bare = true;
+      if (startsWithNoCase(text.substr(i), "https://"))
+        prefix = 8;
+      else if (startsWithNoCase(text.substr(i), "http://"))
+        prefix = 7;
+      else if (startsWithNoCase(text.substr(i), "www."))
+        prefix = 4, bare = true;
     }
     if (prefix) {
       std::size_t end = addressEnd(text, i);

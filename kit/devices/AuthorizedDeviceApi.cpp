@@ -4,7 +4,8 @@
 namespace brenvoldkit {
 
 void AuthorizedDeviceApi::getBrenvoldFilesConfigurations(
-    const std::shared_ptr<Filter>& filter, BrenvoldApi::Completion<std::vector<BrenvoldFilesConfiguration>> completion) {
+    const std::shared_ptr<Filter>& filter,
+    BrenvoldApi::Completion<std::vector<BrenvoldFilesConfiguration>> completion) {
   BrenvoldApi::getResults<BrenvoldFilesConfiguration>(kFilesConfigurationsEndpoint, filter, std::nullopt,
                                                       std::move(completion));
 }

@@ -20,8 +20,9 @@ class AuthorizedDeviceApi {
   /// List GET of the configurations, with the query item "filter" when a filter is given (no
   /// locale). One configuration that does not decode (a share with an unknown protocol, say)
   /// fails the whole answer.
-  static void getBrenvoldFilesConfigurations(const std::shared_ptr<Filter>& filter,
-                                             BrenvoldApi::Completion<std::vector<BrenvoldFilesConfiguration>> completion);
+  static void getBrenvoldFilesConfigurations(
+      const std::shared_ptr<Filter>& filter,
+      BrenvoldApi::Completion<std::vector<BrenvoldFilesConfiguration>> completion);
 };
 
 }  // namespace brenvoldkit

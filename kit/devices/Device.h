@@ -29,7 +29,16 @@ namespace brenvoldkit {
 /// are never logged or shown.
 struct Device {
   enum class Ownership { companyOwnedDevice, bringYourOwnDevice, unknown };
-  enum class DeviceStatus { compliant, inactive, nonCompliant, withdrawPending, withdrawn, deletionPending, deleted, unknown };
+  enum class DeviceStatus {
+    compliant,
+    inactive,
+    nonCompliant,
+    withdrawPending,
+    withdrawn,
+    deletionPending,
+    deleted,
+    unknown
+  };
   enum class SharedDeviceStatus { notShared, sharedUserNotLoggedIn, sharedUserLoggedIn, unknown };
 
   std::optional<std::string> uuid;

@@ -46,7 +46,6 @@ class PushDevice : public JSONEntity {
   /// The record of a JSON object, or nullptr when "uuid" is not text. Other keys of another type
   /// count as missing; missing device and app facts come from the running device and application.
   static std::shared_ptr<PushDevice> init(const platform::Json& json);
-
 };
 
 }  // namespace brenvoldkit

@@ -12,12 +12,69 @@ namespace brenvoldkit {
 /// The built-in apps a lesson may allow. The raw value is the name in capitals with "_" between
 /// words ("APP_STORE"); anything unrecognised decodes as `unknown` ("unknown").
 enum class IosSystemApp {
-  files, safari, settings, calculator, clock, calendar, mail, camera, appStore, maps, notes, photos,
-  shortcuts, phone, messages, measure, podcasts, reminders, keynote, numbers, pages, videos, music, compass,
-  itunesU, appleStore, appleSupport, watch, classroom, clips, contacts, faceTime, feedbackAssistant,
-  findFriends, findIphone, gameCenter, garageBand, health, appleHeartStudy, home, books, icloudDrive, imovie,
-  itunesConnect, appleTvRemote, itunesStore, logicRemote, musicMemos, news, photoBooth, playgrounds,
-  itunesRemote, siri, stocks, tips, trailers, tv, voiceMemos, wallet, weather, wwdc, activity, unknown
+  files,
+  safari,
+  settings,
+  calculator,
+  clock,
+  calendar,
+  mail,
+  camera,
+  appStore,
+  maps,
+  notes,
+  photos,
+  shortcuts,
+  phone,
+  messages,
+  measure,
+  podcasts,
+  reminders,
+  keynote,
+  numbers,
+  pages,
+  videos,
+  music,
+  compass,
+  itunesU,
+  appleStore,
+  appleSupport,
+  watch,
+  classroom,
+  clips,
+  contacts,
+  faceTime,
+  feedbackAssistant,
+  findFriends,
+  findIphone,
+  gameCenter,
+  garageBand,
+  health,
+  appleHeartStudy,
+  home,
+  books,
+  icloudDrive,
+  imovie,
+  itunesConnect,
+  appleTvRemote,
+  itunesStore,
+  logicRemote,
+  musicMemos,
+  news,
+  photoBooth,
+  playgrounds,
+  itunesRemote,
+  siri,
+  stocks,
+  tips,
+  trailers,
+  tv,
+  voiceMemos,
+  wallet,
+  weather,
+  wwdc,
+  activity,
+  unknown
 };
 
 }  // namespace brenvoldkit
@@ -98,7 +155,9 @@ namespace brenvoldkit {
 /// Ordered by raw value, code point by code point: "APPLE_STORE" before "APP_STORE", and
 /// `unknown` after every app. (Declared one by one: these replace the built-in comparisons of
 /// the enumeration's numbers.)
-constexpr bool operator<(IosSystemApp lhs, IosSystemApp rhs) { return platform::rawValue(lhs) < platform::rawValue(rhs); }
+constexpr bool operator<(IosSystemApp lhs, IosSystemApp rhs) {
+  return platform::rawValue(lhs) < platform::rawValue(rhs);
+}
 constexpr bool operator>(IosSystemApp lhs, IosSystemApp rhs) { return rhs < lhs; }
 constexpr bool operator<=(IosSystemApp lhs, IosSystemApp rhs) { return !(rhs < lhs); }
 constexpr bool operator>=(IosSystemApp lhs, IosSystemApp rhs) { return !(lhs < rhs); }

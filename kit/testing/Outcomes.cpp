@@ -11,14 +11,22 @@ namespace brenvoldkit::testing {
 
 std::string kindName(ApiError::Kind kind) {
   switch (kind) {
-    case ApiError::Kind::serializationError: return "serializationError";
-    case ApiError::Kind::deserializationError: return "deserializationError";
-    case ApiError::Kind::invalidEndpoint: return "invalidEndpoint";
-    case ApiError::Kind::connectionError: return "connectionError";
-    case ApiError::Kind::updateWithoutUuid: return "updateWithoutUuid";
-    case ApiError::Kind::noDataReceived: return "noDataReceived";
-    case ApiError::Kind::noResultReceived: return "noResultReceived";
-    case ApiError::Kind::brenvoldException: return "brenvoldException";
+    case ApiError::Kind::serializationError:
+      return "serializationError";
+    case ApiError::Kind::deserializationError:
+      return "deserializationError";
+    case ApiError::Kind::invalidEndpoint:
+      return "invalidEndpoint";
+    case ApiError::Kind::connectionError:
+      return "connectionError";
+    case ApiError::Kind::updateWithoutUuid:
+      return "updateWithoutUuid";
+    case ApiError::Kind::noDataReceived:
+      return "noDataReceived";
+    case ApiError::Kind::noResultReceived:
+      return "noResultReceived";
+    case ApiError::Kind::brenvoldException:
+      return "brenvoldException";
   }
   return "?";
 }
@@ -29,7 +37,8 @@ std::string describe(const ApiError& error) {
   const auto& payload = error.error();
   if (!payload) {
     bool carries = error.kind() == ApiError::Kind::serializationError ||
-                   error.kind() == ApiError::Kind::deserializationError || error.kind() == ApiError::Kind::connectionError;
+                   error.kind() == ApiError::Kind::deserializationError ||
+                   error.kind() == ApiError::Kind::connectionError;
     return carries ? out + "()" : out;
   }
   if (auto api = std::dynamic_pointer_cast<const ApiError>(payload)) return out + "(" + describe(*api) + ")";

@@ -37,14 +37,15 @@ std::size_t AttributedString::splitAt(std::size_t offset) {
 void AttributedString::coalesce() {
   std::vector<Run> merged;
   for (auto& run : runs_) {
-    if (!merged.empty() && merged.back().attributes == run.attributes) merged.back().length += run.length;
-    else merged.push_back(std::move(run));
+    if (!merged.empty() && merged.back().attributes == run.attributes)
+      merged.back().length += run.length;
+    else
+      merged.push_back(std::move(run));
   }
   runs_ = std::move(merged);
 }
 
-void AttributedString::addAttributes(const TextAttributes& attributes, std::size_t location,
-                                     std::size_t length) {
+void AttributedString::addAttributes(const TextAttributes& attributes, std::size_t location, std::size_t length) {
   if (location >= text_.size()) return;
   std::size_t end = location + std::min(length, text_.size() - location);
   std::size_t first = splitAt(location);

@@ -117,9 +117,12 @@ class StringsReader {
     bool quoted = false;
     while (pos_ < text_.size()) {
       const char c = text_[pos_++];
-      if (quoted && c == '\\') ++pos_;
-      else if (c == '"') quoted = !quoted;
-      else if (!quoted && c == ';') return;
+      if (quoted && c == '\\')
+        ++pos_;
+      else if (c == '"')
+        quoted = !quoted;
+      else if (!quoted && c == ';')
+        return;
     }
   }
 
@@ -127,8 +130,8 @@ class StringsReader {
   std::optional<std::string> token() {
     if (take('"')) return quoted();
     const std::size_t start = pos_;
-    while (pos_ < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[pos_])) ||
-                                   text_[pos_] == '_' || text_[pos_] == '.' || text_[pos_] == '-')) {
+    while (pos_ < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '_' ||
+                                   text_[pos_] == '.' || text_[pos_] == '-')) {
       ++pos_;
     }
     if (pos_ == start) return std::nullopt;
@@ -147,15 +150,20 @@ class StringsReader {
       if (pos_ >= text_.size()) break;
       const char e = text_[pos_++];
       switch (e) {
-        case 'n': out += '\n'; break;
-        case 't': out += '\t'; break;
-        case 'r': out += '\r'; break;
+        case 'n':
+          out += '\n';
+          break;
+        case 't':
+          out += '\t';
+          break;
+        case 'r':
+          out += '\r';
+          break;
         case 'u':
         case 'U': {
           unsigned code = 0;
           int digits = 0;
-          while (digits < 4 && pos_ < text_.size() &&
-                 std::isxdigit(static_cast<unsigned char>(text_[pos_]))) {
+          while (digits < 4 && pos_ < text_.size() && std::isxdigit(static_cast<unsigned char>(text_[pos_]))) {
             const char h = text_[pos_];
             code = code * 16 + static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(h))
                                                          ? h - '0'
@@ -163,11 +171,14 @@ class StringsReader {
             ++pos_;
             ++digits;
           }
-          if (digits == 0) out += e;
-          else appendUtf8(out, code);
+          if (digits == 0)
+            out += e;
+          else
+            appendUtf8(out, code);
           break;
         }
-        default: out += e;  // \" \\ and anything else stand for themselves
+        default:
+          out += e;  // \" \\ and anything else stand for themselves
       }
     }
     return std::nullopt;  // unterminated
@@ -246,17 +257,13 @@ std::optional<std::string> Bundle::objectForInfoDictionaryKey(std::string_view k
   return it->get<std::string>();
 }
 
-std::optional<std::string> Bundle::bundleIdentifier() const {
-  return objectForInfoDictionaryKey("CFBundleIdentifier");
-}
+std::optional<std::string> Bundle::bundleIdentifier() const { return objectForInfoDictionaryKey("CFBundleIdentifier"); }
 
 std::optional<std::string> Bundle::shortVersion() const {
   return objectForInfoDictionaryKey("CFBundleShortVersionString");
 }
 
-std::optional<std::string> Bundle::buildVersion() const {
-  return objectForInfoDictionaryKey("CFBundleVersion");
-}
+std::optional<std::string> Bundle::buildVersion() const { return objectForInfoDictionaryKey("CFBundleVersion"); }
 
 std::optional<std::string> Bundle::displayName() const {
   if (auto name = objectForInfoDictionaryKey("CFBundleDisplayName")) return name;
@@ -273,8 +280,7 @@ void Bundle::setPreferredLocalizations(std::vector<std::string> languages) {
   chains_.clear();
 }
 
-std::optional<std::filesystem::path> Bundle::pathForResource(std::string_view name,
-                                                             std::string_view type,
+std::optional<std::filesystem::path> Bundle::pathForResource(std::string_view name, std::string_view type,
                                                              std::string_view subdirectory) const {
   if (name.empty()) return std::nullopt;
   std::string file(name);
@@ -296,8 +302,7 @@ std::string Bundle::localizedString(std::string_view key, std::string_view table
   return std::string(defaultValue.value_or(key));
 }
 
-std::optional<std::string> Bundle::localizedStringInLanguage(std::string_view key,
-                                                             std::string_view language,
+std::optional<std::string> Bundle::localizedStringInLanguage(std::string_view key, std::string_view language,
                                                              std::string_view tableName) const {
   const auto& strings = table(language, tableName);
   auto it = strings.find(key);
@@ -372,11 +377,13 @@ std::string formatLocalized(std::string_view format, const std::vector<std::stri
     }
     const std::string_view rest = format.substr(j);
     std::size_t modifier = 0;
-    if (rest.substr(0, 2) == "ll") modifier = 2;
-    else if (!rest.empty() && (rest[0] == 'l' || rest[0] == 'q')) modifier = 1;
+    if (rest.substr(0, 2) == "ll")
+      modifier = 2;
+    else if (!rest.empty() && (rest[0] == 'l' || rest[0] == 'q'))
+      modifier = 1;
     const char conversion = modifier < rest.size() ? rest[modifier] : '\0';
-    const bool takesText = conversion == '@' ? modifier == 0
-                                             : (conversion == 'd' || conversion == 'i' || conversion == 'u');
+    const bool takesText =
+        conversion == '@' ? modifier == 0 : (conversion == 'd' || conversion == 'i' || conversion == 'u');
     if (!takesText || (position && *position == 0)) {
       out += c;  // not ours: keep the '%' and go on after it
       ++i;

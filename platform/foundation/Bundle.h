@@ -67,8 +67,7 @@ class Bundle {
   std::string localizedString(std::string_view key, std::string_view table = "Localizable",
                               std::optional<std::string_view> defaultValue = std::nullopt) const;
   /// `key` in one language's table only.
-  std::optional<std::string> localizedStringInLanguage(std::string_view key,
-                                                       std::string_view language,
+  std::optional<std::string> localizedStringInLanguage(std::string_view key, std::string_view language,
                                                        std::string_view table = "Localizable") const;
 
   /// Reads a strings file ("key" = "value"; with /* */ and // comments and the escapes \" \\ \n
@@ -90,7 +89,7 @@ class Bundle {
   mutable std::mutex mutex_;
   std::vector<std::string> preferred_;
   mutable std::map<std::string, StringTable, std::less<>> tables_;  // "<language>/<table>"
-  mutable std::map<std::string, TableChain, std::less<>> chains_;  // by table name; dropped when the languages change
+  mutable std::map<std::string, TableChain, std::less<>> chains_;   // by table name; dropped when the languages change
 };
 
 /// Fills a localized format with argument texts. "%@" takes the next argument, "%2$@" the second;

@@ -18,12 +18,18 @@ namespace {
 
 constexpr UCalendarDateFields icuField(CalendarUnit unit) {
   switch (unit) {
-    case CalendarUnit::year: return UCAL_YEAR;
-    case CalendarUnit::month: return UCAL_MONTH;
-    case CalendarUnit::day: return UCAL_DATE;
-    case CalendarUnit::hour: return UCAL_HOUR_OF_DAY;
-    case CalendarUnit::minute: return UCAL_MINUTE;
-    case CalendarUnit::second: return UCAL_SECOND;
+    case CalendarUnit::year:
+      return UCAL_YEAR;
+    case CalendarUnit::month:
+      return UCAL_MONTH;
+    case CalendarUnit::day:
+      return UCAL_DATE;
+    case CalendarUnit::hour:
+      return UCAL_HOUR_OF_DAY;
+    case CalendarUnit::minute:
+      return UCAL_MINUTE;
+    case CalendarUnit::second:
+      return UCAL_SECOND;
   }
   return UCAL_SECOND;
 }

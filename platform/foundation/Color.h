@@ -27,15 +27,19 @@ struct Color {
     std::uint32_t value = 0;
     for (char c : text) {
       int digit;
-      if (c >= '0' && c <= '9') digit = c - '0';
-      else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-      else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-      else return std::nullopt;
+      if (c >= '0' && c <= '9')
+        digit = c - '0';
+      else if (c >= 'a' && c <= 'f')
+        digit = c - 'a' + 10;
+      else if (c >= 'A' && c <= 'F')
+        digit = c - 'A' + 10;
+      else
+        return std::nullopt;
       value = value * 16 + static_cast<std::uint32_t>(digit);
     }
     if (text.size() == 6) value = (value << 8) | 0xFF;
-    return Color{((value >> 24) & 0xFF) / 255.0, ((value >> 16) & 0xFF) / 255.0,
-                 ((value >> 8) & 0xFF) / 255.0, (value & 0xFF) / 255.0};
+    return Color{((value >> 24) & 0xFF) / 255.0, ((value >> 16) & 0xFF) / 255.0, ((value >> 8) & 0xFF) / 255.0,
+                 (value & 0xFF) / 255.0};
   }
 
   /// Relative luminance (Rec. 709 weights on the stored components), 0 = black, 1 = white.

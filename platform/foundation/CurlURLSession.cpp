@@ -55,8 +55,8 @@ class CurlTask final : public Base, public std::enable_shared_from_this<CurlTask
   void resume() override {
     std::lock_guard lock(mutex_);
     if (!this->transition(URLSessionTask::State::suspended, URLSessionTask::State::running)) return;
-    TransportLoad load{this->originalRequest(), additionalHeaders_, std::move(body_), cookies_, caFile_,
-                       originBound_, maximumResponseBytes_, onMainRunLoop_};
+    TransportLoad load{this->originalRequest(), additionalHeaders_, std::move(body_), cookies_, caFile_, originBound_,
+                       maximumResponseBytes_,   onMainRunLoop_};
     loadId_ = HttpTransport::shared().start(std::move(load), std::make_shared<Observer>(this->shared_from_this()));
   }
 
@@ -85,7 +85,9 @@ class CurlTask final : public Base, public std::enable_shared_from_this<CurlTask
       response_ = response;
       data_.clear();
     }
-    void didReceiveData(const char* bytes, std::size_t length) override { data_.insert(data_.end(), bytes, bytes + length); }
+    void didReceiveData(const char* bytes, std::size_t length) override {
+      data_.insert(data_.end(), bytes, bytes + length);
+    }
     void didComplete(std::optional<NetworkError> error) override {
       if (error) {
         task_->finish(std::nullopt, std::nullopt, std::move(error));
@@ -149,9 +151,10 @@ class CurlURLSession final : public URLSession {
                                                                 configuration(), std::move(completion)));
   }
 
-  std::shared_ptr<URLSessionUploadTask> uploadTask(URLRequest request, Data body, CompletionHandler completion) override {
-    return track(std::make_shared<CurlTask<URLSessionUploadTask>>(nextId(), std::move(request), std::move(body),
-                                                                  state_, configuration(), std::move(completion)));
+  std::shared_ptr<URLSessionUploadTask> uploadTask(URLRequest request, Data body,
+                                                   CompletionHandler completion) override {
+    return track(std::make_shared<CurlTask<URLSessionUploadTask>>(nextId(), std::move(request), std::move(body), state_,
+                                                                  configuration(), std::move(completion)));
   }
 
   void invalidateAndCancel() override { cancelAll(false); }

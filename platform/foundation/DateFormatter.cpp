@@ -45,17 +45,19 @@ DateFormatter::DateFormatter(std::unique_ptr<Impl> impl) : impl_(std::move(impl)
 DateFormatter::DateFormatter(std::string_view pattern, Locale locale, TimeZone zone)
     : impl_(std::make_unique<Impl>(std::move(locale), std::move(zone))) {
   UErrorCode status = U_ZERO_ERROR;
-  auto made = std::make_unique<icu::SimpleDateFormat>(toUnicode(pattern), icu_support::toIcu(impl_->locale),
-                                                      status);
+  auto made = std::make_unique<icu::SimpleDateFormat>(toUnicode(pattern), icu_support::toIcu(impl_->locale), status);
   impl_->adopt(U_SUCCESS(status) ? made.release() : nullptr);
 }
 
 DateFormatter DateFormatter::styled(Style dateStyle, Style timeStyle, Locale locale, TimeZone zone) {
   auto icuStyle = [](Style style) {
     switch (style) {
-      case Style::none: return icu::DateFormat::kNone;
-      case Style::short_: return icu::DateFormat::kShort;
-      case Style::medium: return icu::DateFormat::kMedium;
+      case Style::none:
+        return icu::DateFormat::kNone;
+      case Style::short_:
+        return icu::DateFormat::kShort;
+      case Style::medium:
+        return icu::DateFormat::kMedium;
     }
     return icu::DateFormat::kNone;
   };

@@ -114,10 +114,9 @@ FileResult<FileManager::Clock::time_point> FileManager::modificationDate(const f
 
 FileStatus FileManager::setModificationDate(const fs::path& path, Clock::time_point date) const {
   std::error_code error;
-  fs::last_write_time(path,
-                      std::chrono::time_point_cast<fs::file_time_type::duration>(
-                          fs::file_time_type::clock::from_sys(date)),
-                      error);
+  fs::last_write_time(
+      path, std::chrono::time_point_cast<fs::file_time_type::duration>(fs::file_time_type::clock::from_sys(date)),
+      error);
   if (error) return makeError("Could not set the modification date of", path, error);
   return std::nullopt;
 }
@@ -146,8 +145,10 @@ FileResult<std::vector<fs::path>> FileManager::subpathsOfDirectory(const fs::pat
 
 FileStatus FileManager::createDirectory(const fs::path& path, bool withIntermediates) const {
   std::error_code error;
-  if (withIntermediates) fs::create_directories(path, error);
-  else fs::create_directory(path, error);
+  if (withIntermediates)
+    fs::create_directories(path, error);
+  else
+    fs::create_directory(path, error);
   if (!error && !fs::is_directory(path, error)) error = std::make_error_code(std::errc::file_exists);
   if (error) return makeError("Could not create the folder", path, error);
   return std::nullopt;
@@ -159,8 +160,7 @@ FileStatus FileManager::moveItem(const fs::path& from, const fs::path& to) const
     return makeError("Could not move", from, std::make_error_code(std::errc::no_such_file_or_directory));
   }
   if (fs::exists(fs::symlink_status(to, error))) {
-    return makeError("Could not move " + from.string() + " to", to,
-                     std::make_error_code(std::errc::file_exists));
+    return makeError("Could not move " + from.string() + " to", to, std::make_error_code(std::errc::file_exists));
   }
   fs::rename(from, to, error);
   if (error == std::errc::cross_device_link) {
@@ -174,8 +174,7 @@ FileStatus FileManager::moveItem(const fs::path& from, const fs::path& to) const
 FileStatus FileManager::copyItem(const fs::path& from, const fs::path& to) const {
   std::error_code error;
   if (fs::exists(fs::symlink_status(to, error))) {
-    return makeError("Could not copy " + from.string() + " to", to,
-                     std::make_error_code(std::errc::file_exists));
+    return makeError("Could not copy " + from.string() + " to", to, std::make_error_code(std::errc::file_exists));
   }
   fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
   if (error) return makeError("Could not copy " + from.string() + " to", to, error);

@@ -25,8 +25,8 @@ struct FileError {
 template <class T>
 class [[nodiscard]] FileResult {
  public:
-  FileResult(T value) : state_(std::move(value)) {}           // NOLINT(google-explicit-constructor)
-  FileResult(FileError error) : state_(std::move(error)) {}   // NOLINT(google-explicit-constructor)
+  FileResult(T value) : state_(std::move(value)) {}          // NOLINT(google-explicit-constructor)
+  FileResult(FileError error) : state_(std::move(error)) {}  // NOLINT(google-explicit-constructor)
 
   bool ok() const { return state_.index() == 0; }
   explicit operator bool() const { return ok(); }
@@ -71,11 +71,9 @@ class FileManager {
   FileStatus setModificationDate(const std::filesystem::path& path, Clock::time_point date) const;
 
   /// The entries of a folder (full paths), sorted.
-  FileResult<std::vector<std::filesystem::path>> contentsOfDirectory(
-      const std::filesystem::path& path) const;
+  FileResult<std::vector<std::filesystem::path>> contentsOfDirectory(const std::filesystem::path& path) const;
   /// Every file and folder below `path`, relative to it, sorted; symbolic links are not followed.
-  FileResult<std::vector<std::filesystem::path>> subpathsOfDirectory(
-      const std::filesystem::path& path) const;
+  FileResult<std::vector<std::filesystem::path>> subpathsOfDirectory(const std::filesystem::path& path) const;
 
   /// Creating a folder that already exists succeeds; a file in its place is an error.
   FileStatus createDirectory(const std::filesystem::path& path, bool withIntermediates = true) const;

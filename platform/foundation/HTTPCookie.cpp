@@ -24,8 +24,9 @@ std::string lower(std::string_view s) {
 }
 
 bool isIpAddress(std::string_view host) {
-  return host.find(':') != std::string_view::npos ||
-         std::all_of(host.begin(), host.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '.'; });
+  return host.find(':') != std::string_view::npos || std::all_of(host.begin(), host.end(), [](char c) {
+           return std::isdigit(static_cast<unsigned char>(c)) || c == '.';
+         });
 }
 
 std::string defaultPath(const URL& url) {
@@ -148,8 +149,10 @@ std::optional<Clock::Wall> expiryFromDate(std::string_view value) {
   }
   if (!date.time || !date.day || !date.month || !date.year) return std::nullopt;
   int year = *date.year;
-  if (year >= 70 && year <= 99) year += 1900;
-  else if (year >= 0 && year <= 69) year += 2000;
+  if (year >= 70 && year <= 99)
+    year += 1900;
+  else if (year >= 0 && year <= 69)
+    year += 2000;
   const auto [hour, minute, second] = *date.time;
   if (year < 1601 || *date.day < 1 || *date.day > daysInMonth(year, *date.month) || hour > 23 || minute > 59 ||
       second > 59) {

@@ -33,11 +33,12 @@ struct HTTPCookie {
   bool isSessionOnly() const { return !expiresDate.has_value(); }
 
   /// Reads one Set-Cookie field value received from `url` at `now`. No value when the line is
-  /// malformed, longer than `kMaxSetCookieBytes`, holds a control character other than tab, or names a domain that `url`'s host may not set.
-  /// An expiry in the past gives a cookie whose `expiresDate` is not after `now` (it deletes a
-  /// stored one). Expires is read as browsers read it (RFC 6265, 5.1.1: tokens in any order, two-digit
-  /// years, time zones ignored); a date it cannot read leaves the cookie without one. Max-Age wins over Expires; of repeated attributes the last one counts, and an
-  /// empty or relative Path gives the default path (the directory of `url`'s path).
+  /// malformed, longer than `kMaxSetCookieBytes`, holds a control character other than tab, or names a domain that
+  /// `url`'s host may not set. An expiry in the past gives a cookie whose `expiresDate` is not after `now` (it deletes
+  /// a stored one). Expires is read as browsers read it (RFC 6265, 5.1.1: tokens in any order, two-digit years, time
+  /// zones ignored); a date it cannot read leaves the cookie without one. Max-Age wins over Expires; of repeated
+  /// attributes the last one counts, and an empty or relative Path gives the default path (the directory of `url`'s
+  /// path).
   static std::optional<HTTPCookie> fromSetCookie(std::string_view line, const URL& url, Clock::Wall now);
 
   /// Whether the name or value holds a control character other than tab (such a cookie is never stored).

@@ -24,8 +24,10 @@ void HTTPCookieStorage::setLocked(const HTTPCookie& cookie, Clock::Wall now) {
   });
   const bool expired = cookie.expiresDate && *cookie.expiresDate <= now;
   if (old != cookies_.end()) {
-    if (expired) cookies_.erase(old);
-    else *old = cookie;
+    if (expired)
+      cookies_.erase(old);
+    else
+      *old = cookie;
     return;
   }
   if (expired) return;

@@ -33,11 +33,21 @@ NetworkError errorFor(CURLcode code, const char* detail) {
   using K = NetworkError::Kind;
   K kind = K::unknown;
   switch (code) {
-    case CURLE_OPERATION_TIMEDOUT: kind = K::timedOut; break;
-    case CURLE_COULDNT_CONNECT: kind = K::cannotConnectToHost; break;
-    case CURLE_COULDNT_RESOLVE_HOST: kind = K::cannotFindHost; break;
-    case CURLE_URL_MALFORMAT: kind = K::badURL; break;
-    case CURLE_UNSUPPORTED_PROTOCOL: kind = K::unsupportedURL; break;
+    case CURLE_OPERATION_TIMEDOUT:
+      kind = K::timedOut;
+      break;
+    case CURLE_COULDNT_CONNECT:
+      kind = K::cannotConnectToHost;
+      break;
+    case CURLE_COULDNT_RESOLVE_HOST:
+      kind = K::cannotFindHost;
+      break;
+    case CURLE_URL_MALFORMAT:
+      kind = K::badURL;
+      break;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      kind = K::unsupportedURL;
+      break;
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CERTPROBLEM:
@@ -46,15 +56,22 @@ NetworkError errorFor(CURLcode code, const char* detail) {
     case CURLE_SSL_ISSUER_ERROR:
     case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
     case CURLE_SSL_INVALIDCERTSTATUS:
-    case CURLE_SSL_CRL_BADFILE: kind = K::secureConnectionFailed; break;
+    case CURLE_SSL_CRL_BADFILE:
+      kind = K::secureConnectionFailed;
+      break;
     case CURLE_GOT_NOTHING:
     case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR:
     case CURLE_PARTIAL_FILE:
     case CURLE_HTTP2:
-    case CURLE_HTTP2_STREAM: kind = K::networkConnectionLost; break;
-    case CURLE_WEIRD_SERVER_REPLY: kind = K::badServerResponse; break;
-    default: break;
+    case CURLE_HTTP2_STREAM:
+      kind = K::networkConnectionLost;
+      break;
+    case CURLE_WEIRD_SERVER_REPLY:
+      kind = K::badServerResponse;
+      break;
+    default:
+      break;
   }
   std::string text = detail && *detail ? detail : curl_easy_strerror(code);
   return NetworkError(kind, text);
@@ -499,9 +516,8 @@ class Engine {
     }
     removeFromMulti(l);
     auto id = l.id;
-    l.observer->willRedirect(*proposed, l.response(), [this, id](std::optional<URLRequest> request) {
-      submitDecision(id, std::move(request));
-    });
+    l.observer->willRedirect(*proposed, l.response(),
+                             [this, id](std::optional<URLRequest> request) { submitDecision(id, std::move(request)); });
   }
 
   std::optional<URLRequest> redirectRequest(const Load& l) {
@@ -649,8 +665,7 @@ class Worker {
 /// due, and waits on their sockets while it has nothing else to do.
 class MainLoopSource final : public RunLoop::WaitSource {
  public:
-  explicit MainLoopSource(std::atomic<std::size_t>& active)
-      : engine_(active, [] { RunLoop::main().wakeUp(); }) {}
+  explicit MainLoopSource(std::atomic<std::size_t>& active) : engine_(active, [] { RunLoop::main().wakeUp(); }) {}
 
   Engine& engine() { return engine_; }
 

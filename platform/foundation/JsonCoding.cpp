@@ -7,9 +7,7 @@
 
 namespace platform {
 
-std::string DecodeError::description() const {
-  return path.empty() ? message : path + ": " + message;
-}
+std::string DecodeError::description() const { return path.empty() ? message : path + ": " + message; }
 
 std::string jsonPath(const std::string& parent, std::string_view key) {
   if (parent.empty()) return std::string(key);
@@ -28,15 +26,22 @@ namespace json_detail {
 namespace {
 std::string_view kindName(const Json& json) {
   switch (json.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "a Boolean";
-    case Json::value_t::string: return "text";
-    case Json::value_t::array: return "a list";
-    case Json::value_t::object: return "an object";
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return "a Boolean";
+    case Json::value_t::string:
+      return "text";
+    case Json::value_t::array:
+      return "a list";
+    case Json::value_t::object:
+      return "an object";
     case Json::value_t::number_integer:
     case Json::value_t::number_unsigned:
-    case Json::value_t::number_float: return "a number";
-    default: return "an unsupported value";
+    case Json::value_t::number_float:
+      return "a number";
+    default:
+      return "an unsupported value";
   }
 }
 }  // namespace
@@ -65,10 +70,14 @@ std::optional<std::int64_t> int64FromDouble(double value) {
 
 std::optional<std::int64_t> wholeInt64(const Json& json) {
   switch (json.type()) {
-    case Json::value_t::number_integer: return json.get<std::int64_t>();
-    case Json::value_t::number_unsigned: return int64FromUnsigned(json.get<std::uint64_t>());
-    case Json::value_t::number_float: return int64FromDouble(json.get<double>());
-    default: return std::nullopt;
+    case Json::value_t::number_integer:
+      return json.get<std::int64_t>();
+    case Json::value_t::number_unsigned:
+      return int64FromUnsigned(json.get<std::uint64_t>());
+    case Json::value_t::number_float:
+      return int64FromDouble(json.get<double>());
+    default:
+      return std::nullopt;
   }
 }
 
@@ -94,7 +103,6 @@ std::optional<std::int64_t> parseDecimalInt64(std::string_view text) {
 }  // namespace json_detail
 
 namespace {
-
 
 bool allNumbersFinite(const Json& value) {
   // Iterative walk: values may be nested deeply.

@@ -8,8 +8,8 @@
 // `JsonCoding` finds the list by itself, so `decodeJson<R>`, `encodeJson(r)` and every list, map
 // or record holding an R code it with no further code. A std::optional member is optional (an
 // absent or null key leaves it without value, whatever the record held before; without value it
-// is left out when writing; the same for any other OptionalMember); any other member is required (a missing key fails; always written).
-// Errors name the failing field's path like every other coding.
+// is left out when writing; the same for any other OptionalMember); any other member is required (a missing key fails;
+// always written). Errors name the failing field's path like every other coding.
 //
 // A record that cannot be moved (a shared object) travels as std::shared_ptr<R>: decoding makes a
 // new object; a null pointer writes null.
@@ -88,7 +88,9 @@ struct JsonCoding<std::shared_ptr<R>> {
   static DecodeResult<std::shared_ptr<R>> decode(const Json& json, const std::string& path) {
     return decodeFrom(json, path);
   }
-  static DecodeResult<std::shared_ptr<R>> decode(Json&& json, const std::string& path) { return decodeFrom(json, path); }
+  static DecodeResult<std::shared_ptr<R>> decode(Json&& json, const std::string& path) {
+    return decodeFrom(json, path);
+  }
   static Json encode(const std::shared_ptr<R>& record) { return record ? writeFields(*record) : Json(); }
 
  private:

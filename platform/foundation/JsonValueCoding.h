@@ -305,9 +305,7 @@ struct JsonCoding<std::optional<T>> {
     return decodeFrom(json, path);
   }
   static DecodeResult<std::optional<T>> decode(Json&& json, const std::string& path) { return decodeFrom(json, path); }
-  static Json encode(const std::optional<T>& value) {
-    return value ? JsonCoding<T>::encode(*value) : Json(nullptr);
-  }
+  static Json encode(const std::optional<T>& value) { return value ? JsonCoding<T>::encode(*value) : Json(nullptr); }
 
  private:
   // J is Json (the tree may be taken from) or const Json.

@@ -18,8 +18,7 @@ namespace dom = simdjson::dom;
 // The views keep simdjson's element and iterators in storage of their own (JsonView.h).
 template <class T>
 constexpr bool kFitsStorage = sizeof(T) == 16 && alignof(T) <= 8 && std::is_trivially_copyable_v<T>;
-static_assert(kFitsStorage<dom::element> && kFitsStorage<dom::array::iterator> &&
-              kFitsStorage<dom::object::iterator>);
+static_assert(kFitsStorage<dom::element> && kFitsStorage<dom::array::iterator> && kFitsStorage<dom::object::iterator>);
 static_assert(kJsonParseReadsPastEnd == simdjson::SIMDJSON_PADDING);
 
 struct JsonViewAccess {
@@ -69,7 +68,8 @@ struct JsonViewAccess {
         view.kind_ = JsonView::Kind::boolean;
         value.boolean = element.get_bool().value_unsafe();
         break;
-      case dom::element_type::NULL_VALUE: break;
+      case dom::element_type::NULL_VALUE:
+        break;
     }
     return view;
   }
@@ -77,19 +77,29 @@ struct JsonViewAccess {
 
 double JsonView::number() const {
   switch (kind()) {
-    case Kind::integer: return static_cast<double>(integer());
-    case Kind::unsignedInteger: return static_cast<double>(unsignedInteger());
-    default: return floating();
+    case Kind::integer:
+      return static_cast<double>(integer());
+    case Kind::unsignedInteger:
+      return static_cast<double>(unsignedInteger());
+    default:
+      return floating();
   }
 }
 
 bool JsonView::wholeInt64(std::int64_t& out) const {
   std::optional<std::int64_t> value;
   switch (kind()) {
-    case Kind::integer: value = integer(); break;
-    case Kind::unsignedInteger: value = json_detail::int64FromUnsigned(unsignedInteger()); break;
-    case Kind::floating: value = json_detail::int64FromDouble(floating()); break;
-    default: break;
+    case Kind::integer:
+      value = integer();
+      break;
+    case Kind::unsignedInteger:
+      value = json_detail::int64FromUnsigned(unsignedInteger());
+      break;
+    case Kind::floating:
+      value = json_detail::int64FromDouble(floating());
+      break;
+    default:
+      break;
   }
   if (value) out = *value;
   return value.has_value();
@@ -97,20 +107,29 @@ bool JsonView::wholeInt64(std::int64_t& out) const {
 
 std::size_t JsonView::size() const {
   switch (kind()) {
-    case Kind::array: return dom::array(JsonViewAccess::element(*this)).size();
-    case Kind::object: return dom::object(JsonViewAccess::element(*this)).size();
-    default: return 0;
+    case Kind::array:
+      return dom::array(JsonViewAccess::element(*this)).size();
+    case Kind::object:
+      return dom::object(JsonViewAccess::element(*this)).size();
+    default:
+      return 0;
   }
 }
 
 Json JsonView::toJson() const {
   switch (kind()) {
-    case Kind::null: return nullptr;
-    case Kind::boolean: return boolean();
-    case Kind::integer: return integer();
-    case Kind::unsignedInteger: return unsignedInteger();
-    case Kind::floating: return floating();
-    case Kind::string: return std::string(string());
+    case Kind::null:
+      return nullptr;
+    case Kind::boolean:
+      return boolean();
+    case Kind::integer:
+      return integer();
+    case Kind::unsignedInteger:
+      return unsignedInteger();
+    case Kind::floating:
+      return floating();
+    case Kind::string:
+      return std::string(string());
     case Kind::array: {
       Json out = Json::array();
       for (dom::element element : dom::array(JsonViewAccess::element(*this))) {

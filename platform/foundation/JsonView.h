@@ -29,9 +29,7 @@ class JsonView {
 
   Kind kind() const { return kind_; }
   bool isNull() const { return kind_ == Kind::null; }
-  bool isNumber() const {
-    return kind_ == Kind::integer || kind_ == Kind::unsignedInteger || kind_ == Kind::floating;
-  }
+  bool isNumber() const { return kind_ == Kind::integer || kind_ == Kind::unsignedInteger || kind_ == Kind::floating; }
   /// The value of that kind; asking for another kind is a programming error.
   bool boolean() const { return value_.boolean; }
   std::int64_t integer() const { return value_.integer; }

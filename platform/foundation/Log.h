@@ -45,12 +45,8 @@ class Log {
   static void debug(std::string_view category, const char (&text)[N]) {
     if (isDebugEnabled()) write(LogLevel::debug, category, text);
   }
-  static void info(std::string_view category, std::string_view message) {
-    write(LogLevel::info, category, message);
-  }
-  static void error(std::string_view category, std::string_view message) {
-    write(LogLevel::error, category, message);
-  }
+  static void info(std::string_view category, std::string_view message) { write(LogLevel::info, category, message); }
+  static void error(std::string_view category, std::string_view message) { write(LogLevel::error, category, message); }
 
   static bool isDebugEnabled();
   static void setDebugEnabled(bool enabled);

@@ -55,8 +55,10 @@ std::map<std::string, std::string> redactHeaders(const std::map<std::string, std
 void redactJson(nlohmann::ordered_json& value) {
   if (value.is_object()) {
     for (auto& [key, member] : value.items()) {
-      if (isSecretJsonKey(key) && !member.is_boolean()) member = kRedactedValue;
-      else redactJson(member);
+      if (isSecretJsonKey(key) && !member.is_boolean())
+        member = kRedactedValue;
+      else
+        redactJson(member);
     }
   } else if (value.is_array()) {
     for (auto& element : value) redactJson(element);

@@ -29,8 +29,7 @@ struct NotificationCenter::State {
 
   bool remove(std::uint64_t id) {
     std::lock_guard lock(mutex);
-    auto it = std::find_if(observers.begin(), observers.end(),
-                           [id](const auto& o) { return o->id == id; });
+    auto it = std::find_if(observers.begin(), observers.end(), [id](const auto& o) { return o->id == id; });
     if (it == observers.end()) return false;
     (*it)->active = false;
     observers.erase(it);
@@ -39,8 +38,7 @@ struct NotificationCenter::State {
 
   bool contains(std::uint64_t id) const {
     std::lock_guard lock(mutex);
-    return std::any_of(observers.begin(), observers.end(),
-                       [id](const auto& o) { return o->id == id; });
+    return std::any_of(observers.begin(), observers.end(), [id](const auto& o) { return o->id == id; });
   }
 };
 
@@ -57,9 +55,7 @@ NotificationCenter& NotificationCenter::defaultCenter() {
   return center;
 }
 
-NotificationCenter::ObserverToken NotificationCenter::addObserver(std::string name,
-                                                                  const void* object,
-                                                                  Handler handler,
+NotificationCenter::ObserverToken NotificationCenter::addObserver(std::string name, const void* object, Handler handler,
                                                                   DispatchQueue* queue) {
   std::lock_guard lock(state_->mutex);
   auto observer = std::make_shared<Observer>();
@@ -106,8 +102,7 @@ std::size_t NotificationCenter::observerCount() const {
 NotificationCenter::ObserverToken::ObserverToken(ObserverToken&& other) noexcept
     : state_(std::move(other.state_)), id_(std::exchange(other.id_, 0)) {}
 
-NotificationCenter::ObserverToken& NotificationCenter::ObserverToken::operator=(
-    ObserverToken&& other) noexcept {
+NotificationCenter::ObserverToken& NotificationCenter::ObserverToken::operator=(ObserverToken&& other) noexcept {
   if (this != &other) {
     reset();
     state_ = std::move(other.state_);

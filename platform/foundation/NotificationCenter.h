@@ -43,8 +43,7 @@ class NotificationCenter {
   void removeObserver(ObserverToken& token);
 
   void post(const Notification& notification);
-  void post(std::string_view name, const void* object = nullptr,
-            nlohmann::json userInfo = nullptr);
+  void post(std::string_view name, const void* object = nullptr, nlohmann::json userInfo = nullptr);
 
   std::size_t observerCount() const;
 

@@ -14,7 +14,9 @@ template <class T, class E>
 class [[nodiscard]] Result {
  public:
   Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit on purpose
-  Result(E error) requires(!std::is_same_v<T, E>) : v_(std::in_place_index<1>, std::move(error)) {}  // NOLINT
+  Result(E error)
+    requires(!std::is_same_v<T, E>)
+      : v_(std::in_place_index<1>, std::move(error)) {}  // NOLINT
 
   static Result success(T value) { return Result(std::in_place_index<0>, std::move(value)); }
   static Result failure(E error) { return Result(std::in_place_index<1>, std::move(error)); }

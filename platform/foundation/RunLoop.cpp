@@ -23,8 +23,7 @@ Clock::Monotonic::duration toDuration(Seconds s) {
 // Marks the calling thread as running `loop` for the lifetime of the scope (nesting restores).
 class RunningScope {
  public:
-  RunningScope(RunLoop* loop, DispatchQueue* queue)
-      : previousLoop_(tRunningLoop), previousQueue_(tRunningQueue) {
+  RunningScope(RunLoop* loop, DispatchQueue* queue) : previousLoop_(tRunningLoop), previousQueue_(tRunningQueue) {
     tRunningLoop = loop;
     tRunningQueue = queue;
   }
@@ -87,8 +86,7 @@ bool RunLoop::Timer::isValid() const {
   return valid_;
 }
 
-RunLoop::RunLoop(std::shared_ptr<Clock> clock)
-    : clock_(std::move(clock)), owner_(std::this_thread::get_id()) {}
+RunLoop::RunLoop(std::shared_ptr<Clock> clock) : clock_(std::move(clock)), owner_(std::this_thread::get_id()) {}
 
 RunLoop::~RunLoop() {
   std::lock_guard lock(mutex_);
@@ -191,8 +189,7 @@ bool RunLoop::cancel(TaskId id) {
   return true;
 }
 
-std::shared_ptr<RunLoop::Timer> RunLoop::scheduleTimer(Seconds interval, bool repeats, Task task,
-                                                       Seconds tolerance) {
+std::shared_ptr<RunLoop::Timer> RunLoop::scheduleTimer(Seconds interval, bool repeats, Task task, Seconds tolerance) {
   interval = std::max(interval, kMinimumTimerInterval);
   std::shared_ptr<Timer> timer(new Timer(this, interval, tolerance, repeats));
   std::lock_guard lock(mutex_);

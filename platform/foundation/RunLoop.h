@@ -109,8 +109,7 @@ class RunLoop final : public DispatchQueue {
   /// Fires `task` after `interval`, and every `interval` after that when `repeats`. The tolerance is
   /// how late the platform may fire it; it is kept for callers to read. Intervals shorter than 0.1 ms
   /// are raised to 0.1 ms.
-  std::shared_ptr<Timer> scheduleTimer(Seconds interval, bool repeats, Task task,
-                                       Seconds tolerance = Seconds::zero());
+  std::shared_ptr<Timer> scheduleTimer(Seconds interval, bool repeats, Task task, Seconds tolerance = Seconds::zero());
 
   std::size_t runUntilIdle();
   void advance(Seconds by);

@@ -2,8 +2,8 @@
 #include "platform/foundation/TextCompare.h"
 
 #include <unicode/brkiter.h>
-#include <unicode/normalizer2.h>
 #include <unicode/locid.h>
+#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 
 #include <cstring>
@@ -46,7 +46,8 @@ std::string_view nextComponent(std::string_view& text) {
 std::size_t characterCount(std::string_view text) {
   const icu::UnicodeString unicode = icu_support::toUnicode(text);
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::BreakIterator> characters(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+  std::unique_ptr<icu::BreakIterator> characters(
+      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
   if (U_FAILURE(status) || !characters) return static_cast<std::size_t>(unicode.countChar32());
   characters->setText(unicode);
   std::size_t count = 0;
@@ -58,7 +59,8 @@ std::string firstCharacter(std::string_view text) {
   const icu::UnicodeString unicode = icu_support::toUnicode(text);
   if (unicode.isEmpty()) return {};
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::BreakIterator> characters(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+  std::unique_ptr<icu::BreakIterator> characters(
+      icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
   int32_t end = unicode.moveIndex32(0, 1);
   if (U_SUCCESS(status) && characters) {
     characters->setText(unicode);
@@ -76,8 +78,7 @@ std::string localizedUppercase(std::string_view text, const Locale& locale) {
 bool localizedCaseInsensitiveContains(std::string_view text, std::string_view search, const Locale& locale) {
   if (search.empty()) return false;
   const auto language = locale.languageCode().value_or("");
-  const uint32_t options = (language == "tr" || language == "az") ? U_FOLD_CASE_EXCLUDE_SPECIAL_I
-                                                                   : U_FOLD_CASE_DEFAULT;
+  const uint32_t options = (language == "tr" || language == "az") ? U_FOLD_CASE_EXCLUDE_SPECIAL_I : U_FOLD_CASE_DEFAULT;
   return folded(text, options).indexOf(folded(search, options)) >= 0;
 }
 

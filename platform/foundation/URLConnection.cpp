@@ -17,15 +17,17 @@ class URLConnection::Observer final : public TransportObserver {
 
   void willRedirect(const URLRequest& proposed, const HTTPURLResponse& redirectResponse,
                     RedirectDecision decide) override {
-    onLoop([proposed, redirectResponse, decide](URLConnection& c) {
-      auto next = c.delegate_ ? c.delegate_->willSendRequest(c, proposed, redirectResponse)
-                              : std::optional<URLRequest>(proposed);
-      if (next) {
-        std::lock_guard lock(c.mutex_);
-        c.currentRequest_ = *next;
-      }
-      decide(std::move(next));
-    }, [decide] { decide(std::nullopt); });
+    onLoop(
+        [proposed, redirectResponse, decide](URLConnection& c) {
+          auto next = c.delegate_ ? c.delegate_->willSendRequest(c, proposed, redirectResponse)
+                                  : std::optional<URLRequest>(proposed);
+          if (next) {
+            std::lock_guard lock(c.mutex_);
+            c.currentRequest_ = *next;
+          }
+          decide(std::move(next));
+        },
+        [decide] { decide(std::nullopt); });
   }
 
   void didReceiveResponse(const HTTPURLResponse& response) override {
@@ -45,19 +47,21 @@ class URLConnection::Observer final : public TransportObserver {
   }
 
   void didComplete(std::optional<NetworkError> error) override {
-    onLoop([error](URLConnection& c) {
-      auto delegate = std::move(c.delegate_);
-      if (error) {
-        c.endDownload(false, c.status_);
-        if (delegate) delegate->didFailWithError(c, *error);
-      } else {
-        c.endDownload(true, c.status_);
-        if (delegate) delegate->didFinishLoading(c);
-      }
-    }, [](URLConnection& c) {
-      c.endDownload(false, 0);
-      c.delegate_.reset();
-    });
+    onLoop(
+        [error](URLConnection& c) {
+          auto delegate = std::move(c.delegate_);
+          if (error) {
+            c.endDownload(false, c.status_);
+            if (delegate) delegate->didFailWithError(c, *error);
+          } else {
+            c.endDownload(true, c.status_);
+            if (delegate) delegate->didFinishLoading(c);
+          }
+        },
+        [](URLConnection& c) {
+          c.endDownload(false, 0);
+          c.delegate_.reset();
+        });
     connection_.reset();
   }
 
@@ -93,7 +97,8 @@ URLConnection::~URLConnection() {
   if (file_) std::fclose(file_);
 }
 
-std::shared_ptr<URLConnection> URLConnection::create(URLRequest request, std::shared_ptr<URLConnectionDelegate> delegate,
+std::shared_ptr<URLConnection> URLConnection::create(URLRequest request,
+                                                     std::shared_ptr<URLConnectionDelegate> delegate,
                                                      bool startImmediately) {
   std::shared_ptr<URLConnection> connection(new URLConnection(std::move(request), std::move(delegate)));
   if (startImmediately) connection->start();
@@ -134,8 +139,14 @@ void URLConnection::start() {
       return;
     }
   }
-  TransportLoad load{originalRequest_, {}, originalRequest_.httpBody(), &HTTPCookieStorage::shared(), std::nullopt,
-                     {}, maximumBytes_, loop_ == &RunLoop::main()};
+  TransportLoad load{originalRequest_,
+                     {},
+                     originalRequest_.httpBody(),
+                     &HTTPCookieStorage::shared(),
+                     std::nullopt,
+                     {},
+                     maximumBytes_,
+                     loop_ == &RunLoop::main()};
   std::lock_guard lock(mutex_);
   loadId_ = HttpTransport::shared().start(std::move(load), std::make_shared<Observer>(shared_from_this()));
 }
@@ -196,10 +207,14 @@ URLConnection::Response URLConnection::sendSynchronousRequest(const URLRequest& 
     Response result;
   };
   auto waiter = std::make_shared<Waiter>();
-  HttpTransport::shared().start(
-      TransportLoad{request, {}, request.httpBody(), &HTTPCookieStorage::shared(), std::nullopt, {},
-                    kDefaultMaximumResponseBytes},
-      waiter);
+  HttpTransport::shared().start(TransportLoad{request,
+                                              {},
+                                              request.httpBody(),
+                                              &HTTPCookieStorage::shared(),
+                                              std::nullopt,
+                                              {},
+                                              kDefaultMaximumResponseBytes},
+                                waiter);
   std::unique_lock lock(waiter->mutex);
   waiter->cv.wait(lock, [&] { return waiter->done; });
   return waiter->result;

@@ -22,8 +22,7 @@ class URLRequest {
  public:
   static constexpr Seconds kDefaultTimeout{60.0};
 
-  explicit URLRequest(URL url,
-                      URLRequestCachePolicy cachePolicy = URLRequestCachePolicy::useProtocolCachePolicy,
+  explicit URLRequest(URL url, URLRequestCachePolicy cachePolicy = URLRequestCachePolicy::useProtocolCachePolicy,
                       Seconds timeoutInterval = kDefaultTimeout);
 
   const URL& url() const { return url_; }
@@ -39,7 +38,9 @@ class URLRequest {
   void setCachePolicy(URLRequestCachePolicy policy) { cachePolicy_ = policy; }
 
   /// Replaces the value of a header field; no value removes it.
-  void setValue(std::optional<std::string> value, std::string_view field) { headers_.setValue(std::move(value), field); }
+  void setValue(std::optional<std::string> value, std::string_view field) {
+    headers_.setValue(std::move(value), field);
+  }
   /// Appends to a header field's value, joined with ", ".
   void addValue(std::string value, std::string_view field) { headers_.addValue(std::move(value), field); }
   std::optional<std::string> value(std::string_view field) const { return headers_.value(field); }

@@ -15,9 +15,8 @@ namespace platform {
 
 /// What a task completes with. A transport error gives no data; an HTTP answer always gives data
 /// (empty for an empty body).
-using URLSessionCompletion =
-    std::function<void(std::optional<Data> data, std::optional<HTTPURLResponse> response,
-                       std::optional<NetworkError> error)>;
+using URLSessionCompletion = std::function<void(std::optional<Data> data, std::optional<HTTPURLResponse> response,
+                                                std::optional<NetworkError> error)>;
 
 /// One load of a URL session. Created suspended; `resume()` starts it. Its completion runs
 /// exactly once on the session's delegate queue (with a `cancelled` error after `cancel()`).

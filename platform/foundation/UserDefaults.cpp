@@ -77,11 +77,16 @@ std::optional<double> decodeReal(const json& value) {
 json encode(const PropertyList& value) {
   auto tagged = [](const char* type, json inner) { return json{{"type", type}, {"value", std::move(inner)}}; };
   switch (value.kind()) {
-    case PropertyList::Kind::boolean: return tagged("bool", *value.getIf<bool>());
-    case PropertyList::Kind::integer: return tagged("integer", *value.getIf<std::int64_t>());
-    case PropertyList::Kind::real: return tagged("real", encodeReal(*value.getIf<double>()));
-    case PropertyList::Kind::string: return tagged("string", *value.getIf<std::string>());
-    case PropertyList::Kind::data: return tagged("data", hex(*value.getIf<PropertyList::Data>()));
+    case PropertyList::Kind::boolean:
+      return tagged("bool", *value.getIf<bool>());
+    case PropertyList::Kind::integer:
+      return tagged("integer", *value.getIf<std::int64_t>());
+    case PropertyList::Kind::real:
+      return tagged("real", encodeReal(*value.getIf<double>()));
+    case PropertyList::Kind::string:
+      return tagged("string", *value.getIf<std::string>());
+    case PropertyList::Kind::data:
+      return tagged("data", hex(*value.getIf<PropertyList::Data>()));
     case PropertyList::Kind::date:
       return tagged("date", encodeReal(Date::referenceSeconds(*value.getIf<Clock::Wall>())));
     case PropertyList::Kind::array: {
@@ -317,7 +322,8 @@ void UserDefaults::load() {
   if (::rename(file_->c_str(), aside.c_str()) != 0) {
     writable_ = false;
     error_ = UserDefaultsError{UserDefaultsError::Kind::readFailed,
-                               errnoText("corrupt defaults file " + file_->string() + " cannot be moved aside"), {}};
+                               errnoText("corrupt defaults file " + file_->string() + " cannot be moved aside"),
+                               {}};
     Log::error(logCategory, error_->message + "; changes are kept in memory only");
     return;
   }

@@ -38,8 +38,8 @@ std::optional<std::vector<std::uint8_t>> base64Decode(std::string_view text) {
     if (!inAlphabet(text[i])) return std::nullopt;
   }
   std::vector<std::uint8_t> bytes(text.size() / 4 * 3);
-  int written = EVP_DecodeBlock(bytes.data(), reinterpret_cast<const unsigned char*>(text.data()),
-                                static_cast<int>(text.size()));
+  int written =
+      EVP_DecodeBlock(bytes.data(), reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
   if (written < 0) return std::nullopt;
   bytes.resize(static_cast<std::size_t>(written) - padding);
   return bytes;

@@ -80,8 +80,8 @@ KeychainResult InMemoryKeychain::update(const KeychainQuery& query, const std::v
 
 KeychainResult InMemoryKeychain::remove(const KeychainQuery& query) {
   std::lock_guard lock(store_->mutex);
-  auto removed = std::erase_if(store_->entries,
-                               [&](const Store::Entry& entry) { return entry.scope == scope() && matches(entry.item, query); });
+  auto removed = std::erase_if(
+      store_->entries, [&](const Store::Entry& entry) { return entry.scope == scope() && matches(entry.item, query); });
   return removed ? KeychainResult::success() : KeychainResult::itemNotFound();
 }
 

@@ -55,7 +55,8 @@ bool moveItems(Keychain& from, Keychain& to, const std::string& service) {
   bool moved = true;
   // A query without a group matches every group: the items of a group go first, so that one
   // without a group is the only one left to match when its turn comes.
-  std::stable_partition(items.begin(), items.end(), [](const KeychainItem& item) { return item.accessGroup.has_value(); });
+  std::stable_partition(items.begin(), items.end(),
+                        [](const KeychainItem& item) { return item.accessGroup.has_value(); });
   for (const auto& listed : items) {
     // A listing carries no data: each item is read by its account and group.
     const KeychainQuery query{service, listed.account, listed.accessGroup};

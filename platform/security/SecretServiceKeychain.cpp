@@ -9,15 +9,21 @@ namespace {
 constexpr const char* kSecretServiceName = "org.freedesktop.secrets";
 const std::string kWhere = "the D-Bus session bus";
 
-const SecretSchema kGenericPasswordSchema = {
-    "org.brenvold.Keychain.GenericPassword",
-    SECRET_SCHEMA_NONE,
-    {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
-     {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
-     {"accessGroup", SECRET_SCHEMA_ATTRIBUTE_STRING},
-     {"scope", SECRET_SCHEMA_ATTRIBUTE_STRING},
-     {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-    0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+const SecretSchema kGenericPasswordSchema = {"org.brenvold.Keychain.GenericPassword",
+                                             SECRET_SCHEMA_NONE,
+                                             {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                              {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                              {"accessGroup", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                              {"scope", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                              {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+                                             0,
+                                             nullptr,
+                                             nullptr,
+                                             nullptr,
+                                             nullptr,
+                                             nullptr,
+                                             nullptr,
+                                             nullptr};
 
 struct GErrorHolder {
   GError* error = nullptr;
@@ -58,7 +64,7 @@ KeychainResult failure(const GError* error) {
   }
   if (error && (error->domain == G_IO_ERROR || error->domain == G_DBUS_ERROR)) {
     return {kKeychainNotAvailable, "Keychain unavailable: no Secret Service (" + std::string(kSecretServiceName) +
-                                    ") reachable on " + kWhere + " (" + detail + ")"};
+                                       ") reachable on " + kWhere + " (" + detail + ")"};
   }
   return {kKeychainIOError, "Keychain error from the Secret Service on " + kWhere + ": " + detail};
 }
@@ -91,7 +97,7 @@ KeychainResult SecretServiceKeychain::connect(Connection*& connection) {
   if (!made->service) {
     if (!error.error) {
       return {kKeychainNotAvailable, "Keychain unavailable: no Secret Service (" + std::string(kSecretServiceName) +
-                                      ") reachable on " + kWhere};
+                                         ") reachable on " + kWhere};
     }
     return failure(error.error);
   }
@@ -160,8 +166,7 @@ KeychainItem itemFrom(SecretItem* secretItem, bool withSecret) {
 }
 
 SecretValue* valueOf(const std::vector<std::uint8_t>& data) {
-  return secret_value_new(reinterpret_cast<const gchar*>(data.data()), static_cast<gssize>(data.size()),
-                          "text/plain");
+  return secret_value_new(reinterpret_cast<const gchar*>(data.data()), static_cast<gssize>(data.size()), "text/plain");
 }
 
 }  // namespace
@@ -182,7 +187,8 @@ KeychainResult SecretServiceKeychain::copyMatching(const KeychainQuery& query, K
       Attributes attributes;
       fill(attributes, query, scope());
       GErrorHolder error;
-      SecretValue* value = secret_service_lookup_sync(service, &kGenericPasswordSchema, attributes.table, nullptr, error.out());
+      SecretValue* value =
+          secret_service_lookup_sync(service, &kGenericPasswordSchema, attributes.table, nullptr, error.out());
       if (error.error) return failure(error.error);
       if (!value) return KeychainResult::itemNotFound();
       gsize length = 0;
@@ -225,20 +231,21 @@ KeychainResult SecretServiceKeychain::add(const KeychainQuery& attributes, const
       }
     }
     GErrorHolder error;
-    SecretCollection* collection =
-        secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, error.out());
+    SecretCollection* collection = secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT,
+                                                                    SECRET_COLLECTION_NONE, nullptr, error.out());
     if (!collection) {
       if (error.error) return failure(error.error);
-      return {kKeychainIOError, "Keychain error from the Secret Service on " + kWhere + ": it has no default collection"};
+      return {kKeychainIOError,
+              "Keychain error from the Secret Service on " + kWhere + ": it has no default collection"};
     }
     Attributes table;
     fill(table, attributes, scope());
     SecretValue* value = valueOf(data);
     // Not the service's "store", which replaces any item whose attributes include these (an item
     // of a group, or of a scope, when this one has none).
-    SecretItem* created = secret_item_create_sync(collection, &kGenericPasswordSchema, table.table,
-                                                  attributes.service.c_str(), value, SECRET_ITEM_CREATE_NONE,
-                                                  nullptr, error.out());
+    SecretItem* created =
+        secret_item_create_sync(collection, &kGenericPasswordSchema, table.table, attributes.service.c_str(), value,
+                                SECRET_ITEM_CREATE_NONE, nullptr, error.out());
     secret_value_unref(value);
     g_object_unref(collection);
     if (!created) return failure(error.error);

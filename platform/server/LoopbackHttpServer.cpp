@@ -127,7 +127,8 @@ Framing framingOf(std::string_view fields) {
 
 /// A token character (RFC 9110 5.6.2): what a field name is made of.
 bool isTokenCharacter(char byte) {
-  return std::isalnum(static_cast<unsigned char>(byte)) || std::string_view("!#$%&'*+-.^_`|~").find(byte) != std::string_view::npos;
+  return std::isalnum(static_cast<unsigned char>(byte)) ||
+         std::string_view("!#$%&'*+-.^_`|~").find(byte) != std::string_view::npos;
 }
 
 /// The value of a hexadecimal digit, or -1.
@@ -178,15 +179,22 @@ class ChunkScanner {
           valid = expect('\n', left_ == 0 ? Step::endCr : Step::data);
           announced_ += left_;
           break;
-        case Step::dataCr: valid = expect('\r', Step::dataLf); break;
+        case Step::dataCr:
+          valid = expect('\r', Step::dataLf);
+          break;
         case Step::dataLf:
           valid = expect('\n', Step::size);
           digits_ = 0;
           break;
-        case Step::endCr: valid = expect('\r', Step::endLf); break;
-        case Step::endLf: valid = expect('\n', Step::done); break;
+        case Step::endCr:
+          valid = expect('\r', Step::endLf);
+          break;
+        case Step::endLf:
+          valid = expect('\n', Step::done);
+          break;
         case Step::data:
-        case Step::done: break;
+        case Step::done:
+          break;
       }
       if (!valid) return std::nullopt;
     }
@@ -498,8 +506,12 @@ class LoopbackHttpServer::Connections {
 
   /// `bodyLimit`: the largest request body taken (the library's payload limit); beyond it, 413.
   Connections(const ServerLimits& limits, std::uint64_t bodyLimit, ProcessRequest process)
-      : limits_(limits), bodyLimit_(bodyLimit), process_(std::move(process)), stopFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
-        wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), epollFd_(epoll_create1(EPOLL_CLOEXEC)),
+      : limits_(limits),
+        bodyLimit_(bodyLimit),
+        process_(std::move(process)),
+        stopFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
+        wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
+        epollFd_(epoll_create1(EPOLL_CLOEXEC)),
         pressureFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
         spareFd_(::open("/dev/null", O_RDONLY | O_CLOEXEC)) {}
 
@@ -518,7 +530,8 @@ class LoopbackHttpServer::Connections {
     watch(listenFd_, EPOLLIN, &listenTag, EPOLL_CTL_ADD);
     watch(stopFd_, EPOLLIN, &stopTag, EPOLL_CTL_ADD);
     watch(wakeFd_, EPOLLIN, &wakeTag, EPOLL_CTL_ADD);
-    for (std::size_t i = 0; i < std::max<std::size_t>(1, limits_.workers); ++i) workers_.emplace_back([this] { work(); });
+    for (std::size_t i = 0; i < std::max<std::size_t>(1, limits_.workers); ++i)
+      workers_.emplace_back([this] { work(); });
     loop_ = std::thread([this] { run(); });
   }
 
@@ -550,10 +563,14 @@ class LoopbackHttpServer::Connections {
       bool stopped = false;
       for (int i = 0; i < std::max(ready, 0); ++i) {
         void* tag = events[i].data.ptr;
-        if (tag == &stopTag) stopped = true;
-        else if (tag == &listenTag) acceptAll();
-        else if (tag == &wakeTag) takeReturned();
-        else if (owned_.count(static_cast<Connection*>(tag))) advance(*static_cast<Connection*>(tag));
+        if (tag == &stopTag)
+          stopped = true;
+        else if (tag == &listenTag)
+          acceptAll();
+        else if (tag == &wakeTag)
+          takeReturned();
+        else if (owned_.count(static_cast<Connection*>(tag)))
+          advance(*static_cast<Connection*>(tag));
       }
       if (stopped) break;
       expireDeadlines();
@@ -829,7 +846,8 @@ class LoopbackHttpServer::Connections {
     bool wait = c.buffered() == 0 && !(c.ssl && SSL_pending(c.ssl) > 0);
     for (;;) {
       if (wait) {
-        const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(until - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(until - std::chrono::steady_clock::now());
         if (left.count() <= 0) return NextHead::notYet;
         std::array<pollfd, 3> fds{{{c.fd, POLLIN, 0}, {pressureFd_, POLLIN, 0}, {stopFd_, POLLIN, 0}}};
         const timespec time{0, static_cast<long>(std::min<std::int64_t>(left.count(), 999'999'999))};
@@ -855,8 +873,10 @@ class LoopbackHttpServer::Connections {
     const bool pressing = jobs_.size() > idleWorkers_;
     if (pressing == pressing_) return;
     eventfd_t count;
-    if (pressing) eventfd_write(pressureFd_, 1);
-    else eventfd_read(pressureFd_, &count);
+    if (pressing)
+      eventfd_write(pressureFd_, 1);
+    else
+      eventfd_read(pressureFd_, &count);
     pressing_ = pressing;
   }
 
@@ -919,14 +939,15 @@ std::unique_ptr<httplib::Server> makeEngine(Identity&&... identity) {
 
 // --- LoopbackHttpServer ---------------------------------------------------------------------------
 
-LoopbackHttpServer::LoopbackHttpServer(ServerLimits limits)
-    : limits_(limits), http_(makeEngine<httplib::Server>()) {
+LoopbackHttpServer::LoopbackHttpServer(ServerLimits limits) : limits_(limits), http_(makeEngine<httplib::Server>()) {
   setPreRoutingHandler(nullptr);
 }
 
 LoopbackHttpServer::LoopbackHttpServer(const std::string& certificateFile, const std::string& privateKeyFile,
                                        ServerLimits limits)
-    : limits_(limits), tls_(true), http_(makeEngine<httplib::SSLServer>(certificateFile.c_str(), privateKeyFile.c_str())) {
+    : limits_(limits),
+      tls_(true),
+      http_(makeEngine<httplib::SSLServer>(certificateFile.c_str(), privateKeyFile.c_str())) {
   setPreRoutingHandler(nullptr);
 }
 
@@ -974,21 +995,26 @@ int LoopbackHttpServer::start(const std::string& host, int port) {
     // The library's backlog of 5 drops connections that arrive together.
     ::listen(typed->listeningSocket(), SOMAXCONN);
     connections_ = std::make_unique<Connections>(
-        limits_, typed->payloadLimit(), [typed](httplib::Stream& stream, bool closeAfter, bool& peerCloses, const auto& setup) {
+        limits_, typed->payloadLimit(),
+        [typed](httplib::Stream& stream, bool closeAfter, bool& peerCloses, const auto& setup) {
           return typed->process(stream, closeAfter, peerCloses, setup);
         });
     connections_->start(typed->listeningSocket(), typed->tlsContext());
   };
-  if (tls_) engine(static_cast<Engine<httplib::SSLServer>*>(http_.get()));
-  else engine(static_cast<Engine<httplib::Server>*>(http_.get()));
+  if (tls_)
+    engine(static_cast<Engine<httplib::SSLServer>*>(http_.get()));
+  else
+    engine(static_cast<Engine<httplib::Server>*>(http_.get()));
   return port_;
 }
 
 void LoopbackHttpServer::stop() {
   if (!connections_) return;
   connections_.reset();
-  if (tls_) static_cast<Engine<httplib::SSLServer>*>(http_.get())->closeListeningSocket();
-  else static_cast<Engine<httplib::Server>*>(http_.get())->closeListeningSocket();
+  if (tls_)
+    static_cast<Engine<httplib::SSLServer>*>(http_.get())->closeListeningSocket();
+  else
+    static_cast<Engine<httplib::Server>*>(http_.get())->closeListeningSocket();
 }
 
 }  // namespace platform::server

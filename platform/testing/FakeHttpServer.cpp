@@ -14,12 +14,13 @@ namespace platform::testing {
 namespace {
 
 std::unique_ptr<server::LoopbackHttpServer> makeServer(const std::optional<TestCertificate>& certificate,
-                                                     bool keepAlive, std::size_t workerThreads) {
+                                                       bool keepAlive, std::size_t workerThreads) {
   server::ServerLimits limits;
   limits.requestsPerConnection = keepAlive ? std::numeric_limits<std::size_t>::max() : 1;
   if (workerThreads > 0) limits.workers = workerThreads;
   if (!certificate) return std::make_unique<server::LoopbackHttpServer>(limits);
-  BIO* certBio = BIO_new_mem_buf(certificate->certificatePem.data(), static_cast<int>(certificate->certificatePem.size()));
+  BIO* certBio =
+      BIO_new_mem_buf(certificate->certificatePem.data(), static_cast<int>(certificate->certificatePem.size()));
   BIO* keyBio = BIO_new_mem_buf(certificate->privateKeyPem.data(), static_cast<int>(certificate->privateKeyPem.size()));
   X509* cert = PEM_read_bio_X509(certBio, nullptr, nullptr, nullptr);
   EVP_PKEY* key = PEM_read_bio_PrivateKey(keyBio, nullptr, nullptr, nullptr);

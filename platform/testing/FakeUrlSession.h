@@ -41,7 +41,8 @@ class FakeUrlSession final : public URLSession {
   ~FakeUrlSession() override;
 
   std::shared_ptr<URLSessionDataTask> dataTask(URLRequest request, CompletionHandler completion) override;
-  std::shared_ptr<URLSessionUploadTask> uploadTask(URLRequest request, Data body, CompletionHandler completion) override;
+  std::shared_ptr<URLSessionUploadTask> uploadTask(URLRequest request, Data body,
+                                                   CompletionHandler completion) override;
   void invalidateAndCancel() override;
   using URLSession::dataTask;
 

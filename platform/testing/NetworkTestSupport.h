@@ -11,7 +11,8 @@
 
 namespace platform::testing {
 
-using SessionWaiter = CompletionWaiter<std::optional<Data>, std::optional<HTTPURLResponse>, std::optional<NetworkError>>;
+using SessionWaiter =
+    CompletionWaiter<std::optional<Data>, std::optional<HTTPURLResponse>, std::optional<NetworkError>>;
 
 inline URL urlOf(const std::string& text) {
   auto url = URL::fromString(text);

@@ -7,11 +7,11 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <unistd.h>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace platform::testing {
 namespace {
@@ -126,8 +126,8 @@ TestCertificate TestCertificateAuthority::issue(const std::vector<std::string>& 
 
 TestCertificate makeSelfSignedCertificate(const std::vector<std::string>& hosts, TestValidity validity) {
   auto key = newKey();
-  auto cert = makeCertificate(key.get(), hosts.empty() ? "server" : hosts.front(), key.get(), nullptr, false, hosts,
-                              validity);
+  auto cert =
+      makeCertificate(key.get(), hosts.empty() ? "server" : hosts.front(), key.get(), nullptr, false, hosts, validity);
   return {certPem(cert.get()), keyPem(key.get())};
 }
 

@@ -29,7 +29,8 @@ inline constexpr const char* airDrop = "AirDrop";
 class ActivityViewController : public ViewController {
  public:
   /// The activity the user chose (none: closed without sharing) and whether it completed.
-  using CompletionWithItemsHandler = std::function<void(const std::optional<std::string>& activityType, bool completed)>;
+  using CompletionWithItemsHandler =
+      std::function<void(const std::optional<std::string>& activityType, bool completed)>;
 
   /// `applicationActivities` are the caller's own activities, by name.
   explicit ActivityViewController(std::vector<URL> activityItems, std::vector<std::string> applicationActivities = {});

@@ -11,7 +11,8 @@ namespace {
 /// The alert's own view: its line shows the style, title and message.
 class AlertControllerView : public View {
  public:
-  explicit AlertControllerView(std::weak_ptr<const AlertController> alert) : View(Screen::main().bounds), alert_(std::move(alert)) {}
+  explicit AlertControllerView(std::weak_ptr<const AlertController> alert)
+      : View(Screen::main().bounds), alert_(std::move(alert)) {}
   std::string kind() const override {
     auto alert = alert_.lock();
     return alert && alert->preferredStyle() == AlertController::Style::actionSheet ? "ActionSheet" : "Alert";
@@ -35,9 +36,12 @@ class ActionButton : public Button {
   std::string kind() const override { return "Action"; }
   std::string screenText() const override {
     switch (style_) {
-      case AlertAction::Style::cancel: return Button::screenText() + " cancel";
-      case AlertAction::Style::destructive: return Button::screenText() + " destructive";
-      default: return Button::screenText();
+      case AlertAction::Style::cancel:
+        return Button::screenText() + " cancel";
+      case AlertAction::Style::destructive:
+        return Button::screenText() + " destructive";
+      default:
+        return Button::screenText();
     }
   }
 

@@ -17,9 +17,18 @@ class AlertView;
 class AlertViewDelegate {
  public:
   virtual ~AlertViewDelegate() = default;
-  virtual void clickedButtonAtIndex(AlertView& alertView, long buttonIndex) { (void)alertView; (void)buttonIndex; }
-  virtual void willDismissWithButtonIndex(AlertView& alertView, long buttonIndex) { (void)alertView; (void)buttonIndex; }
-  virtual void didDismissWithButtonIndex(AlertView& alertView, long buttonIndex) { (void)alertView; (void)buttonIndex; }
+  virtual void clickedButtonAtIndex(AlertView& alertView, long buttonIndex) {
+    (void)alertView;
+    (void)buttonIndex;
+  }
+  virtual void willDismissWithButtonIndex(AlertView& alertView, long buttonIndex) {
+    (void)alertView;
+    (void)buttonIndex;
+  }
+  virtual void didDismissWithButtonIndex(AlertView& alertView, long buttonIndex) {
+    (void)alertView;
+    (void)buttonIndex;
+  }
 };
 
 /// The older alert: a title, a message and buttons numbered from 0 (the cancel button first, when

@@ -156,7 +156,7 @@ void Application::deliverRemoteNotificationAction(const std::string& identifier,
                                                   std::function<void()> completion) {
   if (delegate_) {
     delegate_->applicationHandleActionWithIdentifierForRemoteNotification(*this, identifier, payload,
-                                                                         std::move(completion));
+                                                                          std::move(completion));
   } else if (completion) {
     completion();
   }
@@ -164,8 +164,10 @@ void Application::deliverRemoteNotificationAction(const std::string& identifier,
 
 void Application::deliverShortcutItem(const ShortcutItem& item, std::function<void(bool)> completion) {
   if (!completion) completion = [](bool) {};
-  if (delegate_) delegate_->applicationPerformActionForShortcutItem(*this, item, std::move(completion));
-  else completion(false);
+  if (delegate_)
+    delegate_->applicationPerformActionForShortcutItem(*this, item, std::move(completion));
+  else
+    completion(false);
 }
 
 bool Application::deliverUrl(const std::string& url, const nlohmann::json& options) {

@@ -100,8 +100,7 @@ class Application : public std::enable_shared_from_this<Application> {
   static constexpr const char* willChangeStatusBarFrameNotification = "ApplicationWillChangeStatusBarFrameNotification";
   /// How long the status bar takes to turn, in seconds.
   static constexpr double statusBarOrientationAnimationDuration = 0.3;
-  static constexpr const char* didReceiveMemoryWarningNotification =
-      "ApplicationDidReceiveMemoryWarningNotification";
+  static constexpr const char* didReceiveMemoryWarningNotification = "ApplicationDidReceiveMemoryWarningNotification";
 
   /// The address of the application's own page in the system settings; the system always opens it.
   static constexpr const char* openSettingsURLString = "app-settings:";

@@ -35,9 +35,12 @@ bool BarButtonItem::matchesTitle(const TitleMatch& title) const {
 
 std::string BarButtonItem::screenText() const {
   std::string out;
-  if (title_) out = ScreenText::quote(*title_);
-  else if (image_) out = "image=" + ImageView::describe(image_);
-  else if (customView_) out = customView_->kind() + (customView_->screenText().empty() ? "" : " " + customView_->screenText());
+  if (title_)
+    out = ScreenText::quote(*title_);
+  else if (image_)
+    out = "image=" + ImageView::describe(image_);
+  else if (customView_)
+    out = customView_->kind() + (customView_->screenText().empty() ? "" : " " + customView_->screenText());
   if (!enabled_) out += " disabled";
   return "[" + out + "]";
 }

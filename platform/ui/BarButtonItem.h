@@ -42,7 +42,9 @@ class BarButtonItem {
   void setTag(int tag) { tag_ = tag; }
   const std::string& accessibilityIdentifier() const { return accessibilityIdentifier_; }
   void setAccessibilityIdentifier(std::string identifier) { accessibilityIdentifier_ = std::move(identifier); }
-  void setTitleTextAttributes(TextAttributes attributes, unsigned state) { titleAttributes_[state] = std::move(attributes); }
+  void setTitleTextAttributes(TextAttributes attributes, unsigned state) {
+    titleAttributes_[state] = std::move(attributes);
+  }
   std::optional<TextAttributes> titleTextAttributes(unsigned state) const {
     auto it = titleAttributes_.find(state);
     return it == titleAttributes_.end() ? std::nullopt : std::optional<TextAttributes>(it->second);

@@ -22,16 +22,20 @@ std::optional<T> Button::lookup(const std::map<unsigned, T>& values, unsigned st
 }
 
 void Button::setTitle(std::optional<std::string> title, unsigned state) {
-  if (title) titles_[state] = std::move(*title);
-  else titles_.erase(state);
+  if (title)
+    titles_[state] = std::move(*title);
+  else
+    titles_.erase(state);
   refreshContent();
 }
 
 std::optional<std::string> Button::titleForState(unsigned state) const { return lookup(titles_, state); }
 
 void Button::setTitleColor(std::optional<Color> color, unsigned state) {
-  if (color) titleColors_[state] = *color;
-  else titleColors_.erase(state);
+  if (color)
+    titleColors_[state] = *color;
+  else
+    titleColors_.erase(state);
   refreshContent();
 }
 
@@ -41,8 +45,10 @@ std::optional<Color> Button::titleColorForState(unsigned state) const {
 }
 
 void Button::setTitleShadowColor(std::optional<Color> color, unsigned state) {
-  if (color) titleShadowColors_[state] = *color;
-  else titleShadowColors_.erase(state);
+  if (color)
+    titleShadowColors_[state] = *color;
+  else
+    titleShadowColors_.erase(state);
 }
 
 std::optional<Color> Button::titleShadowColorForState(unsigned state) const {
@@ -50,16 +56,20 @@ std::optional<Color> Button::titleShadowColorForState(unsigned state) const {
 }
 
 void Button::setImage(ImagePtr image, unsigned state) {
-  if (image) images_[state] = std::move(image);
-  else images_.erase(state);
+  if (image)
+    images_[state] = std::move(image);
+  else
+    images_.erase(state);
   refreshContent();
 }
 
 ImagePtr Button::imageForState(unsigned state) const { return lookup(images_, state).value_or(nullptr); }
 
 void Button::setBackgroundImage(ImagePtr image, unsigned state) {
-  if (image) backgroundImages_[state] = std::move(image);
-  else backgroundImages_.erase(state);
+  if (image)
+    backgroundImages_[state] = std::move(image);
+  else
+    backgroundImages_.erase(state);
 }
 
 ImagePtr Button::backgroundImageForState(unsigned state) const {

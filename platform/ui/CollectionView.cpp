@@ -167,8 +167,10 @@ void CollectionView::checkCounts() {
 void CollectionView::remap(const std::function<std::optional<IndexPath>(IndexPath)>& map) {
   std::map<IndexPath, std::shared_ptr<CollectionViewCell>> cells;
   for (auto& [path, cell] : cells_) {
-    if (auto moved = map(path)) cells[*moved] = cell;
-    else recycle(cell, {});
+    if (auto moved = map(path))
+      cells[*moved] = cell;
+    else
+      recycle(cell, {});
   }
   cells_ = std::move(cells);
   std::set<IndexPath> selected;
@@ -180,20 +182,25 @@ void CollectionView::remap(const std::function<std::optional<IndexPath>(IndexPat
 }
 
 void CollectionView::reloadSections(const std::vector<int>& sections) {
-  auto listed = [&](IndexPath path) { return std::find(sections.begin(), sections.end(), path.section) != sections.end(); };
+  auto listed = [&](IndexPath path) {
+    return std::find(sections.begin(), sections.end(), path.section) != sections.end();
+  };
   std::erase_if(selected_, listed);
   dropViews(listed);
   if (counts_) {
     auto ds = dataSource();
     for (int s : sections) {
-      if (ds && s >= 0 && s < static_cast<int>(counts_->size())) (*counts_)[static_cast<std::size_t>(s)] = ds->numberOfItemsInSection(*this, s);
+      if (ds && s >= 0 && s < static_cast<int>(counts_->size()))
+        (*counts_)[static_cast<std::size_t>(s)] = ds->numberOfItemsInSection(*this, s);
     }
   }
   changed({ListUpdate::Kind::reloadSections, sections, {}});
 }
 
 void CollectionView::reloadItems(const std::vector<IndexPath>& indexPaths) {
-  auto listed = [&](IndexPath path) { return std::find(indexPaths.begin(), indexPaths.end(), path) != indexPaths.end(); };
+  auto listed = [&](IndexPath path) {
+    return std::find(indexPaths.begin(), indexPaths.end(), path) != indexPaths.end();
+  };
   std::erase_if(selected_, listed);
   dropViews(listed);
   changed({ListUpdate::Kind::reloadItems, {}, indexPaths});
@@ -229,7 +236,8 @@ void CollectionView::insertItems(const std::vector<IndexPath>& indexPaths) {
   auto sorted = indexPaths;
   std::sort(sorted.begin(), sorted.end());
   for (IndexPath at : sorted) {
-    if (counts_ && at.section >= 0 && at.section < static_cast<int>(counts_->size())) ++(*counts_)[static_cast<std::size_t>(at.section)];
+    if (counts_ && at.section >= 0 && at.section < static_cast<int>(counts_->size()))
+      ++(*counts_)[static_cast<std::size_t>(at.section)];
     remap([at](IndexPath p) {
       return std::optional(p.section == at.section && p.item >= at.item ? IndexPath(p.section, p.item + 1) : p);
     });
@@ -241,7 +249,8 @@ void CollectionView::deleteItems(const std::vector<IndexPath>& indexPaths) {
   auto sorted = indexPaths;
   std::sort(sorted.rbegin(), sorted.rend());
   for (IndexPath at : sorted) {
-    if (counts_ && at.section >= 0 && at.section < static_cast<int>(counts_->size())) --(*counts_)[static_cast<std::size_t>(at.section)];
+    if (counts_ && at.section >= 0 && at.section < static_cast<int>(counts_->size()))
+      --(*counts_)[static_cast<std::size_t>(at.section)];
     remap([at](IndexPath p) -> std::optional<IndexPath> {
       if (p == at) return std::nullopt;
       return p.section == at.section && p.item > at.item ? IndexPath(p.section, p.item - 1) : p;
@@ -284,7 +293,8 @@ bool CollectionView::validIndexPath(IndexPath indexPath) {
 }
 
 void CollectionView::prepareLayout() {
-  if (layout_->collectionView_.expired()) layout_->collectionView_ = std::static_pointer_cast<CollectionView>(shared_from_this());
+  if (layout_->collectionView_.expired())
+    layout_->collectionView_ = std::static_pointer_cast<CollectionView>(shared_from_this());
   if (!layoutDirty_) return;
   layoutDirty_ = false;
   layout_->prepare();
@@ -310,13 +320,27 @@ void CollectionView::scrollToItem(IndexPath indexPath, ScrollPosition position, 
   Rect item = attributes->frame;
   Point offset = contentOffset();
   switch (position) {
-    case ScrollPosition::top: offset.y = item.minY(); break;
-    case ScrollPosition::middle: offset.y = item.midY() - bounds().height() / 2; break;
-    case ScrollPosition::bottom: offset.y = item.maxY() - bounds().height(); break;
-    case ScrollPosition::left: offset.x = item.minX(); break;
-    case ScrollPosition::centeredHorizontally: offset.x = item.midX() - bounds().width() / 2; break;
-    case ScrollPosition::right: offset.x = item.maxX() - bounds().width(); break;
-    case ScrollPosition::none: scrollRectToVisible(item, animated); return;
+    case ScrollPosition::top:
+      offset.y = item.minY();
+      break;
+    case ScrollPosition::middle:
+      offset.y = item.midY() - bounds().height() / 2;
+      break;
+    case ScrollPosition::bottom:
+      offset.y = item.maxY() - bounds().height();
+      break;
+    case ScrollPosition::left:
+      offset.x = item.minX();
+      break;
+    case ScrollPosition::centeredHorizontally:
+      offset.x = item.midX() - bounds().width() / 2;
+      break;
+    case ScrollPosition::right:
+      offset.x = item.maxX() - bounds().width();
+      break;
+    case ScrollPosition::none:
+      scrollRectToVisible(item, animated);
+      return;
   }
   Point min = minimumContentOffset();
   Point max = maximumContentOffset();
@@ -465,7 +489,8 @@ std::vector<IndexPath> CollectionView::indexPathsForVisibleSupplementaryElements
   return paths;
 }
 
-std::shared_ptr<CollectionReusableView> CollectionView::supplementaryView(const std::string& kind, IndexPath indexPath) {
+std::shared_ptr<CollectionReusableView> CollectionView::supplementaryView(const std::string& kind,
+                                                                          IndexPath indexPath) {
   ensureVisibleViews();
   auto it = supplementaries_.find({kind, indexPath});
   return it == supplementaries_.end() ? nullptr : it->second;

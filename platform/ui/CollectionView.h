@@ -25,14 +25,17 @@ class CollectionView;
 class CollectionViewDataSource {
  public:
   virtual ~CollectionViewDataSource() = default;
-  virtual int numberOfSections(CollectionView& collectionView) { (void)collectionView; return 1; }
+  virtual int numberOfSections(CollectionView& collectionView) {
+    (void)collectionView;
+    return 1;
+  }
   virtual int numberOfItemsInSection(CollectionView& collectionView, int section) = 0;
   /// A cell for the item, from `dequeueReusableCell`.
   virtual std::shared_ptr<CollectionViewCell> cellForItemAt(CollectionView& collectionView, IndexPath indexPath) = 0;
   /// A header, footer or other supplementary view, from `dequeueReusableSupplementaryView`.
   virtual std::shared_ptr<CollectionReusableView> viewForSupplementaryElementOfKind(CollectionView& collectionView,
-                                                                                   const std::string& kind,
-                                                                                   IndexPath indexPath) {
+                                                                                    const std::string& kind,
+                                                                                    IndexPath indexPath) {
     (void)collectionView, (void)kind, (void)indexPath;
     return nullptr;
   }
@@ -97,7 +100,8 @@ class CollectionView : public ScrollView {
   void registerCellClass(const std::string& reuseIdentifier) {
     registerCell(reuseIdentifier, [] { return std::make_shared<T>(); });
   }
-  void registerSupplementaryView(const std::string& kind, const std::string& reuseIdentifier, SupplementaryFactory factory);
+  void registerSupplementaryView(const std::string& kind, const std::string& reuseIdentifier,
+                                 SupplementaryFactory factory);
   template <class T>
   void registerSupplementaryViewClass(const std::string& kind, const std::string& reuseIdentifier) {
     registerSupplementaryView(kind, reuseIdentifier, [] { return std::make_shared<T>(); });

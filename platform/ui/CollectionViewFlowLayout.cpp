@@ -92,8 +92,8 @@ std::optional<LayoutAttributes> CollectionViewFlowLayout::layoutAttributesForIte
   return std::nullopt;
 }
 
-std::optional<LayoutAttributes> CollectionViewFlowLayout::layoutAttributesForSupplementaryView(const std::string& kind,
-                                                                                              IndexPath indexPath) const {
+std::optional<LayoutAttributes> CollectionViewFlowLayout::layoutAttributesForSupplementaryView(
+    const std::string& kind, IndexPath indexPath) const {
   for (const auto& attributes : attributes_) {
     if (attributes.elementKind == kind && attributes.indexPath == indexPath) return attributes;
   }

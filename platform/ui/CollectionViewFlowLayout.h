@@ -56,26 +56,47 @@ class CollectionViewFlowLayout : public CollectionViewLayout {
   enum class ScrollDirection { vertical, horizontal };
 
   Size itemSize() const { return itemSize_; }
-  void setItemSize(Size size) { itemSize_ = size; invalidateLayout(); }
+  void setItemSize(Size size) {
+    itemSize_ = size;
+    invalidateLayout();
+  }
   double minimumLineSpacing() const { return lineSpacing_; }
-  void setMinimumLineSpacing(double spacing) { lineSpacing_ = spacing; invalidateLayout(); }
+  void setMinimumLineSpacing(double spacing) {
+    lineSpacing_ = spacing;
+    invalidateLayout();
+  }
   double minimumInteritemSpacing() const { return interitemSpacing_; }
-  void setMinimumInteritemSpacing(double spacing) { interitemSpacing_ = spacing; invalidateLayout(); }
+  void setMinimumInteritemSpacing(double spacing) {
+    interitemSpacing_ = spacing;
+    invalidateLayout();
+  }
   EdgeInsets sectionInset() const { return sectionInset_; }
-  void setSectionInset(EdgeInsets insets) { sectionInset_ = insets; invalidateLayout(); }
+  void setSectionInset(EdgeInsets insets) {
+    sectionInset_ = insets;
+    invalidateLayout();
+  }
   Size headerReferenceSize() const { return headerSize_; }
-  void setHeaderReferenceSize(Size size) { headerSize_ = size; invalidateLayout(); }
+  void setHeaderReferenceSize(Size size) {
+    headerSize_ = size;
+    invalidateLayout();
+  }
   Size footerReferenceSize() const { return footerSize_; }
-  void setFooterReferenceSize(Size size) { footerSize_ = size; invalidateLayout(); }
+  void setFooterReferenceSize(Size size) {
+    footerSize_ = size;
+    invalidateLayout();
+  }
   ScrollDirection scrollDirection() const { return direction_; }
-  void setScrollDirection(ScrollDirection direction) { direction_ = direction; invalidateLayout(); }
+  void setScrollDirection(ScrollDirection direction) {
+    direction_ = direction;
+    invalidateLayout();
+  }
 
   void prepare() override;
   Size collectionViewContentSize() const override { return contentSize_; }
   std::vector<LayoutAttributes> layoutAttributesForElements(Rect rect) const override;
   std::optional<LayoutAttributes> layoutAttributesForItem(IndexPath indexPath) const override;
   std::optional<LayoutAttributes> layoutAttributesForSupplementaryView(const std::string& kind,
-                                                                      IndexPath indexPath) const override;
+                                                                       IndexPath indexPath) const override;
 
  private:
   Size itemSize_{50, 50};

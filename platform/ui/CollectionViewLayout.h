@@ -37,19 +37,25 @@ class CollectionViewLayout {
 
   virtual void prepare() {}
   virtual Size collectionViewContentSize() const { return {}; }
-  virtual std::vector<LayoutAttributes> layoutAttributesForElements(Rect rect) const { (void)rect; return {}; }
+  virtual std::vector<LayoutAttributes> layoutAttributesForElements(Rect rect) const {
+    (void)rect;
+    return {};
+  }
   virtual std::optional<LayoutAttributes> layoutAttributesForItem(IndexPath indexPath) const {
     (void)indexPath;
     return std::nullopt;
   }
   virtual std::optional<LayoutAttributes> layoutAttributesForSupplementaryView(const std::string& kind,
-                                                                              IndexPath indexPath) const {
+                                                                               IndexPath indexPath) const {
     (void)kind;
     (void)indexPath;
     return std::nullopt;
   }
   /// Where a drag that would stop at `proposed` comes to rest; layouts that snap override it.
-  virtual Point targetContentOffset(Point proposed, Point velocity) const { (void)velocity; return proposed; }
+  virtual Point targetContentOffset(Point proposed, Point velocity) const {
+    (void)velocity;
+    return proposed;
+  }
 
  private:
   friend class CollectionView;

@@ -16,8 +16,8 @@ inline constexpr unsigned normal = 0, highlighted = 1, disabled = 2, selected = 
 /// Control events, combined with | when adding a target.
 namespace ControlEvent {
 inline constexpr unsigned touchDown = 1, touchUpInside = 1 << 6, valueChanged = 1 << 12,
-                          primaryActionTriggered = 1 << 13, editingDidBegin = 1 << 16,
-                          editingChanged = 1 << 17, editingDidEnd = 1 << 18, editingDidEndOnExit = 1 << 19;
+                          primaryActionTriggered = 1 << 13, editingDidBegin = 1 << 16, editingChanged = 1 << 17,
+                          editingDidEnd = 1 << 18, editingDidEndOnExit = 1 << 19;
 }
 
 /// A view that sends events to its targets. Target/action pairs are callbacks here; a screen
@@ -42,7 +42,10 @@ class Control : public View {
   void sendActions(unsigned events);
   /// Enabled, interactive and visible: what a finger could reach.
   bool isReachable() const;
-  bool isEnabledForTitle(const TitleMatch& title) const override { (void)title; return isEnabled(); }
+  bool isEnabledForTitle(const TitleMatch& title) const override {
+    (void)title;
+    return isEnabled();
+  }
 
  protected:
   /// Called after enabled, selected or highlighted changed.

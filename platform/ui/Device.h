@@ -8,8 +8,7 @@
 
 namespace platform::ui {
 
-enum class DeviceOrientation { unknown, portrait, portraitUpsideDown, landscapeLeft, landscapeRight, faceUp,
-                               faceDown };
+enum class DeviceOrientation { unknown, portrait, portraitUpsideDown, landscapeLeft, landscapeRight, faceUp, faceDown };
 
 /// The device the screens run on, read from the foundation's `DeviceInfo` (tests install another
 /// device there with `DeviceInfo::setCurrentForTesting`).

@@ -20,7 +20,8 @@ class DocumentPickerDelegate {
  public:
   virtual ~DocumentPickerDelegate() = default;
   /// The files now at the chosen place.
-  virtual void documentPickerDidPickDocumentsAtURLs(DocumentPickerViewController& picker, const std::vector<URL>& urls) {
+  virtual void documentPickerDidPickDocumentsAtURLs(DocumentPickerViewController& picker,
+                                                    const std::vector<URL>& urls) {
     (void)picker;
     (void)urls;
   }

@@ -44,12 +44,9 @@ struct Rect {
   constexpr double height() const { return size.height; }
   constexpr bool isEmpty() const { return size.width <= 0 || size.height <= 0; }
 
-  constexpr bool contains(Point p) const {
-    return p.x >= minX() && p.x < maxX() && p.y >= minY() && p.y < maxY();
-  }
+  constexpr bool contains(Point p) const { return p.x >= minX() && p.x < maxX() && p.y >= minY() && p.y < maxY(); }
   constexpr Rect insetBy(EdgeInsets insets) const {
-    return Rect(origin.x + insets.left, origin.y + insets.top,
-                std::max(0.0, size.width - insets.left - insets.right),
+    return Rect(origin.x + insets.left, origin.y + insets.top, std::max(0.0, size.width - insets.left - insets.right),
                 std::max(0.0, size.height - insets.top - insets.bottom));
   }
   constexpr Rect offsetBy(double dx, double dy) const {

@@ -14,7 +14,10 @@ class View;
 class GestureRecognizerDelegate {
  public:
   virtual ~GestureRecognizerDelegate() = default;
-  virtual bool gestureRecognizerShouldBegin(GestureRecognizer& recognizer) { (void)recognizer; return true; }
+  virtual bool gestureRecognizerShouldBegin(GestureRecognizer& recognizer) {
+    (void)recognizer;
+    return true;
+  }
 };
 
 /// A gesture attached to a view. Nothing recognises touches here: tests and the input driver call
@@ -38,8 +41,14 @@ class GestureRecognizer {
   SwipeDirection direction() const { return direction_; }
   void setDirection(SwipeDirection direction) { direction_ = direction; }
   /// The pan's movement so far, in the given view's coordinates (kept as set).
-  Point translationInView(const View* view) const { (void)view; return translation_; }
-  void setTranslation(Point translation, const View* view) { (void)view; translation_ = translation; }
+  Point translationInView(const View* view) const {
+    (void)view;
+    return translation_;
+  }
+  void setTranslation(Point translation, const View* view) {
+    (void)view;
+    translation_ = translation;
+  }
 
   /// Plays the gesture: when enabled and (for `began`, `ended` of a discrete gesture) the delegate
   /// agrees, sets `state` and runs the action. Returns whether the action ran.

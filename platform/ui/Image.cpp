@@ -86,8 +86,7 @@ std::shared_ptr<const Image> Image::named(const std::string& name) {
 std::shared_ptr<const Image> Image::decode(const std::vector<std::uint8_t>& bytes) {
   if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX)) return nullptr;
   int width = 0, height = 0, channels = 0;
-  stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height,
-                                        &channels, 4);
+  stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 4);
   if (!data) return nullptr;
   auto image = std::make_shared<Image>(std::nullopt, Size{double(width), double(height)});
   image->pixels_.assign(data, data + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
@@ -134,9 +133,8 @@ std::shared_ptr<const Image> Image::stretchableImage(double leftCapWidth, double
 }
 
 bool operator==(const Image& a, const Image& b) {
-  return a.name_ == b.name_ && a.size_ == b.size_ && a.scale_ == b.scale_ &&
-         a.renderingMode_ == b.renderingMode_ && a.tintColor_ == b.tintColor_ &&
-         a.capInsets_ == b.capInsets_ && a.pixels_ == b.pixels_;
+  return a.name_ == b.name_ && a.size_ == b.size_ && a.scale_ == b.scale_ && a.renderingMode_ == b.renderingMode_ &&
+         a.tintColor_ == b.tintColor_ && a.capInsets_ == b.capInsets_ && a.pixels_ == b.pixels_;
 }
 
 }  // namespace platform::ui

@@ -23,7 +23,9 @@ class ImageView : public View {
     return image_ ? image_->size() : Size{noIntrinsicMetric, noIntrinsicMetric};
   }
   Size sizeThatFits(Size) const override { return image_ ? image_->size() : Size{}; }
-  std::string screenText() const override { return describe(highlighted_ && highlightedImage_ ? highlightedImage_ : image_); }
+  std::string screenText() const override {
+    return describe(highlighted_ && highlightedImage_ ? highlightedImage_ : image_);
+  }
 
   /// "name", "WxH" for a decoded image, or "none"; template images end in " template".
   static std::string describe(const ImagePtr& image);

@@ -1,16 +1,21 @@
 // SPDX-License-Identifier: Apache-2.0
 
-
+#include "platform/ui/InputDriver.h"
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <utility>
+#include <vector>
 #include "platform/foundation/HttpTransport.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/AlertController.h"
-#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/CollectionViewCell.h"
 #include "platform/ui/Control.h"
-#include "platform/ui/InputDriver.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
@@ -20,12 +25,6 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
-#include <algorithm>
-#include <cmath>
-#include <cstdlib>
-#include <functional>
-#include <utility>
-#include <vector>
 
 namespace platform::ui {
 namespace {
@@ -108,7 +107,8 @@ std::optional<TypeArgument> parseType(const std::string& argument) {
 }
 
 bool isCell(const View& view) {
-  return dynamic_cast<const TableViewCell*>(&view) != nullptr || dynamic_cast<const CollectionViewCell*>(&view) != nullptr;
+  return dynamic_cast<const TableViewCell*>(&view) != nullptr ||
+         dynamic_cast<const CollectionViewCell*>(&view) != nullptr;
 }
 
 /// The field called `name` on screen: as typed, else without regard to case.
@@ -120,7 +120,8 @@ std::shared_ptr<View> findField(const std::shared_ptr<View>& layer, const std::s
 /// The first visible label under `view` with a text, or the one with text `text`.
 std::shared_ptr<Label> labelIn(const std::shared_ptr<View>& view, const TitleMatch* text = nullptr) {
   const auto fits = [&](const std::shared_ptr<Label>& label) {
-    return label && label->isVisible() && label->text() && !label->text()->empty() && (!text || text->matches(*label->text()));
+    return label && label->isVisible() && label->text() && !label->text()->empty() &&
+           (!text || text->matches(*label->text()));
   };
   // A row's built-in labels show in the row's own line.
   if (auto row = std::dynamic_pointer_cast<TableViewCell>(view)) {
@@ -138,7 +139,8 @@ std::shared_ptr<Label> labelIn(const std::shared_ptr<View>& view, const TitleMat
 /// What `title` can mean on screen, in screen order: the controls of that title (buttons, bar items,
 /// segments, switches, tappable labels) and the table and collection cells labelled so that hold
 /// no such control (the innermost when cells nest).
-void collectTargets(const std::shared_ptr<View>& view, const TitleMatch& title, std::vector<std::shared_ptr<View>>& out) {
+void collectTargets(const std::shared_ptr<View>& view, const TitleMatch& title,
+                    std::vector<std::shared_ptr<View>>& out) {
   if (!view->isVisible()) return;
   if (view->matchesTitle(title)) {
     out.push_back(view);
@@ -158,16 +160,18 @@ std::string whyNoTap(const std::shared_ptr<View>& target, const TitleMatch& titl
   if (!target->isEnabledForTitle(title)) {
     return name + " is disabled: " +
            (busy ? std::string("the screen waits for the server; try again when it has answered")
-                 : std::string("the screen does not offer it now (a field it needs may be empty, or it is not allowed here)"));
+                 : std::string(
+                       "the screen does not offer it now (a field it needs may be empty, or it is not allowed here)"));
   }
   const std::string waiting = busy ? " while the screen waits for the server" : "";
   for (auto v = target; v; v = v->superview()) {
     if (v->isUserInteractionEnabled()) continue;
     if (v == target) return name + " does not take a tap now: it takes no touches" + waiting;
-    const std::string around = v->viewController() ? std::string("its screen")
-                                                    : "the " + v->kind() +
-                                                          (v->accessibilityIdentifier().empty() ? "" : " #" + v->accessibilityIdentifier()) +
-                                                          " around it";
+    const std::string around =
+        v->viewController()
+            ? std::string("its screen")
+            : "the " + v->kind() + (v->accessibilityIdentifier().empty() ? "" : " #" + v->accessibilityIdentifier()) +
+                  " around it";
     return name + " does not take a tap now: " + around + " takes no touches" + waiting;
   }
   if (isCell(*target)) return name + " does not take a tap now: its list does not let it be chosen" + waiting;
@@ -221,7 +225,8 @@ std::string describe(const std::shared_ptr<View>& view) {
 
 /// The innermost navigation controller on screen under `controller` that has a screen to go back
 /// to: a navigation inside a pushed screen (a menu's content) goes back before the one around it.
-std::shared_ptr<NavigationController> innermostNavigationWithHistory(const std::shared_ptr<ViewController>& controller) {
+std::shared_ptr<NavigationController> innermostNavigationWithHistory(
+    const std::shared_ptr<ViewController>& controller) {
   for (const auto& child : controller->childViewControllers()) {
     auto view = child->viewIfLoaded();
     if (!view || !view->window() || !view->isVisible()) continue;
@@ -253,8 +258,10 @@ std::string InputDriver::perform(const std::string& command, const std::string& 
     if (argument.empty() || *end != '\0' || !std::isfinite(seconds) || seconds < 0 || seconds > kMaxWait) {
       return "wait needs a number of seconds from 0 to " + ScreenText::number(kMaxWait);
     }
-    if (loop.clock()->isManual()) loop.advance(Seconds(seconds));
-    else if (loop.runUntil([this] { return interrupted_ && interrupted_(); }, Seconds(seconds))) return "interrupted";
+    if (loop.clock()->isManual())
+      loop.advance(Seconds(seconds));
+    else if (loop.runUntil([this] { return interrupted_ && interrupted_(); }, Seconds(seconds)))
+      return "interrupted";
     return {};
   }
   auto window = Application::shared().keyWindow();
@@ -264,8 +271,10 @@ std::string InputDriver::perform(const std::string& command, const std::string& 
   // A tap outside a popover closes it: "back" plays that tap while a popover is in front.
   if (command == "back") {
     const auto top = window->topmostViewController();
-    if (top && top->presentingViewController() && top->effectivePresentationStyle() == ModalPresentationStyle::popover) {
-      if (auto sheet = std::dynamic_pointer_cast<AlertController>(top)) return sheet->tapOutside() ? "" : "the popover stays";
+    if (top && top->presentingViewController() &&
+        top->effectivePresentationStyle() == ModalPresentationStyle::popover) {
+      if (auto sheet = std::dynamic_pointer_cast<AlertController>(top))
+        return sheet->tapOutside() ? "" : "the popover stays";
       top->dismiss(true);
       return {};
     }
@@ -328,7 +337,8 @@ std::string InputDriver::perform(const std::string& command, const std::string& 
       return "select needs a number from 1, or SECTION.ITEM";
     }
     auto pick = [&](View& v) {
-      return item > 0 ? v.selectIndexPath(static_cast<int>(index), static_cast<int>(item)) : v.selectIndex(static_cast<int>(index));
+      return item > 0 ? v.selectIndexPath(static_cast<int>(index), static_cast<int>(item))
+                      : v.selectIndex(static_cast<int>(index));
     };
     auto view = layer ? findView(layer, pick) : nullptr;
     return view ? "" : "nothing to select at " + argument;
@@ -338,15 +348,17 @@ std::string InputDriver::perform(const std::string& command, const std::string& 
     const long section = std::strtol(argument.c_str(), &end, 10);
     const long item = *end == '.' ? std::strtol(end + 1, &end, 10) : 0;
     if (argument.empty() || *end != '\0' || section < 1 || item < 1) return "delete needs SECTION.ITEM, both from 1";
-    auto view = layer ? findView(layer, [&](View& v) {
-      return v.deleteIndexPath(static_cast<int>(section), static_cast<int>(item));
-    }) : nullptr;
+    auto view =
+        layer ? findView(layer,
+                         [&](View& v) { return v.deleteIndexPath(static_cast<int>(section), static_cast<int>(item)); })
+              : nullptr;
     return view ? "" : "nothing to delete at " + argument;
   }
   if (command == "scroll") {
-    static const std::vector<std::pair<std::string, ScrollDirection>> directions{
-        {"up", ScrollDirection::up}, {"down", ScrollDirection::down},
-        {"left", ScrollDirection::left}, {"right", ScrollDirection::right}};
+    static const std::vector<std::pair<std::string, ScrollDirection>> directions{{"up", ScrollDirection::up},
+                                                                                 {"down", ScrollDirection::down},
+                                                                                 {"left", ScrollDirection::left},
+                                                                                 {"right", ScrollDirection::right}};
     auto it = std::find_if(directions.begin(), directions.end(), [&](const auto& d) { return d.first == argument; });
     if (it == directions.end()) return "scroll needs up, down, left or right";
     auto view = layer ? findView(layer, [&](View& v) { return v.scroll(it->second); }) : nullptr;
@@ -360,13 +372,14 @@ std::string InputDriver::perform(const std::string& command, const std::string& 
     const double dy = std::strtod(amount.c_str(), &end);
     if (name.empty() || amount.empty() || *end != '\0' || !std::isfinite(dy)) return "drag needs a name and a distance";
     std::shared_ptr<GestureRecognizer> pan;
-    auto view = layer ? findView(layer, [&](View& v) {
-      if (v.accessibilityIdentifier() != name) return false;
-      for (const auto& g : v.gestureRecognizers()) {
-        if (g->kind() == GestureRecognizer::Kind::pan && g->isEnabled()) pan = g;
-      }
-      return pan != nullptr;
-    })
+    auto view = layer ? findView(layer,
+                                 [&](View& v) {
+                                   if (v.accessibilityIdentifier() != name) return false;
+                                   for (const auto& g : v.gestureRecognizers()) {
+                                     if (g->kind() == GestureRecognizer::Kind::pan && g->isEnabled()) pan = g;
+                                   }
+                                   return pan != nullptr;
+                                 })
                       : nullptr;
     if (!view) return "nothing named " + name + " to drag";
     pan->setTranslation({0, 0}, nullptr);
@@ -399,7 +412,8 @@ std::string InputDriver::perform(const std::string& command, const std::string& 
   return "unknown command " + command + " (\"help\" lists the commands)";
 }
 
-std::string InputDriver::echoOf(const std::string& command, const std::string& argument, const std::string& line) const {
+std::string InputDriver::echoOf(const std::string& command, const std::string& argument,
+                                const std::string& line) const {
   if (command != "type" || commands_.count(command)) return line;
   // What goes into a password field is not shown, nor what no field on screen takes: a password
   // typed a step early, or with the field's name mistyped.
@@ -439,8 +453,10 @@ bool InputDriver::execute(const std::string& line) {
   if (command == "expect" || command == "expect-not") {
     const bool shown = screen().find(argument) != std::string::npos;
     const bool wanted = command == "expect";
-    if (argument.empty()) out_ << "! " << command << " needs a text\n";
-    else if (shown != wanted) out_ << "! " << (wanted ? "not on screen: " : "on screen: ") << ScreenText::escapeControls(argument) << "\n";
+    if (argument.empty())
+      out_ << "! " << command << " needs a text\n";
+    else if (shown != wanted)
+      out_ << "! " << (wanted ? "not on screen: " : "on screen: ") << ScreenText::escapeControls(argument) << "\n";
     out_.flush();
     return !argument.empty() && shown == wanted;
   }
@@ -480,8 +496,10 @@ InputDriver::LineRead InputDriver::readLine(std::istream& in, std::string& line)
       line.clear();
       return LineRead::notText;
     }
-    if (length < kMaxCommandLine) line.push_back(static_cast<char>(byte));
-    else if (length == kMaxCommandLine) std::string().swap(line);
+    if (length < kMaxCommandLine)
+      line.push_back(static_cast<char>(byte));
+    else if (length == kMaxCommandLine)
+      std::string().swap(line);
   }
   return length > kMaxCommandLine ? LineRead::tooLong : LineRead::line;
 }

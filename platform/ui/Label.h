@@ -10,8 +10,14 @@
 
 namespace platform::ui {
 
-enum class LineBreakMode { byWordWrapping, byCharWrapping, byClipping, byTruncatingHead,
-                           byTruncatingTail, byTruncatingMiddle };
+enum class LineBreakMode {
+  byWordWrapping,
+  byCharWrapping,
+  byClipping,
+  byTruncatingHead,
+  byTruncatingTail,
+  byTruncatingMiddle
+};
 
 /// Static text. Sizes and truncation come from `TextMeasurer`. Setting `text` drops the styled
 /// text; setting styled text sets `text` to its string.
@@ -26,7 +32,10 @@ class Label : public View {
   void setAttributedText(std::optional<AttributedString> text);
 
   const Font& font() const { return font_; }
-  void setFont(Font font) { font_ = std::move(font); setNeedsLayout(); }
+  void setFont(Font font) {
+    font_ = std::move(font);
+    setNeedsLayout();
+  }
   Color textColor() const { return textColor_; }
   void setTextColor(Color color) { textColor_ = color; }
   const std::optional<Color>& highlightedTextColor() const { return highlightedTextColor_; }

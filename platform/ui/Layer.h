@@ -51,7 +51,7 @@ struct Layer {
   bool doubleSided = true;
   std::map<std::string, BasicAnimation> animations;  // by key; adding under a key replaces
 
-  std::map<std::string, Transition> transitions;    // by key; adding under a key replaces
+  std::map<std::string, Transition> transitions;  // by key; adding under a key replaces
 
   void addAnimation(BasicAnimation animation, const std::string& key) { animations[key] = std::move(animation); }
   void addAnimation(Transition transition, const std::string& key) { transitions[key] = std::move(transition); }

@@ -29,24 +29,27 @@ void LayoutConstraint::setActive(bool active) {
   active_ = active;
   auto view = firstItem();
   if (!view) return;
-  if (active) view->addConstraint(shared_from_this());
-  else view->removeConstraint(shared_from_this());
+  if (active)
+    view->addConstraint(shared_from_this());
+  else
+    view->removeConstraint(shared_from_this());
 }
 
 void LayoutConstraint::activate(const std::vector<std::shared_ptr<LayoutConstraint>>& constraints) {
-  for (const auto& c : constraints) if (c) c->setActive(true);
+  for (const auto& c : constraints)
+    if (c) c->setActive(true);
 }
 
 void LayoutConstraint::deactivate(const std::vector<std::shared_ptr<LayoutConstraint>>& constraints) {
-  for (const auto& c : constraints) if (c) c->setActive(false);
+  for (const auto& c : constraints)
+    if (c) c->setActive(false);
 }
 
 std::shared_ptr<LayoutConstraint> LayoutAnchor::make(LayoutRelation relation, const LayoutAnchor* other,
                                                      double constant, double multiplier) const {
-  return std::make_shared<LayoutConstraint>(view_, attribute_, relation,
-                                            other ? other->view_ : std::weak_ptr<View>{},
-                                            other ? other->attribute_ : LayoutAttribute::notAnAttribute,
-                                            multiplier, constant);
+  return std::make_shared<LayoutConstraint>(view_, attribute_, relation, other ? other->view_ : std::weak_ptr<View>{},
+                                            other ? other->attribute_ : LayoutAttribute::notAnAttribute, multiplier,
+                                            constant);
 }
 
 std::shared_ptr<LayoutConstraint> LayoutAnchor::constraintEqualTo(const LayoutAnchor& other, double constant,

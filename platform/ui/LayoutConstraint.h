@@ -9,8 +9,19 @@ namespace platform::ui {
 
 class View;
 
-enum class LayoutAttribute { notAnAttribute, left, right, top, bottom, leading, trailing, width, height,
-                             centerX, centerY };
+enum class LayoutAttribute {
+  notAnAttribute,
+  left,
+  right,
+  top,
+  bottom,
+  leading,
+  trailing,
+  width,
+  height,
+  centerX,
+  centerY
+};
 enum class LayoutRelation { lessThanOrEqual, equal, greaterThanOrEqual };
 
 /// A layout constraint as the screens read and change it: its items, attributes, relation,
@@ -19,8 +30,7 @@ enum class LayoutRelation { lessThanOrEqual, equal, greaterThanOrEqual };
 class LayoutConstraint : public std::enable_shared_from_this<LayoutConstraint> {
  public:
   LayoutConstraint(std::weak_ptr<View> firstItem, LayoutAttribute firstAttribute, LayoutRelation relation,
-                   std::weak_ptr<View> secondItem, LayoutAttribute secondAttribute, double multiplier,
-                   double constant);
+                   std::weak_ptr<View> secondItem, LayoutAttribute secondAttribute, double multiplier, double constant);
 
   std::shared_ptr<View> firstItem() const { return firstItem_.lock(); }
   LayoutAttribute firstAttribute() const { return firstAttribute_; }
@@ -64,8 +74,7 @@ class LayoutAnchor {
                                                       double multiplier = 1) const;
   std::shared_ptr<LayoutConstraint> constraintGreaterThanOrEqualTo(const LayoutAnchor& other,
                                                                    double constant = 0) const;
-  std::shared_ptr<LayoutConstraint> constraintLessThanOrEqualTo(const LayoutAnchor& other,
-                                                                double constant = 0) const;
+  std::shared_ptr<LayoutConstraint> constraintLessThanOrEqualTo(const LayoutAnchor& other, double constant = 0) const;
   /// Width and height anchors: a fixed size.
   std::shared_ptr<LayoutConstraint> constraintEqualToConstant(double constant) const;
 

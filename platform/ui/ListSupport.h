@@ -17,7 +17,8 @@ namespace platform::ui::detail {
 /// Adds `view` to `owner` before the first subview the list manages with a larger key, so that
 /// the screen text lists headers, rows and footers in order whatever order they came into view.
 template <class Key>
-void insertOrdered(View& owner, const std::shared_ptr<View>& view, const Key& key, const std::map<const View*, Key>& keys) {
+void insertOrdered(View& owner, const std::shared_ptr<View>& view, const Key& key,
+                   const std::map<const View*, Key>& keys) {
   const auto& subviews = owner.subviews();
   std::size_t index = subviews.size();
   for (std::size_t i = 0; i < subviews.size(); ++i) {
@@ -33,7 +34,8 @@ void insertOrdered(View& owner, const std::shared_ptr<View>& view, const Key& ke
 
 /// Takes the last view of `pool[identifier]`, or nullptr.
 template <class T>
-std::shared_ptr<T> takeFromPool(std::map<std::string, std::vector<std::shared_ptr<T>>>& pool, const std::string& identifier) {
+std::shared_ptr<T> takeFromPool(std::map<std::string, std::vector<std::shared_ptr<T>>>& pool,
+                                const std::string& identifier) {
   auto it = pool.find(identifier);
   if (it == pool.end() || it->second.empty()) return nullptr;
   auto view = it->second.back();

@@ -69,9 +69,7 @@ class NavigationBar : public View {
   const std::vector<std::shared_ptr<NavigationItem>>& items() const { return items_; }
   void setItems(std::vector<std::shared_ptr<NavigationItem>> items) { items_ = std::move(items); }
   std::shared_ptr<NavigationItem> topItem() const { return items_.empty() ? nullptr : items_.back(); }
-  std::shared_ptr<NavigationItem> backItem() const {
-    return items_.size() < 2 ? nullptr : items_[items_.size() - 2];
-  }
+  std::shared_ptr<NavigationItem> backItem() const { return items_.size() < 2 ? nullptr : items_[items_.size() - 2]; }
   /// The top item's title.
   std::optional<std::string> shownTitle() const;
   /// The back button's title, when the bar shows one.

@@ -9,8 +9,8 @@ namespace platform::ui {
 
 NavigationController::NavigationController()
     : bar_(std::make_shared<NavigationBar>()),
-      popGesture_(std::make_shared<GestureRecognizer>(
-          GestureRecognizer::Kind::screenEdgePan, [](GestureRecognizer& gesture) {
+      popGesture_(
+          std::make_shared<GestureRecognizer>(GestureRecognizer::Kind::screenEdgePan, [](GestureRecognizer& gesture) {
             if (gesture.state() != GestureRecognizer::State::began) return;
             auto view = gesture.view();
             auto nav = view ? std::dynamic_pointer_cast<NavigationController>(view->viewController()) : nullptr;

@@ -36,7 +36,10 @@ class NavigationController : public ViewController {
 
   const std::shared_ptr<NavigationBar>& navigationBar() const { return bar_; }
   bool isNavigationBarHidden() const { return bar_->isHidden(); }
-  void setNavigationBarHidden(bool hidden, bool animated = false) { (void)animated; bar_->setHidden(hidden); }
+  void setNavigationBarHidden(bool hidden, bool animated = false) {
+    (void)animated;
+    bar_->setHidden(hidden);
+  }
   /// The edge-swipe back gesture; playing it (`recognize(began)`) asks its delegate and pops.
   const std::shared_ptr<GestureRecognizer>& interactivePopGestureRecognizer() const { return popGesture_; }
 

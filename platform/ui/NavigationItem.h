@@ -22,13 +22,19 @@ class NavigationItem {
   void setTitleView(std::shared_ptr<View> view) { titleView_ = std::move(view); }
 
   const Items& leftBarButtonItems() const { return left_; }
-  void setLeftBarButtonItems(Items items, bool animated = false) { (void)animated; left_ = std::move(items); }
+  void setLeftBarButtonItems(Items items, bool animated = false) {
+    (void)animated;
+    left_ = std::move(items);
+  }
   std::shared_ptr<BarButtonItem> leftBarButtonItem() const { return left_.empty() ? nullptr : left_.front(); }
   void setLeftBarButtonItem(std::shared_ptr<BarButtonItem> item, bool animated = false) {
     setLeftBarButtonItems(item ? Items{std::move(item)} : Items{}, animated);
   }
   const Items& rightBarButtonItems() const { return right_; }
-  void setRightBarButtonItems(Items items, bool animated = false) { (void)animated; right_ = std::move(items); }
+  void setRightBarButtonItems(Items items, bool animated = false) {
+    (void)animated;
+    right_ = std::move(items);
+  }
   std::shared_ptr<BarButtonItem> rightBarButtonItem() const { return right_.empty() ? nullptr : right_.front(); }
   void setRightBarButtonItem(std::shared_ptr<BarButtonItem> item, bool animated = false) {
     setRightBarButtonItems(item ? Items{std::move(item)} : Items{}, animated);
@@ -38,7 +44,10 @@ class NavigationItem {
   const std::shared_ptr<BarButtonItem>& backBarButtonItem() const { return back_; }
   void setBackBarButtonItem(std::shared_ptr<BarButtonItem> item) { back_ = std::move(item); }
   bool hidesBackButton() const { return hidesBackButton_; }
-  void setHidesBackButton(bool hides, bool animated = false) { (void)animated; hidesBackButton_ = hides; }
+  void setHidesBackButton(bool hides, bool animated = false) {
+    (void)animated;
+    hidesBackButton_ = hides;
+  }
   bool leftItemsSupplementBackButton() const { return supplementBack_; }
   void setLeftItemsSupplementBackButton(bool supplement) { supplementBack_ = supplement; }
 

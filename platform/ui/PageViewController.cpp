@@ -68,15 +68,18 @@ void PageViewController::viewDidLayoutSubviews() {
 void PageViewController::show(const std::shared_ptr<ViewController>& page, bool animated) {
   auto old = page_;
   page_ = page;
-  detail::swapChild(*this, old, page, [&] {
-    auto container = viewIfLoaded();
-    if (!container) return;
-    if (old && old != page && old->isViewLoaded() && old->viewIfLoaded()->superview() == container) {
-      old->viewIfLoaded()->removeFromSuperview();
-    }
-    if (page && page->view()->superview() != container) container->insertSubview(page->view(), 0);
-    container->setNeedsLayout();
-  }, animated);
+  detail::swapChild(
+      *this, old, page,
+      [&] {
+        auto container = viewIfLoaded();
+        if (!container) return;
+        if (old && old != page && old->isViewLoaded() && old->viewIfLoaded()->superview() == container) {
+          old->viewIfLoaded()->removeFromSuperview();
+        }
+        if (page && page->view()->superview() != container) container->insertSubview(page->view(), 0);
+        container->setNeedsLayout();
+      },
+      animated);
 }
 
 void PageViewController::setViewControllers(const std::vector<std::shared_ptr<ViewController>>& controllers,

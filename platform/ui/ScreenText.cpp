@@ -20,10 +20,14 @@ std::size_t decodeUtf8(std::string_view text, char32_t& codePoint) {
     codePoint = lead;
     return 1;
   }
-  if (lead >= 0xC2 && lead <= 0xDF) length = 2, minimum = 0x80, codePoint = lead & 0x1F;
-  else if (lead >= 0xE0 && lead <= 0xEF) length = 3, minimum = 0x800, codePoint = lead & 0x0F;
-  else if (lead >= 0xF0 && lead <= 0xF4) length = 4, minimum = 0x10000, codePoint = lead & 0x07;
-  else return 0;
+  if (lead >= 0xC2 && lead <= 0xDF)
+    length = 2, minimum = 0x80, codePoint = lead & 0x1F;
+  else if (lead >= 0xE0 && lead <= 0xEF)
+    length = 3, minimum = 0x800, codePoint = lead & 0x0F;
+  else if (lead >= 0xF0 && lead <= 0xF4)
+    length = 4, minimum = 0x10000, codePoint = lead & 0x07;
+  else
+    return 0;
   if (text.size() < length) return 0;
   for (std::size_t at = 1; at < length; ++at) {
     if ((byte(at) & 0xC0) != 0x80) return 0;
@@ -59,10 +63,14 @@ void appendEscaped(std::string& out, std::string_view text, Escaping escaping) {
       continue;
     }
     if (quoted && (c == '"' || c == '\\')) out += '\\';
-    if (quoted && c == '\n') out += "\\n";
-    else if (quoted && c == '\t') out += "\\t";
-    else if (isControl(c) && !(c == '\n' && escaping == Escaping::lines)) appendHex(out, "\\u", static_cast<unsigned>(c), 4);
-    else out.append(text.substr(0, length));
+    if (quoted && c == '\n')
+      out += "\\n";
+    else if (quoted && c == '\t')
+      out += "\\t";
+    else if (isControl(c) && !(c == '\n' && escaping == Escaping::lines))
+      appendHex(out, "\\u", static_cast<unsigned>(c), 4);
+    else
+      out.append(text.substr(0, length));
     text.remove_prefix(length);
   }
 }

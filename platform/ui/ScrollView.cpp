@@ -88,7 +88,9 @@ const std::shared_ptr<GestureRecognizer>& ScrollView::panGestureRecognizer() {
       if (!view) return;
       Point moved = gesture.translationInView(view.get());
       switch (gesture.state()) {
-        case GestureRecognizer::State::began: view->beginDragging(); break;
+        case GestureRecognizer::State::began:
+          view->beginDragging();
+          break;
         case GestureRecognizer::State::changed:
           if (view->dragging_) view->dragTo({view->dragStart_.x - moved.x, view->dragStart_.y - moved.y});
           break;
@@ -96,7 +98,8 @@ const std::shared_ptr<GestureRecognizer>& ScrollView::panGestureRecognizer() {
         case GestureRecognizer::State::cancelled:
           if (view->dragging_) view->endDragging();
           break;
-        default: break;
+        default:
+          break;
       }
     });
     addGestureRecognizer(pan_);
@@ -166,10 +169,18 @@ bool ScrollView::scroll(ScrollDirection direction) {
   Point from = contentOffset();
   Point to = from;
   switch (direction) {
-    case ScrollDirection::up: to.y -= bounds().height(); break;
-    case ScrollDirection::down: to.y += bounds().height(); break;
-    case ScrollDirection::left: to.x -= bounds().width(); break;
-    case ScrollDirection::right: to.x += bounds().width(); break;
+    case ScrollDirection::up:
+      to.y -= bounds().height();
+      break;
+    case ScrollDirection::down:
+      to.y += bounds().height();
+      break;
+    case ScrollDirection::left:
+      to.x -= bounds().width();
+      break;
+    case ScrollDirection::right:
+      to.x += bounds().width();
+      break;
   }
   // Pulling down at (or above) the top starts the refresh control, as a finger's pull would.
   if (direction == ScrollDirection::up && refreshControl_ && from.y <= clamped(from).y) {

@@ -33,7 +33,10 @@ class ScrollViewDelegate {
   virtual void scrollViewDidEndDecelerating(ScrollView& scrollView) { (void)scrollView; }
   /// After `setContentOffset(offset, true)` or `scrollRectToVisible(rect, true)` moved the content.
   virtual void scrollViewDidEndScrollingAnimation(ScrollView& scrollView) { (void)scrollView; }
-  virtual std::shared_ptr<View> viewForZooming(ScrollView& scrollView) { (void)scrollView; return nullptr; }
+  virtual std::shared_ptr<View> viewForZooming(ScrollView& scrollView) {
+    (void)scrollView;
+    return nullptr;
+  }
   virtual void scrollViewDidZoom(ScrollView& scrollView) { (void)scrollView; }
 };
 
@@ -136,7 +139,10 @@ class ScrollView : public View {
  protected:
   /// Where a drag released at `proposed` comes to rest before the delegate is asked; paging is
   /// applied before this. Collection views ask their layout.
-  virtual Point targetContentOffset(Point proposed, Point velocity) { (void)velocity; return proposed; }
+  virtual Point targetContentOffset(Point proposed, Point velocity) {
+    (void)velocity;
+    return proposed;
+  }
   /// After the offset changed, before the delegate hears of it: lists bring new rows into view.
   virtual void contentOffsetDidChange() {}
 

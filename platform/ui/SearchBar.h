@@ -35,7 +35,10 @@ class SearchBar : public View {
   const std::optional<std::string>& placeholder() const { return placeholder_; }
   void setPlaceholder(std::optional<std::string> placeholder) { placeholder_ = std::move(placeholder); }
   bool showsCancelButton() const { return showsCancel_; }
-  void setShowsCancelButton(bool shows, bool animated = false) { (void)animated; showsCancel_ = shows; }
+  void setShowsCancelButton(bool shows, bool animated = false) {
+    (void)animated;
+    showsCancel_ = shows;
+  }
   BarStyle barStyle() const { return barStyle_; }
   void setBarStyle(BarStyle style) { barStyle_ = style; }
   const std::optional<Color>& barTintColor() const { return barTint_; }

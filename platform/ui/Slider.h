@@ -15,11 +15,22 @@ class Slider : public Control {
   std::string kind() const override { return "Slider"; }
 
   double value() const { return value_; }
-  void setValue(double value, bool animated = false) { (void)animated; value_ = std::clamp(value, minimum_, maximum_); }
+  void setValue(double value, bool animated = false) {
+    (void)animated;
+    value_ = std::clamp(value, minimum_, maximum_);
+  }
   double minimumValue() const { return minimum_; }
-  void setMinimumValue(double v) { minimum_ = v; maximum_ = std::max(maximum_, v); setValue(value_); }
+  void setMinimumValue(double v) {
+    minimum_ = v;
+    maximum_ = std::max(maximum_, v);
+    setValue(value_);
+  }
   double maximumValue() const { return maximum_; }
-  void setMaximumValue(double v) { maximum_ = v; minimum_ = std::min(minimum_, v); setValue(value_); }
+  void setMaximumValue(double v) {
+    maximum_ = v;
+    minimum_ = std::min(minimum_, v);
+    setValue(value_);
+  }
   bool isContinuous() const { return continuous_; }
   void setContinuous(bool continuous) { continuous_ = continuous; }
   const std::optional<Color>& minimumTrackTintColor() const { return minimumTrackTint_; }

@@ -51,19 +51,25 @@ void SlidingViewController::place() {
 void SlidingViewController::setTopViewController(std::shared_ptr<ViewController> controller) {
   auto old = top_;
   top_ = std::move(controller);
-  detail::swapChild(*this, old, top_, [&] {
-    if (old && old != top_ && old->isViewLoaded()) old->viewIfLoaded()->removeFromSuperview();
-    place();
-  }, false);
+  detail::swapChild(
+      *this, old, top_,
+      [&] {
+        if (old && old != top_ && old->isViewLoaded()) old->viewIfLoaded()->removeFromSuperview();
+        place();
+      },
+      false);
 }
 
 void SlidingViewController::setUnderLeftViewController(std::shared_ptr<ViewController> controller) {
   auto old = underLeft_;
   underLeft_ = std::move(controller);
-  detail::swapChild(*this, old, underLeft_, [&] {
-    if (old && old != underLeft_ && old->isViewLoaded()) old->viewIfLoaded()->removeFromSuperview();
-    place();
-  }, false);
+  detail::swapChild(
+      *this, old, underLeft_,
+      [&] {
+        if (old && old != underLeft_ && old->isViewLoaded()) old->viewIfLoaded()->removeFromSuperview();
+        place();
+      },
+      false);
 }
 
 void SlidingViewController::setAnchorRightRevealAmount(double amount) {
@@ -114,12 +120,16 @@ void SlidingViewController::dragged(GestureRecognizer& gesture) {
       double offset = dragOffset_.value_or(dragStart_);
       dragOffset_.reset();
       // place() is left to slide(): the drawer stays in the tree until the outcome is known.
-      if (offset > revealAmount_ / 2) anchorTopViewToRight(true);
-      else if (position_ == TopViewPosition::anchoredRight) resetTopView(true);
-      else place();
+      if (offset > revealAmount_ / 2)
+        anchorTopViewToRight(true);
+      else if (position_ == TopViewPosition::anchoredRight)
+        resetTopView(true);
+      else
+        place();
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 

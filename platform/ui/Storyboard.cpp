@@ -66,8 +66,8 @@ Storyboard::Factory Storyboard::sceneFactory(const std::string& storyboard, cons
   };
 }
 
-void Storyboard::registerSegue(std::function<bool(const ViewController&)> sourceMatches,
-                               const std::string& identifier, SegueDefinition definition) {
+void Storyboard::registerSegue(std::function<bool(const ViewController&)> sourceMatches, const std::string& identifier,
+                               SegueDefinition definition) {
   std::lock_guard lock(registry().mutex);
   registry().segues.push_back({std::move(sourceMatches), identifier, std::move(definition)});
 }
@@ -114,10 +114,10 @@ bool Storyboard::performSegue(ViewController& source, const std::string& identif
   }
   const auto& definition = entry->definition;
   auto self = source.shared_from_this();
-  std::shared_ptr<ViewController> destination =
-      definition.kind == SegueKind::unwind ? findUnwindDestination(source, definition.unwindAction, sender)
-      : definition.destination           ? definition.destination()
-                                         : nullptr;
+  std::shared_ptr<ViewController> destination = definition.kind == SegueKind::unwind
+                                                    ? findUnwindDestination(source, definition.unwindAction, sender)
+                                                : definition.destination ? definition.destination()
+                                                                         : nullptr;
   if (!destination) {
     Log::error("ui", "segue " + identifier + " has no destination");
     return false;

@@ -11,7 +11,10 @@ namespace platform::ui {
 
 StoryboardSegue::StoryboardSegue(std::string identifier, std::shared_ptr<ViewController> source,
                                  std::shared_ptr<ViewController> destination, SegueKind kind)
-    : identifier_(std::move(identifier)), source_(std::move(source)), destination_(std::move(destination)), kind_(kind) {}
+    : identifier_(std::move(identifier)),
+      source_(std::move(source)),
+      destination_(std::move(destination)),
+      kind_(kind) {}
 
 void StoryboardSegue::perform() {
   if (!source_ || !destination_) return;
@@ -57,8 +60,7 @@ void StoryboardSegue::performUnwind() {
   // Back from the source to the destination: pop within a navigation stack, dismiss what the
   // destination's screen presented.
   auto destinationRoot = destination_->rootOfContainment();
-  if (destinationRoot->presentedViewController() &&
-      source_->rootOfContainment() != destinationRoot) {
+  if (destinationRoot->presentedViewController() && source_->rootOfContainment() != destinationRoot) {
     destinationRoot->dismiss(true);
   }
   auto member = destination_;

@@ -12,7 +12,10 @@ class Switch : public Control {
   std::string kind() const override { return "Switch"; }
 
   bool isOn() const { return on_; }
-  void setOn(bool on, bool animated = false) { (void)animated; on_ = on; }
+  void setOn(bool on, bool animated = false) {
+    (void)animated;
+    on_ = on;
+  }
   const std::optional<Color>& onTintColor() const { return onTintColor_; }
   void setOnTintColor(std::optional<Color> color) { onTintColor_ = color; }
   const std::optional<Color>& thumbTintColor() const { return thumbTintColor_; }

@@ -71,7 +71,8 @@ std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string&
   return std::make_shared<TableViewCell>(TableViewCell::Style::default_, reuseIdentifier);
 }
 
-std::shared_ptr<TableViewHeaderFooterView> TableView::dequeueReusableHeaderFooterView(const std::string& reuseIdentifier) {
+std::shared_ptr<TableViewHeaderFooterView> TableView::dequeueReusableHeaderFooterView(
+    const std::string& reuseIdentifier) {
   if (auto view = detail::takeFromPool(headerFooterPool_, reuseIdentifier)) {
     view->prepareForReuse();
     return view;
@@ -91,7 +92,8 @@ void TableView::recycleCell(const std::shared_ptr<TableViewCell>& cell) {
 void TableView::recycleHeaderFooter(const std::shared_ptr<View>& view) {
   hideView(view);
   auto reusable = std::dynamic_pointer_cast<TableViewHeaderFooterView>(view);
-  if (reusable && !reusable->reuseIdentifier().empty()) headerFooterPool_[reusable->reuseIdentifier()].push_back(reusable);
+  if (reusable && !reusable->reuseIdentifier().empty())
+    headerFooterPool_[reusable->reuseIdentifier()].push_back(reusable);
 }
 
 // Reloading
@@ -153,7 +155,9 @@ void TableView::reloadSections(const std::vector<int>& sections, RowAnimation an
 void TableView::reloadRows(const std::vector<IndexPath>& indexPaths, RowAnimation animation) {
   (void)animation;
   record({ListUpdate::Kind::reloadItems, {}, indexPaths});
-  auto listed = [&](IndexPath path) { return std::find(indexPaths.begin(), indexPaths.end(), path) != indexPaths.end(); };
+  auto listed = [&](IndexPath path) {
+    return std::find(indexPaths.begin(), indexPaths.end(), path) != indexPaths.end();
+  };
   std::erase_if(selected_, listed);
   dropCells(listed);
   invalidateGeometry();
@@ -184,9 +188,8 @@ void TableView::deleteRows(const std::vector<IndexPath>& indexPaths, RowAnimatio
     return;
   }
   auto moved = [&](IndexPath path) {
-    int before = static_cast<int>(std::count_if(deleted.begin(), deleted.end(), [&](IndexPath d) {
-      return d.section == path.section && d.item < path.item;
-    }));
+    int before = static_cast<int>(std::count_if(
+        deleted.begin(), deleted.end(), [&](IndexPath d) { return d.section == path.section && d.item < path.item; }));
     return IndexPath(path.section, path.item - before);
   };
   dropCells([&](IndexPath path) { return deleted.count(path) > 0; });
@@ -214,7 +217,8 @@ const std::vector<TableView::SectionGeometry>& TableView::geometry() {
     SectionGeometry section;
     section.top = top;
     auto height = [&](bool header) {
-      auto asked = d ? (header ? d->heightForHeaderInSection(*this, s) : d->heightForFooterInSection(*this, s)) : std::nullopt;
+      auto asked =
+          d ? (header ? d->heightForHeaderInSection(*this, s) : d->heightForFooterInSection(*this, s)) : std::nullopt;
       if (asked) return std::max(0.0, *asked);
       double fixed = header ? sectionHeaderHeight_ : sectionFooterHeight_;
       if (fixed >= 0) return fixed;
@@ -297,10 +301,18 @@ void TableView::scrollToRow(IndexPath indexPath, ScrollPosition position, bool a
   double height = bounds().height();
   double y = contentOffset().y;
   switch (position) {
-    case ScrollPosition::top: y = row.minY(); break;
-    case ScrollPosition::middle: y = row.midY() - height / 2; break;
-    case ScrollPosition::bottom: y = row.maxY() - height; break;
-    default: scrollRectToVisible(row, animated); return;
+    case ScrollPosition::top:
+      y = row.minY();
+      break;
+    case ScrollPosition::middle:
+      y = row.midY() - height / 2;
+      break;
+    case ScrollPosition::bottom:
+      y = row.maxY() - height;
+      break;
+    default:
+      scrollRectToVisible(row, animated);
+      return;
   }
   y = std::clamp(y, minimumContentOffset().y, maximumContentOffset().y);
   setContentOffset({contentOffset().x, y}, animated);
@@ -338,11 +350,13 @@ void TableView::hideView(const std::shared_ptr<View>& view) {
 
 std::shared_ptr<View> TableView::makeHeaderFooter(int section, bool header) {
   auto d = delegate();
-  auto view = d ? (header ? d->viewForHeaderInSection(*this, section) : d->viewForFooterInSection(*this, section)) : nullptr;
+  auto view =
+      d ? (header ? d->viewForHeaderInSection(*this, section) : d->viewForFooterInSection(*this, section)) : nullptr;
   if (!view) {
     auto ds = dataSource();
-    auto title = !ds ? std::nullopt
-                     : header ? ds->titleForHeaderInSection(*this, section) : ds->titleForFooterInSection(*this, section);
+    auto title = !ds      ? std::nullopt
+                 : header ? ds->titleForHeaderInSection(*this, section)
+                          : ds->titleForFooterInSection(*this, section);
     if (!title) return nullptr;
     auto titled = std::make_shared<TableViewHeaderFooterView>();
     titled->textLabel()->setText(*title);

@@ -23,7 +23,10 @@ class TableView;
 class TableViewDataSource {
  public:
   virtual ~TableViewDataSource() = default;
-  virtual int numberOfSections(TableView& tableView) { (void)tableView; return 1; }
+  virtual int numberOfSections(TableView& tableView) {
+    (void)tableView;
+    return 1;
+  }
   virtual int numberOfRowsInSection(TableView& tableView, int section) = 0;
   /// A cell for the row, usually from `dequeueReusableCell`.
   virtual std::shared_ptr<TableViewCell> cellForRowAt(TableView& tableView, IndexPath indexPath) = 0;
@@ -83,12 +86,18 @@ class TableViewDelegate : public ScrollViewDelegate {
     (void)tableView;
     return indexPath;
   }
-  virtual void didSelectRowAt(TableView& tableView, IndexPath indexPath) { (void)tableView; (void)indexPath; }
+  virtual void didSelectRowAt(TableView& tableView, IndexPath indexPath) {
+    (void)tableView;
+    (void)indexPath;
+  }
   virtual std::optional<IndexPath> willDeselectRowAt(TableView& tableView, IndexPath indexPath) {
     (void)tableView;
     return indexPath;
   }
-  virtual void didDeselectRowAt(TableView& tableView, IndexPath indexPath) { (void)tableView; (void)indexPath; }
+  virtual void didDeselectRowAt(TableView& tableView, IndexPath indexPath) {
+    (void)tableView;
+    (void)indexPath;
+  }
   virtual TableViewCell::EditingStyle editingStyleForRowAt(TableView& tableView, IndexPath indexPath) {
     (void)tableView;
     (void)indexPath;
@@ -129,14 +138,26 @@ class TableView : public ScrollView {
 
   // Metrics
   double rowHeight() const { return rowHeight_; }
-  void setRowHeight(double height) { rowHeight_ = height; invalidateGeometry(); }
+  void setRowHeight(double height) {
+    rowHeight_ = height;
+    invalidateGeometry();
+  }
   double estimatedRowHeight() const { return estimatedRowHeight_; }
-  void setEstimatedRowHeight(double height) { estimatedRowHeight_ = height; invalidateGeometry(); }
+  void setEstimatedRowHeight(double height) {
+    estimatedRowHeight_ = height;
+    invalidateGeometry();
+  }
   /// Automatic: 28 for a section with a title or header view, else 0.
   double sectionHeaderHeight() const { return sectionHeaderHeight_; }
-  void setSectionHeaderHeight(double height) { sectionHeaderHeight_ = height; invalidateGeometry(); }
+  void setSectionHeaderHeight(double height) {
+    sectionHeaderHeight_ = height;
+    invalidateGeometry();
+  }
   double sectionFooterHeight() const { return sectionFooterHeight_; }
-  void setSectionFooterHeight(double height) { sectionFooterHeight_ = height; invalidateGeometry(); }
+  void setSectionFooterHeight(double height) {
+    sectionFooterHeight_ = height;
+    invalidateGeometry();
+  }
   SeparatorStyle separatorStyle() const { return separatorStyle_; }
   void setSeparatorStyle(SeparatorStyle style) { separatorStyle_ = style; }
   bool cellLayoutMarginsFollowReadableWidth() const { return followsReadableWidth_; }
@@ -149,7 +170,8 @@ class TableView : public ScrollView {
   /// Registers a cell class built with `T(TableViewCell::Style::default_, reuseIdentifier)`.
   template <class T>
   void registerCellClass(const std::string& reuseIdentifier) {
-    registerCell(reuseIdentifier, [reuseIdentifier] { return std::make_shared<T>(TableViewCell::Style::default_, reuseIdentifier); });
+    registerCell(reuseIdentifier,
+                 [reuseIdentifier] { return std::make_shared<T>(TableViewCell::Style::default_, reuseIdentifier); });
   }
   void registerHeaderFooterView(const std::string& reuseIdentifier, HeaderFooterFactory factory);
   template <class T>

@@ -26,8 +26,10 @@ void replaceSubview(View& owner, std::shared_ptr<View>& slot, std::shared_ptr<Vi
   slot = std::move(view);
   if (!slot) return;
   slot->setFrame(owner.bounds());
-  if (atBack) owner.insertSubview(slot, 0);
-  else owner.addSubview(slot);
+  if (atBack)
+    owner.insertSubview(slot, 0);
+  else
+    owner.addSubview(slot);
 }
 
 std::string labelText(const std::shared_ptr<Label>& label) {
@@ -60,18 +62,23 @@ void TableViewCell::setAccessoryView(std::shared_ptr<View> view) {
   accessoryView_ = std::move(view);
 }
 
-void TableViewCell::setBackgroundView(std::shared_ptr<View> view) { replaceSubview(*this, backgroundView_, std::move(view), true); }
+void TableViewCell::setBackgroundView(std::shared_ptr<View> view) {
+  replaceSubview(*this, backgroundView_, std::move(view), true);
+}
 
 void TableViewCell::attachParts() {
   if (contentView_->superview().get() != this) insertSubview(contentView_, backgroundView_ ? 1 : 0);
   if (imageView_->superview() != contentView_) contentView_->insertSubview(imageView_, 0);
   if (textLabel_->superview() != contentView_) contentView_->insertSubview(textLabel_, 1);
-  if (detailTextLabel_ && detailTextLabel_->superview() != contentView_) contentView_->insertSubview(detailTextLabel_, 2);
+  if (detailTextLabel_ && detailTextLabel_->superview() != contentView_)
+    contentView_->insertSubview(detailTextLabel_, 2);
 }
 
 void TableViewCell::layoutSubviews() {
   attachParts();
-  double accessoryWidth = accessoryView_ ? accessoryView_->frame().width() : accessoryType_ == AccessoryType::none ? 0 : 34;
+  double accessoryWidth = accessoryView_                          ? accessoryView_->frame().width()
+                          : accessoryType_ == AccessoryType::none ? 0
+                                                                  : 34;
   if (accessoryView_) {
     if (accessoryView_->superview().get() != this) addSubview(accessoryView_);
     Rect frame = accessoryView_->frame();
@@ -104,11 +111,18 @@ std::string TableViewCell::screenText() const {
   appendWord(out, labelText(textLabel_));
   appendWord(out, labelText(detailTextLabel_));
   switch (accessoryType_) {
-    case AccessoryType::disclosureIndicator: appendWord(out, ">"); break;
-    case AccessoryType::checkmark: appendWord(out, "checked"); break;
+    case AccessoryType::disclosureIndicator:
+      appendWord(out, ">");
+      break;
+    case AccessoryType::checkmark:
+      appendWord(out, "checked");
+      break;
     case AccessoryType::detailButton:
-    case AccessoryType::detailDisclosureButton: appendWord(out, "(i)"); break;
-    case AccessoryType::none: break;
+    case AccessoryType::detailDisclosureButton:
+      appendWord(out, "(i)");
+      break;
+    case AccessoryType::none:
+      break;
   }
   if (selected_) appendWord(out, "selected");
   if (editing_) appendWord(out, "editing");
@@ -142,6 +156,8 @@ void TableViewHeaderFooterView::layoutSubviews() {
 
 std::string TableViewHeaderFooterView::screenText() const { return labelText(textLabel_); }
 
-bool TableViewHeaderFooterView::showsInScreenText(const View& subview) const { return &subview != backgroundView_.get(); }
+bool TableViewHeaderFooterView::showsInScreenText(const View& subview) const {
+  return &subview != backgroundView_.get();
+}
 
 }  // namespace platform::ui

@@ -49,11 +49,20 @@ class TableViewCell : public View {
   void setSelectedBackgroundView(std::shared_ptr<View> view) { selectedBackgroundView_ = std::move(view); }
 
   bool isSelected() const { return selected_; }
-  virtual void setSelected(bool selected, bool animated = false) { (void)animated; selected_ = selected; }
+  virtual void setSelected(bool selected, bool animated = false) {
+    (void)animated;
+    selected_ = selected;
+  }
   bool isHighlighted() const { return highlighted_; }
-  virtual void setHighlighted(bool highlighted, bool animated = false) { (void)animated; highlighted_ = highlighted; }
+  virtual void setHighlighted(bool highlighted, bool animated = false) {
+    (void)animated;
+    highlighted_ = highlighted;
+  }
   bool isEditing() const { return editing_; }
-  virtual void setEditing(bool editing, bool animated = false) { (void)animated; editing_ = editing; }
+  virtual void setEditing(bool editing, bool animated = false) {
+    (void)animated;
+    editing_ = editing;
+  }
 
   void layoutSubviews() override;
   std::string screenText() const override;

@@ -33,7 +33,9 @@ class TableViewController : public ViewController, public TableViewDataSource, p
   bool clearsSelectionOnViewWillAppear() const { return clearsSelection_; }
   void setClearsSelectionOnViewWillAppear(bool clears) { clearsSelection_ = clears; }
   std::shared_ptr<RefreshControl> refreshControl() { return tableView()->refreshControl(); }
-  void setRefreshControl(std::shared_ptr<RefreshControl> control) { tableView()->setRefreshControl(std::move(control)); }
+  void setRefreshControl(std::shared_ptr<RefreshControl> control) {
+    tableView()->setRefreshControl(std::move(control));
+  }
 
   void loadView() override;
   void viewWillAppear(bool animated) override;

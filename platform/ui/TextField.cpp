@@ -8,8 +8,7 @@
 
 namespace platform::ui {
 
-std::string textInputScreenText(const std::string& text, const std::optional<std::string>& placeholder,
-                                bool secure) {
+std::string textInputScreenText(const std::string& text, const std::optional<std::string>& placeholder, bool secure) {
   std::string shown = text;
   if (secure) {
     shown.clear();

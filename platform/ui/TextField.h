@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/ui/Control.h"
-#include "platform/foundation/Font.h"
 #include "platform/foundation/AttributedString.h"
+#include "platform/foundation/Font.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/TextRange.h"
 
 namespace platform::ui {
@@ -102,7 +102,6 @@ class TextField : public Control {
 };
 
 /// The screen-text form of a text input's content: secure text as one bullet per character.
-std::string textInputScreenText(const std::string& text, const std::optional<std::string>& placeholder,
-                                bool secure);
+std::string textInputScreenText(const std::string& text, const std::optional<std::string>& placeholder, bool secure);
 
 }  // namespace platform::ui

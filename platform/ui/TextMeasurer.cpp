@@ -41,9 +41,8 @@ TextMeasurer::Layout TextMeasurer::layout(std::string_view text, const Font& fon
   Layout result;
   if (text.empty()) return result;
   const double step = advance(font);
-  const std::size_t perLine =
-      maxWidth > 0 ? std::max<std::size_t>(1, static_cast<std::size_t>(maxWidth / step + 1e-9))
-                   : static_cast<std::size_t>(-1);
+  const std::size_t perLine = maxWidth > 0 ? std::max<std::size_t>(1, static_cast<std::size_t>(maxWidth / step + 1e-9))
+                                           : static_cast<std::size_t>(-1);
 
   std::size_t start = 0;
   while (start <= text.size()) {

@@ -12,8 +12,16 @@ struct TextRange {
   friend constexpr bool operator==(const TextRange&, const TextRange&) = default;
 };
 
-enum class KeyboardType { default_, asciiCapable, numbersAndPunctuation, url, numberPad, phonePad, emailAddress,
-                          decimalPad };
+enum class KeyboardType {
+  default_,
+  asciiCapable,
+  numbersAndPunctuation,
+  url,
+  numberPad,
+  phonePad,
+  emailAddress,
+  decimalPad
+};
 enum class ReturnKeyType { default_, go, next, search, send, done };
 enum class AutocapitalizationType { none, words, sentences, allCharacters };
 enum class AutocorrectionType { default_, no, yes };

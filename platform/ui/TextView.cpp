@@ -31,9 +31,7 @@ Size TextView::contentSize() const {
   return {bounds().width(), layout.size.height + textContainerInset_.top + textContainerInset_.bottom};
 }
 
-std::string TextView::screenText() const {
-  return ScreenText::quote(text_) + (editable_ ? "" : " readonly");
-}
+std::string TextView::screenText() const { return ScreenText::quote(text_) + (editable_ ? "" : " readonly"); }
 
 bool TextView::enterText(const std::string& text) {
   if (!editable_ || !isVisible() || !isUserInteractionEnabled()) return false;

@@ -30,7 +30,10 @@ class TextView : public View {
   std::string kind() const override { return "TextView"; }
 
   const std::string& text() const { return text_; }
-  void setText(std::string text) { text_ = std::move(text); attributedText_.reset(); }
+  void setText(std::string text) {
+    text_ = std::move(text);
+    attributedText_.reset();
+  }
   const std::optional<AttributedString>& attributedText() const { return attributedText_; }
   void setAttributedText(std::optional<AttributedString> text) {
     attributedText_ = std::move(text);

@@ -61,7 +61,8 @@ void UserNotificationCenter::erasePendingAt(std::size_t index) {
 
 void UserNotificationCenter::removePendingNotificationRequests(const std::vector<std::string>& identifiers) {
   for (std::size_t i = pending_.size(); i-- > 0;) {
-    if (std::find(identifiers.begin(), identifiers.end(), pending_[i].identifier) != identifiers.end()) erasePendingAt(i);
+    if (std::find(identifiers.begin(), identifiers.end(), pending_[i].identifier) != identifiers.end())
+      erasePendingAt(i);
   }
 }
 

@@ -28,9 +28,7 @@ void View::setBounds(Rect bounds) {
   boundsOrigin_ = bounds.origin;
 }
 
-void View::setCenter(Point c) {
-  frame_.origin = {c.x - frame_.size.width / 2, c.y - frame_.size.height / 2};
-}
+void View::setCenter(Point c) { frame_.origin = {c.x - frame_.size.width / 2, c.y - frame_.size.height / 2}; }
 
 Color View::tintColor() const {
   for (const View* v = this; v; v = v->superview_.lock().get()) {
@@ -171,9 +169,7 @@ Point View::convertFrom(Point point, const View* view) const {
 
 Rect View::convertTo(Rect rect, const View* view) const { return Rect(convertTo(rect.origin, view), rect.size); }
 
-Rect View::convertFrom(Rect rect, const View* view) const {
-  return Rect(convertFrom(rect.origin, view), rect.size);
-}
+Rect View::convertFrom(Rect rect, const View* view) const { return Rect(convertFrom(rect.origin, view), rect.size); }
 
 void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer) {
   if (!recognizer) return;

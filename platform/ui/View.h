@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "platform/foundation/Color.h"
-#include "platform/ui/TitleMatch.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/LayoutConstraint.h"
+#include "platform/ui/TitleMatch.h"
 
 namespace platform::ui {
 
@@ -22,8 +22,21 @@ class Window;
 /// Directions of the input driver's "scroll" command.
 enum class ScrollDirection { up, down, left, right };
 
-enum class ContentMode { scaleToFill, scaleAspectFit, scaleAspectFill, redraw, center, top, bottom, left,
-                         right, topLeft, topRight, bottomLeft, bottomRight };
+enum class ContentMode {
+  scaleToFill,
+  scaleAspectFit,
+  scaleAspectFill,
+  redraw,
+  center,
+  top,
+  bottom,
+  left,
+  right,
+  topLeft,
+  topRight,
+  bottomLeft,
+  bottomRight
+};
 
 /// Autoresizing flags, combined with |.
 namespace AutoresizingMask {
@@ -122,7 +135,10 @@ class View : public std::enable_shared_from_this<View> {
   static constexpr double noIntrinsicMetric = -1;
   virtual Size intrinsicContentSize() const { return {noIntrinsicMetric, noIntrinsicMetric}; }
   void invalidateIntrinsicContentSize() { setNeedsLayout(); }
-  virtual Size sizeThatFits(Size size) const { (void)size; return frame_.size; }
+  virtual Size sizeThatFits(Size size) const {
+    (void)size;
+    return frame_.size;
+  }
   void sizeToFit();
 
   // Constraints (held, not solved)
@@ -179,28 +195,60 @@ class View : public std::enable_shared_from_this<View> {
   /// What the screen text shows after the kind: texts, titles, states. Empty for a plain view.
   virtual std::string screenText() const { return {}; }
   /// False for a control's own parts (a button's title label), which its line already shows.
-  virtual bool showsInScreenText(const View& subview) const { (void)subview; return true; }
+  virtual bool showsInScreenText(const View& subview) const {
+    (void)subview;
+    return true;
+  }
   /// The driver's "tap TITLE": whether this view answers to `title`, and acting on it.
-  virtual bool matchesTitle(const TitleMatch& title) const { (void)title; return false; }
+  virtual bool matchesTitle(const TitleMatch& title) const {
+    (void)title;
+    return false;
+  }
   virtual bool tap() { return false; }
   /// The driver calls this on the view that matched `title`; views with several titles override it.
-  virtual bool tapTitle(const TitleMatch& title) { (void)title; return tap(); }
+  virtual bool tapTitle(const TitleMatch& title) {
+    (void)title;
+    return tap();
+  }
   /// Whether what answers to `title` here is enabled; the driver says so when a tap does nothing.
-  virtual bool isEnabledForTitle(const TitleMatch& title) const { (void)title; return true; }
+  virtual bool isEnabledForTitle(const TitleMatch& title) const {
+    (void)title;
+    return true;
+  }
   /// The driver's "select N" (N from 1): lists and segmented controls pick an entry.
-  virtual bool selectIndex(int index) { (void)index; return false; }
+  virtual bool selectIndex(int index) {
+    (void)index;
+    return false;
+  }
   /// The driver's "select SECTION.ITEM" (both from 1): lists pick the entry at that position.
-  virtual bool selectIndexPath(int section, int item) { (void)section; (void)item; return false; }
+  virtual bool selectIndexPath(int section, int item) {
+    (void)section;
+    (void)item;
+    return false;
+  }
   /// The driver's "delete SECTION.ITEM" (both from 1): a table deletes the row as a swipe and its
   /// confirmation would.
-  virtual bool deleteIndexPath(int section, int item) { (void)section; (void)item; return false; }
+  virtual bool deleteIndexPath(int section, int item) {
+    (void)section;
+    (void)item;
+    return false;
+  }
   /// The driver's "scroll DIRECTION": scrolling views move one screen that way as a drag would.
   /// False when the view does not scroll or is already at that end.
-  virtual bool scroll(ScrollDirection direction) { (void)direction; return false; }
+  virtual bool scroll(ScrollDirection direction) {
+    (void)direction;
+    return false;
+  }
   /// The driver's "type FIELD TEXT": whether this text input is FIELD (accessibility identifier or
   /// placeholder), replacing its text as a user would, and the return key.
-  virtual bool matchesField(const TitleMatch& name) const { (void)name; return false; }
-  virtual bool enterText(const std::string& text) { (void)text; return false; }
+  virtual bool matchesField(const TitleMatch& name) const {
+    (void)name;
+    return false;
+  }
+  virtual bool enterText(const std::string& text) {
+    (void)text;
+    return false;
+  }
   virtual bool pressReturn() { return false; }
 
   // Animations

@@ -19,23 +19,33 @@ void postCompletion(ViewController::Completion completion) {
 
 }  // namespace
 
-ModalPresentationStyle PopoverPresentationControllerDelegate::adaptivePresentationStyle(
-    PopoverPresentationController&, const TraitCollection&) {
+ModalPresentationStyle PopoverPresentationControllerDelegate::adaptivePresentationStyle(PopoverPresentationController&,
+                                                                                        const TraitCollection&) {
   return ModalPresentationStyle::fullScreen;
 }
 
 const char* toString(ModalPresentationStyle style) {
   switch (style) {
-    case ModalPresentationStyle::automatic: return "automatic";
-    case ModalPresentationStyle::fullScreen: return "fullScreen";
-    case ModalPresentationStyle::pageSheet: return "pageSheet";
-    case ModalPresentationStyle::formSheet: return "formSheet";
-    case ModalPresentationStyle::currentContext: return "currentContext";
-    case ModalPresentationStyle::custom: return "custom";
-    case ModalPresentationStyle::overFullScreen: return "overFullScreen";
-    case ModalPresentationStyle::overCurrentContext: return "overCurrentContext";
-    case ModalPresentationStyle::popover: return "popover";
-    case ModalPresentationStyle::none: return "none";
+    case ModalPresentationStyle::automatic:
+      return "automatic";
+    case ModalPresentationStyle::fullScreen:
+      return "fullScreen";
+    case ModalPresentationStyle::pageSheet:
+      return "pageSheet";
+    case ModalPresentationStyle::formSheet:
+      return "formSheet";
+    case ModalPresentationStyle::currentContext:
+      return "currentContext";
+    case ModalPresentationStyle::custom:
+      return "custom";
+    case ModalPresentationStyle::overFullScreen:
+      return "overFullScreen";
+    case ModalPresentationStyle::overCurrentContext:
+      return "overCurrentContext";
+    case ModalPresentationStyle::popover:
+      return "popover";
+    case ModalPresentationStyle::none:
+      return "none";
   }
   return "?";
 }
@@ -144,10 +154,11 @@ void ViewController::setEditing(bool editing, bool animated) {
 
 const std::shared_ptr<BarButtonItem>& ViewController::editButtonItem() {
   if (!editButtonItem_) {
-    editButtonItem_ = std::make_shared<BarButtonItem>(
-        editing_ ? "Done" : "Edit", BarButtonItem::Style::plain, [weak = weak_from_this()] {
-          if (auto self = weak.lock()) self->setEditing(!self->isEditing(), true);
-        });
+    editButtonItem_ = std::make_shared<BarButtonItem>(editing_ ? "Done" : "Edit", BarButtonItem::Style::plain,
+                                                      [weak = weak_from_this()] {
+                                                        if (auto self = weak.lock())
+                                                          self->setEditing(!self->isEditing(), true);
+                                                      });
   }
   return editButtonItem_;
 }
@@ -238,8 +249,7 @@ void ViewController::placePresentedView(const std::shared_ptr<ViewController>& p
   window->addSubview(view);
 }
 
-void ViewController::present(const std::shared_ptr<ViewController>& controller, bool animated,
-                             Completion completion) {
+void ViewController::present(const std::shared_ptr<ViewController>& controller, bool animated, Completion completion) {
   if (!controller) return;
   auto presenter = rootOfContainment();
   if (presenter->presented_) {
@@ -308,9 +318,12 @@ void ViewController::dismiss(bool animated, Completion completion) {
 
 void ViewController::show(const std::shared_ptr<ViewController>& controller, const std::any& sender) {
   (void)sender;
-  if (auto nav = navigationController()) nav->pushViewController(controller, true);
-  else if (auto self = std::dynamic_pointer_cast<NavigationController>(shared_from_this())) self->pushViewController(controller, true);
-  else present(controller, true);
+  if (auto nav = navigationController())
+    nav->pushViewController(controller, true);
+  else if (auto self = std::dynamic_pointer_cast<NavigationController>(shared_from_this()))
+    self->pushViewController(controller, true);
+  else
+    present(controller, true);
 }
 
 TraitCollection ViewController::traitCollection() const {

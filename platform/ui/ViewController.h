@@ -19,8 +19,18 @@ class NavigationController;
 class Storyboard;
 class StoryboardSegue;
 
-enum class ModalPresentationStyle { automatic, fullScreen, pageSheet, formSheet, currentContext, custom,
-                                    overFullScreen, overCurrentContext, popover, none };
+enum class ModalPresentationStyle {
+  automatic,
+  fullScreen,
+  pageSheet,
+  formSheet,
+  currentContext,
+  custom,
+  overFullScreen,
+  overCurrentContext,
+  popover,
+  none
+};
 enum class StatusBarStyle { default_, lightContent, darkContent };
 
 /// Interface orientations, combined with |.
@@ -169,7 +179,10 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
     (void)sender;
     return true;
   }
-  virtual void prepare(StoryboardSegue& segue, const std::any& sender) { (void)segue; (void)sender; }
+  virtual void prepare(StoryboardSegue& segue, const std::any& sender) {
+    (void)segue;
+    (void)sender;
+  }
   /// Unwind targets answer yes for their unwind action and then receive it.
   virtual bool canPerformUnwindSegueAction(const std::string& action, ViewController& from, const std::any& sender) {
     (void)action;
@@ -177,7 +190,10 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
     (void)sender;
     return false;
   }
-  virtual void unwind(const std::string& action, StoryboardSegue& segue) { (void)action; (void)segue; }
+  virtual void unwind(const std::string& action, StoryboardSegue& segue) {
+    (void)action;
+    (void)segue;
+  }
 
   /// Children that hear this controller's appearance: by default those whose views are in its view.
   virtual std::vector<std::shared_ptr<ViewController>> appearanceChildren() const;

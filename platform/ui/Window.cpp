@@ -37,7 +37,8 @@ std::vector<std::shared_ptr<Window>> Window::visibleWindows() {
     auto shared = std::static_pointer_cast<Window>(window->weak_from_this().lock());
     if (shared && !shared->isHidden()) out.push_back(shared);
   }
-  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a->windowLevel() < b->windowLevel(); });
+  std::stable_sort(out.begin(), out.end(),
+                   [](const auto& a, const auto& b) { return a->windowLevel() < b->windowLevel(); });
   return out;
 }
 

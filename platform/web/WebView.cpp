@@ -3,10 +3,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <regex>
 #include <cctype>
 #include <filesystem>
 #include <mutex>
+#include <regex>
 
 #include "platform/foundation/NetworkError.h"
 #include "platform/foundation/RunLoop.h"
@@ -95,11 +95,13 @@ void WebView::followLink(const URL& url) {
 }
 
 bool WebView::matchesTitle(const platform::ui::TitleMatch& title) const {
-  return std::any_of(pageLinks_.begin(), pageLinks_.end(), [&](const PageLink& link) { return title.matches(link.title); });
+  return std::any_of(pageLinks_.begin(), pageLinks_.end(),
+                     [&](const PageLink& link) { return title.matches(link.title); });
 }
 
 bool WebView::tapTitle(const platform::ui::TitleMatch& title) {
-  auto link = std::find_if(pageLinks_.begin(), pageLinks_.end(), [&](const PageLink& l) { return title.matches(l.title); });
+  auto link =
+      std::find_if(pageLinks_.begin(), pageLinks_.end(), [&](const PageLink& l) { return title.matches(l.title); });
   if (link == pageLinks_.end()) return false;
   followLink(link->url);
   return true;
@@ -174,13 +176,13 @@ void WebView::decided(NavigationActionPolicy policy) {
   if (pending.step.failure) {
     post(id, [error = pending.step.failure](WebView& self) { self.fail(error); });
   } else if (pending.step.timesOut) {
-    post(id, [](WebView& self) { self.fail(std::make_shared<NetworkError>(NetworkError::Kind::timedOut)); },
-         pending.request.timeoutInterval());
+    post(
+        id, [](WebView& self) { self.fail(std::make_shared<NetworkError>(NetworkError::Kind::timedOut)); },
+        pending.request.timeoutInterval());
   } else if (hasScheme(url, "file") && !std::filesystem::is_regular_file(url.path())) {
-    post(id, [](WebView& self) {
-      self.fail(std::make_shared<NetworkError>(NetworkError::Kind::fileDoesNotExist));
-    });
-  } else if ((pending.isLoad || pending.followsLink) && session_ && (hasScheme(url, "http") || hasScheme(url, "https"))) {
+    post(id, [](WebView& self) { self.fail(std::make_shared<NetworkError>(NetworkError::Kind::fileDoesNotExist)); });
+  } else if ((pending.isLoad || pending.followsLink) && session_ &&
+             (hasScheme(url, "http") || hasScheme(url, "https"))) {
     fetch();
   } else {
     post(id, [](WebView& self) { self.commit(self.current_->step.url, self.current_->step.setCookies); });

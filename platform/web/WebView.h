@@ -20,7 +20,7 @@
 namespace platform {
 class URLSession;
 class URLSessionDataTask;
-}
+}  // namespace platform
 
 namespace platform::web {
 

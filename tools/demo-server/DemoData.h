@@ -22,10 +22,11 @@ using Json = nlohmann::ordered_json;
 class DemoData {
  public:
   /// The collections read from `<folder>/<name>.json`. Missing files give empty collections.
-  static constexpr const char* kArrayCollections[] = {
-      "users",   "groups",     "devices",    "apps",           "categories",      "resources",
-      "systemApps", "autoDeployments", "filesConfigurations", "courses", "lessons", "lessonTemplates",
-      "invitations", "pushDevices"};
+  static constexpr const char* kArrayCollections[] = {"users",       "groups",          "devices",
+                                                      "apps",        "categories",      "resources",
+                                                      "systemApps",  "autoDeployments", "filesConfigurations",
+                                                      "courses",     "lessons",         "lessonTemplates",
+                                                      "invitations", "pushDevices"};
   static constexpr const char* kObjectCollections[] = {"organization", "settings", "vpp", "compliance"};
 
   /// Loads the folder; an error text names the file that is missing or not valid JSON.

@@ -71,8 +71,8 @@ std::string text(const Json& object, const char* key) {
 
 Json envelope(Json results) {
   const auto total = results.size();
-  return {{"total", total}, {"status", "OK"},          {"message", ""},
-          {"results", std::move(results)}, {"errors", Json::object()}, {"extras", Json::object()}};
+  return {{"total", total},           {"status", "OK"},          {"message", ""}, {"results", std::move(results)},
+          {"errors", Json::object()}, {"extras", Json::object()}};
 }
 
 void sendJson(httplib::Response& res, int status, const Json& body) {
@@ -112,11 +112,11 @@ struct DemoServer::Impl {
   int port = -1;
   bool tls = false;
   std::string startError;
-  std::mutex mutex;  // guards data, sessions, faults
-  std::map<std::string, std::string> sessions;  // session token -> user uuid
+  std::mutex mutex;                                         // guards data, sessions, faults
+  std::map<std::string, std::string> sessions;              // session token -> user uuid
   std::map<std::string, std::string> sharedDeviceSessions;  // device uuid -> token of its user's session
-  std::map<std::string, int> lessonSteps;  // running lesson uuid -> reads since it started
-  InstallHook installHook = complianceVersionsInstalled;  // installs change the device's compliance
+  std::map<std::string, int> lessonSteps;                   // running lesson uuid -> reads since it started
+  InstallHook installHook = complianceVersionsInstalled;    // installs change the device's compliance
   std::vector<Json> pushOutbox;
   std::vector<std::pair<std::string, std::regex>> routes;  // method, path pattern: for 405 and "Allow"
 
@@ -136,7 +136,9 @@ struct DemoServer::Impl {
 
   // --- answers ---------------------------------------------------------------------------------
 
-  static void sendError(Call& call, int status, const std::string& message) { sendError(call.request, call.response, status, message); }
+  static void sendError(Call& call, int status, const std::string& message) {
+    sendError(call.request, call.response, status, message);
+  }
 
   static void sendError(const httplib::Request& req, httplib::Response& res, int status, const std::string& message) {
     if (req.path.rfind("/vizaz/", 0) == 0) {
@@ -273,16 +275,22 @@ struct DemoServer::Impl {
       handler = [this, change, route = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
         route(req, res);
         std::lock_guard lock(mutex);
-        if (change == Change::besideCatalog) data.changedBesideCatalog();
-        else data.changed();
+        if (change == Change::besideCatalog)
+          data.changedBesideCatalog();
+        else
+          data.changed();
         renewBeforeRouting();
       };
     }
     httplib::Server& http = server->http();
-    if (method == "GET") http.Get(pattern, handler);
-    else if (method == "POST") http.Post(pattern, handler);
-    else if (method == "PUT") http.Put(pattern, handler);
-    else if (method == "DELETE") http.Delete(pattern, handler);
+    if (method == "GET")
+      http.Get(pattern, handler);
+    else if (method == "POST")
+      http.Post(pattern, handler);
+    else if (method == "PUT")
+      http.Put(pattern, handler);
+    else if (method == "DELETE")
+      http.Delete(pattern, handler);
     routes.emplace_back(method, std::regex(pattern));
   }
 
@@ -350,7 +358,8 @@ struct DemoServer::Impl {
         break;
       case FaultRule::Kind::dropConnection:
         // Announces a body and writes none of it: the client sees the connection end mid-answer.
-        res.set_content_provider(256, "application/json", [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+        res.set_content_provider(256, "application/json",
+                                 [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
         break;
       case FaultRule::Kind::redirect:
         res.status = fault->status;
@@ -381,78 +390,90 @@ struct DemoServer::Impl {
 // --- security interface --------------------------------------------------------------------------
 
 void DemoServer::Impl::securityRoutes() {
-  on("POST", "/vizaz/security/rest/auth/login", Access::open, [this](Call& call) {
-    auto body = objectBody(call);
-    if (!body) return;
-    const std::string userName = text(*body, "userName");
-    const std::string email = text(*body, "email");
-    const std::string password = text(*body, "password");
-    const std::string orgaName = text(*body, "orgaName");
-    // Which organisation each password login named (none: absent), for the tests.
-    data["loginOrganizations"].push_back(body->contains("orgaName") ? Json(orgaName) : Json(nullptr));
-    Json* entry = nullptr;
-    for (auto& candidate : data["users"]) {
-      const Json& user = candidate["user"];
-      if ((!userName.empty() && text(user, "name") == userName) || (userName.empty() && !email.empty() && text(user, "email") == email)) {
-        entry = &candidate;
-        break;
-      }
-    }
-    const Json& organization = data["organization"]["organization"];
-    const bool organizationMatches = orgaName.empty() || orgaName == text(organization, "uniqueName");
-    // An invited user has no password of their own until the invitation is accepted.
-    if (!entry || !organizationMatches || !sameSecret(text(*entry, "password"), password) ||
-        (*entry)["user"].value("locked", false) || !(*entry)["user"].value("activated", true)) {
-      return sendError(call, 401, "Bad credentials");
-    }
-    // Terms that are still pending must come back accepted in this login.
-    Json& pending = (*entry)["pendingTerms"];
-    if (!pending.is_array()) pending = Json::array();
-    const Json accepted = body->value("acceptedTerms", Json::array());
-    Json open = Json::array();
-    for (const auto& term : pending) {
-      const bool isAccepted = accepted.is_array() && std::any_of(accepted.begin(), accepted.end(), [&](const Json& a) {
-        return a.is_object() && text(a, "action") == "ACCEPT" && text(a, "type") == text(term, "type") &&
-               a.value("version", Json()) == term.value("version", Json());
-      });
-      if (!isAccepted) open.push_back(term);
-    }
-    if (!open.empty()) {
-      return sendJson(call.response, 451, {{"message", "The terms of use must be accepted"}, {"terms", open}});
-    }
-    pending = Json::array();
-    const std::string token = randomHex(24);
-    sessions[token] = text((*entry)["user"], "uuid");
-    // A shared device is now the device of the user who signed in on it.
-    if (Json* device = sharedDevice(call.request)) {
-      sharedDeviceSessions[text(*device, "uuid")] = token;
-      (*device)["user"] = sessions[token];
-      (*device)["userName"] = text((*entry)["user"], "name");
-      (*device)["sharedDeviceStatus"] = "SHARED_USER_LOGGED_IN";
-    }
-    call.response.set_header("Set-Cookie", kSessionCookie + "=" + token + "; Path=/; HttpOnly" + (tls ? "; Secure" : ""));
-    sendJson(call.response, 200, {{"message", "Login successful"}});
-  }, Change::besideCatalog);
+  on(
+      "POST", "/vizaz/security/rest/auth/login", Access::open,
+      [this](Call& call) {
+        auto body = objectBody(call);
+        if (!body) return;
+        const std::string userName = text(*body, "userName");
+        const std::string email = text(*body, "email");
+        const std::string password = text(*body, "password");
+        const std::string orgaName = text(*body, "orgaName");
+        // Which organisation each password login named (none: absent), for the tests.
+        data["loginOrganizations"].push_back(body->contains("orgaName") ? Json(orgaName) : Json(nullptr));
+        Json* entry = nullptr;
+        for (auto& candidate : data["users"]) {
+          const Json& user = candidate["user"];
+          if ((!userName.empty() && text(user, "name") == userName) ||
+              (userName.empty() && !email.empty() && text(user, "email") == email)) {
+            entry = &candidate;
+            break;
+          }
+        }
+        const Json& organization = data["organization"]["organization"];
+        const bool organizationMatches = orgaName.empty() || orgaName == text(organization, "uniqueName");
+        // An invited user has no password of their own until the invitation is accepted.
+        if (!entry || !organizationMatches || !sameSecret(text(*entry, "password"), password) ||
+            (*entry)["user"].value("locked", false) || !(*entry)["user"].value("activated", true)) {
+          return sendError(call, 401, "Bad credentials");
+        }
+        // Terms that are still pending must come back accepted in this login.
+        Json& pending = (*entry)["pendingTerms"];
+        if (!pending.is_array()) pending = Json::array();
+        const Json accepted = body->value("acceptedTerms", Json::array());
+        Json open = Json::array();
+        for (const auto& term : pending) {
+          const bool isAccepted =
+              accepted.is_array() && std::any_of(accepted.begin(), accepted.end(), [&](const Json& a) {
+                return a.is_object() && text(a, "action") == "ACCEPT" && text(a, "type") == text(term, "type") &&
+                       a.value("version", Json()) == term.value("version", Json());
+              });
+          if (!isAccepted) open.push_back(term);
+        }
+        if (!open.empty()) {
+          return sendJson(call.response, 451, {{"message", "The terms of use must be accepted"}, {"terms", open}});
+        }
+        pending = Json::array();
+        const std::string token = randomHex(24);
+        sessions[token] = text((*entry)["user"], "uuid");
+        // A shared device is now the device of the user who signed in on it.
+        if (Json* device = sharedDevice(call.request)) {
+          sharedDeviceSessions[text(*device, "uuid")] = token;
+          (*device)["user"] = sessions[token];
+          (*device)["userName"] = text((*entry)["user"], "name");
+          (*device)["sharedDeviceStatus"] = "SHARED_USER_LOGGED_IN";
+        }
+        call.response.set_header("Set-Cookie",
+                                 kSessionCookie + "=" + token + "; Path=/; HttpOnly" + (tls ? "; Secure" : ""));
+        sendJson(call.response, 200, {{"message", "Login successful"}});
+      },
+      Change::besideCatalog);
 
-  on("POST", "/vizaz/security/rest/auth/logout", Access::open, [this](Call& call) {
-    const std::string cookies = call.request.get_header_value("Cookie");
-    for (auto it = sessions.begin(); it != sessions.end();) {
-      if (cookies.find(kSessionCookie + "=" + it->first) != std::string::npos) it = sessions.erase(it);
-      else ++it;
-    }
-    // Logging out from a shared device ends the session its user signed in with there.
-    if (Json* device = sharedDevice(call.request)) {
-      if (auto signedIn = sharedDeviceSessions.find(text(*device, "uuid")); signedIn != sharedDeviceSessions.end()) {
-        sessions.erase(signedIn->second);
-        sharedDeviceSessions.erase(signedIn);
-      }
-      device->erase("user");
-      device->erase("userName");
-      (*device)["sharedDeviceStatus"] = "SHARED_USER_NOT_LOGGED_IN";
-    }
-    call.response.set_header("Set-Cookie", kSessionCookie + "=; Path=/; Max-Age=0");
-    sendJson(call.response, 200, {{"message", "Logged out"}});
-  }, Change::besideCatalog);
+  on(
+      "POST", "/vizaz/security/rest/auth/logout", Access::open,
+      [this](Call& call) {
+        const std::string cookies = call.request.get_header_value("Cookie");
+        for (auto it = sessions.begin(); it != sessions.end();) {
+          if (cookies.find(kSessionCookie + "=" + it->first) != std::string::npos)
+            it = sessions.erase(it);
+          else
+            ++it;
+        }
+        // Logging out from a shared device ends the session its user signed in with there.
+        if (Json* device = sharedDevice(call.request)) {
+          if (auto signedIn = sharedDeviceSessions.find(text(*device, "uuid"));
+              signedIn != sharedDeviceSessions.end()) {
+            sessions.erase(signedIn->second);
+            sharedDeviceSessions.erase(signedIn);
+          }
+          device->erase("user");
+          device->erase("userName");
+          (*device)["sharedDeviceStatus"] = "SHARED_USER_NOT_LOGGED_IN";
+        }
+        call.response.set_header("Set-Cookie", kSessionCookie + "=; Path=/; Max-Age=0");
+        sendJson(call.response, 200, {{"message", "Logged out"}});
+      },
+      Change::besideCatalog);
 
   on("GET", "/vizaz/system/security/currentAuthorization", Access::signedIn, [this](Call& call) {
     const Json* entry = account(call.userUuid);
@@ -507,7 +528,8 @@ void DemoServer::Impl::securityRoutes() {
     const Json policy = data["organization"]["organization"].value("passwordPolicy", Json::object());
     const auto minimumLength = policy.value("minimumPasswordLength", 8);
     const auto minimumDigits = policy.value("minimumNumbersOfDigits", 0);
-    const auto digits = std::count_if(newPassword.begin(), newPassword.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const auto digits =
+        std::count_if(newPassword.begin(), newPassword.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (static_cast<long>(newPassword.size()) < minimumLength || digits < minimumDigits) {
       return sendJson(call.response, 422,
                       {{"message", "The password needs at least " + std::to_string(minimumLength) + " characters and " +
@@ -549,9 +571,8 @@ void DemoServer::Impl::accountRoutes() {
     sendList(call, std::move(results));
   });
 
-  on("GET", kApi + "/settings", Access::signedIn, [this](Call& call) {
-    sendList(call, Json::array({data["settings"].value("server", Json::object())}));
-  });
+  on("GET", kApi + "/settings", Access::signedIn,
+     [this](Call& call) { sendList(call, Json::array({data["settings"].value("server", Json::object())})); });
   // Asked before login, to offer the organisation's single sign-on.
   on("GET", kApi + "/settings/customLoginSettings", Access::open, [this](Call& call) {
     sendJson(call.response, 200, data["settings"].value("customLoginSettings", Json::object()));
@@ -585,18 +606,23 @@ void DemoServer::Impl::deviceRoutes() {
 
   const auto withDevice = [this](Route route) {
     return [this, route = std::move(route)](Call& call) {
-      if (!data.find("devices", call.match(1), "/device/uuid")) return sendError(call, 404, "No device " + call.match(1));
+      if (!data.find("devices", call.match(1), "/device/uuid"))
+        return sendError(call, 404, "No device " + call.match(1));
       route(call);
     };
   };
-  const auto deviceOf = [this](Call& call) -> Json& { return (*data.find("devices", call.match(1), "/device/uuid"))["device"]; };
+  const auto deviceOf = [this](Call& call) -> Json& {
+    return (*data.find("devices", call.match(1), "/device/uuid"))["device"];
+  };
 
-  on("GET", kApi + "/devices/" + kUuid, Access::signedIn, withDevice([deviceOf](Call& call) { sendOne(call, deviceOf(call)); }));
+  on("GET", kApi + "/devices/" + kUuid, Access::signedIn,
+     withDevice([deviceOf](Call& call) { sendOne(call, deviceOf(call)); }));
   on("PUT", kApi + "/devices/" + kUuid, Access::signedIn, withDevice([deviceOf](Call& call) {
        auto body = objectBody(call);
        if (!body) return;
        Json& device = deviceOf(call);
-       for (const auto& [key, value] : body->items()) device["properties"][key] = value.is_string() ? value.get<std::string>() : value.dump();
+       for (const auto& [key, value] : body->items())
+         device["properties"][key] = value.is_string() ? value.get<std::string>() : value.dump();
        device["modificationDate"] = nowMillis();
        sendOne(call, device);
      }));
@@ -609,9 +635,8 @@ void DemoServer::Impl::deviceRoutes() {
        if (!body) return;
        sendOne(call, {{"refreshType", body->value("refreshType", "FULL_POLICY_CHANGE")}, {"success", true}});
      }));
-  on("GET", kApi + "/devices/" + kUuid + "/installedApps", Access::signedIn, withDevice([deviceOf](Call& call) {
-       sendList(call, deviceOf(call).value("installedApps", Json::array()));
-     }));
+  on("GET", kApi + "/devices/" + kUuid + "/installedApps", Access::signedIn,
+     withDevice([deviceOf](Call& call) { sendList(call, deviceOf(call).value("installedApps", Json::array())); }));
   on("POST", kApi + "/devices/" + kUuid + "/actions", Access::signedIn, withDevice([this](Call& call) {
        auto body = objectBody(call);
        if (!body) return;
@@ -629,19 +654,27 @@ void DemoServer::Impl::deviceRoutes() {
   const auto storePushDevice = [this](Call& call, Json body, const std::string& uuid) {
     body["uuid"] = uuid;
     body["user"] = call.userUuid;
-    if (Json* existing = data.find("pushDevices", uuid)) *existing = body;
-    else data["pushDevices"].push_back(body);
+    if (Json* existing = data.find("pushDevices", uuid))
+      *existing = body;
+    else
+      data["pushDevices"].push_back(body);
     sendOne(call, body);
   };
   for (const std::string& path : {kApi + "/push/devices", kApi + "/push/devices/"}) {
-    on("POST", path, Access::signedIn, [storePushDevice](Call& call) {
-      if (auto body = objectBody(call)) storePushDevice(call, std::move(*body), newUuid());
-    }, Change::besideCatalog);
+    on(
+        "POST", path, Access::signedIn,
+        [storePushDevice](Call& call) {
+          if (auto body = objectBody(call)) storePushDevice(call, std::move(*body), newUuid());
+        },
+        Change::besideCatalog);
   }
-  on("PUT", kApi + "/push/devices/" + kUuid, Access::signedIn, [this, storePushDevice](Call& call) {
-    if (!data.find("pushDevices", call.match(1))) return sendError(call, 404, "No push device " + call.match(1));
-    if (auto body = objectBody(call)) storePushDevice(call, std::move(*body), call.match(1));
-  }, Change::besideCatalog);
+  on(
+      "PUT", kApi + "/push/devices/" + kUuid, Access::signedIn,
+      [this, storePushDevice](Call& call) {
+        if (!data.find("pushDevices", call.match(1))) return sendError(call, 404, "No push device " + call.match(1));
+        if (auto body = objectBody(call)) storePushDevice(call, std::move(*body), call.match(1));
+      },
+      Change::besideCatalog);
   on("GET", kApi + "/push/devices/" + kUuid, Access::signedIn, [this](Call& call) {
     const Json* device = data.find("pushDevices", call.match(1));
     if (!device) return sendError(call, 404, "No push device " + call.match(1));
@@ -685,7 +718,8 @@ void DemoServer::Impl::crudRoutes(const std::string& path, const std::string& co
   });
   on("DELETE", path + "/" + kUuid, Access::signedIn, [this, collection, noun](Call& call) {
     Json& records = data[collection];
-    const auto it = std::find_if(records.begin(), records.end(), [&](const Json& r) { return text(r, "uuid") == call.match(1); });
+    const auto it =
+        std::find_if(records.begin(), records.end(), [&](const Json& r) { return text(r, "uuid") == call.match(1); });
     if (it == records.end()) return sendError(call, 404, "No " + noun + " " + call.match(1));
     records.erase(it);
     sendOne(call, call.match(1));
@@ -718,7 +752,8 @@ void DemoServer::Impl::catalogRoutes() {
     const std::string locale = call.request.get_param_value("locale");
     Json results = Json::array();
     for (const auto& app : filtered(data["apps"], filter)) {
-      Json info = {{"uuid", app["uuid"]}, {"type", app.value("type", "unknown")}, {"defaultName", app.value("defaultName", "")}};
+      Json info = {
+          {"uuid", app["uuid"]}, {"type", app.value("type", "unknown")}, {"defaultName", app.value("defaultName", "")}};
       if (const Json* version = releaseVersion(app)) {
         info["name"] = localized(version->value("name", Json::object()), locale);
         // The icon as a path on this server: the client puts its server URL in front.
@@ -734,7 +769,8 @@ void DemoServer::Impl::catalogRoutes() {
     }
     sendList(call, std::move(results));
   });
-  on("GET", kApi + "/apps/ios/systemApps", Access::signedIn, [this](Call& call) { sendList(call, data["systemApps"]); });
+  on("GET", kApi + "/apps/ios/systemApps", Access::signedIn,
+     [this](Call& call) { sendList(call, data["systemApps"]); });
 
   crudRoutes(kApi + "/apps", "apps", [this](Call& call, Json& app, const Json* existing) {
     if (existing) {
@@ -748,7 +784,8 @@ void DemoServer::Impl::catalogRoutes() {
     }
     app["modificationDate"] = nowMillis();
     app["modifiedBy"] = text(userRecord(call.userUuid), "name");
-    if (app.contains("versions") && !app["versions"].is_array()) return sendError(call, 400, "\"versions\" must be a list");
+    if (app.contains("versions") && !app["versions"].is_array())
+      return sendError(call, 400, "\"versions\" must be a list");
     for (auto& version : app.value("versions", Json::array())) {
       if (!version.is_object()) return sendError(call, 400, "A version must be an object");
     }
@@ -815,7 +852,8 @@ void DemoServer::Impl::catalogRoutes() {
   on("GET", kApi + "/resources/" + kUuid + "/content", Access::open, [this](Call& call) {
     const Json* resource = data.find("resources", call.match(1));
     const std::string file = resource ? text(*resource, "file") : std::string();
-    if (file.empty() || file.find("..") != std::string::npos) return sendError(call, 404, "No resource " + call.match(1));
+    if (file.empty() || file.find("..") != std::string::npos)
+      return sendError(call, 404, "No resource " + call.match(1));
     std::ifstream in(data.folder() / file, std::ios::binary);
     if (!in) return sendError(call, 404, "No resource " + call.match(1));
     std::stringstream bytes;
@@ -847,7 +885,8 @@ bool DemoServer::Impl::outsideTimetable(const Json& lesson) {
   const auto end = lesson.find("desiredEndTime");
   if (end == lesson.end() || !end->is_number_integer()) return false;
   int first = -1, last = -1;
-  for (const auto& hour : data["settings"].value("lessonSchedule", Json::object()).value("lessonScheduleHours", Json::array())) {
+  for (const auto& hour :
+       data["settings"].value("lessonSchedule", Json::object()).value("lessonScheduleHours", Json::array())) {
     const int start = minutesOf(text(hour, "startTime")), stop = minutesOf(text(hour, "endTime"));
     if (start >= 0 && (first < 0 || start < first)) first = start;
     if (stop >= 0 && stop > last) last = stop;
@@ -888,7 +927,8 @@ void DemoServer::Impl::educationRoutes() {
     std::stringstream ids(call.request.get_param_value("bundleId"));
     for (std::string id; std::getline(ids, id, ',');) {
       for (const auto& app : data["systemApps"]) {
-        if (text(app, "bundleId") == id) results.push_back({{"bundleId", id}, {"artworkUrl100", app.value("iconUrl", Json())}});
+        if (text(app, "bundleId") == id)
+          results.push_back({{"bundleId", id}, {"artworkUrl100", app.value("iconUrl", Json())}});
       }
     }
     sendJson(call.response, 200, {{"resultCount", results.size()}, {"results", results}});
@@ -919,9 +959,12 @@ void DemoServer::Impl::educationRoutes() {
     const std::string action = text(*body, "actionType");
     const std::string before = text(*lesson, "status");
     std::string after;
-    if (action == "START" && before == "PREPARATION") after = "ACTIVE";
-    else if (action == "STOP" && before == "ACTIVE") after = "FINISHED";
-    else return sendError(call, 400, "Cannot " + action + " a lesson in status " + before);
+    if (action == "START" && before == "PREPARATION")
+      after = "ACTIVE";
+    else if (action == "STOP" && before == "ACTIVE")
+      after = "FINISHED";
+    else
+      return sendError(call, 400, "Cannot " + action + " a lesson in status " + before);
     (*lesson)["status"] = after;
     (*lesson)[after == "ACTIVE" ? "startTime" : "stopTime"] = nowMillis();
     const std::string studentStatus = after == "ACTIVE" ? "ACTIVE" : "INACTIVE";
@@ -945,59 +988,64 @@ void DemoServer::Impl::educationRoutes() {
     sendOne(call, *lesson);
   });
 
-  crudRoutes(kApi + "/education/lessons", "lessons",
-             [this, timetableError, ensureLists](Call& call, Json& lesson, const Json* existing) {
-               // A new lesson from a template takes the template's content where it brings none.
-               if (const Json* source = existing ? nullptr : data.find("lessonTemplates", text(lesson, "templateUuid"))) {
-                 for (const char* key : {"type", "appUuids", "iosSystemApps", "webLinkUuids", "allowCamera", "allowSafari",
-                                         "allowAppStore", "allowAirDrop", "allowItunes", "allowMessages", "allowKeyboardHelp"}) {
-                   const bool missing = !lesson.contains(key) || lesson[key].is_null() || (lesson[key].is_array() && lesson[key].empty());
-                   if (missing && source->contains(key)) lesson[key] = (*source)[key];
-                 }
-               }
-               if (!ensureLists(lesson, {"appUuids", "iosSystemApps", "webLinkUuids", "generalLessonProblems"})) {
-                 return sendError(call, 400, "Lesson lists must be lists");
-               }
-               if (outsideTimetable(lesson)) return timetableError(call);
-               if (existing) {
-                 // The teacher switches the lesson's students active or inactive; who belongs to
-                 // the lesson and everything the server reports stays the server's.
-                 const Json wanted = lesson.value("students", Json::object());
-                 for (const char* key : {"ownerUuid", "organizationUuid", "creationDate", "createdBy", "status", "startTime",
-                                         "stopTime", "students", "studentInformation", "missingLicenses"}) {
-                   if (existing->contains(key)) lesson[key] = (*existing)[key];
-                 }
-                 if (wanted.is_object()) {
-                   for (auto& [student, status] : lesson["students"].items()) {
-                     const std::string state = text(wanted, student.c_str());
-                     if (state != "ACTIVE" && state != "INACTIVE") continue;
-                     status = state;
-                     if (lesson["studentInformation"].contains(student)) lesson["studentInformation"][student]["studentStatus"] = state;
-                   }
-                 }
-               } else {
-                 lesson["ownerUuid"] = call.userUuid;
-                 lesson["organizationUuid"] = organizationUuid();
-                 lesson["status"] = "PREPARATION";
-                 lesson["creationDate"] = nowMillis();
-                 lesson["createdBy"] = call.userUuid;
-                 lesson["students"] = Json::object();
-                 lesson["studentInformation"] = Json::object();
-                 lesson["missingLicenses"] = Json::object();
-                 if (const Json* course = data.find("courses", text(lesson, "courseUuid"))) {
-                   for (const auto& student : course->value("details", Json::object()).value("studentUsers", Json::array())) {
-                     if (!student.is_string()) continue;
-                     lesson["students"][student.get<std::string>()] = "INACTIVE";
-                     lesson["studentInformation"][student.get<std::string>()] = LessonSimulation::preparedStudent(data, lesson, student.get<std::string>());
-                   }
-                 } else if (!text(lesson, "courseUuid").empty()) {
-                   return sendError(call, 400, "No course " + text(lesson, "courseUuid"));
-                 }
-               }
-               if (!lesson.contains("type")) lesson["type"] = "REGULAR";
-               lesson["modificationDate"] = nowMillis();
-               lesson["modifiedBy"] = call.userUuid;
-             });
+  crudRoutes(
+      kApi + "/education/lessons", "lessons",
+      [this, timetableError, ensureLists](Call& call, Json& lesson, const Json* existing) {
+        // A new lesson from a template takes the template's content where it brings none.
+        if (const Json* source = existing ? nullptr : data.find("lessonTemplates", text(lesson, "templateUuid"))) {
+          for (const char* key :
+               {"type", "appUuids", "iosSystemApps", "webLinkUuids", "allowCamera", "allowSafari", "allowAppStore",
+                "allowAirDrop", "allowItunes", "allowMessages", "allowKeyboardHelp"}) {
+            const bool missing =
+                !lesson.contains(key) || lesson[key].is_null() || (lesson[key].is_array() && lesson[key].empty());
+            if (missing && source->contains(key)) lesson[key] = (*source)[key];
+          }
+        }
+        if (!ensureLists(lesson, {"appUuids", "iosSystemApps", "webLinkUuids", "generalLessonProblems"})) {
+          return sendError(call, 400, "Lesson lists must be lists");
+        }
+        if (outsideTimetable(lesson)) return timetableError(call);
+        if (existing) {
+          // The teacher switches the lesson's students active or inactive; who belongs to
+          // the lesson and everything the server reports stays the server's.
+          const Json wanted = lesson.value("students", Json::object());
+          for (const char* key : {"ownerUuid", "organizationUuid", "creationDate", "createdBy", "status", "startTime",
+                                  "stopTime", "students", "studentInformation", "missingLicenses"}) {
+            if (existing->contains(key)) lesson[key] = (*existing)[key];
+          }
+          if (wanted.is_object()) {
+            for (auto& [student, status] : lesson["students"].items()) {
+              const std::string state = text(wanted, student.c_str());
+              if (state != "ACTIVE" && state != "INACTIVE") continue;
+              status = state;
+              if (lesson["studentInformation"].contains(student))
+                lesson["studentInformation"][student]["studentStatus"] = state;
+            }
+          }
+        } else {
+          lesson["ownerUuid"] = call.userUuid;
+          lesson["organizationUuid"] = organizationUuid();
+          lesson["status"] = "PREPARATION";
+          lesson["creationDate"] = nowMillis();
+          lesson["createdBy"] = call.userUuid;
+          lesson["students"] = Json::object();
+          lesson["studentInformation"] = Json::object();
+          lesson["missingLicenses"] = Json::object();
+          if (const Json* course = data.find("courses", text(lesson, "courseUuid"))) {
+            for (const auto& student : course->value("details", Json::object()).value("studentUsers", Json::array())) {
+              if (!student.is_string()) continue;
+              lesson["students"][student.get<std::string>()] = "INACTIVE";
+              lesson["studentInformation"][student.get<std::string>()] =
+                  LessonSimulation::preparedStudent(data, lesson, student.get<std::string>());
+            }
+          } else if (!text(lesson, "courseUuid").empty()) {
+            return sendError(call, 400, "No course " + text(lesson, "courseUuid"));
+          }
+        }
+        if (!lesson.contains("type")) lesson["type"] = "REGULAR";
+        lesson["modificationDate"] = nowMillis();
+        lesson["modifiedBy"] = call.userUuid;
+      });
 
   crudRoutes(kApi + "/education/lesson/templates", "lessonTemplates",
              [this, ensureLists](Call& call, Json& lessonTemplate, const Json* existing) {
@@ -1023,7 +1071,8 @@ void DemoServer::Impl::educationRoutes() {
 void DemoServer::Impl::installRoutes() {
   httplib::Server& http = server->http();
   http.set_payload_max_length(kMaxBodyBytes);
-  server->setPreRoutingHandler([this](const httplib::Request& req, httplib::Response& res) { return beforeRouting(req, res); });
+  server->setPreRoutingHandler(
+      [this](const httplib::Request& req, httplib::Response& res) { return beforeRouting(req, res); });
   http.set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr) {
     sendError(req, res, 500, "Internal error");
   });
@@ -1038,7 +1087,11 @@ void DemoServer::Impl::installRoutes() {
   installLegacyCatalogRoutes({[this](const std::string& method, const std::string& pattern, auto handler) {
                                 registerHandler(method, pattern, std::move(handler));
                               },
-                              mutex, data, [this](const httplib::Request& req) { const auto user = sessionUser(req); return user.empty() ? deviceUser(req) : user; }});
+                              mutex, data,
+                              [this](const httplib::Request& req) {
+                                const auto user = sessionUser(req);
+                                return user.empty() ? deviceUser(req) : user;
+                              }});
   catalogRoutes();
   installInstallRoutes({[this](const std::string& method, const std::string& pattern, auto handler) {
                           registerHandler(method, pattern, std::move(handler));
@@ -1056,7 +1109,8 @@ void DemoServer::Impl::installRoutes() {
   installWebSignInRoutes({[this](const std::string& method, const std::string& pattern, auto handler) {
                             registerHandler(method, pattern, std::move(handler));
                           },
-                          mutex, data, [this] { return baseUrlText(); }, [this](const std::string& userUuid) {
+                          mutex, data, [this] { return baseUrlText(); },
+                          [this](const std::string& userUuid) {
                             const std::string token = randomHex(24);
                             sessions[token] = userUuid;
                             return kSessionCookie + "=" + token + "; Path=/; HttpOnly" + (tls ? "; Secure" : "");
@@ -1068,8 +1122,7 @@ void DemoServer::Impl::installRoutes() {
 DemoServer::DemoServer(DemoServerOptions options, DemoData data)
     : impl_(std::make_unique<Impl>(std::move(options), std::move(data))) {
   if (impl_->options.generatedAppCount > 0) impl_->data.generateApps(impl_->options.generatedAppCount);
-  impl_->data.resolveFileShares(impl_->options.webdavShare, impl_->options.smbShare,
-                                impl_->options.smbShareAccount);
+  impl_->data.resolveFileShares(impl_->options.webdavShare, impl_->options.smbShare, impl_->options.smbShareAccount);
 }
 
 DemoServer::~DemoServer() { stop(); }
@@ -1079,7 +1132,8 @@ std::optional<int> DemoServer::start() {
   if (d.server) return d.port;
   d.tls = !d.options.certificateFile.empty();
   if (d.tls) {
-    d.server = std::make_unique<platform::server::LoopbackHttpServer>(d.options.certificateFile, d.options.privateKeyFile);
+    d.server =
+        std::make_unique<platform::server::LoopbackHttpServer>(d.options.certificateFile, d.options.privateKeyFile);
   } else {
     d.server = std::make_unique<platform::server::LoopbackHttpServer>();
   }

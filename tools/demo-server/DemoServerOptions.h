@@ -56,8 +56,7 @@ struct DemoServerOptions {
   std::function<void(const std::string&)> requestObserver;
 
   /// Reads the program's command line; the error text says what is wrong.
-  static std::optional<DemoServerOptions> fromArguments(const std::vector<std::string>& arguments,
-                                                        std::string* error);
+  static std::optional<DemoServerOptions> fromArguments(const std::vector<std::string>& arguments, std::string* error);
   static std::string usage();
 };
 

@@ -62,8 +62,10 @@ void installOnDevice(DemoData& data, const std::string& deviceUuid, const std::v
       Json record = installedApp(*app, *version, deviceUuid);
       auto same = std::find_if(installed.begin(), installed.end(),
                                [&](const Json& held) { return held.value("identifier", "") == identifier; });
-      if (same != installed.end()) *same = std::move(record);
-      else installed.push_back(std::move(record));
+      if (same != installed.end())
+        *same = std::move(record);
+      else
+        installed.push_back(std::move(record));
     }
   }
   for (const auto& [app, version] : records) complianceAppInstalled(data, deviceUuid, app->value("uuid", ""));
@@ -72,23 +74,26 @@ void installOnDevice(DemoData& data, const std::string& deviceUuid, const std::v
 
 void installInstallRoutes(InstallHost host) {
   auto shared = std::make_shared<InstallHost>(std::move(host));
-  shared->route("GET", "/brenvold/api/v1/apps/ios/manifest", [shared](const httplib::Request& req, httplib::Response& res) {
-    std::lock_guard lock(shared->mutex);
-    if (shared->caller(req).empty()) return sendInstallError(res, 401, "Not signed in");
-    const auto count = req.get_param_value_count("versionUuid");
-    if (count == 0) return sendInstallError(res, 400, "No versionUuid");
-    std::vector<std::string> uuids;
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::string uuid = req.get_param_value("versionUuid", i);
-      if (!catalogueVersion(shared->data, uuid).second) return sendInstallError(res, 404, "No version " + uuid);
-      uuids.push_back(uuid);
-    }
-    installOnDevice(shared->data, shared->device(req), uuids, shared->hook);
-    std::string list;
-    for (const auto& uuid : uuids) list += (list.empty() ? "" : ",") + platform::percentEncodeQueryValue(uuid);
-    res.status = 302;
-    res.set_header("Location", "itms-services://?action=download-manifest&versions=" + list);
-  });
+  shared->route("GET", "/brenvold/api/v1/apps/ios/manifest",
+                [shared](const httplib::Request& req, httplib::Response& res) {
+                  std::lock_guard lock(shared->mutex);
+                  if (shared->caller(req).empty()) return sendInstallError(res, 401, "Not signed in");
+                  const auto count = req.get_param_value_count("versionUuid");
+                  if (count == 0) return sendInstallError(res, 400, "No versionUuid");
+                  std::vector<std::string> uuids;
+                  for (std::size_t i = 0; i < count; ++i) {
+                    const std::string uuid = req.get_param_value("versionUuid", i);
+                    if (!catalogueVersion(shared->data, uuid).second)
+                      return sendInstallError(res, 404, "No version " + uuid);
+                    uuids.push_back(uuid);
+                  }
+                  installOnDevice(shared->data, shared->device(req), uuids, shared->hook);
+                  std::string list;
+                  for (const auto& uuid : uuids)
+                    list += (list.empty() ? "" : ",") + platform::percentEncodeQueryValue(uuid);
+                  res.status = 302;
+                  res.set_header("Location", "itms-services://?action=download-manifest&versions=" + list);
+                });
 }
 
 }  // namespace demo

@@ -16,8 +16,8 @@ struct Response;
 namespace demo {
 
 /// Called, with the server's lock held, when an enrolled device asked to install catalogue versions.
-using InstallHook = std::function<void(DemoData& data, const std::string& deviceUuid,
-                                       const std::vector<std::string>& versionUuids)>;
+using InstallHook =
+    std::function<void(DemoData& data, const std::string& deviceUuid, const std::vector<std::string>& versionUuids)>;
 
 /// What the install routes need of the server they are installed in.
 struct InstallHost {

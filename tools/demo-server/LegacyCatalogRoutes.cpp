@@ -39,7 +39,7 @@ void send(httplib::Response& res, int status, const Json& body) {
 
 Json envelope(Json results) {
   const auto total = results.size();
-  return {{"total", total}, {"status", "OK"}, {"message", ""}, {"results", std::move(results)},
+  return {{"total", total},           {"status", "OK"},          {"message", ""}, {"results", std::move(results)},
           {"errors", Json::object()}, {"extras", Json::object()}};
 }
 
@@ -153,7 +153,8 @@ Json legacyApp(const Json& app, const Json& state, const std::string& locale, bo
     Json& operations = out["allowedAppOperations"];
     if (!operations.is_array()) operations = Json::array();
     for (const char* operation : kReviewerOperations) {
-      if (std::find(operations.begin(), operations.end(), operation) == operations.end()) operations.push_back(operation);
+      if (std::find(operations.begin(), operations.end(), operation) == operations.end())
+        operations.push_back(operation);
     }
   }
   Json versions = Json::array();
@@ -272,39 +273,41 @@ void installLegacyCatalogRoutes(LegacyCatalogHost host) {
                              });
   };
   auto answers = std::make_shared<AppListAnswers>();
-  on("GET", kApi + "/apps", [shared, answers, sendKept](const httplib::Request& req, httplib::Response& res, DemoData& data,
-                                                         Json& state) {
-    const bool older = req.has_param("locale");
-    const std::string locale = req.get_param_value("locale");
-    const bool reviewer = older && isReviewer(data, shared->caller(req));
-    const bool filtered = req.has_param("filter");
-    const std::string filterText = req.get_param_value("filter");
-    if (answers->revision != data.catalogRevision()) {
-      answers->bodies.clear();
-      answers->revision = data.catalogRevision();
-    }
-    std::string key;
-    for (const std::string& part : {std::string(older ? "older" : "newer"), locale, std::string(reviewer ? "reviewer" : ""),
-                                    std::string(filtered ? "filter" : ""), filterText}) {
-      key += std::to_string(part.size()) + ':' + part;
-    }
-    if (const auto kept = answers->bodies.find(key); kept != answers->bodies.end()) return sendKept(res, kept->second);
-    std::optional<RecordFilter> filter;
-    if (filtered) {
-      filter = RecordFilter::parse(filterText);
-      if (!filter) return sendError(res, 400, "Malformed filter");
-    }
-    Json results = Json::array();
-    for (const auto& app : data["apps"]) {
-      Json record = older ? legacyApp(app, state, locale, reviewer) : app;
-      if (!filter || filter->matches(record)) results.push_back(std::move(record));
-    }
-    auto body = std::make_shared<const std::string>(envelope(std::move(results)).dump());
-    // A few callers ask for a few lists: a full store is emptied rather than managed.
-    if (answers->bodies.size() >= 32) answers->bodies.clear();
-    answers->bodies.emplace(std::move(key), body);
-    sendKept(res, std::move(body));
-  });
+  on("GET", kApi + "/apps",
+     [shared, answers, sendKept](const httplib::Request& req, httplib::Response& res, DemoData& data, Json& state) {
+       const bool older = req.has_param("locale");
+       const std::string locale = req.get_param_value("locale");
+       const bool reviewer = older && isReviewer(data, shared->caller(req));
+       const bool filtered = req.has_param("filter");
+       const std::string filterText = req.get_param_value("filter");
+       if (answers->revision != data.catalogRevision()) {
+         answers->bodies.clear();
+         answers->revision = data.catalogRevision();
+       }
+       std::string key;
+       for (const std::string& part :
+            {std::string(older ? "older" : "newer"), locale, std::string(reviewer ? "reviewer" : ""),
+             std::string(filtered ? "filter" : ""), filterText}) {
+         key += std::to_string(part.size()) + ':' + part;
+       }
+       if (const auto kept = answers->bodies.find(key); kept != answers->bodies.end())
+         return sendKept(res, kept->second);
+       std::optional<RecordFilter> filter;
+       if (filtered) {
+         filter = RecordFilter::parse(filterText);
+         if (!filter) return sendError(res, 400, "Malformed filter");
+       }
+       Json results = Json::array();
+       for (const auto& app : data["apps"]) {
+         Json record = older ? legacyApp(app, state, locale, reviewer) : app;
+         if (!filter || filter->matches(record)) results.push_back(std::move(record));
+       }
+       auto body = std::make_shared<const std::string>(envelope(std::move(results)).dump());
+       // A few callers ask for a few lists: a full store is emptied rather than managed.
+       if (answers->bodies.size() >= 32) answers->bodies.clear();
+       answers->bodies.emplace(std::move(key), body);
+       sendKept(res, std::move(body));
+     });
 
   on("GET", kApi + "/workflows", [](const httplib::Request&, httplib::Response& res, DemoData&, Json& state) {
     send(res, 200, envelope(state["workflow"].empty() ? Json::array() : Json::array({state["workflow"]})));
@@ -345,24 +348,27 @@ void installLegacyCatalogRoutes(LegacyCatalogHost host) {
        send(res, 200, envelope(Json::array()));
      });
 
-  on("GET", kApi + "/apps/" + kSegment + "/permissions/" + kSegment, [](const httplib::Request& req, httplib::Response& res, DemoData& data, Json& state) {
-    if (!data.find("apps", req.matches[1])) return sendError(res, 404, "No such app");
-    const auto extras = state["apps"].find(req.matches[1].str());
-    Json results = Json::array();
-    if (extras != state["apps"].end() && extras->contains("acl")) {
-      for (const auto& entry : (*extras)["acl"].value(req.matches[2].str(), Json::array())) {
-        const std::string uuid = entry.is_string() ? entry.get<std::string>().substr(0, entry.get<std::string>().find(':')) : "";
-        const Json* group = data.find("groups", uuid);
-        results.push_back({{"userGroupInfo", {{"uuid", uuid}, {"name", group ? text(*group, "name") : uuid}}}});
-      }
-    }
-    send(res, 200, envelope(std::move(results)));
-  });
+  on("GET", kApi + "/apps/" + kSegment + "/permissions/" + kSegment,
+     [](const httplib::Request& req, httplib::Response& res, DemoData& data, Json& state) {
+       if (!data.find("apps", req.matches[1])) return sendError(res, 404, "No such app");
+       const auto extras = state["apps"].find(req.matches[1].str());
+       Json results = Json::array();
+       if (extras != state["apps"].end() && extras->contains("acl")) {
+         for (const auto& entry : (*extras)["acl"].value(req.matches[2].str(), Json::array())) {
+           const std::string uuid =
+               entry.is_string() ? entry.get<std::string>().substr(0, entry.get<std::string>().find(':')) : "";
+           const Json* group = data.find("groups", uuid);
+           results.push_back({{"userGroupInfo", {{"uuid", uuid}, {"name", group ? text(*group, "name") : uuid}}}});
+         }
+       }
+       send(res, 200, envelope(std::move(results)));
+     });
 
-  on("GET", kApi + "/devices/" + kSegment + "/complianceViolations", [](const httplib::Request& req, httplib::Response& res, DemoData& data, Json& state) {
-    if (!data.find("devices", req.matches[1], "/device/uuid")) return sendError(res, 404, "No such device");
-    send(res, 200, envelope(state["complianceViolations"].value(req.matches[1].str(), Json::array())));
-  });
+  on("GET", kApi + "/devices/" + kSegment + "/complianceViolations",
+     [](const httplib::Request& req, httplib::Response& res, DemoData& data, Json& state) {
+       if (!data.find("devices", req.matches[1], "/device/uuid")) return sendError(res, 404, "No such device");
+       send(res, 200, envelope(state["complianceViolations"].value(req.matches[1].str(), Json::array())));
+     });
 
   const std::string store = "/vizaz/external/rest/appstores/APPLE";
   on("GET", store + "/search", [](const httplib::Request& req, httplib::Response& res, DemoData&, Json& state) {
@@ -379,21 +385,23 @@ void installLegacyCatalogRoutes(LegacyCatalogHost host) {
   });
   on("GET", store + "/details", [](const httplib::Request& req, httplib::Response& res, DemoData&, Json& state) {
     for (const auto& hit : state["publicStore"]) {
-      if (text(hit, "id") == req.get_param_value("id")) return send(res, 200, {{"results", {hit.value("details", Json::object())}}});
+      if (text(hit, "id") == req.get_param_value("id"))
+        return send(res, 200, {{"results", {hit.value("details", Json::object())}}});
     }
     send(res, 404, {{"message", "No such store app"}});
   });
   // A second request of one app is refused with the server's "already requested" code.
-  on("POST", kApi + "/apps/requests", [objectBody](const httplib::Request& req, httplib::Response& res, DemoData&, Json& state) {
-    const auto body = objectBody(req);
-    const std::string id = body ? text(*body, "id") : "";
-    if (id.empty()) return sendError(res, 400, "\"id\" is missing");
-    state["storeRequestBodies"].push_back(*body);
-    const std::string code = text(state["storeRequests"], id.c_str());
-    if (!code.empty()) return send(res, 422, {{"errors", {{code, "Request refused"}}}});
-    state["storeRequests"][id] = "2004";
-    send(res, 200, Json::object());
-  });
+  on("POST", kApi + "/apps/requests",
+     [objectBody](const httplib::Request& req, httplib::Response& res, DemoData&, Json& state) {
+       const auto body = objectBody(req);
+       const std::string id = body ? text(*body, "id") : "";
+       if (id.empty()) return sendError(res, 400, "\"id\" is missing");
+       state["storeRequestBodies"].push_back(*body);
+       const std::string code = text(state["storeRequests"], id.c_str());
+       if (!code.empty()) return send(res, 422, {{"errors", {{code, "Request refused"}}}});
+       state["storeRequests"][id] = "2004";
+       send(res, 200, Json::object());
+     });
 }
 
 }  // namespace demo

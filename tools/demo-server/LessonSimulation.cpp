@@ -31,7 +31,8 @@ Json missingApps(DemoData& data, const Json& lesson, const Json& device) {
     const bool present = std::any_of(installed.begin(), installed.end(),
                                      [&](const Json& i) { return textOf(i, "identifier") == bundleId; });
     if (!present) {
-      missing.push_back({{"displayName", app->value("defaultName", "")}, {"packageName", bundleId}, {"appUuid", appUuid}});
+      missing.push_back(
+          {{"displayName", app->value("defaultName", "")}, {"packageName", bundleId}, {"appUuid", appUuid}});
     }
   }
   return missing;

@@ -90,7 +90,8 @@ bool RecordFilter::evaluate(const Json& filter, const Json& record) {
   const auto& type = filter["type"].get_ref<const std::string&>();
   if (type == "alwaysFalse") return false;
   if (type == "string") return fieldMatches(record, filter["fieldName"], {filter["value"].get<std::string>()});
-  if (type == "stringEnum") return fieldMatches(record, filter["fieldName"], filter["values"].get<std::vector<std::string>>());
+  if (type == "stringEnum")
+    return fieldMatches(record, filter["fieldName"], filter["values"].get<std::vector<std::string>>());
   const auto& operation = filter["operation"].get_ref<const std::string&>();
   const auto& members = filter["filters"];
   const auto holds = [&](const Json& f) { return evaluate(f, record); };

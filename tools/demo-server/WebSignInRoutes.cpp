@@ -33,8 +33,8 @@ std::string randomToken() {
 
 std::string base64(const std::string& text) {
   std::vector<unsigned char> out(4 * ((text.size() + 2) / 3) + 1);
-  const int length = EVP_EncodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()),
-                                     static_cast<int>(text.size()));
+  const int length =
+      EVP_EncodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
   return std::string(reinterpret_cast<const char*>(out.data()), static_cast<std::size_t>(length));
 }
 
@@ -42,11 +42,20 @@ std::string htmlEscaped(const std::string& text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -54,9 +63,9 @@ std::string htmlEscaped(const std::string& text) {
 
 void sendHtml(httplib::Response& res, int status, const std::string& title, const std::string& body) {
   res.status = status;
-  res.set_content("<!DOCTYPE html><html><head><title>" + htmlEscaped(title) + "</title></head><body>" + body +
-                      "</body></html>",
-                  "text/html; charset=utf-8");
+  res.set_content(
+      "<!DOCTYPE html><html><head><title>" + htmlEscaped(title) + "</title></head><body>" + body + "</body></html>",
+      "text/html; charset=utf-8");
 }
 
 void redirect(httplib::Response& res, const std::string& location) {

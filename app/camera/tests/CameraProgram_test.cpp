@@ -60,7 +60,9 @@ TEST_F(CameraProgramTest, APhotoIsTakenPreviewedSharedExportedAndDeletedThenTheM
                  "tap Close\n"
                  // Exported to the folder the user picks.
                  "tap Save\n"
-                 "type Destination " + exportFolder.string() + "\n"
+                 "type Destination " +
+                 exportFolder.string() +
+                 "\n"
                  "tap Export\n"
                  "expect ImageView #photo 64x48\n"),
             0)
@@ -93,21 +95,20 @@ TEST_F(CameraProgramTest, APhotoIsTakenPreviewedSharedExportedAndDeletedThenTheM
 
 TEST_F(CameraProgramTest, AVideoIsTrimmedAndPlayedToItsEndAfterWhichItRewinds) {
   start();
-  ASSERT_EQ(send(std::string(kLoginAndCamera) +
-                 "access camera grant\n"
-                 "access microphone grant\n"
-                 "capture video 8 2 5\n"
-                 "tap Use\n"
-                 "expect VideoContainerView #video \"emma.employee Video\n"
-                 "expect paused\n"
-                 "tap Play\n"
-                 "expect playing\n"
-                 "expect-not Button \"Play\"\n"
-                 "wait 2\n"
-                 "expect playing\n"
-                 "wait 1.5\n"
-                 "expect paused\n"
-                 "expect Button \"Play\"\n"),
+  ASSERT_EQ(send(std::string(kLoginAndCamera) + "access camera grant\n"
+                                                "access microphone grant\n"
+                                                "capture video 8 2 5\n"
+                                                "tap Use\n"
+                                                "expect VideoContainerView #video \"emma.employee Video\n"
+                                                "expect paused\n"
+                                                "tap Play\n"
+                                                "expect playing\n"
+                                                "expect-not Button \"Play\"\n"
+                                                "wait 2\n"
+                                                "expect playing\n"
+                                                "wait 1.5\n"
+                                                "expect paused\n"
+                                                "expect Button \"Play\"\n"),
             0)
       << out.str();
   const auto videos = namesIn(dataHome() / "Documents" / "output");

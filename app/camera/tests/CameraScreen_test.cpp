@@ -84,7 +84,8 @@ class CameraScreenTest : public CameraTest {
     settle();
   }
 
-  std::shared_ptr<platform::ui::SlidingViewController> container = std::make_shared<platform::ui::SlidingViewController>();
+  std::shared_ptr<platform::ui::SlidingViewController> container =
+      std::make_shared<platform::ui::SlidingViewController>();
   std::shared_ptr<platform::ui::ViewController> menu = std::make_shared<platform::ui::ViewController>();
   std::shared_ptr<CameraViewController> screen;
 };
@@ -199,13 +200,15 @@ TEST_F(CameraScreenTest, APhotoIsPreviewedSharedSavedAndDeletedForARetake) {
   EXPECT_THAT(sheet->activityItems(), ElementsAre(*photo->fileURL()));
   EXPECT_THAT(sheet->excludedActivityTypes(), ElementsAre(platform::ui::ActivityType::saveToCameraRoll));
   EXPECT_EQ(sheet->popoverPresentationController()->barButtonItem(), photo->shareBarButtonItem());
-  EXPECT_EQ(sheet->popoverPresentationController()->permittedArrowDirections(), platform::ui::PopoverArrowDirection::up);
+  EXPECT_EQ(sheet->popoverPresentationController()->permittedArrowDirections(),
+            platform::ui::PopoverArrowDirection::up);
   EXPECT_EQ(sheet->overrideUserInterfaceStyle(), platform::ui::UserInterfaceStyle::dark);
   sheet->close();
   settle();
 
   photo->saveButtonTapped();
-  auto exporter = std::dynamic_pointer_cast<platform::ui::DocumentPickerViewController>(photo->presentedViewController());
+  auto exporter =
+      std::dynamic_pointer_cast<platform::ui::DocumentPickerViewController>(photo->presentedViewController());
   ASSERT_TRUE(exporter);
   fs::create_directories(root / "chosen");
   EXPECT_TRUE(exporter->exportTo((root / "chosen").string()));
@@ -265,7 +268,8 @@ TEST_F(CameraScreenTest, ATrimmedVideoIsExportedAndPlayedToItsEndRewindsAndShows
   EXPECT_DOUBLE_EQ(platform::media::MovieFile::readDuration(file)->seconds(), 3);
   ASSERT_TRUE(video->player());
   EXPECT_FALSE(video->player()->preventsDisplaySleepDuringVideoPlayback());
-  EXPECT_EQ(video->videoContainerView()->playerLayer()->videoGravity(), platform::media::VideoGravity::resizeAspectFill);
+  EXPECT_EQ(video->videoContainerView()->playerLayer()->videoGravity(),
+            platform::media::VideoGravity::resizeAspectFill);
 
   video->playButtonTapped();
   EXPECT_TRUE(video->playButton()->isHidden());

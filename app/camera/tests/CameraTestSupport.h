@@ -76,9 +76,9 @@ class CameraTest : public platform::ui::testing::UiTest {
     return false;
   }
 
-  std::filesystem::path root = std::filesystem::temp_directory_path() /
-                               ("camera-test-" + std::to_string(::getpid()) + "-" +
-                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::filesystem::path root =
+      std::filesystem::temp_directory_path() / ("camera-test-" + std::to_string(::getpid()) + "-" +
+                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
   std::shared_ptr<FakeCameraSession> session = std::make_shared<FakeCameraSession>();
   CameraFileManager files{session};
   platform::Log::Sink previousSink;

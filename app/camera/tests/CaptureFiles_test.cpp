@@ -76,7 +76,8 @@ TEST_F(CameraTest, APhotoIsARealPngInTheCaptureFolderAndTheSameSecondGetsASecond
   EXPECT_EQ(decoded->pixels(), photo->pixels());
 
   EXPECT_FALSE(files.writeImageToTemporaryFile(nullptr));
-  EXPECT_FALSE(files.writeImageToTemporaryFile(std::make_shared<platform::ui::Image>("named", platform::ui::Size{4, 3})));
+  EXPECT_FALSE(
+      files.writeImageToTemporaryFile(std::make_shared<platform::ui::Image>("named", platform::ui::Size{4, 3})));
 }
 
 TEST_F(CameraTest, DeletingACaptureEmptiesOnlyTheCaptureFolderAndRemovesTheGivenFile) {
@@ -166,7 +167,8 @@ TEST_F(CameraTest, AVideoIsExportedOnTheBackgroundQueueForTheTrimmedStretchOnly)
   EXPECT_DOUBLE_EQ(platform::media::MovieFile::readDuration(whole.value().path())->seconds(), 10);
   EXPECT_TRUE(fs::exists(trimmed.value().path()));
 
-  auto missing = exportAndWait(*platform::URL::fileURLWithPath((root / "gone.mov").string()), std::nullopt, std::nullopt);
+  auto missing =
+      exportAndWait(*platform::URL::fileURLWithPath((root / "gone.mov").string()), std::nullopt, std::nullopt);
   ASSERT_FALSE(missing.ok());
   EXPECT_NE(missing.error().find("cannot be exported"), std::string::npos);
 }

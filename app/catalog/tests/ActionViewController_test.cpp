@@ -36,9 +36,7 @@ class ReviewFormTest : public CatalogLoaderTest {
     CatalogLoaderTest::TearDown();
   }
 
-  void withWorkflow() {
-    session->workflow = ReviewWorkflowModel::initWithJson({{"results", {{{"active", true}}}}});
-  }
+  void withWorkflow() { session->workflow = ReviewWorkflowModel::initWithJson({{"results", {{{"active", true}}}}}); }
   /// Opens the form for a version of the loaded catalogue, pushed over a list screen.
   void open(const char* last3, bool approve) {
     if (!session->list) loadList();
@@ -80,21 +78,61 @@ TEST_F(ReviewFormTest, WhatTheFormShowsPerDecision) {
     const char* left;
     const char* right;
     bool versionOnTheLeft;  // the version's icon; the other side a state's picture
-    const char* sentence;  // how the sentence ends
+    const char* sentence;   // how the sentence ends
     bool commitEnabled;
     const char* hint;
     std::vector<std::string> permissions;
   } rows_[] = {
-      {"approve in review", "012", true, "Review", "Production", true, " moves from Review to Production.", true,
-       "Add a comment (optional)", {"Class 7a", "~Teachers", "Class 8b"}},
-      {"approve in development", "013", true, "Development", "Review", true, " moves from Development to Review.",
-       true, "Add a comment (optional)", {"Teachers", "Class 7a"}},
-      {"reject released", "011", false, "Review", "Production", false, " moves back from Production to Review.", true,
-       "Add a comment (optional)", {"Class 7a", "~Class 8b", "Teachers"}},
-      {"reject in review", "012", false, "Archive", "Review", false, " will be archived.", false,
-       "Give a reason (required)", {"~Class 7a", "~Teachers"}},
-      {"reject in development", "013", false, "Archive", "Development", false, " will be archived.", true,
-       "Add a comment (optional)", {"~Teachers"}},
+      {"approve in review",
+       "012",
+       true,
+       "Review",
+       "Production",
+       true,
+       " moves from Review to Production.",
+       true,
+       "Add a comment (optional)",
+       {"Class 7a", "~Teachers", "Class 8b"}},
+      {"approve in development",
+       "013",
+       true,
+       "Development",
+       "Review",
+       true,
+       " moves from Development to Review.",
+       true,
+       "Add a comment (optional)",
+       {"Teachers", "Class 7a"}},
+      {"reject released",
+       "011",
+       false,
+       "Review",
+       "Production",
+       false,
+       " moves back from Production to Review.",
+       true,
+       "Add a comment (optional)",
+       {"Class 7a", "~Class 8b", "Teachers"}},
+      {"reject in review",
+       "012",
+       false,
+       "Archive",
+       "Review",
+       false,
+       " will be archived.",
+       false,
+       "Give a reason (required)",
+       {"~Class 7a", "~Teachers"}},
+      {"reject in development",
+       "013",
+       false,
+       "Archive",
+       "Development",
+       false,
+       " will be archived.",
+       true,
+       "Add a comment (optional)",
+       {"~Teachers"}},
   };
   for (const auto& row : rows_) {
     SCOPED_TRACE(row.what);
@@ -187,7 +225,8 @@ TEST_F(ReviewFormTest, ARefusedDecisionShowsTheErrorAndKeepsTheForm) {
   EXPECT_FALSE(form->view()->isUserInteractionEnabled());
   pumpUntil([&] { return !form->application()->isActionRunning(); });
   platform::RunLoop::main().runUntilIdle();
-  EXPECT_EQ(session->alerts, std::vector<std::string>{"Error: The review decision could not be saved. Please try again."});
+  EXPECT_EQ(session->alerts,
+            std::vector<std::string>{"Error: The review decision could not be saved. Please try again."});
   EXPECT_EQ(nav->topViewController(), form);
   EXPECT_TRUE(form->view()->isUserInteractionEnabled());
   EXPECT_FALSE(form->activityIndicator->isAnimating());

@@ -121,7 +121,8 @@ TEST_F(ActionHandlerTest, DeploymentAnswersDecideNoticeAlertOrDirectInstall) {
   const DeploymentCase cases[] = {
       {"deployed", ok.c_str(), false, "", "Deployed Mail 2.1 via MDM", false, false},
       {"deployed, enrolled", ok.c_str(), true, "", "Deployed Mail 2.1 via MDM", false, true},
-      {"refused", refused.c_str(), false, "App deployment failed", "Mail 2.1 could not be deployed via MDM.", false, false},
+      {"refused", refused.c_str(), false, "App deployment failed", "Mail 2.1 could not be deployed via MDM.", false,
+       false},
       {"refused, success missing", silentRefusal.c_str(), true, "App deployment failed",
        "Mail 2.1 could not be deployed via MDM.", false, false},
       {"direct allowed", refusedDirect.c_str(), false, "", "Installing Mail 2.1...", true, false},
@@ -129,8 +130,8 @@ TEST_F(ActionHandlerTest, DeploymentAnswersDecideNoticeAlertOrDirectInstall) {
        "Mail 2.1 could not be deployed via MDM.", false, false},
       {"nothing said", silent.c_str(), false, "", "Installing Mail 2.1...", true, false},
       {"request failed", nullptr, false, "", "Installing Mail 2.1...", true, false},
-      {"request failed, enrolled", nullptr, true, "App deployment failed", "Mail 2.1 could not be deployed via .", false,
-       false},
+      {"request failed, enrolled", nullptr, true, "App deployment failed", "Mail 2.1 could not be deployed via .",
+       false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -159,8 +160,8 @@ TEST_F(ActionHandlerTest, DeploymentAnswersDecideNoticeAlertOrDirectInstall) {
 
     // Deployed to this enrolled device, the install runs on until the device reports the app.
     const bool running = c.installingListed;
-    const std::vector<std::string> marks = running ? std::vector<std::string>{"mark"}
-                                                   : std::vector<std::string>{"mark", "unmark"};
+    const std::vector<std::string> marks =
+        running ? std::vector<std::string>{"mark"} : std::vector<std::string>{"mark", "unmark"};
     EXPECT_EQ(catalog->marks, marks);
     EXPECT_EQ(version->isActionRunning(), running);
     const auto alert = shownAlert();

@@ -178,8 +178,8 @@ TEST_F(CatalogCellsTest, ImageContainerSizesItselfByItsPicture) {
     SCOPED_TRACE(c.what);
     auto view = std::make_shared<ImageContainerView>(Rect(5, 7, 10, 150.6), 80);
     EXPECT_EQ(view->maxHeight(), 150);
-    EXPECT_EQ(view->colors(), (std::vector<platform::Color>{platform::Color::white(244 / 255.0),
-                                                            platform::Color::white(208 / 255.0)}));
+    EXPECT_EQ(view->colors(),
+              (std::vector<platform::Color>{platform::Color::white(244 / 255.0), platform::Color::white(208 / 255.0)}));
     view->setMaxSize(c.maxSize);
     view->setImageUrl(url);
     EXPECT_TRUE(view->activityIndicator()->isAnimating()) << "nothing cached: it spins";

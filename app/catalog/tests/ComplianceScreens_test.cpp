@@ -116,7 +116,8 @@ TEST_F(ComplianceScreensTest, NonCompliantDeviceInstallsItsRequiredAppAndBecomes
   // The rule's apps: the required catalogue app can be installed, nothing is forbidden.
   ASSERT_TRUE(run("select 1.1"));
   text = screen();
-  EXPECT_THAT(text, HasSubstr("NavigationBar [Button image=\"ic_title_back.png\"] \"App rules\"\nSegmentedControl [*Required apps*|Forbidden apps]"));
+  EXPECT_THAT(text, HasSubstr("NavigationBar [Button image=\"ic_title_back.png\"] \"App rules\"\nSegmentedControl "
+                              "[*Required apps*|Forbidden apps]"));
   EXPECT_THAT(text, HasSubstr("Label \"Install these apps on this device.\""));
   EXPECT_THAT(text, HasSubstr("Cell 1.1 \"Canteen Menu\"\n    Button \"INSTALL\""));
   ASSERT_TRUE(run("tap INSTALL"));

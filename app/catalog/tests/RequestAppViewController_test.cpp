@@ -86,14 +86,12 @@ TEST_F(RequestFormTest, EveryEndingOfARequestEndsItsSendingState) {
     const char* actionAfter;  // the header's action once answered
   } cases[] = {
       {"requested", "7000001", "Atlas of Birds", "For class 7a", "", true, nullptr, ActionType::requested, nullptr},
-      {"refused earlier", "7000003", "C++ Primer Cards", "", "", false, "A request for this app was rejected.", ActionType::rejected,
-       "REJECTED"},
+      {"refused earlier", "7000003", "C++ Primer Cards", "", "", false, "A request for this app was rejected.",
+       ActionType::rejected, "REJECTED"},
       {"server error", "7000002", "R&D Notebook", "", "status=500@POST .*/apps/requests", false,
-       "The request could not be sent. Please try again.", 0,
-       "REQUEST"},
+       "The request could not be sent. Please try again.", 0, "REQUEST"},
       {"connection dropped", "7000002", "R&D Notebook", "", "drop@POST .*/apps/requests", false,
-       "The request could not be sent. Please try again.", 0,
-       "REQUEST"},
+       "The request could not be sent. Please try again.", 0, "REQUEST"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

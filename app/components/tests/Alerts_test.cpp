@@ -72,8 +72,9 @@ TEST_F(AlertsTest, CancellingVisibleAlertsReportsTheCancelIndexAndEmptiesTheList
   EXPECT_EQ(GrayscaleAlertView::visibleAlertViews(), (std::vector{first, second}));
 
   GrayscaleAlertView::cancelVisibleAlertViews();
-  EXPECT_EQ(log->calls, (std::vector<std::string>{"First will 0", "First clicked 0", "First will 0", "First did 0",
-                                                  "Second will 0", "Second clicked 0", "Second will 0", "Second did 0"}));
+  EXPECT_EQ(log->calls,
+            (std::vector<std::string>{"First will 0", "First clicked 0", "First will 0", "First did 0", "Second will 0",
+                                      "Second clicked 0", "Second will 0", "Second did 0"}));
   EXPECT_TRUE(GrayscaleAlertView::visibleAlertViews().empty());
   EXPECT_EQ(root->presentedViewController(), nullptr);
 }

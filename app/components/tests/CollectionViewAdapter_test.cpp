@@ -41,14 +41,14 @@ class CollectionViewAdapterTest : public testing::AdapterKitTest {
 
   std::shared_ptr<SelectableNames> names = std::make_shared<SelectableNames>(std::vector<std::string>{"a", "b", "c"});
   std::shared_ptr<CountingEditObserver> editObserver = std::make_shared<CountingEditObserver>();
-  std::shared_ptr<DataSourceAdapter> namesSection = std::make_shared<DataSourceAdapter>(
-      names, CellType::of<NameCell>(), editObserver, modelCells<NameCell>(names));
+  std::shared_ptr<DataSourceAdapter> namesSection =
+      std::make_shared<DataSourceAdapter>(names, CellType::of<NameCell>(), editObserver, modelCells<NameCell>(names));
 };
 
 TEST_F(CollectionViewAdapterTest, CountsCellsAndSizesPerSection) {
   auto plain = std::make_shared<ArrayDataSource<std::string>>(std::vector<std::string>{"p"});
-  auto plainSection = std::make_shared<DataSourceAdapter>(plain, CellType::of<NameCell>(), nullptr,
-                                                          modelCells<NameCell>(plain));
+  auto plainSection =
+      std::make_shared<DataSourceAdapter>(plain, CellType::of<NameCell>(), nullptr, modelCells<NameCell>(plain));
   plainSection->setOptions({"Plain", ItemSize::divided(3, ItemSize::SameAsWidth{}), std::nullopt});
   layout->setSectionInset({0, 24, 0, 24});
   layout->setMinimumInteritemSpacing(24);
@@ -117,8 +117,8 @@ TEST_F(CollectionViewAdapterTest, WholeChangesReloadTheSectionAndAReleasedViewIs
 TEST_F(CollectionViewAdapterTest, AppPickerCellsShowInclusionInsteadOfSelection) {
   auto apps = std::make_shared<PickableApps>(std::vector<std::string>{"u1", "u2"});
   apps->chosen = {"u2"};
-  auto section = std::make_shared<DataSourceAdapter>(apps, CellType::of<AppRowCell>(), nullptr,
-                                                     modelCells<AppRowCell>(apps));
+  auto section =
+      std::make_shared<DataSourceAdapter>(apps, CellType::of<AppRowCell>(), nullptr, modelCells<AppRowCell>(apps));
   auto adapter = attach({section});
   auto row = [&](int item) { return std::dynamic_pointer_cast<AppRowCell>(collectionView->cellForItem({0, item})); };
   EXPECT_EQ(row(0)->included, false);
@@ -146,9 +146,9 @@ TEST_F(DecoratingAdapterTest, ItemsAndCellsWithAndWithoutDecorations) {
     const char* lastCellType;  // of the last item, if any
   };
   const Case cases[] = {
-      {false, false, 0, 0, nullptr},        {true, false, 0, 1, "EmptyCell"}, {false, true, 0, 0, nullptr},
-      {true, true, 0, 1, "EmptyCell"},      {false, false, 3, 3, "NameCell"}, {true, false, 3, 3, "NameCell"},
-      {false, true, 3, 4, "AddCell"},       {true, true, 3, 4, "AddCell"},
+      {false, false, 0, 0, nullptr},   {true, false, 0, 1, "EmptyCell"}, {false, true, 0, 0, nullptr},
+      {true, true, 0, 1, "EmptyCell"}, {false, false, 3, 3, "NameCell"}, {true, false, 3, 3, "NameCell"},
+      {false, true, 3, 4, "AddCell"},  {true, true, 3, 4, "AddCell"},
   };
   for (const auto& c : cases) {
     names->setItems(std::vector<std::string>(static_cast<std::size_t>(c.items), "n"));

@@ -47,9 +47,9 @@ class ScreenTest : public platform::ui::testing::UiTest {
     session->settings = std::make_shared<ServerSettingsModel>(nlohmann::json{{"results", {{{"support", support}}}}});
   }
 
-  std::filesystem::path bundleDir = std::filesystem::temp_directory_path() /
-                                    ("brenvold-components-" + std::to_string(::getpid()) + "-" +
-                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::filesystem::path bundleDir =
+      std::filesystem::temp_directory_path() / ("brenvold-components-" + std::to_string(::getpid()) + "-" +
+                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
   std::shared_ptr<SettingsSession> session = std::make_shared<SettingsSession>();
 };
 

@@ -33,7 +33,7 @@ TEST(ImageOperationsTest, HueRecolouring) {
   auto red = pixels({255, 0, 0, 255, 255, 0, 0, 0});
   EXPECT_EQ(imageByAddingHue(red, 120)->pixels(), (Pixels{0, 255, 0, 255, 255, 0, 0, 0}));  // transparent kept
   EXPECT_EQ(imageByAddingHue(red, -30)->pixels(), imageByAddingHue(red, 330)->pixels());
-  EXPECT_EQ(imageByAddingHue(red, 0), red);  // nothing to do: the same image
+  EXPECT_EQ(imageByAddingHue(red, 0), red);                     // nothing to do: the same image
   EXPECT_EQ(imageByAddingHue(red, 0, 1, 0)->pixels()[0], 255);  // no saturation: grey of the value
   EXPECT_EQ(imageByAddingHue(red, 0, 1, 0)->pixels()[1], 255);
   EXPECT_EQ(imageByMultiplyAlpha(red, 0.5)->pixels(), (Pixels{255, 0, 0, 127, 255, 0, 0, 0}));

@@ -30,7 +30,8 @@ TEST_F(JsonViewTest, ThePageUrlCarriesTheRouteThenTheEncodedJson) {
   view->load(R"({"content":"Call us"})", "#/support");
   auto web = view->webView();
   ASSERT_EQ(web->loadRequests().size(), 1u);
-  EXPECT_EQ(web->loadRequests()[0].url().absoluteString(), pageUrl() + "#/support?json=%7B%22content%22%3A%22Call%20us%22%7D");
+  EXPECT_EQ(web->loadRequests()[0].url().absoluteString(),
+            pageUrl() + "#/support?json=%7B%22content%22%3A%22Call%20us%22%7D");
   EXPECT_EQ(web->readAccessURL()->absoluteString(), "file://" + (bundleDir / "html").string() + "/");
   EXPECT_TRUE(web->configuration().preferences.at("allowFileAccessFromFileURLs"));
   EXPECT_EQ(web->frame(), view->bounds());
@@ -53,9 +54,10 @@ TEST_F(JsonViewTest, FollowedLinksTheSystemCanOpenLeaveTheApplication) {
     NavigationActionPolicy policy;
     bool opened;
   };
-  for (const auto& c : std::vector<Case>{{NavigationType::linkActivated, "tel:+4930123", NavigationActionPolicy::cancel, true},
-                                         {NavigationType::linkActivated, "unknown:thing", NavigationActionPolicy::allow, false},
-                                         {NavigationType::other, "tel:+4930123", NavigationActionPolicy::allow, false}}) {
+  for (const auto& c :
+       std::vector<Case>{{NavigationType::linkActivated, "tel:+4930123", NavigationActionPolicy::cancel, true},
+                         {NavigationType::linkActivated, "unknown:thing", NavigationActionPolicy::allow, false},
+                         {NavigationType::other, "tel:+4930123", NavigationActionPolicy::allow, false}}) {
     SCOPED_TRACE(c.url);
     auto before = application.openedUrls().size();
     platform::web::NavigationAction action{c.type, platform::URLRequest(*platform::URL::fromString(c.url))};

@@ -78,7 +78,8 @@ TEST_F(PageViewControllerTest, PagesBecomeARingOfTabs) {
   EXPECT_EQ(stripX(), 3 * tw());
   EXPECT_EQ(pager->contentScrollView()->contentSize().width, 4 * cw());
   EXPECT_EQ(contentX(), cw());
-  EXPECT_EQ(pager->borderViews()[0]->frame(), Rect(cw() - 1, 24, cw() + 2, pager->contentScrollView()->frame().height() + 12));
+  EXPECT_EQ(pager->borderViews()[0]->frame(),
+            Rect(cw() - 1, 24, cw() + 2, pager->contentScrollView()->frame().height() + 12));
   EXPECT_EQ(pages[0]->view()->frame(), Rect(1, 6, cw(), pager->contentScrollView()->frame().height()));
   EXPECT_TRUE(pager->contentScrollView()->isScrollEnabled());
   EXPECT_EQ(pager->currentViewController(), pages[0]);

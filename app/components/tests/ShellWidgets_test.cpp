@@ -81,7 +81,9 @@ TEST_F(ShellWidgetsTest, ResettingANavigationControllerReturnsToItsRootAndResets
 TEST_F(ShellWidgetsTest, NavigationControllerLeavesRotationAndKeyboardToItsTop) {
   class Picky : public platform::ui::ViewController {
    public:
-    unsigned supportedInterfaceOrientations() const override { return platform::ui::InterfaceOrientationMask::portrait; }
+    unsigned supportedInterfaceOrientations() const override {
+      return platform::ui::InterfaceOrientationMask::portrait;
+    }
     bool shouldAutorotate() const override { return false; }
     bool disablesAutomaticKeyboardDismissal() const override { return false; }
   };
@@ -104,8 +106,9 @@ TEST_F(ShellWidgetsTest, DarkThemeStripsNeedTheDarkThemeAndABar) {
     bool strip;
     bool stripInBar;
   };
-  for (auto c : {Case{"light", Theme::light, true, false, false}, Case{"dark without tint", Theme::dark, false, false, true},
-                 Case{"dark", Theme::dark, true, true, true}}) {
+  for (auto c :
+       {Case{"light", Theme::light, true, false, false}, Case{"dark without tint", Theme::dark, false, false, true},
+        Case{"dark", Theme::dark, true, true, true}}) {
     SCOPED_TRACE(c.name);
     setShellConfigurationForTesting(configuration(c.theme));
     auto screen = std::make_shared<platform::ui::ViewController>();

@@ -146,10 +146,19 @@ TEST_F(ConfigurationTest, WrongTypesAndUnknownTextsFallBackPerKey) {
       {R"({"connection_timeout": "30"})", [](auto& c) { EXPECT_EQ(c.connectionTimeout(), 60.0); }},
       {R"({"connection_timeout": true})", [](auto& c) { EXPECT_EQ(c.connectionTimeout(), 60.0); }},
       {R"({"connection_timeout": 9007199254740993})", [](auto& c) { EXPECT_EQ(c.connectionTimeout(), 60.0); }},
-      {R"({"theme": "Light"})", [](auto& c) { EXPECT_EQ(c.theme(), Theme::dark); EXPECT_EQ(c.loginTheme(), Theme::dark); }},
-      {R"({"theme": "unknown"})", [](auto& c) { EXPECT_EQ(c.theme(), Theme::unknown); EXPECT_FALSE(c.isLightTheme()); }},
+      {R"({"theme": "Light"})",
+       [](auto& c) {
+         EXPECT_EQ(c.theme(), Theme::dark);
+         EXPECT_EQ(c.loginTheme(), Theme::dark);
+       }},
+      {R"({"theme": "unknown"})",
+       [](auto& c) {
+         EXPECT_EQ(c.theme(), Theme::unknown);
+         EXPECT_FALSE(c.isLightTheme());
+       }},
       {R"({"theme": 1})", [](auto& c) { EXPECT_EQ(c.theme(), Theme::dark); }},
-      {R"({"start_footer": 5})", [](auto& c) { EXPECT_EQ(c.startFooter(), std::string(Configuration::kDefaultFooter)); }},
+      {R"({"start_footer": 5})",
+       [](auto& c) { EXPECT_EQ(c.startFooter(), std::string(Configuration::kDefaultFooter)); }},
       {R"({"title_color": 16711680})", [](auto& c) { EXPECT_EQ(c.titleColor(), kWhite); }},
       {R"({"title_color": ""})", [](auto& c) { EXPECT_EQ(c.titleColor(), kWhite); }},
       {R"({"tint_color": " ff0000zz"})", [](auto& c) { EXPECT_EQ(c.tintColor(), kRed); }},
@@ -165,7 +174,10 @@ TEST_F(ConfigurationTest, WrongTypesAndUnknownTextsFallBackPerKey) {
        [](auto& c) { EXPECT_EQ(c.appInventoryTileStyle(), AppInventoryTileStyle::unknown); }},
       {R"({"singleSignOn": "saml2"})", [](auto& c) { EXPECT_EQ(c.singleSignOn(), nullptr); }},
       {R"({"singleSignOn": {}})",
-       [](auto& c) { EXPECT_FALSE(c.useSingleSignOn()); EXPECT_TRUE(c.canSavePassword()); }},
+       [](auto& c) {
+         EXPECT_FALSE(c.useSingleSignOn());
+         EXPECT_TRUE(c.canSavePassword());
+       }},
       {R"({"singleSignOn": {"type": "kerberos"}})",
        [](auto& c) {
          EXPECT_TRUE(c.useSingleSignOn());
@@ -174,13 +186,20 @@ TEST_F(ConfigurationTest, WrongTypesAndUnknownTextsFallBackPerKey) {
          EXPECT_FALSE(c.canSavePassword());
        }},
       {R"({"singleSignOn": {"type": "webEAM", "autoLogin": true}})",
-       [](auto& c) { EXPECT_TRUE(c.useWebEAM()); EXPECT_TRUE(c.singleSignOnAutoLogin()); }},
-      {R"({"singleSignOn": {"type": "webEAM", "autoLogin": "yes"}})", [](auto& c) { EXPECT_EQ(c.singleSignOn(), nullptr); }},
+       [](auto& c) {
+         EXPECT_TRUE(c.useWebEAM());
+         EXPECT_TRUE(c.singleSignOnAutoLogin());
+       }},
+      {R"({"singleSignOn": {"type": "webEAM", "autoLogin": "yes"}})",
+       [](auto& c) { EXPECT_EQ(c.singleSignOn(), nullptr); }},
       {R"({"customIcons": {"menuApps": "apps"}})", [](auto& c) { EXPECT_EQ(c.iconMenuApps(), "ic_menu_store"); }},
       {R"({"customIcons": {"menuApps": "apps", "appIventoryEmpty": {"review": 3}}})",
        [](auto& c) { EXPECT_EQ(c.iconMenuApps(), "ic_menu_store"); }},
       {R"({"customIcons": {"menuApps": "", "appIventoryEmpty": {}}})",
-       [](auto& c) { EXPECT_EQ(c.iconMenuApps(), ""); EXPECT_EQ(c.iconMenuLogout(), "ic_menu_logout"); }},
+       [](auto& c) {
+         EXPECT_EQ(c.iconMenuApps(), "");
+         EXPECT_EQ(c.iconMenuLogout(), "ic_menu_logout");
+       }},
   };
   for (const auto& kase : cases) {
     SCOPED_TRACE(kase.settings);
@@ -191,11 +210,16 @@ TEST_F(ConfigurationTest, WrongTypesAndUnknownTextsFallBackPerKey) {
 TEST_F(ConfigurationTest, BuiltInIconNames) {
   Configuration c(Configuration::Resources{std::nullopt, nullptr});
   const std::pair<std::string, std::string> icons[] = {
-      {c.iconMenuEducation(), "ic_education"},   {c.iconMenuApps(), "ic_menu_store"},
-      {c.iconMenuUpdates(), "ic_menu_update"},   {c.iconMenuRequest(), "ic_menu_search"},
-      {c.iconMenuCompliance(), "ic_menu_compliance"}, {c.iconMenuLogout(), "ic_menu_logout"},
-      {c.iconMenuSharedDevice(), "ic_introduction"}, {c.iconMenuFiles(), "ic_server"},
-      {c.iconMenuFaq(), "ic_menu_faq"},          {c.iconMenuContact(), "ic_menu_support"},
+      {c.iconMenuEducation(), "ic_education"},
+      {c.iconMenuApps(), "ic_menu_store"},
+      {c.iconMenuUpdates(), "ic_menu_update"},
+      {c.iconMenuRequest(), "ic_menu_search"},
+      {c.iconMenuCompliance(), "ic_menu_compliance"},
+      {c.iconMenuLogout(), "ic_menu_logout"},
+      {c.iconMenuSharedDevice(), "ic_introduction"},
+      {c.iconMenuFiles(), "ic_server"},
+      {c.iconMenuFaq(), "ic_menu_faq"},
+      {c.iconMenuContact(), "ic_menu_support"},
       {c.iconMenuImprint(), "ic_menu_info"},
   };
   for (const auto& [actual, expected] : icons) EXPECT_EQ(actual, expected);

@@ -41,12 +41,22 @@ TEST(ManagedConfigurationTest, AccessorsTakeOnlyTheExactType) {
     bool hide;
   };
   const Case cases[] = {
-      {{{"serverUrl", "https://mdm.example"}, {"deviceUuid", "U-1"}, {"devicePassword", "key"},
+      {{{"serverUrl", "https://mdm.example"},
+        {"deviceUuid", "U-1"},
+        {"devicePassword", "key"},
         {"hideDataCollectionHint", true}},
-       "https://mdm.example", "U-1", "key", true},
-      {{{"serverUrl", 5}, {"deviceUuid", true}, {"devicePassword", PropertyList::Data{1, 2}},
+       "https://mdm.example",
+       "U-1",
+       "key",
+       true},
+      {{{"serverUrl", 5},
+        {"deviceUuid", true},
+        {"devicePassword", PropertyList::Data{1, 2}},
         {"hideDataCollectionHint", "true"}},
-       std::nullopt, std::nullopt, std::nullopt, false},
+       std::nullopt,
+       std::nullopt,
+       std::nullopt,
+       false},
       {{{"hideDataCollectionHint", 1}}, std::nullopt, std::nullopt, std::nullopt, false},
       {{{"hideDataCollectionHint", false}, {"serverUrl", ""}}, "", std::nullopt, std::nullopt, false},
       {{{"other", "x"}}, std::nullopt, std::nullopt, std::nullopt, false},
@@ -78,7 +88,8 @@ class PlistFileTest : public ::testing::Test {
   std::shared_ptr<ManagedConfiguration> load(const std::string& body) {
     std::ofstream(path) << R"(<?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE plist>
-<plist version="1.0">)" << body << "</plist>\n";
+<plist version="1.0">)" << body
+                        << "</plist>\n";
     return ManagedConfiguration::fromPlistWithPath(path);
   }
   std::filesystem::path path = std::filesystem::temp_directory_path() /
@@ -127,7 +138,8 @@ TEST_F(PlistFileTest, AnythingMissingOrBrokenGivesAnEmptyConfiguration) {
       "<dict><key>Command</key><dict><key>Configuration</key><dict><key>serverUrl</key></dict></dict></dict>",
       "<dict><key>Command</key><dict><key>Configuration</key><dict><key>a</key><integer>x</integer></dict></dict>",
       "<array/>",
-      "<dict><key>Command</key><dict><key>Configuration</key><dict><key>a</key><string>&bogus;</string></dict></dict></dict>",
+      "<dict><key>Command</key><dict><key>Configuration</key><dict><key>a</key><string>&bogus;</string></dict></dict></"
+      "dict>",
   };
   for (const char* body : bodies) {
     auto config = load(body);

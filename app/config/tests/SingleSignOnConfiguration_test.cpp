@@ -16,7 +16,8 @@ TEST(SingleSignOnConfigurationTest, PlainConstructionAndDecoding) {
   EXPECT_EQ(plain.localizedLoginTitle, "Login with OpenID");
   EXPECT_EQ(plain.autoLogin, false);
 
-  auto decoded = SingleSignOnConfiguration::decode(json::parse(R"({"type": "webEAM", "endpoint": "https://idp", "autoLogin": true})"));
+  auto decoded = SingleSignOnConfiguration::decode(
+      json::parse(R"({"type": "webEAM", "endpoint": "https://idp", "autoLogin": true})"));
   ASSERT_TRUE(decoded);
   EXPECT_EQ(decoded->type, SingleSignOnType::webEAM);
   EXPECT_EQ(decoded->endpoint, "https://idp");
@@ -32,8 +33,10 @@ TEST(SingleSignOnConfigurationTest, PlainConstructionAndDecoding) {
 
 TEST(SingleSignOnConfigurationTest, TypeFallsBackToUnknownAndOtherFieldsAreStrict) {
   const std::pair<const char*, std::optional<SingleSignOnType>> types[] = {
-      {R"({"type": "SAML2"})", SingleSignOnType::unknown}, {R"({"type": 7})", SingleSignOnType::unknown},
-      {R"({"type": "saml2"})", SingleSignOnType::saml2},   {R"({"type": null})", std::nullopt},
+      {R"({"type": "SAML2"})", SingleSignOnType::unknown},
+      {R"({"type": 7})", SingleSignOnType::unknown},
+      {R"({"type": "saml2"})", SingleSignOnType::saml2},
+      {R"({"type": null})", std::nullopt},
       {R"({"type": "unknown"})", SingleSignOnType::unknown}};
   for (const auto& [text, type] : types) {
     auto decoded = SingleSignOnConfiguration::decode(json::parse(text));
@@ -53,7 +56,8 @@ TEST(SingleSignOnConfigurationTest, EncodesPresentFieldsInOrder) {
   SingleSignOnConfiguration config;
   config.type = SingleSignOnType::saml2;
   config.endpoint = "/sso";
-  EXPECT_EQ(config.encode().dump(), R"({"type":"saml2","localizedLoginTitle":"Login with OpenID","endpoint":"/sso","autoLogin":false})");
+  EXPECT_EQ(config.encode().dump(),
+            R"({"type":"saml2","localizedLoginTitle":"Login with OpenID","endpoint":"/sso","autoLogin":false})");
   config.localizedLoginTitle.reset();
   config.autoLogin.reset();
   EXPECT_EQ(config.encode().dump(), R"({"type":"saml2","endpoint":"/sso"})");

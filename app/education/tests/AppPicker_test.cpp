@@ -55,7 +55,8 @@ class PickerTest : public ProfileScreenTest {
     lessonTemplate.setAppUuids(std::move(appUuids));
     model = LessonTemplateDataController::make(console, lessonTemplate, ViewMode::edit);
     auto storyboard = platform::ui::Storyboard::storyboardWithName(LessonTemplateViewController::kStoryboard);
-    navigation = std::dynamic_pointer_cast<platform::ui::NavigationController>(storyboard->instantiateInitialViewController());
+    navigation =
+        std::dynamic_pointer_cast<platform::ui::NavigationController>(storyboard->instantiateInitialViewController());
     editor = std::dynamic_pointer_cast<LessonTemplateViewController>(navigation->topViewController());
     editor->setDataController(model);
     host->present(navigation, false);
@@ -128,7 +129,8 @@ TEST_F(PickerTest, AppsShowTheirKindOrLicencesAndTheChoiceIsWrittenOnLeaving) {
   EXPECT_EQ(rows().size(), 4u);
   picker->searchBar->enterText("AT");
   EXPECT_EQ(rows(), (std::vector<std::string>{"Atlas | " + text("Native App") + " | cb_active"}));
-  EXPECT_EQ(model->lessonContent()->appUuids(), (std::vector<std::string>{"a-1", "not-offered"})) << "not before leaving";
+  EXPECT_EQ(model->lessonContent()->appUuids(), (std::vector<std::string>{"a-1", "not-offered"}))
+      << "not before leaving";
   leavePicker();
   const auto& chosen = model->lessonContent()->appUuids();
   EXPECT_EQ(std::set<std::string>(chosen.begin(), chosen.end()), (std::set<std::string>{"a-1", "a-3", "not-offered"}));
@@ -183,7 +185,8 @@ TEST_F(PickerTest, ACreatedWebLinkIsOfferedUnchosenUnderTheSearchAndJoinsTheCata
   EXPECT_EQ(empty->imageView->image()->name(), "img_emptystate_weblinks");
 
   picker->searchBar->enterText("week");
-  brenvoldkit::BrenvoldApp created = brenvoldkit::BrenvoldApp::webLink("Week one", "https://homework.example/w1", false);
+  brenvoldkit::BrenvoldApp created =
+      brenvoldkit::BrenvoldApp::webLink("Week one", "https://homework.example/w1", false);
   created.uuid = "w-2";
   picker->weblinkCreated(created);
   platform::RunLoop::main().runUntilIdle();
@@ -294,7 +297,8 @@ TEST_F(WebLinkFormTest, DoneNeedsBothTextsAndSendsOneWebClipAsTyped) {
   EXPECT_EQ(version["platforms"], json::parse(R"(["IOS","ANDROID"])"));
   EXPECT_EQ(version["link"], "https://homework.example/week1");
   EXPECT_EQ(body, json::parse(platform::encodeJson(brenvoldkit::BrenvoldApp::webLink(
-                      " Week one ", "https://homework.example/week1", false)).dump()));
+                                                       " Week one ", "https://homework.example/week1", false))
+                                  .dump()));
 }
 
 TEST_F(WebLinkFormTest, RefusedAddressesAndServerFailuresKeepTheFormOpen) {

@@ -85,8 +85,8 @@ TEST_F(AppSourcesDemoTest, LicensedAndNativeAppsWithAndWithoutTheFeatureForSever
     std::int64_t withFeature;
     std::int64_t firstTokenOnly;
   } cases[] = {
-      {"12", 20, 20}, {"13", 5, 5}, {"14", 0, 0},  // the first token's licences
-      {"15", 12, -1},                              // the second token's: only with the feature
+      {"12", 20, 20}, {"13", 5, 5},   {"14", 0, 0},  // the first token's licences
+      {"15", 12, -1},                                // the second token's: only with the feature
       {"16", -1, -1}, {"01", -1, -1},
   };
   for (const auto& c : cases) {
@@ -127,24 +127,24 @@ TEST_F(AppSourcesDemoTest, WebLinksAreSearchedSelectedAndCommittedOnce) {
 
   links->setSearchText("ti");
   links->applySearch();
-  EXPECT_TRUE(links->isSelected(0));   // Online Dictionary, chosen in the content
+  EXPECT_TRUE(links->isSelected(0));  // Online Dictionary, chosen in the content
   EXPECT_FALSE(links->isSelected(1));
-  links->toggleSelection(1);           // Bus Timetable
+  links->toggleSelection(1);  // Bus Timetable
   links->toggleSelection(0);
-  links->toggleSelection(0);           // twice: as it was
+  links->toggleSelection(0);  // twice: as it was
   links->setSearchText(std::nullopt);
   links->applySearch();
-  EXPECT_TRUE(links->isSelected(4));   // the selection stays across searches
+  EXPECT_TRUE(links->isSelected(4));  // the selection stays across searches
   EXPECT_FALSE(links->isSelected(99));
-  EXPECT_EQ(content.commits, 0);       // nothing is written before the picker closes
+  EXPECT_EQ(content.commits, 0);  // nothing is written before the picker closes
 
   links->commitSelection();
   EXPECT_EQ(content.commits, 1);
   EXPECT_EQ(content.rebuilds, 1);
   // The twice-listed uuid once, the empty one never.
   EXPECT_EQ(content.uuids, (std::vector<std::string>{app("23"), app("26")}));
-  EXPECT_EQ(observer->events, (std::vector<std::string>{"items", "items", "items", "items", "items", "item 1",
-                                                        "item 0", "item 0", "items"}));
+  EXPECT_EQ(observer->events, (std::vector<std::string>{"items", "items", "items", "items", "items", "item 1", "item 0",
+                                                        "item 0", "items"}));
 }
 
 TEST_F(AppSourcesDemoTest, SystemAppsAreNamedInTheDevicesLanguage) {
@@ -263,9 +263,11 @@ TEST_F(AppSourcesTest, WebLinksFailQuietlyAndSystemAppsComeFromTheConsole) {
             Json::parse(R"({"type":"string","fieldName":"type","value":"WEBCLIP"})"));
 
   // The console forgot its system apps (a logout): the source asks through it.
-  server.route("GET", api("/settings/LESSON_SCHEDULE"), FakeResponse::json(envelope(R"([{"lessonScheduleHours":[]}])")));
-  server.route("GET", api("/apps/ios/systemApps"),
-               FakeResponse::json(envelope(R"([{"identifier":"NOTES","bundleId":"b.notes","localizedNames":{"en_US":"Notes"}},
+  server.route("GET", api("/settings/LESSON_SCHEDULE"),
+               FakeResponse::json(envelope(R"([{"lessonScheduleHours":[]}])")));
+  server.route(
+      "GET", api("/apps/ios/systemApps"),
+      FakeResponse::json(envelope(R"([{"identifier":"NOTES","bundleId":"b.notes","localizedNames":{"en_US":"Notes"}},
                                               {"bundleId":"b.none","localizedNames":{"en_US":"No identifier"}}])")));
   console = loadedConsole();
   platform::NotificationCenter::defaultCenter().post(TeacherConsole::kLogoutNotification);

@@ -28,9 +28,8 @@ class CalendarSelectionViewModelTest : public ::testing::Test {
   }
   /// "H:mm" on the wall clock, with the day when it is not the day of `day`.
   std::string text(Clock::Wall date, int day = 27) const {
-    const auto c = berlin.dateComponents({platform::CalendarUnit::day, platform::CalendarUnit::hour,
-                                          platform::CalendarUnit::minute},
-                                         date);
+    const auto c = berlin.dateComponents(
+        {platform::CalendarUnit::day, platform::CalendarUnit::hour, platform::CalendarUnit::minute}, date);
     std::string out = std::to_string(*c.hour) + ":" + (*c.minute < 10 ? "0" : "") + std::to_string(*c.minute);
     return *c.day == day ? out : out + " (day " + std::to_string(*c.day) + ")";
   }
@@ -45,7 +44,8 @@ class CalendarSelectionViewModelTest : public ::testing::Test {
     }
     return out;
   }
-  static LessonScheduleSettings schedule(const std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>>& hours) {
+  static LessonScheduleSettings schedule(
+      const std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>>& hours) {
     LessonScheduleSettings settings;
     int n = 1;
     for (const auto& [start, end] : hours) {
@@ -97,8 +97,8 @@ TEST_F(CalendarSelectionViewModelTest, SelectionStartsAtTheNextSlotAndFollowsThe
   } cases[] = {
       {7, 0, "8:00-8:45", "7:00-8:45"},
       {10, 20, "9:55-10:40", "10:20-10:40"},
-      {10, 42, "10:45-11:30", "10:42-11:30"},   // in a break: the next slot
-      {12, 0, "8:00-8:45", "12:00-12:00"},      // every slot ended: the first, collapsed by the tick
+      {10, 42, "10:45-11:30", "10:42-11:30"},  // in a break: the next slot
+      {12, 0, "8:00-8:45", "12:00-12:00"},     // every slot ended: the first, collapsed by the tick
   };
   for (const auto& c : cases) {
     auto m = model(at(c.hour, c.minute));
@@ -119,11 +119,10 @@ TEST_F(CalendarSelectionViewModelTest, PositionsAndTimesConvertAtSlotEdgesInside
     std::int64_t slot;
     double fraction;
   } positions[] = {
-      {6, 0, 0, 0, 0.0},    // before the first slot
-      {8, 0, 0, 0, 0.0},    {8, 22, 30, 0, 0.5}, {8, 45, 0, 0, 1.0},
-      {8, 47, 0, 0, 1.0},   // in the break: the earlier slot, ended
-      {8, 50, 0, 1, 0.0},   {11, 30, 0, 3, 1.0},
-      {23, 0, 0, 3, 1.0},   // after the last slot
+      {6, 0, 0, 0, 0.0},  // before the first slot
+      {8, 0, 0, 0, 0.0},  {8, 22, 30, 0, 0.5}, {8, 45, 0, 0, 1.0},
+      {8, 47, 0, 0, 1.0},                                           // in the break: the earlier slot, ended
+      {8, 50, 0, 1, 0.0}, {11, 30, 0, 3, 1.0}, {23, 0, 0, 3, 1.0},  // after the last slot
   };
   for (const auto& p : positions) {
     const auto found = m.position(at(p.hour, p.minute) + std::chrono::seconds(p.second));
@@ -135,10 +134,10 @@ TEST_F(CalendarSelectionViewModelTest, PositionsAndTimesConvertAtSlotEdgesInside
     double position;
     const char* time;
   } times[] = {
-      {0.0, "8:00"},  {0.5, "8:30"},                   // halves round away from zero: 1.5 thirds is 2
-      {1.0, "8:45"},  {1.1, "8:45"},  {1.2, "9:05"},   // a whole position is the end of the slot before
-      {2.0, "9:35"},  {3.5, "11:15"}, {4.0, "11:30"},  // the number of slots: the end of the last
-      {-1.0, "8:00"}, {99.0, "11:30"}, {NAN, "8:00"},  // outside: clamped
+      {0.0, "8:00"},  {0.5, "8:30"},                    // halves round away from zero: 1.5 thirds is 2
+      {1.0, "8:45"},  {1.1, "8:45"},   {1.2, "9:05"},   // a whole position is the end of the slot before
+      {2.0, "9:35"},  {3.5, "11:15"},  {4.0, "11:30"},  // the number of slots: the end of the last
+      {-1.0, "8:00"}, {99.0, "11:30"}, {NAN, "8:00"},   // outside: clamped
   };
   for (const auto& t : times) EXPECT_EQ(text(m.date(t.position, 3)), t.time) << t.position;
   EXPECT_EQ(text(m.date(1.5, 0)), "9:35");  // no division: whole slots
@@ -153,7 +152,7 @@ TEST_F(CalendarSelectionViewModelTest, DraggedSteppedAndTypedEnds) {
 
   m.dragEnd(3.33);  // a third into the last slot
   EXPECT_EQ(text(m.selection()), "10:20-11:00");
-  m.dragEnd(1.5);   // above the start: the end of the slot holding the start
+  m.dragEnd(1.5);  // above the start: the end of the slot holding the start
   EXPECT_EQ(text(m.selection()), "10:20-10:40");
   m.dragEnd(10.0);  // below the last row
   EXPECT_EQ(text(m.selection()), "10:20-11:30");
@@ -168,9 +167,9 @@ TEST_F(CalendarSelectionViewModelTest, DraggedSteppedAndTypedEnds) {
   const struct {
     const char* typed;
     std::optional<std::string> time;
-  } typed[] = {{"9:05", "9:05"}, {"09:05", "9:05"}, {"23:00", "23:00"}, {"0:00", "0:00"},
-               {"24:00", std::nullopt}, {"9:5", std::nullopt}, {"9.05", std::nullopt}, {" 9:05", std::nullopt},
-               {"", std::nullopt}, {"9:05 pm", std::nullopt}};
+  } typed[] = {{"9:05", "9:05"},        {"09:05", "9:05"},        {"23:00", "23:00"},     {"0:00", "0:00"},
+               {"24:00", std::nullopt}, {"9:5", std::nullopt},    {"9.05", std::nullopt}, {" 9:05", std::nullopt},
+               {"", std::nullopt},      {"9:05 pm", std::nullopt}};
   for (const auto& t : typed) {
     const auto date = m.typedTime(t.typed);
     EXPECT_EQ(date ? std::optional<std::string>(text(*date)) : std::nullopt, t.time) << t.typed;
@@ -211,10 +210,8 @@ TEST_F(CalendarSelectionViewModelTest, ZeroLengthAndUnorderedSlotsGiveDefinedPos
     std::int64_t slot;
     double fraction;
   } cases[] = {
-      {9, 0, 1, 2.0 / 9}, {9, 39, 1, 1.0},
-      {9, 40, 2, 1.0},    // a slot without length has ended once it began
-      {10, 0, 2, 1.0},    {10, 45, 3, 0.0},
-      {23, 30, 4, 1.0},   // a slot ending before it starts
+      {9, 0, 1, 2.0 / 9}, {9, 39, 1, 1.0},  {9, 40, 2, 1.0},   // a slot without length has ended once it began
+      {10, 0, 2, 1.0},    {10, 45, 3, 0.0}, {23, 30, 4, 1.0},  // a slot ending before it starts
   };
   for (const auto& c : cases) {
     const auto p = m.position(at(c.hour, c.minute));

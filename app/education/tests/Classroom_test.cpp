@@ -58,8 +58,9 @@ class ClassroomTest : public EducationScreenTest {
       std::lock_guard lock(mutex);
       return deleteAnswer ? *deleteAnswer : FakeResponse::json(envelope(R"(["l-1"])"));
     });
-    server.route("POST", api("/usergroup"), FakeResponse::json(envelope(
-        R"([{"uuid":"s-3","name":"Simon Student"},{"uuid":"s-1","name":"Sam Student"},{"uuid":"s-2"}])")));
+    server.route("POST", api("/usergroup"),
+                 FakeResponse::json(envelope(
+                     R"([{"uuid":"s-3","name":"Simon Student"},{"uuid":"s-1","name":"Sam Student"},{"uuid":"s-2"}])")));
     registerLessonProfileScenes();
   }
 
@@ -85,7 +86,8 @@ class ClassroomTest : public EducationScreenTest {
     held->setUuid(std::move(uuid));
     held->setName("Fractions");
     held->setStatus(status);
-    held->setStudents({{kSam, StudentStatus::active}, {kSofia, StudentStatus::inactive}, {kSimon, StudentStatus::active}});
+    held->setStudents(
+        {{kSam, StudentStatus::active}, {kSofia, StudentStatus::inactive}, {kSimon, StudentStatus::active}});
     return held;
   }
   void serve(Json answer) {
@@ -133,7 +135,8 @@ class ClassroomTest : public EducationScreenTest {
 TEST(MinutesLeftTest, CountsWholeMinutesBetweenTimesCutToTheMinute) {
   const auto calendar = platform::Calendar(platform::TimeZone::gmt());
   const auto at = [](int h, int m, int s) {
-    return platform::Clock::Wall(std::chrono::hours(24 * 20000 + h) + std::chrono::minutes(m) + std::chrono::seconds(s));
+    return platform::Clock::Wall(std::chrono::hours(24 * 20000 + h) + std::chrono::minutes(m) +
+                                 std::chrono::seconds(s));
   };
   struct Case {
     const char* name;
@@ -382,8 +385,8 @@ TEST_F(ClassroomTest, TheTeacherScreenReopensAnActiveLessonBeforeAnyInPreparatio
     }
     auto navigation = std::dynamic_pointer_cast<platform::ui::NavigationController>(sliding->topViewController());
     ASSERT_NE(navigation, teacherNavigation);
-    auto opened = navigation ? std::dynamic_pointer_cast<ActiveLessonViewController>(navigation->topViewController())
-                             : nullptr;
+    auto opened =
+        navigation ? std::dynamic_pointer_cast<ActiveLessonViewController>(navigation->topViewController()) : nullptr;
     ASSERT_TRUE(opened && opened->activeLesson());
     EXPECT_EQ(opened->activeLesson()->lesson->uuid(), c.reopened);
   }

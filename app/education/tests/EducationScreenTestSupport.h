@@ -95,7 +95,8 @@ class EducationScreenTest : public EducationFakeServerTest {
   }
 
   std::shared_ptr<TeacherConsole> console;
-  std::shared_ptr<platform::ui::SlidingViewController> sliding = std::make_shared<platform::ui::SlidingViewController>();
+  std::shared_ptr<platform::ui::SlidingViewController> sliding =
+      std::make_shared<platform::ui::SlidingViewController>();
   std::shared_ptr<platform::ui::Window> window;
 };
 

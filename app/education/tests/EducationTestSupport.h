@@ -10,19 +10,19 @@
 #include <set>
 #include <string>
 
-#include "app/session/AppVersionModel.h"
 #include "app/components/DataSource.h"
 #include "app/education/EducationSessionPort.h"
 #include "app/education/TeacherConsole.h"
+#include "app/session/AppVersionModel.h"
 #include "kit/testing/FakeDependencies.h"
 #include "kit/testing/Outcomes.h"
 #include "platform/foundation/HTTPCookieStorage.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/URLSession.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/URLRequest.h"
+#include "platform/foundation/URLSession.h"
 #include "platform/foundation/URLSessionConfiguration.h"
 #include "platform/testing/CompletionWaiter.h"
 #include "platform/testing/FakeHttpServer.h"
@@ -45,9 +45,8 @@ class FakeSessionPort : public EducationSessionPort {
  public:
   FakeSessionPort()
       : logoutObserver_(platform::NotificationCenter::defaultCenter().addObserver(
-            TeacherConsole::kLogoutNotification, nullptr, [generation = generation](const platform::Notification&) {
-              generation->end();
-            })) {}
+            TeacherConsole::kLogoutNotification, nullptr,
+            [generation = generation](const platform::Notification&) { generation->end(); })) {}
 
   std::shared_ptr<SessionGeneration> generation = SessionGeneration::make();
   std::optional<std::string> userUuid;
@@ -96,7 +95,9 @@ class FakeSessionPort : public EducationSessionPort {
 struct RecordingObserver : DataSourceObserver {
   std::vector<std::string> events;
   void dataSourceDidChange(AnyDataSource&) override { events.push_back("items"); }
-  void dataSourceDidChangeItemAt(AnyDataSource&, int item) override { events.push_back("item " + std::to_string(item)); }
+  void dataSourceDidChangeItemAt(AnyDataSource&, int item) override {
+    events.push_back("item " + std::to_string(item));
+  }
   void dataSourceDidChangeLoadingState(AsyncDataSource& source) override {
     events.push_back(source.isLoading() ? "loading" : "loaded");
   }

@@ -45,7 +45,8 @@ class LessonContentEditorTest : public EducationDemoTest {
   /// The editor as its openers show it: the storyboard's navigation controller, presented.
   std::shared_ptr<LessonTemplateViewController> open(std::shared_ptr<LessonTemplateDataController> model) {
     auto storyboard = platform::ui::Storyboard::storyboardWithName(LessonTemplateViewController::kStoryboard);
-    auto navigation = std::dynamic_pointer_cast<platform::ui::NavigationController>(storyboard->instantiateInitialViewController());
+    auto navigation =
+        std::dynamic_pointer_cast<platform::ui::NavigationController>(storyboard->instantiateInitialViewController());
     editor = std::dynamic_pointer_cast<LessonTemplateViewController>(navigation->topViewController());
     editor->setDataController(std::move(model));
     editor->onClose = [this](std::shared_ptr<brenvoldkit::LessonContent> content) {
@@ -106,12 +107,15 @@ TEST_F(LessonContentEditorTest, NewProfileOffersAddRowsAndDoneFollowsTheName) {
   ASSERT_EQ(editor->collectionView->numberOfSections(), 5);
   EXPECT_EQ(editor->collectionView->numberOfItems(kNameSection), 2);
   EXPECT_EQ(headerHeight(kNameSection), 0);
-  EXPECT_EQ(editor->adapter()->insetForSectionAt(*editor->collectionView, *editor->collectionViewLayout, kNameSection)->top, 0);
+  EXPECT_EQ(
+      editor->adapter()->insetForSectionAt(*editor->collectionView, *editor->collectionViewLayout, kNameSection)->top,
+      0);
   const double fullWidth = frame(kNameSection, 0).width();
   const struct {
     int section;
     const char* title;
-  } addRows[] = {{kAppsSection, "edu_add_apps"}, {kSystemAppsSection, "edu_add_apps"}, {kWeblinksSection, "edu_add_weblinks"}};
+  } addRows[] = {
+      {kAppsSection, "edu_add_apps"}, {kSystemAppsSection, "edu_add_apps"}, {kWeblinksSection, "edu_add_weblinks"}};
   for (const auto& row : addRows) {
     EXPECT_EQ(headerHeight(row.section), CustomizedAdapter::kHeaderHeight);
     ASSERT_EQ(editor->collectionView->numberOfItems(row.section), 1) << row.section;
@@ -242,7 +246,8 @@ TEST_F(LessonContentEditorTest, RunningLessonIsSavedAndAnEndOutsideTheTimetableI
   ASSERT_TRUE(cell<TextInputCell>(kNameSection, 0)->textField->enterText("Fractions, edited"));
   ASSERT_TRUE(cell<RestrictionItemCell>(kRestrictionsSection, 4)->switcher->tap());
   pressDone();
-  EXPECT_EQ(ScreenStage::alertText(), alertOf("Lesson is outside of the timetable", "Please pick a time frame inside of the timetable"));
+  EXPECT_EQ(ScreenStage::alertText(),
+            alertOf("Lesson is outside of the timetable", "Please pick a time frame inside of the timetable"));
   ASSERT_TRUE(ScreenStage::alertOnTop()->chooseAction("OK"));
   platform::RunLoop::main().runUntilIdle();
   EXPECT_TRUE(isOpen());
@@ -287,7 +292,8 @@ TEST(EditorCellsTest, EachEditingCellMarksTheModelAndCallsBackInItsOwnOrder) {
   auto journal = std::make_shared<Journal>();
 
   TextInputCell name;
-  name.setVm(TextInputCell::Config{"", [&](std::string text) { journal->entries.push_back("name " + text); }, true, journal});
+  name.setVm(
+      TextInputCell::Config{"", [&](std::string text) { journal->entries.push_back("name " + text); }, true, journal});
   name.configure();
   name.textField->setText("");
   name.textFieldDidChange();
@@ -295,8 +301,8 @@ TEST(EditorCellsTest, EachEditingCellMarksTheModelAndCallsBackInItsOwnOrder) {
 
   journal->entries.clear();
   ExamItemCell exam;
-  exam.setVm(ExamItemCell::Config{false, "Exam", [&](bool on) { journal->entries.push_back(on ? "exam on" : "exam off"); },
-                                  journal});
+  exam.setVm(ExamItemCell::Config{false, "Exam",
+                                  [&](bool on) { journal->entries.push_back(on ? "exam on" : "exam off"); }, journal});
   exam.configure();
   exam.switcher->setOn(true);
   exam.onValueChanged();

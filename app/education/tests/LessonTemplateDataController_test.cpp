@@ -89,12 +89,14 @@ TEST_F(LessonTemplateDataControllerTest, EachSwitchKeepsAbsentTrueOrFalseOfItsOw
   auto model = LessonTemplateDataController::make(console, opened, ViewMode::edit);
   const auto& items = model->restrictions()->items();
   ASSERT_EQ(items.size(), 7u);
-  EXPECT_EQ(items[5]->name, platform::Bundle::main().localizedString(
-                                "Allow spell check, auto correction and predictive keyboard"));
-  EXPECT_EQ(switches(*model), (Flags{std::nullopt, true, false, std::nullopt, std::nullopt, std::nullopt, std::nullopt}));
+  EXPECT_EQ(items[5]->name,
+            platform::Bundle::main().localizedString("Allow spell check, auto correction and predictive keyboard"));
+  EXPECT_EQ(switches(*model),
+            (Flags{std::nullopt, true, false, std::nullopt, std::nullopt, std::nullopt, std::nullopt}));
 
   for (std::size_t i = 0; i < items.size(); ++i) {
-    for (const std::optional<bool> value : {std::optional<bool>(true), std::optional<bool>(false), std::optional<bool>()}) {
+    for (const std::optional<bool> value :
+         {std::optional<bool>(true), std::optional<bool>(false), std::optional<bool>()}) {
       Flags expected = flags(*model->lessonContent());
       expected[i] = value;
       items[i]->setter(value);
@@ -112,7 +114,8 @@ TEST_F(LessonTemplateDataControllerTest, EachSwitchKeepsAbsentTrueOrFalseOfItsOw
 TEST_F(LessonTemplateDataControllerTest, ListsShowWhatTheCatalogueTheConsoleAndTheSourcesKnow) {
   port->addToCatalogue(app("01"), "Timetable");
   port->addToCatalogue(app("22"), "School Website");
-  server.route("GET", api("/settings/LESSON_SCHEDULE"), FakeResponse::json(envelope(R"([{"lessonScheduleHours":[]}])")));
+  server.route("GET", api("/settings/LESSON_SCHEDULE"),
+               FakeResponse::json(envelope(R"([{"lessonScheduleHours":[]}])")));
   server.route("GET", api("/apps/ios/systemApps"),
                FakeResponse::json(envelope(R"([{"identifier":"NOTES","bundleId":"b.notes"},
                  {"identifier":"CLOCK","bundleId":"a.clock"},{"identifier":"MAIL","bundleId":"c.mail"},{"bundleId":"d.x"}])")));
@@ -134,7 +137,8 @@ TEST_F(LessonTemplateDataControllerTest, ListsShowWhatTheCatalogueTheConsoleAndT
   EXPECT_TRUE(early->systemApps()->items().empty());
 
   auto model = LessonTemplateDataController::make(console, content, ViewMode::edit);
-  EXPECT_EQ(names(model->apps()->items()), (std::vector<std::string>{"Timetable", "Timetable"}));  // twice listed, twice shown
+  EXPECT_EQ(names(model->apps()->items()),
+            (std::vector<std::string>{"Timetable", "Timetable"}));  // twice listed, twice shown
   // The cache's order (by bundle id), not the content's.
   ASSERT_EQ(model->systemApps()->items().size(), 2u);
   EXPECT_EQ(model->systemApps()->items()[0]->identifier, "NOTES");
@@ -147,7 +151,8 @@ TEST_F(LessonTemplateDataControllerTest, ListsShowWhatTheCatalogueTheConsoleAndT
   EXPECT_EQ(model->weblinksDataSource(), source);  // made once
   pumpUntil([&] { return !source->isLoading(); });
   model->reloadWeblinks();
-  EXPECT_EQ(names(model->weblinks()->items()), (std::vector<std::string>{"School Website", "Made here", "Encyclopedia"}));
+  EXPECT_EQ(names(model->weblinks()->items()),
+            (std::vector<std::string>{"School Website", "Made here", "Encyclopedia"}));
   EXPECT_EQ(console->createdWebLinks().at(app("24"))->linkUrl(), "https://encyclopedia.example");
   EXPECT_FALSE(console->createdWebLinks().contains(app("22")));  // the catalogue's are not kept there
   // Every uuid stays in the content.
@@ -166,7 +171,8 @@ TEST_F(LessonTemplateDataControllerTest, ListsShowWhatTheCatalogueTheConsoleAndT
 }
 
 TEST_F(LessonTemplateDataControllerTest, ReadOnlyNeverSavesAndAnEditWithoutUuidSendsNothing) {
-  server.route("GET", api("/settings/LESSON_SCHEDULE"), FakeResponse::json(envelope(R"([{"lessonScheduleHours":[]}])")));
+  server.route("GET", api("/settings/LESSON_SCHEDULE"),
+               FakeResponse::json(envelope(R"([{"lessonScheduleHours":[]}])")));
   LessonTemplate shown;
   shown.setUuid("t-1");
   shown.setName("Shown");
@@ -184,7 +190,8 @@ TEST_F(LessonTemplateDataControllerTest, ReadOnlyNeverSavesAndAnEditWithoutUuidS
     EXPECT_EQ(result.error().kind(), brenvoldkit::ApiError::Kind::updateWithoutUuid);
   }
   // A request sent after them has been answered; none of them reached the server.
-  await<std::optional<brenvoldkit::LessonScheduleSettings>>([&](auto done) { console->loadLessonScheduleSettings(done); });
+  await<std::optional<brenvoldkit::LessonScheduleSettings>>(
+      [&](auto done) { console->loadLessonScheduleSettings(done); });
   EXPECT_FALSE(called);
   for (const auto& request : server.requests()) {
     EXPECT_EQ(request.path.find("/education/"), std::string::npos) << request.method << " " << request.path;
@@ -218,7 +225,7 @@ TEST_F(LessonContentSavingTest, TemplateIsCreatedThenEditedWithExactlyItsFields)
   model->lessonContent()->setType(brenvoldkit::LessonType::exam);
   model->lessonContent()->setAppUuids({app("12")});
   model->lessonContent()->setIosSystemApps({"NOTES"});
-  model->restrictions()->items()[1]->setter(true);  // Safari
+  model->restrictions()->items()[1]->setter(true);   // Safari
   model->restrictions()->items()[4]->setter(false);  // Messages
   auto created = save(*model);
   ASSERT_TRUE(created);

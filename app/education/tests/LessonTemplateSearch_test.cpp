@@ -24,21 +24,22 @@ std::vector<std::string> names(const std::vector<LessonTemplate>& templates) {
 }
 
 TEST(LessonTemplateSearchTest, SearchTextIsARegularExpressionOverTheNames) {
-  const std::vector<LessonTemplate> templates = {named("Maths practice"), named("Mathspractice"), named(std::nullopt),
-                                                 named("Biology 8b"), named("\xF0\x9F\xA6\x8A Foxes"), named("Art")};
+  const std::vector<LessonTemplate> templates = {
+      named("Maths practice"), named("Mathspractice"),          named(std::nullopt),
+      named("Biology 8b"),     named("\xF0\x9F\xA6\x8A Foxes"), named("Art")};
   const struct {
     const char* search;
     std::vector<std::string> found;
   } cases[] = {
-      {"maths", {"Maths practice", "Mathspractice"}},       // ignoring case
-      {"maths practice", {"Mathspractice"}},                // white space in the pattern is ignored
-      {"maths\\ practice", {"Maths practice"}},             // unless escaped
-      {"b#iology", {"Biology 8b"}},                          // "#" ends the pattern: "b"
+      {"maths", {"Maths practice", "Mathspractice"}},  // ignoring case
+      {"maths practice", {"Mathspractice"}},           // white space in the pattern is ignored
+      {"maths\\ practice", {"Maths practice"}},        // unless escaped
+      {"b#iology", {"Biology 8b"}},                    // "#" ends the pattern: "b"
       {"^(art|biology)", {"Biology 8b", "Art"}},
       {"fox", {"\xF0\x9F\xA6\x8A Foxes"}},
-      {"(", {}},                                           // no valid pattern: nothing
+      {"(", {}},  // no valid pattern: nothing
       {"[", {}},
-      {"(a+)+$", {}},                                      // no name ends in a's
+      {"(a+)+$", {}},  // no name ends in a's
   };
   for (const auto& c : cases) {
     EXPECT_EQ(names(LessonTemplateSearch(c.search).filterTemplates(templates)), c.found) << c.search;

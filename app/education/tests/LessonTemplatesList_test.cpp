@@ -28,17 +28,17 @@ class LessonTemplatesListTest : public ProfileScreenTest {
     ProfileScreenTest::SetUp();
     // The catalogue in its display order: apps 1..9 and two web links, each with an icon.
     for (int n : {9, 2, 5, 1, 3, 8, 4, 7, 6, 11, 10}) {
-      port->addToCatalogue(appUuid(n), "App " + std::to_string(n))->setIconUrl("https://icons.example/" + std::to_string(n));
+      port->addToCatalogue(appUuid(n), "App " + std::to_string(n))
+          ->setIconUrl("https://icons.example/" + std::to_string(n));
     }
     json algebra = templateJson("t-1", "Algebra", "me");
     for (int n = 1; n <= 9; ++n) algebra["appUuids"].push_back(appUuid(n));
     algebra["webLinkUuids"] = {appUuid(10), appUuid(11)};
     algebra["appUuids"].push_back("not-in-the-catalogue");
-    serveTemplates(json::array({algebra, templateJson("t-2", "Biology test", "me", "EXAM"),
-                                templateJson("t-3", "Chemistry", "rick", nullptr),
-                                templateJson("t-4", "Drama exam", "rick", "EXAM"),
-                                templateJson("t-5", "\xF0\x9F\x98\x80 Geometry", "me", "UNKNOWN"),
-                                templateJson("t-6", "Ethics", "")}));
+    serveTemplates(json::array(
+        {algebra, templateJson("t-2", "Biology test", "me", "EXAM"), templateJson("t-3", "Chemistry", "rick", nullptr),
+         templateJson("t-4", "Drama exam", "rick", "EXAM"),
+         templateJson("t-5", "\xF0\x9F\x98\x80 Geometry", "me", "UNKNOWN"), templateJson("t-6", "Ethics", "")}));
     server.route("GET", api("/education/lessons"), platform::testing::FakeResponse::json(envelope("[]")));
     screen = std::make_shared<TeacherViewController>(console);
     stage->show(std::make_shared<platform::ui::NavigationController>(screen));
@@ -82,10 +82,11 @@ TEST_F(LessonTemplatesListTest, TogglesChooseOwnOrEveryonesAndExamsOrTheRest) {
     std::vector<std::string> names;
   };
   // No type and an unknown type count as not an exam; a template without owner is nobody's.
-  for (const auto& c : std::vector<Case>{{true, false, {"Algebra", "\xF0\x9F\x98\x80 Geometry"}},
-                                         {true, true, {"Biology test"}},
-                                         {false, true, {"Biology test", "Drama exam"}},
-                                         {false, false, {"Algebra", "Chemistry", "Ethics", "\xF0\x9F\x98\x80 Geometry"}}}) {
+  for (const auto& c :
+       std::vector<Case>{{true, false, {"Algebra", "\xF0\x9F\x98\x80 Geometry"}},
+                         {true, true, {"Biology test"}},
+                         {false, true, {"Biology test", "Drama exam"}},
+                         {false, false, {"Algebra", "Chemistry", "Ethics", "\xF0\x9F\x98\x80 Geometry"}}}) {
     if (list->myTemplatesFilterButton->isSelected() != c.mine) list->myTemplatesFilterButton->tap();
     if (list->examsFilterButton->isSelected() != c.exams) list->examsFilterButton->tap();
     EXPECT_EQ(shown(), c.names) << c.mine << c.exams;
@@ -120,9 +121,9 @@ TEST_F(LessonTemplatesListTest, SearchIsAPatternIgnoringCaseAndWhiteSpaceAndAnIn
   for (const auto& c : std::vector<Case>{
            {"EMI", {"Chemistry"}},
            {"^[ae]", {"Algebra", "Ethics"}},
-           {"al gebra", {"Algebra"}},                      // white space in the pattern is ignored
+           {"al gebra", {"Algebra"}},  // white space in the pattern is ignored
            {"c#omment ends the pattern", {"Chemistry", "Ethics"}},
-           {"(", {}},                                     // not a pattern: nothing, and no message
+           {"(", {}},  // not a pattern: nothing, and no message
            {"geo", {"\xF0\x9F\x98\x80 Geometry"}},
        }) {
     search(c.text);

@@ -16,8 +16,8 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/Nib.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Nib.h"
 #include "platform/ui/ScreenText.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
@@ -85,8 +85,10 @@ inline std::string alertOf(const char* title, const char* message) { return text
 /// A template record of the fake server; an empty uuid or owner is left out.
 inline nlohmann::json templateJson(const std::string& uuid, const std::string& name, const std::string& owner,
                                    const char* type = "REGULAR") {
-  nlohmann::json t = {{"name", name}, {"appUuids", nlohmann::json::array()},
-                      {"webLinkUuids", nlohmann::json::array()}, {"iosSystemApps", nlohmann::json::array()}};
+  nlohmann::json t = {{"name", name},
+                      {"appUuids", nlohmann::json::array()},
+                      {"webLinkUuids", nlohmann::json::array()},
+                      {"iosSystemApps", nlohmann::json::array()}};
   if (!uuid.empty()) t["uuid"] = uuid;
   if (!owner.empty()) t["ownerUuid"] = owner;
   if (type) t["type"] = type;
@@ -114,7 +116,8 @@ class ProfileScreenTest : public EducationFakeServerTest {
 
   /// The server's templates, read into the console.
   void serveTemplates(const nlohmann::json& templates) {
-    server.route("GET", api("/education/lesson/templates"), platform::testing::FakeResponse::json(envelope(templates.dump())));
+    server.route("GET", api("/education/lesson/templates"),
+                 platform::testing::FakeResponse::json(envelope(templates.dump())));
     bool loaded = false;
     console->reloadLessonTemplates({}, [&] { loaded = true; });
     pumpUntil([&] { return loaded; });

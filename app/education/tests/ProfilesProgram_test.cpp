@@ -53,11 +53,16 @@ std::vector<Tile> tiles(const std::string& screen) {
     }
     if (!inGrid) continue;
     if (line.empty() || line[0] != ' ') break;
-    if (line.rfind("  Cell ", 0) == 0) found.emplace_back();
-    else if (line.find("#profileName") != std::string::npos) found.back().name = quotedAfter(line, "#profileName");
-    else if (line.find("#owner") != std::string::npos) found.back().owner = quotedAfter(line, "#owner");
-    else if (line.find("Button #more") != std::string::npos) found.back().menu = true;
-    else if (line.find("#examBadge") != std::string::npos) found.back().exam = true;
+    if (line.rfind("  Cell ", 0) == 0)
+      found.emplace_back();
+    else if (line.find("#profileName") != std::string::npos)
+      found.back().name = quotedAfter(line, "#profileName");
+    else if (line.find("#owner") != std::string::npos)
+      found.back().owner = quotedAfter(line, "#owner");
+    else if (line.find("Button #more") != std::string::npos)
+      found.back().menu = true;
+    else if (line.find("#examBadge") != std::string::npos)
+      found.back().exam = true;
   }
   return found;
 }
@@ -139,12 +144,8 @@ TEST_F(ProfilesProgramTest, ListShowsOwnAndOthersProfilesThroughTheTogglesAndThe
 
   // The search text is a pattern: plain words, an expression, white space ignored, an invalid one.
   const std::vector<std::pair<std::string, std::vector<Tile>>> searches{
-      {"MATHS", {maths}},
-      {"re", {reading, research}},
-      {"^r.*g$", {reading}},
-      {"maths practice", {}},
-      {"maths\\ practice", {maths}},
-      {"(", {}},
+      {"MATHS", {maths}},     {"re", {reading, research}},   {"^r.*g$", {reading}},
+      {"maths practice", {}}, {"maths\\ practice", {maths}}, {"(", {}},
   };
   for (const auto& [text, expected] : searches) {
     ASSERT_EQ(send("type profileSearch " + text + "\n"), 0) << out.str();
@@ -160,9 +161,11 @@ TEST_F(ProfilesProgramTest, ListShowsOwnAndOthersProfilesThroughTheTogglesAndThe
 TEST_F(ProfilesProgramTest, TileMenuEditsTheProfileReadAgainAndDeletesOnlyAfterAsking) {
   startAsTeacher();
   // Changed on the server after the list was loaded: Edit reads the profile again.
-  server->inspect([](demo::DemoData& data) { (*data.find("lessonTemplates", kMathsPractice))["name"] = "Maths drill"; });
+  server->inspect(
+      [](demo::DemoData& data) { (*data.find("lessonTemplates", kMathsPractice))["name"] = "Maths drill"; });
   ASSERT_EQ(send("tap more #1\n"), 0) << out.str();
-  EXPECT_TRUE(printed(screen(), "== presented popover\nTableView\n  Cell 1.1 \"Edit\"\n  Cell 1.2 \"Delete\"")) << screen();
+  EXPECT_TRUE(printed(screen(), "== presented popover\nTableView\n  Cell 1.1 \"Edit\"\n  Cell 1.2 \"Delete\""))
+      << screen();
   ASSERT_EQ(send("select 1\n"), 0) << out.str();
   EXPECT_EQ(log.count("GET " + kTemplates + "/" + kMathsPractice), 1u);
   EXPECT_TRUE(printed(screen(), "NavigationBar [\"Cancel\"] \"Edit lesson profile\" [\"Done\"]")) << screen();
@@ -181,7 +184,8 @@ TEST_F(ProfilesProgramTest, TileMenuEditsTheProfileReadAgainAndDeletesOnlyAfterA
   EXPECT_TRUE(record("lessonTemplates", kVocabularyTest).is_null());
   EXPECT_EQ(log.count("GET " + kTemplates), loadsBefore + 1) << "the list reloads";
   EXPECT_TRUE(tiles(screen()).empty());
-  EXPECT_TRUE(printed(screen(), "View #noProfiles\n  Label \"No lesson profiles\"\n  Button #addFirstProfile")) << screen();
+  EXPECT_TRUE(printed(screen(), "View #noProfiles\n  Label \"No lesson profiles\"\n  Button #addFirstProfile"))
+      << screen();
 
   // A deletion the server refuses is told; the profile stays.
   server->addFault(*demo::FaultRule::parse("status=500@DELETE " + kTemplates + "/" + kResearch));
@@ -206,8 +210,10 @@ TEST_F(ProfilesProgramTest, EditorCreatesAndEditsProfilesWithExactlyTheChosenCon
     EXPECT_TRUE(printed(screen(), addRow)) << addRow << " in\n" << screen();
   }
   EXPECT_FALSE(printed(screen(), "#examBanner"));
-  ASSERT_EQ(send("type Name Algebra\ntap Exam lesson\ntap Allow camera\ntap Allow nearby sharing\ntap Allow nearby sharing\n"),
-            0)
+  ASSERT_EQ(
+      send(
+          "type Name Algebra\ntap Exam lesson\ntap Allow camera\ntap Allow nearby sharing\ntap Allow nearby sharing\n"),
+      0)
       << out.str();
   EXPECT_TRUE(printed(screen(), "[\"Done\"]")) << screen();
   EXPECT_TRUE(printed(screen(), "View #examBanner\n  Label \"Exam lesson\"")) << screen();
@@ -217,7 +223,8 @@ TEST_F(ProfilesProgramTest, EditorCreatesAndEditsProfilesWithExactlyTheChosenCon
                  "tap showAddWeblinkScreen\ntype appSearch weather\nselect 1\nback\n"),
             0)
       << out.str();
-  for (const char* row : {"Label #appName \"Canteen Menu\"", "Label #appName \"Clock\"", "Label #linkName \"Weather\""}) {
+  for (const char* row :
+       {"Label #appName \"Canteen Menu\"", "Label #appName \"Clock\"", "Label #linkName \"Weather\""}) {
     EXPECT_TRUE(printed(screen(), row)) << row << " in\n" << screen();
   }
   ASSERT_EQ(send("tap Done\n"), 0) << out.str();
@@ -252,21 +259,26 @@ TEST_F(ProfilesProgramTest, EditorCreatesAndEditsProfilesWithExactlyTheChosenCon
 TEST_F(ProfilesProgramTest, AProfileNamedByTheServerReachesTheScreenAsText) {
   // Terminal controls, a C1 control and marks that reorder the text around them.
   server->inspect([](demo::DemoData& data) {
-    data.find("lessonTemplates", kMathsPractice)->at("name") = "N\u202e" "AME\u001b[2J\u009b" "31m\u2066x\u2069";
+    data.find("lessonTemplates", kMathsPractice)->at("name") =
+        "N\u202e"
+        "AME\u001b[2J\u009b"
+        "31m\u2066x\u2069";
   });
   startAsTeacher();
   EXPECT_TRUE(printed(screen(), "Label #profileName \"N\\u202eAME\\u001b[2J\\u009b31m\\u2066x\\u2069\"")) << screen();
   // Opened, its name is the editor's field and the sheet's way out; the menu waits for the sheet.
   ASSERT_EQ(send("tap more #1\nselect 1\n"), 0) << out.str();
   EXPECT_EQ(send("menu\n"), 1);
-  EXPECT_TRUE(printed(screen(), "! \"Edit lesson profile\" is in front: close it first, then open the menu\n")) << screen();
+  EXPECT_TRUE(printed(screen(), "! \"Edit lesson profile\" is in front: close it first, then open the menu\n"))
+      << screen();
   // Nothing the program printed holds a control character but the line break.
   const std::string text = out.str();
   for (const std::string raw : {"\u202e", "\u2066", "\u2069", "\u009b"}) EXPECT_EQ(text.find(raw), std::string::npos);
   const auto control = std::find_if(text.begin(), text.end(), [](char c) {
     return (static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7f;
   });
-  EXPECT_EQ(control, text.end()) << text.substr(static_cast<std::size_t>(control - text.begin()) - std::min<std::ptrdiff_t>(control - text.begin(), 200), 300);
+  EXPECT_EQ(control, text.end()) << text.substr(
+      static_cast<std::size_t>(control - text.begin()) - std::min<std::ptrdiff_t>(control - text.begin(), 200), 300);
 }
 
 TEST_F(ProfilesProgramTest, PickerKeepsChoicesAcrossSearchesAndCreatesWebLinks) {
@@ -278,8 +290,9 @@ TEST_F(ProfilesProgramTest, PickerKeepsChoicesAcrossSearchesAndCreatesWebLinks) 
   EXPECT_EQ(send("tap Add\n"), 1);
   EXPECT_TRUE(printed(screen(), "! nothing titled Add")) << out.str();
   EXPECT_TRUE(printed(apps, "Label #appName \"Vocabulary Cards\"\n    Label #appKind \"20 licences\"")) << apps;
-  EXPECT_TRUE(printed(apps, "Label #appName \"Math Puzzles\"\n    Label #appKind \"0 licences\"\n"
-                            "    ImageView #checkBox \"cb_active\""))
+  EXPECT_TRUE(printed(apps,
+                      "Label #appName \"Math Puzzles\"\n    Label #appKind \"0 licences\"\n"
+                      "    ImageView #checkBox \"cb_active\""))
       << apps;
   EXPECT_TRUE(printed(apps, "Label #appName \"Drawing Pad\"\n    Label #appKind \"Public app\"")) << apps;
 
@@ -287,12 +300,14 @@ TEST_F(ProfilesProgramTest, PickerKeepsChoicesAcrossSearchesAndCreatesWebLinks) 
   ASSERT_EQ(send("type appSearch canteen\nselect 1\ntype appSearch m\n"), 0) << out.str();
   EXPECT_GT(pickerRows(screen()).size(), 2u) << "one character does not filter";
   ASSERT_EQ(send("type appSearch ma\n"), 0) << out.str();
-  EXPECT_TRUE(printed(screen(), "Label #appName \"Math Puzzles\"\n    Label #appKind \"0 licences\"\n"
-                                "    ImageView #checkBox \"cb_active\""))
+  EXPECT_TRUE(printed(screen(),
+                      "Label #appName \"Math Puzzles\"\n    Label #appKind \"0 licences\"\n"
+                      "    ImageView #checkBox \"cb_active\""))
       << screen();
   ASSERT_EQ(send("type appSearch canteen\n"), 0) << out.str();
-  EXPECT_TRUE(printed(screen(), "Label #appName \"Canteen Menu\"\n    Label #appKind \"Native app\"\n"
-                                "    ImageView #checkBox \"cb_active\""))
+  EXPECT_TRUE(printed(screen(),
+                      "Label #appName \"Canteen Menu\"\n    Label #appKind \"Native app\"\n"
+                      "    ImageView #checkBox \"cb_active\""))
       << screen();
   ASSERT_EQ(send("back\n"), 0) << out.str();
   EXPECT_TRUE(printed(screen(), "Label #appName \"Math Puzzles\"")) << screen();
@@ -302,10 +317,12 @@ TEST_F(ProfilesProgramTest, PickerKeepsChoicesAcrossSearchesAndCreatesWebLinks) 
   ASSERT_EQ(send("tap showAddWeblinkScreen\n"), 0) << out.str();
   EXPECT_TRUE(printed(screen(), "NavigationBar < \"Edit lesson profile\" \"Websites\" [\"Add\"]\n")) << screen();
   ASSERT_EQ(send("tap addWeblink\ntype Name Week one sheet\n"), 0) << out.str();
-  for (const char* refused : {"ftp://files.example/week1", "homework.example/week1", "https://", "javascript:alert(1)"}) {
+  for (const char* refused :
+       {"ftp://files.example/week1", "homework.example/week1", "https://", "javascript:alert(1)"}) {
     ASSERT_EQ(send(std::string("type URL ") + refused + "\ntap Done\n"), 0) << out.str();
     EXPECT_TRUE(printed(screen(), "Label #urlProblem \"Enter a web address that starts with http:// or https://\""))
-        << refused << "\n" << screen();
+        << refused << "\n"
+        << screen();
   }
   EXPECT_EQ(log.count("POST /brenvold/api/v1/apps"), 0u);
   ASSERT_EQ(send("type URL https://homework.example/week1\ntap Done\ntype appSearch week\n"), 0) << out.str();
@@ -315,9 +332,11 @@ TEST_F(ProfilesProgramTest, PickerKeepsChoicesAcrossSearchesAndCreatesWebLinks) 
   EXPECT_EQ(link["type"], "WEBCLIP");
   EXPECT_EQ(link["fullScreen"], false);
   EXPECT_EQ(link["versions"][0]["link"], "https://homework.example/week1");
-  EXPECT_TRUE(printed(screen(), "Label #appName \"Week one sheet\"\n    Label #appKind \"https://homework.example/week1\"\n"
-                                "    ImageView #checkBox \"cb_default\""))
-      << "offered, not yet chosen:\n" << screen();
+  EXPECT_TRUE(printed(screen(),
+                      "Label #appName \"Week one sheet\"\n    Label #appKind \"https://homework.example/week1\"\n"
+                      "    ImageView #checkBox \"cb_default\""))
+      << "offered, not yet chosen:\n"
+      << screen();
   ASSERT_EQ(send("select 1\nback\ntap Done\n"), 0) << out.str();
 
   const Json saved = record("lessonTemplates", kMathsPractice);
@@ -330,7 +349,8 @@ TEST_F(ProfilesProgramTest, PickerKeepsChoicesAcrossSearchesAndCreatesWebLinks) 
 TEST_F(ProfilesProgramTest, AProfilesSystemAppsShowForTheTeacherWhoSignsInAgain) {
   startAsTeacher();
   const std::string calculatorInMathsPractice =
-      "tap more #1\nselect 1\nexpect TextField #Name \"Maths practice\"\nexpect Label #appName \"Calculator\"\ntap Cancel\n";
+      "tap more #1\nselect 1\nexpect TextField #Name \"Maths practice\"\nexpect Label #appName \"Calculator\"\ntap "
+      "Cancel\n";
   ASSERT_EQ(send(calculatorInMathsPractice), 0) << out.str();
   // She logs out and in again in the same program (her lesson in preparation went when she left it).
   ASSERT_EQ(send("menu\ntap Logout\ntap Next\ntap Login with School account\ntap Sign in as tara.teacher\n"

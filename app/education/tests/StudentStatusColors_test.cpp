@@ -32,7 +32,7 @@ TEST(StudentStatusColorsTest, ColoursAndIconsOfStatesAndLevels) {
     ProblemLevel level;
     std::optional<std::string> icon;
   } icons[] = {
-      {ProblemLevel::nothing, std::nullopt},      {ProblemLevel::info, "ic_info_i"},
+      {ProblemLevel::nothing, std::nullopt},     {ProblemLevel::info, "ic_info_i"},
       {ProblemLevel::warning, "ic_exclamation"}, {ProblemLevel::error, "ic_exclamation"},
       {ProblemLevel::unknown, std::nullopt},
   };

@@ -53,14 +53,14 @@ TEST_F(TeacherConsoleDemoTest, TemplatesComeSortedByNameWithTheirOwners) {
             demo->baseUrl() + "/brenvold/api/v1/resources/0d000000-0000-4000-8000-000000000003/content");
 
   bool indicatorStopped = false;
-  await<bool>([&](auto done) {
-    console->reloadLessonTemplates([&] { indicatorStopped = true; }, [done] { done(true); });
-  });
+  await<bool>(
+      [&](auto done) { console->reloadLessonTemplates([&] { indicatorStopped = true; }, [done] { done(true); }); });
   platform::RunLoop::main().runUntilIdle();
   EXPECT_TRUE(indicatorStopped);
   const auto& all = console->allLessonTemplates();
   EXPECT_EQ(names(all), (std::vector<std::string>{"Maths practice", "Reading log", "Research", "Vocabulary test"}));
-  EXPECT_EQ(ownerNames(all), (std::vector<std::string>{"Tara Teacher", "Rick Reviewer", "Tara Teacher", "Tara Teacher"}));
+  EXPECT_EQ(ownerNames(all),
+            (std::vector<std::string>{"Tara Teacher", "Rick Reviewer", "Tara Teacher", "Tara Teacher"}));
   EXPECT_EQ(console->ownerCache().size(), 2u);
   EXPECT_EQ(names(console->myLessonTemplates()),
             (std::vector<std::string>{"Maths practice", "Research", "Vocabulary test"}));
@@ -145,8 +145,11 @@ class TeacherConsoleTest : public EducationFakeServerTest {
   }
   bool reloadTemplates(std::shared_ptr<TeacherConsole>& console, bool* indicatorStopped = nullptr) {
     return await<bool>([&](auto done) {
-      console->reloadLessonTemplates([indicatorStopped] { if (indicatorStopped) *indicatorStopped = true; },
-                                     [done] { done(true); });
+      console->reloadLessonTemplates(
+          [indicatorStopped] {
+            if (indicatorStopped) *indicatorStopped = true;
+          },
+          [done] { done(true); });
     });
   }
 
@@ -163,15 +166,13 @@ class TeacherConsoleTest : public EducationFakeServerTest {
 
 TEST_F(TeacherConsoleTest, CreationLoadsScheduleAndSystemAppsWithOneIconLookup) {
   routeSchedule(kSchedule);
-  server.route("GET", api("/apps/ios/systemApps"),
-               FakeResponse::json(envelope(R"([
+  server.route("GET", api("/apps/ios/systemApps"), FakeResponse::json(envelope(R"([
                  {"identifier":"CLOCK","bundleId":"b.clock","iconUrl":"old-clock"},
                  {"identifier":"NOTES","bundleId":"b.notes","iconUrl":"old-notes"},
                  {"identifier":"NOTES2","bundleId":"b.notes","iconUrl":"old-notes-2"},
                  {"identifier":"MAIL","bundleId":"b.mail","iconUrl":"old-mail"},
                  {"identifier":"NONE"}])")));
-  server.route("GET", "/lookup",
-               FakeResponse::json(R"({"results":[{"bundleId":"b.clock","artworkUrl100":"new-clock"},
+  server.route("GET", "/lookup", FakeResponse::json(R"({"results":[{"bundleId":"b.clock","artworkUrl100":"new-clock"},
                                                  {"bundleId":"b.mail"},{"bundleId":"b.other","artworkUrl100":"x"}]})"));
   auto console = loadedConsole();
 
@@ -319,10 +320,11 @@ TEST_F(TeacherConsoleTest, LessonBodyCarriesTheTwoUuidsAndNothingElseOfTheTempla
   ASSERT_TRUE(await<brenvoldkit::Result<TeacherConsole::LessonPtr>>(
       [&](auto done) { console->createLesson(lessonTemplate("t-z", std::nullopt, std::nullopt), unnamed, done); }));
   EXPECT_EQ(Json::parse(received("POST", api("/education/lessons")).back().body)["name"], " \u2013 ");
-  for (const auto& [t, c] : {std::pair{lessonTemplate(std::nullopt, "A", "u"), course},
-                             std::pair{lessonTemplate("", "A", "u"), course}, std::pair{algebra, brenvoldkit::Course{}}}) {
-    auto failed = await<brenvoldkit::Result<TeacherConsole::LessonPtr>>(
-        [&](auto done) { console->createLesson(t, c, done); });
+  for (const auto& [t, c] :
+       {std::pair{lessonTemplate(std::nullopt, "A", "u"), course}, std::pair{lessonTemplate("", "A", "u"), course},
+        std::pair{algebra, brenvoldkit::Course{}}}) {
+    auto failed =
+        await<brenvoldkit::Result<TeacherConsole::LessonPtr>>([&](auto done) { console->createLesson(t, c, done); });
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().kind(), brenvoldkit::ApiError::Kind::updateWithoutUuid);
   }
@@ -330,7 +332,8 @@ TEST_F(TeacherConsoleTest, LessonBodyCarriesTheTwoUuidsAndNothingElseOfTheTempla
 }
 
 TEST_F(TeacherConsoleTest, ActionIsFollowedByReadingTheLessonAndEveryFailureCompletes) {
-  server.route("POST", api("/education/lessons/l-1/actions"), FakeResponse::json(envelope(R"([{"actionType":"START"}])")));
+  server.route("POST", api("/education/lessons/l-1/actions"),
+               FakeResponse::json(envelope(R"([{"actionType":"START"}])")));
   server.route("GET", api("/education/lessons/l-1"),
                FakeResponse::json(envelope(R"([{"uuid":"l-1","status":"ACTIVE","appUuids":[],"iosSystemApps":[],
                  "webLinkUuids":[],"students":{},"studentInformation":{},"missingLicenses":{},"generalLessonProblems":[]}])")));
@@ -372,7 +375,7 @@ TEST_F(TeacherConsoleTest, OwnershipNeedsTheSignedInUsersUuid) {
     const LessonTemplate* lessonTemplate;
     bool owned;
   } cases[] = {
-      {"me", &mine, true},         {"me", &theirs, false},          {"me", &nobodys, false},
+      {"me", &mine, true},          {"me", &theirs, false},          {"me", &nobodys, false},
       {std::nullopt, &mine, false}, {std::nullopt, &nobodys, false}, {"me", nullptr, false},
   };
   for (const auto& c : cases) {

@@ -326,8 +326,8 @@ bool reachable(const std::string& url, const std::string& user, const std::strin
 }
 
 TEST(WebDAVClient, AsksForTheQuotaWithDepthZeroAndAnswersABasicChallengeOnce) {
-  RecordingSocket server({answer("401 Unauthorized", "WWW-Authenticate: Basic realm=\"files\"\r\n"),
-                          answer("207 Multi-Status")});
+  RecordingSocket server(
+      {answer("401 Unauthorized", "WWW-Authenticate: Basic realm=\"files\"\r\n"), answer("207 Multi-Status")});
   EXPECT_TRUE(reachable(server.url("/dav/"), "bob", "pa:ss"));
   const auto requests = server.requests();
   ASSERT_EQ(requests.size(), 2u);

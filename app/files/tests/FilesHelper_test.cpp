@@ -36,8 +36,8 @@ class FilesHelperTest : public FilesTest {
     displacedItem = *displaced->passwordId();
     auto own = userShare("h.test/own", "bob");
     own->setNewPassword("own-pw");
-    earlier->load(ShareManager::ShareList{
-        Share::fromBrenvoldShare({ShareProtocol::smb, "smb://h/s", "u", "managed-pw", false})});
+    earlier->load(
+        ShareManager::ShareList{Share::fromBrenvoldShare({ShareProtocol::smb, "smb://h/s", "u", "managed-pw", false})});
     earlier->load(ShareManager::ShareList{});  // the server assigns nothing any more
     earlier->setShares({own});
     earlier->save();
@@ -114,7 +114,8 @@ TEST(BrenvoldClientDataSource, TakesTheSharesOfTheFirstConfigurationOnly) {
   ASSERT_TRUE(none);
   EXPECT_TRUE(none->empty());
 
-  BrenvoldFilesConfiguration first{"1", true,
+  BrenvoldFilesConfiguration first{"1",
+                                   true,
                                    {{ShareProtocol::smb, "smb://h/a", "u", std::nullopt, false},
                                     {ShareProtocol::webDAV, std::nullopt, "u", std::nullopt, false},
                                     {ShareProtocol::webDAV, "h.test/b", std::nullopt, std::nullopt, true}}};

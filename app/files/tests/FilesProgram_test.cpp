@@ -20,9 +20,10 @@ using platform::testing::serviceVariable;
 /// Emma's password login with her password kept (the login copies it into the shares'
 /// single-sign-on credential) or not.
 std::string passwordLogin(bool keepPassword) {
-  return std::string("tap Agree\n"
-                     "tap Next\n"
-                     "type \"User name or e-mail\" emma.employee\\n\n") +
+  return std::string(
+             "tap Agree\n"
+             "tap Next\n"
+             "type \"User name or e-mail\" emma.employee\\n\n") +
          (keepPassword ? "tap Save password\n" : "") +
          "type Password demo-emma-2024\\n\n"
          "menu\n"
@@ -57,7 +58,8 @@ class FilesProgramTest : public EmployeeJourneyFixture {
   std::vector<std::string> sharePasswords() const {
     std::vector<std::string> out;
     for (const auto& item : keychain->allItems()) {
-      if (item.service != kFilesKeychainService || !item.account || item.account->find('|') != std::string::npos) continue;
+      if (item.service != kFilesKeychainService || !item.account || item.account->find('|') != std::string::npos)
+        continue;
       out.push_back(item.data ? std::string(item.data->begin(), item.data->end()) : "");
     }
     std::sort(out.begin(), out.end());
@@ -87,24 +89,24 @@ class FilesProgramTest : public EmployeeJourneyFixture {
 
 TEST_F(FilesProgramTest, TheOrganisationsSharesShowTheirChecksAndOfferNoEdit) {
   start(kTablet);
-  ASSERT_EQ(send(passwordLogin(true) +
-                 "select 3.1\n"
-                 "wait 2\n"
-                 "expect NavigationBar [\"Menu\"] \"Shares\"\n"),
+  ASSERT_EQ(send(passwordLogin(true) + "select 3.1\n"
+                                       "wait 2\n"
+                                       "expect NavigationBar [\"Menu\"] \"Shares\"\n"),
             0)
       << out.str();
   // The enrolled tablet gets the organisation's shares: the single-sign-on WebDAV share opens with
   // Emma's kept login password, the SMB share with its managed account, the archive is down.
   const std::string shares = screenAfter("wait 2");
-  EXPECT_TRUE(printed(shares, "  Header \"Shares\"\n"
-                              "  Cell 1.1 \"Single Sign On Share\" >\n"
-                              "    ImageView #checkStatus \"connectedTrue\"\n"
-                              "  Cell 1.2 \"Managed Share\" >\n"
-                              "    ImageView #checkStatus \"connectedTrue\"\n"
-                              "  Cell 1.3 \"Managed Share\" >\n"
-                              "    ImageView #checkStatus \"connectedFalse\"\n"
-                              "  Cell 2.1 \"Add New Share...\" disabled\n"
-                              "  Footer \"Shares are provided via managed configuration\"\n"))
+  EXPECT_TRUE(printed(shares,
+                      "  Header \"Shares\"\n"
+                      "  Cell 1.1 \"Single Sign On Share\" >\n"
+                      "    ImageView #checkStatus \"connectedTrue\"\n"
+                      "  Cell 1.2 \"Managed Share\" >\n"
+                      "    ImageView #checkStatus \"connectedTrue\"\n"
+                      "  Cell 1.3 \"Managed Share\" >\n"
+                      "    ImageView #checkStatus \"connectedFalse\"\n"
+                      "  Cell 2.1 \"Add New Share...\" disabled\n"
+                      "  Footer \"Shares are provided via managed configuration\"\n"))
       << shares;
   EXPECT_TRUE(printed(shares, "Footer \"Single Sign On with the current Brenvold user is available\"")) << shares;
   EXPECT_FALSE(printed(shares, "127.0.0.1")) << "a managed share's address shows:\n" << shares;
@@ -153,12 +155,18 @@ TEST_F(FilesProgramTest, AUserAddsChecksEditsAndRemovesHerOwnSharesUpToFive) {
                  "select 2.1\n"
                  "expect TextField #url \"\" placeholder=\"smb://<host>/<share>\"\n"
                  "tap WebDAV\n"
-                 "type url " + webdav + "\n"
+                 "type url " +
+                 webdav +
+                 "\n"
                  "type username brenvold-test\n"
-                 "type password " + webdavPassword + "\n"
+                 "type password " +
+                 webdavPassword +
+                 "\n"
                  "tap Save\n"
                  "wait 1\n"
-                 "expect Cell 1.1 \"" + webdav + "\" >\n"
+                 "expect Cell 1.1 \"" +
+                 webdav +
+                 "\" >\n"
                  "expect ImageView #checkStatus \"connectedTrue\"\n"
                  // Editing: the shown result goes at the first change; a wrong password fails.
                  "select 1.1\n"
@@ -173,12 +181,18 @@ TEST_F(FilesProgramTest, AUserAddsChecksEditsAndRemovesHerOwnSharesUpToFive) {
                  "back\n"
                  // An SMB share.
                  "select 2.1\n"
-                 "type url " + smb + "\n"
+                 "type url " +
+                 smb +
+                 "\n"
                  "type username brenvold-test\n"
-                 "type password " + smbPassword + "\n"
+                 "type password " +
+                 smbPassword +
+                 "\n"
                  "tap Save\n"
                  "wait 1\n"
-                 "expect Cell 1.2 \"" + smb + "\" >\n"
+                 "expect Cell 1.2 \"" +
+                 smb +
+                 "\" >\n"
                  "screen\n"),
             0)
       << out.str();
@@ -188,20 +202,22 @@ TEST_F(FilesProgramTest, AUserAddsChecksEditsAndRemovesHerOwnSharesUpToFive) {
   // Three more make five: the add row is greyed out; a removal brings it back.
   std::string more;
   for (int i = 1; i <= 3; ++i) {
-    more += "select 2.1\n"
-            "type url smb://127.0.0.1:1/share" + std::to_string(i) + "\n"
-            "type username nobody\n"
-            "type password nothing\n"
-            "tap Save\n";
+    more +=
+        "select 2.1\n"
+        "type url smb://127.0.0.1:1/share" +
+        std::to_string(i) +
+        "\n"
+        "type username nobody\n"
+        "type password nothing\n"
+        "tap Save\n";
   }
-  ASSERT_EQ(send(more +
-                 "wait 1\n"
-                 "expect Cell 1.5 \"smb://127.0.0.1:1/share3\"\n"
-                 "expect Cell 2.1 \"Add New Share...\" disabled\n"
-                 "expect Footer \"Maximum number of shares configured\"\n"
-                 "delete 1.5\n"
-                 "expect-not share3\n"
-                 "expect Cell 2.1 \"Add New Share...\" >\n"),
+  ASSERT_EQ(send(more + "wait 1\n"
+                        "expect Cell 1.5 \"smb://127.0.0.1:1/share3\"\n"
+                        "expect Cell 2.1 \"Add New Share...\" disabled\n"
+                        "expect Footer \"Maximum number of shares configured\"\n"
+                        "delete 1.5\n"
+                        "expect-not share3\n"
+                        "expect Cell 2.1 \"Add New Share...\" >\n"),
             0)
       << out.str();
   EXPECT_EQ(send("select 2.1\nexpect NavigationBar < \"Shares\" \"Share\"\nback\n"), 0) << out.str();
@@ -217,17 +233,22 @@ TEST_F(FilesProgramTest, AUserAddsChecksEditsAndRemovesHerOwnSharesUpToFive) {
                  "delete 1.4\n"
                  "select 2.1\n"
                  "tap WebDAV\n"
-                 "type url " + webdav + "\n"
+                 "type url " +
+                 webdav +
+                 "\n"
                  "tap singleSignOn\n"
                  "expect TextField #username \"emma.employee\" disabled\n"
                  "tap Save\n"
                  "wait 1\n"
-                 "expect Cell 1.4 \"" + webdav + "\" >\n"
+                 "expect Cell 1.4 \"" +
+                 webdav +
+                 "\" >\n"
                  "screen\n"),
             0)
       << out.str();
   const std::string withSso = lastScreen();
-  EXPECT_TRUE(printed(withSso, "  Cell 1.4 \"" + webdav + "\" >\n    ImageView #checkStatus \"connectedTrue\"")) << withSso;
+  EXPECT_TRUE(printed(withSso, "  Cell 1.4 \"" + webdav + "\" >\n    ImageView #checkStatus \"connectedTrue\""))
+      << withSso;
   bool failedToCopy = false;
   for (const auto& line : logLines()) failedToCopy |= printed(line, "Failed to set the SSO credentials for user");
   EXPECT_TRUE(failedToCopy);
@@ -241,7 +262,8 @@ TEST_F(FilesProgramTest, EveryStartKeepsOneKeychainItemPerShareWhosePasswordTheS
     SCOPED_TRACE(run);
     start(kTablet);
     // The first start enrols the tablet; the later ones sign in with its device key.
-    ASSERT_EQ(send(run == 1 ? "tap dontShowAgain\n" + passwordLogin(false) : "wait 1\nmenu\nexpect Label \"EMMA EMPLOYEE\"\n"),
+    ASSERT_EQ(send(run == 1 ? "tap dontShowAgain\n" + passwordLogin(false)
+                            : "wait 1\nmenu\nexpect Label \"EMMA EMPLOYEE\"\n"),
               0)
         << out.str();
     quit();
@@ -279,7 +301,8 @@ TEST_F(FilesProgramTest, CredentialsWrittenIntoAShareAddressReachNeitherTheLogNo
                  // The account from the address opens the SMB share.
                  "select 1.2\n"
                  "expect Label \"Share connection successful\"\n"
-                 "expect TextField #username \"" + smbUser + "\" disabled\n"),
+                 "expect TextField #username \"" +
+                 smbUser + "\" disabled\n"),
             0)
       << out.str();
   quit();
@@ -292,7 +315,8 @@ TEST_F(FilesProgramTest, CredentialsWrittenIntoAShareAddressReachNeitherTheLogNo
   }
   // The answer's copy in the debug log masks the addresses' user information.
   const auto lines = logLines();
-  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const auto& line) { return printed(line, "://<redacted>@127.0.0.1"); }));
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                          [](const auto& line) { return printed(line, "://<redacted>@127.0.0.1"); }));
   expectNoSecretShown({smbPassword, "archive-in-the-address"});
 }
 

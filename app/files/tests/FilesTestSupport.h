@@ -138,9 +138,9 @@ class FilesTest : public ::testing::Test {
       std::lock_guard lock(logMutex);
       logLines.push_back(record.message);
     });
-    scratch = std::filesystem::temp_directory_path() /
-              ("files-test-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    scratch =
+        std::filesystem::temp_directory_path() / ("files-test-" + std::to_string(::getpid()) + "-" +
+                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(scratch);
     std::filesystem::create_directories(scratch);
     defaultsFile = scratch / "group.json";
@@ -179,8 +179,8 @@ class FilesTest : public ::testing::Test {
 
   std::optional<std::string> keychainPassword(const std::string& account) {
     platform::security::KeychainItem item;
-    auto result = keychain->copyMatching({std::string(kFilesKeychainService), account, std::string(filesAccessGroup)},
-                                         item);
+    auto result =
+        keychain->copyMatching({std::string(kFilesKeychainService), account, std::string(filesAccessGroup)}, item);
     if (!result.ok() || !item.data) return std::nullopt;
     return std::string(item.data->begin(), item.data->end());
   }

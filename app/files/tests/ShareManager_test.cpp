@@ -119,12 +119,13 @@ INSTANTIATE_TEST_SUITE_P(
                  serverShare({ShareProtocol::webDAV, "files.test/dav", std::nullopt, "pw", false}),
                  std::nullopt,
                  std::nullopt},
-        MergeRow{"ManagedPasswordGoesIntoTheItemOfTheStoredManagedShareOfItsAddressAndUser",
-                 {stored("https://files.test/dav", "svc", "ID-U"), storedManaged("https://files.test/dav", "other", "ID-X"),
-                  storedManaged("https://files.test/dav", "svc", "ID-M")},
-                 serverShare({ShareProtocol::webDAV, "files.test/dav", "svc", "pw", false}),
-                 "svc",
-                 "ID-M"},
+        MergeRow{
+            "ManagedPasswordGoesIntoTheItemOfTheStoredManagedShareOfItsAddressAndUser",
+            {stored("https://files.test/dav", "svc", "ID-U"), storedManaged("https://files.test/dav", "other", "ID-X"),
+             storedManaged("https://files.test/dav", "svc", "ID-M")},
+            serverShare({ShareProtocol::webDAV, "files.test/dav", "svc", "pw", false}),
+            "svc",
+            "ID-M"},
         MergeRow{"OtherAddressNoCandidate",
                  {stored("https://other.test/dav", "bob", "ID-B")},
                  serverShare({ShareProtocol::webDAV, "files.test/dav", std::nullopt, std::nullopt, false}),
@@ -134,9 +135,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ShareManagerTest, AServerListReplacesTheUserSharesAndAnEmptyOneLeavesNone) {
   storeShares({userShare("h.test/a", "u"), userShare("h.test/b", "u"), userShare("h.test/c", "u")});
-  manager->load(ShareManager::ShareList{
-      serverShare({ShareProtocol::smb, "smb://h/one", "u", "pw", false}),
-      serverShare({ShareProtocol::webDAV, "h.test/two", std::nullopt, std::nullopt, true})});
+  manager->load(
+      ShareManager::ShareList{serverShare({ShareProtocol::smb, "smb://h/one", "u", "pw", false}),
+                              serverShare({ShareProtocol::webDAV, "h.test/two", std::nullopt, std::nullopt, true})});
   pump();
   EXPECT_TRUE(manager->sharesAreManaged());
   EXPECT_EQ(paths(manager->shares()), (std::vector<std::string>{"smb://h/one", "h.test/two"}));
@@ -469,57 +470,79 @@ TEST_P(EditTest, AppliesWhatTheScreenChanged) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, EditTest,
-    ::testing::Values(
-        EditRow{"NothingChanged", savedUserShare, {"h.test/dav", ShareProtocol::webDAV, "bob", "own-pw", false},
-                false, [](auto&, const Share& s) { EXPECT_EQ(s.passwordId(), "ID-OWN"); }},
-        EditRow{"Protocol", savedUserShare, {std::nullopt, ShareProtocol::smb, "bob", "own-pw", false}, true,
-                [](auto&, const Share& s) { EXPECT_EQ(s.shareProtocol(), ShareProtocol::smb); }},
-        EditRow{"Path", savedUserShare, {"h.test/other", ShareProtocol::webDAV, "bob", "own-pw", false}, true,
-                [](auto&, const Share& s) { EXPECT_EQ(s.path(), "h.test/other"); }},
-        EditRow{"EmptyPathKeepsThePath", savedUserShare, {"", ShareProtocol::webDAV, "bob", "own-pw", false}, false,
-                [](auto&, const Share& s) { EXPECT_EQ(s.path(), "h.test/dav"); }},
-        EditRow{"UserNameAndPassword", savedUserShare, {std::nullopt, ShareProtocol::webDAV, "carol", "new-pw", false},
-                true,
-                [](EditTest& t, const Share& s) {
-                  EXPECT_EQ(s.username(), "carol");
-                  EXPECT_EQ(t.password("ID-OWN"), "new-pw");
-                }},
-        EditRow{"BothFieldsClearedKeepTheItem", savedUserShare, {std::nullopt, ShareProtocol::webDAV, "", "", false},
-                true,
-                [](EditTest& t, const Share& s) {
-                  EXPECT_FALSE(s.username());
-                  EXPECT_EQ(t.password("ID-OWN"), "own-pw");
-                }},
-        EditRow{"SingleSignOnOn", savedUserShare, {std::nullopt, ShareProtocol::webDAV, "Alice", "login-pw", true},
-                true,
-                [](auto&, const Share& s) {
-                  EXPECT_TRUE(s.useSingleSignOn());
-                  EXPECT_EQ(s.passwordId(), std::string(kServerUrl) + "|Alice");
-                }},
-        EditRow{"SingleSignOnOffWithAPasswordOfItsOwn", singleSignOnUserShare,
-                {std::nullopt, ShareProtocol::webDAV, "bob", "bobs-pw", false}, true,
-                [](EditTest& t, const Share& s) {
-                  EXPECT_FALSE(s.useSingleSignOn());
-                  ASSERT_TRUE(s.passwordId());
-                  EXPECT_EQ(s.passwordId()->find('|'), std::string::npos);
-                  EXPECT_EQ(t.password(*s.passwordId()), "bobs-pw");
-                }},
-        EditRow{"SingleSignOnOffKeepsTheCredentialInAnItemOfItsOwn", singleSignOnUserShare,
-                {std::nullopt, ShareProtocol::webDAV, "Alice", "login-pw", false}, true,
-                [](EditTest& t, const Share& s) {
-                  ASSERT_TRUE(s.passwordId());
-                  EXPECT_EQ(s.passwordId()->find('|'), std::string::npos);
-                  EXPECT_EQ(t.password(*s.passwordId()), "login-pw");
-                }},
-        EditRow{"FullyManagedShareStaysAsItIs",
-                [](ShareManagerTest&) {
-                  return Share::fromBrenvoldShare({ShareProtocol::smb, "smb://h/s", "u", "pw", false});
-                },
-                {"smb://other/s", ShareProtocol::webDAV, "x", "y", true}, false,
-                [](auto&, const Share& s) {
-                  EXPECT_EQ(s.path(), "smb://h/s");
-                  EXPECT_FALSE(s.useSingleSignOn());
-                }}),
+    ::testing::Values(EditRow{"NothingChanged",
+                              savedUserShare,
+                              {"h.test/dav", ShareProtocol::webDAV, "bob", "own-pw", false},
+                              false,
+                              [](auto&, const Share& s) { EXPECT_EQ(s.passwordId(), "ID-OWN"); }},
+                      EditRow{"Protocol",
+                              savedUserShare,
+                              {std::nullopt, ShareProtocol::smb, "bob", "own-pw", false},
+                              true,
+                              [](auto&, const Share& s) { EXPECT_EQ(s.shareProtocol(), ShareProtocol::smb); }},
+                      EditRow{"Path",
+                              savedUserShare,
+                              {"h.test/other", ShareProtocol::webDAV, "bob", "own-pw", false},
+                              true,
+                              [](auto&, const Share& s) { EXPECT_EQ(s.path(), "h.test/other"); }},
+                      EditRow{"EmptyPathKeepsThePath",
+                              savedUserShare,
+                              {"", ShareProtocol::webDAV, "bob", "own-pw", false},
+                              false,
+                              [](auto&, const Share& s) { EXPECT_EQ(s.path(), "h.test/dav"); }},
+                      EditRow{"UserNameAndPassword",
+                              savedUserShare,
+                              {std::nullopt, ShareProtocol::webDAV, "carol", "new-pw", false},
+                              true,
+                              [](EditTest& t, const Share& s) {
+                                EXPECT_EQ(s.username(), "carol");
+                                EXPECT_EQ(t.password("ID-OWN"), "new-pw");
+                              }},
+                      EditRow{"BothFieldsClearedKeepTheItem",
+                              savedUserShare,
+                              {std::nullopt, ShareProtocol::webDAV, "", "", false},
+                              true,
+                              [](EditTest& t, const Share& s) {
+                                EXPECT_FALSE(s.username());
+                                EXPECT_EQ(t.password("ID-OWN"), "own-pw");
+                              }},
+                      EditRow{"SingleSignOnOn",
+                              savedUserShare,
+                              {std::nullopt, ShareProtocol::webDAV, "Alice", "login-pw", true},
+                              true,
+                              [](auto&, const Share& s) {
+                                EXPECT_TRUE(s.useSingleSignOn());
+                                EXPECT_EQ(s.passwordId(), std::string(kServerUrl) + "|Alice");
+                              }},
+                      EditRow{"SingleSignOnOffWithAPasswordOfItsOwn",
+                              singleSignOnUserShare,
+                              {std::nullopt, ShareProtocol::webDAV, "bob", "bobs-pw", false},
+                              true,
+                              [](EditTest& t, const Share& s) {
+                                EXPECT_FALSE(s.useSingleSignOn());
+                                ASSERT_TRUE(s.passwordId());
+                                EXPECT_EQ(s.passwordId()->find('|'), std::string::npos);
+                                EXPECT_EQ(t.password(*s.passwordId()), "bobs-pw");
+                              }},
+                      EditRow{"SingleSignOnOffKeepsTheCredentialInAnItemOfItsOwn",
+                              singleSignOnUserShare,
+                              {std::nullopt, ShareProtocol::webDAV, "Alice", "login-pw", false},
+                              true,
+                              [](EditTest& t, const Share& s) {
+                                ASSERT_TRUE(s.passwordId());
+                                EXPECT_EQ(s.passwordId()->find('|'), std::string::npos);
+                                EXPECT_EQ(t.password(*s.passwordId()), "login-pw");
+                              }},
+                      EditRow{"FullyManagedShareStaysAsItIs",
+                              [](ShareManagerTest&) {
+                                return Share::fromBrenvoldShare({ShareProtocol::smb, "smb://h/s", "u", "pw", false});
+                              },
+                              {"smb://other/s", ShareProtocol::webDAV, "x", "y", true},
+                              false,
+                              [](auto&, const Share& s) {
+                                EXPECT_EQ(s.path(), "smb://h/s");
+                                EXPECT_FALSE(s.useSingleSignOn());
+                              }}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

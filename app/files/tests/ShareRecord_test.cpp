@@ -48,15 +48,18 @@ INSTANTIATE_TEST_SUITE_P(
         ServerShareRow{"NoPath", {ShareProtocol::smb, std::nullopt, "u", std::nullopt, false}, false},
         ServerShareRow{"NoProtocol", {std::nullopt, "smb://h/s", "u", std::nullopt, false}, false},
         ServerShareRow{"SingleSignOnIgnoresTheManagedPassword",
-                       {ShareProtocol::webDAV, "files.test/home", std::nullopt, "secret", true}, true, true, true},
-        ServerShareRow{"ManagedPassword", {ShareProtocol::smb, "smb://h/s", "u", "secret", false}, true, true, true,
-                       "secret"},
-        ServerShareRow{"EmptyManagedPasswordIsNoPassword", {ShareProtocol::smb, "smb://h/s", "u", "", false}, true,
-                       true, false},
-        ServerShareRow{"EmptyUserNameCountsAsSent", {ShareProtocol::smb, "smb://h/s", "", std::nullopt, false}, true,
-                       true, false},
-        ServerShareRow{"NoUserName", {ShareProtocol::smb, "smb://h/s", std::nullopt, std::nullopt, false}, true,
-                       false, false}),
+                       {ShareProtocol::webDAV, "files.test/home", std::nullopt, "secret", true},
+                       true,
+                       true,
+                       true},
+        ServerShareRow{
+            "ManagedPassword", {ShareProtocol::smb, "smb://h/s", "u", "secret", false}, true, true, true, "secret"},
+        ServerShareRow{
+            "EmptyManagedPasswordIsNoPassword", {ShareProtocol::smb, "smb://h/s", "u", "", false}, true, true, false},
+        ServerShareRow{
+            "EmptyUserNameCountsAsSent", {ShareProtocol::smb, "smb://h/s", "", std::nullopt, false}, true, true, false},
+        ServerShareRow{
+            "NoUserName", {ShareProtocol::smb, "smb://h/s", std::nullopt, std::nullopt, false}, true, false, false}),
     [](const auto& info) { return info.param.name; });
 
 TEST(ShareDictionary, WritesSevenKeysWithoutUserNameAndPasswordIdAndReadsThemBack) {
@@ -155,8 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
         AddressRow{"NameInUserInformationCannotChangeTheHost", ShareProtocol::webDAV,
                    "`brenvoldFilesUserName`@h.test/dav", "x@evil.test:1", "https://x%40evil.test%3A1@h.test/dav",
                    "h.test"},
-        AddressRow{"NameInQueryStaysAValue", ShareProtocol::webDAV, "h.test/dav?u=`brenvoldFilesUserName`",
-                   "a&b=c#d", "https://h.test/dav?u=a%26b%3Dc%23d", "h.test"},
+        AddressRow{"NameInQueryStaysAValue", ShareProtocol::webDAV, "h.test/dav?u=`brenvoldFilesUserName`", "a&b=c#d",
+                   "https://h.test/dav?u=a%26b%3Dc%23d", "h.test"},
         AddressRow{"NameInHost", ShareProtocol::smb, "`brenvoldFilesUserName`.h.test/s", "bob", "smb://bob.h.test/s",
                    "bob.h.test"},
         // Encoded, such a name is no host name: no address at all rather than another host.

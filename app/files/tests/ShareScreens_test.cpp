@@ -120,7 +120,8 @@ TEST_F(ShareScreensTest, AnEmptyListOffersTheAddRowAndTheSingleSignOnRow) {
 }
 
 TEST_F(ShareScreensTest, FiveUserSharesFillTheListAndTheirRowsShowPathAndCheck) {
-  checker->results.insert_or_assign("https://files.test/dav/2", ShareCheckResult(ShareConnectionError{Kind::shareConfigurationInvalid}));
+  checker->results.insert_or_assign("https://files.test/dav/2",
+                                    ShareCheckResult(ShareConnectionError{Kind::shareConfigurationInvalid}));
   addUserShares(5);
   open();
   auto table = list->tableView();
@@ -229,7 +230,8 @@ TEST_F(ShareScreensTest, ANewShareStartsAsSmbAndIsAddedWithWhatWasTyped) {
 }
 
 TEST_F(ShareScreensTest, EditingAShareClearsTheShownResultAndAFailureLeadsToItsText) {
-  checker->results.insert_or_assign("https://files.test/dav/1", ShareCheckResult(ShareConnectionError{Kind::couldNotInitializeWebDavClient}));
+  checker->results.insert_or_assign("https://files.test/dav/1",
+                                    ShareCheckResult(ShareConnectionError{Kind::couldNotInitializeWebDavClient}));
   addUserShares(1);
   open();
   ASSERT_TRUE(driver("select 1.1"));

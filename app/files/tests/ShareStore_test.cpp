@@ -126,8 +126,7 @@ TEST_F(ShareStoreTest, AListOfTheWrongTypeIsKeptBesideBeforeTheNextSave) {
 
 TEST_F(ShareStoreTest, EntriesOfTheWrongTypeAreSkippedOneByOne) {
   storeList({PropertyList(Share(ShareProtocol::smb, "smb://h/one", "u").dictionaryRepresentation()),
-             PropertyList("stray text"),
-             PropertyList(Share::Dictionary{{"path", 5}, {"shareProtocol", "SMB"}}),
+             PropertyList("stray text"), PropertyList(Share::Dictionary{{"path", 5}, {"shareProtocol", "SMB"}}),
              PropertyList(Share(ShareProtocol::webDAV, "h.test/two", std::nullopt).dictionaryRepresentation())});
   auto shares = manager->persistedShares();
   ASSERT_EQ(shares.size(), 2u);

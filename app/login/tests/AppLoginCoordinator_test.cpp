@@ -30,9 +30,10 @@ class AppLoginCoordinatorTest : public ::testing::Test {
     ModernDataManager::setInstanceForTesting(modern);
     AppBrenvoldApiDependencies::setup();
     for (auto* server : {&own, &other}) {
-      server->route("GET", "/brenvold/api/v1/settings/customLoginSettings",
-                    FakeResponse::json(R"({"customLogoAvailable":false,"ssoAvailable":true,"loginProviders":[)"
-                                       R"({"providerName":"Demo IdP","providerValue":"demo","providerType":"OIDC"}]})"));
+      server->route(
+          "GET", "/brenvold/api/v1/settings/customLoginSettings",
+          FakeResponse::json(R"({"customLogoAvailable":false,"ssoAvailable":true,"loginProviders":[)"
+                             R"({"providerName":"Demo IdP","providerValue":"demo","providerType":"OIDC"}]})"));
     }
   }
   void TearDown() override {
@@ -44,7 +45,7 @@ class AppLoginCoordinatorTest : public ::testing::Test {
 
   /// Asks for the settings of `server` and waits for the answer on the main loop.
   std::optional<brenvoldkit::CustomLoginSettings> settingsOf(const FakeHttpServer& server,
-                                                              const std::optional<std::string>& user) {
+                                                             const std::optional<std::string>& user) {
     bool answered = false;
     std::optional<brenvoldkit::CustomLoginSettings> answer;
     coordinator.getCustomLoginSettings(server.baseUrl(), user, [&](auto settings) {
@@ -57,7 +58,8 @@ class AppLoginCoordinatorTest : public ::testing::Test {
   }
 
   std::shared_ptr<platform::ManualClock> clock = std::make_shared<platform::ManualClock>();
-  std::shared_ptr<platform::security::InMemoryKeychain> keychain = std::make_shared<platform::security::InMemoryKeychain>();
+  std::shared_ptr<platform::security::InMemoryKeychain> keychain =
+      std::make_shared<platform::security::InMemoryKeychain>();
   std::shared_ptr<platform::UserDefaults> defaults = std::make_shared<platform::UserDefaults>();
   std::shared_ptr<AppSettings> settings;
   std::shared_ptr<ModernDataManager> modern;
@@ -97,7 +99,8 @@ TEST_F(AppLoginCoordinatorTest, CustomLoginSettingsGoOutAsAKitRequestWithDeviceH
 }
 
 TEST_F(AppLoginCoordinatorTest, CustomLoginSettingsAreNoneOnAFailingAnswerOrAnUnusableServer) {
-  own.route("GET", "/brenvold/api/v1/settings/customLoginSettings", FakeResponse::json(R"({"customLogoAvailable":false,"ssoAvailable":false,"loginProviders":[]})", 404));
+  own.route("GET", "/brenvold/api/v1/settings/customLoginSettings",
+            FakeResponse::json(R"({"customLogoAvailable":false,"ssoAvailable":false,"loginProviders":[]})", 404));
   EXPECT_FALSE(settingsOf(own, std::nullopt));
 
   bool answered = false;

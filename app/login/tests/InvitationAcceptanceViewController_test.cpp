@@ -27,7 +27,7 @@ class InvitationScreenTest : public testing::LoginScreenTest {
 
   static platform::URLComponents link(const InvitationAcceptanceToken& token) {
     return *platform::URLComponents::fromString("https://invite.example/i?token=" +
-                                                 platform::percentEncodeQueryValue(token.encoded()));
+                                                platform::percentEncodeQueryValue(token.encoded()));
   }
   std::shared_ptr<InvitationAcceptanceViewController> present(const InvitationAcceptanceToken& token) {
     auto screen = std::make_shared<InvitationAcceptanceViewController>();
@@ -61,8 +61,8 @@ TEST_F(InvitationScreenTest, TheServersUserMustMatchTheToken) {
 TEST_F(InvitationScreenTest, FailuresShowTheServerMessageTheErrorOrTheLoginError) {
   auto screen = present(token);
   screen->passwordTextField->enterText("secret-1");
-  screen->requestFailed(screen->invitationGetRequest, InviteRequestError::make(InviteRequestError::Kind::wrongHttpStatus),
-                        std::nullopt);
+  screen->requestFailed(screen->invitationGetRequest,
+                        InviteRequestError::make(InviteRequestError::Kind::wrongHttpStatus), std::nullopt);
   EXPECT_EQ(screen->errorLabel->text(), "Wrong HTTP status");
   EXPECT_EQ(screen->passwordTextField->text(), "");
   screen->showError(nullptr, "Too short");

@@ -39,17 +39,18 @@ class LoginDemoServerTest : public ::testing::Test {
     platform::ui::Application::resetForTesting();
     platform::ui::Storyboard::resetForTesting();
     LoginViewController::registerStoryboard();
-    LoginViewModel::setMainScreenFactory([](std::shared_ptr<ShortcutItemHelper>) {
-      return std::make_shared<SignedInScreen>();
-    });
+    LoginViewModel::setMainScreenFactory(
+        [](std::shared_ptr<ShortcutItemHelper>) { return std::make_shared<SignedInScreen>(); });
     std::string error;
-    server = std::make_unique<demo::DemoServer>(demo::DemoServerOptions{}, demo::DemoData::load(BRENVOLD_DEMO_DATA_DIR, &error));
+    server = std::make_unique<demo::DemoServer>(demo::DemoServerOptions{},
+                                                demo::DemoData::load(BRENVOLD_DEMO_DATA_DIR, &error));
     ASSERT_EQ(error, "");
     ASSERT_TRUE(server->start().has_value());
     // No unbound tablet is handed out here, so a password login leaves the device unenrolled.
     server->addFault(*demo::FaultRule::parse("status=404@GET /brenvold/api/v1/devices/unbounded"));
     // The password steps need a server without single sign-on.
-    server->inspect([](demo::DemoData& data) { data["settings"]["customLoginSettings"]["loginProviders"] = demo::Json::array(); });
+    server->inspect(
+        [](demo::DemoData& data) { data["settings"]["customLoginSettings"]["loginProviders"] = demo::Json::array(); });
     startProcess();
   }
 
@@ -99,7 +100,9 @@ class LoginDemoServerTest : public ::testing::Test {
         },
         platform::Seconds(10));
   }
-  bool signedIn() const { return std::dynamic_pointer_cast<SignedInScreen>(navigation->topViewController()) != nullptr; }
+  bool signedIn() const {
+    return std::dynamic_pointer_cast<SignedInScreen>(navigation->topViewController()) != nullptr;
+  }
   std::string placeholder() const { return screen->textField->placeholder().value_or(""); }
   /// Types into the field and presses return; waits until the step changed or a result shows.
   void enter(const std::string& text) {
@@ -128,7 +131,8 @@ class LoginDemoServerTest : public ::testing::Test {
 
   std::shared_ptr<platform::ManualClock> clock = std::make_shared<platform::ManualClock>();
   std::unique_ptr<demo::DemoServer> server;
-  std::shared_ptr<platform::security::InMemoryKeychain> keychain = std::make_shared<platform::security::InMemoryKeychain>();
+  std::shared_ptr<platform::security::InMemoryKeychain> keychain =
+      std::make_shared<platform::security::InMemoryKeychain>();
   std::shared_ptr<platform::UserDefaults> defaults = std::make_shared<platform::UserDefaults>();
   std::shared_ptr<AppSettings> settings;
   std::shared_ptr<ModernDataManager> modern;
@@ -152,7 +156,8 @@ TEST_F(LoginDemoServerTest, SavedPasswordLogsInAgainAfterARestart) {
   enter("demo-emma-2024");
   ASSERT_TRUE(signedIn());
   EXPECT_TRUE(settings->savePassword());
-  EXPECT_EQ(BrenvoldKeychainManager::retrieveBrenvoldPasswordOfUser("emma.employee", server->baseUrl()), "demo-emma-2024");
+  EXPECT_EQ(BrenvoldKeychainManager::retrieveBrenvoldPasswordOfUser("emma.employee", server->baseUrl()),
+            "demo-emma-2024");
 
   endProcess();
   startProcess();

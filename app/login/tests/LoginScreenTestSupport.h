@@ -8,8 +8,8 @@
 
 #include "app/config/Configuration.h"
 #include "app/session/AppSettings.h"
-#include "app/session/NullLoginSession.h"
 #include "app/session/ModernDataManager.h"
+#include "app/session/NullLoginSession.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/security/InMemoryKeychain.h"
@@ -33,7 +33,8 @@ class SlotLoginSession : public NullLoginSession {
   void setUserHasLoggedOut(bool loggedOut) override {
     if (setUserHasLoggedOutSlot) setUserHasLoggedOutSlot(loggedOut);
   }
-  void singleSignOnLoginSucceeded(const std::string& server, const std::vector<platform::HTTPCookie>& cookies) override {
+  void singleSignOnLoginSucceeded(const std::string& server,
+                                  const std::vector<platform::HTTPCookie>& cookies) override {
     if (singleSignOnLoginSucceededSlot) singleSignOnLoginSucceededSlot(server, cookies);
   }
   void singleSignOnLoginCancelled() override {
@@ -63,7 +64,8 @@ class LoginScreenTest : public platform::ui::testing::UiTest {
     platform::security::Keychain::setShared(previousKeychain);
   }
 
-  std::shared_ptr<platform::security::InMemoryKeychain> keychain = std::make_shared<platform::security::InMemoryKeychain>();
+  std::shared_ptr<platform::security::InMemoryKeychain> keychain =
+      std::make_shared<platform::security::InMemoryKeychain>();
   std::shared_ptr<platform::security::Keychain> previousKeychain;
   std::shared_ptr<platform::UserDefaults> defaults = std::make_shared<platform::UserDefaults>();
   std::shared_ptr<AppSettings> settings;

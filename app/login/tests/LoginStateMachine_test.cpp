@@ -23,12 +23,12 @@ struct Transition {
   std::string name;
   std::function<void(LoginTest&)> arrange = nullptr;
   std::function<std::shared_ptr<LoginState>()> start = nullptr;  // nullptr: the initial state
-  std::optional<std::string> typed = std::nullopt;              // typed into the field before submitting
+  std::optional<std::string> typed = std::nullopt;               // typed into the field before submitting
   bool saveSwitch = false;                                       // the save switch of a password step
   std::function<void(LoginTest&)> answer = nullptr;              // after the submit has settled
   std::string expectedState;
   std::vector<std::string> expectedCalls = {};
-  std::string expectedError = "";  // the error line; "alert" when the retry alert is due
+  std::string expectedError = "";                           // the error line; "alert" when the retry alert is due
   std::optional<std::string> expectedField = std::nullopt;  // the text step's field at the end
 };
 
@@ -233,7 +233,8 @@ std::vector<Transition> transitionTable() {
        .typed = "pw",
        .answer = succeed,
        .expectedState = "LoggedInState",
-       .expectedCalls = then({"login alice pw https://mdm.test", "delete password alice https://mdm.test"}, afterLogin)},
+       .expectedCalls =
+           then({"login alice pw https://mdm.test", "delete password alice https://mdm.test"}, afterLogin)},
       {.name = "SharedDeviceKeepsThePasswordForTheSharedUser",
        .arrange = [](LoginTest& t) { t.session->shared = true; },
        .start = password,
@@ -266,7 +267,8 @@ TEST_P(LoginTransitionTest, EndsWhereTheTableSays) {
   makeModel();
   if (row.start) model->handleTransition(row.start());  // installs and enters it
   if (row.typed) model->textChanged(row.typed);
-  if (auto* password = dynamic_cast<EnterPasswordState*>(model->state().get())) password->setSavePassword(row.saveSwitch);
+  if (auto* password = dynamic_cast<EnterPasswordState*>(model->state().get()))
+    password->setSavePassword(row.saveSwitch);
   pump();
   session->calls.clear();
   model->submit();

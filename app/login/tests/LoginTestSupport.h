@@ -89,8 +89,9 @@ class FakeLoginCoordinator : public LoginCoordinator {
     platform::RunLoop::postToMain([completion, name = organizationName] { completion(name); });
   }
   std::string mainBundleVersion() const override { return "4.2.1"; }
-  void getCustomLoginSettings(const std::string& server, const Text& user,
-                              std::function<void(std::optional<brenvoldkit::CustomLoginSettings>)> completion) override {
+  void getCustomLoginSettings(
+      const std::string& server, const Text& user,
+      std::function<void(std::optional<brenvoldkit::CustomLoginSettings>)> completion) override {
     calls.push_back("custom login settings " + server + (user ? " user " + *user : ""));
     auto found = customLoginSettings.find(server);
     if (found == customLoginSettings.end()) found = customLoginSettings.find("");
@@ -101,9 +102,10 @@ class FakeLoginCoordinator : public LoginCoordinator {
   // Every server counts as reached.
   void lookUpServer(const std::string& server,
                     std::function<void(std::optional<brenvoldkit::CustomLoginSettings>, Text)> completion) override {
-    getCustomLoginSettings(server, std::nullopt, [completion](std::optional<brenvoldkit::CustomLoginSettings> settings) {
-      completion(std::move(settings), std::nullopt);
-    });
+    getCustomLoginSettings(server, std::nullopt,
+                           [completion](std::optional<brenvoldkit::CustomLoginSettings> settings) {
+                             completion(std::move(settings), std::nullopt);
+                           });
   }
   Text storedPassword(const std::string& user, const std::string& serverUrl) const override {
     auto found = passwords.find(serverUrl + "|" + user);
@@ -193,11 +195,13 @@ class LoginTest : public ::testing::Test {
 
 /// The kind and the fields that tell states apart, e.g. "EnterUserState https://s".
 inline std::string describe(const std::shared_ptr<LoginState>& state) {
-  if (auto s = std::dynamic_pointer_cast<EnterPasswordState>(state)) return "EnterPasswordState " + s->user() + " " + s->serverUrl();
+  if (auto s = std::dynamic_pointer_cast<EnterPasswordState>(state))
+    return "EnterPasswordState " + s->user() + " " + s->serverUrl();
   if (auto s = std::dynamic_pointer_cast<EnterUserState>(state)) return "EnterUserState " + s->serverUrl();
   if (std::dynamic_pointer_cast<EnterServerState>(state)) return "EnterServerState";
   if (auto s = std::dynamic_pointer_cast<SingleSignOnState>(state)) {
-    return "SingleSignOnState " + s->server() + " " + s->user().value_or("-") + " " + s->config().endpoint.value_or("-");
+    return "SingleSignOnState " + s->server() + " " + s->user().value_or("-") + " " +
+           s->config().endpoint.value_or("-");
   }
   if (std::dynamic_pointer_cast<LoggedInState>(state)) return "LoggedInState";
   if (std::dynamic_pointer_cast<InitialState>(state)) return "InitialState";

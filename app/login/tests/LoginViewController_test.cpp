@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "app/login/tests/LoginTestSupport.h"
-#include "platform/ui/NavigationController.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 
 namespace brenvold::testing {
@@ -125,17 +125,18 @@ TEST_F(LoginScreenFlowTest, AutomaticLoginFailureOffersRetryAlsoOnForeground) {
   platform::NotificationCenter::defaultCenter().post(platform::ui::Application::willEnterForegroundNotification);
   pump();
   EXPECT_EQ(session->calls, std::vector<std::string>{"load device"});  // the automatic login ran again
-  ASSERT_TRUE(screen->presentedViewController());  // and failed again
+  ASSERT_TRUE(screen->presentedViewController());                      // and failed again
 
   session->calls.clear();
-  ASSERT_TRUE(std::dynamic_pointer_cast<platform::ui::AlertController>(screen->presentedViewController())->chooseAction("Retry"));
+  ASSERT_TRUE(std::dynamic_pointer_cast<platform::ui::AlertController>(screen->presentedViewController())
+                  ->chooseAction("Retry"));
   pump();
   EXPECT_EQ(session->calls, std::vector<std::string>{"load device"});
 }
 
 TEST_F(LoginScreenFlowTest, FooterAndVersion) {
-  for (std::optional<std::string> footer : {std::optional<std::string>("Hello"), std::optional<std::string>(""),
-                                           std::optional<std::string>()}) {
+  for (std::optional<std::string> footer :
+       {std::optional<std::string>("Hello"), std::optional<std::string>(""), std::optional<std::string>()}) {
     session->config->setStartFooter(footer);
     showScreen();
     EXPECT_EQ(screen->footerLabel->isHidden(), !footer || footer->empty());

@@ -78,8 +78,8 @@ TEST_F(LoginViewModelTest, FailuresShowByStep) {
   auto declined = LoginError::termNotAccepted({"EULA", 1, "t"});
   std::vector<Case> cases = {
       {"declined terms at start give the first text step", declined, true, "EnterServerState", std::nullopt, 0},
-      {"declined terms in the password step change nothing", declined, false, "EnterPasswordState alice https://mdm.test",
-       std::nullopt, 0},
+      {"declined terms in the password step change nothing", declined, false,
+       "EnterPasswordState alice https://mdm.test", std::nullopt, 0},
       {"a message at start shows the retry alert", LoginError::message("User auth failed"), true, "InitialState",
        std::nullopt, 1},
       {"a message in a step is its error line", LoginError::message("User auth failed"), false,
@@ -127,7 +127,8 @@ TEST_F(LoginViewModelTest, SingleSignOnAskingForAutoLoginSubmitsOnEntering) {
   SingleSignOnConfiguration sso;
   sso.type = SingleSignOnType::openIDConnect;
   sso.autoLogin = true;
-  model->handleTransition(std::shared_ptr<LoginState>(std::make_shared<SingleSignOnState>("https://mdm.test", std::nullopt, sso)));
+  model->handleTransition(
+      std::shared_ptr<LoginState>(std::make_shared<SingleSignOnState>("https://mdm.test", std::nullopt, sso)));
   EXPECT_TRUE(model->isLoading());
   ASSERT_EQ(session->calls.size(), 1u);
   EXPECT_EQ(session->calls[0].rfind("login sso https://mdm.test", 0), 0u);

@@ -45,8 +45,9 @@ class SharedDeviceTest : public testing::LoginScreenTest {
            !screen.menuButton->isEnabled() && !screen.logoutButton->isEnabled() && screen.logoutButton->isHidden();
   }
   static bool normal(const SharedDeviceMainScreenController& screen) {
-    return screen.countdownView->isHidden() && !screen.infoView->isHidden() && !screen.loadingIndicator->isAnimating() &&
-           screen.menuButton->isEnabled() && screen.logoutButton->isEnabled() && !screen.logoutButton->isHidden();
+    return screen.countdownView->isHidden() && !screen.infoView->isHidden() &&
+           !screen.loadingIndicator->isAnimating() && screen.menuButton->isEnabled() &&
+           screen.logoutButton->isEnabled() && !screen.logoutButton->isHidden();
   }
 
   std::shared_ptr<RecordingDependencies> dependencies = std::make_shared<RecordingDependencies>();
@@ -69,7 +70,8 @@ TEST_F(SharedDeviceTest, AfterASignInItWaitsRefreshesThePolicyAndEnds) {
   platform::RunLoop::main().runUntilIdle();
   const auto calls = dependencies->session->calls();
   ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].request.url().absoluteString(), "https://srv.example/brenvold/api/v1/devices/d-1/policy/refreshes");
+  EXPECT_EQ(calls[0].request.url().absoluteString(),
+            "https://srv.example/brenvold/api/v1/devices/d-1/policy/refreshes");
   EXPECT_EQ(calls[0].request.httpMethod(), "POST");
   EXPECT_TRUE(waiting(*screen));
 

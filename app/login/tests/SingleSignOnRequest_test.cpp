@@ -18,7 +18,8 @@ class SingleSignOnRequestTest : public LoginTest {
   SingleSignOnRequestTest() {
     Storyboard::registerScene("OpenIDConnect", "OpenIDConnectViewController",
                               [] { return std::make_shared<OpenIDConnectViewController>(); });
-    Storyboard::registerScene("WebEAM", "WebEAMViewController", [] { return std::make_shared<WebEAMViewController>(); });
+    Storyboard::registerScene("WebEAM", "WebEAMViewController",
+                              [] { return std::make_shared<WebEAMViewController>(); });
     window->setRootViewController(sender);
     window->makeKeyAndVisible();
   }
@@ -59,7 +60,8 @@ TEST_F(SingleSignOnRequestTest, PresentShowsAPageSheetOverTheSender) {
 
 TEST_F(SingleSignOnRequestTest, MissingScreenEndsThePendingLoginWithConnectionFailed) {
   Storyboard::resetForTesting();
-  Storyboard::registerScene("WebEAM", "WebEAMViewController", [] { return std::make_shared<OpenIDConnectViewController>(); });
+  Storyboard::registerScene("WebEAM", "WebEAMViewController",
+                            [] { return std::make_shared<OpenIDConnectViewController>(); });
   session->presentRequests = true;
   auto wrapper = std::make_shared<LoginHandlerWrapper>(session);
   for (auto type : {SingleSignOnType::openIDConnect, SingleSignOnType::webEAM}) {  // none, and one of the wrong kind

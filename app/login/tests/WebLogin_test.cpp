@@ -47,10 +47,17 @@ TEST(SingleSignOnCompletionTest, OnlyTheServersOriginCounts) {
 TEST(SingleSignOnCompletionTest, CookiesCountWhenTheirDomainMatchesTheServerHost) {
   SingleSignOnCompletion completion("https://srv.example.com/");
   const std::vector<std::pair<const char*, bool>> domains{
-      {"srv.example.com", true},   {".srv.example.com", true}, {"example.com", true},
-      {".example.com", true},      {"SRV.Example.com", true},  {"ample.com", false},
-      {"v.example.com", false},    {"com.srv.example.com", false}, {"example", false},
-      {"idp.example.com", false},  {"", false},
+      {"srv.example.com", true},
+      {".srv.example.com", true},
+      {"example.com", true},
+      {".example.com", true},
+      {"SRV.Example.com", true},
+      {"ample.com", false},
+      {"v.example.com", false},
+      {"com.srv.example.com", false},
+      {"example", false},
+      {"idp.example.com", false},
+      {"", false},
   };
   for (const auto& [domain, expected] : domains) {
     EXPECT_EQ(completion.isServerCookie(cookie("JSESSIONID", domain)), expected) << domain;
@@ -66,7 +73,8 @@ class WebLoginTest : public testing::LoginScreenTest {
     presenter = std::make_shared<ViewController>();
     show(presenter);
     configuration = std::make_shared<Configuration>(Configuration::Resources{});
-    session->singleSignOnLoginSucceededSlot = [this](const std::string& server, const std::vector<HTTPCookie>& cookies) {
+    session->singleSignOnLoginSucceededSlot = [this](const std::string& server,
+                                                     const std::vector<HTTPCookie>& cookies) {
       handedServer = server;
       handedCookies = cookies;
       ++handOvers;
@@ -103,7 +111,8 @@ TEST_F(WebLoginTest, StartAddressesJoinBaseAndEndpointWithOneSlash) {
   const std::vector<Case> cases{
       {"https://srv.example", std::nullopt, std::nullopt, "https://srv.example/login"},
       {std::nullopt, "https://cfg.example/", std::nullopt, "https://cfg.example/login"},
-      {"https://srv.example", std::nullopt, "/oauth2/authorization/school", "https://srv.example/oauth2/authorization/school"},
+      {"https://srv.example", std::nullopt, "/oauth2/authorization/school",
+       "https://srv.example/oauth2/authorization/school"},
       {"https://srv.example/", std::nullopt, "//saml2//authenticate/x", "https://srv.example/saml2/authenticate/x"},
       {std::nullopt, std::nullopt, "/login", std::nullopt},
   };
@@ -232,7 +241,8 @@ TEST_F(WebLoginTest, WebAccessManagementDeletesTheFirstStaleLoginCookieAndEndsOn
   EXPECT_EQ(staleLeft, 2u);
   EXPECT_EQ(visited(*screen), std::vector<std::string>{"https://srv.example/eam/start"});
 
-  screen->webView->navigate(ScriptedNavigation{*URL::fromString(std::string(WebEAMViewController::kLoginPages[1]) + "?a=1")});
+  screen->webView->navigate(
+      ScriptedNavigation{*URL::fromString(std::string(WebEAMViewController::kLoginPages[1]) + "?a=1")});
   pump();
   EXPECT_EQ(screen->view()->backgroundColor(), colorWithRGBHex(0xF5F5F5));
   storage.setCookie(cookie("dealer-app-auth", "srv.example"));

@@ -24,7 +24,8 @@ class DeviceHandlersTest : public OlderClientTest {
   Lookup lookup(const FakeResponse& answer) {
     server.route("GET", kUnboundedPath, answer);
     std::vector<Lookup> results;
-    EXPECT_TRUE(unbounded->loadUnboundedDevice([&](auto uuid, auto password) { results.emplace_back(uuid, password); }));
+    EXPECT_TRUE(
+        unbounded->loadUnboundedDevice([&](auto uuid, auto password) { results.emplace_back(uuid, password); }));
     pumpUntil([&] { return !results.empty(); });
     platform::RunLoop::main().runUntilIdle();
     EXPECT_EQ(results.size(), 1u);
@@ -80,7 +81,8 @@ TEST_F(DeviceHandlersTest, PropertiesUpdateAndRefreshBy200404And500) {
       auto update = UpdateDeviceHandler::handler();
       ASSERT_TRUE(update->updateDeviceWithUuid("D 1", nlohmann::json{{"pushEnabled", true}, {"boundApp", "app"}},
                                                [&](bool ok) { answers.push_back(ok); }));
-      ASSERT_TRUE(DeviceRefreshHandler::handler()->deviceRefreshWithUuid("D 1", [&](bool ok) { answers.push_back(ok); }));
+      ASSERT_TRUE(
+          DeviceRefreshHandler::handler()->deviceRefreshWithUuid("D 1", [&](bool ok) { answers.push_back(ok); }));
     }  // the running connections keep their handlers alive
     pumpUntil([&] { return answers.size() == 2; });
     platform::RunLoop::main().runUntilIdle();
@@ -127,7 +129,8 @@ class PushRegistrationTest : public OlderClientTest {
 
   std::shared_ptr<RegisterPushDeviceWithInstalledAppsHandler> push =
       std::make_shared<RegisterPushDeviceWithInstalledAppsHandler>();
-  std::vector<AppVersion> installed = {{"A1", "V1", "1.0", true}, {"A2", "V2", "2.0", false}, {std::nullopt, "V3", "3", true}};
+  std::vector<AppVersion> installed = {
+      {"A1", "V1", "1.0", true}, {"A2", "V2", "2.0", false}, {std::nullopt, "V3", "3", true}};
 };
 
 TEST_F(PushRegistrationTest, BodyListsInstalledVersionsAndTheCurrentToken) {
@@ -137,9 +140,9 @@ TEST_F(PushRegistrationTest, BodyListsInstalledVersionsAndTheCurrentToken) {
   auto body = nlohmann::ordered_json::parse(sent.body);
   std::vector<std::string> keys;
   for (const auto& item : body.items()) keys.push_back(item.key());
-  EXPECT_EQ(keys, (std::vector<std::string>{"token", "providerType", "vendor", "osVersion", "model", "name",
-                                            "appPackageName", "appVersion", "language", "country", "badge",
-                                            "attributes"}));
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"token", "providerType", "vendor", "osVersion", "model", "name", "appPackageName",
+                                      "appVersion", "language", "country", "badge", "attributes"}));
   EXPECT_EQ(body["token"], "abcd01");
   EXPECT_EQ(body["providerType"], "APNS");
   EXPECT_EQ(body["badge"], 2);

@@ -56,8 +56,7 @@ class ImageLoaderTest : public OlderClientTest {
   void SetUp() override {
     OlderClientTest::SetUp();
     static int counter = 0;
-    root = fs::temp_directory_path() /
-           ("image-loader-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    root = fs::temp_directory_path() / ("image-loader-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     fs::create_directories(root / "Caches");
     platform::FileManager::setDefaultRootForTesting(root);
     CacheHandler::resetForTesting();
@@ -78,8 +77,8 @@ class ImageLoaderTest : public OlderClientTest {
   ImageLoader& loader() { return ImageLoader::instance(); }
   fs::path cacheFile(const std::string& url) const { return root / "Caches" / "URLCache" / MD5(url); }
   void ageCacheFile(const std::string& url, double hours) {
-    auto date = clock->wallNow() - std::chrono::duration_cast<platform::Clock::Wall::duration>(
-                                       platform::Seconds(hours * 3600));
+    auto date =
+        clock->wallNow() - std::chrono::duration_cast<platform::Clock::Wall::duration>(platform::Seconds(hours * 3600));
     ASSERT_FALSE(platform::FileManager::defaultManager().setModificationDate(cacheFile(url), date));
   }
 
@@ -190,8 +189,8 @@ TEST_F(ImageLoaderTest, AnswersThatAreNotPicturesTellTheTargetAndCacheNothing) {
     std::string log;
   };
   const std::string refused = "http://127.0.0.1:1/refused.png";
-  for (const auto& [url, log] : {Case{imageHost.url("/error.png"), "Load image failed:\nStatus: 404\n"},
-                                 Case{refused, "Load image failed ("}}) {
+  for (const auto& [url, log] :
+       {Case{imageHost.url("/error.png"), "Load image failed:\nStatus: 404\n"}, Case{refused, "Load image failed ("}}) {
     SCOPED_TRACE(url);
     logged.clear();
     RecordingTarget target;
@@ -296,8 +295,10 @@ TEST_F(ImageLoaderTest, AReusedIconViewShowsOnlyThePictureOfTheUrlItWaitsFor) {
 
     EXPECT_EQ(shown->iconIdentifier, c.next.value_or("ic_list_noicon.png"));
     ASSERT_TRUE(shown->image());
-    if (c.expectedWidth) EXPECT_EQ(shown->image()->pixelWidth(), c.expectedWidth);
-    else EXPECT_EQ(shown->image()->name(), platform::ui::Image::named("ic_list_noicon.png")->name());
+    if (c.expectedWidth)
+      EXPECT_EQ(shown->image()->pixelWidth(), c.expectedWidth);
+    else
+      EXPECT_EQ(shown->image()->name(), platform::ui::Image::named("ic_list_noicon.png")->name());
   }
 }
 
@@ -319,8 +320,7 @@ TEST(CacheHandlerTest, StartKeepsTheNewestFilesWithinThirtyMebibytes) {
   for (auto file : {File{"oldest", 10, 3}, File{"middle", 15, 2}, File{"newest", 10, 1}}) {
     std::ofstream(folder / file.name).put('x');
     fs::resize_file(folder / file.name, file.size * mebibyte);
-    fs::last_write_time(folder / file.name,
-                        fs::file_time_type::clock::now() - std::chrono::hours(file.hoursAgo));
+    fs::last_write_time(folder / file.name, fs::file_time_type::clock::now() - std::chrono::hours(file.hoursAgo));
   }
   CacheHandler trimmed(folder);
   EXPECT_FALSE(fs::exists(folder / "oldest"));

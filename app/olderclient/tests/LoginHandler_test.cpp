@@ -43,8 +43,9 @@ class LoginHandlerTest : public OlderClientTest {
     platform::RunLoop::main().runUntilIdle();
   }
   static FakeResponse withCookie(int status = 200) {
-    return FakeResponse{status, {{"Set-Cookie", "JSESSIONID=abc; Path=/; HttpOnly"},
-                                 {"Set-Cookie", "lang=de; Expires=Wed, 21 Oct 2037 07:28:00 GMT; Path=/"}},
+    return FakeResponse{status,
+                        {{"Set-Cookie", "JSESSIONID=abc; Path=/; HttpOnly"},
+                         {"Set-Cookie", "lang=de; Expires=Wed, 21 Oct 2037 07:28:00 GMT; Path=/"}},
                         "{}"};
   }
 
@@ -128,7 +129,8 @@ TEST_F(LoginHandlerTest, SecondLoginWhileOneRunsIsRefused) {
   pumpUntil([&] { return !delegate->answers.empty(); });
   EXPECT_EQ(handler->user(), "alice");
   EXPECT_EQ(server.requestCount(), 1u);
-  EXPECT_EQ(nlohmann::json::parse(server.requests()[0].body), (nlohmann::json{{"userName", "alice"}, {"password", "secret"}}));
+  EXPECT_EQ(nlohmann::json::parse(server.requests()[0].body),
+            (nlohmann::json{{"userName", "alice"}, {"password", "secret"}}));
 }
 
 TEST_F(LoginHandlerTest, DeviceKeyLoginSucceedsAfterTenMillisecondsWithoutSending) {
@@ -155,8 +157,12 @@ TEST_F(LoginHandlerTest, CheckResponsePassesOnly200And201AndPostsLogoutWhenAsked
     bool passes;
     bool posts;
   };
-  for (auto row : std::vector<Row>{{200, true, true, false}, {201, true, true, false}, {422, true, false, false},
-                                   {401, false, false, false}, {401, true, false, true}, {500, false, false, false},
+  for (auto row : std::vector<Row>{{200, true, true, false},
+                                   {201, true, true, false},
+                                   {422, true, false, false},
+                                   {401, false, false, false},
+                                   {401, true, false, true},
+                                   {500, false, false, false},
                                    {500, true, false, true}}) {
     SCOPED_TRACE(std::to_string(row.status) + (row.logout ? " with logout" : ""));
     std::shared_ptr<URLConnection> answer;

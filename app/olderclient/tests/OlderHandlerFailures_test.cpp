@@ -60,19 +60,18 @@ std::vector<Subject> subjects(const std::string& server) {
        [](const Report& report, std::shared_ptr<void>& keep) {
          auto handler = std::make_shared<LoadUnboundedDeviceHandler>();
          keep = handler;
-         return handler->loadUnboundedDevice([report](auto uuid, auto password) {
-           report(uuid.value_or("none") + "," + password.value_or("none"));
-         });
+         return handler->loadUnboundedDevice(
+             [report](auto uuid, auto password) { report(uuid.value_or("none") + "," + password.value_or("none")); });
        }},
       {"device update", "PUT", "/brenvold/api/v1/devices/D1",
        [](const Report& report, std::shared_ptr<void>&) {
-         return UpdateDeviceHandler::handler()->updateDeviceWithUuid(
-             "D1", nlohmann::json{{"pushEnabled", false}}, [report](bool ok) { report(ok ? "YES" : "NO"); });
+         return UpdateDeviceHandler::handler()->updateDeviceWithUuid("D1", nlohmann::json{{"pushEnabled", false}},
+                                                                     [report](bool ok) { report(ok ? "YES" : "NO"); });
        }},
       {"device refresh", "PUT", "/brenvold/api/v1/devices/D1/refresh",
        [](const Report& report, std::shared_ptr<void>&) {
-         return DeviceRefreshHandler::handler()->deviceRefreshWithUuid("D1",
-                                                                       [report](bool ok) { report(ok ? "YES" : "NO"); });
+         return DeviceRefreshHandler::handler()->deviceRefreshWithUuid(
+             "D1", [report](bool ok) { report(ok ? "YES" : "NO"); });
        }},
       {"login", "POST", "/vizaz/security/rest/auth/login",
        [server](const Report& report, std::shared_ptr<void>& keep) {
@@ -96,15 +95,22 @@ TEST_F(OlderClientTest, EveryHandlerReportsEachFailureExactlyOnce) {
   // What each handler hands on: loaders none, device requests NO (their body is not read, so a
   // malformed 200 passes), the login its failure.
   std::map<std::string, std::map<std::string, std::string>> expected = {
-      {"current user", {{"4xx", "none"}, {"5xx", "none"}, {"malformed", "none"}, {"dropped", "none"}, {"timeout", "none"}}},
+      {"current user",
+       {{"4xx", "none"}, {"5xx", "none"}, {"malformed", "none"}, {"dropped", "none"}, {"timeout", "none"}}},
       {"settings", {{"4xx", "none"}, {"5xx", "none"}, {"malformed", "none"}, {"dropped", "none"}, {"timeout", "none"}}},
       {"enrolment lookup",
-       {{"4xx", "none,none"}, {"5xx", "none,none"}, {"malformed", "none,none"}, {"dropped", "none,none"},
+       {{"4xx", "none,none"},
+        {"5xx", "none,none"},
+        {"malformed", "none,none"},
+        {"dropped", "none,none"},
         {"timeout", "none,none"}}},
       {"device update", {{"4xx", "NO"}, {"5xx", "NO"}, {"malformed", "YES"}, {"dropped", "NO"}, {"timeout", "NO"}}},
       {"device refresh", {{"4xx", "NO"}, {"5xx", "NO"}, {"malformed", "YES"}, {"dropped", "NO"}, {"timeout", "NO"}}},
       {"login",
-       {{"4xx", "failed 401"}, {"5xx", "failed 500"}, {"malformed", "failed 200"}, {"dropped", "failed without answer"},
+       {{"4xx", "failed 401"},
+        {"5xx", "failed 500"},
+        {"malformed", "failed 200"},
+        {"dropped", "failed without answer"},
         {"timeout", "failed without answer"}}},
   };
   for (const auto& subject : subjects(server.baseUrl())) {

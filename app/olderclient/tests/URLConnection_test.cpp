@@ -48,8 +48,8 @@ TEST_F(OlderHttpClientTest, RequestsCarryTheUserAgentJsonAcceptAndDeviceHeadersO
   session->deviceKey = "device-key";
   session->deviceUuid = "DEVICE-UUID";
   session->timeout = 12.5;
-  for (auto [device, agent] : {std::pair{platform::DeviceInfo::phone(), "iPhone"},
-                               std::pair{platform::DeviceInfo::tablet(), "iPad"}}) {
+  for (auto [device, agent] :
+       {std::pair{platform::DeviceInfo::phone(), "iPhone"}, std::pair{platform::DeviceInfo::tablet(), "iPad"}}) {
     auto previous = platform::DeviceInfo::setCurrentForTesting(device);
     server.clearRequests();
     server.route("GET", "/x", FakeResponse::json("{}"));
@@ -169,8 +169,8 @@ class DownloadTest : public OlderHttpClientTest {
  protected:
   void SetUp() override {
     OlderHttpClientTest::SetUp();
-    folder = std::filesystem::temp_directory_path() /
-             ("older-client-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder = std::filesystem::temp_directory_path() / ("older-client-" + std::to_string(::getpid()) + "-" +
+                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(folder);
     target = (folder / "file.bin").string();
     std::ofstream(target) << "earlier";

@@ -69,7 +69,8 @@ TEST_F(UserModelTest, RolesSetFlagsAndOnlyNamedRolesAreListed) {
 }
 
 TEST_F(UserModelTest, AppstoreSearchIsFixedByTheSettingsHeldWhenMade) {
-  session->settings = std::make_shared<ServerSettingsModel>(Json{{"results", {{{"customizing", {{"hideAppRequester", true}}}}}}});
+  session->settings =
+      std::make_shared<ServerSettingsModel>(Json{{"results", {{{"customizing", {{"hideAppRequester", true}}}}}}});
   UserModel hidden(rolesJson({"APPSTORE_USER"}), "3.0");
   session->settings.reset();
   UserModel shown(rolesJson({"APPSTORE_USER"}), "3.0");
@@ -144,7 +145,8 @@ TEST_F(UserModelTest, SplitPermissionsComeFromTheVersionsOperations) {
   EXPECT_TRUE(user.allowReviewView());
   EXPECT_TRUE(user.allowDevelopmentView());
   EXPECT_TRUE(user.couldReadApplications());
-  EXPECT_FALSE(user.hasAllowedAppstoreOperationOnAnyApp(UserModel::kReadVersionDevelopment | UserModel::kApproveVersion))
+  EXPECT_FALSE(
+      user.hasAllowedAppstoreOperationOnAnyApp(UserModel::kReadVersionDevelopment | UserModel::kApproveVersion))
       << "every bit must be allowed";
 }
 
@@ -163,7 +165,8 @@ TEST(ServerSettingsModelTest, FullAnswer) {
   EXPECT_EQ(settings.phone(), "0800");
   EXPECT_EQ(settings.supportText(), "Call & write");
   EXPECT_EQ(settings.imprintText(), "Imprint");
-  EXPECT_EQ(settings.faqsJson(), (std::vector<Json>{{{"title", "Q1"}, {"content", "A1"}}, {{"title", "Q4"}, {"content", "A4"}}}));
+  EXPECT_EQ(settings.faqsJson(),
+            (std::vector<Json>{{{"title", "Q1"}, {"content", "A1"}}, {{"title", "Q4"}, {"content", "A4"}}}));
   EXPECT_EQ(settings.supportJson(), (Json{{"content", "Call & write"},
                                           {"phone", "0800"},
                                           {"phoneLabel", "Phone"},

@@ -103,8 +103,8 @@ TEST_F(AppBrenvoldApiDependenciesTest, EditionAndLocalhostRules) {
   struct Row {
     std::optional<std::string> edition;
     bool expected;
-  } rows[] = {{"education", true}, {"FREE", true}, {"Education", true}, {"Educational", false},
-              {"Enterprise", false}, {std::nullopt, false}};
+  } rows[] = {{"education", true},    {"FREE", true},        {"Education", true},
+              {"Educational", false}, {"Enterprise", false}, {std::nullopt, false}};
   ServerSettings serverSettings;
   EXPECT_FALSE(serverSettings.isEducation());  // no authorization
   for (const auto& row : rows) {
@@ -117,9 +117,12 @@ TEST_F(AppBrenvoldApiDependenciesTest, EditionAndLocalhostRules) {
   struct Host {
     const char* url;
     bool expected;
-  } hosts[] = {{"http://localhost:8080/dav", true}, {"http://127.0.0.1/", true},
-               {"http://127.0.0.2/", false}, {"file:///tmp/x", false}};
-  for (const auto& host : hosts) EXPECT_EQ(isLocalhost(*platform::URL::fromString(host.url)), host.expected) << host.url;
+  } hosts[] = {{"http://localhost:8080/dav", true},
+               {"http://127.0.0.1/", true},
+               {"http://127.0.0.2/", false},
+               {"file:///tmp/x", false}};
+  for (const auto& host : hosts)
+    EXPECT_EQ(isLocalhost(*platform::URL::fromString(host.url)), host.expected) << host.url;
 }
 
 }  // namespace

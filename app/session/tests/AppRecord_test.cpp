@@ -16,9 +16,12 @@ std::shared_ptr<AppVersionModel> versionIn(std::optional<std::string> status) {
 
 TEST(ReleaseStatusTest, FromTextAndIntegerTakeOnlyTheKnownValues) {
   const std::vector<std::pair<std::optional<std::string>, std::optional<ReleaseStatus>>> texts = {
-      {"RELEASE", ReleaseStatus::release}, {"REVIEW", ReleaseStatus::review},
-      {"DEVELOPMENT", ReleaseStatus::development}, {"ARCHIVE", std::nullopt},
-      {"review", std::nullopt}, {std::nullopt, std::nullopt}};
+      {"RELEASE", ReleaseStatus::release},
+      {"REVIEW", ReleaseStatus::review},
+      {"DEVELOPMENT", ReleaseStatus::development},
+      {"ARCHIVE", std::nullopt},
+      {"review", std::nullopt},
+      {std::nullopt, std::nullopt}};
   for (const auto& [text, status] : texts) EXPECT_EQ(releaseStatusFromText(text), status) << text.value_or("(none)");
   EXPECT_EQ(releaseStatusFromInt(3), ReleaseStatus::archive);
   EXPECT_EQ(releaseStatusFromInt(4), std::nullopt);

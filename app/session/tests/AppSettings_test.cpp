@@ -46,8 +46,8 @@ class RecordingKeychain : public InMemoryKeychain {
 /// A resources folder with an info dictionary and a settings bundle.
 fs::path makeResources(const std::string& rootPlist) {
   static int counter = 0;
-  auto folder = fs::temp_directory_path() /
-                ("app-settings-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+  auto folder =
+      fs::temp_directory_path() / ("app-settings-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
   fs::create_directories(folder / "Settings.bundle");
   std::ofstream(folder / "Info.json") << R"({"CFBundleIdentifier": "com.example.app", "CFBundleVersion": "42"})";
   std::ofstream(folder / "Settings.bundle" / "Root.plist") << rootPlist;
@@ -200,8 +200,9 @@ TEST_F(AppSettingsTest, ManagedConfigurationBeatsKeychainWhichBeatsTheLegacyDefa
 TEST_F(AppSettingsTest, ItemsOfThePreviousVersionGoToTheirDataHomeAndNoDataHomeTouchesAnothers) {
   // What a program of the previous version left without a scope: a device enrolled with the
   // defaults whose marker it holds (when there is one), a login password, a share's password.
-  const std::vector<std::pair<std::string, std::string>> previous{
-      {"Brenvold-Device-Key", "key"}, {"Brenvold", "login password"}, {"BrenvoldFilesKeychainService", "share password"}};
+  const std::vector<std::pair<std::string, std::string>> previous{{"Brenvold-Device-Key", "key"},
+                                                                  {"Brenvold", "login password"},
+                                                                  {"BrenvoldFilesKeychainService", "share password"}};
   struct Row {
     const char* situation;
     std::optional<std::string> marker;
@@ -219,7 +220,8 @@ TEST_F(AppSettingsTest, ItemsOfThePreviousVersionGoToTheirDataHomeAndNoDataHomeT
                         std::vector<std::uint8_t>(value.begin(), value.end())});
     }
     if (row.marker) {
-      store->insertRaw({"Keychain-Sync", "Brenvold", std::nullopt, std::vector<std::uint8_t>(row.marker->begin(), row.marker->end())});
+      store->insertRaw({"Keychain-Sync", "Brenvold", std::nullopt,
+                        std::vector<std::uint8_t>(row.marker->begin(), row.marker->end())});
     }
     auto homeA = std::make_shared<UserDefaults>();
     homeA->setObject(PropertyList("HOME-A"), "keychainSync");
@@ -249,7 +251,8 @@ TEST_F(AppSettingsTest, ItemsOfThePreviousVersionGoToTheirDataHomeAndNoDataHomeT
     auto relaunched = std::make_shared<AppSettings>(homeA, *bundle);
     EXPECT_EQ(relaunched->managedDeviceKey(), "key");
     EXPECT_EQ(relaunched->managedDeviceUuid(), "uuid");
-    EXPECT_EQ(BrenvoldKeychainManager::retrievePasswordForAccount("host|other", "Brenvold", std::nullopt), std::nullopt);
+    EXPECT_EQ(BrenvoldKeychainManager::retrievePasswordForAccount("host|other", "Brenvold", std::nullopt),
+              std::nullopt);
   }
 }
 
@@ -381,21 +384,26 @@ TEST_F(AppSettingsTest, SettingsStringIsTheWholeDump) {
   settings->setCurrentUser("alice");
   settings->setPushDeviceUuids({{"https://s", {{"u", "p"}}}});
 
-  std::string expected = "\nDevice Info:\n----------------------\n"
-                         "DeviceModel:        " + platform::DeviceInfo::hardwareModelIdentifier() + "\n"
-                         "DeviceType:         Tablet\n"
-                         "SystemVer:          9.1\n"
-                         "BundleId:           com.example.app\n"
-                         "BundleVer:          42\n"
-                         "BundlePath:         " + resources.string() + "\n"
-                         "DocumentsPath:      /data/root/Documents\n"
-                         "\n"
-                         "EAS Configuration:\n----------------------\n"
-                         "resetContent:        false\n"
-                         "currentUrl:          https://default.example\n"
-                         "currentUser:         alice\n"
-                         "savePassword:          false\n"
-                         "pushDeviceUuids:      {\n  \"https://s\": {\n    \"u\": \"p\"\n  }\n}\n";
+  std::string expected =
+      "\nDevice Info:\n----------------------\n"
+      "DeviceModel:        " +
+      platform::DeviceInfo::hardwareModelIdentifier() +
+      "\n"
+      "DeviceType:         Tablet\n"
+      "SystemVer:          9.1\n"
+      "BundleId:           com.example.app\n"
+      "BundleVer:          42\n"
+      "BundlePath:         " +
+      resources.string() +
+      "\n"
+      "DocumentsPath:      /data/root/Documents\n"
+      "\n"
+      "EAS Configuration:\n----------------------\n"
+      "resetContent:        false\n"
+      "currentUrl:          https://default.example\n"
+      "currentUser:         alice\n"
+      "savePassword:          false\n"
+      "pushDeviceUuids:      {\n  \"https://s\": {\n    \"u\": \"p\"\n  }\n}\n";
   EXPECT_EQ(settings->settingsString(), expected);
   EXPECT_FALSE(platform::DeviceInfo::hardwareModelIdentifier().empty());
 

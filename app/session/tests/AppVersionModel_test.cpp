@@ -12,8 +12,8 @@ namespace brenvold {
 namespace {
 
 using Json = nlohmann::json;
-using ::testing::ElementsAre;
 using catalogtest::FakeCatalogSession;
+using ::testing::ElementsAre;
 
 class AppVersionModelTest : public ::testing::Test {
  protected:
@@ -37,24 +37,25 @@ TEST_F(AppVersionModelTest, ParsesVersionAndAppObjectsLeniently) {
                     {"categories", {{{"name", {{"en", "Tools"}}}}, {{"uuid", "cat-2"}}, {{"other", 1}}, "plain"}},
                     {"defaultName", "Default"},
                     {"acl", {{"RELEASE", {"g1:read", "g2"}}, {"REVIEW", "not-a-list"}}}};
-  const Json version = {
-      {"uuid", "v-1"},
-      {"name", {{"de", "Eins"}}},
-      {"releaseStatus", "RELEASE"},
-      {"developerName", "Dev &amp; Co"},
-      {"rating", 3.75},
-      {"versionName", ""},
-      {"versionCode", 17},
-      {"bundleInfo", {{"bundleVersion", 5}, {"bundleShortVersionString", "1.5"}}},
-      {"icon", {{"link", "/icons/1"}}},
-      {"screenshots", {{{"link", "/shots/1"}}, {{"nolink", true}}, "x"}},
-      {"constraints",
-       {{{"name", "osversion"}, {"value", "9.0"}}, {{"name", "osversion"}, {"value", "10.0"}}, {{"name", "tablet"}, {"value", "ignored"}},
-        {{"name", "bva"}, {"value", "a"}}}},
-      {"creationDate", 1999},
-      {"expirationDate", 1767225600000},
-      {"file", {{"size", 1536}, {"link", "/file"}}},
-      {"workflowStep", {{"uuid", "s1"}, {"name", "Check"}, {"type", "READY_TO_RELEASE"}}}};
+  const Json version = {{"uuid", "v-1"},
+                        {"name", {{"de", "Eins"}}},
+                        {"releaseStatus", "RELEASE"},
+                        {"developerName", "Dev &amp; Co"},
+                        {"rating", 3.75},
+                        {"versionName", ""},
+                        {"versionCode", 17},
+                        {"bundleInfo", {{"bundleVersion", 5}, {"bundleShortVersionString", "1.5"}}},
+                        {"icon", {{"link", "/icons/1"}}},
+                        {"screenshots", {{{"link", "/shots/1"}}, {{"nolink", true}}, "x"}},
+                        {"constraints",
+                         {{{"name", "osversion"}, {"value", "9.0"}},
+                          {{"name", "osversion"}, {"value", "10.0"}},
+                          {{"name", "tablet"}, {"value", "ignored"}},
+                          {{"name", "bva"}, {"value", "a"}}}},
+                        {"creationDate", 1999},
+                        {"expirationDate", 1767225600000},
+                        {"file", {{"size", 1536}, {"link", "/file"}}},
+                        {"workflowStep", {{"uuid", "s1"}, {"name", "Check"}, {"type", "READY_TO_RELEASE"}}}};
   const auto v = parse(version, app, 7);
   EXPECT_EQ(v->appUuid(), "app-1");
   EXPECT_EQ(v->bundleId(), "com.example.one");
@@ -99,23 +100,41 @@ TEST_F(AppVersionModelTest, FallbacksOfTheParseTable) {
   } rows[] = {
       {"no categories: the localized default", Json::object(), Json::object(),
        [](const auto& v) { EXPECT_THAT(v.categories(), ElementsAre(localizedStringForKey("Without category"))); }},
-      {"categories without objects: empty", Json::object(), {{"categories", {"a", 1}}},
+      {"categories without objects: empty",
+       Json::object(),
+       {{"categories", {"a", 1}}},
        [](const auto& v) { EXPECT_TRUE(v.categories().empty()); }},
       {"no version name or code", Json::object(), Json::object(), [](const auto& v) { EXPECT_EQ(v.version(), "0"); }},
-      {"name from the app's default name", Json::object(), {{"defaultName", "D"}},
+      {"name from the app's default name",
+       Json::object(),
+       {{"defaultName", "D"}},
        [](const auto& v) { EXPECT_EQ(v.name(), "D"); }},
-      {"name from the internal name", {{"internalName", "I"}}, Json::object(),
+      {"name from the internal name",
+       {{"internalName", "I"}},
+       Json::object(),
        [](const auto& v) { EXPECT_EQ(v.name(), "I"); }},
-      {"icon without link", {{"icon", Json::object()}}, Json::object(),
+      {"icon without link",
+       {{"icon", Json::object()}},
+       Json::object(),
        [](const auto& v) {
          EXPECT_FALSE(v.iconUrl());
          EXPECT_TRUE(v.isPrerenderedIcon());
        }},
-      {"size as text", {{"file", {{"size", "1536"}}}}, Json::object(), [](const auto& v) { EXPECT_EQ(v.downloadSize(), 0); }},
-      {"modification date wins over creation", {{"modificationDate", 5000}, {"creationDate", 1000}}, Json::object(),
+      {"size as text",
+       {{"file", {{"size", "1536"}}}},
+       Json::object(),
+       [](const auto& v) { EXPECT_EQ(v.downloadSize(), 0); }},
+      {"modification date wins over creation",
+       {{"modificationDate", 5000}, {"creationDate", 1000}},
+       Json::object(),
        [](const auto& v) { EXPECT_EQ(v.modifiedDate(), AppVersionModel::Date{std::chrono::seconds{5}}); }},
-      {"date as text is none", {{"releaseDate", "1000"}}, Json::object(), [](const auto& v) { EXPECT_FALSE(v.releaseDate()); }},
-      {"negative rating rounds away from zero", {{"rating", -1.25}}, Json::object(),
+      {"date as text is none",
+       {{"releaseDate", "1000"}},
+       Json::object(),
+       [](const auto& v) { EXPECT_FALSE(v.releaseDate()); }},
+      {"negative rating rounds away from zero",
+       {{"rating", -1.25}},
+       Json::object(),
        [](const auto& v) { EXPECT_EQ(v.verRating(), -1.5f); }},
   };
   for (const auto& row : rows) {
@@ -156,8 +175,12 @@ TEST_F(AppVersionModelTest, InformationRowsAndSizes) {
   EXPECT_EQ(v->informationJson()[1]["data"], "https://dev\na@b");
   EXPECT_EQ(v->informationJson()[2]["data"], "A\nB");
   EXPECT_EQ(v->informationJson()[4]["data"], "1 MB");
-  for (const auto& [bytes, text] : std::vector<std::pair<std::int64_t, std::string>>{
-           {1023, "1023 Bytes"}, {1024, "1 KB"}, {1536, "2 KB"}, {1048575, "1024 KB"}, {1048576, "1 MB"}, {1572864, "2 MB"}}) {
+  for (const auto& [bytes, text] : std::vector<std::pair<std::int64_t, std::string>>{{1023, "1023 Bytes"},
+                                                                                     {1024, "1 KB"},
+                                                                                     {1536, "2 KB"},
+                                                                                     {1048575, "1024 KB"},
+                                                                                     {1048576, "1 MB"},
+                                                                                     {1572864, "2 MB"}}) {
     EXPECT_EQ(formattedDownloadSize(bytes), text);
   }
   EXPECT_FALSE(parse(Json::object())->descriptionJson());
@@ -240,13 +263,62 @@ TEST_F(AppVersionModelTest, ActionRulesGiveTheOrderedCodes) {
       {"native, other text", "NATIVE", false, otherText, false, false, false, "RELEASE", false, false, {update}},
       {"native, same text", "NATIVE", false, sameText, false, false, false, "RELEASE", false, false, {installAgain}},
       {"native, newer installed", "NATIVE", false, otherUuid, true, false, false, "RELEASE", false, false, {install}},
-      {"native, subscribed", "NATIVE", false, sameUuid, false, true, false, "RELEASE", false, false, {installAgain, unsubscribe}},
-      {"native, subscribed own app", "NATIVE", false, sameUuid, false, true, true, "RELEASE", false, false, {installAgain}},
-      {"native in review with rights", "NATIVE", false, std::nullopt, false, true, false, "REVIEW", true, true,
+      {"native, subscribed",
+       "NATIVE",
+       false,
+       sameUuid,
+       false,
+       true,
+       false,
+       "RELEASE",
+       false,
+       false,
+       {installAgain, unsubscribe}},
+      {"native, subscribed own app",
+       "NATIVE",
+       false,
+       sameUuid,
+       false,
+       true,
+       true,
+       "RELEASE",
+       false,
+       false,
+       {installAgain}},
+      {"native in review with rights",
+       "NATIVE",
+       false,
+       std::nullopt,
+       false,
+       true,
+       false,
+       "REVIEW",
+       true,
+       true,
        {install, unsubscribe, approve, reject}},
       {"public, not enrolled", "PUBLIC", false, std::nullopt, false, false, false, "RELEASE", false, false, {store}},
-      {"public, enrolled", "PUBLIC", true, std::nullopt, false, false, false, "RELEASE", false, false, {install, store}},
-      {"web link", "WEBCLIP", false, std::nullopt, false, false, false, "RELEASE", false, true, {open, addHomeScreen, reject}},
+      {"public, enrolled",
+       "PUBLIC",
+       true,
+       std::nullopt,
+       false,
+       false,
+       false,
+       "RELEASE",
+       false,
+       false,
+       {install, store}},
+      {"web link",
+       "WEBCLIP",
+       false,
+       std::nullopt,
+       false,
+       false,
+       false,
+       "RELEASE",
+       false,
+       true,
+       {open, addHomeScreen, reject}},
       {"no type", "", false, sameUuid, false, true, false, "DEVELOPMENT", true, false, {approve}},
   };
   for (const auto& row : rows) {

@@ -68,9 +68,10 @@ TEST_F(ApplicationDownloadHandlerTest, LoadsTheCatalogueIntoItsLists) {
   ASSERT_TRUE(list);
   std::vector<std::string> keys;
   for (const auto& [key, versions] : list->reviewApplications().entries()) keys.push_back(key);
-  EXPECT_THAT(keys, ElementsAre(":<|||>:" + localizedStringForKey("All"), ":<|||>:" + localizedStringForKey("AssignedToMe"),
-                                "14000000-0000-4000-8000-000000000001:<|||>:Content check",
-                                "14000000-0000-4000-8000-000000000002:<|||>:Ready to release"));
+  EXPECT_THAT(keys,
+              ElementsAre(":<|||>:" + localizedStringForKey("All"), ":<|||>:" + localizedStringForKey("AssignedToMe"),
+                          "14000000-0000-4000-8000-000000000001:<|||>:Content check",
+                          "14000000-0000-4000-8000-000000000002:<|||>:Ready to release"));
   EXPECT_EQ(list->releaseApplications().size(), 28u);
   EXPECT_EQ(list->reviewApplications().entries()[0].second.size(), 6u);
   EXPECT_THAT(uuids(list->reviewApplications().entries()[1].second), ElementsAre("012"));
@@ -84,13 +85,15 @@ TEST_F(ApplicationDownloadHandlerTest, LoadsTheCatalogueIntoItsLists) {
   EXPECT_THAT(uuids(timetable->reviewVersions()), ElementsAre("012"));
   EXPECT_THAT(uuids(timetable->developmentVersions()), ElementsAre("013"));
   EXPECT_EQ(timetable->name(), "Timetable");
-  EXPECT_EQ(timetable->iconUrl(), server->baseUrl() + "/brenvold/api/v1/resources/0d000000-0000-4000-8000-000000000001/content");
+  EXPECT_EQ(timetable->iconUrl(),
+            server->baseUrl() + "/brenvold/api/v1/resources/0d000000-0000-4000-8000-000000000001/content");
   EXPECT_EQ(timetable->appRating(), 4.0f);
   EXPECT_EQ(timetable->acl().at("REVIEW").size(), 2u);
   std::vector<std::string> categories;
   for (const auto& c : list->categories()) categories.push_back(c->name() + "=" + std::to_string(c->count()));
-  EXPECT_THAT(categories, ElementsAre("Languages=1", "Organisation=3", "School=5",
-                                      localizedStringForKey("Without category") + "=" + std::to_string(39 - 1 - 3 - 2)));
+  EXPECT_THAT(categories,
+              ElementsAre("Languages=1", "Organisation=3", "School=5",
+                          localizedStringForKey("Without category") + "=" + std::to_string(39 - 1 - 3 - 2)));
   EXPECT_EQ(list->reviewAssignedToMeCount(), 1u);
   EXPECT_EQ(list->reviewCount(), 1u);
 
@@ -115,7 +118,9 @@ TEST_F(ApplicationDownloadHandlerTest, FilterFollowsTheServersPermissions) {
   EXPECT_EQ(decoded()["filters"], nlohmann::json({types, platforms, state}));
   // Cached until reset: a change of rights alone does not change it.
   session->rights->developerOrReviewer = false;
-  EXPECT_EQ(nlohmann::json::parse(*platform::percentDecode(ApplicationDownloadHandler::applicationsFilter()))["filters"][2], state);
+  EXPECT_EQ(
+      nlohmann::json::parse(*platform::percentDecode(ApplicationDownloadHandler::applicationsFilter()))["filters"][2],
+      state);
   EXPECT_EQ(ApplicationDownloadHandler::applicationsFilter().find_first_of("{}\":,"), std::string::npos);
 
   // The server reads it: only released versions' apps without review rights.

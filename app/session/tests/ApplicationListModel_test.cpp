@@ -44,7 +44,8 @@ class ApplicationListModelTest : public ::testing::Test {
     session_ = catalogtest::installFakeSession();
     session_->workflow = std::make_shared<ReviewWorkflowModel>(
         true, std::vector<ReviewWorkflowModel::Step>{
-                  std::make_shared<ReviewWorkflowStepModel>(ReviewWorkflowStepModel::initWithJson({{"uuid", "s1"}, {"name", "Check"}})),
+                  std::make_shared<ReviewWorkflowStepModel>(
+                      ReviewWorkflowStepModel::initWithJson({{"uuid", "s1"}, {"name", "Check"}})),
                   std::make_shared<ReviewWorkflowStepModel>(
                       ReviewWorkflowStepModel::initWithJson({{"uuid", "s2"}, {"name", "Sign-off"}}))});
     session_->rights->assigned = {"m2"};
@@ -269,16 +270,17 @@ std::string largeAnswer(int apps) {
   for (int n = 0; n < apps; ++n) {
     const auto i = std::to_string(n);
     if (n) text += ",";
-    text += R"({"uuid":"a)" + i + R"(","type":")" + (n % 3 ? "NATIVE" : "WEBCLIP") + R"(","defaultName":"App )" + i +
-            R"(","internalName":"com.example.)" + i + R"(","rating":)" + std::to_string(n % 11 * 0.45) +
-            R"(,"ratingCount":)" + (n % 7 ? i : "\"" + i + "x\"") +
-            R"(,"allowedAppOperations":["READ_VERSION_RELEASE","INSTALL_VERSION"],)" +
-            (n % 5 ? R"("categories":[{"name":{"en_US":"Cat )" + std::to_string(n % 13) + R"(","de_DE":"Kat"}}],)" : "") +
-            R"("versions":[{"uuid":"v)" + i + R"(","releaseStatus":")" + (n % 4 ? "RELEASE" : "DEVELOPMENT") +
-            R"(","versionCode":)" + i + R"(,"versionName":)" + (n % 6 ? "\"1." + i + "\"" : "null") +
-            R"(,"name":{"en_US":"App )" + i + R"(","de_DE":"Anw"},"description":"A &amp; B","modificationDate":)" +
-            std::to_string(1700000000000LL + n * 1000LL) + R"(,"icon":{"link":"/icons/)" + i +
-            R"("},"screenshots":[],"platforms":["iOS"],"file":{"size":)" + std::to_string(n * 1000) + "}}]}";
+    text +=
+        R"({"uuid":"a)" + i + R"(","type":")" + (n % 3 ? "NATIVE" : "WEBCLIP") + R"(","defaultName":"App )" + i +
+        R"(","internalName":"com.example.)" + i + R"(","rating":)" + std::to_string(n % 11 * 0.45) +
+        R"(,"ratingCount":)" + (n % 7 ? i : "\"" + i + "x\"") +
+        R"(,"allowedAppOperations":["READ_VERSION_RELEASE","INSTALL_VERSION"],)" +
+        (n % 5 ? R"("categories":[{"name":{"en_US":"Cat )" + std::to_string(n % 13) + R"(","de_DE":"Kat"}}],)" : "") +
+        R"("versions":[{"uuid":"v)" + i + R"(","releaseStatus":")" + (n % 4 ? "RELEASE" : "DEVELOPMENT") +
+        R"(","versionCode":)" + i + R"(,"versionName":)" + (n % 6 ? "\"1." + i + "\"" : "null") +
+        R"(,"name":{"en_US":"App )" + i + R"(","de_DE":"Anw"},"description":"A &amp; B","modificationDate":)" +
+        std::to_string(1700000000000LL + n * 1000LL) + R"(,"icon":{"link":"/icons/)" + i +
+        R"("},"screenshots":[],"platforms":["iOS"],"file":{"size":)" + std::to_string(n * 1000) + "}}]}";
   }
   return text + "]}";
 }
@@ -320,7 +322,8 @@ TEST_F(AppListDecodingTest, TheFieldListsGiveWhatTheOlderRoadGave) {
         {"uuid":"b","rating":-3,"versions":[{"uuid":"w","versionCode":-4e9,"downloadCount":9.99e18,"installCount":-1.7,
         "ratingCount":18446744073709551615,"rating":1e40,"releaseDate":-9223372036854775808,"file":{"size":9223372036854775807},
         "expirationDate":18446744073709551615}]}]})"},
-      {"nulls", R"({"results":[{"uuid":null,"type":null,"defaultName":null,"internalName":null,"rating":null,"ratingCount":null,
+      {"nulls",
+       R"({"results":[{"uuid":null,"type":null,"defaultName":null,"internalName":null,"rating":null,"ratingCount":null,
         "allowedAppOperations":null,"acl":null,"versions":[{"uuid":null,"releaseStatus":null,"versionName":null,
         "versionCode":null,"name":null,"internalName":null,"description":null,"link":null,"downloadCount":null,
         "rating":null,"releaseDate":null,"modificationDate":null,"creationDate":null,"bundleInfo":null,
@@ -329,21 +332,26 @@ TEST_F(AppListDecodingTest, TheFieldListsGiveWhatTheOlderRoadGave) {
         "constraints":[null,{"name":null,"value":null}],"bundleInfo":{"bundleVersion":null},"name":{"en":null}}]}],"x":null})"},
       {"unknown members", R"({"results":[{"uuid":"a","novel":{"deep":[1,2,{"x":"y"}]},"versions":[{"uuid":"v",
         "releaseStatus":"RELEASE","extra":[[[]]],"more":null}]}],"page":{"size":1},"total":1})"},
-      {"unicode", R"({"results":[{"uuid":"ü-app","defaultName":"Über 💡","categories":[{"name":{"日本":"カテゴリ","中":"类"}}],
+      {"unicode",
+       R"({"results":[{"uuid":"ü-app","defaultName":"Über 💡","categories":[{"name":{"日本":"カテゴリ","中":"类"}}],
         "versions":[{"uuid":"v\u00fc","releaseStatus":"RELEASE","name":"Grüße \"quoted\" \\ \/ \t","description":"emoji \ud83d\ude00 escaped",
         "keywords":"&amp;amp; twice &amp;","developerName":"\u0000nul"}]}]})"},
-      {"repeated keys", R"({"results":[{"uuid":"first","uuid":"second","versions":[{"uuid":"v","name":{"b":"B","a":"A1","a":"A2"},
+      {"repeated keys",
+       R"({"results":[{"uuid":"first","uuid":"second","versions":[{"uuid":"v","name":{"b":"B","a":"A1","a":"A2"},
         "releaseStatus":"DEVELOPMENT","releaseStatus":"RELEASE","description":{"message":"m1","message":7}}]}],
         "results":[{"uuid":"last","versions":[{"uuid":"w","releaseStatus":"RELEASE"}]}]})"},
       {"numbers past 64 bits", R"({"results":[{"uuid":"big","ratingCount":18446744073709551616,"versions":[{"uuid":"v",
         "versionName":18446744073709551616,"downloadCount":-9223372036854775809,"releaseDate":1e19}]}]})"},
-      {"odd numbers", R"({"results":[{"uuid":-0,"rating":1.0,"versions":[{"uuid":1.0,"versionName":1e2,"downloadCount":-0.0,
+      {"odd numbers",
+       R"({"results":[{"uuid":-0,"rating":1.0,"versions":[{"uuid":1.0,"versionName":1e2,"downloadCount":-0.0,
         "installCount":2.5,"versionCode":1E-7,"developerName":123456789012345678,"developerWeb":0.1,"developerEmail":-0}]}]})"},
       {"empty list", R"({"results":[]})"},
       {"top-level array", R"([{"results":[]}])"},
       {"top-level number", "5"},
       {"top-level string", "\"text\""},
-      {"byte-order mark", "\xEF\xBB\xBF" R"({"results":[{"uuid":"bom","versions":[{"uuid":"v","releaseStatus":"RELEASE"}]}]})"},
+      {"byte-order mark",
+       "\xEF\xBB\xBF"
+       R"({"results":[{"uuid":"bom","versions":[{"uuid":"v","releaseStatus":"RELEASE"}]}]})"},
       {"32 levels", deep32},
       {"33 levels", deep33},
       {"not JSON", "{\"results\":["},
@@ -383,7 +391,8 @@ TEST_F(AppListDecodingTest, ANullOrNonObjectVersionMakesNoVersion) {
 
 // A Boolean date or download size made the older road throw out of the run loop; it reads as 1 or 0.
 TEST_F(AppListDecodingTest, ABooleanDateOrSizeReadsAsOneOrZero) {
-  const char* text = R"({"results":[{"versions":[{"releaseDate":true,"modificationDate":false,"file":{"size":true}}]}]})";
+  const char* text =
+      R"({"results":[{"versions":[{"releaseDate":true,"modificationDate":false,"file":{"size":true}}]}]})";
   const auto versions = ApplicationListModel::versionsOfAnswer(text, session_);
   ASSERT_EQ(versions->size(), 1u);
   EXPECT_EQ(versions->front()->releaseDate(), AppVersionModel::Date{});

@@ -12,7 +12,8 @@ namespace {
 
 using Json = nlohmann::json;
 
-std::shared_ptr<AppVersionModel> version(const char* app, const char* status, std::optional<std::string> name, int rank) {
+std::shared_ptr<AppVersionModel> version(const char* app, const char* status, std::optional<std::string> name,
+                                         int rank) {
   Json v = {{"releaseStatus", status}, {"uuid", std::string(app) + status}};
   if (name) v["name"] = *name;
   return AppVersionModel::initWithJson(v, {{"uuid", app}}, rank, {});

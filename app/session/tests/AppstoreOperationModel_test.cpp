@@ -12,10 +12,17 @@ TEST(AppstoreOperationModel, NamesMapToTheirBits) {
   const struct {
     const char* name;
     int bit;
-  } rows[] = {{"UPDATE_APP_PERMISSIONS", 0}, {"READ_VERSION_RELEASE", 1},         {"READ_VERSION_REVIEW", 2},
-              {"READ_VERSION_DEVELOPMENT", 3}, {"READ_APP", 17},                 {"CREATE_APP_REQUEST", 21},
-              {"MOVE_VERSION_RELEASE_REVIEW", 23}, {"MOVE_VERSION_DEVELOPMENT_REVIEW", 31},
-              {"MOVE_VERSION_DEVELOPMENT_ARCHIVE", 33}, {"ASSIGN_VERSION", 38}, {"APPROVE_VERSION", 39},
+  } rows[] = {{"UPDATE_APP_PERMISSIONS", 0},
+              {"READ_VERSION_RELEASE", 1},
+              {"READ_VERSION_REVIEW", 2},
+              {"READ_VERSION_DEVELOPMENT", 3},
+              {"READ_APP", 17},
+              {"CREATE_APP_REQUEST", 21},
+              {"MOVE_VERSION_RELEASE_REVIEW", 23},
+              {"MOVE_VERSION_DEVELOPMENT_REVIEW", 31},
+              {"MOVE_VERSION_DEVELOPMENT_ARCHIVE", 33},
+              {"ASSIGN_VERSION", 38},
+              {"APPROVE_VERSION", 39},
               {"REJECT_VERSION", 40}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -29,8 +36,8 @@ TEST(AppstoreOperationModel, ListsBecomeUnionsAndUnknownNamesAddNothing) {
     std::uint64_t bits;
   } rows[] = {
       {Json{"READ_APP", "APPROVE_VERSION"}, (1ull << 17) | (1ull << 39)},
-      {Json{"read_app"}, 0},                                    // letter case matters
-      {Json{"READ_APP", "READ_APP"}, 1ull << 17},               // twice is once
+      {Json{"read_app"}, 0},                                      // letter case matters
+      {Json{"READ_APP", "READ_APP"}, 1ull << 17},                 // twice is once
       {Json{"READ_APP", 17, nullptr, "NO_SUCH_OP"}, 1ull << 17},  // non-texts and unknown names
       {Json::array(), 0},
       {Json(), 0},

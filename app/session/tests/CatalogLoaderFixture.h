@@ -52,7 +52,8 @@ class CatalogLoaderTest : public ::testing::Test {
   void startServer() {
     if (server) server->stop();
     std::string error;
-    server = std::make_unique<demo::DemoServer>(demo::DemoServerOptions{}, demo::DemoData::load(BRENVOLD_DEMO_DATA_DIR, &error));
+    server = std::make_unique<demo::DemoServer>(demo::DemoServerOptions{},
+                                                demo::DemoData::load(BRENVOLD_DEMO_DATA_DIR, &error));
     ASSERT_EQ(error, "");
     ASSERT_TRUE(server->start().has_value());
     session = installFakeSession();

@@ -46,9 +46,10 @@ class CatalogRequestsTest : public CatalogLoaderTest {
 };
 
 TEST_F(CatalogRequestsTest, MergedPermissionsGetTheirGroupNames) {
-  auto list = std::make_shared<PermissionList>(PermissionHelper::mergeOldPermissions(
-      {PermissionModel::initWithPermission(kClass7a + ":READ"), PermissionModel::initWithPermission(kClass8b + ":READ")},
-      {PermissionModel::initWithPermission(kClass7a + ":WRITE")}));
+  auto list = std::make_shared<PermissionList>(
+      PermissionHelper::mergeOldPermissions({PermissionModel::initWithPermission(kClass7a + ":READ"),
+                                             PermissionModel::initWithPermission(kClass8b + ":READ")},
+                                            {PermissionModel::initWithPermission(kClass7a + ":WRITE")}));
   list->push_back(PermissionModel::initWithPermission("no-colon"));
   ASSERT_TRUE(permissions->loadAclPermissions(recorder, list, reviewVersion()));
   EXPECT_EQ(list->size(), 2u);  // the record without uuid left the caller's list
@@ -143,12 +144,21 @@ TEST(ComplianceViolationsModel, ParseTable) {
     bool appLists;
   } rows[] = {
       {"notice and resolved", Json::parse(R"([{"status":"NOTICE"},{"status":"RESOLVED"}])"), false, {0, 4}, false},
-      {"lower-case violated is pending", Json::parse(R"([{"status":"violated","type":"APP_COMPLIANCE_INVALID"}])"), false,
-       {2}, false},
+      {"lower-case violated is pending",
+       Json::parse(R"([{"status":"violated","type":"APP_COMPLIANCE_INVALID"}])"),
+       false,
+       {2},
+       false},
       {"pending app rule has no lists",
-       Json::parse(R"([{"status":"PENDING","type":"APP_COMPLIANCE_INVALID","details":{"toInstall":[{}]}}])"), false, {2}, false},
-      {"violated app rule without details", Json::parse(R"([{"status":"VIOLATED","type":"APP_COMPLIANCE_INVALID"}])"), true,
-       {3}, true},
+       Json::parse(R"([{"status":"PENDING","type":"APP_COMPLIANCE_INVALID","details":{"toInstall":[{}]}}])"),
+       false,
+       {2},
+       false},
+      {"violated app rule without details",
+       Json::parse(R"([{"status":"VIOLATED","type":"APP_COMPLIANCE_INVALID"}])"),
+       true,
+       {3},
+       true},
       {"inactive, unknown", Json::parse(R"([{"status":"INACTIVE"},{"status":7}])"), false, {1, 2}, false},
       {"empty", Json::array(), false, {}, false},
   };
@@ -178,7 +188,8 @@ class PublicStoreTest : public CatalogLoaderTest {
 
   struct Hits : RequestPublicAppDelegate {
     std::vector<std::optional<std::vector<std::shared_ptr<PublicAppModel>>>> answers;
-    void requestedPublicApplicationsLoaded(const std::optional<std::vector<std::shared_ptr<PublicAppModel>>>& apps) override {
+    void requestedPublicApplicationsLoaded(
+        const std::optional<std::vector<std::shared_ptr<PublicAppModel>>>& apps) override {
       answers.push_back(apps);
     }
   };
@@ -230,8 +241,8 @@ TEST_F(PublicStoreTest, SearchTermsTravelAsOneQueryValue) {
 TEST_F(PublicStoreTest, DetailsAndRequests) {
   const auto app = search("birds")[0];
   int details = 0;
-  auto token = platform::NotificationCenter::defaultCenter().addObserver(
-      PublicAppModel::kDetailsLoadedNotification, app.get(), [&](const auto&) { ++details; });
+  auto token = platform::NotificationCenter::defaultCenter().addObserver(PublicAppModel::kDetailsLoadedNotification,
+                                                                         app.get(), [&](const auto&) { ++details; });
   ASSERT_TRUE(app->loadDetails());
   pumpUntil([&] { return details == 1; });
   EXPECT_TRUE(app->detailsLoaded());

@@ -56,7 +56,8 @@ class RequestLog {
     std::vector<std::string> out;
     for (const auto& request : lines()) {
       const auto path = request.substr(request.find(' ') + 1);
-      if (std::any_of(paths.begin(), paths.end(), [&](const auto& p) { return path.rfind(p, 0) == 0; })) out.push_back(request);
+      if (std::any_of(paths.begin(), paths.end(), [&](const auto& p) { return path.rfind(p, 0) == 0; }))
+        out.push_back(request);
     }
     return out;
   }

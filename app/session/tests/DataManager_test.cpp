@@ -53,8 +53,7 @@ TEST_F(DataManagerTest, AppListFailuresAlertWithTheirThreeTexts) {
 TEST_F(DataManagerTest, TheLogoutNotificationEndsTheSessionAndShowsTheLoginScreen) {
   enrol();
   loginManaged();
-  platform::NotificationCenter::defaultCenter().post(constBrenvoldLogoutNotification, nullptr,
-                                                     {{"statusCode", 401}});
+  platform::NotificationCenter::defaultCenter().post(constBrenvoldLogoutNotification, nullptr, {{"statusCode", 401}});
   EXPECT_FALSE(manager->userModel());
   EXPECT_FALSE(manager->applicationList());
   EXPECT_EQ(appDelegate->calls, (std::vector<std::string>{"reload"}));

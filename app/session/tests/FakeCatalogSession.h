@@ -136,9 +136,7 @@ class FakeCatalogSession : public CatalogSession {
     return it->second;
   }
   void setActionType(std::int64_t code, const std::string& identifier) override { publicAppInfos[identifier] = code; }
-  bool canOpenURL(const std::string& url) const override {
-    return openable.count(url.substr(0, url.find(':'))) > 0;
-  }
+  bool canOpenURL(const std::string& url) const override { return openable.count(url.substr(0, url.find(':'))) > 0; }
   bool openURL(const std::string& url) override {
     opened.push_back(url);
     return opening.count(url) > 0;

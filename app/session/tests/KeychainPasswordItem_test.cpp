@@ -62,14 +62,18 @@ TEST_F(KeychainPasswordItemTest, SavingTwiceUpdatesTheOneItem) {
 }
 
 TEST_F(KeychainPasswordItemTest, ReadErrorsAreDistinct) {
-  EXPECT_EQ(errorOf([] { KeychainPasswordItem{"svc", "nobody", std::nullopt}.readPassword(); })->kind(),
+  EXPECT_EQ(errorOf([] {
+              KeychainPasswordItem{"svc", "nobody", std::nullopt}.readPassword();
+            })->kind(),
             Kind::noPassword);
 
   keychain->insertRaw({"svc", "binary", std::nullopt, std::vector<std::uint8_t>{0xC3, 0x28}});
   keychain->insertRaw({"svc", "nodata", std::nullopt, std::nullopt});
   KeychainPasswordItem binary{"svc", "binary", std::nullopt};
   EXPECT_EQ(errorOf([&] { binary.readPassword(); })->kind(), Kind::unexpectedPasswordData);
-  EXPECT_EQ(errorOf([] { KeychainPasswordItem{"svc", "nodata", std::nullopt}.readPassword(); })->kind(),
+  EXPECT_EQ(errorOf([] {
+              KeychainPasswordItem{"svc", "nodata", std::nullopt}.readPassword();
+            })->kind(),
             Kind::unexpectedPasswordData);
 
   // Saving over data that is not text fails and leaves the item as it was.
@@ -89,7 +93,8 @@ TEST_F(KeychainPasswordItemTest, ListsAccountsOfAServiceAndRejectsItemsWithoutAc
   EXPECT_EQ(items[1].service, "svc");
 
   keychain->insertRaw({"svc", std::nullopt, std::nullopt, std::vector<std::uint8_t>{'x'}});
-  EXPECT_EQ(errorOf([] { KeychainPasswordItem::passwordItems("svc", std::nullopt); })->kind(), Kind::unexpectedItemData);
+  EXPECT_EQ(errorOf([] { KeychainPasswordItem::passwordItems("svc", std::nullopt); })->kind(),
+            Kind::unexpectedItemData);
 }
 
 /// Answers every call as a keychain does when no Secret Service can be reached.

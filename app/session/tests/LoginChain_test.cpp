@@ -28,11 +28,11 @@ std::vector<std::string> chainOf(const RequestLog& log) {
 }
 
 /// The server logs an answer after sending it: wait for the lines to arrive.
-#define EXPECT_CHAIN(...)                                                                  \
-  do {                                                                                     \
-    const std::vector<std::string> expected{__VA_ARGS__};                                  \
-    pumpUntil([&] { return chainOf(log).size() >= expected.size(); });                     \
-    EXPECT_EQ(chainOf(log), expected);                                                     \
+#define EXPECT_CHAIN(...)                                              \
+  do {                                                                 \
+    const std::vector<std::string> expected{__VA_ARGS__};              \
+    pumpUntil([&] { return chainOf(log).size() >= expected.size(); }); \
+    EXPECT_EQ(chainOf(log), expected);                                 \
   } while (false)
 
 const std::string kLogin = "POST /vizaz/security/rest/auth/login";
@@ -57,8 +57,9 @@ TEST_F(LoginChainTest, PasswordLoginRunsTheChainInOrderAndAnswersOnce) {
   EXPECT_EQ(settings->managedDeviceUuid(), "12000000-0000-4000-8000-000000000006");
   EXPECT_EQ(settings->managedDeviceKey(), "demo-device-key-6");
   EXPECT_EQ(settings->managedServerUrl(), server->baseUrl());
-  EXPECT_TRUE(pumpUntil([&] { return log.count("PUT /brenvold/api/v1/devices/12000000-0000-4000-8000-000000000006") == 1; }))
-      << "the device update runs in the chain once the device is known";
+  EXPECT_TRUE(pumpUntil([&] {
+    return log.count("PUT /brenvold/api/v1/devices/12000000-0000-4000-8000-000000000006") == 1;
+  })) << "the device update runs in the chain once the device is known";
   EXPECT_GE(platform::ui::Application::shared().applicationIconBadgeNumber(), 0);
 }
 
@@ -75,7 +76,8 @@ TEST_F(LoginChainTest, DeviceKeyLoginSendsNoLoginRequestAndTheChainCarriesTheDev
 
 TEST_F(LoginChainTest, SingleSignOnCookiesStartTheChainAndASecondReportStartsNoSecondOne) {
   httplib::Client client("127.0.0.1", server->port());
-  const nlohmann::json body = {{"userName", "rick.reviewer"}, {"password", "demo-rick-2024"}, {"orgaName", "demo-school"}};
+  const nlohmann::json body = {
+      {"userName", "rick.reviewer"}, {"password", "demo-rick-2024"}, {"orgaName", "demo-school"}};
   auto answer = client.Post("/vizaz/security/rest/auth/login?locale=en_US", body.dump(), "application/json");
   ASSERT_TRUE(answer && answer->status == 200);
   const auto url = platform::URL::fromString(server->baseUrl() + "/");

@@ -24,7 +24,8 @@ namespace {
 TEST(MainThreadContractDeathTest, EntryPointsRefuseAnotherThread) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   platform::RunLoop::resetMainForTesting(std::make_shared<platform::ManualClock>());
-  const auto settings = std::make_shared<AppSettings>(std::make_shared<platform::UserDefaults>(), platform::Bundle::main());
+  const auto settings =
+      std::make_shared<AppSettings>(std::make_shared<platform::UserDefaults>(), platform::Bundle::main());
   const auto modern = std::make_shared<ModernDataManager>();
   const auto coordinator = std::make_shared<DataManager>();
   const auto loader = std::make_shared<GetUsernameHandler>();
@@ -33,7 +34,8 @@ TEST(MainThreadContractDeathTest, EntryPointsRefuseAnotherThread) {
       {"ModernDataManager::isEnrolled", [&] { (void)modern->isEnrolled(); }},
       {"DataManager::localizedErrorMessageForCode", [&] { (void)coordinator->localizedErrorMessageForCode("2003"); }},
       {"LoginChain::loginErrorMessage", [&] { (void)coordinator->chain().loginErrorMessage(); }},
-      {"URLConnectionHandler::requestWithUrlString", [&] { (void)loader->requestWithUrlString("https://mdm.example.com"); }},
+      {"URLConnectionHandler::requestWithUrlString",
+       [&] { (void)loader->requestWithUrlString("https://mdm.example.com"); }},
   };
   for (const auto& [who, call] : calls) {
     call();  // on the main thread: fine

@@ -78,9 +78,9 @@ TEST_F(ModernDataManagerTest, DerivedStateFollowsKeyRecordAndSharedStatus) {
     }
     manager->managedDevice.device = row.hasRecord ? record(row.sharedStatus) : nullptr;
     std::string flags;
-    for (bool flag : {manager->isEnrolled(), manager->isShared(), manager->needsSharedDeviceLogin(),
-                      manager->isLoggedInManaged(), manager->shouldPerformManagedLogin(),
-                      manager->shouldLoadManagedDevice()}) {
+    for (bool flag :
+         {manager->isEnrolled(), manager->isShared(), manager->needsSharedDeviceLogin(), manager->isLoggedInManaged(),
+          manager->shouldPerformManagedLogin(), manager->shouldLoadManagedDevice()}) {
       flags += flag ? '1' : '0';
     }
     EXPECT_EQ(flags, row.flags) << row.situation;
@@ -258,8 +258,9 @@ TEST_F(ModernDataManagerTest, RefreshEmptiesTheInstallingListAndPostsOnlyAfterAR
   EXPECT_EQ(manager->managedDevice.installingApps.size(), 1u);
   EXPECT_TRUE(coordinator->confirmations.empty());
 
-  server.route("GET", std::string(kApi) + "/devices/dev-1",
-               FakeResponse::json(R"({"results":[{"uuid":"dev-1","installedApps":[],"managedApps":[],"properties":{}}]})"));
+  server.route(
+      "GET", std::string(kApi) + "/devices/dev-1",
+      FakeResponse::json(R"({"results":[{"uuid":"dev-1","installedApps":[],"managedApps":[],"properties":{}}]})"));
   manager->refreshInstalledApps();
   ASSERT_TRUE(pumpUntil([&] { return posts == 1; }));
   EXPECT_TRUE(manager->managedDevice.installingApps.empty());
@@ -299,12 +300,12 @@ TEST_F(ModernDataManagerTest, InstallationStatusFromTheDeviceRecordOrThePushSubs
     InstallationStatus expectedStatus;
     InstallationDetectionSource expectedSource;
   } rows[] = {
-      {"no extended subscription", true, false, sameVersion, status::unknown, InstallationDetectionSource::undetermined},
+      {"no extended subscription", true, false, sameVersion, status::unknown,
+       InstallationDetectionSource::undetermined},
       {"no user model", true, std::nullopt, sameVersion, status::unknown, InstallationDetectionSource::undetermined},
       {"installed version", true, true, sameVersion, status::installed, InstallationDetectionSource::managedDevice},
       {"other version", true, true, otherVersion, status::notInstalled, InstallationDetectionSource::managedDevice},
-      {"public app, any version", true, true, publicApp, status::installed,
-       InstallationDetectionSource::managedDevice},
+      {"public app, any version", true, true, publicApp, status::installed, InstallationDetectionSource::managedDevice},
       {"managed app updating", true, true, beingUpdated, status::installing,
        InstallationDetectionSource::managedDevice},
       {"managed app done", true, true, managedOnly, status::notInstalled, InstallationDetectionSource::managedDevice},
@@ -370,7 +371,8 @@ TEST_F(ModernDataManagerTest, InstalledVersionAndNewerChecks) {
   EXPECT_EQ(result.source, InstallationDetectionSource::managedDevice);
   EXPECT_EQ(manager->detectInstalledVersionOf(*webclip), "1.9");
   EXPECT_TRUE(manager->checkInstalledOrSubscribedVersionIsNewerThanWithAppVersion(*native));
-  EXPECT_FALSE(manager->checkInstalledOrSubscribedVersionIsNewerThanWithAppVersion(*makeVersion("a", "v", "com.app", "1.10", "NATIVE")));
+  EXPECT_FALSE(manager->checkInstalledOrSubscribedVersionIsNewerThanWithAppVersion(
+      *makeVersion("a", "v", "com.app", "1.10", "NATIVE")));
 
   coordinator->extendedSubscription = false;
   EXPECT_FALSE(manager->detectInstalledVersionForApp(native).isInstalled());
@@ -397,8 +399,8 @@ TEST_F(ModernDataManagerTest, AppDeploymentDescribesThisDevice) {
   platform::RunLoop::main().runUntilIdle();
   EXPECT_FALSE(called);
 
-  platform::testing::CompletionWaiter<std::shared_ptr<brenvoldkit::AppDeployment>> waiter(
-      platform::Seconds(10), &platform::RunLoop::main());
+  platform::testing::CompletionWaiter<std::shared_ptr<brenvoldkit::AppDeployment>> waiter(platform::Seconds(10),
+                                                                                          &platform::RunLoop::main());
   manager->createAppDeployment(makeVersion("a", "v"), waiter.callback());
   auto answer = waiter.wait();
   ASSERT_TRUE(answer);
@@ -455,11 +457,9 @@ TEST_F(ModernDataManagerTest, RegistrationFetchesAndUpdatesTheStoredRecord) {
   signIn("u-1");
   settings->setPushDeviceUuids({{server.baseUrl(), {{"u-1", "p-1"}}}});
   const std::string path = std::string(kApi) + "/push/devices/p-1";
-  server.route("GET", path,
-               legacy(R"({"uuid":"p-1","token":"old","deviceIdentifier":"srv-dev",
+  server.route("GET", path, legacy(R"({"uuid":"p-1","token":"old","deviceIdentifier":"srv-dev",
                          "user":"u-1","badge":3,"model":"old model","attributes":{"app":"ver"}})"));
-  server.route("PUT", path,
-               legacy(R"({"uuid":"p-1","badge":5,"attributes":{"app":"ver","x":"y"}})"));
+  server.route("PUT", path, legacy(R"({"uuid":"p-1","badge":5,"attributes":{"app":"ver","x":"y"}})"));
   manager->initPushDeviceWithApnToken("new-token");
   manager->retrieveOrRegisterPushDevice();
   ASSERT_TRUE(pumpUntil([&] { return manager->pushDevice->badge == 5; }));

@@ -61,7 +61,8 @@ TEST_F(NativeInstallerTest, TheQueueSendsOneManifestRequestAtATimeAndOpensTheLin
   EXPECT_EQ(opened[0], "itms-services://?action=download-manifest&versions=" + *first->uuid());
   EXPECT_EQ(opened[1], "itms-services://?action=download-manifest&versions=" + *second->uuid());
   EXPECT_EQ(log.count(kManifest), 2u);
-  EXPECT_EQ(bundles, (std::vector<std::string>{kEnrolledDevice + ":" + *first->uuid(), kEnrolledDevice + ":" + *second->uuid()}));
+  EXPECT_EQ(bundles, (std::vector<std::string>{kEnrolledDevice + ":" + *first->uuid(),
+                                               kEnrolledDevice + ":" + *second->uuid()}));
   const auto installed = installedIdentifiers();
   EXPECT_NE(std::find(installed.begin(), installed.end(), *first->bundleId()), installed.end());
   // The install link is the platform's: nothing but the two manifest requests went out for it.

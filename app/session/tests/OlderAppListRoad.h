@@ -117,11 +117,16 @@ struct OlderRoadVersion : AppVersionModel {
         const auto name = JsonHelper::getStringFromJson(constraint, "name");
         const auto value = JsonHelper::getStringFromJson(constraint, "value");
         if (!name) continue;
-        if (*name == "osversion") m.editRare().osVersion = value;
-        else if (*name == "osversionnumber") m.editRare().osVersionNumber = value;
-        else if (*name == "bva") m.editRare().appScheme = value;
-        else if (*name == "bvv") m.editRare().verScheme = value;
-        else if (*name == "smartphone" || *name == "tablet" || *name == "mobile") m.editRare().deviceType = *name;
+        if (*name == "osversion")
+          m.editRare().osVersion = value;
+        else if (*name == "osversionnumber")
+          m.editRare().osVersionNumber = value;
+        else if (*name == "bva")
+          m.editRare().appScheme = value;
+        else if (*name == "bvv")
+          m.editRare().verScheme = value;
+        else if (*name == "smartphone" || *name == "tablet" || *name == "mobile")
+          m.editRare().deviceType = *name;
       }
     }
     m.modifiedDate_ = catalogDate(v, "modificationDate");
@@ -137,7 +142,8 @@ struct OlderRoadVersion : AppVersionModel {
     }
     m.actionTypes_ = ActionTypes();
     if (const auto step = JsonHelper::getDictionaryFromJson(v, "workflowStep")) {
-      m.editRare().workflowStep = std::make_shared<ReviewWorkflowStepModel>(ReviewWorkflowStepModel::initWithJson(*step));
+      m.editRare().workflowStep =
+          std::make_shared<ReviewWorkflowStepModel>(ReviewWorkflowStepModel::initWithJson(*step));
     }
     return model;
   }

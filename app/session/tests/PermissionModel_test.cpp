@@ -30,7 +30,9 @@ TEST(PermissionModel, EntriesSplitIntoUuidAndModeOnlyWithOneColon) {
   const struct {
     const char* entry;
     std::optional<std::string> uuid, mode;
-  } rows[] = {{"g1:read", "g1", "read"}, {"g1", std::nullopt, std::nullopt}, {"g1:a:b", std::nullopt, std::nullopt},
+  } rows[] = {{"g1:read", "g1", "read"},
+              {"g1", std::nullopt, std::nullopt},
+              {"g1:a:b", std::nullopt, std::nullopt},
               {":", "", ""}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.entry);
@@ -45,7 +47,8 @@ TEST(PermissionModel, EntriesSplitIntoUuidAndModeOnlyWithOneColon) {
 TEST(PermissionModel, MergeTable) {
   const auto entry = [](const char* text) { return PermissionModel::initWithPermission(text); };
   // Group one changes mode, group two is removed, group three is added.
-  expectList(PermissionHelper::mergeOldPermissions({entry("g1:read"), entry("g2:read")}, {entry("g1:write"), entry("g3:read")}),
+  expectList(PermissionHelper::mergeOldPermissions({entry("g1:read"), entry("g2:read")},
+                                                   {entry("g1:write"), entry("g3:read")}),
              {{"g1", "read", PermissionModel::kChanged},
               {"g2", "read", PermissionModel::kRemoved},
               {"g3", "read", PermissionModel::kAdded}});

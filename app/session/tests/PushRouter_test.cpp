@@ -33,7 +33,8 @@ TEST(PushRouterNotificationTest, BannerTextOfPushPayloads) {
       {{{"COMMAND", "STATE_COMPLIANT"}}, "New message"},
       {nlohmann::json::array(), "New message"},
   };
-  for (const auto& [payload, banner] : cases) EXPECT_EQ(PushRouter::notificationMessage(payload), banner) << payload.dump();
+  for (const auto& [payload, banner] : cases)
+    EXPECT_EQ(PushRouter::notificationMessage(payload), banner) << payload.dump();
 
   platform::Bundle::setMainForTesting(nullptr);
   std::filesystem::remove_all(folder);

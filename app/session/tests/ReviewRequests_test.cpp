@@ -71,11 +71,14 @@ TEST_F(ReviewRequestsTest, DecisionTableWithTheBodiesTheServerGot) {
     const char* body;
     const char* newState;
   } rows[] = {
-      {"approve in review, no next step", "012", true, "", false, "approve", R"({"releaseStatus":"RELEASE"})", "RELEASE"},
-      {"approve in review, next step", "012", true, "ok", true, "approve", R"({"comment":"ok","releaseStatus":"REVIEW"})", "REVIEW"},
+      {"approve in review, no next step", "012", true, "", false, "approve", R"({"releaseStatus":"RELEASE"})",
+       "RELEASE"},
+      {"approve in review, next step", "012", true, "ok", true, "approve",
+       R"({"comment":"ok","releaseStatus":"REVIEW"})", "REVIEW"},
       {"approve in development", "013", true, "", false, "move", R"({"releaseStatus":"REVIEW"})", "REVIEW"},
       {"reject in review", "012", false, "", false, "reject", R"({"comment":"","releaseStatus":"ARCHIVE"})", "ARCHIVE"},
-      {"reject in development", "013", false, "no", false, "move", R"({"comment":"no","releaseStatus":"ARCHIVE"})", "ARCHIVE"},
+      {"reject in development", "013", false, "no", false, "move", R"({"comment":"no","releaseStatus":"ARCHIVE"})",
+       "ARCHIVE"},
       {"reject released", "011", false, "", false, "move", R"({"releaseStatus":"REVIEW"})", "REVIEW"},
   };
   for (const auto& row : rows) {
@@ -115,8 +118,10 @@ TEST_F(ReviewRequestsTest, RefusedDecisionsChangeNothingAndSaySo) {
   for (const char* fault : {"status=500@PUT .*/approve", "status=403@PUT .*/approve", ""}) {
     SCOPED_TRACE(fault);
     server->clearFaults();
-    if (*fault) server->addFault(*demo::FaultRule::parse(fault));
-    else server->stop();
+    if (*fault)
+      server->addFault(*demo::FaultRule::parse(fault));
+    else
+      server->stop();
     session->alerts.clear();
     ASSERT_TRUE(decide(v, true, "fine"));
     EXPECT_EQ(v->releaseStatus(), "REVIEW");
@@ -136,7 +141,8 @@ TEST_F(ReviewRequestsTest, NoteForNativeVersionsNotInstalled) {
   const auto note = localizedStringForKey("ApproveNativeAppWithoutInstallation");
   EXPECT_EQ(v->prepareCommentWithNoteIfAppIsNotInstalled(true, "fine"), "fine\n\n" + note);
   EXPECT_EQ(v->prepareCommentWithNoteIfAppIsNotInstalled(true, ""), note);
-  EXPECT_EQ(v->prepareCommentWithNoteIfAppIsNotInstalled(false, ""), localizedStringForKey("RejectNativeAppWithoutInstallation"));
+  EXPECT_EQ(v->prepareCommentWithNoteIfAppIsNotInstalled(false, ""),
+            localizedStringForKey("RejectNativeAppWithoutInstallation"));
   session->installationStatus = 1;
   EXPECT_EQ(v->prepareCommentWithNoteIfAppIsNotInstalled(true, "fine"), "fine");
 }

@@ -43,8 +43,11 @@ TEST(ReviewWorkflowStepModel, ReadsLeniently) {
     EXPECT_EQ(step.type, row.type);
     EXPECT_EQ(step.creationDate.time_since_epoch(), std::chrono::seconds{row.creationSeconds});
   }
-  const auto step = ReviewWorkflowStepModel::initWithJson(
-      {{"assigneeIsUser", "X"}, {"requestedAppsOnly", 1}, {"versionCount", "4"}, {"apps", "one"}, {"name", {{"message", "M"}}}});
+  const auto step = ReviewWorkflowStepModel::initWithJson({{"assigneeIsUser", "X"},
+                                                           {"requestedAppsOnly", 1},
+                                                           {"versionCount", "4"},
+                                                           {"apps", "one"},
+                                                           {"name", {{"message", "M"}}}});
   EXPECT_TRUE(step.assigneeIsUser);
   EXPECT_TRUE(step.requestedAppsOnly);
   EXPECT_EQ(step.versionCount, 4);

@@ -59,7 +59,8 @@ class AppDelegateTest : public ShellTest {
 
   int loginScreens = 0;
   std::shared_ptr<platform::ui::Window> window = std::make_shared<platform::ui::Window>();
-  std::shared_ptr<platform::ui::NavigationController> navigation = std::make_shared<platform::ui::NavigationController>();
+  std::shared_ptr<platform::ui::NavigationController> navigation =
+      std::make_shared<platform::ui::NavigationController>();
   std::shared_ptr<AppDelegate> delegate = std::make_shared<AppDelegate>();
 };
 

@@ -62,9 +62,7 @@ class ClassroomProgramTest : public TeacherJourneyFixture {
     return found;
   }
 
-  std::size_t reads(const std::string& lessonUuid) const {
-    return log.count("GET " + kLessonsPath + "/" + lessonUuid);
-  }
+  std::size_t reads(const std::string& lessonUuid) const { return log.count("GET " + kLessonsPath + "/" + lessonUuid); }
   std::size_t deletes(const std::string& lessonUuid) const {
     return log.count("DELETE " + kLessonsPath + "/" + lessonUuid);
   }
@@ -164,11 +162,13 @@ TEST_F(ClassroomProgramTest, ATeacherRunsALessonFromTheProfileToItsEnd) {
             0)
       << out.str();
   const auto problems = screenAfter("select 2", 2);
-  EXPECT_TRUE(printed(problems, "NavigationBar \"Simon Student\" [\"Done\"]\nTableView\n  Header \"Problems of device #1\"\n"
-                                "  Cell 1.1 \"The device is missing apps\" > warning\n    ImageView \"ic_exclamation\"\n"
-                                "  Cell 1.2 \"The device has missing VPP licenses\" > warning\n"))
+  EXPECT_TRUE(printed(problems,
+                      "NavigationBar \"Simon Student\" [\"Done\"]\nTableView\n  Header \"Problems of device #1\"\n"
+                      "  Cell 1.1 \"The device is missing apps\" > warning\n    ImageView \"ic_exclamation\"\n"
+                      "  Cell 1.2 \"The device has missing VPP licenses\" > warning\n"))
       << problems;
-  EXPECT_TRUE(printed(screenAfter("select 1.1"), "\"Missing apps\"\nTableView\n  Cell 1.1\n    ImageView 16x16\n    Label \"Math Puzzles\""))
+  EXPECT_TRUE(printed(screenAfter("select 1.1"),
+                      "\"Missing apps\"\nTableView\n  Cell 1.1\n    ImageView 16x16\n    Label \"Math Puzzles\""))
       << screenAfter("select 1.1");
   EXPECT_TRUE(printed(screenAfter("select 1.2"), "Label \"Math Puzzles\"")) << screenAfter("select 1.2");
   EXPECT_TRUE(printed(screenAfter("tap Legend"), "NavigationBar \"Status legend\"")) << screenAfter("tap Legend");
@@ -257,7 +257,8 @@ TEST_F(ClassroomProgramTest, TheRunningLessonIsFoundAgainAndAClassroomLeftThroug
   EXPECT_EQ(reads(uuid), before);
   // Back to the education section: the running lesson, its time gone on.
   ASSERT_EQ(send("menu\nselect 1\nwait 1\n"), 0) << out.str();
-  EXPECT_TRUE(printed(screenAfter("wait 1", 2), "Button #lessonAction \"90 minutes left\"")) << screenAfter("wait 1", 2);
+  EXPECT_TRUE(printed(screenAfter("wait 1", 2), "Button #lessonAction \"90 minutes left\""))
+      << screenAfter("wait 1", 2);
   const auto back = reads(uuid);
   ASSERT_EQ(send("wait 60\n"), 0);
   EXPECT_EQ(reads(uuid), back + 1);

@@ -15,8 +15,10 @@ using ComplianceProgramTest = EmployeeJourneyFixture;
 TEST_F(ComplianceProgramTest, ARuleWithoutATypeOrOfATypeTheBundleDoesNotKnowHasAReadableTitle) {
   server->inspect([](demo::DemoData& data) {
     demo::Json& rules = data["legacyCatalog"]["complianceViolations"][kUnboundTablet];
-    rules.push_back({{"uuid", "15000000-0000-4000-8000-0000000000a1"}, {"name", "Jailbreak"},
-                     {"type", "JAILBREAK_DETECTED"}, {"status", "VIOLATED"}});
+    rules.push_back({{"uuid", "15000000-0000-4000-8000-0000000000a1"},
+                     {"name", "Jailbreak"},
+                     {"type", "JAILBREAK_DETECTED"},
+                     {"status", "VIOLATED"}});
     rules.push_back({{"uuid", "15000000-0000-4000-8000-0000000000a2"}, {"name", "Unnamed"}, {"status", "NOTICE"}});
     rules.push_back({{"uuid", "15000000-0000-4000-8000-0000000000a3"}, {"type", ""}, {"status", "NOTICE"}});
   });

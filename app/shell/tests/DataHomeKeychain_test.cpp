@@ -27,7 +27,9 @@ TEST_F(DataHomeKeychainTest, AStartOnAnotherDataHomeLeavesTheEnrolledTabletSigne
 
   // A again: the tablet signs itself in with its key.
   start(kTablet);
-  ASSERT_EQ(send("wait 1\nexpect-not placeholder=\"Password\"\nmenu\nexpect Label \"EMMA EMPLOYEE\"\nexpect Cell 2.1 \"Compliance\"\n"), 0)
+  ASSERT_EQ(send("wait 1\nexpect-not placeholder=\"Password\"\nmenu\nexpect Label \"EMMA EMPLOYEE\"\nexpect Cell 2.1 "
+                 "\"Compliance\"\n"),
+            0)
       << out.str();
   EXPECT_EQ(log.count("POST /vizaz/security/rest/auth/login"), 1u) << "no password asked again";
   quit();

@@ -56,7 +56,8 @@ class EmployeeJourneyFixture : public ProgramFixture {
   static std::vector<std::string> namesIn(const std::filesystem::path& folder) {
     std::vector<std::string> names;
     if (!std::filesystem::is_directory(folder)) return names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -66,7 +67,8 @@ class EmployeeJourneyFixture : public ProgramFixture {
   int sendJourney(const std::string& name, const std::vector<std::pair<std::string, std::string>>& values) {
     std::string script = journeyScript(name);
     for (const auto& [placeholder, value] : values) {
-      for (auto at = script.find(placeholder); at != std::string::npos; at = script.find(placeholder, at + value.size())) {
+      for (auto at = script.find(placeholder); at != std::string::npos;
+           at = script.find(placeholder, at + value.size())) {
         script.replace(at, placeholder.size(), value);
       }
     }

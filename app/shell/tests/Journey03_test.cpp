@@ -54,11 +54,13 @@ TEST_F(Journey03, EnrolledTabletLogsInWithItsKeyAndFollowsPushCommands) {
   const auto loadsBefore = log.count(rules);
   ASSERT_EQ(send(pushes), 0) << out.str();
   EXPECT_EQ(log.count(rules), loadsBefore + 1);
-  const std::string nonCompliant = screenAfter("push {\"aps\": {\"alert\": \"Compliance changed\"}, \"COMMAND\": \"STATE_NON_COMPLIANT\"}");
+  const std::string nonCompliant =
+      screenAfter("push {\"aps\": {\"alert\": \"Compliance changed\"}, \"COMMAND\": \"STATE_NON_COMPLIANT\"}");
   EXPECT_TRUE(printed(nonCompliant, "Label \"Not compliant\"")) << nonCompliant;
 
   // Withdrawn: the login screen, and the device's key, uuid and server gone from the keychain.
-  const std::string withdrawn = screenAfter("push {\"aps\": {\"alert\": \"Device withdrawn\"}, \"COMMAND\": \"STATE_WITHDRAWN\"}");
+  const std::string withdrawn =
+      screenAfter("push {\"aps\": {\"alert\": \"Device withdrawn\"}, \"COMMAND\": \"STATE_WITHDRAWN\"}");
   EXPECT_TRUE(printed(withdrawn, "Button #Submit \"Next\"")) << withdrawn;
   EXPECT_FALSE(AppSettings::instance()->managedDeviceKey().has_value());
   EXPECT_FALSE(AppSettings::instance()->managedDeviceUuid().has_value());

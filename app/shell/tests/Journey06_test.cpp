@@ -72,7 +72,8 @@ TEST_F(InvitationJourneyTest, ALinkOpenedWhileTheDataCollectionNoticeShowsComesO
   ASSERT_FALSE(link.empty());
 
   start({"--invitation-host", "127.0.0.1"});
-  ASSERT_EQ(send("expect Button \"Agree\"\nopen " + link + "\n"
+  ASSERT_EQ(send("expect Button \"Agree\"\nopen " + link +
+                 "\n"
                  "expect TextField #username \"ivy.invited@demo-school.example\"\n"
                  "type firstName Ivy\ntype lastName Invited\ntype username ivy.invited\ntype password ivy-own-2024\n"
                  "tap acceptEULA\ntap Accept invitation\n"
@@ -97,7 +98,8 @@ TEST_F(InvitationJourneyTest, ALinkOpenedWhileTheDataCollectionNoticeShowsComesO
 TEST_F(InvitationJourneyTest, LinksOfAHostOtherThanTheInvitationHostAreNotTaken) {
   const std::string link = invitationLink();
   ASSERT_FALSE(link.empty());
-  for (const auto& arguments : {std::vector<std::string>{}, std::vector<std::string>{"--invitation-host", "localhost"}}) {
+  for (const auto& arguments :
+       {std::vector<std::string>{}, std::vector<std::string>{"--invitation-host", "localhost"}}) {
     EXPECT_EQ(run("tap Agree\nopen " + link + "\n", arguments), 1);
     EXPECT_TRUE(printed(out.str(), "! the application did not take the link")) << out.str();
   }

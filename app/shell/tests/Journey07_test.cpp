@@ -30,8 +30,7 @@ TEST_F(SingleSignOnJourneyTest, ReviewerSignsInThroughTheIdentityProvider) {
                           "/vizaz/system/security/currentAuthorization", "/vizaz/security/rest/auth/"}),
             (std::vector<std::string>{"GET /saml2/authenticate/demo-school", "GET /idp/signin",
                                       "GET /idp/signin/complete", "GET /login/sso/callback",
-                                      "GET /brenvold/sso/signed-in",
-                                      "GET /vizaz/system/security/currentAuthorization",
+                                      "GET /brenvold/sso/signed-in", "GET /vizaz/system/security/currentAuthorization",
                                       "POST /vizaz/security/rest/auth/logout"}));
   EXPECT_TRUE(printed(menu, "Label \"RICK REVIEWER\"")) << menu;
   EXPECT_TRUE(server->sessionUsers().empty());

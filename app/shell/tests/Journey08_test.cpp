@@ -24,8 +24,9 @@ TEST_F(Journey08, NextUserFindsNothingOfTheFirst) {
 
   // Sam signed in on the tablet and logged out from it: the server names nobody on it, his session is
   // closed, and the program holds no cookie, password, user or catalogue of his.
-  EXPECT_EQ(log.requests({"/vizaz/security/rest/auth/"}),
-            (std::vector<std::string>{"POST /vizaz/security/rest/auth/login", "POST /vizaz/security/rest/auth/logout"}));
+  EXPECT_EQ(
+      log.requests({"/vizaz/security/rest/auth/"}),
+      (std::vector<std::string>{"POST /vizaz/security/rest/auth/login", "POST /vizaz/security/rest/auth/logout"}));
   demo::Json tablet = deviceRecord(kSharedTablet);
   EXPECT_EQ(tablet["sharedDeviceStatus"], "SHARED_USER_NOT_LOGGED_IN");
   EXPECT_FALSE(tablet.contains("user"));

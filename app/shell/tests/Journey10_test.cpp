@@ -83,7 +83,8 @@ TEST_F(Journey10, OwnShareSchoolSharesAndNothingLeftForTheNextUser) {
   // Sam's own share: its check failed with the mistyped password and passed with the right one;
   // removed, and Sam logged out from the tablet, nothing of it is left.
   ASSERT_EQ(sendPart("10-files-1.txt"), 0) << out.str();
-  EXPECT_TRUE(printed(screenAfter("tap Save", 2), "Cell 1.1 \"" + webdav + "\" >\n    ImageView #checkStatus \"connectedTrue\""))
+  EXPECT_TRUE(printed(screenAfter("tap Save", 2),
+                      "Cell 1.1 \"" + webdav + "\" >\n    ImageView #checkStatus \"connectedTrue\""))
       << screenAfter("tap Save", 2);
   EXPECT_TRUE(storedShares().empty());
   EXPECT_EQ(shareCredentials(), std::vector<std::string>{});
@@ -106,12 +107,13 @@ TEST_F(Journey10, OwnShareSchoolSharesAndNothingLeftForTheNextUser) {
   ASSERT_EQ(sendPart("10-files-2.txt"), 0) << out.str();
   setOnRequest(nullptr);
   const std::string shares = screenAfter("screen", 2);  // the first is the launch's
-  EXPECT_TRUE(printed(shares, "  Cell 1.1 \"Single Sign On Share\" >\n"
-                              "    ImageView #checkStatus \"connectedTrue\"\n"
-                              "  Cell 1.2 \"Managed Share\" >\n"
-                              "    ImageView #checkStatus \"connectedTrue\"\n"
-                              "  Cell 1.3 \"Managed Share\" >\n"
-                              "    ImageView #checkStatus \"connectedFalse\"\n"))
+  EXPECT_TRUE(printed(shares,
+                      "  Cell 1.1 \"Single Sign On Share\" >\n"
+                      "    ImageView #checkStatus \"connectedTrue\"\n"
+                      "  Cell 1.2 \"Managed Share\" >\n"
+                      "    ImageView #checkStatus \"connectedTrue\"\n"
+                      "  Cell 1.3 \"Managed Share\" >\n"
+                      "    ImageView #checkStatus \"connectedFalse\"\n"))
       << shares;
   const std::string ssoAccount = server->baseUrl() + "|sam.student";
   {

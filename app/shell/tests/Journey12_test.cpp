@@ -110,16 +110,16 @@ TEST_F(LessonJourneyTest, TaraPreparesAProfileTeachesWithItAndTheServerKeepsThat
   // Its history, change by change, with the lesson as each change found it: created, its end set
   // to 10:40 and started, Simon switched inactive, extended to 10:55, finished. Never deleted.
   const std::string item = "/brenvold/api/v1/education/lessons/" + uuid;
-  EXPECT_EQ(changes(), (std::vector<std::string>{
-                           "DELETE " + kLessonsPath + "/" + kTarasFractionsLesson +
-                               ": PREPARATION, simon INACTIVE, until -",
-                           "POST " + kLessonsPath + ": (none)",
-                           "PUT " + item + ": PREPARATION, simon INACTIVE, until -",
-                           "POST " + item + "/actions: PREPARATION, simon INACTIVE, until 10:40",
-                           "PUT " + item + ": ACTIVE, simon ACTIVE, until 10:40",
-                           "PUT " + item + ": ACTIVE, simon INACTIVE, until 10:40",
-                           "POST " + item + "/actions: ACTIVE, simon INACTIVE, until 10:55",
-                       }));
+  EXPECT_EQ(changes(),
+            (std::vector<std::string>{
+                "DELETE " + kLessonsPath + "/" + kTarasFractionsLesson + ": PREPARATION, simon INACTIVE, until -",
+                "POST " + kLessonsPath + ": (none)",
+                "PUT " + item + ": PREPARATION, simon INACTIVE, until -",
+                "POST " + item + "/actions: PREPARATION, simon INACTIVE, until 10:40",
+                "PUT " + item + ": ACTIVE, simon ACTIVE, until 10:40",
+                "PUT " + item + ": ACTIVE, simon INACTIVE, until 10:40",
+                "POST " + item + "/actions: ACTIVE, simon INACTIVE, until 10:55",
+            }));
   // Once finished, it is read no more.
   const auto reads = log.count("GET " + item);
   ASSERT_EQ(send("wait 120\n"), 0);

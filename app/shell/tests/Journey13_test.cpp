@@ -14,8 +14,8 @@ namespace brenvold::testing {
 namespace {
 
 /// What would show Tara's data: her name and uuid, her courses, lessons and own profiles.
-const std::vector<std::string> kTarasTraces{"tara", "Tara", "TARA", kTaraUuid, "Maths 7a", "Biology 8b", "Fractions",
-                                            "Cells", kTarasFractionsLesson};
+const std::vector<std::string> kTarasTraces{
+    "tara", "Tara", "TARA", kTaraUuid, "Maths 7a", "Biology 8b", "Fractions", "Cells", kTarasFractionsLesson};
 
 class SecondTeacherJourneyTest : public TeacherJourneyFixture {
  protected:

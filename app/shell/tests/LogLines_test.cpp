@@ -34,8 +34,9 @@ TEST_F(LogLinesTest, ADemoRunLogsWhatEachLineIsAboutAndOneLinePerFailure) {
     }
     if (printed(line, "SSO credentials")) {
       credential = true;
-      EXPECT_TRUE(printed(line, "the file shares' single-sign-on credential is the signed-in user's name and saved "
-                                "login password"))
+      EXPECT_TRUE(printed(line,
+                          "the file shares' single-sign-on credential is the signed-in user's name and saved "
+                          "login password"))
           << line;
       EXPECT_FALSE(printed(line, "emma")) << line;
     }

@@ -30,7 +30,8 @@ class LoginChainProgramTest : public EmployeeJourneyFixture {
     std::set<std::string> state;
     const auto defaults = platform::UserDefaults::standard()->dictionaryRepresentation();
     for (const auto& [key, value] : defaults) state.insert("defaults " + key);
-    for (const auto& item : keychain->allItems()) state.insert("keychain " + item.service + " " + item.account.value_or(""));
+    for (const auto& item : keychain->allItems())
+      state.insert("keychain " + item.service + " " + item.account.value_or(""));
     return state;
   }
 
@@ -90,7 +91,8 @@ TEST_F(LoginChainProgramTest, AFailedAppListFailsTheLoginAndLeavesNothingASucces
   ASSERT_TRUE(coordinator()->isLoggedIn() && coordinator()->applicationList());
   const auto afterSuccess = storedState();
   quit();
-  for (const auto& entry : afterFailure) EXPECT_TRUE(afterSuccess.count(entry)) << entry << " left by the failed login only";
+  for (const auto& entry : afterFailure)
+    EXPECT_TRUE(afterSuccess.count(entry)) << entry << " left by the failed login only";
 }
 
 TEST_F(LoginChainProgramTest, ALogoutWhileTheLoginLoadsAnswersTheLoginOnceAndTheScreenStopsLoading) {
@@ -99,7 +101,8 @@ TEST_F(LoginChainProgramTest, ALogoutWhileTheLoginLoadsAnswersTheLoginOnceAndThe
   // posts it.
   setOnRequest([](const std::string& request) {
     if (request != "GET /brenvold/api/v1/workflows") return;
-    platform::RunLoop::main().post([] { platform::NotificationCenter::defaultCenter().post(constBrenvoldLogoutNotification); });
+    platform::RunLoop::main().post(
+        [] { platform::NotificationCenter::defaultCenter().post(constBrenvoldLogoutNotification); });
   });
   start();
   ASSERT_EQ(send(kChainPasswordLogin), 0) << out.str();
@@ -184,10 +187,11 @@ TEST_F(LoginChainProgramTest, ATabletEnrolledAtItsLoginSignsItselfInAgainOnceARe
     server->clearFaults();
     server->addFault(*demo::FaultRule::parse(kNoSingleSignOnFault));
   });
-  ASSERT_EQ(send("wait 660\nbackground\nforeground\nwait 1\nexpect Alert \"Loading Apps has failed\"\nalert OK\nwait 1\n"
-                 "expect-not ActivityIndicator animating\nmenu\nexpect Label \"EMMA EMPLOYEE\"\n"
-                 "expect Cell 2.1 \"Compliance\"\n"),
-            0)
+  ASSERT_EQ(
+      send("wait 660\nbackground\nforeground\nwait 1\nexpect Alert \"Loading Apps has failed\"\nalert OK\nwait 1\n"
+           "expect-not ActivityIndicator animating\nmenu\nexpect Label \"EMMA EMPLOYEE\"\n"
+           "expect Cell 2.1 \"Compliance\"\n"),
+      0)
       << out.str();
   EXPECT_EQ(log.count("POST /vizaz/security/rest/auth/logout"), 1u);
   EXPECT_EQ(log.count("POST /vizaz/security/rest/auth/login"), 1u) << "no password login after the first";
@@ -219,4 +223,3 @@ TEST_F(LoginChainProgramTest, AQuickActionRunsOnceAndTheNextLoginLandsOnItsOwnFi
 
 }  // namespace
 }  // namespace brenvold::testing
-

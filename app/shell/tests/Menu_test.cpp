@@ -57,7 +57,8 @@ class ListScreen : public TestScreen, public MenuListModeScreen {
 class MenuTest : public ShellTest {
  protected:
   MenuTest() {
-    for (const char* storyboard : {"Manage Lessons", "Shared Device", "Compliance", "Brenvold Files", "Faq", "Support"}) {
+    for (const char* storyboard :
+         {"Manage Lessons", "Shared Device", "Compliance", "Brenvold Files", "Faq", "Support"}) {
       registerScreen(storyboard, storyboard);
     }
     registerScreen("Camera", "Camera", false);
@@ -87,7 +88,8 @@ class MenuTest : public ShellTest {
   }
 
   std::shared_ptr<Configuration> configuration = std::make_shared<Configuration>(Configuration::Resources{});
-  std::shared_ptr<platform::ui::SlidingViewController> container = std::make_shared<platform::ui::SlidingViewController>();
+  std::shared_ptr<platform::ui::SlidingViewController> container =
+      std::make_shared<platform::ui::SlidingViewController>();
 };
 
 TEST_F(MenuTest, TheMenuFollowsRightsDeviceStateAndConfiguration) {
@@ -100,8 +102,7 @@ TEST_F(MenuTest, TheMenuFollowsRightsDeviceStateAndConfiguration) {
   const Case cases[] = {
       {"store search only", [](auto& in) { in.allowAppstoreSearch = true; },
        "DEMO SCHOOL: AppInventory/8 | EMMA EMPLOYEE: BrenvoldLogout" + support},
-      {"no rights, files and camera",
-       [](auto& in) { in.hasFilesStoryboard = in.hasCameraStoryboard = true; },
+      {"no rights, files and camera", [](auto& in) { in.hasFilesStoryboard = in.hasCameraStoryboard = true; },
        "-: | EMMA EMPLOYEE: BrenvoldLogout | " + header("Brenvold Files") + ": Brenvold Files Camera" + support},
       {"camera without files", [](auto& in) { in.hasCameraStoryboard = true; },
        "-: | EMMA EMPLOYEE: BrenvoldLogout Camera" + support},
@@ -133,8 +134,10 @@ TEST_F(MenuTest, TheMenuFollowsRightsDeviceStateAndConfiguration) {
   auto input = person(std::nullopt, std::nullopt);
   input.showAppstore = input.showUpdatesView = input.isEnrolled = input.isShared = true;
   const auto menu = MainMenu::build(input, *configuration);
-  EXPECT_EQ(describe(menu), header("Brenvold Shared Device") + ": Shared Device BrenvoldLogout | -: AppInventory/2 "
-                                                               "AppInventory/5 | -: Compliance" + support)
+  EXPECT_EQ(describe(menu), header("Brenvold Shared Device") +
+                                ": Shared Device BrenvoldLogout | -: AppInventory/2 "
+                                "AppInventory/5 | -: Compliance" +
+                                support)
       << "without an authorization the two sections show without headers";
   EXPECT_EQ(menu.sharedDeviceItemIndexPath, IndexPath(0, 0));
   EXPECT_EQ(menu.updateItemIndexPath, IndexPath(1, 1));
@@ -148,8 +151,18 @@ TEST_F(MenuTest, TheFirstItemSkipsCommands) {
     const char* first;
   };
   const Case cases[] = {
-      {"files", [](auto& in) { in.hasFilesStoryboard = in.hasCameraStoryboard = true; in.faqCount = 1; }, "Brenvold Files"},
-      {"camera", [](auto& in) { in.hasCameraStoryboard = true; in.faqCount = 1; }, "Camera"},
+      {"files",
+       [](auto& in) {
+         in.hasFilesStoryboard = in.hasCameraStoryboard = true;
+         in.faqCount = 1;
+       },
+       "Brenvold Files"},
+      {"camera",
+       [](auto& in) {
+         in.hasCameraStoryboard = true;
+         in.faqCount = 1;
+       },
+       "Camera"},
       {"questions", [](auto& in) { in.faqCount = 1; }, "Faq"},
       {"nothing else", [](auto&) {}, "Support"},
       {"store search", [](auto& in) { in.allowAppstoreSearch = true; }, "AppInventory"},

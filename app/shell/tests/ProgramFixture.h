@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -55,9 +55,9 @@ class ProgramFixture : public ::testing::Test {
     });
     previousKeychain_ = platform::security::Keychain::setShared(keychain);
     platform::HTTPCookieStorage::shared().deleteAllCookies();
-    dataHome_ = std::filesystem::temp_directory_path() /
-                ("brenvold-program-test-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dataHome_ =
+        std::filesystem::temp_directory_path() / ("brenvold-program-test-" + std::to_string(::getpid()) + "-" +
+                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dataHome_);
     std::filesystem::create_directories(dataHome_);
 
@@ -218,7 +218,8 @@ class ProgramFixture : public ::testing::Test {
  private:
   /// The session objects of a fresh process, over the data folder the program has just set up.
   void startSession() {
-    AppSettings::slot().set(std::make_shared<AppSettings>(platform::UserDefaults::standard(), platform::Bundle::main()));
+    AppSettings::slot().set(
+        std::make_shared<AppSettings>(platform::UserDefaults::standard(), platform::Bundle::main()));
     ModernDataManager::slot().set(std::make_shared<ModernDataManager>());
     manager_ = std::make_shared<DataManager>();
     dataManagerSlot().set(manager_);

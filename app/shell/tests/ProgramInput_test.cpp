@@ -60,8 +60,10 @@ TEST_F(ProgramInputTest, PushPayloadsDeeperThanTheJsonLimitAreRefused) {
   for (const auto& c : cases) {
     out.str("");
     send(nested(c.depth) + "\n");
-    if (c.refusal) EXPECT_TRUE(printed(out.str(), c.refusal)) << c.depth << ": " << out.str().substr(0, 300);
-    else EXPECT_FALSE(printed(out.str(), "\n! ")) << c.depth << ": " << out.str().substr(0, 300);
+    if (c.refusal)
+      EXPECT_TRUE(printed(out.str(), c.refusal)) << c.depth << ": " << out.str().substr(0, 300);
+    else
+      EXPECT_FALSE(printed(out.str(), "\n! ")) << c.depth << ": " << out.str().substr(0, 300);
   }
 }
 
@@ -123,8 +125,10 @@ ProcessRun runProcess(const std::string& program, const std::vector<std::string>
   for (char** entry = environ; *entry; ++entry) {
     const std::string text = *entry;
     if (given(text)) continue;
-    if (text.rfind("ASAN_OPTIONS=", 0) == 0) environment.push_back(text + ":hard_rss_limit_mb=2048");
-    else environment.push_back(text);
+    if (text.rfind("ASAN_OPTIONS=", 0) == 0)
+      environment.push_back(text + ":hard_rss_limit_mb=2048");
+    else
+      environment.push_back(text);
   }
   if (!std::getenv("ASAN_OPTIONS")) environment.push_back("ASAN_OPTIONS=hard_rss_limit_mb=2048");
   std::vector<char*> envp;
@@ -160,7 +164,8 @@ ProcessRun runProcess(const std::string& program, const std::vector<std::string>
 /// The program `brenvold`; the demo keeps its passwords in memory unless `variables` say otherwise.
 ProcessRun runBrenvold(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
                        std::vector<std::string> variables = {}) {
-  if (std::none_of(variables.begin(), variables.end(), [](const auto& v) { return v.rfind("BRENVOLD_KEYCHAIN=", 0) == 0; })) {
+  if (std::none_of(variables.begin(), variables.end(),
+                   [](const auto& v) { return v.rfind("BRENVOLD_KEYCHAIN=", 0) == 0; })) {
     variables.push_back("BRENVOLD_KEYCHAIN=memory");
   }
   return runProcess(std::string(BRENVOLD_BINARY_DIR) + "/app/brenvold", arguments, folder, variables);
@@ -181,20 +186,21 @@ TEST_F(ProgramInputTest, TheProgramRunsAJourneyToItsEndAndExitsCleanly) {
   // As scripts/run.sh runs it: the organisation offers no single sign-on.
   server->addFault(*demo::FaultRule::parse("status=404@GET /brenvold/api/v1/settings/customLoginSettings"));
   const auto folder = dataHome() / "process";
-  const auto run = runBrenvold({"--server", server->baseUrl(), "--data-home", (folder / "home").string(), "--device",
-                                "tablet", "--script",
-                                (std::filesystem::path(BRENVOLD_SOURCE_DIR) / "scripts/journeys/01-tablet-compliance.txt").string()},
-                               folder);
+  const auto run = runBrenvold(
+      {"--server", server->baseUrl(), "--data-home", (folder / "home").string(), "--device", "tablet", "--script",
+       (std::filesystem::path(BRENVOLD_SOURCE_DIR) / "scripts/journeys/01-tablet-compliance.txt").string()},
+      folder);
   EXPECT_TRUE(run.exited) << "ended by signal " << run.status << "\n" << run.err;
   EXPECT_EQ(run.status, 0) << run.out.substr(run.out.size() > 4000 ? run.out.size() - 4000 : 0) << run.err;
-  EXPECT_TRUE(printed(run.out, "Label \"Compliant\"")) << run.out.substr(run.out.size() > 4000 ? run.out.size() - 4000 : 0);
+  EXPECT_TRUE(printed(run.out, "Label \"Compliant\""))
+      << run.out.substr(run.out.size() > 4000 ? run.out.size() - 4000 : 0);
   EXPECT_FALSE(printed(run.err, "Sanitizer")) << run.err;
 }
 
 TEST_F(ProgramInputTest, AScriptOfEndlessZeroBytesEndsWithAnErrorInBoundedMemory) {
   const auto folder = dataHome() / "process";
-  const auto run = runBrenvold({"--server", server->baseUrl(), "--data-home", (folder / "home").string(), "--script", "/dev/zero"},
-                               folder);
+  const auto run = runBrenvold(
+      {"--server", server->baseUrl(), "--data-home", (folder / "home").string(), "--script", "/dev/zero"}, folder);
   EXPECT_TRUE(run.exited) << "ended by signal " << run.status << "\n" << run.err.substr(0, 4000);
   EXPECT_EQ(run.status, 1) << run.err.substr(0, 4000);
   EXPECT_TRUE(printed(run.out, "! the input is not text (it holds a NUL byte): stopped")) << run.out.substr(0, 4000);
@@ -219,15 +225,18 @@ TEST_F(ProgramInputTest, ASecondProgramOnADataHomeInUseSaysSoAndStops) {
   const auto script = folder / "script.txt";
   std::ofstream(script) << "screen\n";
 
-  const auto refused = runBrenvold({"--server", server->baseUrl(), "--data-home", home.string(), "--script", script.string()}, folder);
+  const auto refused =
+      runBrenvold({"--server", server->baseUrl(), "--data-home", home.string(), "--script", script.string()}, folder);
   EXPECT_TRUE(refused.exited) << "ended by signal " << refused.status;
   EXPECT_EQ(refused.status, 1);
-  EXPECT_TRUE(printed(refused.err, "the data home " + home.string() + " is in use by another brenvold program")) << refused.err;
+  EXPECT_TRUE(printed(refused.err, "the data home " + home.string() + " is in use by another brenvold program"))
+      << refused.err;
   EXPECT_EQ(refused.out, "") << "the second program started";
 
   // Once the first program ended, the next one runs.
   held = std::string();
-  const auto next = runBrenvold({"--server", server->baseUrl(), "--data-home", home.string(), "--script", script.string()}, folder);
+  const auto next =
+      runBrenvold({"--server", server->baseUrl(), "--data-home", home.string(), "--script", script.string()}, folder);
   EXPECT_EQ(next.status, 0) << next.err;
 }
 
@@ -241,14 +250,16 @@ TEST_F(ProgramInputTest, TheDataHomeIsTheOwnersAlone) {
   fs::permissions(home, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
                             fs::perms::others_exec);
   fs::permissions(home / "defaults", fs::perms::all);
-  fs::permissions(home / "defaults" / "notes.txt", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                                                      fs::perms::others_read);
+  fs::permissions(home / "defaults" / "notes.txt",
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
   const auto script = folder / "script.txt";
   std::ofstream(script) << "tap Agree\ntap Next\n";
 
-  const auto run = runBrenvold({"--server", server->baseUrl(), "--data-home", home.string(), "--script", script.string()}, folder);
+  const auto run =
+      runBrenvold({"--server", server->baseUrl(), "--data-home", home.string(), "--script", script.string()}, folder);
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_TRUE(printed(run.err, "the data home " + home.string() + " was open to other users: made owner-only (3 entries)"))
+  EXPECT_TRUE(
+      printed(run.err, "the data home " + home.string() + " was open to other users: made owner-only (3 entries)"))
       << run.err;
   // What was found and what the program made: folders 0700, files 0600.
   const auto modeOf = [](const fs::path& path) { return fs::status(path).permissions() & fs::perms::all; };
@@ -267,9 +278,9 @@ TEST_F(ProgramInputTest, TheDataHomeIsTheOwnersAlone) {
 
 /// The keychain services of the program's items.
 std::vector<std::string> programServices() {
-  return {BrenvoldKeychainManager::serviceName(),        std::string(kFilesKeychainService),
-          std::string(AppSettings::kDeviceKeyService),   std::string(AppSettings::kDeviceUuidService),
-          std::string(AppSettings::kServerUrlService),   std::string(AppSettings::kSyncService)};
+  return {BrenvoldKeychainManager::serviceName(),      std::string(kFilesKeychainService),
+          std::string(AppSettings::kDeviceKeyService), std::string(AppSettings::kDeviceUuidService),
+          std::string(AppSettings::kServerUrlService), std::string(AppSettings::kSyncService)};
 }
 
 /// What a run of the program leaves behind: every file of its data home and every keychain item of
@@ -280,7 +291,8 @@ std::map<std::string, std::string> leftBehind(const std::filesystem::path& home,
                                               platform::security::Keychain& keychain) {
   static const std::regex uuid("[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}");
   const auto common = [&](std::string text) {
-    for (auto at = text.find(server); at != std::string::npos; at = text.find(server, at)) text.replace(at, server.size(), "<server>");
+    for (auto at = text.find(server); at != std::string::npos; at = text.find(server, at))
+      text.replace(at, server.size(), "<server>");
     return std::regex_replace(text, uuid, "<uuid>");
   };
   std::map<std::string, std::string> out;
@@ -304,8 +316,8 @@ std::map<std::string, std::string> leftBehind(const std::filesystem::path& home,
       platform::security::KeychainItem found;
       keychain.copyMatching({service, item.account, item.accessGroup}, found);
       const std::string data = found.data ? std::string(found.data->begin(), found.data->end()) : "(none)";
-      values["item " + service + " " + common(item.account.value_or("")) + " " + item.accessGroup.value_or("")].push_back(
-          common(data));
+      values["item " + service + " " + common(item.account.value_or("")) + " " + item.accessGroup.value_or("")]
+          .push_back(common(data));
     }
   }
   for (auto& [name, texts] : values) {
@@ -319,11 +331,11 @@ TEST_F(ProgramInputTest, TheOrdinaryEndLeavesTheSameFilesAndKeychainItemsAsTheFa
   // The program's keychain items are compared in a keyring of their own (the tests' keyring is
   // shared by programs of other data homes): this test runs its second half there.
   const auto folder = dataHome() / "process";
-  const auto run = runProcess(std::string(BRENVOLD_SOURCE_DIR) + "/scripts/with-services.sh",
-                              {"--keyring-only", std::filesystem::read_symlink("/proc/self/exe").string(),
-                               "--gtest_also_run_disabled_tests",
-                               "--gtest_filter=ProgramInputTest.DISABLED_BothEndsOfAJourneyInAKeyringOfTheirOwn"},
-                              folder, {"BRENVOLD_OWN_KEYRING=1"});
+  const auto run = runProcess(
+      std::string(BRENVOLD_SOURCE_DIR) + "/scripts/with-services.sh",
+      {"--keyring-only", std::filesystem::read_symlink("/proc/self/exe").string(), "--gtest_also_run_disabled_tests",
+       "--gtest_filter=ProgramInputTest.DISABLED_BothEndsOfAJourneyInAKeyringOfTheirOwn"},
+      folder, {"BRENVOLD_OWN_KEYRING=1"});
   EXPECT_TRUE(run.exited) << "ended by signal " << run.status;
   EXPECT_EQ(run.status, 0) << run.out.substr(run.out.size() > 8000 ? run.out.size() - 8000 : 0) << run.err;
   EXPECT_TRUE(printed(run.out, "[  PASSED  ] 1 test")) << run.out;
@@ -337,7 +349,8 @@ TEST_F(ProgramInputTest, DISABLED_BothEndsOfAJourneyInAKeyringOfTheirOwn) {
   const auto journey = [this](const std::string& name, const std::vector<std::string>& parts) {
     const auto script = dataHome() / (name + ".txt");
     std::ofstream out(script);
-    for (const auto& part : parts) out << fileText(std::filesystem::path(BRENVOLD_SOURCE_DIR) / "scripts/journeys" / part);
+    for (const auto& part : parts)
+      out << fileText(std::filesystem::path(BRENVOLD_SOURCE_DIR) / "scripts/journeys" / part);
     return script.string();
   };
   struct Case {
@@ -346,10 +359,10 @@ TEST_F(ProgramInputTest, DISABLED_BothEndsOfAJourneyInAKeyringOfTheirOwn) {
     /// The tablet's managed configuration names the shared tablet.
     bool sharedTablet;
   };
-  for (const auto& journeyCase :
-       {Case{"the enrolment of a tablet, its shares and compliance", journey("01", {"01-tablet-compliance.txt"}), false},
-        Case{"two users one after the other on the shared tablet",
-             journey("08", {"08-shared-device-1.txt", "08-shared-device-2.txt"}), true}}) {
+  for (const auto& journeyCase : {Case{"the enrolment of a tablet, its shares and compliance",
+                                       journey("01", {"01-tablet-compliance.txt"}), false},
+                                  Case{"two users one after the other on the shared tablet",
+                                       journey("08", {"08-shared-device-1.txt", "08-shared-device-2.txt"}), true}}) {
     SCOPED_TRACE(journeyCase.name);
     std::map<std::string, std::map<std::string, std::string>> left;
     for (const std::string end : {"fast", "teardown"}) {
@@ -374,7 +387,8 @@ TEST_F(ProgramInputTest, DISABLED_BothEndsOfAJourneyInAKeyringOfTheirOwn) {
       // The next run starts with an empty keyring.
       for (const auto& service : programServices()) keychain.remove({service, std::nullopt, std::nullopt});
     }
-    EXPECT_TRUE(left["fast"].contains("file defaults/" + std::string(filesAccessGroup) + ".json")) << "the shares were stored";
+    EXPECT_TRUE(left["fast"].contains("file defaults/" + std::string(filesAccessGroup) + ".json"))
+        << "the shares were stored";
     EXPECT_EQ(left["teardown"], left["fast"]);
   }
 }

@@ -26,8 +26,8 @@ class ProgramRunEndTest : public ProgramFixture {
 };
 
 TEST_F(ProgramRunEndTest, WhatARunInstalledAndMadeEndsWithTheRun) {
-  auto parsed = ProgramOptions::parse(
-      {"--server", server->baseUrl(), "--data-home", dataHome().string(), "--manual-clock"});
+  auto parsed =
+      ProgramOptions::parse({"--server", server->baseUrl(), "--data-home", dataHome().string(), "--manual-clock"});
   ASSERT_TRUE(std::holds_alternative<ProgramOptions>(parsed));
   std::weak_ptr<DataManager> coordinator;
   std::weak_ptr<ModernDataManager> newer;

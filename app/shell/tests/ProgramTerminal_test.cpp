@@ -170,11 +170,11 @@ TEST_F(ProgramTerminalTest, LibeditEditsTheLineAndRecallsTheCommandsOfTheRunButN
       {"ab" + kLeft + kLeft + kRight + "X", "aXb"},
       {"ab\x1bOD\x1bOD\x1bOCX", "aXb"},  // the arrows' other form
       {"abc" + kLeft + "\x7f", "ac"},
-      {"\xc3\xa4" + kLeft + "x" + kRight + kRight + "y", "x\xc3\xa4y"},  // a character of two bytes
-      {"hello world\x01X\x05!", "Xhello world!"},                      // Ctrl-A, Ctrl-E
+      {"\xc3\xa4" + kLeft + "x" + kRight + kRight + "y", "x\xc3\xa4y"},               // a character of two bytes
+      {"hello world\x01X\x05!", "Xhello world!"},                                     // Ctrl-A, Ctrl-E
       {"one two three" + kLeft + kLeft + kLeft + kLeft + kLeft + "\x0b", "one two"},  // Ctrl-K
-      {"one two\x17three", "one three"},                                               // Ctrl-W
-      {"junk\x15screen", "screen"},                                                    // Ctrl-U
+      {"one two\x17three", "one three"},                                              // Ctrl-W
+      {"junk\x15screen", "screen"},                                                   // Ctrl-U
       {"one", "one"},
       {"two", "two"},
       {kUp + kUp, "one"},
@@ -187,7 +187,8 @@ TEST_F(ProgramTerminalTest, LibeditEditsTheLineAndRecallsTheCommandsOfTheRunButN
       {kUp + kUp, "draft!"},
   };
   for (const auto& line : lines) {
-    EXPECT_TRUE(printed(program.command(line.keys), "> " + line.command + "\r\n")) << line.command << program.sinceMark();
+    EXPECT_TRUE(printed(program.command(line.keys), "> " + line.command + "\r\n"))
+        << line.command << program.sinceMark();
   }
 
   // A line that types a password is not recalled.
@@ -231,7 +232,8 @@ TEST_F(ProgramTerminalTest, TimeRunsBetweenCommandsAndAChangedScreenIsPrintedOnI
   // The line typed is cleared first, then drawn again under the screen.
   EXPECT_TRUE(printed(program.sinceMark(), "\x1b[J-- the screen changed:")) << program.sinceMark();
   EXPECT_TRUE(program.waitFor("brenvold> scr")) << program.sinceMark();
-  EXPECT_FALSE(printed(program.sinceMark().substr(program.sinceMark().find("-- the screen changed:")), "Deployed Library"))
+  EXPECT_FALSE(
+      printed(program.sinceMark().substr(program.sinceMark().find("-- the screen changed:")), "Deployed Library"))
       << program.sinceMark();
   // The line typed so far is drawn again under it and completed.
   EXPECT_TRUE(printed(program.command("een"), "> screen\r\n")) << program.sinceMark();
@@ -274,7 +276,8 @@ TEST_F(ProgramTerminalTest, ALineIsTakenWholeUpToTheLimitAndALongerOneIsRefusedO
       const std::string answer = program.sinceMark();
       EXPECT_EQ(printed(answer, "> " + command + line.text + "\r\n"), line.taken);
       EXPECT_EQ(printed(answer, "! command line longer than 65536 bytes: skipped\r\n"), !line.taken);
-      EXPECT_FALSE(printed(answer, "! not on screen")) << answer.substr(answer.size() - std::min<std::size_t>(answer.size(), 500));
+      EXPECT_FALSE(printed(answer, "! not on screen"))
+          << answer.substr(answer.size() - std::min<std::size_t>(answer.size(), 500));
     }
     EXPECT_TRUE(printed(program.command("screen"), "> screen\r\n")) << program.sinceMark();
     program.type("\x04");
@@ -312,12 +315,16 @@ TEST_F(ProgramTerminalTest, ADumbTerminalKeepsTheHalfTypedLineUnderAChangedScree
     std::string keys;
     std::string command;
   } lines[] = {
-      {"scrx\x7f" "een", "screen"},                                  // erase
-      {"junk\x15screen", "screen"},                                 // kill
-      {"screen now\x17", "screen"},                                  // word erase
-      {kUp + kLeft + "scr" + kRight + "een" + kDown, "screen"},     // arrows
-      {"\x1bOD\x1b[1;5Cscreen\x1b[3~", "screen"},                   // the other arrows, Ctrl-Right, Delete
-      {"scr\xc3\xa4\x7f" "een", "screen"},                           // a character of two bytes erased whole
+      {"scrx\x7f"
+       "een",
+       "screen"},                                                // erase
+      {"junk\x15screen", "screen"},                              // kill
+      {"screen now\x17", "screen"},                              // word erase
+      {kUp + kLeft + "scr" + kRight + "een" + kDown, "screen"},  // arrows
+      {"\x1bOD\x1b[1;5Cscreen\x1b[3~", "screen"},                // the other arrows, Ctrl-Right, Delete
+      {"scr\xc3\xa4\x7f"
+       "een",
+       "screen"},  // a character of two bytes erased whole
   };
   for (const auto& line : lines) {
     const std::string answer = program.command(line.keys);

@@ -59,11 +59,11 @@ TEST_F(ProgramTest, DemoScriptLogsInThroughTheLoginScreenUsesTheMenuAndLogsOut) 
   EXPECT_FALSE(printed(loggedOut, "TableView #menu")) << loggedOut;
 
   // The server saw the sign-in, the session in use and the logout, in that order.
-  const auto seen = log.requests({"/brenvold/sso/signed-in", "/vizaz/system/security/currentAuthorization",
-                                  "/vizaz/security/rest/auth/logout"});
-  EXPECT_EQ(seen, (std::vector<std::string>{"GET /brenvold/sso/signed-in",
-                                            "GET /vizaz/system/security/currentAuthorization",
-                                            "POST /vizaz/security/rest/auth/logout"}));
+  const auto seen = log.requests(
+      {"/brenvold/sso/signed-in", "/vizaz/system/security/currentAuthorization", "/vizaz/security/rest/auth/logout"});
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{"GET /brenvold/sso/signed-in", "GET /vizaz/system/security/currentAuthorization",
+                                      "POST /vizaz/security/rest/auth/logout"}));
 }
 
 TEST_F(ProgramTest, TheSignedInScreenOffersNoWayBackToTheLoginScreen) {
@@ -82,18 +82,22 @@ TEST_F(ProgramTest, TheSignedInScreenOffersNoWayBackToTheLoginScreen) {
 TEST_F(ProgramTest, TapFindsWhatIsOnScreenAndAsksWhichWhenATitleIsThereMoreThanOnce) {
   start();
   // The login steps carry their own Back button, which `back` presses.
-  ASSERT_EQ(send("tap Agree\ntap Next\nexpect Login with School account\nback\nexpect placeholder=\"https://mdm.example.com\"\n"), 0)
+  ASSERT_EQ(send("tap Agree\ntap Next\nexpect Login with School account\nback\nexpect "
+                 "placeholder=\"https://mdm.example.com\"\n"),
+            0)
       << out.str();
-  ASSERT_EQ(send("tap Next\ntap Login with School account\ntap Sign in as emma.employee\nexpect CollectionView #apps\n"), 0)
+  ASSERT_EQ(
+      send("tap Next\ntap Login with School account\ntap Sign in as emma.employee\nexpect CollectionView #apps\n"), 0)
       << out.str();
 
   // Three tiles offer Install: the command lists them and takes an index.
   EXPECT_EQ(send("tap Install\n"), 1);
   const std::string ambiguous = screenAfter("tap Install");
-  for (const char* line : {"! Install is on screen 3 times; say which:\n",
-                           "    tap Install #1    Button #action \"Install\" in Cell 1.1 \"Timetable\" in Cell 3.1\n",
-                           "    tap Install #2    Button #action \"Install\" in Cell 1.1 \"Library\" in Cell 4.1\n",
-                           "    tap Install #3    Button #action \"Install\" in Cell 1.2 \"Timetable\" in Cell 4.1\n"}) {
+  for (const char* line :
+       {"! Install is on screen 3 times; say which:\n",
+        "    tap Install #1    Button #action \"Install\" in Cell 1.1 \"Timetable\" in Cell 3.1\n",
+        "    tap Install #2    Button #action \"Install\" in Cell 1.1 \"Library\" in Cell 4.1\n",
+        "    tap Install #3    Button #action \"Install\" in Cell 1.2 \"Timetable\" in Cell 4.1\n"}) {
     EXPECT_TRUE(printed(ambiguous, line)) << line << " missing in\n" << ambiguous;
   }
   EXPECT_EQ(send("tap Install #4\n"), 1);
@@ -108,7 +112,8 @@ TEST_F(ProgramTest, TapFindsWhatIsOnScreenAndAsksWhichWhenATitleIsThereMoreThanO
 
   // A tile is found by its title; so is the menu's Logout row.
   ASSERT_EQ(send("wait 3\ntap Timetable #1\nexpect NavigationBar\nexpect-not CollectionView #apps\n"), 0) << out.str();
-  ASSERT_EQ(send("back\nexpect CollectionView #apps\nmenu\ntap Logout\nexpect placeholder=\"https://mdm.example.com\"\n"), 0)
+  ASSERT_EQ(
+      send("back\nexpect CollectionView #apps\nmenu\ntap Logout\nexpect placeholder=\"https://mdm.example.com\"\n"), 0)
       << out.str();
   quit();
 }
@@ -124,7 +129,9 @@ TEST_F(ProgramTest, TheServerStepRefusesAnAddressThatIsNotAServerAndSaysWhenItCa
                  "expect Check the address and the network, then try again.\n"
                  "expect-not User name\n"
                  // The right address goes on.
-                 "type https://mdm.example.com " + server->baseUrl() + "\ntap Next\n"
+                 "type https://mdm.example.com " +
+                 server->baseUrl() +
+                 "\ntap Next\n"
                  "expect Login with School account\n"),
             0)
       << out.str();
@@ -139,12 +146,19 @@ class UnavailableKeychain : public platform::security::InMemoryKeychain {
   std::shared_ptr<platform::security::Keychain> withScope(std::optional<std::string>) const override {
     return std::make_shared<UnavailableKeychain>();
   }
-  Result copyMatching(const platform::security::KeychainQuery&, platform::security::KeychainItem&) override { return unavailable(); }
-  Result copyAllMatching(const platform::security::KeychainQuery&, std::vector<platform::security::KeychainItem>&) override {
+  Result copyMatching(const platform::security::KeychainQuery&, platform::security::KeychainItem&) override {
     return unavailable();
   }
-  Result add(const platform::security::KeychainQuery&, const std::vector<std::uint8_t>&) override { return unavailable(); }
-  Result update(const platform::security::KeychainQuery&, const std::vector<std::uint8_t>&) override { return unavailable(); }
+  Result copyAllMatching(const platform::security::KeychainQuery&,
+                         std::vector<platform::security::KeychainItem>&) override {
+    return unavailable();
+  }
+  Result add(const platform::security::KeychainQuery&, const std::vector<std::uint8_t>&) override {
+    return unavailable();
+  }
+  Result update(const platform::security::KeychainQuery&, const std::vector<std::uint8_t>&) override {
+    return unavailable();
+  }
   Result remove(const platform::security::KeychainQuery&) override { return unavailable(); }
 };
 
@@ -153,7 +167,9 @@ TEST_F(ProgramTest, APasswordTheKeychainCannotKeepIsSaidToBeNotSaved) {
   platform::security::Keychain::setShared(keychain);
   server->addFault(*demo::FaultRule::parse("status=404@GET /brenvold/api/v1/settings/customLoginSettings"));
   start();
-  EXPECT_EQ(send(journeyScript("02-phone-saved-password-1.txt") + "expect Your password was not saved: the keychain is not available.\n"), 0)
+  EXPECT_EQ(send(journeyScript("02-phone-saved-password-1.txt") +
+                 "expect Your password was not saved: the keychain is not available.\n"),
+            0)
       << out.str();
   quit();
 }
@@ -191,7 +207,9 @@ TEST_F(ProgramTest, TypedTextIsEchoedOnlyWhereAFieldOnScreenShowsIt) {
     out.str("");
     send(line.line + "\n");
     const std::string echo = line.echo ? std::string(line.echo) : line.line;
-    EXPECT_TRUE(printed(out.str(), "> " + echo + "\n" + (line.says ? std::string("! ") + line.says : ""))) << line.line << "\n" << out.str();
+    EXPECT_TRUE(printed(out.str(), "> " + echo + "\n" + (line.says ? std::string("! ") + line.says : "")))
+        << line.line << "\n"
+        << out.str();
     EXPECT_FALSE(printed(out.str(), "SECRET")) << out.str();
   }
   quit();
@@ -213,12 +231,14 @@ TEST_F(ProgramTest, TitlesAndFieldsMatchWithoutRegardToCaseWhereNothingMatchesAs
 
 TEST_F(ProgramTest, TheMenuSaysWhatIsInFrontToCloseFirst) {
   start();
-  ASSERT_EQ(send("tap Agree\ntap Next\ntap Login with School account\ntap Sign in as emma.employee\ntap Install #2\n"), 0)
+  ASSERT_EQ(send("tap Agree\ntap Next\ntap Login with School account\ntap Sign in as emma.employee\ntap Install #2\n"),
+            0)
       << out.str();
   // The install's notice has nothing to answer: it goes by itself.
   EXPECT_EQ(send("menu\n"), 1);
   const std::string refused = screenAfter("menu");
-  EXPECT_TRUE(printed(refused, "! the alert \"Deployed Library 1.2 via MDM\" is in front: the menu opens once it has gone\n"))
+  EXPECT_TRUE(
+      printed(refused, "! the alert \"Deployed Library 1.2 via MDM\" is in front: the menu opens once it has gone\n"))
       << refused;
   EXPECT_FALSE(printed(refused, "TableView #menu")) << refused;
   EXPECT_EQ(send("wait 3\nmenu\nexpect TableView #menu\n"), 0) << out.str();
@@ -227,7 +247,8 @@ TEST_F(ProgramTest, TheMenuSaysWhatIsInFrontToCloseFirst) {
 
 TEST_F(ProgramTest, AFailedCommandIsShownAndFailsTheScriptRun) {
   EXPECT_EQ(run("tap Agree\ntap Nowhere\n"), 1);
-  EXPECT_TRUE(printed(screenAfter("tap Nowhere"), "! nothing titled Nowhere (\"help\" says what tap finds)")) << out.str();
+  EXPECT_TRUE(printed(screenAfter("tap Nowhere"), "! nothing titled Nowhere (\"help\" says what tap finds)"))
+      << out.str();
   EXPECT_TRUE(log.requests({"/brenvold/sso/signed-in"}).empty());
 }
 

@@ -111,7 +111,8 @@ TEST_F(PushProgramTest, AUserWhoRefusedNotificationsGetsNoBanner) {
 
 TEST_F(PushProgramTest, APushPayloadIsLoggedOnlyInPartAndOnlyAtDebugLevel) {
   const std::string filler(2000, 'f');
-  const std::string push = "push {\"aps\":{\"alert\":\"Hi\"},\"pushMagic\":\"magic-4711\",\"filler\":\"" + filler + "\"}\n";
+  const std::string push =
+      "push {\"aps\":{\"alert\":\"Hi\"},\"pushMagic\":\"magic-4711\",\"filler\":\"" + filler + "\"}\n";
   start();
   ASSERT_EQ(send(push), 0) << out.str();
   platform::Log::setDebugEnabled(true);

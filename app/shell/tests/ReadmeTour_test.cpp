@@ -117,7 +117,8 @@ Readme readReadme() {
     setUp.isDefault = cells[0].find("(default)") != std::string::npos;
     setUp.login = codeSpans(cells[2]);
     // "as `password`": the login of that set-up.
-    if (setUp.login.size() == 1 && readme.setUps.contains(setUp.login[0])) setUp.login = readme.setUps[setUp.login[0]].login;
+    if (setUp.login.size() == 1 && readme.setUps.contains(setUp.login[0]))
+      setUp.login = readme.setUps[setUp.login[0]].login;
     readme.setUps[spans[0]] = setUp;
   }
   static const std::regex userName("[a-z]+\\.[a-z]+");
@@ -323,7 +324,8 @@ TEST(ReadmeTourTest, EveryRowPlaysAsItSaysAndEverySetUpIsToured) {
   for (const auto& fault : readme.faults) ADD_FAILURE() << fault;
   ASSERT_TRUE(readme.faults.empty());
   for (const auto& [name, setUp] : readme.setUps) {
-    EXPECT_TRUE(std::any_of(readme.tours.begin(), readme.tours.end(), [&](const Tour& tour) { return tour.setUp == name; }))
+    EXPECT_TRUE(
+        std::any_of(readme.tours.begin(), readme.tours.end(), [&](const Tour& tour) { return tour.setUp == name; }))
         << "no tour row starts in the set-up " << name;
   }
   const auto passwords = demoPasswords();
@@ -383,17 +385,19 @@ TEST(ReadmeJourneysTest, EveryShippedJourneyRunsByHandOrByItsTestAsTheReadmeSays
   const auto test = journeyNumbers(byTest[1]);
 
   // Every journey shipped is named, once.
-  for (const auto& entry : std::filesystem::directory_iterator(std::string(BRENVOLD_SOURCE_DIR) + "/scripts/journeys")) {
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::string(BRENVOLD_SOURCE_DIR) + "/scripts/journeys")) {
     const std::string number = entry.path().filename().string().substr(0, 2);
     EXPECT_NE(hand.contains(number), test.contains(number)) << "README.md should name journey " << number << " once";
   }
   for (const auto& number : hand) {
-    const std::string command = "'" + std::string(BRENVOLD_SOURCE_DIR) + "/scripts/journey.sh' " + number + " --built '" +
-                                BRENVOLD_BINARY_DIR + "' 2>&1 </dev/null";
+    const std::string command = "'" + std::string(BRENVOLD_SOURCE_DIR) + "/scripts/journey.sh' " + number +
+                                " --built '" + BRENVOLD_BINARY_DIR + "' 2>&1 </dev/null";
     int status = -1;
     const std::string output = outputOf(command, status);
     EXPECT_TRUE(status == 0 && output.find("journey " + number + ": passed") != std::string::npos)
-        << "scripts/journey.sh " << number << " (status " << status << "):\n" << output;
+        << "scripts/journey.sh " << number << " (status " << status << "):\n"
+        << output;
   }
   // The others say which test plays them.
   for (const auto& number : test) {

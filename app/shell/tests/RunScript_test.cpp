@@ -3,11 +3,11 @@
 // build that had nothing to do kept quiet.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "app/shell/tests/TerminalProcess.h"
 
@@ -48,7 +48,8 @@ std::pair<std::string, int> buildWith(const std::string& output, int status) {
   ::setenv("FAKE_BUILD_STATUS", std::to_string(status).c_str(), 1);
   const std::string command = "cd '" + std::string(BRENVOLD_SOURCE_DIR) + "' && PATH='" + folder.string() +
                               "':\"$PATH\" bash -c 'set -euo pipefail; source scripts/build-programs.sh; "
-                              "build_programs \"$0\"' '" + (folder / "build").string() + "' 2>&1";
+                              "build_programs \"$0\"' '" +
+                              (folder / "build").string() + "' 2>&1";
   std::string shown;
   FILE* pipe = ::popen(command.c_str(), "r");
   char buffer[512];

@@ -246,13 +246,12 @@ TEST_F(SecretsAudit, NoSecretOfTheJourneysIsLoggedStoredOrShownAndLogoutLeavesNo
   // taken (the camera's files), then logout.
   server->addFault(*demo::FaultRule::parse(kNoSingleSignOn));
   startOnDataHome();
-  ASSERT_EQ(send(std::string(kPasswordLogin) +
-                 "select 3.2\n"
-                 "access camera grant\n"
-                 "access microphone grant\n"
-                 "capture photo\n"
-                 "tap Use\n"
-                 "expect ImageView #photo 64x48\n"),
+  ASSERT_EQ(send(std::string(kPasswordLogin) + "select 3.2\n"
+                                               "access camera grant\n"
+                                               "access microphone grant\n"
+                                               "capture photo\n"
+                                               "tap Use\n"
+                                               "expect ImageView #photo 64x48\n"),
             0)
       << out.str();
   expectAllWrittenIsTheOwnersAlone();
@@ -330,24 +329,34 @@ TEST_F(FileShareSecretsAudit, NoSharePasswordOrSingleSignOnCopyIsLoggedStoredOrS
                  "select 3.1\n"
                  "select 2.1\n"
                  "tap WebDAV\n"
-                 "type url " + webdav + "\n"
+                 "type url " +
+                 webdav +
+                 "\n"
                  "type username brenvold-test\n"
-                 "type password " + webdavPassword + "\n"
+                 "type password " +
+                 webdavPassword +
+                 "\n"
                  "tap Save\n"
                  "wait 1\n"
-                 "expect Cell 1.1 \"" + webdav + "\" >\n"
+                 "expect Cell 1.1 \"" +
+                 webdav +
+                 "\" >\n"
                  "expect ImageView #checkStatus \"connectedTrue\"\n"),
             0)
       << out.str();
   EXPECT_EQ(sharesKeychainPassword(singleSignOnAccount), kEmmaPassword) << "the login's copy";
   ASSERT_EQ(send("select 1.1\n"
-                 "type password " + editedSharePassword + "\n"
+                 "type password " +
+                 editedSharePassword +
+                 "\n"
                  "tap Save\n"
                  "wait 1\n"
                  "expect ImageView #checkStatus \"connectedFalse\"\n"
                  "select 3.1\n"
                  "expect TextField #username \"emma.employee\" disabled\n"
-                 "type password " + singleSignOnCopy + "\n"
+                 "type password " +
+                 singleSignOnCopy +
+                 "\n"
                  "tap Save\n"
                  "wait 2\n"),
             0)
@@ -368,10 +377,11 @@ TEST_F(FileShareSecretsAudit, NoSharePasswordOrSingleSignOnCopyIsLoggedStoredOrS
   startOnDataHome(kTablet);
   ASSERT_EQ(send("tap Agree\nmenu\nexpect Label \"EMMA EMPLOYEE\"\nselect 3.1\nwait 2\n"), 0) << out.str();
   const std::string shares = screenAfter("wait 2", 2);
-  EXPECT_TRUE(printed(shares, "  Cell 1.1 \"Single Sign On Share\" >\n"
-                              "    ImageView #checkStatus \"connectedTrue\"\n"
-                              "  Cell 1.2 \"Managed Share\" >\n"
-                              "    ImageView #checkStatus \"connectedTrue\"\n"))
+  EXPECT_TRUE(printed(shares,
+                      "  Cell 1.1 \"Single Sign On Share\" >\n"
+                      "    ImageView #checkStatus \"connectedTrue\"\n"
+                      "  Cell 1.2 \"Managed Share\" >\n"
+                      "    ImageView #checkStatus \"connectedTrue\"\n"))
       << shares;
   ASSERT_EQ(send("select 1.2\nexpect Label \"Share connection successful\"\nback\nselect 1.3\nback\n"), 0) << out.str();
   EXPECT_TRUE(keychainHolds(smbPassword)) << "the SMB password the server handed out";

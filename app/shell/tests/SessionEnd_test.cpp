@@ -81,10 +81,11 @@ class SessionEndTest : public DataManagerTest, public ::testing::WithParamInterf
     FileShares::install(std::make_shared<SessionFileShares>(shares));
     educationSession = makeEducationSession(server->baseUrl() + "/demo/appstore/lookup");
     environment->educationSession.set(educationSession);
-    announced_ = platform::NotificationCenter::defaultCenter().addObserver(
-        "", nullptr, [this](const platform::Notification& note) {
-          if (loggedOut_) announcements.push_back(note.name);
-        });
+    announced_ = platform::NotificationCenter::defaultCenter().addObserver("", nullptr,
+                                                                           [this](const platform::Notification& note) {
+                                                                             if (loggedOut_)
+                                                                               announcements.push_back(note.name);
+                                                                           });
   }
 
   void TearDown() override {
@@ -101,7 +102,9 @@ class SessionEndTest : public DataManagerTest, public ::testing::WithParamInterf
     pumpUntil([&] { return !recorder->answers.empty(); });
   }
   /// The demo's unbound tablet stays unenrolled.
-  void keepUnenrolled() { server->addFault(*demo::FaultRule::parse("status=404@GET /brenvold/api/v1/devices/unbounded")); }
+  void keepUnenrolled() {
+    server->addFault(*demo::FaultRule::parse("status=404@GET /brenvold/api/v1/devices/unbounded"));
+  }
   /// As the login screen does, the tablet's record is read first: the device counts as shared.
   void signInOnTheSharedTablet() {
     enrol(kSharedTablet, "demo-device-key-7");
@@ -154,12 +157,13 @@ class SessionEndTest : public DataManagerTest, public ::testing::WithParamInterf
     out["courses"] = std::to_string(modernManager->education.teacherCourses.size());
     out["device record"] = pointer(modernManager->managedDevice.device.get());
     const auto& push = modernManager->pushDevice;
-    out["push device"] = push ? push->uuid.value_or("(none)") + " " + std::to_string(push->subscribedApps().size())
-                              : "(no device)";
+    out["push device"] =
+        push ? push->uuid.value_or("(none)") + " " + std::to_string(push->subscribedApps().size()) : "(no device)";
     out["device key"] = settings->managedDeviceKey().value_or("(none)");
     if (console) {
       out["schedule"] = console->storedLessonScheduleSettings() ? "held" : "(none)";
-      out["system apps"] = console->iosSystemAppCache() ? std::to_string(console->iosSystemAppCache()->size()) : "(none)";
+      out["system apps"] =
+          console->iosSystemAppCache() ? std::to_string(console->iosSystemAppCache()->size()) : "(none)";
       out["templates"] = std::to_string(console->allLessonTemplates().size());
     }
     const auto stored = filesDefaults->arrayForKey(ShareManager::kSharesKey);
@@ -190,25 +194,34 @@ class SessionEndTest : public DataManagerTest, public ::testing::WithParamInterf
 };
 
 const std::vector<Loader> kLoaders{
-    {"app list", [](SessionEndTest& t) { t.signInAsEmployee(); },
-     "GET /brenvold/api/v1/apps", [](SessionEndTest& t) { t.manager->reloadAppsAndInstalledApps(); }},
+    {"app list", [](SessionEndTest& t) { t.signInAsEmployee(); }, "GET /brenvold/api/v1/apps",
+     [](SessionEndTest& t) { t.manager->reloadAppsAndInstalledApps(); }},
     {"user", [](SessionEndTest& t) { t.signInAsTeacher(); }, "GET /vizaz/system/security/currentAuthorization", {}},
     {"settings", [](SessionEndTest& t) { t.signInAsTeacher(); }, "GET /brenvold/api/v1/settings", {}},
-    {"enrolment lookup", [](SessionEndTest& t) { t.signInWithPassword("emma.employee", "demo-emma-2024"); },
-     "GET /brenvold/api/v1/devices/unbounded", {}},
-    {"device record", [](SessionEndTest& t) { t.signInOnTheSharedTablet(); }, "GET /brenvold/api/v1/devices/" + kSharedTablet,
+    {"enrolment lookup",
+     [](SessionEndTest& t) { t.signInWithPassword("emma.employee", "demo-emma-2024"); },
+     "GET /brenvold/api/v1/devices/unbounded",
+     {}},
+    {"device record", [](SessionEndTest& t) { t.signInOnTheSharedTablet(); },
+     "GET /brenvold/api/v1/devices/" + kSharedTablet,
      [](SessionEndTest& t) { t.modernManager->refreshInstalledApps(); }},
-    {"courses", [](SessionEndTest& t) { t.signInAsTeacher(); }, "GET /brenvold/api/v1/education/users/" + kTara + "/courses", {}},
+    {"courses",
+     [](SessionEndTest& t) { t.signInAsTeacher(); },
+     "GET /brenvold/api/v1/education/users/" + kTara + "/courses",
+     {}},
     {"templates",
      [](SessionEndTest& t) {
        t.signInAsTeacher();
        t.makeConsole();
      },
-     "GET /brenvold/api/v1/education/lesson/templates", [](SessionEndTest& t) { t.console->reloadLessonTemplates({}, {}); }},
+     "GET /brenvold/api/v1/education/lesson/templates",
+     [](SessionEndTest& t) { t.console->reloadLessonTemplates({}, {}); }},
     {"system apps", [](SessionEndTest& t) { t.signInAsTeacher(); }, "GET /brenvold/api/v1/apps/ios/systemApps",
      [](SessionEndTest& t) { t.makeConsole(); }},
-    {"share configuration", [](SessionEndTest& t) { t.signInOnTheSharedTablet(); },
-     "GET /brenvold/api/v1/authorizedDevice/filesConfigurations", {}},
+    {"share configuration",
+     [](SessionEndTest& t) { t.signInOnTheSharedTablet(); },
+     "GET /brenvold/api/v1/authorizedDevice/filesConfigurations",
+     {}},
     {"push registration", [](SessionEndTest& t) { t.signInAsEmployee(); }, "POST /brenvold/api/v1/push/devices", {}},
     {"compliance",
      [](SessionEndTest& t) {
@@ -218,7 +231,8 @@ const std::vector<Loader> kLoaders{
      "GET /brenvold/api/v1/devices/" + kEnrolledDevice + "/complianceViolations",
      [](SessionEndTest& t) { t.manager->loadComplianceViolations({}); }},
     {"public store search", [](SessionEndTest& t) { t.signInAsEmployee(); },
-     "GET /vizaz/external/rest/appstores/APPLE/search", [](SessionEndTest& t) { t.manager->requestPublicApplications("map"); }},
+     "GET /vizaz/external/rest/appstores/APPLE/search",
+     [](SessionEndTest& t) { t.manager->requestPublicApplications("map"); }},
 };
 
 TEST_P(SessionEndTest, AnAnswerArrivingAfterTheLogoutWritesNothing) {

@@ -14,10 +14,11 @@ class SharedDeviceLoginTest : public EmployeeJourneyFixture {
     EmployeeJourneyFixture::SetUp();
     using platform::PropertyList;
     platform::UserDefaults defaults(dataHome() / "defaults" / "standard.json");
-    defaults.setObject(PropertyList(PropertyList::Dictionary{{"serverUrl", PropertyList(server->baseUrl())},
-                                                             {"deviceUuid", PropertyList("12000000-0000-4000-8000-000000000007")},
-                                                             {"devicePassword", PropertyList("demo-device-key-7")}}),
-                       ManagedConfiguration::kDefaultsKey);
+    defaults.setObject(
+        PropertyList(PropertyList::Dictionary{{"serverUrl", PropertyList(server->baseUrl())},
+                                              {"deviceUuid", PropertyList("12000000-0000-4000-8000-000000000007")},
+                                              {"devicePassword", PropertyList("demo-device-key-7")}}),
+        ManagedConfiguration::kDefaultsKey);
     ASSERT_TRUE(defaults.synchronize());
   }
 
@@ -30,7 +31,8 @@ class SharedDeviceLoginTest : public EmployeeJourneyFixture {
 
 TEST_F(SharedDeviceLoginTest, ThePasswordLoginCarriesTheOrganisationShownOnTheLoginScreen) {
   std::string uniqueName;
-  server->inspect([&](demo::DemoData& data) { uniqueName = data["organization"]["organization"].value("uniqueName", ""); });
+  server->inspect(
+      [&](demo::DemoData& data) { uniqueName = data["organization"]["organization"].value("uniqueName", ""); });
   ASSERT_FALSE(uniqueName.empty());
 
   start(kTablet);

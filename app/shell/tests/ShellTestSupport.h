@@ -94,7 +94,8 @@ inline std::string screenName(const std::shared_ptr<platform::ui::ViewController
 class ShellTest : public ::testing::Test {
  protected:
   ShellTest() {
-    previousSink_ = platform::Log::setSink([this](const platform::LogRecord& record) { log.push_back(record.message); });
+    previousSink_ =
+        platform::Log::setSink([this](const platform::LogRecord& record) { log.push_back(record.message); });
     platform::RunLoop::resetMainForTesting(clock);
     platform::ui::Application::resetForTesting();
     platform::ui::Application::setShared(std::make_shared<brenvold::Application>());
@@ -102,7 +103,8 @@ class ShellTest : public ::testing::Test {
     platform::DeviceInfo::setCurrentForTesting(std::nullopt);
     platform::ui::Image::resetCatalogForTesting();
     platform::ui::UserNotificationCenter::resetForTesting();
-    previousKeychain_ = platform::security::Keychain::setShared(std::make_shared<platform::security::InMemoryKeychain>());
+    previousKeychain_ =
+        platform::security::Keychain::setShared(std::make_shared<platform::security::InMemoryKeychain>());
     settings = std::make_shared<AppSettings>(std::make_shared<platform::UserDefaults>(), platform::Bundle::main());
     AppSettings::setInstanceForTesting(settings);
     ModernDataManager::setInstanceForTesting(modern);
@@ -124,11 +126,12 @@ class ShellTest : public ::testing::Test {
   /// Registers the initial scene of `storyboard` as a TestScreen named `name`, wrapped in a
   /// navigation controller when `navigation`.
   static void registerScreen(const std::string& storyboard, const std::string& name, bool navigation = true) {
-    platform::ui::Storyboard::registerInitialScene(storyboard, [name, navigation]() -> std::shared_ptr<platform::ui::ViewController> {
-      auto screen = std::make_shared<TestScreen>(name);
-      if (!navigation) return screen;
-      return std::make_shared<platform::ui::NavigationController>(screen);
-    });
+    platform::ui::Storyboard::registerInitialScene(
+        storyboard, [name, navigation]() -> std::shared_ptr<platform::ui::ViewController> {
+          auto screen = std::make_shared<TestScreen>(name);
+          if (!navigation) return screen;
+          return std::make_shared<platform::ui::NavigationController>(screen);
+        });
   }
   bool logged(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
   void enrol() { settings->setManagedDeviceKey("device-key"); }

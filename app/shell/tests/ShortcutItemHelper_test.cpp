@@ -29,7 +29,8 @@ class ShortcutItemHelperTest : public ShellTest {
     return std::to_string(menu->selectedSection()) + "." + std::to_string(menu->selectedRow());
   }
 
-  std::shared_ptr<platform::ui::SlidingViewController> container = std::make_shared<platform::ui::SlidingViewController>();
+  std::shared_ptr<platform::ui::SlidingViewController> container =
+      std::make_shared<platform::ui::SlidingViewController>();
   std::shared_ptr<MenuViewController> menu;
   ShortcutItemHelper helper;
 };

@@ -118,8 +118,10 @@ class TerminalProcess {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     for (;;) {
       if (output_.find(text, mark_) != std::string::npos) return true;
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0 || !readSome(static_cast<int>(left.count()))) return output_.find(text, mark_) != std::string::npos;
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0 || !readSome(static_cast<int>(left.count())))
+        return output_.find(text, mark_) != std::string::npos;
     }
   }
   /// Reads what comes within `seconds`; whether anything came.
@@ -127,7 +129,8 @@ class TerminalProcess {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     bool came = false;
     for (;;) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0 || !readSome(static_cast<int>(left.count()))) return came;
       came = true;
     }

@@ -25,8 +25,7 @@ class DetailActionsTest : public DetailFixture {
   static double widthMultiplier(const std::shared_ptr<BVTabBarButton>& button) {
     for (const auto& constraint : button->superview()->constraints()) {
       if (constraint->firstItem() == button && constraint->firstAttribute() == platform::ui::LayoutAttribute::width &&
-          constraint->secondItem() &&
-          constraint->isActive()) {
+          constraint->secondItem() && constraint->isActive()) {
         return constraint->multiplier();
       }
     }
@@ -34,8 +33,8 @@ class DetailActionsTest : public DetailFixture {
   }
   static bool centred(const std::shared_ptr<BVTabBarButton>& button) {
     for (const auto& constraint : button->superview()->constraints()) {
-      if (constraint->secondItem() == button && constraint->firstAttribute() == platform::ui::LayoutAttribute::centerX &&
-          constraint->isActive()) {
+      if (constraint->secondItem() == button &&
+          constraint->firstAttribute() == platform::ui::LayoutAttribute::centerX && constraint->isActive()) {
         return true;
       }
     }
@@ -96,7 +95,8 @@ TEST_F(DetailActionsTest, MoreSheetListsTheRestAndRunsTheChoice) {
   ASSERT_TRUE(sheet);
   std::vector<std::string> titles;
   for (const auto& action : sheet->actions()) titles.push_back(action->title().value_or(""));
-  EXPECT_EQ(titles, (std::vector<std::string>{std::string(actionTypeString(A::reject)), std::string(actionTypeString(A::approve)), "Cancel"}));
+  EXPECT_EQ(titles, (std::vector<std::string>{std::string(actionTypeString(A::reject)),
+                                              std::string(actionTypeString(A::approve)), "Cancel"}));
   // Reject from the sheet opens the review form with the version and the action.
   ASSERT_TRUE(sheet->chooseAction(std::string(actionTypeString(A::reject))));
   platform::RunLoop::main().runUntilIdle();
@@ -164,8 +164,8 @@ TEST_F(DetailActionsTest, InstallRunsThroughTheActionHandlerAgainstTheServer) {
   auto app = catalogueApp(kTimetableApp);
   ASSERT_TRUE(app && app->releaseVersion);
   auto screen = show(app);
-  const std::string deployment = "POST /brenvold/api/v1/apps/" + kTimetableApp + "/versions/" + kTimetableRelease +
-                                 "/deployments";
+  const std::string deployment =
+      "POST /brenvold/api/v1/apps/" + kTimetableApp + "/versions/" + kTimetableRelease + "/deployments";
   ASSERT_EQ(screen->mainActionButton->titleForState(0), "Install");
   ASSERT_TRUE(screen->mainActionButton->tap());
   ASSERT_TRUE(pumpUntil([&] { return log.count(deployment) == 1; })) << ::testing::PrintToString(log.lines());
@@ -187,8 +187,8 @@ TEST_F(DetailActionsTest, StatusStripSwitchesVersionsForReviewers) {
   ASSERT_TRUE(app && app->releaseVersion && app->reviewVersion && app->developmentVersion);
   auto screen = show(app);
   EXPECT_FALSE(screen->tabBar->isHidden());
-  for (const auto& button : {screen->firstReleaseStatusButton, screen->secondReleaseStatusButton,
-                             screen->thirdReleaseStatusButton}) {
+  for (const auto& button :
+       {screen->firstReleaseStatusButton, screen->secondReleaseStatusButton, screen->thirdReleaseStatusButton}) {
     EXPECT_FALSE(button->isHidden());
     EXPECT_DOUBLE_EQ(widthMultiplier(button), 0.333);
   }

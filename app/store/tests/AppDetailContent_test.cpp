@@ -26,8 +26,8 @@ TEST_F(DetailContentTest, CatalogueVersionFillsEverySection) {
 
   EXPECT_EQ(screen->title(), "Timetable");
   EXPECT_EQ(screen->appNameLabel->text(), "Timetable");
-  EXPECT_EQ(screen->appVersionLabel->text(), app->releaseVersion->bundleShortVersionString().value_or(
-                                                 app->releaseVersion->version().value_or("")));
+  EXPECT_EQ(screen->appVersionLabel->text(),
+            app->releaseVersion->bundleShortVersionString().value_or(app->releaseVersion->version().value_or("")));
   EXPECT_TRUE(screen->installedLabel->isHidden());
   EXPECT_EQ(screen->mainActionButton->titleForState(0), "Install");
   // Three screenshots: the strip at phone height and a page control in its own section.
@@ -146,7 +146,8 @@ TEST_F(DetailContentTest, IncompatibilityNoticeNamesTheFirstReason) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto version = DetailVersion::make("RELEASE", {A::install});
-    if (c.expired) version->editRare().expirationDate = CatalogSession::instance()->currentDate() - std::chrono::hours(24);
+    if (c.expired)
+      version->editRare().expirationDate = CatalogSession::instance()->currentDate() - std::chrono::hours(24);
     version->editRare().deviceType = c.deviceType;
     version->editRare().osVersion = c.osVersion;
     App app;

@@ -64,15 +64,41 @@ TEST_F(AppTileTest, ButtonsFollowTheVersionState) {
       {"main only", "REVIEW", {A::open}, none, false, true, "Open", "Open", true, false},
       {"approve only", "REVIEW", {A::approve}, none, true, true, std::nullopt, std::nullopt, false, false},
       // Without a main action the button has nothing to do: disabled, it shows "Installed".
-      {"approve only, installed", "REVIEW", {A::approve}, installed, false, false, std::nullopt, "Installed", false, false},
+      {"approve only, installed",
+       "REVIEW",
+       {A::approve},
+       installed,
+       false,
+       false,
+       std::nullopt,
+       "Installed",
+       false,
+       false},
       {"installing", "RELEASE", {A::install}, installing, false, true, "Install", "Installing...", true, false},
       {"archive", "ARCHIVE", {A::install, A::open}, none, true, true, std::nullopt, std::nullopt, false, false},
       {"no status", std::nullopt, {A::install}, none, true, true, std::nullopt, std::nullopt, false, false},
-      {"expired beats device", "RELEASE", {A::install}, expiredTabletOnly, false, false, "Install", "Expired", true, true},
+      {"expired beats device",
+       "RELEASE",
+       {A::install},
+       expiredTabletOnly,
+       false,
+       false,
+       "Install",
+       "Expired",
+       true,
+       true},
       {"tablet only", "RELEASE", {A::install}, tabletOnly, false, false, "Install", "iPad only", true, true},
       {"newer system", "RELEASE", {A::install}, newerSystem, false, false, "Install", "iOS 99.1", true, true},
-      {"cannot act", "RELEASE", {A::addHomeScreen, A::delete_}, webLinkWithoutUrl, false, false, "AddHomeScreen",
-       "AddHomeScreen", false, false},
+      {"cannot act",
+       "RELEASE",
+       {A::addHomeScreen, A::delete_},
+       webLinkWithoutUrl,
+       false,
+       false,
+       "AddHomeScreen",
+       "AddHomeScreen",
+       false,
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -87,8 +113,7 @@ TEST_F(AppTileTest, ButtonsFollowTheVersionState) {
     EXPECT_EQ(tile->actionButton->titleForState(CS::disabled), c.disabledTitle);
     EXPECT_EQ(tile->moreButton->isHidden(), c.moreHidden);
     EXPECT_EQ(tile->incompatibilityView->isHidden(), !c.badge);
-    EXPECT_EQ(tile->actionButton->titleColorForState(CS::disabled),
-              colorWithRGBHex(c.badge ? 0xDB2600 : 0x969696));
+    EXPECT_EQ(tile->actionButton->titleColorForState(CS::disabled), colorWithRGBHex(c.badge ? 0xDB2600 : 0x969696));
   }
 }
 
@@ -190,7 +215,8 @@ TEST_F(AppTileTest, SheetIsAPopoverOnTheMoreButtonOnTablets) {
 class InstallSpinnerTest : public AppTileTest {
  protected:
   bool spinning(const std::shared_ptr<AppInventoryCollectionViewCell>& tile) {
-    return tile->installActivityIndicator->isAnimating() && tile->actionButton->isHidden() && tile->moreButton->isHidden();
+    return tile->installActivityIndicator->isAnimating() && tile->actionButton->isHidden() &&
+           tile->moreButton->isHidden();
   }
   void advance(double seconds) { platform::RunLoop::main().advance(platform::Seconds(seconds)); }
 };

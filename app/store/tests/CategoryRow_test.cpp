@@ -97,7 +97,8 @@ TEST_F(CategoryRowTest, TileMetricsFollowTheWidthClass) {
                         Case{platform::ui::TraitCollection::pad(), 176, 16, 32}}) {
     window->setTraitCollection(c.traits);
     row->awakeFromNib();
-    auto layout = std::dynamic_pointer_cast<platform::ui::CollectionViewFlowLayout>(row->collectionView->collectionViewLayout());
+    auto layout =
+        std::dynamic_pointer_cast<platform::ui::CollectionViewFlowLayout>(row->collectionView->collectionViewLayout());
     EXPECT_EQ(layout->itemSize().width, c.width);
     EXPECT_EQ(layout->minimumLineSpacing(), c.spacing);
     EXPECT_EQ(layout->sectionInset().left, c.side);
@@ -115,8 +116,8 @@ TEST(LabelTruncation, TallerTextThanTheLabelIsTruncated) {
   };
   const Case cases[] = {
       {std::nullopt, 0, false},
-      {"abcd efgh", 12, false},    // one line of 45 points in 50
-      {"abcdef ghijk", 24, false}, // two lines, exactly the label's height
+      {"abcd efgh", 12, false},     // one line of 45 points in 50
+      {"abcdef ghijk", 24, false},  // two lines, exactly the label's height
       {"abcdef ghijk", 23.9, true},
   };
   for (const auto& c : cases) {

@@ -52,7 +52,8 @@ std::shared_ptr<CategoryModel> category(const char* name) {
 class CategorySelectionTest : public platform::ui::testing::UiTest {
  protected:
   CategorySelectionTest() {
-    previousKeychain_ = platform::security::Keychain::setShared(std::make_shared<platform::security::InMemoryKeychain>());
+    previousKeychain_ =
+        platform::security::Keychain::setShared(std::make_shared<platform::security::InMemoryKeychain>());
     AppSettings::setInstanceForTesting(std::make_shared<AppSettings>(defaults, platform::Bundle::main()));
   }
   ~CategorySelectionTest() override {
@@ -68,7 +69,9 @@ class CategorySelectionTest : public platform::ui::testing::UiTest {
   std::shared_ptr<TableViewCell> cell(int section, int row) {
     return popover->tableView()->cellForRow(IndexPath(section, row));
   }
-  std::shared_ptr<WithoutCategoryCell> withoutCell() { return std::dynamic_pointer_cast<WithoutCategoryCell>(cell(1, 0)); }
+  std::shared_ptr<WithoutCategoryCell> withoutCell() {
+    return std::dynamic_pointer_cast<WithoutCategoryCell>(cell(1, 0));
+  }
 
   std::shared_ptr<platform::UserDefaults> defaults = std::make_shared<platform::UserDefaults>();
   std::shared_ptr<CategorySelectionViewController> popover = std::make_shared<CategorySelectionViewController>();
@@ -156,7 +159,8 @@ TEST_F(CategorySelectionTest, WithoutAWithoutCategoryEntryOrWithoutDelegateTheSw
   auto bare = std::make_shared<CategorySelectionViewController>();
   show(bare);
   EXPECT_EQ(bare->tableView()->numberOfRows(2), 0);
-  const auto bareWithout = std::dynamic_pointer_cast<WithoutCategoryCell>(bare->tableView()->cellForRow(IndexPath(1, 0)));
+  const auto bareWithout =
+      std::dynamic_pointer_cast<WithoutCategoryCell>(bare->tableView()->cellForRow(IndexPath(1, 0)));
   ASSERT_TRUE(bareWithout);
   EXPECT_FALSE(bareWithout->withoutCategorySwitch()->isOn());
   bareWithout->withoutCategorySwitch()->tap();  // nothing to write into, nothing breaks
@@ -170,7 +174,8 @@ TEST_F(CategorySelectionTest, PopoverIsAtMost350WideAndAsTallAsItsSectionsAndFoo
   open(container);
   const auto table = popover->tableView();
   double height = 0;
-  for (int s = 0; s < 3; ++s) height += table->rectForSection(s).size.height + table->rectForFooterInSection(s).size.height;
+  for (int s = 0; s < 3; ++s)
+    height += table->rectForSection(s).size.height + table->rectForFooterInSection(s).size.height;
   EXPECT_GT(height, 0);
 
   popover->setPreferredContentSize({500, 10});

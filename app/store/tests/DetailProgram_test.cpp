@@ -12,14 +12,16 @@ class DetailProgramTest : public testing::ProgramFixture {};
 
 TEST_F(DetailProgramTest, MenuAppsTileDetailAndBack) {
   start();
-  ASSERT_EQ(send("tap Agree\ntap Next\ntap Login with School account\ntap Sign in as rick.reviewer\nmenu\nselect 1.1\n"), 0)
+  ASSERT_EQ(
+      send("tap Agree\ntap Next\ntap Login with School account\ntap Sign in as rick.reviewer\nmenu\nselect 1.1\n"), 0)
       << out.str();
   // The catalogue's second row lists Library and Timetable: the tile opens the detail.
   ASSERT_EQ(send("select 1.2\ntap REVIEW\ntap back\n"), 0) << out.str();
   const std::string release = screenAfter("select 1.2");
-  for (const char* part : {"NavigationBar [Button \"  All\" image=\"bt_navbar_back\"] \"Timetable\"",
-                           "Button #tabButton \"REVIEW\"", "Label #appVersion \"1.0\"", "Button #mainAction \"Install\"",
-                           "Label #description \"Timetable for the demo school.\"", "Label #changelog \"Version 1.0\""}) {
+  for (const char* part :
+       {"NavigationBar [Button \"  All\" image=\"bt_navbar_back\"] \"Timetable\"", "Button #tabButton \"REVIEW\"",
+        "Label #appVersion \"1.0\"", "Button #mainAction \"Install\"",
+        "Label #description \"Timetable for the demo school.\"", "Label #changelog \"Version 1.0\""}) {
     EXPECT_TRUE(printed(release, part)) << part << " missing in\n" << release;
   }
   // The strip switches to the version under review.

@@ -88,9 +88,9 @@ class DetailFixture : public brenvold::testing::DataManagerTest {
     ASSERT_EQ(error, "");
     auto* app = data.find("apps", kTimetableApp);
     ASSERT_NE(app, nullptr);
-    (*app)["allowedAppOperations"] = {"READ_APP",           "READ_VERSION_RELEASE", "READ_VERSION_REVIEW",
-                                      "READ_VERSION_DEVELOPMENT", "INSTALL_VERSION", "APPROVE_VERSION",
-                                      "REJECT_VERSION"};
+    (*app)["allowedAppOperations"] = {
+        "READ_APP",        "READ_VERSION_RELEASE", "READ_VERSION_REVIEW", "READ_VERSION_DEVELOPMENT",
+        "INSTALL_VERSION", "APPROVE_VERSION",      "REJECT_VERSION"};
     for (auto& version : (*app)["versions"]) {
       if (version.value("uuid", "") != kTimetableRelease) continue;
       version["screenshots"] = nlohmann::json::array();

@@ -7,8 +7,8 @@
 #include "app/store/ReviewStepCell.h"
 #include "app/store/ReviewStepsCollectionViewController.h"
 #include "app/store/TestTableViewCell.h"
-#include "platform/ui/Nib.h"
 #include "app/support/StringHelpers.h"
+#include "platform/ui/Nib.h"
 #include "platform/ui/tests/UiTestSupport.h"
 
 namespace brenvold {
@@ -92,8 +92,8 @@ TEST_F(ReviewStepsStripTest, MarksTheSelectedStepByKeyAndReportsTaps) {
 TEST_F(ReviewStepsStripTest, ItemsAreTheTitleWidthPlusPaddingAtLeastFifty) {
   // 11-point font: 5.5 points a character.
   loadSteps({{"a", "Check"}, {"b", "Legal review"}});
-  EXPECT_EQ(strip->itemSize({0, 2}), (platform::ui::Size{50, 26}));   // 27.5 → 27 + 16 = 43
-  EXPECT_EQ(strip->itemSize({0, 3}), (platform::ui::Size{82, 26}));   // 66 + 16
+  EXPECT_EQ(strip->itemSize({0, 2}), (platform::ui::Size{50, 26}));  // 27.5 → 27 + 16 = 43
+  EXPECT_EQ(strip->itemSize({0, 3}), (platform::ui::Size{82, 26}));  // 66 + 16
   EXPECT_EQ(strip->itemSize({0, 9}), (platform::ui::Size{95, 26}));
 }
 

@@ -82,12 +82,14 @@ TEST_F(ScreenshotPagerTest, ViewerHandsOverAndPagingStopsAtBothEnds) {
   EXPECT_TRUE(pager->swipe(Direction::reverse));
   EXPECT_EQ(shownIndex(*pager), 0);
   EXPECT_FALSE(pager->swipe(Direction::reverse));
-  auto shown = std::dynamic_pointer_cast<AppInventoryScreenshotPageContentViewController>(pager->viewControllers().front());
+  auto shown =
+      std::dynamic_pointer_cast<AppInventoryScreenshotPageContentViewController>(pager->viewControllers().front());
   EXPECT_EQ(shown->imageUrl, "u0");
 }
 
 TEST_F(ScreenshotPagerTest, StartOutsideTheListShowsNoPage) {
-  for (const auto& [urls, start] : std::vector<std::pair<std::vector<std::string>, int>>{{{}, 0}, {{"u0"}, 1}, {{"u0"}, -1}}) {
+  for (const auto& [urls, start] :
+       std::vector<std::pair<std::vector<std::string>, int>>{{{}, 0}, {{"u0"}, 1}, {{"u0"}, -1}}) {
     auto pager = openViewer(urls, start);
     ASSERT_TRUE(pager);
     EXPECT_TRUE(pager->viewControllers().empty());
@@ -106,7 +108,8 @@ TEST_F(ScreenshotPagerTest, PagesOfTheWrongSceneClassAreNotMade) {
 TEST_F(ScreenshotPagerTest, PageSpinsUntilItsPictureIsCachedAndSnapsBackAfterADrag) {
   auto pager = openViewer({"http://127.0.0.1:9/none.png"}, 0);
   ASSERT_TRUE(pager);
-  auto page = std::dynamic_pointer_cast<AppInventoryScreenshotPageContentViewController>(pager->viewControllers().front());
+  auto page =
+      std::dynamic_pointer_cast<AppInventoryScreenshotPageContentViewController>(pager->viewControllers().front());
   ASSERT_TRUE(page);
   EXPECT_TRUE(page->activityIndicator->isAnimating());
   EXPECT_EQ(page->screenshotImageView->image(), nullptr);

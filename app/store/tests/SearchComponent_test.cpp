@@ -16,7 +16,8 @@ class SearchPage : public platform::ui::ViewController,
                    public platform::ui::CollectionViewDataSource,
                    public HidingSearchBarCollectionViewFlowLayoutDelegate {
  public:
-  std::shared_ptr<HidingSearchBarCollectionViewFlowLayout> layout = std::make_shared<HidingSearchBarCollectionViewFlowLayout>();
+  std::shared_ptr<HidingSearchBarCollectionViewFlowLayout> layout =
+      std::make_shared<HidingSearchBarCollectionViewFlowLayout>();
   std::shared_ptr<platform::ui::CollectionView> grid =
       std::make_shared<platform::ui::CollectionView>(platform::ui::Rect(0, 0, 320, 400), layout);
   std::shared_ptr<SearchComponent> component;
@@ -40,7 +41,8 @@ class SearchPage : public platform::ui::ViewController,
     if (!component) {
       std::weak_ptr<SearchPage> weak = std::static_pointer_cast<SearchPage>(shared_from_this());
       component = SearchComponent::create(
-          weak, [weak](const std::optional<std::string>& text) {
+          weak,
+          [weak](const std::optional<std::string>& text) {
             if (auto self = weak.lock()) self->searched.push_back(text);
           },
           grid);
@@ -94,10 +96,8 @@ TEST_F(SearchComponentTest, ModeFollowsTheWidthAndTheAvailableBars) {
     SearchMode mode;
   };
   const Case cases[] = {
-      {SC::regular, true, true, SearchMode::inNavigationBar},
-      {SC::regular, false, true, SearchMode::scrollable},
-      {SC::compact, true, false, SearchMode::scrollable},
-      {SC::compact, true, true, SearchMode::header},
+      {SC::regular, true, true, SearchMode::inNavigationBar}, {SC::regular, false, true, SearchMode::scrollable},
+      {SC::compact, true, false, SearchMode::scrollable},     {SC::compact, true, true, SearchMode::header},
       {SC::unspecified, true, true, SearchMode::header},
   };
   for (const auto& c : cases) {
@@ -217,8 +217,8 @@ TEST_F(SearchComponentTest, DragsSnapTheHeaderByPanDirectionOnlyWithASearchText)
     double expected;
   };
   const Case cases[] = {
-      {+10, true, false, 0},                              // down: 0.3 < 0.8
-      {-10, true, false, SearchComponent::kHeaderHeight}, // up: 0.3 ≥ 0.2
+      {+10, true, false, 0},                               // down: 0.3 < 0.8
+      {-10, true, false, SearchComponent::kHeaderHeight},  // up: 0.3 ≥ 0.2
       {-10, false, false, proposed},
       {+10, true, true, proposed},
   };

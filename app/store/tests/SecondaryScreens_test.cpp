@@ -67,7 +67,8 @@ class SecondaryScreensTest : public testing::DataManagerTest {
   /// The scene in a navigation controller, presented from the store, as the detail's segues do.
   template <class Screen>
   std::shared_ptr<Screen> present(const std::string& scene, const std::function<void(Screen&)>& set = {}) {
-    auto screen = std::dynamic_pointer_cast<Screen>(Storyboard::storyboardWithName("AppInventory")->instantiateViewController(scene));
+    auto screen = std::dynamic_pointer_cast<Screen>(
+        Storyboard::storyboardWithName("AppInventory")->instantiateViewController(scene));
     EXPECT_TRUE(screen);
     if (!screen) return nullptr;
     if (set) set(*screen);
@@ -156,7 +157,8 @@ TEST_F(SecondaryScreensTest, ActionScreenTitleFollowsTheActionAndWithoutActionTh
 
 TEST_F(SecondaryScreensTest, ReadingScreensShowTheirTextAndTheChangelogStaysAtItsTop) {
   const auto description = present<AppInventoryDescriptionContinueReadingViewController>(
-      "AppInventoryDescriptionContinueReadingViewController", [](auto& s) { s.descriptionText = "Line one\nLine two"; });
+      "AppInventoryDescriptionContinueReadingViewController",
+      [](auto& s) { s.descriptionText = "Line one\nLine two"; });
   EXPECT_EQ(description->title(), "Description");
   EXPECT_EQ(description->descriptionTextView->text(), "Line one\nLine two");
   EXPECT_FALSE(description->descriptionTextView->attributedText());
@@ -181,8 +183,8 @@ TEST_F(SecondaryScreensTest, ReadingScreensShowTheirTextAndTheChangelogStaysAtIt
   EXPECT_EQ(changelog->changelogTextView->contentOffset(), (platform::ui::Point{0, 0}));
   changelog->cancelButtonPressed();
 
-  const auto emptyChangelog = present<AppInventoryChangelogContinueReadingViewController>(
-      "AppInventoryChangelogContinueReadingViewController");
+  const auto emptyChangelog =
+      present<AppInventoryChangelogContinueReadingViewController>("AppInventoryChangelogContinueReadingViewController");
   EXPECT_EQ(emptyChangelog->changelogTextView->text(), "");
   EXPECT_FALSE(emptyChangelog->changelogTextView->attributedText());
 }
@@ -278,8 +280,10 @@ TEST_F(SecondaryScreensTest, RequestSheetForAVersionThatIsNoStoreAppHostsNoFormA
   ASSERT_TRUE(platform::testing::finishActiveLoads());
   EXPECT_EQ(log.lines().size(), before);
 
-  const auto unnamed = present<AppInventoryRequestAppViewController>(
-      "AppInventoryRequestAppViewController", [&](auto& s) { s.app = PublicAppModel::initWithJson({{"id", "7000003"}}); });
+  const auto unnamed =
+      present<AppInventoryRequestAppViewController>("AppInventoryRequestAppViewController", [&](auto& s) {
+        s.app = PublicAppModel::initWithJson({{"id", "7000003"}});
+      });
   EXPECT_EQ(unnamed->title(), "Request ");
 }
 

@@ -8,15 +8,15 @@
 #include "app/session/AppVersionModel.h"
 #include "app/session/ApplicationListModel.h"
 #include "app/session/CategoryModel.h"
-#include "app/session/ReviewWorkflowModel.h"
 #include "app/session/DataManager.h"
+#include "app/session/ModernDataManager.h"
 #include "app/session/PublicAppModel.h"
+#include "app/session/ReviewWorkflowModel.h"
 #include "app/session/tests/FakeCatalogSession.h"
 #include "app/store/AppInventoryAppsPageViewController.h"
-#include "app/store/AppInventoryContainerViewController.h"
 #include "app/store/AppInventoryCategorySectionViewCell.h"
+#include "app/store/AppInventoryContainerViewController.h"
 #include "app/store/AppInventoryViewController.h"
-#include "app/session/ModernDataManager.h"
 #include "app/store/StoreScenes.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/UserDefaults.h"
@@ -72,7 +72,8 @@ class StoreListPageTest : public platform::ui::testing::UiTest {
  protected:
   StoreListPageTest() {
     previousKeychain_ = platform::security::Keychain::setShared(keychain_);
-    previousSettings_ = AppSettings::setInstanceForTesting(std::make_shared<AppSettings>(defaults, platform::Bundle::main()));
+    previousSettings_ =
+        AppSettings::setInstanceForTesting(std::make_shared<AppSettings>(defaults, platform::Bundle::main()));
     // A coordinator of its own, not installed: the fake catalogue session stays the session.
     previousManager_ = DataManager::setInstanceForTesting(std::make_shared<DataManager>());
     session = catalogtest::installFakeSession();
@@ -115,7 +116,8 @@ class StoreListPageTest : public platform::ui::testing::UiTest {
  private:
   std::shared_ptr<AppSettings> previousSettings_;
   std::shared_ptr<DataManager> previousManager_;
-  std::shared_ptr<platform::security::InMemoryKeychain> keychain_ = std::make_shared<platform::security::InMemoryKeychain>();
+  std::shared_ptr<platform::security::InMemoryKeychain> keychain_ =
+      std::make_shared<platform::security::InMemoryKeychain>();
   std::shared_ptr<platform::security::Keychain> previousKeychain_;
   std::vector<std::shared_ptr<platform::ui::Window>> windows_;
 };
@@ -125,9 +127,14 @@ TEST_F(StoreListPageTest, TileSizeFollowsTheRuleOfTheGridWidth) {
   struct Case {
     double width, tileWidth, tileHeight;
   };
-  for (const auto& [width, tileWidth, tileHeight] : std::vector<Case>{{320, 148, 190}, {360, 156, 190}, {375, 163.5, 190},
-                                                                     {414, 183, 190}, {768, 164, 190}, {1024, 179.2, 190},
-                                                                     {300, 236, 236}, {200, 136, 190}}) {
+  for (const auto& [width, tileWidth, tileHeight] : std::vector<Case>{{320, 148, 190},
+                                                                      {360, 156, 190},
+                                                                      {375, 163.5, 190},
+                                                                      {414, 183, 190},
+                                                                      {768, 164, 190},
+                                                                      {1024, 179.2, 190},
+                                                                      {300, 236, 236},
+                                                                      {200, 136, 190}}) {
     auto grid = page(width)->collectionView();
     grid->setFrame(platform::ui::Rect(0, 0, width, 600));
     auto owner = std::dynamic_pointer_cast<AppInventoryViewController>(grid->dataSource());
@@ -166,8 +173,8 @@ TEST_F(StoreListPageTest, SearchFiltersByNameDeveloperOrKeywordsAndTheSameTextDo
     const char* text;
     std::vector<std::string> found;
   };
-  for (const auto& [text, found] : std::vector<Case>{
-           {"MAP", {"Maps"}}, {"quill", {"Notes"}}, {"messenger", {"Chat"}}, {"zzz", {}}}) {
+  for (const auto& [text, found] :
+       std::vector<Case>{{"MAP", {"Maps"}}, {"quill", {"Notes"}}, {"messenger", {"Chat"}}, {"zzz", {}}}) {
     shown->searchTextChanged(std::string(text));
     EXPECT_EQ(names(shown->applications()), found) << text;
     EXPECT_EQ(shown->filter(), std::optional<std::string>(text));
@@ -326,8 +333,8 @@ TEST_F(StoreListPageTest, AGroupedGridShowsAnInstallInTheCategoryRowAndItsEndInE
   // The server confirms: the device's installed apps, loaded again, end the spinner in that row.
   session->markInstallingApp(notes, false);
   session->installationStatus = 0;
-  session->detections[*notes->uuid()] = InstalledVersionDetection{true, InstalledVersionDetection::kByVersionUuid,
-                                                                  std::nullopt, notes->uuid()};
+  session->detections[*notes->uuid()] =
+      InstalledVersionDetection{true, InstalledVersionDetection::kByVersionUuid, std::nullopt, notes->uuid()};
   notes->validateActionType();
   platform::NotificationCenter::defaultCenter().post(ModernDataManager::kInstalledAppsLoadedNotification);
   EXPECT_FALSE(tile()->installActivityIndicator->isAnimating());

@@ -81,9 +81,9 @@ TEST_F(StoreProgramTest, AppsShowsTheCatalogueTheReviewTabItsReviewListAndUpdate
 
   // "Apps": four tabs over the whole catalogue, one row per category.
   const std::string apps = screenAfter("select 1.1");
-  for (const char* part : {"NavigationBar [\"Menu\"] \"Apps\" [\"Categories\"] [\"Search\"]", "Button #tabButton \"ALL\"",
-                           "Button #tabButton \"REVIEW\"", "Button #tabButton \"DEVELOP\"",
-                           "Label #categoryName \"School\""}) {
+  for (const char* part :
+       {"NavigationBar [\"Menu\"] \"Apps\" [\"Categories\"] [\"Search\"]", "Button #tabButton \"ALL\"",
+        "Button #tabButton \"REVIEW\"", "Button #tabButton \"DEVELOP\"", "Label #categoryName \"School\""}) {
     EXPECT_TRUE(printed(apps, part)) << part << " missing in\n" << apps;
   }
   // The rows in view show catalogue apps; the page holds the whole catalogue.
@@ -126,7 +126,6 @@ TEST_F(StoreProgramTest, AReviewStepEmptiedByAReloadStaysSelectedAndShowsItsEmpt
   EXPECT_EQ(page->selectedReviewStep()->title(), "Content check");
   EXPECT_TRUE(tileNames(reloaded).empty()) << reloaded;
   EXPECT_TRUE(printed(reloaded, "Label \"No apps\"")) << reloaded;
-
 }
 
 TEST_F(StoreProgramTest, TheRequestPagesPullToRefreshEndsWithTheLoad) {
@@ -220,7 +219,8 @@ TEST_F(StoreProgramTest, TheReviewFormShowsTheAppsIconAndTheRequestFormTheAppsRo
   // A public store app's request form is headed by the app's row: name and price.
   ASSERT_EQ(send("tap Cancel #1\nmenu\nselect 1.3\ntype Search atlas\ntap Request\n"), 0) << out.str();
   const std::string request = screenAfter("tap Request");
-  EXPECT_TRUE(printed(request, "NavigationBar [\"Cancel\"] \"Request\" [\"Send\"]\nCell #cell \"Atlas of Birds\" \"Free\"\n"))
+  EXPECT_TRUE(
+      printed(request, "NavigationBar [\"Cancel\"] \"Request\" [\"Send\"]\nCell #cell \"Atlas of Birds\" \"Free\"\n"))
       << request;
 }
 

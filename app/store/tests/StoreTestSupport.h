@@ -25,7 +25,8 @@ class TestVersion : public AppVersionModel {
   using AppVersionModel::version_;
 
   /// A version with the status, type and these action codes in order (titles are the codes' keys).
-  static std::shared_ptr<TestVersion> make(std::optional<std::string> status, std::initializer_list<ApplicationActionType> codes,
+  static std::shared_ptr<TestVersion> make(std::optional<std::string> status,
+                                           std::initializer_list<ApplicationActionType> codes,
                                            std::optional<std::string> type = "NATIVE") {
     auto version = std::make_shared<TestVersion>();
     version->releaseStatus_ = std::move(status);

@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "app/components/ShellConfiguration.h"
+#include "app/components/StatusBarStyle.h"
 #include "app/config/Configuration.h"
 #include "app/session/AppVersionModel.h"
 #include "app/session/tests/FakeCatalogSession.h"
 #include "app/store/ReadyToReleaseMessageDisplayer.h"
-#include "app/components/StatusBarStyle.h"
 #include "app/support/ViewControllerAdditions.h"
 
 namespace brenvold {
@@ -23,7 +23,10 @@ TEST(ReadyToReleaseMessage, FillsNameVersionStepAndDateLeavingMissingOnesEmpty) 
   catalogtest::SessionReset reset;
   auto session = catalogtest::installFakeSession();
   const auto full = AppVersionModel::initWithJson(
-      {{"uuid", "v"}, {"name", {{"en", "Maps"}}}, {"versionName", "2.1"}, {"releaseStatus", "REVIEW"},
+      {{"uuid", "v"},
+       {"name", {{"en", "Maps"}}},
+       {"versionName", "2.1"},
+       {"releaseStatus", "REVIEW"},
        {"workflowStep", {{"uuid", "s"}, {"name", "Legal"}, {"type", "READY_TO_RELEASE"}}}},
       Json::object(), 0, session);
   EXPECT_EQ(ReadyToReleaseMessageDisplayer::readyToReleaseMessage(*full),
@@ -39,10 +42,10 @@ TEST(StatusBarStyleForTheme, FollowsTheBrandingTheme) {
   ConfigurationReset reset;
   setShellConfigurationForTesting(std::shared_ptr<Configuration>());
   EXPECT_EQ(statusBarStyleForTheme(), StatusBarStyle::lightContent);
-  for (const auto& [theme, style] : std::vector<std::pair<Theme, StatusBarStyle>>{
-           {Theme::light, StatusBarStyle::darkContent},
-           {Theme::dark, StatusBarStyle::lightContent},
-           {Theme::unknown, StatusBarStyle::lightContent}}) {
+  for (const auto& [theme, style] :
+       std::vector<std::pair<Theme, StatusBarStyle>>{{Theme::light, StatusBarStyle::darkContent},
+                                                     {Theme::dark, StatusBarStyle::lightContent},
+                                                     {Theme::unknown, StatusBarStyle::lightContent}}) {
     auto configuration = std::make_shared<Configuration>();
     configuration->setTheme(theme);
     setShellConfigurationForTesting(configuration);

@@ -24,7 +24,9 @@ TEST(TileActions, KeepTileCodesInOfferOrderForListedStatesOnly) {
   };
   const Case cases[] = {
       {"RELEASE", {A::approve, A::install, A::reject, A::store}, {A::install, A::store}},
-      {"REVIEW", {A::open, A::update, A::request, A::requested, A::addHomeScreen}, {A::open, A::update, A::request, A::requested, A::addHomeScreen}},
+      {"REVIEW",
+       {A::open, A::update, A::request, A::requested, A::addHomeScreen},
+       {A::open, A::update, A::request, A::requested, A::addHomeScreen}},
       {"DEVELOPMENT", {A::downgrade, A::installAgain, A::unsubscribe, A::delete_}, {}},
       {"ARCHIVE", {A::install, A::open}, {}},
       {"release", {A::install}, {}},

@@ -41,9 +41,14 @@ std::string literalAt(const std::string& source, std::size_t& at) {
       continue;
     }
     switch (source[++at]) {
-      case 'n': text += '\n'; break;
-      case 't': text += '\t'; break;
-      default: text += source[at];
+      case 'n':
+        text += '\n';
+        break;
+      case 't':
+        text += '\t';
+        break;
+      default:
+        text += source[at];
     }
   }
   ++at;
@@ -61,7 +66,8 @@ std::vector<std::string> keysOfFirstArgument(const std::string& source, std::siz
     if (c == '"') {
       std::string text = literalAt(source, at);
       const auto next = source.find_first_not_of(" \t\n", at);
-      if (depth == 0 && next != std::string::npos && std::string_view("),:").find(source[next]) != std::string_view::npos) {
+      if (depth == 0 && next != std::string::npos &&
+          std::string_view("),:").find(source[next]) != std::string_view::npos) {
         keys.push_back(std::move(text));
       }
       continue;
@@ -121,7 +127,8 @@ std::map<std::string, std::string> keysLookedUp(const std::map<fs::path, std::st
       const auto start = static_cast<std::size_t>(it->position() + it->length());
       for (auto& key : keysOfFirstArgument(source, start)) {
         const auto line = std::count(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(start), '\n') + 1;
-        keys.emplace(std::move(key), path.lexically_relative(BRENVOLD_SOURCE_DIR).string() + ":" + std::to_string(line));
+        keys.emplace(std::move(key),
+                     path.lexically_relative(BRENVOLD_SOURCE_DIR).string() + ":" + std::to_string(line));
       }
     }
   }
@@ -139,9 +146,9 @@ TEST(BundleTextsTest, EveryKeyTheCodeLooksUpHasAnEnglishText) {
   const auto keys = keysLookedUp(sources);
   // The walk finds direct lookups, lookups through a wrapper, choices between keys and marked keys
   // of tables.
-  for (const char* known : {"ReviewRequestFailed", "MoveVersionRejectCommentHint", "Data collection disclaimer",
-                            "RequestPublicApp", "InstallAgain", "Allow AirDrop", "The device is missing apps",
-                            "edu_new_profile", "compliance_title_"}) {
+  for (const char* known :
+       {"ReviewRequestFailed", "MoveVersionRejectCommentHint", "Data collection disclaimer", "RequestPublicApp",
+        "InstallAgain", "Allow AirDrop", "The device is missing apps", "edu_new_profile", "compliance_title_"}) {
     EXPECT_TRUE(keys.count(known)) << known;
   }
 
@@ -173,9 +180,12 @@ TEST(BundleTextsTest, TheWalkReadsKeysOnlyWhereTheyAreLookedUp) {
 TEST(BundleTextsTest, TheWrappersOfTheLookupAreThoseThatHandOnTheirArgument) {
   const std::map<fs::path, std::string> sources{
       {"a.cpp", "std::string localizedText(const char* key) { return platform::Bundle::main().localizedString(key); }"},
-      {"b.cpp", "const auto localized = [](std::string_view key) {\n  return platform::Bundle::main().localizedString(key);\n};"},
+      {"b.cpp",
+       "const auto localized = [](std::string_view key) {\n  return "
+       "platform::Bundle::main().localizedString(key);\n};"},
       {"c.cpp", "std::string unknownName() { return platform::Bundle::main().localizedString(\"Unknown\"); }"},
-      {"d.cpp", "std::string titleOf(const std::string& type) { return Bundle::main().localizedString(\"t_\" + type); }"}};
+      {"d.cpp",
+       "std::string titleOf(const std::string& type) { return Bundle::main().localizedString(\"t_\" + type); }"}};
   EXPECT_EQ(lookupWrappers(sources), (std::set<std::string>{"localizedText", "localized"}));
 }
 

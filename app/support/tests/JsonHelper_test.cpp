@@ -23,8 +23,9 @@ const json kFixture = json::parse(R"({
 
 TEST(JsonHelperTest, StringConversions) {
   const std::pair<const char*, std::optional<std::string>> cases[] = {
-      {"amp", "A & B & C"}, {"num", "42"},    {"frac", "3.5"},  {"yes", "1"},          {"msg", "M &amp; N"},
-      {"nomsg", std::nullopt}, {"arr", std::nullopt}, {"null", std::nullopt}, {"missing", std::nullopt},
+      {"amp", "A & B & C"},  {"num", "42"},          {"frac", "3.5"},
+      {"yes", "1"},          {"msg", "M &amp; N"},   {"nomsg", std::nullopt},
+      {"arr", std::nullopt}, {"null", std::nullopt}, {"missing", std::nullopt},
   };
   for (const auto& [key, expected] : cases) EXPECT_EQ(JsonHelper::getStringFromJson(kFixture, key), expected) << key;
   EXPECT_EQ(JsonHelper::getStringFromJson(json(), "amp"), std::nullopt) << "no object";
@@ -93,8 +94,8 @@ TEST(JsonHelperTest, NumberConversions) {
 }
 
 TEST(JsonHelperTest, BoolAndDoubleDefaults) {
-  const std::pair<const char*, bool> bools[] = {{"x", true},     {"lx", false},   {"truetext", false},
-                                                {"two", true},   {"no", false},   {"yes", true}};
+  const std::pair<const char*, bool> bools[] = {{"x", true},   {"lx", false}, {"truetext", false},
+                                                {"two", true}, {"no", false}, {"yes", true}};
   for (const auto& [key, expected] : bools) {
     EXPECT_EQ(JsonHelper::getBoolFromJson(kFixture, key, !expected), expected) << key;
   }
@@ -166,7 +167,8 @@ TEST_F(JsonConveniencesTest, ParseErrorsAreLoggedWithoutQuotingTheInput) {
 }
 
 TEST_F(JsonConveniencesTest, OrderedDictionaryWritesInKeyOrder) {
-  auto dictionary = OrderedDictionary::dictionaryWithKeysAndObjects({json("z"), json(1), json("a"), json(json::array())});
+  auto dictionary =
+      OrderedDictionary::dictionaryWithKeysAndObjects({json("z"), json(1), json("a"), json(json::array())});
   EXPECT_EQ(JSONRepresentation(dictionary), R"({"z":1,"a":[]})");
   EXPECT_EQ(JSONHumanReadableRepresentation(dictionary), "{\n  \"z\": 1,\n  \"a\": []\n}");
 }

@@ -54,7 +54,8 @@ TEST(OrderedDictionaryTest, PositionsAndCopies) {
 }
 
 TEST(OrderedDictionaryTest, KeysAndObjectsListEndsAtFirstAbsentEntry) {
-  auto d = OrderedDictionary::dictionaryWithKeysAndObjects({json("k1"), json(1), json("k2"), std::nullopt, json("k3"), json(3)});
+  auto d = OrderedDictionary::dictionaryWithKeysAndObjects(
+      {json("k1"), json(1), json("k2"), std::nullopt, json("k3"), json(3)});
   EXPECT_EQ(d.keyEnumerator(), Keys{"k1"});
   auto odd = OrderedDictionary::dictionaryWithKeysAndObjects({json("k1"), json(1), json("k2")});
   EXPECT_EQ(odd.keyEnumerator(), Keys{"k1"});

@@ -58,8 +58,16 @@ TEST(StringHelpersTest, Utf8Validation) {
   }
   // Long plain runs are read a word at a time: a sequence before, across and after a word's end.
   EXPECT_TRUE(isValidUtf8("abcdefghijklmnop"));
-  EXPECT_TRUE(isValidUtf8("1234567\xC3\xA4" "12345678" "\xE2\x82\xAC"));
-  for (std::string_view bad : {"abcdefgh\xC3", "abcdefgh\xFF" "abcdefgh", "1234567\xC3\x28" "abcdefgh", "abcdefghijklmno\xED\xA0\x80"}) {
+  EXPECT_TRUE(
+      isValidUtf8("1234567\xC3\xA4"
+                  "12345678"
+                  "\xE2\x82\xAC"));
+  for (std::string_view bad : {"abcdefgh\xC3",
+                               "abcdefgh\xFF"
+                               "abcdefgh",
+                               "1234567\xC3\x28"
+                               "abcdefgh",
+                               "abcdefghijklmno\xED\xA0\x80"}) {
     EXPECT_FALSE(isValidUtf8(bad)) << bad;
   }
 }

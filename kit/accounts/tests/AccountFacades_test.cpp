@@ -130,9 +130,8 @@ const Answer kAnswers[] = {
 void PrintTo(const OptionalRecordFacade& f, std::ostream* os) { *os << f.name; }
 void PrintTo(const Answer& a, std::ostream* os) { *os << a.name; }
 
-class OptionalRecordAnswers
-    : public LoopbackFacadesTest,
-      public ::testing::WithParamInterface<std::tuple<OptionalRecordFacade, Answer>> {};
+class OptionalRecordAnswers : public LoopbackFacadesTest,
+                              public ::testing::WithParamInterface<std::tuple<OptionalRecordFacade, Answer>> {};
 
 TEST_P(OptionalRecordAnswers, RecordOnlyForADecodableSuccess) {
   const auto& [facade, answer] = GetParam();
@@ -154,8 +153,8 @@ INSTANTIATE_TEST_SUITE_P(Accounts, OptionalRecordAnswers,
 TEST_F(LoopbackFacadesTest, LogoutPostsAnEmptyObjectAndReadsTheMessage) {
   LogCapture log;
   server.route("POST", "/vizaz/security/rest/auth/logout", reply(R"({"message":"bye"})"));
-  auto record = await<std::shared_ptr<LogoutInfoWrapper>>(
-      [](auto done) { AuthenticationApi::logout(std::move(done)); });
+  auto record =
+      await<std::shared_ptr<LogoutInfoWrapper>>([](auto done) { AuthenticationApi::logout(std::move(done)); });
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(record->message, "bye");
   EXPECT_EQ(parsed(onlyRequest().body), nlohmann::json::object());
@@ -271,8 +270,7 @@ TEST_F(LoopbackFacadesTest, UserGroupLookupPostsTheUuidsAndKeepsTheAnswersOrder)
       {"uuid": "b", "name": "Teachers", "type": "GROUP"},
       {"uuid": "a", "name": "Ada", "type": "USER"},
       {"uuid": "c", "type": "DEVICE"}]})"));
-  auto list = await<std::vector<UserGroupInfo>>(
-      [](auto done) { UserGroupApi::retrieve({"a", "b"}, std::move(done)); });
+  auto list = await<std::vector<UserGroupInfo>>([](auto done) { UserGroupApi::retrieve({"a", "b"}, std::move(done)); });
   ASSERT_EQ(list.size(), 3u);
   EXPECT_EQ(list[0], (UserGroupInfo{"b", "Teachers", RoleType::group}));
   EXPECT_EQ(list[1], (UserGroupInfo{"a", "Ada", RoleType::user}));
@@ -333,9 +331,8 @@ TEST_F(LoopbackFacadesTest, LessonScheduleIsAListGetOfItsType) {
 
 TEST_F(LoopbackFacadesTest, SettingsOfUnknownTypeAskForItsText) {
   server.route("GET", "/brenvold/api/v1/settings/unknown", reply("{}"));
-  auto result = await<Result<std::vector<LessonScheduleSettings>>>([](auto done) {
-    SettingApi::getSettings<LessonScheduleSettings>(SettingsType::unknown, std::move(done));
-  });
+  auto result = await<Result<std::vector<LessonScheduleSettings>>>(
+      [](auto done) { SettingApi::getSettings<LessonScheduleSettings>(SettingsType::unknown, std::move(done)); });
   ASSERT_TRUE(result) << describe(result.error());
   EXPECT_TRUE(result.value().empty());
   EXPECT_EQ(onlyRequest().path, "/brenvold/api/v1/settings/unknown");
@@ -379,9 +376,8 @@ TEST_F(LoopbackFacadesTest, CustomLoginSettingsGoToTheTypedServerWithTheUserAsQu
   };
   for (const auto& c : cases) {
     server.clearRequests();
-    auto result = await<Result<CustomLoginSettings>>([&](auto done) {
-      SettingApi::getCustomLoginSettings(server.baseUrl(), c.user, std::move(done));
-    });
+    auto result = await<Result<CustomLoginSettings>>(
+        [&](auto done) { SettingApi::getCustomLoginSettings(server.baseUrl(), c.user, std::move(done)); });
     ASSERT_TRUE(result) << describe(result.error());
     EXPECT_EQ(result.value().organizationName, "School");
     ASSERT_EQ(result.value().loginProviders.size(), 2u);
@@ -401,18 +397,20 @@ TEST_F(LoopbackFacadesTest, CustomLoginSettingsFailures) {
     const char* outcome;
   } cases[] = {
       {200, R"({"customLogoAvailable":false,"loginProviders":[]})", "deserializationError(coding)"},
-      {200, R"({"customLogoAvailable":false,"ssoAvailable":true,"loginProviders":null})", "deserializationError(coding)"},
-      {200, R"({"customLogoAvailable":false,"ssoAvailable":true,"loginProviders":[{"providerName":"a","providerValue":"b"}]})",
+      {200, R"({"customLogoAvailable":false,"ssoAvailable":true,"loginProviders":null})",
+       "deserializationError(coding)"},
+      {200,
+       R"({"customLogoAvailable":false,"ssoAvailable":true,"loginProviders":[{"providerName":"a","providerValue":"b"}]})",
        "deserializationError(coding)"},
       {404, "not found", "deserializationError(coding)"},
       // An error answer is a failure even when its body is a valid record.
-      {500, R"({"customLogoAvailable":false,"ssoAvailable":true,"loginProviders":[]})", "deserializationError(status 500)"},
+      {500, R"({"customLogoAvailable":false,"ssoAvailable":true,"loginProviders":[]})",
+       "deserializationError(status 500)"},
   };
   for (const auto& c : cases) {
     server.route("GET", kCustomLoginPath, reply(c.body, c.status));
-    auto result = await<Result<CustomLoginSettings>>([&](auto done) {
-      SettingApi::getCustomLoginSettings(server.baseUrl(), std::nullopt, std::move(done));
-    });
+    auto result = await<Result<CustomLoginSettings>>(
+        [&](auto done) { SettingApi::getCustomLoginSettings(server.baseUrl(), std::nullopt, std::move(done)); });
     EXPECT_EQ(result ? "success" : describe(result.error()), c.outcome) << c.body;
   }
 }

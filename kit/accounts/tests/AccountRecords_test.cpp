@@ -63,8 +63,7 @@ const RoundTripCase kRoundTrips[] = {
     // Roles and group kinds.
     {"RoleFull", reencode<RoleDto>,
      R"({"uuid":"r1","type":"GROUP","name":"EDUCATION_USER","groupType":"SYSTEM_GROUP","groupSubtype":"TEACHER","systemPermission":true})"},
-    {"RoleUnknownKindsWriteUnknown", reencode<RoleDto>,
-     R"({"type":"ROBOT","groupType":7,"groupSubtype":"teacher"})",
+    {"RoleUnknownKindsWriteUnknown", reencode<RoleDto>, R"({"type":"ROBOT","groupType":7,"groupSubtype":"teacher"})",
      R"({"type":"unknown","groupType":"unknown","groupSubtype":"unknown"})"},
     {"RoleNullKindsStayAbsent", reencode<RoleDto>, R"({"type":null,"groupType":null,"uuid":null})", "{}"},
     {"RoleWrongTypedFlagFails", reencode<RoleDto>, R"({"systemPermission":"yes"})", nullptr},
@@ -88,7 +87,8 @@ const RoundTripCase kRoundTrips[] = {
     {"UserRoleElementOfWrongKindFails", reencode<User>, R"({"roles":["a",1]})", nullptr},
     {"UserDatesOfAnySize", reencode<User>,
      R"({"createdDate":-1e15,"lastLoggedTime":1700000000000,"modifiedDate":1.5e300})"},
-    {"UserDateFractionsBeyondNanoseconds", reencode<User>, R"({"lastLoggedTime":1e-12,"modifiedDate":4503599627370495.5})"},
+    {"UserDateFractionsBeyondNanoseconds", reencode<User>,
+     R"({"lastLoggedTime":1e-12,"modifiedDate":4503599627370495.5})"},
 
     // Organizations.
     {"OrganizationEmpty", reencode<Organization>, "{}"},
@@ -140,8 +140,10 @@ const RoundTripCase kRoundTrips[] = {
     {"LoginObjectWithTerm", reencode<LoginObject>,
      R"({"userName":"ada","orgaName":"school","password":"p","email":"e",
          "acceptedTerms":[{"action":"ACCEPT","type":"EULA","version":2}]})"},
-    {"AcceptedTermUnknownActionWritesUnknown", reencode<AcceptedTerm>, R"({"action":"SIGN"})", R"({"action":"unknown"})"},
-    {"AcceptedTermNullActionStaysAbsent", reencode<AcceptedTerm>, R"({"action":null,"type":"EULA"})", R"({"type":"EULA"})"},
+    {"AcceptedTermUnknownActionWritesUnknown", reencode<AcceptedTerm>, R"({"action":"SIGN"})",
+     R"({"action":"unknown"})"},
+    {"AcceptedTermNullActionStaysAbsent", reencode<AcceptedTerm>, R"({"action":null,"type":"EULA"})",
+     R"({"type":"EULA"})"},
     {"TermFull", reencode<Term>, R"({"type":"EULA","version":2,"text":"Be nice."})"},
     {"TermMissingTextFails", reencode<Term>, R"({"type":"EULA","version":2})", nullptr},
     {"TermVersionAsTextFails", reencode<Term>, R"({"type":"EULA","version":"2","text":"t"})", nullptr},
@@ -156,7 +158,8 @@ const RoundTripCase kRoundTrips[] = {
     {"LessonScheduleWithoutHoursFails", reencode<LessonScheduleSettings>, R"({"uuid":"s1"})", nullptr},
     {"LessonScheduleNullHoursFails", reencode<LessonScheduleSettings>, R"({"lessonScheduleHours":null})", nullptr},
     {"LessonHourTimesUnderTheirWireKeys", reencode<LessonScheduleHour>,
-     R"({"startTimeString":"07:00","startTime":"08:15","endTime":"09:00"})", R"({"startTime":"08:15","endTime":"09:00"})"},
+     R"({"startTimeString":"07:00","startTime":"08:15","endTime":"09:00"})",
+     R"({"startTime":"08:15","endTime":"09:00"})"},
 
     // Custom login settings.
     {"CustomLoginNoProviders", reencode<CustomLoginSettings>,
@@ -170,8 +173,8 @@ const RoundTripCase kRoundTrips[] = {
          {"providerName":"X","providerValue":"x","providerType":"KERBEROS"}]})",
      R"({"customLogoAvailable":false,"ssoAvailable":true,"loginProviders":[
          {"providerName":"X","providerValue":"x","providerType":"fallback"}]})"},
-    {"CustomLoginWithoutSsoFlagFails", reencode<CustomLoginSettings>, R"({"customLogoAvailable":false,"loginProviders":[]})",
-     nullptr},
+    {"CustomLoginWithoutSsoFlagFails", reencode<CustomLoginSettings>,
+     R"({"customLogoAvailable":false,"loginProviders":[]})", nullptr},
     {"CustomLoginNullProvidersFails", reencode<CustomLoginSettings>,
      R"({"customLogoAvailable":false,"ssoAvailable":true,"loginProviders":null})", nullptr},
     {"CustomLoginProviderWithoutTypeFails", reencode<CustomLoginSettings>,
@@ -232,10 +235,8 @@ TEST(AccountRecords, FullNamePrefersGivenAndSurname) {
     std::optional<std::string> givenName, surname, name;
     std::string fullName;
   } cases[] = {
-      {"Ada", "Lovelace", "ada", "Ada Lovelace"},
-      {"Ada", std::nullopt, "ada", "ada"},
-      {"Ada", std::nullopt, std::nullopt, ""},
-      {"", "", "ada", " "},
+      {"Ada", "Lovelace", "ada", "Ada Lovelace"},     {"Ada", std::nullopt, "ada", "ada"},
+      {"Ada", std::nullopt, std::nullopt, ""},        {"", "", "ada", " "},
       {std::nullopt, std::nullopt, std::nullopt, ""},
   };
   for (const auto& c : cases) {
@@ -284,17 +285,18 @@ TEST(AccountRecords, LoginObjectDictionaryHoldsOnlyWhatIsSet) {
 
 TEST(AccountRecords, ExtractTermsToAccept) {
   auto extract = [](std::optional<std::string> body) {
-    return AuthenticationApi::extractTermsToAccept(body ? std::optional(platform::dataFromString(*body)) : std::nullopt);
+    return AuthenticationApi::extractTermsToAccept(body ? std::optional(platform::dataFromString(*body))
+                                                        : std::nullopt);
   };
   auto terms = extract(R"({"message":"accept","terms":[{"type":"EULA","version":3,"text":"Be nice."}]})");
   ASSERT_TRUE(terms);
   EXPECT_EQ(*terms, (std::vector<Term>{{"EULA", 3, "Be nice."}}));
   EXPECT_EQ(extract(R"({"message":"accept","terms":[]})"), std::vector<Term>{});
 
-  for (const char* bad : {R"({"terms":[{"type":"EULA","version":3,"text":"t"}]})",
-                          R"({"message":"m","terms":[{"type":"EULA","version":"3","text":"t"}]})",
-                          R"({"message":"m","terms":[{"type":"EULA","text":"t"}]})", R"({"message":"m"})",
-                          "<html>451</html>", ""}) {
+  for (const char* bad :
+       {R"({"terms":[{"type":"EULA","version":3,"text":"t"}]})",
+        R"({"message":"m","terms":[{"type":"EULA","version":"3","text":"t"}]})",
+        R"({"message":"m","terms":[{"type":"EULA","text":"t"}]})", R"({"message":"m"})", "<html>451</html>", ""}) {
     EXPECT_EQ(extract(bad), std::nullopt) << bad;
   }
   EXPECT_EQ(extract(std::nullopt), std::nullopt);
@@ -311,12 +313,18 @@ TEST(AccountRecords, LessonHourTimes) {
     const char* text;
     std::optional<LessonScheduleHour::TimeOfDay> time;
   } cases[] = {
-      {"00:00", LessonScheduleHour::TimeOfDay{0, 0}}, {"23:59", LessonScheduleHour::TimeOfDay{23, 59}},
-      {"7:05", LessonScheduleHour::TimeOfDay{7, 5}},  {"24:00", std::nullopt},
-      {"12:60", std::nullopt},                        {"first hour", std::nullopt},
-      {"", std::nullopt},                             {"08:15:00", std::nullopt},
-      {" 08:15", std::nullopt},                       {"08:5", std::nullopt},
-      {"-1:30", std::nullopt},                        {"123:00", std::nullopt},
+      {"00:00", LessonScheduleHour::TimeOfDay{0, 0}},
+      {"23:59", LessonScheduleHour::TimeOfDay{23, 59}},
+      {"7:05", LessonScheduleHour::TimeOfDay{7, 5}},
+      {"24:00", std::nullopt},
+      {"12:60", std::nullopt},
+      {"first hour", std::nullopt},
+      {"", std::nullopt},
+      {"08:15:00", std::nullopt},
+      {" 08:15", std::nullopt},
+      {"08:5", std::nullopt},
+      {"-1:30", std::nullopt},
+      {"123:00", std::nullopt},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(LessonScheduleHour::parseTimeOfDay(std::string(c.text)), c.time) << c.text;

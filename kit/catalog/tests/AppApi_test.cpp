@@ -72,15 +72,19 @@ TEST_F(AppApiTest, ListReadsSendTheirQueryItemsInOrder) {
   };
   auto ok = [](auto done) { return [done](const auto& result) { done(static_cast<bool>(result)); }; };
   const std::vector<Row> rows = {
-      {"apps without filter", "/brenvold/api/v1/apps",
-       [&](auto done) { AppApi::getApps(nullptr, ok(done)); }, {}},
-      {"base info with locale and filter", "/brenvold/api/v1/apps/baseInfo",
+      {"apps without filter", "/brenvold/api/v1/apps", [&](auto done) { AppApi::getApps(nullptr, ok(done)); }, {}},
+      {"base info with locale and filter",
+       "/brenvold/api/v1/apps/baseInfo",
        [&](auto done) { AppApi::getAppsBaseInfo(webclipFilter(), "de_DE", ok(done)); },
        {{"locale", "de_DE"}, {"filter", kFilterJson}}},
-      {"base info with locale only", "/brenvold/api/v1/apps/baseInfo",
-       [&](auto done) { AppApi::getAppsBaseInfo(nullptr, "en_US", ok(done)); }, {{"locale", "en_US"}}},
-      {"system apps", "/brenvold/api/v1/apps/ios/systemApps",
-       [&](auto done) { AppApi::getIosSystemApps(ok(done)); }, {}},
+      {"base info with locale only",
+       "/brenvold/api/v1/apps/baseInfo",
+       [&](auto done) { AppApi::getAppsBaseInfo(nullptr, "en_US", ok(done)); },
+       {{"locale", "en_US"}}},
+      {"system apps",
+       "/brenvold/api/v1/apps/ios/systemApps",
+       [&](auto done) { AppApi::getIosSystemApps(ok(done)); },
+       {}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -127,8 +131,7 @@ TEST_F(AppApiTest, ListAnswersAndTheirFailures) {
       {"results", answer(kTwoApps), "success:2"},
       {"envelope without results", answer(R"({"total":0})"), "success:0"},
       {"errors are not looked at", answer(R"({"errors":{"3222":"x"},"results":[{}]})"), "success:1"},
-      {"a wrongly typed app fails the answer", answer(R"({"results":[{"uuid":1}]})"),
-       "deserializationError(coding)"},
+      {"a wrongly typed app fails the answer", answer(R"({"results":[{"uuid":1}]})"), "deserializationError(coding)"},
       {"not JSON", answer("<html>"), "deserializationError(coding)"},
       {"error status with results", answer(kTwoApps, 500), "deserializationError(status 500)"},
   };
@@ -159,8 +162,7 @@ TEST_F(AppApiTest, GetWrapsEveryDecodingFailure) {
       {"lesson outside timetable", answer(R"({"errors":{"3222":"x"},"results":[{}]})"),
        "deserializationError(brenvoldException)"},
       {"wrong type", answer(R"({"results":[{"fullScreen":"no"}]})"), "deserializationError(coding)"},
-      {"error status with a result", answer(R"({"results":[{"uuid":"a1"}]})", 404),
-       "deserializationError(status 404)"},
+      {"error status with a result", answer(R"({"results":[{"uuid":"a1"}]})", 404), "deserializationError(status 404)"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);

@@ -51,7 +51,8 @@ class AppDeployApiTest : public testing::CatalogServerTest {
 };
 
 TEST_F(AppDeployApiTest, PostsTheReportAndAnswersTheServersDeployment) {
-  server.route("POST", kDeploymentsPath, answer(R"({"results":[{"versionUuid":"Y","successful":true,"allowDirectDownload":true,
+  server.route("POST", kDeploymentsPath,
+               answer(R"({"results":[{"versionUuid":"Y","successful":true,"allowDirectDownload":true,
       "deploymentProviders":[{"name":"Device management","type":"MDM"},{"type":"VPP"},{"type":"MDM"}]}]})"));
   auto result = send();
   ASSERT_TRUE(result) << describe(result);

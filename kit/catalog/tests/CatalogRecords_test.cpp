@@ -42,7 +42,8 @@ TEST(BrenvoldAppTest, RoundTripsTheServerFormat) {
        R"({"allowedAppOperations":["READ_APP","unknown","unknown"]})"},
       {"unknown platform writes the upper-case catch-all", R"({"platforms":["IOS","TOASTER"]})",
        R"({"platforms":["IOS","UNKNOWN"]})"},
-      {"a date beyond 2^53 stays whole", R"({"creationDate":9007199254740993})", R"({"creationDate":9007199254740993})"},
+      {"a date beyond 2^53 stays whole", R"({"creationDate":9007199254740993})",
+       R"({"creationDate":9007199254740993})"},
       {"platforms as a text fails", R"({"platforms":"IOS"})", nullptr, "platforms"},
       {"date as a text fails", R"({"creationDate":"1700000000"})", nullptr, "creationDate"},
       {"date with a fraction fails", R"({"creationDate":1.5})", nullptr, "creationDate"},
@@ -181,7 +182,8 @@ TEST(VersionTest, EmptyObjectReplacesEveryInitialValue) {
 TEST(VersionBinaryTest, RoundTripsTheServerFormat) {
   expectRoundTrips<VersionBinary>({
       {"empty", "{}", "{}"},
-      {"timestamp beyond 32 bits stays whole", R"({"creationDate":4102444800000,"binaryType":"PUBLISHED_APPLE_APP_STORE"})",
+      {"timestamp beyond 32 bits stays whole",
+       R"({"creationDate":4102444800000,"binaryType":"PUBLISHED_APPLE_APP_STORE"})",
        R"({"creationDate":4102444800000,"binaryType":"PUBLISHED_APPLE_APP_STORE"})"},
       {"unknown binary type", R"({"binaryType":"SIDELOADED","resourceUuid":"r","createdBy":"c"})",
        R"({"binaryType":"unknown","resourceUuid":"r","createdBy":"c"})"},

@@ -25,15 +25,16 @@ using testing::unordered;
 
 TEST(CategoryTest, RoundTripsTheServerFormat) {
   expectRoundTrips<Category>({
-      {"required keys only", R"({"names":{},"descriptions":{},"apps":[]})", R"({"names":{},"descriptions":{},"apps":[]})"},
+      {"required keys only", R"({"names":{},"descriptions":{},"apps":[]})",
+       R"({"names":{},"descriptions":{},"apps":[]})"},
       {"every key", R"({"organizationUuid":"o","defaultName":"Tools","names":{"de_DE":"Werkzeuge"},
                         "descriptions":{"en_US":"Tools"},"apps":[{"uuid":"a","type":"WEBAPP"}],"color":"#ff0000"})",
        R"({"organizationUuid":"o","defaultName":"Tools","names":{"de_DE":"Werkzeuge"},
            "descriptions":{"en_US":"Tools"},"apps":[{"uuid":"a","type":"WEBAPP"}],"color":"#ff0000"})"},
       {"missing apps fails", R"({"names":{},"descriptions":{}})", nullptr, "apps"},
       {"null names fails", R"({"names":null,"descriptions":{},"apps":[]})", nullptr, "names"},
-      {"a failing app fails the category", R"({"names":{},"descriptions":{},"apps":[{"creationDate":"x"}]})",
-       nullptr, "apps[0].creationDate"},
+      {"a failing app fails the category", R"({"names":{},"descriptions":{},"apps":[{"creationDate":"x"}]})", nullptr,
+       "apps[0].creationDate"},
   });
   auto c = decodeOrFail<Category>(R"({"names":{},"descriptions":{},"apps":[]})");
   EXPECT_FALSE(c.organizationUuid || c.defaultName || c.color);
@@ -71,7 +72,8 @@ TEST_F(WithoutCategoryNameTest, IsFixedAtTheFirstRead) {
 TEST(AppBaseInfoTest, RoundTripsTheServerFormat) {
   testing::expectRoundTrips<AppBaseInfo>({
       {"empty", "{}", "{}"},
-      {"every key", R"({"uuid":"u","type":"WEBCLIP","webClipUrl":"https://w","icon":"/i","name":"n","defaultName":"d","x":1})",
+      {"every key",
+       R"({"uuid":"u","type":"WEBCLIP","webClipUrl":"https://w","icon":"/i","name":"n","defaultName":"d","x":1})",
        R"({"uuid":"u","type":"WEBCLIP","webClipUrl":"https://w","icon":"/i","name":"n","defaultName":"d"})"},
       {"unknown type", R"({"type":"BOOKMARK"})", R"({"type":"unknown"})"},
       {"wrong type fails", R"({"icon":{}})", nullptr, "icon"},
@@ -83,7 +85,8 @@ TEST(AppBaseInfoTest, FromWeblinkAppTakesTheFirstVersionsLinkAndIcon) {
       {"link":"https://first","icon":{"link":"/icon/1"}},{"link":"https://second","icon":{"link":"/icon/2"}}]})");
   auto info = AppBaseInfo::from(app);
   ASSERT_TRUE(info);
-  EXPECT_EQ(unordered(platform::encodeJson(*info)), unordered(R"({"uuid":"w1","type":"WEBCLIP","webClipUrl":"https://first",
+  EXPECT_EQ(unordered(platform::encodeJson(*info)),
+            unordered(R"({"uuid":"w1","type":"WEBCLIP","webClipUrl":"https://first",
                                                      "icon":"/icon/1","name":"Wiki","defaultName":"Wiki"})"));
 }
 
@@ -110,7 +113,8 @@ TEST(AppBaseInfoTest, FromWeblinkAppRefusesOtherKinds) {
 TEST(IosSystemAppItemTest, RoundTripsTheServerFormat) {
   expectRoundTrips<IosSystemAppItem>({
       {"empty object encodes empty", "{}", "{}"},
-      {"every key", R"({"identifier":"CAMERA","bundleId":"b.camera","localizedNames":{"de_DE":"Kamera"},"iconUrl":"/i"})",
+      {"every key",
+       R"({"identifier":"CAMERA","bundleId":"b.camera","localizedNames":{"de_DE":"Kamera"},"iconUrl":"/i"})",
        R"({"identifier":"CAMERA","bundleId":"b.camera","localizedNames":{"de_DE":"Kamera"},"iconUrl":"/i"})"},
       {"non-text name fails", R"({"localizedNames":{"de_DE":1}})", nullptr, "localizedNames.de_DE"},
   });

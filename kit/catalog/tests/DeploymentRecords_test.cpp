@@ -41,7 +41,8 @@ TEST(AppDeploymentTest, RoundTripsTheServerFormat) {
 }
 
 TEST(AppDeploymentTest, NewReportWritesAnEmptyVersionUuid) {
-  EXPECT_EQ(unordered(platform::encodeJson(AppDeployment{})), unordered(R"({"versionUuid":"","deploymentProviders":[]})"));
+  EXPECT_EQ(unordered(platform::encodeJson(AppDeployment{})),
+            unordered(R"({"versionUuid":"","deploymentProviders":[]})"));
 }
 
 TEST(AppDeploymentTest, ProviderTypesAreJoinedOnce) {

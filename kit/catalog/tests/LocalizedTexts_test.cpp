@@ -32,11 +32,18 @@ TEST(LocalizedTextsTest, BehavesLikeAMapOfTexts) {
          t = {{"en_US", "A"}, {"de_DE", "B"}, {"en_US", "C"}};
          m = {{"en_US", "A"}, {"de_DE", "B"}, {"en_US", "C"}};
        }},
-      {"insert before the first key", [](auto& t, auto& m) { EXPECT_TRUE(t.insert({"ar", "D"}).second && m.insert({"ar", "D"}).second); }},
+      {"insert before the first key",
+       [](auto& t, auto& m) {
+         EXPECT_TRUE(t.insert({"ar", "D"}).second && m.insert({"ar", "D"}).second);
+       }},
       {"insert of a present key changes nothing",
-       [](auto& t, auto& m) { EXPECT_FALSE(t.insert({"de_DE", "X"}).second || m.insert({"de_DE", "X"}).second); }},
-      {"insert_or_assign replaces", [](auto& t, auto& m) { t.insert_or_assign("de_DE", "E"), m.insert_or_assign("de_DE", "E"); }},
-      {"insert_or_assign adds in the middle", [](auto& t, auto& m) { t.insert_or_assign("cs", "F"), m.insert_or_assign("cs", "F"); }},
+       [](auto& t, auto& m) {
+         EXPECT_FALSE(t.insert({"de_DE", "X"}).second || m.insert({"de_DE", "X"}).second);
+       }},
+      {"insert_or_assign replaces",
+       [](auto& t, auto& m) { t.insert_or_assign("de_DE", "E"), m.insert_or_assign("de_DE", "E"); }},
+      {"insert_or_assign adds in the middle",
+       [](auto& t, auto& m) { t.insert_or_assign("cs", "F"), m.insert_or_assign("cs", "F"); }},
       {"subscript adds an empty text", [](auto& t, auto& m) { EXPECT_EQ(t["fr"], m["fr"]); }},
       {"subscript writes", [](auto& t, auto& m) { t["ar"] += "!", m["ar"] += "!"; }},
       {"erase", [](auto& t, auto& m) { EXPECT_EQ(t.erase("cs"), m.erase("cs")); }},

@@ -33,12 +33,14 @@ TEST_F(VppApiTest, TokensWithFilter) {
   ASSERT_EQ(result.value().size(), 2u);
   EXPECT_EQ(result.value()[0].uuid, "t1");
   EXPECT_FALSE(result.value()[1].uuid);
-  EXPECT_EQ(lastQuery(), (std::vector<platform::URLQueryItem>{
-                             {"filter", R"({"type":"string","fieldName":"name","value":"School"})"}}));
+  EXPECT_EQ(
+      lastQuery(),
+      (std::vector<platform::URLQueryItem>{{"filter", R"({"type":"string","fieldName":"name","value":"School"})"}}));
 }
 
 TEST_F(VppApiTest, LicenseBaseInfosOfOneTokenAndOfAll) {
-  const char* body = R"({"results":[{"appUuid":"a","licenseCountMap":{"AVAILABLE":5,"ASSOCIATED":20},"platforms":["IOS","VR"]}]})";
+  const char* body =
+      R"({"results":[{"appUuid":"a","licenseCountMap":{"AVAILABLE":5,"ASSOCIATED":20},"platforms":["IOS","VR"]}]})";
   server.route("GET", "/brenvold/api/v1/vpp/t1/licenses/baseInfo", answer(body));
   server.route("GET", "/brenvold/api/v1/vpp/licenses/baseInfo", answer(body));
 

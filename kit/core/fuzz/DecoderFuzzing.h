@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
+#include "kit/catalog/BrenvoldApp.h"
 #include "kit/core/Filter.h"
 #include "kit/core/JSONEntity.h"
 #include "kit/core/ResponseDecoding.h"
-#include "kit/catalog/BrenvoldApp.h"
 
 namespace brenvoldkit::fuzzing {
 
@@ -48,8 +48,8 @@ template <class T>
 void checkSameAsTree(std::string_view input, platform::JsonParseOptions options) {
   auto fromText = platform::decodeJsonText<T>(input, options);
   auto parsed = platform::parseJson(input, options);
-  auto fromTree = parsed ? platform::decodeJson<T>(std::move(parsed).value())
-                         : platform::DecodeResult<T>(parsed.error());
+  auto fromTree =
+      parsed ? platform::decodeJson<T>(std::move(parsed).value()) : platform::DecodeResult<T>(parsed.error());
   check(fromText.ok() == fromTree.ok());
   if (fromText.ok()) {
     const platform::JsonWriteOptions fragments{.allowFragments = true};

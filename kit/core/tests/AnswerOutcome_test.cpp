@@ -13,7 +13,6 @@
 #include "kit/testing/Item.h"
 #include "kit/testing/Outcomes.h"
 
-
 namespace brenvoldkit {
 namespace {
 
@@ -56,18 +55,24 @@ TEST(AnswerOutcomeTest, EachDecoderKindReadsEachAnswerAsTheRuleSays) {
   const Row rows[] = {
       {"transport error beside a body",
        {platform::dataFromString(record), 200, NetworkError(NetworkError::Kind::timedOut)},
-       {"connectionError(network)", "connectionError(network)", "connectionError(network)", "connectionError(network)"}},
-      {"no body", http(200, std::nullopt),
+       {"connectionError(network)", "connectionError(network)", "connectionError(network)",
+        "connectionError(network)"}},
+      {"no body",
+       http(200, std::nullopt),
        {"deserializationError(noDataReceived)", "noDataReceived", "deserializationError()", "success"}},
-      {"decoder failure beats the status", http(500, "<html/>"),
+      {"decoder failure beats the status",
+       http(500, "<html/>"),
        {coding.c_str(), coding.c_str(), coding.c_str(), "deserializationError(status 500)"}},
-      {"error code beside a result", http(200, R"({"errors":{"3222":"late"},"results":[{"name":"a"}]})"),
+      {"error code beside a result",
+       http(200, R"({"errors":{"3222":"late"},"results":[{"name":"a"}]})"),
        {"deserializationError(brenvoldException)", "brenvoldException", "success", "success"}},
-      {"error status with a result", http(404, record),
+      {"error status with a result",
+       http(404, record),
        {"deserializationError(status 404)", "deserializationError(status 404)", "deserializationError(status 404)",
         "deserializationError(status 404)"}},
       {"highest success status", http(399, record), {"success", "success", "success", "success"}},
-      {"no response at all", Delivered{platform::dataFromString(record), std::nullopt, {}},
+      {"no response at all",
+       Delivered{platform::dataFromString(record), std::nullopt, {}},
        {"success", "success", "success", "success"}},
   };
   for (const auto& row : rows) {
@@ -87,7 +92,8 @@ TEST(AnswerOutcomeTest, ValuesAndErrorsArriveWhole) {
   EXPECT_EQ(item.value().name, "a");
   EXPECT_EQ(item.value().weight, 2.0);
 
-  auto passed = http200(R"({"errors":{"3222":"late"}})").read(&deserializeResponseResult<Item>, DecoderFailure::passedOn);
+  auto passed =
+      http200(R"({"errors":{"3222":"late"}})").read(&deserializeResponseResult<Item>, DecoderFailure::passedOn);
   ASSERT_FALSE(passed.ok());
   EXPECT_EQ(passed.error(), ApiError::brenvoldException(BrenvoldException::ErrorCode::lessonOutsideTimetable));
 
@@ -119,7 +125,8 @@ TEST(AnswerOutcomeTest, ValueOrEmptyGivesTheEmptyValueForAFailure) {
 TEST(AnswerOutcomeTest, ApiErrorsCompareByKindPathAndCode) {
   using Code = BrenvoldException::ErrorCode;
   auto network = std::make_shared<NetworkError>(NetworkError::Kind::timedOut);
-  EXPECT_EQ(ApiError::connectionError(network), ApiError::connectionError(nullptr));  // the carried error is not compared
+  EXPECT_EQ(ApiError::connectionError(network),
+            ApiError::connectionError(nullptr));  // the carried error is not compared
   EXPECT_EQ(ApiError::invalidEndpoint("/a"), ApiError::invalidEndpoint("/a"));
   EXPECT_NE(ApiError::invalidEndpoint("/a"), ApiError::invalidEndpoint("/b"));
   EXPECT_NE(ApiError::noDataReceived(), ApiError::noResultReceived());

@@ -25,7 +25,8 @@ TEST(FilterTest, BuiltFiltersWriteTheirFixedJson) {
       {f->isIn({"b", "a", "b"}), R"({"type":"stringEnum","fieldName":"f","values":["b","a","b"]})"},
       {Filters::and_({}), "<none>"},
       {Filters::or_({}), "<none>"},
-      {Filters::and_({Filters::whereField("owner")->isEqual("u"), Filters::whereField("status")->isNotEqual("FINISHED")}),
+      {Filters::and_(
+           {Filters::whereField("owner")->isEqual("u"), Filters::whereField("status")->isNotEqual("FINISHED")}),
        R"({"type":"logOp","operation":"AND","filters":[{"type":"string","fieldName":"owner","value":"u"},)"
        R"({"type":"logOp","operation":"NOT","filters":[{"type":"string","fieldName":"status","value":"FINISHED"}]}]})"},
       {Filters::or_({f->isEqual("1"), f->isEqual("2"), Filters::alwaysFalse()}),
@@ -79,7 +80,8 @@ TEST(FilterTest, DecodingThroughTheWrapper) {
     const char* expected;
   };
   const Row rows[] = {
-      {R"({"type":"string","fieldName":"f","value":"v","extra":1})", R"({"type":"string","fieldName":"f","value":"v"})"},
+      {R"({"type":"string","fieldName":"f","value":"v","extra":1})",
+       R"({"type":"string","fieldName":"f","value":"v"})"},
       {R"({"type":"string","fieldName":"f"})", "error at 'value'"},
       {R"({"fieldName":"f","value":"v"})", "error at 'type'"},
       {R"({"type":"regex"})", "<empty>"},

@@ -40,15 +40,16 @@ struct ExampleRequest final : APIRequest {
   Result<platform::URL, platform::ErrorPtr> getURL() const override {
     return Result<platform::URL, platform::ErrorPtr>::success(*platform::URL::fromString("https://s.example/x"));
   }
-  void handleResponse(const std::optional<Data>&, const std::optional<HTTPURLResponse>&, const platform::ErrorPtr&) override {}
+  void handleResponse(const std::optional<Data>&, const std::optional<HTTPURLResponse>&,
+                      const platform::ErrorPtr&) override {}
 };
 
 TEST_F(LegacyPathTest, BuildingTheRequestRunsTheHookBeforeTheRequestsOwnHeaders) {
   ExampleRequest request;
   request.httpMethod = BVHttpMethod::patch;
   request.httpBody = platform::dataFromString("{}");
-  request.httpHeaders = std::vector<BVHttpHeader>{{"Accept", "application/json"}, {"X-One", "1"}, {"X-One", "2"},
-                                                  {std::nullopt, "ignored"}};
+  request.httpHeaders = std::vector<BVHttpHeader>{
+      {"Accept", "application/json"}, {"X-One", "1"}, {"X-One", "2"}, {std::nullopt, "ignored"}};
   auto built = request.buildUrlRequest();
   ASSERT_TRUE(built);
   const auto& r = built.value();
@@ -95,15 +96,15 @@ TEST_F(LegacyPathTest, CheckReadsItsAnswer) {
     request->handleResponse(row.data, row.response, error);
     const auto& o = recorder->outcome;
     EXPECT_EQ(o.calls, 1) << row.name;
-    std::string got = o.success ? "success"
-                      : inviteRequestErrorKind(o.error) ? "invite"
+    std::string got = o.success                                                          ? "success"
+                      : inviteRequestErrorKind(o.error)                                  ? "invite"
                       : std::dynamic_pointer_cast<const platform::NetworkError>(o.error) ? "network"
                       : std::dynamic_pointer_cast<const JsonCodingError>(o.error)        ? "reader"
                                                                                          : "?";
     if (got == "invite") {
-      static const char* names[] = {"invalidURL", "noPassword", "noUserUuid", "noNewPassword", "noGivenName", "noSurname",
-                                    "noUsername", "noEmail", "invitationExpired", "noHttpResponse", "wrongHttpStatus",
-                                    "invalidPassword"};
+      static const char* names[] = {"invalidURL",        "noPassword",     "noUserUuid",      "noNewPassword",
+                                    "noGivenName",       "noSurname",      "noUsername",      "noEmail",
+                                    "invitationExpired", "noHttpResponse", "wrongHttpStatus", "invalidPassword"};
       got = names[static_cast<int>(*inviteRequestErrorKind(o.error))];
     }
     EXPECT_EQ(got, row.expected) << row.name;
@@ -144,19 +145,22 @@ TEST_F(LegacyPathTest, AcceptanceReadsItsAnswer) {
   // Without bytes the transport error itself is told.
   auto recorder = std::make_shared<RecordingRequestDelegate>();
   auto request = InvitationUpdateRequest::create({}, "https://s.example", "u", recorder);
-  request->handleResponse(std::nullopt, std::nullopt, std::make_shared<platform::NetworkError>(platform::NetworkError::Kind::timedOut));
+  request->handleResponse(std::nullopt, std::nullopt,
+                          std::make_shared<platform::NetworkError>(platform::NetworkError::Kind::timedOut));
   EXPECT_TRUE(std::dynamic_pointer_cast<const platform::NetworkError>(recorder->outcome.error));
 }
 
 TEST_F(LegacyPathTest, InvitationBodyAndUrls) {
   EXPECT_EQ(platform::writeJson(BVInvitation{}.invitationDictionary()),
             R"({"oldPassword":null,"newPassword":null,"givenName":null,"surname":null,"username":null,"email":null})");
-  auto request = InvitationUpdateRequest::create({"old", "new", "user", "First", "Last", "e@x"}, "https://s.example/base",
-                                                 "", nullptr);
-  EXPECT_EQ(platform::stringFromData(*request->httpBody),
-            R"({"oldPassword":"old","newPassword":"new","givenName":"First","surname":"Last","username":"user","email":"e@x"})");
+  auto request = InvitationUpdateRequest::create({"old", "new", "user", "First", "Last", "e@x"},
+                                                 "https://s.example/base", "", nullptr);
+  EXPECT_EQ(
+      platform::stringFromData(*request->httpBody),
+      R"({"oldPassword":"old","newPassword":"new","givenName":"First","surname":"Last","username":"user","email":"e@x"})");
   // An empty uuid stays allowed; the host's own path is kept.
-  EXPECT_EQ(request->getURL().value().absoluteString(), "https://s.example/base/vizaz/security/rest/users//invitations");
+  EXPECT_EQ(request->getURL().value().absoluteString(),
+            "https://s.example/base/vizaz/security/rest/users//invitations");
 
   auto check = std::make_shared<InvitationGetRequest>("http://127.0.0.1:8080", "..", "a b", nullptr);
   EXPECT_EQ(check->getURL().value().absoluteString(),

@@ -70,7 +70,8 @@ TEST_F(LoggingTest, RequestLines) {
   BrenvoldApi::log(request);
   EXPECT_EQ(take(), (std::vector<Line>{
                         {D, "Sending request GET '" + url + "'"},
-                        {D, "Sending request POST '" + url + "' with body\n{\n  \"userName\": \"u\",\n  \"password\": \"<redacted>\"\n}"},
+                        {D, "Sending request POST '" + url +
+                                "' with body\n{\n  \"userName\": \"u\",\n  \"password\": \"<redacted>\"\n}"},
                         {D, "Sending request POST '" + url + "' with body\n[1,{\"a\":2}]"},
                         {D, "Sending request POST '" + url + "' with non-readable body"},
                     }));
@@ -92,13 +93,23 @@ TEST_F(LoggingTest, ResponseLines) {
   const Row rows[] = {
       {response(200), std::nullopt, false, true, {{D, head + "200 and no body"}}},
       {response(399), platform::dataFromString("plain words"), false, true, {{D, head + "399 and body\n<11 bytes>"}}},
-      {response(404), body, false, true,
-       {{E, "FAILED: Sending request GET '" + url + "' failed with status code 404"}, {D, head + "404 and body\n" + masked}}},
+      {response(404),
+       body,
+       false,
+       true,
+       {{E, "FAILED: Sending request GET '" + url + "' failed with status code 404"},
+        {D, head + "404 and body\n" + masked}}},
       {response(200), Data{0xc3, 0x28}, false, true, {{D, head + "200 and non-readable body"}}},
-      {std::nullopt, std::nullopt, true, true,
+      {std::nullopt,
+       std::nullopt,
+       true,
+       true,
        {{E, "ERROR: Sending request GET '" + url + "' failed with error The request timed out."},
         {D, "Request GET '" + url + "' received unknown response"}}},
-      {response(500), Data{}, true, true,
+      {response(500),
+       Data{},
+       true,
+       true,
        {{E, "ERROR: Sending request GET '" + url + "' failed with error The request timed out."},
         {D, head + "500 and body\n"}}},
       {std::nullopt, std::nullopt, false, false, {{D, "Request  '' received unknown response"}}},

@@ -114,8 +114,8 @@ TEST(PlatformCopies, TheKitHoldsNoPlatformCode) {
   Dl_info kit{};
   ASSERT_NE(dladdr(reinterpret_cast<void*>(&brenvoldkit::BrenvoldApi::currentLocale), &kit), 0);
   const auto names = platformDefinitions(kit.dli_fname);
-  EXPECT_TRUE(names.empty()) << kit.dli_fname << " defines " << names.size() << " platform functions and variables, e.g. "
-                             << (names.empty() ? "" : *names.begin());
+  EXPECT_TRUE(names.empty()) << kit.dli_fname << " defines " << names.size()
+                             << " platform functions and variables, e.g. " << (names.empty() ? "" : *names.begin());
 }
 
 TEST(PlatformCopies, ProcessWideObjectsAreTheLoadedLibrarysOwn) {

@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <functional>
 #include <vector>
 
 #include "kit/core/BrenvoldApi.h"
@@ -52,16 +52,23 @@ TEST(RequestSenderTest, OptionsShapeTheTaskAndItsLogging) {
   const Row rows[] = {
       {{.url = url}, FakeUrlSession::Kind::data, platform::Seconds(60), kitPolicy, {"Sending", "Request"}},
       {{.url = url, .method = "PUT", .upload = platform::dataFromString("{}"), .logging = RequestLogging::requestOnly},
-       FakeUrlSession::Kind::upload, platform::Seconds(60), kitPolicy, {"Sending"}},
-      {{.url = url, .logging = RequestLogging::none, .timeout = RequestTimeout::session}, FakeUrlSession::Kind::data,
-       platform::Seconds(7), configuration.requestCachePolicy, {}},
+       FakeUrlSession::Kind::upload,
+       platform::Seconds(60),
+       kitPolicy,
+       {"Sending"}},
+      {{.url = url, .logging = RequestLogging::none, .timeout = RequestTimeout::session},
+       FakeUrlSession::Kind::data,
+       platform::Seconds(7),
+       configuration.requestCachePolicy,
+       {}},
   };
   for (std::size_t i = 0; i < std::size(rows); ++i) {
     SCOPED_TRACE(i);
     const auto& row = rows[i];
     platform::testing::CompletionWaiter<int> answered;
     auto done = answered.callback();
-    sendRequest(dependencies, row.request, [done](auto, auto response, auto) { done(response ? response->statusCode() : 0); });
+    sendRequest(dependencies, row.request,
+                [done](auto, auto response, auto) { done(response ? response->statusCode() : 0); });
     auto status = answered.wait();
     ASSERT_TRUE(status);
     EXPECT_EQ(std::get<0>(*status), 200);

@@ -70,14 +70,19 @@ TEST_F(RequestVerbsTest, EveryVerbCompletesAsItsFailureTableSays) {
     switch (verb) {
       case Verb::getList:
         return run<std::vector<Item>>([&](auto c) { BrenvoldApi::getListFromEndpoint<Item>("/x", c); }, answer);
-      case Verb::getFromUrl: return run<Item>([&](auto c) { BrenvoldApi::getFromUrl<Item>(url, c); }, answer);
-      case Verb::getResult: return run<Item>([&](auto c) { BrenvoldApi::getResultFromEndpoint<Item>("x", c); }, answer);
-      case Verb::getEntity: return run<Item>([&](auto c) { BrenvoldApi::getEntityResult<Item>("/x", "u1", c); }, answer);
-      case Verb::postT: return run<Item>([&](auto c) { BrenvoldApi::postToEndpoint<Item>(item, "/x", c); }, answer);
+      case Verb::getFromUrl:
+        return run<Item>([&](auto c) { BrenvoldApi::getFromUrl<Item>(url, c); }, answer);
+      case Verb::getResult:
+        return run<Item>([&](auto c) { BrenvoldApi::getResultFromEndpoint<Item>("x", c); }, answer);
+      case Verb::getEntity:
+        return run<Item>([&](auto c) { BrenvoldApi::getEntityResult<Item>("/x", "u1", c); }, answer);
+      case Verb::postT:
+        return run<Item>([&](auto c) { BrenvoldApi::postToEndpoint<Item>(item, "/x", c); }, answer);
       case Verb::postWrapped:
         return run<BrenvoldResponseWrapper<Item>>(
             [&](auto c) { BrenvoldApi::postToEndpointWrapped<Item>(item, "/x", c); }, answer);
-      case Verb::put: return run<Item>([&](auto c) { BrenvoldApi::putToEndpoint<Item>(item, "/x", "u1", c); }, answer);
+      case Verb::put:
+        return run<Item>([&](auto c) { BrenvoldApi::putToEndpoint<Item>(item, "/x", "u1", c); }, answer);
       case Verb::delete_:
         return run<std::string>([&](auto c) { BrenvoldApi::deleteAtEndpointWithUuid("/x", "u1", c); }, answer);
     }
@@ -93,40 +98,52 @@ TEST_F(RequestVerbsTest, EveryVerbCompletesAsItsFailureTableSays) {
   auto http = [](int status, std::string body) { return FakeAnswer::http(status, body); };
   const std::string decoding = "deserializationError(coding)";
   const Row rows[] = {
-      {"transport error", [](auto&) { return FakeAnswer::failure(NetworkError(NetworkError::Kind::timedOut)); },
+      {"transport error",
+       [](auto&) { return FakeAnswer::failure(NetworkError(NetworkError::Kind::timedOut)); },
        {"connectionError(network)", "connectionError(network)", "connectionError(network)", "connectionError(network)",
-        "connectionError(network)", "connectionError(network)", "connectionError(network)", "connectionError(network)"}},
-      {"no body", [](auto&) { return FakeAnswer::http(200, std::optional<platform::Data>{}); },
+        "connectionError(network)", "connectionError(network)", "connectionError(network)",
+        "connectionError(network)"}},
+      {"no body",
+       [](auto&) { return FakeAnswer::http(200, std::optional<platform::Data>{}); },
        {"deserializationError(noDataReceived)", "deserializationError(noDataReceived)",
         "deserializationError(noDataReceived)", "deserializationError(noDataReceived)", "deserializationError()",
         "deserializationError()", "noDataReceived", "deserializationError(noDataReceived)"}},
-      {"zero bytes", [&](auto&) { return http(200, ""); },
+      {"zero bytes",
+       [&](auto&) { return http(200, ""); },
        {decoding.c_str(), decoding.c_str(), decoding.c_str(), decoding.c_str(), decoding.c_str(), decoding.c_str(),
         decoding.c_str(), decoding.c_str()}},
-      {"html 500", [&](auto&) { return http(500, "<html>oops</html>"); },
+      {"html 500",
+       [&](auto&) { return http(500, "<html>oops</html>"); },
        {decoding.c_str(), decoding.c_str(), decoding.c_str(), decoding.c_str(), decoding.c_str(), decoding.c_str(),
         decoding.c_str(), decoding.c_str()}},
-      {"3222 beside a result", [&](auto& e) { return http(200, R"({"errors":{"3222":"late"},"results":[)" + e + "]}"); },
+      {"3222 beside a result",
+       [&](auto& e) { return http(200, R"({"errors":{"3222":"late"},"results":[)" + e + "]}"); },
        {decoding.c_str(), decoding.c_str(), "deserializationError(brenvoldException)",
         "deserializationError(brenvoldException)", "success", "success", "brenvoldException",
         "deserializationError(brenvoldException)"}},
-      {"envelope without results", [&](auto&) { return http(200, R"({"status":"OK"})"); },
+      {"envelope without results",
+       [&](auto&) { return http(200, R"({"status":"OK"})"); },
        {decoding.c_str(), decoding.c_str(), "deserializationError(noResultReceived)",
         "deserializationError(noResultReceived)", "noResultReceived", "success", "noResultReceived",
         "deserializationError(noResultReceived)"}},
-      {"envelope with a result", [&](auto& e) { return http(200, R"({"results":[)" + e + "]}"); },
+      {"envelope with a result",
+       [&](auto& e) { return http(200, R"({"results":[)" + e + "]}"); },
        {decoding.c_str(), decoding.c_str(), "success", "success", "success", "success", "success", "success"}},
-      {"404 envelope with a result", [&](auto& e) { return http(404, R"({"results":[)" + e + "]}"); },
+      {"404 envelope with a result",
+       [&](auto& e) { return http(404, R"({"results":[)" + e + "]}"); },
        {decoding.c_str(), decoding.c_str(), "deserializationError(status 404)", "deserializationError(status 404)",
         "deserializationError(status 404)", "deserializationError(status 404)", "deserializationError(status 404)",
         "deserializationError(status 404)"}},
-      {"bare list", [&](auto& e) { return http(200, "[" + e + "]"); },
+      {"bare list",
+       [&](auto& e) { return http(200, "[" + e + "]"); },
        {"success", decoding.c_str(), decoding.c_str(), decoding.c_str(), decoding.c_str(), decoding.c_str(),
         decoding.c_str(), decoding.c_str()}},
-      {"bare record", [&](auto& e) { return http(200, e); },
+      {"bare record",
+       [&](auto& e) { return http(200, e); },
        {decoding.c_str(), "success", "deserializationError(noResultReceived)", "deserializationError(noResultReceived)",
         "noResultReceived", "success", "noResultReceived", decoding.c_str()}},
-      {"403 bare list", [&](auto& e) { return http(403, "[" + e + "]"); },
+      {"403 bare list",
+       [&](auto& e) { return http(403, "[" + e + "]"); },
        {"deserializationError(status 403)", decoding.c_str(), decoding.c_str(), decoding.c_str(), decoding.c_str(),
         decoding.c_str(), decoding.c_str(), decoding.c_str()}},
   };
@@ -198,7 +215,8 @@ TEST_F(RequestVerbsTest, EarlyFailuresCompleteOnTheCallersThreadBeforeReturning)
        "invalidEndpoint(devices)"},
       {std::nullopt, std::nullopt, [&](auto d) { BrenvoldApi::getEntityResult<Item>("/devices", "u1", report(d)); },
        "invalidEndpoint(/devices)"},
-      {std::nullopt, std::nullopt, [&](auto d) { BrenvoldApi::deleteAtEndpoint("/d", report(d)); }, "invalidEndpoint(/d)"},
+      {std::nullopt, std::nullopt, [&](auto d) { BrenvoldApi::deleteAtEndpoint("/d", report(d)); },
+       "invalidEndpoint(/d)"},
       {std::nullopt, std::nullopt, [&](auto d) { BrenvoldApi::getResults<Item>("/d", nullptr, "en_US", report(d)); },
        "invalidEndpoint(/d)"},
       {"https://bad host", std::nullopt, [&](auto d) { BrenvoldApi::getListFromEndpoint<Item>("/d", report(d)); },
@@ -233,7 +251,8 @@ TEST_F(RequestVerbsTest, ServerUrlResolution) {
   EXPECT_EQ(BrenvoldApi::endpointUrl("x")->string(), "https://fallback.example//brenvold/api/v1/x");
   EXPECT_EQ(BrenvoldApi::endpointUrl("/x")->string(), BrenvoldApi::endpointUrl("x")->string());
   EXPECT_EQ(BrenvoldApi::endpointUrl("")->string(), "https://fallback.example//brenvold/api/v1/");
-  EXPECT_EQ(BrenvoldApi::endpointUrl("/x", "https://typed.example")->string(), "https://typed.example/brenvold/api/v1/x");
+  EXPECT_EQ(BrenvoldApi::endpointUrl("/x", "https://typed.example")->string(),
+            "https://typed.example/brenvold/api/v1/x");
 
   // An empty primary URL wins over the fallback: the request goes to a relative URL, and the
   // session decides (a real session fails it with a transport error).

@@ -23,10 +23,14 @@ struct NamedRecord {
 std::string describe(const platform::ErrorPtr& error) {
   if (auto api = std::dynamic_pointer_cast<const ApiError>(error)) {
     switch (api->kind()) {
-      case ApiError::Kind::noDataReceived: return "noDataReceived";
-      case ApiError::Kind::noResultReceived: return "noResultReceived";
-      case ApiError::Kind::brenvoldException: return "brenvoldException";
-      default: return "other ApiError";
+      case ApiError::Kind::noDataReceived:
+        return "noDataReceived";
+      case ApiError::Kind::noResultReceived:
+        return "noResultReceived";
+      case ApiError::Kind::brenvoldException:
+        return "brenvoldException";
+      default:
+        return "other ApiError";
     }
   }
   if (std::dynamic_pointer_cast<const JsonCodingError>(error)) return "decoding";
@@ -107,7 +111,8 @@ TEST(ResponseDecodingTest, EnvelopeWritesPresentMembersInOrder) {
   w.total = 1;
   w.results = std::vector<NamedRecord>{{"a"}};
   w.errors = std::map<std::int64_t, std::optional<std::string>>{{3222, std::nullopt}};
-  EXPECT_EQ(platform::writeJson(platform::encodeJson(w)), R"({"total":1,"results":[{"name":"a"}],"errors":{"3222":null}})");
+  EXPECT_EQ(platform::writeJson(platform::encodeJson(w)),
+            R"({"total":1,"results":[{"name":"a"}],"errors":{"3222":null}})");
 }
 
 struct Entity final : JSONEntity {
@@ -129,10 +134,10 @@ TEST(ResponseDecodingTest, LegacyEnvelopeAndEntities) {
   EXPECT_EQ(wrapper->errors, std::nullopt);
   ASSERT_TRUE(deserializeLegacyResponseResult<Entity>(good));
 
-  for (const char* bad : {R"({"total":"1","status":"OK","message":"","results":[]})",
-                          R"({"total":1.5,"status":"OK","message":"","results":[]})",
-                          R"({"total":1,"status":"OK","results":[]})",
-                          R"({"total":1,"status":"OK","message":"","results":[1]})"}) {
+  for (const char* bad :
+       {R"({"total":"1","status":"OK","message":"","results":[]})",
+        R"({"total":1.5,"status":"OK","message":"","results":[]})", R"({"total":1,"status":"OK","results":[]})",
+        R"({"total":1,"status":"OK","message":"","results":[1]})"}) {
     EXPECT_FALSE(BrenvoldResponseWrapperLegacy::init(platform::parseJson(bad).value())) << bad;
     EXPECT_FALSE(deserializeLegacyResponseResult<Entity>(bad)) << bad;
   }

@@ -35,8 +35,8 @@ TEST(StyledTextTest, WrapperSetsFontFamilyAndShortestSizeWithoutUnit) {
 }
 
 TEST(StyledTextTest, FontSizeComesFromTheWrapperAndTagsSetTraits) {
-  auto text = imported("Plain <b>bold</b> <i>italic</i> <u>under</u> <s>gone</s> <a href=\"https://example.org/x\">here</a>",
-                       14);
+  auto text = imported(
+      "Plain <b>bold</b> <i>italic</i> <u>under</u> <s>gone</s> <a href=\"https://example.org/x\">here</a>", 14);
   EXPECT_EQ(text.string(), "Plain bold italic under gone here");
   for (const auto& run : text.runs()) {
     ASSERT_TRUE(run.attributes.font);
@@ -109,8 +109,8 @@ TEST(StyledTextTest, MalformedMarkupIsRecoveredAndTextThatIsNotUtf8Fails) {
             "bold both italic a < b & c");
   EXPECT_TRUE(attributesOf(imported("<b>bold <i>both</b>"), "both").font->italic);
 
-  for (std::string bad : {std::string("caf\xe9"), std::string("\xc0\xaf"), std::string("\xed\xa0\x80"),
-                          std::string("ok \xf0\x9f\x98")}) {
+  for (std::string bad :
+       {std::string("caf\xe9"), std::string("\xc0\xaf"), std::string("\xed\xa0\x80"), std::string("ok \xf0\x9f\x98")}) {
     auto result = html(bad, 14);
     ASSERT_FALSE(result.ok());
     auto error = std::dynamic_pointer_cast<const StyledTextError>(result.error());
@@ -126,19 +126,30 @@ TEST(StyledTextTest, MalformedMarkupIsRecoveredAndTextThatIsNotUtf8Fails) {
 TEST(StyledTextTest, NothingIsFetchedWhileImporting) {
   platform::testing::FakeHttpServer server;
   std::string base = server.baseUrl();
-  auto text = imported("<!DOCTYPE html SYSTEM \"" + base + "/html.dtd\">"
-                       "<!DOCTYPE x [<!ENTITY secret SYSTEM \"" + base + "/secret\">]>&secret;"
-                       "<img src=\"" + base + "/img.png\"><link rel=\"stylesheet\" href=\"" + base + "/s.css\">"
-                       "<script src=\"" + base + "/s.js\"></script><iframe src=\"" + base + "/frame\"></iframe>"
-                       "<object data=\"" + base + "/o\"></object>"
-                       "<p style=\"background: url(" + base + "/bg.png)\">Imprint</p>");
+  auto text = imported("<!DOCTYPE html SYSTEM \"" + base +
+                       "/html.dtd\">"
+                       "<!DOCTYPE x [<!ENTITY secret SYSTEM \"" +
+                       base +
+                       "/secret\">]>&secret;"
+                       "<img src=\"" +
+                       base + "/img.png\"><link rel=\"stylesheet\" href=\"" + base +
+                       "/s.css\">"
+                       "<script src=\"" +
+                       base + "/s.js\"></script><iframe src=\"" + base +
+                       "/frame\"></iframe>"
+                       "<object data=\"" +
+                       base +
+                       "/o\"></object>"
+                       "<p style=\"background: url(" +
+                       base + "/bg.png)\">Imprint</p>");
   EXPECT_THAT(text.string(), ::testing::HasSubstr("Imprint"));
   EXPECT_EQ(server.requestCount(), 0u);
 }
 
 TEST(StyledTextTest, AddLinksFindsAddressesAtByteRangesOfUtf8Text) {
-  AttributedString text("Grüße – siehe (https://example.org/a_(b)), nicht xhttp://no.example oder http:// "
-                        "HTTPS://EXAMPLE.ORG/ü");
+  AttributedString text(
+      "Grüße – siehe (https://example.org/a_(b)), nicht xhttp://no.example oder http:// "
+      "HTTPS://EXAMPLE.ORG/ü");
   ASSERT_EQ(addLinks(text, TextCheckingType::link | TextCheckingType::phoneNumber), nullptr);
   std::vector<std::pair<std::string, std::string>> links;
   for (const auto& run : text.runs()) {

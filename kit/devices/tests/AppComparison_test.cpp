@@ -67,21 +67,20 @@ TEST_P(AppComparison, InstalledAndManagedAppsAgreeOnTheApp) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AppComparison,
-    ::testing::Values(
-        Case{"same_app_same_version", "com.a", "1.2", "com.a", "1.2", true, true},
-        Case{"same_app_other_version", "com.a", "1.2", "com.a", "1.3", true, false},
-        Case{"other_app_equal_versions", "com.a", "1.2", "com.b", "1.2", false, false},
-        Case{"identifier_compared_with_case", "com.A", "1.2", "com.a", "1.2", false, false},
-        Case{"both_versions_absent", "com.a", kNone, "com.a", kNone, true, true},
-        Case{"installed_version_absent", "com.a", kNone, "com.a", "1.2", true, false},
-        Case{"catalogue_version_absent", "com.a", "1.2", "com.a", kNone, true, false},
-        Case{"empty_version_is_not_absent", "com.a", "", "com.a", kNone, true, false},
-        Case{"empty_identifiers_are_equal_texts", "", "1", "", "1", true, true},
-        Case{"missing_identifier_vs_present_bundle", kNone, "1", "com.a", "1", false, false},
-        Case{"missing_identifier_vs_empty_bundle", kNone, "1", "", "1", false, false},
-        Case{"present_identifier_vs_missing_bundle", "com.a", "1", kNone, "1", false, false},
-        // A web link has no bundle id; a record without identifier is not its app.
-        Case{"both_identifiers_missing", kNone, kNone, kNone, kNone, false, false}),
+    ::testing::Values(Case{"same_app_same_version", "com.a", "1.2", "com.a", "1.2", true, true},
+                      Case{"same_app_other_version", "com.a", "1.2", "com.a", "1.3", true, false},
+                      Case{"other_app_equal_versions", "com.a", "1.2", "com.b", "1.2", false, false},
+                      Case{"identifier_compared_with_case", "com.A", "1.2", "com.a", "1.2", false, false},
+                      Case{"both_versions_absent", "com.a", kNone, "com.a", kNone, true, true},
+                      Case{"installed_version_absent", "com.a", kNone, "com.a", "1.2", true, false},
+                      Case{"catalogue_version_absent", "com.a", "1.2", "com.a", kNone, true, false},
+                      Case{"empty_version_is_not_absent", "com.a", "", "com.a", kNone, true, false},
+                      Case{"empty_identifiers_are_equal_texts", "", "1", "", "1", true, true},
+                      Case{"missing_identifier_vs_present_bundle", kNone, "1", "com.a", "1", false, false},
+                      Case{"missing_identifier_vs_empty_bundle", kNone, "1", "", "1", false, false},
+                      Case{"present_identifier_vs_missing_bundle", "com.a", "1", kNone, "1", false, false},
+                      // A web link has no bundle id; a record without identifier is not its app.
+                      Case{"both_identifiers_missing", kNone, kNone, kNone, kNone, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AppComparisonReads, VersionIsNotAskedForAnotherApp) {

@@ -232,8 +232,10 @@ TEST_F(DeviceFacadesTest, FilesConfigurationsFailWhole) {
     FakeResponse response;
   };
   for (const auto& row : {
-           Row{"unknown_protocol", FakeResponse::json(R"({"results":[{"shares":[{"protocol":"NFS","useSingleSignOn":true}]}]})")},
-           Row{"lower_case_protocol", FakeResponse::json(R"({"results":[{"shares":[{"protocol":"webdav","useSingleSignOn":true}]}]})")},
+           Row{"unknown_protocol",
+               FakeResponse::json(R"({"results":[{"shares":[{"protocol":"NFS","useSingleSignOn":true}]}]})")},
+           Row{"lower_case_protocol",
+               FakeResponse::json(R"({"results":[{"shares":[{"protocol":"webdav","useSingleSignOn":true}]}]})")},
            Row{"share_without_sso", FakeResponse::json(R"({"results":[{"shares":[{"protocol":"SMB"}]}]})")},
            Row{"configuration_without_shares", FakeResponse::json(R"({"results":[{"uuid":"c"},{"shares":[]}]})")},
            // An expired session must not read as "no shares assigned".

@@ -24,10 +24,10 @@ class PushDeviceTest : public ::testing::Test {
     device.name = "Test Device";
     previousDevice_ = platform::DeviceInfo::setCurrentForTesting(device);
 
-    bundleDir_ = std::filesystem::temp_directory_path() /
-                 ("push-device-bundle-" + std::to_string(::getpid()));
+    bundleDir_ = std::filesystem::temp_directory_path() / ("push-device-bundle-" + std::to_string(::getpid()));
     std::filesystem::create_directories(bundleDir_);
-    std::ofstream(bundleDir_ / "Info.json") << R"({"CFBundleIdentifier":"org.example.brenvold","CFBundleVersion":"77"})";
+    std::ofstream(bundleDir_ / "Info.json")
+        << R"({"CFBundleIdentifier":"org.example.brenvold","CFBundleVersion":"77"})";
     platform::Bundle::setMainForTesting(std::make_shared<platform::Bundle>(bundleDir_));
   }
   void TearDown() override {
@@ -61,7 +61,8 @@ TEST_F(PushDeviceTest, SubscribedAppsAreTheAttributes) {
   record.setSubscribedApps({{"app-1", "version-9"}});
   EXPECT_EQ(record.attributes, (PushDevice::Attributes{{"app-1", "version-9"}}));
   record.subscribedApps()["app-2"] = "version-3";
-  EXPECT_EQ(record.jsonDictionary()["attributes"], platform::Json::parse(R"({"app-1":"version-9","app-2":"version-3"})"));
+  EXPECT_EQ(record.jsonDictionary()["attributes"],
+            platform::Json::parse(R"({"app-1":"version-9","app-2":"version-3"})"));
 }
 
 TEST_F(PushDeviceTest, InitNeedsUuidText) {

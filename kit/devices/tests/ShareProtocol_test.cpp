@@ -28,10 +28,10 @@ TEST(ShareProtocol, RawValueIsExactButProtocolStringIgnoresCase) {
     const char* text;
     std::optional<ShareProtocol> expected;
   };
-  for (const auto& row : {Row{"SMB", ShareProtocol::smb}, Row{"smb", ShareProtocol::smb},
-                          Row{"WebDav", ShareProtocol::webDAV}, Row{"webdav", ShareProtocol::webDAV},
-                          Row{" SMB", std::nullopt}, Row{"SMB ", std::nullopt}, Row{"", std::nullopt},
-                          Row{"NFS", std::nullopt}, Row{"SM", std::nullopt}}) {
+  for (const auto& row :
+       {Row{"SMB", ShareProtocol::smb}, Row{"smb", ShareProtocol::smb}, Row{"WebDav", ShareProtocol::webDAV},
+        Row{"webdav", ShareProtocol::webDAV}, Row{" SMB", std::nullopt}, Row{"SMB ", std::nullopt},
+        Row{"", std::nullopt}, Row{"NFS", std::nullopt}, Row{"SM", std::nullopt}}) {
     EXPECT_EQ(shareProtocolFromString(row.text), row.expected) << '"' << row.text << '"';
   }
 }

@@ -108,46 +108,91 @@ TEST_F(EducationFacadeTest, RequestsAsSent) {
     std::function<void(std::function<void()>)> start;  // calls its argument on completion
     const char* method;
     std::string path;
-    std::string query;                // as sent
+    std::string query;                   // as sent
     std::optional<nlohmann::json> body;  // nullopt: no body
   };
   auto lesson = sampleLesson();
   auto lessonTemplate = sampleTemplate();
-  
+
   const std::vector<Row> rows = {
-      {"lessons, no filter", [&](auto done) { LessonApi::getLessons(nullptr, then(done)); }, "GET", "/education/lessons", "", {}},
+      {"lessons, no filter",
+       [&](auto done) { LessonApi::getLessons(nullptr, then(done)); },
+       "GET",
+       "/education/lessons",
+       "",
+       {}},
       {"one lesson", [&](auto done) { LessonApi::get("l1", then(done)); }, "GET", "/education/lessons/l1", "", {}},
-      {"a uuid is one path segment", [&](auto done) { LessonApi::get("x/../y?z", then(done)); }, "GET", "/education/lessons/x/../y?z",
-       "", {}},
+      {"a uuid is one path segment",
+       [&](auto done) { LessonApi::get("x/../y?z", then(done)); },
+       "GET",
+       "/education/lessons/x/../y?z",
+       "",
+       {}},
       {"create lesson", [&](auto done) { LessonApi::create(lesson, then(done)); }, "POST", "/education/lessons", "",
        platform::encodeJson(lesson)},
       {"update lesson", [&](auto done) { LessonApi::update(lesson, then(done)); }, "PUT", "/education/lessons/l1", "",
        platform::encodeJson(lesson)},
-      {"delete lesson", [&](auto done) { LessonApi::delete_(lesson, then(done)); }, "DELETE", "/education/lessons/l1", "", {}},
-      {"delete an empty uuid", [&](auto done) { LessonApi::delete_(std::string(), then(done)); }, "DELETE", "/education/lessons/", "",
+      {"delete lesson",
+       [&](auto done) { LessonApi::delete_(lesson, then(done)); },
+       "DELETE",
+       "/education/lessons/l1",
+       "",
        {}},
-      {"start action", [&](auto done) { LessonActionApi::create(LessonAction(LessonActionType::start), "l1", then(done)); }, "POST",
+      {"delete an empty uuid",
+       [&](auto done) { LessonApi::delete_(std::string(), then(done)); },
+       "DELETE",
+       "/education/lessons/",
+       "",
+       {}},
+      {"start action",
+       [&](auto done) { LessonActionApi::create(LessonAction(LessonActionType::start), "l1", then(done)); }, "POST",
        "/education/lessons/l1/actions", "", parsed(R"({"actionType":"START"})")},
-      {"templates, no filter", [&](auto done) { LessonTemplateApi::getLessonTemplates(nullptr, then(done)); }, "GET",
-       "/education/lesson/templates", "", {}},
-      {"one template", [&](auto done) { LessonTemplateApi::get("t1", then(done)); }, "GET", "/education/lesson/templates/t1", "", {}},
+      {"templates, no filter",
+       [&](auto done) { LessonTemplateApi::getLessonTemplates(nullptr, then(done)); },
+       "GET",
+       "/education/lesson/templates",
+       "",
+       {}},
+      {"one template",
+       [&](auto done) { LessonTemplateApi::get("t1", then(done)); },
+       "GET",
+       "/education/lesson/templates/t1",
+       "",
+       {}},
       {"create template", [&](auto done) { LessonTemplateApi::create(lessonTemplate, then(done)); }, "POST",
-       "/education/lesson/templates", "", parsed(R"({"uuid":"t1","name":"Exam","type":"EXAM","appUuids":[],)"
-                                                 R"("webLinkUuids":[],"iosSystemApps":[]})")},
+       "/education/lesson/templates", "",
+       parsed(R"({"uuid":"t1","name":"Exam","type":"EXAM","appUuids":[],)"
+              R"("webLinkUuids":[],"iosSystemApps":[]})")},
       {"update template", [&](auto done) { LessonTemplateApi::update(lessonTemplate, then(done)); }, "PUT",
        "/education/lesson/templates/t1", "", platform::encodeJson(lessonTemplate)},
-      {"delete template", [&](auto done) { LessonTemplateApi::delete_(lessonTemplate, then(done)); }, "DELETE",
-       "/education/lesson/templates/t1", "", {}},
-      {"delete template by uuid", [&](auto done) { LessonTemplateApi::delete_(std::string("t2"), then(done)); }, "DELETE",
-       "/education/lesson/templates/t2", "", {}},
-      {"handler creates a template", [&](auto done) { LessonContentHandler(LessonTemplate()).create(then(done)); }, "POST",
-       "/education/lesson/templates", "", parsed(R"({"appUuids":[],"webLinkUuids":[],"iosSystemApps":[]})")},
-      {"handler updates a lesson", [&](auto done) { LessonContentHandler(lesson).update(then(done)); }, "PUT", "/education/lessons/l1",
-       "", platform::encodeJson(lesson)},
-      {"handler deletes a template", [&](auto done) { LessonContentHandler(lessonTemplate).delete_(then(done)); }, "DELETE",
-       "/education/lesson/templates/t1", "", {}},
-      {"courses of a user, no member type", [&](auto done) { EducationApi::getCourses("u1", std::nullopt, then(done)); }, "GET",
-       "/education/users/u1/courses", "", {}},
+      {"delete template",
+       [&](auto done) { LessonTemplateApi::delete_(lessonTemplate, then(done)); },
+       "DELETE",
+       "/education/lesson/templates/t1",
+       "",
+       {}},
+      {"delete template by uuid",
+       [&](auto done) { LessonTemplateApi::delete_(std::string("t2"), then(done)); },
+       "DELETE",
+       "/education/lesson/templates/t2",
+       "",
+       {}},
+      {"handler creates a template", [&](auto done) { LessonContentHandler(LessonTemplate()).create(then(done)); },
+       "POST", "/education/lesson/templates", "", parsed(R"({"appUuids":[],"webLinkUuids":[],"iosSystemApps":[]})")},
+      {"handler updates a lesson", [&](auto done) { LessonContentHandler(lesson).update(then(done)); }, "PUT",
+       "/education/lessons/l1", "", platform::encodeJson(lesson)},
+      {"handler deletes a template",
+       [&](auto done) { LessonContentHandler(lessonTemplate).delete_(then(done)); },
+       "DELETE",
+       "/education/lesson/templates/t1",
+       "",
+       {}},
+      {"courses of a user, no member type",
+       [&](auto done) { EducationApi::getCourses("u1", std::nullopt, then(done)); },
+       "GET",
+       "/education/users/u1/courses",
+       "",
+       {}},
       {"all courses", [&](auto done) { EducationApi::getCourses(then(done)); }, "GET", "/education", "", {}},
   };
   for (const auto& row : rows) {
@@ -175,8 +220,8 @@ TEST_F(EducationFacadeTest, ListFiltersTravelAsOneCompactJsonQueryItem) {
   answer("GET", "/education/lessons", "{}");
   answer("GET", "/education/lesson/templates", "{}");
   answer("GET", "/education/users/u 1/courses", "{}");
-  auto mine = Filters::and_({Filters::whereField("ownerUuid")->isEqual("me"),
-                             Filters::whereField("status")->isNotEqual("FINISHED")});
+  auto mine = Filters::and_(
+      {Filters::whereField("ownerUuid")->isEqual("me"), Filters::whereField("status")->isNotEqual("FINISHED")});
 
   // Whatever each answer decodes to: the query as sent is what counts.
   (void)await<Result<std::vector<LessonPtr>>>([&](auto done) { LessonApi::getLessons(mine, done); });
@@ -185,7 +230,8 @@ TEST_F(EducationFacadeTest, ListFiltersTravelAsOneCompactJsonQueryItem) {
   EXPECT_EQ(filterOfQuery(lessons.query), parsed(mine->toJson().dump()));
   EXPECT_EQ(lessons.query.find_first_of("{}\" "), std::string::npos) << "filter value not encoded: " << lessons.query;
 
-  (void)await<Result<std::vector<LessonTemplate>>>([&](auto done) { LessonTemplateApi::getLessonTemplates(mine, done); });
+  (void)await<Result<std::vector<LessonTemplate>>>(
+      [&](auto done) { LessonTemplateApi::getLessonTemplates(mine, done); });
   EXPECT_EQ(filterOfQuery(lastRequest().query), parsed(mine->toJson().dump()));
 
   (void)await<Result<std::vector<Course>>>(
@@ -245,8 +291,7 @@ TEST_F(EducationFacadeTest, DecodedAnswers) {
   ASSERT_TRUE(updated);
   EXPECT_EQ(updated.value().type(), std::nullopt);
 
-  answer("GET", "/education/users/u1/courses",
-         R"({"results":[{"uuid":"c1","name":"7b","courseId":4},{"uuid":"c2"}]})");
+  answer("GET", "/education/users/u1/courses", R"({"results":[{"uuid":"c1","name":"7b","courseId":4},{"uuid":"c2"}]})");
   auto courses =
       await<Result<std::vector<Course>>>([](auto done) { EducationApi::getCourses("u1", std::nullopt, done); });
   ASSERT_TRUE(courses);
@@ -298,17 +343,25 @@ TEST_F(EducationFacadeTest, FailureShapesPerOperation) {
     answer("DELETE", lessonPath + "/l1", body, status);
     answer("POST", lessonPath + "/l1/actions", body, status);
     switch (op) {
-      case list: return outcomeOf<std::vector<LessonPtr>>([](auto c) { LessonApi::getLessons(nullptr, c); });
-      case get: return outcomeOf<LessonPtr>([](auto c) { LessonApi::get("l1", c); });
-      case create: return outcomeOf<LessonPtr>([&](auto c) { LessonApi::create(lesson, c); });
-      case update: return outcomeOf<LessonPtr>([&](auto c) { LessonApi::update(lesson, c); });
-      case del: return outcomeOf<std::string>([&](auto c) { LessonApi::delete_(lesson, c); });
+      case list:
+        return outcomeOf<std::vector<LessonPtr>>([](auto c) { LessonApi::getLessons(nullptr, c); });
+      case get:
+        return outcomeOf<LessonPtr>([](auto c) { LessonApi::get("l1", c); });
+      case create:
+        return outcomeOf<LessonPtr>([&](auto c) { LessonApi::create(lesson, c); });
+      case update:
+        return outcomeOf<LessonPtr>([&](auto c) { LessonApi::update(lesson, c); });
+      case del:
+        return outcomeOf<std::string>([&](auto c) { LessonApi::delete_(lesson, c); });
       case action:
         return outcomeOf<LessonAction>(
             [](auto c) { LessonActionApi::create(LessonAction(LessonActionType::stop), "l1", c); });
-      case handlerUpdate: return outcomeOf<ContentPtr>([&](auto c) { LessonContentHandler(lesson).update(c); });
-      case handlerDelete: return outcomeOf<std::string>([&](auto c) { LessonContentHandler(lesson).delete_(c); });
-      case opCount: break;
+      case handlerUpdate:
+        return outcomeOf<ContentPtr>([&](auto c) { LessonContentHandler(lesson).update(c); });
+      case handlerDelete:
+        return outcomeOf<std::string>([&](auto c) { LessonContentHandler(lesson).delete_(c); });
+      case opCount:
+        break;
     }
     return "?";
   };
@@ -322,34 +375,49 @@ TEST_F(EducationFacadeTest, FailureShapesPerOperation) {
   };
   const std::string coding = "deserializationError(coding)";
   const std::vector<Row> rows = {
-      {"3222 beside a result", [](auto& e) { return R"({"errors":{"3222":"outside"},"results":[)" + e + "]}"; }, 200,
+      {"3222 beside a result",
+       [](auto& e) { return R"({"errors":{"3222":"outside"},"results":[)" + e + "]}"; },
+       200,
        {"success", "deserializationError(brenvoldException)", "success", "brenvoldException",
         "deserializationError(brenvoldException)", "success", "brenvoldException",
         "deserializationError(brenvoldException)"}},
-      {"3222 refused with 422", [](auto&) { return std::string(R"({"errors":{"3222":"outside"}})"); }, 422,
+      {"3222 refused with 422",
+       [](auto&) { return std::string(R"({"errors":{"3222":"outside"}})"); },
+       422,
        {"deserializationError(status 422)", "deserializationError(brenvoldException)",
         "deserializationError(status 422)", "brenvoldException", "deserializationError(brenvoldException)",
-        "deserializationError(status 422)", "brenvoldException",
-        "deserializationError(brenvoldException)"}},
-      {"other error codes are ignored", [](auto& e) { return R"({"errors":{"1000":"x"},"results":[)" + e + "]}"; },
-       200, {"success", "success", "success", "success", "success", "success", "success", "success"}},
-      {"no results", [](auto&) { return std::string(R"({"status":"OK"})"); }, 200,
+        "deserializationError(status 422)", "brenvoldException", "deserializationError(brenvoldException)"}},
+      {"other error codes are ignored",
+       [](auto& e) { return R"({"errors":{"1000":"x"},"results":[)" + e + "]}"; },
+       200,
+       {"success", "success", "success", "success", "success", "success", "success", "success"}},
+      {"no results",
+       [](auto&) { return std::string(R"({"status":"OK"})"); },
+       200,
        {"success", "deserializationError(noResultReceived)", "noResultReceived", "noResultReceived",
         "deserializationError(noResultReceived)", "noResultReceived", "noResultReceived",
         "deserializationError(noResultReceived)"}},
-      {"empty results", [](auto&) { return std::string(R"({"results":[]})"); }, 200,
+      {"empty results",
+       [](auto&) { return std::string(R"({"results":[]})"); },
+       200,
        {"success", "deserializationError(noResultReceived)", "noResultReceived", "noResultReceived",
         "deserializationError(noResultReceived)", "noResultReceived", "noResultReceived",
         "deserializationError(noResultReceived)"}},
       {"a record without a required key",
-       [](auto& e) { return "{\"results\":[" + (e[0] == '"' ? std::string("1") : std::string(kLessonWithoutStatus)) + "]}"; },
+       [](auto& e) {
+         return "{\"results\":[" + (e[0] == '"' ? std::string("1") : std::string(kLessonWithoutStatus)) + "]}";
+       },
        200,
        {coding.c_str(), coding.c_str(), coding.c_str(), coding.c_str(), coding.c_str(), coding.c_str(), coding.c_str(),
         coding.c_str()}},
-      {"not JSON", [](auto&) { return std::string("<html>busy</html>"); }, 503,
+      {"not JSON",
+       [](auto&) { return std::string("<html>busy</html>"); },
+       503,
        {coding.c_str(), coding.c_str(), coding.c_str(), coding.c_str(), coding.c_str(), coding.c_str(), coding.c_str(),
         coding.c_str()}},
-      {"a good envelope with status 500", [](auto& e) { return "{\"results\":[" + e + "]}"; }, 500,
+      {"a good envelope with status 500",
+       [](auto& e) { return "{\"results\":[" + e + "]}"; },
+       500,
        {"deserializationError(status 500)", "deserializationError(status 500)", "deserializationError(status 500)",
         "deserializationError(status 500)", "deserializationError(status 500)", "deserializationError(status 500)",
         "deserializationError(status 500)", "deserializationError(status 500)"}},
@@ -419,7 +487,8 @@ TEST_F(EducationFacadeTest, FailuresBeforeSendingCompleteAtOnceAndSendNothing) {
             "invalidEndpoint(/education/lesson/templates)");
   EXPECT_EQ(immediate([](auto c) { LessonTemplateApi::get("t1", c); }),
             "invalidEndpoint(/education/lesson/templates/t1)");
-  EXPECT_EQ(immediate([&](auto c) { LessonTemplateApi::update(t, c); }), "invalidEndpoint(/education/lesson/templates)");
+  EXPECT_EQ(immediate([&](auto c) { LessonTemplateApi::update(t, c); }),
+            "invalidEndpoint(/education/lesson/templates)");
   EXPECT_EQ(immediate([&](auto c) { LessonTemplateApi::delete_(t, c); }),
             "invalidEndpoint(/education/lesson/templates/t1)");
   EXPECT_EQ(immediate([&](auto c) { LessonContentHandler(lesson).create(c); }), "invalidEndpoint(/education/lessons)");

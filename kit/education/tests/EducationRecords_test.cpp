@@ -25,7 +25,7 @@ using platform::testing::expectRoundTrips;
 using platform::testing::unordered;
 
 // The required members of a lesson, to splice into rows.
-#define LESSON_LISTS \
+#define LESSON_LISTS                                                                             \
   R"("appUuids":[],"iosSystemApps":[],"webLinkUuids":[],"students":{},"studentInformation":{},)" \
   R"("missingLicenses":{},"generalLessonProblems":[])"
 
@@ -69,13 +69,17 @@ TEST(LessonRecord, JsonRoundTrips) {
        R"({"appUuids":[],"iosSystemApps":[],"webLinkUuids":[],"status":"ACTIVE","students":{},)"
        R"("studentInformation":{},"generalLessonProblems":[]})",
        nullptr, "missingLicenses"},
-      {"null list", R"({"appUuids":null,"iosSystemApps":[],"webLinkUuids":[],"status":"ACTIVE","students":{},)"
-       R"("studentInformation":{},"missingLicenses":{},"generalLessonProblems":[]})", nullptr, "appUuids"},
+      {"null list",
+       R"({"appUuids":null,"iosSystemApps":[],"webLinkUuids":[],"status":"ACTIVE","students":{},)"
+       R"("studentInformation":{},"missingLicenses":{},"generalLessonProblems":[]})",
+       nullptr, "appUuids"},
       {"desiredEndTime as text", "{" LESSON_LISTS R"(,"status":"ACTIVE","desiredEndTime":"1700000000000"})", nullptr,
        "desiredEndTime"},
       {"allowCamera as text", "{" LESSON_LISTS R"(,"status":"ACTIVE","allowCamera":"yes"})", nullptr, "allowCamera"},
-      {"students as a list", R"({"appUuids":[],"iosSystemApps":[],"webLinkUuids":[],"status":"ACTIVE","students":[],)"
-       R"("studentInformation":{},"missingLicenses":{},"generalLessonProblems":[]})", nullptr, "students"},
+      {"students as a list",
+       R"({"appUuids":[],"iosSystemApps":[],"webLinkUuids":[],"status":"ACTIVE","students":[],)"
+       R"("studentInformation":{},"missingLicenses":{},"generalLessonProblems":[]})",
+       nullptr, "students"},
       {"a student without problems fails the lesson",
        R"({"appUuids":[],"iosSystemApps":[],"webLinkUuids":[],"status":"ACTIVE","students":{},"missingLicenses":{},)"
        R"("studentInformation":{"s1":{"studentDevices":[]}},"generalLessonProblems":[]})",
@@ -92,7 +96,8 @@ TEST(LessonRecord, NewLessonEncodesItsInitialValues) {
 
 TEST(LessonRecord, ActiveAndInactiveStudentsLeaveUnknownOnesOut) {
   auto lesson = platform::decodeJsonText<std::shared_ptr<Lesson>>(
-      "{" R"("appUuids":[],"iosSystemApps":[],"webLinkUuids":[],"studentInformation":{},"missingLicenses":{},)"
+      "{"
+      R"("appUuids":[],"iosSystemApps":[],"webLinkUuids":[],"studentInformation":{},"missingLicenses":{},)"
       R"("generalLessonProblems":["NOT_ENOUGH_VPP_LICENSES","?"],"status":"ACTIVE",)"
       R"("students":{"s1":"ACTIVE","s2":"INACTIVE","s3":"LATE"}})");
   ASSERT_TRUE(lesson.ok()) << lesson.error().description();
@@ -165,14 +170,21 @@ TEST(LessonStudentRecords, ProblemLevelsAndTexts) {
   platform::Bundle::setMainForTesting(std::make_shared<platform::Bundle>(::testing::TempDir()));
   using S = LessonStudent::StudentProblem;
   using D = LessonDevice::LessonDeviceProblem;
-  struct StudentCase { S problem; const char* text; };
+  struct StudentCase {
+    S problem;
+    const char* text;
+  };
   for (auto [problem, text] : {StudentCase{S::hasNoDevice, "The student has no device assigned"},
                                StudentCase{S::activeInOtherLesson, "The student is already active in another lesson"},
                                StudentCase{S::unknown, ""}}) {
     EXPECT_EQ(problemLevel(problem), ProblemLevel::error);
     EXPECT_EQ(description(problem), text);
   }
-  struct DeviceCase { D problem; ProblemLevel level; const char* text; };
+  struct DeviceCase {
+    D problem;
+    ProblemLevel level;
+    const char* text;
+  };
   for (auto [problem, level, text] :
        {DeviceCase{D::isNotSupervised, ProblemLevel::warning, "The device is not supervised"},
         DeviceCase{D::hasNoPolicy, ProblemLevel::error, "The device has no policy assigned"},
@@ -206,10 +218,11 @@ TEST(LessonTemplateRecord, JsonRoundTrips) {
       {"missing iosSystemApps", R"({"appUuids":[],"webLinkUuids":[]})", nullptr, "iosSystemApps"},
       {"a list element that is no text", R"({"appUuids":[1],"webLinkUuids":[],"iosSystemApps":[]})", nullptr,
        "appUuids[0]"},
-      {"an owner the user record rejects",
-       R"({"appUuids":[],"webLinkUuids":[],"iosSystemApps":[],"owner":{"uuid":3}})", nullptr, "owner.uuid"},
+      {"an owner the user record rejects", R"({"appUuids":[],"webLinkUuids":[],"iosSystemApps":[],"owner":{"uuid":3}})",
+       nullptr, "owner.uuid"},
   });
-  EXPECT_EQ(unordered(platform::encodeJson(LessonTemplate())), unordered(R"({"appUuids":[],"webLinkUuids":[],"iosSystemApps":[]})"));
+  EXPECT_EQ(unordered(platform::encodeJson(LessonTemplate())),
+            unordered(R"({"appUuids":[],"webLinkUuids":[],"iosSystemApps":[]})"));
 }
 
 TEST(LessonTemplateRecord, EqualityIsByUuidAndSortingByNameCodePoints) {
@@ -248,14 +261,16 @@ TEST(IosSystemAppEnum, RawValuesFallbackAndCodePointOrder) {
 
 TEST(LessonActionRecord, JsonRoundTrips) {
   expectRoundTrips<LessonAction>({
-      {"statuses before and after", R"({"actionType":"START","oldLessonStatus":"PREPARATION","newLessonStatus":"ACTIVE"})",
+      {"statuses before and after",
+       R"({"actionType":"START","oldLessonStatus":"PREPARATION","newLessonStatus":"ACTIVE"})",
        R"({"actionType":"START","oldLessonStatus":"PREPARATION","newLessonStatus":"ACTIVE"})"},
       {"no statuses", R"({"actionType":"STOP"})", R"({"actionType":"STOP"})"},
       {"unknown type and status fall back", R"({"actionType":"PAUSE","newLessonStatus":"DONE"})",
        R"({"actionType":"unknown","newLessonStatus":"unknown"})"},
       {"missing actionType", R"({"oldLessonStatus":"ACTIVE"})", nullptr, "actionType"},
   });
-  EXPECT_EQ(unordered(platform::encodeJson(LessonAction(LessonActionType::start))), unordered(R"({"actionType":"START"})"));
+  EXPECT_EQ(unordered(platform::encodeJson(LessonAction(LessonActionType::start))),
+            unordered(R"({"actionType":"START"})"));
 }
 
 TEST(CourseRecords, JsonRoundTrips) {
@@ -266,8 +281,8 @@ TEST(CourseRecords, JsonRoundTrips) {
        R"("studentGroups":[],"teacherUsers":["t"],"teacherGroups":["g"]}})",
        R"({"uuid":"c","name":"7b","desc":"d","courseId":12,"organizationUuid":"o","details":{"studentUsers":["s"],)"
        R"("studentGroups":[],"teacherUsers":["t"],"teacherGroups":["g"]}})"},
-      {"details without teacherGroups",
-       R"({"details":{"studentUsers":[],"studentGroups":[],"teacherUsers":[]}})", nullptr, "details.teacherGroups"},
+      {"details without teacherGroups", R"({"details":{"studentUsers":[],"studentGroups":[],"teacherUsers":[]}})",
+       nullptr, "details.teacherGroups"},
       {"courseId as text", R"({"courseId":"12"})", nullptr, "courseId"},
   });
   EXPECT_EQ(platform::enumFromRawValue<CourseMemberType>("UNKNOWN"), CourseMemberType::unknown);

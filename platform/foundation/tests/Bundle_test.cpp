@@ -12,9 +12,9 @@ namespace fs = std::filesystem;
 
 class BundleTest : public ::testing::Test {
  protected:
-  fs::path root = fs::temp_directory_path() /
-                  ("bundle-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                   "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::path root =
+      fs::temp_directory_path() / ("bundle-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                   "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
 
   void SetUp() override { fs::create_directories(root); }
   void TearDown() override { fs::remove_all(root); }
@@ -111,12 +111,8 @@ TEST(BundleStrings, ParsesCommentsEscapesAndSkipsMalformedEntries) {
       "\"duplicate\" = \"first\"; \"duplicate\" = \"second\";\n"
       "\"unterminated\" = \"oops");
   const Bundle::StringTable expected = {
-      {"quote", "say \"hi\""},
-      {"lines", "a\nb\\c\td"},
-      {"unicode", "\xC3\xA9\xE2\x82\xAC"},
-      {"bare_key", "bare"},
-      {"with ; inside", "a;b"},
-      {"Key with\nnewline", "Value"},
+      {"quote", "say \"hi\""}, {"lines", "a\nb\\c\td"},  {"unicode", "\xC3\xA9\xE2\x82\xAC"},
+      {"bare_key", "bare"},    {"with ; inside", "a;b"}, {"Key with\nnewline", "Value"},
       {"duplicate", "second"},
   };
   EXPECT_EQ(table, expected);
@@ -145,18 +141,19 @@ TEST_P(FormatLocalized, SubstitutesArgumentTextsSafely) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FormatLocalized,
-    ::testing::Values(
-        FormatCase{"InOrder", "Deployed %@ %@ via %@", {"App", "1.2", "MDM"}, "Deployed App 1.2 via MDM"},
-        FormatCase{"Positional", "%2$@ before %1$@", {"one", "two"}, "two before one"},
-        FormatCase{"ArgumentIsNeverAFormat", "Name: %@", {"%@ %n %s %1$@ %%"}, "Name: %@ %n %s %1$@ %%"},
-        FormatCase{"MissingArgumentsLeaveNothing", "%@-%@-%3$@", {"a"}, "a--"},
-        FormatCase{"ExtraArgumentsIgnored", "only %@", {"x", "y"}, "only x"},
-        FormatCase{"PercentEscape", "100%% of %@", {"it"}, "100% of it"},
-        FormatCase{"IntegerFormsTakeTexts", "%d minutes, %li items, %lu, %lld", {"5", "3", "7", "9"},
-                   "5 minutes, 3 items, 7, 9"},
-        FormatCase{"OtherSequencesStay", "%.2lf %s %x 50% %", {"a"}, "%.2lf %s %x 50% %"},
-        FormatCase{"PositionZeroIsNotAnArgument", "%0$@", {"a"}, "%0$@"},
-        FormatCase{"TrailingPercent", "end %", {}, "end %"}),
+    ::testing::Values(FormatCase{"InOrder", "Deployed %@ %@ via %@", {"App", "1.2", "MDM"}, "Deployed App 1.2 via MDM"},
+                      FormatCase{"Positional", "%2$@ before %1$@", {"one", "two"}, "two before one"},
+                      FormatCase{"ArgumentIsNeverAFormat", "Name: %@", {"%@ %n %s %1$@ %%"}, "Name: %@ %n %s %1$@ %%"},
+                      FormatCase{"MissingArgumentsLeaveNothing", "%@-%@-%3$@", {"a"}, "a--"},
+                      FormatCase{"ExtraArgumentsIgnored", "only %@", {"x", "y"}, "only x"},
+                      FormatCase{"PercentEscape", "100%% of %@", {"it"}, "100% of it"},
+                      FormatCase{"IntegerFormsTakeTexts",
+                                 "%d minutes, %li items, %lu, %lld",
+                                 {"5", "3", "7", "9"},
+                                 "5 minutes, 3 items, 7, 9"},
+                      FormatCase{"OtherSequencesStay", "%.2lf %s %x 50% %", {"a"}, "%.2lf %s %x 50% %"},
+                      FormatCase{"PositionZeroIsNotAnArgument", "%0$@", {"a"}, "%0$@"},
+                      FormatCase{"TrailingPercent", "end %", {}, "end %"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -18,9 +18,9 @@ class CalendarTest : public ::testing::Test {
 };
 
 TEST_F(CalendarTest, StartOfDayOnAndAroundDaylightSavingChanges) {
-  EXPECT_EQ(berlin.startOfDay(march28Noon), utc(1774652400));                 // 03-28 00:00 CET
-  EXPECT_EQ(berlin.startOfDay(utc(1774785600)), utc(1774738800));             // 03-29 (23 hours long)
-  EXPECT_EQ(berlin.startOfDay(utc(1774738800)), utc(1774738800));             // midnight itself
+  EXPECT_EQ(berlin.startOfDay(march28Noon), utc(1774652400));      // 03-28 00:00 CET
+  EXPECT_EQ(berlin.startOfDay(utc(1774785600)), utc(1774738800));  // 03-29 (23 hours long)
+  EXPECT_EQ(berlin.startOfDay(utc(1774738800)), utc(1774738800));  // midnight itself
   const auto nextDay = berlin.dateByAdding({.day = 1}, berlin.startOfDay(utc(1774785600)));
   EXPECT_EQ(Calendar::minutesBetween(berlin.startOfDay(utc(1774785600)), *nextDay), 23 * 60);
   const auto autumn = berlin.startOfDay(utc(1792929600));  // 2026-10-25 12:00
@@ -32,10 +32,10 @@ TEST_F(CalendarTest, StartOfDayOnAndAroundDaylightSavingChanges) {
 }
 
 TEST_F(CalendarTest, AddingDaysKeepsWallTimeWhileHoursCountElapsedTime) {
-  EXPECT_EQ(berlin.dateByAdding({.day = 1}, march28Noon), utc(1774778400));     // 03-29 12:00 CEST
-  EXPECT_EQ(berlin.dateByAdding({.hour = 24}, march28Noon), utc(1774782000));   // 03-29 13:00 CEST
-  EXPECT_EQ(berlin.dateByAdding({.hour = 1, .minute = 30}, utc(1774744200)),    // 01:30 CET + 1:30
-            utc(1774749600));                                                   // = 04:00 CEST
+  EXPECT_EQ(berlin.dateByAdding({.day = 1}, march28Noon), utc(1774778400));    // 03-29 12:00 CEST
+  EXPECT_EQ(berlin.dateByAdding({.hour = 24}, march28Noon), utc(1774782000));  // 03-29 13:00 CEST
+  EXPECT_EQ(berlin.dateByAdding({.hour = 1, .minute = 30}, utc(1774744200)),   // 01:30 CET + 1:30
+            utc(1774749600));                                                  // = 04:00 CEST
   EXPECT_EQ(berlin.dateByAdding({.minute = -90}, utc(1774749600)), utc(1774744200));
   EXPECT_EQ(berlin.dateByAdding({}, march28Noon), march28Noon);
   const auto local = berlin.dateComponents({CalendarUnit::hour, CalendarUnit::minute},
@@ -44,18 +44,18 @@ TEST_F(CalendarTest, AddingDaysKeepsWallTimeWhileHoursCountElapsedTime) {
 }
 
 TEST_F(CalendarTest, ComponentsAndDatesFromComponents) {
-  const auto units = {CalendarUnit::year, CalendarUnit::month, CalendarUnit::day, CalendarUnit::hour,
-                      CalendarUnit::minute, CalendarUnit::second};
+  const auto units = {CalendarUnit::year, CalendarUnit::month,  CalendarUnit::day,
+                      CalendarUnit::hour, CalendarUnit::minute, CalendarUnit::second};
   EXPECT_EQ(berlin.dateComponents(units, utc(1774778400 + 59)),
             (DateComponents{.year = 2026, .month = 3, .day = 29, .hour = 12, .minute = 0, .second = 59}));
-  EXPECT_EQ(Calendar(TimeZone::gmt()).dateComponents({CalendarUnit::hour}, march28Noon),
-            (DateComponents{.hour = 11}));
+  EXPECT_EQ(Calendar(TimeZone::gmt()).dateComponents({CalendarUnit::hour}, march28Noon), (DateComponents{.hour = 11}));
 
   // Lenient: minute 60 is the next hour, day 32 the next month; a time in the gap moves forward.
   EXPECT_EQ(berlin.date({.year = 2026, .month = 3, .day = 28, .hour = 11, .minute = 60}), march28Noon);
   EXPECT_EQ(berlin.date({.year = 2026, .month = 2, .day = 32, .hour = 12}),
             berlin.date({.year = 2026, .month = 3, .day = 4, .hour = 12}));
-  EXPECT_EQ(berlin.date({.year = 2026, .month = 3, .day = 29, .hour = 2, .minute = 30}), utc(1774747800));  // 03:30 CEST
+  EXPECT_EQ(berlin.date({.year = 2026, .month = 3, .day = 29, .hour = 2, .minute = 30}),
+            utc(1774747800));                   // 03:30 CEST
   EXPECT_EQ(berlin.date({.hour = 1}), utc(0));  // unset fields count from 1970-01-01
 }
 

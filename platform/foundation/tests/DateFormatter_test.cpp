@@ -27,11 +27,16 @@ TEST(LocaleTest, IdentifiersFromEnvironmentFormsAndTheirCodes) {
     std::optional<std::string> region;
   };
   const Case cases[] = {
-      {"de_DE.UTF-8", "de_DE", "de", "DE"},   {"fr", "fr", "fr", std::nullopt},
-      {"en-GB", "en_GB", "en", "GB"},         {"sr_RS@latin", "sr_RS", "sr", "RS"},
-      {"zh_Hans_CN", "zh_Hans_CN", "zh", "CN"}, {"en_US_POSIX", "en_US_POSIX", "en", "US"},
-      {"C", "en_US", "en", "US"},             {"C.UTF-8", "en_US", "en", "US"},
-      {"POSIX", "en_US", "en", "US"},         {"", "en_US", "en", "US"},
+      {"de_DE.UTF-8", "de_DE", "de", "DE"},
+      {"fr", "fr", "fr", std::nullopt},
+      {"en-GB", "en_GB", "en", "GB"},
+      {"sr_RS@latin", "sr_RS", "sr", "RS"},
+      {"zh_Hans_CN", "zh_Hans_CN", "zh", "CN"},
+      {"en_US_POSIX", "en_US_POSIX", "en", "US"},
+      {"C", "en_US", "en", "US"},
+      {"C.UTF-8", "en_US", "en", "US"},
+      {"POSIX", "en_US", "en", "US"},
+      {"", "en_US", "en", "US"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.given);

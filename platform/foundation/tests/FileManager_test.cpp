@@ -14,9 +14,8 @@ using ::testing::HasSubstr;
 
 class FileManagerTest : public ::testing::Test {
  protected:
-  fs::path root = fs::temp_directory_path() /
-                  ("file-manager-test-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::path root = fs::temp_directory_path() / ("file-manager-test-" + std::to_string(::getpid()) + "-" +
+                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
   FileManager files{root};
 
   void SetUp() override { fs::create_directories(root); }

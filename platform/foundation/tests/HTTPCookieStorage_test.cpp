@@ -85,12 +85,14 @@ TEST(HTTPCookieTest, ExpiriesOfAnySizeAreClampedToTheLatestWallTime) {
       {"Max-Age=-1", expired},
       {"Max-Age=-99999999999999999999999", expired},
       {"Expires=Fri, 31 Dec 9999 23:59:59 GMT", [&](Clock::Wall t) { return t == latest; }},
-      {"Expires=Fri, 11 Apr 2262 23:47:16 GMT", [&](Clock::Wall t) { return t == Clock::Wall(std::chrono::seconds(9223372036)); }},
+      {"Expires=Fri, 11 Apr 2262 23:47:16 GMT",
+       [&](Clock::Wall t) { return t == Clock::Wall(std::chrono::seconds(9223372036)); }},
       {"Expires=Fri, 11 Apr 2262 23:47:17 GMT", [&](Clock::Wall t) { return t == latest; }},
       {"Expires=Thu, 01 Jan 1970 00:00:00 GMT", expired},
       // Max-Age wins over Expires in either order.
       {"Max-Age=0; Expires=Fri, 31 Dec 9999 23:59:59 GMT", expired},
-      {"Expires=Fri, 31 Dec 9999 23:59:59 GMT; Max-Age=60", [&](Clock::Wall t) { return t == now + std::chrono::seconds(60); }},
+      {"Expires=Fri, 31 Dec 9999 23:59:59 GMT; Max-Age=60",
+       [&](Clock::Wall t) { return t == now + std::chrono::seconds(60); }},
   };
   for (const auto& c : cases) {
     auto cookie = HTTPCookie::fromSetCookie(std::string("a=1; ") + c.attributes, url("https://h.example/"), now);
@@ -107,7 +109,9 @@ TEST(HTTPCookieTest, ExpiriesOfAnySizeAreClampedToTheLatestWallTime) {
 
 TEST(HTTPCookieTest, ExpiresDatesAreReadTokenByToken) {
   const auto now = ManualClock().wallNow();
-  const auto at = [](long long seconds) { return std::optional<Clock::Wall>(Clock::Wall(std::chrono::seconds(seconds))); };
+  const auto at = [](long long seconds) {
+    return std::optional<Clock::Wall>(Clock::Wall(std::chrono::seconds(seconds)));
+  };
   const std::optional<Clock::Wall> refused;
   struct Case {
     const char* expires;
@@ -156,8 +160,8 @@ TEST(HTTPCookieTest, ExpiresDatesAreReadTokenByToken) {
 TEST_F(CookieStorageTest, CookiesWithControlCharactersAreIgnoredWhole) {
   const auto u = url("https://h.example/");
   using namespace std::string_literals;
-  for (const std::string& line : {"a=1\x01"s, "a=1\0b"s, "a\r=1"s, "a=1\nSet-Cookie: b=2"s, "a\x1f=1"s, "a=1\x7f"s,
-                                  "a=1; Path=/\x0b"s}) {
+  for (const std::string& line :
+       {"a=1\x01"s, "a=1\0b"s, "a\r=1"s, "a=1\nSet-Cookie: b=2"s, "a\x1f=1"s, "a=1\x7f"s, "a=1; Path=/\x0b"s}) {
     storage.setCookiesFromResponse({line, "ok=1"}, u);
     EXPECT_EQ(storage.cookieHeader(u), "ok=1") << testing::PrintToString(line);
     storage.deleteAllCookies();
@@ -201,12 +205,8 @@ TEST_F(CookieStorageTest, EmptyOrRelativePathGivesTheDefaultPathAndTheLastPathWi
     const char* line;
     const char* path;
   } cases[] = {
-      {"a=1; Path=", "/app"},
-      {"a=1; Path", "/app"},
-      {"a=1; Path=relative", "/app"},
-      {"a=1; Path=/x; Path=", "/app"},
-      {"a=1; Path=; Path=/x", "/x"},
-      {"a=1; Path=/x; Path=/y", "/y"},
+      {"a=1; Path=", "/app"},          {"a=1; Path", "/app"},         {"a=1; Path=relative", "/app"},
+      {"a=1; Path=/x; Path=", "/app"}, {"a=1; Path=; Path=/x", "/x"}, {"a=1; Path=/x; Path=/y", "/y"},
   };
   for (const auto& c : cases) {
     auto cookie = HTTPCookie::fromSetCookie(c.line, u, clock->wallNow());

@@ -228,7 +228,7 @@ TEST(JsonCodingTest, FallbackEnumDecodesEveryUnknownValueAsItsCatchAll) {
   };
   const Row rows[] = {
       {"\"OIDC\"", Provider::oidc}, {"\"oidc\"", Provider::fallback}, {"\"\"", Provider::fallback},
-      {"null", Provider::fallback}, {"3", Provider::fallback},       {"[\"OIDC\"]", Provider::fallback},
+      {"null", Provider::fallback}, {"3", Provider::fallback},        {"[\"OIDC\"]", Provider::fallback},
   };
   for (const auto& row : rows) {
     auto decoded = decodeJson<Provider>(parse(row.text));
@@ -281,7 +281,8 @@ TEST(JsonCodingTest, RecordFieldsRequiredAndOptional) {
 }
 
 TEST(JsonCodingTest, NestedErrorsNameTheFailingField) {
-  auto decoded = decodeJsonText<std::vector<Sample>>(R"([{"name":"a","provider":"OIDC"},{"name":"b","provider":"x","count":"7"}])");
+  auto decoded = decodeJsonText<std::vector<Sample>>(
+      R"([{"name":"a","provider":"OIDC"},{"name":"b","provider":"x","count":"7"}])");
   ASSERT_FALSE(decoded.ok());
   EXPECT_EQ(decoded.error().path, "[1].count");
   EXPECT_EQ(decoded.error().description(), "[1].count: expected a whole number that fits in 64 bits, found text");
@@ -307,14 +308,15 @@ struct Listing {
 };
 
 TEST(JsonCodingTest, DecodingFromATakenTreeGivesTheSameValuesAndErrors) {
-  for (std::string_view text : {
-           R"({"items":[{"name":"a","provider":"OIDC","count":2},{"name":"b","provider":"SAML2"}],"note":"n","extra":{"k":[1]}})",
-           R"({"items":null,"note":"n"})",
-           R"({"items":[{"name":"a","provider":"OIDC"},{"name":"b","provider":"x"}]})",
-           R"({"items":[{"name":"a","provider":"OIDC"}],"note":7})",
-           R"({"items":{"name":"a"}})",
-           R"([1])",
-       }) {
+  for (
+      std::string_view text : {
+          R"({"items":[{"name":"a","provider":"OIDC","count":2},{"name":"b","provider":"SAML2"}],"note":"n","extra":{"k":[1]}})",
+          R"({"items":null,"note":"n"})",
+          R"({"items":[{"name":"a","provider":"OIDC"},{"name":"b","provider":"x"}]})",
+          R"({"items":[{"name":"a","provider":"OIDC"}],"note":7})",
+          R"({"items":{"name":"a"}})",
+          R"([1])",
+      }) {
     SCOPED_TRACE(text);
     const Json tree = parse(text);
     auto fromConst = decodeJson<Listing>(tree, "top");
@@ -392,12 +394,12 @@ TEST(JsonCodingTest, TextThatIsNotUtf8IsWrittenWithReplacementCharacters) {
   } cases[] = {
       {"ok \xC3\xA9", "ok \xC3\xA9"},
       {"\xff", r},
-      {"ab\xC3", "ab" + r},            // cut off at the end
-      {"\xC3(", r + "("},              // a lead byte without its continuation
-      {"\xE0\x80x", r + r + "x"},     // an overlong form: each byte is replaced
-      {"\xED\xA0\x80", r + r + r},   // a surrogate
+      {"ab\xC3", "ab" + r},                 // cut off at the end
+      {"\xC3(", r + "("},                   // a lead byte without its continuation
+      {"\xE0\x80x", r + r + "x"},           // an overlong form: each byte is replaced
+      {"\xED\xA0\x80", r + r + r},          // a surrogate
       {"\xF4\x90\x80\x80", r + r + r + r},  // beyond U+10FFFF
-      {"\xF0\x9F\x98", r},           // three of four bytes
+      {"\xF0\x9F\x98", r},                  // three of four bytes
   };
   for (const auto& c : cases) {
     EXPECT_EQ(writeJson(Json{{"x", c.text}}), "{\"x\":\"" + c.written + "\"}") << ::testing::PrintToString(c.text);

@@ -157,8 +157,11 @@ TEST(JsonViewDecodingTest, GivesTheTreesValueOrLeavesTheTextToIt) {
       // Catch-all enumeration: other text, null and numbers are its catch-all.
       {R"([{"uuid":"e","code":1,"kind":"MOVIE"},{"uuid":"e","code":1,"kind":null},{"uuid":"e","code":1,"kind":5}])",
        true},
-      {"\xEF\xBB\xBF" R"([{"uuid":"bom","code":1,"kind":"APP"}])", true},
-      {R"([{"uuid":"\ud83d\ude00 \u00e9 \n","code":1,"kind":"APP"}])", false},  // escaped surrogates: the tree checks them
+      {"\xEF\xBB\xBF"
+       R"([{"uuid":"bom","code":1,"kind":"APP"}])",
+       true},
+      {R"([{"uuid":"\ud83d\ude00 \u00e9 \n","code":1,"kind":"APP"}])",
+       false},  // escaped surrogates: the tree checks them
       // Failures: the view refuses, the tree names the field.
       {R"([{"uuid":"f","code":1.5,"kind":"APP"}])", false},
       {R"([{"uuid":"f","code":9223372036854775808,"kind":"APP"}])", false},

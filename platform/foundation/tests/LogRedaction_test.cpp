@@ -47,9 +47,9 @@ TEST(LogRedaction, MasksSecretHeadersWhateverTheirCase) {
 }
 
 TEST(LogRedaction, SecretJsonKeys) {
-  for (const char* key : {"password", "Password", "newPassword", "passwords", "managedPassword",
-                          "devicePassword", "token", "pushToken", "accessToken", "unlockToken",
-                          "tokens", "clientSecret", "pushMagic", "PUSHMAGIC"}) {
+  for (const char* key :
+       {"password", "Password", "newPassword", "passwords", "managedPassword", "devicePassword", "token", "pushToken",
+        "accessToken", "unlockToken", "tokens", "clientSecret", "pushMagic", "PUSHMAGIC"}) {
     EXPECT_TRUE(LogRedaction::isSecretJsonKey(key)) << key;
   }
   for (const char* key : {"user", "uuid", "pushMagicHint", "magic", "pass", "deviceUuid", ""}) {
@@ -72,30 +72,27 @@ TEST_P(RedactBody, LogsOnlyWhatCannotHoldASecret) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, RedactBody,
     ::testing::Values(
-        BodyCase{"FlatObjectKeepsOrder",
-                 R"({"user":"anna","password":"hunter2","serverUrl":"https://x"})",
+        BodyCase{"FlatObjectKeepsOrder", R"({"user":"anna","password":"hunter2","serverUrl":"https://x"})",
                  R"({"user":"anna","password":"<redacted>","serverUrl":"https://x"})"},
-        BodyCase{"NestedObjects",
-                 R"({"device":{"uuid":"u1","unlockToken":"AAA","config":{"pushMagic":"m"}}})",
+        BodyCase{"NestedObjects", R"({"device":{"uuid":"u1","unlockToken":"AAA","config":{"pushMagic":"m"}}})",
                  R"({"device":{"uuid":"u1","unlockToken":"<redacted>","config":{"pushMagic":"<redacted>"}}})"},
-        BodyCase{"ArraysOfObjects",
-                 R"([{"pushToken":"t1"},{"name":"n","managedPassword":"p"},1,"free text"])",
+        BodyCase{"ArraysOfObjects", R"([{"pushToken":"t1"},{"name":"n","managedPassword":"p"},1,"free text"])",
                  R"([{"pushToken":"<redacted>"},{"name":"n","managedPassword":"<redacted>"},1,"free text"])"},
-        BodyCase{"SecretValueOfAnyTypeIsMaskedWhole",
-                 R"({"passwords":["a","b"],"tokens":{"access":"x"},"devicePassword":null,"accessToken":42})",
-                 R"({"passwords":"<redacted>","tokens":"<redacted>","devicePassword":"<redacted>","accessToken":"<redacted>"})"},
-        BodyCase{"FlagsNamingAPasswordStayVisible",
-                 R"({"passwordChangeRequired":true,"tokenExpired":false,"password":"p","secretShown":"yes"})",
-                 R"({"passwordChangeRequired":true,"tokenExpired":false,"password":"<redacted>","secretShown":"<redacted>"})"},
+        BodyCase{
+            "SecretValueOfAnyTypeIsMaskedWhole",
+            R"({"passwords":["a","b"],"tokens":{"access":"x"},"devicePassword":null,"accessToken":42})",
+            R"({"passwords":"<redacted>","tokens":"<redacted>","devicePassword":"<redacted>","accessToken":"<redacted>"})"},
+        BodyCase{
+            "FlagsNamingAPasswordStayVisible",
+            R"({"passwordChangeRequired":true,"tokenExpired":false,"password":"p","secretShown":"yes"})",
+            R"({"passwordChangeRequired":true,"tokenExpired":false,"password":"<redacted>","secretShown":"<redacted>"})"},
         BodyCase{"WhitespaceIsCompacted", "{ \"newPassword\" : \"x\" ,\n \"n\" : 1 }",
                  R"({"newPassword":"<redacted>","n":1})"},
         BodyCase{"FormBody", "user=anna&password=hunter2", "<26 bytes>"},
         BodyCase{"TruncatedJson", R"({"password":"hunt)", "<17 bytes>"},
-        BodyCase{"BareStringMayBeAToken", R"("eyJhbGciOi")", "<12 bytes>"},
-        BodyCase{"HarmlessScalar", "true", "true"},
+        BodyCase{"BareStringMayBeAToken", R"("eyJhbGciOi")", "<12 bytes>"}, BodyCase{"HarmlessScalar", "true", "true"},
         BodyCase{"BinaryBody", std::string("\x89PNG\r\n\x1a\n\0\0", 10), "<10 bytes>"},
-        BodyCase{"DeepNestingIsNotWalked", std::string(5000, '[') + std::string(5000, ']'),
-                 "<10000 bytes>"},
+        BodyCase{"DeepNestingIsNotWalked", std::string(5000, '[') + std::string(5000, ']'), "<10000 bytes>"},
         BodyCase{"EmptyBody", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -49,8 +49,8 @@ TEST_F(NotificationCenterTest, DeliversByNameAndSenderFilterInRegistrationOrder)
 TEST_F(NotificationCenterTest, HandlerReceivesNameSenderAndUserInfo) {
   int sender = 0;
   Notification seen;
-  Token token = center.addObserver("ReviewWorkflowStepLoadedNotification", nullptr,
-                                   [&](const Notification& n) { seen = n; });
+  Token token =
+      center.addObserver("ReviewWorkflowStepLoadedNotification", nullptr, [&](const Notification& n) { seen = n; });
   center.post("ReviewWorkflowStepLoadedNotification", &sender, {{"nextStep", "approve"}});
   EXPECT_EQ(seen.name, "ReviewWorkflowStepLoadedNotification");
   EXPECT_EQ(seen.object, &sender);
@@ -161,8 +161,8 @@ TEST(NotificationCenterThreads, ConcurrentPostsAndRegistrationsAreSafe) {
 TEST(NotificationCenterDefault, IsOneProcessWideCentre) {
   EXPECT_EQ(&NotificationCenter::defaultCenter(), &NotificationCenter::defaultCenter());
   int calls = 0;
-  Token token = NotificationCenter::defaultCenter().addObserver(
-      "BrenvoldLogout", nullptr, [&](const Notification&) { ++calls; });
+  Token token =
+      NotificationCenter::defaultCenter().addObserver("BrenvoldLogout", nullptr, [&](const Notification&) { ++calls; });
   NotificationCenter::defaultCenter().post("BrenvoldLogout");
   EXPECT_EQ(calls, 1);
 }

@@ -34,7 +34,7 @@ TEST(OriginBoundHeaderFieldTest, AppliesToTheSameOriginUnderItsPathOnly) {
       {"http://127.0.0.1:8080", "http://127.0.0.1:8080/x", true},
       {"http://127.0.0.1:8080", "http://127.0.0.1:8081/x", false},
       {"https://host.example", "http://host.example/", false},  // scheme
-      {"https://host.example", "HTTPS://host.example/", true},   // scheme and host ignore case
+      {"https://host.example", "HTTPS://host.example/", true},  // scheme and host ignore case
       {"https://host.example", "https://HOST.Example/", true},
       {"https://host.example/api", "/api", false},  // relative
   };

@@ -69,8 +69,7 @@ TEST_F(RunLoopTest, WorkForTheEndOfAPassRunsAfterEverythingDueAndOnlyFromATask) 
   loop.post(record("second"));
   loop.postAfter(Seconds(1), record("later"));
   loop.runUntilIdle();
-  EXPECT_EQ(events,
-            (std::vector<std::string>{"task", "second", "posted", "end", "posted by the end", "end again"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"task", "second", "posted", "end", "posted by the end", "end again"}));
 }
 
 TEST_F(RunLoopTest, TheWaitSourceMovesOnBeforeTheWorkForTheEndOfAPass) {
@@ -201,7 +200,8 @@ void mainOnlyEntryPoint() { RunLoop::assertMainThread(); }
 
 TEST(RunLoopThreadsDeathTest, AssertMainThreadNamesTheCallerAndAbortsOffTheMainThread) {
   RunLoop::resetMainForTesting(std::make_shared<ManualClock>());
-  EXPECT_DEATH(std::thread(mainOnlyEntryPoint).join(), "mainOnlyEntryPoint.*RunLoop_test\\.cpp:[0-9]+\\) used off the main thread");
+  EXPECT_DEATH(std::thread(mainOnlyEntryPoint).join(),
+               "mainOnlyEntryPoint.*RunLoop_test\\.cpp:[0-9]+\\) used off the main thread");
 }
 #endif
 

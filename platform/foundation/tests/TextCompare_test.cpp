@@ -20,7 +20,7 @@ TEST(TextCompareTest, LocalizedCaseInsensitiveContains) {
       {"Straße", "STRASSE", "de_DE", true},
       {"ÅNGSTRÖM", "ångström", "sv_SE", true},
       {"caf\u00e9 au lait", "CAFE\u0301", "fr_FR", true},  // composed vs decomposed é
-      {"Résumé", "resume", "en_US", false},                 // accents still count
+      {"Résumé", "resume", "en_US", false},                // accents still count
       {"TITLE", "title", "en_US", true},
       {"TITLE", "title", "tr_TR", false},  // Turkish capital I is dotless ı
       {"TİTLE", "title", "tr_TR", true},
@@ -43,10 +43,13 @@ TEST(TextCompareTest, VersionComparison) {
     int expected;
   };
   const Case cases[] = {
-      {"1.10", "1.9", 1},     {"1.0", "1", 0},          {"1.0.0", "1", 0},        {"2", "1.9.9", 1},
-      {"10.2", "9.3", 1},     {"1.01", "1.1", 0},       {"1.2b", "1.2a", 1},      {"1.2", "1.2a", -1},
-      {"1.2-beta", "1.2", 1}, {"", "0", 0},             {"", "0.0.1", -1},        {"abc", "abd", -1},
-      {"1..2", "1.0.2", 0},   {"99999999999999999999999.1", "99999999999999999999999.0", 1},
+      {"1.10", "1.9", 1},         {"1.0", "1", 0},
+      {"1.0.0", "1", 0},          {"2", "1.9.9", 1},
+      {"10.2", "9.3", 1},         {"1.01", "1.1", 0},
+      {"1.2b", "1.2a", 1},        {"1.2", "1.2a", -1},
+      {"1.2-beta", "1.2", 1},     {"", "0", 0},
+      {"", "0.0.1", -1},          {"abc", "abd", -1},
+      {"1..2", "1.0.2", 0},       {"99999999999999999999999.1", "99999999999999999999999.0", 1},
       {"4.2 (17)", "4.2 (9)", 1},
   };
   for (const auto& c : cases) {
@@ -63,8 +66,8 @@ TEST(TextCompareTest, NumericTextComparisonTakesTheWholeText) {
     int expected;
   };
   const Case cases[] = {
-      {"1.10", "1.9", 1}, {"1.0", "1", 1}, {"a2", "a10", -1}, {"a10", "a10", 0}, {"10a", "9b", 1},
-      {"1.2.3", "1.2.3", 0}, {"abc", "abd", -1}, {"", "", 0}, {"", "1", -1},
+      {"1.10", "1.9", 1},    {"1.0", "1", 1},    {"a2", "a10", -1}, {"a10", "a10", 0}, {"10a", "9b", 1},
+      {"1.2.3", "1.2.3", 0}, {"abc", "abd", -1}, {"", "", 0},       {"", "1", -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
@@ -122,7 +125,9 @@ TEST(TextCompareTest, CaseInsensitiveEqualityFoldsCaseAndComposes) {
     bool equal;
   } cases[] = {
       {"Search", "search", true},
-      {"Stra\xC3\x9F" "e", "STRASSE", true},     // ß folds to ss
+      {"Stra\xC3\x9F"
+       "e",
+       "STRASSE", true},                        // ß folds to ss
       {"\xC3\x89mile", "e\xCC\x81MILE", true},  // É composed, and e with a combining accent
       {"Search", "Searc", false},
       {"Search", "Search ", false},
@@ -134,19 +139,19 @@ TEST(TextCompareTest, CaseInsensitiveEqualityFoldsCaseAndComposes) {
 TEST(TextCompareTest, CharacterCountCountsWhatAReaderSees) {
   EXPECT_EQ(characterCount(""), 0u);
   EXPECT_EQ(characterCount("ab"), 2u);
-  EXPECT_EQ(characterCount("\xC3\xA9"), 1u);                  // é, one code point
-  EXPECT_EQ(characterCount("e\xCC\x81"), 1u);                 // e and a combining accent
+  EXPECT_EQ(characterCount("\xC3\xA9"), 1u);                          // é, one code point
+  EXPECT_EQ(characterCount("e\xCC\x81"), 1u);                         // e and a combining accent
   EXPECT_EQ(characterCount("\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA"), 1u);  // a flag of two indicators
-  EXPECT_EQ(characterCount("\xF0\x9F\xA6\x8A!"), 2u);         // outside the basic plane, then "!"
+  EXPECT_EQ(characterCount("\xF0\x9F\xA6\x8A!"), 2u);                 // outside the basic plane, then "!"
 }
 
 TEST(TextCompareTest, FirstCharacterIsWhatAReaderSeesFirst) {
   EXPECT_EQ(firstCharacter(""), "");
   EXPECT_EQ(firstCharacter("sam"), "s");
-  EXPECT_EQ(firstCharacter("\xC3\xA9mile"), "\xC3\xA9");              // é, two bytes
-  EXPECT_EQ(firstCharacter("e\xCC\x81mile"), "e\xCC\x81");            // e and its combining accent
+  EXPECT_EQ(firstCharacter("\xC3\xA9mile"), "\xC3\xA9");    // é, two bytes
+  EXPECT_EQ(firstCharacter("e\xCC\x81mile"), "e\xCC\x81");  // e and its combining accent
   EXPECT_EQ(firstCharacter("\xF0\x9F\x87\xA9\xF0\x9F\x87\xAAx"),
-            "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA");                    // the whole flag
+            "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA");  // the whole flag
 }
 
 }  // namespace

@@ -3,10 +3,10 @@
 
 #include <filesystem>
 
-#include "platform/testing/NetworkTestSupport.h"
 #include "platform/foundation/TransportSecurity.h"
 #include "platform/foundation/URLConnection.h"
 #include "platform/testing/FakeHttpServer.h"
+#include "platform/testing/NetworkTestSupport.h"
 #include "platform/testing/TestCertificates.h"
 
 namespace platform::testing {

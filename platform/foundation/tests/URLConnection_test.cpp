@@ -5,10 +5,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/testing/NetworkTestSupport.h"
 #include "platform/foundation/SerialQueue.h"
 #include "platform/foundation/URLConnection.h"
 #include "platform/testing/FakeHttpServer.h"
+#include "platform/testing/NetworkTestSupport.h"
 #include "platform/testing/RecordingListener.h"
 
 namespace platform::testing {
@@ -88,8 +88,7 @@ TEST_F(URLConnectionTest, RefusedRedirectDeliversTheRedirectAnswer) {
   auto delegate = std::make_shared<RecordingDelegate>(&RunLoop::main(), true);
   URLConnection::create(URLRequest(urlOf(server.url("/start"))), delegate);
   runUntilDone(*delegate);
-  EXPECT_EQ(delegate->events,
-            (std::vector<std::string>{"redirect 302 /elsewhere", "response 302", "data", "finish"}));
+  EXPECT_EQ(delegate->events, (std::vector<std::string>{"redirect 302 /elsewhere", "response 302", "data", "finish"}));
   EXPECT_EQ(delegate->body, "moved");
   EXPECT_EQ(server.requestCount(), 1u);
 }
@@ -104,7 +103,8 @@ TEST_F(URLConnectionTest, ARedirectNeverCarriesTheBodyToAnotherOrigin) {
     auto delegate = std::make_shared<RecordingDelegate>(&RunLoop::main());
     URLConnection::create(request, delegate);
     runUntilDone(*delegate);
-    EXPECT_EQ(delegate->events, (std::vector<std::string>{"redirect " + std::to_string(status) + " /login", "fail -1010"}));
+    EXPECT_EQ(delegate->events,
+              (std::vector<std::string>{"redirect " + std::to_string(status) + " /login", "fail -1010"}));
   }
   // A delegate that keeps the redirect's answer gets it.
   auto keeping = std::make_shared<RecordingDelegate>(&RunLoop::main(), true);
@@ -224,7 +224,8 @@ TEST_F(URLConnectionTest, AnswersBeyondTheMaximumFail) {
   connection->setMaximumResponseBytes(1000);
   connection->start();
   runUntilDone(*failed);
-  EXPECT_EQ(failed->events.back(), "fail " + std::to_string(static_cast<int>(NetworkError::Kind::dataLengthExceedsMaximum)));
+  EXPECT_EQ(failed->events.back(),
+            "fail " + std::to_string(static_cast<int>(NetworkError::Kind::dataLengthExceedsMaximum)));
 
   auto fits = std::make_shared<RecordingDelegate>(&RunLoop::main());
   auto exact = URLConnection::create(URLRequest(urlOf(server.url("/fits"))), fits, false);
@@ -241,7 +242,8 @@ TEST_F(URLConnectionTest, AnswersBeyondTheMaximumFail) {
   auto download = std::make_shared<RecordingDelegate>(&RunLoop::main());
   URLConnection::createDownload(URLRequest(urlOf(server.url("/big"))), download, target, 4096);
   runUntilDone(*download);
-  EXPECT_EQ(download->events.back(), "fail " + std::to_string(static_cast<int>(NetworkError::Kind::dataLengthExceedsMaximum)));
+  EXPECT_EQ(download->events.back(),
+            "fail " + std::to_string(static_cast<int>(NetworkError::Kind::dataLengthExceedsMaximum)));
   EXPECT_FALSE(std::filesystem::exists(target));
   EXPECT_FALSE(std::filesystem::exists(target + ".tmp"));
   std::filesystem::remove_all(folder);

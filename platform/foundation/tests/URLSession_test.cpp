@@ -4,11 +4,11 @@
 #include <future>
 #include <thread>
 
-#include "platform/testing/NetworkTestSupport.h"
 #include "platform/foundation/HTTPCookieStorage.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URLConnection.h"
 #include "platform/testing/FakeHttpServer.h"
+#include "platform/testing/NetworkTestSupport.h"
 #include "platform/testing/RecordingListener.h"
 
 namespace platform::testing {
@@ -21,8 +21,9 @@ class URLSessionTest : public ::testing::Test {
 
   SessionWaiter::Values send(URLSession& s, URLRequest request, std::optional<Data> uploadBody = std::nullopt) {
     SessionWaiter waiter;
-    auto task = uploadBody ? std::shared_ptr<URLSessionTask>(s.uploadTask(std::move(request), *uploadBody, waiter.callback()))
-                           : std::shared_ptr<URLSessionTask>(s.dataTask(std::move(request), waiter.callback()));
+    auto task = uploadBody
+                    ? std::shared_ptr<URLSessionTask>(s.uploadTask(std::move(request), *uploadBody, waiter.callback()))
+                    : std::shared_ptr<URLSessionTask>(s.dataTask(std::move(request), waiter.callback()));
     task->resume();
     auto result = waiter.wait();
     return result ? *result : SessionWaiter::Values{};
@@ -107,10 +108,13 @@ TEST_F(URLSessionTest, CompletionRunsOnceOnTheDelegateQueue) {
   bool ranOnMain = false;
   SessionWaiter waiter(Seconds(10), &RunLoop::main());
   auto callback = waiter.callback();
-  onMain->dataTask(URLRequest(urlOf(server.url("/x"))), [&, callback](auto data, auto response, auto error) {
-    ranOnMain = RunLoop::main().isCurrent();
-    callback(std::move(data), std::move(response), std::move(error));
-  })->resume();
+  onMain
+      ->dataTask(URLRequest(urlOf(server.url("/x"))),
+                 [&, callback](auto data, auto response, auto error) {
+                   ranOnMain = RunLoop::main().isCurrent();
+                   callback(std::move(data), std::move(response), std::move(error));
+                 })
+      ->resume();
   ASSERT_TRUE(waiter.wait());
   EXPECT_TRUE(ranOnMain);
 
@@ -131,10 +135,13 @@ TEST_F(URLSessionTest, SessionMayBeDroppedInItsOwnCompletion) {
   auto owned = URLSession::create();
   CompletionWaiter<> waiter;
   auto callback = waiter.callback();
-  owned->dataTask(URLRequest(urlOf(server.url("/x"))), [&owned, callback](auto, auto, auto) {
-    owned.reset();
-    callback();
-  })->resume();
+  owned
+      ->dataTask(URLRequest(urlOf(server.url("/x"))),
+                 [&owned, callback](auto, auto, auto) {
+                   owned.reset();
+                   callback();
+                 })
+      ->resume();
   ASSERT_TRUE(waiter.wait());
 }
 
@@ -239,8 +246,8 @@ TEST_F(URLSessionTest, OriginBoundFieldsGoOnlyToHopsTheyApplyToAndCredentialsSta
     const RecordedRequest& request;
     std::optional<std::string> deviceKey, deviceId, otherKey, authorization, cookie;
   } hops[] = {
-      {here[0], "key-1", "uuid-1", std::nullopt, "Basic eDp5", "manual=1"},          // /api/same
-      {here[1], "key-1", "uuid-1", std::nullopt, "Basic eDp5", "manual=1"},          // /api/moved
+      {here[0], "key-1", "uuid-1", std::nullopt, "Basic eDp5", "manual=1"},           // /api/same
+      {here[1], "key-1", "uuid-1", std::nullopt, "Basic eDp5", "manual=1"},           // /api/moved
       {here[2], std::nullopt, std::nullopt, std::nullopt, "Basic eDp5", "manual=1"},  // /elsewhere: not under /api
       {there[0], std::nullopt, std::nullopt, "other", std::nullopt, std::nullopt},    // another origin
       {here[3], "key-1", "uuid-1", std::nullopt, std::nullopt, std::nullopt},         // back under /api
@@ -361,8 +368,8 @@ TEST_F(URLSessionTest, ARedirectNeverCarriesTheBodyToAnotherOrigin) {
     const char* method;
     int status;
     bool upload;
-  } cases[] = {{"POST", 307, false}, {"POST", 308, false}, {"POST", 307, true}, {"PUT", 308, true},
-               {"PUT", 301, false},  {"PATCH", 302, true}};
+  } cases[] = {{"POST", 307, false}, {"POST", 308, false}, {"POST", 307, true},
+               {"PUT", 308, true},   {"PUT", 301, false},  {"PATCH", 302, true}};
   for (const auto& c : cases) {
     server.route(c.method, "/login", FakeResponse::redirect(elsewhere.url("/login"), c.status));
     URLRequest request(urlOf(server.url("/login")));
@@ -412,9 +419,15 @@ TEST_F(URLSessionTest, LoadsOfEveryKindInTurnGoOutAsSentOnEitherThread) {
     std::optional<std::string> body;
     const char* header;  // X-Step sent with this value, when set
   } steps[] = {
-      {"HEAD", std::nullopt, "1"}, {"POST", "a=1", nullptr},        {"GET", std::nullopt, nullptr},
-      {"DELETE", std::nullopt, "2"}, {"PUT", "", nullptr},          {"PATCH", "p", "3"},
-      {"POST", std::nullopt, nullptr}, {"HEAD", std::nullopt, nullptr}, {"GET", std::nullopt, "4"},
+      {"HEAD", std::nullopt, "1"},
+      {"POST", "a=1", nullptr},
+      {"GET", std::nullopt, nullptr},
+      {"DELETE", std::nullopt, "2"},
+      {"PUT", "", nullptr},
+      {"PATCH", "p", "3"},
+      {"POST", std::nullopt, nullptr},
+      {"HEAD", std::nullopt, nullptr},
+      {"GET", std::nullopt, "4"},
   };
   RunLoop::resetMainForTesting(std::make_shared<ManualClock>());
   for (bool onMainLoop : {true, false}) {
@@ -440,7 +453,8 @@ TEST_F(URLSessionTest, LoadsOfEveryKindInTurnGoOutAsSentOnEitherThread) {
     for (std::size_t i = 0; i < recorded.size(); ++i) {
       EXPECT_EQ(recorded[i].method, steps[i].method) << i;
       EXPECT_EQ(recorded[i].body, steps[i].body.value_or("")) << i;
-      EXPECT_EQ(recorded[i].header("X-Step"), steps[i].header ? std::optional<std::string>(steps[i].header) : std::nullopt)
+      EXPECT_EQ(recorded[i].header("X-Step"),
+                steps[i].header ? std::optional<std::string>(steps[i].header) : std::nullopt)
           << i;
     }
     EXPECT_EQ(keepAlive.connectionCount(), 1u);

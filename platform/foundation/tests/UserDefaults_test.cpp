@@ -168,8 +168,7 @@ TEST_F(UserDefaultsTest, RegisteredValuesFillInUnsetKeysAndAreNeverSaved) {
   EXPECT_TRUE(defaults->boolForKey("groupAppsByCategory"));
   defaults->setBool(false, "groupAppsByCategory");
   EXPECT_FALSE(defaults->boolForKey("groupAppsByCategory"));
-  EXPECT_EQ(defaults->dictionaryRepresentation(),
-            (Dictionary{{"groupAppsByCategory", false}, {"name", "registered"}}));
+  EXPECT_EQ(defaults->dictionaryRepresentation(), (Dictionary{{"groupAppsByCategory", false}, {"name", "registered"}}));
   defaults->removeObjectForKey("groupAppsByCategory");
   EXPECT_TRUE(defaults->boolForKey("groupAppsByCategory"));
   defaults->registerDefaults({{"name", "later"}});
@@ -182,9 +181,9 @@ TEST_F(UserDefaultsTest, RegisteredValuesFillInUnsetKeysAndAreNeverSaved) {
 
 TEST_F(UserDefaultsTest, CorruptFileIsReportedAndKeptAside) {
   const std::string corrupt[] = {
-      "{\"version\":1,\"values\":{\"a\":{\"type\":\"bool\",\"value\":tru",                      // cut short
-      "{\"version\":1,\"values\":{\"a\":{\"type\":\"bool\",\"value\":1}}}",                      // wrong kind
-      "{\"version\":1,\"values\":{\"a\":{\"type\":\"colour\",\"value\":\"red\"}}}",              // unknown kind
+      "{\"version\":1,\"values\":{\"a\":{\"type\":\"bool\",\"value\":tru",                         // cut short
+      "{\"version\":1,\"values\":{\"a\":{\"type\":\"bool\",\"value\":1}}}",                        // wrong kind
+      "{\"version\":1,\"values\":{\"a\":{\"type\":\"colour\",\"value\":\"red\"}}}",                // unknown kind
       "{\"version\":1,\"values\":{\"a\":{\"type\":\"integer\",\"value\":18446744073709551615}}}",  // too big
       "{\"version\":2,\"values\":{}}",
       "[]",

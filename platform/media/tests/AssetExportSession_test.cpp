@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
-#include <unistd.h>
 
 #include "platform/foundation/DispatchGroup.h"
 #include "platform/media/MediaError.h"
@@ -104,7 +104,8 @@ TEST_F(AssetExportSessionTest, AStandInRecordingIsWrittenForTheChosenStretchOnly
 
 TEST_F(AssetExportSessionTest, FailuresEndAsFailedWithTheirReason) {
   EXPECT_FALSE(AssetExportSession::create(Asset(fileUrl(recording)), "NoSuchPreset"));
-  EXPECT_FALSE(AssetExportSession::create(Asset(fileUrl(dir / "missing.mov")), AssetExportSession::presetHighestQuality));
+  EXPECT_FALSE(
+      AssetExportSession::create(Asset(fileUrl(dir / "missing.mov")), AssetExportSession::presetHighestQuality));
 
   struct Case {
     std::optional<fs::path> output;

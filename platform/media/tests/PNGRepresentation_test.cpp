@@ -10,11 +10,13 @@ TEST(PNGRepresentationTest, EncodedPixelsDecodeToTheSameImage) {
   const int width = 3, height = 2;
   std::vector<std::uint8_t> rgba;
   for (int i = 0; i < width * height; ++i) {
-    rgba.insert(rgba.end(), {std::uint8_t(40 * i), std::uint8_t(255 - i), std::uint8_t(7 * i), std::uint8_t(i ? 255 : 0)});
+    rgba.insert(rgba.end(),
+                {std::uint8_t(40 * i), std::uint8_t(255 - i), std::uint8_t(7 * i), std::uint8_t(i ? 255 : 0)});
   }
   auto png = pngRepresentation(width, height, rgba);
   ASSERT_TRUE(png);
-  EXPECT_EQ(std::vector<std::uint8_t>(png->begin(), png->begin() + 4), (std::vector<std::uint8_t>{0x89, 'P', 'N', 'G'}));
+  EXPECT_EQ(std::vector<std::uint8_t>(png->begin(), png->begin() + 4),
+            (std::vector<std::uint8_t>{0x89, 'P', 'N', 'G'}));
 
   auto image = ui::Image::decode(*png);
   ASSERT_TRUE(image);

@@ -53,9 +53,8 @@ TEST(PlayerTest, ARecordingOfKnownLengthEndsWhenThatMuchTimeHasPassed) {
   Asset::registerDuration(url, {5000, 1000});
   Player player(url);
   int ends = 0;
-  auto token = NotificationCenter::defaultCenter().addObserver(Player::itemDidPlayToEndTimeNotification,
-                                                               player.currentItem().get(),
-                                                               [&](const Notification&) { ++ends; });
+  auto token = NotificationCenter::defaultCenter().addObserver(
+      Player::itemDidPlayToEndTimeNotification, player.currentItem().get(), [&](const Notification&) { ++ends; });
   player.play();
   RunLoop::main().advance(Seconds(2));
   player.pause();  // a pause holds the end back

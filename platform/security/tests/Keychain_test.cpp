@@ -26,7 +26,9 @@ std::string text(const std::optional<std::vector<std::uint8_t>>& data) {
 }
 
 enum class Backend { inMemory, secretService };
-void PrintTo(Backend backend, std::ostream* os) { *os << (backend == Backend::inMemory ? "in-memory" : "Secret Service"); }
+void PrintTo(Backend backend, std::ostream* os) {
+  *os << (backend == Backend::inMemory ? "in-memory" : "Secret Service");
+}
 
 /// The same behaviour is asked of both backends; the Secret Service one runs against the real
 /// daemon that scripts/with-services.sh starts.
@@ -51,7 +53,8 @@ class KeychainBackendTest : public ::testing::TestWithParam<Backend> {
   }
   void TearDown() override {
     if (!keychain) return;
-    for (const auto& scope : {std::optional<std::string>(), std::optional<std::string>(kHomeA), std::optional<std::string>(kHomeB)}) {
+    for (const auto& scope :
+         {std::optional<std::string>(), std::optional<std::string>(kHomeA), std::optional<std::string>(kHomeB)}) {
       keychain->withScope(scope)->remove({service, std::nullopt, std::nullopt});
     }
   }
@@ -175,7 +178,8 @@ TEST_P(KeychainBackendTest, EachScopeSeesItsOwnItemsAndNoOthers) {
   ASSERT_TRUE(unscoped->copyMatching({service, "Device", std::nullopt}, item).ok());
   EXPECT_EQ(text(item.data), "old");
   ASSERT_TRUE(unscoped->remove({service, std::nullopt, std::nullopt}).ok());
-  ASSERT_TRUE(home->copyMatching({service, "Device", std::nullopt}, item).ok()) << "an unscoped removal takes no scoped item";
+  ASSERT_TRUE(home->copyMatching({service, "Device", std::nullopt}, item).ok())
+      << "an unscoped removal takes no scoped item";
 }
 
 TEST_P(KeychainBackendTest, MovingItemsToAScopeTakesEachWithItsDataAndKeepsWhatIsThereAlready) {
@@ -280,8 +284,10 @@ TEST(SecretServiceKeychainDeathTest, BusWithoutSecretServiceFailsWithAClearError
         {
           // The bus must be stopped before the process ends: it holds the death test's pipes.
           BusWithoutSecretService bus;
-          if (bus.address().empty()) std::fprintf(stderr, "dbus-daemon did not start (package dbus)\n");
-          else code = saveThroughSessionBus(bus.address());
+          if (bus.address().empty())
+            std::fprintf(stderr, "dbus-daemon did not start (package dbus)\n");
+          else
+            code = saveThroughSessionBus(bus.address());
         }
         std::exit(code);
       },
@@ -293,7 +299,8 @@ TEST(SecretServiceKeychainDeathTest, BusWithoutSecretServiceFailsWithAClearError
 TEST(SecretServiceKeychainDeathTest, AValueAnotherProcessChangedIsReadBackNew) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const char* flag = std::getenv("BRENVOLD_SECRET_SERVICE");
-  ASSERT_TRUE(flag && std::string(flag) == "1") << "needs a running Secret Service: run it through scripts/with-services.sh";
+  ASSERT_TRUE(flag && std::string(flag) == "1")
+      << "needs a running Secret Service: run it through scripts/with-services.sh";
   // The other process runs this test again up to EXPECT_EXIT; it finds the item's service here.
   const char* inOtherProcess = std::getenv("BRENVOLD_KEYCHAIN_TEST_SERVICE");
   const std::string service =
@@ -307,8 +314,9 @@ TEST(SecretServiceKeychainDeathTest, AValueAnotherProcessChangedIsReadBackNew) {
     EXPECT_EQ(text(item.data), "first");
     ::setenv("BRENVOLD_KEYCHAIN_TEST_SERVICE", service.c_str(), 1);
   }
-  EXPECT_EXIT(std::exit(SecretServiceKeychain(scope).update({service, "alice", std::nullopt}, bytes("second")).ok() ? 0 : 1),
-              ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(
+      std::exit(SecretServiceKeychain(scope).update({service, "alice", std::nullopt}, bytes("second")).ok() ? 0 : 1),
+      ::testing::ExitedWithCode(0), "");
   ::unsetenv("BRENVOLD_KEYCHAIN_TEST_SERVICE");
   ASSERT_TRUE(keychain.copyMatching({service, "alice", std::nullopt}, item).ok());
   EXPECT_EQ(text(item.data), "second");

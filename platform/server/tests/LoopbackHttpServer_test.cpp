@@ -46,8 +46,10 @@ class RawClient {
     while (!answerLength() && !closed_ && waitReadable(deadline)) {
       char buffer[4096];
       const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
-      if (n <= 0) closed_ = true;
-      else received_.append(buffer, static_cast<std::size_t>(n));
+      if (n <= 0)
+        closed_ = true;
+      else
+        received_.append(buffer, static_cast<std::size_t>(n));
     }
     std::string first = received_.substr(0, answerLength().value_or(received_.size()));
     received_.erase(0, first.size());
@@ -185,7 +187,8 @@ std::unique_ptr<LoopbackHttpServer> echoServer(ServerLimits limits, std::size_t 
   server->http().Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
     res.set_content("echo:" + req.body, "text/plain");
   });
-  server->http().Get("/hello", [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "text/plain"); });
+  server->http().Get("/hello",
+                     [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "text/plain"); });
   server->start();
   return server;
 }
@@ -257,17 +260,26 @@ TEST(LoopbackHttpServerTest, BodiesAreFramedAsTheHeadSaysAndReadWhole) {
     const char* body;  // of the answer; the next request on the connection is answered "hello"
   } cases[] = {
       {"a length", {post + "Content-Length: 5\r\n\r\nhel", "lo" + next}, "HTTP/1.1 200", "echo:hello"},
-      {"chunks", {post + "Transfer-Encoding: chunked\r\n\r\n3\r\nhel\r\n", "2;ext=1\r\nlo\r\n0\r\n\r\n" + next},
-       "HTTP/1.1 200", "echo:hello"},
-      {"chunks in single bytes", {post + "Transfer-Encoding: chunked\r\n\r\n5", "\r", "\n", "hello", "\r", "\n0\r", "\n\r", "\n" + next},
-       "HTTP/1.1 200", "echo:hello"},
+      {"chunks",
+       {post + "Transfer-Encoding: chunked\r\n\r\n3\r\nhel\r\n", "2;ext=1\r\nlo\r\n0\r\n\r\n" + next},
+       "HTTP/1.1 200",
+       "echo:hello"},
+      {"chunks in single bytes",
+       {post + "Transfer-Encoding: chunked\r\n\r\n5", "\r", "\n", "hello", "\r", "\n0\r", "\n\r", "\n" + next},
+       "HTTP/1.1 200",
+       "echo:hello"},
       {"no length", {post + "\r\n" + next}, "HTTP/1.1 200", "echo:"},
-      {"a body its route does not read", {"GET /hello HTTP/1.1\r\nContent-Length: " + std::to_string(next.size()) + "\r\n\r\n" + next + next},
-       "HTTP/1.1 200", "hello"},
+      {"a body its route does not read",
+       {"GET /hello HTTP/1.1\r\nContent-Length: " + std::to_string(next.size()) + "\r\n\r\n" + next + next},
+       "HTTP/1.1 200",
+       "hello"},
       {"a length over the payload limit", {post + "Content-Length: 65\r\n\r\n"}, "HTTP/1.1 413", nullptr},
       {"chunks over the payload limit", {post + "Transfer-Encoding: chunked\r\n\r\n41\r\n"}, "HTTP/1.1 413", nullptr},
       {"a chunk size that is no number", {post + "Transfer-Encoding: chunked\r\n\r\nx\r\n"}, "HTTP/1.1 400", nullptr},
-      {"a chunk without its line end", {post + "Transfer-Encoding: chunked\r\n\r\n2\r\nhello\r\n"}, "HTTP/1.1 400", nullptr},
+      {"a chunk without its line end",
+       {post + "Transfer-Encoding: chunked\r\n\r\n2\r\nhello\r\n"},
+       "HTTP/1.1 400",
+       nullptr},
       {"trailer fields", {post + "Transfer-Encoding: chunked\r\n\r\n0\r\nX-After: 1\r\n\r\n"}, "HTTP/1.1 400", nullptr},
       {"an encoding besides chunks", {post + "Transfer-Encoding: gzip, chunked\r\n\r\n"}, "HTTP/1.1 400", nullptr},
   };
@@ -289,7 +301,8 @@ TEST(LoopbackHttpServerTest, BodiesAreFramedAsTheHeadSaysAndReadWhole) {
 TEST(LoopbackHttpServerTest, AClientThatWaitsForContinueIsAskedOnceForItsBody) {
   auto server = echoServer(patientLimits(2));
   RawClient client(server->port());
-  ASSERT_TRUE(client.send("POST /echo HTTP/1.1\r\nHost: 127.0.0.1\r\nExpect: 100-continue\r\nContent-Length: 5\r\n\r\n"));
+  ASSERT_TRUE(
+      client.send("POST /echo HTTP/1.1\r\nHost: 127.0.0.1\r\nExpect: 100-continue\r\nContent-Length: 5\r\n\r\n"));
   EXPECT_EQ(client.answer(), "HTTP/1.1 100 Continue\r\n\r\n");
   ASSERT_TRUE(client.send("hello"));
   const std::string answer = client.answer();
@@ -304,7 +317,8 @@ TEST(LoopbackHttpServerTest, HeadsBeyondTheLimitsAreRefused) {
   auto server = helloServer(limits);
   const auto fields = [](int count, std::size_t valueLength) {
     std::string head;
-    for (int i = 0; i < count; ++i) head += "X-Field-" + std::to_string(i) + ": " + std::string(valueLength, 'v') + "\r\n";
+    for (int i = 0; i < count; ++i)
+      head += "X-Field-" + std::to_string(i) + ": " + std::string(valueLength, 'v') + "\r\n";
     return head;
   };
   const std::string host = "Host: 127.0.0.1\r\n";
@@ -366,7 +380,8 @@ TEST(LoopbackHttpServerTest, MalformedHeadsAreRefusedWith400AtOnce) {
 
 TEST(LoopbackHttpServerTest, BodiesFramedAmbiguouslyAreRefusedWith400) {
   auto server = std::make_unique<LoopbackHttpServer>(ServerLimits{});
-  server->http().Post("/echo", [](const httplib::Request& req, httplib::Response& res) { res.set_content(req.body, "text/plain"); });
+  server->http().Post(
+      "/echo", [](const httplib::Request& req, httplib::Response& res) { res.set_content(req.body, "text/plain"); });
   server->start();
   const std::string head = "POST /echo HTTP/1.1\r\nHost: 127.0.0.1\r\n";
   const struct {
@@ -421,7 +436,8 @@ TEST(LoopbackHttpServerTest, StopEndsIdleKeptAliveConnectionsAtOnce) {
   ASSERT_TRUE(client.send(kRequest));
   ASSERT_EQ(client.answer().substr(0, 12), "HTTP/1.1 200");
   auto stopped = std::async(std::launch::async, [&] { server->stop(); });
-  EXPECT_EQ(stopped.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "stop waited for the idle connection";
+  EXPECT_EQ(stopped.wait_for(std::chrono::seconds(30)), std::future_status::ready)
+      << "stop waited for the idle connection";
   EXPECT_TRUE(client.closedByServer());
   stopped.wait();
 }

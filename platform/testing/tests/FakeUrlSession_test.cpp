@@ -2,8 +2,8 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
-#include "platform/testing/NetworkTestSupport.h"
 #include "platform/testing/FakeUrlSession.h"
+#include "platform/testing/NetworkTestSupport.h"
 
 namespace platform::testing {
 namespace {
@@ -32,7 +32,7 @@ TEST(FakeUrlSessionTest, RecordsTasksAndCompletesWithExactTransportStates) {
   EXPECT_EQ(session.resumedCount(), 3u);
   EXPECT_FALSE(uploaded.called());
 
-  EXPECT_TRUE(session.complete(0, FakeAnswer::http(200)));  // present, empty body
+  EXPECT_TRUE(session.complete(0, FakeAnswer::http(200)));                  // present, empty body
   EXPECT_TRUE(session.complete(1, {std::nullopt, 200, {}, std::nullopt}));  // a response without data
   EXPECT_TRUE(session.complete(2, FakeAnswer::failure(NetworkError(NetworkError::Kind::timedOut))));
   EXPECT_FALSE(session.complete(2, FakeAnswer::http(200)));

@@ -4,8 +4,8 @@
 #include "UiTestSupport.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/AlertView.h"
-#include "platform/ui/ScreenText.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/ScreenText.h"
 #include "platform/ui/Storyboard.h"
 
 namespace platform::ui {
@@ -19,8 +19,8 @@ class AlertTest : public UiTest {};
 TEST_F(AlertTest, ChoosingAnActionByTitleDismissesThenRunsItsHandler) {
   auto root = std::make_shared<ViewController>();
   show(root);
-  auto alert = std::make_shared<AlertController>("Connection failed", "Please try again",
-                                                 AlertController::Style::alert);
+  auto alert =
+      std::make_shared<AlertController>("Connection failed", "Please try again", AlertController::Style::alert);
   std::vector<std::string> handled;
   alert->addAction(std::make_shared<AlertAction>("OK", AlertAction::Style::cancel, [&](AlertAction& a) {
     handled.push_back(*a.title() + (root->presentedViewController() ? " while shown" : " after dismissal"));
@@ -32,7 +32,7 @@ TEST_F(AlertTest, ChoosingAnActionByTitleDismissesThenRunsItsHandler) {
   root->present(alert, true);
   EXPECT_EQ(alert->effectivePresentationStyle(), ModalPresentationStyle::overFullScreen);
 
-  EXPECT_FALSE(alert->chooseAction("Retry"));  // disabled
+  EXPECT_FALSE(alert->chooseAction("Retry"));   // disabled
   EXPECT_FALSE(alert->chooseAction("Cancel"));  // no such action
   EXPECT_TRUE(alert->chooseAction("OK"));
   EXPECT_FALSE(alert->chooseAction("OK"));  // one choice per alert
@@ -50,7 +50,8 @@ TEST_F(AlertTest, ActionSheetsArePopoversOnTabletsAndCancelOnATapOutside) {
   auto sheet = std::make_shared<AlertController>(std::nullopt, std::nullopt, AlertController::Style::actionSheet);
   bool cancelled = false;
   sheet->addAction(std::make_shared<AlertAction>("Delete", AlertAction::Style::destructive));
-  sheet->addAction(std::make_shared<AlertAction>("Cancel", AlertAction::Style::cancel, [&](AlertAction&) { cancelled = true; }));
+  sheet->addAction(
+      std::make_shared<AlertAction>("Cancel", AlertAction::Style::cancel, [&](AlertAction&) { cancelled = true; }));
   auto popover = sheet->popoverPresentationController();
   ASSERT_TRUE(popover);
   auto item = std::make_shared<BarButtonItem>("More", BarButtonItem::Style::plain, nullptr);
@@ -145,9 +146,8 @@ class Detail : public RecordingController {
 
 TEST_F(StoryboardTest, ScenesComeFromFactoriesAndKnowTheirStoryboard) {
   EXPECT_EQ(Storyboard::storyboardWithName("Compliance"), nullptr);
-  Storyboard::registerInitialScene("Active Lesson", [&] {
-    return std::make_shared<NavigationController>(make("ActiveLesson"));
-  });
+  Storyboard::registerInitialScene("Active Lesson",
+                                   [&] { return std::make_shared<NavigationController>(make("ActiveLesson")); });
   Storyboard::registerScene("Active Lesson", "Wrong", [&] { return make("NotANavigationController"); });
   auto board = Storyboard::storyboardWithName("Active Lesson");
   ASSERT_TRUE(board);
@@ -189,10 +189,9 @@ TEST_F(StoryboardTest, PushAndModalSeguesBuildTheDestinationAndPrepareFirst) {
 }
 
 TEST_F(StoryboardTest, EmbedSeguesRunWhileTheViewLoadsBeforeViewDidLoad) {
-  Storyboard::registerSegue<Inventory>("EmbedAppsPagesView", {SegueKind::embed, [&] { return make("Pages"); },
-                                                              [](ViewController& source) {
-                                                                return source.view()->viewWithTag(5);
-                                                              }});
+  Storyboard::registerSegue<Inventory>("EmbedAppsPagesView",
+                                       {SegueKind::embed, [&] { return make("Pages"); },
+                                        [](ViewController& source) { return source.view()->viewWithTag(5); }});
   class WithContainer : public Inventory {
    public:
     using Inventory::Inventory;
@@ -214,7 +213,8 @@ TEST_F(StoryboardTest, EmbedSeguesRunWhileTheViewLoadsBeforeViewDidLoad) {
 }
 
 TEST_F(StoryboardTest, UnwindSeguesFindTheDestinationBackAlongTheWayCame) {
-  Storyboard::registerSegue<Detail>("UndwindToInventorySegue", {SegueKind::unwind, nullptr, nullptr, "unwindToInventory"});
+  Storyboard::registerSegue<Detail>("UndwindToInventorySegue",
+                                    {SegueKind::unwind, nullptr, nullptr, "unwindToInventory"});
   auto inventory = std::make_shared<Inventory>("Inventory", log);
   auto nav = std::make_shared<NavigationController>(inventory);
   show(nav);
@@ -235,7 +235,8 @@ TEST_F(StoryboardTest, UnwindSeguesFindTheDestinationBackAlongTheWayCame) {
 }
 
 TEST_F(StoryboardTest, UnwindSeguesSearchTheScreensInsideAContainer) {
-  Storyboard::registerSegue<Detail>("UndwindToInventorySegue", {SegueKind::unwind, nullptr, nullptr, "unwindToInventory"});
+  Storyboard::registerSegue<Detail>("UndwindToInventorySegue",
+                                    {SegueKind::unwind, nullptr, nullptr, "unwindToInventory"});
   auto container = make("Container");
   auto inventory = std::make_shared<Inventory>("Inventory", log);
   container->addChildViewController(inventory);

@@ -17,7 +17,8 @@ class RecordingDelegate : public ApplicationDelegate {
     return handleLaunchOptions;
   }
   void applicationDidBecomeActive(Application& app) override {
-    log_.push_back(std::string("didBecomeActive ") + (app.applicationState() == Application::State::active ? "active" : "?"));
+    log_.push_back(std::string("didBecomeActive ") +
+                   (app.applicationState() == Application::State::active ? "active" : "?"));
   }
   void applicationWillResignActive(Application&) override { log_.push_back("willResignActive"); }
   void applicationDidEnterBackground(Application&) override { log_.push_back("didEnterBackground"); }
@@ -47,9 +48,8 @@ class RecordingDelegate : public ApplicationDelegate {
 class ApplicationTest : public UiTest {
  protected:
   ApplicationTest() {
-    token = NotificationCenter::defaultCenter().addObserver("", &Application::shared(), [this](const Notification& n) {
-      log.push_back("posted " + n.name);
-    });
+    token = NotificationCenter::defaultCenter().addObserver(
+        "", &Application::shared(), [this](const Notification& n) { log.push_back("posted " + n.name); });
   }
   std::vector<std::string> log;
   NotificationCenter::ObserverToken token;
@@ -67,11 +67,10 @@ TEST_F(ApplicationTest, LaunchAndStateChangesCallTheDelegateInThePlatformsOrder)
   Application::shared().enterBackground();
   EXPECT_EQ(Application::shared().applicationState(), Application::State::background);
   Application::shared().enterForeground();
-  EXPECT_EQ(log, (std::vector<std::string>{
-                     "willResignActive", "posted ApplicationWillResignActiveNotification", "didEnterBackground",
-                     "posted ApplicationDidEnterBackgroundNotification", "willEnterForeground",
-                     "posted ApplicationWillEnterForegroundNotification", "didBecomeActive active",
-                     "posted ApplicationDidBecomeActiveNotification"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"willResignActive", "posted ApplicationWillResignActiveNotification",
+                                           "didEnterBackground", "posted ApplicationDidEnterBackgroundNotification",
+                                           "willEnterForeground", "posted ApplicationWillEnterForegroundNotification",
+                                           "didBecomeActive active", "posted ApplicationDidBecomeActiveNotification"}));
 }
 
 TEST_F(ApplicationTest, LaunchOptionsAreNotHandledWhenLaunchingSaysNo) {

@@ -33,15 +33,12 @@ TEST_F(ControlsTest, LabelTruncationFollowsTheMeasurer) {
     bool truncated;
   };
   const Case cases[] = {
-      {"abcd", Rect(0, 0, 20, 12), 1, 0, false},
-      {"abcde", Rect(0, 0, 20, 12), 1, 0, true},
-      {"abcde", Rect(0, 0, 20, 12), 1, 0.5, false},    // shrinks to fit
-      {"abcdefghijkl", Rect(0, 0, 20, 12), 1, 0.5, true},
-      {"ab cd ef", Rect(0, 0, 25, 24), 2, 0, false},
+      {"abcd", Rect(0, 0, 20, 12), 1, 0, false},           {"abcde", Rect(0, 0, 20, 12), 1, 0, true},
+      {"abcde", Rect(0, 0, 20, 12), 1, 0.5, false},  // shrinks to fit
+      {"abcdefghijkl", Rect(0, 0, 20, 12), 1, 0.5, true},  {"ab cd ef", Rect(0, 0, 25, 24), 2, 0, false},
       {"ab cd ef gh ij", Rect(0, 0, 25, 24), 2, 0, true},  // needs three lines
       {"ab cd ef gh ij", Rect(0, 0, 25, 24), 0, 0, true},  // unlimited lines, too short a frame
-      {"ab cd ef gh ij", Rect(0, 0, 25, 36), 0, 0, false},
-      {"", Rect(0, 0, 0, 0), 1, 0, false},
+      {"ab cd ef gh ij", Rect(0, 0, 25, 36), 0, 0, false}, {"", Rect(0, 0, 0, 0), 1, 0, false},
   };
   for (const auto& c : cases) {
     auto label = std::make_shared<Label>(c.frame);
@@ -132,7 +129,8 @@ TEST_F(ControlsTest, TextFieldAsksItsDelegateAndSendsEditingEvents) {
   EXPECT_EQ(delegate->events, (std::vector<std::string>{"begin", "end"}));
 
   field->setSecureTextEntry(true);
-  EXPECT_EQ(field->screenText(), "\"\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\"");
+  EXPECT_EQ(field->screenText(),
+            "\"\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\"");
   field->setEnabled(false);
   EXPECT_FALSE(field->enterText("x"));
 }

@@ -51,7 +51,8 @@ TEST_F(UiTest, DriverMatchesAsTypedFirstThenWithoutRegardToCase) {
   auto secret = std::make_shared<TextField>();
   secret->setAccessibilityIdentifier("password");
   secret->setSecureTextEntry(true);
-  for (const auto& view : std::vector<std::shared_ptr<View>>{accept, button, field, secret}) screen->view()->addSubview(view);
+  for (const auto& view : std::vector<std::shared_ptr<View>>{accept, button, field, secret})
+    screen->view()->addSubview(view);
 
   std::ostringstream out;
   InputDriver driver(out);
@@ -113,7 +114,8 @@ TEST_F(UiTest, DriverSaysWhyATapDidNothingAndOffersNothingInvisible) {
     EXPECT_FALSE(driver.execute(tap.command)) << tap.command;
     if (tap.says) EXPECT_NE(out.str().find(tap.says), std::string::npos) << tap.command << "\n" << out.str();
   }
-  EXPECT_NE(out.str().find("! Save does not take a tap now: the View #panel around it takes no touches"), std::string::npos)
+  EXPECT_NE(out.str().find("! Save does not take a tap now: the View #panel around it takes no touches"),
+            std::string::npos)
       << out.str();
   EXPECT_EQ(exits + adds, 0);
 

@@ -204,17 +204,21 @@ class Grid : public CollectionViewDataSource, public CollectionViewDelegateFlowL
   bool allowSelection = true;
 
   int numberOfSections(CollectionView&) override { return static_cast<int>(counts.size()); }
-  int numberOfItemsInSection(CollectionView&, int section) override { return counts[static_cast<std::size_t>(section)]; }
+  int numberOfItemsInSection(CollectionView&, int section) override {
+    return counts[static_cast<std::size_t>(section)];
+  }
   std::shared_ptr<CollectionViewCell> cellForItemAt(CollectionView& view, IndexPath path) override {
     auto cell = view.dequeueReusableCell("Tile", path);
     if (auto tile = std::dynamic_pointer_cast<Tile>(cell)) tile->name->setText("App " + std::to_string(path.item + 1));
     return cell;
   }
-  std::shared_ptr<CollectionReusableView> viewForSupplementaryElementOfKind(CollectionView& view, const std::string& kind,
-                                                                           IndexPath path) override {
+  std::shared_ptr<CollectionReusableView> viewForSupplementaryElementOfKind(CollectionView& view,
+                                                                            const std::string& kind,
+                                                                            IndexPath path) override {
     return view.dequeueReusableSupplementaryView(kind, "Header", path);
   }
-  std::optional<Size> referenceSizeForHeaderInSection(CollectionView& view, CollectionViewLayout&, int section) override {
+  std::optional<Size> referenceSizeForHeaderInSection(CollectionView& view, CollectionViewLayout&,
+                                                      int section) override {
     return section == 0 ? Size{view.bounds().width(), 44} : Size{};
   }
   std::optional<EdgeInsets> insetForSectionAt(CollectionView&, CollectionViewLayout&, int) override {
@@ -263,8 +267,9 @@ TEST_F(GridTest, CellsAndHeadersAreDequeuedByIdentifierAndReused) {
   auto first = std::dynamic_pointer_cast<Tile>(grid->cellForItem({1, 0}));
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->reuseIdentifier(), "Tile");
-  EXPECT_NE(std::dynamic_pointer_cast<Header>(grid->supplementaryView(CollectionView::elementKindSectionHeader, {0, 0})),
-            nullptr);
+  EXPECT_NE(
+      std::dynamic_pointer_cast<Header>(grid->supplementaryView(CollectionView::elementKindSectionHeader, {0, 0})),
+      nullptr);
   EXPECT_EQ(grid->indexPathsForVisibleSupplementaryElements(CollectionView::elementKindSectionHeader),
             (std::vector<IndexPath>{{0, 0}}));
 
@@ -320,12 +325,14 @@ TEST_F(GridTest, SelectionRules) {
 TEST_F(GridTest, BatchUpdatesAreRecordedAndMoveTheSelection) {
   grid->selectItem(IndexPath(1, 4), false, ScrollPosition::none);
   bool completed = false;
-  grid->performBatchUpdates([&] {
-    source->counts = {0, 4, 2};
-    grid->deleteItems({{1, 0}});
-    grid->insertSections({2});
-    grid->reloadSections({0});
-  }, [&](bool finished) { completed = finished; });
+  grid->performBatchUpdates(
+      [&] {
+        source->counts = {0, 4, 2};
+        grid->deleteItems({{1, 0}});
+        grid->insertSections({2});
+        grid->reloadSections({0});
+      },
+      [&](bool finished) { completed = finished; });
   RunLoop::main().runUntilIdle();
   EXPECT_TRUE(completed);
   std::vector<ListUpdate> expected{{ListUpdate::Kind::deleteItems, {}, {{1, 0}}, true},
@@ -449,7 +456,8 @@ class Pages : public PageViewControllerDataSource, public PageViewControllerDele
 TEST_F(TableTest, PageViewControllerPagesThroughItsDataSource) {
   std::vector<std::string> lifecycle;
   auto pages = std::make_shared<Pages>();
-  for (auto name : {"One", "Two"}) pages->pages.push_back(std::make_shared<testing::RecordingController>(name, lifecycle));
+  for (auto name : {"One", "Two"})
+    pages->pages.push_back(std::make_shared<testing::RecordingController>(name, lifecycle));
   auto pager = std::make_shared<PageViewController>();
   pager->setDataSource(pages);
   pager->setDelegate(pages);
@@ -484,8 +492,9 @@ TEST_F(TableTest, SlidingContainerRevealsAndClosesTheDrawer) {
   EXPECT_EQ(menu->appearance(), ViewController::Appearance::appeared);
 
   int closing = 0;
-  auto token = NotificationCenter::defaultCenter().addObserver(SlidingViewController::underLeftWillDisappearNotification,
-                                                               sliding.get(), [&](const Notification&) { ++closing; });
+  auto token =
+      NotificationCenter::defaultCenter().addObserver(SlidingViewController::underLeftWillDisappearNotification,
+                                                      sliding.get(), [&](const Notification&) { ++closing; });
   top->view()->addGestureRecognizer(sliding->panGesture());
   sliding->panGesture()->recognize(GestureRecognizer::State::began);
   sliding->panGesture()->setTranslation({-200, 0}, nullptr);

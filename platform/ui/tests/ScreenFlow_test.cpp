@@ -40,8 +40,8 @@ class SheetScreen : public ViewController {
   }
   void viewDidLoad() override {
     setTitle("Request");
-    navigationItem()->setLeftBarButtonItem(std::make_shared<BarButtonItem>(
-        "Cancel", BarButtonItem::Style::plain, [this] { dismiss(true); }));
+    navigationItem()->setLeftBarButtonItem(
+        std::make_shared<BarButtonItem>("Cancel", BarButtonItem::Style::plain, [this] { dismiss(true); }));
     send->addTarget(ControlEvent::touchUpInside, [this] { confirm(); });
   }
   void confirm() {
@@ -49,7 +49,9 @@ class SheetScreen : public ViewController {
     alert->addAction(std::make_shared<AlertAction>("Cancel", AlertAction::Style::cancel));
     alert->addAction(std::make_shared<AlertAction>("Send", AlertAction::Style::default_, [this](AlertAction&) {
       auto text = note->text();
-      dismiss(true, [callback = onSent, text] { if (callback) callback(text); });
+      dismiss(true, [callback = onSent, text] {
+        if (callback) callback(text);
+      });
     }));
     present(alert, true);
   }
@@ -57,7 +59,8 @@ class SheetScreen : public ViewController {
 
 class ListScreen : public ViewController {
  public:
-  std::shared_ptr<SegmentedControl> filter = std::make_shared<SegmentedControl>(std::vector<std::string>{"All", "Updates"});
+  std::shared_ptr<SegmentedControl> filter =
+      std::make_shared<SegmentedControl>(std::vector<std::string>{"All", "Updates"});
   std::shared_ptr<Label> rows = std::make_shared<Label>();
   std::shared_ptr<Label> status = std::make_shared<Label>();
 
@@ -298,9 +301,9 @@ TEST_F(ScreenFlowTest, InputIsReadALineAtATimeWithinItsBound) {
   std::istringstream in("a\n" + longest + "\n" + longest + "y\nb\r\nlast");
   std::string line;
   const std::pair<InputDriver::LineRead, std::string> expected[] = {
-      {InputDriver::LineRead::line, "a"},     {InputDriver::LineRead::line, longest},
-      {InputDriver::LineRead::tooLong, ""},   {InputDriver::LineRead::line, "b\r"},
-      {InputDriver::LineRead::line, "last"},  {InputDriver::LineRead::end, ""},
+      {InputDriver::LineRead::line, "a"},    {InputDriver::LineRead::line, longest},
+      {InputDriver::LineRead::tooLong, ""},  {InputDriver::LineRead::line, "b\r"},
+      {InputDriver::LineRead::line, "last"}, {InputDriver::LineRead::end, ""},
   };
   for (const auto& [read, text] : expected) {
     EXPECT_EQ(InputDriver::readLine(in, line), read);
@@ -356,12 +359,13 @@ TEST_F(ScreenFlowTest, DragPlaysAPanOnTheNamedViewFromBeganToEnded) {
   std::vector<std::string> seen;
   auto handle = std::make_shared<View>(Rect(0, 0, 20, 20));
   handle->setAccessibilityIdentifier("handle");
-  handle->addGestureRecognizer(std::make_shared<GestureRecognizer>(GestureRecognizer::Kind::pan, [&](GestureRecognizer& g) {
-    const char* state = g.state() == GestureRecognizer::State::began     ? "began"
-                        : g.state() == GestureRecognizer::State::changed ? "changed"
-                                                                         : "ended";
-    seen.push_back(std::string(state) + " " + ScreenText::number(g.translationInView(nullptr).y));
-  }));
+  handle->addGestureRecognizer(
+      std::make_shared<GestureRecognizer>(GestureRecognizer::Kind::pan, [&](GestureRecognizer& g) {
+        const char* state = g.state() == GestureRecognizer::State::began     ? "began"
+                            : g.state() == GestureRecognizer::State::changed ? "changed"
+                                                                             : "ended";
+        seen.push_back(std::string(state) + " " + ScreenText::number(g.translationInView(nullptr).y));
+      }));
   loginScreen->view()->addSubview(handle);
   auto tapOnly = std::make_shared<View>(Rect(0, 0, 20, 20));
   tapOnly->setAccessibilityIdentifier("button");
@@ -416,9 +420,10 @@ TEST(ScreenText, RendersAKnownTreeLeavingOutHiddenViewsAndPlainContainers) {
   root->addSubview(identified);
   identified->addSubview(button);
   identified->addSubview(faded);
-  EXPECT_EQ(ScreenText::render(*root), "Label \"Say \\\"hi\\\"\"\n"
-                                       "View #banner\n"
-                                       "  Button image=\"ic_info_i\" selected\n");
+  EXPECT_EQ(ScreenText::render(*root),
+            "Label \"Say \\\"hi\\\"\"\n"
+            "View #banner\n"
+            "  Button image=\"ic_info_i\" selected\n");
 }
 
 }  // namespace

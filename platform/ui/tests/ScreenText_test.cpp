@@ -29,7 +29,9 @@ TEST(ScreenTextTest, ControlCharactersReorderingMarksAndStrayBytesAreWrittenOut)
       {"\xe2\x81\xa5\xe2\x81\xa6\xe2\x81\xa9\xe2\x81\xaa", "\"\xe2\x81\xa5\\u2066\\u2069\xe2\x81\xaa\"",
        "\xe2\x81\xa5\\u2066\\u2069\xe2\x81\xaa"},
       // No UTF-8: a lone C1 byte, a cut sequence, an overlong ESC, a surrogate, past U+10FFFF.
-      {"\x9b" "1m", "\"\\x9b1m\"", "\\x9b1m"},
+      {"\x9b"
+       "1m",
+       "\"\\x9b1m\"", "\\x9b1m"},
       {"\xe2\x80", "\"\\xe2\\x80\"", "\\xe2\\x80"},
       {"\xc0\x9b", "\"\\xc0\\x9b\"", "\\xc0\\x9b"},
       {"\xed\xa0\x80", "\"\\xed\\xa0\\x80\"", "\\xed\\xa0\\x80"},
@@ -45,7 +47,9 @@ TEST(ScreenTextTest, ControlCharactersReorderingMarksAndStrayBytesAreWrittenOut)
 TEST(ScreenTextTest, AViewsLineHoldsNoControlCharacter) {
   auto label = std::make_shared<Label>();
   label->setAccessibilityIdentifier("name\x1b]0;title\x07");
-  label->setText("N\xe2\x80\xae" "AME\n\x1b[2J");
+  label->setText(
+      "N\xe2\x80\xae"
+      "AME\n\x1b[2J");
   EXPECT_EQ(ScreenText::render(*label), "Label #name\\u001b]0;title\\u0007 \"N\\u202eAME\\n\\u001b[2J\"\n");
 }
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
-#include "platform/foundation/DeviceInfo.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Storyboard.h"

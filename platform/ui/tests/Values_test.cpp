@@ -85,8 +85,8 @@ TEST(Image, NamedImagesComeFromTheCatalogOrTheResourceDirectory) {
   auto dir = std::filesystem::temp_directory_path() / ("brenvold-ui-images-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   auto bytes = pngBytes(3, 2, 200);
-  std::ofstream(dir / "logo.png", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                           static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(dir / "logo.png", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   Image::setResourceDirectory(dir);
   auto logo = Image::named("logo");
   ASSERT_TRUE(logo);

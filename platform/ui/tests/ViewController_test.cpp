@@ -37,9 +37,9 @@ TEST_F(ViewControllerTest, ViewLoadsLazilyOnceAndAppearsWithALayoutPass) {
   EXPECT_EQ(vc->view(), view);
   EXPECT_EQ(view->viewController(), vc);
   show(vc);
-  EXPECT_EQ(take(), (std::vector<std::string>{"A.loadView", "A.viewDidLoad", "A.viewWillAppear",
-                                              "A.viewWillLayoutSubviews", "A.viewDidLayoutSubviews",
-                                              "A.viewDidAppear"}));
+  EXPECT_EQ(take(),
+            (std::vector<std::string>{"A.loadView", "A.viewDidLoad", "A.viewWillAppear", "A.viewWillLayoutSubviews",
+                                      "A.viewDidLayoutSubviews", "A.viewDidAppear"}));
   EXPECT_EQ(vc->appearance(), ViewController::Appearance::appeared);
 }
 
@@ -79,9 +79,9 @@ TEST_F(ViewControllerTest, StackChangesOffScreenWaitForTheNavigationControllerTo
 
   auto popped = nav->popToRootViewController(false);
   EXPECT_EQ(popped, (NavigationController::Stack{b, c}));
-  EXPECT_EQ(take(), (std::vector<std::string>{"A.viewDidLoad", "C.viewWillDisappear", "A.viewWillAppear",
-                                              "C.viewDidDisappear", "B.didMoveToNoParent", "C.didMoveToNoParent",
-                                              "A.viewDidAppear"}));
+  EXPECT_EQ(take(),
+            (std::vector<std::string>{"A.viewDidLoad", "C.viewWillDisappear", "A.viewWillAppear", "C.viewDidDisappear",
+                                      "B.didMoveToNoParent", "C.didMoveToNoParent", "A.viewDidAppear"}));
 }
 
 TEST_F(ViewControllerTest, NavigationBarShowsTitleBackButtonAndItems) {
@@ -94,7 +94,8 @@ TEST_F(ViewControllerTest, NavigationBarShowsTitleBackButtonAndItems) {
   nav->pushViewController(b, false);
   EXPECT_EQ(bar->shownTitle(), "Details");
   EXPECT_EQ(bar->backButtonTitle(), "Apps");
-  a->navigationItem()->setBackBarButtonItem(std::make_shared<BarButtonItem>("Back", BarButtonItem::Style::plain, nullptr));
+  a->navigationItem()->setBackBarButtonItem(
+      std::make_shared<BarButtonItem>("Back", BarButtonItem::Style::plain, nullptr));
   EXPECT_EQ(bar->backButtonTitle(), "Back");
   int refreshes = 0;
   b->navigationItem()->setRightBarButtonItems(
@@ -231,7 +232,8 @@ TEST_F(ViewControllerTest, PopoversAdaptToCompactWidthsUnlessTheDelegateKeepsThe
   take();
   root->present(popover, true);
   EXPECT_EQ(popover->view()->frame().size, (Size{150, 88}));
-  EXPECT_EQ(take(), (std::vector<std::string>{"Popover.viewDidLoad", "Popover.viewWillAppear", "Popover.viewDidAppear"}));
+  EXPECT_EQ(take(),
+            (std::vector<std::string>{"Popover.viewDidLoad", "Popover.viewWillAppear", "Popover.viewDidAppear"}));
 
   window->setTraitCollection(TraitCollection::pad());
   EXPECT_EQ(take(), (std::vector<std::string>{"Root.traitCollectionDidChange", "Popover.traitCollectionDidChange"}));

@@ -123,15 +123,15 @@ TEST_F(ViewTest, HitTestingFindsTheFrontmostReachableViewAndHonoursOverrides) {
   below->addSubview(half);
   half->addSubview(inHalf);
 
-  EXPECT_EQ(root->hitTest({20, 20}), button);       // a subview of the pass-through view takes it
-  EXPECT_EQ(root->hitTest({250, 20}), below);       // the overlay's empty area lets it through
+  EXPECT_EQ(root->hitTest({20, 20}), button);  // a subview of the pass-through view takes it
+  EXPECT_EQ(root->hitTest({250, 20}), below);  // the overlay's empty area lets it through
   EXPECT_EQ(root->hitTest({120, 120}), half);
-  EXPECT_EQ(root->hitTest({170, 120}), below);      // outside the half, its subview is not reached
+  EXPECT_EQ(root->hitTest({170, 120}), below);  // outside the half, its subview is not reached
   EXPECT_EQ(root->hitTest({400, 20}), nullptr);
 
-  for (const auto& change : std::vector<std::function<void(View&)>>{
-           [](View& v) { v.setHidden(true); }, [](View& v) { v.setAlpha(0); },
-           [](View& v) { v.setUserInteractionEnabled(false); }}) {
+  for (const auto& change :
+       std::vector<std::function<void(View&)>>{[](View& v) { v.setHidden(true); }, [](View& v) { v.setAlpha(0); },
+                                               [](View& v) { v.setUserInteractionEnabled(false); }}) {
     change(*button);
     EXPECT_EQ(root->hitTest({20, 20}), below);
     button->setHidden(false), button->setAlpha(1), button->setUserInteractionEnabled(true);
@@ -175,7 +175,8 @@ TEST_F(ViewTest, LayoutRunsOncePerRequestAndConstraintChangesAskForIt) {
 TEST_F(ViewTest, AnimationsApplyAtOnceAndCompleteOnTheMainLoop) {
   auto view = std::make_shared<View>();
   bool finished = false;
-  View::animate(0.3, 0.1, AnimationOptions::curveEaseIn, [&] { view->setAlpha(0); }, [&](bool done) { finished = done; });
+  View::animate(
+      0.3, 0.1, AnimationOptions::curveEaseIn, [&] { view->setAlpha(0); }, [&](bool done) { finished = done; });
   EXPECT_EQ(view->alpha(), 0);
   EXPECT_FALSE(finished);
   RunLoop::main().runUntilIdle();
@@ -194,7 +195,8 @@ TEST_F(ViewTest, TextInputFocusBringsUpTheKeyboardOnceAndEndEditingDismissesIt) 
   auto token = NotificationCenter::defaultCenter().addObserver("", nullptr, [&](const Notification& n) {
     if (n.name.rfind("Keyboard", 0) != 0) return;
     posted.push_back(n.name);
-    if (n.name == Keyboard::willShowNotification) shownFrame = Keyboard::frame(n.userInfo, Keyboard::frameEndUserInfoKey);
+    if (n.name == Keyboard::willShowNotification)
+      shownFrame = Keyboard::frame(n.userInfo, Keyboard::frameEndUserInfoKey);
   });
 
   EXPECT_TRUE(first->becomeFirstResponder());

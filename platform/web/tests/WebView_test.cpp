@@ -82,20 +82,21 @@ TEST_F(WebViewTest, ScriptedPageRunsThroughTheDelegateAndHandsItsCookiesToTheSha
       {url("https://idp.example/signin")},
       {url("tel:+4912345"), NavigationType::linkActivated},
       {url("https://mdm.example/home"), NavigationType::other, {"JSESSIONID=abc; Path=/", "theme=dark"}},
-      {url("https://mdm.example/broken"), NavigationType::other, {},
+      {url("https://mdm.example/broken"),
+       NavigationType::other,
+       {},
        std::make_shared<NetworkError>(NetworkError::Kind::cannotConnectToHost)},
   });
   EXPECT_TRUE(delegate->log.empty()) << "navigations run on the main run loop, not inside load";
 
   RunLoop::main().runUntilIdle();
 
-  EXPECT_THAT(delegate->log,
-              ElementsAre("decide https://mdm.example/login", "finish https://mdm.example/login", "cookies {}",
-                          "decide https://idp.example/signin", "finish https://idp.example/signin", "cookies {}",
-                          "decide tel:+4912345 link",
-                          "decide https://mdm.example/home", "finish https://mdm.example/home",
-                          "cookies { \"JSESSIONID@mdm.example\", \"theme@mdm.example\" }",
-                          "decide https://mdm.example/broken", "fail -1004"));
+  EXPECT_THAT(delegate->log, ElementsAre("decide https://mdm.example/login", "finish https://mdm.example/login",
+                                         "cookies {}", "decide https://idp.example/signin",
+                                         "finish https://idp.example/signin", "cookies {}", "decide tel:+4912345 link",
+                                         "decide https://mdm.example/home", "finish https://mdm.example/home",
+                                         "cookies { \"JSESSIONID@mdm.example\", \"theme@mdm.example\" }",
+                                         "decide https://mdm.example/broken", "fail -1004"));
   // The cancelled link and the failed load leave the last finished page.
   EXPECT_EQ(webView->url(), url("https://mdm.example/home"));
   EXPECT_FALSE(webView->isLoading());
@@ -171,7 +172,7 @@ TEST(HTTPCookieStoreTest, IsAViewOfTheSharedStorageWithCompletionsOnTheMainLoop)
   bool set = false;
   store.setCookie(login, [&] { set = true; });
   EXPECT_THAT(names(storage.cookies()), ElementsAre("login@auth.example"));  // at once
-  EXPECT_FALSE(set);                                                          // completion later
+  EXPECT_FALSE(set);                                                         // completion later
 
   storage.setCookie({"JSESSIONID", "2", "mdm.example"});
   std::optional<std::vector<HTTPCookie>> all;
@@ -207,9 +208,10 @@ TEST(WebViewScrollTest, ContentSizeObserversHearChangesOnlyWhileRegistered) {
 
 TEST_F(WebViewTest, LoadsFetchThroughAURLSessionWhenOneIsSet) {
   platform::testing::FakeHttpServer server;
-  server.route("GET", "/login",
-               platform::testing::FakeResponse{
-                   302, {{"Location", server.url("/home")}, {"Set-Cookie", "JSESSIONID=s1; Path=/"}}, "", "text/plain"});
+  server.route(
+      "GET", "/login",
+      platform::testing::FakeResponse{
+          302, {{"Location", server.url("/home")}, {"Set-Cookie", "JSESSIONID=s1; Path=/"}}, "", "text/plain"});
   server.route("GET", "/home", platform::testing::FakeResponse{200, {}, "<html>home</html>", "text/html"});
   webView->setURLSession(URLSession::create());
   delegate->choosesUserAgent = false;
@@ -250,7 +252,8 @@ TEST_F(WebViewTest, ALoadsBodyNeverFollowsARedirectToAnotherOrigin) {
 TEST_F(WebViewTest, ThePageLinksAreTappedByTheirTitleAndFetched) {
   platform::testing::FakeHttpServer server;
   server.route("GET", "/start",
-               platform::testing::FakeResponse{200, {},
+               platform::testing::FakeResponse{200,
+                                               {},
                                                "<ul><li><a href=\"/next?a=1&amp;b=2\">Go &amp; see</a></li>"
                                                "<li><a href=\"relative\">Skipped</a></li>"
                                                "<li><A HREF=\"https://other.example/x\">Away</A></li></ul>",

@@ -29,7 +29,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   // One write per line: the lines of requests answered at once never mix.
-  options->requestLog = [](const std::string& line) { [[maybe_unused]] auto written = ::write(STDERR_FILENO, line.data(), line.size()); };
+  options->requestLog = [](const std::string& line) {
+    [[maybe_unused]] auto written = ::write(STDERR_FILENO, line.data(), line.size());
+  };
   if (options->dataFolder.empty()) options->dataFolder = BRENVOLD_DEMO_DATA_DIR;
   auto data = demo::DemoData::load(options->dataFolder, &error);
   if (!error.empty()) {

@@ -36,7 +36,8 @@ class RawConnection {
   std::string readToEnd() {
     std::string received;
     char buffer[4096];
-    for (ssize_t n; (n = ::recv(fd_, buffer, sizeof buffer, 0)) > 0;) received.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::recv(fd_, buffer, sizeof buffer, 0)) > 0;)
+      received.append(buffer, static_cast<std::size_t>(n));
     return received;
   }
 
@@ -152,9 +153,7 @@ TEST_F(DemoServerTest, SharedTabletNamesWhoIsSignedInOnItUntilTheyLogOut) {
   const std::string tablet = "12000000-0000-4000-8000-000000000007";
   const httplib::Headers device{{"Brenvold-Device-Uuid", tablet}, {"Brenvold-Device-Key", "demo-device-key-7"}};
   const auto record = [&] { return json(client_->Get((kApi + "/devices/" + tablet).c_str(), device))["results"][0]; };
-  const auto authorization = [&] {
-    return json(client_->Get("/vizaz/system/security/currentAuthorization", device));
-  };
+  const auto authorization = [&] { return json(client_->Get("/vizaz/system/security/currentAuthorization", device)); };
   // Nobody signed in: the tablet speaks for its organisation alone.
   EXPECT_EQ(record()["sharedDeviceStatus"], "SHARED_USER_NOT_LOGGED_IN");
   EXPECT_FALSE(authorization().contains("user"));
@@ -204,11 +203,15 @@ TEST(RecordFilterTest, EvaluatesEveryKindOverRecords) {
       {R"({"type":"stringEnum","fieldName":"type","values":["PUBLIC","NATIVE"]})", true},
       {R"({"type":"stringEnum","fieldName":"type","values":[]})", false},
       {R"({"type":"alwaysFalse"})", false},
-      {R"({"type":"logOp","operation":"AND","filters":[{"type":"string","fieldName":"type","value":"NATIVE"},{"type":"alwaysFalse"}]})", false},
-      {R"({"type":"logOp","operation":"OR","filters":[{"type":"string","fieldName":"type","value":"NATIVE"},{"type":"alwaysFalse"}]})", true},
-      {R"({"type":"logOp","operation":"NAND","filters":[{"type":"string","fieldName":"type","value":"NATIVE"},{"type":"alwaysFalse"}]})", true},
+      {R"({"type":"logOp","operation":"AND","filters":[{"type":"string","fieldName":"type","value":"NATIVE"},{"type":"alwaysFalse"}]})",
+       false},
+      {R"({"type":"logOp","operation":"OR","filters":[{"type":"string","fieldName":"type","value":"NATIVE"},{"type":"alwaysFalse"}]})",
+       true},
+      {R"({"type":"logOp","operation":"NAND","filters":[{"type":"string","fieldName":"type","value":"NATIVE"},{"type":"alwaysFalse"}]})",
+       true},
       {R"({"type":"logOp","operation":"NOR","filters":[{"type":"alwaysFalse"}]})", true},
-      {R"({"type":"logOp","operation":"NOT","filters":[{"type":"string","fieldName":"type","value":"NATIVE"}]})", false},
+      {R"({"type":"logOp","operation":"NOT","filters":[{"type":"string","fieldName":"type","value":"NATIVE"}]})",
+       false},
       {R"({"type":"logOp","operation":"AND","filters":[]})", true},
   };
   for (const auto& c : cases) {
@@ -232,14 +235,25 @@ TEST_F(DemoServerTest, FilterQueryItemSelectsRecords) {
   };
   EXPECT_EQ(count(kApi + "/apps", R"({"type":"string","fieldName":"type","value":"WEBCLIP"})"), 8);
   EXPECT_EQ(count(kApi + "/apps", R"({"type":"stringEnum","fieldName":"type","values":["NATIVE","PUBLIC"]})"), 21);
-  EXPECT_EQ(count(kApi + "/apps/baseInfo", R"({"type":"string","fieldName":"versions.releaseStatus","value":"DEVELOPMENT"})"), 5);
-  EXPECT_EQ(count(kApi + "/education/lessons",
-                  R"({"type":"logOp","operation":"AND","filters":[{"type":"string","fieldName":"ownerUuid","value":")" + kTeacher +
-                      R"("},{"type":"logOp","operation":"NOT","filters":[{"type":"string","fieldName":"status","value":"FINISHED"}]}]})"),
+  EXPECT_EQ(
+      count(kApi + "/apps/baseInfo", R"({"type":"string","fieldName":"versions.releaseStatus","value":"DEVELOPMENT"})"),
+      5);
+  EXPECT_EQ(
+      count(
+          kApi + "/education/lessons",
+          R"({"type":"logOp","operation":"AND","filters":[{"type":"string","fieldName":"ownerUuid","value":")" +
+              kTeacher +
+              R"("},{"type":"logOp","operation":"NOT","filters":[{"type":"string","fieldName":"status","value":"FINISHED"}]}]})"),
+      1);
+  EXPECT_EQ(count(kApi + "/education/users/" + kTeacher + "/courses",
+                  R"({"type":"string","fieldName":"memberType","value":"TEACHER"})"),
+            2);
+  EXPECT_EQ(count(kApi + "/education/users/" + kTeacher + "/courses",
+                  R"({"type":"string","fieldName":"memberType","value":"STUDENT"})"),
+            0);
+  EXPECT_EQ(count(kApi + "/authorizedDevice/filesConfigurations",
+                  R"({"type":"string","fieldName":"enabled","value":"true"})"),
             1);
-  EXPECT_EQ(count(kApi + "/education/users/" + kTeacher + "/courses", R"({"type":"string","fieldName":"memberType","value":"TEACHER"})"), 2);
-  EXPECT_EQ(count(kApi + "/education/users/" + kTeacher + "/courses", R"({"type":"string","fieldName":"memberType","value":"STUDENT"})"), 0);
-  EXPECT_EQ(count(kApi + "/authorizedDevice/filesConfigurations", R"({"type":"string","fieldName":"enabled","value":"true"})"), 1);
   EXPECT_EQ(count(kApi + "/apps", R"({"type":"string"})"), -400);
   EXPECT_EQ(count(kApi + "/apps", "{not json"), -400);
 }
@@ -327,8 +341,10 @@ TEST_F(DemoServerTest, MalformedBodiesAnswer400) {
 
 TEST_F(DemoServerTest, LessonsAreCreatedFromTheCourseAndRunThroughTheirActions) {
   const std::string cookie = teacherCookie();
-  const Json lesson = {{"name", "Fractions again"}, {"courseUuid", kMathsCourse},
-                       {"appUuids", {"0e000000-0000-4000-8000-000000000001"}}, {"status", "ACTIVE"}};
+  const Json lesson = {{"name", "Fractions again"},
+                       {"courseUuid", kMathsCourse},
+                       {"appUuids", {"0e000000-0000-4000-8000-000000000001"}},
+                       {"status", "ACTIVE"}};
   auto created = send("POST", kApi + "/education/lessons", cookie, lesson.dump());
   ASSERT_EQ(created->status, 200);
   const Json stored = json(created)["results"][0];
@@ -349,8 +365,11 @@ TEST_F(DemoServerTest, LessonsAreCreatedFromTheCourseAndRunThroughTheirActions) 
   EXPECT_EQ(act("STOP")->status, 400);
   auto started = act("START");
   ASSERT_EQ(started->status, 200);
-  EXPECT_EQ(json(started)["results"][0], (Json{{"actionType", "START"}, {"oldLessonStatus", "PREPARATION"}, {"newLessonStatus", "ACTIVE"}}));
-  EXPECT_EQ(json(get(kApi + "/education/lessons/" + uuid, cookie))["results"][0]["students"]["0b000000-0000-4000-8000-000000000004"], "ACTIVE");
+  EXPECT_EQ(json(started)["results"][0],
+            (Json{{"actionType", "START"}, {"oldLessonStatus", "PREPARATION"}, {"newLessonStatus", "ACTIVE"}}));
+  EXPECT_EQ(json(get(kApi + "/education/lessons/" + uuid,
+                     cookie))["results"][0]["students"]["0b000000-0000-4000-8000-000000000004"],
+            "ACTIVE");
   EXPECT_EQ(json(act("STOP"))["results"][0]["newLessonStatus"], "FINISHED");
 
   auto removed = send("DELETE", kApi + "/education/lessons/" + uuid, cookie, "");
@@ -365,7 +384,8 @@ TEST_F(DemoServerTest, RunningLessonsStudentsChangeWithEveryRead) {
   const std::string puzzles = "0e000000-0000-4000-8000-000000000014";  // no volume-purchase licence left
   const Json lesson = {{"name", "Puzzles"}, {"courseUuid", kMathsCourse}, {"appUuids", {puzzles}}};
   const std::string uuid = json(send("POST", kApi + "/education/lessons", cookie, lesson.dump()))["results"][0]["uuid"];
-  ASSERT_EQ(send("POST", kApi + "/education/lessons/" + uuid + "/actions", cookie, R"({"actionType":"START"})")->status, 200);
+  ASSERT_EQ(send("POST", kApi + "/education/lessons/" + uuid + "/actions", cookie, R"({"actionType":"START"})")->status,
+            200);
 
   // One row per read: each student's level and problems (the student's, then each device's).
   const auto read = [&] {
@@ -385,7 +405,8 @@ TEST_F(DemoServerTest, RunningLessonsStudentsChangeWithEveryRead) {
   };
   using Rows = std::vector<std::string>;
   EXPECT_EQ(read(), (Rows{"NOTHING", "WARNING MISSING_APPS", "INFO"})) << "the first two report in";
-  EXPECT_EQ(read(), (Rows{"NOTHING", "WARNING MISSING_APPS", "WARNING MISSING_APPS MISSING_VPP_ASSIGNMENTS licence:14"}));
+  EXPECT_EQ(read(),
+            (Rows{"NOTHING", "WARNING MISSING_APPS", "WARNING MISSING_APPS MISSING_VPP_ASSIGNMENTS licence:14"}));
   EXPECT_EQ(read(), (Rows{"ERROR HAS_NO_DEVICE", "WARNING MISSING_APPS",
                           "WARNING MISSING_APPS MISSING_VPP_ASSIGNMENTS licence:14"}))
       << "sam's device went offline";
@@ -424,8 +445,12 @@ TEST_F(DemoServerTest, InvitationIsCheckedAndAcceptedOnce) {
   ASSERT_EQ(check->status, 200);
   EXPECT_EQ(json(check)["user"]["email"], "ivy.invited@demo-school.example");
 
-  Json accept = {{"oldPassword", "invite-ivy-2024"}, {"newPassword", "short"}, {"givenName", "Ivy"},
-                 {"surname", "Invited"}, {"username", "ivy"}, {"email", nullptr}};
+  Json accept = {{"oldPassword", "invite-ivy-2024"},
+                 {"newPassword", "short"},
+                 {"givenName", "Ivy"},
+                 {"surname", "Invited"},
+                 {"username", "ivy"},
+                 {"email", nullptr}};
   auto weak = client_->Put(path.c_str(), accept.dump(), "application/json");
   EXPECT_EQ(weak->status, 422);
   EXPECT_TRUE(json(weak)["message"].is_string());
@@ -508,7 +533,8 @@ TEST_F(DemoServerTest, RefusedHeadsAnswerWithAnErrorEnvelope) {
   };
   for (const auto& c : cases) {
     RawConnection connection(server_->port());
-    ASSERT_TRUE(connection.send("POST " + kApi + "/apps HTTP/1.1\r\nHost: 127.0.0.1\r\n" + cookie + c.fields + "\r\n{}"));
+    ASSERT_TRUE(
+        connection.send("POST " + kApi + "/apps HTTP/1.1\r\nHost: 127.0.0.1\r\n" + cookie + c.fields + "\r\n{}"));
     const std::string answer = connection.readToEnd();
     EXPECT_EQ(answer.substr(0, 12), "HTTP/1.1 " + std::to_string(c.status)) << c.what;
     const Json body = Json::parse(answer.substr(std::min(answer.size(), answer.find("\r\n\r\n") + 4)), nullptr, false);
@@ -522,7 +548,8 @@ TEST_F(DemoServerTest, AppListAnswersFollowTheCallerTheFilterAndEveryChange) {
   const std::string employee = login("emma.employee", "demo-emma-2024");
   const std::string reviewer = login("rick.reviewer", "demo-rick-2024");
   const auto list = [&](const std::string& cookie, const std::string& filter = "") {
-    const std::string query = "?locale=en_US" + (filter.empty() ? "" : "&filter=" + httplib::detail::encode_query_param(filter));
+    const std::string query =
+        "?locale=en_US" + (filter.empty() ? "" : "&filter=" + httplib::detail::encode_query_param(filter));
     return json(get(kApi + "/apps" + query, cookie));
   };
   const std::string app = list(employee)["results"][0]["uuid"];
@@ -573,7 +600,8 @@ TEST_F(DemoServerTest, KeptAppListIsTheFreshOneByteForByteAndOutlivesSignInsAndP
   // Every change of what the list holds is in the next answer, as a fresh build has it.
   const std::string app = "0e000000-0000-4000-8000-000000000001";
   ASSERT_EQ(send("PUT", kApi + "/apps/" + app + "/versions/0f000000-0000-4000-8000-000000000012/approve", employee,
-                 R"({"releaseStatus":"RELEASE"})")->status,
+                 R"({"releaseStatus":"RELEASE"})")
+                ->status,
             200);
   const std::string released = body();
   EXPECT_NE(released, kept);
@@ -660,10 +688,10 @@ TEST_F(DemoServerTest, InjectedFaultsReplaceTheAnswer) {
 
 TEST(DemoServerOptionsTest, ReadsTheCommandLine) {
   std::string error;
-  auto options = DemoServerOptions::fromArguments(
-      {"--port", "8443", "--data", "/tmp/d", "--latency-ms", "25", "--generate-apps", "10000", "--fault", "drop@POST /a/.*",
-       "--cert", "c.pem", "--key", "k.pem"},
-      &error);
+  auto options =
+      DemoServerOptions::fromArguments({"--port", "8443", "--data", "/tmp/d", "--latency-ms", "25", "--generate-apps",
+                                        "10000", "--fault", "drop@POST /a/.*", "--cert", "c.pem", "--key", "k.pem"},
+                                       &error);
   ASSERT_TRUE(options) << error;
   EXPECT_EQ(options->port, 8443);
   EXPECT_EQ(options->dataFolder, "/tmp/d");
@@ -680,10 +708,16 @@ TEST(DemoServerOptionsTest, ReadsTheCommandLine) {
   EXPECT_EQ(redirect->location, "https://elsewhere.example:8443/take?x=1");
   EXPECT_TRUE(redirect->applies("POST", "/login"));
 
-  for (const std::vector<std::string>& bad :
-       {std::vector<std::string>{"--port", "70000"}, {"--port"}, {"--fault", "status=99@/x"}, {"--fault", "explode@/x"},
-        {"--fault", "drop@/x("}, {"--fault", "redirect=200:/y@/x"}, {"--fault", "redirect=307@/x"},
-        {"--fault", "redirect=307:@/x"}, {"--cert", "c.pem"}, {"--colour", "red"}}) {
+  for (const std::vector<std::string>& bad : {std::vector<std::string>{"--port", "70000"},
+                                              {"--port"},
+                                              {"--fault", "status=99@/x"},
+                                              {"--fault", "explode@/x"},
+                                              {"--fault", "drop@/x("},
+                                              {"--fault", "redirect=200:/y@/x"},
+                                              {"--fault", "redirect=307@/x"},
+                                              {"--fault", "redirect=307:@/x"},
+                                              {"--cert", "c.pem"},
+                                              {"--colour", "red"}}) {
     error.clear();
     EXPECT_FALSE(DemoServerOptions::fromArguments(bad, &error)) << bad[0];
     EXPECT_FALSE(error.empty());

@@ -66,7 +66,8 @@ TEST_F(KitTour, GroupsAndUserGroupLookup) {
   auto saved = call<std::shared_ptr<Group>>([&](auto done) { GroupApi::save(*group, done); }).value_or(nullptr);
   ASSERT_NE(saved, nullptr);
   EXPECT_EQ(saved->name, "Class 7a (renamed)");
-  EXPECT_EQ(call<std::shared_ptr<Group>>([](auto done) { GroupApi::get("no-such-group", done); }).value_or(nullptr), nullptr);
+  EXPECT_EQ(call<std::shared_ptr<Group>>([](auto done) { GroupApi::get("no-such-group", done); }).value_or(nullptr),
+            nullptr);
 
   const auto infos = call<std::vector<UserGroupInfo>>([](auto done) {
                        UserGroupApi::retrieve({kTeacher, kClass7a, "unknown"}, done);

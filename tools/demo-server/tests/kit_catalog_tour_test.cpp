@@ -55,7 +55,8 @@ TEST_F(KitTour, CatalogueListsFollowTheFilter) {
                 AppApi::getApps(Filters::whereField("type")->isIn({}), done);
               }).empty());
 
-  const auto base = success<std::vector<AppBaseInfo>>([](auto done) { AppApi::getAppsBaseInfo(nullptr, "de_DE", done); });
+  const auto base =
+      success<std::vector<AppBaseInfo>>([](auto done) { AppApi::getAppsBaseInfo(nullptr, "de_DE", done); });
   ASSERT_EQ(base.size(), data_["apps"].size());
   EXPECT_EQ(base[0].name, "Stundenplan");
   EXPECT_EQ(base[0].type, AppType::native);
@@ -92,7 +93,8 @@ TEST_F(KitTour, AppIsReadCreatedUpdatedAndDeleted) {
   renamed.defaultName = "Museum tour";
   EXPECT_EQ(success<BrenvoldApp>([&](auto done) { AppApi::update(renamed, done); }).defaultName, "Museum tour");
   EXPECT_EQ(success<std::string>([&](auto done) { AppApi::delete_(*created.uuid, done); }), *created.uuid);
-  EXPECT_EQ(outcome<BrenvoldApp>([&](auto done) { AppApi::get(*created.uuid, done); }), "deserializationError(noResultReceived)");
+  EXPECT_EQ(outcome<BrenvoldApp>([&](auto done) { AppApi::get(*created.uuid, done); }),
+            "deserializationError(noResultReceived)");
 }
 
 TEST_F(KitTour, DeploymentsAutomaticDeploymentsAndLicences) {
@@ -144,7 +146,8 @@ TEST_F(KitTour, DeploymentsAutomaticDeploymentsAndLicences) {
   ASSERT_EQ(licences.size(), shipped.size());
   EXPECT_EQ(licences[0].availableCount(), shipped[0]["licenseCountMap"]["AVAILABLE"].get<std::int64_t>());
   EXPECT_EQ(licences[0].appDefaultName, shipped[0]["appDefaultName"].get<std::string>());
-  EXPECT_EQ(success<std::vector<VppLicenseBaseInfo>>([](auto done) { VppApi::getAllVppLicenseBaseInfos(done); }).size(), 4u);
+  EXPECT_EQ(success<std::vector<VppLicenseBaseInfo>>([](auto done) { VppApi::getAllVppLicenseBaseInfos(done); }).size(),
+            4u);
   EXPECT_EQ(outcome<std::vector<VppLicenseBaseInfo>>(
                 [](auto done) { VppApi::getVppLicenseBaseInfos("no-such-token", nullptr, done); }),
             "deserializationError(status 404)");

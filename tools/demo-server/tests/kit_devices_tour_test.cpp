@@ -24,13 +24,15 @@ TEST_F(KitTour, DeviceRecordAppsPolicyRefreshAndActions) {
   EXPECT_EQ(device.installedApps.size(), shipped["installedApps"].size());
   EXPECT_EQ(device.managedApps.size(), shipped["managedApps"].size());
 
-  const auto apps = success<std::vector<InstalledApp>>([](auto done) { DeviceApi::getInstalledApps(kEmployeeDevice, done); });
+  const auto apps =
+      success<std::vector<InstalledApp>>([](auto done) { DeviceApi::getInstalledApps(kEmployeeDevice, done); });
   ASSERT_EQ(apps.size(), shipped["installedApps"].size());
   EXPECT_EQ(apps[0].identifier, shipped["installedApps"][0]["identifier"].get<std::string>());
 
   DevicePolicyRefresh refresh;
   refresh.refreshType = DevicePolicyRefresh::refreshTypes::configurationsOnly;
-  const auto refreshed = success<DevicePolicyRefresh>([&](auto done) { DeviceApi::refreshDevicePolicy(device, refresh, done); });
+  const auto refreshed =
+      success<DevicePolicyRefresh>([&](auto done) { DeviceApi::refreshDevicePolicy(device, refresh, done); });
   EXPECT_EQ(refreshed.refreshType, DevicePolicyRefresh::refreshTypes::configurationsOnly);
   EXPECT_EQ(refreshed.success, true);
 
@@ -41,7 +43,8 @@ TEST_F(KitTour, DeviceRecordAppsPolicyRefreshAndActions) {
   EXPECT_EQ(sent.type, Action::ActionType::refreshDeviceInfo);
   EXPECT_EQ(sent.state, Action::State::pending);
 
-  EXPECT_EQ(outcome<Device>([](auto done) { DeviceApi::get("no-such-device", done); }), "deserializationError(noResultReceived)");
+  EXPECT_EQ(outcome<Device>([](auto done) { DeviceApi::get("no-such-device", done); }),
+            "deserializationError(noResultReceived)");
 }
 
 TEST_F(KitTour, DeviceKeyHeadersAuthoriseWithoutLogin) {
@@ -53,7 +56,8 @@ TEST_F(KitTour, DeviceKeyHeadersAuthoriseWithoutLogin) {
 
   headers.setValue("demo-device-key-2", "Brenvold-Device-Key");
   useSession(headers);
-  EXPECT_EQ(outcome<Device>([](auto done) { DeviceApi::get(kEmployeeDevice, done); }), "deserializationError(noResultReceived)")
+  EXPECT_EQ(outcome<Device>([](auto done) { DeviceApi::get(kEmployeeDevice, done); }),
+            "deserializationError(noResultReceived)")
       << "401 with an error envelope";
 }
 
@@ -64,20 +68,25 @@ TEST_F(KitTour, PushDeviceIsCreatedUpdatedAndRead) {
   device.providerType = "APNS";
   device.model = "Tablet 10";
   device.badge = 1;
-  auto created = call<std::shared_ptr<PushDevice>>([&](auto done) { PushDeviceApi::create(device, done); }).value_or(nullptr);
+  auto created =
+      call<std::shared_ptr<PushDevice>>([&](auto done) { PushDeviceApi::create(device, done); }).value_or(nullptr);
   ASSERT_NE(created, nullptr);
   ASSERT_TRUE(created->uuid);
   EXPECT_EQ(created->token, "0a1b2c");
   EXPECT_EQ(created->user, kTeacher);
 
   created->badge = 4;
-  auto updated = call<std::shared_ptr<PushDevice>>([&](auto done) { PushDeviceApi::update(*created, done); }).value_or(nullptr);
+  auto updated =
+      call<std::shared_ptr<PushDevice>>([&](auto done) { PushDeviceApi::update(*created, done); }).value_or(nullptr);
   ASSERT_NE(updated, nullptr);
   EXPECT_EQ(updated->badge, 4);
-  auto read = call<std::shared_ptr<PushDevice>>([&](auto done) { PushDeviceApi::get(*created->uuid, done); }).value_or(nullptr);
+  auto read =
+      call<std::shared_ptr<PushDevice>>([&](auto done) { PushDeviceApi::get(*created->uuid, done); }).value_or(nullptr);
   ASSERT_NE(read, nullptr);
   EXPECT_EQ(read->badge, 4);
-  EXPECT_EQ(call<std::shared_ptr<PushDevice>>([](auto done) { PushDeviceApi::get("no-such-device", done); }).value_or(nullptr),
+  EXPECT_EQ(call<std::shared_ptr<PushDevice>>([](auto done) {
+              PushDeviceApi::get("no-such-device", done);
+            }).value_or(nullptr),
             nullptr);
 }
 
@@ -116,7 +125,8 @@ TEST_F(KitTour, DeviceFacadesReachInjectedFaultsAsTheirFailures) {
                   [](auto done) { AuthorizedDeviceApi::getBrenvoldFilesConfigurations(nullptr, done); }),
               c.listOutcome);
     EXPECT_EQ(outcome<Device>([](auto done) { DeviceApi::get(kEmployeeDevice, done); }), c.itemOutcome) << c.rule;
-    EXPECT_EQ(call<std::shared_ptr<PushDevice>>([](auto done) { PushDeviceApi::get("any", done); }).value_or(nullptr), nullptr)
+    EXPECT_EQ(call<std::shared_ptr<PushDevice>>([](auto done) { PushDeviceApi::get("any", done); }).value_or(nullptr),
+              nullptr)
         << c.rule;
   }
 }

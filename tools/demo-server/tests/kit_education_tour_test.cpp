@@ -30,11 +30,13 @@ TEST_F(KitTour, CoursesOfTheTeacher) {
       [](auto done) { EducationApi::getCourses(kTeacher, CourseMemberType::teacher, done); });
   EXPECT_EQ(courseNames(teaching), (std::vector<std::string>{"Maths 7a", "Biology 8b"}));
   ASSERT_TRUE(teaching[0].details);
-  EXPECT_EQ(teaching[0].details->studentUsers.size(), expected("courses", kMathsCourse)["details"]["studentUsers"].size());
+  EXPECT_EQ(teaching[0].details->studentUsers.size(),
+            expected("courses", kMathsCourse)["details"]["studentUsers"].size());
   EXPECT_TRUE(success<std::vector<Course>>([](auto done) {
                 EducationApi::getCourses(kTeacher, CourseMemberType::student, done);
               }).empty());
-  EXPECT_EQ(success<std::vector<Course>>([](auto done) { EducationApi::getCourses(done); }).size(), data_["courses"].size());
+  EXPECT_EQ(success<std::vector<Course>>([](auto done) { EducationApi::getCourses(done); }).size(),
+            data_["courses"].size());
 }
 
 TEST_F(KitTour, LessonRunsFromCreationToDeletion) {
@@ -73,7 +75,8 @@ TEST_F(KitTour, LessonRunsFromCreationToDeletion) {
   server_->inspect(keepSchoolDayOnly);
   const std::int64_t day = 1717200000000 - 1717200000000 % 86400000;
   running->setDesiredEndTime(day + (15 * 60 + 35) * 60000);
-  EXPECT_EQ(success<LessonPtr>([&](auto done) { LessonApi::update(running, done); })->desiredEndTime(), day + (15 * 60 + 35) * 60000);
+  EXPECT_EQ(success<LessonPtr>([&](auto done) { LessonApi::update(running, done); })->desiredEndTime(),
+            day + (15 * 60 + 35) * 60000);
   running->setDesiredEndTime(day + 20 * 3600000);
   auto late = call<Result<LessonPtr>>([&](auto done) { LessonApi::update(running, done); });
   ASSERT_TRUE(late && !*late);
@@ -96,9 +99,8 @@ TEST_F(KitTour, LessonTemplatesAreListedSavedAndDeleted) {
   ASSERT_EQ(templates.size(), data_["lessonTemplates"].size());
   EXPECT_EQ(templates[2].type(), LessonType::exam);
   EXPECT_EQ(templates[0].owner()->uuid, kTeacher);
-  const auto exams = success<std::vector<LessonTemplate>>([](auto done) {
-    LessonTemplateApi::getLessonTemplates(Filters::whereField("type")->isEqual("EXAM"), done);
-  });
+  const auto exams = success<std::vector<LessonTemplate>>(
+      [](auto done) { LessonTemplateApi::getLessonTemplates(Filters::whereField("type")->isEqual("EXAM"), done); });
   ASSERT_EQ(exams.size(), 1u);
   EXPECT_EQ(exams[0].name(), data_["lessonTemplates"][2]["name"].get<std::string>());
 
@@ -110,10 +112,12 @@ TEST_F(KitTour, LessonTemplatesAreListedSavedAndDeleted) {
   EXPECT_EQ(created.ownerUuid(), kTeacher);
   LessonTemplate renamed = created;
   renamed.setName("Poetry and songs");
-  EXPECT_EQ(success<LessonTemplate>([&](auto done) { LessonTemplateApi::update(renamed, done); }).name(), "Poetry and songs");
+  EXPECT_EQ(success<LessonTemplate>([&](auto done) { LessonTemplateApi::update(renamed, done); }).name(),
+            "Poetry and songs");
   EXPECT_EQ(success<LessonTemplate>([&](auto done) { LessonTemplateApi::get(*created.uuid(), done); }).name(),
             "Poetry and songs");
-  EXPECT_EQ(success<std::string>([&](auto done) { LessonTemplateApi::delete_(*created.uuid(), done); }), *created.uuid());
+  EXPECT_EQ(success<std::string>([&](auto done) { LessonTemplateApi::delete_(*created.uuid(), done); }),
+            *created.uuid());
 }
 
 TEST_F(KitTour, EducationFacadesReachInjectedFaultsAsTheirFailures) {
@@ -130,7 +134,8 @@ TEST_F(KitTour, EducationFacadesReachInjectedFaultsAsTheirFailures) {
   for (const auto& c : cases) {
     server_->clearFaults();
     server_->addFault(*FaultRule::parse(std::string(c.rule) + "GET /brenvold/api/v1/education/.*"));
-    EXPECT_EQ(outcome<std::vector<LessonPtr>>([](auto done) { LessonApi::getLessons(nullptr, done); }), c.list) << c.rule;
+    EXPECT_EQ(outcome<std::vector<LessonPtr>>([](auto done) { LessonApi::getLessons(nullptr, done); }), c.list)
+        << c.rule;
     EXPECT_EQ(outcome<LessonPtr>([](auto done) { LessonApi::get(kLesson, done); }), c.item) << c.rule;
     EXPECT_EQ(outcome<std::vector<Course>>(
                   [](auto done) { EducationApi::getCourses(kTeacher, CourseMemberType::teacher, done); }),

@@ -100,7 +100,8 @@ TEST_F(OlderClientTourTest, LoginAndTheSessionLoadsOfAnEmployee) {
   std::vector<bool> answers;
   ASSERT_TRUE(brenvold::UpdateDeviceHandler::handler()->updateDeviceWithUuid(
       uuid, nlohmann::json{{"pushEnabled", true}, {"boundApp", "Brenvold"}}, [&](bool ok) { answers.push_back(ok); }));
-  ASSERT_TRUE(brenvold::DeviceRefreshHandler::handler()->deviceRefreshWithUuid(uuid, [&](bool ok) { answers.push_back(ok); }));
+  ASSERT_TRUE(
+      brenvold::DeviceRefreshHandler::handler()->deviceRefreshWithUuid(uuid, [&](bool ok) { answers.push_back(ok); }));
   pumpUntil([&] { return answers.size() == 2; });
   EXPECT_EQ(answers, (std::vector<bool>{true, true}));
   EXPECT_EQ(session->resets, 0);
@@ -116,9 +117,8 @@ TEST_F(OlderClientTourTest, LoginAndTheSessionLoadsOfAnEmployee) {
 
   session->token = "0a0b0c";
   auto push = std::make_shared<brenvold::RegisterPushDeviceWithInstalledAppsHandler>();
-  ASSERT_TRUE(push->sendInstalledApps(std::vector<brenvold::RegisterPushDeviceWithInstalledAppsHandler::AppVersion>{
-                                          {"A1", "V1", "1.0", true}},
-                                      1));
+  ASSERT_TRUE(push->sendInstalledApps(
+      std::vector<brenvold::RegisterPushDeviceWithInstalledAppsHandler::AppVersion>{{"A1", "V1", "1.0", true}}, 1));
   pumpUntil([&] { return !push->isBusy(); });
   server_->inspect([&](DemoData& data) {
     bool registered = false;

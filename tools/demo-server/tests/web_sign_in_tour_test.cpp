@@ -58,7 +58,8 @@ class WebSignInTour : public KitTour {
     platform::ui::Storyboard::resetForTesting();
     brenvold::registerWebLoginScenes();
     previousKeychain_ = platform::security::Keychain::setShared(keychain_);
-    settings_ = std::make_shared<brenvold::AppSettings>(std::make_shared<platform::UserDefaults>(), platform::Bundle::main());
+    settings_ =
+        std::make_shared<brenvold::AppSettings>(std::make_shared<platform::UserDefaults>(), platform::Bundle::main());
     brenvold::AppSettings::setInstanceForTesting(settings_);
     platform::HTTPCookieStorage::shared().deleteAllCookies();
 
@@ -90,7 +91,8 @@ class WebSignInTour : public KitTour {
     return out.str();
   }
 
-  std::shared_ptr<platform::security::InMemoryKeychain> keychain_ = std::make_shared<platform::security::InMemoryKeychain>();
+  std::shared_ptr<platform::security::InMemoryKeychain> keychain_ =
+      std::make_shared<platform::security::InMemoryKeychain>();
   std::shared_ptr<platform::security::Keychain> previousKeychain_;
   std::shared_ptr<brenvold::AppSettings> settings_;
   std::shared_ptr<BrenvoldApi> api_ = std::make_shared<BrenvoldApi>();
@@ -113,9 +115,11 @@ TEST_F(WebSignInTour, AnInvitationLinkIsCheckedAndAcceptedThroughTheScreen) {
   // The demo server hands out the invited user's link.
   const auto answer = call<Result<Json>>([&](auto done) {
     auto url = *platform::URL::fromString(server_->baseUrl() + "/demo/invitations/" + kInvited + "/link");
-    session_->dataTask(platform::URLRequest(url), [done](auto data, auto, auto) {
-      done(Json::parse(data.value_or(platform::Data{}), nullptr, false));
-    })->resume();
+    session_
+        ->dataTask(
+            platform::URLRequest(url),
+            [done](auto data, auto, auto) { done(Json::parse(data.value_or(platform::Data{}), nullptr, false)); })
+        ->resume();
   });
   ASSERT_TRUE(answer && *answer);
   auto link = platform::URLComponents::fromString(answer->value()["link"].get<std::string>());
@@ -171,7 +175,8 @@ TEST_F(WebSignInTour, TheIdentityProviderSignInEndsOnTheServerWithOnlyItsCookies
   root_->present(screen, false);
 
   const std::string provider = identityProviderUrl(server_->baseUrl());
-  ASSERT_TRUE(waitFor([&] { return screen->webView->url() && screen->webView->url()->absoluteString().starts_with(provider); }));
+  ASSERT_TRUE(waitFor(
+      [&] { return screen->webView->url() && screen->webView->url()->absoluteString().starts_with(provider); }));
   const std::string page = drive("screen\n");
   EXPECT_NE(page.find("[Sign in as tara.teacher]"), std::string::npos) << page;
   EXPECT_NE(page.find("Button \"Cancel\""), std::string::npos) << page;
