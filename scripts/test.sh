@@ -15,6 +15,9 @@ install_missing_packages
 jobs=${JOBS:-$(nproc)}
 dir=build-sanitize
 
+echo "== style =="
+scripts/check-style.sh
+
 echo "== build and test under sanitizers =="
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
