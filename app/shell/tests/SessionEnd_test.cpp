@@ -80,7 +80,7 @@ class SessionEndTest : public DataManagerTest, public ::testing::WithParamInterf
                                             std::make_shared<FakeWebDAVChecker>(checker), std::move(files));
     FileShares::install(std::make_shared<SessionFileShares>(shares));
     educationSession = makeEducationSession(server->baseUrl() + "/demo/appstore/lookup");
-    environment->educationSession.set(educationSession);
+    TeacherConsole::setSharedSessionPort(educationSession);
     announced_ = platform::NotificationCenter::defaultCenter().addObserver("", nullptr,
                                                                            [this](const platform::Notification& note) {
                                                                              if (loggedOut_)
