@@ -6,7 +6,7 @@
 #include "app/session/AppSettings.h"
 #include "app/session/AppVersionModel.h"
 #include "app/session/CatalogSession.h"
-#include "app/session/ModernDataManager.h"
+#include "app/session/NewerSession.h"
 #include "app/session/PublicAppModel.h"
 #include "app/support/MainQueue.h"
 #include "app/support/StringHelpers.h"
@@ -33,7 +33,7 @@ constexpr double kUnsubscribeNoticeMilliseconds = 1600;
 std::string textOrEmpty(const std::optional<std::string>& text) { return text.value_or(""); }
 
 /// The newer session as the catalogue's session hands it in; none without one.
-std::shared_ptr<ModernDataManager> newerSession() {
+std::shared_ptr<NewerSession> newerSession() {
   const auto session = CatalogSession::instance();
   return session ? session->newerSession() : nullptr;
 }
@@ -112,7 +112,7 @@ void deploymentAnswered(const std::shared_ptr<brenvoldkit::AppDeployment>& answe
                     kNoticeMilliseconds, presenter);
     if (const auto modern = newerSession()) {
       modern->hasInstalledWithAppVersion(*version);
-      if (enrolled) modern->managedDevice.installingApps.push_back(version);
+      if (enrolled) modern->addInstallingApp(version);
     }
   } else if (answer && answer->allowDirectDownload == false) {
     failedAlert();
@@ -200,10 +200,11 @@ void unsubscribe(const std::shared_ptr<AppVersionModel>& version, const Presente
       kUnsubscribeNoticeMilliseconds, presenter);
   const auto appUuid = version->appUuid();
   const auto modern = newerSession();
-  if (!appUuid || !modern || !modern->pushDevice) return;
+  const auto pushDevice = modern ? modern->pushDeviceRecord() : nullptr;
+  if (!appUuid || !pushDevice) return;
   // The local record changes only from the server's answer, so that a refused unsubscribe does
   // not look done while the server keeps sending updates.
-  brenvoldkit::PushDevice changed = *modern->pushDevice;
+  brenvoldkit::PushDevice changed = *pushDevice;
   if (changed.subscribedApps().erase(*appUuid) == 0) return;
   brenvoldkit::PushDeviceApi::update(changed, [version, presenter](std::shared_ptr<brenvoldkit::PushDevice> answer) {
     postToMain([answer = std::move(answer), version, presenter] {

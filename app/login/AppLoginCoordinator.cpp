@@ -5,73 +5,92 @@
 #include "app/session/AppSettings.h"
 #include "app/session/BrenvoldKeychainManager.h"
 #include "app/session/FileShares.h"
-#include "app/session/LoginSession.h"
-#include "app/session/ModernDataManager.h"
+#include "app/session/NewerSession.h"
+#include "app/session/NullLoginSession.h"
 #include "app/support/MainQueue.h"
 #include "kit/accounts/CurrentAuthorizationApi.h"
 #include "kit/accounts/SettingApi.h"
 
 namespace brenvold {
 
-std::shared_ptr<Configuration> AppLoginCoordinator::configuration() const {
-  return LoginSession::shared()->configuration();
+AppLoginCoordinator::AppLoginCoordinator(std::shared_ptr<LoginSession> session, std::shared_ptr<AppSettings> settings,
+                                         std::shared_ptr<FileShares> shares)
+    : session_(std::move(session)), settings_(std::move(settings)), shares_(std::move(shares)) {}
+
+std::shared_ptr<LoginSession> AppLoginCoordinator::session() const {
+  static const std::shared_ptr<LoginSession> ended = std::make_shared<NullLoginSession>();
+  auto session = session_.lock();
+  return session ? session : ended;
 }
 
-bool AppLoginCoordinator::userHasLoggedOut() const { return LoginSession::shared()->userHasLoggedOut(); }
+std::shared_ptr<Configuration> AppLoginCoordinator::configuration() const { return session()->configuration(); }
+
+std::shared_ptr<brenvoldkit::BrenvoldApi> AppLoginCoordinator::brenvoldApi() const { return session()->brenvoldApi(); }
+
+bool AppLoginCoordinator::userHasLoggedOut() const { return session()->userHasLoggedOut(); }
+
+void AppLoginCoordinator::setUserHasLoggedOut(bool loggedOut) { session()->setUserHasLoggedOut(loggedOut); }
 
 bool AppLoginCoordinator::loginWithUser(const std::string& user, const std::string& password,
                                         const std::string& serverUrl, std::weak_ptr<LoginHandlerDelegate> delegate,
                                         const Text& termsType, std::optional<std::int64_t> termsVersion) {
-  return LoginSession::shared()->loginWithUser(user, password, serverUrl, delegate.lock(), termsType, termsVersion);
+  return session()->loginWithUser(user, password, serverUrl, delegate.lock(), termsType, termsVersion);
 }
 
 bool AppLoginCoordinator::loginManaged(std::weak_ptr<LoginHandlerDelegate> delegate) {
-  return LoginSession::shared()->loginManaged(delegate.lock());
+  return session()->loginManaged(delegate.lock());
 }
 
 bool AppLoginCoordinator::loginWithSingleSignOn(std::shared_ptr<SingleSignOnRequest> request,
                                                 std::weak_ptr<LoginHandlerDelegate> delegate) {
-  LoginSession::shared()->loginWithSingleSignOn(request, delegate.lock());
+  session()->loginWithSingleSignOn(request, delegate.lock());
   return true;
 }
 
-LoginCoordinator::Text AppLoginCoordinator::loginErrorMessage() const {
-  return LoginSession::shared()->loginErrorMessage();
+void AppLoginCoordinator::singleSignOnLoginSucceeded(const std::string& server,
+                                                     const std::vector<platform::HTTPCookie>& cookies) {
+  session()->singleSignOnLoginSucceeded(server, cookies);
 }
+
+void AppLoginCoordinator::singleSignOnLoginCancelled() { session()->singleSignOnLoginCancelled(); }
+
+LoginCoordinator::Text AppLoginCoordinator::loginErrorMessage() const { return session()->loginErrorMessage(); }
 
 void AppLoginCoordinator::savePassword(const std::string& password, const std::string& user,
                                        const std::string& serverUrl) {
-  LoginSession::shared()->savePassword(password, user, serverUrl);
+  session()->savePassword(password, user, serverUrl);
 }
 
 void AppLoginCoordinator::savePasswordOfSharedUser(const std::string& password, const std::string& user) {
-  LoginSession::shared()->savePasswordOfSharedUser(password, user);
+  session()->savePasswordOfSharedUser(password, user);
 }
 
 void AppLoginCoordinator::clearPasswordOfLastSharedUserIfNotCurrent() {
-  LoginSession::shared()->clearPasswordOfLastSharedUserIfNotCurrent();
+  session()->clearPasswordOfLastSharedUserIfNotCurrent();
 }
+
+void AppLoginCoordinator::reloadControllerAnimated(bool animated) { session()->reloadControllerAnimated(animated); }
+
+std::shared_ptr<NewerSession> AppLoginCoordinator::newerSession() const { return session()->newerSession(); }
 
 bool AppLoginCoordinator::shouldShowDataCollectionScreen() const {
-  return LoginSession::shared()->newerSession()->shouldShowDataCollectionScreen();
+  return session()->newerSession()->shouldShowDataCollectionScreen();
 }
 
-bool AppLoginCoordinator::isShared() const { return LoginSession::shared()->newerSession()->isShared(); }
+bool AppLoginCoordinator::isShared() const { return session()->newerSession()->isShared(); }
 
-bool AppLoginCoordinator::needsSharedDeviceLogin() const {
-  return LoginSession::shared()->newerSession()->needsSharedDeviceLogin();
-}
+bool AppLoginCoordinator::needsSharedDeviceLogin() const { return session()->newerSession()->needsSharedDeviceLogin(); }
 
 void AppLoginCoordinator::loadDevice(std::function<void(bool loaded)> completion) {
   // Without a device uuid the newer session requests nothing and never answers.
-  auto uuid = AppSettings::instance()->managedDeviceUuid();
+  auto uuid = settings_->managedDeviceUuid();
   if (!uuid || uuid->empty()) return completion(false);
-  LoginSession::shared()->newerSession()->loadDeviceWithDeviceLoadedHandler(
+  session()->newerSession()->loadDeviceWithDeviceLoadedHandler(
       [completion](std::shared_ptr<brenvoldkit::Device> device) { completion(device != nullptr); });
 }
 
 void AppLoginCoordinator::reloadDeviceAndInstalledApps() {
-  auto modern = LoginSession::shared()->newerSession();
+  auto modern = session()->newerSession();
   modern->loadDeviceWithDeviceLoadedHandler(
       [weak = std::weak_ptr(modern)](std::shared_ptr<brenvoldkit::Device> device) {
         if (auto modern = weak.lock()) modern->installedAppsRefreshed(std::move(device));
@@ -83,7 +102,7 @@ void AppLoginCoordinator::currentOrganizationName(std::function<void(Text)> comp
     if (!authorization || !authorization->organization) return std::nullopt;
     return authorization->organization->name;
   };
-  auto modern = LoginSession::shared()->newerSession();
+  auto modern = session()->newerSession();
   if (auto held = modern->currentAuthorization()) return completion(nameOf(held));
   brenvoldkit::CurrentAuthorizationApi::get(
       [modern, completion, nameOf](std::shared_ptr<brenvoldkit::UserInfoWrapper> loaded) {
@@ -94,9 +113,7 @@ void AppLoginCoordinator::currentOrganizationName(std::function<void(Text)> comp
       });
 }
 
-std::string AppLoginCoordinator::mainBundleVersion() const {
-  return LoginSession::shared()->newerSession()->mainBundleVersion();
-}
+std::string AppLoginCoordinator::mainBundleVersion() const { return session()->newerSession()->mainBundleVersion(); }
 
 void AppLoginCoordinator::getCustomLoginSettings(
     const std::string& server, const Text& user,
@@ -144,19 +161,29 @@ void AppLoginCoordinator::deleteStoredPassword(const std::string& user, const st
   BrenvoldKeychainManager::deleteBrenvoldPasswordForUser(user, serverUrl);
 }
 
-void AppLoginCoordinator::saveSingleSignOnCredentials() { FileShares::installed().saveSingleSignOnCredentials(); }
+void AppLoginCoordinator::saveSingleSignOnCredentials() { shares_->saveSingleSignOnCredentials(); }
 
-void AppLoginCoordinator::reloadFileShares() { FileShares::installed().reloadShares(); }
+void AppLoginCoordinator::reloadFileShares() { shares_->reloadShares(); }
 
 // MARK: AppLoginSettings
 
-LoginSettings::Text AppLoginSettings::currentUrl() const { return AppSettings::instance()->currentUrl(); }
-void AppLoginSettings::setCurrentUrl(const Text& url) { AppSettings::instance()->setCurrentUrl(url); }
-LoginSettings::Text AppLoginSettings::currentUser() const { return AppSettings::instance()->currentUser(); }
-void AppLoginSettings::setCurrentUser(const Text& user) { AppSettings::instance()->setCurrentUser(user); }
-bool AppLoginSettings::savePassword() const { return AppSettings::instance()->savePassword(); }
-void AppLoginSettings::setSavePassword(bool save) { AppSettings::instance()->setSavePassword(save); }
-LoginSettings::Text AppLoginSettings::managedDeviceKey() const { return AppSettings::instance()->managedDeviceKey(); }
-LoginSettings::Text AppLoginSettings::managedServerUrl() const { return AppSettings::instance()->managedServerUrl(); }
+AppLoginSettings::AppLoginSettings(std::shared_ptr<AppSettings> settings) : settings_(std::move(settings)) {}
+
+LoginSettings::Text AppLoginSettings::currentUrl() const { return settings_->currentUrl(); }
+void AppLoginSettings::setCurrentUrl(const Text& url) { settings_->setCurrentUrl(url); }
+LoginSettings::Text AppLoginSettings::currentUser() const { return settings_->currentUser(); }
+void AppLoginSettings::setCurrentUser(const Text& user) { settings_->setCurrentUser(user); }
+bool AppLoginSettings::savePassword() const { return settings_->savePassword(); }
+void AppLoginSettings::setSavePassword(bool save) { settings_->setSavePassword(save); }
+LoginSettings::Text AppLoginSettings::managedDeviceKey() const { return settings_->managedDeviceKey(); }
+LoginSettings::Text AppLoginSettings::managedServerUrl() const { return settings_->managedServerUrl(); }
+
+LoginServices makeLoginServices(std::shared_ptr<LoginSession> session, std::shared_ptr<AppSettings> settings,
+                                std::shared_ptr<FileShares> shares) {
+  LoginServices services;
+  services.settings = std::make_shared<AppLoginSettings>(settings);
+  services.session = std::make_shared<AppLoginCoordinator>(std::move(session), std::move(settings), std::move(shares));
+  return services;
+}
 
 }  // namespace brenvold

@@ -8,23 +8,36 @@
 namespace brenvold {
 
 class AppSettings;
+class FileShares;
+class LoginSession;
 
-/// The login steps' session over the process's coordinator, newer session state, settings store,
-/// keychain and file shares, each asked anew at every use.
+/// The login steps' session over the session coordinator's port, the settings store and the file
+/// shares it was made with. The port is the session's: the session holds a running login's
+/// delegate, which holds this coordinator, so the port is held weakly; once the session has let
+/// it go, every answer is "no session".
 class AppLoginCoordinator : public LoginCoordinator {
  public:
+  AppLoginCoordinator(std::shared_ptr<LoginSession> session, std::shared_ptr<AppSettings> settings,
+                      std::shared_ptr<FileShares> shares);
+
   std::shared_ptr<Configuration> configuration() const override;
+  std::shared_ptr<brenvoldkit::BrenvoldApi> brenvoldApi() const override;
   bool userHasLoggedOut() const override;
+  void setUserHasLoggedOut(bool loggedOut) override;
   bool loginWithUser(const std::string& user, const std::string& password, const std::string& serverUrl,
                      std::weak_ptr<LoginHandlerDelegate> delegate, const Text& termsType,
                      std::optional<std::int64_t> termsVersion) override;
   bool loginManaged(std::weak_ptr<LoginHandlerDelegate> delegate) override;
   bool loginWithSingleSignOn(std::shared_ptr<SingleSignOnRequest> request,
                              std::weak_ptr<LoginHandlerDelegate> delegate) override;
+  void singleSignOnLoginSucceeded(const std::string& server, const std::vector<platform::HTTPCookie>& cookies) override;
+  void singleSignOnLoginCancelled() override;
   Text loginErrorMessage() const override;
   void savePassword(const std::string& password, const std::string& user, const std::string& serverUrl) override;
   void savePasswordOfSharedUser(const std::string& password, const std::string& user) override;
   void clearPasswordOfLastSharedUserIfNotCurrent() override;
+  void reloadControllerAnimated(bool animated) override;
+  std::shared_ptr<NewerSession> newerSession() const override;
   bool shouldShowDataCollectionScreen() const override;
   bool isShared() const override;
   bool needsSharedDeviceLogin() const override;
@@ -44,11 +57,18 @@ class AppLoginCoordinator : public LoginCoordinator {
  private:
   void loadCustomLoginSettings(const std::string& server, const Text& user,
                                std::function<void(std::optional<brenvoldkit::CustomLoginSettings>, Text)> completion);
+  std::shared_ptr<LoginSession> session() const;
+
+  std::weak_ptr<LoginSession> session_;
+  std::shared_ptr<AppSettings> settings_;
+  std::shared_ptr<FileShares> shares_;
 };
 
-/// The settings store of the process as the login steps use it.
+/// The settings store as the login steps use it.
 class AppLoginSettings : public LoginSettings {
  public:
+  explicit AppLoginSettings(std::shared_ptr<AppSettings> settings);
+
   Text currentUrl() const override;
   void setCurrentUrl(const Text& url) override;
   Text currentUser() const override;
@@ -57,6 +77,13 @@ class AppLoginSettings : public LoginSettings {
   void setSavePassword(bool save) override;
   Text managedDeviceKey() const override;
   Text managedServerUrl() const override;
+
+ private:
+  std::shared_ptr<AppSettings> settings_;
 };
+
+/// The login services over the session port, the settings store and the file shares given.
+LoginServices makeLoginServices(std::shared_ptr<LoginSession> session, std::shared_ptr<AppSettings> settings,
+                                std::shared_ptr<FileShares> shares);
 
 }  // namespace brenvold

@@ -6,9 +6,7 @@
 #include "app/components/MarkdownText.h"
 #include "app/config/ColorHex.h"
 #include "app/config/Configuration.h"
-#include "app/config/HashType.h"
-#include "app/session/LoginSession.h"
-#include "app/session/ModernDataManager.h"
+#include "app/session/NewerSession.h"
 #include "app/support/MainQueue.h"
 #include "app/support/StringHelpers.h"
 #include "platform/foundation/RunLoop.h"
@@ -23,8 +21,8 @@ constexpr double kNoticeLineSpacingGrowth = 3;
 constexpr std::uint32_t kDefaultSecondaryTint = 0x45A4FF;
 }  // namespace
 
-std::shared_ptr<ModernDataManager> DataCollectionViewController::modern() const {
-  return dataManagerModern ? dataManagerModern : LoginSession::shared()->newerSession();
+std::shared_ptr<NewerSession> DataCollectionViewController::modern() const {
+  return dataManagerModern ? dataManagerModern : session_->newerSession();
 }
 
 void DataCollectionViewController::loadView() {
@@ -41,7 +39,7 @@ void DataCollectionViewController::viewDidLoad() {
   agreeButton->setTitle(localizedStringForKey("Agree"));
   dontShowAgainLabel->setText(localizedStringForKey("Don't show again"));
   setTitle(localizedStringForKey("Collected Data"));
-  auto configuration = LoginSession::shared()->currentConfiguration();
+  auto configuration = session_->configuration();
   const auto tint = configuration ? configuration->secondaryTintColor() : colorWithRGBHex(kDefaultSecondaryTint);
   agreeButton->setBackgroundColor(tint);
   dontShowAgainSwitch->setOnTintColor(tint);
@@ -50,7 +48,7 @@ void DataCollectionViewController::viewDidLoad() {
 
 void DataCollectionViewController::viewWillAppear(bool) {
   dontShowAgainSwitch->setOn(false);
-  auto rendered = renderMarkdown(modern()->dataCollectionDisclaimer);
+  auto rendered = renderMarkdown(modern()->dataCollectionText());
   if (!rendered.ok()) return;
   platform::AttributedString text = rendered.value();
   increaseFontSize(text, kNoticeFontGrowth);
@@ -59,17 +57,7 @@ void DataCollectionViewController::viewWillAppear(bool) {
 }
 
 void DataCollectionViewController::agreeButtonPressed() {
-  auto manager = modern();
-  manager->didShowDataCollectionScreen = true;
-  if (dontShowAgainSwitch->isOn()) {
-    // Stored where the session state reads it back.
-    auto store = manager->appSettingSupplier ? manager->appSettingSupplier() : nullptr;
-    auto digest = sha1(manager->dataCollectionDisclaimer);
-    if (store && digest) {
-      store->defaults().setObject(platform::PropertyList(*digest), "dontShowTermsWithSha1");
-      store->defaults().synchronize();
-    }
-  }
+  modern()->dataCollectionNoticeAgreed(dontShowAgainSwitch->isOn());
   dismiss(true);
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/login/LoginCoordinator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Switch.h"
@@ -11,8 +12,6 @@
 #include "platform/ui/ViewController.h"
 
 namespace brenvold {
-
-class ModernDataManager;
 
 /// The notice of what data the application collects. "Agree" is the only way out; with "Don't show
 /// again" on, the notice comes back only when its text changes.
@@ -22,6 +21,9 @@ class DataCollectionViewController : public platform::ui::ViewController {
   using Finished = std::function<void(bool success)>;
   static constexpr const char* kSegueIdentifier = "DataCollectionViewController";
 
+  explicit DataCollectionViewController(std::shared_ptr<LoginCoordinator> session = loginServices().session)
+      : session_(std::move(session)) {}
+
   std::shared_ptr<platform::ui::TextView> collectedDataTextView = std::make_shared<platform::ui::TextView>();
   std::shared_ptr<platform::ui::Switch> dontShowAgainSwitch = std::make_shared<platform::ui::Switch>();
   std::shared_ptr<platform::ui::Label> dontShowAgainLabel = std::make_shared<platform::ui::Label>();
@@ -29,8 +31,8 @@ class DataCollectionViewController : public platform::ui::ViewController {
   Finished onFinished;
   std::weak_ptr<platform::ui::ViewController> loginViewController;
 
-  /// The session state the notice reads and marks; the process's one when not set.
-  std::shared_ptr<ModernDataManager> dataManagerModern;
+  /// The session state the notice reads and marks; the login session's when not set.
+  std::shared_ptr<NewerSession> dataManagerModern;
 
   void loadView() override;
   void viewDidLoad() override;
@@ -39,7 +41,9 @@ class DataCollectionViewController : public platform::ui::ViewController {
   void agreeButtonPressed();
 
  private:
-  std::shared_ptr<ModernDataManager> modern() const;
+  std::shared_ptr<NewerSession> modern() const;
+
+  std::shared_ptr<LoginCoordinator> session_;
 };
 
 }  // namespace brenvold

@@ -3,8 +3,6 @@
 
 #include "app/config/ColorHex.h"
 #include "app/config/Configuration.h"
-#include "app/session/AppSettings.h"
-#include "app/session/LoginSession.h"
 #include "app/support/StringHelpers.h"
 #include "kit/core/BrenvoldApi.h"
 #include "kit/core/BrenvoldUtils.h"
@@ -43,11 +41,6 @@ class InvitationRequestForwarder final : public brenvoldkit::APIRequestDelegate 
   std::weak_ptr<InvitationAcceptanceViewController> screen_;
 };
 
-bool isDeviceEnrolled() {
-  auto settings = AppSettings::instance();
-  return settings && settings->isDeviceEnrolled();
-}
-
 bool filled(const TextField& field) { return !field.text().empty(); }
 
 }  // namespace
@@ -76,6 +69,10 @@ void InvitationAcceptanceViewController::decodeToken() {
   if (usernameTextField->text().empty()) usernameTextField->setText(token->email.value_or(""));
 }
 
+bool InvitationAcceptanceViewController::isDeviceEnrolled() const {
+  return services_.settings->managedDeviceKey().has_value();
+}
+
 std::string InvitationAcceptanceViewController::userUuid() const {
   return token ? token->userUUID.value_or("") : std::string();
 }
@@ -89,7 +86,7 @@ void InvitationAcceptanceViewController::loadInvitation() {
   if (!token || !token->host || !token->userUUID || !token->password) return showError(nullptr, std::nullopt);
   invitationGetRequest = std::make_shared<brenvoldkit::InvitationGetRequest>(*token->host, *token->userUUID,
                                                                              *token->password, requestDelegate());
-  if (auto api = LoginSession::shared()->brenvoldApi()) api->get(invitationGetRequest);
+  if (auto api = services_.session->brenvoldApi()) api->get(invitationGetRequest);
 }
 
 void InvitationAcceptanceViewController::requestSucceeded(const std::shared_ptr<brenvoldkit::APIRequest>& request,
@@ -141,7 +138,7 @@ void InvitationAcceptanceViewController::acceptInvitation() {
   invitation.email = token->email;
   invitationUpdateRequest =
       brenvoldkit::InvitationUpdateRequest::create(invitation, *token->host, *token->userUUID, requestDelegate());
-  if (auto api = LoginSession::shared()->brenvoldApi()) api->update(invitationUpdateRequest);
+  if (auto api = services_.session->brenvoldApi()) api->update(invitationUpdateRequest);
   acceptActivityIndicator->startAnimating();
 }
 
@@ -149,11 +146,9 @@ void InvitationAcceptanceViewController::finishAcceptance() {
   if (!filled(*usernameTextField) || !filled(*passwordTextField) || !token) return;
   acceptButton->setEnabled(false);
   acceptActivityIndicator->stopAnimating();
-  if (auto settings = AppSettings::instance()) {
-    settings->setCurrentUrl(token->host);
-    settings->setCurrentUser(usernameTextField->text());
-  }
-  const auto session = LoginSession::shared();
+  services_.settings->setCurrentUrl(token->host);
+  services_.settings->setCurrentUser(usernameTextField->text());
+  const auto& session = services_.session;
   if (token->host) session->savePassword(passwordTextField->text(), usernameTextField->text(), *token->host);
   session->reloadControllerAnimated(true);
 }
@@ -175,7 +170,7 @@ void InvitationAcceptanceViewController::showError(const platform::ErrorPtr& err
     present(alert, true);
     return;
   }
-  const std::string text = LoginSession::shared()->loginErrorMessage();
+  const std::string text = services_.session->loginErrorMessage().value_or("");
   errorLabel->setText(text.empty() ? localizedStringForKey("Login failed: Unknown error") : text);
 }
 
@@ -186,7 +181,7 @@ platform::AttributedString InvitationAcceptanceViewController::eulaLinkText() co
   base.font = font;
   platform::AttributedString styled(text, base);
   if (auto at = text.find("EULA"); at != std::string::npos) {
-    auto configuration = LoginSession::shared()->currentConfiguration();
+    auto configuration = services_.session->configuration();
     platform::TextAttributes link;
     link.foregroundColor = configuration ? configuration->tintColor() : platform::Color::whiteColor();
     link.underlineStyle = 1;
@@ -231,7 +226,7 @@ void InvitationAcceptanceViewController::viewDidLoad() {
   acceptButton->setBackgroundImage(Image::named("LoginButtonNormal"), ControlState::normal);
   acceptButton->setBackgroundImage(Image::named("LoginButtonDisabled"), ControlState::disabled);
   acceptButton->setBackgroundImage(Image::named("LoginButtonHighlighted"), ControlState::highlighted);
-  auto configuration = LoginSession::shared()->currentConfiguration();
+  auto configuration = services_.session->configuration();
   const bool light = configuration && configuration->theme() == Theme::light;
   acceptEULAButton->setBackgroundImage(Image::named("CheckboxActiveNormal"), ControlState::selected);
   acceptEULAButton->setBackgroundImage(Image::named("CheckboxActiveNormal"),

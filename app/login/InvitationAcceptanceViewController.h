@@ -7,6 +7,7 @@
 
 #include "app/login/InvitationAcceptanceToken.h"
 #include "app/login/InvitationLinkScreen.h"
+#include "app/login/LoginCoordinator.h"
 #include "kit/core/InvitationRequests.h"
 #include "platform/foundation/AttributedString.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -31,6 +32,9 @@ class InvitationAcceptanceViewController : public platform::ui::ViewController,
                                            public InvitationLinkScreen {
  public:
   static constexpr const char* kStoryboard = "Invitation";
+
+  explicit InvitationAcceptanceViewController(LoginServices services = loginServices())
+      : services_(std::move(services)) {}
 
   std::shared_ptr<platform::ui::ImageView> logoView = std::make_shared<platform::ui::ImageView>();
   std::shared_ptr<platform::ui::Label> acceptEulaLabel = std::make_shared<platform::ui::Label>();
@@ -93,7 +97,9 @@ class InvitationAcceptanceViewController : public platform::ui::ViewController,
   void keyboardWillShow(const platform::Notification& notification);
   void keyboardWillHide();
   std::shared_ptr<brenvoldkit::APIRequestDelegate> requestDelegate();
+  bool isDeviceEnrolled() const;
 
+  LoginServices services_;
   std::optional<platform::URLComponents> urlComponents_;
   std::vector<platform::NotificationCenter::ObserverToken> keyboardObservers_;
 };

@@ -2,6 +2,9 @@
 #include "app/login/LoginCoordinator.h"
 
 #include "app/login/AppLoginCoordinator.h"
+#include "app/session/AppSettings.h"
+#include "app/session/LoginSession.h"
+#include "app/session/NullFileShares.h"
 #include "app/support/Installed.h"
 
 namespace brenvold {
@@ -17,9 +20,14 @@ Installed<std::shared_ptr<LoginSettings>>& loginSettingsSlot() {
 }
 
 LoginServices loginServices() {
-  LoginServices services;
-  services.session = loginCoordinatorSlot().getOrMake([] { return std::make_shared<AppLoginCoordinator>(); });
-  services.settings = loginSettingsSlot().getOrMake([] { return std::make_shared<AppLoginSettings>(); });
+  LoginServices services{loginCoordinatorSlot().get(), loginSettingsSlot().get()};
+  if (services.session && services.settings) return services;
+  // Made anew at each call, so that a screen made later sees the session objects of its time.
+  auto shares = FileShares::slot().get();
+  auto made = makeLoginServices(LoginSession::shared(), AppSettings::instance(),
+                                shares ? std::move(shares) : std::make_shared<NullFileShares>());
+  if (!services.session) services.session = std::move(made.session);
+  if (!services.settings) services.settings = std::move(made.settings);
   return services;
 }
 

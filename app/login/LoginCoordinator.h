@@ -6,19 +6,27 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/support/Installed.h"
 #include "kit/accounts/CustomLoginSettings.h"
+#include "platform/foundation/HTTPCookie.h"
+
+namespace brenvoldkit {
+class BrenvoldApi;
+}
 
 namespace brenvold {
 
 class Configuration;
 class LoginHandlerDelegate;
+class NewerSession;
 class SingleSignOnRequest;
 
 /// What the login steps use of the session: the coordinator's logins and password keeping, the
 /// newer session's device and authorization state, the custom login settings and the keychain.
-/// The application's implementation forwards to the process's singletons; tests use a fake.
+/// The application's implementation (`AppLoginCoordinator`) works on the session objects it was
+/// made with; tests use a fake.
 /// Main thread only; every completion runs on the main queue.
 class LoginCoordinator {
  public:
@@ -28,7 +36,10 @@ class LoginCoordinator {
   // Session coordinator.
   /// The branding configuration; nullptr without one.
   virtual std::shared_ptr<Configuration> configuration() const = 0;
+  /// The older request client (invitations); nullptr without a session.
+  virtual std::shared_ptr<brenvoldkit::BrenvoldApi> brenvoldApi() const = 0;
   virtual bool userHasLoggedOut() const = 0;
+  virtual void setUserHasLoggedOut(bool loggedOut) = 0;
   /// Each login answers false when the coordinator refuses to start it (one is already running);
   /// then the delegate hears nothing of it.
   virtual bool loginWithUser(const std::string& user, const std::string& password, const std::string& serverUrl,
@@ -37,13 +48,22 @@ class LoginCoordinator {
   virtual bool loginManaged(std::weak_ptr<LoginHandlerDelegate> delegate) = 0;
   virtual bool loginWithSingleSignOn(std::shared_ptr<SingleSignOnRequest> request,
                                      std::weak_ptr<LoginHandlerDelegate> delegate) = 0;
+  /// A web login ended on the server: the pending login goes on with the server and its cookies.
+  virtual void singleSignOnLoginSucceeded(const std::string& server,
+                                          const std::vector<platform::HTTPCookie>& cookies) = 0;
+  /// The user left a web login: the pending login fails.
+  virtual void singleSignOnLoginCancelled() = 0;
   /// The text of the last failed login.
   virtual Text loginErrorMessage() const = 0;
   virtual void savePassword(const std::string& password, const std::string& user, const std::string& serverUrl) = 0;
   virtual void savePasswordOfSharedUser(const std::string& password, const std::string& user) = 0;
   virtual void clearPasswordOfLastSharedUserIfNotCurrent() = 0;
+  /// Rebuilds the login screen as the root of the navigation.
+  virtual void reloadControllerAnimated(bool animated) = 0;
 
   // Newer session state.
+  /// What the notice and the shared device's home screen read of it (never nullptr).
+  virtual std::shared_ptr<NewerSession> newerSession() const = 0;
   virtual bool shouldShowDataCollectionScreen() const = 0;
   virtual bool isShared() const = 0;
   virtual bool needsSharedDeviceLogin() const = 0;
@@ -97,7 +117,8 @@ struct LoginServices {
   std::shared_ptr<LoginCoordinator> session;
   std::shared_ptr<LoginSettings> settings;
 };
-/// What was installed; by default the ones over the process's session objects.
+/// What the program installed; where it installed nothing, ones made at this call over the
+/// process's session objects (not kept).
 LoginServices loginServices();
 void setLoginServices(LoginServices services);
 /// Where `loginServices()` finds what was installed (see `Installed`).

@@ -3,7 +3,6 @@
 
 #include "app/config/Configuration.h"
 #include "app/login/SingleSignOnCompletion.h"
-#include "app/session/LoginSession.h"
 #include "app/support/DeviceUtility.h"
 
 namespace brenvold {
@@ -11,7 +10,7 @@ namespace brenvold {
 std::optional<std::string> OpenIDConnectViewController::baseUrl() const {
   std::optional<std::string> base = serverUrl;
   if (!base) {
-    auto configuration = LoginSession::shared()->currentConfiguration();
+    auto configuration = session()->configuration();
     if (configuration) base = configuration->url();
   }
   if (!base) return std::nullopt;

@@ -15,6 +15,8 @@ namespace brenvold {
 /// when a page of the server has finished and the server's "JSESSIONID" cookie is there.
 class OpenIDConnectViewController : public WebLoginViewController {
  public:
+  using WebLoginViewController::WebLoginViewController;
+
   static constexpr const char* kStoryboard = "OpenIDConnect";
   static constexpr const char* kIdentifier = "OpenIDConnectViewController";
   static constexpr const char* kSessionCookie = "JSESSIONID";

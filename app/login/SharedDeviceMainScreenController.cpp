@@ -2,8 +2,7 @@
 #include "app/login/SharedDeviceMainScreenController.h"
 
 #include "app/config/Configuration.h"
-#include "app/session/LoginSession.h"
-#include "app/session/ModernDataManager.h"
+#include "app/session/NewerSession.h"
 #include "app/session/SessionNotifications.h"
 #include "app/support/DeviceUtility.h"
 #include "app/support/MainQueue.h"
@@ -31,8 +30,8 @@ std::shared_ptr<LayoutConstraint> heightConstraint(const std::shared_ptr<View>& 
 
 }  // namespace
 
-std::shared_ptr<ModernDataManager> SharedDeviceMainScreenController::modern() const {
-  return dataManagerModern ? dataManagerModern : LoginSession::shared()->newerSession();
+std::shared_ptr<NewerSession> SharedDeviceMainScreenController::modern() const {
+  return dataManagerModern ? dataManagerModern : session_->newerSession();
 }
 
 void SharedDeviceMainScreenController::loadView() {
@@ -55,8 +54,7 @@ void SharedDeviceMainScreenController::loadView() {
 
 void SharedDeviceMainScreenController::viewDidLoad() {
   styleLogoutButton();
-  if (auto configuration = LoginSession::shared()->currentConfiguration();
-      configuration && configuration->loginLogo()) {
+  if (auto configuration = session_->configuration(); configuration && configuration->loginLogo()) {
     logoImageView->setImage(Image::named(*configuration->loginLogo()));
   }
   countdownTextView->setText(localizedStringForKey("SharedDeviceCountdownText"));
@@ -94,8 +92,7 @@ void SharedDeviceMainScreenController::viewWillAppear(bool) {
   organizationLabel->setText(organization && organization->name
                                  ? std::optional<std::string>("\U0001F3EB " + *organization->name)
                                  : std::nullopt);
-  if (manager->shouldStartSharedLoginCountdown) {
-    manager->shouldStartSharedLoginCountdown = false;
+  if (manager->takeSharedLoginCountdown()) {
     beginCountdown();
   } else {
     endCountdown();
@@ -115,7 +112,7 @@ void SharedDeviceMainScreenController::beginCountdown() {
 }
 
 void SharedDeviceMainScreenController::refreshPolicy() {
-  const auto& device = modern()->managedDevice.device;
+  const auto device = modern()->deviceRecord();
   if (device) {
     brenvoldkit::DevicePolicyRefresh refresh;
     refresh.refreshType = brenvoldkit::DevicePolicyRefresh::refreshTypes::fullPolicyChange;

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "app/login/LoginCoordinator.h"
 #include "platform/foundation/Clock.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
@@ -14,8 +15,6 @@
 
 namespace brenvold {
 
-class ModernDataManager;
-
 /// The home screen of a device shared between people: who is signed in, on which device and for
 /// which organisation, and "Logout from device". Right after a sign-in it waits about twenty
 /// seconds, asking the server for a full policy refresh, before the menu and logout are offered.
@@ -24,6 +23,9 @@ class SharedDeviceMainScreenController : public platform::ui::ViewController {
   static constexpr platform::Seconds kCountdownStep{10.0};
   static constexpr double kEndAnimationDuration = 1.5;
   static constexpr double kSmallPhoneContentHeight = 520;
+
+  explicit SharedDeviceMainScreenController(std::shared_ptr<LoginCoordinator> session = loginServices().session)
+      : session_(std::move(session)) {}
 
   std::shared_ptr<platform::ui::Button> logoutButton = std::make_shared<platform::ui::Button>();
   std::shared_ptr<platform::ui::ImageView> logoImageView = std::make_shared<platform::ui::ImageView>();
@@ -43,8 +45,8 @@ class SharedDeviceMainScreenController : public platform::ui::ViewController {
   std::shared_ptr<platform::ui::LayoutConstraint> deviceNameHeightConstraint;
   std::shared_ptr<platform::ui::LayoutConstraint> organizationNameHeightConstraint;
 
-  /// The session state the screen reads; the process's one when not set.
-  std::shared_ptr<ModernDataManager> dataManagerModern;
+  /// The session state the screen reads; the login session's when not set.
+  std::shared_ptr<NewerSession> dataManagerModern;
 
   void loadView() override;
   void viewDidLoad() override;
@@ -57,10 +59,12 @@ class SharedDeviceMainScreenController : public platform::ui::ViewController {
   void menuButtonPressed();
 
  private:
-  std::shared_ptr<ModernDataManager> modern() const;
+  std::shared_ptr<NewerSession> modern() const;
   void beginCountdown();
   void refreshPolicy();
   void setTopViewInteraction(bool enabled);
+
+  std::shared_ptr<LoginCoordinator> session_;
 };
 
 }  // namespace brenvold

@@ -2,7 +2,6 @@
 #include "app/login/ShowTermsViewController.h"
 
 #include "app/components/MarkdownText.h"
-#include "app/session/LoginSession.h"
 #include "app/support/StringHelpers.h"
 #include "platform/ui/NavigationController.h"
 
@@ -59,7 +58,7 @@ void ShowTermsViewController::acceptSwitchStateChanged() { confirmButton->setEna
 
 void ShowTermsViewController::confirmButtonPressed() {
   if (!acceptSwitch->isOn()) return;
-  LoginSession::shared()->setUserHasLoggedOut(false);
+  session_->setUserHasLoggedOut(false);
   // Cleared before the call, so that whatever the callback does, no second result follows.
   auto finished = std::move(input);
   input.reset();
@@ -68,7 +67,7 @@ void ShowTermsViewController::confirmButtonPressed() {
 }
 
 void ShowTermsViewController::cancelButtonPressed() {
-  LoginSession::shared()->setUserHasLoggedOut(true);
+  session_->setUserHasLoggedOut(true);
   if (auto nav = navigationController()) nav->popViewController(true);
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "app/login/LoginCoordinator.h"
 #include "kit/accounts/Term.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
@@ -27,6 +28,9 @@ class ShowTermsViewController : public platform::ui::ViewController {
   };
 
   static constexpr const char* kSegueIdentifier = "TermsViewController";
+
+  explicit ShowTermsViewController(std::shared_ptr<LoginCoordinator> session = loginServices().session)
+      : session_(std::move(session)) {}
 
   std::shared_ptr<platform::ui::View> termContainerView = std::make_shared<platform::ui::View>();
   std::shared_ptr<platform::ui::Label> acceptLabel = std::make_shared<platform::ui::Label>();
@@ -52,6 +56,9 @@ class ShowTermsViewController : public platform::ui::ViewController {
   void acceptSwitchStateChanged();
   void confirmButtonPressed();
   void cancelButtonPressed();
+
+ private:
+  std::shared_ptr<LoginCoordinator> session_;
 };
 
 }  // namespace brenvold

@@ -6,12 +6,11 @@
 #include "app/config/ColorHex.h"
 #include "app/config/Configuration.h"
 #include "app/login/SingleSignOnCompletion.h"
-#include "app/session/LoginSession.h"
 
 namespace brenvold {
 
 void WebEAMViewController::loadStartPage() {
-  auto configuration = LoginSession::shared()->currentConfiguration();
+  auto configuration = session()->configuration();
   auto sso = configuration ? configuration->singleSignOn() : nullptr;
   auto url = sso && sso->endpoint ? platform::URL::fromString(*sso->endpoint) : std::nullopt;
   if (!url) return;
@@ -49,7 +48,7 @@ void WebEAMViewController::checkLoginCookie(platform::web::WebView& page) {
   if (isFinished()) return;
   std::optional<std::string> server = config ? config->endpoint : std::nullopt;
   if (!server) {
-    auto configuration = LoginSession::shared()->currentConfiguration();
+    auto configuration = session()->configuration();
     if (configuration) server = configuration->url();
   }
   if (!server) return;

@@ -16,6 +16,8 @@ namespace brenvold {
 /// cookie is there.
 class WebEAMViewController : public WebLoginViewController {
  public:
+  using WebLoginViewController::WebLoginViewController;
+
   static constexpr const char* kStoryboard = "WebEAM";
   static constexpr const char* kIdentifier = "WebEAMViewController";
   static constexpr const char* kAuthCookie = "dealer-app-auth";

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/login/WebLoginViewController.h"
 
-#include "app/session/LoginSession.h"
 #include "app/support/MainQueue.h"
 #include "app/support/StringHelpers.h"
 #include "platform/foundation/RunLoop.h"
@@ -54,14 +53,14 @@ void WebLoginViewController::retry() {
 void WebLoginViewController::cancel() {
   if (finished_) return;
   finished_ = true;
-  dismiss(true, [] { LoginSession::shared()->singleSignOnLoginCancelled(); });
+  dismiss(true, [session = session_] { session->singleSignOnLoginCancelled(); });
 }
 
 void WebLoginViewController::finishLogin(std::string server, std::vector<platform::HTTPCookie> serverCookies) {
   if (finished_) return;
   finished_ = true;
-  dismiss(true, [server = std::move(server), cookies = std::move(serverCookies)] {
-    postToMain([server, cookies] { LoginSession::shared()->singleSignOnLoginSucceeded(server, cookies); });
+  dismiss(true, [session = session_, server = std::move(server), cookies = std::move(serverCookies)] {
+    postToMain([session, server, cookies] { session->singleSignOnLoginSucceeded(server, cookies); });
   });
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/login/LoginCoordinator.h"
 #include "platform/foundation/HTTPCookie.h"
 #include "platform/foundation/URLRequest.h"
 #include "platform/ui/ActivityIndicatorView.h"
@@ -22,6 +23,9 @@ namespace brenvold {
 class WebLoginViewController : public platform::ui::ViewController, public platform::web::NavigationDelegate {
  public:
   static constexpr platform::Seconds kStartPageTimeout{60.0};
+
+  explicit WebLoginViewController(std::shared_ptr<LoginCoordinator> session = loginServices().session)
+      : session_(std::move(session)) {}
 
   std::shared_ptr<platform::web::WebView> webView = std::make_shared<platform::web::WebView>();
   std::shared_ptr<platform::ui::ActivityIndicatorView> activityIndicator =
@@ -49,8 +53,10 @@ class WebLoginViewController : public platform::ui::ViewController, public platf
   void startLoading(const platform::URLRequest& request);
   /// Dismisses the screen, then hands `server` and its cookies to the coordinator (once).
   void finishLogin(std::string server, std::vector<platform::HTTPCookie> serverCookies);
+  const std::shared_ptr<LoginCoordinator>& session() const { return session_; }
 
  private:
+  std::shared_ptr<LoginCoordinator> session_;
   bool finished_ = false;
 };
 

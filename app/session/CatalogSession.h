@@ -16,7 +16,7 @@ class AppVersionModel;
 class ApplicationActionHandler;
 class ApplicationListModel;
 class Configuration;
-class ModernDataManager;
+class NewerSession;
 struct ComplianceViolationsModel;
 class PublicAppModel;
 class ReviewWorkflowModel;
@@ -65,7 +65,7 @@ class CatalogSession {
   static Installed<std::shared_ptr<CatalogSession>>& slot();
   static void setInstance(std::shared_ptr<CatalogSession> session);
   /// The newer session (device records, push subscriptions, deployments).
-  virtual std::shared_ptr<ModernDataManager> newerSession() const = 0;
+  virtual std::shared_ptr<NewerSession> newerSession() const = 0;
 
   // Session coordinator (server URL, request preparation, time-out and the response check are the
   // older client's session, `olderClientSession()`)

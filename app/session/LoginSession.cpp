@@ -22,6 +22,6 @@ std::shared_ptr<LoginSession> LoginSession::setShared(std::shared_ptr<LoginSessi
   return slot().exchange(std::move(session));
 }
 
-std::shared_ptr<ModernDataManager> NullLoginSession::newerSession() const { return ModernDataManager::instance(); }
+std::shared_ptr<NewerSession> NullLoginSession::newerSession() const { return ModernDataManager::instance(); }
 
 }  // namespace brenvold

@@ -18,7 +18,7 @@ namespace brenvold {
 
 class Configuration;
 class LoginHandlerDelegate;
-class ModernDataManager;
+class NewerSession;
 class SingleSignOnPresenting;
 
 /// What the login screens and the login steps ask of the session coordinator. The coordinator
@@ -38,7 +38,7 @@ class LoginSession {
   virtual std::shared_ptr<Configuration> configuration() const = 0;
   virtual std::shared_ptr<brenvoldkit::BrenvoldApi> brenvoldApi() const = 0;
   /// The newer session (device, authorization, data-collection notice).
-  virtual std::shared_ptr<ModernDataManager> newerSession() const = 0;
+  virtual std::shared_ptr<NewerSession> newerSession() const = 0;
 
   // Logins (true: started; the outcome reaches the delegate later).
   virtual bool loginWithUser(const std::string& user, const std::string& password, const std::string& serverUrl,

@@ -697,4 +697,32 @@ void ModernDataManager::logout() {
   resetTeacherCourses();
 }
 
+std::shared_ptr<brenvoldkit::Device> ModernDataManager::deviceRecord() const { return managedDevice.device; }
+
+bool ModernDataManager::takeSharedLoginCountdown() {
+  platform::RunLoop::assertMainThread();
+  return std::exchange(shouldStartSharedLoginCountdown, false);
+}
+
+void ModernDataManager::addInstallingApp(const Version& version) {
+  platform::RunLoop::assertMainThread();
+  managedDevice.installingApps.push_back(version);
+}
+
+std::shared_ptr<brenvoldkit::PushDevice> ModernDataManager::pushDeviceRecord() const { return pushDevice; }
+
+const std::string& ModernDataManager::dataCollectionText() const { return dataCollectionDisclaimer; }
+
+void ModernDataManager::dataCollectionNoticeAgreed(bool dontShowAgain) {
+  platform::RunLoop::assertMainThread();
+  didShowDataCollectionScreen = true;
+  if (!dontShowAgain) return;
+  // Where `shouldShowDataCollectionScreen` reads it back.
+  auto store = settings();
+  auto digest = sha1(dataCollectionDisclaimer);
+  if (!store || !digest) return;
+  store->defaults().setObject(platform::PropertyList(*digest), "dontShowTermsWithSha1");
+  store->defaults().synchronize();
+}
+
 }  // namespace brenvold

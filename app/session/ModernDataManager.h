@@ -11,6 +11,7 @@
 
 #include "app/session/AppSettings.h"
 #include "app/session/DataManagerProtocol.h"
+#include "app/session/NewerSession.h"
 #include "app/session/ServerSettings.h"
 #include "app/session/SessionGeneration.h"
 #include "app/support/Installed.h"
@@ -66,14 +67,13 @@ struct AppInstallationDetectionResult {
 ///
 /// Used on the main run loop only: the application's URL session delivers the kit's completions
 /// on the main queue, so the continuations here run there too. One instance per process.
-class ModernDataManager : public std::enable_shared_from_this<ModernDataManager> {
+class ModernDataManager : public NewerSession, public std::enable_shared_from_this<ModernDataManager> {
  public:
   using Version = std::shared_ptr<brenvoldkit::AppVersionModelProtocol>;
   using AppSettingSupplier = std::function<std::shared_ptr<AppSettings>()>;
   using DeviceLoadedHandler = std::function<void(std::shared_ptr<brenvoldkit::Device>)>;
   using AuthorizationHandler = std::function<void(std::shared_ptr<brenvoldkit::UserInfoWrapper>)>;
 
-  static constexpr const char* kInstalledAppsLoadedNotification = "InstalledAppsLoadedNotification";
   static constexpr const char* kEducationUserRole = "EDUCATION_USER";
 
   /// The process's instance (the test replacement when one is set), made on first use.
@@ -104,8 +104,8 @@ class ModernDataManager : public std::enable_shared_from_this<ModernDataManager>
 
   // Enrolment and shared-device state, computed on every read.
   bool isEnrolled() const;
-  bool isShared() const;
-  bool needsSharedDeviceLogin() const;
+  bool isShared() const override;
+  bool needsSharedDeviceLogin() const override;
   bool isLoggedInManaged() const;
   bool shouldPerformManagedLogin() const;
   bool shouldLoadManagedDevice() const;
@@ -129,9 +129,9 @@ class ModernDataManager : public std::enable_shared_from_this<ModernDataManager>
   /// Loads this device's record into `managedDevice.device` (none on failure) and hands it to
   /// `handler`. Not enrolled or no device uuid: nothing is requested and the handler is not called.
   /// An answer after the session ended is not stored; the handler gets none.
-  void loadDeviceWithDeviceLoadedHandler(DeviceLoadedHandler handler);
+  void loadDeviceWithDeviceLoadedHandler(DeviceLoadedHandler handler) override;
 
-  std::string mainBundleVersion() const;
+  std::string mainBundleVersion() const override;
   static std::shared_ptr<platform::ui::ViewController> visibleViewControllerForWindow(
       const std::shared_ptr<platform::ui::Window>& window);
   static std::shared_ptr<platform::ui::ViewController> topMostViewController(
@@ -148,13 +148,14 @@ class ModernDataManager : public std::enable_shared_from_this<ModernDataManager>
   InstallationStatus deviceInstallationStatus(const Version& version);
   /// May add `version` to the installing list (once).
   InstallationStatus managedAppInstallationStatus(const Version& version);
-  std::optional<brenvoldkit::InstalledApp> installedApp(const brenvoldkit::AppVersionModelProtocol& sameAppAs) const;
+  std::optional<brenvoldkit::InstalledApp> installedApp(
+      const brenvoldkit::AppVersionModelProtocol& sameAppAs) const override;
   /// Whether the managed device's record lists this very version as installed.
   bool deviceHasInstalledVersion(const brenvoldkit::AppVersionModelProtocol& version) const;
   void refreshInstalledApps();
-  void installedAppsRefreshed(std::shared_ptr<brenvoldkit::Device> device);
+  void installedAppsRefreshed(std::shared_ptr<brenvoldkit::Device> device) override;
   void createAppDeployment(const Version& forAppVersion,
-                           std::function<void(std::shared_ptr<brenvoldkit::AppDeployment>)> completion);
+                           std::function<void(std::shared_ptr<brenvoldkit::AppDeployment>)> completion) override;
 
   // Push device registration and subscriptions.
   void initPushDeviceWithApnToken(const std::string& token);
@@ -166,25 +167,27 @@ class ModernDataManager : public std::enable_shared_from_this<ModernDataManager>
   void pushDeviceCreated(std::shared_ptr<brenvoldkit::PushDevice> serverDevice);
   void mergeServerPushDevice(std::shared_ptr<brenvoldkit::PushDevice> serverDevice);
   /// The name other screens use for `mergeServerPushDevice`.
-  void pushDeviceUpdated(std::shared_ptr<brenvoldkit::PushDevice> serverDevice) {
+  void pushDeviceUpdated(std::shared_ptr<brenvoldkit::PushDevice> serverDevice) override {
     mergeServerPushDevice(std::move(serverDevice));
   }
   std::optional<std::string> addOwnSubscription(brenvoldkit::PushDevice& to) const;
   InstallationStatus isSubscribedToAppVersion(const brenvoldkit::AppVersionModelProtocol& version) const;
   std::optional<std::string> subscribedToVersionOfAppWithUuid(const std::string& appUuid) const;
   bool isSubscribedToAppWithUuid(const std::string& appUuid) const;
-  void hasInstalledWithAppVersion(const brenvoldkit::AppVersionModelProtocol& version);
+  void hasInstalledWithAppVersion(const brenvoldkit::AppVersionModelProtocol& version) override;
   /// (app uuid, current version) of this application in the catalogue, parts missing when unknown.
   std::pair<std::optional<std::string>, std::shared_ptr<CatalogueVersion>> ownCatalogueEntry() const;
   void subscribeToThisApp();
   bool isVersionOfThisApp(const brenvoldkit::AppVersionModelProtocol* version) const;
 
   // Authorization, teacher courses and the data-collection notice.
-  const std::shared_ptr<brenvoldkit::UserInfoWrapper>& currentAuthorization() const { return currentAuthorization_; }
+  const std::shared_ptr<brenvoldkit::UserInfoWrapper>& currentAuthorization() const override {
+    return currentAuthorization_;
+  }
   /// Also writes the user's uuid into the push device (none without one).
   void setCurrentAuthorization(std::shared_ptr<brenvoldkit::UserInfoWrapper> authorization);
   void currentAuthorizationLoaded(std::shared_ptr<brenvoldkit::UserInfoWrapper> authorization,
-                                  AuthorizationHandler completion);
+                                  AuthorizationHandler completion) override;
   void loadCurrentAuthorizationWithCurrentAuthorizationLoadedHandler(AuthorizationHandler handler);
   /// Decodes an authorization and sets it; data that does not decode changes nothing.
   void initCurrentAuthorizationLoadedWithData(const std::optional<platform::Data>& data);
@@ -196,10 +199,18 @@ class ModernDataManager : public std::enable_shared_from_this<ModernDataManager>
   void reloadTeacherCoursesWithCompletion(std::function<void()> completion);
   void resetTeacherCourses() { education.teacherCourses.clear(); }
   bool showTeacherView() const;
-  bool shouldShowDataCollectionScreen() const;
+  bool shouldShowDataCollectionScreen() const override;
   /// Clears the file shares, ends the server session without waiting, and drops what belongs to
   /// the user who leaves: authorization, courses and push-device record.
   void logout();
+
+  // What the screens ask of the state above (see `NewerSession`).
+  std::shared_ptr<brenvoldkit::Device> deviceRecord() const override;
+  bool takeSharedLoginCountdown() override;
+  void addInstallingApp(const Version& version) override;
+  std::shared_ptr<brenvoldkit::PushDevice> pushDeviceRecord() const override;
+  const std::string& dataCollectionText() const override;
+  void dataCollectionNoticeAgreed(bool dontShowAgain) override;
 
  private:
   std::shared_ptr<AppSettings> settings() const { return appSettingSupplier ? appSettingSupplier() : nullptr; }

@@ -11,7 +11,7 @@ class NullLoginSession : public LoginSession {
  public:
   std::shared_ptr<Configuration> configuration() const override { return nullptr; }
   std::shared_ptr<brenvoldkit::BrenvoldApi> brenvoldApi() const override { return nullptr; }
-  std::shared_ptr<ModernDataManager> newerSession() const override;
+  std::shared_ptr<NewerSession> newerSession() const override;
   bool loginWithUser(const std::string&, const std::string&, const std::string&, std::shared_ptr<LoginHandlerDelegate>,
                      const std::optional<std::string>&, std::optional<std::int64_t>) override {
     return false;

@@ -24,7 +24,7 @@ class CoordinatorCatalogSession final : public CatalogSession {
   explicit CoordinatorCatalogSession(std::shared_ptr<DataManager> coordinator) : c_(std::move(coordinator)) {}
   const DataManager* coordinator() const { return c_.get(); }
 
-  std::shared_ptr<ModernDataManager> newerSession() const override { return c_->modern(); }
+  std::shared_ptr<NewerSession> newerSession() const override { return c_->modern(); }
   std::shared_ptr<const CatalogUserRights> userRights() const override { return c_->models().userRights(); }
   bool useCategories() const override { return c_->models().useCategories(); }
   std::shared_ptr<ReviewWorkflowModel> reviewWorkflowModel() const override { return c_->reviewWorkflowModel(); }
@@ -125,7 +125,7 @@ class CoordinatorLoginSession final : public LoginSession {
 
   std::shared_ptr<Configuration> configuration() const override { return c_->configuration(); }
   std::shared_ptr<brenvoldkit::BrenvoldApi> brenvoldApi() const override { return c_->brenvoldApi(); }
-  std::shared_ptr<ModernDataManager> newerSession() const override { return c_->modern(); }
+  std::shared_ptr<NewerSession> newerSession() const override { return c_->modern(); }
   bool loginWithUser(const std::string& user, const std::string& password, const std::string& serverUrl,
                      std::shared_ptr<LoginHandlerDelegate> delegate, const std::optional<std::string>& termsType,
                      std::optional<std::int64_t> termsVersion) override {

@@ -18,10 +18,13 @@
 #include "app/files/BrenvoldFiles.h"
 #include "app/files/FilesScenes.h"
 #include "app/files/ShareManager.h"
+#include "app/login/AppLoginCoordinator.h"
 #include "app/login/LoginScenes.h"
 #include "app/login/LoginViewModel.h"
 #include "app/login/WebLoginScenes.h"
+#include "app/session/AppSettings.h"
 #include "app/session/FileShares.h"
+#include "app/session/LoginSession.h"
 #include "app/session/SessionPorts.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/Application.h"
@@ -279,6 +282,7 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out, std::sha
 
 ProgramDriver::~ProgramDriver() {
   settle();
+  setLoginServices({});
   FileShares::install(nullptr);
   platform::web::WebView::setDefaultURLSession(nullptr);
   webSession_->invalidateAndCancel();
@@ -286,6 +290,8 @@ ProgramDriver::~ProgramDriver() {
 
 void ProgramDriver::launch(const platform::ui::LaunchOptions& options) {
   startSession();
+  // The login screens work on the session, the settings and the file shares of this run.
+  setLoginServices(makeLoginServices(LoginSession::shared(), AppSettings::instance(), files_));
   // The main interface: a window whose root is a navigation controller. Its bar stays hidden: the
   // login screens carry their own back button, and the signed-in container, pushed over the login
   // screen, has bars of its own and no way back to the login but the logout.

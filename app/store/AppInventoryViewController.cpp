@@ -15,7 +15,7 @@
 #include "app/session/ApplicationsModel.h"
 #include "app/session/CatalogSession.h"
 #include "app/session/CategoryModel.h"
-#include "app/session/ModernDataManager.h"
+#include "app/session/NewerSession.h"
 #include "app/session/PublicAppModel.h"
 #include "app/session/ReviewApplications.h"
 #include "app/session/ReviewWorkflowModel.h"
@@ -215,7 +215,7 @@ void AppInventoryViewController::setUp() {
                                             }));
   } else {
     on(ApplicationListModel::kApplicationListLoadedNotification, &AppInventoryViewController::applicationListLoaded);
-    on(ModernDataManager::kInstalledAppsLoadedNotification, &AppInventoryViewController::installedAppsLoaded);
+    on(NewerSession::kInstalledAppsLoadedNotification, &AppInventoryViewController::installedAppsLoaded);
   }
 
   // Layout

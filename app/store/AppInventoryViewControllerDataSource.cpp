@@ -5,7 +5,7 @@
 #include "app/olderclient/ImageLoader.h"
 #include "app/session/AppVersionModel.h"
 #include "app/session/CatalogSession.h"
-#include "app/session/ModernDataManager.h"
+#include "app/session/NewerSession.h"
 #include "app/session/PublicAppModel.h"
 #include "app/support/MainQueue.h"
 #include "app/support/StringHelpers.h"

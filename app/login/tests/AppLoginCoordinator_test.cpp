@@ -6,6 +6,8 @@
 #include "app/session/AppBrenvoldApiDependencies.h"
 #include "app/session/AppSettings.h"
 #include "app/session/ModernDataManager.h"
+#include "app/session/NullFileShares.h"
+#include "app/session/NullLoginSession.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URLSession.h"
@@ -65,7 +67,8 @@ class AppLoginCoordinatorTest : public ::testing::Test {
   std::shared_ptr<ModernDataManager> modern;
   FakeHttpServer own;
   FakeHttpServer other;
-  AppLoginCoordinator coordinator;
+  // The custom login settings are a kit request: they ask neither the session nor the settings store.
+  AppLoginCoordinator coordinator{std::make_shared<NullLoginSession>(), nullptr, std::make_shared<NullFileShares>()};
 
  private:
   std::shared_ptr<platform::security::Keychain> previousKeychain_;

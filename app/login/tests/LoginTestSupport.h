@@ -43,9 +43,12 @@ class FakeLoginCoordinator : public LoginCoordinator {
   std::vector<std::string> calls;
   std::weak_ptr<LoginHandlerDelegate> delegate;
   std::shared_ptr<SingleSignOnRequest> lastRequest;
+  std::shared_ptr<NewerSession> newer;
 
   std::shared_ptr<Configuration> configuration() const override { return config; }
+  std::shared_ptr<brenvoldkit::BrenvoldApi> brenvoldApi() const override { return nullptr; }
   bool userHasLoggedOut() const override { return loggedOut; }
+  void setUserHasLoggedOut(bool value) override { loggedOut = value; }
   bool loginWithUser(const std::string& user, const std::string& password, const std::string& serverUrl,
                      std::weak_ptr<LoginHandlerDelegate> loginDelegate, const Text& termsType,
                      std::optional<std::int64_t> termsVersion) override {
@@ -68,6 +71,10 @@ class FakeLoginCoordinator : public LoginCoordinator {
     if (presentRequests) request->present();
     return acceptLogins;
   }
+  void singleSignOnLoginSucceeded(const std::string& server, const std::vector<platform::HTTPCookie>&) override {
+    calls.push_back("sso succeeded " + server);
+  }
+  void singleSignOnLoginCancelled() override { calls.push_back("sso cancelled"); }
   Text loginErrorMessage() const override { return errorMessage; }
   void savePassword(const std::string& password, const std::string& user, const std::string& serverUrl) override {
     calls.push_back("save " + user + " " + serverUrl);
@@ -77,6 +84,8 @@ class FakeLoginCoordinator : public LoginCoordinator {
     calls.push_back("save shared " + user + " " + password);
   }
   void clearPasswordOfLastSharedUserIfNotCurrent() override { calls.push_back("clear last shared"); }
+  void reloadControllerAnimated(bool) override { calls.push_back("reload login screen"); }
+  std::shared_ptr<NewerSession> newerSession() const override { return newer; }
   bool shouldShowDataCollectionScreen() const override { return dataCollectionDue; }
   bool isShared() const override { return shared; }
   bool needsSharedDeviceLogin() const override { return needsSharedLogin; }

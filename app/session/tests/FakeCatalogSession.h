@@ -142,7 +142,7 @@ class FakeCatalogSession : public CatalogSession {
     return opening.count(url) > 0;
   }
   std::shared_ptr<const Configuration> brandingConfiguration() const override { return branding; }
-  std::shared_ptr<ModernDataManager> newerSession() const override { return ModernDataManager::instance(); }
+  std::shared_ptr<NewerSession> newerSession() const override { return ModernDataManager::instance(); }
   std::shared_ptr<ApplicationActionHandler> applicationActionHandler() const override { return nullptr; }
   std::shared_ptr<UserModel> userModel() const override { return nullptr; }
   bool requestPublicApplications(const std::optional<std::string>&) override { return false; }

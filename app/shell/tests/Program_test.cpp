@@ -2,7 +2,10 @@
 // The program's driver loop on a script against the demo server on loopback, as scripts/run.sh runs it.
 #include <gtest/gtest.h>
 
+#include "app/login/AppLoginCoordinator.h"
+#include "app/login/LoginViewController.h"
 #include "app/shell/tests/ProgramFixture.h"
+#include "platform/ui/NavigationController.h"
 
 namespace brenvold::testing {
 namespace {
@@ -172,6 +175,45 @@ TEST_F(ProgramTest, APasswordTheKeychainCannotKeepIsSaidToBeNotSaved) {
             0)
       << out.str();
   quit();
+}
+
+TEST_F(ProgramTest, TheLoginGoesThroughTheLoginCoordinatorTheRunBuiltWhichEndsWithTheRun) {
+  struct Case {
+    const char* login;
+    std::string script;
+    const char* request;
+  };
+  // Single sign-on first: the password login needs a server that offers none.
+  const std::vector<Case> cases{
+      {"single sign-on", "tap Agree\ntap Next\ntap Login with School account\ntap Sign in as emma.employee\n",
+       "GET /brenvold/sso/signed-in"},
+      {"password", journeyScript("02-phone-saved-password-1.txt"), "POST /vizaz/security/rest/auth/login"},
+  };
+  for (const auto& [login, script, request] : cases) {
+    SCOPED_TRACE(login);
+    if (std::string(login) == "password") {
+      server->addFault(*demo::FaultRule::parse("status=404@GET /brenvold/api/v1/settings/customLoginSettings"));
+    }
+    start();
+    std::weak_ptr<LoginCoordinator> built = loginCoordinatorSlot().get();
+    ASSERT_NE(std::dynamic_pointer_cast<AppLoginCoordinator>(built.lock()), nullptr);
+    {
+      const auto navigation =
+          std::dynamic_pointer_cast<platform::ui::NavigationController>(program()->window()->rootViewController());
+      ASSERT_TRUE(navigation && !navigation->viewControllers().empty());
+      const auto screen = std::dynamic_pointer_cast<LoginViewController>(navigation->viewControllers().front());
+      ASSERT_TRUE(screen);
+      EXPECT_EQ(screen->loginViewModel()->session(), built.lock());
+    }
+    ASSERT_EQ(send(script + "expect CollectionView #apps\n"), 0) << out.str();
+    EXPECT_EQ(log.count(request), 1u);
+
+    // The session holds the login's delegate, which holds the login coordinator: both end with the run.
+    std::weak_ptr<DataManager> session = coordinator();
+    quit();
+    EXPECT_TRUE(built.expired());
+    EXPECT_TRUE(session.expired());
+  }
 }
 
 TEST_F(ProgramTest, TheTeacherSeesTheEducationSectionOnATabletAndTheInvitedUserCannotSignInYet) {
