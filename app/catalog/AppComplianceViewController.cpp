@@ -20,11 +20,12 @@ namespace {
 constexpr double kTabStripHeight = 29;
 }  // namespace
 
-AppComplianceViewController::AppComplianceViewController(std::shared_ptr<ComplianceViolationModel> complianceViolation)
+AppComplianceViewController::AppComplianceViewController(std::shared_ptr<ComplianceViolationModel> complianceViolation,
+                                                         std::shared_ptr<CatalogSession> session)
     : complianceViolation_(std::move(complianceViolation)) {
   setEdgesForExtendedLayout(0);
   auto back = std::make_shared<Button>(Button::ButtonType::custom);
-  back->setImage(titleBarImageNamed("ic_title_back.png"));
+  back->setImage(titleBarImageNamed("ic_title_back.png", session.get()));
   back->setAccessibilityIdentifier("back");
   back->sizeToFit();
   Rect frame = back->frame();
@@ -38,9 +39,9 @@ AppComplianceViewController::AppComplianceViewController(std::shared_ptr<Complia
   using Apps = AppComplianceListViewController::Apps;
   const auto& violation = complianceViolation_;
   viewControllers_ = {std::make_shared<AppComplianceListViewController>(
-                          violation ? violation->appsToInstall.value_or(Apps{}) : Apps{}, true),
+                          violation ? violation->appsToInstall.value_or(Apps{}) : Apps{}, true, session),
                       std::make_shared<AppComplianceListViewController>(
-                          violation ? violation->appsToUninstall.value_or(Apps{}) : Apps{}, false)};
+                          violation ? violation->appsToUninstall.value_or(Apps{}) : Apps{}, false, session)};
 }
 
 void AppComplianceViewController::loadView() {

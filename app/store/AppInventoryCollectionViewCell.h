@@ -18,6 +18,7 @@
 namespace brenvold {
 
 class AppVersionModel;
+class Configuration;
 
 /// The tile of one app version in the store's grids and category rows: icon, name, version or
 /// price line, main action button, "more" button, install spinner and incompatibility badge.
@@ -35,6 +36,9 @@ class AppInventoryCollectionViewCell : public platform::ui::CollectionViewCell {
   AppInventoryCollectionViewCell();
 
   void awakeFromNib();
+  /// The branding's tile style (angular: square corners) and secondary tint on the buttons; the
+  /// rounded tile and the default tint without a branding.
+  void applyBranding(const Configuration* branding);
   void actionButtonPressed();
   void moreButtonPressed();
   /// The tile's action sheet for its version, presented by the delegate.

@@ -314,6 +314,7 @@ TEST_F(AppTileTest, IconComesFromTheCacheOrSpinsUntilItArrives) {
 }
 
 TEST_F(AppTileTest, AngularStyleSquaresTheTileButKeepsTheIconRound) {
+  const auto version = TestVersion::make("RELEASE", {A::install});
   struct Case {
     std::optional<AppInventoryTileStyle> style;
     double radius;
@@ -327,7 +328,8 @@ TEST_F(AppTileTest, AngularStyleSquaresTheTileButKeepsTheIconRound) {
       configuration->setSecondaryTintColor(colorWithRGBHex(0x123456));
       session->branding = configuration;
     }
-    auto tile = AppInventoryCollectionViewCell::fromNib();
+    // The page brands the tile it shows (one reused tile: a branding replaces the one before).
+    auto tile = showOne(version);
     EXPECT_EQ(tile->contentView()->layer().cornerRadius, c.radius);
     EXPECT_TRUE(tile->contentView()->clipsToBounds());
     EXPECT_EQ(tile->appIconView->layer().cornerRadius, 14);

@@ -55,7 +55,8 @@ class ReviewStepsStripTest : public platform::ui::testing::UiTest {
 
   catalogtest::SessionReset reset;
   std::shared_ptr<catalogtest::FakeCatalogSession> session = catalogtest::installFakeSession();
-  std::shared_ptr<ReviewStepsCollectionViewController> strip = std::make_shared<ReviewStepsCollectionViewController>();
+  std::shared_ptr<ReviewStepsCollectionViewController> strip =
+      std::make_shared<ReviewStepsCollectionViewController>(session);
   std::shared_ptr<StripDelegate> delegate = std::make_shared<StripDelegate>();
 };
 

@@ -78,7 +78,7 @@ class StoreListPageTest : public platform::ui::testing::UiTest {
     previousManager_ = DataManager::setInstanceForTesting(std::make_shared<DataManager>());
     session = catalogtest::installFakeSession();
     session->list = ApplicationListModel::initWithJson(Json::parse(kCatalogue), session);
-    registerStoreScenes();
+    registerStoreScenes({.session = [this] { return session; }, .settings = &AppSettings::instance});
   }
   ~StoreListPageTest() override {
     platform::RunLoop::main().runUntilIdle();
@@ -91,7 +91,7 @@ class StoreListPageTest : public platform::ui::testing::UiTest {
   // A release page of the given width, shown in a window.
   std::shared_ptr<AppInventoryViewController> page(double width = 375,
                                                    AppInventoryListType type = AppInventoryListType::release) {
-    auto page = std::make_shared<AppInventoryViewController>();
+    auto page = std::make_shared<AppInventoryViewController>(session);
     page->setListType(type);
     page->view()->setFrame(platform::ui::Rect(0, 0, width, 600));
     windows_.push_back(show(std::make_shared<platform::ui::NavigationController>(page)));
