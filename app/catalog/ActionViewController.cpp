@@ -31,7 +31,6 @@ constexpr double kButtonHeight = 46;
 constexpr double kIconHeight = 100;
 constexpr double kRowHeight = 47;
 constexpr double kHeaderHeight = 40;
-const Color kLineColor = Color::rgba(208 / 255.0, 206 / 255.0, 206 / 255.0);
 
 Color greyLevel(int level) { return Color::white(level / 255.0); }
 

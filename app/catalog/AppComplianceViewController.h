@@ -21,7 +21,7 @@ class AppComplianceViewController : public platform::ui::ViewController,
                                     public platform::ui::PageViewControllerDelegate {
  public:
   AppComplianceViewController(std::shared_ptr<ComplianceViolationModel> complianceViolation,
-                              std::shared_ptr<CatalogSession> session);
+                              const std::shared_ptr<CatalogSession>& session);
 
   const std::shared_ptr<ComplianceViolationModel>& complianceViolation() const { return complianceViolation_; }
   const std::shared_ptr<platform::ui::PageViewController>& pageViewController() const { return pageViewController_; }

@@ -113,9 +113,7 @@ void deploymentAnswered(const std::shared_ptr<brenvoldkit::AppDeployment>& answe
       modern->hasInstalledWithAppVersion(*version);
       if (enrolled) modern->managedDevice.installingApps.push_back(version);
     }
-  } else if (answer && answer->allowDirectDownload == false) {
-    failedAlert();
-  } else if (enrolled) {
+  } else if ((answer && answer->allowDirectDownload == false) || enrolled) {
     // An enrolled device has no other way to install: the failure is said, not swallowed.
     failedAlert();
   } else {
@@ -248,7 +246,7 @@ ApplicationActionHandler::ApplicationActionHandler(std::weak_ptr<CatalogSession>
 
 void ApplicationActionHandler::handleAction(ApplicationActionType code, const std::shared_ptr<AppVersionModel>& version,
                                             const std::shared_ptr<platform::ui::ViewController>& presenter,
-                                            bool animated, std::function<void()> completion) {
+                                            bool animated, const std::function<void()>& completion) {
   platform::RunLoop::assertMainThread();
   if (!version || version->blockAction()) return;
   if (presenter) {

@@ -49,7 +49,7 @@ class ApplicationActionHandler {
   /// action has started, without waiting for any answer.
   virtual void handleAction(ApplicationActionType code, const std::shared_ptr<AppVersionModel>& version,
                             const std::shared_ptr<platform::ui::ViewController>& presenter, bool animated,
-                            std::function<void()> completion = {});
+                            const std::function<void()>& completion = {});
 
  private:
   std::weak_ptr<CatalogSession> session_;

@@ -15,7 +15,7 @@ class ComplianceViewController;
 /// connection-error label around the embedded status screen.
 class ComplianceContainerViewController : public platform::ui::ViewController {
  public:
-  explicit ComplianceContainerViewController(std::shared_ptr<CatalogSession> session);
+  explicit ComplianceContainerViewController(const std::shared_ptr<CatalogSession>& session);
 
   const std::shared_ptr<platform::ui::Label>& errorLabel() const { return errorLabel_; }
   const std::shared_ptr<ComplianceViewController>& statusScreen() const { return statusScreen_; }

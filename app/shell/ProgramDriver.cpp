@@ -17,6 +17,7 @@
 #include "app/education/LessonProfileScenes.h"
 #include "app/files/BrenvoldFiles.h"
 #include "app/files/FilesScenes.h"
+#include "app/files/KeychainAccessor.h"
 #include "app/files/ShareManager.h"
 #include "app/login/LoginScenes.h"
 #include "app/login/LoginViewModel.h"
@@ -163,7 +164,7 @@ std::variant<ProgramOptions, std::string> ProgramOptions::parse(const std::vecto
 }
 
 std::filesystem::path ProgramOptions::effectiveDataHome() const {
-  const auto given = dataHome ? *dataHome : DataHome::defaultPath();
+  auto given = dataHome ? *dataHome : DataHome::defaultPath();
   // Absolute: file URLs (the camera's captures, the documents) take no relative path, and the
   // keychain knows the data home's items by it.
   std::error_code error;
@@ -274,7 +275,7 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out, std::sha
   registerLessonProfileScenes();
   // The file shares and the camera see the session as its signed-in user.
   auto signedIn = std::make_shared<SignedInUserSession>();
-  files_ = std::make_shared<BrenvoldFiles>(signedIn);
+  files_ = std::make_shared<BrenvoldFiles>(signedIn, KeychainAccessor::shared());
   FileShares::install(files_);
   registerFilesScenes(files_->shareManager());
   registerCameraScenes(signedIn);

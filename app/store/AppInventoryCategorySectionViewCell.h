@@ -33,7 +33,7 @@ class AppInventoryCategorySectionViewCell : public platform::ui::CollectionViewC
   /// What the list page sets each time it provides the row, with the session its tiles show;
   /// reloads the tiles.
   void show(std::optional<std::string> categoryName, std::vector<std::shared_ptr<AppVersionModel>> apps,
-            std::shared_ptr<AppInventoryListPage> containingPage, std::shared_ptr<CatalogSession> session);
+            const std::shared_ptr<AppInventoryListPage>& containingPage, std::shared_ptr<CatalogSession> session);
 
   std::shared_ptr<platform::ui::CollectionView> collectionView;
   std::optional<std::string> selectedCategoryName;

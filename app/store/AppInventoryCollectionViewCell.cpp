@@ -178,7 +178,7 @@ void AppInventoryCollectionViewCell::presentMoreActions() {
 std::shared_ptr<AlertController> moreActionsSheet(const AppVersionModel& version,
                                                   const std::vector<ApplicationActionType>& excludedCodes,
                                                   const std::shared_ptr<View>& anchor,
-                                                  std::function<void(ApplicationActionType)> choose) {
+                                                  const std::function<void(ApplicationActionType)>& choose) {
   auto sheet = std::make_shared<AlertController>(version.name(), std::nullopt, AlertController::Style::actionSheet);
   if (version.actionTypes()) {
     for (const auto& [code, title] : version.actionTypes()->entries()) {

@@ -85,10 +85,9 @@ class AppInventoryCollectionViewCell : public platform::ui::CollectionViewCell {
 /// The "more" action sheet of a version: titled with its name; every titled action except the
 /// excluded codes, each running `choose` with its code; then "Cancel". On a tablet a popover
 /// anchored on `anchor`.
-std::shared_ptr<platform::ui::AlertController> moreActionsSheet(const AppVersionModel& version,
-                                                                const std::vector<ApplicationActionType>& excludedCodes,
-                                                                const std::shared_ptr<platform::ui::View>& anchor,
-                                                                std::function<void(ApplicationActionType)> choose);
+std::shared_ptr<platform::ui::AlertController> moreActionsSheet(
+    const AppVersionModel& version, const std::vector<ApplicationActionType>& excludedCodes,
+    const std::shared_ptr<platform::ui::View>& anchor, const std::function<void(ApplicationActionType)>& choose);
 
 /// The codes the detail screen's sheet leaves out: its main and secondary button's and, on a
 /// regular/regular screen, its tertiary button's (entries 0, 1, 2 of the unfiltered list).

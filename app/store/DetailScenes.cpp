@@ -40,7 +40,7 @@ Storyboard::SegueDefinition customSegue(SegueKind kind) {
 
 }  // namespace
 
-void registerDetailScenes(CatalogSessionSource session) {
+void registerDetailScenes(const CatalogSessionSource& session) {
   using Detail = AppInventoryDetailViewController;
   Storyboard::registerScene(kStoreStoryboard, Detail::kSceneIdentifier,
                             [session] { return std::make_shared<AppInventoryDetailViewController>(session()); });

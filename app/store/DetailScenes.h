@@ -10,6 +10,6 @@ namespace brenvold {
 /// pager and page. Called by registerStoreScenes(). The screens that the detail's other segues
 /// open are scenes of "AppInventory" registered by their owner under their class names. A detail
 /// screen made acts through the session `session` answers then.
-void registerDetailScenes(CatalogSessionSource session);
+void registerDetailScenes(const CatalogSessionSource& session);
 
 }  // namespace brenvold

@@ -22,7 +22,7 @@ void registerStoreScene(const char* identifier) {
 
 }  // namespace
 
-void registerSheetScenes(CatalogSessionSource session) {
+void registerSheetScenes(const CatalogSessionSource& session) {
   using platform::ui::Storyboard;
   Storyboard::registerInitialScene("AddToHomeScreen", [] {
     return std::make_shared<platform::ui::NavigationController>(

@@ -14,6 +14,6 @@ namespace brenvold {
 /// "MissingAppsTableViewController"); the segues that open them wrap the modal ones in a
 /// navigation controller. The action and request screens act through the session `session`
 /// answers when one is made.
-void registerSheetScenes(CatalogSessionSource session);
+void registerSheetScenes(const CatalogSessionSource& session);
 
 }  // namespace brenvold

@@ -83,7 +83,7 @@ class ActionHandlerTest : public brenvold::testing::SessionFixture {
     return std::dynamic_pointer_cast<AlertController>(presenter->presentedViewController());
   }
   void act(ApplicationActionType code, const std::shared_ptr<AppVersionModel>& version,
-           std::shared_ptr<ViewController> from = nullptr) {
+           const std::shared_ptr<ViewController>& from = nullptr) {
     handler->handleAction(code, version, from ? from : presenter, true, [this] { ++completions; });
   }
   std::string deploymentsPath() const { return std::string(kApi) + "/apps/a/versions/v/deployments"; }

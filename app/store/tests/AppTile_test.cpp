@@ -4,6 +4,7 @@
 #include "app/config/ColorHex.h"
 #include "app/olderclient/ImageLoader.h"
 #include "app/session/ModernDataManager.h"
+#include "app/session/PublicAppModel.h"
 #include "app/session/tests/FakeCatalogSession.h"
 #include "app/store/tests/StoreTestSupport.h"
 #include "app/support/StringHelpers.h"

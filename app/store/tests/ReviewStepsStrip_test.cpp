@@ -26,8 +26,9 @@ class ReviewStepsStripTest : public platform::ui::testing::UiTest {
   ReviewStepsStripTest() { strip->setDelegate(delegate); }
 
   /// A catalogue whose workflow has these steps (uuid, title), after the shared "All" and "AssignedToMe".
-  void loadSteps(std::vector<std::pair<std::string, std::string>> steps) {
+  void loadSteps(const std::vector<std::pair<std::string, std::string>>& steps) {
     std::vector<ReviewWorkflowModel::Step> models;
+    models.reserve(steps.size());
     for (const auto& [uuid, title] : steps) {
       models.push_back(std::make_shared<ReviewWorkflowStepModel>(
           ReviewWorkflowStepModel::initWithJson({{"uuid", uuid}, {"name", title}})));

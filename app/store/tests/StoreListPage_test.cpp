@@ -64,6 +64,7 @@ struct Slot {
 
 std::vector<std::string> names(const std::vector<std::shared_ptr<AppVersionModel>>& versions) {
   std::vector<std::string> out;
+  out.reserve(versions.size());
   for (const auto& version : versions) out.push_back(version->name().value_or("-"));
   return out;
 }
@@ -265,8 +266,9 @@ TEST_F(StoreListPageTest, CategorySelectionAndGroupingReachEveryPage) {
 }
 
 TEST_F(StoreListPageTest, ACatalogueLoadKeepsTheChosenReviewStepWhileItExists) {
-  const auto workflow = [](bool active, std::vector<std::pair<std::string, std::string>> steps) {
+  const auto workflow = [](bool active, const std::vector<std::pair<std::string, std::string>>& steps) {
     std::vector<ReviewWorkflowModel::Step> models;
+    models.reserve(steps.size());
     for (const auto& [uuid, title] : steps) {
       models.push_back(std::make_shared<ReviewWorkflowStepModel>(
           ReviewWorkflowStepModel::initWithJson({{"uuid", uuid}, {"name", title}})));
