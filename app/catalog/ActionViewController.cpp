@@ -31,7 +31,6 @@ constexpr double kButtonHeight = 46;
 constexpr double kIconHeight = 100;
 constexpr double kRowHeight = 47;
 constexpr double kHeaderHeight = 40;
-const Color kLineColor = Color::rgba(208 / 255.0, 206 / 255.0, 206 / 255.0);
 
 Color greyLevel(int level) { return Color::white(level / 255.0); }
 
@@ -49,10 +48,12 @@ const PermissionList& aclFor(const AppVersionModel& version, const std::string& 
 }  // namespace
 
 std::shared_ptr<ActionViewController> ActionViewController::initWithApplication(
-    const std::shared_ptr<AppVersionModel>& application, bool approve, bool isEmbedded) {
+    const std::shared_ptr<AppVersionModel>& application, bool approve, std::shared_ptr<CatalogSession> session,
+    bool isEmbedded) {
   if (!application) return nullptr;
   std::shared_ptr<ActionViewController> form(new ActionViewController());
   form->application_ = application;
+  form->session_ = std::move(session);
   form->approve_ = approve;
   form->isEmbedded_ = isEmbedded;
   form->setup();
@@ -84,8 +85,7 @@ void ActionViewController::setup() {
 }
 
 bool ActionViewController::workflowActive() const {
-  const auto session = CatalogSession::instance();
-  const auto workflow = session ? session->reviewWorkflowModel() : nullptr;
+  const auto workflow = session_ ? session_->reviewWorkflowModel() : nullptr;
   return workflow && workflow->workflowActive();
 }
 

@@ -21,6 +21,7 @@
 namespace brenvold {
 
 class AppVersionModel;
+class CatalogSession;
 
 /// The form on which a reviewer approves or rejects one app version: where the version goes, a
 /// comment, and on a second tab the user groups whose access changes. Its next-step and
@@ -33,8 +34,11 @@ class ActionViewController : public platform::ui::ViewController,
                              public LoadReviewWorkflowStepDelegate,
                              public LoadPermissionsDelegate {
  public:
+  /// The form for `application`; `session` answers whether a review workflow runs.
   static std::shared_ptr<ActionViewController> initWithApplication(const std::shared_ptr<AppVersionModel>& application,
-                                                                   bool approve, bool isEmbedded = false);
+                                                                   bool approve,
+                                                                   std::shared_ptr<CatalogSession> session,
+                                                                   bool isEmbedded = false);
   /// Cancels the form's loads (a running connection keeps its handler alive).
   ~ActionViewController() override;
 
@@ -109,6 +113,7 @@ class ActionViewController : public platform::ui::ViewController,
   void keyboardWillHide();
 
   std::shared_ptr<AppVersionModel> application_;
+  std::shared_ptr<CatalogSession> session_;
   bool approve_ = false;
   bool isEmbedded_ = false;
   std::optional<PermissionList> permissions_;

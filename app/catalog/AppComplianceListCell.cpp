@@ -4,6 +4,7 @@
 #include "app/catalog/CatalogImages.h"
 #include "app/olderclient/ImageLoader.h"
 #include "app/session/AppVersionModel.h"
+#include "app/session/CatalogSession.h"
 #include "app/session/ComplianceViolationsModel.h"
 #include "app/session/PublicAppModel.h"
 #include "app/support/StringHelpers.h"
@@ -58,7 +59,9 @@ void AppComplianceListCell::setButtonTitle(const std::string& key) {
   actionButton_->setFrame(frame);
 }
 
-void AppComplianceListCell::setAppComplianceViolation(std::shared_ptr<AppComplianceViolationModel> app) {
+void AppComplianceListCell::setAppComplianceViolation(std::shared_ptr<AppComplianceViolationModel> app,
+                                                      std::shared_ptr<CatalogSession> session) {
+  session_ = std::move(session);
   if (app != app_) {
     actionObserver_.reset();
     app_ = std::move(app);
@@ -121,7 +124,7 @@ void AppComplianceListCell::onNotifyTypeChanged() {
 
 void AppComplianceListCell::doApplicationAction() {
   if (installUrl_) {
-    if (auto session = CatalogSession::instance()) session->openURL(*installUrl_);
+    if (session_) session_->openURL(*installUrl_);
     return;
   }
   if (application_ && !dynamic_cast<const PublicAppModel*>(application_.get()) && !application_->blockAction() &&

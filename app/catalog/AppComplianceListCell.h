@@ -15,6 +15,7 @@ namespace brenvold {
 
 class AppComplianceViolationModel;
 class AppVersionModel;
+class CatalogSession;
 
 /// A required or forbidden app in the compliance lists. A required app offers "Store" (its page
 /// in the public store) or "Install" (the catalogue's native install); a forbidden app offers
@@ -27,7 +28,9 @@ class AppComplianceListCell : public platform::ui::TableViewCell, public LoadNot
 
   explicit AppComplianceListCell(std::string reuseIdentifier = "Cell");
 
-  void setAppComplianceViolation(std::shared_ptr<AppComplianceViolationModel> app);
+  /// Shows `app`; its store link opens through `session`.
+  void setAppComplianceViolation(std::shared_ptr<AppComplianceViolationModel> app,
+                                 std::shared_ptr<CatalogSession> session);
   bool imageLoaded(const platform::ui::ImagePtr& image, const std::string& url) override;
   /// The catalogue version's actions changed: the button follows.
   void onNotifyTypeChanged();
@@ -51,6 +54,7 @@ class AppComplianceListCell : public platform::ui::TableViewCell, public LoadNot
   std::shared_ptr<SelectAppActionButton> actionButton_;
   std::shared_ptr<platform::ui::ActivityIndicatorView> activityIndicator_;
   std::shared_ptr<AppComplianceViolationModel> app_;
+  std::shared_ptr<CatalogSession> session_;
   std::shared_ptr<AppVersionModel> application_;
   std::optional<std::string> iconUrl_;
   std::optional<std::string> installUrl_;

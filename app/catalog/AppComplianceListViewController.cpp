@@ -12,8 +12,9 @@ using platform::Color;
 using platform::Font;
 using namespace platform::ui;
 
-AppComplianceListViewController::AppComplianceListViewController(Apps appCompliants, bool toInstall)
-    : appCompliants_(std::move(appCompliants)), toInstall_(toInstall) {
+AppComplianceListViewController::AppComplianceListViewController(Apps appCompliants, bool toInstall,
+                                                                 std::shared_ptr<CatalogSession> session)
+    : appCompliants_(std::move(appCompliants)), toInstall_(toInstall), session_(std::move(session)) {
   setTitle(localizedStringForKey(toInstall_ ? "app_compliance_required_apps" : "app_compliance_blacklisted_apps"));
 }
 
@@ -67,7 +68,7 @@ int AppComplianceListViewController::numberOfRowsInSection(TableView&, int) {
 std::shared_ptr<TableViewCell> AppComplianceListViewController::cellForRowAt(TableView& tableView,
                                                                              IndexPath indexPath) {
   auto cell = std::dynamic_pointer_cast<AppComplianceListCell>(tableView.dequeueReusableCell("Cell", indexPath));
-  cell->setAppComplianceViolation(appCompliants_.at(static_cast<std::size_t>(indexPath.item)));
+  cell->setAppComplianceViolation(appCompliants_.at(static_cast<std::size_t>(indexPath.item)), session_);
   return cell;
 }
 

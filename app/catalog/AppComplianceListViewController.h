@@ -11,6 +11,7 @@
 namespace brenvold {
 
 class AppComplianceViolationModel;
+class CatalogSession;
 
 /// One tab of the app rule: the required apps (`toInstall`) or the forbidden ones, under a header
 /// that explains the list or says it is empty.
@@ -18,7 +19,7 @@ class AppComplianceListViewController : public platform::ui::TableViewController
  public:
   using Apps = std::vector<std::shared_ptr<AppComplianceViolationModel>>;
 
-  AppComplianceListViewController(Apps appCompliants, bool toInstall);
+  AppComplianceListViewController(Apps appCompliants, bool toInstall, std::shared_ptr<CatalogSession> session);
 
   bool toInstall() const { return toInstall_; }
   const Apps& appCompliants() const { return appCompliants_; }
@@ -39,6 +40,7 @@ class AppComplianceListViewController : public platform::ui::TableViewController
  private:
   Apps appCompliants_;
   bool toInstall_;
+  std::shared_ptr<CatalogSession> session_;
   std::shared_ptr<platform::ui::View> sectionHeader_;
   std::shared_ptr<platform::ui::Label> headerLabel_;
 };

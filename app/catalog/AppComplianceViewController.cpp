@@ -20,11 +20,12 @@ namespace {
 constexpr double kTabStripHeight = 29;
 }  // namespace
 
-AppComplianceViewController::AppComplianceViewController(std::shared_ptr<ComplianceViolationModel> complianceViolation)
+AppComplianceViewController::AppComplianceViewController(std::shared_ptr<ComplianceViolationModel> complianceViolation,
+                                                         const std::shared_ptr<CatalogSession>& session)
     : complianceViolation_(std::move(complianceViolation)) {
   setEdgesForExtendedLayout(0);
   auto back = std::make_shared<Button>(Button::ButtonType::custom);
-  back->setImage(titleBarImageNamed("ic_title_back.png"));
+  back->setImage(titleBarImageNamed("ic_title_back.png", session.get()));
   back->setAccessibilityIdentifier("back");
   back->sizeToFit();
   Rect frame = back->frame();
@@ -38,9 +39,9 @@ AppComplianceViewController::AppComplianceViewController(std::shared_ptr<Complia
   using Apps = AppComplianceListViewController::Apps;
   const auto& violation = complianceViolation_;
   viewControllers_ = {std::make_shared<AppComplianceListViewController>(
-                          violation ? violation->appsToInstall.value_or(Apps{}) : Apps{}, true),
+                          violation ? violation->appsToInstall.value_or(Apps{}) : Apps{}, true, session),
                       std::make_shared<AppComplianceListViewController>(
-                          violation ? violation->appsToUninstall.value_or(Apps{}) : Apps{}, false)};
+                          violation ? violation->appsToUninstall.value_or(Apps{}) : Apps{}, false, session)};
 }
 
 void AppComplianceViewController::loadView() {
@@ -48,6 +49,7 @@ void AppComplianceViewController::loadView() {
   view()->setBackgroundColor(Color::white(230 / 255.0));
   view()->setAutoresizingMask(AutoresizingMask::flexibleWidth | AutoresizingMask::flexibleHeight);
   std::vector<std::string> titles;
+  titles.reserve(viewControllers_.size());
   for (const auto& page : viewControllers_) titles.push_back(page->title().value_or(""));
   tabStrip_ = std::make_shared<SegmentedControl>(titles);
   tabStrip_->setSelectedSegmentIndex(0);
@@ -124,7 +126,7 @@ std::shared_ptr<ViewController> AppComplianceViewController::viewControllerAfter
                                                                                  ViewController& page) {
   const int index = indexOf(page);
   return index >= 0 && index + 1 < static_cast<int>(viewControllers_.size())
-             ? viewControllers_[static_cast<std::size_t>(index + 1)]
+             ? viewControllers_[static_cast<std::size_t>(index) + 1]
              : nullptr;
 }
 

@@ -11,6 +11,7 @@
 
 namespace brenvold {
 
+class CatalogSession;
 struct ComplianceViolationModel;
 
 /// The app rule of one violation: the required and the forbidden apps as two paged tabs. Goes
@@ -19,7 +20,8 @@ class AppComplianceViewController : public platform::ui::ViewController,
                                     public platform::ui::PageViewControllerDataSource,
                                     public platform::ui::PageViewControllerDelegate {
  public:
-  explicit AppComplianceViewController(std::shared_ptr<ComplianceViolationModel> complianceViolation);
+  AppComplianceViewController(std::shared_ptr<ComplianceViolationModel> complianceViolation,
+                              const std::shared_ptr<CatalogSession>& session);
 
   const std::shared_ptr<ComplianceViolationModel>& complianceViolation() const { return complianceViolation_; }
   const std::shared_ptr<platform::ui::PageViewController>& pageViewController() const { return pageViewController_; }

@@ -38,8 +38,7 @@ std::shared_ptr<NewerSession> newerSession() {
   return session ? session->newerSession() : nullptr;
 }
 
-bool isEnrolledDevice() {
-  const auto settings = AppSettings::instance();
+bool isEnrolledDevice(const AppSettings* settings) {
   const auto key = settings ? settings->managedDeviceKey() : std::nullopt;
   return key && !key->empty();
 }
@@ -93,9 +92,9 @@ void directInstall(const std::shared_ptr<AppVersionModel>& version, const Presen
 }
 
 void deploymentAnswered(const std::shared_ptr<brenvoldkit::AppDeployment>& answer,
-                        const std::shared_ptr<AppVersionModel>& version, const Presenter& presenter) {
-  const auto session = CatalogSession::instance();
-  const bool enrolled = isEnrolledDevice();
+                        const std::shared_ptr<AppVersionModel>& version, const Presenter& presenter,
+                        const std::shared_ptr<CatalogSession>& session, const AppSettings* settings) {
+  const bool enrolled = isEnrolledDevice(settings);
   // Deployed to this enrolled device: the install runs until the device's record reports the app.
   const bool installsHere = enrolled && answer && answer->successful == true;
   if (session && !installsHere) session->markInstallingApp(version, false);
@@ -114,9 +113,7 @@ void deploymentAnswered(const std::shared_ptr<brenvoldkit::AppDeployment>& answe
       modern->hasInstalledWithAppVersion(*version);
       if (enrolled) modern->addInstallingApp(version);
     }
-  } else if (answer && answer->allowDirectDownload == false) {
-    failedAlert();
-  } else if (enrolled) {
+  } else if ((answer && answer->allowDirectDownload == false) || enrolled) {
     // An enrolled device has no other way to install: the failure is said, not swallowed.
     failedAlert();
   } else {
@@ -125,19 +122,21 @@ void deploymentAnswered(const std::shared_ptr<brenvoldkit::AppDeployment>& answe
   version->postActionTypeChanged();
 }
 
-void install(const std::shared_ptr<AppVersionModel>& version, const Presenter& presenter) {
+void install(const std::shared_ptr<AppVersionModel>& version, const Presenter& presenter,
+             const std::shared_ptr<CatalogSession>& session, const std::shared_ptr<AppSettings>& settings) {
   if (!version->isDeviceSupportedByApp() || (version->type() != "PUBLIC" && !version->canInstallNativeApp())) {
     showNotInstallableAlert(presenter);
     return;
   }
-  const auto session = CatalogSession::instance();
   const auto user = session ? session->userRights() : nullptr;
   if (!user || !user->versionHasAppDeploying()) {
     directInstall(version, presenter);
     return;
   }
-  const auto answered = [version, presenter](std::shared_ptr<brenvoldkit::AppDeployment> answer) {
-    postToMain([answer = std::move(answer), version, presenter] { deploymentAnswered(answer, version, presenter); });
+  const auto answered = [version, presenter, session, settings](std::shared_ptr<brenvoldkit::AppDeployment> answer) {
+    postToMain([answer = std::move(answer), version, presenter, session, settings] {
+      deploymentAnswered(answer, version, presenter, session, settings.get());
+    });
   };
   const auto modern = newerSession();
   // Without both uuids no deployment request can be made and no answer would ever come: the
@@ -186,12 +185,13 @@ void request(const std::shared_ptr<AppVersionModel>& version, const Presenter& p
   push(RequestAppViewController::initWithPublicApplication(app), presenter, animated);
 }
 
-void review(const std::shared_ptr<AppVersionModel>& version, bool approve, const Presenter& presenter, bool animated) {
+void review(const std::shared_ptr<AppVersionModel>& version, bool approve, const Presenter& presenter, bool animated,
+            const std::shared_ptr<CatalogSession>& session) {
   if (const auto embedding = std::dynamic_pointer_cast<ApplicationActionEmbeddingView>(presenter)) {
-    embed(ActionViewController::initWithApplication(version, approve, true), presenter, *embedding);
+    embed(ActionViewController::initWithApplication(version, approve, session, true), presenter, *embedding);
     return;
   }
-  push(ActionViewController::initWithApplication(version, approve, false), presenter, animated);
+  push(ActionViewController::initWithApplication(version, approve, session, false), presenter, animated);
 }
 
 void unsubscribe(const std::shared_ptr<AppVersionModel>& version, const Presenter& presenter) {
@@ -241,9 +241,13 @@ void closeActionForm(platform::ui::ViewController& form, bool embedded) {
   }
 }
 
+ApplicationActionHandler::ApplicationActionHandler(std::weak_ptr<CatalogSession> session,
+                                                   std::shared_ptr<AppSettings> settings)
+    : session_(std::move(session)), settings_(std::move(settings)) {}
+
 void ApplicationActionHandler::handleAction(ApplicationActionType code, const std::shared_ptr<AppVersionModel>& version,
                                             const std::shared_ptr<platform::ui::ViewController>& presenter,
-                                            bool animated, std::function<void()> completion) {
+                                            bool animated, const std::function<void()>& completion) {
   platform::RunLoop::assertMainThread();
   if (!version || version->blockAction()) return;
   if (presenter) {
@@ -256,14 +260,14 @@ void ApplicationActionHandler::handleAction(ApplicationActionType code, const st
       case ActionType::update:
       case ActionType::downgrade:
       case ActionType::installAgain:
-        install(version, presenter);
+        install(version, presenter, session_.lock(), settings_);
         break;
       case ActionType::request:
         request(version, presenter, animated);
         break;
       case ActionType::reject:
       case ActionType::approve:
-        review(version, code == ActionType::approve, presenter, animated);
+        review(version, code == ActionType::approve, presenter, animated, session_.lock());
         break;
       case ActionType::unsubscribe:
         unsubscribe(version, presenter);

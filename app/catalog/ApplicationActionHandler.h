@@ -10,7 +10,9 @@
 
 namespace brenvold {
 
+class AppSettings;
 class AppVersionModel;
+class CatalogSession;
 
 /// A screen that shows the request or review form inside itself instead of pushing it.
 class ApplicationActionEmbeddingView {
@@ -34,9 +36,12 @@ class RequestAppViewControllerEmbeddingView {
 void closeActionForm(platform::ui::ViewController& form, bool embedded);
 
 /// The one road by which store screens act on an app version: open, install (app deployment or
-/// the older install), request, review and unsubscribe. Keeps no state. Main thread only.
+/// the older install), request, review and unsubscribe. Keeps no state of its own. Main thread only.
 class ApplicationActionHandler {
  public:
+  /// Acts through `session` (held weakly: the session holds its handler) and reads the device's
+  /// enrolment in `settings`.
+  ApplicationActionHandler(std::weak_ptr<CatalogSession> session, std::shared_ptr<AppSettings> settings);
   virtual ~ApplicationActionHandler() = default;
 
   /// Acts on `version` with action `code` from `presenter`. Does nothing (and does not call
@@ -44,7 +49,11 @@ class ApplicationActionHandler {
   /// action has started, without waiting for any answer.
   virtual void handleAction(ApplicationActionType code, const std::shared_ptr<AppVersionModel>& version,
                             const std::shared_ptr<platform::ui::ViewController>& presenter, bool animated,
-                            std::function<void()> completion = {});
+                            const std::function<void()>& completion = {});
+
+ private:
+  std::weak_ptr<CatalogSession> session_;
+  std::shared_ptr<AppSettings> settings_;
 };
 
 }  // namespace brenvold

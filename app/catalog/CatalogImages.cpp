@@ -27,9 +27,8 @@ std::shared_ptr<platform::ui::View> framedBackground() {
   return background;
 }
 
-platform::ui::ImagePtr titleBarImageNamed(const std::string& name) {
+platform::ui::ImagePtr titleBarImageNamed(const std::string& name, const CatalogSession* session) {
   auto image = catalogImageNamed(name);
-  const auto session = CatalogSession::instance();
   const auto configuration = session ? session->brandingConfiguration() : nullptr;
   if (!configuration) return image;
   return image->withTintColor(configuration->isLightTheme() ? configuration->tintColor() : configuration->titleColor());

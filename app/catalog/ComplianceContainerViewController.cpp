@@ -18,10 +18,10 @@ void openSideMenu(ViewController& screen) {
   if (auto sliding = screen.ancestor<SlidingViewController>()) sliding->anchorTopViewToRight(true);
 }
 
-ComplianceContainerViewController::ComplianceContainerViewController()
-    : errorLabel_(std::make_shared<Label>()), statusScreen_(std::make_shared<ComplianceViewController>()) {
-  auto menu = std::make_shared<BarButtonItem>(titleBarImageNamed("ic_title_menu.png"), BarButtonItem::Style::plain,
-                                              [this] { menuButtonPressed(); });
+ComplianceContainerViewController::ComplianceContainerViewController(const std::shared_ptr<CatalogSession>& session)
+    : errorLabel_(std::make_shared<Label>()), statusScreen_(std::make_shared<ComplianceViewController>(session)) {
+  auto menu = std::make_shared<BarButtonItem>(titleBarImageNamed("ic_title_menu.png", session.get()),
+                                              BarButtonItem::Style::plain, [this] { menuButtonPressed(); });
   menu->setAccessibilityIdentifier("menu");
   navigationItem()->setLeftBarButtonItem(menu);
 }

@@ -8,13 +8,14 @@
 
 namespace brenvold {
 
+class CatalogSession;
 class ComplianceViewController;
 
 /// The screen the side menu opens for "Compliance": the title, the menu button and the
 /// connection-error label around the embedded status screen.
 class ComplianceContainerViewController : public platform::ui::ViewController {
  public:
-  ComplianceContainerViewController();
+  explicit ComplianceContainerViewController(const std::shared_ptr<CatalogSession>& session);
 
   const std::shared_ptr<platform::ui::Label>& errorLabel() const { return errorLabel_; }
   const std::shared_ptr<ComplianceViewController>& statusScreen() const { return statusScreen_; }

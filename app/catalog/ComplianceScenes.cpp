@@ -8,15 +8,17 @@
 
 namespace brenvold {
 
-void registerComplianceScenes() {
+void registerComplianceScenes(CatalogScenePorts ports) {
+  const auto session = std::move(ports.session);
   using platform::ui::Storyboard;
-  Storyboard::registerInitialScene("Compliance", [] {
-    return std::make_shared<platform::ui::NavigationController>(std::make_shared<ComplianceContainerViewController>());
+  Storyboard::registerInitialScene("Compliance", [session] {
+    return std::make_shared<platform::ui::NavigationController>(
+        std::make_shared<ComplianceContainerViewController>(session()));
   });
   Storyboard::registerScene("Compliance", "ComplianceContainerViewController",
-                            [] { return std::make_shared<ComplianceContainerViewController>(); });
+                            [session] { return std::make_shared<ComplianceContainerViewController>(session()); });
   Storyboard::registerScene("Compliance", "ComplianceViewController",
-                            [] { return std::make_shared<ComplianceViewController>(); });
+                            [session] { return std::make_shared<ComplianceViewController>(session()); });
 }
 
 }  // namespace brenvold

@@ -74,10 +74,11 @@ std::shared_ptr<Label> headerLabel(Rect frame, int grey, double size) {
 
 }  // namespace
 
-ComplianceViewController::ComplianceViewController() {
+ComplianceViewController::ComplianceViewController(std::shared_ptr<CatalogSession> session)
+    : session_(std::move(session)) {
   setTitle(localizedStringForKey("compliance"));
-  auto menu = std::make_shared<BarButtonItem>(titleBarImageNamed("ic_title_menu.png"), BarButtonItem::Style::plain,
-                                              [this] { onMenu(); });
+  auto menu = std::make_shared<BarButtonItem>(titleBarImageNamed("ic_title_menu.png", session_.get()),
+                                              BarButtonItem::Style::plain, [this] { onMenu(); });
   menu->setAccessibilityIdentifier("menu");
   navigationItem()->setLeftBarButtonItem(menu);
 }
@@ -132,10 +133,9 @@ void ComplianceViewController::willRotateToInterfaceOrientation(bool landscape) 
 }
 
 std::shared_ptr<ComplianceViolationsModel> ComplianceViewController::load() {
-  const auto session = CatalogSession::instance();
-  if (!session) return nullptr;
+  if (!session_) return nullptr;
   std::weak_ptr<ComplianceViewController> weak = std::static_pointer_cast<ComplianceViewController>(shared_from_this());
-  return session->loadComplianceViolations([weak](const std::shared_ptr<ComplianceViolationsModel>& model) {
+  return session_->loadComplianceViolations([weak](const std::shared_ptr<ComplianceViolationsModel>& model) {
     if (auto self = weak.lock()) self->reloadContent(model);
   });
 }
@@ -174,9 +174,9 @@ void ComplianceViewController::beginRefreshing() {
   refreshControl_->beginRefreshing();
   tableView()->setContentOffset({0, kRefreshOffset}, false);
   tableView()->reloadData();
-  if (const auto session = CatalogSession::instance()) {
-    session->deviceRefresh();
-    session->resetComplianceViolations();
+  if (session_) {
+    session_->deviceRefresh();
+    session_->resetComplianceViolations();
   }
 }
 
@@ -251,7 +251,7 @@ void ComplianceViewController::didSelectRowAt(TableView& tableView, IndexPath in
   const auto& violation = violations[static_cast<std::size_t>(indexPath.row())];
   if (!violation->appsToInstall) return;
   if (auto navigation = navigationController()) {
-    navigation->pushViewController(std::make_shared<AppComplianceViewController>(violation), true);
+    navigation->pushViewController(std::make_shared<AppComplianceViewController>(violation, session_), true);
   }
 }
 

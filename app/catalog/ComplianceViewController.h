@@ -12,6 +12,7 @@
 
 namespace brenvold {
 
+class CatalogSession;
 struct ComplianceViolationsModel;
 
 /// The device's compliance: a header telling whether the device is compliant and one row per
@@ -23,7 +24,7 @@ class ComplianceViewController : public platform::ui::TableViewController {
   /// The scroll position that shows the refresh control.
   static constexpr double kRefreshOffset = -44;
 
-  ComplianceViewController();
+  explicit ComplianceViewController(std::shared_ptr<CatalogSession> session);
 
   const std::shared_ptr<ComplianceViolationsModel>& complianceViolations() const { return complianceViolations_; }
   const std::shared_ptr<platform::ui::View>& sectionHeader() const { return sectionHeader_; }
@@ -59,6 +60,7 @@ class ComplianceViewController : public platform::ui::TableViewController {
   std::shared_ptr<ComplianceViolationsModel> load();
   void setErrorLabelHidden(bool hidden);
 
+  std::shared_ptr<CatalogSession> session_;
   std::shared_ptr<platform::ui::RefreshControl> refreshControl_;
   std::shared_ptr<ComplianceViolationsModel> complianceViolations_;
   std::shared_ptr<platform::ui::View> sectionHeader_;

@@ -95,7 +95,8 @@ void RequestAppViewController::loadView() {
   validate();
 }
 
-void RequestAppViewController::showApplication() { topHeaderView->setApplication(publicAppModel_); }
+// A public app's row shows no category.
+void RequestAppViewController::showApplication() { topHeaderView->setApplication(publicAppModel_, false); }
 
 void RequestAppViewController::viewWillLayoutSubviews() {
   const auto bounds = view()->bounds();

@@ -104,7 +104,8 @@ SelectAppTableCell::SelectAppTableCell(std::string identifier, bool showRatings,
   }
 }
 
-void SelectAppTableCell::setApplication(std::shared_ptr<AppVersionModel> application) {
+void SelectAppTableCell::setApplication(std::shared_ptr<AppVersionModel> application, bool catalogueUsesCategories) {
+  catalogueUsesCategories_ = catalogueUsesCategories;
   if (application != application_) {
     actionObserver_.reset();
     application_ = std::move(application);
@@ -201,8 +202,7 @@ void SelectAppTableCell::onNotifyTypeChanged() {
 void SelectAppTableCell::fillCategory() {
   if (!categoryLabel_ || !application_) return;
   const auto& version = *application_;
-  const auto session = CatalogSession::instance();
-  const bool byCategory = !hideCategory_ && session && session->useCategories() && !version.categories().empty();
+  const bool byCategory = !hideCategory_ && catalogueUsesCategories_ && !version.categories().empty();
   categoryLabel_->setText(byCategory ? std::optional<std::string>(version.categories().front())
                                      : version.developerName());
 }

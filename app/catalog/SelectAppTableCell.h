@@ -29,7 +29,8 @@ class SelectAppTableCell : public platform::ui::TableViewCell, public LoadNotifi
   SelectAppTableCell(std::string identifier, bool showRatings, bool hideCategory);
 
   const std::shared_ptr<AppVersionModel>& application() const { return application_; }
-  void setApplication(std::shared_ptr<AppVersionModel> application);
+  /// Shows `application`; its first category when the catalogue groups by categories, else its developer.
+  void setApplication(std::shared_ptr<AppVersionModel> application, bool catalogueUsesCategories);
   bool hideCategory() const { return hideCategory_; }
   void setHideCategory(bool hide);
   bool openApplicationEnabled() const { return openApplicationEnabled_; }
@@ -70,6 +71,7 @@ class SelectAppTableCell : public platform::ui::TableViewCell, public LoadNotifi
 
   bool showRatings_;
   bool hideCategory_;
+  bool catalogueUsesCategories_ = false;
   bool openApplicationEnabled_ = false;
   std::optional<std::string> iconUrl_;
   std::shared_ptr<platform::ui::Button> iconButton_;

@@ -3,7 +3,6 @@
 
 #include "app/files/DefaultSMBConnectionChecker.h"
 #include "app/files/DefaultWebDAVConnectionChecker.h"
-#include "app/files/KeychainAccessor.h"
 #include "kit/devices/AuthorizedDeviceApi.h"
 
 namespace brenvold {
@@ -26,8 +25,8 @@ std::optional<ShareManager::ShareList> BrenvoldFiles::BrenvoldClientDataSource::
 
 namespace {
 
-std::shared_ptr<ShareManager> makeShareManager(std::shared_ptr<FilesSession> session) {
-  auto credentials = KeychainAccessor::shared();
+std::shared_ptr<ShareManager> makeShareManager(std::shared_ptr<FilesSession> session,
+                                               const std::shared_ptr<CredentialsAccessor>& credentials) {
   return std::make_shared<ShareManager>(
       std::make_shared<BrenvoldFiles::BrenvoldClientDataSource>(),
       std::make_shared<DefaultSMBConnectionChecker>(credentials),
@@ -37,7 +36,9 @@ std::shared_ptr<ShareManager> makeShareManager(std::shared_ptr<FilesSession> ses
 
 }  // namespace
 
-BrenvoldFiles::BrenvoldFiles(std::shared_ptr<FilesSession> session, platform::HTTPCookieStorage& cookies)
-    : shareManager_(makeShareManager(std::move(session))), helper_(shareManager_, cookies) {}
+BrenvoldFiles::BrenvoldFiles(std::shared_ptr<FilesSession> session,
+                             const std::shared_ptr<CredentialsAccessor>& credentials,
+                             platform::HTTPCookieStorage& cookies)
+    : shareManager_(makeShareManager(std::move(session), credentials)), helper_(shareManager_, cookies) {}
 
 }  // namespace brenvold

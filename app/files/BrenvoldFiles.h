@@ -31,9 +31,10 @@ class BrenvoldFiles final : public FileShares {
   };
 
   /// A manager on a BrenvoldClientDataSource and the default SMB and WebDAV checkers, with the
-  /// process's keychain, background queue, file-provider manager and defaults suite.
-  explicit BrenvoldFiles(std::shared_ptr<FilesSession> session,
-                         platform::HTTPCookieStorage& cookies = platform::HTTPCookieStorage::shared());
+  /// share credentials in `credentials` and the process's background queue, file-provider manager
+  /// and defaults suite.
+  BrenvoldFiles(std::shared_ptr<FilesSession> session, const std::shared_ptr<CredentialsAccessor>& credentials,
+                platform::HTTPCookieStorage& cookies = platform::HTTPCookieStorage::shared());
 
   const std::shared_ptr<ShareManager>& shareManager() const { return shareManager_; }
   BrenvoldFilesHelper& helper() { return helper_; }

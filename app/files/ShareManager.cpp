@@ -7,7 +7,6 @@
 #include <iterator>
 #include <set>
 
-#include "app/files/KeychainAccessor.h"
 #include "app/session/BrenvoldKeychainManager.h"
 #include "app/support/MainQueue.h"
 #include "platform/foundation/ConcurrentQueue.h"
@@ -91,7 +90,6 @@ ShareManager::ShareManager(std::shared_ptr<ShareManagerDataSource> dataSource,
       webDAVConnectionChecker_(std::move(webDAVConnectionChecker)),
       dataSource_(std::move(dataSource)),
       environment_(std::move(environment)) {
-  if (!environment_.credentials) environment_.credentials = KeychainAccessor::shared();
   if (!environment_.background) environment_.background = &platform::ConcurrentQueue::background();
   if (!environment_.smbChecks) environment_.smbChecks = &smbCheckQueue();
   if (!environment_.fileProvider) environment_.fileProvider = &platform::FileProviderManager::defaultManager();
@@ -266,7 +264,7 @@ bool ShareManager::remove(std::size_t position) {
 
 void ShareManager::applyEdits(const SharePtr& share, const ShareEdits& edits, std::function<void()> reloadSharesList) {
   platform::RunLoop::assertMainThread();
-  auto reload = [reloadSharesList] {
+  auto reload = [reloadSharesList = std::move(reloadSharesList)] {
     if (reloadSharesList) reloadSharesList();
   };
   if (share->userManaged() && share->shareManaged() && (share->passwordManaged() || share->useSingleSignOn())) {

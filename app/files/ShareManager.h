@@ -66,6 +66,7 @@ class ShareManager : public std::enable_shared_from_this<ShareManager> {
   /// What the manager works with besides its three collaborators.
   struct Environment {
     std::shared_ptr<FilesSession> session;
+    /// Where the shares' passwords are kept; required.
     std::shared_ptr<CredentialsAccessor> credentials;
     /// Runs the WebDAV checks (which only start a request); nullptr: the process's background queue.
     platform::DispatchQueue* background = nullptr;

@@ -17,12 +17,14 @@
 #include "app/education/LessonProfileScenes.h"
 #include "app/files/BrenvoldFiles.h"
 #include "app/files/FilesScenes.h"
+#include "app/files/KeychainAccessor.h"
 #include "app/files/ShareManager.h"
 #include "app/login/AppLoginCoordinator.h"
 #include "app/login/LoginScenes.h"
 #include "app/login/LoginViewModel.h"
 #include "app/login/WebLoginScenes.h"
 #include "app/session/AppSettings.h"
+#include "app/session/CatalogSession.h"
 #include "app/session/FileShares.h"
 #include "app/session/LoginSession.h"
 #include "app/session/SessionPorts.h"
@@ -164,7 +166,7 @@ std::variant<ProgramOptions, std::string> ProgramOptions::parse(const std::vecto
 }
 
 std::filesystem::path ProgramOptions::effectiveDataHome() const {
-  const auto given = dataHome ? *dataHome : DataHome::defaultPath();
+  auto given = dataHome ? *dataHome : DataHome::defaultPath();
   // Absolute: file URLs (the camera's captures, the documents) take no relative path, and the
   // keychain knows the data home's items by it.
   std::error_code error;
@@ -242,13 +244,20 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out, std::sha
   environment_->keychain = keychain->withScope(options_.dataHome->string());
   // A run of its own starts from empty slots, as a process does; they end with the run.
   if (ownsProcess_) installed_.emplace();
+  // The catalogue's and the store's screens, and the catalogue's handler of actions, act through the
+  // session the coordinator installs at the launch (read when one is made) and keep their choices
+  // in the installation's settings.
+  const CatalogScenePorts catalogPorts{.session = [] { return CatalogSession::instance(); },
+                                       .settings = [] { return AppSettings::instance(); }};
   // The login screen's way into the signed-in screens, and the catalogue's handler of actions.
   LoginViewModel::setMainScreenFactory([](std::shared_ptr<ShortcutItemHelper> helper) {
     auto main = std::make_shared<MainViewController>();
     main->setShortcutItemHelper(std::move(helper));
     return main;
   });
-  applicationActionHandlerMakerSlot().set([] { return std::make_shared<ApplicationActionHandler>(); });
+  applicationActionHandlerMakerSlot().set([catalogPorts] {
+    return std::make_shared<ApplicationActionHandler>(catalogPorts.session(), catalogPorts.settings());
+  });
   scope_.emplace(environment_);
   if (options_.serverUrl) {
     platform::UserDefaults::standard()->setObject(platform::PropertyList(*options_.serverUrl), "currentUrl");
@@ -262,13 +271,13 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out, std::sha
   registerLoginScenes();
   registerWebLoginScenes();
   registerInformationScenes();
-  registerComplianceScenes();
-  registerStoreScenes();
+  registerComplianceScenes(catalogPorts);
+  registerStoreScenes(catalogPorts);
   registerEducationScenes();
   registerLessonProfileScenes();
   // The file shares and the camera see the session as its signed-in user.
   auto signedIn = std::make_shared<SignedInUserSession>();
-  files_ = std::make_shared<BrenvoldFiles>(signedIn);
+  files_ = std::make_shared<BrenvoldFiles>(signedIn, KeychainAccessor::shared());
   FileShares::install(files_);
   registerFilesScenes(files_->shareManager());
   registerCameraScenes(signedIn);

@@ -28,8 +28,7 @@ void AppInventoryActionViewController::viewWillAppear(bool animated) {
 void AppInventoryActionViewController::viewDidAppear(bool animated) {
   ViewController::viewDidAppear(animated);
   if (!app || !action) return;
-  const auto session = CatalogSession::instance();
-  const auto handler = session ? session->applicationActionHandler() : nullptr;
+  const auto handler = session_ ? session_->applicationActionHandler() : nullptr;
   if (!handler) return;
   // Shown again, the screen gets a fresh form: the one embedded before goes, so that one form
   // is on screen and one form sends.

@@ -11,12 +11,16 @@
 namespace brenvold {
 
 class AppVersionModel;
+class CatalogSession;
 
 /// The store's approve or reject screen: opened modally in a navigation controller with a version
 /// and the action (Approve or Reject), it runs the action through the action handler each time it
 /// is shown, and the handler embeds the review form in `containerView()`.
 class AppInventoryActionViewController : public platform::ui::ViewController, public ApplicationActionEmbeddingView {
  public:
+  /// Runs the action through the handler of `session`.
+  explicit AppInventoryActionViewController(std::shared_ptr<CatalogSession> session) : session_(std::move(session)) {}
+
   std::shared_ptr<AppVersionModel> app;
   std::optional<ApplicationActionType> action;
 
@@ -28,6 +32,7 @@ class AppInventoryActionViewController : public platform::ui::ViewController, pu
   void cancelButtonPressed();
 
  private:
+  std::shared_ptr<CatalogSession> session_;
   std::shared_ptr<platform::ui::View> containerView_ = std::make_shared<platform::ui::View>();
 };
 

@@ -63,9 +63,11 @@ void AppInventoryCategorySectionViewCell::awakeFromNib() {
 
 void AppInventoryCategorySectionViewCell::show(std::optional<std::string> categoryName,
                                                std::vector<std::shared_ptr<AppVersionModel>> apps,
-                                               std::shared_ptr<AppInventoryListPage> containingPage) {
+                                               const std::shared_ptr<AppInventoryListPage>& containingPage,
+                                               std::shared_ptr<CatalogSession> session) {
   selectedCategoryName = std::move(categoryName);
   rowApplications = std::move(apps);
+  session_ = std::move(session);
   if (collectionView) collectionView->reloadData();
   containingAppInventoryViewController = containingPage;
 }

@@ -30,9 +30,10 @@ class AppInventoryCategorySectionViewCell : public platform::ui::CollectionViewC
   AppInventoryCategorySectionViewCell();
   void awakeFromNib();
 
-  /// What the list page sets each time it provides the row; reloads the tiles.
+  /// What the list page sets each time it provides the row, with the session its tiles show;
+  /// reloads the tiles.
   void show(std::optional<std::string> categoryName, std::vector<std::shared_ptr<AppVersionModel>> apps,
-            std::shared_ptr<AppInventoryListPage> containingPage);
+            const std::shared_ptr<AppInventoryListPage>& containingPage, std::shared_ptr<CatalogSession> session);
 
   std::shared_ptr<platform::ui::CollectionView> collectionView;
   std::optional<std::string> selectedCategoryName;
@@ -48,6 +49,7 @@ class AppInventoryCategorySectionViewCell : public platform::ui::CollectionViewC
     return containingAppInventoryViewController.lock();
   }
   std::weak_ptr<AppInventoryViewControllerDataSource> weakDataSource() override;
+  std::shared_ptr<CatalogSession> catalogSession() const override { return session_; }
   bool imageLoaded(const platform::ui::ImagePtr& image, const std::string& url) override;
 
   // Inner collection view
@@ -58,6 +60,7 @@ class AppInventoryCategorySectionViewCell : public platform::ui::CollectionViewC
 
  private:
   InstallDeadlines installing_;
+  std::shared_ptr<CatalogSession> session_;
 };
 
 }  // namespace brenvold

@@ -6,7 +6,6 @@
 #include "app/config/ColorHex.h"
 #include "app/config/Configuration.h"
 #include "app/session/AppVersionModel.h"
-#include "app/session/CatalogSession.h"
 #include "app/session/PublicAppModel.h"
 #include "app/store/NibViews.h"
 #include "app/support/DeviceUtility.h"
@@ -29,12 +28,6 @@ namespace {
 
 constexpr std::uint32_t kTileDisabledTitleRgb = 0x969696;
 constexpr std::uint32_t kTileDefaultSecondaryTintRgb = 0x45A4FF;
-
-platform::Color tileActionColor() {
-  const auto session = CatalogSession::instance();
-  const auto configuration = session ? session->brandingConfiguration() : nullptr;
-  return configuration ? configuration->secondaryTintColor() : colorWithRGBHex(kTileDefaultSecondaryTintRgb);
-}
 
 template <class T>
 std::shared_ptr<T> tileSubview(const std::shared_ptr<View>& parent, Rect frame, const std::string& identifier) {
@@ -98,15 +91,17 @@ std::shared_ptr<AppInventoryCollectionViewCell> AppInventoryCollectionViewCell::
 }
 
 void AppInventoryCollectionViewCell::awakeFromNib() {
-  const auto session = CatalogSession::instance();
-  const auto configuration = session ? session->brandingConfiguration() : nullptr;
-  const bool angular = configuration && configuration->appInventoryTileStyle() == AppInventoryTileStyle::angular;
   contentView()->setClipsToBounds(true);
-  contentView()->layer().cornerRadius = angular ? 0 : 12;
   appIconView->layer().cornerRadius = 14;
   appIconView->setClipsToBounds(true);
-  const auto color = tileActionColor();
   actionButton->setTitleColor(colorWithRGBHex(kTileDisabledTitleRgb), ControlState::disabled);
+  applyBranding(nullptr);
+}
+
+void AppInventoryCollectionViewCell::applyBranding(const Configuration* branding) {
+  const bool angular = branding && branding->appInventoryTileStyle() == AppInventoryTileStyle::angular;
+  contentView()->layer().cornerRadius = angular ? 0 : 12;
+  const auto color = branding ? branding->secondaryTintColor() : colorWithRGBHex(kTileDefaultSecondaryTintRgb);
   actionButton->setTitleColor(color, ControlState::normal);
   moreButton->setTitleColor(color, ControlState::normal);
   moreButton->setTintColor(color);
@@ -183,7 +178,7 @@ void AppInventoryCollectionViewCell::presentMoreActions() {
 std::shared_ptr<AlertController> moreActionsSheet(const AppVersionModel& version,
                                                   const std::vector<ApplicationActionType>& excludedCodes,
                                                   const std::shared_ptr<View>& anchor,
-                                                  std::function<void(ApplicationActionType)> choose) {
+                                                  const std::function<void(ApplicationActionType)>& choose) {
   auto sheet = std::make_shared<AlertController>(version.name(), std::nullopt, AlertController::Style::actionSheet);
   if (version.actionTypes()) {
     for (const auto& [code, title] : version.actionTypes()->entries()) {

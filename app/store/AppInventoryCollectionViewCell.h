@@ -18,6 +18,7 @@
 namespace brenvold {
 
 class AppVersionModel;
+class Configuration;
 
 /// The tile of one app version in the store's grids and category rows: icon, name, version or
 /// price line, main action button, "more" button, install spinner and incompatibility badge.
@@ -35,6 +36,9 @@ class AppInventoryCollectionViewCell : public platform::ui::CollectionViewCell {
   AppInventoryCollectionViewCell();
 
   void awakeFromNib();
+  /// The branding's tile style (angular: square corners) and secondary tint on the buttons; the
+  /// rounded tile and the default tint without a branding.
+  void applyBranding(const Configuration* branding);
   void actionButtonPressed();
   void moreButtonPressed();
   /// The tile's action sheet for its version, presented by the delegate.
@@ -81,10 +85,9 @@ class AppInventoryCollectionViewCell : public platform::ui::CollectionViewCell {
 /// The "more" action sheet of a version: titled with its name; every titled action except the
 /// excluded codes, each running `choose` with its code; then "Cancel". On a tablet a popover
 /// anchored on `anchor`.
-std::shared_ptr<platform::ui::AlertController> moreActionsSheet(const AppVersionModel& version,
-                                                                const std::vector<ApplicationActionType>& excludedCodes,
-                                                                const std::shared_ptr<platform::ui::View>& anchor,
-                                                                std::function<void(ApplicationActionType)> choose);
+std::shared_ptr<platform::ui::AlertController> moreActionsSheet(
+    const AppVersionModel& version, const std::vector<ApplicationActionType>& excludedCodes,
+    const std::shared_ptr<platform::ui::View>& anchor, const std::function<void(ApplicationActionType)>& choose);
 
 /// The codes the detail screen's sheet leaves out: its main and secondary button's and, on a
 /// regular/regular screen, its tertiary button's (entries 0, 1, 2 of the unfiltered list).

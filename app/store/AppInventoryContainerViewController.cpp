@@ -38,14 +38,12 @@ namespace {
 constexpr double kTabRowHeight = 44;
 constexpr double kNavigationSearchBarWidth = 200;
 
-bool userMaySeeReviewOrDevelopment() {
-  auto session = CatalogSession::instance();
+bool userMaySeeReviewOrDevelopment(const std::shared_ptr<CatalogSession>& session) {
   auto user = session ? session->userModel() : nullptr;
   return user && (user->allowReviewView() || user->allowDevelopmentView());
 }
 
-std::shared_ptr<const Configuration> containerConfiguration() {
-  auto session = CatalogSession::instance();
+std::shared_ptr<const Configuration> containerConfiguration(const std::shared_ptr<CatalogSession>& session) {
   return session ? session->brandingConfiguration() : nullptr;
 }
 
@@ -62,8 +60,11 @@ std::shared_ptr<BarButtonItem> itemWithCustomIcon(const std::optional<std::strin
 
 }  // namespace
 
-AppInventoryContainerViewController::AppInventoryContainerViewController()
-    : groupAppsByCategory_(AppSettings::groupAppsByCategory()) {}
+AppInventoryContainerViewController::AppInventoryContainerViewController(std::shared_ptr<CatalogSession> session,
+                                                                         std::shared_ptr<AppSettings> settings)
+    : session_(std::move(session)),
+      settings_(std::move(settings)),
+      groupAppsByCategory_(AppSettings::groupAppsByCategory()) {}
 
 AppInventoryContainerViewController::~AppInventoryContainerViewController() = default;
 
@@ -125,7 +126,7 @@ void AppInventoryContainerViewController::viewDidLoad() {
   reloadCategories();
   updateAllItem_->setTitle(localizedStringForKey("Update all"));
 
-  const auto configuration = containerConfiguration();
+  const auto configuration = containerConfiguration(session_);
   const auto tint = selectedNavigationItemColor(configuration);
   for (const auto& tab : tabs()) {
     tab->setTintColor(tint);
@@ -206,7 +207,7 @@ void AppInventoryContainerViewController::updateTabs() {
     return;
   }
   setTitle(localizedStringForKey("Apps"));
-  if (!userMaySeeReviewOrDevelopment()) {
+  if (!userMaySeeReviewOrDevelopment(session_)) {
     hideTabs();
     return;
   }
@@ -285,7 +286,7 @@ void AppInventoryContainerViewController::updateNavigationItems() {
     }
     if (search_->mode() == SearchMode::scrollable && searchItem_) right.push_back(searchItem_);
   }
-  auto session = CatalogSession::instance();
+  const auto& session = session_;
   if (countListType_ != CountListTypes::publicAppRequests && session && session->useCategories() && categoriesItem_) {
     right.push_back(categoriesItem_);
   }
@@ -311,7 +312,7 @@ void AppInventoryContainerViewController::searchButtonTaped() {
 }
 
 void AppInventoryContainerViewController::updateAllItemPressed() {
-  auto session = CatalogSession::instance();
+  const auto& session = session_;
   if (session && session->applicationList()) installAllUpdates();
 }
 
@@ -351,7 +352,7 @@ void AppInventoryContainerViewController::indexCategories() {
 }
 
 void AppInventoryContainerViewController::reloadCategories() {
-  auto session = CatalogSession::instance();
+  const auto& session = session_;
   auto list = session ? session->applicationList() : nullptr;
   setAllCategories(list ? list->categories() : std::vector<std::shared_ptr<CategoryModel>>{});
   categorySelection_.clear();
@@ -381,7 +382,7 @@ void AppInventoryContainerViewController::handSelectionToPages() {
 
 void AppInventoryContainerViewController::setGroupAppsByCategory(bool group) {
   groupAppsByCategory_ = group;
-  AppSettings::instance()->defaults().setBool(group, "groupAppsByCategory");
+  if (settings_) settings_->defaults().setBool(group, "groupAppsByCategory");
   if (auto pages = appsPageViewController()) pages->reloadAllPages();
 }
 
@@ -398,7 +399,7 @@ void AppInventoryContainerViewController::prepare(platform::ui::StoryboardSegue&
       type = AppInventoryContentType::requestPublicApps;
     } else if (countListType_ == CountListTypes::updates) {
       type = AppInventoryContentType::updates;
-    } else if (userMaySeeReviewOrDevelopment()) {
+    } else if (userMaySeeReviewOrDevelopment(session_)) {
       type = AppInventoryContentType::allApps;
     }
     pages->setContentType(type);

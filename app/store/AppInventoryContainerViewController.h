@@ -23,6 +23,8 @@ class View;
 namespace brenvold {
 
 class AppInventoryAppsPageViewController;
+class AppSettings;
+class CatalogSession;
 class BVTabBarButton;
 class SearchComponent;
 
@@ -40,7 +42,8 @@ class AppInventoryContainerViewController : public platform::ui::ViewController,
   static constexpr const char* kShowCategoriesPopoverSegue = "ShowCategoriesPopoverSegue";
   static constexpr const char* kWithoutCategoryName = "Without category";
 
-  AppInventoryContainerViewController();
+  /// The store of `session`; the choice to group by category is kept in `settings`.
+  AppInventoryContainerViewController(std::shared_ptr<CatalogSession> session, std::shared_ptr<AppSettings> settings);
   ~AppInventoryContainerViewController() override;
 
   // Menu entry
@@ -114,6 +117,8 @@ class AppInventoryContainerViewController : public platform::ui::ViewController,
   void configureNavigationSearchBar(platform::ui::SearchBar& bar);
   std::vector<std::shared_ptr<BVTabBarButton>> tabs() const;
 
+  std::shared_ptr<CatalogSession> session_;
+  std::shared_ptr<AppSettings> settings_;
   std::vector<std::shared_ptr<CategoryModel>> allCategories_;
   std::vector<std::shared_ptr<CategoryModel>> categories_;
   std::shared_ptr<CategoryModel> withoutCategory_;

@@ -29,7 +29,7 @@ using namespace platform::ui;
 void AppInventoryDetailViewController::setupBackButton() {
   auto back = std::make_shared<Button>(Button::ButtonType::system);
   back->setAccessibilityIdentifier("back");
-  back->setImage(titleBarImageNamed("bt_navbar_back"));
+  back->setImage(titleBarImageNamed("bt_navbar_back", session_.get()));
   back->setTitle("  " + backButtonTitle_);
   back->addTarget(ControlEvent::touchUpInside, [this] { onBack(); });
   back->sizeToFit();

@@ -94,7 +94,8 @@ struct AppInventoryDetailViewController::ReleaseStatusButtonConfiguration {
   std::function<void(Button&)> pressHandler;
 };
 
-AppInventoryDetailViewController::AppInventoryDetailViewController() = default;
+AppInventoryDetailViewController::AppInventoryDetailViewController(std::shared_ptr<CatalogSession> session)
+    : session_(std::move(session)) {}
 
 AppInventoryDetailViewController::~AppInventoryDetailViewController() {
   if (installationRecheckTimer_) installationRecheckTimer_->invalidate();
@@ -145,7 +146,7 @@ void AppInventoryDetailViewController::setIncompatibilityViewHidden(bool hidden)
 }
 
 bool AppInventoryDetailViewController::userMaySeeReview() const {
-  const auto session = CatalogSession::instance();
+  const auto& session = session_;
   const auto user = session ? session->userModel() : nullptr;
   return user && (user->allowReviewView() || user->allowDevelopmentView());
 }
@@ -563,7 +564,7 @@ void AppInventoryDetailViewController::pressActionButton(int position) {
 
 void AppInventoryDetailViewController::performAction(ApplicationActionType code,
                                                      const std::shared_ptr<AppVersionModel>& version) {
-  const auto session = CatalogSession::instance();
+  const auto& session = session_;
   if (code == ActionType::request) {
     performSegue(kRequestAppSegue, shared_from_this());
     return;
@@ -593,7 +594,7 @@ void AppInventoryDetailViewController::performAction(ApplicationActionType code,
 }
 
 void AppInventoryDetailViewController::updateInstallationActivity(AppVersionModel& version) {
-  const auto session = CatalogSession::instance();
+  const auto& session = session_;
   const auto now = platform::RunLoop::main().clock()->now();
   if (session && session->isInstallingApp(version)) {
     installationActivityIndicatorView->startAnimating();
@@ -738,7 +739,7 @@ void AppInventoryDetailViewController::applicationListLoaded() {
     leaveToInventory();
     return;
   }
-  const auto session = CatalogSession::instance();
+  const auto& session = session_;
   const auto list = session ? session->applicationList() : nullptr;
   std::optional<App> reloaded;
   if (list) {

@@ -34,6 +34,7 @@ namespace brenvold {
 
 class AppVersionModel;
 class BVTabBarButton;
+class CatalogSession;
 class JsonRenderingView;
 
 /// One app of the store: icon, name, version, screenshots, description, information, changelog,
@@ -66,7 +67,8 @@ class AppInventoryDetailViewController : public platform::ui::ViewController,
   static constexpr double kDescriptionHeight = 156;
   static constexpr double kChangelogHeight = 306;
 
-  AppInventoryDetailViewController();
+  /// The details of versions of the catalogue of `session`, acted on through it.
+  explicit AppInventoryDetailViewController(std::shared_ptr<CatalogSession> session);
   ~AppInventoryDetailViewController() override;
 
   // Set by the presenter before the screen loads.
@@ -217,6 +219,7 @@ class AppInventoryDetailViewController : public platform::ui::ViewController,
 
   std::optional<platform::Clock::Monotonic> installedApplicationActivityTimeout_;
   std::shared_ptr<platform::RunLoop::Timer> installationRecheckTimer_;
+  std::shared_ptr<CatalogSession> session_;
   std::optional<App> app_;
   ReleaseStatus selectedReleaseStatus_ = ReleaseStatus::release;
   std::optional<std::string> lastSelectedAppVersionUuid_;

@@ -49,8 +49,7 @@ void AppInventoryRequestAppViewController::viewDidAppear(bool animated) {
   // One form only: a form already hosted (from the segue or an earlier appearance) is the one
   // the user types into and the one that sends.
   if (!app || requestAppViewController()) return;
-  const auto session = CatalogSession::instance();
-  if (const auto handler = session ? session->applicationActionHandler() : nullptr) {
+  if (const auto handler = session_ ? session_->applicationActionHandler() : nullptr) {
     handler->handleAction(ActionType::request, app, shared_from_this(), true);
   }
 }

@@ -10,6 +10,7 @@
 namespace brenvold {
 
 class AppVersionModel;
+class CatalogSession;
 class RequestAppViewController;
 
 /// The sheet on which a user asks the organisation for a public store app: opened modally in a
@@ -21,6 +22,10 @@ class AppInventoryRequestAppViewController : public platform::ui::ViewController
                                              public ApplicationActionEmbeddingView,
                                              public RequestAppViewControllerEmbeddingView {
  public:
+  /// Runs the request through the handler of `session`.
+  explicit AppInventoryRequestAppViewController(std::shared_ptr<CatalogSession> session)
+      : session_(std::move(session)) {}
+
   std::shared_ptr<AppVersionModel> app;
   std::shared_ptr<platform::ui::BarButtonItem> sendBarButtonItem;
   std::shared_ptr<platform::ui::BarButtonItem> cancelBarButtonItem;
@@ -43,6 +48,7 @@ class AppInventoryRequestAppViewController : public platform::ui::ViewController
   void cancelButtonPressed();
 
  private:
+  std::shared_ptr<CatalogSession> session_;
   std::shared_ptr<platform::ui::View> containerView_ = std::make_shared<platform::ui::View>();
   std::shared_ptr<RequestAppViewController> segueForm_;
   bool isSending_ = false;

@@ -52,19 +52,16 @@ constexpr const char* kDummyHeader = "DummyHeaderReuseableView";
 constexpr const char* kWithoutCategoryName = "Without category";
 constexpr double kReviewStripHeight = 32;
 
-// The catalogue's session (the session coordinator in the program).
-bool sessionUsesCategories() {
-  auto session = CatalogSession::instance();
+// What the page's session (the session coordinator in the program) answers; none without one.
+bool sessionUsesCategories(const std::shared_ptr<CatalogSession>& session) {
   return session && session->useCategories();
 }
 
-std::shared_ptr<ApplicationListModel> sessionApplicationList() {
-  auto session = CatalogSession::instance();
+std::shared_ptr<ApplicationListModel> sessionApplicationList(const std::shared_ptr<CatalogSession>& session) {
   return session ? session->applicationList() : nullptr;
 }
 
-bool workflowIsActive() {
-  auto session = CatalogSession::instance();
+bool workflowIsActive(const std::shared_ptr<CatalogSession>& session) {
   auto workflow = session ? session->reviewWorkflowModel() : nullptr;
   return workflow && workflow->workflowActive();
 }
@@ -107,8 +104,9 @@ const char* listTitleKey(AppInventoryListType type) {
 
 }  // namespace
 
-AppInventoryViewController::AppInventoryViewController()
-    : cellSizeClasses_{{32, 32, 16, 160, 260, 4, 752}, {16, 16, 16, 160, 200, 2, 368}, {8, 8, 8, 148, 156, 2, 320}} {}
+AppInventoryViewController::AppInventoryViewController(std::shared_ptr<CatalogSession> session)
+    : session_(std::move(session)),
+      cellSizeClasses_{{32, 32, 16, 160, 260, 4, 752}, {16, 16, 16, 160, 200, 2, 368}, {8, 8, 8, 148, 156, 2, 320}} {}
 
 AppInventoryViewController::~AppInventoryViewController() = default;
 
@@ -235,8 +233,7 @@ void AppInventoryViewController::setUp() {
 std::string AppInventoryViewController::listTypeTitle() const { return localizedStringForKey(listTitleKey(listType_)); }
 
 platform::ui::ImagePtr AppInventoryViewController::emptyStateImage(AppInventoryListType type) const {
-  auto session = CatalogSession::instance();
-  auto configuration = session ? session->brandingConfiguration() : nullptr;
+  auto configuration = session_ ? session_->brandingConfiguration() : nullptr;
   if (!configuration || !configuration->customIcons() || !configuration->customIcons()->appIventoryEmpty)
     return nullptr;
   const auto& icons = *configuration->customIcons()->appIventoryEmpty;
@@ -282,7 +279,7 @@ std::shared_ptr<SearchComponent> AppInventoryViewController::search() {
 
 void AppInventoryViewController::searchTextChanged(const std::optional<std::string>& text) {
   if (listType_ == AppInventoryListType::requestPublicApps) {
-    if (auto session = CatalogSession::instance()) session->requestPublicApplications(text);
+    if (session_) session_->requestPublicApplications(text);
     return;
   }
   reloadApplications(text, false);
@@ -297,14 +294,12 @@ void AppInventoryViewController::installRefreshControl() {
     if (auto self = weak.lock()) self->refresh();
   });
   collectionView_->setRefreshControl(refresher_);
-  auto session = CatalogSession::instance();
-  if (session && session->isApplicationListReloading()) refresher_->beginRefreshing();
+  if (session_ && session_->isApplicationListReloading()) refresher_->beginRefreshing();
 }
 
 void AppInventoryViewController::refresh() {
-  auto session = CatalogSession::instance();
-  if (session && session->isApplicationListReloading()) return;
-  if (!session || !session->reloadAppsAndInstalledApps()) {
+  if (session_ && session_->isApplicationListReloading()) return;
+  if (!session_ || !session_->reloadAppsAndInstalledApps()) {
     if (refresher_) refresher_->endRefreshing();
     search()->clearSearch(true, false);
   }
@@ -367,13 +362,13 @@ std::vector<std::shared_ptr<AppVersionModel>> AppInventoryViewController::source
 }
 
 void AppInventoryViewController::reloadApplications(const std::optional<std::string>& searchText, bool force) {
-  if (!sessionApplicationList()) {
+  if (!sessionApplicationList(session_)) {
     applications_.clear();
     groupByCategory();
     return;
   }
   if (!force && searchText.value_or("") == filter_.value_or("")) return;
-  auto list = sessionApplicationList();
+  auto list = sessionApplicationList(session_);
   showReviewStepStrip(listType_ == AppInventoryListType::review && list->reviewApplications().entries().size() > 1);
   applications_ = filteredApplications(sourceApplications(), searchText);
   groupByCategory();
@@ -397,7 +392,7 @@ std::vector<std::shared_ptr<AppVersionModel>> AppInventoryViewController::filter
     bool keep = true;
     if (showOnlyAppsInCategoryNamed_) {
       keep = std::find(categories.begin(), categories.end(), *showOnlyAppsInCategoryNamed_) != categories.end();
-    } else if (container && sessionUsesCategories() && listType_ != AppInventoryListType::requestPublicApps) {
+    } else if (container && sessionUsesCategories(session_) && listType_ != AppInventoryListType::requestPublicApps) {
       keep = false;
       const auto& byName = container->categoriesByName();
       const auto& selection = container->currentCategorySelection();
@@ -431,7 +426,7 @@ std::vector<std::shared_ptr<AppVersionModel>> AppInventoryViewController::filter
 }
 
 void AppInventoryViewController::groupByCategory() {
-  if (!sessionUsesCategories()) return;
+  if (!sessionUsesCategories(session_)) return;
   appsByCategory_.clear();
   std::vector<std::string> selected;
   for (const auto& category : selectedCategories_) {
@@ -450,7 +445,7 @@ void AppInventoryViewController::groupByCategory() {
 }
 
 bool AppInventoryViewController::isGroupedByCategory() const {
-  return sessionUsesCategories() && AppSettings::groupAppsByCategory() && categoryNamesSorted_.size() > 1 &&
+  return sessionUsesCategories(session_) && AppSettings::groupAppsByCategory() && categoryNamesSorted_.size() > 1 &&
          !showOnlyAppsInCategoryNamed_;
 }
 
@@ -484,7 +479,7 @@ void AppInventoryViewController::updateSections() {
 // ---- Review step
 
 void AppInventoryViewController::resetReviewStep() {
-  setSelectedReviewStep(workflowIsActive() ? ReviewStep::assignedToMe() : ReviewStep::all());
+  setSelectedReviewStep(workflowIsActive(session_) ? ReviewStep::assignedToMe() : ReviewStep::all());
 }
 
 void AppInventoryViewController::setSelectedReviewStep(std::shared_ptr<const ReviewStep> step) {
@@ -506,7 +501,7 @@ void AppInventoryViewController::performAction(ApplicationActionType code,
     showAddToHomeScreen(version);
     return;
   }
-  if (code == ActionType::approve && workflowIsActive() && version->isStatusReadyToRelease()) {
+  if (code == ActionType::approve && workflowIsActive(session_) && version->isStatusReadyToRelease()) {
     showReadyToReleaseMessage(*version);
     return;
   }
@@ -518,8 +513,7 @@ void AppInventoryViewController::performAction(ApplicationActionType code,
     auto changed = weakVersion.lock();
     if (self && changed) self->applicationActionTypeChanged(*changed);
   });
-  auto session = CatalogSession::instance();
-  if (auto handler = session ? session->applicationActionHandler() : nullptr) {
+  if (auto handler = session_ ? session_->applicationActionHandler() : nullptr) {
     handler->handleAction(code, version, shared_from_this(), true);
   }
 }
@@ -537,7 +531,7 @@ std::weak_ptr<AppInventoryViewControllerDataSource> AppInventoryViewController::
 
 void AppInventoryViewController::applicationListLoaded() {
   if (refresher_) refresher_->endRefreshing();
-  auto list = sessionApplicationList();
+  auto list = sessionApplicationList(session_);
   if (!selectedReviewStep_ || !list || !containsReviewStep(*selectedReviewStep_)) resetReviewStep();
   search()->clearSearch(true, false);
   reloadApplications(std::nullopt, true);
@@ -602,7 +596,7 @@ void AppInventoryViewController::prepare(platform::ui::StoryboardSegue& segue, c
     const auto& version = (*tile)->app();
     if (auto publicApp = std::dynamic_pointer_cast<PublicAppModel>(version)) {
       detail->setApp(App::forPublicApp(publicApp));
-    } else if (auto list = sessionApplicationList(); list && version->appUuid()) {
+    } else if (auto list = sessionApplicationList(session_); list && version->appUuid()) {
       const auto& apps = list->apps().apps();
       if (auto app = apps.find(*version->appUuid()); app != apps.end()) detail->setApp(app->second);
     }
@@ -636,7 +630,7 @@ std::shared_ptr<platform::ui::CollectionViewCell> AppInventoryViewController::ce
     const auto& name = categoryNamesSorted_[index];
     auto apps = appsByCategory_.find(name);
     row->show(name, apps == appsByCategory_.end() ? std::vector<std::shared_ptr<AppVersionModel>>{} : apps->second,
-              std::static_pointer_cast<AppInventoryViewController>(shared_from_this()));
+              std::static_pointer_cast<AppInventoryViewController>(shared_from_this()), session_);
   }
   return row;
 }
@@ -661,6 +655,8 @@ std::shared_ptr<platform::ui::CollectionReusableView> AppInventoryViewController
       header->setCategoryName(index < categoryNamesSorted_.size() ? std::optional(categoryNamesSorted_[index])
                                                                   : std::nullopt);
       if (header->separator) header->separator->setHidden(indexPath.section == 1);
+      const auto branding = session_ ? session_->brandingConfiguration() : nullptr;
+      header->applyBranding(branding.get());
     }
     return view;
   }

@@ -37,6 +37,7 @@ class View;
 namespace brenvold {
 
 class AppInventoryViewController;
+class CatalogSession;
 class CategoryModel;
 
 /// The container, told when one of its pages has appeared.
@@ -69,7 +70,8 @@ class AppInventoryViewController : public platform::ui::ViewController,
   static constexpr const char* kShowCategorySegue = "ShowCategorySegue";
   static constexpr double kSearchHeaderHeight = 44;
 
-  AppInventoryViewController();
+  /// A page that shows and acts on the catalogue of `session`.
+  explicit AppInventoryViewController(std::shared_ptr<CatalogSession> session);
   ~AppInventoryViewController() override;
 
   // Outlets
@@ -133,6 +135,7 @@ class AppInventoryViewController : public platform::ui::ViewController,
   std::shared_ptr<platform::ui::CollectionView> tilesCollectionView() const override { return collectionView_; }
   std::shared_ptr<AppInventoryListPage> actionPage() const override;
   std::weak_ptr<AppInventoryViewControllerDataSource> weakDataSource() override;
+  std::shared_ptr<CatalogSession> catalogSession() const override { return session_; }
 
   // HidingSearchBarCollectionViewFlowLayoutDelegate
   platform::ui::Size itemSize() override { return cellSize(); }
@@ -203,6 +206,7 @@ class AppInventoryViewController : public platform::ui::ViewController,
   void installRefreshControl();
   std::string listTypeTitle() const;
 
+  std::shared_ptr<CatalogSession> session_;
   std::shared_ptr<platform::ui::CollectionView> collectionView_;
   std::shared_ptr<platform::ui::View> tagContainerView_;
   std::shared_ptr<platform::ui::Label> emptyViewTitleLabel_;

@@ -2,6 +2,7 @@
 #include "app/store/AppInventoryViewControllerDataSource.h"
 
 #include "app/config/ColorHex.h"
+#include "app/config/Configuration.h"
 #include "app/olderclient/ImageLoader.h"
 #include "app/session/AppVersionModel.h"
 #include "app/session/CatalogSession.h"
@@ -41,6 +42,9 @@ std::shared_ptr<CollectionViewCell> AppInventoryViewControllerDataSource::tile(
   if (!tile) tile = AppInventoryCollectionViewCell::fromNib();
   tile->incompatibilityView->setHidden(true);
   tile->incompatibilityLabel->setHidden(true);
+  const auto session = catalogSession();
+  const auto branding = session ? session->brandingConfiguration() : nullptr;
+  tile->applyBranding(branding.get());
 
   const auto& apps = applications();
   if (indexPath.item < 0 || static_cast<std::size_t>(indexPath.item) >= apps.size()) return tile;
@@ -133,7 +137,7 @@ void AppInventoryViewControllerDataSource::updateInstallIndicator(AppInventoryCo
     tile.installActivityIndicator->startAnimating();
   };
   auto& deadlines = installingApplications();
-  const auto session = CatalogSession::instance();
+  const auto session = catalogSession();
   if (session && session->isInstallingApp(*version)) {
     spin();
     deadlines[version] = mainLoopNow() + std::chrono::duration_cast<platform::Clock::Monotonic::duration>(

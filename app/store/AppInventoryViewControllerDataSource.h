@@ -16,11 +16,13 @@
 namespace brenvold {
 
 class AppVersionModel;
+class CatalogSession;
 
 /// What shows app tiles in a collection view: the list page and a category row. The adopter
-/// supplies the apps, its collection view, its install deadlines and the list page that runs
-/// actions; the tile configuration below is shared. As icon target it reloads the visible tiles
-/// that expect an arrived icon (`imageLoaded` is the adopter's; `reloadTilesExpectingIcon` helps).
+/// supplies the apps, its collection view, its install deadlines, the list page that runs actions
+/// and the session whose branding and installs the tiles show; the tile configuration below is shared. As icon target
+/// it reloads the visible tiles that expect an arrived icon (`imageLoaded` is the adopter's; `reloadTilesExpectingIcon`
+/// helps).
 class AppInventoryViewControllerDataSource : public LoadNotificationTarget {
  public:
   using InstallDeadlines = std::map<std::shared_ptr<AppVersionModel>, platform::Clock::Monotonic>;
@@ -35,6 +37,8 @@ class AppInventoryViewControllerDataSource : public LoadNotificationTarget {
   virtual std::shared_ptr<AppInventoryListPage> actionPage() const = 0;
   /// This adopter, which the delayed re-test of the install spinner holds until it runs.
   virtual std::weak_ptr<AppInventoryViewControllerDataSource> weakDataSource() = 0;
+  /// The session the adopter was given; may be none.
+  virtual std::shared_ptr<CatalogSession> catalogSession() const = 0;
 
   /// A configured tile for the item; `delegate` may be absent.
   std::shared_ptr<platform::ui::CollectionViewCell> tile(

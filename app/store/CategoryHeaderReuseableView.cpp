@@ -3,7 +3,6 @@
 
 #include "app/config/ColorHex.h"
 #include "app/config/Configuration.h"
-#include "app/session/CatalogSession.h"
 #include "app/store/NibViews.h"
 #include "app/support/StringHelpers.h"
 
@@ -47,9 +46,12 @@ std::shared_ptr<CategoryHeaderReuseableView> CategoryHeaderReuseableView::fromNi
 void CategoryHeaderReuseableView::awakeFromNib() {
   if (!moreButton) return;
   moreButton->setTitle(localizedStringForKey("Show All"), platform::ui::ControlState::normal);
-  const auto session = CatalogSession::instance();
-  const auto configuration = session ? session->brandingConfiguration() : nullptr;
-  moreButton->setTitleColor(configuration ? configuration->secondaryTintColor() : colorWithRGBHex(0x45A4FF),
+  applyBranding(nullptr);
+}
+
+void CategoryHeaderReuseableView::applyBranding(const Configuration* branding) {
+  if (!moreButton) return;
+  moreButton->setTitleColor(branding ? branding->secondaryTintColor() : colorWithRGBHex(0x45A4FF),
                             platform::ui::ControlState::normal);
 }
 

@@ -12,6 +12,8 @@
 
 namespace brenvold {
 
+class Configuration;
+
 /// The grid screen that shows category headers; its "Show All" performs "ShowCategorySegue".
 class CategoryHeaderReuseableViewDelegate {
  public:
@@ -35,6 +37,8 @@ class CategoryHeaderReuseableView : public platform::ui::CollectionReusableView 
   CategoryHeaderReuseableView() = default;
   std::string kind() const override { return "CategoryHeader"; }
   void awakeFromNib();
+  /// "Show All" in the branding's secondary tint (the default tint without a branding).
+  void applyBranding(const Configuration* branding);
   void seeAllButtonPressed();
 
   const std::optional<std::string>& categoryName() const { return categoryName_; }

@@ -40,10 +40,10 @@ Storyboard::SegueDefinition customSegue(SegueKind kind) {
 
 }  // namespace
 
-void registerDetailScenes() {
+void registerDetailScenes(const CatalogSessionSource& session) {
   using Detail = AppInventoryDetailViewController;
   Storyboard::registerScene(kStoreStoryboard, Detail::kSceneIdentifier,
-                            [] { return std::make_shared<AppInventoryDetailViewController>(); });
+                            [session] { return std::make_shared<AppInventoryDetailViewController>(session()); });
   Storyboard::registerScene(kStoreStoryboard, AppInventoryScreenshotViewController::kSceneIdentifier,
                             [] { return std::make_shared<AppInventoryScreenshotViewController>(); });
   Storyboard::registerScene(kStoreStoryboard, AppInventoryScreenshotPageViewController::kSceneIdentifier,

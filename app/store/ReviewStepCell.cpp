@@ -3,22 +3,15 @@
 
 #include "app/config/ColorHex.h"
 #include "app/config/Configuration.h"
-#include "app/session/CatalogSession.h"
 
 namespace brenvold {
 
-namespace {
-
-platform::Color reviewTagColor() {
-  const auto session = CatalogSession::instance();
-  const auto configuration = session ? session->brandingConfiguration() : nullptr;
-  return configuration ? configuration->tintColor() : colorWithRGBHex(0x95B507);
+platform::Color ReviewStepCell::tagColorOf(const Configuration* branding) {
+  return branding ? branding->tintColor() : colorWithRGBHex(0x95B507);
 }
 
-}  // namespace
-
 ReviewStepCell::ReviewStepCell()
-    : platform::ui::CollectionViewCell(platform::ui::Rect(0, 0, 95, 26)), tagColor(reviewTagColor()) {
+    : platform::ui::CollectionViewCell(platform::ui::Rect(0, 0, 95, 26)), tagColor(tagColorOf(nullptr)) {
   tagLabel = std::make_shared<platform::ui::Label>();
   tagLabel->setFrame(contentView()->bounds());
   tagLabel->setFont(platform::Font::systemFont(11));

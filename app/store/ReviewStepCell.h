@@ -10,12 +10,17 @@
 
 namespace brenvold {
 
+class Configuration;
+
 /// The tag of one review step in the review list's strip.
 class ReviewStepCell : public platform::ui::CollectionViewCell {
  public:
   static constexpr const char* kReuseIdentifier = "ReviewStepCell";
 
   ReviewStepCell();
+
+  /// The tag colour of a branding: its tint colour (the default green without a branding).
+  static platform::Color tagColorOf(const Configuration* branding);
 
   const std::shared_ptr<const ReviewStep>& reviewStep() const { return reviewStep_; }
   /// Shows the step's title in the tag.

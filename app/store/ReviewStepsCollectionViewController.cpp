@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "app/config/Configuration.h"
 #include "app/session/ApplicationListModel.h"
 #include "app/session/CatalogSession.h"
 #include "app/store/ReviewStepCell.h"
@@ -17,23 +18,19 @@ using platform::ui::EdgeInsets;
 using platform::ui::IndexPath;
 using platform::ui::Size;
 
-namespace {
-
-const std::vector<ReviewStep>* catalogueReviewSteps() {
-  const auto session = CatalogSession::instance();
-  const auto list = session ? session->applicationList() : nullptr;
+const std::vector<ReviewStep>* ReviewStepsCollectionViewController::catalogueReviewSteps() const {
+  const auto list = session_ ? session_->applicationList() : nullptr;
   return list ? &list->apps().reviewSteps() : nullptr;
 }
 
-std::optional<ReviewStep> reviewStepAt(int row) {
+std::optional<ReviewStep> ReviewStepsCollectionViewController::reviewStepAt(int row) const {
   const auto* steps = catalogueReviewSteps();
   if (!steps || row < 0 || static_cast<std::size_t>(row) >= steps->size()) return std::nullopt;
   return (*steps)[static_cast<std::size_t>(row)];
 }
 
-}  // namespace
-
-ReviewStepsCollectionViewController::ReviewStepsCollectionViewController() {
+ReviewStepsCollectionViewController::ReviewStepsCollectionViewController(std::shared_ptr<CatalogSession> session)
+    : session_(std::move(session)) {
   auto layout = std::make_shared<platform::ui::CollectionViewFlowLayout>();
   layout->setScrollDirection(platform::ui::CollectionViewFlowLayout::ScrollDirection::horizontal);
   collectionView_ = std::make_shared<CollectionView>(platform::ui::Rect(0, 0, 320, 32), layout);
@@ -65,6 +62,8 @@ std::shared_ptr<platform::ui::CollectionViewCell> ReviewStepsCollectionViewContr
   const auto delegate = this->delegate();
   const auto selected = delegate ? delegate->selectedReviewStep() : nullptr;
   stepCell->setIsReviewStepSelected(selected && selected->key() == step->key());
+  const auto branding = session_ ? session_->brandingConfiguration() : nullptr;
+  stepCell->tagColor = ReviewStepCell::tagColorOf(branding.get());
   stepCell->refreshLook();
   stepCell->setReviewStep(std::make_shared<const ReviewStep>(*step));
   cellIndicies[step->key()] = indexPath;

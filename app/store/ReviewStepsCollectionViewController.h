@@ -12,6 +12,8 @@
 
 namespace brenvold {
 
+class CatalogSession;
+
 /// The review list page, which keeps the selected step.
 class ReviewStepsCollectionViewControllerDelegate {
  public:
@@ -21,12 +23,12 @@ class ReviewStepsCollectionViewControllerDelegate {
 };
 
 /// The strip of review-step tags above the review list. It reads the steps from the catalogue
-/// model each time, marks the delegate's selected step and reports taps.
+/// model of `session` each time, marks the delegate's selected step and reports taps.
 class ReviewStepsCollectionViewController : public platform::ui::ViewController,
                                             public platform::ui::CollectionViewDataSource,
                                             public platform::ui::CollectionViewDelegateFlowLayout {
  public:
-  ReviewStepsCollectionViewController();
+  explicit ReviewStepsCollectionViewController(std::shared_ptr<CatalogSession> session);
 
   void loadView() override;
   const std::shared_ptr<platform::ui::CollectionView>& collectionView() const { return collectionView_; }
@@ -70,6 +72,10 @@ class ReviewStepsCollectionViewController : public platform::ui::ViewController,
                                                             int section) override;
 
  private:
+  const std::vector<ReviewStep>* catalogueReviewSteps() const;
+  std::optional<ReviewStep> reviewStepAt(int row) const;
+
+  std::shared_ptr<CatalogSession> session_;
   std::shared_ptr<platform::ui::CollectionView> collectionView_;
   std::weak_ptr<ReviewStepsCollectionViewControllerDelegate> delegate_;
 };

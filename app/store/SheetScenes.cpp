@@ -22,7 +22,7 @@ void registerStoreScene(const char* identifier) {
 
 }  // namespace
 
-void registerSheetScenes() {
+void registerSheetScenes(const CatalogSessionSource& session) {
   using platform::ui::Storyboard;
   Storyboard::registerInitialScene("AddToHomeScreen", [] {
     return std::make_shared<platform::ui::NavigationController>(
@@ -32,8 +32,10 @@ void registerSheetScenes() {
       "AppInventoryDescriptionContinueReadingViewController");
   registerStoreScene<AppInventoryChangelogContinueReadingViewController>(
       "AppInventoryChangelogContinueReadingViewController");
-  registerStoreScene<AppInventoryActionViewController>("AppInventoryActionViewController");
-  registerStoreScene<AppInventoryRequestAppViewController>("AppInventoryRequestAppViewController");
+  Storyboard::registerScene("AppInventory", "AppInventoryActionViewController",
+                            [session] { return std::make_shared<AppInventoryActionViewController>(session()); });
+  Storyboard::registerScene("AppInventory", "AppInventoryRequestAppViewController",
+                            [session] { return std::make_shared<AppInventoryRequestAppViewController>(session()); });
   registerStoreScene<CategorySelectionViewController>("CategorySelectionViewController");
   registerStoreScene<MissingAppsTableViewController>("MissingAppsTableViewController");
 }

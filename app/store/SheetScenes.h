@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include "app/catalog/CatalogScenePorts.h"
+
 namespace brenvold {
 
 /// Registers the store's secondary screens. Storyboard "AddToHomeScreen": its initial scene is a
@@ -10,7 +12,8 @@ namespace brenvold {
 /// "AppInventoryChangelogContinueReadingViewController", "AppInventoryActionViewController",
 /// "AppInventoryRequestAppViewController", "CategorySelectionViewController",
 /// "MissingAppsTableViewController"); the segues that open them wrap the modal ones in a
-/// navigation controller.
-void registerSheetScenes();
+/// navigation controller. The action and request screens act through the session `session`
+/// answers when one is made.
+void registerSheetScenes(const CatalogSessionSource& session);
 
 }  // namespace brenvold

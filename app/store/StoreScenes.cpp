@@ -22,24 +22,26 @@ constexpr const char* kCategoriesPopoverScene = "CategorySelectionViewController
 
 }  // namespace
 
-void registerStoreScenes() {
+void registerStoreScenes(const CatalogScenePorts& ports) {
   using platform::ui::SegueKind;
   using platform::ui::Storyboard;
   using platform::ui::View;
   using platform::ui::ViewController;
 
   BVTabBarButton::registerNib();
-  Storyboard::registerInitialScene(kStoryboard, [] {
-    return std::make_shared<platform::ui::NavigationController>(
-        std::make_shared<AppInventoryContainerViewController>());
-  });
-  Storyboard::registerScene(kStoryboard, "AppInventoryContainerViewController",
-                            [] { return std::make_shared<AppInventoryContainerViewController>(); });
+  const auto container = [ports] {
+    return std::make_shared<AppInventoryContainerViewController>(ports.session(), ports.settings());
+  };
+  Storyboard::registerInitialScene(
+      kStoryboard, [container] { return std::make_shared<platform::ui::NavigationController>(container()); });
+  Storyboard::registerScene(kStoryboard, "AppInventoryContainerViewController", container);
   Storyboard::registerScene(kStoryboard, kPagesScene,
                             [] { return std::make_shared<AppInventoryAppsPageViewController>(); });
   for (const char* page : {"AllAppsPage", "ReleaseAppsPage", "ReviewAppsPage", "DevelopmentAppsPage", "UpdatesAppsPage",
                            "RequestPublicAppsPage", kCategoryPageScene}) {
-    Storyboard::registerScene(kStoryboard, page, [] { return std::make_shared<AppInventoryViewController>(); });
+    Storyboard::registerScene(kStoryboard, page, [session = ports.session] {
+      return std::make_shared<AppInventoryViewController>(session());
+    });
   }
 
   Storyboard::registerSegue<AppInventoryContainerViewController>(
@@ -59,7 +61,8 @@ void registerStoreScenes() {
         return page && page->listType() == AppInventoryListType::review;
       },
       AppInventoryViewController::kEmbedReviewStepView,
-      {SegueKind::embed, [] { return std::make_shared<ReviewStepsCollectionViewController>(); },
+      {SegueKind::embed,
+       [session = ports.session] { return std::make_shared<ReviewStepsCollectionViewController>(session()); },
        [](ViewController& source) -> std::shared_ptr<View> {
          return static_cast<AppInventoryViewController&>(source).tagContainerView();
        }});
@@ -67,8 +70,8 @@ void registerStoreScenes() {
       AppInventoryViewController::kShowCategorySegue,
       {SegueKind::push, Storyboard::sceneFactory(kStoryboard, kCategoryPageScene)});
 
-  registerDetailScenes();
-  registerSheetScenes();
+  registerDetailScenes(ports.session);
+  registerSheetScenes(ports.session);
 }
 
 }  // namespace brenvold

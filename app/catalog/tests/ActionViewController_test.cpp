@@ -42,7 +42,7 @@ class ReviewFormTest : public CatalogLoaderTest {
     if (!session->list) loadList();
     auto v = version(last3);
     ASSERT_TRUE(v);
-    form = ActionViewController::initWithApplication(v, approve);
+    form = ActionViewController::initWithApplication(v, approve, session);
     nav = std::make_shared<NavigationController>(std::make_shared<ViewController>());
     window = std::make_shared<platform::ui::Window>();
     window->setRootViewController(nav);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "app/catalog/ActionViewController.h"
 #include "app/catalog/ApplicationActionHandler.h"
 #include "app/catalog/RequestAppViewController.h"
@@ -71,6 +73,7 @@ class ActionHandlerTest : public brenvold::testing::SessionFixture {
     SessionFixture::SetUp();
     catalog = installFakeSession();
     catalog->rights->appDeploying = true;
+    handler.emplace(catalog, settings);
     nav = std::make_shared<NavigationController>(presenter);
     window->setRootViewController(nav);
     window->makeKeyAndVisible();
@@ -80,8 +83,8 @@ class ActionHandlerTest : public brenvold::testing::SessionFixture {
     return std::dynamic_pointer_cast<AlertController>(presenter->presentedViewController());
   }
   void act(ApplicationActionType code, const std::shared_ptr<AppVersionModel>& version,
-           std::shared_ptr<ViewController> from = nullptr) {
-    handler.handleAction(code, version, from ? from : presenter, true, [this] { ++completions; });
+           const std::shared_ptr<ViewController>& from = nullptr) {
+    handler->handleAction(code, version, from ? from : presenter, true, [this] { ++completions; });
   }
   std::string deploymentsPath() const { return std::string(kApi) + "/apps/a/versions/v/deployments"; }
   /// Runs the main loop until `done` holds (answers come from the server's threads), then
@@ -94,7 +97,7 @@ class ActionHandlerTest : public brenvold::testing::SessionFixture {
   std::shared_ptr<platform::ManualClock> clock = std::make_shared<platform::ManualClock>();
   SessionReset reset;
   std::shared_ptr<FakeCatalogSession> catalog;
-  ApplicationActionHandler handler;
+  std::optional<ApplicationActionHandler> handler;
   std::shared_ptr<ViewController> presenter = std::make_shared<ViewController>();
   std::shared_ptr<NavigationController> nav;
   std::shared_ptr<platform::ui::Window> window = std::make_shared<platform::ui::Window>();

@@ -65,7 +65,7 @@ TEST_F(CatalogCellsTest, ActionButtonFollowsTheOfferedActions) {
     auto version = nativeVersion("v1");
     version->setActionTypes(row.offered);
     auto c = cell();
-    c->setApplication(version);
+    c->setApplication(version, session->useCategories());
     EXPECT_EQ(c->actionButton()->isHidden(), row.hidden);
     if (!row.hidden) {
       EXPECT_EQ(c->actionButton()->screenText(), row.text);
@@ -78,7 +78,7 @@ TEST_F(CatalogCellsTest, RunningActionShrinksTheButtonKeepingItsRightEdge) {
   version->validateActionType();
   ASSERT_TRUE(version->offers(ActionType::install));
   auto c = cell();
-  c->setApplication(version);
+  c->setApplication(version, session->useCategories());
   const Rect idle = c->actionButton()->frame();
   EXPECT_EQ(idle.width(), c->actionButton()->sizeThatFits({}).width + 16);
   EXPECT_FALSE(c->activityIndicator()->isAnimating());
@@ -118,7 +118,7 @@ TEST_F(CatalogCellsTest, PublicStoreAppsShowPriceOrFree) {
     if (!row.price.is_null()) hit["price"] = row.price;
     auto app = PublicAppModel::initWithJson(hit);
     auto c = cell();
-    c->setApplication(app);
+    c->setApplication(app, session->useCategories());
     EXPECT_EQ(c->appLabel()->text(), "Atlas of Birds");
     EXPECT_EQ(c->versionLabel()->text(), row.shown);
     EXPECT_TRUE(c->iconButton()->isEnabled());
@@ -131,8 +131,8 @@ TEST_F(CatalogCellsTest, ImageAnswersCountOnlyForTheCurrentUrl) {
   first->setIconUrl("http://127.0.0.1:1/first.png");
   second->setIconUrl("http://127.0.0.1:1/second.png");
   auto c = cell();
-  c->setApplication(first);
-  c->setApplication(second);  // the cell was reused
+  c->setApplication(first, session->useCategories());
+  c->setApplication(second, session->useCategories());  // the cell was reused
   const auto picture = std::make_shared<const Image>("icon", Size{57, 57});
   EXPECT_FALSE(c->imageLoaded(picture, "http://127.0.0.1:1/first.png"));
   EXPECT_EQ(c->iconButton()->currentImage()->name(), "ic_list_noicon.png");

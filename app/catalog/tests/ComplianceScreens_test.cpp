@@ -48,7 +48,7 @@ class ComplianceScreensTest : public CatalogLoaderTest {
     platform::DeviceInfo::setCurrentForTesting(std::nullopt);
     Image::resetCatalogForTesting();
     ApplicationDownloadHandler::reset();
-    registerComplianceScenes();
+    registerComplianceScenes({.session = [this] { return session; }});
   }
   void TearDown() override {
     window.reset();

@@ -143,7 +143,7 @@ TEST_F(RequestFormTest, ARequestThatCannotStartLeavesTheFormFree) {
 TEST_F(RequestFormTest, TheEmbeddedFormTellsItsScreenWhileSending) {
   auto sheet = std::make_shared<SheetScreen>();
   nav->present(sheet, false);
-  ApplicationActionHandler handler;
+  ApplicationActionHandler handler{session, nullptr};
   auto app = PublicAppModel::initWithJson({{"id", "7000002"}, {"name", "R&D Notebook"}});
   handler.handleAction(ActionType::request, app, sheet, true);
   ASSERT_EQ(sheet->childViewControllers().size(), 1u);

@@ -4,6 +4,7 @@
 #include "app/config/ColorHex.h"
 #include "app/olderclient/ImageLoader.h"
 #include "app/session/ModernDataManager.h"
+#include "app/session/PublicAppModel.h"
 #include "app/session/tests/FakeCatalogSession.h"
 #include "app/store/tests/StoreTestSupport.h"
 #include "app/support/StringHelpers.h"
@@ -314,6 +315,7 @@ TEST_F(AppTileTest, IconComesFromTheCacheOrSpinsUntilItArrives) {
 }
 
 TEST_F(AppTileTest, AngularStyleSquaresTheTileButKeepsTheIconRound) {
+  const auto version = TestVersion::make("RELEASE", {A::install});
   struct Case {
     std::optional<AppInventoryTileStyle> style;
     double radius;
@@ -327,7 +329,8 @@ TEST_F(AppTileTest, AngularStyleSquaresTheTileButKeepsTheIconRound) {
       configuration->setSecondaryTintColor(colorWithRGBHex(0x123456));
       session->branding = configuration;
     }
-    auto tile = AppInventoryCollectionViewCell::fromNib();
+    // The page brands the tile it shows (one reused tile: a branding replaces the one before).
+    auto tile = showOne(version);
     EXPECT_EQ(tile->contentView()->layer().cornerRadius, c.radius);
     EXPECT_TRUE(tile->contentView()->clipsToBounds());
     EXPECT_EQ(tile->appIconView->layer().cornerRadius, 14);

@@ -40,7 +40,7 @@ class CategoryRowTest : public storetest::TilePageTest {
 TEST_F(CategoryRowTest, TilesActThroughTheContainingPage) {
   auto mail = TestVersion::make("RELEASE", {A::install, A::approve});
   auto maps = TestVersion::make("RELEASE", {A::open});
-  row->show("Office", {mail, maps}, page);
+  row->show("Office", {mail, maps}, page, session);
   EXPECT_EQ(row->collectionView->numberOfItems(0), 2);
   auto tile = tileAt(1);
   ASSERT_TRUE(tile);
@@ -54,13 +54,13 @@ TEST_F(CategoryRowTest, TilesActThroughTheContainingPage) {
   EXPECT_EQ(page->prepared[0].first, "AppDetailViewSegue");
   EXPECT_EQ(std::any_cast<std::shared_ptr<AppInventoryCollectionViewCell>>(page->prepared[0].second), tileAt(0));
 
-  row->show("Empty", {}, page);
+  row->show("Empty", {}, page, session);
   EXPECT_EQ(row->collectionView->numberOfItems(0), 0);
 }
 
 TEST_F(CategoryRowTest, WithoutContainingPageTilesDoNothing) {
   auto mail = TestVersion::make("RELEASE", {A::install, A::approve});
-  row->show("Office", {mail}, nullptr);
+  row->show("Office", {mail}, nullptr, session);
   auto tile = tileAt(0);
   ASSERT_TRUE(tile);
   EXPECT_FALSE(tile->delegate());
@@ -78,7 +78,7 @@ TEST_F(CategoryRowTest, ArrivingIconReloadsOnlyTheTilesExpectingIt) {
   first->iconUrl_ = "https://img.example/a.png";
   auto second = TestVersion::make("RELEASE", {A::install});
   second->iconUrl_ = "https://img.example/b.png";
-  row->show("Office", {first, second}, page);
+  row->show("Office", {first, second}, page, session);
   tileAt(0);
   const auto before = row->collectionView->updates().size();
   EXPECT_TRUE(row->imageLoaded(nullptr, "https://img.example/other.png"));

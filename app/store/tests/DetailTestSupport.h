@@ -9,6 +9,8 @@
 
 #include "app/catalog/ApplicationActionHandler.h"
 #include "app/olderclient/ImageLoader.h"
+#include "app/session/AppSettings.h"
+#include "app/session/CatalogSession.h"
 #include "app/session/SessionPorts.h"
 #include "app/session/tests/DataManagerFixture.h"
 #include "app/store/AppInventoryDetailViewController.h"
@@ -65,10 +67,11 @@ class DetailFixture : public brenvold::testing::DataManagerTest {
   void SetUp() override {
     DataManagerTest::SetUp();
     // Ends with the fixture's installed slots.
-    applicationActionHandlerMakerSlot().set([] { return std::make_shared<ApplicationActionHandler>(); });
+    applicationActionHandlerMakerSlot().set(
+        [] { return std::make_shared<ApplicationActionHandler>(CatalogSession::instance(), AppSettings::instance()); });
     platform::ui::Storyboard::resetForTesting();
-    registerDetailScenes();
-    registerSheetScenes();
+    registerDetailScenes(&CatalogSession::instance);
+    registerSheetScenes(&CatalogSession::instance);
     ImageLoader::resetForTesting();
   }
 
@@ -119,7 +122,7 @@ class DetailFixture : public brenvold::testing::DataManagerTest {
   /// Pushes the detail screen for `app` above the stand-in store and shows the window.
   std::shared_ptr<AppInventoryDetailViewController> show(std::optional<App> app,
                                                          ReleaseStatus status = ReleaseStatus::release) {
-    detail = std::make_shared<AppInventoryDetailViewController>();
+    detail = std::make_shared<AppInventoryDetailViewController>(CatalogSession::instance());
     detail->setApp(std::move(app));
     detail->setBackButtonTitle("Apps");
     detail->setSelectedReleaseStatus(status);

@@ -26,8 +26,9 @@ class ReviewStepsStripTest : public platform::ui::testing::UiTest {
   ReviewStepsStripTest() { strip->setDelegate(delegate); }
 
   /// A catalogue whose workflow has these steps (uuid, title), after the shared "All" and "AssignedToMe".
-  void loadSteps(std::vector<std::pair<std::string, std::string>> steps) {
+  void loadSteps(const std::vector<std::pair<std::string, std::string>>& steps) {
     std::vector<ReviewWorkflowModel::Step> models;
+    models.reserve(steps.size());
     for (const auto& [uuid, title] : steps) {
       models.push_back(std::make_shared<ReviewWorkflowStepModel>(
           ReviewWorkflowStepModel::initWithJson({{"uuid", uuid}, {"name", title}})));
@@ -55,7 +56,8 @@ class ReviewStepsStripTest : public platform::ui::testing::UiTest {
 
   catalogtest::SessionReset reset;
   std::shared_ptr<catalogtest::FakeCatalogSession> session = catalogtest::installFakeSession();
-  std::shared_ptr<ReviewStepsCollectionViewController> strip = std::make_shared<ReviewStepsCollectionViewController>();
+  std::shared_ptr<ReviewStepsCollectionViewController> strip =
+      std::make_shared<ReviewStepsCollectionViewController>(session);
   std::shared_ptr<StripDelegate> delegate = std::make_shared<StripDelegate>();
 };
 

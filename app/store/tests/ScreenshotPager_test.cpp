@@ -3,6 +3,7 @@
 
 #include "app/config/ColorHex.h"
 #include "app/olderclient/ImageLoader.h"
+#include "app/session/CatalogSession.h"
 #include "app/store/AppInventoryDetailSegues.h"
 #include "app/store/AppInventoryDetailViewController.h"
 #include "app/store/AppInventoryScreenshotPageContentViewController.h"
@@ -30,7 +31,7 @@ class ScreenshotPagerTest : public ::testing::Test {
     Application::resetForTesting();
     Storyboard::resetForTesting();
     ImageLoader::resetForTesting();
-    registerDetailScenes();
+    registerDetailScenes(&CatalogSession::instance);
   }
   void TearDown() override {
     window.reset();
@@ -127,7 +128,7 @@ TEST_F(ScreenshotPagerTest, DetailPushAndUnwindSlideWithoutTheirOwnAnimation) {
   window = std::make_shared<Window>();
   window->setRootViewController(nav);
   window->makeKeyAndVisible();
-  auto detail = std::make_shared<AppInventoryDetailViewController>();
+  auto detail = std::make_shared<AppInventoryDetailViewController>(CatalogSession::instance());
   AppInventoryDetailPushSegue("AppDetailViewSegue", store, detail).perform();
   EXPECT_EQ(nav->topViewController(), detail);
   const auto& pushed = nav->view()->layer().transitions.at(kTransitionKey);

@@ -7,7 +7,9 @@
 #include "app/catalog/ActionViewController.h"
 #include "app/catalog/ApplicationActionHandler.h"
 #include "app/catalog/RequestAppViewController.h"
+#include "app/session/AppSettings.h"
 #include "app/session/ApplicationListModel.h"
+#include "app/session/CatalogSession.h"
 #include "app/session/CategoryModel.h"
 #include "app/session/PublicAppModel.h"
 #include "app/session/SessionPorts.h"
@@ -40,9 +42,10 @@ class SecondaryScreensTest : public testing::DataManagerTest {
   void SetUp() override {
     DataManagerTest::SetUp();
     // Ends with the fixture's installed slots.
-    applicationActionHandlerMakerSlot().set([] { return std::make_shared<ApplicationActionHandler>(); });
+    applicationActionHandlerMakerSlot().set(
+        [] { return std::make_shared<ApplicationActionHandler>(CatalogSession::instance(), AppSettings::instance()); });
     Storyboard::resetForTesting();
-    registerSheetScenes();
+    registerSheetScenes(&CatalogSession::instance);
     window->setRootViewController(root);
     window->makeKeyAndVisible();
   }

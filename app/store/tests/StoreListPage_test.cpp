@@ -64,6 +64,7 @@ struct Slot {
 
 std::vector<std::string> names(const std::vector<std::shared_ptr<AppVersionModel>>& versions) {
   std::vector<std::string> out;
+  out.reserve(versions.size());
   for (const auto& version : versions) out.push_back(version->name().value_or("-"));
   return out;
 }
@@ -78,7 +79,7 @@ class StoreListPageTest : public platform::ui::testing::UiTest {
     previousManager_ = DataManager::setInstanceForTesting(std::make_shared<DataManager>());
     session = catalogtest::installFakeSession();
     session->list = ApplicationListModel::initWithJson(Json::parse(kCatalogue), session);
-    registerStoreScenes();
+    registerStoreScenes({.session = [this] { return session; }, .settings = &AppSettings::instance});
   }
   ~StoreListPageTest() override {
     platform::RunLoop::main().runUntilIdle();
@@ -91,7 +92,7 @@ class StoreListPageTest : public platform::ui::testing::UiTest {
   // A release page of the given width, shown in a window.
   std::shared_ptr<AppInventoryViewController> page(double width = 375,
                                                    AppInventoryListType type = AppInventoryListType::release) {
-    auto page = std::make_shared<AppInventoryViewController>();
+    auto page = std::make_shared<AppInventoryViewController>(session);
     page->setListType(type);
     page->view()->setFrame(platform::ui::Rect(0, 0, width, 600));
     windows_.push_back(show(std::make_shared<platform::ui::NavigationController>(page)));
@@ -265,8 +266,9 @@ TEST_F(StoreListPageTest, CategorySelectionAndGroupingReachEveryPage) {
 }
 
 TEST_F(StoreListPageTest, ACatalogueLoadKeepsTheChosenReviewStepWhileItExists) {
-  const auto workflow = [](bool active, std::vector<std::pair<std::string, std::string>> steps) {
+  const auto workflow = [](bool active, const std::vector<std::pair<std::string, std::string>>& steps) {
     std::vector<ReviewWorkflowModel::Step> models;
+    models.reserve(steps.size());
     for (const auto& [uuid, title] : steps) {
       models.push_back(std::make_shared<ReviewWorkflowStepModel>(
           ReviewWorkflowStepModel::initWithJson({{"uuid", uuid}, {"name", title}})));

@@ -71,11 +71,13 @@ class TilePage : public platform::ui::ViewController,
   std::vector<std::pair<ApplicationActionType, std::shared_ptr<AppVersionModel>>> performed;
   InstallDeadlines deadlines;
   std::shared_ptr<platform::ui::CollectionView> grid;
+  std::shared_ptr<CatalogSession> session;
   /// Segues this page prepared: identifier and sender.
   std::vector<std::pair<std::string, std::any>> prepared;
 
-  static std::shared_ptr<TilePage> make() {
+  static std::shared_ptr<TilePage> make(std::shared_ptr<CatalogSession> session) {
     auto page = std::make_shared<TilePage>();
+    page->session = std::move(session);
     auto layout = std::make_shared<platform::ui::CollectionViewFlowLayout>();
     layout->setItemSize({160, 190});
     page->grid = std::make_shared<platform::ui::CollectionView>(platform::ui::Rect(0, 0, 400, 4000), layout);
@@ -108,6 +110,7 @@ class TilePage : public platform::ui::ViewController,
   std::shared_ptr<AppInventoryListPage> actionPage() const override {
     return std::const_pointer_cast<TilePage>(std::static_pointer_cast<const TilePage>(shared_from_this()));
   }
+  std::shared_ptr<CatalogSession> catalogSession() const override { return session; }
   std::weak_ptr<AppInventoryViewControllerDataSource> weakDataSource() override {
     return std::static_pointer_cast<TilePage>(shared_from_this());
   }
@@ -139,7 +142,7 @@ class TilePageTest : public platform::ui::testing::UiTest {
 
   catalogtest::SessionReset reset;
   std::shared_ptr<catalogtest::FakeCatalogSession> session = catalogtest::installFakeSession();
-  std::shared_ptr<TilePage> page = TilePage::make();
+  std::shared_ptr<TilePage> page = TilePage::make(session);
   std::shared_ptr<platform::ui::Window> window;
 };
 
