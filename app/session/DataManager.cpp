@@ -7,7 +7,6 @@
 #include "app/config/Configuration.h"
 #include "app/olderclient/DeviceRefreshHandler.h"
 #include "app/olderclient/ServerSettingsModel.h"
-#include "app/olderclient/URLRequestUserAgent.h"
 #include "app/olderclient/UpdateDeviceHandler.h"
 #include "app/olderclient/UserModel.h"
 #include "app/session/AppSettings.h"
@@ -63,8 +62,10 @@ DataManager::DataManager(std::shared_ptr<AppSettings> settings, std::shared_ptr<
       models_(std::make_shared<SessionModels>(
           [this](const std::shared_ptr<ApplicationListModel>& list) { applicationListLoaded(list); }, generation_)),
       chain_(std::make_shared<LoginChain>(*this, models_, newer_, settings_)),
-      installer_(std::make_shared<NativeInstaller>(*this, newer_)),
-      push_(std::make_unique<PushRouter>(chain_, models_, newer_, settings_)) {
+      push_(std::make_shared<PushRouter>(chain_, models_, newer_, settings_)),
+      answers_(std::make_shared<SessionAnswers>(*this, chain_, models_, push_, newer_, settings_,
+                                                [this] { installedAppsConfirmed(); })),
+      installer_(std::make_shared<NativeInstaller>(*answers_, newer_)) {
   reinit();
   logoutObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
       constBrenvoldLogoutNotification, nullptr, [this](const platform::Notification& note) { onLogout(note); });
@@ -79,12 +80,16 @@ DataManager::~DataManager() {
 void DataManager::install() {
   platform::RunLoop::assertMainThread();
   std::weak_ptr<DataManager> weak = weak_from_this();
-  setSharedDataManagerSupplier([weak]() -> std::shared_ptr<DataManagerProtocol> { return weak.lock(); });
+  // The answers keep the coordinator alive while installed, as the coordinator itself would.
+  setSharedDataManagerSupplier([weak]() -> std::shared_ptr<DataManagerProtocol> {
+    auto self = weak.lock();
+    return self ? std::shared_ptr<DataManagerProtocol>(self, self->answers_.get()) : nullptr;
+  });
   setShellConfigurationSupplier([weak]() -> std::shared_ptr<Configuration> {
     auto self = weak.lock();
     return self ? self->configuration() : nullptr;
   });
-  setOlderClientSession(shared_from_this());
+  setOlderClientSession(std::shared_ptr<OlderClientSession>(shared_from_this(), answers_.get()));
   installSessionPorts(shared_from_this());
   newer_->sessionGeneration = generation_;
   newer_->clearFileSharesOnLogout = [] { FileShares::installed().clearFileSharesOnLogout(); };
@@ -92,11 +97,11 @@ void DataManager::install() {
 
 void DataManager::uninstall() {
   platform::RunLoop::assertMainThread();
-  if (sharedDataManager().get() == static_cast<DataManagerProtocol*>(this)) {
+  if (sharedDataManager().get() == static_cast<DataManagerProtocol*>(answers_.get())) {
     setSharedDataManagerSupplier(nullptr);
     setShellConfigurationSupplier(nullptr);
   }
-  if (&olderClientSession() == static_cast<OlderClientSession*>(this)) setOlderClientSession(nullptr);
+  if (&olderClientSession() == static_cast<OlderClientSession*>(answers_.get())) setOlderClientSession(nullptr);
   uninstallSessionPorts(*this);
 }
 
@@ -120,10 +125,6 @@ std::shared_ptr<ApplicationActionHandler> DataManager::applicationActionHandler(
     if (const auto make = applicationActionHandlerMakerSlot().get()) applicationActionHandler_ = make();
   }
   return applicationActionHandler_;
-}
-
-double DataManager::connectionTimeout() const {
-  return configuration_ ? configuration_->connectionTimeout() : kDefaultConnectionTimeout;
 }
 
 // --- Helpers -----------------------------------------------------------------------------------
@@ -196,12 +197,6 @@ std::optional<std::string> DataManager::localizedErrorMessageForCode(const std::
 }
 
 // --- Requests and session ----------------------------------------------------------------------
-
-void DataManager::prepareUrlRequest(platform::URLRequest& request) const {
-  // The device headers go only to the enrolment and session servers (same origin, path prefix).
-  newer_->addDeviceHeaders(request);
-  URLRequestUserAgent::setDefaultUserAgent(request);
-}
 
 void DataManager::logout() {
   platform::RunLoop::assertMainThread();
@@ -308,60 +303,12 @@ void DataManager::deviceRefresh() {
   });
 }
 
-// --- Answers to the newer session and the older client -----------------------------------------
-
-std::optional<bool> DataManager::serverSettingsUseCategories() const {
-  platform::RunLoop::assertMainThread();
-  const auto& settings = models_->serverSettings();
-  return settings ? std::optional<bool>(settings->useCategories()) : std::nullopt;
-}
-
-std::optional<bool> DataManager::versionHasExtendedPushSubscription() const {
-  platform::RunLoop::assertMainThread();
-  const auto& user = models_->userModel();
-  return user ? std::optional<bool>(user->versionHasExtendedPushSubscription()) : std::nullopt;
-}
-
-void DataManager::validateActionTypes() {
-  platform::RunLoop::assertMainThread();
-  if (const auto& list = models_->applicationList()) list->validateActionTypes();
-}
+// --- Installs the device confirms ---------------------------------------------------------------
 
 void DataManager::installedAppsConfirmed() {
   platform::RunLoop::assertMainThread();
   installer_->finishInstalls(
       [&](const AppVersionModel& version) { return newer_->deviceHasInstalledVersion(version); });
-}
-
-void DataManager::resetDeviceAndReturnToLogin() {
-  platform::RunLoop::assertMainThread();
-  settings_->setResetContent(true);
-  reloadControllerAnimated(true);
-}
-
-bool DataManager::isLoggedInManaged() const { return newer_->isLoggedInManaged(); }
-bool DataManager::isShared() const { return newer_->isShared(); }
-bool DataManager::needsSharedDeviceLogin() const { return newer_->needsSharedDeviceLogin(); }
-bool DataManager::isEnrolled() const { return newer_->isEnrolled(); }
-void DataManager::logoutModernSession() { newer_->logout(); }
-
-void DataManager::initCurrentAuthorizationLoadedWithData(const platform::Data& data) {
-  platform::RunLoop::assertMainThread();
-  newer_->initCurrentAuthorizationLoadedWithData(data);
-}
-
-brenvoldkit::LoginObject DataManager::createLoginObject(const std::optional<std::string>& user,
-                                                        const std::optional<std::string>& password,
-                                                        const std::optional<std::string>& termsType,
-                                                        std::optional<std::int64_t> termsVersion) const {
-  platform::RunLoop::assertMainThread();
-  return newer_->createLoginObjectForUser(user, password, termsType, termsVersion);
-}
-
-std::optional<std::string> DataManager::currentUserUuid() const {
-  platform::RunLoop::assertMainThread();
-  const auto& authorization = newer_->currentAuthorization();
-  return authorization && authorization->user ? authorization->user->uuid : std::nullopt;
 }
 
 }  // namespace brenvold

@@ -17,6 +17,7 @@
 #include "app/session/LoginChain.h"
 #include "app/session/NativeInstaller.h"
 #include "app/session/PushRouter.h"
+#include "app/session/SessionAnswers.h"
 #include "app/session/SessionGeneration.h"
 #include "app/session/SessionModels.h"
 #include "platform/foundation/HTTPCookie.h"
@@ -40,13 +41,12 @@ class SingleSignOnPresenting;
 /// push router (`PushRouter`) — and does what spans them: the app list's arrival, the logout, the
 /// application's activation and the device's updates.
 ///
-/// One object per process. The rest of the application reaches it through the ports that
-/// `install()` hands in: the newer session's coordinator (`DataManagerProtocol`), the older
-/// client's session (`OlderClientSession`), and the catalogue's, the login screens' and the
-/// shell's sessions (`SessionPorts.h`). Every member runs on the main run loop only.
-class DataManager : public DataManagerProtocol,
-                    public OlderClientSession,
-                    public LoginChain::Owner,
+/// One object per process, built by the program over the settings and the newer session it made.
+/// The rest of the application reaches it through the ports that `install()` hands in: the newer
+/// session's coordinator and the older client's session (both answered by `SessionAnswers`), and
+/// the catalogue's, the login screens' and the shell's sessions (`SessionPorts.h`). Every member
+/// runs on the main run loop only.
+class DataManager : public LoginChain::Owner,
                     public std::enable_shared_from_this<DataManager> {
  public:
   using Cookies = std::vector<platform::HTTPCookie>;
@@ -89,6 +89,9 @@ class DataManager : public DataManagerProtocol,
   const NativeInstaller& installer() const { return *installer_; }
   PushRouter& push() { return *push_; }
   const PushRouter& push() const { return *push_; }
+  /// The session as the older client and the newer session ask it.
+  SessionAnswers& answers() { return *answers_; }
+  const SessionAnswers& answers() const { return *answers_; }
 
   // --- Fields readable by others -------------------------------------------------------------
 
@@ -115,12 +118,6 @@ class DataManager : public DataManagerProtocol,
   }
   bool isInstallingApp(const AppVersionModel& version) const { return installer_->isInstallingApp(version); }
 
-  // The older client's session.
-  std::shared_ptr<ServerSettingsModel> serverSettings() const override { return models_->serverSettings(); }
-  std::optional<std::string> apnToken() const override { return push_->apnToken(); }
-  std::optional<std::string> serverUrl() const override { return chain_->serverUrl(); }
-  /// The configuration's connection timeout in seconds.
-  double connectionTimeout() const override;
   const std::shared_ptr<ModernDataManager>& modern() const { return newer_; }
 
   // --- Helpers -------------------------------------------------------------------------------
@@ -136,14 +133,8 @@ class DataManager : public DataManagerProtocol,
   /// apps are registered for push where the server needs it, and a waiting login is answered.
   void applicationListLoaded(const std::shared_ptr<ApplicationListModel>& list);
 
-  // --- Requests and session ------------------------------------------------------------------
+  // --- Logout --------------------------------------------------------------------------------
 
-  /// Device headers (bound to the enrolment and session servers' origins) and the user agent.
-  void prepareUrlRequest(platform::URLRequest& request) const override;
-  /// The login handler's judgement; YES without one.
-  bool checkResponse(const URLConnection& connection, bool logout) override {
-    return chain_->checkResponse(connection, logout);
-  }
   /// Ends the session and leaves nothing of the user behind: server session, cookies,
   /// authorization, courses, models, public-app infos, install lists and compliance cache. The
   /// session's generation ends first: no answer still on its way writes anything afterwards.
@@ -173,36 +164,8 @@ class DataManager : public DataManagerProtocol,
   void updateDevice();
   void deviceRefresh();
 
-  // --- Answers to the newer session (DataManagerProtocol) and the older client ---------------
-
-  std::optional<bool> serverSettingsUseCategories() const override;
-  std::optional<bool> versionHasExtendedPushSubscription() const override;
-  bool hasApplicationList() const override { return models_->applicationList() != nullptr; }
-  void validateActionTypes() override;
-  void installedAppsConfirmed() override;
-  std::optional<std::vector<std::shared_ptr<CatalogueVersion>>> allAppVersionsSorted() const override {
-    return models_->allAppVersionsSorted();
-  }
-  std::vector<std::shared_ptr<CatalogueVersion>> versionsOfApp(const std::string& appUuid) const override {
-    return models_->versionsOfApp(appUuid);
-  }
-
-  bool reviewWorkflowActive() const override { return models_->reviewWorkflowActive(); }
-  bool anyListedVersion(const std::function<bool(const CatalogueVersionFacts&)>& test) const override {
-    return models_->anyListedVersion(test);
-  }
-  void resetDeviceAndReturnToLogin() override;
-  bool isLoggedInManaged() const override;
-  bool isShared() const override;
-  bool needsSharedDeviceLogin() const override;
-  bool isEnrolled() const override;
-  void logoutModernSession() override;
-  void initCurrentAuthorizationLoadedWithData(const platform::Data& data) override;
-  brenvoldkit::LoginObject createLoginObject(const std::optional<std::string>& user,
-                                             const std::optional<std::string>& password,
-                                             const std::optional<std::string>& termsType,
-                                             std::optional<std::int64_t> termsVersion) const override;
-  std::optional<std::string> currentUserUuid() const override;
+  /// The device's record was loaded again: the installs it reports done end.
+  void installedAppsConfirmed();
 
  private:
   void showLoadingAppsFailedAlert(bool hadList);
@@ -217,8 +180,9 @@ class DataManager : public DataManagerProtocol,
   std::shared_ptr<SessionGeneration> generation_ = SessionGeneration::make();
   std::shared_ptr<SessionModels> models_;
   std::shared_ptr<LoginChain> chain_;
+  std::shared_ptr<PushRouter> push_;
+  std::shared_ptr<SessionAnswers> answers_;
   std::shared_ptr<NativeInstaller> installer_;
-  std::unique_ptr<PushRouter> push_;
   platform::NotificationCenter::ObserverToken logoutObserver_;
 };
 

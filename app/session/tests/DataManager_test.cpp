@@ -105,7 +105,7 @@ TEST_F(DataManagerTest, NoAnswerOf400OrMorePassesBeforeTheFirstLogin) {
     auto keep = std::make_shared<Keep>();
     URLConnection::create(platform::URLRequest(*platform::URL::fromString(server->baseUrl() + path)), keep);
     ASSERT_TRUE(pumpUntil([&] { return keep->answer != nullptr; }));
-    EXPECT_EQ(manager->checkResponse(*keep->answer, false), passes);
+    EXPECT_EQ(manager->answers().checkResponse(*keep->answer, false), passes);
   }
 }
 

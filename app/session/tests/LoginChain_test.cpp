@@ -50,7 +50,7 @@ TEST_F(LoginChainTest, PasswordLoginRunsTheChainInOrderAndAnswersOnce) {
   EXPECT_EQ(recorder->answers, (std::vector<std::string>{"succeeded"}));
   EXPECT_CHAIN(kLogin, kSettings, kUser, kLookup, kWorkflow, kApps);
   EXPECT_TRUE(manager->chain().isLoggedIn());
-  ASSERT_TRUE(manager->models().userModel() && manager->serverSettings() && manager->applicationList());
+  ASSERT_TRUE(manager->models().userModel() && manager->models().serverSettings() && manager->applicationList());
   EXPECT_EQ(settings->currentUser(), "emma.employee");
   EXPECT_EQ(settings->currentUrl(), server->baseUrl());
   // The lookup bound the new tablet: its key and uuid are stored with the session's server.
@@ -133,7 +133,7 @@ TEST_F(LoginChainTest, OnlyTheLoginAndTheAppListFailTheLoginAndEachLoginIsAnswer
         EXPECT_EQ(attempt->answers[0].rfind("failed", 0), 0u);
         EXPECT_FALSE(manager->chain().isLoggedIn() && manager->applicationList());
         EXPECT_FALSE(manager->models().userModel());
-        EXPECT_FALSE(manager->serverSettings());
+        EXPECT_FALSE(manager->models().serverSettings());
         EXPECT_FALSE(modernManager->currentAuthorization());
       }
       GrayscaleAlertView::cancelVisibleAlertViews();
@@ -147,7 +147,7 @@ TEST_F(LoginChainTest, OnlyTheLoginAndTheAppListFailTheLoginAndEachLoginIsAnswer
 
 TEST_F(LoginChainTest, ALogoutWhileTheChainRunsAnswersTheLoginOnceAsAFailure) {
   ASSERT_TRUE(manager->chain().loginWithUser("emma.employee", "demo-emma-2024", server->baseUrl(), recorder));
-  ASSERT_TRUE(pumpUntil([&] { return manager->serverSettings() != nullptr; }));
+  ASSERT_TRUE(pumpUntil([&] { return manager->models().serverSettings() != nullptr; }));
   platform::NotificationCenter::defaultCenter().post(constBrenvoldLogoutNotification);
   EXPECT_EQ(recorder->answers, (std::vector<std::string>{"failed"}));
   pumpUntil([&] { return idle(); });

@@ -41,7 +41,7 @@ TEST_F(SessionModelsTest, LogoutLeavesNothingOfTheUser) {
       {"authorization", modernManager->currentAuthorization() == nullptr},
       {"teacher courses", modernManager->education.teacherCourses.empty()},
       {"user model", manager->models().userModel() == nullptr},
-      {"server settings", manager->serverSettings() == nullptr},
+      {"server settings", manager->models().serverSettings() == nullptr},
       {"app list", manager->applicationList() == nullptr},
       {"compliance cache", manager->models().complianceViolationsModel() == nullptr},
       {"install queue", manager->installer().installApplications().empty() && manager->installer().installingApplications().empty()},
@@ -57,7 +57,7 @@ TEST_F(SessionModelsTest, TheNextUserSeesNothingOfTheFirst) {
   unenrolledDevice(*server, *settings);
   loginWithPassword("tara.teacher", "demo-tara-2024");
   const auto firstList = manager->applicationList();
-  const auto firstUser = manager->currentUserUuid();
+  const auto firstUser = manager->answers().currentUserUuid();
   bool loaded = false;
   manager->models().loadComplianceViolations([&](const auto&) { loaded = true; });
   ASSERT_TRUE(pumpUntil([&] { return loaded; }));
@@ -74,7 +74,7 @@ TEST_F(SessionModelsTest, TheNextUserSeesNothingOfTheFirst) {
 
   loginWithPassword("emma.employee", "demo-emma-2024");
   ASSERT_EQ(recorder->answers.back(), "succeeded");
-  EXPECT_NE(manager->currentUserUuid(), firstUser);
+  EXPECT_NE(manager->answers().currentUserUuid(), firstUser);
   EXPECT_NE(manager->applicationList(), firstList);
   EXPECT_TRUE(manager->models().userModel()->isAppstoreUser());
   EXPECT_FALSE(manager->models().complianceViolationsModel());

@@ -63,7 +63,7 @@ TEST_F(LoginChainProgramTest, SettingsUserAndReviewWorkflowFailingButAnAppListAr
   EXPECT_TRUE(coordinator()->chain().isLoggedIn());
   EXPECT_TRUE(coordinator()->applicationList());
   // The session lacks what did not load.
-  EXPECT_FALSE(coordinator()->serverSettings());
+  EXPECT_FALSE(coordinator()->models().serverSettings());
   EXPECT_FALSE(coordinator()->models().userModel());
   EXPECT_FALSE(coordinator()->reviewWorkflowModel());
   EXPECT_FALSE(coordinator()->chain().loginDelegate());
@@ -77,7 +77,7 @@ TEST_F(LoginChainProgramTest, AFailedAppListFailsTheLoginAndLeavesNothingASucces
   ASSERT_EQ(send(kChainPasswordLogin + "expect Loading Apps has failed\nexpect Please try again.\n"), 0) << out.str();
   EXPECT_FALSE(coordinator()->chain().isLoggedIn() && coordinator()->applicationList());
   EXPECT_FALSE(coordinator()->models().userModel());
-  EXPECT_FALSE(coordinator()->serverSettings());
+  EXPECT_FALSE(coordinator()->models().serverSettings());
   EXPECT_FALSE(coordinator()->chain().loginDelegate());
   const auto authorization = ModernDataManager::instance()->currentAuthorization();
   EXPECT_TRUE(!authorization || !authorization->user);

@@ -148,7 +148,7 @@ class SessionEndTest : public DataManagerTest, public ::testing::WithParamInterf
       return text.str();
     };
     out["user model"] = pointer(manager->models().userModel().get());
-    out["server settings"] = pointer(manager->serverSettings().get());
+    out["server settings"] = pointer(manager->models().serverSettings().get());
     out["app list"] = pointer(manager->applicationList().get());
     out["review workflow"] = pointer(manager->reviewWorkflowModel().get());
     out["compliance"] = pointer(manager->models().complianceViolationsModel().get());
