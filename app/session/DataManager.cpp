@@ -2,7 +2,6 @@
 #include "app/session/DataManager.h"
 
 #include "app/components/GrayscaleAlertView.h"
-#include "app/components/NotificationHelper.h"
 #include "app/components/ShellConfiguration.h"
 #include "app/config/Configuration.h"
 #include "app/olderclient/DeviceRefreshHandler.h"
@@ -91,8 +90,8 @@ void DataManager::install() {
   });
   setOlderClientSession(std::shared_ptr<OlderClientSession>(shared_from_this(), answers_.get()));
   installSessionPorts(shared_from_this());
-  newer_->sessionGeneration = generation_;
-  newer_->clearFileSharesOnLogout = [] { FileShares::installed().clearFileSharesOnLogout(); };
+  newer_->setSessionGeneration(generation_);
+  newer_->setFileShareClearing([] { FileShares::installed().clearFileSharesOnLogout(); });
 }
 
 void DataManager::uninstall() {
@@ -224,18 +223,6 @@ void DataManager::onLogout(const platform::Notification& notification) {
   if (newer_->isShared()) settings_->setCurrentUser(std::nullopt);
   auto visible = ModernDataManager::visibleViewControllerForWindow(platform::ui::Application::shared().keyWindow());
   if (!std::dynamic_pointer_cast<LoginScreen>(visible)) reloadControllerAnimated(false);
-}
-
-void DataManager::showNotificationWithMessage(const std::string& message) {
-  platform::RunLoop::assertMainThread();
-  NotificationHelper::showNotificationWithMessage(message);
-}
-
-void DataManager::showErrorAlert(const std::string& title, const std::string& message) {
-  platform::RunLoop::assertMainThread();
-  std::make_shared<GrayscaleAlertView>(title, message, std::weak_ptr<platform::ui::AlertViewDelegate>{},
-                                       localizedStringForKey("OK"))
-      ->show();
 }
 
 // --- Activation and device ---------------------------------------------------------------------

@@ -149,13 +149,6 @@ class DataManager : public LoginChain::Owner,
   void refreshApplicationList();
   std::optional<std::string> localizedErrorMessageForCode(const std::string& code) const;
 
-  // --- Views ---------------------------------------------------------------------------------
-
-  /// The in-application banner: one local notification that replaces any pending one.
-  void showNotificationWithMessage(const std::string& message);
-  /// An alert with one "OK" button over the current screen.
-  void showErrorAlert(const std::string& title, const std::string& message);
-
   // --- Activation and device -----------------------------------------------------------------
 
   void applicationDidBecomeActive();

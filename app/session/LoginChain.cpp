@@ -229,7 +229,7 @@ void LoginChain::userLoaded(std::shared_ptr<UserModel> user) {
 void LoginChain::loadTeacherCourses() {
   platform::RunLoop::assertMainThread();
   if (!chainRunning_) return;
-  if (newer_->serverSettings && newer_->serverSettings->isEducation() && newer_->hasEducationUserRole()) {
+  if (newer_->serverSettings().isEducation() && newer_->hasEducationUserRole()) {
     newer_->reloadTeacherCoursesWithCompletion(
         [weak = weak_from_this()] { postToMain(weak, [](LoginChain& chain) { chain.loadReviewWorkflow(); }); });
     return;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/session/SessionPorts.h"
 
+#include "app/components/GrayscaleAlertView.h"
+#include "app/components/NotificationHelper.h"
 #include "app/config/Configuration.h"
 #include "app/session/AppSettings.h"
 #include "app/session/CatalogSession.h"
@@ -101,9 +103,11 @@ class CoordinatorCatalogSession final : public CatalogSession {
     application.open(url);
     return true;
   }
-  void showNotificationWithMessage(const std::string& message) override { c_->showNotificationWithMessage(message); }
+  void showNotificationWithMessage(const std::string& message) override {
+    NotificationHelper::showNotificationWithMessage(message);
+  }
   void showErrorAlert(const std::string& title, const std::string& message) override {
-    c_->showErrorAlert(title, message);
+    GrayscaleAlertView::showErrorAlert(title, message);
   }
 
   std::shared_ptr<ApplicationActionHandler> applicationActionHandler() const override {
@@ -220,7 +224,7 @@ class CoordinatorShellSession final : public ShellSession {
   std::shared_ptr<brenvoldkit::UserInfoWrapper> currentAuthorization() const override {
     return c_->modern()->currentAuthorization();
   }
-  std::vector<brenvoldkit::Course> teacherCourses() const override { return c_->modern()->education.teacherCourses; }
+  std::vector<brenvoldkit::Course> teacherCourses() const override { return c_->modern()->education().teacherCourses; }
   void installApplications(const std::vector<std::shared_ptr<AppVersionModel>>& versions) override {
     c_->installer().installApplications(versions);
   }

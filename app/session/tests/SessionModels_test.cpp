@@ -39,7 +39,7 @@ TEST_F(SessionModelsTest, LogoutLeavesNothingOfTheUser) {
       {"login cookies", !manager->chain().loginCookies().has_value()},
       {"signed in", !manager->chain().isLoggedIn()},
       {"authorization", modernManager->currentAuthorization() == nullptr},
-      {"teacher courses", modernManager->education.teacherCourses.empty()},
+      {"teacher courses", modernManager->education().teacherCourses.empty()},
       {"user model", manager->models().userModel() == nullptr},
       {"server settings", manager->models().serverSettings() == nullptr},
       {"app list", manager->applicationList() == nullptr},
@@ -78,7 +78,7 @@ TEST_F(SessionModelsTest, TheNextUserSeesNothingOfTheFirst) {
   EXPECT_NE(manager->applicationList(), firstList);
   EXPECT_TRUE(manager->models().userModel()->isAppstoreUser());
   EXPECT_FALSE(manager->models().complianceViolationsModel());
-  EXPECT_TRUE(modernManager->education.teacherCourses.empty());
+  EXPECT_TRUE(modernManager->education().teacherCourses.empty());
 }
 
 TEST_F(SessionModelsTest, TheForegroundReloadsAListOlderThanTenMinutes) {

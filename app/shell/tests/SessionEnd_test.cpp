@@ -154,7 +154,7 @@ class SessionEndTest : public DataManagerTest, public ::testing::WithParamInterf
     out["compliance"] = pointer(manager->models().complianceViolationsModel().get());
     out["public store hits"] = std::to_string(manager->requestedPublicApps().size());
     out["authorization"] = pointer(modernManager->currentAuthorization().get());
-    out["courses"] = std::to_string(modernManager->education.teacherCourses.size());
+    out["courses"] = std::to_string(modernManager->education().teacherCourses.size());
     out["device record"] = pointer(modernManager->managedDevice.device.get());
     const auto& push = modernManager->pushDevice;
     out["push device"] =
@@ -252,7 +252,7 @@ TEST_P(SessionEndTest, AnAnswerArrivingAfterTheLogoutWritesNothing) {
   EXPECT_EQ(announcements, std::vector<std::string>{});
   EXPECT_FALSE(manager->models().userModel());
   EXPECT_FALSE(modernManager->currentAuthorization());
-  EXPECT_TRUE(modernManager->education.teacherCourses.empty());
+  EXPECT_TRUE(modernManager->education().teacherCourses.empty());
   if (atLogout["device key"] == "(none)") {
     EXPECT_FALSE(settings->managedDeviceKey()) << "the enrolment of a session that ended";
   }
