@@ -6,6 +6,7 @@
 
 #include "app/components/ImageOperations.h"
 #include "app/support/MainQueue.h"
+#include "app/support/StringHelpers.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ImageView.h"
 
@@ -58,6 +59,13 @@ void GrayscaleAlertView::dismissWithCancel() {
     delegate->clickedButtonAtIndex(*this, 0);
   }
   dismissWithClickedButtonIndex(0, false);
+}
+
+void GrayscaleAlertView::showErrorAlert(const std::string& title, const std::string& message) {
+  platform::RunLoop::assertMainThread();
+  std::make_shared<GrayscaleAlertView>(title, message, std::weak_ptr<platform::ui::AlertViewDelegate>{},
+                                       localizedStringForKey("OK"))
+      ->show();
 }
 
 void GrayscaleAlertView::cancelVisibleAlertViews() {

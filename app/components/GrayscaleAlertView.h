@@ -3,6 +3,7 @@
 
 #include <any>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/ui/AlertView.h"
@@ -30,6 +31,8 @@ class GrayscaleAlertView : public platform::ui::AlertView {
   /// Greys the image views among the direct subviews.
   void drawRect(platform::ui::Rect rect);
 
+  /// Shows an alert with one "OK" button and no delegate over the current screen.
+  static void showErrorAlert(const std::string& title, const std::string& message);
   /// `dismissWithCancel` for every visible alert.
   static void cancelVisibleAlertViews();
   static void blockAlertViews();

@@ -2,12 +2,10 @@
 #include "app/session/DataManager.h"
 
 #include "app/components/GrayscaleAlertView.h"
-#include "app/components/NotificationHelper.h"
 #include "app/components/ShellConfiguration.h"
 #include "app/config/Configuration.h"
 #include "app/olderclient/DeviceRefreshHandler.h"
 #include "app/olderclient/ServerSettingsModel.h"
-#include "app/olderclient/URLRequestUserAgent.h"
 #include "app/olderclient/UpdateDeviceHandler.h"
 #include "app/olderclient/UserModel.h"
 #include "app/session/AppSettings.h"
@@ -55,11 +53,18 @@ std::shared_ptr<DataManager> DataManager::setInstanceForTesting(std::shared_ptr<
   return dataManagerSlot().exchange(std::move(manager));
 }
 
-DataManager::DataManager()
-    : chain_(std::make_shared<LoginChain>(*this)),
+DataManager::DataManager() : DataManager(AppSettings::instance(), ModernDataManager::instance()) {}
+
+DataManager::DataManager(std::shared_ptr<AppSettings> settings, std::shared_ptr<ModernDataManager> newer)
+    : settings_(std::move(settings)),
+      newer_(std::move(newer)),
       models_(std::make_shared<SessionModels>(
           [this](const std::shared_ptr<ApplicationListModel>& list) { applicationListLoaded(list); }, generation_)),
-      installer_(std::make_shared<NativeInstaller>(*this)) {
+      chain_(std::make_shared<LoginChain>(*this, models_, newer_, settings_)),
+      push_(std::make_shared<PushRouter>(chain_, models_, newer_, settings_)),
+      answers_(std::make_shared<SessionAnswers>(*this, chain_, models_, push_, newer_, settings_,
+                                                [this] { installedAppsConfirmed(); })),
+      installer_(std::make_shared<NativeInstaller>(*answers_, newer_)) {
   reinit();
   logoutObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
       constBrenvoldLogoutNotification, nullptr, [this](const platform::Notification& note) { onLogout(note); });
@@ -74,31 +79,34 @@ DataManager::~DataManager() {
 void DataManager::install() {
   platform::RunLoop::assertMainThread();
   std::weak_ptr<DataManager> weak = weak_from_this();
-  setSharedDataManagerSupplier([weak]() -> std::shared_ptr<DataManagerProtocol> { return weak.lock(); });
+  // The answers keep the coordinator alive while installed, as the coordinator itself would.
+  setSharedDataManagerSupplier([weak]() -> std::shared_ptr<DataManagerProtocol> {
+    auto self = weak.lock();
+    return self ? std::shared_ptr<DataManagerProtocol>(self, self->answers_.get()) : nullptr;
+  });
   setShellConfigurationSupplier([weak]() -> std::shared_ptr<Configuration> {
     auto self = weak.lock();
     return self ? self->configuration() : nullptr;
   });
-  setOlderClientSession(shared_from_this());
+  setOlderClientSession(std::shared_ptr<OlderClientSession>(shared_from_this(), answers_.get()));
   installSessionPorts(shared_from_this());
-  auto newer = modern();
-  newer->sessionGeneration = generation_;
-  newer->clearFileSharesOnLogout = [] { FileShares::installed().clearFileSharesOnLogout(); };
+  newer_->setSessionGeneration(generation_);
+  newer_->setFileShareClearing([] { FileShares::installed().clearFileSharesOnLogout(); });
 }
 
 void DataManager::uninstall() {
   platform::RunLoop::assertMainThread();
-  if (sharedDataManager().get() == static_cast<DataManagerProtocol*>(this)) {
+  if (sharedDataManager().get() == static_cast<DataManagerProtocol*>(answers_.get())) {
     setSharedDataManagerSupplier(nullptr);
     setShellConfigurationSupplier(nullptr);
   }
-  if (&olderClientSession() == static_cast<OlderClientSession*>(this)) setOlderClientSession(nullptr);
+  if (&olderClientSession() == static_cast<OlderClientSession*>(answers_.get())) setOlderClientSession(nullptr);
   uninstallSessionPorts(*this);
 }
 
 void DataManager::reinit() {
   platform::RunLoop::assertMainThread();
-  userHasLoggedOut_ = false;
+  chain_->setUserHasLoggedOut(false);
   brenvoldApi_ = std::make_shared<brenvoldkit::BrenvoldApi>();
   configuration_ = std::make_shared<Configuration>();
   installer_->clear();
@@ -106,7 +114,7 @@ void DataManager::reinit() {
   errorCodes_ = {{"2003", localizedStringForKey("AlreadyExistsDesc")},
                  {"2004", localizedStringForKey("AlreadyRequestedDesc")},
                  {"2007", localizedStringForKey("ApplicationRejectedDesc")}};
-  modern()->initPushDeviceWithApnToken(push_.apnToken().value_or(""));
+  newer_->initPushDeviceWithApnToken(push_->apnToken().value_or(""));
 }
 
 // --- Derived properties ------------------------------------------------------------------------
@@ -117,12 +125,6 @@ std::shared_ptr<ApplicationActionHandler> DataManager::applicationActionHandler(
   }
   return applicationActionHandler_;
 }
-
-double DataManager::connectionTimeout() const {
-  return configuration_ ? configuration_->connectionTimeout() : kDefaultConnectionTimeout;
-}
-
-std::shared_ptr<ModernDataManager> DataManager::modern() const { return ModernDataManager::instance(); }
 
 // --- Helpers -----------------------------------------------------------------------------------
 
@@ -135,55 +137,54 @@ void DataManager::releaseAllHandler(bool includeLoginHandler) {
   platform::RunLoop::assertMainThread();
   chain_->releaseHandlers(includeLoginHandler);
   models_->releaseLoaders();
-  push_.releaseHandler();
+  push_->releaseHandler();
 }
 
 // --- The app list ------------------------------------------------------------------------------
 
 void DataManager::applicationListLoaded(const std::shared_ptr<ApplicationListModel>& list) {
   platform::RunLoop::assertMainThread();
-  auto newer = modern();
   if (!list) {
-    showLoadingAppsFailedAlert(applicationList() != nullptr);
+    showLoadingAppsFailedAlert(models_->applicationList() != nullptr);
   } else {
     models_->setApplicationList(list);
   }
-  const auto& held = applicationList();
-  newer->subscribeToThisApp();
+  const auto& held = models_->applicationList();
+  newer_->subscribeToThisApp();
   if (held) held->validateActionTypes();
-  if (held && newer->isEnrolled()) newer->refreshInstalledApps();
+  if (held && newer_->isEnrolled()) newer_->refreshInstalledApps();
   auto& application = platform::ui::Application::shared();
   application.setApplicationIconBadgeNumber(0);
   const int badge = held ? static_cast<int>(held->applicationIconBadgeNumber()) : 0;
   application.setApplicationIconBadgeNumber(badge);
-  if (!(userModel() && userModel()->versionHasExtendedPushSubscription()) && held)
-    push_.registerInstalledApps(*held, badge);
+  const auto& user = models_->userModel();
+  if (!(user && user->versionHasExtendedPushSubscription()) && held) push_->registerInstalledApps(*held, badge);
   platform::NotificationCenter::defaultCenter().post(kApplicationListLoadedNotification);
   chain_->applicationListAnswered(list);
 }
 
 void DataManager::showLoadingAppsFailedAlert(bool hadList) {
   const char* reason = !hadList                 ? "Please try again"
-                       : modern()->isEnrolled() ? "Connection failed"
+                       : newer_->isEnrolled()   ? "Connection failed"
                                                 : "Session has expired";
   auto alert = std::make_shared<GrayscaleAlertView>(
       localizedStringForKey("Loading Apps has failed"), stringWithFormat("%@.", {localizedStringForKey(reason)}),
-      std::dynamic_pointer_cast<platform::ui::AlertViewDelegate>(loginDelegate()), localizedStringForKey("OK"));
+      std::dynamic_pointer_cast<platform::ui::AlertViewDelegate>(chain_->loginDelegate()), localizedStringForKey("OK"));
   alert->show();
 }
 
 void DataManager::refreshApplicationList() {
   platform::RunLoop::assertMainThread();
   postToMainAfter(platform::Seconds(0.1), weak_from_this(), [](DataManager& self) {
-    if (const auto& list = self.applicationList()) {
+    if (const auto& list = self.models_->applicationList()) {
       list->validateActionTypes();
       platform::ui::Application::shared().setApplicationIconBadgeNumber(
           static_cast<int>(list->applicationIconBadgeNumber()));
       platform::NotificationCenter::defaultCenter().post(kApplicationListLoadedNotification);
     }
-    const auto& user = self.userModel();
+    const auto& user = self.models_->userModel();
     if (user && user->couldReadApplications() && self.models_->applicationListShouldBeReloaded()) {
-      self.reloadAppsAndInstalledApps();
+      self.models_->reloadAppsAndInstalledApps();
     }
   });
 }
@@ -196,27 +197,20 @@ std::optional<std::string> DataManager::localizedErrorMessageForCode(const std::
 
 // --- Requests and session ----------------------------------------------------------------------
 
-void DataManager::prepareUrlRequest(platform::URLRequest& request) const {
-  // The device headers go only to the enrolment and session servers (same origin, path prefix).
-  modern()->addDeviceHeaders(request);
-  URLRequestUserAgent::setDefaultUserAgent(request);
-}
-
 void DataManager::logout() {
   platform::RunLoop::assertMainThread();
   generation_->end();
   chain_->logout();
   // Whatever kind of session it was, nothing of its user stays with the newer session either.
-  auto newer = modern();
-  newer->setCurrentAuthorization(nullptr);
-  newer->resetTeacherCourses();
-  newer->initPushDeviceWithApnToken(push_.apnToken().value_or(""));
-  AppSettings::instance()->clearPublicAppInfosDictionary();
+  newer_->setCurrentAuthorization(nullptr);
+  newer_->resetTeacherCourses();
+  newer_->initPushDeviceWithApnToken(push_->apnToken().value_or(""));
+  settings_->clearPublicAppInfosDictionary();
   releaseAllHandler(false);
   installer_->clear();
   models_->clear();
-  newer->shouldStartSharedLoginCountdown = false;
-  userHasLoggedOut_ = true;
+  newer_->shouldStartSharedLoginCountdown = false;
+  chain_->setUserHasLoggedOut(true);
   // A login whose chain this logout ended gets its one answer, once the session is gone.
   chain_->failWaitingLogin();
 }
@@ -226,21 +220,9 @@ void DataManager::onLogout(const platform::Notification& notification) {
   (void)notification;
   logout();
   chain_->clearPasswordOfLastSharedUser();
-  if (modern()->isShared()) AppSettings::instance()->setCurrentUser(std::nullopt);
+  if (newer_->isShared()) settings_->setCurrentUser(std::nullopt);
   auto visible = ModernDataManager::visibleViewControllerForWindow(platform::ui::Application::shared().keyWindow());
   if (!std::dynamic_pointer_cast<LoginScreen>(visible)) reloadControllerAnimated(false);
-}
-
-void DataManager::showNotificationWithMessage(const std::string& message) {
-  platform::RunLoop::assertMainThread();
-  NotificationHelper::showNotificationWithMessage(message);
-}
-
-void DataManager::showErrorAlert(const std::string& title, const std::string& message) {
-  platform::RunLoop::assertMainThread();
-  std::make_shared<GrayscaleAlertView>(title, message, std::weak_ptr<platform::ui::AlertViewDelegate>{},
-                                       localizedStringForKey("OK"))
-      ->show();
 }
 
 // --- Activation and device ---------------------------------------------------------------------
@@ -248,22 +230,24 @@ void DataManager::showErrorAlert(const std::string& title, const std::string& me
 void DataManager::applicationDidBecomeActive() {
   platform::RunLoop::assertMainThread();
   checkSharedDeviceLoginNeeded();
-  if (isLoggedIn() && userModel() && userModel()->couldReadApplications()) installer_->finishInstallingOnActivation();
-  if (isLoggedIn()) {
+  const bool loggedIn = chain_->isLoggedIn();
+  const auto& user = models_->userModel();
+  if (loggedIn && user && user->couldReadApplications()) installer_->finishInstallingOnActivation();
+  if (loggedIn) {
     updateDevice();
-    resetComplianceViolations();
+    models_->resetComplianceViolations();
     FileShares::installed().reloadShares();
   }
 }
 
 void DataManager::applicationWillEnterForeground() {
   platform::RunLoop::assertMainThread();
-  if (isLoggedIn()) refreshApplicationList();
+  if (chain_->isLoggedIn()) refreshApplicationList();
 }
 
 void DataManager::checkSharedDeviceLoginNeeded() {
   platform::RunLoop::assertMainThread();
-  auto newer = modern();
+  auto newer = newer_;
   if (!newer->isEnrolled()) return;
   newer->loadDeviceWithDeviceLoadedHandler([newer](std::shared_ptr<brenvoldkit::Device> device) {
     // No record (a failure, or an answer of a session that has ended): nothing to judge by.
@@ -277,9 +261,9 @@ void DataManager::checkSharedDeviceLoginNeeded() {
 
 void DataManager::updateDevice() {
   platform::RunLoop::assertMainThread();
-  const auto uuid = AppSettings::instance()->managedDeviceUuid();
+  const auto uuid = settings_->managedDeviceUuid();
   if (!nonEmptyText(uuid)) return;
-  const auto& token = push_.apnToken();
+  const auto& token = push_->apnToken();
   // Pushes are enabled when the device can be reached and the user allows notifications.
   const bool allowed = platform::ui::UserNotificationCenter::current().authorizationStatus() ==
                        platform::ui::UserNotificationCenter::AuthorizationStatus::authorized;
@@ -297,7 +281,7 @@ void DataManager::updateDevice() {
 
 void DataManager::deviceRefresh() {
   platform::RunLoop::assertMainThread();
-  const auto uuid = AppSettings::instance()->managedDeviceUuid();
+  const auto uuid = settings_->managedDeviceUuid();
   if (!nonEmptyText(uuid)) return;
   DeviceRefreshHandler::handler()->deviceRefreshWithUuid(uuid, [uuid](bool success) {
     platform::Log::debug(kSessionLog, [&] {
@@ -306,59 +290,12 @@ void DataManager::deviceRefresh() {
   });
 }
 
-// --- Answers to the newer session and the older client -----------------------------------------
-
-std::optional<bool> DataManager::serverSettingsUseCategories() const {
-  platform::RunLoop::assertMainThread();
-  const auto& settings = models_->serverSettings();
-  return settings ? std::optional<bool>(settings->useCategories()) : std::nullopt;
-}
-
-std::optional<bool> DataManager::versionHasExtendedPushSubscription() const {
-  platform::RunLoop::assertMainThread();
-  return userModel() ? std::optional<bool>(userModel()->versionHasExtendedPushSubscription()) : std::nullopt;
-}
-
-void DataManager::validateActionTypes() {
-  platform::RunLoop::assertMainThread();
-  if (const auto& list = applicationList()) list->validateActionTypes();
-}
+// --- Installs the device confirms ---------------------------------------------------------------
 
 void DataManager::installedAppsConfirmed() {
   platform::RunLoop::assertMainThread();
-  const auto newer = modern();
-  installer_->finishInstalls([&](const AppVersionModel& version) { return newer->deviceHasInstalledVersion(version); });
-}
-
-void DataManager::resetDeviceAndReturnToLogin() {
-  platform::RunLoop::assertMainThread();
-  AppSettings::instance()->setResetContent(true);
-  reloadControllerAnimated(true);
-}
-
-bool DataManager::isLoggedInManaged() const { return modern()->isLoggedInManaged(); }
-bool DataManager::isShared() const { return modern()->isShared(); }
-bool DataManager::needsSharedDeviceLogin() const { return modern()->needsSharedDeviceLogin(); }
-bool DataManager::isEnrolled() const { return modern()->isEnrolled(); }
-void DataManager::logoutModernSession() { modern()->logout(); }
-
-void DataManager::initCurrentAuthorizationLoadedWithData(const platform::Data& data) {
-  platform::RunLoop::assertMainThread();
-  modern()->initCurrentAuthorizationLoadedWithData(data);
-}
-
-brenvoldkit::LoginObject DataManager::createLoginObject(const std::optional<std::string>& user,
-                                                        const std::optional<std::string>& password,
-                                                        const std::optional<std::string>& termsType,
-                                                        std::optional<std::int64_t> termsVersion) const {
-  platform::RunLoop::assertMainThread();
-  return modern()->createLoginObjectForUser(user, password, termsType, termsVersion);
-}
-
-std::optional<std::string> DataManager::currentUserUuid() const {
-  platform::RunLoop::assertMainThread();
-  const auto& authorization = modern()->currentAuthorization();
-  return authorization && authorization->user ? authorization->user->uuid : std::nullopt;
+  installer_->finishInstalls(
+      [&](const AppVersionModel& version) { return newer_->deviceHasInstalledVersion(version); });
 }
 
 }  // namespace brenvold

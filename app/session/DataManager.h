@@ -17,6 +17,7 @@
 #include "app/session/LoginChain.h"
 #include "app/session/NativeInstaller.h"
 #include "app/session/PushRouter.h"
+#include "app/session/SessionAnswers.h"
 #include "app/session/SessionGeneration.h"
 #include "app/session/SessionModels.h"
 #include "platform/foundation/HTTPCookie.h"
@@ -28,6 +29,7 @@ class BrenvoldApi;
 
 namespace brenvold {
 
+class AppSettings;
 class ApplicationActionHandler;
 class Configuration;
 class ModernDataManager;
@@ -39,12 +41,12 @@ class SingleSignOnPresenting;
 /// push router (`PushRouter`) — and does what spans them: the app list's arrival, the logout, the
 /// application's activation and the device's updates.
 ///
-/// One object per process. The rest of the application reaches it through the ports that
-/// `install()` hands in: the newer session's coordinator (`DataManagerProtocol`), the older
-/// client's session (`OlderClientSession`), and the catalogue's, the login screens' and the
-/// shell's sessions (`SessionPorts.h`). Every member runs on the main run loop only.
-class DataManager : public DataManagerProtocol,
-                    public OlderClientSession,
+/// One object per process, built by the program over the settings and the newer session it made.
+/// The rest of the application reaches it through the ports that `install()` hands in: the newer
+/// session's coordinator and the older client's session (both answered by `SessionAnswers`), and
+/// the catalogue's, the login screens' and the shell's sessions (`SessionPorts.h`). Every member
+/// runs on the main run loop only.
+class DataManager : public LoginChain::Owner,
                     public std::enable_shared_from_this<DataManager> {
  public:
   using Cookies = std::vector<platform::HTTPCookie>;
@@ -59,7 +61,10 @@ class DataManager : public DataManagerProtocol,
   /// one. Install the replacement with `install()` yourself.
   static std::shared_ptr<DataManager> setInstanceForTesting(std::shared_ptr<DataManager> manager);
 
-  /// Runs `reinit` and observes "BrenvoldLogout". Use `instance()`; tests make their own.
+  /// Builds the parts over `settings` and the newer session `newer`, runs `reinit` and observes
+  /// "BrenvoldLogout". The program builds one and installs it; tests make their own.
+  DataManager(std::shared_ptr<AppSettings> settings, std::shared_ptr<ModernDataManager> newer);
+  /// Over the settings and the newer session installed for the process.
   DataManager();
   ~DataManager() override;
   DataManager(const DataManager&) = delete;
@@ -82,12 +87,15 @@ class DataManager : public DataManagerProtocol,
   const SessionModels& models() const { return *models_; }
   NativeInstaller& installer() { return *installer_; }
   const NativeInstaller& installer() const { return *installer_; }
-  PushRouter& push() { return push_; }
-  const PushRouter& push() const { return push_; }
+  PushRouter& push() { return *push_; }
+  const PushRouter& push() const { return *push_; }
+  /// The session as the older client and the newer session ask it.
+  SessionAnswers& answers() { return *answers_; }
+  const SessionAnswers& answers() const { return *answers_; }
 
   // --- Fields readable by others -------------------------------------------------------------
 
-  const std::shared_ptr<Configuration>& configuration() const { return configuration_; }
+  const std::shared_ptr<Configuration>& configuration() const override { return configuration_; }
   const std::shared_ptr<brenvoldkit::BrenvoldApi>& brenvoldApi() const { return brenvoldApi_; }
   /// The handler through which screens act on app versions: made on first use after each `reinit`
   /// by the environment's maker; none without one.
@@ -100,77 +108,33 @@ class DataManager : public DataManagerProtocol,
   /// The signed-in session's lifetime: the logout ends it, and an answer to a load started before
   /// then writes nothing. The parts and the newer session are handed it.
   const std::shared_ptr<SessionGeneration>& sessionGeneration() const { return generation_; }
-  bool userHasLoggedOut() const { return userHasLoggedOut_; }
-  void setUserHasLoggedOut(bool loggedOut) { userHasLoggedOut_ = loggedOut; }
+  const std::shared_ptr<AppSettings>& settings() const { return settings_; }
 
-  // The models and loaders of the parts, as the Parts name them.
-  const std::shared_ptr<UserModel>& userModel() const { return models_->userModel(); }
-  std::shared_ptr<ServerSettingsModel> serverSettings() const override { return models_->serverSettings(); }
+  // What the screens' tests read of the models (the parts own them).
   const std::shared_ptr<ReviewWorkflowModel>& reviewWorkflowModel() const { return models_->reviewWorkflowModel(); }
   const std::shared_ptr<ApplicationListModel>& applicationList() const { return models_->applicationList(); }
   const std::vector<std::shared_ptr<PublicAppModel>>& requestedPublicApps() const {
     return models_->requestedPublicApps();
   }
-  const std::shared_ptr<ComplianceViolationsModel>& complianceViolationsModel() const {
-    return models_->complianceViolationsModel();
-  }
-  const std::shared_ptr<LoginHandlerDelegate>& loginDelegate() const { return chain_->loginDelegate(); }
-  const std::shared_ptr<LoginHandler>& loginHandler() const { return chain_->loginHandler(); }
-  const std::shared_ptr<GetUsernameHandler>& getUsernameHandler() const { return chain_->getUsernameHandler(); }
-  const std::shared_ptr<ApplicationDownloadHandler>& applicationDownloadHandler() const {
-    return models_->applicationDownloadHandler();
-  }
-  std::optional<std::string> apnToken() const override { return push_.apnToken(); }
+  bool isInstallingApp(const AppVersionModel& version) const { return installer_->isInstallingApp(version); }
 
-  // Derived properties.
-  bool isLoggedIn() const { return chain_->isLoggedIn(); }
-  std::optional<std::string> serverUrl() const override { return chain_->serverUrl(); }
-  std::string loginErrorMessage() const { return chain_->loginErrorMessage(); }
-  std::optional<Cookies> loginCookies() const { return chain_->loginCookies(); }
-  /// The configuration's connection timeout in seconds.
-  double connectionTimeout() const override;
-  std::shared_ptr<ModernDataManager> modern() const;
+  const std::shared_ptr<ModernDataManager>& modern() const { return newer_; }
 
   // --- Helpers -------------------------------------------------------------------------------
 
   /// Shows the login screen again through the application delegate.
   void reloadControllerAnimated(bool animated);
   /// Cancels and drops the loaders (and, with `includeLoginHandler`, drops the login handler).
-  void releaseAllHandler(bool includeLoginHandler);
+  void releaseAllHandler(bool includeLoginHandler) override;
 
-  // --- Login (the chain) ---------------------------------------------------------------------
+  // --- The app list's arrival ----------------------------------------------------------------
 
-  bool loginManagedWithLoginDelegate(std::shared_ptr<LoginHandlerDelegate> delegate) {
-    return chain_->loginManagedWithLoginDelegate(std::move(delegate));
-  }
-  bool loginWithUser(const std::optional<std::string>& user, const std::optional<std::string>& password,
-                     const std::optional<std::string>& serverUrl, std::shared_ptr<LoginHandlerDelegate> loginDelegate,
-                     const std::optional<std::string>& acceptingTermsOfType = std::nullopt,
-                     std::optional<std::int64_t> inVersion = std::nullopt) {
-    return chain_->loginWithUser(user, password, serverUrl, std::move(loginDelegate), acceptingTermsOfType, inVersion);
-  }
-  void loginWithSingleSignOnWithRequest(const std::shared_ptr<SingleSignOnPresenting>& request,
-                                        std::shared_ptr<LoginHandlerDelegate> withLoginDelegate) {
-    chain_->loginWithSingleSignOnWithRequest(request, std::move(withLoginDelegate));
-  }
-  void singleSingOnLoginSuccededOnServer(const std::string& serverUrl, const Cookies& withCookies) {
-    chain_->singleSingOnLoginSuccededOnServer(serverUrl, withCookies);
-  }
-  void loginFailedWithResponse(std::shared_ptr<URLConnection> connection) {
-    chain_->loginFailedWithResponse(std::move(connection));
-  }
   /// The app-list load ended (none: it failed): the list is kept and announced, the installed
   /// apps are registered for push where the server needs it, and a waiting login is answered.
   void applicationListLoaded(const std::shared_ptr<ApplicationListModel>& list);
 
-  // --- Requests and session ------------------------------------------------------------------
+  // --- Logout --------------------------------------------------------------------------------
 
-  /// Device headers (bound to the enrolment and session servers' origins) and the user agent.
-  void prepareUrlRequest(platform::URLRequest& request) const override;
-  /// The login handler's judgement; YES without one.
-  bool checkResponse(const URLConnection& connection, bool logout) override {
-    return chain_->checkResponse(connection, logout);
-  }
   /// Ends the session and leaves nothing of the user behind: server session, cookies,
   /// authorization, courses, models, public-app infos, install lists and compliance cache. The
   /// session's generation ends first: no answer still on its way writes anything afterwards.
@@ -178,92 +142,23 @@ class DataManager : public DataManagerProtocol,
   /// The observer of "BrenvoldLogout".
   void onLogout(const platform::Notification& notification);
 
-  void savePassword(const std::optional<std::string>& password, const std::optional<std::string>& forUser,
-                    const std::optional<std::string>& onServer) {
-    chain_->savePassword(password, forUser, onServer);
-  }
+  // --- App list ------------------------------------------------------------------------------
 
-  // --- App list, compliance, installs --------------------------------------------------------
-
-  /// NO while a load runs.
-  bool reloadAppsAndInstalledApps() { return models_->reloadAppsAndInstalledApps(); }
-  bool isApplicationListReloading() const { return models_->isApplicationListReloading(); }
   /// 0.1 s later on the main loop: re-announce the held list, then reload it when it is older than
   /// 10 minutes and the user may read applications.
   void refreshApplicationList();
-  std::int64_t applicationListAgeInMinutes() const { return models_->applicationListAgeInMinutes(); }
-  void resetComplianceViolations() { models_->resetComplianceViolations(); }
-  std::shared_ptr<ComplianceViolationsModel> loadComplianceViolations(ComplianceCompletion completion) {
-    return models_->loadComplianceViolations(std::move(completion));
-  }
-  bool requestPublicApplications(const std::optional<std::string>& searchText) {
-    return models_->requestPublicApplications(searchText);
-  }
   std::optional<std::string> localizedErrorMessageForCode(const std::string& code) const;
-
-  bool installApp(const std::shared_ptr<AppVersionModel>& version) { return installer_->installApp(version); }
-  void installApplications(const Versions& versions) { installer_->installApplications(versions); }
-  const Versions& installApplications() const { return installer_->installApplications(); }
-  const Versions& installingApplications() const { return installer_->installingApplications(); }
-  const std::shared_ptr<URLConnection>& manifestConnection() const { return installer_->manifestConnection(); }
-  bool isInstallingApp(const AppVersionModel& version) const { return installer_->isInstallingApp(version); }
-
-  // --- Push ----------------------------------------------------------------------------------
-
-  void registerAPN() { push_.registerAPN(); }
-  void setApnToken(const std::optional<std::string>& token) { push_.setApnToken(token); }
-  void didRegisterForRemoteNotificationsWithDeviceToken(const std::vector<std::uint8_t>& deviceToken) {
-    push_.didRegisterForRemoteNotificationsWithDeviceToken(deviceToken);
-  }
-  void didFailToRegisterForRemoteNotificationsWithError(const std::string& error) {
-    push_.didFailToRegisterForRemoteNotificationsWithError(error);
-  }
-  void didReceiveRemoteNotification(const nlohmann::json& payload) { push_.didReceiveRemoteNotification(payload); }
-  void didReceiveLocalNotification(const nlohmann::json& notification) { (void)notification; }
-  /// The in-application banner: one local notification that replaces any pending one.
-  void showNotificationWithMessage(const std::string& message);
-  /// An alert with one "OK" button over the current screen.
-  void showErrorAlert(const std::string& title, const std::string& message);
 
   // --- Activation and device -----------------------------------------------------------------
 
   void applicationDidBecomeActive();
   void applicationWillEnterForeground();
-  void applicationWillResignActive() {}
   void checkSharedDeviceLoginNeeded();
   void updateDevice();
   void deviceRefresh();
 
-  // --- Answers to the newer session (DataManagerProtocol) and the older client ---------------
-
-  std::optional<bool> serverSettingsUseCategories() const override;
-  std::optional<bool> versionHasExtendedPushSubscription() const override;
-  bool hasApplicationList() const override { return applicationList() != nullptr; }
-  void validateActionTypes() override;
-  void installedAppsConfirmed() override;
-  std::optional<std::vector<std::shared_ptr<CatalogueVersion>>> allAppVersionsSorted() const override {
-    return models_->allAppVersionsSorted();
-  }
-  std::vector<std::shared_ptr<CatalogueVersion>> versionsOfApp(const std::string& appUuid) const override {
-    return models_->versionsOfApp(appUuid);
-  }
-
-  bool reviewWorkflowActive() const override { return models_->reviewWorkflowActive(); }
-  bool anyListedVersion(const std::function<bool(const CatalogueVersionFacts&)>& test) const override {
-    return models_->anyListedVersion(test);
-  }
-  void resetDeviceAndReturnToLogin() override;
-  bool isLoggedInManaged() const override;
-  bool isShared() const override;
-  bool needsSharedDeviceLogin() const override;
-  bool isEnrolled() const override;
-  void logoutModernSession() override;
-  void initCurrentAuthorizationLoadedWithData(const platform::Data& data) override;
-  brenvoldkit::LoginObject createLoginObject(const std::optional<std::string>& user,
-                                             const std::optional<std::string>& password,
-                                             const std::optional<std::string>& termsType,
-                                             std::optional<std::int64_t> termsVersion) const override;
-  std::optional<std::string> currentUserUuid() const override;
+  /// The device's record was loaded again: the installs it reports done end.
+  void installedAppsConfirmed();
 
  private:
   void showLoadingAppsFailedAlert(bool hadList);
@@ -272,13 +167,15 @@ class DataManager : public DataManagerProtocol,
   std::shared_ptr<brenvoldkit::BrenvoldApi> brenvoldApi_;
   mutable std::shared_ptr<ApplicationActionHandler> applicationActionHandler_;
   std::map<std::string, std::string> errorCodes_;
-  bool userHasLoggedOut_ = false;
 
+  std::shared_ptr<AppSettings> settings_;
+  std::shared_ptr<ModernDataManager> newer_;
   std::shared_ptr<SessionGeneration> generation_ = SessionGeneration::make();
-  std::shared_ptr<LoginChain> chain_;
   std::shared_ptr<SessionModels> models_;
+  std::shared_ptr<LoginChain> chain_;
+  std::shared_ptr<PushRouter> push_;
+  std::shared_ptr<SessionAnswers> answers_;
   std::shared_ptr<NativeInstaller> installer_;
-  PushRouter push_{*this};
   platform::NotificationCenter::ObserverToken logoutObserver_;
 };
 

@@ -8,7 +8,6 @@
 #include "app/olderclient/OlderAnswerStatus.h"
 #include "app/session/AppSettings.h"
 #include "app/session/BrenvoldKeychainManager.h"
-#include "app/session/DataManager.h"
 #include "app/session/FileShares.h"
 #include "app/session/ModernDataManager.h"
 #include "app/session/ServerSettings.h"
@@ -20,6 +19,10 @@
 #include "platform/foundation/RunLoop.h"
 
 namespace brenvold {
+LoginChain::LoginChain(Owner& owner, std::shared_ptr<SessionModels> models, std::shared_ptr<ModernDataManager> newer,
+                       std::shared_ptr<AppSettings> settings)
+    : owner_(owner), models_(std::move(models)), newer_(std::move(newer)), settings_(std::move(settings)) {}
+
 LoginChain::~LoginChain() { releaseHandlers(true); }
 
 bool LoginChain::isLoggedIn() const { return loginHandler_ && loginHandler_->isLoggedIn(); }
@@ -74,7 +77,7 @@ void LoginChain::releaseHandlers(bool includeLoginHandler) {
 
 void LoginChain::ensureLoginHandler() {
   if (loginHandler_ && !std::dynamic_pointer_cast<DefaultBrenvoldLoginHandler>(loginHandler_)) {
-    coordinator_.releaseAllHandler(true);
+    owner_.releaseAllHandler(true);
   }
   if (!loginHandler_) {
     std::weak_ptr<LoginHandlerDelegate> self = std::static_pointer_cast<LoginHandlerDelegate>(shared_from_this());
@@ -97,10 +100,10 @@ void LoginChain::beginLogin(std::shared_ptr<LoginHandlerDelegate> delegate) {
 
 bool LoginChain::loginManagedWithLoginDelegate(std::shared_ptr<LoginHandlerDelegate> delegate) {
   platform::RunLoop::assertMainThread();
-  coordinator_.models().dropLoginModels();
+  models_->dropLoginModels();
   ensureLoginHandler();
-  const auto settings = AppSettings::instance();
-  const bool started = loginHandler_->loginWithDeviceKey(settings->managedDeviceKey(), settings->managedServerUrl());
+  const bool started =
+      loginHandler_->loginWithDeviceKey(settings_->managedDeviceKey(), settings_->managedServerUrl());
   if (started) beginLogin(std::move(delegate));
   return started;
 }
@@ -111,10 +114,9 @@ bool LoginChain::loginWithUser(const std::optional<std::string>& user, const std
                                const std::optional<std::string>& acceptingTermsOfType,
                                std::optional<std::int64_t> inVersion) {
   platform::RunLoop::assertMainThread();
-  coordinator_.models().dropLoginModels();
+  models_->dropLoginModels();
   ensureLoginHandler();
-  const auto modern = ModernDataManager::instance();
-  if (modern->isShared()) modern->shouldStartSharedLoginCountdown = true;
+  if (newer_->isShared()) newer_->shouldStartSharedLoginCountdown = true;
   const bool started = loginHandler_->loginWithUser(user, password, serverUrl, acceptingTermsOfType, inVersion);
   if (started) beginLogin(std::move(loginDelegate));
   return started;
@@ -123,7 +125,7 @@ bool LoginChain::loginWithUser(const std::optional<std::string>& user, const std
 void LoginChain::loginWithSingleSignOnWithRequest(const std::shared_ptr<SingleSignOnPresenting>& request,
                                                   std::shared_ptr<LoginHandlerDelegate> withLoginDelegate) {
   platform::RunLoop::assertMainThread();
-  coordinator_.models().dropLoginModels();
+  models_->dropLoginModels();
   ensureLoginHandler();
   beginLogin(std::move(withLoginDelegate));
   if (request) request->present();
@@ -154,22 +156,20 @@ void LoginChain::answerLoginDelegate(bool succeeded, std::shared_ptr<URLConnecti
 void LoginChain::cutChain() {
   // Nothing of a login that did not finish may stay: the user counts as not signed in.
   ++attempt_;
-  coordinator_.models().dropLoginModels();
-  const auto modern = ModernDataManager::instance();
-  modern->setCurrentAuthorization(nullptr);
-  modern->resetTeacherCourses();
+  models_->dropLoginModels();
+  newer_->setCurrentAuthorization(nullptr);
+  newer_->resetTeacherCourses();
   answerLoginDelegate(false);
 }
 
 void LoginChain::loginSucceded() {
   platform::RunLoop::assertMainThread();
-  const auto settings = AppSettings::instance();
-  settings->setCurrentUrl(loginHandler_ ? loginHandler_->serverUrl() : std::nullopt);
-  settings->setCurrentUser(loginHandler_ ? loginHandler_->user() : std::nullopt);
-  coordinator_.setUserHasLoggedOut(false);
-  ModernDataManager::instance()->reinitUrlSession();
+  settings_->setCurrentUrl(loginHandler_ ? loginHandler_->serverUrl() : std::nullopt);
+  settings_->setCurrentUser(loginHandler_ ? loginHandler_->user() : std::nullopt);
+  userHasLoggedOut_ = false;
+  newer_->reinitUrlSession();
   // A second success report of the same login starts no second chain.
-  if (coordinator_.models().serverSettings() || chainRunning_) return;
+  if (models_->serverSettings() || chainRunning_) return;
   chainRunning_ = true;
   if (!loadSettingsHandler_) loadSettingsHandler_ = std::make_shared<LoadSettingsHandler>();
   std::weak_ptr<LoadSettingsDelegate> self = std::static_pointer_cast<LoadSettingsDelegate>(shared_from_this());
@@ -182,16 +182,15 @@ void LoginChain::loginFailedWithResponse(std::shared_ptr<URLConnection> connecti
   chainRunning_ = false;
   if (loginHandler_) loginHandler_->setLoginFailed(true);
   if (auto delegate = std::move(loginDelegate_)) delegate->loginFailedWithResponse(std::move(connection));
-  ModernDataManager::instance()->shouldStartSharedLoginCountdown = false;
+  newer_->shouldStartSharedLoginCountdown = false;
 }
 
 void LoginChain::settingsLoaded(std::shared_ptr<ServerSettingsModel> settings) {
   platform::RunLoop::assertMainThread();
   if (!chainRunning_) return;  // the answer of a login that was cut or replaced
   // A failed load hands on none; the chain goes on without it.
-  auto& models = coordinator_.models();
-  models.setServerSettings(std::move(settings));
-  if (models.userModel()) return userLoaded(models.userModel());
+  models_->setServerSettings(std::move(settings));
+  if (models_->userModel()) return userLoaded(models_->userModel());
   if (!getUsernameHandler_) getUsernameHandler_ = std::make_shared<GetUsernameHandler>();
   std::weak_ptr<GetUsernameDelegate> self = std::static_pointer_cast<GetUsernameDelegate>(shared_from_this());
   getUsernameHandler_->loadUsername(self);
@@ -201,8 +200,8 @@ void LoginChain::userLoaded(std::shared_ptr<UserModel> user) {
   platform::RunLoop::assertMainThread();
   if (!chainRunning_) return;
   const auto attempt = attempt_;
-  coordinator_.models().setUserModel(std::move(user));
-  if (ModernDataManager::instance()->isEnrolled()) {
+  models_->setUserModel(std::move(user));
+  if (newer_->isEnrolled()) {
     loadTeacherCourses();
   } else {
     if (!loadUnboundedDevicesHandler_) loadUnboundedDevicesHandler_ = std::make_shared<LoadUnboundedDeviceHandler>();
@@ -212,10 +211,9 @@ void LoginChain::userLoaded(std::shared_ptr<UserModel> user) {
           auto self = weak.lock();
           if (!self) return;
           if (deviceUuid && devicePassword) {
-            const auto settings = AppSettings::instance();
-            settings->setManagedDeviceKey(devicePassword);
-            settings->setManagedDeviceUuid(deviceUuid);
-            settings->setManagedServerUrl(self->serverUrl());
+            self->settings_->setManagedDeviceKey(devicePassword);
+            self->settings_->setManagedDeviceUuid(deviceUuid);
+            self->settings_->setManagedServerUrl(self->serverUrl());
           }
           self->loadTeacherCourses();
         });
@@ -225,26 +223,25 @@ void LoginChain::userLoaded(std::shared_ptr<UserModel> user) {
   }
   if (attempt != attempt_) return;  // the login ended meanwhile (a later step failed at once, a logout)
   FileShares::installed().reloadShares();
-  ModernDataManager::instance()->retrieveOrRegisterPushDevice();
+  newer_->retrieveOrRegisterPushDevice();
 }
 
 void LoginChain::loadTeacherCourses() {
   platform::RunLoop::assertMainThread();
   if (!chainRunning_) return;
-  auto newer = ModernDataManager::instance();
-  if (newer->serverSettings && newer->serverSettings->isEducation() && newer->hasEducationUserRole()) {
-    newer->reloadTeacherCoursesWithCompletion(
+  if (newer_->serverSettings().isEducation() && newer_->hasEducationUserRole()) {
+    newer_->reloadTeacherCoursesWithCompletion(
         [weak = weak_from_this()] { postToMain(weak, [](LoginChain& chain) { chain.loadReviewWorkflow(); }); });
     return;
   }
-  newer->resetTeacherCourses();
+  newer_->resetTeacherCourses();
   loadReviewWorkflow();
 }
 
 void LoginChain::loadReviewWorkflow() {
   platform::RunLoop::assertMainThread();
   if (!chainRunning_) return;
-  coordinator_.updateDevice();
+  owner_.updateDevice();
   if (!loadReviewWorkflowHandler_) loadReviewWorkflowHandler_ = std::make_shared<LoadReviewWorkflowHandler>();
   std::weak_ptr<LoadReviewWorkflowDelegate> self =
       std::static_pointer_cast<LoadReviewWorkflowDelegate>(shared_from_this());
@@ -254,9 +251,9 @@ void LoginChain::loadReviewWorkflow() {
 void LoginChain::reviewWorkflowLoaded(const std::shared_ptr<ReviewWorkflowModel>& workflow) {
   platform::RunLoop::assertMainThread();
   if (!chainRunning_) return;
-  coordinator_.models().setReviewWorkflowModel(workflow);
+  models_->setReviewWorkflowModel(workflow);
   // A list load already running answers the login when it ends.
-  coordinator_.models().reloadAppsAndInstalledApps();
+  models_->reloadAppsAndInstalledApps();
 }
 
 void LoginChain::applicationListAnswered(const std::shared_ptr<ApplicationListModel>& list) {
@@ -274,7 +271,7 @@ void LoginChain::applicationListAnswered(const std::shared_ptr<ApplicationListMo
 void LoginChain::savePassword(const std::optional<std::string>& password, const std::optional<std::string>& forUser,
                               const std::optional<std::string>& onServer) {
   platform::RunLoop::assertMainThread();
-  if (coordinator_.configuration()->canSavePassword() && AppSettings::instance()->savePassword()) {
+  if (owner_.configuration()->canSavePassword() && settings_->savePassword()) {
     if (!BrenvoldKeychainManager::saveBrenvoldPasswordOfUser(forUser, password, onServer) && password && forUser &&
         onServer) {
       // The user asked for it to be kept: say that it was not.
@@ -288,29 +285,26 @@ void LoginChain::savePassword(const std::optional<std::string>& password, const 
 void LoginChain::savePasswordOfSharedUser(const std::optional<std::string>& password,
                                           const std::optional<std::string>& ofSharedUser) {
   platform::RunLoop::assertMainThread();
-  const auto settings = AppSettings::instance();
-  settings->setSavePassword(true);
-  savePassword(password, ofSharedUser, settings->managedServerUrl());
+  settings_->setSavePassword(true);
+  savePassword(password, ofSharedUser, settings_->managedServerUrl());
   clearPasswordOfLastSharedUserIfNotCurrent();
-  settings->setLastSharedUser(settings->currentUser());
+  settings_->setLastSharedUser(settings_->currentUser());
 }
 
 void LoginChain::clearPasswordOfLastSharedUserIfNotCurrent() {
   platform::RunLoop::assertMainThread();
-  const auto settings = AppSettings::instance();
-  const auto& last = settings->lastSharedUser();
-  const auto& current = settings->currentUser();
+  const auto& last = settings_->lastSharedUser();
+  const auto& current = settings_->currentUser();
   if (nonEmptyText(last) && nonEmptyText(current) && *last != *current) clearPasswordOfLastSharedUser();
 }
 
 void LoginChain::clearPasswordOfLastSharedUser() {
   platform::RunLoop::assertMainThread();
-  const auto settings = AppSettings::instance();
-  const auto last = settings->lastSharedUser();
-  const auto server = settings->managedServerUrl();
+  const auto last = settings_->lastSharedUser();
+  const auto server = settings_->managedServerUrl();
   if (!nonEmptyText(last) || !nonEmptyText(server)) return;
   BrenvoldKeychainManager::deleteBrenvoldPasswordForUser(last, server);
-  settings->setLastSharedUser(std::nullopt);
+  settings_->setLastSharedUser(std::nullopt);
 }
 
 }  // namespace brenvold

@@ -15,9 +15,12 @@
 
 namespace brenvold {
 
+class AppSettings;
 class ApplicationListModel;
-class DataManager;
+class Configuration;
 class LoadUnboundedDeviceHandler;
+class ModernDataManager;
+class SessionModels;
 class SingleSignOnPresenting;
 
 /// The coordinator's login part: a login through the login handler (the older client's server
@@ -35,8 +38,22 @@ class LoginChain : public LoginHandlerDelegate,
  public:
   using Cookies = std::vector<platform::HTTPCookie>;
 
-  /// `coordinator` owns the chain and outlives it.
-  explicit LoginChain(DataManager& coordinator) : coordinator_(coordinator) {}
+  /// What the chain asks of the coordinator that owns it.
+  class Owner {
+   public:
+    virtual ~Owner() = default;
+    /// The branding configuration in use (it says whether passwords may be kept).
+    virtual const std::shared_ptr<Configuration>& configuration() const = 0;
+    /// Cancels and drops the session's loaders (and, with `includeLoginHandler`, the login handler).
+    virtual void releaseAllHandler(bool includeLoginHandler) = 0;
+    /// Tells the server the device's push state.
+    virtual void updateDevice() = 0;
+  };
+
+  /// `owner` owns the chain and outlives it; the chain fills `models` and the newer session and
+  /// keeps the login's server, user and device in `settings`.
+  LoginChain(Owner& owner, std::shared_ptr<SessionModels> models, std::shared_ptr<ModernDataManager> newer,
+             std::shared_ptr<AppSettings> settings);
   ~LoginChain() override;
   LoginChain(const LoginChain&) = delete;
   LoginChain& operator=(const LoginChain&) = delete;
@@ -52,6 +69,9 @@ class LoginChain : public LoginHandlerDelegate,
     return loadUnboundedDevicesHandler_;
   }
 
+  /// The user logged out (the logout) and has not logged in since.
+  bool userHasLoggedOut() const { return userHasLoggedOut_; }
+  void setUserHasLoggedOut(bool loggedOut) { userHasLoggedOut_ = loggedOut; }
   /// The login handler's `isLoggedIn`; NO without one.
   bool isLoggedIn() const;
   /// The login handler's server URL; none without one.
@@ -73,7 +93,8 @@ class LoginChain : public LoginHandlerDelegate,
   bool loginManagedWithLoginDelegate(std::shared_ptr<LoginHandlerDelegate> delegate);
   bool loginWithUser(const std::optional<std::string>& user, const std::optional<std::string>& password,
                      const std::optional<std::string>& serverUrl, std::shared_ptr<LoginHandlerDelegate> loginDelegate,
-                     const std::optional<std::string>& acceptingTermsOfType, std::optional<std::int64_t> inVersion);
+                     const std::optional<std::string>& acceptingTermsOfType = std::nullopt,
+                     std::optional<std::int64_t> inVersion = std::nullopt);
   /// Presents the single-sign-on request; its web view reports back through
   /// `singleSingOnLoginSuccededOnServer`.
   void loginWithSingleSignOnWithRequest(const std::shared_ptr<SingleSignOnPresenting>& request,
@@ -110,13 +131,17 @@ class LoginChain : public LoginHandlerDelegate,
   /// Answers the waiting login delegate once and forgets it.
   void answerLoginDelegate(bool succeeded, std::shared_ptr<URLConnection> connection = nullptr);
 
-  DataManager& coordinator_;
+  Owner& owner_;
+  std::shared_ptr<SessionModels> models_;
+  std::shared_ptr<ModernDataManager> newer_;
+  std::shared_ptr<AppSettings> settings_;
   std::shared_ptr<LoginHandlerDelegate> loginDelegate_;
   std::shared_ptr<LoginHandler> loginHandler_;
   std::shared_ptr<GetUsernameHandler> getUsernameHandler_;
   std::shared_ptr<LoadSettingsHandler> loadSettingsHandler_;
   std::shared_ptr<LoadUnboundedDeviceHandler> loadUnboundedDevicesHandler_;
   std::shared_ptr<LoadReviewWorkflowHandler> loadReviewWorkflowHandler_;
+  bool userHasLoggedOut_ = false;
   /// A login's chain runs (from the first success report to the delegate's answer).
   bool chainRunning_ = false;
   /// Counts the logins begun and ended, so that a step can tell whether its login still runs.

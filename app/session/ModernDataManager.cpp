@@ -87,9 +87,7 @@ std::shared_ptr<ModernDataManager> ModernDataManager::setInstanceForTesting(
 }
 
 ModernDataManager::ModernDataManager()
-    : dataManagerSupplier(sharedDataManager),
-      appSettingSupplier(AppSettings::instance),
-      serverSettings(std::make_shared<ServerSettings>()),
+    : appSettingSupplier(AppSettings::instance),
       dataCollectionDisclaimer(localizedStringForKey("Data collection disclaimer")) {}
 
 // MARK: enrolment and shared-device state
@@ -174,7 +172,7 @@ void ModernDataManager::loadDeviceWithDeviceLoadedHandler(DeviceLoadedHandler ha
   if (!store) return;
   auto uuid = store->managedDeviceUuid();
   if (!uuid || !nonEmptyText(store->managedDeviceKey())) return;
-  brenvoldkit::DeviceApi::get(*uuid, [self = shared_from_this(), token = sessionGeneration->token(),
+  brenvoldkit::DeviceApi::get(*uuid, [self = shared_from_this(), token = sessionGeneration_->token(),
                                       handler = std::move(handler)](auto result) {
     if (!token.current()) {
       if (handler) handler(nullptr);
@@ -431,7 +429,7 @@ void ModernDataManager::rememberPushDeviceUuid(const PushDevice& of) {
 void ModernDataManager::createPushDevice(PushDevice& device) {
   addOwnSubscription(device);
   brenvoldkit::PushDeviceApi::create(
-      device, [self = shared_from_this(), token = sessionGeneration->token()](std::shared_ptr<PushDevice> created) {
+      device, [self = shared_from_this(), token = sessionGeneration_->token()](std::shared_ptr<PushDevice> created) {
         if (token.current()) self->pushDeviceCreated(std::move(created));
       });
 }
@@ -441,7 +439,7 @@ void ModernDataManager::retrieveOrRegisterPushDevice() {
   if (!hasExtendedSubscription()) return;
   if (auto uuid = storedPushDeviceUuid()) {
     brenvoldkit::PushDeviceApi::get(
-        *uuid, [self = shared_from_this(), token = sessionGeneration->token()](std::shared_ptr<PushDevice> fetched) {
+        *uuid, [self = shared_from_this(), token = sessionGeneration_->token()](std::shared_ptr<PushDevice> fetched) {
           if (token.current()) self->pushDeviceFetched(std::move(fetched));
         });
     return;
@@ -467,7 +465,7 @@ void ModernDataManager::pushDeviceFetched(std::shared_ptr<PushDevice> serverDevi
   serverDevice->language = pushDevice->language;
   serverDevice->country = pushDevice->country;
   addOwnSubscription(*serverDevice);
-  brenvoldkit::PushDeviceApi::update(*serverDevice, [self = shared_from_this(), token = sessionGeneration->token()](
+  brenvoldkit::PushDeviceApi::update(*serverDevice, [self = shared_from_this(), token = sessionGeneration_->token()](
                                                         std::shared_ptr<PushDevice> updated) {
     if (token.current()) self->mergeServerPushDevice(std::move(updated));
   });
@@ -527,7 +525,7 @@ void ModernDataManager::hasInstalledWithAppVersion(const AppVersionModelProtocol
   auto uuid = version.uuid();
   if (!hasExtendedSubscription() || !appUuid || !uuid || !pushDevice) return;
   pushDevice->subscribedApps()[*appUuid] = *uuid;
-  brenvoldkit::PushDeviceApi::update(*pushDevice, [self = shared_from_this(), token = sessionGeneration->token()](
+  brenvoldkit::PushDeviceApi::update(*pushDevice, [self = shared_from_this(), token = sessionGeneration_->token()](
                                                       std::shared_ptr<PushDevice> updated) {
     if (token.current()) self->mergeServerPushDevice(std::move(updated));
   });
@@ -603,7 +601,7 @@ void ModernDataManager::currentAuthorizationLoaded(std::shared_ptr<brenvoldkit::
 void ModernDataManager::loadCurrentAuthorizationWithCurrentAuthorizationLoadedHandler(AuthorizationHandler handler) {
   platform::RunLoop::assertMainThread();
   brenvoldkit::CurrentAuthorizationApi::get(
-      [self = shared_from_this(), token = sessionGeneration->token(),
+      [self = shared_from_this(), token = sessionGeneration_->token(),
        handler = std::move(handler)](std::shared_ptr<brenvoldkit::UserInfoWrapper> loaded) {
         if (token.current()) return self->currentAuthorizationLoaded(std::move(loaded), handler);
         if (handler) handler(nullptr);
@@ -657,12 +655,12 @@ void ModernDataManager::reloadTeacherCoursesWithCompletion(std::function<void()>
   }
   brenvoldkit::EducationApi::getCourses(
       *uuid, brenvoldkit::CourseMemberType::teacher,
-      [self = shared_from_this(), token = sessionGeneration->token(), completion = std::move(completion)](auto result) {
+      [self = shared_from_this(), token = sessionGeneration_->token(), completion = std::move(completion)](auto result) {
         if (result && token.current()) {
           auto courses = std::move(result).value();
           std::stable_sort(courses.begin(), courses.end(),
                            [](const auto& a, const auto& b) { return a.name.value_or("") < b.name.value_or(""); });
-          self->education.teacherCourses = std::move(courses);
+          self->education_.teacherCourses = std::move(courses);
         }
         if (completion) completion();
       });
@@ -670,7 +668,7 @@ void ModernDataManager::reloadTeacherCoursesWithCompletion(std::function<void()>
 
 bool ModernDataManager::showTeacherView() const {
   platform::RunLoop::assertMainThread();
-  return DeviceUtility::runOnIPad() && !education.teacherCourses.empty();
+  return DeviceUtility::runOnIPad() && !education_.teacherCourses.empty();
 }
 
 bool ModernDataManager::shouldShowDataCollectionScreen() const {
@@ -688,7 +686,7 @@ bool ModernDataManager::shouldShowDataCollectionScreen() const {
 
 void ModernDataManager::logout() {
   platform::RunLoop::assertMainThread();
-  if (clearFileSharesOnLogout) clearFileSharesOnLogout();
+  if (clearFileShares_) clearFileShares_();
   brenvoldkit::AuthenticationApi::logout();
   // Nothing of the user who leaves may be seen by the next one (the invitation check reads the
   // authorization; the courses and the push registration are per user).

@@ -84,20 +84,23 @@ class ModernDataManager : public NewerSession, public std::enable_shared_from_th
 
   ModernDataManager();
 
-  // Seams to the older singletons, asked anew at every use.
-  DataManagerSupplier dataManagerSupplier;
+  // Seam to the settings store, asked anew at every use.
   AppSettingSupplier appSettingSupplier;
-  /// Clears the file-share credentials at logout (the file shares install it).
-  std::function<void()> clearFileSharesOnLogout;
-  /// The signed-in session's lifetime (the session coordinator hands its own in): an answer to a
-  /// load started in a session that has ended stores nothing here.
-  std::shared_ptr<SessionGeneration> sessionGeneration = SessionGeneration::make();
+
+  /// Ties this state to the signed-in session's lifetime (the session coordinator hands its own
+  /// in): an answer to a load started in a session that has ended stores nothing here.
+  void setSessionGeneration(std::shared_ptr<SessionGeneration> generation) {
+    sessionGeneration_ = std::move(generation);
+  }
+  /// What clears the file-share credentials at logout (the coordinator hands in the file shares').
+  void setFileShareClearing(std::function<void()> clear) { clearFileShares_ = std::move(clear); }
+  /// The server's edition, as the current authorization tells it.
+  const ServerSettings& serverSettings() const { return serverSettings_; }
+  /// The teacher's courses loaded last.
+  const brenvoldkit::Education& education() const { return education_; }
 
   std::shared_ptr<brenvoldkit::PushDevice> pushDevice;
   brenvoldkit::ManagedDevice managedDevice;
-  bool resetInstallingApps = true;
-  std::shared_ptr<ServerSettings> serverSettings;
-  brenvoldkit::Education education;
   bool shouldStartSharedLoginCountdown = false;
   bool didShowDataCollectionScreen = false;
   std::string dataCollectionDisclaimer;
@@ -197,7 +200,7 @@ class ModernDataManager : public NewerSession, public std::enable_shared_from_th
                                                     const std::optional<std::int64_t>& inVersion) const;
   bool hasEducationUserRole() const;
   void reloadTeacherCoursesWithCompletion(std::function<void()> completion);
-  void resetTeacherCourses() { education.teacherCourses.clear(); }
+  void resetTeacherCourses() { education_.teacherCourses.clear(); }
   bool showTeacherView() const;
   bool shouldShowDataCollectionScreen() const override;
   /// Clears the file shares, ends the server session without waiting, and drops what belongs to
@@ -214,13 +217,15 @@ class ModernDataManager : public NewerSession, public std::enable_shared_from_th
 
  private:
   std::shared_ptr<AppSettings> settings() const { return appSettingSupplier ? appSettingSupplier() : nullptr; }
-  std::shared_ptr<DataManagerProtocol> dataManager() const {
-    return dataManagerSupplier ? dataManagerSupplier() : nullptr;
-  }
+  std::shared_ptr<DataManagerProtocol> dataManager() const { return sharedDataManager(); }
   bool hasExtendedSubscription() const;
   std::optional<brenvoldkit::Device::SharedDeviceStatus> sharedStatus() const;
   void createPushDevice(brenvoldkit::PushDevice& device);
 
+  std::shared_ptr<SessionGeneration> sessionGeneration_ = SessionGeneration::make();
+  std::function<void()> clearFileShares_;
+  ServerSettings serverSettings_;
+  brenvoldkit::Education education_;
   std::shared_ptr<brenvoldkit::UserInfoWrapper> currentAuthorization_;
   std::shared_ptr<platform::URLSession> session_;
   ReadOncePerPass<bool> extendedSubscription_;

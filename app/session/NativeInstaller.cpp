@@ -138,8 +138,7 @@ void NativeInstaller::didReceiveResponse(URLConnection& connection, const platfo
   if (const auto location = response.value("Location"); location && platform::URL::fromString(*location)) {
     if (application.canOpenURL(*location)) application.open(*location);
   }
-  auto newer = ModernDataManager::instance();
-  for (const auto& version : installingApplications_) newer->hasInstalledWithAppVersion(*version);
+  for (const auto& version : installingApplications_) newer_->hasInstalledWithAppVersion(*version);
   Versions done;
   if (application.applicationState() == platform::ui::Application::State::active) {
     done = std::exchange(installingApplications_, {});

@@ -11,6 +11,7 @@
 namespace brenvold {
 
 class AppVersionModel;
+class ModernDataManager;
 class OlderClientSession;
 
 /// Installs native apps through the install manifest. Versions queue in `installApplications`; one
@@ -21,8 +22,10 @@ class NativeInstaller : public URLConnectionDelegate, public std::enable_shared_
  public:
   using Versions = std::vector<std::shared_ptr<AppVersionModel>>;
 
-  /// `session` (server URL, time-out, request preparation) outlives the installer.
-  explicit NativeInstaller(const OlderClientSession& session) : session_(session) {}
+  /// `session` (server URL, time-out, request preparation) outlives the installer; `newer` hears of
+  /// the versions whose install link went out.
+  NativeInstaller(const OlderClientSession& session, std::shared_ptr<ModernDataManager> newer)
+      : session_(session), newer_(std::move(newer)) {}
   ~NativeInstaller() override;
   NativeInstaller(const NativeInstaller&) = delete;
   NativeInstaller& operator=(const NativeInstaller&) = delete;
@@ -59,6 +62,7 @@ class NativeInstaller : public URLConnectionDelegate, public std::enable_shared_
   static void announceVersions(const Versions& versions);
 
   const OlderClientSession& session_;
+  std::shared_ptr<ModernDataManager> newer_;
   Versions installApplications_;
   Versions installingApplications_;
   std::shared_ptr<URLConnection> manifestConnection_;

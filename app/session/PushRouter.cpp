@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/session/PushRouter.h"
 
+#include "app/components/NotificationHelper.h"
 #include "app/olderclient/RegisterPushDeviceWithInstalledAppsHandler.h"
 #include "app/olderclient/UserModel.h"
 #include "app/session/AppSettings.h"
 #include "app/session/AppVersionModel.h"
 #include "app/session/ApplicationDelegate.h"
 #include "app/session/ApplicationListModel.h"
-#include "app/session/DataManager.h"
+#include "app/session/LoginChain.h"
 #include "app/session/ModernDataManager.h"
+#include "app/session/SessionModels.h"
 #include "app/support/StringHelpers.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
@@ -22,6 +24,10 @@ namespace {
 constexpr std::string_view kPushLog = "session";
 
 }  // namespace
+
+PushRouter::PushRouter(std::shared_ptr<const LoginChain> chain, std::shared_ptr<SessionModels> models,
+                       std::shared_ptr<ModernDataManager> newer, std::shared_ptr<AppSettings> settings)
+    : chain_(std::move(chain)), models_(std::move(models)), newer_(std::move(newer)), settings_(std::move(settings)) {}
 
 PushRouter::~PushRouter() = default;
 
@@ -39,7 +45,7 @@ void PushRouter::registerAPN() {
 void PushRouter::setApnToken(const std::optional<std::string>& token) {
   platform::RunLoop::assertMainThread();
   apnToken_ = token;
-  ModernDataManager::instance()->didSetApnToken(token.value_or(""));
+  newer_->didSetApnToken(token.value_or(""));
 }
 
 void PushRouter::didRegisterForRemoteNotificationsWithDeviceToken(const std::vector<std::uint8_t>& deviceToken) {
@@ -107,11 +113,11 @@ void PushRouter::didReceiveRemoteNotification(const nlohmann::json& payload) {
   application.setApplicationIconBadgeNumber(0);
   application.setApplicationIconBadgeNumber(badge);
   if (application.applicationState() == platform::ui::Application::State::active) {
-    coordinator_.showNotificationWithMessage(notificationMessage(payload));
+    NotificationHelper::showNotificationWithMessage(notificationMessage(payload));
   }
-  if (coordinator_.isLoggedIn()) handleCommand(payload);
-  const auto& user = coordinator_.userModel();
-  if (coordinator_.isLoggedIn() && user && user->couldReadApplications()) coordinator_.reloadAppsAndInstalledApps();
+  if (chain_->isLoggedIn()) handleCommand(payload);
+  const auto& user = models_->userModel();
+  if (chain_->isLoggedIn() && user && user->couldReadApplications()) models_->reloadAppsAndInstalledApps();
 }
 
 void PushRouter::handleCommand(const nlohmann::json& payload) {
@@ -121,9 +127,9 @@ void PushRouter::handleCommand(const nlohmann::json& payload) {
   const auto& value = command->get_ref<const std::string&>();
   platform::Log::debug(kPushLog, [&] { return "COMMAND: " + value; });
   if (value == kStateCompliant || value == kStateNonCompliant) {
-    coordinator_.resetComplianceViolations();
+    models_->resetComplianceViolations();
   } else if (value == kStateWithdrawn) {
-    AppSettings::instance()->setResetContent(true);
+    settings_->setResetContent(true);
     if (auto* delegate = appDelegate()) {
       delegate->popToRootViewControllerAnimated(true);
       delegate->reloadControllerAnimated(true);

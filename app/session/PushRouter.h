@@ -11,9 +11,12 @@
 
 namespace brenvold {
 
+class AppSettings;
 class ApplicationListModel;
-class DataManager;
+class LoginChain;
+class ModernDataManager;
 class RegisterPushDeviceWithInstalledAppsHandler;
+class SessionModels;
 
 /// The coordinator's push part: the device token, the registration for remote notifications, the
 /// registration of the installed apps on servers without extended push subscription, and the
@@ -27,8 +30,10 @@ class PushRouter {
   static constexpr const char* kStateNonCompliant = "STATE_NON_COMPLIANT";
   static constexpr const char* kStateWithdrawn = "STATE_WITHDRAWN";
 
-  /// `coordinator` owns the router and outlives it.
-  explicit PushRouter(DataManager& coordinator) : coordinator_(coordinator) {}
+  /// `chain` says whether a user is signed in, `models` are that user's; the token goes to
+  /// `newer`, a withdrawal to `settings`.
+  PushRouter(std::shared_ptr<const LoginChain> chain, std::shared_ptr<SessionModels> models,
+             std::shared_ptr<ModernDataManager> newer, std::shared_ptr<AppSettings> settings);
   ~PushRouter();
   PushRouter(const PushRouter&) = delete;
   PushRouter& operator=(const PushRouter&) = delete;
@@ -58,7 +63,10 @@ class PushRouter {
  private:
   void handleCommand(const nlohmann::json& payload);
 
-  DataManager& coordinator_;
+  std::shared_ptr<const LoginChain> chain_;
+  std::shared_ptr<SessionModels> models_;
+  std::shared_ptr<ModernDataManager> newer_;
+  std::shared_ptr<AppSettings> settings_;
   std::optional<std::string> apnToken_;
   std::shared_ptr<RegisterPushDeviceWithInstalledAppsHandler> registerPushDeviceHandler_;
 };

@@ -7,11 +7,15 @@
 
 namespace brenvold {
 
+class AppSettings;
 class ApplicationActionHandler;
 class DataManager;
+class ModernDataManager;
 
-/// Makes the process's coordinator (`DataManager::instance()`), which hands its ports in.
-void startSession();
+/// Builds the process's coordinator with its parts over `settings` and the newer session `newer`
+/// and installs it with its ports, unless one is installed already (a test's).
+void startSession(std::shared_ptr<AppSettings> settings, std::shared_ptr<ModernDataManager> newer);
+
 /// Hands the coordinator's answers in as the sessions of the catalogue and the store
 /// (`CatalogSession`), the login screens (`LoginSession`) and the shell (`ShellSession`).
 void installSessionPorts(const std::shared_ptr<DataManager>& coordinator);

@@ -33,7 +33,7 @@ std::shared_ptr<brenvoldkit::UserInfoWrapper> NullShellSession::currentAuthoriza
 }
 
 std::vector<brenvoldkit::Course> NullShellSession::teacherCourses() const {
-  return ModernDataManager::instance()->education.teacherCourses;
+  return ModernDataManager::instance()->education().teacherCourses;
 }
 
 }  // namespace brenvold

@@ -27,6 +27,7 @@
 #include "app/session/CatalogSession.h"
 #include "app/session/FileShares.h"
 #include "app/session/LoginSession.h"
+#include "app/session/ModernDataManager.h"
 #include "app/session/SessionPorts.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/Application.h"
@@ -295,6 +296,16 @@ ProgramDriver::~ProgramDriver() {
   FileShares::install(nullptr);
   platform::web::WebView::setDefaultURLSession(nullptr);
   webSession_->invalidateAndCancel();
+}
+
+void ProgramDriver::startSession() {
+  // The session's root: the settings over this run's defaults, the newer session and the
+  // coordinator with its parts, installed where the screens look for them. A test that plays the
+  // process may have installed its own.
+  auto settings = AppSettings::slot().getOrMake(
+      [] { return std::make_shared<AppSettings>(platform::UserDefaults::standard(), platform::Bundle::main()); });
+  auto newer = ModernDataManager::slot().getOrMake([] { return std::make_shared<ModernDataManager>(); });
+  brenvold::startSession(std::move(settings), std::move(newer));
 }
 
 void ProgramDriver::launch(const platform::ui::LaunchOptions& options) {

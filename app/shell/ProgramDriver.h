@@ -97,6 +97,8 @@ class ProgramDriver {
 
  private:
   void addCommands();
+  /// Builds the settings, the newer session and the session's coordinator and installs them.
+  void startSession();
   /// Runs the main loop until no network load is under way and nothing is due; on the wall clock for
   /// a short while at most (or until `interrupted_` answers true), the screen showing what loads.
   void settle();

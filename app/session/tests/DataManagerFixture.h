@@ -86,7 +86,7 @@ struct RecordingAppDelegate : platform::ui::ApplicationDelegate, brenvold::Appli
   void reloadControllerAnimated(bool animated) override { calls.push_back(animated ? "reload animated" : "reload"); }
   void popToRootViewControllerAnimated(bool animated) override { calls.push_back(animated ? "pop animated" : "pop"); }
   void applicationDidReceiveRemoteNotification(platform::ui::Application&, const nlohmann::json& payload) override {
-    DataManager::instance()->didReceiveRemoteNotification(payload);
+    DataManager::instance()->push().didReceiveRemoteNotification(payload);
   }
 };
 
@@ -176,16 +176,16 @@ class DataManagerTest : public ::testing::Test {
   bool idle() {
     const auto before = log.lines().size();
     platform::RunLoop::main().runUntilIdle();
-    return !manager->isApplicationListReloading() && log.lines().size() == before &&
+    return !manager->models().isApplicationListReloading() && log.lines().size() == before &&
            platform::HttpTransport::shared().activeLoadCount() == 0;
   }
 
   void loginWithPassword(const std::string& user, const std::string& password) {
-    ASSERT_TRUE(manager->loginWithUser(user, password, server->baseUrl(), recorder));
+    ASSERT_TRUE(manager->chain().loginWithUser(user, password, server->baseUrl(), recorder));
     pumpUntilAnswered(*recorder, recorder->answers.size() + 1);
   }
   void loginManaged() {
-    ASSERT_TRUE(manager->loginManagedWithLoginDelegate(recorder));
+    ASSERT_TRUE(manager->chain().loginManagedWithLoginDelegate(recorder));
     clock->advance(platform::Seconds(0.01));
     pumpUntilAnswered(*recorder, recorder->answers.size() + 1);
   }

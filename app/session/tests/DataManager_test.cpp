@@ -36,15 +36,15 @@ TEST_F(DataManagerTest, AppListFailuresAlertWithTheirThreeTexts) {
   settings->setManagedDeviceKey(std::nullopt);  // not enrolled
   // A dropped connection: a failing status would also end the session.
   server->addFault(*demo::FaultRule::parse("drop@GET /brenvold/api/v1/apps"));
-  ASSERT_TRUE(manager->reloadAppsAndInstalledApps());
+  ASSERT_TRUE(manager->models().reloadAppsAndInstalledApps());
   ASSERT_TRUE(pumpUntil([&] { return !GrayscaleAlertView::visibleAlertViews().empty(); }));
   EXPECT_EQ(alertMessages(), (std::vector<std::string>{message("Session has expired")}));
   EXPECT_EQ(manager->applicationList(), held);
   GrayscaleAlertView::cancelVisibleAlertViews();
 
   enrol();
-  pumpUntil([&] { return !manager->isApplicationListReloading(); });
-  ASSERT_TRUE(manager->reloadAppsAndInstalledApps());
+  pumpUntil([&] { return !manager->models().isApplicationListReloading(); });
+  ASSERT_TRUE(manager->models().reloadAppsAndInstalledApps());
   ASSERT_TRUE(pumpUntil([&] { return !GrayscaleAlertView::visibleAlertViews().empty(); }));
   EXPECT_EQ(alertMessages(), (std::vector<std::string>{message("Connection failed")}));
   EXPECT_EQ(recorder->answers.size(), 2u) << "reloads answer no login delegate";
@@ -54,7 +54,7 @@ TEST_F(DataManagerTest, TheLogoutNotificationEndsTheSessionAndShowsTheLoginScree
   enrol();
   loginManaged();
   platform::NotificationCenter::defaultCenter().post(constBrenvoldLogoutNotification, nullptr, {{"statusCode", 401}});
-  EXPECT_FALSE(manager->userModel());
+  EXPECT_FALSE(manager->models().userModel());
   EXPECT_FALSE(manager->applicationList());
   EXPECT_EQ(appDelegate->calls, (std::vector<std::string>{"reload"}));
 
@@ -72,7 +72,7 @@ TEST_F(DataManagerTest, UpdateDeviceSendsThePushStateOnlyWithAStoredDeviceUuid) 
   const std::string update = "PUT /brenvold/api/v1/devices/" + kEnrolledDevice;
   const auto updates = log.count(update);
   platform::ui::UserNotificationCenter::current().requestAuthorization(7, {});
-  manager->setApnToken("0a0b");
+  manager->push().setApnToken("0a0b");
   manager->updateDevice();
   ASSERT_TRUE(pumpUntil([&] { return log.count(update) == updates + 1; }));
   // The request is logged as it arrives; its answer comes once the server has stored it.
@@ -90,7 +90,7 @@ TEST_F(DataManagerTest, UpdateDeviceSendsThePushStateOnlyWithAStoredDeviceUuid) 
 }
 
 TEST_F(DataManagerTest, NoAnswerOf400OrMorePassesBeforeTheFirstLogin) {
-  ASSERT_FALSE(manager->loginHandler()) << "no login handler before the first login";
+  ASSERT_FALSE(manager->chain().loginHandler()) << "no login handler before the first login";
   // Asked before any login: the server's login settings.
   const std::string path = "/brenvold/api/v1/settings/customLoginSettings";
   struct Keep : URLConnectionDelegate {
@@ -105,7 +105,7 @@ TEST_F(DataManagerTest, NoAnswerOf400OrMorePassesBeforeTheFirstLogin) {
     auto keep = std::make_shared<Keep>();
     URLConnection::create(platform::URLRequest(*platform::URL::fromString(server->baseUrl() + path)), keep);
     ASSERT_TRUE(pumpUntil([&] { return keep->answer != nullptr; }));
-    EXPECT_EQ(manager->checkResponse(*keep->answer, false), passes);
+    EXPECT_EQ(manager->answers().checkResponse(*keep->answer, false), passes);
   }
 }
 

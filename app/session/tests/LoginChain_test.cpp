@@ -49,8 +49,8 @@ TEST_F(LoginChainTest, PasswordLoginRunsTheChainInOrderAndAnswersOnce) {
 
   EXPECT_EQ(recorder->answers, (std::vector<std::string>{"succeeded"}));
   EXPECT_CHAIN(kLogin, kSettings, kUser, kLookup, kWorkflow, kApps);
-  EXPECT_TRUE(manager->isLoggedIn());
-  ASSERT_TRUE(manager->userModel() && manager->serverSettings() && manager->applicationList());
+  EXPECT_TRUE(manager->chain().isLoggedIn());
+  ASSERT_TRUE(manager->models().userModel() && manager->models().serverSettings() && manager->applicationList());
   EXPECT_EQ(settings->currentUser(), "emma.employee");
   EXPECT_EQ(settings->currentUrl(), server->baseUrl());
   // The lookup bound the new tablet: its key and uuid are stored with the session's server.
@@ -71,7 +71,7 @@ TEST_F(LoginChainTest, DeviceKeyLoginSendsNoLoginRequestAndTheChainCarriesTheDev
   // No login request, and no enrolment lookup on an enrolled device.
   EXPECT_CHAIN(kSettings, kUser, kWorkflow, kApps);
   EXPECT_TRUE(pumpUntil([&] { return log.count("PUT /brenvold/api/v1/devices/" + kEnrolledDevice) == 1; }));
-  EXPECT_TRUE(manager->isLoggedIn());
+  EXPECT_TRUE(manager->chain().isLoggedIn());
 }
 
 TEST_F(LoginChainTest, SingleSignOnCookiesStartTheChainAndASecondReportStartsNoSecondOne) {
@@ -86,18 +86,18 @@ TEST_F(LoginChainTest, SingleSignOnCookiesStartTheChainAndASecondReportStartsNoS
   const auto cookies = cookiesWithResponseHeaderFields(fields, *url);
   ASSERT_FALSE(cookies.empty());
 
-  manager->loginWithSingleSignOnWithRequest(nullptr, recorder);
-  manager->singleSingOnLoginSuccededOnServer(server->baseUrl(), cookies);
-  manager->singleSingOnLoginSuccededOnServer(server->baseUrl(), cookies);  // while the chain runs
+  manager->chain().loginWithSingleSignOnWithRequest(nullptr, recorder);
+  manager->chain().singleSingOnLoginSuccededOnServer(server->baseUrl(), cookies);
+  manager->chain().singleSingOnLoginSuccededOnServer(server->baseUrl(), cookies);  // while the chain runs
   pumpUntilAnswered(*recorder);
-  manager->singleSingOnLoginSuccededOnServer(server->baseUrl(), cookies);  // after it ended
+  manager->chain().singleSingOnLoginSuccededOnServer(server->baseUrl(), cookies);  // after it ended
   pumpUntil([&] { return idle(); });
 
   EXPECT_EQ(recorder->answers, (std::vector<std::string>{"succeeded"}));
   // One login request (the web view's), then one chain.
   EXPECT_CHAIN(kLogin, kSettings, kUser, kLookup, kWorkflow, kApps);
-  ASSERT_TRUE(manager->userModel());
-  EXPECT_TRUE(manager->userModel()->isReviewer());
+  ASSERT_TRUE(manager->models().userModel());
+  EXPECT_TRUE(manager->models().userModel()->isReviewer());
 }
 
 TEST_F(LoginChainTest, OnlyTheLoginAndTheAppListFailTheLoginAndEachLoginIsAnsweredOnce) {
@@ -119,21 +119,21 @@ TEST_F(LoginChainTest, OnlyTheLoginAndTheAppListFailTheLoginAndEachLoginIsAnswer
       server->addFault(*rule);
       manager->logout();
       auto attempt = std::make_shared<LoginRecorder>();
-      ASSERT_TRUE(manager->loginWithUser("emma.employee", "demo-emma-2024", server->baseUrl(), attempt));
+      ASSERT_TRUE(manager->chain().loginWithUser("emma.employee", "demo-emma-2024", server->baseUrl(), attempt));
       pumpUntilAnswered(*attempt);
       pumpUntil([&] { return idle(); });
       ASSERT_EQ(attempt->answers.size(), 1u);
-      EXPECT_FALSE(manager->loginDelegate());
+      EXPECT_FALSE(manager->chain().loginDelegate());
       if (signsIn) {
         EXPECT_EQ(attempt->answers[0], "succeeded");
-        EXPECT_TRUE(manager->isLoggedIn());
+        EXPECT_TRUE(manager->chain().isLoggedIn());
         EXPECT_TRUE(manager->applicationList());
         EXPECT_EQ(log.count(kApps), log.count(kWorkflow)) << "the chain reached the app list";
       } else {
         EXPECT_EQ(attempt->answers[0].rfind("failed", 0), 0u);
-        EXPECT_FALSE(manager->isLoggedIn() && manager->applicationList());
-        EXPECT_FALSE(manager->userModel());
-        EXPECT_FALSE(manager->serverSettings());
+        EXPECT_FALSE(manager->chain().isLoggedIn() && manager->applicationList());
+        EXPECT_FALSE(manager->models().userModel());
+        EXPECT_FALSE(manager->models().serverSettings());
         EXPECT_FALSE(modernManager->currentAuthorization());
       }
       GrayscaleAlertView::cancelVisibleAlertViews();
@@ -146,21 +146,21 @@ TEST_F(LoginChainTest, OnlyTheLoginAndTheAppListFailTheLoginAndEachLoginIsAnswer
 }
 
 TEST_F(LoginChainTest, ALogoutWhileTheChainRunsAnswersTheLoginOnceAsAFailure) {
-  ASSERT_TRUE(manager->loginWithUser("emma.employee", "demo-emma-2024", server->baseUrl(), recorder));
-  ASSERT_TRUE(pumpUntil([&] { return manager->serverSettings() != nullptr; }));
+  ASSERT_TRUE(manager->chain().loginWithUser("emma.employee", "demo-emma-2024", server->baseUrl(), recorder));
+  ASSERT_TRUE(pumpUntil([&] { return manager->models().serverSettings() != nullptr; }));
   platform::NotificationCenter::defaultCenter().post(constBrenvoldLogoutNotification);
   EXPECT_EQ(recorder->answers, (std::vector<std::string>{"failed"}));
   pumpUntil([&] { return idle(); });
   EXPECT_EQ(recorder->answers, (std::vector<std::string>{"failed"})) << "the loads still running answer nobody";
   EXPECT_FALSE(manager->applicationList());
-  EXPECT_FALSE(manager->userModel());
+  EXPECT_FALSE(manager->models().userModel());
 }
 
 TEST_F(LoginChainTest, LoginErrorMessageFallsBackToTheUnknownErrorText) {
-  EXPECT_EQ(manager->loginErrorMessage(), localizedStringForKey("Login failed: Unknown error"));
+  EXPECT_EQ(manager->chain().loginErrorMessage(), localizedStringForKey("Login failed: Unknown error"));
   loginWithPassword("emma.employee", "wrong");
   EXPECT_EQ(recorder->answers, (std::vector<std::string>{"failed 401"}));
-  EXPECT_EQ(manager->loginErrorMessage(), localizedStringForKey("User auth failed"));
+  EXPECT_EQ(manager->chain().loginErrorMessage(), localizedStringForKey("User auth failed"));
 }
 
 }  // namespace

@@ -604,7 +604,7 @@ TEST_F(ModernDataManagerTest, TeacherCoursesSortByNameAndAFailureKeepsThem) {
   manager->reloadTeacherCoursesWithCompletion(first.callback());
   ASSERT_TRUE(first.wait());
   std::string order;
-  for (const auto& course : manager->education.teacherCourses) order += course.uuid.value_or("?");
+  for (const auto& course : manager->education().teacherCourses) order += course.uuid.value_or("?");
   EXPECT_EQ(order, "43512");
   EXPECT_NE(server.requests().at(0).query.find("TEACHER"), std::string::npos);
 
@@ -618,7 +618,7 @@ TEST_F(ModernDataManagerTest, TeacherCoursesSortByNameAndAFailureKeepsThem) {
   platform::testing::CompletionWaiter<> second(platform::Seconds(10), &platform::RunLoop::main());
   manager->reloadTeacherCoursesWithCompletion(second.callback());
   ASSERT_TRUE(second.wait());
-  EXPECT_EQ(manager->education.teacherCourses.size(), 5u);
+  EXPECT_EQ(manager->education().teacherCourses.size(), 5u);
 
   manager->setCurrentAuthorization(nullptr);
   platform::testing::CompletionWaiter<> third;
@@ -668,20 +668,25 @@ TEST_F(ModernDataManagerTest, DataCollectionNoticeRules) {
 TEST_F(ModernDataManagerTest, LogoutLeavesNothingOfThePreviousUser) {
   server.route("POST", "/vizaz/security/rest/auth/logout", FakeResponse::json("{}"));
   bool sharesCleared = false;
-  manager->clearFileSharesOnLogout = [&] { sharesCleared = true; };
+  manager->setFileShareClearing([&] { sharesCleared = true; });
   signIn("u-1");
   manager->initPushDeviceWithApnToken("tok");
-  manager->education.teacherCourses.resize(2);
+  server.route("GET", std::string(kApi) + "/education/users/u-1/courses",
+               FakeResponse::json(R"({"results":[{"uuid":"1","name":"A"},{"uuid":"2","name":"B"}]})"));
+  platform::testing::CompletionWaiter<> courses(platform::Seconds(10), &platform::RunLoop::main());
+  manager->reloadTeacherCoursesWithCompletion(courses.callback());
+  ASSERT_TRUE(courses.wait());
+  ASSERT_EQ(manager->education().teacherCourses.size(), 2u);
   manager->managedDevice.device = record(SharedStatus::notShared);
 
   manager->logout();
   EXPECT_TRUE(sharesCleared);
   EXPECT_EQ(manager->currentAuthorization(), nullptr);
   EXPECT_EQ(manager->pushDevice, nullptr);
-  EXPECT_TRUE(manager->education.teacherCourses.empty());
+  EXPECT_TRUE(manager->education().teacherCourses.empty());
   EXPECT_NE(manager->managedDevice.device, nullptr);  // the device's record is not the user's
-  ASSERT_TRUE(pumpUntilRequests(1));
-  EXPECT_EQ(server.requests()[0].path, "/vizaz/security/rest/auth/logout");
+  ASSERT_TRUE(pumpUntilRequests(2));
+  EXPECT_EQ(server.requests()[1].path, "/vizaz/security/rest/auth/logout");
 }
 
 TEST_F(ModernDataManagerTest, TopMostViewControllerFollowsNavigationAndPresentation) {

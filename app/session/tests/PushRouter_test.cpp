@@ -65,7 +65,7 @@ TEST_F(PushRouterTest, PushCommandsActOnlyWhileSignedIn) {
     const int before = complianceChanges;
     deliver({{"COMMAND", command}});
     EXPECT_EQ(complianceChanges - before, changes) << command;
-    pumpUntil([&] { return !manager->isApplicationListReloading(); });
+    pumpUntil([&] { return !manager->models().isApplicationListReloading(); });
   }
   EXPECT_TRUE(pumpUntil([&] { return log.count("GET /brenvold/api/v1/apps") == appLoads + 3; }))
       << "every payload reloads the app list";

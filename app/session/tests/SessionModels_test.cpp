@@ -23,9 +23,9 @@ TEST_F(SessionModelsTest, LogoutLeavesNothingOfTheUser) {
   loginWithPassword("emma.employee", "demo-emma-2024");
   ASSERT_EQ(recorder->answers, (std::vector<std::string>{"succeeded"}));
   bool loaded = false;
-  manager->loadComplianceViolations([&](const auto&) { loaded = true; });
+  manager->models().loadComplianceViolations([&](const auto&) { loaded = true; });
   ASSERT_TRUE(pumpUntil([&] { return loaded; }));
-  ASSERT_TRUE(manager->complianceViolationsModel());
+  ASSERT_TRUE(manager->models().complianceViolationsModel());
   settings->setActionType(9, "store.app");
   ASSERT_TRUE(modernManager->currentAuthorization());
   ASSERT_FALSE(platform::HTTPCookieStorage::shared().cookies().empty());
@@ -36,30 +36,30 @@ TEST_F(SessionModelsTest, LogoutLeavesNothingOfTheUser) {
 
   const std::vector<std::pair<const char*, bool>> cleared = {
       {"session cookies", platform::HTTPCookieStorage::shared().cookies().empty()},
-      {"login cookies", !manager->loginCookies().has_value()},
-      {"signed in", !manager->isLoggedIn()},
+      {"login cookies", !manager->chain().loginCookies().has_value()},
+      {"signed in", !manager->chain().isLoggedIn()},
       {"authorization", modernManager->currentAuthorization() == nullptr},
-      {"teacher courses", modernManager->education.teacherCourses.empty()},
-      {"user model", manager->userModel() == nullptr},
-      {"server settings", manager->serverSettings() == nullptr},
+      {"teacher courses", modernManager->education().teacherCourses.empty()},
+      {"user model", manager->models().userModel() == nullptr},
+      {"server settings", manager->models().serverSettings() == nullptr},
       {"app list", manager->applicationList() == nullptr},
-      {"compliance cache", manager->complianceViolationsModel() == nullptr},
-      {"install queue", manager->installApplications().empty() && manager->installingApplications().empty()},
+      {"compliance cache", manager->models().complianceViolationsModel() == nullptr},
+      {"install queue", manager->installer().installApplications().empty() && manager->installer().installingApplications().empty()},
       {"public app infos", settings->publicAppInfos().empty()},
       {"public store hits", manager->requestedPublicApps().empty()},
-      {"loaders", manager->getUsernameHandler() == nullptr && manager->applicationDownloadHandler() == nullptr},
+      {"loaders", manager->chain().getUsernameHandler() == nullptr && manager->models().applicationDownloadHandler() == nullptr},
   };
   for (const auto& [what, isCleared] : cleared) EXPECT_TRUE(isCleared) << what;
-  EXPECT_TRUE(manager->userHasLoggedOut());
+  EXPECT_TRUE(manager->chain().userHasLoggedOut());
 }
 
 TEST_F(SessionModelsTest, TheNextUserSeesNothingOfTheFirst) {
   unenrolledDevice(*server, *settings);
   loginWithPassword("tara.teacher", "demo-tara-2024");
   const auto firstList = manager->applicationList();
-  const auto firstUser = manager->currentUserUuid();
+  const auto firstUser = manager->answers().currentUserUuid();
   bool loaded = false;
-  manager->loadComplianceViolations([&](const auto&) { loaded = true; });
+  manager->models().loadComplianceViolations([&](const auto&) { loaded = true; });
   ASSERT_TRUE(pumpUntil([&] { return loaded; }));
   manager->logout();
 
@@ -74,11 +74,11 @@ TEST_F(SessionModelsTest, TheNextUserSeesNothingOfTheFirst) {
 
   loginWithPassword("emma.employee", "demo-emma-2024");
   ASSERT_EQ(recorder->answers.back(), "succeeded");
-  EXPECT_NE(manager->currentUserUuid(), firstUser);
+  EXPECT_NE(manager->answers().currentUserUuid(), firstUser);
   EXPECT_NE(manager->applicationList(), firstList);
-  EXPECT_TRUE(manager->userModel()->isAppstoreUser());
-  EXPECT_FALSE(manager->complianceViolationsModel());
-  EXPECT_TRUE(modernManager->education.teacherCourses.empty());
+  EXPECT_TRUE(manager->models().userModel()->isAppstoreUser());
+  EXPECT_FALSE(manager->models().complianceViolationsModel());
+  EXPECT_TRUE(modernManager->education().teacherCourses.empty());
 }
 
 TEST_F(SessionModelsTest, TheForegroundReloadsAListOlderThanTenMinutes) {
@@ -88,18 +88,18 @@ TEST_F(SessionModelsTest, TheForegroundReloadsAListOlderThanTenMinutes) {
   auto& loop = platform::RunLoop::main();
 
   loop.advance(platform::Seconds(10 * 60 - 0.1));
-  EXPECT_EQ(manager->applicationListAgeInMinutes(), 10);
+  EXPECT_EQ(manager->models().applicationListAgeInMinutes(), 10);
   manager->applicationWillEnterForeground();
   loop.advance(platform::Seconds(0.1));
   pumpUntil([&] { return idle(); });
   EXPECT_EQ(log.count("GET /brenvold/api/v1/apps"), appLoads) << "ten minutes old: kept";
 
   loop.advance(platform::Seconds(60));
-  EXPECT_EQ(manager->applicationListAgeInMinutes(), 11);
+  EXPECT_EQ(manager->models().applicationListAgeInMinutes(), 11);
   manager->applicationWillEnterForeground();
   loop.advance(platform::Seconds(0.1));
   EXPECT_TRUE(pumpUntil([&] { return log.count("GET /brenvold/api/v1/apps") == appLoads + 1; })) << "eleven: reloaded";
-  EXPECT_TRUE(pumpUntil([&] { return manager->applicationListAgeInMinutes() == 0; }));
+  EXPECT_TRUE(pumpUntil([&] { return manager->models().applicationListAgeInMinutes() == 0; }));
 }
 
 }  // namespace

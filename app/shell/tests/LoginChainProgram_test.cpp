@@ -60,13 +60,13 @@ TEST_F(LoginChainProgramTest, SettingsUserAndReviewWorkflowFailingButAnAppListAr
   const std::string signedIn = screenAfter("type Password ********\\n");
   EXPECT_FALSE(printed(signedIn, "placeholder=\"Password\"")) << signedIn;
   ASSERT_TRUE(coordinator());
-  EXPECT_TRUE(coordinator()->isLoggedIn());
+  EXPECT_TRUE(coordinator()->chain().isLoggedIn());
   EXPECT_TRUE(coordinator()->applicationList());
   // The session lacks what did not load.
-  EXPECT_FALSE(coordinator()->serverSettings());
-  EXPECT_FALSE(coordinator()->userModel());
+  EXPECT_FALSE(coordinator()->models().serverSettings());
+  EXPECT_FALSE(coordinator()->models().userModel());
   EXPECT_FALSE(coordinator()->reviewWorkflowModel());
-  EXPECT_FALSE(coordinator()->loginDelegate());
+  EXPECT_FALSE(coordinator()->chain().loginDelegate());
   quit();
 }
 
@@ -75,10 +75,10 @@ TEST_F(LoginChainProgramTest, AFailedAppListFailsTheLoginAndLeavesNothingASucces
   fail("GET /brenvold/api/v1/apps");
   start();
   ASSERT_EQ(send(kChainPasswordLogin + "expect Loading Apps has failed\nexpect Please try again.\n"), 0) << out.str();
-  EXPECT_FALSE(coordinator()->isLoggedIn() && coordinator()->applicationList());
-  EXPECT_FALSE(coordinator()->userModel());
-  EXPECT_FALSE(coordinator()->serverSettings());
-  EXPECT_FALSE(coordinator()->loginDelegate());
+  EXPECT_FALSE(coordinator()->chain().isLoggedIn() && coordinator()->applicationList());
+  EXPECT_FALSE(coordinator()->models().userModel());
+  EXPECT_FALSE(coordinator()->models().serverSettings());
+  EXPECT_FALSE(coordinator()->chain().loginDelegate());
   const auto authorization = ModernDataManager::instance()->currentAuthorization();
   EXPECT_TRUE(!authorization || !authorization->user);
   const auto afterFailure = storedState();
@@ -88,7 +88,7 @@ TEST_F(LoginChainProgramTest, AFailedAppListFailsTheLoginAndLeavesNothingASucces
   server->clearFaults();
   server->addFault(*demo::FaultRule::parse(kNoSingleSignOnFault));
   ASSERT_EQ(send("type Password demo-emma-2024\\n\nexpect-not Loading Apps has failed\n"), 0) << out.str();
-  ASSERT_TRUE(coordinator()->isLoggedIn() && coordinator()->applicationList());
+  ASSERT_TRUE(coordinator()->chain().isLoggedIn() && coordinator()->applicationList());
   const auto afterSuccess = storedState();
   quit();
   for (const auto& entry : afterFailure)
@@ -111,8 +111,8 @@ TEST_F(LoginChainProgramTest, ALogoutWhileTheLoginLoadsAnswersTheLoginOnceAndThe
   // The login failed once; the chain stopped there; the screen is the login form, ready for input.
   EXPECT_EQ(log.count("GET /brenvold/api/v1/workflows"), 1u);
   EXPECT_EQ(log.count("GET /brenvold/api/v1/apps"), 0u);
-  EXPECT_FALSE(coordinator()->loginDelegate());
-  EXPECT_FALSE(coordinator()->isLoggedIn() && coordinator()->applicationList());
+  EXPECT_FALSE(coordinator()->chain().loginDelegate());
+  EXPECT_FALSE(coordinator()->chain().isLoggedIn() && coordinator()->applicationList());
   const std::string screen = screenAfter("type Password ********\\n");
   EXPECT_TRUE(printed(screen, "placeholder=\"Password\"")) << screen;
   EXPECT_TRUE(printed(screen, "Button #Submit \"Login\"\n")) << "enabled again: " << screen;
@@ -144,7 +144,7 @@ TEST_F(LoginChainProgramTest, ALoginRedirectedWithItsBodyToAnotherOriginSendsNot
     EXPECT_TRUE(printed(screen, "Label \"❌ Connection failed\"")) << screen;
     EXPECT_TRUE(printed(screen, "placeholder=\"Password\"")) << screen;
     EXPECT_TRUE(printed(screen, "Button #Submit \"Login\"\n")) << screen;
-    EXPECT_FALSE(coordinator()->isLoggedIn());
+    EXPECT_FALSE(coordinator()->chain().isLoggedIn());
     EXPECT_EQ(ModernDataManager::instance()->currentAuthorization(), nullptr);
   }
   quit();

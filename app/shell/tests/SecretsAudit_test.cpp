@@ -193,7 +193,7 @@ class SecretsAudit : public ProgramFixture {
     EXPECT_EQ(ModernDataManager::instance()->currentAuthorization(), nullptr);
     auto manager = coordinator();
     EXPECT_EQ(manager->applicationList(), nullptr);
-    EXPECT_EQ(manager->userModel(), nullptr);
+    EXPECT_EQ(manager->models().userModel(), nullptr);
     std::vector<std::string> appUuids;
     server->inspect([&](demo::DemoData& data) {
       for (const auto& app : data["apps"]) appUuids.push_back(app["uuid"].get<std::string>());

@@ -98,7 +98,7 @@ class SessionEndTest : public DataManagerTest, public ::testing::WithParamInterf
   // --- Ways into a session -------------------------------------------------------------------
 
   void signInWithPassword(const std::string& user, const std::string& password) {
-    ASSERT_TRUE(manager->loginWithUser(user, password, server->baseUrl(), recorder));
+    ASSERT_TRUE(manager->chain().loginWithUser(user, password, server->baseUrl(), recorder));
     pumpUntil([&] { return !recorder->answers.empty(); });
   }
   /// The demo's unbound tablet stays unenrolled.
@@ -147,14 +147,14 @@ class SessionEndTest : public DataManagerTest, public ::testing::WithParamInterf
       text << held;
       return text.str();
     };
-    out["user model"] = pointer(manager->userModel().get());
-    out["server settings"] = pointer(manager->serverSettings().get());
+    out["user model"] = pointer(manager->models().userModel().get());
+    out["server settings"] = pointer(manager->models().serverSettings().get());
     out["app list"] = pointer(manager->applicationList().get());
     out["review workflow"] = pointer(manager->reviewWorkflowModel().get());
-    out["compliance"] = pointer(manager->complianceViolationsModel().get());
+    out["compliance"] = pointer(manager->models().complianceViolationsModel().get());
     out["public store hits"] = std::to_string(manager->requestedPublicApps().size());
     out["authorization"] = pointer(modernManager->currentAuthorization().get());
-    out["courses"] = std::to_string(modernManager->education.teacherCourses.size());
+    out["courses"] = std::to_string(modernManager->education().teacherCourses.size());
     out["device record"] = pointer(modernManager->managedDevice.device.get());
     const auto& push = modernManager->pushDevice;
     out["push device"] =
@@ -195,7 +195,7 @@ class SessionEndTest : public DataManagerTest, public ::testing::WithParamInterf
 
 const std::vector<Loader> kLoaders{
     {"app list", [](SessionEndTest& t) { t.signInAsEmployee(); }, "GET /brenvold/api/v1/apps",
-     [](SessionEndTest& t) { t.manager->reloadAppsAndInstalledApps(); }},
+     [](SessionEndTest& t) { t.manager->models().reloadAppsAndInstalledApps(); }},
     {"user", [](SessionEndTest& t) { t.signInAsTeacher(); }, "GET /vizaz/system/security/currentAuthorization", {}},
     {"settings", [](SessionEndTest& t) { t.signInAsTeacher(); }, "GET /brenvold/api/v1/settings", {}},
     {"enrolment lookup",
@@ -229,10 +229,10 @@ const std::vector<Loader> kLoaders{
        t.loginManaged();
      },
      "GET /brenvold/api/v1/devices/" + kEnrolledDevice + "/complianceViolations",
-     [](SessionEndTest& t) { t.manager->loadComplianceViolations({}); }},
+     [](SessionEndTest& t) { t.manager->models().loadComplianceViolations({}); }},
     {"public store search", [](SessionEndTest& t) { t.signInAsEmployee(); },
      "GET /vizaz/external/rest/appstores/APPLE/search",
-     [](SessionEndTest& t) { t.manager->requestPublicApplications("map"); }},
+     [](SessionEndTest& t) { t.manager->models().requestPublicApplications("map"); }},
 };
 
 TEST_P(SessionEndTest, AnAnswerArrivingAfterTheLogoutWritesNothing) {
@@ -250,9 +250,9 @@ TEST_P(SessionEndTest, AnAnswerArrivingAfterTheLogoutWritesNothing) {
   // Nothing of the user is stored, announced to the screens or kept in the keychain.
   EXPECT_EQ(snapshot(), atLogout);
   EXPECT_EQ(announcements, std::vector<std::string>{});
-  EXPECT_FALSE(manager->userModel());
+  EXPECT_FALSE(manager->models().userModel());
   EXPECT_FALSE(modernManager->currentAuthorization());
-  EXPECT_TRUE(modernManager->education.teacherCourses.empty());
+  EXPECT_TRUE(modernManager->education().teacherCourses.empty());
   if (atLogout["device key"] == "(none)") {
     EXPECT_FALSE(settings->managedDeviceKey()) << "the enrolment of a session that ended";
   }
