@@ -14,7 +14,7 @@
 // A variant's result (the records, the tree) is freed after its clock stops: the figures are those
 // of decoding alone, and freeing the records is the same for every road that makes them.
 //
-// A thread keeps its parse buffers for texts up to 64 MiB (kKeptParserCapacity in JsonView.cpp): a
+// A thread keeps its parse buffers for texts up to 64 MiB (platform::kKeptParserCapacity): a
 // later decode of the 10,000-app answer reuses them, as the "simdjson_dom" arm keeps one parser for
 // all its parses. A larger answer gets a parser of its own for every parse, which goes once the
 // text is read: a later decode then costs what a first one costs, which the table says.
@@ -47,6 +47,7 @@
 
 #include "kit/catalog/BrenvoldApp.h"
 #include "kit/core/ResponseDecoding.h"
+#include "platform/foundation/JsonView.h"
 
 namespace {
 
@@ -87,9 +88,6 @@ void operator delete(void* p, std::size_t) noexcept { release(p); }
 void operator delete[](void* p, std::size_t) noexcept { release(p); }
 
 namespace {
-
-/// The largest text whose parse buffers the program keeps between parses (JsonView.cpp).
-constexpr std::size_t kKeptParserCapacity = std::size_t{64} << 20;
 
 std::string uuid(std::size_t n, char salt) {
   char text[64];
@@ -313,11 +311,11 @@ void BM_AppListDecodeInterleaved(benchmark::State& state) {
   state.counters["answer_MB"] = size / 1e6;
   std::printf("\n%zu apps, answer %.2f MB, %zu rounds in rotating order, peak RSS %.0f MiB, load average %.1f\n", count,
               size / 1e6, rounds, state.counters["peak_rss_MiB"].value, loadAverage());
-  if (answer.size() > kKeptParserCapacity) {
+  if (answer.size() > platform::kKeptParserCapacity) {
     std::printf(
         "The answer is larger than the parse buffers kept between parses (%.0f MiB): every view parse "
         "makes them anew, so \"records\" decodes later as it decodes first.\n",
-        static_cast<double>(kKeptParserCapacity) / 1048576.0);
+        static_cast<double>(platform::kKeptParserCapacity) / 1048576.0);
   }
   std::printf("%-15s %-6s %9s %9s %9s %9s %11s\n", "variant", "decode", "wall_min", "wall_med", "cpu_min", "cpu_med",
               "records_x");

@@ -182,14 +182,12 @@ namespace json_detail {
 
 namespace {
 
-// Kept per thread between parses: its buffers grow to the largest text and are reused (making them
-// anew costs more than the parse itself: a catalogue of 10,000 apps, about 18 MB, decodes about four
-// times slower with buffers made for it each time). A text above this size gets a parser of its own,
-// which goes with its buffers (its index of the text and its copy of it) as soon as the text is
-// parsed, and a document of its own, which goes once the text is read: a rare huge answer does not
-// stay resident, nor does more of its parse than the caller reads.
-constexpr std::size_t kKeptParserCapacity = std::size_t{64} << 20;
-
+// Kept per thread between parses: its buffers grow to the largest text up to kKeptParserCapacity
+// and are reused (making them anew costs more than the parse itself: a catalogue of 10,000 apps,
+// about 18 MB, decodes about four times slower with buffers made for it each time). A larger text
+// gets a parser of its own, which goes with its buffers (its index of the text and its copy of it)
+// as soon as the text is parsed, and a document of its own, which goes once the text is read: a
+// rare huge answer does not stay resident, nor does more of its parse than the caller reads.
 struct ThreadParser {
   std::unique_ptr<dom::parser> parser;
   bool busy = false;
