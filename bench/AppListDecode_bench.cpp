@@ -14,10 +14,13 @@
 // A variant's result (the records, the tree) is freed after its clock stops: the figures are those
 // of decoding alone, and freeing the records is the same for every road that makes them.
 //
-// A thread keeps its parse buffers for texts up to 64 MiB (platform::kKeptParserCapacity): a
-// later decode of the 10,000-app answer reuses them, as the "simdjson_dom" arm keeps one parser for
-// all its parses. A larger answer gets a parser of its own for every parse, which goes once the
-// text is read: a later decode then costs what a first one costs, which the table says.
+// A thread's first text above 1 MiB (platform::kKeptParserFirstCapacity) gets parse buffers of its
+// own, which go once the text is read: the process's first run of "records" (untimed; its memory is
+// the "rss_first_x" column) is such a parse. From its second such text on, a thread keeps its
+// buffers for texts up to 64 MiB (platform::kKeptParserCapacity): the timed decodes of the
+// 10,000-app answer reuse them, as the "simdjson_dom" arm keeps one parser for all its parses. A
+// larger answer gets a parser of its own for every parse: a later decode then costs what a first
+// one costs, which the table says.
 
 // Memory is measured in separate, untimed runs: the allocator first returns what it holds to the
 // system, then the peak resident set is reset and read after one decoding (growth over the

@@ -270,8 +270,8 @@ TEST(JsonViewDecodingTest, ANestedDecodingOnTheSameThreadTakesTheTreesRoad) {
 }
 
 TEST(JsonViewDecodingTest, TextsOfSomeMegabytesAreReadWhileTheKeptBuffersGrowAndShrinkBack) {
-  // From 2 MiB on a text is parsed from a copy of its own; the kept buffers grow for a larger text
-  // and serve smaller ones after.
+  // From 2 MiB on a text is parsed from a copy of its own. The first text above 1 MiB gets buffers
+  // of its own; from the second on the kept buffers grow for a larger text and serve smaller ones.
   const std::string chunk(1000, 'y');
   for (const std::size_t megabytes : {3, 1, 5, 2, 3}) {
     std::string text = "[";
