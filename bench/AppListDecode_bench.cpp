@@ -6,7 +6,7 @@
 // The variants are compared within one run: each round runs every variant, in an order that
 // rotates from round to round, so that a change in the machine's load falls on all of them alike.
 // The heap is the program's: glibc's allocator as every user's run has it, nothing tuned; a decode
-// pays for the heap it grows. Each variant runs once before the rounds (outside the timing); then in
+// pays for the heap it grows. Each variant runs twice before the rounds (outside the timing); then in
 // each round it decodes twice: "first" right after the allocator returned its free pages to the
 // system (untimed), as a first load in the program, and "later" at once after that, in the heap the first left, as a
 // reload. Per variant and kind: the minimum and median of wall time and of the whole process's CPU time (all threads).
@@ -14,17 +14,22 @@
 // A variant's result (the records, the tree) is freed after its clock stops: the figures are those
 // of decoding alone, and freeing the records is the same for every road that makes them.
 //
-// A thread keeps its parse buffers for texts up to 64 MiB (kKeptParserCapacity in JsonView.cpp): a
-// later decode of the 10,000-app answer reuses them, as the "simdjson_dom" arm keeps one parser for
-// all its parses. A larger answer gets a parser of its own for every parse, which goes once the
-// text is read: a later decode then costs what a first one costs, which the table says.
-
+// A thread's first text above 1 MiB (platform::kKeptParserFirstCapacity) gets parse buffers of its
+// own, which go once the text is read; from its second such text on, a thread keeps its buffers for
+// texts up to 64 MiB (platform::kKeptParserCapacity). The runs before the rounds are two per
+// variant, so that the timed decodes of the 10,000-app answer reuse them, as the "simdjson_dom" arm
+// keeps one parser for all its parses. A larger answer gets a parser of its own for every parse: a
+// later decode then costs what a first one costs, which the table says.
+//
+// After each round "records" decodes three times on a new thread, whose parse state is new: a
+// program's first load of the list and its first two reloads ("load", "reload_1", "reload_2").
+//
 // Memory is measured in separate, untimed runs: the allocator first returns what it holds to the
 // system, then the peak resident set is reset and read after one decoding (growth over the
 // resident set before it), beside the peak of the heap blocks in use (counted by replacing the
 // global allocation functions, at the allocator's block sizes, only during these runs). Both are
-// given relative to the answer's size. Each variant's very first run in the process is measured so
-// too ("first"): it includes what a variant keeps between runs, such as a parser's buffers.
+// given relative to the answer's size. Each variant's very first run, on a new thread, is measured
+// so too ("first"): it includes what a variant keeps between runs, such as a parser's buffers.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -40,6 +45,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <simdjson.h>
@@ -47,6 +53,7 @@
 
 #include "kit/catalog/BrenvoldApp.h"
 #include "kit/core/ResponseDecoding.h"
+#include "platform/foundation/JsonView.h"
 
 namespace {
 
@@ -87,9 +94,6 @@ void operator delete(void* p, std::size_t) noexcept { release(p); }
 void operator delete[](void* p, std::size_t) noexcept { release(p); }
 
 namespace {
-
-/// The largest text whose parse buffers the program keeps between parses (JsonView.cpp).
-constexpr std::size_t kKeptParserCapacity = std::size_t{64} << 20;
 
 std::string uuid(std::size_t n, char salt) {
   char text[64];
@@ -263,6 +267,34 @@ double median(std::vector<double> values) {
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+/// What `run` answers, run on a thread of its own: a thread's parse state (its kept parse buffers)
+/// is new there, as in a program that has not parsed a large text yet.
+template <class F>
+auto onNewThread(F run) {
+  decltype(run()) out{};
+  std::thread([&] { out = run(); }).join();
+  return out;
+}
+
+/// A program's first load of the answer into records and its first two reloads, on a new thread:
+/// CPU (whole process) and wall milliseconds of each.
+std::vector<std::pair<double, double>> loadAndReloads(const Variant& records, const std::string& answer,
+                                                      std::size_t count) {
+  return onNewThread([&] {
+    std::vector<std::pair<double, double>> times;
+    for (int load = 0; load < 3; ++load) {
+      const double cpuStart = processCpuSeconds();
+      const auto wallStart = std::chrono::steady_clock::now();
+      Result result;
+      records.run(answer, count, result);
+      const auto wallEnd = std::chrono::steady_clock::now();
+      times.emplace_back((processCpuSeconds() - cpuStart) * 1e3,
+                         std::chrono::duration<double, std::milli>(wallEnd - wallStart).count());
+    }
+    return times;
+  });
+}
+
 /// One run compares all variants at `state.range(0)` apps over `state.range(1)` rounds.
 void BM_AppListDecodeInterleaved(benchmark::State& state) {
   const auto count = static_cast<std::size_t>(state.range(0));
@@ -280,12 +312,19 @@ void BM_AppListDecodeInterleaved(benchmark::State& state) {
   for (const auto& variant : all) {
     // Prepared only now, so that what preparing keeps is not counted in an earlier variant's first run.
     if (variant.prepare) variant.prepare(answer);
-    first.push_back(measureMemory(variant, answer, count));
+    first.push_back(onNewThread([&] { return measureMemory(variant, answer, count); }));
   }
+  const auto records =
+      std::find_if(all.begin(), all.end(), [](const Variant& v) { return v.name == std::string("records"); });
+  const auto recordsAt = static_cast<std::size_t>(records - all.begin());
+  // Interleaved with the rounds' decodes below: one load and two reloads after each round.
+  std::vector<double> loadCpu[3], loadWall[3];
   for (auto _ : state) {
     for (const auto& variant : all) {
-      Result result;
-      if (!variant.run(answer, count, result)) state.SkipWithError("decoding failed");
+      for (int run = 0; run < 2; ++run) {
+        Result result;
+        if (!variant.run(answer, count, result)) state.SkipWithError("decoding failed");
+      }
     }
     for (std::size_t round = 0; round < rounds; ++round) {
       for (std::size_t k = 0; k < all.size(); ++k) {
@@ -304,6 +343,11 @@ void BM_AppListDecodeInterleaved(benchmark::State& state) {
           cpu[kind][v].push_back((cpuEnd - cpuStart) * 1e3);
         }
       }
+      const auto times = loadAndReloads(*records, answer, count);
+      for (std::size_t load = 0; load < times.size(); ++load) {
+        loadCpu[load].push_back(times[load].first);
+        loadWall[load].push_back(times[load].second);
+      }
     }
   }
 
@@ -313,17 +357,14 @@ void BM_AppListDecodeInterleaved(benchmark::State& state) {
   state.counters["answer_MB"] = size / 1e6;
   std::printf("\n%zu apps, answer %.2f MB, %zu rounds in rotating order, peak RSS %.0f MiB, load average %.1f\n", count,
               size / 1e6, rounds, state.counters["peak_rss_MiB"].value, loadAverage());
-  if (answer.size() > kKeptParserCapacity) {
+  if (answer.size() > platform::kKeptParserCapacity) {
     std::printf(
         "The answer is larger than the parse buffers kept between parses (%.0f MiB): every view parse "
         "makes them anew, so \"records\" decodes later as it decodes first.\n",
-        static_cast<double>(kKeptParserCapacity) / 1048576.0);
+        static_cast<double>(platform::kKeptParserCapacity) / 1048576.0);
   }
   std::printf("%-15s %-6s %9s %9s %9s %9s %11s\n", "variant", "decode", "wall_min", "wall_med", "cpu_min", "cpu_med",
               "records_x");
-  const auto records =
-      std::find_if(all.begin(), all.end(), [](const Variant& v) { return v.name == std::string("records"); });
-  const auto recordsAt = static_cast<std::size_t>(records - all.begin());
   for (int kind = 0; kind < kKinds; ++kind) {
     const double recordsMedian = median(wall[kind][recordsAt]);
     const std::string suffix = kind == kFirst ? "_first" : "_later";
@@ -339,6 +380,16 @@ void BM_AppListDecodeInterleaved(benchmark::State& state) {
       std::printf("%-15s %-6s %9.1f %9.1f %9.1f %9.1f %11.2f\n", all[v].name, suffix.c_str() + 1, wallMin, wallMedian,
                   cpuMin, cpuMedian, recordsMedian / wallMedian);
     }
+  }
+  std::printf("records on a new thread, after each round: %9s %9s %9s %9s\n", "wall_min", "wall_med", "cpu_min",
+              "cpu_med");
+  const char* loadNames[] = {"load", "reload_1", "reload_2"};
+  for (int load = 0; load < 3; ++load) {
+    const double cpuMin = *std::min_element(loadCpu[load].begin(), loadCpu[load].end());
+    const double wallMin = *std::min_element(loadWall[load].begin(), loadWall[load].end());
+    state.counters[std::string("records_") + loadNames[load] + "_cpu_median_ms"] = median(loadCpu[load]);
+    std::printf("  %-40s %9.1f %9.1f %9.1f %9.1f\n", loadNames[load], wallMin, median(loadWall[load]), cpuMin,
+                median(loadCpu[load]));
   }
   std::printf("%-15s %12s %13s %12s\n", "variant", "heap_peak_x", "rss_growth_x", "rss_first_x");
   for (std::size_t v = 0; v < all.size(); ++v) {

@@ -183,15 +183,15 @@ namespace json_detail {
 namespace {
 
 // Kept per thread between parses: its buffers grow to the largest text and are reused (making them
-// anew costs more than the parse itself: a catalogue of 10,000 apps, about 18 MB, decodes about four
-// times slower with buffers made for it each time). A text above this size gets a parser of its own,
-// which goes with its buffers (its index of the text and its copy of it) as soon as the text is
-// parsed, and a document of its own, which goes once the text is read: a rare huge answer does not
-// stay resident, nor does more of its parse than the caller reads.
-constexpr std::size_t kKeptParserCapacity = std::size_t{64} << 20;
-
+// anew costs more than the parse itself: page faults of about 2.5 times the text). They grow above
+// kKeptParserFirstCapacity only for a thread that parses a second text of that size, as a reload of
+// a large list does; its first such text, as a login's one large catalogue, and any text above
+// kKeptParserCapacity get a parser of their own, which goes with its buffers (its index of the text
+// and its copy of it) as soon as the text is parsed, and a document of their own, which goes once
+// the text is read: neither stays resident, nor does more of their parse than the caller reads.
 struct ThreadParser {
   std::unique_ptr<dom::parser> parser;
+  bool parsedLargeText = false;
   bool busy = false;
 };
 
@@ -228,7 +228,10 @@ bool withJsonViewImpl(std::string_view text, std::size_t roomAfter, const JsonPa
   const bool copy = roomAfter < kJsonParseReadsPastEnd;
   std::unique_ptr<dom::document> own;
   dom::element top;
-  if (text.size() <= kKeptParserCapacity) {
+  const bool large = text.size() > kKeptParserFirstCapacity;
+  const bool keep = !large || (state.parsedLargeText && text.size() <= kKeptParserCapacity);
+  if (large) state.parsedLargeText = true;
+  if (keep) {
     if (!state.parser) state.parser = std::make_unique<dom::parser>();
     auto& parser = *state.parser;
     if (parser.max_depth() != options.maxDepth &&

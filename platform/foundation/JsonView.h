@@ -96,6 +96,13 @@ class JsonMemberCursor {
 /// (readable memory; what it holds does not matter) is parsed where it lies, any other from a copy.
 inline constexpr std::size_t kJsonParseReadsPastEnd = 64;
 
+/// The largest text whose parse buffers a thread keeps for its next parse; a larger one gets
+/// buffers of its own that go once it is read.
+inline constexpr std::size_t kKeptParserCapacity = std::size_t{64} << 20;
+/// Above this size a thread keeps a text's parse buffers only once it has parsed such a text
+/// before (a reload); its first large text gets buffers of its own.
+inline constexpr std::size_t kKeptParserFirstCapacity = std::size_t{1} << 20;
+
 namespace json_detail {
 bool withJsonViewImpl(std::string_view text, std::size_t roomAfter, const JsonParseOptions& options, void* context,
                       void (*use)(void*, const JsonView&));

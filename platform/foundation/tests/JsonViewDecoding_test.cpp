@@ -270,8 +270,8 @@ TEST(JsonViewDecodingTest, ANestedDecodingOnTheSameThreadTakesTheTreesRoad) {
 }
 
 TEST(JsonViewDecodingTest, TextsOfSomeMegabytesAreReadWhileTheKeptBuffersGrowAndShrinkBack) {
-  // From 2 MiB on a text is parsed from a copy of its own; the kept buffers grow for a larger text
-  // and serve smaller ones after.
+  // From 2 MiB on a text is parsed from a copy of its own. The first text above 1 MiB gets buffers
+  // of its own; from the second on the kept buffers grow for a larger text and serve smaller ones.
   const std::string chunk(1000, 'y');
   for (const std::size_t megabytes : {3, 1, 5, 2, 3}) {
     std::string text = "[";
@@ -293,11 +293,11 @@ TEST(JsonViewDecodingTest, TextsOfSomeMegabytesAreReadWhileTheKeptBuffersGrowAnd
 }
 
 TEST(JsonViewDecodingTest, ATextBeyondTheKeptParserSizeIsReadAndTheNextTextStillIs) {
-  // Above 64 MiB the parse gets buffers of its own and gives them back after.
+  // Above that size the parse gets buffers of its own and gives them back after.
   const std::string chunk(1024, 'x');
   std::string text = "[";
   std::size_t chunks = 0;
-  for (; text.size() <= (std::size_t{64} << 20); ++chunks) text += '"' + chunk + "\",";
+  for (; text.size() <= kKeptParserCapacity; ++chunks) text += '"' + chunk + "\",";
   text += R"("last"])";
   EXPECT_TRUE(viewTakes<std::vector<std::string>>(text));
   const auto decoded = decodeJsonText<std::vector<std::string>>(text);
