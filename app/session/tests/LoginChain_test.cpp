@@ -159,7 +159,8 @@ TEST_F(LoginChainTest, ALogoutWhileTheChainRunsAnswersTheLoginOnceAsAFailure) {
 TEST_F(LoginChainTest, TheLoginIsKeptInTheSettingsTheCoordinatorWasBuiltWith) {
   // Another store installed for the process after the coordinator was built: nothing of the login
   // goes there.
-  const auto other = std::make_shared<AppSettings>(std::make_shared<platform::UserDefaults>(), platform::Bundle::main());
+  const auto other =
+      std::make_shared<AppSettings>(std::make_shared<platform::UserDefaults>(), platform::Bundle::main());
   AppSettings::slot().set(other);
   loginWithPassword("emma.employee", "demo-emma-2024");
   AppSettings::slot().set(settings);
