@@ -164,9 +164,9 @@ void DataManager::applicationListLoaded(const std::shared_ptr<ApplicationListMod
 }
 
 void DataManager::showLoadingAppsFailedAlert(bool hadList) {
-  const char* reason = !hadList                 ? "Please try again"
-                       : newer_->isEnrolled()   ? "Connection failed"
-                                                : "Session has expired";
+  const char* reason = !hadList               ? "Please try again"
+                       : newer_->isEnrolled() ? "Connection failed"
+                                              : "Session has expired";
   auto alert = std::make_shared<GrayscaleAlertView>(
       localizedStringForKey("Loading Apps has failed"), stringWithFormat("%@.", {localizedStringForKey(reason)}),
       std::dynamic_pointer_cast<platform::ui::AlertViewDelegate>(chain_->loginDelegate()), localizedStringForKey("OK"));

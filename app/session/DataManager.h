@@ -46,8 +46,7 @@ class SingleSignOnPresenting;
 /// session's coordinator and the older client's session (both answered by `SessionAnswers`), and
 /// the catalogue's, the login screens' and the shell's sessions (`SessionPorts.h`). Every member
 /// runs on the main run loop only.
-class DataManager : public LoginChain::Owner,
-                    public std::enable_shared_from_this<DataManager> {
+class DataManager : public LoginChain::Owner, public std::enable_shared_from_this<DataManager> {
  public:
   using Cookies = std::vector<platform::HTTPCookie>;
   using Versions = std::vector<std::shared_ptr<AppVersionModel>>;

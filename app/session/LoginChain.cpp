@@ -102,8 +102,7 @@ bool LoginChain::loginManagedWithLoginDelegate(std::shared_ptr<LoginHandlerDeleg
   platform::RunLoop::assertMainThread();
   models_->dropLoginModels();
   ensureLoginHandler();
-  const bool started =
-      loginHandler_->loginWithDeviceKey(settings_->managedDeviceKey(), settings_->managedServerUrl());
+  const bool started = loginHandler_->loginWithDeviceKey(settings_->managedDeviceKey(), settings_->managedServerUrl());
   if (started) beginLogin(std::move(delegate));
   return started;
 }

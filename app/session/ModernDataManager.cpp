@@ -655,7 +655,8 @@ void ModernDataManager::reloadTeacherCoursesWithCompletion(std::function<void()>
   }
   brenvoldkit::EducationApi::getCourses(
       *uuid, brenvoldkit::CourseMemberType::teacher,
-      [self = shared_from_this(), token = sessionGeneration_->token(), completion = std::move(completion)](auto result) {
+      [self = shared_from_this(), token = sessionGeneration_->token(),
+       completion = std::move(completion)](auto result) {
         if (result && token.current()) {
           auto courses = std::move(result).value();
           std::stable_sort(courses.begin(), courses.end(),

@@ -39,11 +39,15 @@ class CoordinatorCatalogSession final : public CatalogSession {
   Date currentDate() const override {
     return std::chrono::time_point_cast<Date::duration>(platform::RunLoop::main().clock()->wallNow());
   }
-  bool isInstallingApp(const AppVersionModel& version) const override { return c_->installer().isInstallingApp(version); }
+  bool isInstallingApp(const AppVersionModel& version) const override {
+    return c_->installer().isInstallingApp(version);
+  }
   void markInstallingApp(const std::shared_ptr<AppVersionModel>& version, bool installing) override {
     c_->installer().markInstallingApp(version, installing);
   }
-  bool installApp(const std::shared_ptr<AppVersionModel>& version) override { return c_->installer().installApp(version); }
+  bool installApp(const std::shared_ptr<AppVersionModel>& version) override {
+    return c_->installer().installApp(version);
+  }
   void installApplications(const std::vector<std::shared_ptr<AppVersionModel>>& versions) override {
     c_->installer().installApplications(versions);
   }

@@ -156,6 +156,30 @@ TEST_F(LoginChainTest, ALogoutWhileTheChainRunsAnswersTheLoginOnceAsAFailure) {
   EXPECT_FALSE(manager->models().userModel());
 }
 
+TEST_F(LoginChainTest, TheLoginIsKeptInTheSettingsTheCoordinatorWasBuiltWith) {
+  // Another store installed for the process after the coordinator was built: nothing of the login
+  // goes there.
+  const auto other =
+      std::make_shared<AppSettings>(std::make_shared<platform::UserDefaults>(), platform::Bundle::main());
+  AppSettings::slot().set(other);
+  loginWithPassword("emma.employee", "demo-emma-2024");
+  AppSettings::slot().set(settings);
+  ASSERT_EQ(recorder->answers, (std::vector<std::string>{"succeeded"}));
+  struct Row {
+    const char* store;
+    std::shared_ptr<AppSettings> settings;
+    std::optional<std::string> user, server;
+  } rows[] = {
+      {"the coordinator's", settings, "emma.employee", server->baseUrl()},
+      {"the one installed later", other, std::nullopt, std::nullopt},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.store);
+    EXPECT_EQ(row.settings->currentUser(), row.user);
+    EXPECT_EQ(row.settings->currentUrl(), row.server);
+  }
+}
+
 TEST_F(LoginChainTest, LoginErrorMessageFallsBackToTheUnknownErrorText) {
   EXPECT_EQ(manager->chain().loginErrorMessage(), localizedStringForKey("Login failed: Unknown error"));
   loginWithPassword("emma.employee", "wrong");

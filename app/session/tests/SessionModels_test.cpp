@@ -44,10 +44,12 @@ TEST_F(SessionModelsTest, LogoutLeavesNothingOfTheUser) {
       {"server settings", manager->models().serverSettings() == nullptr},
       {"app list", manager->applicationList() == nullptr},
       {"compliance cache", manager->models().complianceViolationsModel() == nullptr},
-      {"install queue", manager->installer().installApplications().empty() && manager->installer().installingApplications().empty()},
+      {"install queue",
+       manager->installer().installApplications().empty() && manager->installer().installingApplications().empty()},
       {"public app infos", settings->publicAppInfos().empty()},
       {"public store hits", manager->requestedPublicApps().empty()},
-      {"loaders", manager->chain().getUsernameHandler() == nullptr && manager->models().applicationDownloadHandler() == nullptr},
+      {"loaders",
+       manager->chain().getUsernameHandler() == nullptr && manager->models().applicationDownloadHandler() == nullptr},
   };
   for (const auto& [what, isCleared] : cleared) EXPECT_TRUE(isCleared) << what;
   EXPECT_TRUE(manager->chain().userHasLoggedOut());
