@@ -164,7 +164,7 @@ std::variant<ProgramOptions, std::string> ProgramOptions::parse(const std::vecto
 }
 
 std::filesystem::path ProgramOptions::effectiveDataHome() const {
-  const auto given = dataHome ? *dataHome : DataHome::defaultPath();
+  auto given = dataHome ? *dataHome : DataHome::defaultPath();
   // Absolute: file URLs (the camera's captures, the documents) take no relative path, and the
   // keychain knows the data home's items by it.
   std::error_code error;
