@@ -13,9 +13,9 @@
 
 namespace brenvold {
 
-AppLoginCoordinator::AppLoginCoordinator(std::shared_ptr<LoginSession> session, std::shared_ptr<AppSettings> settings,
-                                         std::shared_ptr<FileShares> shares)
-    : session_(std::move(session)), settings_(std::move(settings)), shares_(std::move(shares)) {}
+AppLoginCoordinator::AppLoginCoordinator(const std::shared_ptr<LoginSession>& session,
+                                         std::shared_ptr<AppSettings> settings, std::shared_ptr<FileShares> shares)
+    : session_(session), settings_(std::move(settings)), shares_(std::move(shares)) {}
 
 std::shared_ptr<LoginSession> AppLoginCoordinator::session() const {
   static const std::shared_ptr<LoginSession> ended = std::make_shared<NullLoginSession>();
@@ -86,7 +86,7 @@ void AppLoginCoordinator::loadDevice(std::function<void(bool loaded)> completion
   auto uuid = settings_->managedDeviceUuid();
   if (!uuid || uuid->empty()) return completion(false);
   session()->newerSession()->loadDeviceWithDeviceLoadedHandler(
-      [completion](std::shared_ptr<brenvoldkit::Device> device) { completion(device != nullptr); });
+      [completion](const std::shared_ptr<brenvoldkit::Device>& device) { completion(device != nullptr); });
 }
 
 void AppLoginCoordinator::reloadDeviceAndInstalledApps() {
@@ -105,7 +105,7 @@ void AppLoginCoordinator::currentOrganizationName(std::function<void(Text)> comp
   auto modern = session()->newerSession();
   if (auto held = modern->currentAuthorization()) return completion(nameOf(held));
   brenvoldkit::CurrentAuthorizationApi::get(
-      [modern, completion, nameOf](std::shared_ptr<brenvoldkit::UserInfoWrapper> loaded) {
+      [modern, completion, nameOf](const std::shared_ptr<brenvoldkit::UserInfoWrapper>& loaded) {
         postToMain([modern, completion, nameOf, loaded] {
           modern->currentAuthorizationLoaded(
               loaded, [completion, nameOf](auto authorization) { completion(nameOf(authorization)); });
@@ -118,9 +118,10 @@ std::string AppLoginCoordinator::mainBundleVersion() const { return session()->n
 void AppLoginCoordinator::getCustomLoginSettings(
     const std::string& server, const Text& user,
     std::function<void(std::optional<brenvoldkit::CustomLoginSettings>)> completion) {
-  loadCustomLoginSettings(server, user, [completion](std::optional<brenvoldkit::CustomLoginSettings> settings, Text) {
-    completion(std::move(settings));
-  });
+  loadCustomLoginSettings(server, user,
+                          [completion](std::optional<brenvoldkit::CustomLoginSettings> settings, const Text&) {
+                            completion(std::move(settings));
+                          });
 }
 
 void AppLoginCoordinator::lookUpServer(
@@ -178,11 +179,11 @@ void AppLoginSettings::setSavePassword(bool save) { settings_->setSavePassword(s
 LoginSettings::Text AppLoginSettings::managedDeviceKey() const { return settings_->managedDeviceKey(); }
 LoginSettings::Text AppLoginSettings::managedServerUrl() const { return settings_->managedServerUrl(); }
 
-LoginServices makeLoginServices(std::shared_ptr<LoginSession> session, std::shared_ptr<AppSettings> settings,
+LoginServices makeLoginServices(const std::shared_ptr<LoginSession>& session, std::shared_ptr<AppSettings> settings,
                                 std::shared_ptr<FileShares> shares) {
   LoginServices services;
   services.settings = std::make_shared<AppLoginSettings>(settings);
-  services.session = std::make_shared<AppLoginCoordinator>(std::move(session), std::move(settings), std::move(shares));
+  services.session = std::make_shared<AppLoginCoordinator>(session, std::move(settings), std::move(shares));
   return services;
 }
 

@@ -17,7 +17,7 @@ class LoginSession;
 /// it go, every answer is "no session".
 class AppLoginCoordinator : public LoginCoordinator {
  public:
-  AppLoginCoordinator(std::shared_ptr<LoginSession> session, std::shared_ptr<AppSettings> settings,
+  AppLoginCoordinator(const std::shared_ptr<LoginSession>& session, std::shared_ptr<AppSettings> settings,
                       std::shared_ptr<FileShares> shares);
 
   std::shared_ptr<Configuration> configuration() const override;
@@ -83,7 +83,7 @@ class AppLoginSettings : public LoginSettings {
 };
 
 /// The login services over the session port, the settings store and the file shares given.
-LoginServices makeLoginServices(std::shared_ptr<LoginSession> session, std::shared_ptr<AppSettings> settings,
+LoginServices makeLoginServices(const std::shared_ptr<LoginSession>& session, std::shared_ptr<AppSettings> settings,
                                 std::shared_ptr<FileShares> shares);
 
 }  // namespace brenvold

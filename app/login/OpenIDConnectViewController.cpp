@@ -58,7 +58,7 @@ void OpenIDConnectViewController::didFinishNavigation(platform::web::WebView& pa
   if (auto start = startUrl(); start && page.url()->absoluteString().starts_with(*start)) return;
   auto weak = std::weak_ptr<ViewController>(shared_from_this());
   page.httpCookieStore().getAllCookies(
-      [weak, completion, server = *serverUrl](std::vector<platform::HTTPCookie> cookies) {
+      [weak, completion, server = *serverUrl](const std::vector<platform::HTTPCookie>& cookies) {
         auto self = std::static_pointer_cast<OpenIDConnectViewController>(weak.lock());
         if (!self || !completion.hasServerCookie(cookies, kSessionCookie)) return;
         self->finishLogin(server, completion.serverCookies(cookies));

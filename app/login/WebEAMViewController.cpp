@@ -53,7 +53,7 @@ void WebEAMViewController::checkLoginCookie(platform::web::WebView& page) {
   }
   if (!server) return;
   auto weak = std::weak_ptr<ViewController>(shared_from_this());
-  page.httpCookieStore().getAllCookies([weak, server = *server](std::vector<platform::HTTPCookie> cookies) {
+  page.httpCookieStore().getAllCookies([weak, server = *server](const std::vector<platform::HTTPCookie>& cookies) {
     auto self = std::static_pointer_cast<WebEAMViewController>(weak.lock());
     SingleSignOnCompletion completion(server);
     if (!self || !completion.hasServerCookie(cookies, kAuthCookie)) return;
