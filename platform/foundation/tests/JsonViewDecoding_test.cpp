@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/foundation/JsonCoding.h"
@@ -290,6 +291,37 @@ TEST(JsonViewDecodingTest, TextsOfSomeMegabytesAreReadWhileTheKeptBuffersGrowAnd
     EXPECT_TRUE(read) << megabytes;
   }
   EXPECT_TRUE(viewTakes<std::vector<std::string>>(R"(["small"])"));
+}
+
+TEST(JsonViewDecodingTest, AThreadsFirstLargeTextAndItsReloadsAreReadAlike) {
+  // On a new thread: the first text above kKeptParserFirstCapacity gets buffers of its own, the
+  // second makes the kept ones, the third reuses them; a nested decoding and a small text between
+  // them leave every parse whole.
+  const auto large = [](char fill) {
+    const std::string chunk(1000, fill);
+    std::string text = "[";
+    while (text.size() <= kKeptParserFirstCapacity) text += '"' + chunk + "\",";
+    return text + R"("end"])";
+  };
+  std::thread([&] {
+    for (const char fill : {'a', 'b', 'c'}) {
+      SCOPED_TRACE(fill);
+      const std::string text = large(fill);
+      std::optional<std::vector<std::string>> inner;
+      bool read = false;
+      EXPECT_TRUE(withJsonView(text, {}, [&](const JsonView& root) {
+        inner = decodeJsonText<std::vector<std::string>>(R"(["inner"])").value();
+        std::vector<std::string> values;
+        ASSERT_TRUE(json_detail::readView(root, values));
+        EXPECT_EQ(values.front(), std::string(1000, fill));
+        EXPECT_EQ(values.back(), "end");
+        read = true;
+      }));
+      EXPECT_TRUE(read);
+      EXPECT_EQ(inner, std::vector<std::string>{"inner"});
+      EXPECT_TRUE(viewTakes<std::vector<std::string>>(R"(["small"])"));
+    }
+  }).join();
 }
 
 TEST(JsonViewDecodingTest, ATextBeyondTheKeptParserSizeIsReadAndTheNextTextStillIs) {
