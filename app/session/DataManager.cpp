@@ -209,7 +209,7 @@ void DataManager::logout() {
   releaseAllHandler(false);
   installer_->clear();
   models_->clear();
-  newer_->shouldStartSharedLoginCountdown = false;
+  newer_->setSharedLoginCountdownDue(false);
   chain_->setUserHasLoggedOut(true);
   // A login whose chain this logout ended gets its one answer, once the session is gone.
   chain_->failWaitingLogin();

@@ -109,14 +109,6 @@ class DataManager : public LoginChain::Owner, public std::enable_shared_from_thi
   const std::shared_ptr<SessionGeneration>& sessionGeneration() const { return generation_; }
   const std::shared_ptr<AppSettings>& settings() const { return settings_; }
 
-  // What the screens' tests read of the models (the parts own them).
-  const std::shared_ptr<ReviewWorkflowModel>& reviewWorkflowModel() const { return models_->reviewWorkflowModel(); }
-  const std::shared_ptr<ApplicationListModel>& applicationList() const { return models_->applicationList(); }
-  const std::vector<std::shared_ptr<PublicAppModel>>& requestedPublicApps() const {
-    return models_->requestedPublicApps();
-  }
-  bool isInstallingApp(const AppVersionModel& version) const { return installer_->isInstallingApp(version); }
-
   const std::shared_ptr<ModernDataManager>& modern() const { return newer_; }
 
   // --- Helpers -------------------------------------------------------------------------------

@@ -115,7 +115,7 @@ bool LoginChain::loginWithUser(const std::optional<std::string>& user, const std
   platform::RunLoop::assertMainThread();
   models_->dropLoginModels();
   ensureLoginHandler();
-  if (newer_->isShared()) newer_->shouldStartSharedLoginCountdown = true;
+  if (newer_->isShared()) newer_->setSharedLoginCountdownDue(true);
   const bool started = loginHandler_->loginWithUser(user, password, serverUrl, acceptingTermsOfType, inVersion);
   if (started) beginLogin(std::move(loginDelegate));
   return started;
@@ -181,7 +181,7 @@ void LoginChain::loginFailedWithResponse(std::shared_ptr<URLConnection> connecti
   chainRunning_ = false;
   if (loginHandler_) loginHandler_->setLoginFailed(true);
   if (auto delegate = std::move(loginDelegate_)) delegate->loginFailedWithResponse(std::move(connection));
-  newer_->shouldStartSharedLoginCountdown = false;
+  newer_->setSharedLoginCountdownDue(false);
 }
 
 void LoginChain::settingsLoaded(std::shared_ptr<ServerSettingsModel> settings) {

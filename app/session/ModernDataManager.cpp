@@ -700,7 +700,7 @@ std::shared_ptr<brenvoldkit::Device> ModernDataManager::deviceRecord() const { r
 
 bool ModernDataManager::takeSharedLoginCountdown() {
   platform::RunLoop::assertMainThread();
-  return std::exchange(shouldStartSharedLoginCountdown, false);
+  return std::exchange(sharedLoginCountdownDue_, false);
 }
 
 void ModernDataManager::addInstallingApp(const Version& version) {

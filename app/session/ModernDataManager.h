@@ -101,7 +101,6 @@ class ModernDataManager : public NewerSession, public std::enable_shared_from_th
 
   std::shared_ptr<brenvoldkit::PushDevice> pushDevice;
   brenvoldkit::ManagedDevice managedDevice;
-  bool shouldStartSharedLoginCountdown = false;
   bool didShowDataCollectionScreen = false;
   std::string dataCollectionDisclaimer;
 
@@ -210,6 +209,10 @@ class ModernDataManager : public NewerSession, public std::enable_shared_from_th
   // What the screens ask of the state above (see `NewerSession`).
   std::shared_ptr<brenvoldkit::Device> deviceRecord() const override;
   bool takeSharedLoginCountdown() override;
+  /// Whether the shared-device screen starts its countdown when it next shows (set by a login on a
+  /// shared device, taken by the screen).
+  bool sharedLoginCountdownDue() const { return sharedLoginCountdownDue_; }
+  void setSharedLoginCountdownDue(bool due) { sharedLoginCountdownDue_ = due; }
   void addInstallingApp(const Version& version) override;
   std::shared_ptr<brenvoldkit::PushDevice> pushDeviceRecord() const override;
   const std::string& dataCollectionText() const override;
@@ -225,6 +228,7 @@ class ModernDataManager : public NewerSession, public std::enable_shared_from_th
   std::shared_ptr<SessionGeneration> sessionGeneration_ = SessionGeneration::make();
   std::function<void()> clearFileShares_;
   ServerSettings serverSettings_;
+  bool sharedLoginCountdownDue_ = false;
   brenvoldkit::Education education_;
   std::shared_ptr<brenvoldkit::UserInfoWrapper> currentAuthorization_;
   std::shared_ptr<platform::URLSession> session_;

@@ -56,9 +56,9 @@ class SharedDeviceTest : public testing::LoginScreenTest {
 TEST_F(SharedDeviceTest, AfterASignInItWaitsRefreshesThePolicyAndEnds) {
   modern->managedDevice.device = std::make_shared<brenvoldkit::Device>();
   modern->managedDevice.device->uuid = "d-1";
-  modern->shouldStartSharedLoginCountdown = true;
+  modern->setSharedLoginCountdownDue(true);
   auto screen = showScreen();
-  EXPECT_FALSE(modern->shouldStartSharedLoginCountdown);
+  EXPECT_FALSE(modern->sharedLoginCountdownDue());
   EXPECT_TRUE(waiting(*screen));
   EXPECT_EQ(screen->userLabel->text(), "\U0001F464 sam.student");
   EXPECT_EQ(screen->organizationLabel->text(), std::nullopt);  // no bare school character
@@ -81,7 +81,7 @@ TEST_F(SharedDeviceTest, AfterASignInItWaitsRefreshesThePolicyAndEnds) {
 }
 
 TEST_F(SharedDeviceTest, WithoutADeviceRecordTheCountdownStillEnds) {
-  modern->shouldStartSharedLoginCountdown = true;
+  modern->setSharedLoginCountdownDue(true);
   auto screen = showScreen();
   for (int step = 0; step < 2; ++step) {
     clock->advance(Seconds(10));
@@ -94,7 +94,7 @@ TEST_F(SharedDeviceTest, WithoutADeviceRecordTheCountdownStillEnds) {
 TEST_F(SharedDeviceTest, AScreenGoneBeforeTheRefreshSendsNothing) {
   modern->managedDevice.device = std::make_shared<brenvoldkit::Device>();
   modern->managedDevice.device->uuid = "d-1";
-  modern->shouldStartSharedLoginCountdown = true;
+  modern->setSharedLoginCountdownDue(true);
   {
     auto screen = std::make_shared<SharedDeviceMainScreenController>();
     screen->loadViewIfNeeded();

@@ -31,15 +31,15 @@ TEST_F(DataManagerTest, AppListFailuresAlertWithTheirThreeTexts) {
   // With a list held, a failed reload keeps it and names the likely cause.
   server->clearFaults();
   loginWithPassword("emma.employee", "demo-emma-2024");
-  ASSERT_TRUE(manager->applicationList());
-  const auto held = manager->applicationList();
+  ASSERT_TRUE(manager->models().applicationList());
+  const auto held = manager->models().applicationList();
   settings->setManagedDeviceKey(std::nullopt);  // not enrolled
   // A dropped connection: a failing status would also end the session.
   server->addFault(*demo::FaultRule::parse("drop@GET /brenvold/api/v1/apps"));
   ASSERT_TRUE(manager->models().reloadAppsAndInstalledApps());
   ASSERT_TRUE(pumpUntil([&] { return !GrayscaleAlertView::visibleAlertViews().empty(); }));
   EXPECT_EQ(alertMessages(), (std::vector<std::string>{message("Session has expired")}));
-  EXPECT_EQ(manager->applicationList(), held);
+  EXPECT_EQ(manager->models().applicationList(), held);
   GrayscaleAlertView::cancelVisibleAlertViews();
 
   enrol();
@@ -55,7 +55,7 @@ TEST_F(DataManagerTest, TheLogoutNotificationEndsTheSessionAndShowsTheLoginScree
   loginManaged();
   platform::NotificationCenter::defaultCenter().post(constBrenvoldLogoutNotification, nullptr, {{"statusCode", 401}});
   EXPECT_FALSE(manager->models().userModel());
-  EXPECT_FALSE(manager->applicationList());
+  EXPECT_FALSE(manager->models().applicationList());
   EXPECT_EQ(appDelegate->calls, (std::vector<std::string>{"reload"}));
 
   // With the login screen in front there is nothing to reload.

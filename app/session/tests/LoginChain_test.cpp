@@ -50,7 +50,8 @@ TEST_F(LoginChainTest, PasswordLoginRunsTheChainInOrderAndAnswersOnce) {
   EXPECT_EQ(recorder->answers, (std::vector<std::string>{"succeeded"}));
   EXPECT_CHAIN(kLogin, kSettings, kUser, kLookup, kWorkflow, kApps);
   EXPECT_TRUE(manager->chain().isLoggedIn());
-  ASSERT_TRUE(manager->models().userModel() && manager->models().serverSettings() && manager->applicationList());
+  ASSERT_TRUE(manager->models().userModel() && manager->models().serverSettings() &&
+              manager->models().applicationList());
   EXPECT_EQ(settings->currentUser(), "emma.employee");
   EXPECT_EQ(settings->currentUrl(), server->baseUrl());
   // The lookup bound the new tablet: its key and uuid are stored with the session's server.
@@ -127,11 +128,11 @@ TEST_F(LoginChainTest, OnlyTheLoginAndTheAppListFailTheLoginAndEachLoginIsAnswer
       if (signsIn) {
         EXPECT_EQ(attempt->answers[0], "succeeded");
         EXPECT_TRUE(manager->chain().isLoggedIn());
-        EXPECT_TRUE(manager->applicationList());
+        EXPECT_TRUE(manager->models().applicationList());
         EXPECT_EQ(log.count(kApps), log.count(kWorkflow)) << "the chain reached the app list";
       } else {
         EXPECT_EQ(attempt->answers[0].rfind("failed", 0), 0u);
-        EXPECT_FALSE(manager->chain().isLoggedIn() && manager->applicationList());
+        EXPECT_FALSE(manager->chain().isLoggedIn() && manager->models().applicationList());
         EXPECT_FALSE(manager->models().userModel());
         EXPECT_FALSE(manager->models().serverSettings());
         EXPECT_FALSE(modernManager->currentAuthorization());
@@ -152,7 +153,7 @@ TEST_F(LoginChainTest, ALogoutWhileTheChainRunsAnswersTheLoginOnceAsAFailure) {
   EXPECT_EQ(recorder->answers, (std::vector<std::string>{"failed"}));
   pumpUntil([&] { return idle(); });
   EXPECT_EQ(recorder->answers, (std::vector<std::string>{"failed"})) << "the loads still running answer nobody";
-  EXPECT_FALSE(manager->applicationList());
+  EXPECT_FALSE(manager->models().applicationList());
   EXPECT_FALSE(manager->models().userModel());
 }
 

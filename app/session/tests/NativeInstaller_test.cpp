@@ -19,7 +19,7 @@ class NativeInstallerTest : public DataManagerTest {
   /// Versions of the catalogue this device can install now.
   DataManager::Versions installable() {
     DataManager::Versions out;
-    for (const auto& version : manager->applicationList()->apps().allAppsSorted()) {
+    for (const auto& version : manager->models().applicationList()->apps().allAppsSorted()) {
       if (version->canInstallNativeApp() && version->isDeviceSupportedByApp()) out.push_back(version);
     }
     return out;

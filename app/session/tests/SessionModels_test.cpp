@@ -42,12 +42,12 @@ TEST_F(SessionModelsTest, LogoutLeavesNothingOfTheUser) {
       {"teacher courses", modernManager->education().teacherCourses.empty()},
       {"user model", manager->models().userModel() == nullptr},
       {"server settings", manager->models().serverSettings() == nullptr},
-      {"app list", manager->applicationList() == nullptr},
+      {"app list", manager->models().applicationList() == nullptr},
       {"compliance cache", manager->models().complianceViolationsModel() == nullptr},
       {"install queue",
        manager->installer().installApplications().empty() && manager->installer().installingApplications().empty()},
       {"public app infos", settings->publicAppInfos().empty()},
-      {"public store hits", manager->requestedPublicApps().empty()},
+      {"public store hits", manager->models().requestedPublicApps().empty()},
       {"loaders",
        manager->chain().getUsernameHandler() == nullptr && manager->models().applicationDownloadHandler() == nullptr},
   };
@@ -58,7 +58,7 @@ TEST_F(SessionModelsTest, LogoutLeavesNothingOfTheUser) {
 TEST_F(SessionModelsTest, TheNextUserSeesNothingOfTheFirst) {
   unenrolledDevice(*server, *settings);
   loginWithPassword("tara.teacher", "demo-tara-2024");
-  const auto firstList = manager->applicationList();
+  const auto firstList = manager->models().applicationList();
   const auto firstUser = manager->answers().currentUserUuid();
   bool loaded = false;
   manager->models().loadComplianceViolations([&](const auto&) { loaded = true; });
@@ -69,7 +69,7 @@ TEST_F(SessionModelsTest, TheNextUserSeesNothingOfTheFirst) {
   server->addFault(*demo::FaultRule::parse("malformed@GET /brenvold/api/v1/apps"));
   loginWithPassword("emma.employee", "demo-emma-2024");
   EXPECT_EQ(recorder->answers.back(), "failed");
-  EXPECT_FALSE(manager->applicationList());
+  EXPECT_FALSE(manager->models().applicationList());
   server->clearFaults();
   unenrolledDevice(*server, *settings);
   GrayscaleAlertView::cancelVisibleAlertViews();
@@ -77,7 +77,7 @@ TEST_F(SessionModelsTest, TheNextUserSeesNothingOfTheFirst) {
   loginWithPassword("emma.employee", "demo-emma-2024");
   ASSERT_EQ(recorder->answers.back(), "succeeded");
   EXPECT_NE(manager->answers().currentUserUuid(), firstUser);
-  EXPECT_NE(manager->applicationList(), firstList);
+  EXPECT_NE(manager->models().applicationList(), firstList);
   EXPECT_TRUE(manager->models().userModel()->isAppstoreUser());
   EXPECT_FALSE(manager->models().complianceViolationsModel());
   EXPECT_TRUE(modernManager->education().teacherCourses.empty());

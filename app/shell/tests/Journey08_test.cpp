@@ -37,7 +37,7 @@ TEST_F(Journey08, NextUserFindsNothingOfTheFirst) {
     EXPECT_NE(item.data, platform::dataFromString("demo-sam-2024")) << item.service;
   }
   EXPECT_EQ(coordinator()->models().userModel(), nullptr);
-  EXPECT_EQ(coordinator()->applicationList(), nullptr);
+  EXPECT_EQ(coordinator()->models().applicationList(), nullptr);
   const auto authorization = ModernDataManager::instance()->currentAuthorization();
   EXPECT_TRUE(!authorization || !authorization->user);
 

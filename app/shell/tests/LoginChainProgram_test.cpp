@@ -61,11 +61,11 @@ TEST_F(LoginChainProgramTest, SettingsUserAndReviewWorkflowFailingButAnAppListAr
   EXPECT_FALSE(printed(signedIn, "placeholder=\"Password\"")) << signedIn;
   ASSERT_TRUE(coordinator());
   EXPECT_TRUE(coordinator()->chain().isLoggedIn());
-  EXPECT_TRUE(coordinator()->applicationList());
+  EXPECT_TRUE(coordinator()->models().applicationList());
   // The session lacks what did not load.
   EXPECT_FALSE(coordinator()->models().serverSettings());
   EXPECT_FALSE(coordinator()->models().userModel());
-  EXPECT_FALSE(coordinator()->reviewWorkflowModel());
+  EXPECT_FALSE(coordinator()->models().reviewWorkflowModel());
   EXPECT_FALSE(coordinator()->chain().loginDelegate());
   quit();
 }
@@ -75,7 +75,7 @@ TEST_F(LoginChainProgramTest, AFailedAppListFailsTheLoginAndLeavesNothingASucces
   fail("GET /brenvold/api/v1/apps");
   start();
   ASSERT_EQ(send(kChainPasswordLogin + "expect Loading Apps has failed\nexpect Please try again.\n"), 0) << out.str();
-  EXPECT_FALSE(coordinator()->chain().isLoggedIn() && coordinator()->applicationList());
+  EXPECT_FALSE(coordinator()->chain().isLoggedIn() && coordinator()->models().applicationList());
   EXPECT_FALSE(coordinator()->models().userModel());
   EXPECT_FALSE(coordinator()->models().serverSettings());
   EXPECT_FALSE(coordinator()->chain().loginDelegate());
@@ -88,7 +88,7 @@ TEST_F(LoginChainProgramTest, AFailedAppListFailsTheLoginAndLeavesNothingASucces
   server->clearFaults();
   server->addFault(*demo::FaultRule::parse(kNoSingleSignOnFault));
   ASSERT_EQ(send("type Password demo-emma-2024\\n\nexpect-not Loading Apps has failed\n"), 0) << out.str();
-  ASSERT_TRUE(coordinator()->chain().isLoggedIn() && coordinator()->applicationList());
+  ASSERT_TRUE(coordinator()->chain().isLoggedIn() && coordinator()->models().applicationList());
   const auto afterSuccess = storedState();
   quit();
   for (const auto& entry : afterFailure)
@@ -112,7 +112,7 @@ TEST_F(LoginChainProgramTest, ALogoutWhileTheLoginLoadsAnswersTheLoginOnceAndThe
   EXPECT_EQ(log.count("GET /brenvold/api/v1/workflows"), 1u);
   EXPECT_EQ(log.count("GET /brenvold/api/v1/apps"), 0u);
   EXPECT_FALSE(coordinator()->chain().loginDelegate());
-  EXPECT_FALSE(coordinator()->chain().isLoggedIn() && coordinator()->applicationList());
+  EXPECT_FALSE(coordinator()->chain().isLoggedIn() && coordinator()->models().applicationList());
   const std::string screen = screenAfter("type Password ********\\n");
   EXPECT_TRUE(printed(screen, "placeholder=\"Password\"")) << screen;
   EXPECT_TRUE(printed(screen, "Button #Submit \"Login\"\n")) << "enabled again: " << screen;

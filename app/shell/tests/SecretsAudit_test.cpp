@@ -192,7 +192,7 @@ class SecretsAudit : public ProgramFixture {
     EXPECT_TRUE(server->sessionUsers().empty());
     EXPECT_EQ(ModernDataManager::instance()->currentAuthorization(), nullptr);
     auto manager = coordinator();
-    EXPECT_EQ(manager->applicationList(), nullptr);
+    EXPECT_EQ(manager->models().applicationList(), nullptr);
     EXPECT_EQ(manager->models().userModel(), nullptr);
     std::vector<std::string> appUuids;
     server->inspect([&](demo::DemoData& data) {
@@ -237,7 +237,7 @@ TEST_F(SecretsAudit, NoSecretOfTheJourneysIsLoggedStoredOrShownAndLogoutLeavesNo
             0)
       << out.str();
   noteSessionCookies();
-  ASSERT_NE(coordinator()->applicationList(), nullptr) << "she had a catalogue";
+  ASSERT_NE(coordinator()->models().applicationList(), nullptr) << "she had a catalogue";
   ASSERT_EQ(send(kLogout), 0) << out.str();
   expectNothingOfTheUserLeft();
   quitProgram();
@@ -266,7 +266,7 @@ TEST_F(SecretsAudit, NoSecretOfTheJourneysIsLoggedStoredOrShownAndLogoutLeavesNo
       << out.str();
   expectAllWrittenIsTheOwnersAlone();
   noteSessionCookies();
-  ASSERT_NE(coordinator()->applicationList(), nullptr) << "she had a catalogue";
+  ASSERT_NE(coordinator()->models().applicationList(), nullptr) << "she had a catalogue";
   ASSERT_EQ(send(kLogout), 0) << out.str();
   expectNothingOfTheUserLeft();
   quitProgram();

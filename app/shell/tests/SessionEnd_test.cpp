@@ -149,10 +149,10 @@ class SessionEndTest : public DataManagerTest, public ::testing::WithParamInterf
     };
     out["user model"] = pointer(manager->models().userModel().get());
     out["server settings"] = pointer(manager->models().serverSettings().get());
-    out["app list"] = pointer(manager->applicationList().get());
-    out["review workflow"] = pointer(manager->reviewWorkflowModel().get());
+    out["app list"] = pointer(manager->models().applicationList().get());
+    out["review workflow"] = pointer(manager->models().reviewWorkflowModel().get());
     out["compliance"] = pointer(manager->models().complianceViolationsModel().get());
-    out["public store hits"] = std::to_string(manager->requestedPublicApps().size());
+    out["public store hits"] = std::to_string(manager->models().requestedPublicApps().size());
     out["authorization"] = pointer(modernManager->currentAuthorization().get());
     out["courses"] = std::to_string(modernManager->education().teacherCourses.size());
     out["device record"] = pointer(modernManager->managedDevice.device.get());

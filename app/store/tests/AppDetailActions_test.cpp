@@ -112,14 +112,14 @@ TEST_F(DetailActionsTest, MoreSheetListsTheRestAndRunsTheChoice) {
 TEST_F(DetailActionsTest, ApproveOfAReadyVersionOnlyShowsTheReadyMessageWhileTheWorkflowRuns) {
   openTimetableForReview();
   loginReviewer();
-  ASSERT_TRUE(manager->reviewWorkflowModel());
+  ASSERT_TRUE(manager->models().reviewWorkflowModel());
   auto app = catalogueApp(kTimetableApp);
   ASSERT_TRUE(app && app->reviewVersion);
   auto screen = show(app, ReleaseStatus::review);
   const bool ready = app->reviewVersion->isStatusReadyToRelease();
   screen->performAction(A::approve, app->reviewVersion);
   platform::RunLoop::main().runUntilIdle();
-  if (ready && manager->reviewWorkflowModel()->workflowActive()) {
+  if (ready && manager->models().reviewWorkflowModel()->workflowActive()) {
     EXPECT_TRUE(std::dynamic_pointer_cast<AlertController>(presented()));
   } else {
     auto form = std::dynamic_pointer_cast<NavigationController>(presented());
@@ -173,7 +173,7 @@ TEST_F(DetailActionsTest, InstallRunsThroughTheActionHandlerAgainstTheServer) {
   // A second later the screen refreshes: the version is now being installed, so the spinner runs.
   clock->advance(platform::Seconds(1));
   platform::RunLoop::main().runUntilIdle();
-  if (manager->isInstallingApp(*app->releaseVersion)) {
+  if (manager->installer().isInstallingApp(*app->releaseVersion)) {
     EXPECT_TRUE(screen->installationActivityIndicatorView->isAnimating());
     EXPECT_EQ(screen->mainActionButton->titleColorForState(0), platform::Color::clear());
   }

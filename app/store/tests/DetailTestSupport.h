@@ -113,7 +113,7 @@ class DetailFixture : public brenvold::testing::DataManagerTest {
   }
 
   std::optional<App> catalogueApp(const std::string& uuid) {
-    const auto list = manager->applicationList();
+    const auto list = manager->models().applicationList();
     if (!list) return std::nullopt;
     const auto found = list->apps().apps().find(uuid);
     return found == list->apps().apps().end() ? std::nullopt : std::optional<App>(found->second);

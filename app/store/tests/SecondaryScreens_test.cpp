@@ -56,10 +56,10 @@ class SecondaryScreensTest : public testing::DataManagerTest {
 
   void signInAsReviewer() {
     loginWithPassword("rick.reviewer", "demo-rick-2024");
-    ASSERT_TRUE(manager->applicationList());
+    ASSERT_TRUE(manager->models().applicationList());
   }
   std::shared_ptr<AppVersionModel> catalogueVersion(const std::string& uuid) {
-    for (const auto& category : manager->applicationList()->categories()) {
+    for (const auto& category : manager->models().applicationList()->categories()) {
       for (const auto& version : category->applications()) {
         if (version->uuid() == uuid) return version;
       }

@@ -76,7 +76,7 @@ TEST_F(StoreProgramTest, AppsShowsTheCatalogueTheReviewTabItsReviewListAndUpdate
   EXPECT_EQ(allPage->listType(), AppInventoryListType::all);
   const auto allApps = namesOf(allPage->applications());
   ASSERT_EQ(send("tap REVIEW\n"), 0) << out.str();
-  const auto list = coordinator()->applicationList();
+  const auto list = coordinator()->models().applicationList();
   ASSERT_TRUE(list);
 
   // "Apps": four tabs over the whole catalogue, one row per category.
@@ -186,7 +186,7 @@ TEST_F(StoreProgramTest, ClearingTheRequestSearchDropsTheRunningSearch) {
   const std::string cleared = screenAfter("screen", 2);
   EXPECT_TRUE(tileNames(cleared).empty()) << cleared;
   EXPECT_TRUE(page->applications().empty());
-  EXPECT_TRUE(DataManager::instance()->requestedPublicApps().empty());
+  EXPECT_TRUE(DataManager::instance()->models().requestedPublicApps().empty());
 
   // A search that is not cleared still shows its hits.
   ASSERT_EQ(send("type Search atlas\n"), 0) << out.str();
