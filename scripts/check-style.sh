@@ -25,5 +25,5 @@ echo "== tidy: ${#changed[@]} changed sources =="
 # A compile database of the sources one by one (the build compiles them in unity batches).
 dir=build-tidy
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRENVOLD_UNITY_BATCH=1 \
-  -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+  -DBRENVOLD_BENCH=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 printf '%s\n' "${changed[@]}" | xargs -P "${JOBS:-$(nproc)}" -n 4 clang-tidy-16 -p "$dir" --quiet

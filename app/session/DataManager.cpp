@@ -249,7 +249,7 @@ void DataManager::checkSharedDeviceLoginNeeded() {
   platform::RunLoop::assertMainThread();
   auto newer = newer_;
   if (!newer->isEnrolled()) return;
-  newer->loadDeviceWithDeviceLoadedHandler([newer](std::shared_ptr<brenvoldkit::Device> device) {
+  newer->loadDeviceWithDeviceLoadedHandler([newer](const std::shared_ptr<brenvoldkit::Device>& device) {
     // No record (a failure, or an answer of a session that has ended): nothing to judge by.
     if (!device) return;
     postToMain([newer] {

@@ -206,7 +206,7 @@ void LoginChain::userLoaded(std::shared_ptr<UserModel> user) {
     if (!loadUnboundedDevicesHandler_) loadUnboundedDevicesHandler_ = std::make_shared<LoadUnboundedDeviceHandler>();
     std::weak_ptr<LoginChain> weak = weak_from_this();
     const bool started = loadUnboundedDevicesHandler_->loadUnboundedDevice(
-        [weak](std::optional<std::string> deviceUuid, std::optional<std::string> devicePassword) {
+        [weak](const std::optional<std::string>& deviceUuid, const std::optional<std::string>& devicePassword) {
           auto self = weak.lock();
           if (!self) return;
           if (deviceUuid && devicePassword) {

@@ -428,26 +428,26 @@ void ModernDataManager::rememberPushDeviceUuid(const PushDevice& of) {
 
 void ModernDataManager::createPushDevice(PushDevice& device) {
   addOwnSubscription(device);
-  brenvoldkit::PushDeviceApi::create(
-      device, [self = shared_from_this(), token = sessionGeneration_->token()](std::shared_ptr<PushDevice> created) {
-        if (token.current()) self->pushDeviceCreated(std::move(created));
-      });
+  brenvoldkit::PushDeviceApi::create(device, [self = shared_from_this(), token = sessionGeneration_->token()](
+                                                 const std::shared_ptr<PushDevice>& created) {
+    if (token.current()) self->pushDeviceCreated(created);
+  });
 }
 
 void ModernDataManager::retrieveOrRegisterPushDevice() {
   platform::RunLoop::assertMainThread();
   if (!hasExtendedSubscription()) return;
   if (auto uuid = storedPushDeviceUuid()) {
-    brenvoldkit::PushDeviceApi::get(
-        *uuid, [self = shared_from_this(), token = sessionGeneration_->token()](std::shared_ptr<PushDevice> fetched) {
-          if (token.current()) self->pushDeviceFetched(std::move(fetched));
-        });
+    brenvoldkit::PushDeviceApi::get(*uuid, [self = shared_from_this(), token = sessionGeneration_->token()](
+                                               const std::shared_ptr<PushDevice>& fetched) {
+      if (token.current()) self->pushDeviceFetched(fetched);
+    });
     return;
   }
   if (pushDevice) createPushDevice(*pushDevice);
 }
 
-void ModernDataManager::pushDeviceFetched(std::shared_ptr<PushDevice> serverDevice) {
+void ModernDataManager::pushDeviceFetched(const std::shared_ptr<PushDevice>& serverDevice) {
   platform::RunLoop::assertMainThread();
   if (!pushDevice) return;
   if (!serverDevice) {
@@ -466,19 +466,19 @@ void ModernDataManager::pushDeviceFetched(std::shared_ptr<PushDevice> serverDevi
   serverDevice->country = pushDevice->country;
   addOwnSubscription(*serverDevice);
   brenvoldkit::PushDeviceApi::update(*serverDevice, [self = shared_from_this(), token = sessionGeneration_->token()](
-                                                        std::shared_ptr<PushDevice> updated) {
-    if (token.current()) self->mergeServerPushDevice(std::move(updated));
+                                                        const std::shared_ptr<PushDevice>& updated) {
+    if (token.current()) self->mergeServerPushDevice(updated);
   });
 }
 
-void ModernDataManager::pushDeviceCreated(std::shared_ptr<PushDevice> serverDevice) {
+void ModernDataManager::pushDeviceCreated(const std::shared_ptr<PushDevice>& serverDevice) {
   platform::RunLoop::assertMainThread();
   if (!serverDevice) return;
   mergeServerPushDevice(serverDevice);
   rememberPushDeviceUuid(*serverDevice);
 }
 
-void ModernDataManager::mergeServerPushDevice(std::shared_ptr<PushDevice> serverDevice) {
+void ModernDataManager::mergeServerPushDevice(const std::shared_ptr<PushDevice>& serverDevice) {
   platform::RunLoop::assertMainThread();
   if (!serverDevice || !pushDevice) return;
   if (nonEmptyText(pushDevice->uuid)) {
@@ -526,8 +526,8 @@ void ModernDataManager::hasInstalledWithAppVersion(const AppVersionModelProtocol
   if (!hasExtendedSubscription() || !appUuid || !uuid || !pushDevice) return;
   pushDevice->subscribedApps()[*appUuid] = *uuid;
   brenvoldkit::PushDeviceApi::update(*pushDevice, [self = shared_from_this(), token = sessionGeneration_->token()](
-                                                      std::shared_ptr<PushDevice> updated) {
-    if (token.current()) self->mergeServerPushDevice(std::move(updated));
+                                                      const std::shared_ptr<PushDevice>& updated) {
+    if (token.current()) self->mergeServerPushDevice(updated);
   });
 }
 

@@ -165,12 +165,12 @@ class ModernDataManager : public NewerSession, public std::enable_shared_from_th
   void retrieveOrRegisterPushDevice();
   std::optional<std::string> storedPushDeviceUuid() const;
   void rememberPushDeviceUuid(const brenvoldkit::PushDevice& of);
-  void pushDeviceFetched(std::shared_ptr<brenvoldkit::PushDevice> serverDevice);
-  void pushDeviceCreated(std::shared_ptr<brenvoldkit::PushDevice> serverDevice);
-  void mergeServerPushDevice(std::shared_ptr<brenvoldkit::PushDevice> serverDevice);
+  void pushDeviceFetched(const std::shared_ptr<brenvoldkit::PushDevice>& serverDevice);
+  void pushDeviceCreated(const std::shared_ptr<brenvoldkit::PushDevice>& serverDevice);
+  void mergeServerPushDevice(const std::shared_ptr<brenvoldkit::PushDevice>& serverDevice);
   /// The name other screens use for `mergeServerPushDevice`.
   void pushDeviceUpdated(std::shared_ptr<brenvoldkit::PushDevice> serverDevice) override {
-    mergeServerPushDevice(std::move(serverDevice));
+    mergeServerPushDevice(serverDevice);
   }
   std::optional<std::string> addOwnSubscription(brenvoldkit::PushDevice& to) const;
   InstallationStatus isSubscribedToAppVersion(const brenvoldkit::AppVersionModelProtocol& version) const;

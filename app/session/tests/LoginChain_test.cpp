@@ -4,6 +4,7 @@
 
 #include <httplib.h>
 
+#include "app/olderclient/DefaultBrenvoldLoginHandler.h"
 #include "app/olderclient/UserModel.h"
 #include "app/session/ApplicationListModel.h"
 #include "app/session/SessionNotifications.h"

@@ -40,7 +40,8 @@ TEST_F(NativeInstallerTest, TheQueueSendsOneManifestRequestAtATimeAndOpensTheLin
   loginManaged();
   const auto versions = installable();
   ASSERT_GE(versions.size(), 2u);
-  const auto first = versions[0], second = versions[1];
+  const auto& first = versions[0];
+  const auto& second = versions[1];
   std::vector<std::string> bundles;
   server->setInstallHook([&](demo::DemoData&, const std::string& device, const std::vector<std::string>& uuids) {
     bundles.push_back(device + ":" + uuids.front());
@@ -111,8 +112,8 @@ TEST_F(NativeInstallerTest, TheDevicesRecordEndsTheInstallsItReports) {
   loginManaged();
   const auto versions = installable();
   ASSERT_GE(versions.size(), 2u);
-  const auto done = versions[0];
-  const auto running = versions[1];
+  const auto& done = versions[0];
+  const auto& running = versions[1];
   installer().markInstallingApp(done, true);
   installer().markInstallingApp(running, true);
   int told = 0;
