@@ -33,8 +33,7 @@ constexpr double kUnsubscribeNoticeMilliseconds = 1600;
 std::string textOrEmpty(const std::optional<std::string>& text) { return text.value_or(""); }
 
 /// The newer session as the catalogue's session hands it in; none without one.
-std::shared_ptr<NewerSession> newerSession() {
-  const auto session = CatalogSession::instance();
+std::shared_ptr<NewerSession> newerSessionOf(const std::shared_ptr<CatalogSession>& session) {
   return session ? session->newerSession() : nullptr;
 }
 
@@ -109,7 +108,7 @@ void deploymentAnswered(const std::shared_ptr<brenvoldkit::AppDeployment>& answe
     showTimedNotice(stringWithFormat(localizedStringForKey("Deployed %@ %@ via %@"),
                                      {textOrEmpty(version->name()), textOrEmpty(version->version()), providers}),
                     kNoticeMilliseconds, presenter);
-    if (const auto modern = newerSession()) {
+    if (const auto modern = newerSessionOf(session)) {
       modern->hasInstalledWithAppVersion(*version);
       if (enrolled) modern->addInstallingApp(version);
     }
@@ -138,7 +137,7 @@ void install(const std::shared_ptr<AppVersionModel>& version, const Presenter& p
       deploymentAnswered(answer, version, presenter, session, settings.get());
     });
   };
-  const auto modern = newerSession();
+  const auto modern = newerSessionOf(session);
   // Without both uuids no deployment request can be made and no answer would ever come: the
   // version is not marked and the install ends as a failed request.
   if (!modern || !version->uuid() || !version->appUuid()) {
@@ -194,31 +193,34 @@ void review(const std::shared_ptr<AppVersionModel>& version, bool approve, const
   push(ActionViewController::initWithApplication(version, approve, session, false), presenter, animated);
 }
 
-void unsubscribe(const std::shared_ptr<AppVersionModel>& version, const Presenter& presenter) {
+void unsubscribe(const std::shared_ptr<AppVersionModel>& version, const Presenter& presenter,
+                 const std::shared_ptr<CatalogSession>& session) {
   showTimedNotice(
       localizedStringForKey("Unsubscribing from updates of app") + " " + textOrEmpty(version->name()) + "...",
       kUnsubscribeNoticeMilliseconds, presenter);
   const auto appUuid = version->appUuid();
-  const auto modern = newerSession();
+  const auto modern = newerSessionOf(session);
   const auto pushDevice = modern ? modern->pushDeviceRecord() : nullptr;
   if (!appUuid || !pushDevice) return;
   // The local record changes only from the server's answer, so that a refused unsubscribe does
   // not look done while the server keeps sending updates.
   brenvoldkit::PushDevice changed = *pushDevice;
   if (changed.subscribedApps().erase(*appUuid) == 0) return;
-  brenvoldkit::PushDeviceApi::update(changed, [version, presenter](std::shared_ptr<brenvoldkit::PushDevice> answer) {
-    postToMain([answer = std::move(answer), version, presenter] {
-      if (answer) {
-        if (const auto manager = newerSession()) manager->pushDeviceUpdated(answer);
-      } else {
-        showErrorAlert(localizedStringForKey("Error"),
-                       stringWithFormat(localizedStringForKey("Unsubscribing from updates of %@ failed."),
-                                        {textOrEmpty(version->name())}),
-                       presenter);
-      }
-      version->postActionTypeChanged();
-    });
-  });
+  const std::weak_ptr<NewerSession> weakModern = modern;
+  brenvoldkit::PushDeviceApi::update(
+      changed, [version, presenter, weakModern](std::shared_ptr<brenvoldkit::PushDevice> answer) {
+        postToMain([answer = std::move(answer), version, presenter, weakModern] {
+          if (answer) {
+            if (const auto manager = weakModern.lock()) manager->pushDeviceUpdated(answer);
+          } else {
+            showErrorAlert(localizedStringForKey("Error"),
+                           stringWithFormat(localizedStringForKey("Unsubscribing from updates of %@ failed."),
+                                            {textOrEmpty(version->name())}),
+                           presenter);
+          }
+          version->postActionTypeChanged();
+        });
+      });
 }
 
 }  // namespace
@@ -270,7 +272,7 @@ void ApplicationActionHandler::handleAction(ApplicationActionType code, const st
         review(version, code == ActionType::approve, presenter, animated, session_.lock());
         break;
       case ActionType::unsubscribe:
-        unsubscribe(version, presenter);
+        unsubscribe(version, presenter, session_.lock());
         break;
       default:
         break;

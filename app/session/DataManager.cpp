@@ -3,6 +3,7 @@
 
 #include "app/components/GrayscaleAlertView.h"
 #include "app/components/ShellConfiguration.h"
+#include "app/components/VisibleViewController.h"
 #include "app/config/Configuration.h"
 #include "app/olderclient/DeviceRefreshHandler.h"
 #include "app/olderclient/ServerSettingsModel.h"
@@ -221,7 +222,7 @@ void DataManager::onLogout(const platform::Notification& notification) {
   logout();
   chain_->clearPasswordOfLastSharedUser();
   if (newer_->isShared()) settings_->setCurrentUser(std::nullopt);
-  auto visible = ModernDataManager::visibleViewControllerForWindow(platform::ui::Application::shared().keyWindow());
+  auto visible = visibleViewControllerForWindow(platform::ui::Application::shared().keyWindow());
   if (!std::dynamic_pointer_cast<LoginScreen>(visible)) reloadControllerAnimated(false);
 }
 

@@ -23,10 +23,6 @@
 #include "platform/foundation/JsonCoding.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/TextCompare.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/TabBarController.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/Window.h"
 
 namespace brenvold {
 namespace {
@@ -87,8 +83,8 @@ std::shared_ptr<ModernDataManager> ModernDataManager::setInstanceForTesting(
 }
 
 ModernDataManager::ModernDataManager()
-    : appSettingSupplier(AppSettings::instance),
-      dataCollectionDisclaimer(localizedStringForKey("Data collection disclaimer")) {}
+    : settingsSource_(AppSettings::instance),
+      dataCollectionText_(localizedStringForKey("Data collection disclaimer")) {}
 
 // MARK: enrolment and shared-device state
 
@@ -99,7 +95,7 @@ bool ModernDataManager::isEnrolled() const {
 }
 
 std::optional<SharedStatus> ModernDataManager::sharedStatus() const {
-  return managedDevice.device ? managedDevice.device->sharedDeviceStatus : std::nullopt;
+  return managedDevice_.device ? managedDevice_.device->sharedDeviceStatus : std::nullopt;
 }
 
 bool ModernDataManager::isShared() const {
@@ -117,10 +113,10 @@ bool ModernDataManager::isLoggedInManaged() const { return isEnrolled() && !need
 
 bool ModernDataManager::shouldPerformManagedLogin() const {
   platform::RunLoop::assertMainThread();
-  return isEnrolled() && managedDevice.device && sharedStatus() != SharedStatus::sharedUserNotLoggedIn;
+  return isEnrolled() && managedDevice_.device && sharedStatus() != SharedStatus::sharedUserNotLoggedIn;
 }
 
-bool ModernDataManager::shouldLoadManagedDevice() const { return isEnrolled() && !managedDevice.device; }
+bool ModernDataManager::shouldLoadManagedDevice() const { return isEnrolled() && !managedDevice_.device; }
 
 // MARK: URL session
 
@@ -179,7 +175,7 @@ void ModernDataManager::loadDeviceWithDeviceLoadedHandler(DeviceLoadedHandler ha
       return;
     }
     auto device = result ? std::make_shared<Device>(std::move(result).value()) : nullptr;
-    self->managedDevice.device = device;
+    self->managedDevice_.device = device;
     if (handler) handler(device);
   });
 }
@@ -189,27 +185,6 @@ void ModernDataManager::loadDeviceWithDeviceLoadedHandler(DeviceLoadedHandler ha
 std::string ModernDataManager::mainBundleVersion() const {
   platform::RunLoop::assertMainThread();
   return platform::Bundle::main().buildVersion().value_or("");
-}
-
-std::shared_ptr<platform::ui::ViewController> ModernDataManager::visibleViewControllerForWindow(
-    const std::shared_ptr<platform::ui::Window>& window) {
-  return window ? topMostViewController(window->rootViewController()) : nullptr;
-}
-
-std::shared_ptr<platform::ui::ViewController> ModernDataManager::topMostViewController(
-    std::shared_ptr<platform::ui::ViewController> from) {
-  while (from) {
-    if (auto* navigation = dynamic_cast<platform::ui::NavigationController*>(from.get())) {
-      from = navigation->visibleViewController();
-    } else if (auto* tabs = dynamic_cast<platform::ui::TabBarController*>(from.get())) {
-      from = tabs->selectedViewController();
-    } else if (auto presented = from->presentedViewController()) {
-      from = std::move(presented);
-    } else {
-      return from;
-    }
-  }
-  return nullptr;
 }
 
 const std::string& ModernDataManager::deviceModelIdentifier() {
@@ -237,7 +212,7 @@ InstallationStatus ModernDataManager::deviceInstallationStatus(const Version& ve
   platform::RunLoop::assertMainThread();
   if (!version) return status::notInstalled;
   if (deviceHasInstalledVersion(*version)) return status::installed;
-  for (const auto& installing : managedDevice.installingApps) {
+  for (const auto& installing : managedDevice_.installingApps) {
     if (installing && brenvoldkit::optionalTextsMatch(installing->uuid(), version->uuid())) return status::installing;
   }
   if (catalogueType(*version) == "PUBLIC" && installedApp(*version)) return status::installed;
@@ -246,8 +221,8 @@ InstallationStatus ModernDataManager::deviceInstallationStatus(const Version& ve
 
 InstallationStatus ModernDataManager::managedAppInstallationStatus(const Version& version) {
   platform::RunLoop::assertMainThread();
-  if (!version || !managedDevice.device) return status::notInstalled;
-  const auto& apps = managedDevice.device->managedApps;
+  if (!version || !managedDevice_.device) return status::notInstalled;
+  const auto& apps = managedDevice_.device->managedApps;
   auto app = std::find_if(apps.begin(), apps.end(), [&](const auto& a) { return a.isSameApp(*version); });
   if (app == apps.end() || !app->status) return status::notInstalled;
   using brenvoldkit::ManagedAppStatus;
@@ -256,7 +231,7 @@ InstallationStatus ModernDataManager::managedAppInstallationStatus(const Version
       appStatus != ManagedAppStatus::unknown) {
     return status::notInstalled;
   }
-  auto& installing = managedDevice.installingApps;
+  auto& installing = managedDevice_.installingApps;
   bool listed = std::any_of(installing.begin(), installing.end(), [&](const auto& entry) {
     return entry && brenvoldkit::optionalTextsMatch(entry->uuid(), version->uuid());
   });
@@ -267,8 +242,8 @@ InstallationStatus ModernDataManager::managedAppInstallationStatus(const Version
 std::optional<brenvoldkit::InstalledApp> ModernDataManager::installedApp(
     const AppVersionModelProtocol& sameAppAs) const {
   platform::RunLoop::assertMainThread();
-  if (!managedDevice.device) return std::nullopt;
-  for (const auto& app : managedDevice.device->installedApps) {
+  if (!managedDevice_.device) return std::nullopt;
+  for (const auto& app : managedDevice_.device->installedApps) {
     if (app.isSameApp(sameAppAs)) return app;
   }
   return std::nullopt;
@@ -276,7 +251,7 @@ std::optional<brenvoldkit::InstalledApp> ModernDataManager::installedApp(
 
 bool ModernDataManager::deviceHasInstalledVersion(const AppVersionModelProtocol& version) const {
   platform::RunLoop::assertMainThread();
-  const auto& device = managedDevice.device;
+  const auto& device = managedDevice_.device;
   return device && std::any_of(device->installedApps.begin(), device->installedApps.end(),
                                [&](const auto& app) { return app.isSameVersion(version); });
 }
@@ -332,7 +307,7 @@ void ModernDataManager::refreshInstalledApps() {
 void ModernDataManager::installedAppsRefreshed(std::shared_ptr<Device> device) {
   platform::RunLoop::assertMainThread();
   if (!device) return;
-  managedDevice.installingApps.clear();
+  managedDevice_.installingApps.clear();
   if (auto coordinator = dataManager()) {
     coordinator->installedAppsConfirmed();
     if (coordinator->hasApplicationList()) coordinator->validateActionTypes();
@@ -386,12 +361,12 @@ void ModernDataManager::initPushDeviceWithApnToken(const std::string& token) {
   }
   device->badge = 0;
   device->attributes.clear();
-  pushDevice = std::move(device);
+  pushDevice_ = std::move(device);
 }
 
 void ModernDataManager::didSetApnToken(const std::string& token) {
   platform::RunLoop::assertMainThread();
-  if (pushDevice) pushDevice->token = token;
+  if (pushDevice_) pushDevice_->token = token;
 }
 
 std::optional<std::string> ModernDataManager::storedPushDeviceUuid() const {
@@ -444,26 +419,26 @@ void ModernDataManager::retrieveOrRegisterPushDevice() {
     });
     return;
   }
-  if (pushDevice) createPushDevice(*pushDevice);
+  if (pushDevice_) createPushDevice(*pushDevice_);
 }
 
 void ModernDataManager::pushDeviceFetched(const std::shared_ptr<PushDevice>& serverDevice) {
   platform::RunLoop::assertMainThread();
-  if (!pushDevice) return;
+  if (!pushDevice_) return;
   if (!serverDevice) {
-    createPushDevice(*pushDevice);
+    createPushDevice(*pushDevice_);
     return;
   }
-  serverDevice->token = pushDevice->token;
-  serverDevice->providerType = pushDevice->providerType;
-  serverDevice->vendor = pushDevice->vendor;
-  serverDevice->osVersion = pushDevice->osVersion;
-  serverDevice->model = pushDevice->model;
-  serverDevice->name = pushDevice->name;
-  serverDevice->appPackageName = pushDevice->appPackageName;
-  serverDevice->appVersion = pushDevice->appVersion;
-  serverDevice->language = pushDevice->language;
-  serverDevice->country = pushDevice->country;
+  serverDevice->token = pushDevice_->token;
+  serverDevice->providerType = pushDevice_->providerType;
+  serverDevice->vendor = pushDevice_->vendor;
+  serverDevice->osVersion = pushDevice_->osVersion;
+  serverDevice->model = pushDevice_->model;
+  serverDevice->name = pushDevice_->name;
+  serverDevice->appPackageName = pushDevice_->appPackageName;
+  serverDevice->appVersion = pushDevice_->appVersion;
+  serverDevice->language = pushDevice_->language;
+  serverDevice->country = pushDevice_->country;
   addOwnSubscription(*serverDevice);
   brenvoldkit::PushDeviceApi::update(*serverDevice, [self = shared_from_this(), token = sessionGeneration_->token()](
                                                         const std::shared_ptr<PushDevice>& updated) {
@@ -480,14 +455,14 @@ void ModernDataManager::pushDeviceCreated(const std::shared_ptr<PushDevice>& ser
 
 void ModernDataManager::mergeServerPushDevice(const std::shared_ptr<PushDevice>& serverDevice) {
   platform::RunLoop::assertMainThread();
-  if (!serverDevice || !pushDevice) return;
-  if (nonEmptyText(pushDevice->uuid)) {
-    if (serverDevice->uuid != pushDevice->uuid) return;
+  if (!serverDevice || !pushDevice_) return;
+  if (nonEmptyText(pushDevice_->uuid)) {
+    if (serverDevice->uuid != pushDevice_->uuid) return;
   } else {
-    pushDevice->uuid = serverDevice->uuid;
+    pushDevice_->uuid = serverDevice->uuid;
   }
-  pushDevice->attributes = serverDevice->attributes;
-  pushDevice->badge = serverDevice->badge;
+  pushDevice_->attributes = serverDevice->attributes;
+  pushDevice_->badge = serverDevice->badge;
   if (auto coordinator = dataManager(); coordinator && coordinator->hasApplicationList()) {
     coordinator->validateActionTypes();
   }
@@ -497,8 +472,8 @@ InstallationStatus ModernDataManager::isSubscribedToAppVersion(const AppVersionM
   platform::RunLoop::assertMainThread();
   auto appUuid = version.appUuid();
   auto uuid = version.uuid();
-  if (!hasExtendedSubscription() || !appUuid || !uuid || !pushDevice) return status::unknown;
-  const auto& subscriptions = pushDevice->subscribedApps();
+  if (!hasExtendedSubscription() || !appUuid || !uuid || !pushDevice_) return status::unknown;
+  const auto& subscriptions = pushDevice_->subscribedApps();
   auto subscribed = subscriptions.find(*appUuid);
   if (subscribed == subscriptions.end()) return status::notInstalled;
   return subscribed->second == *uuid ? status::installed : status::notInstalled;
@@ -506,9 +481,9 @@ InstallationStatus ModernDataManager::isSubscribedToAppVersion(const AppVersionM
 
 std::optional<std::string> ModernDataManager::subscribedToVersionOfAppWithUuid(const std::string& appUuid) const {
   platform::RunLoop::assertMainThread();
-  if (!pushDevice) return std::nullopt;
+  if (!pushDevice_) return std::nullopt;
   // Most apps of a catalogue have no subscription: the lookup comes before the user's rights.
-  const auto& subscriptions = pushDevice->subscribedApps();
+  const auto& subscriptions = pushDevice_->subscribedApps();
   auto subscribed = subscriptions.find(appUuid);
   if (subscribed == subscriptions.end() || !hasExtendedSubscription()) return std::nullopt;
   return subscribed->second;
@@ -523,10 +498,10 @@ void ModernDataManager::hasInstalledWithAppVersion(const AppVersionModelProtocol
   platform::RunLoop::assertMainThread();
   auto appUuid = version.appUuid();
   auto uuid = version.uuid();
-  if (!hasExtendedSubscription() || !appUuid || !uuid || !pushDevice) return;
-  pushDevice->subscribedApps()[*appUuid] = *uuid;
-  brenvoldkit::PushDeviceApi::update(*pushDevice, [self = shared_from_this(), token = sessionGeneration_->token()](
-                                                      const std::shared_ptr<PushDevice>& updated) {
+  if (!hasExtendedSubscription() || !appUuid || !uuid || !pushDevice_) return;
+  pushDevice_->subscribedApps()[*appUuid] = *uuid;
+  brenvoldkit::PushDeviceApi::update(*pushDevice_, [self = shared_from_this(), token = sessionGeneration_->token()](
+                                                       const std::shared_ptr<PushDevice>& updated) {
     if (token.current()) self->mergeServerPushDevice(updated);
   });
 }
@@ -557,9 +532,9 @@ void ModernDataManager::subscribeToThisApp() {
   auto [appUuid, version] = ownCatalogueEntry();
   if (!appUuid || !version) return;
   std::optional<std::string> subscribed;
-  if (pushDevice) {
-    auto found = pushDevice->subscribedApps().find(*appUuid);
-    if (found != pushDevice->subscribedApps().end()) subscribed = found->second;
+  if (pushDevice_) {
+    auto found = pushDevice_->subscribedApps().find(*appUuid);
+    if (found != pushDevice_->subscribedApps().end()) subscribed = found->second;
   }
   if (subscribed == version->uuid()) return;
   hasInstalledWithAppVersion(*version);
@@ -585,8 +560,8 @@ std::optional<std::string> ModernDataManager::addOwnSubscription(PushDevice& to)
 void ModernDataManager::setCurrentAuthorization(std::shared_ptr<brenvoldkit::UserInfoWrapper> authorization) {
   platform::RunLoop::assertMainThread();
   currentAuthorization_ = std::move(authorization);
-  if (pushDevice) {
-    pushDevice->user =
+  if (pushDevice_) {
+    pushDevice_->user =
         currentAuthorization_ && currentAuthorization_->user ? currentAuthorization_->user->uuid : std::nullopt;
   }
 }
@@ -674,13 +649,13 @@ bool ModernDataManager::showTeacherView() const {
 
 bool ModernDataManager::shouldShowDataCollectionScreen() const {
   platform::RunLoop::assertMainThread();
-  if (didShowDataCollectionScreen) return false;
+  if (dataCollectionScreenShown_) return false;
   auto store = settings();
   if (!store) return true;
   if (store->hidesDataCollectionHint()) return false;
   auto accepted = store->defaults().stringForKey("dontShowTermsWithSha1");
   if (!accepted) return true;
-  auto digest = sha1(dataCollectionDisclaimer);
+  auto digest = sha1(dataCollectionText_);
   if (!digest) return true;
   return *digest != *accepted;
 }
@@ -691,12 +666,12 @@ void ModernDataManager::logout() {
   brenvoldkit::AuthenticationApi::logout();
   // Nothing of the user who leaves may be seen by the next one (the invitation check reads the
   // authorization; the courses and the push registration are per user).
-  pushDevice.reset();
+  pushDevice_.reset();
   setCurrentAuthorization(nullptr);
   resetTeacherCourses();
 }
 
-std::shared_ptr<brenvoldkit::Device> ModernDataManager::deviceRecord() const { return managedDevice.device; }
+std::shared_ptr<brenvoldkit::Device> ModernDataManager::deviceRecord() const { return managedDevice_.device; }
 
 bool ModernDataManager::takeSharedLoginCountdown() {
   platform::RunLoop::assertMainThread();
@@ -705,20 +680,20 @@ bool ModernDataManager::takeSharedLoginCountdown() {
 
 void ModernDataManager::addInstallingApp(const Version& version) {
   platform::RunLoop::assertMainThread();
-  managedDevice.installingApps.push_back(version);
+  managedDevice_.installingApps.push_back(version);
 }
 
-std::shared_ptr<brenvoldkit::PushDevice> ModernDataManager::pushDeviceRecord() const { return pushDevice; }
+std::shared_ptr<brenvoldkit::PushDevice> ModernDataManager::pushDeviceRecord() const { return pushDevice_; }
 
-const std::string& ModernDataManager::dataCollectionText() const { return dataCollectionDisclaimer; }
+const std::string& ModernDataManager::dataCollectionText() const { return dataCollectionText_; }
 
 void ModernDataManager::dataCollectionNoticeAgreed(bool dontShowAgain) {
   platform::RunLoop::assertMainThread();
-  didShowDataCollectionScreen = true;
+  dataCollectionScreenShown_ = true;
   if (!dontShowAgain) return;
   // Where `shouldShowDataCollectionScreen` reads it back.
   auto store = settings();
-  auto digest = sha1(dataCollectionDisclaimer);
+  auto digest = sha1(dataCollectionText_);
   if (!store || !digest) return;
   store->defaults().setObject(platform::PropertyList(*digest), "dontShowTermsWithSha1");
   store->defaults().synchronize();

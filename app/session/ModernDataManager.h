@@ -26,11 +26,6 @@
 #include "platform/foundation/URLSession.h"
 #include "platform/foundation/URLSessionConfiguration.h"
 
-namespace platform::ui {
-class ViewController;
-class Window;
-}  // namespace platform::ui
-
 namespace brenvold {
 
 class CatalogueVersion;
@@ -84,8 +79,8 @@ class ModernDataManager : public NewerSession, public std::enable_shared_from_th
 
   ModernDataManager();
 
-  // Seam to the settings store, asked anew at every use.
-  AppSettingSupplier appSettingSupplier;
+  /// Where the settings store comes from (by default the process's), asked anew at every use.
+  void setSettingsSource(AppSettingSupplier source) { settingsSource_ = std::move(source); }
 
   /// Ties this state to the signed-in session's lifetime (the session coordinator hands its own
   /// in): an answer to a load started in a session that has ended stores nothing here.
@@ -99,10 +94,16 @@ class ModernDataManager : public NewerSession, public std::enable_shared_from_th
   /// The teacher's courses loaded last.
   const brenvoldkit::Education& education() const { return education_; }
 
-  std::shared_ptr<brenvoldkit::PushDevice> pushDevice;
-  brenvoldkit::ManagedDevice managedDevice;
-  bool didShowDataCollectionScreen = false;
-  std::string dataCollectionDisclaimer;
+  /// This device's record as last loaded and the installs started on it since.
+  const brenvoldkit::ManagedDevice& managedDevice() const { return managedDevice_; }
+  void setDeviceRecord(std::shared_ptr<brenvoldkit::Device> device) { managedDevice_.device = std::move(device); }
+  void setInstallingApps(std::vector<Version> versions) { managedDevice_.installingApps = std::move(versions); }
+  /// The push-device record this session registers; none before it is prepared.
+  void setPushDeviceRecord(std::shared_ptr<brenvoldkit::PushDevice> device) { pushDevice_ = std::move(device); }
+  /// The data-collection notice's text and whether it was shown in this run.
+  void setDataCollectionText(std::string text) { dataCollectionText_ = std::move(text); }
+  bool dataCollectionScreenShown() const { return dataCollectionScreenShown_; }
+  void setDataCollectionScreenShown(bool shown) { dataCollectionScreenShown_ = shown; }
 
   // Enrolment and shared-device state, computed on every read.
   bool isEnrolled() const;
@@ -134,10 +135,6 @@ class ModernDataManager : public NewerSession, public std::enable_shared_from_th
   void loadDeviceWithDeviceLoadedHandler(DeviceLoadedHandler handler) override;
 
   std::string mainBundleVersion() const override;
-  static std::shared_ptr<platform::ui::ViewController> visibleViewControllerForWindow(
-      const std::shared_ptr<platform::ui::Window>& window);
-  static std::shared_ptr<platform::ui::ViewController> topMostViewController(
-      std::shared_ptr<platform::ui::ViewController> from);
   /// The machine name the kernel reports, read once per process.
   static const std::string& deviceModelIdentifier();
 
@@ -219,12 +216,17 @@ class ModernDataManager : public NewerSession, public std::enable_shared_from_th
   void dataCollectionNoticeAgreed(bool dontShowAgain) override;
 
  private:
-  std::shared_ptr<AppSettings> settings() const { return appSettingSupplier ? appSettingSupplier() : nullptr; }
+  std::shared_ptr<AppSettings> settings() const { return settingsSource_ ? settingsSource_() : nullptr; }
   std::shared_ptr<DataManagerProtocol> dataManager() const { return sharedDataManager(); }
   bool hasExtendedSubscription() const;
   std::optional<brenvoldkit::Device::SharedDeviceStatus> sharedStatus() const;
   void createPushDevice(brenvoldkit::PushDevice& device);
 
+  AppSettingSupplier settingsSource_;
+  std::string dataCollectionText_;
+  std::shared_ptr<brenvoldkit::PushDevice> pushDevice_;
+  brenvoldkit::ManagedDevice managedDevice_;
+  bool dataCollectionScreenShown_ = false;
   std::shared_ptr<SessionGeneration> sessionGeneration_ = SessionGeneration::make();
   std::function<void()> clearFileShares_;
   ServerSettings serverSettings_;

@@ -26,8 +26,7 @@ constexpr std::int64_t kStatusInstalling = 1;
 
 platform::Clock::Monotonic mainLoopNow() { return platform::RunLoop::main().clock()->now(); }
 
-bool hasInstalledSameApp(const AppVersionModel& version) {
-  const auto session = CatalogSession::instance();
+bool hasInstalledSameApp(const AppVersionModel& version, const std::shared_ptr<CatalogSession>& session) {
   const auto modern = session ? session->newerSession() : nullptr;
   return modern && modern->installedApp(version).has_value();
 }
@@ -108,8 +107,9 @@ void AppInventoryViewControllerDataSource::updateButtons(AppInventoryCollectionV
     action.setTitle(localizedStringForKey("Installed"), ControlState::disabled);
   } else if (status == kStatusInstalling) {
     action.setHidden(false);
-    action.setTitle(localizedStringForKey(hasInstalledSameApp(version) ? "Installed" : "Installing..."),
-                    ControlState::disabled);
+    action.setTitle(
+        localizedStringForKey(hasInstalledSameApp(version, catalogSession()) ? "Installed" : "Installing..."),
+        ControlState::disabled);
   } else {
     action.setHidden(!tileAction(version, 0));
   }

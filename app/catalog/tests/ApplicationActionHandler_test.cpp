@@ -147,7 +147,7 @@ TEST_F(ActionHandlerTest, DeploymentAnswersDecideNoticeAlertOrDirectInstall) {
     catalog->marks.clear();
     catalog->installing.clear();
     catalog->installed.clear();
-    manager->managedDevice.installingApps.clear();
+    manager->setInstallingApps({});
     auto version = nativeVersion();
     // Whether the version was running at each change its screens heard.
     std::vector<bool> changes;
@@ -172,7 +172,7 @@ TEST_F(ActionHandlerTest, DeploymentAnswersDecideNoticeAlertOrDirectInstall) {
     EXPECT_EQ(alert->title().value_or(""), c.title);
     EXPECT_EQ(alert->message(), c.message);
     EXPECT_EQ(catalog->installed.size(), c.directInstall ? 1u : 0u);
-    EXPECT_EQ(manager->managedDevice.installingApps.size(), c.installingListed ? 1u : 0u);
+    EXPECT_EQ(manager->managedDevice().installingApps.size(), c.installingListed ? 1u : 0u);
     EXPECT_EQ(changes, (std::vector<bool>{true, running}));
     presenter->dismiss(false);
     platform::RunLoop::main().runUntilIdle();
@@ -272,9 +272,9 @@ class UnsubscribeTest : public ActionHandlerTest {
  protected:
   void SetUp() override {
     ActionHandlerTest::SetUp();
-    manager->pushDevice = std::make_shared<brenvoldkit::PushDevice>();
-    manager->pushDevice->uuid = "p-1";
-    manager->pushDevice->setSubscribedApps({{"a", "v"}, {"b", "w"}});
+    manager->setPushDeviceRecord(std::make_shared<brenvoldkit::PushDevice>());
+    manager->pushDeviceRecord()->uuid = "p-1";
+    manager->pushDeviceRecord()->setSubscribedApps({{"a", "v"}, {"b", "w"}});
   }
   std::string path() const { return std::string(kApi) + "/push/devices/p-1"; }
 };
@@ -285,11 +285,11 @@ TEST_F(UnsubscribeTest, TheLocalDeviceChangesOnlyWithTheServersAnswer) {
   int changes = 0;
   auto token = version->addActionTypeChangedObserver([&](const auto&) { ++changes; });
   act(ActionType::unsubscribe, version);
-  EXPECT_EQ(manager->pushDevice->subscribedApps().count("a"), 1u);  // not before the answer
+  EXPECT_EQ(manager->pushDeviceRecord()->subscribedApps().count("a"), 1u);  // not before the answer
   settle([&] { return changes > 0; });
   const auto sent = platform::parseJson(server.requests().at(0).body).value();
   EXPECT_EQ(sent["attributes"], (platform::Json{{"b", "w"}}));
-  EXPECT_EQ(manager->pushDevice->subscribedApps(), (brenvoldkit::PushDevice::Attributes{{"b", "w"}}));
+  EXPECT_EQ(manager->pushDeviceRecord()->subscribedApps(), (brenvoldkit::PushDevice::Attributes{{"b", "w"}}));
   EXPECT_EQ(changes, 1);
   ASSERT_TRUE(shownAlert());
   EXPECT_EQ(shownAlert()->message(), "Unsubscribing from updates of app Mail...");
@@ -302,7 +302,7 @@ TEST_F(UnsubscribeTest, ARefusedUnsubscribeKeepsTheSubscriptionAndSaysSo) {
   auto token = version->addActionTypeChangedObserver([&](const auto&) { ++changes; });
   act(ActionType::unsubscribe, version);
   settle([&] { return changes > 0; });
-  EXPECT_EQ(manager->pushDevice->subscribedApps().count("a"), 1u);
+  EXPECT_EQ(manager->pushDeviceRecord()->subscribedApps().count("a"), 1u);
   ASSERT_TRUE(shownAlert());
   EXPECT_EQ(shownAlert()->title(), "Error");
   EXPECT_EQ(shownAlert()->message(), "Unsubscribing from updates of Mail failed.");

@@ -28,7 +28,7 @@ class AppLoginCoordinatorTest : public ::testing::Test {
     settings = std::make_shared<AppSettings>(defaults, platform::Bundle::main());
     AppSettings::setInstanceForTesting(settings);
     modern = std::make_shared<ModernDataManager>();
-    modern->appSettingSupplier = [] { return AppSettings::instance(); };
+    modern->setSettingsSource([] { return AppSettings::instance(); });
     ModernDataManager::setInstanceForTesting(modern);
     AppBrenvoldApiDependencies::setup();
     for (auto* server : {&own, &other}) {

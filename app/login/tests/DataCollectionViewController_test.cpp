@@ -14,7 +14,7 @@ using platform::ui::ViewController;
 class DataCollectionTest : public testing::LoginScreenTest {
  protected:
   DataCollectionTest() {
-    modern->dataCollectionDisclaimer = "We collect the **device name**.";
+    modern->setDataCollectionText("We collect the **device name**.");
     login = std::make_shared<ViewController>();
     show(login);
   }
@@ -43,16 +43,16 @@ TEST_F(DataCollectionTest, WithTheSwitchOffTheNoticeIsShownForThisRunOnly) {
   EXPECT_EQ(finished, std::vector<bool>{true});
   EXPECT_FALSE(modern->shouldShowDataCollectionScreen());
   EXPECT_FALSE(defaults->stringForKey("dontShowTermsWithSha1"));
-  modern->didShowDataCollectionScreen = false;  // the next launch
+  modern->setDataCollectionScreenShown(false);  // the next launch
   EXPECT_TRUE(modern->shouldShowDataCollectionScreen());
 }
 
 TEST_F(DataCollectionTest, WithTheSwitchOnItComesBackOnlyWhenTheTextChanges) {
   agree(true);
-  EXPECT_EQ(defaults->stringForKey("dontShowTermsWithSha1"), sha1(modern->dataCollectionDisclaimer));
-  modern->didShowDataCollectionScreen = false;
+  EXPECT_EQ(defaults->stringForKey("dontShowTermsWithSha1"), sha1(modern->dataCollectionText()));
+  modern->setDataCollectionScreenShown(false);
   EXPECT_FALSE(modern->shouldShowDataCollectionScreen());
-  modern->dataCollectionDisclaimer = "Wir erfassen den **Gerätenamen**.";
+  modern->setDataCollectionText("Wir erfassen den **Gerätenamen**.");
   EXPECT_TRUE(modern->shouldShowDataCollectionScreen());
 }
 

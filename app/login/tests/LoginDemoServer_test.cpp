@@ -68,7 +68,7 @@ class LoginDemoServerTest : public ::testing::Test {
   void startProcess() {
     platform::HTTPCookieStorage::shared().deleteAllCookies();
     modern = std::make_shared<ModernDataManager>();
-    modern->appSettingSupplier = [] { return AppSettings::instance(); };
+    modern->setSettingsSource([] { return AppSettings::instance(); });
     ModernDataManager::setInstanceForTesting(modern);
     manager = std::make_shared<DataManager>();
     DataManager::setInstanceForTesting(manager);

@@ -53,7 +53,7 @@ class LoginScreenTest : public platform::ui::testing::UiTest {
     previousKeychain = platform::security::Keychain::setShared(keychain);
     settings = std::make_shared<AppSettings>(defaults, platform::Bundle::main());
     AppSettings::setInstanceForTesting(settings);
-    modern->appSettingSupplier = [this] { return settings; };
+    modern->setSettingsSource([this] { return settings; });
     ModernDataManager::setInstanceForTesting(modern);
   }
   ~LoginScreenTest() override {

@@ -54,8 +54,8 @@ class SharedDeviceTest : public testing::LoginScreenTest {
 };
 
 TEST_F(SharedDeviceTest, AfterASignInItWaitsRefreshesThePolicyAndEnds) {
-  modern->managedDevice.device = std::make_shared<brenvoldkit::Device>();
-  modern->managedDevice.device->uuid = "d-1";
+  modern->setDeviceRecord(std::make_shared<brenvoldkit::Device>());
+  modern->managedDevice().device->uuid = "d-1";
   modern->setSharedLoginCountdownDue(true);
   auto screen = showScreen();
   EXPECT_FALSE(modern->sharedLoginCountdownDue());
@@ -92,8 +92,8 @@ TEST_F(SharedDeviceTest, WithoutADeviceRecordTheCountdownStillEnds) {
 }
 
 TEST_F(SharedDeviceTest, AScreenGoneBeforeTheRefreshSendsNothing) {
-  modern->managedDevice.device = std::make_shared<brenvoldkit::Device>();
-  modern->managedDevice.device->uuid = "d-1";
+  modern->setDeviceRecord(std::make_shared<brenvoldkit::Device>());
+  modern->managedDevice().device->uuid = "d-1";
   modern->setSharedLoginCountdownDue(true);
   {
     auto screen = std::make_shared<SharedDeviceMainScreenController>();

@@ -76,7 +76,7 @@ TEST_F(ModernDataManagerTest, DerivedStateFollowsKeyRecordAndSharedStatus) {
     } else {
       defaults->removeObjectForKey("com.apple.configuration.managed");
     }
-    manager->managedDevice.device = row.hasRecord ? record(row.sharedStatus) : nullptr;
+    manager->setDeviceRecord(row.hasRecord ? record(row.sharedStatus) : nullptr);
     std::string flags;
     for (bool flag :
          {manager->isEnrolled(), manager->isShared(), manager->needsSharedDeviceLogin(), manager->isLoggedInManaged(),
@@ -85,7 +85,7 @@ TEST_F(ModernDataManagerTest, DerivedStateFollowsKeyRecordAndSharedStatus) {
     }
     EXPECT_EQ(flags, row.flags) << row.situation;
   }
-  manager->appSettingSupplier = [] { return nullptr; };
+  manager->setSettingsSource([] { return nullptr; });
   EXPECT_FALSE(manager->isEnrolled());
 }
 
@@ -229,7 +229,7 @@ TEST_F(ModernDataManagerTest, DeviceLoadKeepsTheRecordAndAFailedReloadDropsIt) {
   manager->loadDeviceWithDeviceLoadedHandler(handler);
   ASSERT_TRUE(pumpUntil([&] { return calls == 1; }));
   ASSERT_NE(received, nullptr);
-  EXPECT_EQ(manager->managedDevice.device, received);
+  EXPECT_EQ(manager->managedDevice().device, received);
   EXPECT_TRUE(manager->isShared());
 
   server.route("GET", std::string(kApi) + "/devices/dev-1", FakeResponse::json("{}", 404));
@@ -243,19 +243,19 @@ TEST_F(ModernDataManagerTest, DeviceLoadKeepsTheRecordAndAFailedReloadDropsIt) {
 TEST_F(ModernDataManagerTest, RefreshEmptiesTheInstallingListAndPostsOnlyAfterARecordArrived) {
   enrol();
   coordinator->versions.emplace();
-  manager->managedDevice.installingApps.push_back(makeVersion("a", "v"));
+  manager->addInstallingApp(makeVersion("a", "v"));
   int posts = 0;
   auto token = platform::NotificationCenter::defaultCenter().addObserver(
       ModernDataManager::kInstalledAppsLoadedNotification, manager.get(), [&](const auto&) { ++posts; });
 
   // A failed reload drops the record held before and posts nothing.
   server.route("GET", std::string(kApi) + "/devices/dev-1", FakeResponse::json("{}", 500));
-  manager->managedDevice.device = std::make_shared<Device>();
+  manager->setDeviceRecord(std::make_shared<Device>());
   manager->refreshInstalledApps();
-  ASSERT_TRUE(pumpUntil([&] { return manager->managedDevice.device == nullptr; }));
+  ASSERT_TRUE(pumpUntil([&] { return manager->managedDevice().device == nullptr; }));
   platform::RunLoop::main().runUntilIdle();
   EXPECT_EQ(posts, 0);
-  EXPECT_EQ(manager->managedDevice.installingApps.size(), 1u);
+  EXPECT_EQ(manager->managedDevice().installingApps.size(), 1u);
   EXPECT_TRUE(coordinator->confirmations.empty());
 
   server.route(
@@ -263,7 +263,7 @@ TEST_F(ModernDataManagerTest, RefreshEmptiesTheInstallingListAndPostsOnlyAfterAR
       FakeResponse::json(R"({"results":[{"uuid":"dev-1","installedApps":[],"managedApps":[],"properties":{}}]})"));
   manager->refreshInstalledApps();
   ASSERT_TRUE(pumpUntil([&] { return posts == 1; }));
-  EXPECT_TRUE(manager->managedDevice.installingApps.empty());
+  EXPECT_TRUE(manager->managedDevice().installingApps.empty());
   EXPECT_EQ(coordinator->validateCalls, 1);
   // The coordinator ends the installs the record reports, before the actions are validated.
   EXPECT_EQ(coordinator->confirmations, std::vector<int>{0});
@@ -317,10 +317,10 @@ TEST_F(ModernDataManagerTest, InstallationStatusFromTheDeviceRecordOrThePushSubs
       {"not subscribed", false, true, publicApp, status::notInstalled, InstallationDetectionSource::pushSubscription},
   };
   manager->initPushDeviceWithApnToken("tok");
-  manager->pushDevice->subscribedApps()["a1"] = "v1";
+  manager->pushDeviceRecord()->subscribedApps()["a1"] = "v1";
   for (const auto& row : rows) {
-    manager->managedDevice.device = device;
-    manager->managedDevice.installingApps = {makeVersion("a5", "v5")};
+    manager->setDeviceRecord(device);
+    manager->setInstallingApps({makeVersion("a5", "v5")});
     if (row.enrolled) {
       settings->setManagedDeviceKey("key");
     } else {
@@ -335,16 +335,16 @@ TEST_F(ModernDataManagerTest, InstallationStatusFromTheDeviceRecordOrThePushSubs
   // An updating app is listed once, however often it is asked about, and stays installing until a
   // refresh brought a record.
   settings->setManagedDeviceKey("key");
-  manager->managedDevice.installingApps.clear();
+  manager->setInstallingApps({});
   manager->detectInstallationStatusOfAppVersion(beingUpdated);
   manager->detectInstallationStatusOfAppVersion(beingUpdated);
-  EXPECT_EQ(manager->managedDevice.installingApps.size(), 1u);
+  EXPECT_EQ(manager->managedDevice().installingApps.size(), 1u);
   device->managedApps[0].status = brenvoldkit::ManagedAppStatus::managed;
   EXPECT_EQ(manager->detectInstallationStatusOfAppVersion(beingUpdated).installationStatus, status::installing);
 
   // Without a push device nothing is known on a device that is not enrolled.
   settings->setManagedDeviceKey(std::nullopt);
-  manager->pushDevice.reset();
+  manager->setPushDeviceRecord(nullptr);
   EXPECT_EQ(manager->detectInstallationStatusOfAppVersion(sameVersion).installationStatus, status::unknown);
   EXPECT_EQ(manager->detectInstallationStatusOfAppVersion(nullptr).source, InstallationDetectionSource::undetermined);
 
@@ -359,7 +359,7 @@ TEST_F(ModernDataManagerTest, InstalledVersionAndNewerChecks) {
   installed.identifier = "com.app";
   installed.version = "1.10";
   device->installedApps.push_back(installed);
-  manager->managedDevice.device = device;
+  manager->setDeviceRecord(device);
   coordinator->extendedSubscription = true;
   settings->setManagedDeviceKey("key");
 
@@ -383,7 +383,7 @@ TEST_F(ModernDataManagerTest, InstalledVersionAndNewerChecks) {
   auto newer = makeVersion("a", "v20", "com.app", "2.0", "NATIVE");
   coordinator->versions = std::vector<std::shared_ptr<CatalogueVersion>>{native, newer};
   manager->initPushDeviceWithApnToken("tok");
-  manager->pushDevice->subscribedApps()["a"] = "v20";
+  manager->pushDeviceRecord()->subscribedApps()["a"] = "v20";
   EXPECT_EQ(manager->detectInstalledVersionForApp(native).installedVersionUuid, "v20");
   auto older = makeVersion("a", "v", "com.app", "1.11", "NATIVE");
   EXPECT_TRUE(manager->checkInstalledOrSubscribedVersionIsNewerThanWithAppVersion(*older));
@@ -429,8 +429,8 @@ TEST_F(ModernDataManagerTest, RegistrationCreatesAndRemembersTheUuidPerServerAnd
 
   coordinator->extendedSubscription = true;
   manager->retrieveOrRegisterPushDevice();
-  ASSERT_TRUE(pumpUntil([&] { return manager->pushDevice->uuid == "p-1"; }));
-  EXPECT_EQ(manager->pushDevice->badge, 4);
+  ASSERT_TRUE(pumpUntil([&] { return manager->pushDeviceRecord()->uuid == "p-1"; }));
+  EXPECT_EQ(manager->pushDeviceRecord()->badge, 4);
   auto body = bodyOf(server.requests().at(0));
   EXPECT_EQ(body["token"], "tok");
   EXPECT_EQ(body["user"], "u-1");
@@ -440,7 +440,7 @@ TEST_F(ModernDataManagerTest, RegistrationCreatesAndRemembersTheUuidPerServerAnd
   manager->initPushDeviceWithApnToken("tok");
   signIn("u-2");
   manager->retrieveOrRegisterPushDevice();
-  ASSERT_TRUE(pumpUntil([&] { return manager->pushDevice->uuid == "p-2"; }));
+  ASSERT_TRUE(pumpUntil([&] { return manager->pushDeviceRecord()->uuid == "p-2"; }));
   AppSettings::PushDeviceUuids expected{{server.baseUrl(), {{"u-1", "p-1"}, {"u-2", "p-2"}}}};
   EXPECT_EQ(settings->pushDeviceUuids(), expected);
   EXPECT_EQ(manager->storedPushDeviceUuid(), "p-2");
@@ -462,7 +462,7 @@ TEST_F(ModernDataManagerTest, RegistrationFetchesAndUpdatesTheStoredRecord) {
   server.route("PUT", path, legacy(R"({"uuid":"p-1","badge":5,"attributes":{"app":"ver","x":"y"}})"));
   manager->initPushDeviceWithApnToken("new-token");
   manager->retrieveOrRegisterPushDevice();
-  ASSERT_TRUE(pumpUntil([&] { return manager->pushDevice->badge == 5; }));
+  ASSERT_TRUE(pumpUntil([&] { return manager->pushDeviceRecord()->badge == 5; }));
 
   auto requests = server.requests();
   ASSERT_EQ(requests.size(), 2u);
@@ -473,8 +473,8 @@ TEST_F(ModernDataManagerTest, RegistrationFetchesAndUpdatesTheStoredRecord) {
   EXPECT_EQ(body["deviceIdentifier"], "srv-dev");
   EXPECT_EQ(body["badge"], 3);
   EXPECT_EQ(body["attributes"], (platform::Json{{"app", "ver"}, {"own-app", "own-v"}}));
-  EXPECT_EQ(manager->pushDevice->uuid, "p-1");
-  EXPECT_EQ(manager->pushDevice->attributes, (PushDevice::Attributes{{"app", "ver"}, {"x", "y"}}));
+  EXPECT_EQ(manager->pushDeviceRecord()->uuid, "p-1");
+  EXPECT_EQ(manager->pushDeviceRecord()->attributes, (PushDevice::Attributes{{"app", "ver"}, {"x", "y"}}));
   EXPECT_GE(coordinator->validateCalls, 1);
 
   // A failed fetch registers a new record instead.
@@ -483,7 +483,7 @@ TEST_F(ModernDataManagerTest, RegistrationFetchesAndUpdatesTheStoredRecord) {
   server.clearRequests();
   manager->initPushDeviceWithApnToken("tok");
   manager->retrieveOrRegisterPushDevice();
-  ASSERT_TRUE(pumpUntil([&] { return manager->pushDevice->uuid == "p-9"; }));
+  ASSERT_TRUE(pumpUntil([&] { return manager->pushDeviceRecord()->uuid == "p-9"; }));
   EXPECT_EQ(settings->pushDeviceUuids().at(server.baseUrl()).at("u-1"), "p-9");
 }
 
@@ -497,16 +497,16 @@ TEST_F(ModernDataManagerTest, MergeTakesOnlyTheOwnRecordAndAdoptsAUuidWhileNoneI
   };
   manager->mergeServerPushDevice(answer("p-1"));  // no local record: nothing
   manager->initPushDeviceWithApnToken("tok");
-  manager->pushDevice->uuid = "";
+  manager->pushDeviceRecord()->uuid = "";
   manager->mergeServerPushDevice(answer("p-1"));
-  EXPECT_EQ(manager->pushDevice->uuid, "p-1");
-  EXPECT_EQ(manager->pushDevice->badge, 7);
+  EXPECT_EQ(manager->pushDeviceRecord()->uuid, "p-1");
+  EXPECT_EQ(manager->pushDeviceRecord()->badge, 7);
 
-  manager->pushDevice->badge = 0;
+  manager->pushDeviceRecord()->badge = 0;
   manager->pushDeviceUpdated(answer("p-other"));
   manager->mergeServerPushDevice(answer(std::nullopt));
-  EXPECT_EQ(manager->pushDevice->uuid, "p-1");
-  EXPECT_EQ(manager->pushDevice->badge, 0);
+  EXPECT_EQ(manager->pushDeviceRecord()->uuid, "p-1");
+  EXPECT_EQ(manager->pushDeviceRecord()->badge, 0);
 }
 
 TEST_F(ModernDataManagerTest, SubscriptionsAndThisApplicationsOwnEntry) {
@@ -523,13 +523,13 @@ TEST_F(ModernDataManagerTest, SubscriptionsAndThisApplicationsOwnEntry) {
   EXPECT_TRUE(manager->isVersionOfThisApp(older.get()));
   EXPECT_FALSE(manager->isVersionOfThisApp(nullptr));
   manager->subscribeToThisApp();
-  EXPECT_TRUE(manager->pushDevice->attributes.empty());
+  EXPECT_TRUE(manager->pushDeviceRecord()->attributes.empty());
 
   auto current = makeVersion("own-app", "own-2", bundle.bundleIdentifier());
   current->bundleVersion_ = bundle.buildVersion();
   coordinator->versions->push_back(current);
   manager->subscribeToThisApp();  // local record without uuid: recorded, not sent
-  EXPECT_EQ(manager->pushDevice->attributes.at("own-app"), "own-2");
+  EXPECT_EQ(manager->pushDeviceRecord()->attributes.at("own-app"), "own-2");
   EXPECT_EQ(current->actionTypeChanges, 1);
   manager->subscribeToThisApp();  // already subscribed
   EXPECT_EQ(current->actionTypeChanges, 1);
@@ -550,10 +550,10 @@ TEST_F(ModernDataManagerTest, SubscriptionsAndThisApplicationsOwnEntry) {
 TEST_F(ModernDataManagerTest, PushDeviceDescribesTokenDeviceAndLanguage) {
   enrol();
   manager->didSetApnToken("early");  // no record yet: dropped
-  EXPECT_EQ(manager->pushDevice, nullptr);
+  EXPECT_EQ(manager->pushDeviceRecord(), nullptr);
   manager->initPushDeviceWithApnToken("tok");
   manager->didSetApnToken("later");
-  const auto& device = *manager->pushDevice;
+  const auto& device = *manager->pushDeviceRecord();
   EXPECT_EQ(device.token, "later");
   EXPECT_EQ(device.vendor, "Apple");
   EXPECT_EQ(device.deviceIdentifier, "dev-1");
@@ -563,9 +563,9 @@ TEST_F(ModernDataManagerTest, PushDeviceDescribesTokenDeviceAndLanguage) {
   EXPECT_EQ(device.country, std::nullopt);
 
   signIn("u-7");
-  EXPECT_EQ(manager->pushDevice->user, "u-7");
+  EXPECT_EQ(manager->pushDeviceRecord()->user, "u-7");
   manager->setCurrentAuthorization(nullptr);
-  EXPECT_EQ(manager->pushDevice->user, std::nullopt);
+  EXPECT_EQ(manager->pushDeviceRecord()->user, std::nullopt);
 }
 
 TEST_F(ModernDataManagerTest, AuthorizationFromDataAndTheLoginBody) {
@@ -585,7 +585,7 @@ TEST_F(ModernDataManagerTest, AuthorizationFromDataAndTheLoginBody) {
   EXPECT_EQ(manager->createLoginObjectForUser("bob", "pw", "EULA", std::nullopt).acceptedTerms, std::nullopt);
 
   enrol();
-  manager->managedDevice.device = record(SharedStatus::sharedUserLoggedIn);
+  manager->setDeviceRecord(record(SharedStatus::sharedUserLoggedIn));
   login = manager->createLoginObjectForUser("bob", std::nullopt, "EULA", 3);
   EXPECT_EQ(login.orgaName, "org");
   EXPECT_EQ(login.password, std::nullopt);
@@ -628,8 +628,8 @@ TEST_F(ModernDataManagerTest, TeacherCoursesSortByNameAndAFailureKeepsThem) {
 }
 
 TEST_F(ModernDataManagerTest, DataCollectionNoticeRules) {
-  manager->dataCollectionDisclaimer = "We collect data.";
-  auto digest = *sha1(manager->dataCollectionDisclaimer);
+  manager->setDataCollectionText("We collect data.");
+  auto digest = *sha1(manager->dataCollectionText());
   using Managed = std::optional<bool>;
   struct Row {
     const char* what;
@@ -650,8 +650,8 @@ TEST_F(ModernDataManagerTest, DataCollectionNoticeRules) {
       {"another text accepted", false, true, std::nullopt, false, "0000", true},
   };
   for (const auto& row : rows) {
-    manager->didShowDataCollectionScreen = row.shownThisRun;
-    manager->appSettingSupplier = [&, store = row.store] { return store ? settings : nullptr; };
+    manager->setDataCollectionScreenShown(row.shownThisRun);
+    manager->setSettingsSource([&, store = row.store] { return store ? settings : nullptr; });
     if (row.managedHide) {
       UserDefaults::Dictionary configuration{{"serverUrl", PropertyList("https://m")}};
       if (*row.managedHide) configuration["hideDataCollectionHint"] = PropertyList(true);
@@ -677,49 +677,16 @@ TEST_F(ModernDataManagerTest, LogoutLeavesNothingOfThePreviousUser) {
   manager->reloadTeacherCoursesWithCompletion(courses.callback());
   ASSERT_TRUE(courses.wait());
   ASSERT_EQ(manager->education().teacherCourses.size(), 2u);
-  manager->managedDevice.device = record(SharedStatus::notShared);
+  manager->setDeviceRecord(record(SharedStatus::notShared));
 
   manager->logout();
   EXPECT_TRUE(sharesCleared);
   EXPECT_EQ(manager->currentAuthorization(), nullptr);
-  EXPECT_EQ(manager->pushDevice, nullptr);
+  EXPECT_EQ(manager->pushDeviceRecord(), nullptr);
   EXPECT_TRUE(manager->education().teacherCourses.empty());
-  EXPECT_NE(manager->managedDevice.device, nullptr);  // the device's record is not the user's
+  EXPECT_NE(manager->managedDevice().device, nullptr);  // the device's record is not the user's
   ASSERT_TRUE(pumpUntilRequests(2));
   EXPECT_EQ(server.requests()[1].path, "/vizaz/security/rest/auth/logout");
-}
-
-TEST_F(ModernDataManagerTest, TopMostViewControllerFollowsNavigationAndPresentation) {
-  EXPECT_EQ(ModernDataManager::visibleViewControllerForWindow(nullptr), nullptr);
-  auto window = std::make_shared<platform::ui::Window>();
-  auto shown = std::make_shared<platform::ui::ViewController>();
-  auto navigation = std::make_shared<platform::ui::NavigationController>(shown);
-  window->setRootViewController(navigation);
-  window->makeKeyAndVisible();
-  EXPECT_EQ(ModernDataManager::visibleViewControllerForWindow(window), shown);
-  auto presented = std::make_shared<platform::ui::ViewController>();
-  shown->present(presented, false);
-  platform::RunLoop::main().runUntilIdle();
-  EXPECT_EQ(ModernDataManager::visibleViewControllerForWindow(window), presented);
-}
-
-TEST_F(ModernDataManagerTest, TopMostViewControllerFollowsTheSelectedTab) {
-  auto tabs = std::make_shared<platform::ui::TabBarController>();
-  EXPECT_EQ(ModernDataManager::topMostViewController(tabs), nullptr) << "nothing selected: none, not the tab bar";
-  auto first = std::make_shared<platform::ui::ViewController>();
-  auto pushed = std::make_shared<platform::ui::ViewController>();
-  auto navigation = std::make_shared<platform::ui::NavigationController>(first);
-  auto second = std::make_shared<platform::ui::ViewController>();
-  tabs->setViewControllers({navigation, second});
-  auto window = std::make_shared<platform::ui::Window>();
-  window->setRootViewController(tabs);
-  window->makeKeyAndVisible();
-  navigation->pushViewController(pushed, false);
-  EXPECT_EQ(ModernDataManager::visibleViewControllerForWindow(window), pushed);
-  tabs->setSelectedViewController(second);
-  EXPECT_EQ(ModernDataManager::visibleViewControllerForWindow(window), second);
-  EXPECT_EQ(second->appearance(), platform::ui::ViewController::Appearance::appeared);
-  EXPECT_EQ(navigation->appearance(), platform::ui::ViewController::Appearance::disappeared);
 }
 
 }  // namespace

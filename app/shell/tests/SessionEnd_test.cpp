@@ -155,8 +155,8 @@ class SessionEndTest : public DataManagerTest, public ::testing::WithParamInterf
     out["public store hits"] = std::to_string(manager->models().requestedPublicApps().size());
     out["authorization"] = pointer(modernManager->currentAuthorization().get());
     out["courses"] = std::to_string(modernManager->education().teacherCourses.size());
-    out["device record"] = pointer(modernManager->managedDevice.device.get());
-    const auto& push = modernManager->pushDevice;
+    out["device record"] = pointer(modernManager->managedDevice().device.get());
+    const auto& push = modernManager->pushDeviceRecord();
     out["push device"] =
         push ? push->uuid.value_or("(none)") + " " + std::to_string(push->subscribedApps().size()) : "(no device)";
     out["device key"] = settings->managedDeviceKey().value_or("(none)");

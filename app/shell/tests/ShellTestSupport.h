@@ -137,8 +137,8 @@ class ShellTest : public ::testing::Test {
   void enrol() { settings->setManagedDeviceKey("device-key"); }
   void share() {
     enrol();
-    modern->managedDevice.device = std::make_shared<brenvoldkit::Device>();
-    modern->managedDevice.device->sharedDeviceStatus = brenvoldkit::Device::SharedDeviceStatus::sharedUserLoggedIn;
+    modern->setDeviceRecord(std::make_shared<brenvoldkit::Device>());
+    modern->managedDevice().device->sharedDeviceStatus = brenvoldkit::Device::SharedDeviceStatus::sharedUserLoggedIn;
   }
 
   std::shared_ptr<platform::ManualClock> clock = std::make_shared<platform::ManualClock>();

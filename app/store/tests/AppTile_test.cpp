@@ -120,10 +120,10 @@ TEST_F(AppTileTest, ButtonsFollowTheVersionState) {
 
 TEST_F(AppTileTest, InstallingVersionWithTheSameAppInstalledSaysInstalled) {
   auto modern = std::make_shared<ModernDataManager>();
-  modern->managedDevice.device = std::make_shared<brenvoldkit::Device>();
+  modern->setDeviceRecord(std::make_shared<brenvoldkit::Device>());
   brenvoldkit::InstalledApp app;
   app.identifier = "com.example.mail";
-  modern->managedDevice.device->installedApps.push_back(app);
+  modern->managedDevice().device->installedApps.push_back(app);
   ModernDataManager::setInstanceForTesting(modern);
   session->installationStatus = 1;
   auto version = TestVersion::make("RELEASE", {A::update});
