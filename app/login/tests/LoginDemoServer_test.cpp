@@ -40,7 +40,7 @@ class LoginDemoServerTest : public ::testing::Test {
     platform::ui::Storyboard::resetForTesting();
     LoginViewController::registerStoryboard();
     LoginViewModel::setMainScreenFactory(
-        [](std::shared_ptr<ShortcutItemHelper>) { return std::make_shared<SignedInScreen>(); });
+        [](const std::shared_ptr<ShortcutItemHelper>&) { return std::make_shared<SignedInScreen>(); });
     std::string error;
     server = std::make_unique<demo::DemoServer>(demo::DemoServerOptions{},
                                                 demo::DemoData::load(BRENVOLD_DEMO_DATA_DIR, &error));
