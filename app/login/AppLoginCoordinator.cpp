@@ -5,8 +5,8 @@
 #include "app/session/AppSettings.h"
 #include "app/session/BrenvoldKeychainManager.h"
 #include "app/session/FileShares.h"
+#include "app/session/LoginSession.h"
 #include "app/session/NewerSession.h"
-#include "app/session/NullLoginSession.h"
 #include "app/support/MainQueue.h"
 #include "kit/accounts/CurrentAuthorizationApi.h"
 #include "kit/accounts/SettingApi.h"
@@ -18,9 +18,8 @@ AppLoginCoordinator::AppLoginCoordinator(const std::shared_ptr<LoginSession>& se
     : session_(session), settings_(std::move(settings)), shares_(std::move(shares)) {}
 
 std::shared_ptr<LoginSession> AppLoginCoordinator::session() const {
-  static const std::shared_ptr<LoginSession> ended = std::make_shared<NullLoginSession>();
   auto session = session_.lock();
-  return session ? session : ended;
+  return session ? session : LoginSession::none();
 }
 
 std::shared_ptr<Configuration> AppLoginCoordinator::configuration() const { return session()->configuration(); }

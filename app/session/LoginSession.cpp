@@ -12,10 +12,14 @@ Installed<std::shared_ptr<LoginSession>>& LoginSession::slot() {
   return *slot;
 }
 
-std::shared_ptr<LoginSession> LoginSession::shared() {
+const std::shared_ptr<LoginSession>& LoginSession::none() {
   static const std::shared_ptr<LoginSession> none = std::make_shared<NullLoginSession>();
+  return none;
+}
+
+std::shared_ptr<LoginSession> LoginSession::shared() {
   auto session = slot().get();
-  return session ? session : none;
+  return session ? session : none();
 }
 
 std::shared_ptr<LoginSession> LoginSession::setShared(std::shared_ptr<LoginSession> session) {

@@ -30,6 +30,8 @@ class LoginSession {
 
   /// The installed session, else a `NullLoginSession` (never nullptr).
   static std::shared_ptr<LoginSession> shared();
+  /// The one `NullLoginSession` of the process: what answers where no session is.
+  static const std::shared_ptr<LoginSession>& none();
   /// Where `shared()` finds what was installed (see `Installed`).
   static Installed<std::shared_ptr<LoginSession>>& slot();
   /// Installs the process's session (nullptr: none); returns the previous one.

@@ -64,10 +64,7 @@ struct AppInstallationDetectionResult {
 /// on the main queue, so the continuations here run there too. One instance per process.
 class ModernDataManager : public NewerSession, public std::enable_shared_from_this<ModernDataManager> {
  public:
-  using Version = std::shared_ptr<brenvoldkit::AppVersionModelProtocol>;
   using AppSettingSupplier = std::function<std::shared_ptr<AppSettings>()>;
-  using DeviceLoadedHandler = std::function<void(std::shared_ptr<brenvoldkit::Device>)>;
-  using AuthorizationHandler = std::function<void(std::shared_ptr<brenvoldkit::UserInfoWrapper>)>;
 
   static constexpr const char* kEducationUserRole = "EDUCATION_USER";
 
