@@ -273,8 +273,16 @@ AppSettings::Text AppSettings::storedDeviceValue(std::string_view service) const
             : service == kDeviceUuidService ? configuration->deviceUuid()
                                             : configuration->serverUrl();
   }
-  if (!value) value = keychainRead(kDeviceAccount, service);
+  if (!value) value = deviceItem(service);
   return value;
+}
+
+const ReadOncePerPass<AppSettings::Text>& AppSettings::deviceItemRead(std::string_view service) const {
+  return deviceItems_[service == kDeviceKeyService ? 0 : service == kDeviceUuidService ? 1 : 2];
+}
+
+AppSettings::Text AppSettings::deviceItem(std::string_view service) const {
+  return deviceItemRead(service).get([service] { return keychainRead(kDeviceAccount, service); });
 }
 
 AppSettings::DeviceCredentials AppSettings::storedDeviceCredentials() const {
@@ -291,7 +299,7 @@ AppSettings::DeviceCredentials AppSettings::storedDeviceCredentials() const {
 
 AppSettings::Text AppSettings::managedDeviceKey() const {
   platform::RunLoop::assertMainThread();
-  return deviceKey_.get([this] { return storedDeviceValue(kDeviceKeyService); });
+  return storedDeviceValue(kDeviceKeyService);
 }
 
 AppSettings::Text AppSettings::managedDeviceUuid() const {
@@ -317,7 +325,7 @@ void AppSettings::setManagedServerUrl(const Text& url) { saveDeviceItem(kServerU
 
 void AppSettings::saveDeviceItem(std::string_view service, const Text& value) const {
   platform::RunLoop::assertMainThread();
-  if (service == kDeviceKeyService) deviceKey_.forget();
+  deviceItemRead(service).forget();
   if (value && !value->empty()) {
     BrenvoldKeychainManager::savePasswordForAccount(std::string(kDeviceAccount), value, std::string(service),
                                                     std::nullopt);
@@ -335,9 +343,9 @@ void AppSettings::writeSyncMarker() const {
 void AppSettings::clearKeychain() {
   platform::RunLoop::assertMainThread();
   platform::Log::info(kLogCategory, "clearKeychain");
-  deviceKey_.forget();
   BrenvoldKeychainManager::deletePasswordForAccount(std::string(kSyncAccount), std::string(kSyncService), std::nullopt);
   for (auto service : {kDeviceKeyService, kDeviceUuidService, kServerUrlService}) {
+    deviceItemRead(service).forget();
     BrenvoldKeychainManager::deletePasswordForAccount(std::string(kDeviceAccount), std::string(service), std::nullopt);
   }
 }

@@ -96,12 +96,13 @@ class AppSettings {
     Text serverUrl;
   };
   /// The three values as `managedDeviceKey`, `managedDeviceUuid` and `managedServerUrl` answer
-  /// them, read from the stores at each call without changing anything (the older server URL key
-  /// is not moved); no server URL without a key or a uuid. Safe on any thread.
+  /// them, read from the stores (as they do) without
+  /// changing anything (the older server URL key is not moved); no server URL without a key or a
+  /// uuid. Safe on any thread.
   DeviceCredentials storedDeviceCredentials() const;
 
-  /// Managed configuration first, then the keychain (the device key lives nowhere else); read once
-  /// per SessionReadPass.
+  /// Managed configuration first, then the keychain (the device key lives nowhere else); on the
+  /// main thread the keychain is read once per SessionReadPass and per task of the main run loop.
   Text managedDeviceKey() const;
   Text managedDeviceUuid() const;
   /// …then the older defaults key "managedServerUrl", which is moved into the keychain on read.
@@ -142,6 +143,9 @@ class AppSettings {
  private:
   void adoptUnscopedKeychainItems() const;
   Text storedDeviceValue(std::string_view service) const;
+  /// The keychain's item of `service`: the one read in this pass, else read now.
+  Text deviceItem(std::string_view service) const;
+  const ReadOncePerPass<Text>& deviceItemRead(std::string_view service) const;
   void saveDeviceItem(std::string_view service, const Text& value) const;
   void writeSyncMarker() const;
   void loadSettingsBundle(const platform::Bundle& bundle);
@@ -158,7 +162,9 @@ class AppSettings {
   PushDeviceUuids pushDeviceUuids_;
   bool savePassword_ = false;
   PublicAppInfos publicAppInfos_;
-  ReadOncePerPass<Text> deviceKey_;
+  // The keychain's device items, by service: key, uuid, server URL.
+  ReadOncePerPass<Text> deviceItems_[3]{ReadOncePerPass<Text>(true), ReadOncePerPass<Text>(true),
+                                        ReadOncePerPass<Text>(true)};
 };
 
 }  // namespace brenvold

@@ -63,16 +63,21 @@ bool BrenvoldKeychainManager::savePasswordForAccount(const Text& account, const 
 BrenvoldKeychainManager::Text BrenvoldKeychainManager::retrievePassword(const Text& userName, const Text& host,
                                                                         const Text& service, const Text& accessGroup) {
   if (!userName || !host || !service) return std::nullopt;
-  if (auto password = read(accountOfUserNamed(lowercased(*userName), *host), *service, accessGroup)) return password;
-  return read(accountOfUserNamed(*userName, *host), *service, accessGroup);
+  const auto lowered = accountOfUserNamed(lowercased(*userName), *host);
+  if (auto password = read(lowered, *service, accessGroup)) return password;
+  // A name in lower case already was the item just asked for: each keychain call is a round trip.
+  const auto account = accountOfUserNamed(*userName, *host);
+  return account == lowered ? std::nullopt : read(account, *service, accessGroup);
 }
 
 BrenvoldKeychainManager::Text BrenvoldKeychainManager::retrievePasswordForAccount(const Text& account,
                                                                                   const Text& service,
                                                                                   const Text& accessGroup) {
   if (!account || !service) return std::nullopt;
-  if (auto lowered = lowercasedAccount(*account)) {
+  const auto lowered = lowercasedAccount(*account);
+  if (lowered) {
     if (auto password = read(*lowered, *service, accessGroup)) return password;
+    if (*lowered == *account) return std::nullopt;
   }
   return read(*account, *service, accessGroup);
 }
@@ -86,17 +91,15 @@ BrenvoldKeychainManager::Text BrenvoldKeychainManager::searchPasswordForAccount(
 void BrenvoldKeychainManager::deletePassword(const Text& userName, const Text& host, const Text& service,
                                              const Text& accessGroup) {
   if (!userName || !host || !service) return;
-  remove(accountOfUserNamed(lowercased(*userName), *host), *service, accessGroup);
-  remove(accountOfUserNamed(*userName, *host), *service, accessGroup);
+  const auto lowered = accountOfUserNamed(lowercased(*userName), *host);
+  remove(lowered, *service, accessGroup);
+  if (const auto account = accountOfUserNamed(*userName, *host); account != lowered) remove(account, *service, accessGroup);
 }
 
 void BrenvoldKeychainManager::deletePasswordForAccount(const Text& account, const std::string& service,
                                                        const Text& accessGroup) {
   if (!account) return;
-  if (auto lowered = lowercasedAccount(*account)) {
-    remove(*lowered, service, accessGroup);
-    remove(*account, service, accessGroup);
-  }
+  if (auto lowered = lowercasedAccount(*account); lowered && *lowered != *account) remove(*lowered, service, accessGroup);
   remove(*account, service, accessGroup);
 }
 

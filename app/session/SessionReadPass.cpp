@@ -18,6 +18,13 @@ SessionReadPass::SessionReadPass() {
 
 SessionReadPass::~SessionReadPass() { --gDepth; }
 
-std::uint64_t SessionReadPass::current() { return gDepth > 0 ? gPass : 0; }
+std::uint64_t SessionReadPass::current() { return gDepth > 0 ? gPass * 2 + 1 : 0; }
+
+std::uint64_t SessionReadPass::currentOrTask() {
+  if (!platform::RunLoop::isMainThread()) return 0;
+  // Even numbers name the tasks, odd ones the passes.
+  if (const auto task = platform::RunLoop::currentTaskNumber()) return task * 2;
+  return current();
+}
 
 }  // namespace brenvold

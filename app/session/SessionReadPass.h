@@ -17,15 +17,22 @@ class SessionReadPass {
 
   /// The pass open now; 0 while none is.
   static std::uint64_t current();
+  /// The same where each task of the main run loop is a pass too, and one opened inside a task is
+  /// that task's: for what the session reads from outside the process (an answer's handling and
+  /// the requests it sends see one reading of the keychain).
+  static std::uint64_t currentOrTask();
 };
 
-/// A value a store reads once per pass (outside a pass, on every ask).
+/// A value a store reads once per pass (outside a pass, on every ask); with `tasksArePasses`, also
+/// once per task of the main run loop.
 template <class T>
 class ReadOncePerPass {
  public:
+  explicit ReadOncePerPass(bool tasksArePasses = false) : tasksArePasses_(tasksArePasses) {}
+
   template <class Read>
   T get(Read&& read) const {
-    const std::uint64_t pass = SessionReadPass::current();
+    const std::uint64_t pass = tasksArePasses_ ? SessionReadPass::currentOrTask() : SessionReadPass::current();
     if (pass != 0 && pass == pass_) return value_;
     T value = read();
     if (pass != 0) {
@@ -38,6 +45,7 @@ class ReadOncePerPass {
   void forget() const { pass_ = 0; }
 
  private:
+  bool tasksArePasses_;
   mutable std::uint64_t pass_ = 0;  // the pass `value_` was read in; 0: none
   mutable T value_{};
 };

@@ -13,6 +13,8 @@ namespace {
 
 thread_local RunLoop* tRunningLoop = nullptr;
 thread_local DispatchQueue* tRunningQueue = nullptr;
+thread_local std::uint64_t tTaskNumber = 0;
+std::atomic<std::uint64_t> gTaskNumbers{0};
 
 constexpr Seconds kMinimumTimerInterval{0.0001};
 
@@ -23,18 +25,23 @@ Clock::Monotonic::duration toDuration(Seconds s) {
 // Marks the calling thread as running `loop` for the lifetime of the scope (nesting restores).
 class RunningScope {
  public:
-  RunningScope(RunLoop* loop, DispatchQueue* queue) : previousLoop_(tRunningLoop), previousQueue_(tRunningQueue) {
+  RunningScope(RunLoop* loop, DispatchQueue* queue)
+      : previousLoop_(tRunningLoop), previousQueue_(tRunningQueue), nested_(tTaskNumber != 0) {
     tRunningLoop = loop;
     tRunningQueue = queue;
+    tTaskNumber = ++gTaskNumbers;
   }
   ~RunningScope() {
     tRunningLoop = previousLoop_;
     tRunningQueue = previousQueue_;
+    // The task around a nested loop goes on after other tasks ran: it is not the task it was.
+    tTaskNumber = nested_ ? ++gTaskNumbers : 0;
   }
 
  private:
   RunLoop* previousLoop_;
   DispatchQueue* previousQueue_;
+  bool nested_;
 };
 
 std::atomic<RunLoop*> gMainLoop{nullptr};  // set once the main loop exists
@@ -368,6 +375,8 @@ std::size_t RunLoop::pendingCount() const {
   std::lock_guard lock(mutex_);
   return queue_.size();
 }
+
+std::uint64_t RunLoop::currentTaskNumber() { return tTaskNumber; }
 
 std::shared_ptr<Clock> RunLoop::clock() const {
   std::lock_guard lock(mutex_);

@@ -130,6 +130,9 @@ class RunLoop final : public DispatchQueue {
   /// The loop that is running a task on this thread, else the main loop when this is its thread,
   /// else nullptr.
   static RunLoop* current();
+  /// A number that names the task (or the batch of end-of-pass work) this thread runs on a loop
+  /// now, new for each one and again once a loop driven inside it has run others; 0 outside them.
+  static std::uint64_t currentTaskNumber();
   std::shared_ptr<Clock> clock() const;
 
  private:

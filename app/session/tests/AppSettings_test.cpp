@@ -17,6 +17,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/security/InMemoryKeychain.h"
 #include "platform/security/SecretServiceKeychain.h"
 
@@ -33,14 +34,19 @@ using platform::security::KeychainQuery;
 using platform::security::KeychainResult;
 using ::testing::ElementsAre;
 
-/// Remembers which services were deleted, in order.
+/// Remembers which services were deleted, in order, and which were read.
 class RecordingKeychain : public InMemoryKeychain {
  public:
   KeychainResult remove(const KeychainQuery& query) override {
     removed.push_back(query.service);
     return InMemoryKeychain::remove(query);
   }
+  KeychainResult copyMatching(const KeychainQuery& query, KeychainItem& item) override {
+    read.push_back(query.service);
+    return InMemoryKeychain::copyMatching(query, item);
+  }
   std::vector<std::string> removed;
+  std::vector<std::string> read;
 };
 
 /// A resources folder with an info dictionary and a settings bundle.
@@ -284,6 +290,39 @@ TEST_F(AppSettingsTest, ASessionReadPassReadsTheDeviceKeyOnceAndSeesTheStoresOwn
   storeItem("Device", "Brenvold-Device-Key", "next");
   const SessionReadPass nextPass;
   EXPECT_EQ(settings->managedDeviceKey(), "next");
+}
+
+TEST_F(AppSettingsTest, AMainLoopTaskReadsTheDeviceItemsOnceAndSeesTheStoresOwnChanges) {
+  auto settings = make();
+  storeDeviceItems(settings->keychainSync());
+  auto& loop = platform::RunLoop::main();
+  loop.post([&] {
+    keychain->read.clear();
+    EXPECT_TRUE(settings->isDeviceEnrolled());
+    const auto credentials = settings->storedDeviceCredentials();
+    EXPECT_EQ(credentials.key, "key");
+    EXPECT_EQ(credentials.uuid, "uuid");
+    EXPECT_EQ(credentials.serverUrl, "https://enrol.example");
+    EXPECT_EQ(settings->managedDeviceUuid(), "uuid");
+    EXPECT_THAT(keychain->read, ElementsAre("Brenvold-Device-Key", "Brenvold-Device-Uuid", "Brenvold-Server-Url"));
+    keychain->remove({"Brenvold-Device-Uuid", "Device", std::nullopt});  // behind the store's back
+    EXPECT_EQ(settings->managedDeviceUuid(), "uuid");
+    settings->setManagedDeviceKey("new key");
+    EXPECT_EQ(settings->storedDeviceCredentials().key, "new key");
+  });
+  loop.runUntilIdle();
+  loop.post([&] {
+    keychain->read.clear();
+    EXPECT_EQ(settings->managedDeviceUuid(), std::nullopt);
+    EXPECT_EQ(settings->managedDeviceKey(), "new key");
+    EXPECT_THAT(keychain->read, ElementsAre("Brenvold-Device-Uuid", "Brenvold-Device-Key"));
+  });
+  loop.runUntilIdle();
+  // Outside the loop's tasks and passes, each ask reads.
+  keychain->read.clear();
+  settings->managedDeviceKey();
+  settings->managedDeviceKey();
+  EXPECT_THAT(keychain->read, ElementsAre("Brenvold-Device-Key", "Brenvold-Device-Key"));
 }
 
 TEST_F(AppSettingsTest, ClearKeychainDeletesMarkerThenTheThreeDeviceItems) {

@@ -94,6 +94,43 @@ TEST_F(BrenvoldKeychainManagerTest, AccountFormsKeepTheAccountAsGiven) {
   EXPECT_EQ(accounts(), std::vector<std::string>{"h|Carol"});
 }
 
+/// Counts the calls that reach the store (each one a round trip to the Secret Service).
+class RoundTripCountingKeychain : public InMemoryKeychain {
+ public:
+  platform::security::KeychainResult copyMatching(const platform::security::KeychainQuery& query,
+                                                  KeychainItem& item) override {
+    ++reads;
+    return InMemoryKeychain::copyMatching(query, item);
+  }
+  platform::security::KeychainResult remove(const platform::security::KeychainQuery& query) override {
+    ++removes;
+    return InMemoryKeychain::remove(query);
+  }
+  int reads = 0;
+  int removes = 0;
+};
+
+TEST(BrenvoldKeychainManagerCalls, ANameInLowerCaseIsAskedForAndDeletedOnce) {
+  auto counting = std::make_shared<RoundTripCountingKeychain>();
+  auto previous = Keychain::setShared(counting);
+  EXPECT_EQ(Manager::retrieveBrenvoldPasswordOfUser("alice", "h"), std::nullopt);
+  EXPECT_EQ(Manager::retrievePasswordForAccount("h|alice", "Brenvold", std::nullopt), std::nullopt);
+  EXPECT_EQ(counting->reads, 2);
+  Manager::deleteBrenvoldPasswordForUser("alice", "h");
+  Manager::deletePasswordForAccount("h|alice", "Brenvold", std::nullopt);
+  EXPECT_EQ(counting->removes, 2);
+
+  // Typed otherwise, both spellings are asked for and deleted.
+  counting->reads = counting->removes = 0;
+  EXPECT_EQ(Manager::retrieveBrenvoldPasswordOfUser("Alice", "h"), std::nullopt);
+  EXPECT_EQ(Manager::retrievePasswordForAccount("h|Alice", "Brenvold", std::nullopt), std::nullopt);
+  EXPECT_EQ(counting->reads, 4);
+  Manager::deleteBrenvoldPasswordForUser("Alice", "h");
+  Manager::deletePasswordForAccount("h|Alice", "Brenvold", std::nullopt);
+  EXPECT_EQ(counting->removes, 4);
+  Keychain::setShared(previous);
+}
+
 TEST_F(BrenvoldKeychainManagerTest, DeleteAllRemovesOnlyTheService) {
   Manager::deleteAllPasswordsForService("Brenvold", std::nullopt);  // nothing there: nothing happens
   store("h|a", "1");

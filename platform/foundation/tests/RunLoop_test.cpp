@@ -72,6 +72,34 @@ TEST_F(RunLoopTest, WorkForTheEndOfAPassRunsAfterEverythingDueAndOnlyFromATask) 
   EXPECT_EQ(events, (std::vector<std::string>{"task", "second", "posted", "end", "posted by the end", "end again"}));
 }
 
+TEST_F(RunLoopTest, EachTaskHasANumberOfItsOwnAndANestedLoopEndsTheOneAroundIt) {
+  EXPECT_EQ(RunLoop::currentTaskNumber(), 0u);
+  std::vector<std::uint64_t> numbers;
+  const auto note = [&] { numbers.push_back(RunLoop::currentTaskNumber()); };
+  loop.post(note);
+  loop.post([&] {
+    note();
+    note();  // still the same task
+    loop.post(note);
+    RunLoop inner{clock};
+    inner.post(note);
+    inner.runUntilIdle();
+    note();  // the task goes on after another one ran
+    RunLoop::performAtEndOfPass(note);
+  });
+  loop.runUntilIdle();
+  ASSERT_EQ(numbers.size(), 7u);
+  EXPECT_NE(numbers[0], 0u);
+  EXPECT_NE(numbers[1], numbers[0]);
+  EXPECT_EQ(numbers[2], numbers[1]);
+  EXPECT_NE(numbers[3], numbers[2]);  // the inner loop's task
+  EXPECT_NE(numbers[4], numbers[2]);
+  EXPECT_NE(numbers[4], numbers[3]);
+  EXPECT_NE(numbers[5], numbers[4]);  // the posted task, then the end of the pass
+  EXPECT_NE(numbers[6], numbers[5]);
+  EXPECT_EQ(RunLoop::currentTaskNumber(), 0u);
+}
+
 TEST_F(RunLoopTest, TheWaitSourceMovesOnBeforeTheWorkForTheEndOfAPass) {
   // What a pass's tasks started (a request on a connection that opened meanwhile) goes out before
   // the pass's deferred work, which may wait on the disk.
