@@ -251,6 +251,22 @@ void RunLoop::fireTimer(const std::shared_ptr<Timer>& timer, Task& task) {
   task();
 }
 
+void RunLoop::runAsTask(const std::function<void()>& work) {
+  if (tRunningLoop) {
+    work();
+    return;
+  }
+  {
+    RunningScope scope(this, identity_);
+    work();
+  }
+  WaitSource* source = source_.load();
+  while (hasEndOfPass()) {
+    if (source) source->dispatch();
+    runEndOfPass();
+  }
+}
+
 std::size_t RunLoop::runUntilIdle() {
   WaitSource* source = source_.load();
   if (source) source->dispatch();

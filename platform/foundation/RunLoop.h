@@ -111,6 +111,12 @@ class RunLoop final : public DispatchQueue {
   /// are raised to 0.1 ms.
   std::shared_ptr<Timer> scheduleTimer(Seconds interval, bool repeats, Task task, Seconds tolerance = Seconds::zero());
 
+  /// Runs `work` at once, on the loop's thread, as a task of the loop: for what reaches the loop
+  /// from outside its queue (a user's input, the screen's layout). Inside a task it is part of that
+  /// task; else it is a task of its own, and what it queues for the end of the pass runs before
+  /// this returns, once the loop's source moved on.
+  void runAsTask(const std::function<void()>& work);
+
   std::size_t runUntilIdle();
   void advance(Seconds by);
   bool runUntil(const std::function<bool()>& done, Seconds timeout);

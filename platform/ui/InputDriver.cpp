@@ -431,7 +431,8 @@ std::string InputDriver::echoOf(const std::string& command, const std::string& a
 std::string InputDriver::screen() const {
   auto window = Application::shared().keyWindow();
   if (!window) return {};
-  window->layoutIfNeeded();
+  // Layout is a task of the loop, as the platform's layout pass at the end of a loop turn.
+  RunLoop::main().runAsTask([&] { window->layoutIfNeeded(); });
   std::string text = ScreenText::render(*window);
   // Windows above the key one (a banner) follow it.
   for (const auto& other : Window::visibleWindows()) {
@@ -461,7 +462,9 @@ bool InputDriver::execute(const std::string& line) {
     return !argument.empty() && shown == wanted;
   }
   if (system_) system_->userActs();
-  std::string error = perform(command, argument);
+  // The loop hands the input over as one of its tasks, as the platform delivers a user's event.
+  std::string error;
+  RunLoop::main().runAsTask([&] { error = perform(command, argument); });
   RunLoop::main().runUntilIdle();
   if (settle_) settle_();
   if (!error.empty()) out_ << "! " << ScreenText::escapeControls(error) << "\n";

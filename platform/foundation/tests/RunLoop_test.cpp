@@ -100,7 +100,7 @@ TEST_F(RunLoopTest, EachTaskHasANumberOfItsOwnAndANestedLoopEndsTheOneAroundIt) 
   EXPECT_EQ(RunLoop::currentTaskNumber(), 0u);
 }
 
-TEST_F(RunLoopTest, TheWaitSourceMovesOnBeforeTheWorkForTheEndOfAPass) {
+TEST_F(RunLoopTest, TheWaitSourceMovesOnBeforeTheWorkForTheEndOfAPassAlsoOfWorkRunAsATask) {
   // What a pass's tasks started (a request on a connection that opened meanwhile) goes out before
   // the pass's deferred work, which may wait on the disk.
   struct Source final : RunLoop::WaitSource {
@@ -123,6 +123,29 @@ TEST_F(RunLoopTest, TheWaitSourceMovesOnBeforeTheWorkForTheEndOfAPass) {
   loop.post(record("task without work for the end"));
   loop.runUntilIdle();
   EXPECT_EQ(events, (std::vector<std::string>{"source", "task without work for the end"}));
+
+  // Work from outside the queue (a user's input) run as a task: a task of its own, whose work for
+  // the end of the pass runs before it returns.
+  events.clear();
+  std::uint64_t number = 0;
+  loop.runAsTask([&] {
+    number = RunLoop::currentTaskNumber();
+    events.push_back("input");
+    RunLoop::performAtEndOfPass(record("end"));
+  });
+  EXPECT_NE(number, 0u);
+  EXPECT_EQ(events, (std::vector<std::string>{"input", "source", "end"}));
+  // Inside a task it is part of that task, whose pass does the work for the end.
+  events.clear();
+  loop.post([&] {
+    loop.runAsTask([&] {
+      number = RunLoop::currentTaskNumber();
+      RunLoop::performAtEndOfPass(record("end"));
+    });
+    events.push_back(RunLoop::currentTaskNumber() == number ? "same task" : "another task");
+  });
+  loop.runUntilIdle();
+  EXPECT_EQ(events, (std::vector<std::string>{"source", "same task", "source", "end"}));
   loop.setWaitSource(nullptr);
 }
 
