@@ -113,21 +113,16 @@ class RoundTripCountingKeychain : public InMemoryKeychain {
 TEST(BrenvoldKeychainManagerCalls, ANameInLowerCaseIsAskedForAndDeletedOnce) {
   auto counting = std::make_shared<RoundTripCountingKeychain>();
   auto previous = Keychain::setShared(counting);
-  EXPECT_EQ(Manager::retrieveBrenvoldPasswordOfUser("alice", "h"), std::nullopt);
-  EXPECT_EQ(Manager::retrievePasswordForAccount("h|alice", "Brenvold", std::nullopt), std::nullopt);
-  EXPECT_EQ(counting->reads, 2);
-  Manager::deleteBrenvoldPasswordForUser("alice", "h");
-  Manager::deletePasswordForAccount("h|alice", "Brenvold", std::nullopt);
-  EXPECT_EQ(counting->removes, 2);
-
-  // Typed otherwise, both spellings are asked for and deleted.
-  counting->reads = counting->removes = 0;
-  EXPECT_EQ(Manager::retrieveBrenvoldPasswordOfUser("Alice", "h"), std::nullopt);
-  EXPECT_EQ(Manager::retrievePasswordForAccount("h|Alice", "Brenvold", std::nullopt), std::nullopt);
-  EXPECT_EQ(counting->reads, 4);
-  Manager::deleteBrenvoldPasswordForUser("Alice", "h");
-  Manager::deletePasswordForAccount("h|Alice", "Brenvold", std::nullopt);
-  EXPECT_EQ(counting->removes, 4);
+  // (user name, calls per read or delete): a name typed otherwise has both spellings to look at.
+  for (const auto& [user, calls] : {std::pair<std::string, int>{"alice", 1}, {"Alice", 2}}) {
+    counting->reads = counting->removes = 0;
+    EXPECT_EQ(Manager::retrieveBrenvoldPasswordOfUser(user, "h"), std::nullopt);
+    EXPECT_EQ(Manager::retrievePasswordForAccount("h|" + user, "Brenvold", std::nullopt), std::nullopt);
+    Manager::deleteBrenvoldPasswordForUser(user, "h");
+    Manager::deletePasswordForAccount("h|" + user, "Brenvold", std::nullopt);
+    EXPECT_EQ(counting->reads, 2 * calls) << user;
+    EXPECT_EQ(counting->removes, 2 * calls) << user;
+  }
   Keychain::setShared(previous);
 }
 
