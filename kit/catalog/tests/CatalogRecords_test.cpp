@@ -62,7 +62,7 @@ TEST(BrenvoldAppTest, DecodedValuesReplaceTheInitialOnes) {
   EXPECT_FALSE(app.versions.has_value());
   EXPECT_FALSE(app.fullScreen.has_value());
   ASSERT_TRUE(app.allowedAppOperations.has_value());
-  EXPECT_EQ(*app.allowedAppOperations, std::vector{BrenvoldAppStoreOperation::deletedVersionRelease});
+  EXPECT_EQ(*app.allowedAppOperations, SmallList{BrenvoldAppStoreOperation::deletedVersionRelease});
 }
 
 TEST(BrenvoldAppTest, NewAppWritesItsFourInitialKeys) {
