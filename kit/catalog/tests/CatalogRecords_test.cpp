@@ -204,6 +204,7 @@ TEST(BrenvoldResourceTest, RoundTripsTheServerFormat) {
        R"({"name":"i.png","contentType":"image/png","size":9223372036854775807,"modificationDate":-1,
            "downloadCount":0,"properties":{"w":"100"},"hashcode":"ab","link":"/l","uuid":"u"})"},
       {"properties null is absent", R"({"properties":null})", "{}"},
+      {"empty properties are not absent", R"({"properties":{}})", R"({"properties":{}})"},
       {"properties with numbers fail", R"({"properties":{"w":100}})", nullptr, "properties.w"},
       {"size beyond 64 bits fails", R"({"size":9223372036854775808})", nullptr, "size"},
   });
