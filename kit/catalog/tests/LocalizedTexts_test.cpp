@@ -44,8 +44,10 @@ TEST(LocalizedTextsTest, BehavesLikeAMapOfTexts) {
        [](auto& t, auto& m) { t.insert_or_assign("de_DE", "E"), m.insert_or_assign("de_DE", "E"); }},
       {"insert_or_assign adds in the middle",
        [](auto& t, auto& m) { t.insert_or_assign("cs", "F"), m.insert_or_assign("cs", "F"); }},
-      {"insert_or_assign adds an empty text", [](auto& t, auto& m) { t.insert_or_assign("fr", ""), m.insert_or_assign("fr", ""); }},
-      {"insert_or_assign makes a text longer", [](auto& t, auto& m) { t.insert_or_assign("ar", "D!"), m.insert_or_assign("ar", "D!"); }},
+      {"insert_or_assign adds an empty text",
+       [](auto& t, auto& m) { t.insert_or_assign("fr", ""), m.insert_or_assign("fr", ""); }},
+      {"insert_or_assign makes a text longer",
+       [](auto& t, auto& m) { t.insert_or_assign("ar", "D!"), m.insert_or_assign("ar", "D!"); }},
       {"erase", [](auto& t, auto& m) { EXPECT_EQ(t.erase("cs"), m.erase("cs")); }},
       {"erase of a missing key", [](auto& t, auto& m) { EXPECT_EQ(t.erase("xx"), m.erase("xx")); }},
   };
@@ -89,7 +91,8 @@ TEST(LocalizedTextsTest, TextsOfEveryLengthRoundTripThroughBothRoads) {
   // block's word size must each come back whole.
   const std::string longText(300, 'x');
   const std::string text = R"({"descriptions":{"":"","a":"","b":"1","cc":"22","ddd":"333","de_DE":"Bäume"},)"
-                           R"("name":{"en_US":")" + longText + R"("},"keywords":{},"changelog":null})";
+                           R"("name":{"en_US":")" +
+                           longText + R"("},"keywords":{},"changelog":null})";
   auto fromText = platform::decodeJsonText<Version>(text);
   auto fromTree = platform::decodeJson<Version>(platform::parseJson(text).value());
   ASSERT_TRUE(fromText.ok() && fromTree.ok());
