@@ -9,7 +9,8 @@ namespace brenvoldkit {
 
 /// An optional value kept on the heap and copied with its holder, so that a record can hold a
 /// record of a type that holds it in turn (an app's versions, a version's app) and the records
-/// still form a tree: nothing is shared, so no holder can end up inside what it holds.
+/// still form a tree: nothing is shared, so no holder can end up inside what it holds. Also for a
+/// bulky member that is rarely present: without value it takes a pointer's room in its holder.
 template <class T>
 class Boxed {
  public:

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "kit/catalog/Boxed.h"
 #include "platform/foundation/JsonCoding.h"
 
 namespace brenvoldkit {
@@ -18,7 +19,7 @@ struct BrenvoldResource {
   std::optional<std::int64_t> size;
   std::optional<std::int64_t> modificationDate;
   std::optional<std::int64_t> downloadCount;
-  std::optional<std::map<std::string, std::string>> properties;
+  Boxed<std::map<std::string, std::string>> properties;  ///< rarely sent: on the heap, not inline
   std::optional<std::string> hashcode;
   std::optional<std::string> link;
   std::optional<std::string> uuid;

@@ -30,10 +30,14 @@ namespace platform {
 
 namespace json_detail {
 
+/// std::vector<T> or a list type with the same coding, filled in order.
 template <class T>
-struct IsVector : std::false_type {};
-template <class T>
-struct IsVector<std::vector<T>> : std::true_type {};
+concept ListOfValues = requires(T& list, std::size_t count) {
+  typename T::value_type;
+  list.clear();
+  list.reserve(count);
+  list.emplace_back();
+};
 /// std::map<std::string, V> or a map-like type with the same coding.
 template <class T>
 concept StringKeyedMap = std::same_as<typename T::key_type, std::string> &&
@@ -191,7 +195,7 @@ bool readView(const JsonView& view, T& out) {
       out = std::move(value);
       return true;
     }
-  } else if constexpr (IsVector<T>::value) {
+  } else if constexpr (ListOfValues<T>) {
     if (view.kind() != Kind::array) return false;
     out.clear();
     out.reserve(view.size());

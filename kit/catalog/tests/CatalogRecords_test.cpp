@@ -62,7 +62,7 @@ TEST(BrenvoldAppTest, DecodedValuesReplaceTheInitialOnes) {
   EXPECT_FALSE(app.versions.has_value());
   EXPECT_FALSE(app.fullScreen.has_value());
   ASSERT_TRUE(app.allowedAppOperations.has_value());
-  EXPECT_EQ(*app.allowedAppOperations, std::vector{BrenvoldAppStoreOperation::deletedVersionRelease});
+  EXPECT_EQ(*app.allowedAppOperations, SmallList{BrenvoldAppStoreOperation::deletedVersionRelease});
 }
 
 TEST(BrenvoldAppTest, NewAppWritesItsFourInitialKeys) {
@@ -204,6 +204,7 @@ TEST(BrenvoldResourceTest, RoundTripsTheServerFormat) {
        R"({"name":"i.png","contentType":"image/png","size":9223372036854775807,"modificationDate":-1,
            "downloadCount":0,"properties":{"w":"100"},"hashcode":"ab","link":"/l","uuid":"u"})"},
       {"properties null is absent", R"({"properties":null})", "{}"},
+      {"empty properties are not absent", R"({"properties":{}})", R"({"properties":{}})"},
       {"properties with numbers fail", R"({"properties":{"w":100}})", nullptr, "properties.w"},
       {"size beyond 64 bits fails", R"({"size":9223372036854775808})", nullptr, "size"},
   });

@@ -44,8 +44,10 @@ TEST(LocalizedTextsTest, BehavesLikeAMapOfTexts) {
        [](auto& t, auto& m) { t.insert_or_assign("de_DE", "E"), m.insert_or_assign("de_DE", "E"); }},
       {"insert_or_assign adds in the middle",
        [](auto& t, auto& m) { t.insert_or_assign("cs", "F"), m.insert_or_assign("cs", "F"); }},
-      {"subscript adds an empty text", [](auto& t, auto& m) { EXPECT_EQ(t["fr"], m["fr"]); }},
-      {"subscript writes", [](auto& t, auto& m) { t["ar"] += "!", m["ar"] += "!"; }},
+      {"insert_or_assign adds an empty text",
+       [](auto& t, auto& m) { t.insert_or_assign("fr", ""), m.insert_or_assign("fr", ""); }},
+      {"insert_or_assign makes a text longer",
+       [](auto& t, auto& m) { t.insert_or_assign("ar", "D!"), m.insert_or_assign("ar", "D!"); }},
       {"erase", [](auto& t, auto& m) { EXPECT_EQ(t.erase("cs"), m.erase("cs")); }},
       {"erase of a missing key", [](auto& t, auto& m) { EXPECT_EQ(t.erase("xx"), m.erase("xx")); }},
   };
@@ -82,6 +84,44 @@ TEST(LocalizedTextsTest, BothDecodingRoadsSortTextsAndKeepTheLastOfARepeatedKey)
     ASSERT_FALSE(viaText.ok() || viaTree.ok());
     EXPECT_EQ(viaText.error(), viaTree.error());
   }
+}
+
+TEST(LocalizedTextsTest, TextsOfEveryLengthRoundTripThroughBothRoads) {
+  // Keys and texts share one block: empty ones, long ones and ones of every length modulo the
+  // block's word size must each come back whole.
+  const std::string longText(300, 'x');
+  const std::string text = R"({"descriptions":{"":"","a":"","b":"1","cc":"22","ddd":"333","de_DE":"Bäume"},)"
+                           R"("name":{"en_US":")" +
+                           longText + R"("},"keywords":{},"changelog":null})";
+  auto fromText = platform::decodeJsonText<Version>(text);
+  auto fromTree = platform::decodeJson<Version>(platform::parseJson(text).value());
+  ASSERT_TRUE(fromText.ok() && fromTree.ok());
+  EXPECT_TRUE(fromText.value() == fromTree.value());
+  const auto& version = fromText.value();
+  EXPECT_EQ(entriesOf(*version.descriptions),
+            (Entries{{"", ""}, {"a", ""}, {"b", "1"}, {"cc", "22"}, {"ddd", "333"}, {"de_DE", "Bäume"}}));
+  EXPECT_EQ(version.name->at("en_US"), longText);
+  EXPECT_TRUE(version.keywords && version.keywords->empty());
+  EXPECT_FALSE(version.changelog.has_value());
+  EXPECT_EQ(platform::encodeJson(version).dump(),
+            R"({"descriptions":{"":"","a":"","b":"1","cc":"22","ddd":"333","de_DE":"Bäume"},"name":{"en_US":")" +
+                longText + R"("},"keywords":{}})");
+}
+
+TEST(LocalizedTextsTest, CopiesOwnTheirTexts) {
+  LocalizedTexts texts{{"de_DE", "Hallo"}, {"en_US", "Hello"}};
+  LocalizedTexts copy = texts;
+  texts.insert_or_assign("de_DE", "Servus");
+  texts.erase("en_US");
+  EXPECT_EQ(entriesOf(copy), (Entries{{"de_DE", "Hallo"}, {"en_US", "Hello"}}));
+  EXPECT_EQ(entriesOf(texts), (Entries{{"de_DE", "Servus"}}));
+  copy = std::as_const(copy);
+  EXPECT_EQ(copy.size(), 2u);
+  // An entry taken from the texts themselves stays whole while their block is made anew.
+  texts.insert({texts.begin()->second, texts.begin()->first});
+  EXPECT_EQ(entriesOf(texts), (Entries{{"Servus", "de_DE"}, {"de_DE", "Servus"}}));
+  copy = LocalizedTexts{};
+  EXPECT_TRUE(copy.empty() && copy.begin() == copy.end());
 }
 
 }  // namespace
