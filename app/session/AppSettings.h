@@ -96,9 +96,8 @@ class AppSettings {
     Text serverUrl;
   };
   /// The three values as `managedDeviceKey`, `managedDeviceUuid` and `managedServerUrl` answer
-  /// them, read from the stores (as they do) without
-  /// changing anything (the older server URL key is not moved); no server URL without a key or a
-  /// uuid. Safe on any thread.
+  /// them, read from the stores (as they do) without changing anything (the older server URL key
+  /// is not moved); no server URL without a key or a uuid. Safe on any thread.
   DeviceCredentials storedDeviceCredentials() const;
 
   /// Managed configuration first, then the keychain (the device key lives nowhere else); on the
