@@ -93,13 +93,15 @@ void BrenvoldKeychainManager::deletePassword(const Text& userName, const Text& h
   if (!userName || !host || !service) return;
   const auto lowered = accountOfUserNamed(lowercased(*userName), *host);
   remove(lowered, *service, accessGroup);
-  if (const auto account = accountOfUserNamed(*userName, *host); account != lowered) remove(account, *service, accessGroup);
+  if (const auto account = accountOfUserNamed(*userName, *host); account != lowered)
+    remove(account, *service, accessGroup);
 }
 
 void BrenvoldKeychainManager::deletePasswordForAccount(const Text& account, const std::string& service,
                                                        const Text& accessGroup) {
   if (!account) return;
-  if (auto lowered = lowercasedAccount(*account); lowered && *lowered != *account) remove(*lowered, service, accessGroup);
+  if (auto lowered = lowercasedAccount(*account); lowered && *lowered != *account)
+    remove(*lowered, service, accessGroup);
   remove(*account, service, accessGroup);
 }
 

@@ -73,7 +73,9 @@ std::shared_ptr<View> findField(const std::shared_ptr<View>& layer, const TitleM
       for (const auto& item : *items) views.push_back(item->customView());
     }
     for (const auto& view : views) {
-      if (view && (inBar = findView(view, isField))) return true;
+      if (!view) continue;
+      inBar = findView(view, isField);
+      if (inBar) return true;
     }
     return false;
   });

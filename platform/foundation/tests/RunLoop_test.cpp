@@ -22,7 +22,7 @@ class RunLoopTest : public ::testing::Test {
   RunLoop loop{clock};
   std::vector<std::string> events;
 
-  auto record(std::string name) {
+  auto record(const std::string& name) {
     return [this, name] { events.push_back(name); };
   }
 };
@@ -45,7 +45,7 @@ TEST_F(RunLoopTest, AdvanceRunsDelayedPostsAndTimersInDueOrder) {
 
 TEST_F(RunLoopTest, TasksPostedWhileRunningRunInTheSamePassWhenDue) {
   loop.post([&] {
-    events.push_back("outer");
+    events.emplace_back("outer");
     loop.post(record("inner"));
     loop.postAfter(Seconds(1), record("later"));
   });
@@ -58,9 +58,9 @@ TEST_F(RunLoopTest, TasksPostedWhileRunningRunInTheSamePassWhenDue) {
 TEST_F(RunLoopTest, WorkForTheEndOfAPassRunsAfterEverythingDueAndOnlyFromATask) {
   EXPECT_FALSE(RunLoop::performAtEndOfPass(record("outside a task")));
   loop.post([&] {
-    events.push_back("task");
+    events.emplace_back("task");
     EXPECT_TRUE(RunLoop::performAtEndOfPass([&] {
-      events.push_back("end");
+      events.emplace_back("end");
       loop.post(record("posted by the end"));
       EXPECT_TRUE(RunLoop::performAtEndOfPass(record("end again")));
     }));
@@ -105,7 +105,7 @@ TEST_F(RunLoopTest, TheWaitSourceMovesOnBeforeTheWorkForTheEndOfAPassAlsoOfWorkR
   // the pass's deferred work, which may wait on the disk.
   struct Source final : RunLoop::WaitSource {
     explicit Source(std::vector<std::string>& events) : events(events) {}
-    void dispatch() override { events.push_back("source"); }
+    void dispatch() override { events.emplace_back("source"); }
     bool isActive() const override { return false; }
     void wait(std::chrono::milliseconds) override {}
     void wake() override {}
@@ -113,7 +113,7 @@ TEST_F(RunLoopTest, TheWaitSourceMovesOnBeforeTheWorkForTheEndOfAPassAlsoOfWorkR
   } source(events);
   loop.setWaitSource(&source);
   loop.post([&] {
-    events.push_back("task");
+    events.emplace_back("task");
     RunLoop::performAtEndOfPass(record("end"));
   });
   loop.runUntilIdle();
@@ -130,7 +130,7 @@ TEST_F(RunLoopTest, TheWaitSourceMovesOnBeforeTheWorkForTheEndOfAPassAlsoOfWorkR
   std::uint64_t number = 0;
   loop.runAsTask([&] {
     number = RunLoop::currentTaskNumber();
-    events.push_back("input");
+    events.emplace_back("input");
     RunLoop::performAtEndOfPass(record("end"));
   });
   EXPECT_NE(number, 0u);
@@ -142,7 +142,7 @@ TEST_F(RunLoopTest, TheWaitSourceMovesOnBeforeTheWorkForTheEndOfAPassAlsoOfWorkR
       number = RunLoop::currentTaskNumber();
       RunLoop::performAtEndOfPass(record("end"));
     });
-    events.push_back(RunLoop::currentTaskNumber() == number ? "same task" : "another task");
+    events.emplace_back(RunLoop::currentTaskNumber() == number ? "same task" : "another task");
   });
   loop.runUntilIdle();
   EXPECT_EQ(events, (std::vector<std::string>{"source", "same task", "source", "end"}));
@@ -191,6 +191,7 @@ TEST(RunLoopThreads, PostsFromOtherThreadsAreRunByRunUntil) {
   std::atomic<int> posted = 0;
   int ran = 0;
   std::vector<std::thread> threads;
+  threads.reserve(4);
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([&] {
       for (int i = 0; i < 250; ++i) {
@@ -208,7 +209,7 @@ TEST(RunLoopThreads, RunUntilRunsAPostThatLandsJustBeforeItWaits) {
   // done() runs after the loop ran what was due and before it takes its lock to wait: each call
   // posts the next task right into that gap. Each such post used to be noticed only by the
   // 50 ms re-check, so 100 of them took 5 s; the budget below is far from both.
-  for (auto clock : {std::shared_ptr<Clock>(std::make_shared<ManualClock>()), Clock::system()}) {
+  for (const auto& clock : {std::shared_ptr<Clock>(std::make_shared<ManualClock>()), Clock::system()}) {
     RunLoop loop(clock);
     int ran = 0;
     int posted = 0;
