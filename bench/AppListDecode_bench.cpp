@@ -2,6 +2,8 @@
 // Decoding an app-list answer (apps with three versions each) from its bytes into records, against
 // parsing the same bytes alone (into a tree, or into simdjson's tape), against reading the records
 // from the ordered tree, and against copying finished records (what making them costs by itself).
+// The answer lies in its buffer as a session delivers a body, with room behind it for the parser to
+// read past its end: simdjson and the kit's decoders parse it where it lies, neither copies it.
 //
 // The variants are compared within one run: each round runs every variant, in an order that
 // rotates from round to round, so that a change in the machine's load falls on all of them alike.
@@ -129,6 +131,8 @@ std::string appListAnswer(std::size_t count) {
     out += "]}";
   }
   out += "]}";
+  // Held as a session holds a body, with room for the parser to read past its end.
+  out.reserve(out.size() + platform::kJsonParseReadsPastEnd);
   return out;
 }
 
@@ -193,7 +197,7 @@ const std::vector<Variant>& variants() {
        }},
       {"records",
        [](const std::string& text, std::size_t count, Result& result) {
-         auto apps = brenvoldkit::deserializeResponseResults<brenvoldkit::BrenvoldApp>(std::string_view(text));
+         auto apps = brenvoldkit::deserializeResponseResults<brenvoldkit::BrenvoldApp>(text);
          const bool ok = apps && apps.value().size() == count;
          result = keep(std::move(apps));
          return ok;
@@ -208,7 +212,7 @@ const std::vector<Variant>& variants() {
          return ok;
        },
        [](const std::string& text) {
-         auto apps = brenvoldkit::deserializeResponseResults<brenvoldkit::BrenvoldApp>(std::string_view(text));
+         auto apps = brenvoldkit::deserializeResponseResults<brenvoldkit::BrenvoldApp>(text);
          preparedApps() = apps ? std::move(apps).value() : std::vector<brenvoldkit::BrenvoldApp>{};
        }},
   };

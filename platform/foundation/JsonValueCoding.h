@@ -195,7 +195,7 @@ Json encodeJson(const T& value) {
 /// error as `decodeJson<T>(parseJson(text, options))`, read without the tree where it can be
 /// (JsonViewDecoding.h).
 template <class T>
-DecodeResult<T> decodeJsonText(std::string_view text, JsonParseOptions options = {});
+DecodeResult<T> decodeJsonText(std::string_view text, JsonParseOptions options = {}, std::size_t roomAfter = 0);
 
 namespace json_detail {
 DecodeError typeError(const std::string& path, std::string_view expected, const Json& found);

@@ -248,13 +248,16 @@ bool readView(const JsonView& view, T& out) {
 }  // namespace json_detail
 
 template <class T>
-DecodeResult<T> decodeJsonText(std::string_view text, JsonParseOptions options) {
+DecodeResult<T> decodeJsonText(std::string_view text, JsonParseOptions options, std::size_t roomAfter) {
   if constexpr (std::is_default_constructible_v<T> && std::is_move_assignable_v<T>) {
     std::optional<T> decoded;
-    withJsonView(text, options, [&decoded](const JsonView& root) {
-      T value{};
-      if (json_detail::readView(root, value)) decoded.emplace(std::move(value));
-    });
+    withJsonView(
+        text, options,
+        [&decoded](const JsonView& root) {
+          T value{};
+          if (json_detail::readView(root, value)) decoded.emplace(std::move(value));
+        },
+        roomAfter);
     if (decoded) return *std::move(decoded);
   }
   auto parsed = parseJson(text, options);
