@@ -85,12 +85,8 @@ std::string_view LocalizedTexts::at(std::string_view key) const {
 
 std::pair<LocalizedTexts::const_iterator, bool> LocalizedTexts::insert(value_type entry) {
   if (auto found = find(entry.first); found != end()) return {found, false};
-  std::vector<value_type> entries(begin(), end());
-  const auto place = std::lower_bound(entries.begin(), entries.end(), entry,
-                                      [](const value_type& a, const value_type& b) { return a.first < b.first; });
   const std::string key(entry.first);  // the block that `entry` may lie in goes
-  entries.insert(place, entry);
-  assign(entries);
+  insert_or_assign(entry.first, entry.second);
   return {find(key), true};
 }
 
@@ -151,16 +147,10 @@ bool LocalizedTexts::fromJsonView(const platform::JsonView& view, LocalizedTexts
     });
     return true;
   }
-  std::vector<value_type> entries;
-  for (platform::JsonMemberCursor members(view); members.next(key, text);) entries.emplace_back(key, text.string());
-  // Sorted with repeats in text order, of which the last stays.
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const value_type& a, const value_type& b) { return a.first < b.first; });
-  std::vector<value_type> last;
-  for (std::size_t at = 0; at < entries.size(); ++at) {
-    if (at + 1 == entries.size() || entries[at + 1].first != entries[at].first) last.push_back(entries[at]);
-  }
-  out.assign(last);
+  // Put in place one by one; a repeated key keeps its last text.
+  LocalizedTexts texts;
+  for (platform::JsonMemberCursor members(view); members.next(key, text);) texts.insert_or_assign(key, text.string());
+  out = std::move(texts);
   return true;
 }
 
