@@ -168,6 +168,11 @@ void ModernDataManager::loadDeviceWithDeviceLoadedHandler(DeviceLoadedHandler ha
   if (!store) return;
   auto uuid = store->managedDeviceUuid();
   if (!uuid || !nonEmptyText(store->managedDeviceKey())) return;
+  if (unansweredLogouts_ > 0) {
+    return afterLogoutAnswered([self = shared_from_this(), handler = std::move(handler)]() mutable {
+      self->loadDeviceWithDeviceLoadedHandler(std::move(handler));
+    });
+  }
   brenvoldkit::DeviceApi::get(*uuid, [self = shared_from_this(), token = sessionGeneration_->token(),
                                       handler = std::move(handler)](auto result) {
     if (!token.current()) {
@@ -663,12 +668,23 @@ bool ModernDataManager::shouldShowDataCollectionScreen() const {
 void ModernDataManager::logout() {
   platform::RunLoop::assertMainThread();
   if (clearFileShares_) clearFileShares_();
-  brenvoldkit::AuthenticationApi::logout();
+  ++unansweredLogouts_;
+  brenvoldkit::AuthenticationApi::logout([weak = weak_from_this()](auto) {
+    auto self = weak.lock();
+    if (!self || --self->unansweredLogouts_ > 0) return;
+    for (auto& next : std::exchange(self->afterLogout_, {})) next();
+  });
   // Nothing of the user who leaves may be seen by the next one (the invitation check reads the
   // authorization; the courses and the push registration are per user).
   pushDevice_.reset();
   setCurrentAuthorization(nullptr);
   resetTeacherCourses();
+}
+
+void ModernDataManager::afterLogoutAnswered(std::function<void()> next) {
+  platform::RunLoop::assertMainThread();
+  if (unansweredLogouts_ == 0) return next();
+  afterLogout_.push_back(std::move(next));
 }
 
 std::shared_ptr<brenvoldkit::Device> ModernDataManager::deviceRecord() const { return managedDevice_.device; }

@@ -128,7 +128,9 @@ class ModernDataManager : public NewerSession, public std::enable_shared_from_th
 
   /// Loads this device's record into `managedDevice.device` (none on failure) and hands it to
   /// `handler`. Not enrolled or no device uuid: nothing is requested and the handler is not called.
-  /// An answer after the session ended is not stored; the handler gets none.
+  /// An answer after the session ended is not stored; the handler gets none. While the server
+  /// still has a logout to answer, the record is asked for after it: read before, a shared
+  /// device's record could still name the user who just left.
   void loadDeviceWithDeviceLoadedHandler(DeviceLoadedHandler handler) override;
 
   std::string mainBundleVersion() const override;
@@ -213,6 +215,9 @@ class ModernDataManager : public NewerSession, public std::enable_shared_from_th
   void dataCollectionNoticeAgreed(bool dontShowAgain) override;
 
  private:
+  /// Runs `next` once the server has answered every logout sent so far (at once when none is
+  /// waiting; a failed or cancelled logout counts as answered).
+  void afterLogoutAnswered(std::function<void()> next);
   std::shared_ptr<AppSettings> settings() const { return settingsSource_ ? settingsSource_() : nullptr; }
   std::shared_ptr<DataManagerProtocol> dataManager() const { return sharedDataManager(); }
   bool hasExtendedSubscription() const;
@@ -230,6 +235,8 @@ class ModernDataManager : public NewerSession, public std::enable_shared_from_th
   bool sharedLoginCountdownDue_ = false;
   brenvoldkit::Education education_;
   std::shared_ptr<brenvoldkit::UserInfoWrapper> currentAuthorization_;
+  int unansweredLogouts_ = 0;
+  std::vector<std::function<void()>> afterLogout_;
   std::shared_ptr<platform::URLSession> session_;
   ReadOncePerPass<bool> extendedSubscription_;
 };

@@ -11,6 +11,7 @@
 #include "platform/foundation/JsonCoding.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/testing/CompletionWaiter.h"
+#include "platform/testing/FakeUrlSession.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/Window.h"
@@ -687,6 +688,63 @@ TEST_F(ModernDataManagerTest, LogoutLeavesNothingOfThePreviousUser) {
   EXPECT_NE(manager->managedDevice().device, nullptr);  // the device's record is not the user's
   ASSERT_TRUE(pumpUntilRequests(2));
   EXPECT_EQ(server.requests()[1].path, "/vizaz/security/rest/auth/logout");
+}
+
+TEST_F(ModernDataManagerTest, TheDeviceRecordIsAskedForOnceTheServerAnsweredEveryLogout) {
+  // Asked for while the server still ends the session, a shared device's record could name the
+  // user who just left (the server may take the two requests in either order).
+  using platform::NetworkError;
+  using platform::testing::FakeAnswer;
+  enrol();
+  auto session = std::make_shared<platform::testing::FakeUrlSession>(manager->makeSessionConfiguration(),
+                                                                     &platform::DispatchQueue::main());
+  manager->setSession(session);
+  const auto paths = [&] {
+    std::vector<std::string> sent;
+    for (const auto& call : session->calls()) sent.push_back(call.request.url().path());
+    return sent;
+  };
+  const std::string logout = "/vizaz/security/rest/auth/logout";
+  const std::string device = std::string(kApi) + "/devices/dev-1";
+  std::vector<std::shared_ptr<Device>> loaded;
+  const auto handler = [&](std::shared_ptr<Device> record) { loaded.push_back(std::move(record)); };
+  const auto answerDevice = [&](std::size_t index) {
+    ASSERT_TRUE(session->complete(
+        index, FakeAnswer::http(200, R"({"results":[{"uuid":"dev-1","sharedDeviceStatus":"SHARED_USER_NOT_LOGGED_IN",
+                                     "installedApps":[],"managedApps":[],"properties":{}}]})")));
+    platform::RunLoop::main().runUntilIdle();
+  };
+
+  manager->logout();
+  manager->loadDeviceWithDeviceLoadedHandler(handler);
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(paths(), std::vector<std::string>({logout}));
+  ASSERT_TRUE(session->complete(0, FakeAnswer::http(200, "{}")));
+  platform::RunLoop::main().runUntilIdle();
+  ASSERT_EQ(paths(), std::vector<std::string>({logout, device}));
+  answerDevice(1);
+  ASSERT_EQ(loaded.size(), 1u);
+  EXPECT_TRUE(manager->needsSharedDeviceLogin());
+
+  // Two logouts: the record waits for both answers, a failed and a cancelled one answers too.
+  manager->logout();
+  manager->logout();
+  manager->loadDeviceWithDeviceLoadedHandler(handler);
+  ASSERT_TRUE(session->complete(2, FakeAnswer::failure(NetworkError(NetworkError::Kind::timedOut))));
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_EQ(paths().size(), 4u);
+  ASSERT_TRUE(session->complete(3, FakeAnswer::failure(NetworkError(NetworkError::Kind::cancelled))));
+  platform::RunLoop::main().runUntilIdle();
+  ASSERT_EQ(paths().size(), 5u);
+  EXPECT_EQ(paths()[4], device);
+  answerDevice(4);
+  EXPECT_EQ(loaded.size(), 2u);
+
+  // With no logout waiting, the record is asked for at once.
+  manager->loadDeviceWithDeviceLoadedHandler(handler);
+  ASSERT_EQ(paths().size(), 6u);
+  answerDevice(5);
+  EXPECT_EQ(loaded.size(), 3u);
 }
 
 }  // namespace
