@@ -2,6 +2,10 @@
 // The demo server over TLS, with a certificate of a private authority that the session trusts.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "kit/accounts/CurrentAuthorizationApi.h"
 #include "platform/testing/TestCertificates.h"
 #include "tools/demo-server/tests/KitTourFixture.h"
@@ -14,14 +18,24 @@ using namespace brenvoldkit;
 TEST_F(KitTour, SessionOverTlsWithTheGivenCertificate) {
   platform::testing::TestCertificateAuthority authority("Demo School CA");
   const auto certificate = authority.issue({"127.0.0.1"});
+  // The files go with the test, whatever its outcome.
+  struct Files {
+    std::vector<std::string> paths;
+    const std::string& write(const std::string& pem) {
+      return paths.emplace_back(platform::testing::writeTemporaryPem(pem));
+    }
+    ~Files() {
+      for (const auto& path : paths) std::filesystem::remove(path);
+    }
+  } files;
   DemoServerOptions options;
-  options.certificateFile = platform::testing::writeTemporaryPem(certificate.certificatePem);
-  options.privateKeyFile = platform::testing::writeTemporaryPem(certificate.privateKeyPem);
+  options.certificateFile = files.write(certificate.certificatePem);
+  options.privateKeyFile = files.write(certificate.privateKeyPem);
   server_->stop();
   server_ = std::make_unique<DemoServer>(options, shippedData());
   ASSERT_TRUE(server_->start());
   ASSERT_EQ(server_->baseUrl().rfind("https://127.0.0.1:", 0), 0u);
-  caFile_ = platform::testing::writeTemporaryPem(authority.certificate().certificatePem);
+  caFile_ = files.write(authority.certificate().certificatePem);
   useSession({});
 
   loginAsTeacher();
