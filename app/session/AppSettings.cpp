@@ -282,7 +282,17 @@ const ReadOncePerPass<AppSettings::Text>& AppSettings::deviceItemRead(std::strin
 }
 
 AppSettings::Text AppSettings::deviceItem(std::string_view service) const {
-  return deviceItemRead(service).get([service] { return keychainRead(kDeviceAccount, service); });
+  const auto& reading = deviceItemRead(service);
+  if (!reading.isCurrent() && deviceItemsWereAbsent_) {
+    // As last time, most likely none of them is there (a device that is not enrolled): one
+    // question then answers for all three.
+    if (BrenvoldKeychainManager::hasNoPasswordOfAccount(std::string(kDeviceAccount))) {
+      for (auto each : {kDeviceKeyService, kDeviceUuidService, kServerUrlService}) deviceItemRead(each).put({});
+      return std::nullopt;
+    }
+    deviceItemsWereAbsent_ = false;
+  }
+  return reading.get([service] { return keychainRead(kDeviceAccount, service); });
 }
 
 AppSettings::DeviceCredentials AppSettings::storedDeviceCredentials() const {
@@ -348,6 +358,7 @@ void AppSettings::clearKeychain() {
     deviceItemRead(service).forget();
     BrenvoldKeychainManager::deletePasswordForAccount(std::string(kDeviceAccount), std::string(service), std::nullopt);
   }
+  deviceItemsWereAbsent_ = true;
 }
 
 bool AppSettings::groupAppsByCategory() {

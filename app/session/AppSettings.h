@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -164,6 +165,10 @@ class AppSettings {
   // The keychain's device items, by service: key, uuid, server URL.
   ReadOncePerPass<Text> deviceItems_[3]{ReadOncePerPass<Text>(true), ReadOncePerPass<Text>(true),
                                         ReadOncePerPass<Text>(true)};
+  // Whether the keychain held none of the device items when last asked: then the first reading of
+  // a pass asks whether it holds any before it reads each. Only how the items are asked for; what
+  // they hold is read anew in every pass. Read and set on any thread.
+  mutable std::atomic<bool> deviceItemsWereAbsent_{true};
 };
 
 }  // namespace brenvold

@@ -88,6 +88,11 @@ BrenvoldKeychainManager::Text BrenvoldKeychainManager::searchPasswordForAccount(
   return read(account, service, accessGroup);
 }
 
+bool BrenvoldKeychainManager::hasNoPasswordOfAccount(const std::string& account) {
+  return platform::security::Keychain::shared()->findAccount(account).status ==
+         platform::security::kKeychainItemNotFound;
+}
+
 void BrenvoldKeychainManager::deletePassword(const Text& userName, const Text& host, const Text& service,
                                              const Text& accessGroup) {
   if (!userName || !host || !service) return;

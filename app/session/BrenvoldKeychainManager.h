@@ -34,6 +34,8 @@ class BrenvoldKeychainManager {
   static Text retrievePasswordForAccount(const Text& account, const Text& service, const Text& accessGroup);
   /// One read of the account exactly as given.
   static Text searchPasswordForAccount(const std::string& account, const std::string& service, const Text& accessGroup);
+  /// True only when the keychain answers that it holds no password of `account`, under any service.
+  static bool hasNoPasswordOfAccount(const std::string& account);
 
   static void deleteBrenvoldPasswordForUser(const Text& userName, const Text& host) {
     deletePassword(userName, host, serviceName(), std::nullopt);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 namespace brenvold {
 
@@ -32,19 +33,31 @@ class ReadOncePerPass {
 
   template <class Read>
   T get(Read&& read) const {
-    const std::uint64_t pass = tasksArePasses_ ? SessionReadPass::currentOrTask() : SessionReadPass::current();
-    if (pass != 0 && pass == pass_) return value_;
+    if (isCurrent()) return value_;
     T value = read();
-    if (pass != 0) {
-      pass_ = pass;
-      value_ = value;
-    }
+    put(value);
     return value;
+  }
+  /// Whether this pass has its reading already (what `get` answers without reading).
+  bool isCurrent() const {
+    const std::uint64_t pass = currentPass();
+    return pass != 0 && pass == pass_;
+  }
+  /// Takes `value` as this pass's reading (outside a pass, nothing is kept).
+  void put(T value) const {
+    const std::uint64_t pass = currentPass();
+    if (pass == 0) return;
+    pass_ = pass;
+    value_ = std::move(value);
   }
   /// The next ask reads again (also from a const store: what it caches is not its state).
   void forget() const { pass_ = 0; }
 
  private:
+  std::uint64_t currentPass() const {
+    return tasksArePasses_ ? SessionReadPass::currentOrTask() : SessionReadPass::current();
+  }
+
   bool tasksArePasses_;
   mutable std::uint64_t pass_ = 0;  // the pass `value_` was read in; 0: none
   mutable T value_{};

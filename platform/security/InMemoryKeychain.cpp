@@ -54,6 +54,14 @@ KeychainResult InMemoryKeychain::copyAllMatching(const KeychainQuery& query, std
   return items.empty() ? KeychainResult::itemNotFound() : KeychainResult::success();
 }
 
+KeychainResult InMemoryKeychain::findAccount(const std::string& account) {
+  std::lock_guard lock(store_->mutex);
+  const bool found = std::any_of(store_->entries.begin(), store_->entries.end(), [&](const Store::Entry& entry) {
+    return entry.scope == scope() && entry.item.account == account;
+  });
+  return found ? KeychainResult::success() : KeychainResult::itemNotFound();
+}
+
 KeychainResult InMemoryKeychain::add(const KeychainQuery& attributes, const std::vector<std::uint8_t>& data) {
   std::lock_guard lock(store_->mutex);
   for (const auto& entry : store_->entries) {

@@ -18,6 +18,7 @@ class InMemoryKeychain : public Keychain {
   std::shared_ptr<Keychain> withScope(std::optional<std::string> scope) const override;
   KeychainResult copyMatching(const KeychainQuery& query, KeychainItem& item) override;
   KeychainResult copyAllMatching(const KeychainQuery& query, std::vector<KeychainItem>& items) override;
+  KeychainResult findAccount(const std::string& account) override;
   KeychainResult add(const KeychainQuery& attributes, const std::vector<std::uint8_t>& data) override;
   KeychainResult update(const KeychainQuery& query, const std::vector<std::uint8_t>& data) override;
   KeychainResult remove(const KeychainQuery& query) override;

@@ -123,16 +123,24 @@ std::optional<std::string> scopeOf(SecretItem* item) {
 /// The items that match `query` in `scope`. An attribute the query leaves out matches any value,
 /// so the items of a scope are found by theirs; without a scope, every match is fetched and those
 /// that carry one are dropped.
-KeychainResult search(SecretService* service, const KeychainQuery& query, const std::optional<std::string>& scope,
+KeychainResult search(SecretService* service, const Attributes& attributes, const std::optional<std::string>& scope,
                       bool all, ItemList& found) {
-  Attributes attributes;
-  fill(attributes, query, scope);
-  int flags = SECRET_SEARCH_UNLOCK;
-  if (all || !scope) flags |= SECRET_SEARCH_ALL;
   GErrorHolder error;
-  found.items = secret_service_search_sync(service, &kGenericPasswordSchema, attributes.table,
-                                           static_cast<SecretSearchFlags>(flags), nullptr, error.out());
+  found.items =
+      secret_service_search_sync(service, &kGenericPasswordSchema, attributes.table,
+                                 all || !scope ? SECRET_SEARCH_ALL : SECRET_SEARCH_NONE, nullptr, error.out());
   if (error.error) return failure(error.error);
+  // Locked items are unlocked here, and only when there are any: asked to unlock while searching,
+  // the service gets an unlock call for every search (a round trip), also with nothing to unlock.
+  GList* locked = nullptr;
+  for (GList* l = found.items; l; l = l->next) {
+    if (secret_item_get_locked(SECRET_ITEM(l->data))) locked = g_list_prepend(locked, l->data);
+  }
+  if (locked) {
+    secret_service_unlock_sync(service, locked, nullptr, nullptr, error.out());
+    g_list_free(locked);
+    if (error.error) return failure(error.error);
+  }
   if (!scope) {
     for (GList* l = found.items; l;) {
       GList* next = l->next;
@@ -145,6 +153,13 @@ KeychainResult search(SecretService* service, const KeychainQuery& query, const 
   }
   if (!found.items) return KeychainResult::itemNotFound();
   return KeychainResult::success();
+}
+
+KeychainResult search(SecretService* service, const KeychainQuery& query, const std::optional<std::string>& scope,
+                      bool all, ItemList& found) {
+  Attributes attributes;
+  fill(attributes, query, scope);
+  return search(service, attributes, scope, all, found);
 }
 
 KeychainItem itemFrom(SecretItem* secretItem, bool withSecret) {
@@ -214,6 +229,16 @@ KeychainResult SecretServiceKeychain::copyAllMatching(const KeychainQuery& query
     if (auto r = search(service, query, scope(), true, found); !r.ok()) return r;
     for (GList* l = found.items; l; l = l->next) items.push_back(itemFrom(SECRET_ITEM(l->data), false));
     return KeychainResult::success();
+  });
+}
+
+KeychainResult SecretServiceKeychain::findAccount(const std::string& account) {
+  return withService([&](SecretService* service) -> KeychainResult {
+    Attributes attributes;
+    attributes.set("account", account);
+    if (scope()) attributes.set("scope", *scope());
+    ItemList found;
+    return search(service, attributes, scope(), false, found);
   });
 }
 

@@ -34,7 +34,8 @@ using platform::security::KeychainQuery;
 using platform::security::KeychainResult;
 using ::testing::ElementsAre;
 
-/// Remembers which services were deleted, in order, and which were read.
+/// Remembers which services were deleted, in order, and which were read (or, for a question about
+/// an account, "any of" the account).
 class RecordingKeychain : public InMemoryKeychain {
  public:
   KeychainResult remove(const KeychainQuery& query) override {
@@ -44,6 +45,10 @@ class RecordingKeychain : public InMemoryKeychain {
   KeychainResult copyMatching(const KeychainQuery& query, KeychainItem& item) override {
     read.push_back(query.service);
     return InMemoryKeychain::copyMatching(query, item);
+  }
+  KeychainResult findAccount(const std::string& account) override {
+    read.push_back("any of " + account);
+    return InMemoryKeychain::findAccount(account);
   }
   std::vector<std::string> removed;
   std::vector<std::string> read;
@@ -304,7 +309,9 @@ TEST_F(AppSettingsTest, AMainLoopTaskReadsTheDeviceItemsOnceAndSeesTheStoresOwnC
     EXPECT_EQ(credentials.uuid, "uuid");
     EXPECT_EQ(credentials.serverUrl, "https://enrol.example");
     EXPECT_EQ(settings->managedDeviceUuid(), "uuid");
-    EXPECT_THAT(keychain->read, ElementsAre("Brenvold-Device-Key", "Brenvold-Device-Uuid", "Brenvold-Server-Url"));
+    // The store found no device item at its start: it asks whether there are any before it reads each.
+    EXPECT_THAT(keychain->read,
+                ElementsAre("any of Device", "Brenvold-Device-Key", "Brenvold-Device-Uuid", "Brenvold-Server-Url"));
     keychain->remove({"Brenvold-Device-Uuid", "Device", std::nullopt});  // behind the store's back
     EXPECT_EQ(settings->managedDeviceUuid(), "uuid");
     settings->setManagedDeviceKey("new key");
@@ -323,6 +330,43 @@ TEST_F(AppSettingsTest, AMainLoopTaskReadsTheDeviceItemsOnceAndSeesTheStoresOwnC
   settings->managedDeviceKey();
   settings->managedDeviceKey();
   EXPECT_THAT(keychain->read, ElementsAre("Brenvold-Device-Key", "Brenvold-Device-Key"));
+}
+
+TEST_F(AppSettingsTest, WhileNoDeviceItemIsThereOneQuestionATaskAnswersForAllThree) {
+  auto settings = make();
+  const auto inTask = [](std::function<void()> body) {
+    platform::RunLoop::main().post(std::move(body));
+    platform::RunLoop::main().runUntilIdle();
+  };
+  inTask([&] {
+    keychain->read.clear();
+    EXPECT_FALSE(settings->isDeviceEnrolled());
+    EXPECT_EQ(settings->storedDeviceCredentials().uuid, std::nullopt);
+    EXPECT_EQ(settings->managedServerUrl(), std::nullopt);
+    EXPECT_THAT(keychain->read, ElementsAre("any of Device"));
+  });
+  // Another process enrols the device: the next task sees it, and from then on each item is read.
+  storeItem("Device", "Brenvold-Device-Key", "key");
+  inTask([&] {
+    keychain->read.clear();
+    EXPECT_EQ(settings->managedDeviceKey(), "key");
+    EXPECT_EQ(settings->managedDeviceUuid(), std::nullopt);
+    EXPECT_THAT(keychain->read, ElementsAre("any of Device", "Brenvold-Device-Key", "Brenvold-Device-Uuid"));
+  });
+  inTask([&] {
+    keychain->read.clear();
+    EXPECT_EQ(settings->managedDeviceKey(), "key");
+    EXPECT_THAT(keychain->read, ElementsAre("Brenvold-Device-Key"));
+  });
+  // Removed by another process: read as gone at once; cleared by the store, asked about as a whole again.
+  keychain->remove({"Brenvold-Device-Key", "Device", std::nullopt});
+  inTask([&] { EXPECT_FALSE(settings->isDeviceEnrolled()); });
+  settings->clearKeychain();
+  inTask([&] {
+    keychain->read.clear();
+    EXPECT_FALSE(settings->isDeviceEnrolled());
+    EXPECT_THAT(keychain->read, ElementsAre("any of Device"));
+  });
 }
 
 TEST_F(AppSettingsTest, ClearKeychainDeletesMarkerThenTheThreeDeviceItems) {

@@ -122,6 +122,7 @@ class UnavailableKeychain : public Keychain {
     return unavailable();
   }
   Result remove(const platform::security::KeychainQuery&) override { return unavailable(); }
+  Result findAccount(const std::string&) override { return unavailable(); }
 };
 
 TEST_F(KeychainPasswordItemTest, UnreachableSecretServiceIsAnUnhandledErrorNamingIt) {

@@ -2,10 +2,10 @@
 #include "platform/security/Keychain.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -180,6 +180,27 @@ TEST_P(KeychainBackendTest, EachScopeSeesItsOwnItemsAndNoOthers) {
   ASSERT_TRUE(unscoped->remove({service, std::nullopt, std::nullopt}).ok());
   ASSERT_TRUE(home->copyMatching({service, "Device", std::nullopt}, item).ok())
       << "an unscoped removal takes no scoped item";
+}
+
+TEST_P(KeychainBackendTest, AnAccountIsFoundUnderAnyServiceAndOnlyInItsScope) {
+  // Test programs share the daemon: the account is this test's own, as the service is.
+  const std::string account = service + "-account";
+  auto home = keychain->withScope(kHomeA);
+  auto other = keychain->withScope(kHomeB);
+  auto unscoped = keychain->withScope(std::nullopt);
+  for (const auto& view : {home, other, unscoped}) EXPECT_EQ(view->findAccount(account).status, kKeychainItemNotFound);
+
+  ASSERT_TRUE(home->add({service, account, "group.files"}, bytes("a's")).ok());
+  EXPECT_TRUE(home->findAccount(account).ok());
+  EXPECT_EQ(home->findAccount(account + "-other").status, kKeychainItemNotFound);
+  EXPECT_EQ(other->findAccount(account).status, kKeychainItemNotFound);
+  EXPECT_EQ(unscoped->findAccount(account).status, kKeychainItemNotFound) << "a scoped item is not an unscoped one";
+  ASSERT_TRUE(unscoped->add({service + "-more", account, std::nullopt}, bytes("old")).ok());
+  EXPECT_TRUE(unscoped->findAccount(account).ok());
+
+  ASSERT_TRUE(home->remove({service, std::nullopt, std::nullopt}).ok());
+  EXPECT_EQ(home->findAccount(account).status, kKeychainItemNotFound);
+  unscoped->remove({service + "-more", std::nullopt, std::nullopt});
 }
 
 TEST_P(KeychainBackendTest, MovingItemsToAScopeTakesEachWithItsDataAndKeepsWhatIsThereAlready) {
