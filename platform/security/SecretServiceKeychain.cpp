@@ -120,27 +120,16 @@ std::optional<std::string> scopeOf(SecretItem* item) {
   return scope;
 }
 
-/// The items that match `query` in `scope`. An attribute the query leaves out matches any value,
+/// The items with `attributes` in `scope`, locked or not. An attribute left out matches any value,
 /// so the items of a scope are found by theirs; without a scope, every match is fetched and those
 /// that carry one are dropped.
-KeychainResult search(SecretService* service, const Attributes& attributes, const std::optional<std::string>& scope,
-                      bool all, ItemList& found) {
+KeychainResult find(SecretService* service, const Attributes& attributes, const std::optional<std::string>& scope,
+                    bool all, ItemList& found) {
   GErrorHolder error;
   found.items =
       secret_service_search_sync(service, &kGenericPasswordSchema, attributes.table,
                                  all || !scope ? SECRET_SEARCH_ALL : SECRET_SEARCH_NONE, nullptr, error.out());
   if (error.error) return failure(error.error);
-  // Locked items are unlocked here, and only when there are any: asked to unlock while searching,
-  // the service gets an unlock call for every search (a round trip), also with nothing to unlock.
-  GList* locked = nullptr;
-  for (GList* l = found.items; l; l = l->next) {
-    if (secret_item_get_locked(SECRET_ITEM(l->data))) locked = g_list_prepend(locked, l->data);
-  }
-  if (locked) {
-    secret_service_unlock_sync(service, locked, nullptr, nullptr, error.out());
-    g_list_free(locked);
-    if (error.error) return failure(error.error);
-  }
   if (!scope) {
     for (GList* l = found.items; l;) {
       GList* next = l->next;
@@ -155,11 +144,23 @@ KeychainResult search(SecretService* service, const Attributes& attributes, cons
   return KeychainResult::success();
 }
 
+/// The items that match `query` in `scope`, unlocked. The service is asked to unlock only when
+/// some are locked: asked to unlock while searching, it gets an unlock call (a round trip) with
+/// every search, also with nothing to unlock.
 KeychainResult search(SecretService* service, const KeychainQuery& query, const std::optional<std::string>& scope,
                       bool all, ItemList& found) {
   Attributes attributes;
   fill(attributes, query, scope);
-  return search(service, attributes, scope, all, found);
+  if (auto r = find(service, attributes, scope, all, found); !r.ok()) return r;
+  GList* locked = nullptr;
+  for (GList* l = found.items; l; l = l->next) {
+    if (secret_item_get_locked(SECRET_ITEM(l->data))) locked = g_list_prepend(locked, l->data);
+  }
+  if (!locked) return KeychainResult::success();
+  GErrorHolder error;
+  secret_service_unlock_sync(service, locked, nullptr, nullptr, error.out());
+  g_list_free(locked);
+  return error.error ? failure(error.error) : KeychainResult::success();
 }
 
 KeychainItem itemFrom(SecretItem* secretItem, bool withSecret) {
@@ -237,8 +238,9 @@ KeychainResult SecretServiceKeychain::findAccount(const std::string& account) {
     Attributes attributes;
     attributes.set("account", account);
     if (scope()) attributes.set("scope", *scope());
+    // Whether one is there: nothing is unlocked for that.
     ItemList found;
-    return search(service, attributes, scope(), false, found);
+    return find(service, attributes, scope(), false, found);
   });
 }
 
