@@ -169,9 +169,10 @@ void ModernDataManager::loadDeviceWithDeviceLoadedHandler(DeviceLoadedHandler ha
   auto uuid = store->managedDeviceUuid();
   if (!uuid || !nonEmptyText(store->managedDeviceKey())) return;
   if (unansweredLogouts_ > 0) {
-    return afterLogoutAnswered([self = shared_from_this(), handler = std::move(handler)]() mutable {
+    afterLogout_.emplace_back([self = shared_from_this(), handler = std::move(handler)]() mutable {
       self->loadDeviceWithDeviceLoadedHandler(std::move(handler));
     });
+    return;
   }
   brenvoldkit::DeviceApi::get(*uuid, [self = shared_from_this(), token = sessionGeneration_->token(),
                                       handler = std::move(handler)](auto result) {
@@ -679,12 +680,6 @@ void ModernDataManager::logout() {
   pushDevice_.reset();
   setCurrentAuthorization(nullptr);
   resetTeacherCourses();
-}
-
-void ModernDataManager::afterLogoutAnswered(std::function<void()> next) {
-  platform::RunLoop::assertMainThread();
-  if (unansweredLogouts_ == 0) return next();
-  afterLogout_.push_back(std::move(next));
 }
 
 std::shared_ptr<brenvoldkit::Device> ModernDataManager::deviceRecord() const { return managedDevice_.device; }

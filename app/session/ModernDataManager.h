@@ -215,9 +215,6 @@ class ModernDataManager : public NewerSession, public std::enable_shared_from_th
   void dataCollectionNoticeAgreed(bool dontShowAgain) override;
 
  private:
-  /// Runs `next` once the server has answered every logout sent so far (at once when none is
-  /// waiting; a failed or cancelled logout counts as answered).
-  void afterLogoutAnswered(std::function<void()> next);
   std::shared_ptr<AppSettings> settings() const { return settingsSource_ ? settingsSource_() : nullptr; }
   std::shared_ptr<DataManagerProtocol> dataManager() const { return sharedDataManager(); }
   bool hasExtendedSubscription() const;
@@ -235,6 +232,8 @@ class ModernDataManager : public NewerSession, public std::enable_shared_from_th
   bool sharedLoginCountdownDue_ = false;
   brenvoldkit::Education education_;
   std::shared_ptr<brenvoldkit::UserInfoWrapper> currentAuthorization_;
+  // Logouts sent and not yet answered (a failure or a cancellation is an answer), and what waits
+  // for the last of them.
   int unansweredLogouts_ = 0;
   std::vector<std::function<void()>> afterLogout_;
   std::shared_ptr<platform::URLSession> session_;
