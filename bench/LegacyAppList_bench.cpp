@@ -38,7 +38,7 @@ struct ReadEverything : brenvold::CatalogUserRights, brenvold::CatalogSession {
   bool isAllowedToReject(const AppVersionModel&) const override { return false; }
   bool versionHasAppDeploying() const override { return false; }
 
-  std::shared_ptr<brenvold::ModernDataManager> newerSession() const override { return nullptr; }
+  std::shared_ptr<brenvold::NewerSession> newerSession() const override { return nullptr; }
   std::shared_ptr<const brenvold::CatalogUserRights> userRights() const override { return rights; }
   bool useCategories() const override { return true; }
   std::shared_ptr<brenvold::ReviewWorkflowModel> reviewWorkflowModel() const override { return nullptr; }

@@ -2,6 +2,7 @@
 #include "kit/catalog/LocalizedTexts.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 #include <stdexcept>
@@ -128,6 +129,8 @@ platform::DecodeResult<LocalizedTexts> LocalizedTexts::fromJson(const platform::
 bool LocalizedTexts::fromJsonView(const platform::JsonView& view, LocalizedTexts& out) {
   using Kind = platform::JsonView::Kind;
   if (view.kind() != Kind::object) return false;
+  // Texts usually arrive few and in key order: gathered in one walk, they go into the block as they came.
+  std::array<value_type, 8> gathered;
   std::size_t count = 0;
   std::size_t chars = 0;
   bool ordered = true;
@@ -138,12 +141,16 @@ bool LocalizedTexts::fromJsonView(const platform::JsonView& view, LocalizedTexts
     if (text.kind() != Kind::string) return false;
     ordered = ordered && (count == 0 || previous < key);
     previous = key;
+    if (count < gathered.size()) gathered[count] = {key, text.string()};
     chars += key.size() + text.string().size();
   }
   if (ordered) {
-    // Texts usually arrive in key order: they go into the block as they come.
     out.assign(count, chars, [&](auto&& add) {
-      for (platform::JsonMemberCursor members(view); members.next(key, text);) add(key, text.string());
+      if (count <= gathered.size()) {
+        for (std::size_t at = 0; at < count; ++at) add(gathered[at].first, gathered[at].second);
+      } else {
+        for (platform::JsonMemberCursor members(view); members.next(key, text);) add(key, text.string());
+      }
     });
     return true;
   }

@@ -4,10 +4,8 @@
 #include "platform/foundation/JsonCoding.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <memory>
-#include <new>
 
 #include <simdjson.h>
 
@@ -15,65 +13,16 @@ namespace platform {
 
 namespace dom = simdjson::dom;
 
-// The views keep simdjson's element and iterators in storage of their own (JsonView.h).
-template <class T>
-constexpr bool kFitsStorage = sizeof(T) == 16 && alignof(T) <= 8 && std::is_trivially_copyable_v<T>;
-static_assert(kFitsStorage<dom::element> && kFitsStorage<dom::array::iterator> && kFitsStorage<dom::object::iterator>);
+// The views read the document's tape themselves (JsonView.h): its kinds of words are simdjson's.
+using simdjson::internal::tape_type;
+static_assert(static_cast<char>(tape_type::STRING) == '"' && static_cast<char>(tape_type::START_OBJECT) == '{' &&
+              static_cast<char>(tape_type::START_ARRAY) == '[' && static_cast<char>(tape_type::INT64) == 'l' &&
+              static_cast<char>(tape_type::UINT64) == 'u' && static_cast<char>(tape_type::DOUBLE) == 'd' &&
+              static_cast<char>(tape_type::TRUE_VALUE) == 't' && static_cast<char>(tape_type::FALSE_VALUE) == 'f' &&
+              static_cast<char>(tape_type::NULL_VALUE) == 'n');
+static_assert(simdjson::internal::JSON_VALUE_MASK == 0x00FFFFFFFFFFFFFF &&
+              simdjson::internal::JSON_COUNT_MASK == 0xFFFFFF);
 static_assert(kJsonParseReadsPastEnd == simdjson::SIMDJSON_PADDING);
-
-struct JsonViewAccess {
-  template <class T>
-  static T load(const unsigned char (&bytes)[16]) {
-    return std::bit_cast<T>(bytes);
-  }
-  template <class T>
-  static void store(unsigned char (&bytes)[16], const T& value) {
-    std::memcpy(bytes, &value, sizeof value);
-  }
-
-  static dom::element element(const JsonView& view) { return load<dom::element>(view.value_.element); }
-
-  static JsonView of(dom::element element) {
-    JsonView view;
-    auto& value = view.value_;
-    switch (element.type()) {
-      case dom::element_type::ARRAY:
-        view.kind_ = JsonView::Kind::array;
-        store(value.element, element);
-        break;
-      case dom::element_type::OBJECT:
-        view.kind_ = JsonView::Kind::object;
-        store(value.element, element);
-        break;
-      case dom::element_type::INT64:
-        view.kind_ = JsonView::Kind::integer;
-        value.integer = element.get_int64().value_unsafe();
-        break;
-      case dom::element_type::UINT64:
-        view.kind_ = JsonView::Kind::unsignedInteger;
-        value.unsignedInteger = element.get_uint64().value_unsafe();
-        break;
-      case dom::element_type::DOUBLE:
-        view.kind_ = JsonView::Kind::floating;
-        value.floating = element.get_double().value_unsafe();
-        break;
-      case dom::element_type::STRING: {
-        view.kind_ = JsonView::Kind::string;
-        const std::string_view text = element.get_string().value_unsafe();
-        value.text.data = text.data();
-        value.text.size = text.size();
-        break;
-      }
-      case dom::element_type::BOOL:
-        view.kind_ = JsonView::Kind::boolean;
-        value.boolean = element.get_bool().value_unsafe();
-        break;
-      case dom::element_type::NULL_VALUE:
-        break;
-    }
-    return view;
-  }
-};
 
 double JsonView::number() const {
   switch (kind()) {
@@ -105,17 +54,6 @@ bool JsonView::wholeInt64(std::int64_t& out) const {
   return value.has_value();
 }
 
-std::size_t JsonView::size() const {
-  switch (kind()) {
-    case Kind::array:
-      return dom::array(JsonViewAccess::element(*this)).size();
-    case Kind::object:
-      return dom::object(JsonViewAccess::element(*this)).size();
-    default:
-      return 0;
-  }
-}
-
 Json JsonView::toJson() const {
   switch (kind()) {
     case Kind::null:
@@ -132,50 +70,22 @@ Json JsonView::toJson() const {
       return std::string(string());
     case Kind::array: {
       Json out = Json::array();
-      for (dom::element element : dom::array(JsonViewAccess::element(*this))) {
-        out.push_back(JsonViewAccess::of(element).toJson());
-      }
+      JsonElementCursor elements(*this);
+      JsonView element;
+      while (elements.next(element)) out.push_back(element.toJson());
       return out;
     }
     case Kind::object: {
       // A repeated key keeps its first place and takes the last value, as the tree's parser does.
       Json out = Json::object();
-      for (const dom::key_value_pair member : dom::object(JsonViewAccess::element(*this))) {
-        out[std::string(member.key)] = JsonViewAccess::of(member.value).toJson();
-      }
+      JsonMemberCursor members(*this);
+      std::string_view key;
+      JsonView value;
+      while (members.next(key, value)) out[std::string(key)] = value.toJson();
       return out;
     }
   }
   return nullptr;
-}
-
-JsonElementCursor::JsonElementCursor(const JsonView& array) {
-  const dom::array elements(JsonViewAccess::element(array));
-  JsonViewAccess::store(at_, elements.begin());
-  JsonViewAccess::store(end_, elements.end());
-}
-
-bool JsonElementCursor::next(JsonView& element) {
-  auto at = JsonViewAccess::load<dom::array::iterator>(at_);
-  if (!(at != JsonViewAccess::load<dom::array::iterator>(end_))) return false;
-  element = JsonViewAccess::of(*at);
-  JsonViewAccess::store(at_, ++at);
-  return true;
-}
-
-JsonMemberCursor::JsonMemberCursor(const JsonView& object) {
-  const dom::object members(JsonViewAccess::element(object));
-  JsonViewAccess::store(at_, members.begin());
-  JsonViewAccess::store(end_, members.end());
-}
-
-bool JsonMemberCursor::next(std::string_view& key, JsonView& value) {
-  auto at = JsonViewAccess::load<dom::object::iterator>(at_);
-  if (!(at != JsonViewAccess::load<dom::object::iterator>(end_))) return false;
-  key = at.key();
-  value = JsonViewAccess::of(at.value());
-  JsonViewAccess::store(at_, ++at);
-  return true;
 }
 
 namespace json_detail {
@@ -227,7 +137,7 @@ bool withJsonViewImpl(std::string_view text, std::size_t roomAfter, const JsonPa
   // The parser reads past the text's end: without room there, it works on a padded copy of its own.
   const bool copy = roomAfter < kJsonParseReadsPastEnd;
   std::unique_ptr<dom::document> own;
-  dom::element top;
+  const dom::document* document = nullptr;
   const bool large = text.size() > kKeptParserFirstCapacity;
   const bool keep = !large || (state.parsedLargeText && text.size() <= kKeptParserCapacity);
   if (large) state.parsedLargeText = true;
@@ -238,20 +148,24 @@ bool withJsonViewImpl(std::string_view text, std::size_t roomAfter, const JsonPa
         parser.allocate(std::max(parser.capacity(), text.size()), options.maxDepth)) {
       return false;
     }
-    const auto root = parser.parse(text.data(), text.size(), copy);
-    if (root.error()) return false;
-    top = root.value_unsafe();
+    if (parser.parse(text.data(), text.size(), copy).error()) return false;
+    document = &parser.doc;
   } else {
     own = std::make_unique<dom::document>();
     dom::parser parser;
     if (parser.allocate(text.size(), options.maxDepth)) return false;
-    const auto root = parser.parse_into_document(*own, text.data(), text.size(), copy);
-    if (root.error()) return false;
-    top = root.value_unsafe();
+    if (parser.parse_into_document(*own, text.data(), text.size(), copy).error()) return false;
+    document = own.get();
   }
-  const auto type = top.type();
-  if (!options.allowFragments && type != dom::element_type::ARRAY && type != dom::element_type::OBJECT) return false;
-  use(context, JsonViewAccess::of(top));
+  // The tape's first word is the document's root; its value starts at the second.
+  const JsonTape tape{document->tape.get(), reinterpret_cast<const char*>(document->string_buf.get())};
+  std::uint32_t at = 1;
+  JsonView top;
+  JsonView::read(tape, at, top);
+  if (!options.allowFragments && top.kind() != JsonView::Kind::array && top.kind() != JsonView::Kind::object) {
+    return false;
+  }
+  use(context, top);
   return true;
 }
 

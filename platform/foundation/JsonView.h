@@ -5,12 +5,16 @@
 // answer's bytes to records (JsonViewDecoding.h). The views point into a parse owned by the calling
 // thread and are valid only inside the callback of `withJsonView`.
 //
-// The parse is simdjson's document, read through its public element, array and object types
-// (JsonView.cpp). A view holds a scalar's value itself, so that reading it costs no call; an array
-// or object holds simdjson's element, which its cursors walk.
+// The parse is simdjson's document (JsonView.cpp), read here from its tape, inline: a value is one
+// word whose top byte says its kind; a string's word gives where its length (4 bytes) and its
+// characters lie in the document's string buffer; a number's second word holds its 64 bits; an
+// array's or object's word gives the index of the word behind its closing word (low 32 bits) and
+// its count (the next 24 bits, saturated); an object's members are a key's string word followed by
+// the value's words. A view holds a scalar's value itself; an array or object holds its word's index.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <type_traits>
 
@@ -20,6 +24,18 @@ namespace platform {
 
 using Json = nlohmann::ordered_json;  // as in JsonCoding.h, which includes this header
 struct JsonParseOptions;
+
+class JsonView;
+
+namespace json_detail {
+/// A parse's words and strings, as the views read them.
+struct JsonTape {
+  const std::uint64_t* words = nullptr;
+  const char* strings = nullptr;
+};
+bool withJsonViewImpl(std::string_view text, std::size_t roomAfter, const JsonParseOptions& options, void* context,
+                      void (*use)(void*, const JsonView&));
+}  // namespace json_detail
 
 class JsonView {
  public:
@@ -41,13 +57,36 @@ class JsonView {
   /// Whole numbers of every kind that fit in 64 bits, as the tree's coding of integers reads them.
   bool wholeInt64(std::int64_t& out) const;
   /// Elements of an array or members of an object (at most 2^24 - 1: a size to reserve for).
-  std::size_t size() const;
+  std::size_t size() const {
+    if (kind_ != Kind::array && kind_ != Kind::object) return 0;
+    return (value_.container.tape->words[value_.container.at] >> 32) & 0xFFFFFF;
+  }
 
   /// The value as a tree, for codings that work on one.
   Json toJson() const;
 
  private:
-  friend struct JsonViewAccess;
+  friend class JsonElementCursor;
+  friend class JsonMemberCursor;
+  friend bool json_detail::withJsonViewImpl(std::string_view, std::size_t, const JsonParseOptions&, void*,
+                                            void (*)(void*, const JsonView&));
+
+  /// Makes `view` the value whose first word is `at`; `at` moves behind its last word. (Written in
+  /// place, field by field: a view made elsewhere and copied in would be read back at once as one
+  /// 16-byte block, which waits for the stores it was written with.)
+  static void read(const json_detail::JsonTape& tape, std::uint32_t& at, JsonView& view);
+  /// The string whose word is `at`.
+  static std::string_view stringAt(const json_detail::JsonTape& tape, std::uint32_t at) {
+    const char* length = tape.strings + (tape.words[at] & 0x00FFFFFFFFFFFFFF);
+    std::uint32_t size = 0;
+    std::memcpy(&size, length, sizeof size);
+    return {length + sizeof size, size};
+  }
+  /// An array's or object's first member word and closing word.
+  std::uint32_t first() const { return value_.container.at + 1; }
+  std::uint32_t closing() const {
+    return static_cast<std::uint32_t>(value_.container.tape->words[value_.container.at]) - 1;
+  }
 
   union Value {
     bool boolean;
@@ -58,38 +97,98 @@ class JsonView {
       const char* data;
       std::size_t size;
     } text;
-    /// An array's or object's simdjson element (JsonView.cpp checks that it fits).
-    alignas(8) unsigned char element[16];
+    struct {
+      const json_detail::JsonTape* tape;
+      std::uint32_t at;  ///< the array's or object's opening word
+    } container;
   };
 
   Value value_{};
   Kind kind_ = Kind::null;
 };
 
+inline void JsonView::read(const json_detail::JsonTape& tape, std::uint32_t& at, JsonView& view) {
+  const std::uint64_t word = tape.words[at];
+  auto& value = view.value_;
+  switch (static_cast<char>(word >> 56)) {
+    case '"': {
+      const std::string_view text = stringAt(tape, at);
+      view.kind_ = Kind::string;
+      value.text.data = text.data();
+      value.text.size = text.size();
+      ++at;
+      break;
+    }
+    case '{':
+    case '[':
+      view.kind_ = static_cast<char>(word >> 56) == '{' ? Kind::object : Kind::array;
+      value.container.tape = &tape;
+      value.container.at = at;
+      at = static_cast<std::uint32_t>(word);
+      break;
+    case 'l':
+    case 'u':
+    case 'd':
+      view.kind_ = static_cast<char>(word >> 56) == 'l'   ? Kind::integer
+                   : static_cast<char>(word >> 56) == 'u' ? Kind::unsignedInteger
+                                                          : Kind::floating;
+      std::memcpy(&value, &tape.words[at + 1], sizeof(std::uint64_t));
+      at += 2;
+      break;
+    case 't':
+    case 'f':
+      view.kind_ = Kind::boolean;
+      value.boolean = static_cast<char>(word >> 56) == 't';
+      ++at;
+      break;
+    default:  // 'n'
+      view.kind_ = Kind::null;
+      ++at;
+      break;
+  }
+}
+
 /// Walks the elements of an array view.
 class JsonElementCursor {
  public:
-  explicit JsonElementCursor(const JsonView& array);
-  bool next(JsonView& element);
+  explicit JsonElementCursor(const JsonView& array) {
+    if (array.kind() != JsonView::Kind::array) return;
+    tape_ = array.value_.container.tape;
+    at_ = array.first();
+    end_ = array.closing();
+  }
+  bool next(JsonView& element) {
+    if (at_ == end_) return false;
+    JsonView::read(*tape_, at_, element);
+    return true;
+  }
 
  private:
-  friend struct JsonViewAccess;
-  /// simdjson's array iterators: the next element and the end.
-  alignas(8) unsigned char at_[16];
-  alignas(8) unsigned char end_[16];
+  const json_detail::JsonTape* tape_ = nullptr;
+  std::uint32_t at_ = 0;
+  std::uint32_t end_ = 0;
 };
 
 /// Walks the members of an object view, in the order of the text.
 class JsonMemberCursor {
  public:
-  explicit JsonMemberCursor(const JsonView& object);
-  bool next(std::string_view& key, JsonView& value);
+  explicit JsonMemberCursor(const JsonView& object) {
+    if (object.kind() != JsonView::Kind::object) return;
+    tape_ = object.value_.container.tape;
+    at_ = object.first();
+    end_ = object.closing();
+  }
+  bool next(std::string_view& key, JsonView& value) {
+    if (at_ == end_) return false;
+    key = JsonView::stringAt(*tape_, at_++);
+    JsonView::read(*tape_, at_, value);
+    return true;
+  }
 
  private:
-  friend struct JsonViewAccess;
-  /// simdjson's object iterators: the next member and the end.
-  alignas(8) unsigned char at_[16];
-  alignas(8) unsigned char end_[16];
+  const json_detail::JsonTape* tape_ = nullptr;
+  std::uint32_t at_ = 0;
+  std::uint32_t end_ = 0;
 };
 
 /// How far past a text's end the parse reads. A text whose buffer has this much room behind it
@@ -102,11 +201,6 @@ inline constexpr std::size_t kKeptParserCapacity = std::size_t{64} << 20;
 /// Above this size a thread keeps a text's parse buffers only once it has parsed such a text
 /// before (a reload); its first large text gets buffers of its own.
 inline constexpr std::size_t kKeptParserFirstCapacity = std::size_t{1} << 20;
-
-namespace json_detail {
-bool withJsonViewImpl(std::string_view text, std::size_t roomAfter, const JsonParseOptions& options, void* context,
-                      void (*use)(void*, const JsonView&));
-}  // namespace json_detail
 
 /// Parses `text` and hands its top-level value to `use`. Answers false, without calling `use`,
 /// when the text is refused for any reason (not JSON, too deep, a fragment where none is allowed,

@@ -15,6 +15,8 @@
 
 #include <bitset>
 #include <concepts>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -60,6 +62,35 @@ inline constexpr std::size_t kMaxViewFields = 128;
 template <class T>
 bool readView(const JsonView& view, T& out);
 
+/// Whether two keys are the same, compared here rather than by a call to memcmp: keys are short,
+/// and a record's reading compares one per member.
+inline bool sameKey(std::string_view a, std::string_view b) {
+  const std::size_t size = a.size();
+  if (size != b.size()) return false;
+  const auto word = [](const char* at) {
+    std::uint64_t value = 0;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+  };
+  const auto half = [](const char* at) {
+    std::uint32_t value = 0;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+  };
+  if (size >= 8) {
+    // Whole words, then the last eight bytes (which may overlap the words before them).
+    for (std::size_t at = 0; at + 8 < size; at += 8) {
+      if (word(a.data() + at) != word(b.data() + at)) return false;
+    }
+    return word(a.data() + size - 8) == word(b.data() + size - 8);
+  }
+  if (size >= 4) return half(a.data()) == half(b.data()) && half(a.data() + size - 4) == half(b.data() + size - 4);
+  for (std::size_t at = 0; at < size; ++at) {
+    if (a[at] != b[at]) return false;
+  }
+  return true;
+}
+
 /// A record's field list as a table, made once per type: each field's key, its place in the
 /// record and its reader, so that a member of the text finds its field without walking the list.
 template <FieldListRecord R>
@@ -84,9 +115,9 @@ class ViewFieldTable {
 
   /// The field the key names, looking first at `expected` (members usually come in list order).
   std::size_t find(std::string_view key, std::size_t expected) const {
-    if (expected < entries_.size() && entries_[expected].key == key) return expected;
+    if (expected < entries_.size() && sameKey(entries_[expected].key, key)) return expected;
     for (std::size_t at = 0; at < entries_.size(); ++at) {
-      if (entries_[at].key == key) return at;
+      if (sameKey(entries_[at].key, key)) return at;
     }
     return entries_.size();
   }

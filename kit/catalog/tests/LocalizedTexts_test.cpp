@@ -108,6 +108,26 @@ TEST(LocalizedTextsTest, TextsOfEveryLengthRoundTripThroughBothRoads) {
                 longText + R"("},"keywords":{}})");
 }
 
+TEST(LocalizedTextsTest, AnyNumberOfTextsInKeyOrderIsReadWhole) {
+  // Few texts in key order are gathered in one walk; more are read in a second one.
+  for (int count : {0, 1, 7, 8, 9, 20}) {
+    SCOPED_TRACE(count);
+    std::string text = R"({"name":{)";
+    Entries expected;
+    for (int n = 0; n < count; ++n) {
+      const std::string key = "k" + std::string(1, static_cast<char>('a' + n));
+      text += (n ? "," : "") + ("\"" + key + "\":\"" + std::string(static_cast<std::size_t>(n), 't') + "\"");
+      expected.emplace_back(key, std::string(static_cast<std::size_t>(n), 't'));
+    }
+    text += "}}";
+    auto fromText = platform::decodeJsonText<Version>(text);
+    auto fromTree = platform::decodeJson<Version>(platform::parseJson(text).value());
+    ASSERT_TRUE(fromText.ok() && fromTree.ok());
+    EXPECT_TRUE(fromText.value() == fromTree.value());
+    EXPECT_EQ(entriesOf(*fromText.value().name), expected);
+  }
+}
+
 TEST(LocalizedTextsTest, CopiesOwnTheirTexts) {
   LocalizedTexts texts{{"de_DE", "Hallo"}, {"en_US", "Hello"}};
   LocalizedTexts copy = texts;

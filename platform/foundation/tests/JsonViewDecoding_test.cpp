@@ -205,6 +205,44 @@ TEST(JsonViewDecodingTest, GivesTheTreesValueOrLeavesTheTextToIt) {
   }
 }
 
+TEST(JsonViewDecodingTest, EveryKindOfValueReadsAsTheTreeReadsIt) {
+  // Values of every kind, nested and side by side, so that each is read where it lies and the walk
+  // steps over it whole: numbers take two words, containers all their members.
+  struct Text {
+    const char* text;
+    std::size_t members;  // as the text has them, repeats counted
+  };
+  const Text texts[] = {
+      {R"([])", 0},
+      {R"({})", 0},
+      {R"([[],{},[[]],{"a":{}},"",0])", 6},
+      {R"([1,-2,18446744073709551615,9223372036854775807,-9223372036854775808,1.5,-0.0,1e300,"after numbers"])", 9},
+      {R"({"n":null,"t":true,"f":false,"s":"\"\\\/\b\f\n\r\t\u00e9\u20ac","u":"Bäume 😀","last":1})", 6},
+      {R"([{"a":[1,{"b":[2,3,{"c":null}]},4],"d":{"e":{"f":[5.5,"six"]}}},[7],{"g":8}])", 3},
+      // A repeated key keeps its place and takes the last value.
+      {R"({"k":1,"other":[2],"k":{"x":3}})", 3},
+  };
+  for (const auto& [text, members] : texts) {
+    SCOPED_TRACE(text);
+    const Json tree = parseJson(text).value();
+    bool read = false;
+    EXPECT_TRUE(withJsonView(text, {}, [&](const JsonView& root) {
+      EXPECT_EQ(root.toJson(), tree);
+      EXPECT_EQ(root.size(), members);
+      // Each member on its own, as a record's reading walks them.
+      if (root.kind() == JsonView::Kind::array) {
+        JsonElementCursor elements(root);
+        JsonView element;
+        std::size_t at = 0;
+        while (elements.next(element)) EXPECT_EQ(element.toJson(), tree[at++]);
+        EXPECT_EQ(at, tree.size());
+      }
+      read = true;
+    }));
+    EXPECT_TRUE(read);
+  }
+}
+
 TEST(JsonViewDecodingTest, NulBytesDepthAndFragmentsAreRefusedAsTheTreeRefusesThem) {
   using namespace std::string_literals;
   for (const std::string& text : {R"(["a)"s + '\0' + R"(b"])", R"(["ab"])"s + '\0', "\0"s}) {
