@@ -4,7 +4,6 @@
 #include "platform/foundation/JsonCoding.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 
 #include <simdjson.h>
@@ -12,6 +11,7 @@
 namespace platform {
 
 namespace dom = simdjson::dom;
+using json_detail::JsonTape;
 
 // The views read the document's tape themselves (JsonView.h): its kinds of words are simdjson's.
 using simdjson::internal::tape_type;
@@ -20,8 +20,8 @@ static_assert(static_cast<char>(tape_type::STRING) == '"' && static_cast<char>(t
               static_cast<char>(tape_type::UINT64) == 'u' && static_cast<char>(tape_type::DOUBLE) == 'd' &&
               static_cast<char>(tape_type::TRUE_VALUE) == 't' && static_cast<char>(tape_type::FALSE_VALUE) == 'f' &&
               static_cast<char>(tape_type::NULL_VALUE) == 'n');
-static_assert(simdjson::internal::JSON_VALUE_MASK == 0x00FFFFFFFFFFFFFF &&
-              simdjson::internal::JSON_COUNT_MASK == 0xFFFFFF);
+static_assert(simdjson::internal::JSON_VALUE_MASK == JsonTape::kPayload &&
+              simdjson::internal::JSON_COUNT_MASK == JsonTape::kCount);
 static_assert(kJsonParseReadsPastEnd == simdjson::SIMDJSON_PADDING);
 
 double JsonView::number() const {

@@ -30,6 +30,11 @@ class JsonView;
 namespace json_detail {
 /// A parse's words and strings, as the views read them.
 struct JsonTape {
+  /// Below a word's kind: a string's offset, or a container's end (low 32 bits) and count.
+  static constexpr std::uint64_t kPayload = 0x00FFFFFFFFFFFFFF;
+  /// A container's count, shifted down by 32 bits.
+  static constexpr std::uint64_t kCount = 0xFFFFFF;
+
   const std::uint64_t* words = nullptr;
   const char* strings = nullptr;
 };
@@ -59,7 +64,7 @@ class JsonView {
   /// Elements of an array or members of an object (at most 2^24 - 1: a size to reserve for).
   std::size_t size() const {
     if (kind_ != Kind::array && kind_ != Kind::object) return 0;
-    return (value_.container.tape->words[value_.container.at] >> 32) & 0xFFFFFF;
+    return (value_.container.tape->words[value_.container.at] >> 32) & json_detail::JsonTape::kCount;
   }
 
   /// The value as a tree, for codings that work on one.
@@ -75,9 +80,9 @@ class JsonView {
   /// place, field by field: a view made elsewhere and copied in would be read back at once as one
   /// 16-byte block, which waits for the stores it was written with.)
   static void read(const json_detail::JsonTape& tape, std::uint32_t& at, JsonView& view);
-  /// The string whose word is `at`.
-  static std::string_view stringAt(const json_detail::JsonTape& tape, std::uint32_t at) {
-    const char* length = tape.strings + (tape.words[at] & 0x00FFFFFFFFFFFFFF);
+  /// The string whose word is `word`.
+  static std::string_view stringOf(const json_detail::JsonTape& tape, std::uint64_t word) {
+    const char* length = tape.strings + (word & json_detail::JsonTape::kPayload);
     std::uint32_t size = 0;
     std::memcpy(&size, length, sizeof size);
     return {length + sizeof size, size};
@@ -109,10 +114,11 @@ class JsonView {
 
 inline void JsonView::read(const json_detail::JsonTape& tape, std::uint32_t& at, JsonView& view) {
   const std::uint64_t word = tape.words[at];
+  const char type = static_cast<char>(word >> 56);
   auto& value = view.value_;
-  switch (static_cast<char>(word >> 56)) {
+  switch (type) {
     case '"': {
-      const std::string_view text = stringAt(tape, at);
+      const std::string_view text = stringOf(tape, word);
       view.kind_ = Kind::string;
       value.text.data = text.data();
       value.text.size = text.size();
@@ -121,7 +127,7 @@ inline void JsonView::read(const json_detail::JsonTape& tape, std::uint32_t& at,
     }
     case '{':
     case '[':
-      view.kind_ = static_cast<char>(word >> 56) == '{' ? Kind::object : Kind::array;
+      view.kind_ = type == '{' ? Kind::object : Kind::array;
       value.container.tape = &tape;
       value.container.at = at;
       at = static_cast<std::uint32_t>(word);
@@ -129,16 +135,14 @@ inline void JsonView::read(const json_detail::JsonTape& tape, std::uint32_t& at,
     case 'l':
     case 'u':
     case 'd':
-      view.kind_ = static_cast<char>(word >> 56) == 'l'   ? Kind::integer
-                   : static_cast<char>(word >> 56) == 'u' ? Kind::unsignedInteger
-                                                          : Kind::floating;
+      view.kind_ = type == 'l' ? Kind::integer : type == 'u' ? Kind::unsignedInteger : Kind::floating;
       std::memcpy(&value, &tape.words[at + 1], sizeof(std::uint64_t));
       at += 2;
       break;
     case 't':
     case 'f':
       view.kind_ = Kind::boolean;
-      value.boolean = static_cast<char>(word >> 56) == 't';
+      value.boolean = type == 't';
       ++at;
       break;
     default:  // 'n'
@@ -180,7 +184,7 @@ class JsonMemberCursor {
   }
   bool next(std::string_view& key, JsonView& value) {
     if (at_ == end_) return false;
-    key = JsonView::stringAt(*tape_, at_++);
+    key = JsonView::stringOf(*tape_, tape_->words[at_++]);
     JsonView::read(*tape_, at_, value);
     return true;
   }
