@@ -69,7 +69,7 @@ class Keychain {
   /// Every item matching `query`, without data, in the store's order. kKeychainItemNotFound when none.
   virtual KeychainResult copyAllMatching(const KeychainQuery& query, std::vector<KeychainItem>& items) = 0;
   /// Whether any item of `account` is there, whatever its service and group: success when one is,
-  /// kKeychainItemNotFound when none is. One question to the store; no data is read.
+  /// kKeychainItemNotFound when none is. At most one question to the store; no data is read.
   virtual KeychainResult findAccount(const std::string& account) = 0;
   /// Adds an item from the query's service, account and access group. kKeychainDuplicateItem when an
   /// item with exactly these attributes exists.

@@ -3,6 +3,9 @@
 
 #include <libsecret/secret.h>
 
+#include <atomic>
+#include <cstring>
+
 namespace platform::security {
 namespace {
 
@@ -69,10 +72,97 @@ KeychainResult failure(const GError* error) {
   return {kKeychainIOError, "Keychain error from the Secret Service on " + kWhere + ": " + detail};
 }
 
+// What the bus routes to us for the watch: every signal of the service, and its name changing hands.
+constexpr const char* kChangeRules[] = {
+    "type='signal',sender='org.freedesktop.secrets'",
+    "type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',member='NameOwnerChanged',"
+    "arg0='org.freedesktop.secrets'"};
+
+bool addMatch(GDBusConnection* bus, const char* rule) {
+  GErrorHolder error;
+  GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                "org.freedesktop.DBus", "AddMatch", g_variant_new("(s)", rule), nullptr,
+                                                G_DBUS_CALL_FLAGS_NONE, -1, nullptr, error.out());
+  if (!reply) return false;
+  g_variant_unref(reply);
+  return true;
+}
+
+/// A signal by which the service tells of a change to its items or collections (created,
+/// deleted, changed, a property such as "Locked"), or the service's name changing hands.
+bool isChangeSignal(GDBusMessage* message) {
+  const char* interface = g_dbus_message_get_interface(message);
+  if (interface && std::strcmp(interface, "org.freedesktop.DBus") == 0) {
+    const char* member = g_dbus_message_get_member(message);
+    const char* name = g_dbus_message_get_arg0(message);
+    return member && std::strcmp(member, "NameOwnerChanged") == 0 && name && std::strcmp(name, kSecretServiceName) == 0;
+  }
+  const char* path = g_dbus_message_get_path(message);
+  return path && g_str_has_prefix(path, "/org/freedesktop/secrets");
+}
+
+/// Counts the service's change signals as GDBus's worker thread reads them, in the order the bus
+/// delivers them: a signal the service sent before an answer is counted before that answer
+/// reaches its caller. A count that has not moved since a question means that no item was
+/// created, deleted or changed its attributes since the service answered it. (The service may
+/// change an item's secret in place without a signal; what is counted only vouches for which
+/// items there are.)
+class ChangeWatch {
+ public:
+  /// Nullptr when the bus would not route the signals to us.
+  static std::unique_ptr<ChangeWatch> start(GDBusConnection* bus) {
+    auto watch = std::unique_ptr<ChangeWatch>(new ChangeWatch(bus));
+    // The filter first: nothing the rules route to us goes uncounted.
+    watch->filter_ = g_dbus_connection_add_filter(bus, count, watch->changes_, [](gpointer changes) {
+      delete static_cast<std::atomic<std::uint64_t>*>(changes);
+    });
+    for (const char* rule : kChangeRules) {
+      if (!addMatch(bus, rule)) return nullptr;
+      ++watch->rules_;
+    }
+    return watch;
+  }
+  ~ChangeWatch() {
+    g_dbus_connection_remove_filter(bus_, filter_);
+    for (std::size_t i = 0; i < rules_; ++i) {
+      g_dbus_connection_call(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                             "RemoveMatch", g_variant_new("(s)", kChangeRules[i]), nullptr, G_DBUS_CALL_FLAGS_NONE, -1,
+                             nullptr, nullptr, nullptr);
+    }
+    g_object_unref(bus_);
+  }
+  ChangeWatch(const ChangeWatch&) = delete;
+  ChangeWatch& operator=(const ChangeWatch&) = delete;
+
+  /// The signals counted so far; nothing once the bus connection is closed (no signal comes then).
+  std::optional<std::uint64_t> changes() const {
+    if (g_dbus_connection_is_closed(bus_)) return std::nullopt;
+    return changes_->load();
+  }
+
+ private:
+  explicit ChangeWatch(GDBusConnection* bus) : bus_(G_DBUS_CONNECTION(g_object_ref(bus))) {}
+
+  static GDBusMessage* count(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer data) {
+    if (incoming && g_dbus_message_get_message_type(message) == G_DBUS_MESSAGE_TYPE_SIGNAL && isChangeSignal(message)) {
+      ++*static_cast<std::atomic<std::uint64_t>*>(data);
+    }
+    return message;
+  }
+
+  GDBusConnection* bus_;
+  // The filter's: it may still run for a moment once removed, so GDBus frees it when done with it.
+  std::atomic<std::uint64_t>* changes_ = new std::atomic<std::uint64_t>(0);
+  guint filter_ = 0;
+  std::size_t rules_ = 0;
+};
+
 }  // namespace
 
 struct SecretServiceKeychain::Connection {
   SecretService* service = nullptr;
+  std::unique_ptr<ChangeWatch> watch;  ///< made on the first question whether an account is there
+  bool watchTried = false;
   ~Connection() {
     if (service) g_object_unref(service);
   }
@@ -235,17 +325,34 @@ KeychainResult SecretServiceKeychain::copyAllMatching(const KeychainQuery& query
 
 KeychainResult SecretServiceKeychain::findAccount(const std::string& account) {
   return withService([&](SecretService* service) -> KeychainResult {
+    auto& connection = *connection_;
+    if (!connection.watchTried) {
+      connection.watchTried = true;
+      connection.watch = ChangeWatch::start(g_dbus_proxy_get_connection(G_DBUS_PROXY(service)));
+    }
+    // Taken before the question: a change the answer may miss moves it.
+    const auto changes = connection.watch ? connection.watch->changes() : std::nullopt;
+    const auto absent = absentAccounts_.find(account);
+    if (changes && absent != absentAccounts_.end() && absent->second == *changes) return KeychainResult::itemNotFound();
+
     Attributes attributes;
     attributes.set("account", account);
     if (scope()) attributes.set("scope", *scope());
     // Whether one is there: nothing is unlocked for that.
     ItemList found;
-    return find(service, attributes, scope(), false, found);
+    auto result = find(service, attributes, scope(), false, found);
+    if (changes && result.status == kKeychainItemNotFound)
+      absentAccounts_[account] = *changes;
+    else
+      absentAccounts_.erase(account);
+    return result;
   });
 }
 
 KeychainResult SecretServiceKeychain::add(const KeychainQuery& attributes, const std::vector<std::uint8_t>& data) {
   return withService([&](SecretService* service) -> KeychainResult {
+    // What this keychain adds is there at once, whenever the service's signal of it comes.
+    absentAccounts_.clear();
     // Refused when the scope has an item of this account and group: the keychain never replaces one.
     ItemList found;
     auto r = search(service, attributes, scope(), true, found);

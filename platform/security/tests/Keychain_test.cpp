@@ -317,31 +317,70 @@ TEST(SecretServiceKeychainDeathTest, BusWithoutSecretServiceFailsWithAClearError
       "reachable on the D-Bus session bus \\(.*not provided by any .service files");
 }
 
+/// The items a test shares with another process: the test runs again there up to its
+/// EXPECT_EXIT, and finds their service in the environment, where `handOver` puts it.
+struct SharedWithOtherProcess {
+  static constexpr const char* kVariable = "BRENVOLD_KEYCHAIN_TEST_SERVICE";
+
+  explicit SharedWithOtherProcess(const std::string& name)
+      : inOtherProcess(std::getenv(kVariable) != nullptr),
+        service(inOtherProcess ? std::getenv(kVariable) : "brenvold-test-" + std::to_string(::getpid()) + "-" + name),
+        scope("/data/home-of-" + service) {}
+  ~SharedWithOtherProcess() { ::unsetenv(kVariable); }
+  void handOver() const { ::setenv(kVariable, service.c_str(), 1); }
+
+  const bool inOtherProcess;
+  const std::string service;
+  const std::string scope;
+};
+
+bool secretServiceRuns() {
+  const char* flag = std::getenv("BRENVOLD_SECRET_SERVICE");
+  return flag && std::string(flag) == "1";
+}
+
 TEST(SecretServiceKeychainDeathTest, AValueAnotherProcessChangedIsReadBackNew) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const char* flag = std::getenv("BRENVOLD_SECRET_SERVICE");
-  ASSERT_TRUE(flag && std::string(flag) == "1")
-      << "needs a running Secret Service: run it through scripts/with-services.sh";
-  // The other process runs this test again up to EXPECT_EXIT; it finds the item's service here.
-  const char* inOtherProcess = std::getenv("BRENVOLD_KEYCHAIN_TEST_SERVICE");
-  const std::string service =
-      inOtherProcess ? inOtherProcess : "brenvold-test-" + std::to_string(::getpid()) + "-other-process";
-  const std::string scope = "/data/home-of-" + service;
+  ASSERT_TRUE(secretServiceRuns()) << "needs a running Secret Service: run it through scripts/with-services.sh";
+  const SharedWithOtherProcess shared("other-process");
+  const auto& [inOtherProcess, service, scope] = shared;
   SecretServiceKeychain keychain(scope);
   KeychainItem item;
   if (!inOtherProcess) {
     ASSERT_TRUE(keychain.add({service, "alice", std::nullopt}, bytes("first")).ok());
     ASSERT_TRUE(keychain.copyMatching({service, "alice", std::nullopt}, item).ok());
     EXPECT_EQ(text(item.data), "first");
-    ::setenv("BRENVOLD_KEYCHAIN_TEST_SERVICE", service.c_str(), 1);
+    shared.handOver();
   }
   EXPECT_EXIT(
       std::exit(SecretServiceKeychain(scope).update({service, "alice", std::nullopt}, bytes("second")).ok() ? 0 : 1),
       ::testing::ExitedWithCode(0), "");
-  ::unsetenv("BRENVOLD_KEYCHAIN_TEST_SERVICE");
   ASSERT_TRUE(keychain.copyMatching({service, "alice", std::nullopt}, item).ok());
   EXPECT_EQ(text(item.data), "second");
   keychain.remove({service, std::nullopt, std::nullopt});
+}
+
+TEST(SecretServiceKeychainDeathTest, AnAccountFoundWithoutItemsIsFoundOnceAnotherProcessAddsOne) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  ASSERT_TRUE(secretServiceRuns()) << "needs a running Secret Service: run it through scripts/with-services.sh";
+  const SharedWithOtherProcess shared("account-added");
+  const auto& [inOtherProcess, service, scope] = shared;
+  const std::string account = service + "-account";
+  SecretServiceKeychain keychain(scope);
+  if (!inOtherProcess) {
+    // The second answer stands on the first while the service tells of no change.
+    for (int ask = 0; ask < 2; ++ask) EXPECT_EQ(keychain.findAccount(account).status, kKeychainItemNotFound);
+    shared.handOver();
+  }
+  EXPECT_EXIT(std::exit(SecretServiceKeychain(scope).add({service, account, std::nullopt}, bytes("x")).ok() ? 0 : 1),
+              ::testing::ExitedWithCode(0), "");
+  // Any answer of the service from now on comes after its signal of the new item.
+  KeychainItem item;
+  ASSERT_TRUE(keychain.copyMatching({service, account, std::nullopt}, item).ok());
+  EXPECT_TRUE(keychain.findAccount(account).ok()) << "the added item is seen, not the earlier absence";
+
+  ASSERT_TRUE(keychain.remove({service, std::nullopt, std::nullopt}).ok());
+  EXPECT_EQ(keychain.findAccount(account).status, kKeychainItemNotFound);
 }
 
 TEST(SharedKeychainTest, CanBeReplacedAndChosenByTheEnvironment) {
