@@ -3,7 +3,11 @@
 
 #include "platform/foundation/JsonCoding.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include <simdjson.h>
@@ -98,7 +102,8 @@ namespace {
 // a large list does; its first such text, as a login's one large catalogue, and any text above
 // kKeptParserCapacity get a parser of their own, which goes with its buffers (its index of the text
 // and its copy of it) as soon as the text is parsed, and a document of their own, which goes once
-// the text is read: neither stays resident, nor does more of their parse than the caller reads.
+// the text is read and which the walk of a long list gives back behind it as it goes: neither stays
+// resident, and the records made from a list take the room of the parse they are made from.
 struct ThreadParser {
   std::unique_ptr<dom::parser> parser;
   bool parsedLargeText = false;
@@ -119,7 +124,40 @@ bool hasSurrogateEscape(std::string_view text) {
   return false;
 }
 
+// Pages of [done, upTo) that lie wholly in it go back to the system; `done` moves up to them.
+void giveBack(std::uintptr_t& done, std::uintptr_t upTo) {
+  static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const std::uintptr_t begin = (done + page - 1) & ~(page - 1);
+  const std::uintptr_t end = upTo & ~(page - 1);
+  if (end <= begin) return;
+  ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+  done = end;
+}
+
+// A step of a MiB of tape.
+constexpr std::uint32_t kGiveBackWords = (1u << 20) / sizeof(std::uint64_t);
+
 }  // namespace
+
+// How far a parse that goes once it is read has been given back, and where the next step is due.
+struct TapeRelease {
+  std::uintptr_t wordsDone = 0;    ///< the tape's pages below this address are given back
+  std::uintptr_t stringsDone = 0;  ///< the string buffer's likewise
+  std::uint32_t nextAt = 0;        ///< the tape index from which the next step is taken
+};
+
+void releaseBehind(const JsonTape& tape, std::uint32_t at) {
+  auto& release = *tape.release;
+  if (at < release.nextAt) return;
+  release.nextAt = at + kGiveBackWords;
+  giveBack(release.wordsDone, reinterpret_cast<std::uintptr_t>(tape.words + at));
+  // The strings of this value and of all behind it lie from its first string on: an object's
+  // first key, the word after its own.
+  const std::uint64_t word = tape.words[at];
+  if (static_cast<char>(word >> 56) != '{' || static_cast<std::uint32_t>(word) == at + 2) return;
+  const std::uint64_t key = tape.words[at + 1];
+  giveBack(release.stringsDone, reinterpret_cast<std::uintptr_t>(tape.strings + (key & JsonTape::kPayload)));
+}
 
 bool withJsonViewImpl(std::string_view text, std::size_t roomAfter, const JsonParseOptions& options, void* context,
                       void (*use)(void*, const JsonView&)) {
@@ -158,7 +196,13 @@ bool withJsonViewImpl(std::string_view text, std::size_t roomAfter, const JsonPa
     document = own.get();
   }
   // The tape's first word is the document's root; its value starts at the second.
-  const JsonTape tape{document->tape.get(), reinterpret_cast<const char*>(document->string_buf.get())};
+  JsonTape tape{document->tape.get(), reinterpret_cast<const char*>(document->string_buf.get())};
+  TapeRelease release;
+  if (own) {
+    release.wordsDone = reinterpret_cast<std::uintptr_t>(tape.words);
+    release.stringsDone = reinterpret_cast<std::uintptr_t>(tape.strings);
+    tape.release = &release;
+  }
   std::uint32_t at = 1;
   JsonView top;
   JsonView::read(tape, at, top);

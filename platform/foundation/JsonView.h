@@ -28,6 +28,7 @@ struct JsonParseOptions;
 class JsonView;
 
 namespace json_detail {
+struct TapeRelease;
 /// A parse's words and strings, as the views read them.
 struct JsonTape {
   /// Below a word's kind: a string's offset, or a container's end (low 32 bits) and count.
@@ -37,7 +38,13 @@ struct JsonTape {
 
   const std::uint64_t* words = nullptr;
   const char* strings = nullptr;
+  /// Set while a parse that goes once it is read is read: a long list's walk gives back the
+  /// memory behind it as it goes.
+  TapeRelease* release = nullptr;
 };
+/// Gives back the pages of the tape and of the string buffer that lie wholly before the value
+/// whose first word is `at` (done in steps of about a MiB).
+void releaseBehind(const JsonTape& tape, std::uint32_t at);
 bool withJsonViewImpl(std::string_view text, std::size_t roomAfter, const JsonParseOptions& options, void* context,
                       void (*use)(void*, const JsonView&));
 }  // namespace json_detail
@@ -165,6 +172,11 @@ class JsonElementCursor {
     if (at_ == end_) return false;
     JsonView::read(*tape_, at_, element);
     return true;
+  }
+  /// As `next`, for a walk after which nothing before the element it gives is read again.
+  bool nextLeavingBehind(JsonView& element) {
+    if (at_ != end_ && tape_->release) json_detail::releaseBehind(*tape_, at_);
+    return next(element);
   }
 
  private:

@@ -232,7 +232,8 @@ bool readView(const JsonView& view, T& out) {
     out.reserve(view.size());
     JsonElementCursor elements(view);
     JsonView element;
-    while (elements.next(element)) {
+    // Read once, element by element: a parse that goes once read may give back what lies behind.
+    while (elements.nextLeavingBehind(element)) {
       if (!readView(element, out.emplace_back())) return false;
     }
     return true;
@@ -244,15 +245,18 @@ bool readView(const JsonView& view, T& out) {
     std::string_view key;
     JsonView value;
     while (members.next(key, value)) {
-      typename T::mapped_type decoded{};
-      if (!readView(value, decoded)) return false;
+      // The key is taken before the value is read, which may give back what lies behind it.
+      typename T::key_type name{};
       if constexpr (StringKeyedMap<T>) {
-        out.insert_or_assign(std::string(key), std::move(decoded));
+        name = std::string(key);
       } else {
         auto number = parseDecimalInt64(key);
         if (!number) return false;
-        out.insert_or_assign(*number, std::move(decoded));
+        name = *number;
       }
+      typename T::mapped_type decoded{};
+      if (!readView(value, decoded)) return false;
+      out.insert_or_assign(std::move(name), std::move(decoded));
     }
     return true;
   } else if constexpr (IsSharedRecord<T>::value) {

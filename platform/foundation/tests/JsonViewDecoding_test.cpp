@@ -362,6 +362,46 @@ TEST(JsonViewDecodingTest, AThreadsFirstLargeTextAndItsReloadsAreReadAlike) {
   }).join();
 }
 
+TEST(JsonViewDecodingTest, AThreadsFirstLargeTextIsReadWholeWhileLongListsGiveBackItsParseBehindThem) {
+  // A thread's first large text has a parse of its own, and the walk of a long list gives back
+  // the parse's memory behind it as it goes: what is read after such a list (the key the list is
+  // a member of, the members behind it) still reads right.
+  constexpr int kCount = 25000;
+  const std::vector<std::string> keys{"first", "second", "third"};
+  std::string text = "{";
+  for (const auto& key : keys) {
+    text += '"' + key + "\":[";
+    for (int i = 0; i < kCount; ++i) {
+      if (i) text += ',';
+      text += R"({"link":"/icons/)" + key + std::to_string(i) + R"(","size":)" + std::to_string(i) + "}";
+    }
+    text += "],";
+  }
+  text += R"("last":[]})";
+  ASSERT_GT(text.size(), kKeptParserFirstCapacity);
+  std::thread([&] {
+    bool read = false;
+    EXPECT_TRUE(withJsonView(text, {}, [&](const JsonView& root) {
+      std::map<std::string, std::vector<ViewIcon>> lists;
+      ASSERT_TRUE(json_detail::readView(root, lists));
+      std::vector<std::string> found;
+      found.reserve(lists.size());
+      for (const auto& [key, list] : lists) found.push_back(key + " " + std::to_string(list.size()));
+      EXPECT_EQ(found, (std::vector<std::string>{"first 25000", "last 0", "second 25000", "third 25000"}));
+      for (const auto& key : keys) {
+        const auto& list = lists[key];
+        for (int i = 0; i < static_cast<int>(list.size()); ++i) {
+          if (list[i].link == "/icons/" + key + std::to_string(i) && list[i].size == i) continue;
+          ADD_FAILURE() << key << " " << i << ": " << list[i].link;
+          break;
+        }
+      }
+      read = true;
+    }));
+    EXPECT_TRUE(read);
+  }).join();
+}
+
 TEST(JsonViewDecodingTest, ATextBeyondTheKeptParserSizeIsReadAndTheNextTextStillIs) {
   // Above that size the parse gets buffers of its own and gives them back after.
   const std::string chunk(1024, 'x');
