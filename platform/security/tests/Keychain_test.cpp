@@ -25,6 +25,12 @@ std::string text(const std::optional<std::vector<std::uint8_t>>& data) {
   return data ? std::string(data->begin(), data->end()) : std::string("<no data>");
 }
 
+/// Whether scripts/with-services.sh started a Secret Service for the tests.
+bool secretServiceRuns() {
+  const char* flag = std::getenv("BRENVOLD_SECRET_SERVICE");
+  return flag && std::string(flag) == "1";
+}
+
 enum class Backend { inMemory, secretService };
 void PrintTo(Backend backend, std::ostream* os) {
   *os << (backend == Backend::inMemory ? "in-memory" : "Secret Service");
@@ -36,8 +42,7 @@ class KeychainBackendTest : public ::testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {
     if (GetParam() == Backend::secretService) {
-      const char* flag = std::getenv("BRENVOLD_SECRET_SERVICE");
-      if (!flag || std::string(flag) != "1") {
+      if (!secretServiceRuns()) {
         FAIL() << "These tests need a running Secret Service: run them through scripts/with-services.sh "
                   "(it starts a private D-Bus session with an unlocked gnome-keyring and sets "
                   "BRENVOLD_SECRET_SERVICE=1).";
@@ -333,11 +338,6 @@ struct SharedWithOtherProcess {
   const std::string service;
   const std::string scope;
 };
-
-bool secretServiceRuns() {
-  const char* flag = std::getenv("BRENVOLD_SECRET_SERVICE");
-  return flag && std::string(flag) == "1";
-}
 
 TEST(SecretServiceKeychainDeathTest, AValueAnotherProcessChangedIsReadBackNew) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
