@@ -2,8 +2,8 @@
 #include "kit/catalog/LocalizedTexts.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <stdexcept>
 
@@ -130,7 +130,15 @@ bool LocalizedTexts::fromJsonView(const platform::JsonView& view, LocalizedTexts
   using Kind = platform::JsonView::Kind;
   if (view.kind() != Kind::object) return false;
   // Texts usually arrive few and in key order: gathered in one walk, they go into the block as they came.
-  std::array<value_type, 8> gathered;
+  // The places are left unset until filled: zeroing them first took a third of this reading's time.
+  struct Gathered {
+    const char* key;
+    const char* text;
+    std::uint32_t keySize;
+    std::uint32_t textSize;
+  };
+  Gathered gathered[8];
+  constexpr std::size_t kGathered = std::size(gathered);
   std::size_t count = 0;
   std::size_t chars = 0;
   bool ordered = true;
@@ -141,13 +149,20 @@ bool LocalizedTexts::fromJsonView(const platform::JsonView& view, LocalizedTexts
     if (text.kind() != Kind::string) return false;
     ordered = ordered && (count == 0 || previous < key);
     previous = key;
-    if (count < gathered.size()) gathered[count] = {key, text.string()};
-    chars += key.size() + text.string().size();
+    const std::string_view value = text.string();
+    if (count < kGathered) {
+      gathered[count] = {key.data(), value.data(), static_cast<std::uint32_t>(key.size()),
+                         static_cast<std::uint32_t>(value.size())};
+    }
+    chars += key.size() + value.size();
   }
   if (ordered) {
     out.assign(count, chars, [&](auto&& add) {
-      if (count <= gathered.size()) {
-        for (std::size_t at = 0; at < count; ++at) add(gathered[at].first, gathered[at].second);
+      if (count <= kGathered) {
+        for (std::size_t at = 0; at < count; ++at) {
+          add(std::string_view(gathered[at].key, gathered[at].keySize),
+              std::string_view(gathered[at].text, gathered[at].textSize));
+        }
       } else {
         for (platform::JsonMemberCursor members(view); members.next(key, text);) add(key, text.string());
       }

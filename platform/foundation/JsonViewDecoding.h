@@ -111,15 +111,16 @@ class ViewFieldTable {
   /// False when the list cannot be read through the table (a field outside the record, a key
   /// listed twice, too many fields): the tree's road reads such records.
   bool usable() const { return usable_; }
-  const std::vector<Entry>& entries() const { return entries_; }
+  const Entry* entries() const { return entries_.data(); }
+  std::size_t size() const { return size_; }
 
   /// The field the key names, looking first at `expected` (members usually come in list order).
   std::size_t find(std::string_view key, std::size_t expected) const {
-    if (expected < entries_.size() && sameKey(entries_[expected].key, key)) return expected;
-    for (std::size_t at = 0; at < entries_.size(); ++at) {
+    if (expected < size_ && sameKey(entries_[expected].key, key)) return expected;
+    for (std::size_t at = 0; at < size_; ++at) {
       if (sameKey(entries_[at].key, key)) return at;
     }
-    return entries_.size();
+    return size_;
   }
 
  private:
@@ -136,10 +137,12 @@ class ViewFieldTable {
       for (const auto& earlier : entries_) usable_ = usable_ && earlier.key != key;
       entries_.push_back(entry);
     });
-    if (entries_.size() > kMaxViewFields) usable_ = false;
+    size_ = entries_.size();
+    if (size_ > kMaxViewFields) usable_ = false;
   }
 
   std::vector<Entry> entries_;
+  std::size_t size_ = 0;  ///< the entries' count, kept apart: a vector's size is a division
   bool usable_ = true;
 };
 
@@ -148,7 +151,8 @@ bool readRecordView(const JsonView& view, R& record) {
   if (view.kind() != JsonView::Kind::object) return false;
   const auto& table = ViewFieldTable<R>::instance();
   if (!table.usable()) return false;
-  const auto& entries = table.entries();
+  const auto* entries = table.entries();
+  const std::size_t count = table.size();
   auto* base = reinterpret_cast<unsigned char*>(&record);
   std::bitset<kMaxViewFields> seen;
   JsonMemberCursor members(view);
@@ -157,16 +161,17 @@ bool readRecordView(const JsonView& view, R& record) {
   std::size_t expected = 0;
   while (members.next(key, value)) {
     const std::size_t at = table.find(key, expected);
-    if (at == entries.size()) continue;  // a key the record does not know
+    if (at == count) continue;  // a key the record does not know
     // A repeated key: the tree keeps the last value only; leave such text to it.
-    if (seen.test(at)) return false;
-    seen.set(at);
+    if (seen[at]) return false;
+    seen[at] = true;
     if (!entries[at].read(value, base + entries[at].offset)) return false;
     expected = at + 1;
   }
+  if (seen.count() == count) return true;
   // Keys not in the text: a required field fails, an optional one is absent.
-  for (std::size_t at = 0; at < entries.size(); ++at) {
-    if (seen.test(at)) continue;
+  for (std::size_t at = 0; at < count; ++at) {
+    if (seen[at]) continue;
     if (!entries[at].reset) return false;
     entries[at].reset(base + entries[at].offset);
   }
@@ -197,9 +202,13 @@ bool readView(const JsonView& view, T& out) {
     return true;
   } else if constexpr (RawEnum<T>) {
     if (view.kind() == Kind::string) {
-      if (auto value = enumFromRawValue<T>(view.string())) {
-        out = *value;
-        return true;
+      // Compared as keys are: an enumeration can have dozens of cases of equal length.
+      const std::string_view text = view.string();
+      for (const auto& [value, raw] : RawEnumTable<T>::cases) {
+        if (sameKey(raw, text)) {
+          out = value;
+          return true;
+        }
       }
     }
     if constexpr (FallbackEnum<T>) {
