@@ -112,18 +112,6 @@ struct ThreadParser {
 
 thread_local ThreadParser threadParser;
 
-// A "\u" escape of a UTF-16 surrogate: the tree's parser checks their pairing, so texts with one
-// are left to it.
-bool hasSurrogateEscape(std::string_view text) {
-  for (auto at = text.find('\\'); at != std::string_view::npos; at = text.find('\\', at + 2)) {
-    if (at + 3 < text.size() && text[at + 1] == 'u' && (text[at + 2] == 'd' || text[at + 2] == 'D')) {
-      char c = text[at + 3];
-      if ((c >= '8' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')) return true;
-    }
-  }
-  return false;
-}
-
 // Pages of [done, upTo) that lie wholly in it go back to the system; `done` moves up to them.
 void giveBack(std::uintptr_t& done, std::uintptr_t upTo) {
   static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
@@ -164,7 +152,6 @@ bool withJsonViewImpl(std::string_view text, std::size_t roomAfter, const JsonPa
   auto& state = threadParser;
   // No text is no JSON (and an empty view may carry no buffer at all): the tree's road says so.
   if (text.empty() || state.busy) return false;
-  if (hasSurrogateEscape(text)) return false;
   // The tree's parser skips a byte-order mark.
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   state.busy = true;

@@ -63,8 +63,9 @@ template <class T>
 bool readView(const JsonView& view, T& out);
 
 /// Whether two keys are the same, compared here rather than by a call to memcmp: keys are short,
-/// and a record's reading compares one per member.
-inline bool sameKey(std::string_view a, std::string_view b) {
+/// and a record's reading compares one per member. (Inlined by force: left to itself the compiler
+/// calls it, once per member, from the field lookup.)
+[[gnu::always_inline]] inline bool sameKey(std::string_view a, std::string_view b) {
   const std::size_t size = a.size();
   if (size != b.size()) return false;
   const auto word = [](const char* at) {
@@ -155,6 +156,7 @@ bool readRecordView(const JsonView& view, R& record) {
   const std::size_t count = table.size();
   auto* base = reinterpret_cast<unsigned char*>(&record);
   std::bitset<kMaxViewFields> seen;
+  std::size_t found = 0;  // the fields seen (bitset::count is a library call on this target)
   JsonMemberCursor members(view);
   std::string_view key;
   JsonView value;
@@ -165,10 +167,11 @@ bool readRecordView(const JsonView& view, R& record) {
     // A repeated key: the tree keeps the last value only; leave such text to it.
     if (seen[at]) return false;
     seen[at] = true;
+    ++found;
     if (!entries[at].read(value, base + entries[at].offset)) return false;
     expected = at + 1;
   }
-  if (seen.count() == count) return true;
+  if (found == count) return true;
   // Keys not in the text: a required field fails, an optional one is absent.
   for (std::size_t at = 0; at < count; ++at) {
     if (seen[at]) continue;

@@ -161,8 +161,8 @@ TEST(JsonViewDecodingTest, GivesTheTreesValueOrLeavesTheTextToIt) {
       {"\xEF\xBB\xBF"
        R"([{"uuid":"bom","code":1,"kind":"APP"}])",
        true},
-      {R"([{"uuid":"\ud83d\ude00 \u00e9 \n","code":1,"kind":"APP"}])",
-       false},  // escaped surrogates: the tree checks them
+      // Escaped surrogates decode in pairs, as the tree decodes them; anything else is refused below.
+      {R"([{"uuid":"\ud83d\ude00 \u00e9 \n \udbff\udfff","code":1,"kind":"APP"}])", true},
       // Failures: the view refuses, the tree names the field.
       {R"([{"uuid":"f","code":1.5,"kind":"APP"}])", false},
       {R"([{"uuid":"f","code":9223372036854775808,"kind":"APP"}])", false},
@@ -191,6 +191,10 @@ TEST(JsonViewDecodingTest, GivesTheTreesValueOrLeavesTheTextToIt) {
       {R"([{"uuid":"x","code":1e400,"kind":"APP"}])", false},
       {R"([{"uuid":"\ud800","code":1,"kind":"APP"}])", false},
       {R"([{"uuid":"\udc00","code":1,"kind":"APP"}])", false},
+      {R"([{"uuid":"\ud800\u0041","code":1,"kind":"APP"}])", false},
+      {R"([{"uuid":"\ud800\ud800","code":1,"kind":"APP"}])", false},
+      {R"([{"uuid":"\udc00\ud800","code":1,"kind":"APP"}])", false},
+      {R"([{"uuid":"x","code":1,"kind":"APP","unknown":"\udfff"}])", false},
       {R"([{"uuid":"\xC3\x28","code":1,"kind":"APP"}])", false},
       {R"([{"uuid":"tab	in text","code":1,"kind":"APP"}])", false},
       {"", false},
