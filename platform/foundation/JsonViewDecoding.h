@@ -13,7 +13,6 @@
 // decodes through the tree, which names the failing field. Errors thus stay as they were, and the
 // path of a field is only ever built on the tree's road.
 
-#include <bitset>
 #include <concepts>
 #include <cstdint>
 #include <cstring>
@@ -56,8 +55,8 @@ struct IsSharedRecord : std::false_type {};
 template <FieldListRecord R>
 struct IsSharedRecord<std::shared_ptr<R>> : std::true_type {};
 
-/// Fields a record may list for the view's reading (more fall back to the tree).
-inline constexpr std::size_t kMaxViewFields = 128;
+/// Fields a record may list for the view's reading, a bit each in one word (more fall back to the tree).
+inline constexpr std::size_t kMaxViewFields = 64;
 
 template <class T>
 bool readView(const JsonView& view, T& out);
@@ -155,8 +154,8 @@ bool readRecordView(const JsonView& view, R& record) {
   const auto* entries = table.entries();
   const std::size_t count = table.size();
   auto* base = reinterpret_cast<unsigned char*>(&record);
-  std::bitset<kMaxViewFields> seen;
-  std::size_t found = 0;  // the fields seen (bitset::count is a library call on this target)
+  std::uint64_t seen = 0;  // a bit per field
+  std::size_t found = 0;   // the fields seen
   JsonMemberCursor members(view);
   std::string_view key;
   JsonView value;
@@ -165,8 +164,9 @@ bool readRecordView(const JsonView& view, R& record) {
     const std::size_t at = table.find(key, expected);
     if (at == count) continue;  // a key the record does not know
     // A repeated key: the tree keeps the last value only; leave such text to it.
-    if (seen[at]) return false;
-    seen[at] = true;
+    const std::uint64_t bit = std::uint64_t{1} << at;
+    if (seen & bit) return false;
+    seen |= bit;
     ++found;
     if (!entries[at].read(value, base + entries[at].offset)) return false;
     expected = at + 1;
@@ -174,7 +174,7 @@ bool readRecordView(const JsonView& view, R& record) {
   if (found == count) return true;
   // Keys not in the text: a required field fails, an optional one is absent.
   for (std::size_t at = 0; at < count; ++at) {
-    if (seen[at]) continue;
+    if (seen & (std::uint64_t{1} << at)) continue;
     if (!entries[at].reset) return false;
     entries[at].reset(base + entries[at].offset);
   }
