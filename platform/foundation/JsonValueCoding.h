@@ -27,6 +27,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -132,11 +133,45 @@ constexpr std::string_view rawValue(E value) {
   return {};
 }
 
-/// The case whose raw text is exactly `text` (case-sensitive), or no value.
+namespace json_detail {
+/// Whether two keys or enumeration texts are the same, compared here rather than by a call to
+/// memcmp: they are short, and a record's reading compares one per member. (Inlined by force: left
+/// to itself the compiler calls it, once per member, from the field lookup.)
+[[gnu::always_inline]] inline bool sameKey(std::string_view a, std::string_view b) {
+  const std::size_t size = a.size();
+  if (size != b.size()) return false;
+  const auto word = [](const char* at) {
+    std::uint64_t value = 0;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+  };
+  const auto half = [](const char* at) {
+    std::uint32_t value = 0;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+  };
+  if (size >= 8) {
+    // Whole words, then the last eight bytes (which may overlap the words before them).
+    for (std::size_t at = 0; at + 8 < size; at += 8) {
+      if (word(a.data() + at) != word(b.data() + at)) return false;
+    }
+    return word(a.data() + size - 8) == word(b.data() + size - 8);
+  }
+  if (size >= 4) return half(a.data()) == half(b.data()) && half(a.data() + size - 4) == half(b.data() + size - 4);
+  for (std::size_t at = 0; at < size; ++at) {
+    if (a[at] != b[at]) return false;
+  }
+  return true;
+}
+
+}  // namespace json_detail
+
+/// The case whose raw text is exactly `text` (case-sensitive), or no value. (An enumeration can
+/// have dozens of cases of one length.)
 template <RawEnum E>
 constexpr std::optional<E> enumFromRawValue(std::string_view text) {
   for (const auto& [c, raw] : RawEnumTable<E>::cases) {
-    if (raw == text) return c;
+    if (std::is_constant_evaluated() ? raw == text : json_detail::sameKey(raw, text)) return c;
   }
   return std::nullopt;
 }

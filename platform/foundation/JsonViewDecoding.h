@@ -15,7 +15,6 @@
 
 #include <concepts>
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -60,36 +59,6 @@ inline constexpr std::size_t kMaxViewFields = 64;
 
 template <class T>
 bool readView(const JsonView& view, T& out);
-
-/// Whether two keys are the same, compared here rather than by a call to memcmp: keys are short,
-/// and a record's reading compares one per member. (Inlined by force: left to itself the compiler
-/// calls it, once per member, from the field lookup.)
-[[gnu::always_inline]] inline bool sameKey(std::string_view a, std::string_view b) {
-  const std::size_t size = a.size();
-  if (size != b.size()) return false;
-  const auto word = [](const char* at) {
-    std::uint64_t value = 0;
-    std::memcpy(&value, at, sizeof value);
-    return value;
-  };
-  const auto half = [](const char* at) {
-    std::uint32_t value = 0;
-    std::memcpy(&value, at, sizeof value);
-    return value;
-  };
-  if (size >= 8) {
-    // Whole words, then the last eight bytes (which may overlap the words before them).
-    for (std::size_t at = 0; at + 8 < size; at += 8) {
-      if (word(a.data() + at) != word(b.data() + at)) return false;
-    }
-    return word(a.data() + size - 8) == word(b.data() + size - 8);
-  }
-  if (size >= 4) return half(a.data()) == half(b.data()) && half(a.data() + size - 4) == half(b.data() + size - 4);
-  for (std::size_t at = 0; at < size; ++at) {
-    if (a[at] != b[at]) return false;
-  }
-  return true;
-}
 
 /// A record's field list as a table, made once per type: each field's key, its place in the
 /// record and its reader, so that a member of the text finds its field without walking the list.
@@ -155,7 +124,7 @@ bool readRecordView(const JsonView& view, R& record) {
   const std::size_t count = table.size();
   auto* base = reinterpret_cast<unsigned char*>(&record);
   std::uint64_t seen = 0;  // a bit per field
-  std::size_t found = 0;   // the fields seen
+  std::size_t found = 0;   // the bits set (counted: a popcount is a library call on this target)
   JsonMemberCursor members(view);
   std::string_view key;
   JsonView value;
@@ -205,13 +174,9 @@ bool readView(const JsonView& view, T& out) {
     return true;
   } else if constexpr (RawEnum<T>) {
     if (view.kind() == Kind::string) {
-      // Compared as keys are: an enumeration can have dozens of cases of equal length.
-      const std::string_view text = view.string();
-      for (const auto& [value, raw] : RawEnumTable<T>::cases) {
-        if (sameKey(raw, text)) {
-          out = value;
-          return true;
-        }
+      if (auto value = enumFromRawValue<T>(view.string())) {
+        out = *value;
+        return true;
       }
     }
     if constexpr (FallbackEnum<T>) {
