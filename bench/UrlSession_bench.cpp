@@ -258,7 +258,7 @@ void queueSessionSequential(platform::URLSession& session) {
 /// The transport alone, answering on its worker thread: shows what the delegate queue adds.
 void transportSequential() {
   struct Waiter final : platform::TransportObserver {
-    void didReceiveResponse(const platform::HTTPURLResponse&) override {}
+    void didReceiveResponse(platform::HTTPURLResponse) override {}
     void didReceiveData(const char*, std::size_t) override {}
     void didComplete(std::optional<platform::NetworkError> error) override { done.set_value(!error); }
     std::promise<bool> done;

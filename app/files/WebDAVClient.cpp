@@ -68,7 +68,7 @@ class Propfind final : public platform::TransportObserver, public std::enable_sh
     decide(std::nullopt);  // the redirect's answer is the final one
   }
 
-  void didReceiveResponse(const platform::HTTPURLResponse& response) override {
+  void didReceiveResponse(platform::HTTPURLResponse response) override {
     status_ = response.statusCode();
     challenge_ = response.value("WWW-Authenticate");
   }

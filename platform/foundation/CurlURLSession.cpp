@@ -39,7 +39,7 @@ struct SessionState {
 template <class Base>
 class CurlTask final : public Base, public std::enable_shared_from_this<CurlTask<Base>> {
  public:
-  CurlTask(std::uint64_t id, URLRequest request, std::optional<Data> body, std::shared_ptr<SessionState> session,
+  CurlTask(std::uint64_t id, URLRequest&& request, std::optional<Data> body, std::shared_ptr<SessionState> session,
            const URLSessionConfiguration& configuration, URLSessionCompletion completion)
       : Base(id, std::move(request)),
         body_(std::move(body)),
@@ -55,8 +55,9 @@ class CurlTask final : public Base, public std::enable_shared_from_this<CurlTask
   void resume() override {
     std::lock_guard lock(mutex_);
     if (!this->transition(URLSessionTask::State::suspended, URLSessionTask::State::running)) return;
-    TransportLoad load{this->originalRequest(), additionalHeaders_, std::move(body_), cookies_, caFile_, originBound_,
-                       maximumResponseBytes_,   onMainRunLoop_};
+    // Resumed once: what the task kept for its load goes with it.
+    TransportLoad load{this->originalRequest(), std::move(additionalHeaders_), std::move(body_),      cookies_,
+                       std::move(caFile_),      std::move(originBound_),       maximumResponseBytes_, onMainRunLoop_};
     loadId_ = HttpTransport::shared().start(std::move(load), std::make_shared<Observer>(this->shared_from_this()));
   }
 
@@ -81,8 +82,8 @@ class CurlTask final : public Base, public std::enable_shared_from_this<CurlTask
   class Observer final : public TransportObserver {
    public:
     explicit Observer(std::shared_ptr<CurlTask> task) : task_(std::move(task)) {}
-    void didReceiveResponse(const HTTPURLResponse& response) override {
-      response_ = response;
+    void didReceiveResponse(HTTPURLResponse response) override {
+      response_ = std::move(response);
       data_.clear();
     }
     void didReceiveData(const char* bytes, std::size_t length) override {

@@ -2,14 +2,22 @@
 #include "platform/foundation/HTTPHeaderFields.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace platform {
 
+namespace {
+
+// Field names are ASCII tokens: their case folds without the locale.
+char foldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
 bool HTTPHeaderFields::namesEqual(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-  });
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) { return foldCase(x) == foldCase(y); });
+}
+
+bool HTTPHeaderFields::contains(std::string_view name) const {
+  return std::any_of(fields_.begin(), fields_.end(), [&](const Field& f) { return namesEqual(f.first, name); });
 }
 
 std::optional<std::string> HTTPHeaderFields::value(std::string_view name) const {

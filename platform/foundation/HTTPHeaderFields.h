@@ -22,10 +22,12 @@ class HTTPHeaderFields {
   /// Appends to the value of `name` with ", ", or adds the field.
   void addValue(std::string value, std::string_view name);
   void remove(std::string_view name) { setValue(std::nullopt, name); }
-  bool contains(std::string_view name) const { return value(name).has_value(); }
+  bool contains(std::string_view name) const;
 
   const std::vector<Field>& fields() const { return fields_; }
   bool empty() const { return fields_.empty(); }
+  /// Room for `count` fields without growing.
+  void reserve(std::size_t count) { fields_.reserve(count); }
 
   friend bool operator==(const HTTPHeaderFields&, const HTTPHeaderFields&) = default;
 

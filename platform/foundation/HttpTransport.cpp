@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -23,6 +24,8 @@ namespace platform {
 namespace {
 
 constexpr int kMaxRedirects = 16;
+/// Answers of the usual servers have up to about this many fields: room for them at once.
+constexpr std::size_t kUsualResponseFields = 8;
 constexpr const char* kSystemCaPath = "/etc/ssl/certs";
 
 bool isRedirectStatus(int status) {
@@ -183,10 +186,11 @@ struct Handle {
 };
 
 struct Load {
-  explicit Load(TransportLoad l) : load(std::move(l)), originalOrigin(load.request.url().origin()) {}
+  explicit Load(TransportLoad&& l) : load(std::move(l)) {}
 
   HttpTransport::LoadId id = 0;
   TransportLoad load;
+  /// The first hop's origin, taken at the first redirect (before its request is replaced).
   std::string originalOrigin;
   std::shared_ptr<TransportObserver> observer;
   std::unique_ptr<Handle> handle;
@@ -195,7 +199,6 @@ struct Load {
   /// The store's cookies for the first hop, taken when the load started: what the caller's store
   /// held then is sent, also when the caller clears it at once (a logout does).
   std::optional<std::string> startCookies;
-  std::string urlText;
 
   // The answer of the current hop.
   int status = 0;
@@ -208,6 +211,8 @@ struct Load {
   bool tooLarge = false;
 
   HTTPURLResponse response() const { return HTTPURLResponse(load.request.url(), status, responseHeaders); }
+  /// The final answer's head, its fields moved out (nothing reads them after it is delivered).
+  HTTPURLResponse takeResponse() { return HTTPURLResponse(load.request.url(), status, std::move(responseHeaders)); }
 };
 
 void onHeadComplete(Load& l) {
@@ -219,7 +224,7 @@ void onHeadComplete(Load& l) {
   if (isRedirectStatus(l.status) && l.responseHeaders.contains("Location")) {
     l.holdsRedirect = true;
   } else {
-    l.observer->didReceiveResponse(l.response());
+    l.observer->didReceiveResponse(l.takeResponse());
   }
 }
 
@@ -231,17 +236,19 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
   if (line.starts_with("HTTP/")) {
     l.status = 0;
     l.responseHeaders = {};
+    l.responseHeaders.reserve(kUsualResponseFields);
     l.setCookies.clear();
     l.headComplete = false;
     auto space = line.find(' ');
     if (space != std::string_view::npos) {
-      l.status = std::atoi(std::string(line.substr(space + 1, 3)).c_str());
+      auto code = line.substr(space + 1, 3);
+      if (std::from_chars(code.data(), code.data() + code.size(), l.status).ec != std::errc()) l.status = 0;
     }
   } else if (line.empty()) {
     if (l.status >= 100 && l.status < 200) return length;  // an interim answer; the real one follows
     onHeadComplete(l);
   } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
-    std::string name(line.substr(0, colon));
+    auto name = line.substr(0, colon);
     auto value = line.substr(colon + 1);
     while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
     while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
@@ -343,13 +350,14 @@ class Engine {
 
   /// Starts `load` at once: its request leaves now (on a kept connection) or its connection is
   /// opened, as it would on a thread of its own. Completions wait for the next step, so that no
-  /// observer hears one inside its own call to start. Gives the load back while a step runs.
+  /// observer hears one inside its own call to start. Gives the load back while a step runs. The
+  /// caller has applied the transport rules to the load's URL.
   std::unique_ptr<Load> startNow(std::unique_ptr<Load> load) {
     if (stepping_) return load;
     stepping_ = true;
     takeQueued();  // what came before it goes first
     auto id = load->id;
-    startHop(*loads_.emplace(id, std::move(load)).first->second);
+    startHop(*loads_.emplace(id, std::move(load)).first->second, /*checked=*/true);
     curl_multi_perform(multi_, &running_);
     stepping_ = false;
     return nullptr;
@@ -411,8 +419,9 @@ class Engine {
 
   // --- one hop -------------------------------------------------------------------------------
 
-  void startHop(Load& l) {
-    if (auto refusal = TransportSecurity::check(l.load.request.url())) {
+  /// `checked`: the transport rules were applied to this hop's URL already.
+  void startHop(Load& l, bool checked = false) {
+    if (auto refusal = checked ? std::nullopt : TransportSecurity::check(l.load.request.url())) {
       complete(l, *refusal);
       return;
     }
@@ -453,9 +462,13 @@ class Engine {
     CURL* e = h.easy;
     const URLRequest& request = l.load.request;
     h.setCaFile(l.load.caFile ? l.load.caFile : TransportSecurity::caFile());  // first: it may start over
-    l.urlText = withoutFragment(request.url());
     h.errorBuffer[0] = 0;
-    curl_easy_setopt(e, CURLOPT_URL, l.urlText.c_str());
+    // libcurl keeps a copy of the text.
+    if (const std::string& text = request.url().absoluteString(); text.find('#') == std::string::npos) {
+      curl_easy_setopt(e, CURLOPT_URL, text.c_str());
+    } else {
+      curl_easy_setopt(e, CURLOPT_URL, withoutFragment(request.url()).c_str());
+    }
     curl_easy_setopt(e, CURLOPT_PRIVATE, &l);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, &l);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &l);
@@ -505,6 +518,7 @@ class Engine {
       complete(l, std::nullopt);
       return;
     }
+    if (l.redirects == 0) l.originalOrigin = l.load.request.url().origin();
     auto proposed = redirectRequest(l);
     if (!proposed) {
       deliverRedirectAnswer(l);
@@ -524,7 +538,7 @@ class Engine {
     auto location = l.responseHeaders.value("Location");
     CURLU* u = curl_url();
     std::optional<URL> target;
-    if (curl_url_set(u, CURLUPART_URL, l.urlText.c_str(), 0) == CURLUE_OK &&
+    if (curl_url_set(u, CURLUPART_URL, withoutFragment(l.load.request.url()).c_str(), 0) == CURLUE_OK &&
         curl_url_set(u, CURLUPART_URL, location->c_str(), 0) == CURLUE_OK) {
       char* text = nullptr;
       if (curl_url_get(u, CURLUPART_URL, &text, 0) == CURLUE_OK) {
@@ -571,7 +585,7 @@ class Engine {
 
   void deliverRedirectAnswer(Load& l) {
     l.holdsRedirect = false;
-    l.observer->didReceiveResponse(l.response());
+    l.observer->didReceiveResponse(l.takeResponse());
     if (!l.redirectBody.empty()) {
       l.observer->didReceiveData(reinterpret_cast<const char*>(l.redirectBody.data()), l.redirectBody.size());
     }

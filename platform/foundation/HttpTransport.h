@@ -52,7 +52,8 @@ class TransportObserver {
     (void)redirectResponse;
     decide(proposed);
   }
-  virtual void didReceiveResponse(const HTTPURLResponse& response) = 0;
+  /// The final answer's head, the observer's to keep.
+  virtual void didReceiveResponse(HTTPURLResponse response) = 0;
   virtual void didReceiveData(const char* bytes, std::size_t length) = 0;
   virtual void didComplete(std::optional<NetworkError> error) = 0;
 };

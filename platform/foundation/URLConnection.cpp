@@ -30,8 +30,8 @@ class URLConnection::Observer final : public TransportObserver {
         [decide] { decide(std::nullopt); });
   }
 
-  void didReceiveResponse(const HTTPURLResponse& response) override {
-    onLoop([response](URLConnection& c) {
+  void didReceiveResponse(HTTPURLResponse response) override {
+    onLoop([response = std::move(response)](URLConnection& c) {
       c.status_ = response.statusCode();
       if (c.delegate_) c.delegate_->didReceiveResponse(c, response);
     });
@@ -187,8 +187,8 @@ void URLConnection::endDownload(bool success, int status) {
 URLConnection::Response URLConnection::sendSynchronousRequest(const URLRequest& request) {
   class Waiter final : public TransportObserver {
    public:
-    void didReceiveResponse(const HTTPURLResponse& response) override {
-      result.response = response;
+    void didReceiveResponse(HTTPURLResponse response) override {
+      result.response = std::move(response);
       result.data = Data();
     }
     void didReceiveData(const char* bytes, std::size_t length) override {

@@ -38,7 +38,7 @@ class URLSessionTask {
   const URLRequest& originalRequest() const { return request_; }
 
  protected:
-  URLSessionTask(std::uint64_t identifier, URLRequest request)
+  URLSessionTask(std::uint64_t identifier, URLRequest&& request)
       : identifier_(identifier), request_(std::move(request)) {}
   void setState(State state) { state_.store(state); }
   /// Moves from `from` to `to`; false when the state was not `from`.

@@ -362,6 +362,21 @@ TEST_F(URLSessionTest, RedirectAfterPostWith303BecomesGet) {
   EXPECT_EQ(recorded[1].body, "");
 }
 
+TEST_F(URLSessionTest, AFragmentStaysHereAndARelativeRedirectResolvesAgainstTheRequestsPath) {
+  server.route("GET", "/dir/page", FakeResponse::redirect("next?step=2", 302));
+  server.route("GET", "/dir/next", FakeResponse::json("{}"));
+  auto [data, response, error] = send(*session, URLRequest(urlOf(server.url("/dir/page?step=1#part"))));
+  EXPECT_FALSE(error);
+  ASSERT_TRUE(response);
+  EXPECT_EQ(response->statusCode(), 200);
+  auto recorded = server.requests();
+  ASSERT_EQ(recorded.size(), 2u);
+  EXPECT_EQ(recorded[0].path, "/dir/page");
+  EXPECT_EQ(recorded[0].query, "step=1");
+  EXPECT_EQ(recorded[1].path, "/dir/next");
+  EXPECT_EQ(recorded[1].query, "step=2");
+}
+
 TEST_F(URLSessionTest, ARedirectNeverCarriesTheBodyToAnotherOrigin) {
   RecordingListener elsewhere;
   struct Case {
@@ -471,7 +486,7 @@ TEST_F(URLSessionTest, ALoadOnTheMainRunLoopRunsOnItsThreadWhileItIsPumped) {
       note();
       decide(proposed);
     }
-    void didReceiveResponse(const HTTPURLResponse& response) override {
+    void didReceiveResponse(HTTPURLResponse response) override {
       note();
       status = response.statusCode();
     }
