@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 namespace demo {
 
@@ -118,9 +119,15 @@ void DemoData::resolveFileShares(const std::string& webdavShare, const std::stri
 }
 
 Json* DemoData::find(const std::string& collection, const std::string& uuid, const std::string& pointer) {
+  return const_cast<Json*>(std::as_const(*this).find(collection, uuid, pointer));
+}
+
+const Json* DemoData::find(const std::string& collection, const std::string& uuid, const std::string& pointer) const {
+  const auto list = state_.find(collection);
+  if (list == state_.end()) return nullptr;
   const Json::json_pointer at(pointer);
-  for (auto& element : state_[collection]) {
-    if (element.contains(at) && element[at].is_string() && element[at] == uuid) return &element;
+  for (const auto& element : *list) {
+    if (element.contains(at) && element.at(at).is_string() && element.at(at) == uuid) return &element;
   }
   return nullptr;
 }

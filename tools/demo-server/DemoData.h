@@ -49,6 +49,7 @@ class DemoData {
 
   /// The element of an array collection whose text at the JSON pointer (default "/uuid") equals `uuid`.
   Json* find(const std::string& collection, const std::string& uuid, const std::string& pointer = "/uuid");
+  const Json* find(const std::string& collection, const std::string& uuid, const std::string& pointer = "/uuid") const;
 
   /// Raised by the server after everything that may change the state: every request other than
   /// GET or HEAD (GET routes leave the state as it is, bookkeeping of sessions and device keys

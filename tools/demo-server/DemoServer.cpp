@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <regex>
+#include <shared_mutex>
 #include <sstream>
 #include <thread>
 
@@ -112,8 +113,8 @@ struct DemoServer::Impl {
   int port = -1;
   bool tls = false;
   std::string startError;
-  std::mutex mutex;                                         // guards data, sessions, faults
-  std::map<std::string, std::string> sessions;              // session token -> user uuid
+  std::shared_mutex mutex;                      // guards data, sessions, faults; taken whole, or shared to read only
+  std::map<std::string, std::string> sessions;  // session token -> user uuid
   std::map<std::string, std::string> sharedDeviceSessions;  // device uuid -> token of its user's session
   std::map<std::string, int> lessonSteps;                   // running lesson uuid -> reads since it started
   InstallHook installHook = complianceVersionsInstalled;    // installs change the device's compliance
@@ -1073,7 +1074,7 @@ void DemoServer::Impl::installRoutes() {
   http.set_payload_max_length(kMaxBodyBytes);
   server->setPreRoutingHandler(
       [this](const httplib::Request& req, httplib::Response& res) { return beforeRouting(req, res); });
-  http.set_exception_handler([](const httplib::Request& req, httplib::Response& res, std::exception_ptr) {
+  http.set_exception_handler([](const httplib::Request& req, httplib::Response& res, const std::exception_ptr&) {
     sendError(req, res, 500, "Internal error");
   });
   http.set_error_handler([this](const httplib::Request& req, httplib::Response& res) { completeError(req, res); });
@@ -1091,7 +1092,8 @@ void DemoServer::Impl::installRoutes() {
                               [this](const httplib::Request& req) {
                                 const auto user = sessionUser(req);
                                 return user.empty() ? deviceUser(req) : user;
-                              }});
+                              },
+                              [this](const httplib::Request& req) { return sessionUser(req); }});
   catalogRoutes();
   installInstallRoutes({[this](const std::string& method, const std::string& pattern, auto handler) {
                           registerHandler(method, pattern, std::move(handler));

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <functional>
-#include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -24,7 +24,7 @@ struct InstallHost {
   std::function<void(const std::string& method, const std::string& pattern,
                      std::function<void(const httplib::Request&, httplib::Response&)>)>
       route;
-  std::mutex& mutex;  // guards `data` and `hook`; held while a route runs
+  std::shared_mutex& mutex;  // guards `data` and `hook`; held while a route runs
   DemoData& data;
   /// The signed-in user (session cookie or enrolled device) of a request; empty when none.
   std::function<std::string(const httplib::Request&)> caller;

@@ -132,7 +132,7 @@ constexpr const char* kReviewerOperations[] = {
     "READ_VERSION_REVIEW", "READ_VERSION_DEVELOPMENT",        "APPROVE_VERSION",
     "REJECT_VERSION",      "MOVE_VERSION_DEVELOPMENT_REVIEW", "MOVE_VERSION_DEVELOPMENT_ARCHIVE"};
 
-bool isReviewer(DemoData& data, const std::string& userUuid) {
+bool isReviewer(const DemoData& data, const std::string& userUuid) {
   const Json* account = data.find("users", userUuid, "/user/uuid");
   if (!account) return false;
   const auto permissions = account->find("permissions");
@@ -244,13 +244,16 @@ void addReviewAndDevelopmentVersions(DemoData& data) {
 void installLegacyCatalogRoutes(LegacyCatalogHost host) {
   auto shared = std::make_shared<LegacyCatalogHost>(std::move(host));
   using Handler = std::function<void(const httplib::Request&, httplib::Response&, DemoData&, Json& state)>;
-  const auto on = [shared](const std::string& method, const std::string& pattern, Handler handler) {
-    auto wrapped = [shared, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
+  // A route's handler with the whole lock held, for signed-in callers.
+  const auto whole = [shared](Handler handler) {
+    return [shared, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
       std::lock_guard lock(shared->mutex);
       if (shared->caller(req).empty()) return sendError(res, 401, "Not signed in");
       handler(req, res, shared->data, legacyState(shared->data));
     };
-    shared->route(method, pattern, std::move(wrapped));
+  };
+  const auto on = [shared, whole](const std::string& method, const std::string& pattern, Handler handler) {
+    shared->route(method, pattern, whole(std::move(handler)));
   };
   const auto objectBody = [](const httplib::Request& req) {
     Json body = Json::parse(req.body, nullptr, false);
@@ -272,42 +275,69 @@ void installLegacyCatalogRoutes(LegacyCatalogHost host) {
                                return sink.write(body->data() + offset, length);
                              });
   };
-  auto answers = std::make_shared<AppListAnswers>();
-  on("GET", kApi + "/apps",
-     [shared, answers, sendKept](const httplib::Request& req, httplib::Response& res, DemoData& data, Json& state) {
-       const bool older = req.has_param("locale");
-       const std::string locale = req.get_param_value("locale");
-       const bool reviewer = older && isReviewer(data, shared->caller(req));
-       const bool filtered = req.has_param("filter");
-       const std::string filterText = req.get_param_value("filter");
-       if (answers->revision != data.catalogRevision()) {
-         answers->bodies.clear();
-         answers->revision = data.catalogRevision();
-       }
-       std::string key;
-       for (const std::string& part :
-            {std::string(older ? "older" : "newer"), locale, std::string(reviewer ? "reviewer" : ""),
-             std::string(filtered ? "filter" : ""), filterText}) {
-         key += std::to_string(part.size()) + ':' + part;
-       }
-       if (const auto kept = answers->bodies.find(key); kept != answers->bodies.end())
-         return sendKept(res, kept->second);
-       std::optional<RecordFilter> filter;
-       if (filtered) {
-         filter = RecordFilter::parse(filterText);
-         if (!filter) return sendError(res, 400, "Malformed filter");
-       }
-       Json results = Json::array();
-       for (const auto& app : data["apps"]) {
-         Json record = older ? legacyApp(app, state, locale, reviewer) : app;
-         if (!filter || filter->matches(record)) results.push_back(std::move(record));
-       }
-       auto body = std::make_shared<const std::string>(envelope(std::move(results)).dump());
-       // A few callers ask for a few lists: a full store is emptied rather than managed.
-       if (answers->bodies.size() >= 32) answers->bodies.clear();
-       answers->bodies.emplace(std::move(key), body);
-       sendKept(res, std::move(body));
-     });
+  // The kept answers' key: the shape, locale, kind of caller and filter a request asks for.
+  const auto keyOf = [](const httplib::Request& req, bool reviewer) {
+    const bool older = req.has_param("locale");
+    const bool filtered = req.has_param("filter");
+    std::string key;
+    for (const std::string& part : {std::string(older ? "older" : "newer"), req.get_param_value("locale"),
+                                    std::string(reviewer ? "reviewer" : ""), std::string(filtered ? "filter" : ""),
+                                    req.get_param_value("filter")}) {
+      key += std::to_string(part.size()) + ':' + part;
+    }
+    return key;
+  };
+  auto answers = std::make_shared<AppListAnswers>();  // written with the whole lock held
+  auto build = whole([shared, answers, sendKept, keyOf](const httplib::Request& req, httplib::Response& res,
+                                                        DemoData& data, Json& state) {
+    const bool older = req.has_param("locale");
+    const std::string locale = req.get_param_value("locale");
+    const bool reviewer = older && isReviewer(data, shared->caller(req));
+    const bool filtered = req.has_param("filter");
+    const std::string filterText = req.get_param_value("filter");
+    if (answers->revision != data.catalogRevision()) {
+      answers->bodies.clear();
+      answers->revision = data.catalogRevision();
+    }
+    std::string key = keyOf(req, reviewer);
+    if (const auto kept = answers->bodies.find(key); kept != answers->bodies.end()) return sendKept(res, kept->second);
+    std::optional<RecordFilter> filter;
+    if (filtered) {
+      filter = RecordFilter::parse(filterText);
+      if (!filter) return sendError(res, 400, "Malformed filter");
+    }
+    Json results = Json::array();
+    for (const auto& app : data["apps"]) {
+      Json record = older ? legacyApp(app, state, locale, reviewer) : app;
+      if (!filter || filter->matches(record)) results.push_back(std::move(record));
+    }
+    auto body = std::make_shared<const std::string>(envelope(std::move(results)).dump());
+    // A few callers ask for a few lists: a full store is emptied rather than managed.
+    if (answers->bodies.size() >= 32) answers->bodies.clear();
+    answers->bodies.emplace(std::move(key), body);
+    sendKept(res, std::move(body));
+  });
+  // A kept answer for a session's user goes out with the lock held shared, so that callers asking
+  // at once do not wait for each other; anything else (a device's user, a list not kept yet or
+  // changed since) is built with the whole lock.
+  shared->route("GET", kApi + "/apps",
+                [shared, answers, sendKept, keyOf, build = std::move(build)](const httplib::Request& req,
+                                                                             httplib::Response& res) {
+                  {
+                    std::shared_lock lock(shared->mutex);
+                    const DemoData& data = shared->data;
+                    const std::string user = shared->sessionUser(req);
+                    if (!user.empty() && answers->revision == data.catalogRevision()) {
+                      const bool reviewer = req.has_param("locale") && isReviewer(data, user);
+                      if (const auto kept = answers->bodies.find(keyOf(req, reviewer)); kept != answers->bodies.end()) {
+                        auto body = kept->second;
+                        lock.unlock();
+                        return sendKept(res, std::move(body));
+                      }
+                    }
+                  }
+                  build(req, res);
+                });
 
   on("GET", kApi + "/workflows", [](const httplib::Request&, httplib::Response& res, DemoData&, Json& state) {
     send(res, 200, envelope(state["workflow"].empty() ? Json::array() : Json::array({state["workflow"]})));

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <functional>
-#include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -21,11 +21,14 @@ struct LegacyCatalogHost {
   std::function<void(const std::string& method, const std::string& pattern,
                      std::function<void(const httplib::Request&, httplib::Response&)>)>
       route;
-  std::mutex& mutex;  // guards `data`; held while a route runs
+  std::shared_mutex& mutex;  // guards `data`; held while a route runs
   DemoData& data;
   /// The signed-in user (session cookie or enrolled device) of a request; empty when none. Called
   /// with the mutex held.
   std::function<std::string(const httplib::Request&)> caller;
+  /// The user of a request's session cookie; empty when none. Reads only: called with the mutex
+  /// held shared.
+  std::function<std::string(const httplib::Request&)> sessionUser;
 };
 
 /// The older client's catalogue requests: the app list in its older shape (asked with a "locale"),

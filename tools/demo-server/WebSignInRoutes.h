@@ -2,7 +2,7 @@
 #pragma once
 
 #include <functional>
-#include <mutex>
+#include <shared_mutex>
 #include <string>
 
 #include "tools/demo-server/DemoData.h"
@@ -20,7 +20,7 @@ struct WebSignInHost {
   std::function<void(const std::string& method, const std::string& pattern,
                      std::function<void(const httplib::Request&, httplib::Response&)>)>
       route;
-  std::mutex& mutex;  // guards `data` and the sessions; taken by the routes
+  std::shared_mutex& mutex;  // guards `data` and the sessions; taken by the routes
   DemoData& data;
   /// "http://127.0.0.1:port": the organisation server's own address.
   std::function<std::string()> serverUrl;

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <regex>
 #include <sstream>
@@ -609,6 +610,54 @@ TEST_F(DemoServerTest, KeptAppListIsTheFreshOneByteForByteAndOutlivesSignInsAndP
   server_->inspect([&](DemoData& data) { (*data.find("apps", app))["defaultName"] = "Renamed beside"; });
   EXPECT_EQ(body(), fresh().first);
   EXPECT_NE(body(), released);
+}
+
+TEST_F(DemoServerTest, KeptAppListsGoToManyReadersAtOnceWhileRequestsChangeTheList) {
+  const std::string employee = login("emma.employee", "demo-emma-2024");
+  const std::string reviewer = login("rick.reviewer", "demo-rick-2024");
+  const std::string app = "0e000000-0000-4000-8000-000000000001";
+  const std::vector<std::string> paths{kApi + "/apps", kApi + "/apps?locale=en_US"};
+  std::vector<std::size_t> totals;
+  totals.reserve(paths.size());
+  for (const auto& path : paths) totals.push_back(json(get(path, employee))["results"].size());
+  ASSERT_GT(totals[0], 0u);
+
+  // Readers on connections of their own, as clients asking at once, while the fixture's client
+  // renames an app again and again.
+  std::atomic<bool> renaming{true};
+  std::atomic<int> answers{0};
+  std::atomic<int> wrong{0};
+  constexpr int kReaders = 8;
+  std::vector<std::thread> readers;
+  readers.reserve(kReaders);
+  for (int i = 0; i < kReaders; ++i) {
+    readers.emplace_back([&, i] {
+      httplib::Client client("127.0.0.1", server_->port());
+      client.set_keep_alive(true);
+      const std::string& cookie = i % 2 ? reviewer : employee;
+      const std::size_t which = (i / 2) % paths.size();
+      do {
+        auto answer = client.Get(paths[which].c_str(), httplib::Headers{{"Cookie", cookie}});
+        const Json list = json(answer);
+        if (!answer || answer->status != 200 || !list.is_object() || list["results"].size() != totals[which]) ++wrong;
+        ++answers;
+      } while (renaming.load());
+    });
+  }
+  int renamed = 0;
+  for (; renamed < 40; ++renamed) {
+    Json record = json(get(kApi + "/apps/" + app, employee))["results"][0];
+    record["defaultName"] = "Renamed " + std::to_string(renamed);
+    auto answer = send("PUT", kApi + "/apps/" + app, employee, record.dump());
+    if (!answer || answer->status != 200) break;
+  }
+  renaming = false;
+  for (auto& reader : readers) reader.join();
+  EXPECT_EQ(renamed, 40);
+  EXPECT_EQ(wrong.load(), 0) << "of " << answers.load() << " answers";
+  // What the readers were given last is the data as the last change left it.
+  EXPECT_EQ(json(get(paths[0], employee))["results"][0]["defaultName"], "Renamed 39");
+  EXPECT_EQ(json(get(paths[0], reviewer))["results"][0]["defaultName"], "Renamed 39");
 }
 
 TEST(DemoServerLoadTest, ServesManyConcurrentClientsBesideSlowOnesAndLogsWholeLines) {
