@@ -120,6 +120,7 @@ struct DemoServer::Impl {
   InstallHook installHook = complianceVersionsInstalled;    // installs change the device's compliance
   std::vector<Json> pushOutbox;
   std::vector<std::pair<std::string, std::regex>> routes;  // method, path pattern: for 405 and "Allow"
+  EarlyAnswer earlyAnswer;                                 // asked before routing (set once, before the server starts)
 
   /// What every request reads before its route, copied out of the data and the faults (with the
   /// mutex held, whenever they change) so that reading it takes no lock.
@@ -346,7 +347,10 @@ struct DemoServer::Impl {
       }
     }
     if (!facts->version.empty()) res.set_header("X-Brenvold-Version", facts->version);
-    if (!fault) return httplib::Server::HandlerResponse::Unhandled;
+    if (!fault) {
+      return earlyAnswer && earlyAnswer(req, res) ? httplib::Server::HandlerResponse::Handled
+                                                  : httplib::Server::HandlerResponse::Unhandled;
+    }
     // The request's body is still unread here: the connection must not carry another request.
     res.set_header("Connection", "close");
     switch (fault->kind) {
@@ -1085,15 +1089,16 @@ void DemoServer::Impl::installRoutes() {
   securityRoutes();
   accountRoutes();
   deviceRoutes();
-  installLegacyCatalogRoutes({[this](const std::string& method, const std::string& pattern, auto handler) {
-                                registerHandler(method, pattern, std::move(handler));
-                              },
-                              mutex, data,
-                              [this](const httplib::Request& req) {
-                                const auto user = sessionUser(req);
-                                return user.empty() ? deviceUser(req) : user;
-                              },
-                              [this](const httplib::Request& req) { return sessionUser(req); }});
+  earlyAnswer =
+      installLegacyCatalogRoutes({[this](const std::string& method, const std::string& pattern, auto handler) {
+                                    registerHandler(method, pattern, std::move(handler));
+                                  },
+                                  mutex, data,
+                                  [this](const httplib::Request& req) {
+                                    const auto user = sessionUser(req);
+                                    return user.empty() ? deviceUser(req) : user;
+                                  },
+                                  [this](const httplib::Request& req) { return sessionUser(req); }});
   catalogRoutes();
   installInstallRoutes({[this](const std::string& method, const std::string& pattern, auto handler) {
                           registerHandler(method, pattern, std::move(handler));

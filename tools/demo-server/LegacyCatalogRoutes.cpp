@@ -241,19 +241,16 @@ void addReviewAndDevelopmentVersions(DemoData& data) {
   }
 }
 
-void installLegacyCatalogRoutes(LegacyCatalogHost host) {
+EarlyAnswer installLegacyCatalogRoutes(LegacyCatalogHost host) {
   auto shared = std::make_shared<LegacyCatalogHost>(std::move(host));
   using Handler = std::function<void(const httplib::Request&, httplib::Response&, DemoData&, Json& state)>;
-  // A route's handler with the whole lock held, for signed-in callers.
-  const auto whole = [shared](Handler handler) {
-    return [shared, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
+  const auto on = [shared](const std::string& method, const std::string& pattern, Handler handler) {
+    auto wrapped = [shared, handler = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
       std::lock_guard lock(shared->mutex);
       if (shared->caller(req).empty()) return sendError(res, 401, "Not signed in");
       handler(req, res, shared->data, legacyState(shared->data));
     };
-  };
-  const auto on = [shared, whole](const std::string& method, const std::string& pattern, Handler handler) {
-    shared->route(method, pattern, whole(std::move(handler)));
+    shared->route(method, pattern, std::move(wrapped));
   };
   const auto objectBody = [](const httplib::Request& req) {
     Json body = Json::parse(req.body, nullptr, false);
@@ -288,56 +285,55 @@ void installLegacyCatalogRoutes(LegacyCatalogHost host) {
     return key;
   };
   auto answers = std::make_shared<AppListAnswers>();  // written with the whole lock held
-  auto build = whole([shared, answers, sendKept, keyOf](const httplib::Request& req, httplib::Response& res,
-                                                        DemoData& data, Json& state) {
-    const bool older = req.has_param("locale");
-    const std::string locale = req.get_param_value("locale");
-    const bool reviewer = older && isReviewer(data, shared->caller(req));
-    const bool filtered = req.has_param("filter");
-    const std::string filterText = req.get_param_value("filter");
-    if (answers->revision != data.catalogRevision()) {
-      answers->bodies.clear();
-      answers->revision = data.catalogRevision();
-    }
-    std::string key = keyOf(req, reviewer);
-    if (const auto kept = answers->bodies.find(key); kept != answers->bodies.end()) return sendKept(res, kept->second);
-    std::optional<RecordFilter> filter;
-    if (filtered) {
-      filter = RecordFilter::parse(filterText);
-      if (!filter) return sendError(res, 400, "Malformed filter");
-    }
-    Json results = Json::array();
-    for (const auto& app : data["apps"]) {
-      Json record = older ? legacyApp(app, state, locale, reviewer) : app;
-      if (!filter || filter->matches(record)) results.push_back(std::move(record));
-    }
-    auto body = std::make_shared<const std::string>(envelope(std::move(results)).dump());
-    // A few callers ask for a few lists: a full store is emptied rather than managed.
-    if (answers->bodies.size() >= 32) answers->bodies.clear();
-    answers->bodies.emplace(std::move(key), body);
+  on("GET", kApi + "/apps",
+     [shared, answers, sendKept, keyOf](const httplib::Request& req, httplib::Response& res, DemoData& data,
+                                        Json& state) {
+       const bool older = req.has_param("locale");
+       const std::string locale = req.get_param_value("locale");
+       const bool reviewer = older && isReviewer(data, shared->caller(req));
+       const bool filtered = req.has_param("filter");
+       const std::string filterText = req.get_param_value("filter");
+       if (answers->revision != data.catalogRevision()) {
+         answers->bodies.clear();
+         answers->revision = data.catalogRevision();
+       }
+       std::string key = keyOf(req, reviewer);
+       if (const auto kept = answers->bodies.find(key); kept != answers->bodies.end())
+         return sendKept(res, kept->second);
+       std::optional<RecordFilter> filter;
+       if (filtered) {
+         filter = RecordFilter::parse(filterText);
+         if (!filter) return sendError(res, 400, "Malformed filter");
+       }
+       Json results = Json::array();
+       for (const auto& app : data["apps"]) {
+         Json record = older ? legacyApp(app, state, locale, reviewer) : app;
+         if (!filter || filter->matches(record)) results.push_back(std::move(record));
+       }
+       auto body = std::make_shared<const std::string>(envelope(std::move(results)).dump());
+       // A few callers ask for a few lists: a full store is emptied rather than managed.
+       if (answers->bodies.size() >= 32) answers->bodies.clear();
+       answers->bodies.emplace(std::move(key), body);
+       sendKept(res, std::move(body));
+     });
+  // A kept answer for a session's user goes out before routing, with the lock held shared, so that
+  // callers asking at once do not wait for each other (nor for the routes' patterns to be tried);
+  // anything else (a device's user, a list not kept yet or changed since) goes to the route above.
+  const auto keptAnswer = [shared, answers, sendKept, keyOf](const httplib::Request& req, httplib::Response& res) {
+    static const std::string path = kApi + "/apps";
+    if (req.method != "GET" || req.path != path) return false;
+    std::shared_lock lock(shared->mutex);
+    const DemoData& data = shared->data;
+    const std::string user = shared->sessionUser(req);
+    if (user.empty() || answers->revision != data.catalogRevision()) return false;
+    const bool reviewer = req.has_param("locale") && isReviewer(data, user);
+    const auto kept = answers->bodies.find(keyOf(req, reviewer));
+    if (kept == answers->bodies.end()) return false;
+    auto body = kept->second;
+    lock.unlock();
     sendKept(res, std::move(body));
-  });
-  // A kept answer for a session's user goes out with the lock held shared, so that callers asking
-  // at once do not wait for each other; anything else (a device's user, a list not kept yet or
-  // changed since) is built with the whole lock.
-  shared->route("GET", kApi + "/apps",
-                [shared, answers, sendKept, keyOf, build = std::move(build)](const httplib::Request& req,
-                                                                             httplib::Response& res) {
-                  {
-                    std::shared_lock lock(shared->mutex);
-                    const DemoData& data = shared->data;
-                    const std::string user = shared->sessionUser(req);
-                    if (!user.empty() && answers->revision == data.catalogRevision()) {
-                      const bool reviewer = req.has_param("locale") && isReviewer(data, user);
-                      if (const auto kept = answers->bodies.find(keyOf(req, reviewer)); kept != answers->bodies.end()) {
-                        auto body = kept->second;
-                        lock.unlock();
-                        return sendKept(res, std::move(body));
-                      }
-                    }
-                  }
-                  build(req, res);
-                });
+    return true;
+  };
 
   on("GET", kApi + "/workflows", [](const httplib::Request&, httplib::Response& res, DemoData&, Json& state) {
     send(res, 200, envelope(state["workflow"].empty() ? Json::array() : Json::array({state["workflow"]})));
@@ -432,6 +428,7 @@ void installLegacyCatalogRoutes(LegacyCatalogHost host) {
        state["storeRequests"][id] = "2004";
        send(res, 200, Json::object());
      });
+  return keptAnswer;
 }
 
 }  // namespace demo

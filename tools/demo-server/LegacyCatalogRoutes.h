@@ -31,12 +31,17 @@ struct LegacyCatalogHost {
   std::function<std::string(const httplib::Request&)> sessionUser;
 };
 
+/// Answers a request before routing when it can (a kept app list for a session's user); false
+/// leaves it to the routes.
+using EarlyAnswer = std::function<bool(const httplib::Request&, httplib::Response&)>;
+
 /// The older client's catalogue requests: the app list in its older shape (asked with a "locale"),
 /// the review workflow, next steps and decisions, permissions per release state, compliance
 /// violations per device and the public store proxy (search, details, requests). Their state is
 /// `data["legacyCatalog"]` (from data/legacyCatalog.json); every review decision's body is kept in
 /// its "decisions" list. Install before the newer catalogue routes: the app list route serves both.
-void installLegacyCatalogRoutes(LegacyCatalogHost host);
+/// The server asks the answer given back before routing each request (after its faults).
+EarlyAnswer installLegacyCatalogRoutes(LegacyCatalogHost host);
 
 /// The older app-list answer of the data for `locale` (every app; filtering is the route's).
 Json legacyAppList(DemoData& data, const std::string& locale);

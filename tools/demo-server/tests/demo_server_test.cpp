@@ -717,10 +717,11 @@ TEST(DemoServerLoadTest, ServesManyConcurrentClientsBesideSlowOnesAndLogsWholeLi
 
 TEST_F(DemoServerTest, InjectedFaultsReplaceTheAnswer) {
   const std::string cookie = teacherCookie();
+  ASSERT_EQ(get(kApi + "/apps", cookie)->status, 200);  // the list is kept from here on
   server_->addFault(*FaultRule::parse("status=503@GET " + kApi + "/apps"));
   server_->addFault(*FaultRule::parse("malformed@" + kApi + "/education/.*"));
   server_->addFault(*FaultRule::parse("drop@" + kApi + "/vpp/tokens"));
-  EXPECT_EQ(get(kApi + "/apps", cookie)->status, 503);
+  EXPECT_EQ(get(kApi + "/apps", cookie)->status, 503) << "a fault comes before a kept answer";
   EXPECT_EQ(send("POST", kApi + "/apps", cookie, "{}")->status, 200) << "only GET is faulty";
   auto malformed = get(kApi + "/education/lessons", cookie);
   EXPECT_EQ(malformed->status, 200);
@@ -733,6 +734,7 @@ TEST_F(DemoServerTest, InjectedFaultsReplaceTheAnswer) {
   EXPECT_EQ(redirected->get_header_value("Location"), "http://127.0.0.1:1/collect");
   server_->clearFaults();
   EXPECT_EQ(get(kApi + "/vpp/tokens", cookie)->status, 200);
+  EXPECT_EQ(get(kApi + "/apps", cookie)->status, 200);
 }
 
 TEST(DemoServerOptionsTest, ReadsTheCommandLine) {
