@@ -1089,25 +1089,21 @@ void DemoServer::Impl::installRoutes() {
   securityRoutes();
   accountRoutes();
   deviceRoutes();
-  earlyAnswer =
-      installLegacyCatalogRoutes({[this](const std::string& method, const std::string& pattern, auto handler) {
-                                    registerHandler(method, pattern, std::move(handler));
-                                  },
-                                  mutex, data,
-                                  [this](const httplib::Request& req) {
-                                    const auto user = sessionUser(req);
-                                    return user.empty() ? deviceUser(req) : user;
-                                  },
-                                  [this](const httplib::Request& req) { return sessionUser(req); }});
+  // The signed-in user of a request: its session's, or its enrolled device's.
+  const auto caller = [this](const httplib::Request& req) {
+    const auto user = sessionUser(req);
+    return user.empty() ? deviceUser(req) : user;
+  };
+  earlyAnswer = installLegacyCatalogRoutes(
+      {[this](const std::string& method, const std::string& pattern, auto handler) {
+         registerHandler(method, pattern, std::move(handler));
+       },
+       mutex, data, caller, [this](const httplib::Request& req) { return sessionUser(req); }});
   catalogRoutes();
   installInstallRoutes({[this](const std::string& method, const std::string& pattern, auto handler) {
                           registerHandler(method, pattern, std::move(handler));
                         },
-                        mutex, data,
-                        [this](const httplib::Request& req) {
-                          const auto user = sessionUser(req);
-                          return user.empty() ? deviceUser(req) : user;
-                        },
+                        mutex, data, caller,
                         [this](const httplib::Request& req) {
                           return deviceUser(req).empty() ? std::string() : req.get_header_value("Brenvold-Device-Uuid");
                         },
