@@ -82,6 +82,8 @@ class ViewFieldTable {
   bool usable() const { return usable_; }
   const Entry* entries() const { return entries_.data(); }
   std::size_t size() const { return size_; }
+  /// A bit per field, each set: what a record's reading has seen when every field came.
+  std::uint64_t allFields() const { return allFields_; }
 
   /// The field the key names, looking first at `expected` (members usually come in list order).
   std::size_t find(std::string_view key, std::size_t expected) const {
@@ -108,11 +110,13 @@ class ViewFieldTable {
     });
     size_ = entries_.size();
     if (size_ > kMaxViewFields) usable_ = false;
+    if (usable_) allFields_ = size_ == kMaxViewFields ? ~std::uint64_t{0} : (std::uint64_t{1} << size_) - 1;
   }
 
   std::vector<Entry> entries_;
   std::size_t size_ = 0;  ///< the entries' count, kept apart: a vector's size is a division
   bool usable_ = true;
+  std::uint64_t allFields_ = 0;
 };
 
 template <FieldListRecord R>
@@ -124,7 +128,6 @@ bool readRecordView(const JsonView& view, R& record) {
   const std::size_t count = table.size();
   auto* base = reinterpret_cast<unsigned char*>(&record);
   std::uint64_t seen = 0;  // a bit per field
-  std::size_t found = 0;   // the bits set (counted: a popcount is a library call on this target)
   JsonMemberCursor members(view);
   std::string_view key;
   JsonView value;
@@ -136,11 +139,10 @@ bool readRecordView(const JsonView& view, R& record) {
     const std::uint64_t bit = std::uint64_t{1} << at;
     if (seen & bit) return false;
     seen |= bit;
-    ++found;
     if (!entries[at].read(value, base + entries[at].offset)) return false;
     expected = at + 1;
   }
-  if (found == count) return true;
+  if (seen == table.allFields()) return true;
   // Keys not in the text: a required field fails, an optional one is absent.
   for (std::size_t at = 0; at < count; ++at) {
     if (seen & (std::uint64_t{1} << at)) continue;
