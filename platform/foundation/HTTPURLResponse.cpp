@@ -6,7 +6,7 @@
 namespace platform {
 
 long long HTTPURLResponse::expectedContentLength() const {
-  auto text = headerFields_.value("Content-Length");
+  auto text = head_->headerFields.value("Content-Length");
   if (!text) return -1;
   long long n = -1;
   auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), n);

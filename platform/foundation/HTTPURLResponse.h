@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/foundation/HTTPHeaderFields.h"
 #include "platform/foundation/URL.h"
@@ -11,25 +11,33 @@
 namespace platform {
 
 /// The head of an HTTP answer: status, header fields and the URL that answered (after redirects).
+/// It does not change once made: copies share it, and a move hands it on without copying its parts
+/// (a moved-from head is only to be assigned or destroyed).
 class HTTPURLResponse {
  public:
   HTTPURLResponse(URL url, int statusCode, HTTPHeaderFields headerFields)
-      : url_(std::move(url)), statusCode_(statusCode), headerFields_(std::move(headerFields)) {}
+      : head_(std::make_shared<const Head>(std::move(url), statusCode, std::move(headerFields))) {}
 
-  const URL& url() const { return url_; }
-  int statusCode() const { return statusCode_; }
+  const URL& url() const { return head_->url; }
+  int statusCode() const { return head_->statusCode; }
   /// All header fields; repeated fields are joined with ", ".
-  const HTTPHeaderFields& allHeaderFields() const { return headerFields_; }
-  std::optional<std::string> value(std::string_view field) const { return headerFields_.value(field); }
+  const HTTPHeaderFields& allHeaderFields() const { return head_->headerFields; }
+  std::optional<std::string> value(std::string_view field) const { return head_->headerFields.value(field); }
   /// The integer value of "Content-Length", -1 when absent or not a number.
   long long expectedContentLength() const;
 
-  friend bool operator==(const HTTPURLResponse&, const HTTPURLResponse&) = default;
+  friend bool operator==(const HTTPURLResponse& a, const HTTPURLResponse& b) {
+    return a.head_ == b.head_ || *a.head_ == *b.head_;
+  }
 
  private:
-  URL url_;
-  int statusCode_;
-  HTTPHeaderFields headerFields_;
+  struct Head {
+    URL url;
+    int statusCode;
+    HTTPHeaderFields headerFields;
+    friend bool operator==(const Head&, const Head&) = default;
+  };
+  std::shared_ptr<const Head> head_;
 };
 
 }  // namespace platform
