@@ -165,7 +165,7 @@ struct Handle {
 
   /// `lines`: "Name: value" each. The list is built again only when the lines differ.
   void setHeaderLines(std::vector<std::string>& lines) {
-    if (headers && lines == headerLines) return;
+    if (lines == headerLines) return;  // also no lines and no list
     if (headers) curl_slist_free_all(headers);
     headers = nullptr;
     for (const auto& line : lines) headers = curl_slist_append(headers, line.c_str());
@@ -302,6 +302,7 @@ class Engine {
     {
       std::lock_guard lock(mutex_);
       starts_.push_back(std::move(load));
+      queued_.store(true, std::memory_order_release);
     }
     wakeDriver_();
   }
@@ -310,6 +311,7 @@ class Engine {
     {
       std::lock_guard lock(mutex_);
       decisions_.push_back({id, std::move(request)});
+      queued_.store(true, std::memory_order_release);
     }
     wakeDriver_();
   }
@@ -318,6 +320,7 @@ class Engine {
     {
       std::lock_guard lock(mutex_);
       cancels_.push_back({id, std::move(done)});
+      queued_.store(true, std::memory_order_release);
     }
     wakeDriver_();
   }
@@ -348,17 +351,21 @@ class Engine {
     return answered;
   }
 
-  /// Starts `load` at once: its request leaves now (on a kept connection) or its connection is
-  /// opened, as it would on a thread of its own. Completions wait for the next step, so that no
-  /// observer hears one inside its own call to start. Gives the load back while a step runs. The
-  /// caller has applied the transport rules to the load's URL.
+  /// Starts `load`. When it is the only load, its request leaves now (on a kept connection) or its
+  /// connection is opened, as it would on a thread of its own. Beside other loads it leaves with
+  /// the next step, which the loop takes before it waits: libcurl's step goes through every
+  /// transfer and polls its socket, so the loads that the loop's tasks start one after another (an
+  /// answer's follow-ups, a screen's icons) go out together in one step rather than one step each.
+  /// Completions wait for the next step, so that no observer hears one inside its own call to
+  /// start. Gives the load back while a step runs. The caller has applied the transport rules to
+  /// the load's URL.
   std::unique_ptr<Load> startNow(std::unique_ptr<Load> load) {
     if (stepping_) return load;
     stepping_ = true;
     takeQueued();  // what came before it goes first
     auto id = load->id;
     startHop(*loads_.emplace(id, std::move(load)).first->second, /*checked=*/true);
-    curl_multi_perform(multi_, &running_);
+    if (loads_.size() == 1) curl_multi_perform(multi_, &running_);
     stepping_ = false;
     return nullptr;
   }
@@ -396,9 +403,10 @@ class Engine {
     std::vector<std::unique_ptr<Load>> starts;
     std::vector<Decision> decisions;
     std::vector<Cancel> cancels;
+    if (!queued_.load(std::memory_order_acquire)) return;  // the usual case: no lock taken
     {
       std::lock_guard lock(mutex_);
-      if (starts_.empty() && decisions_.empty() && cancels_.empty()) return;
+      queued_.store(false, std::memory_order_relaxed);
       starts.swap(starts_);
       decisions.swap(decisions_);
       cancels.swap(cancels_);
@@ -488,12 +496,13 @@ class Engine {
       auto cookie = l.redirects == 0 ? l.startCookies : l.load.cookies->cookieHeader(request.url());
       if (cookie) fields.setValue(*cookie, "Cookie");
     }
-    std::vector<std::string> lines;
-    lines.reserve(fields.fields().size() + 1);
-    for (const auto& [name, value] : fields.fields()) lines.push_back(value.empty() ? name + ";" : name + ": " + value);
     // libcurl adds "Expect: 100-continue" to larger bodies; an empty "Expect:" line removes it
     // without sending the field.
-    if (!fields.contains("Expect")) lines.emplace_back("Expect:");
+    const bool dropExpect = l.load.body && !fields.contains("Expect");
+    std::vector<std::string> lines;
+    lines.reserve(fields.fields().size() + (dropExpect ? 1 : 0));
+    for (const auto& [name, value] : fields.fields()) lines.push_back(value.empty() ? name + ";" : name + ": " + value);
+    if (dropExpect) lines.emplace_back("Expect:");
     h.setHeaderLines(lines);
   }
 
@@ -616,6 +625,9 @@ class Engine {
   std::vector<std::unique_ptr<Load>> starts_;
   std::vector<Decision> decisions_;
   std::vector<Cancel> cancels_;
+  /// Set with the mutex held when something is queued; the driving thread looks at it before it
+  /// takes the mutex (a queue that misses it is followed by `wakeDriver`, and the next step sees it).
+  std::atomic<bool> queued_{false};
 
   // The driving thread only.
   std::map<HttpTransport::LoadId, std::unique_ptr<Load>> loads_;

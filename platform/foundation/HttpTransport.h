@@ -77,8 +77,9 @@ class HttpTransport {
 
   /// Starts a load; the observer is held until `didComplete`. A load refused by the transport
   /// rules completes with the refusal before anything is sent. A load on the main run loop started
-  /// on that loop's thread is sent at once (its events come when the loop next runs); started from
-  /// another thread, when the loop next looks.
+  /// on that loop's thread is sent at once when no other load of the loop runs, else with the loads
+  /// started beside it when the loop next moves its loads on (before it waits); its events come
+  /// when the loop next runs. Started from another thread, it is sent when the loop next looks.
   LoadId start(TransportLoad load, std::shared_ptr<TransportObserver> observer);
   /// Stops a load; its observer hears `didComplete` with `cancelled` unless it already completed.
   /// With `wait`, returns only after that happened. A load on the main run loop is stopped at once

@@ -544,6 +544,35 @@ TEST_F(URLSessionTest, ARequestResumedOnTheMainRunLoopLeavesBeforeTheLoopRunsAga
   EXPECT_EQ(keepAlive.connectionCount(), 1u);
 }
 
+TEST_F(URLSessionTest, LoadsThatCompletionsStartBesideOthersOnTheMainRunLoopAllGoOutOnKeptConnections) {
+  RunLoop::resetMainForTesting(Clock::system());
+  FakeHttpServer keepAlive(FakeHttpServer::Options{.keepAlive = true, .workerThreads = 16});
+  keepAlive.route("GET", "/n", [](const RecordedRequest& r) { return FakeResponse{200, {}, r.query, "text/plain"}; });
+  auto onMain = URLSession::create({}, &RunLoop::main());
+  constexpr int kInFlight = 6;
+  constexpr int kLoads = 60;
+  int started = 0;
+  std::vector<std::string> answers(kLoads);
+  int completed = 0;
+  // Each completion starts the next load while the others are still out, as a screen's icons do.
+  std::function<void()> startOne = [&] {
+    const int n = started++;
+    onMain
+        ->dataTask(URLRequest(urlOf(keepAlive.url("/n?" + std::to_string(n)))),
+                   [&, n](auto data, auto, auto) {
+                     answers[n] = data ? std::string(data->begin(), data->end()) : "failed";
+                     ++completed;
+                     if (started < kLoads) startOne();
+                   })
+        ->resume();
+  };
+  for (int i = 0; i < kInFlight; ++i) startOne();
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return completed == kLoads; }, Seconds(20)));
+  for (int n = 0; n < kLoads; ++n) EXPECT_EQ(answers[n], std::to_string(n));
+  EXPECT_EQ(keepAlive.requestCount(), static_cast<std::size_t>(kLoads));
+  EXPECT_LE(keepAlive.connectionCount(), static_cast<std::size_t>(kInFlight));
+}
+
 TEST_F(URLSessionTest, CancelledTasksOfTheMainRunLoopCompleteAlsoWhenTheSessionGoes) {
   RunLoop::resetMainForTesting(Clock::system());
   server.route("GET", "/slow", FakeResponse{200, {}, "{}", "application/json", Seconds(30)});
