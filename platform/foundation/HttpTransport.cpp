@@ -744,7 +744,7 @@ HttpTransport& HttpTransport::shared() {
   return *transport;
 }
 
-HttpTransport::LoadId HttpTransport::start(TransportLoad load, std::shared_ptr<TransportObserver> observer) {
+HttpTransport::LoadId HttpTransport::start(TransportLoad&& load, std::shared_ptr<TransportObserver> observer) {
   const bool onMain = load.onMainRunLoop;
   auto entry = std::make_unique<Load>(std::move(load));
   entry->observer = std::move(observer);

@@ -80,7 +80,7 @@ class HttpTransport {
   /// on that loop's thread is sent at once when no other load of the loop runs, else with the loads
   /// started beside it when the loop next moves its loads on (before it waits); its events come
   /// when the loop next runs. Started from another thread, it is sent when the loop next looks.
-  LoadId start(TransportLoad load, std::shared_ptr<TransportObserver> observer);
+  LoadId start(TransportLoad&& load, std::shared_ptr<TransportObserver> observer);
   /// Stops a load; its observer hears `didComplete` with `cancelled` unless it already completed.
   /// With `wait`, returns only after that happened. A load on the main run loop is stopped at once
   /// when called on that loop's thread (outside the loop's own handling of loads); from another
