@@ -400,10 +400,10 @@ class Engine {
   };
 
   void takeQueued() {
+    if (!queued_.load(std::memory_order_acquire)) return;  // the usual case: no lock taken
     std::vector<std::unique_ptr<Load>> starts;
     std::vector<Decision> decisions;
     std::vector<Cancel> cancels;
-    if (!queued_.load(std::memory_order_acquire)) return;  // the usual case: no lock taken
     {
       std::lock_guard lock(mutex_);
       queued_.store(false, std::memory_order_relaxed);

@@ -32,7 +32,9 @@ class AsUnprivilegedUser {
     if (nobody && ::seteuid(nobody->pw_uid) == 0) switched_ = true;
   }
   ~AsUnprivilegedUser() {
-    if (switched_) EXPECT_EQ(::seteuid(0), 0);
+    if (switched_) {
+      EXPECT_EQ(::seteuid(0), 0);
+    }
   }
   bool unprivileged() const { return ::geteuid() != 0; }
 
