@@ -336,6 +336,7 @@ class Engine {
     stepping_ = true;
     takeQueued();
     bool answered = false;
+    unsent_ = false;
     if (!loads_.empty()) {
       curl_multi_perform(multi_, &running_);
       int left = 0;
@@ -365,9 +366,19 @@ class Engine {
     takeQueued();  // what came before it goes first
     auto id = load->id;
     startHop(*loads_.emplace(id, std::move(load)).first->second, /*checked=*/true);
-    if (loads_.size() == 1) curl_multi_perform(multi_, &running_);
+    if (loads_.size() == 1) {
+      curl_multi_perform(multi_, &running_);
+    } else {
+      unsent_ = true;
+    }
     stepping_ = false;
     return nullptr;
+  }
+
+  /// A step only when loads were started since the last one (queued, or left for the step by
+  /// `startNow`): the loop is about to wait, and its wait sees what came on the sockets.
+  void stepIfStarted() {
+    if (unsent_ || queued_.load(std::memory_order_acquire)) step();
   }
 
   /// Cancels at once (the observer hears it before this returns) unless a step is running or the
@@ -634,6 +645,7 @@ class Engine {
   std::vector<std::unique_ptr<Handle>> idle_;
   int running_ = 0;
   bool stepping_ = false;
+  bool unsent_ = false;  // loads added by `startNow` that wait for the next step
 };
 
 /// The worker thread's loop over its engine.
@@ -696,6 +708,7 @@ class MainLoopSource final : public RunLoop::WaitSource {
   Engine& engine() { return engine_; }
 
   void dispatch() override { engine_.step(); }
+  void prepareToWait() override { engine_.stepIfStarted(); }
   bool isActive() const override { return engine_.hasLoads(); }
   void wait(std::chrono::milliseconds timeout) override { engine_.wait(timeout); }
   void wake() override { engine_.interruptWait(); }

@@ -359,7 +359,7 @@ void RunLoop::run() {
 
 void RunLoop::waitForWork(std::chrono::steady_clock::time_point deadline, bool followDueTimes) {
   WaitSource* source = source_.load();
-  if (source) source->dispatch();  // starts what the tasks just run asked for
+  if (source) source->prepareToWait();  // starts what the tasks just run asked for
   std::unique_lock lock(mutex_);
   if (hasDueLocked() || stopped_ || wakeRequested_) {
     wakeRequested_ = false;

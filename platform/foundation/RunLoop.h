@@ -45,6 +45,9 @@ class RunLoop final : public DispatchQueue {
     virtual ~WaitSource() = default;
     /// Moves the source's work on without blocking (its callbacks may post to the loop).
     virtual void dispatch() = 0;
+    /// Before the loop waits: moves on what the loop's tasks started since the last `dispatch`
+    /// (what came meanwhile on its own is for `wait` to see).
+    virtual void prepareToWait() { dispatch(); }
     /// Whether the loop should wait in `wait` rather than sleep.
     virtual bool isActive() const = 0;
     /// Blocks until the source has events, `wake` was called, or `timeout` passed.
