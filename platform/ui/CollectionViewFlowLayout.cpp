@@ -2,6 +2,7 @@
 #include "platform/ui/CollectionViewFlowLayout.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace platform::ui {
 
@@ -11,7 +12,8 @@ void CollectionViewLayout::invalidateLayout() {
 }
 
 void CollectionViewFlowLayout::prepare() {
-  attributes_.clear();
+  sections_.clear();
+  itemFrames_.clear();
   contentSize_ = {};
   auto view = collectionView();
   if (!view) return;
@@ -25,23 +27,27 @@ void CollectionViewFlowLayout::prepare() {
     return vertical ? Rect(across, main, crossLength, mainLength) : Rect(main, across, mainLength, crossLength);
   };
   double main = 0;
-  const int sections = view->numberOfSections();
-  // One place per item and at most a header and a footer per section, made at once (a long list
-  // would otherwise be copied as it grows).
-  std::size_t elements = 0;
-  for (int s = 0; s < sections; ++s) elements += 2 + static_cast<std::size_t>(std::max(0, view->numberOfItems(s)));
-  attributes_.reserve(elements);
-  for (int s = 0; s < sections; ++s) {
-    auto supplementary = [&](const char* kind, Size reference) {
+  const int sectionCount = view->numberOfSections();
+  sections_.resize(static_cast<std::size_t>(std::max(0, sectionCount)));
+  // Room for every item at once (a long list would otherwise be copied as it grows).
+  std::size_t allItems = 0;
+  for (int s = 0; s < sectionCount; ++s) allItems += static_cast<std::size_t>(std::max(0, view->numberOfItems(s)));
+  itemFrames_.reserve(allItems);
+  for (int s = 0; s < sectionCount; ++s) {
+    Section& section = sections_[static_cast<std::size_t>(s)];
+    auto supplementary = [&](Size reference) -> std::optional<Rect> {
       double length = vertical ? reference.height : reference.width;
-      if (length <= 0) return;
-      attributes_.push_back({IndexPath(s, 0), kind, rect(main, 0, length, cross)});
+      if (length <= 0) return std::nullopt;
+      const Rect frame = rect(main, 0, length, cross);
       main += length;
+      return frame;
     };
-    Size header = d ? d->referenceSizeForHeaderInSection(*view, *this, s).value_or(headerSize_) : headerSize_;
-    supplementary(CollectionView::elementKindSectionHeader, header);
+    section.header =
+        supplementary(d ? d->referenceSizeForHeaderInSection(*view, *this, s).value_or(headerSize_) : headerSize_);
 
     const int items = view->numberOfItems(s);
+    section.firstItem = itemFrames_.size();
+    section.items = static_cast<std::size_t>(std::max(0, items));
     if (items > 0) {
       EdgeInsets inset = d ? d->insetForSectionAt(*view, *this, s).value_or(sectionInset_) : sectionInset_;
       double lineSpacing = d ? d->minimumLineSpacingForSectionAt(*view, *this, s).value_or(lineSpacing_) : lineSpacing_;
@@ -54,8 +60,7 @@ void CollectionViewFlowLayout::prepare() {
       double lineLength = 0;
       bool lineStarted = false;
       for (int i = 0; i < items; ++i) {
-        IndexPath path(s, i);
-        Size size = d ? d->sizeForItemAt(*view, *this, path).value_or(itemSize_) : itemSize_;
+        Size size = d ? d->sizeForItemAt(*view, *this, IndexPath(s, i)).value_or(itemSize_) : itemSize_;
         double mainLength = vertical ? size.height : size.width;
         double crossLength = vertical ? size.width : size.height;
         if (lineStarted && across + crossLength > crossEnd + 1e-9) {
@@ -63,7 +68,7 @@ void CollectionViewFlowLayout::prepare() {
           across = crossStart;
           lineLength = 0;
         }
-        attributes_.push_back({path, {}, rect(main, across, mainLength, crossLength)});
+        itemFrames_.push_back(rect(main, across, mainLength, crossLength));
         across += crossLength + itemSpacing;
         lineLength = std::max(lineLength, mainLength);
         lineStarted = true;
@@ -71,33 +76,49 @@ void CollectionViewFlowLayout::prepare() {
       main += lineLength + (vertical ? inset.bottom : inset.right);
     }
 
-    Size footer = d ? d->referenceSizeForFooterInSection(*view, *this, s).value_or(footerSize_) : footerSize_;
-    supplementary(CollectionView::elementKindSectionFooter, footer);
+    section.footer =
+        supplementary(d ? d->referenceSizeForFooterInSection(*view, *this, s).value_or(footerSize_) : footerSize_);
   }
   contentSize_ = vertical ? Size{cross, main} : Size{main, cross};
 }
 
 std::vector<LayoutAttributes> CollectionViewFlowLayout::layoutAttributesForElements(Rect rect) const {
   std::vector<LayoutAttributes> found;
-  for (const auto& attributes : attributes_) {
-    if (attributes.frame.intersects(rect)) found.push_back(attributes);
+  for (std::size_t s = 0; s < sections_.size(); ++s) {
+    const Section& section = sections_[s];
+    const int sectionIndex = static_cast<int>(s);
+    if (section.header && section.header->intersects(rect)) {
+      found.push_back({IndexPath(sectionIndex, 0), CollectionView::elementKindSectionHeader, *section.header});
+    }
+    for (std::size_t i = 0; i < section.items; ++i) {
+      const Rect& frame = itemFrames_[section.firstItem + i];
+      if (frame.intersects(rect)) found.push_back({IndexPath(sectionIndex, static_cast<int>(i)), {}, frame});
+    }
+    if (section.footer && section.footer->intersects(rect)) {
+      found.push_back({IndexPath(sectionIndex, 0), CollectionView::elementKindSectionFooter, *section.footer});
+    }
   }
   return found;
 }
 
 std::optional<LayoutAttributes> CollectionViewFlowLayout::layoutAttributesForItem(IndexPath indexPath) const {
-  for (const auto& attributes : attributes_) {
-    if (attributes.elementKind.empty() && attributes.indexPath == indexPath) return attributes;
-  }
-  return std::nullopt;
+  if (indexPath.section < 0 || static_cast<std::size_t>(indexPath.section) >= sections_.size()) return std::nullopt;
+  const Section& section = sections_[static_cast<std::size_t>(indexPath.section)];
+  if (indexPath.item < 0 || static_cast<std::size_t>(indexPath.item) >= section.items) return std::nullopt;
+  return LayoutAttributes{indexPath, {}, itemFrames_[section.firstItem + static_cast<std::size_t>(indexPath.item)]};
 }
 
 std::optional<LayoutAttributes> CollectionViewFlowLayout::layoutAttributesForSupplementaryView(
     const std::string& kind, IndexPath indexPath) const {
-  for (const auto& attributes : attributes_) {
-    if (attributes.elementKind == kind && attributes.indexPath == indexPath) return attributes;
+  if (indexPath.section < 0 || static_cast<std::size_t>(indexPath.section) >= sections_.size() || indexPath.item != 0) {
+    return std::nullopt;
   }
-  return std::nullopt;
+  const Section& section = sections_[static_cast<std::size_t>(indexPath.section)];
+  const std::optional<Rect>& frame = kind == CollectionView::elementKindSectionHeader   ? section.header
+                                     : kind == CollectionView::elementKindSectionFooter ? section.footer
+                                                                                        : std::nullopt;
+  if (!frame) return std::nullopt;
+  return LayoutAttributes{indexPath, kind, *frame};
 }
 
 }  // namespace platform::ui

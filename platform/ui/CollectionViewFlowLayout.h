@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <cstddef>
+#include <optional>
+#include <vector>
+
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/CollectionViewLayout.h"
 
@@ -107,8 +111,19 @@ class CollectionViewFlowLayout : public CollectionViewLayout {
   Size footerSize_;
   ScrollDirection direction_ = ScrollDirection::vertical;
 
+  /// A section's place in `itemFrames_` and its header and footer, where it has them.
+  struct Section {
+    std::size_t firstItem = 0;
+    std::size_t items = 0;
+    std::optional<Rect> header;
+    std::optional<Rect> footer;
+  };
+
   Size contentSize_;
-  std::vector<LayoutAttributes> attributes_;
+  std::vector<Section> sections_;
+  /// The frames of every section's items, one after the other: a catalogue's list has tens of
+  /// thousands, so an item's index path and kind are not kept beside its frame.
+  std::vector<Rect> itemFrames_;
 };
 
 }  // namespace platform::ui

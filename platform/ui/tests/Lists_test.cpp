@@ -263,6 +263,31 @@ TEST_F(GridTest, FlowLayoutPlacesRowsAndComputesTheContentSize) {
   EXPECT_EQ(grid->contentSize().height, 600);
 }
 
+TEST_F(GridTest, FlowLayoutAnswersForTheElementsInARectAndForEachElementItPlaced) {
+  source->counts = {2, 5};
+  layout->setFooterReferenceSize({375, 30});
+  grid->reloadData();
+  grid->layoutIfNeeded();
+  // Section 0: header 0-44, inset 8, one row of two items 52-172, inset 8, footer 180-210.
+  // Section 1 (no header): inset 8 from 210, rows at 218 and 358.
+  std::vector<std::string> seen;
+  for (const auto& element : layout->layoutAttributesForElements(Rect(0, 40, 375, 200))) {
+    seen.push_back((element.elementKind.empty() ? "item " : element.elementKind + " ") + element.indexPath.toString());
+  }
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{"CollectionElementKindSectionHeader 0.0", "item 0.0", "item 0.1",
+                                      "CollectionElementKindSectionFooter 0.0", "item 1.0", "item 1.1", "item 1.2"}));
+
+  EXPECT_EQ(layout->layoutAttributesForItem({1, 4})->frame, Rect(132, 358, 100, 120));
+  EXPECT_EQ(layout->layoutAttributesForSupplementaryView(CollectionView::elementKindSectionFooter, {0, 0})->frame,
+            Rect(0, 180, 375, 30));
+  EXPECT_EQ(layout->layoutAttributesForSupplementaryView(CollectionView::elementKindSectionHeader, {1, 0}),
+            std::nullopt);
+  EXPECT_EQ(layout->layoutAttributesForItem({1, 5}), std::nullopt);
+  EXPECT_EQ(layout->layoutAttributesForItem({2, 0}), std::nullopt);
+  EXPECT_EQ(layout->layoutAttributesForItem({-1, 0}), std::nullopt);
+}
+
 TEST_F(GridTest, CellsAndHeadersAreDequeuedByIdentifierAndReused) {
   auto first = std::dynamic_pointer_cast<Tile>(grid->cellForItem({1, 0}));
   ASSERT_NE(first, nullptr);
