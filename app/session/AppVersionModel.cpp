@@ -153,7 +153,7 @@ std::shared_ptr<AppVersionModel> AppVersionModel::initWithRecord(AppListVersion&
   } else {
     m.uncategorized_ = true;
   }
-  if (v.platforms) m.platforms_ = std::move(v.platforms->value);
+  if (v.platforms) m.platforms_ = v.platforms->value.dump();
   if (session) {
     const auto user = session->userRights();
     if (user && user->versionHasSplitPermissions()) {
@@ -248,6 +248,11 @@ std::shared_ptr<AppVersionModel> AppVersionModel::initWithRecord(AppListVersion&
         std::make_shared<ReviewWorkflowStepModel>(ReviewWorkflowStepModel::initWithJson(v.workflowStep->value));
   }
   return model;
+}
+
+std::optional<Json> AppVersionModel::platforms() const {
+  if (!platforms_) return std::nullopt;
+  return Json::parse(*platforms_);
 }
 
 std::optional<Json> AppVersionModel::descriptionJson() const {

@@ -130,7 +130,7 @@ class AppVersionModel : public CatalogueVersion, public std::enable_shared_from_
   std::int32_t ratingCount() const { return ratingCount_; }
   std::optional<std::string> bundleVersion() const override { return rare().bundleVersion; }
   const std::optional<std::string>& bundleShortVersionString() const { return rare().bundleShortVersionString; }
-  const std::optional<Json>& platforms() const { return platforms_; }
+  std::optional<Json> platforms() const;
   std::int64_t downloadSize() const { return downloadSize_; }
   const std::optional<std::string>& downloadUrl() const { return rare().downloadUrl; }
   const std::optional<AppstoreOperationModel>& allowedAppstoreOperations() const { return allowedAppstoreOperations_; }
@@ -283,7 +283,9 @@ class AppVersionModel : public CatalogueVersion, public std::enable_shared_from_
   float rating_ = 0;
   std::int32_t ratingCount_ = 0;
   std::int64_t downloadSize_ = 0;
-  std::optional<Json> platforms_;
+  /// The platforms as compact JSON text: a short text stays within the string, where a tree
+  /// would take three blocks of the heap in every version of a large catalogue.
+  std::optional<std::string> platforms_;
   std::unique_ptr<Rare> rare_;
   std::unique_ptr<Decision> decision_;
   std::optional<AppstoreOperationModel> allowedAppstoreOperations_;

@@ -432,9 +432,9 @@ void AppInventoryViewController::groupByCategory() {
   for (const auto& category : selectedCategories_) {
     if (category && !category->name().empty()) selected.push_back(category->name());
   }
+  static const std::vector<std::string> withoutCategory{kWithoutCategoryName};
   for (const auto& version : applications_) {
-    std::vector<std::string> names = version->categories();
-    if (names.empty()) names = {kWithoutCategoryName};
+    const auto& names = version->categories().empty() ? withoutCategory : version->categories();
     for (const auto& name : names) {
       if (!selected.empty() && std::find(selected.begin(), selected.end(), name) == selected.end()) continue;
       appsByCategory_[name].push_back(version);

@@ -56,7 +56,7 @@ struct OlderRoadVersion : AppVersionModel {
     } else {
       m.categories_.push_back(localizedStringForKey("Without category"));
     }
-    m.platforms_ = JsonHelper::getArrayFromJson(v, "platforms");
+    if (auto platforms = JsonHelper::getArrayFromJson(v, "platforms")) m.platforms_ = platforms->dump();
     if (session) {
       const auto user = session->userRights();
       if (user && user->versionHasSplitPermissions()) {
