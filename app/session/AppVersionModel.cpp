@@ -173,10 +173,10 @@ std::shared_ptr<AppVersionModel> AppVersionModel::initWithRecord(AppListVersion&
   m.keywords_ = olderValue(std::move(v.keywords));
   m.changelog_ = olderValue(std::move(v.changelog));
   setRare(&Rare::copyright, olderValue(std::move(v.copyright)));
-  m.downloadCount_ = olderValue(std::move(v.downloadCount));
-  m.installCount_ = olderValue(std::move(v.installCount));
-  m.verRatingCount_ = olderValue(std::move(v.ratingCount));
-  m.verRating_ = roundedToHalf(olderValue(std::move(v.rating)));
+  m.downloadCount_ = olderValue(v.downloadCount);
+  m.installCount_ = olderValue(v.installCount);
+  m.verRatingCount_ = olderValue(v.ratingCount);
+  m.verRating_ = roundedToHalf(olderValue(v.rating));
   m.linkUrl_ = olderValue(std::move(v.link));
   if (auto assignee = olderValue(std::move(v.assigneeUuid))) m.editRare().assigneeUuid = std::move(assignee);
   m.releaseDate_ = catalogDateOf(v.releaseDate);
@@ -192,7 +192,7 @@ std::shared_ptr<AppVersionModel> AppVersionModel::initWithRecord(AppListVersion&
     }
   }
   m.version_ = olderValue(std::move(v.versionName));
-  if (!nonEmptyText(m.version_)) m.version_ = std::to_string(olderValue(std::move(v.versionCode)));
+  if (!nonEmptyText(m.version_)) m.version_ = std::to_string(olderValue(v.versionCode));
   if (v.bundleInfo && v.bundleInfo->isObject) {
     auto& info = v.bundleInfo->record;
     setRare(&Rare::bundleVersion, olderValue(std::move(info.bundleVersion)));

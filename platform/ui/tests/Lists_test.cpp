@@ -416,7 +416,7 @@ class ScrollLog : public ScrollViewDelegate {
     log.push_back(std::string("didEndDragging ") + (decelerate ? "decelerate" : "stop") +
                   (view.isDecelerating() ? " decelerating" : ""));
   }
-  void scrollViewDidEndDecelerating(ScrollView&) override { log.push_back("didEndDecelerating"); }
+  void scrollViewDidEndDecelerating(ScrollView&) override { log.emplace_back("didEndDecelerating"); }
 };
 
 TEST(ScrollViewTest, SettingTheOffsetReentersDidScrollSynchronously) {
