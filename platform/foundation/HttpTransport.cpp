@@ -336,7 +336,7 @@ class Engine {
     stepping_ = true;
     takeQueued();
     bool answered = false;
-    unsent_ = false;
+    stepWanted_ = false;
     if (!loads_.empty()) {
       curl_multi_perform(multi_, &running_);
       int left = 0;
@@ -368,17 +368,21 @@ class Engine {
     startHop(*loads_.emplace(id, std::move(load)).first->second, /*checked=*/true);
     if (loads_.size() == 1) {
       curl_multi_perform(multi_, &running_);
+      // An answer that was there at once (a near server) ended the transfer within this perform:
+      // its completion is for the step before the wait, which would not see it.
+      if (running_ == 0) stepWanted_ = true;
     } else {
-      unsent_ = true;
+      stepWanted_ = true;
     }
     stepping_ = false;
     return nullptr;
   }
 
-  /// A step only when loads were started since the last one (queued, or left for the step by
-  /// `startNow`): the loop is about to wait, and its wait sees what came on the sockets.
+  /// A step only when the loop's tasks started loads since the last one (queued, or left for the
+  /// step by `startNow`) or `startNow` saw one end: the loop is about to wait, and its wait sees
+  /// only what comes on the sockets.
   void stepIfStarted() {
-    if (unsent_ || queued_.load(std::memory_order_acquire)) step();
+    if (stepWanted_ || queued_.load(std::memory_order_acquire)) step();
   }
 
   /// Cancels at once (the observer hears it before this returns) unless a step is running or the
@@ -645,7 +649,7 @@ class Engine {
   std::vector<std::unique_ptr<Handle>> idle_;
   int running_ = 0;
   bool stepping_ = false;
-  bool unsent_ = false;  // loads added by `startNow` that wait for the next step
+  bool stepWanted_ = false;  // set by `startNow`: loads that wait for the next step, or one that ended
 };
 
 /// The worker thread's loop over its engine.

@@ -1,7 +1,19 @@
 // SPDX-License-Identifier: Apache-2.0
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <cstring>
+
+#include <algorithm>
+#include <condition_variable>
+#include <functional>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "platform/foundation/HTTPCookieStorage.h"
@@ -571,6 +583,98 @@ TEST_F(URLSessionTest, LoadsThatCompletionsStartBesideOthersOnTheMainRunLoopAllG
   for (int n = 0; n < kLoads; ++n) EXPECT_EQ(answers[n], std::to_string(n));
   EXPECT_EQ(keepAlive.requestCount(), static_cast<std::size_t>(kLoads));
   EXPECT_LE(keepAlive.connectionCount(), static_cast<std::size_t>(kInFlight));
+}
+
+/// Answers each request on its one kept connection the moment the request's head is in, from a
+/// process of its own that watches the socket without sleeping: its answer often arrives while the
+/// client is still in the call that sent the request. The child makes system calls only (this
+/// process has threads), and ends with the parent's destructor.
+class EagerServer {
+ public:
+  EagerServer() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(listener_, 1) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      ADD_FAILURE() << "no listening socket";
+    }
+    port_ = ntohs(address.sin_port);
+    child_ = ::fork();
+    if (child_ == 0) serve(listener_);
+  }
+  ~EagerServer() {
+    if (child_ > 0) {
+      ::kill(child_, SIGKILL);
+      ::waitpid(child_, nullptr, 0);
+    }
+    ::close(listener_);
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+ private:
+  [[noreturn]] static void serve(int listener) {
+    const int connection = ::accept(listener, nullptr, nullptr);
+    static constexpr char kAnswer[] = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+    char buffer[4096];
+    // A request's head ends in an empty line; requests come one at a time.
+    while (connection >= 0) {
+      const auto got = ::recv(connection, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (got == 0) break;
+      if (got < 4 || std::memcmp(buffer + got - 4, "\r\n\r\n", 4) != 0) continue;
+      if (::send(connection, kAnswer, sizeof kAnswer - 1, MSG_NOSIGNAL) < 0) break;
+    }
+    ::_exit(0);
+  }
+
+  int listener_ = -1;
+  int port_ = 0;
+  pid_t child_ = -1;
+};
+
+TEST_F(URLSessionTest, RequestsThatCompletionsStartOneAfterAnotherOnTheRunningMainLoopAllComplete) {
+  RunLoop::resetMainForTesting(Clock::system());
+  EagerServer eager;
+  const URL url = urlOf(eager.url());
+  auto onMain = URLSession::create({}, &RunLoop::main());
+  // One at a time, as a login's chain: an answer that comes while its request is sent ends the load
+  // within its start, and nothing else wakes the loop.
+  constexpr std::size_t kLoads = 1000;
+  std::vector<std::string> answers;
+  std::function<void()> startOne = [&] {
+    onMain
+        ->dataTask(URLRequest(url),
+                   [&](auto data, auto, auto) {
+                     answers.push_back(data ? std::string(data->begin(), data->end()) : "failed");
+                     if (answers.size() < kLoads) {
+                       startOne();
+                     } else {
+                       RunLoop::main().stop();
+                     }
+                   })
+        ->resume();
+  };
+  RunLoop::main().post(startOne);  // as a tap's task starts a request
+  // Only a loop that waits for nothing meets this bound: it then ends the loop, so that the test
+  // fails rather than hangs.
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool done = false;
+  std::thread watchdog([&] {
+    std::unique_lock lock(mutex);
+    if (!ended.wait_for(lock, std::chrono::seconds(20), [&] { return done; })) RunLoop::main().stop();
+  });
+  RunLoop::main().run();
+  {
+    std::lock_guard lock(mutex);
+    done = true;
+  }
+  ended.notify_all();
+  watchdog.join();
+  ASSERT_EQ(answers.size(), kLoads) << "the loop waited with an ended load in hand";
+  EXPECT_EQ(std::count(answers.begin(), answers.end(), "ok"), static_cast<std::ptrdiff_t>(kLoads));
 }
 
 TEST_F(URLSessionTest, CancelledTasksOfTheMainRunLoopCompleteAlsoWhenTheSessionGoes) {
