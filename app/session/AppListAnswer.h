@@ -91,7 +91,7 @@ struct AppListVersion {
   std::optional<OlderNumber> modificationDate;
   std::optional<OlderNumber> creationDate;
   std::optional<OlderNumber> expirationDate;
-  std::optional<OlderArrayTree> platforms;
+  std::optional<OlderArrayText> platforms;
   std::optional<OlderObject<AppListBundleInfo>> bundleInfo;
   std::optional<OlderObject<AppListLink>> icon;
   std::optional<OlderList<OlderObject<AppListLink>>> screenshots;

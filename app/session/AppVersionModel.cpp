@@ -153,7 +153,7 @@ std::shared_ptr<AppVersionModel> AppVersionModel::initWithRecord(AppListVersion&
   } else {
     m.uncategorized_ = true;
   }
-  if (v.platforms) m.platforms_ = v.platforms->value.dump();
+  if (v.platforms) m.platforms_ = std::move(v.platforms->value);
   if (session) {
     const auto user = session->userRights();
     if (user && user->versionHasSplitPermissions()) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/support/OlderJsonValues.h"
 
+#include <algorithm>
+
 #include "app/support/JsonHelper.h"
 
 namespace brenvold {
@@ -234,6 +236,35 @@ platform::DecodeResult<OlderArrayTree> OlderArrayTree::fromJson(const platform::
 }
 bool OlderArrayTree::fromJsonView(const platform::JsonView& view, OlderArrayTree& out) {
   out.value = olderreading::arrayTreeOf(view);
+  return true;
+}
+
+platform::DecodeResult<OlderArrayText> OlderArrayText::fromJson(const platform::Json& json, const std::string&) {
+  return OlderArrayText{olderreading::arrayTreeOf(json).dump()};
+}
+bool OlderArrayText::fromJsonView(const platform::JsonView& view, OlderArrayText& out) {
+  // Strings that need no escape are written as the dump would write them.
+  const auto plain = [](std::string_view text) {
+    return std::none_of(text.begin(), text.end(),
+                        [](char c) { return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20; });
+  };
+  if (view.kind() == platform::JsonView::Kind::array) {
+    std::string text = "[";
+    bool written = true;
+    olderreading::eachElement(view, [&](const platform::JsonView& element) {
+      if (!written || element.kind() != platform::JsonView::Kind::string || !plain(element.string())) {
+        written = false;
+        return;
+      }
+      if (text.size() > 1) text += ',';
+      text.append("\"").append(element.string()).append("\"");
+    });
+    if (written) {
+      out.value = std::move(text) + "]";
+      return true;
+    }
+  }
+  out.value = olderreading::arrayTreeOf(view).dump();
   return true;
 }
 

@@ -82,6 +82,15 @@ struct OlderArrayTree {
   static bool fromJsonView(const platform::JsonView& view, OlderArrayTree& out);
 };
 
+/// getArrayFromJson's reading as compact JSON text (the tree's dump), for a field that is kept but
+/// seldom read: an array of plain strings is written straight from the answer, without a tree.
+struct OlderArrayText {
+  std::string value;
+
+  static platform::DecodeResult<OlderArrayText> fromJson(const platform::Json& json, const std::string& path);
+  static bool fromJsonView(const platform::JsonView& view, OlderArrayText& out);
+};
+
 /// A record listing its fields (all of them optional older types): read from an
 /// object; any other value gives a record with every field absent, as the
 /// getters read a non-object.

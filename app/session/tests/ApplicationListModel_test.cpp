@@ -319,7 +319,7 @@ TEST_F(AppListDecodingTest, TheFieldListsGiveWhatTheOlderRoadGave) {
         "ratingCount":2.9e10,"rating":false,"releaseDate":"2024-01-01","modificationDate":true,"creationDate":1,
         "expirationDate":-1e30,"platforms":"iOS","bundleInfo":"77","icon":"/i.png","screenshots":{"link":"/one.png"},
         "constraints":{"name":"mobile"},"file":{"size":1.5e300,"link":9},"workflowStep":"s1"}},
-        {"uuid":"b","rating":-3,"versions":[{"uuid":"w","versionCode":-4e9,"downloadCount":9.99e18,"installCount":-1.7,
+        {"uuid":"b","rating":-3,"versions":[{"uuid":"w","platforms":["q\"uote","back\\slash","tab\t",1,{"b":1,"a":2}],"versionCode":-4e9,"downloadCount":9.99e18,"installCount":-1.7,
         "ratingCount":18446744073709551615,"rating":1e40,"releaseDate":-9223372036854775808,"file":{"size":9223372036854775807},
         "expirationDate":18446744073709551615}]}]})"},
       {"nulls",
