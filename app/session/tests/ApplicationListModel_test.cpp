@@ -159,7 +159,7 @@ TEST_F(ApplicationListModelTest, StatusMovesAndTheUpdateList) {
   auto token = platform::NotificationCenter::defaultCenter().addObserver(
       ApplicationListModel::kApplicationListLoadedNotification, nullptr, [&](const auto&) { ++posts; });
   const auto development = list->developmentApplications();  // copy: the list changes in place
-  const auto notes = development[1];
+  const auto& notes = development[1];
   // Approving into review puts it into every review list and out of development.
   AppVersionModel& n = *notes;
   const_cast<std::optional<std::string>&>(n.releaseStatus()) = "REVIEW";
