@@ -2,10 +2,6 @@
 // The program as a person starts and uses it: its options, its start, and its prompt on a terminal
 // (its own process on a pseudo-terminal, on the wall clock): libedit's line editor where the
 // terminal can show it, the terminal's own line input on a dumb one.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -13,6 +9,7 @@
 
 #include "app/shell/tests/ProgramFixture.h"
 #include "app/shell/tests/TerminalProcess.h"
+#include "platform/testing/LoopbackListener.h"
 #include "platform/ui/InputDriver.h"
 
 namespace brenvold::testing {
@@ -87,30 +84,8 @@ class ProgramTerminalTest : public ProgramFixture {
   }
 };
 
-/// A server that takes connections and never answers.
-class SilentServer {
- public:
-  SilentServer() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length);
-    ::listen(fd_, 16);
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-  }
-  ~SilentServer() { ::close(fd_); }
-  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
-};
-
 TEST_F(ProgramTerminalTest, AServerThatNeverAnswersLeavesThePromptUsableAndCtrlCEndsAWait) {
-  SilentServer silent;
+  platform::testing::LoopbackListener silent(16);  // takes connections and never answers
   // With libedit, and with a dumb terminal's own line input.
   for (const std::string term : {"xterm", "dumb"}) {
     SCOPED_TRACE(term);

@@ -20,6 +20,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URLConnection.h"
 #include "platform/testing/FakeHttpServer.h"
+#include "platform/testing/LoopbackListener.h"
 #include "platform/testing/NetworkTestSupport.h"
 #include "platform/testing/RecordingListener.h"
 
@@ -591,28 +592,16 @@ TEST_F(URLSessionTest, LoadsThatCompletionsStartBesideOthersOnTheMainRunLoopAllG
 /// process has threads), and ends with the parent's destructor.
 class EagerServer {
  public:
-  EagerServer() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(listener_, 1) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-      ADD_FAILURE() << "no listening socket";
-    }
-    port_ = ntohs(address.sin_port);
-    child_ = ::fork();
-    if (child_ == 0) serve(listener_);
+  EagerServer() : child_(::fork()) {
+    if (child_ == 0) serve(listener_.fd());
   }
   ~EagerServer() {
     if (child_ > 0) {
       ::kill(child_, SIGKILL);
       ::waitpid(child_, nullptr, 0);
     }
-    ::close(listener_);
   }
-  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+  std::string url() const { return listener_.url() + "/"; }
 
  private:
   [[noreturn]] static void serve(int listener) {
@@ -629,9 +618,8 @@ class EagerServer {
     ::_exit(0);
   }
 
-  int listener_ = -1;
-  int port_ = 0;
-  pid_t child_ = -1;
+  LoopbackListener listener_{1};
+  pid_t child_;
 };
 
 TEST_F(URLSessionTest, RequestsThatCompletionsStartOneAfterAnotherOnTheRunningMainLoopAllComplete) {
