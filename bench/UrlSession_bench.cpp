@@ -11,10 +11,9 @@
 // (gap); the client's peak RSS and the machine's load average are reported beside them.
 //
 // - Sequential: 1,000 GETs of a 2 KB JSON body, each sent once the previous one completed: the
-//   session on the main run loop (the application's; the sending thread runs the loop until each
-//   answer, or each completion starts the next request as the application's chains do), a session
-//   with its own delegate queue and the bare transport on its worker (each with and without the
-//   worker's idle spin), and libcurl easy.
+//   session on the main run loop (the application's), a session with its own delegate queue and
+//   the bare transport on its worker (each with and without the worker's idle spin), and libcurl
+//   easy.
 // - Concurrent: 5,000 GETs with 32 in flight, against libcurl's multi interface.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -243,25 +242,6 @@ void sessionSequential(platform::URLSession& session) {
   }
 }
 
-/// As the application chains requests (a login's steps): each completion starts the next request,
-/// and the main run loop runs until the last one has come.
-void sessionChained(platform::URLSession& session) {
-  auto url = *platform::URL::fromString(dataUrl());
-  int completed = 0;
-  std::function<void()> next = [&] {
-    session
-        .dataTask(platform::URLRequest(url),
-                  [&](auto data, auto, auto) {
-                    if (!data) std::abort();
-                    gaps.completed();
-                    if (++completed < kSequentialRequests) next();
-                  })
-        ->resume();
-  };
-  next();
-  platform::RunLoop::main().runUntil([&] { return completed == kSequentialRequests; }, platform::Seconds(60));
-}
-
 /// A session with its own delegate queue (as the kit's tests use): the load runs on the
 /// transport's worker, the completion on the queue's thread, and this thread waits for it.
 void queueSessionSequential(platform::URLSession& session) {
@@ -326,7 +306,6 @@ void BM_Sequential(benchmark::State& state) {
   };
   compare(state,
           {{"session", [&] { sessionSequential(*session); }},
-           {"session_chained", [&] { sessionChained(*session); }},
            {"queue_session_spin", spinning([&] { queueSessionSequential(*queueSession); })},
            {"queue_session_nospin", sleeping([&] { queueSessionSequential(*queueSession); })},
            {"transport_spin", spinning([] { transportSequential(); })},
