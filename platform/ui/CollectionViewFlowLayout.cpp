@@ -29,9 +29,15 @@ void CollectionViewFlowLayout::prepare() {
   double main = 0;
   const int sectionCount = view->numberOfSections();
   sections_.resize(static_cast<std::size_t>(std::max(0, sectionCount)));
-  // Room for every item at once (a long list would otherwise be copied as it grows).
+  // Each section's place among the items first, so that there is room for every item at once (a
+  // long list would otherwise be copied as it grows).
   std::size_t allItems = 0;
-  for (int s = 0; s < sectionCount; ++s) allItems += static_cast<std::size_t>(std::max(0, view->numberOfItems(s)));
+  for (int s = 0; s < sectionCount; ++s) {
+    Section& section = sections_[static_cast<std::size_t>(s)];
+    section.firstItem = allItems;
+    section.items = static_cast<std::size_t>(std::max(0, view->numberOfItems(s)));
+    allItems += section.items;
+  }
   itemFrames_.reserve(allItems);
   for (int s = 0; s < sectionCount; ++s) {
     Section& section = sections_[static_cast<std::size_t>(s)];
@@ -45,9 +51,7 @@ void CollectionViewFlowLayout::prepare() {
     section.header =
         supplementary(d ? d->referenceSizeForHeaderInSection(*view, *this, s).value_or(headerSize_) : headerSize_);
 
-    const int items = view->numberOfItems(s);
-    section.firstItem = itemFrames_.size();
-    section.items = static_cast<std::size_t>(std::max(0, items));
+    const int items = static_cast<int>(section.items);
     if (items > 0) {
       EdgeInsets inset = d ? d->insetForSectionAt(*view, *this, s).value_or(sectionInset_) : sectionInset_;
       double lineSpacing = d ? d->minimumLineSpacingForSectionAt(*view, *this, s).value_or(lineSpacing_) : lineSpacing_;
@@ -101,21 +105,23 @@ std::vector<LayoutAttributes> CollectionViewFlowLayout::layoutAttributesForEleme
   return found;
 }
 
+const CollectionViewFlowLayout::Section* CollectionViewFlowLayout::section(int index) const {
+  if (index < 0 || static_cast<std::size_t>(index) >= sections_.size()) return nullptr;
+  return &sections_[static_cast<std::size_t>(index)];
+}
+
 std::optional<LayoutAttributes> CollectionViewFlowLayout::layoutAttributesForItem(IndexPath indexPath) const {
-  if (indexPath.section < 0 || static_cast<std::size_t>(indexPath.section) >= sections_.size()) return std::nullopt;
-  const Section& section = sections_[static_cast<std::size_t>(indexPath.section)];
-  if (indexPath.item < 0 || static_cast<std::size_t>(indexPath.item) >= section.items) return std::nullopt;
-  return LayoutAttributes{indexPath, {}, itemFrames_[section.firstItem + static_cast<std::size_t>(indexPath.item)]};
+  const Section* section = this->section(indexPath.section);
+  if (!section || indexPath.item < 0 || static_cast<std::size_t>(indexPath.item) >= section->items) return std::nullopt;
+  return LayoutAttributes{indexPath, {}, itemFrames_[section->firstItem + static_cast<std::size_t>(indexPath.item)]};
 }
 
 std::optional<LayoutAttributes> CollectionViewFlowLayout::layoutAttributesForSupplementaryView(
     const std::string& kind, IndexPath indexPath) const {
-  if (indexPath.section < 0 || static_cast<std::size_t>(indexPath.section) >= sections_.size() || indexPath.item != 0) {
-    return std::nullopt;
-  }
-  const Section& section = sections_[static_cast<std::size_t>(indexPath.section)];
-  const std::optional<Rect>& frame = kind == CollectionView::elementKindSectionHeader   ? section.header
-                                     : kind == CollectionView::elementKindSectionFooter ? section.footer
+  const Section* section = this->section(indexPath.section);
+  if (!section || indexPath.item != 0) return std::nullopt;
+  const std::optional<Rect>& frame = kind == CollectionView::elementKindSectionHeader   ? section->header
+                                     : kind == CollectionView::elementKindSectionFooter ? section->footer
                                                                                         : std::nullopt;
   if (!frame) return std::nullopt;
   return LayoutAttributes{indexPath, kind, *frame};

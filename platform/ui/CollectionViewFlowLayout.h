@@ -119,6 +119,9 @@ class CollectionViewFlowLayout : public CollectionViewLayout {
     std::optional<Rect> footer;
   };
 
+  /// The section at `index`; nullptr outside the sections.
+  const Section* section(int index) const;
+
   Size contentSize_;
   std::vector<Section> sections_;
   /// The frames of every section's items, one after the other: a catalogue's list has tens of
