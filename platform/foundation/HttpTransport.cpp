@@ -381,7 +381,7 @@ class Engine {
   /// A step only when the loop's tasks started loads since the last one (queued, or left for the
   /// step by `startNow`) or `startNow` saw one end: the loop is about to wait, and its wait sees
   /// only what comes on the sockets.
-  void stepIfStarted() {
+  void stepIfWanted() {
     if (stepWanted_ || queued_.load(std::memory_order_acquire)) step();
   }
 
@@ -712,7 +712,7 @@ class MainLoopSource final : public RunLoop::WaitSource {
   Engine& engine() { return engine_; }
 
   void dispatch() override { engine_.step(); }
-  void prepareToWait() override { engine_.stepIfStarted(); }
+  void prepareToWait() override { engine_.stepIfWanted(); }
   bool isActive() const override { return engine_.hasLoads(); }
   void wait(std::chrono::milliseconds timeout) override { engine_.wait(timeout); }
   void wake() override { engine_.interruptWait(); }

@@ -1,7 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -594,6 +592,7 @@ class EagerServer {
  public:
   EagerServer() : child_(::fork()) {
     if (child_ == 0) serve(listener_.fd());
+    if (child_ < 0) ADD_FAILURE() << "no process for the server";
   }
   ~EagerServer() {
     if (child_ > 0) {
