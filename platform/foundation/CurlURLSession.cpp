@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/foundation/Data.h"
 #include "platform/foundation/HttpTransport.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URLSession.h"
@@ -86,9 +87,7 @@ class CurlTask final : public Base, public std::enable_shared_from_this<CurlTask
       response_ = std::move(response);
       data_.clear();
     }
-    void didReceiveData(const char* bytes, std::size_t length) override {
-      data_.insert(data_.end(), bytes, bytes + length);
-    }
+    void didReceiveData(const char* bytes, std::size_t length) override { appendBytes(data_, bytes, length); }
     void didComplete(std::optional<NetworkError> error) override {
       if (error) {
         task_->finish(std::nullopt, std::nullopt, std::move(error));

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/foundation/Data.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TransportSecurity.h"
 
@@ -268,7 +269,7 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) 
     return CURL_WRITEFUNC_ERROR;
   }
   if (l.holdsRedirect) {
-    l.redirectBody.insert(l.redirectBody.end(), data, data + length);
+    appendBytes(l.redirectBody, data, length);
   } else {
     l.observer->didReceiveData(data, length);
   }

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdio>
 
+#include "platform/foundation/Data.h"
 #include "platform/foundation/HTTPCookieStorage.h"
 #include "platform/foundation/HttpTransport.h"
 #include "platform/foundation/Log.h"
@@ -38,7 +39,9 @@ class URLConnection::Observer final : public TransportObserver {
   }
 
   void didReceiveData(const char* bytes, std::size_t length) override {
-    onLoop([chunk = Data(bytes, bytes + length)](URLConnection& c) {
+    Data chunk;
+    appendBytes(chunk, bytes, length);
+    onLoop([chunk = std::move(chunk)](URLConnection& c) {
       if (c.file_ && std::fwrite(chunk.data(), 1, chunk.size(), c.file_) != chunk.size()) {
         Log::error("network", "Could not write the download file " + c.temporaryDownloadPath().value_or(""));
       }
@@ -193,7 +196,7 @@ URLConnection::Response URLConnection::sendSynchronousRequest(const URLRequest& 
     }
     void didReceiveData(const char* bytes, std::size_t length) override {
       if (!result.data) result.data = Data();
-      result.data->insert(result.data->end(), bytes, bytes + length);
+      appendBytes(*result.data, bytes, length);
     }
     void didComplete(std::optional<NetworkError> error) override {
       std::lock_guard lock(mutex);
