@@ -118,6 +118,7 @@ void RunLoop::setUpMain(std::shared_ptr<Clock> clock) {
   }
   loop.queue_.clear();
   loop.index_.clear();
+  loop.posted_.clear();
   loop.clock_ = std::move(clock);
   loop.stopped_ = false;
   loop.owner_ = std::this_thread::get_id();
@@ -161,11 +162,25 @@ RunLoop::TaskId RunLoop::insertLocked(Clock::Monotonic due, Entry entry) {
   return id;
 }
 
+std::optional<Clock::Monotonic> RunLoop::nextDueLocked() const {
+  std::optional<Clock::Monotonic> next;
+  if (!queue_.empty()) next = queue_.begin()->first.first;
+  if (!posted_.empty() && (!next || posted_.front().key.first < *next)) next = posted_.front().key.first;
+  return next;
+}
+
 RunLoop::TaskId RunLoop::post(Task task) { return postAfter(Seconds::zero(), std::move(task)); }
 
 RunLoop::TaskId RunLoop::postAfter(Seconds delay, Task task) {
   std::lock_guard lock(mutex_);
-  TaskId id = insertLocked(clock_->now() + toDuration(delay), Entry{std::move(task), nullptr});
+  const auto due = clock_->now() + toDuration(delay);
+  TaskId id = 0;
+  if (delay == Seconds::zero()) {
+    id = nextId_++;
+    posted_.push_back(Posted{{due, id}, std::move(task)});
+  } else {
+    id = insertLocked(due, Entry{std::move(task), nullptr});
+  }
   signalLocked();
   return id;
 }
@@ -189,10 +204,15 @@ void RunLoop::wakeUp() {
 
 bool RunLoop::cancel(TaskId id) {
   std::lock_guard lock(mutex_);
-  auto it = index_.find(id);
-  if (it == index_.end()) return false;
-  queue_.erase(it->second);
-  index_.erase(it);
+  if (auto it = index_.find(id); it != index_.end()) {
+    queue_.erase(it->second);
+    index_.erase(it);
+    return true;
+  }
+  const auto posted = std::lower_bound(posted_.begin(), posted_.end(), id,
+                                       [](const Posted& p, TaskId wanted) { return p.key.second < wanted; });
+  if (posted == posted_.end() || posted->key.second != id) return false;
+  posted_.erase(posted);
   return true;
 }
 
@@ -211,14 +231,21 @@ bool RunLoop::runOneDue() {
   Clock::Monotonic due;
   {
     std::lock_guard lock(mutex_);
-    if (queue_.empty()) return false;
-    auto it = queue_.begin();
-    if (it->first.first > clock_->now()) return false;
-    due = it->first.first;
-    entry = std::move(it->second);
-    index_.erase(it->first.second);
-    queue_.erase(it);
-    if (entry.timer) entry.timer->pending_ = 0;
+    if (!posted_.empty() && (queue_.empty() || posted_.front().key < queue_.begin()->first)) {
+      if (posted_.front().key.first > clock_->now()) return false;
+      due = posted_.front().key.first;
+      entry.task = std::move(posted_.front().task);
+      posted_.pop_front();
+    } else {
+      if (queue_.empty()) return false;
+      auto it = queue_.begin();
+      if (it->first.first > clock_->now()) return false;
+      due = it->first.first;
+      entry = std::move(it->second);
+      index_.erase(it->first.second);
+      queue_.erase(it);
+      if (entry.timer) entry.timer->pending_ = 0;
+    }
   }
   RunningScope scope(this, identity_);
   if (!entry.timer) {
@@ -315,8 +342,9 @@ void RunLoop::advance(Seconds by) {
     Clock::Monotonic next;
     {
       std::lock_guard lock(mutex_);
-      if (queue_.empty() || queue_.begin()->first.first > target) break;
-      next = queue_.begin()->first.first;
+      const auto due = nextDueLocked();
+      if (!due || *due > target) break;
+      next = *due;
     }
     manual->advanceTo(next);
     runUntilIdle();
@@ -348,7 +376,7 @@ void RunLoop::run() {
         stopped_ = false;
         return;
       }
-      idle = queue_.empty();
+      idle = queue_.empty() && posted_.empty();
     }
     // Re-check at least every 50 ms while tasks wait, so that a manual clock advanced elsewhere
     // is noticed.
@@ -366,7 +394,7 @@ void RunLoop::waitForWork(std::chrono::steady_clock::time_point deadline, bool f
     return;
   }
   auto limit = deadline - std::chrono::steady_clock::now();
-  if (followDueTimes && !queue_.empty()) limit = std::min(limit, queue_.begin()->first.first - clock_->now());
+  if (const auto next = followDueTimes ? nextDueLocked() : std::nullopt) limit = std::min(limit, *next - clock_->now());
   if (limit <= std::chrono::steady_clock::duration::zero()) return;
   if (source && source->isActive()) {
     waiting_ = Waiting::source;
@@ -389,7 +417,7 @@ void RunLoop::stop() {
 
 std::size_t RunLoop::pendingCount() const {
   std::lock_guard lock(mutex_);
-  return queue_.size();
+  return queue_.size() + posted_.size();
 }
 
 std::uint64_t RunLoop::currentTaskNumber() { return tTaskNumber; }

@@ -5,9 +5,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <source_location>
 #include <string_view>
 #include <thread>
@@ -150,9 +152,19 @@ class RunLoop final : public DispatchQueue {
     std::shared_ptr<Timer> timer;  // set for timer firings
   };
   using Key = std::pair<Clock::Monotonic, TaskId>;
+  /// A task posted without a delay: due when it was posted.
+  struct Posted {
+    Key key;
+    Task task;
+  };
 
   TaskId insertLocked(Clock::Monotonic due, Entry entry);
-  bool hasDueLocked() const { return !queue_.empty() && queue_.begin()->first.first <= clock_->now(); }
+  /// When the earliest pending task is due; none without pending tasks.
+  std::optional<Clock::Monotonic> nextDueLocked() const;
+  bool hasDueLocked() const {
+    const auto next = nextDueLocked();
+    return next && *next <= clock_->now();
+  }
   bool runOneDue();
   bool hasEndOfPass() const;
   /// Runs the tasks queued by `performAtEndOfPass`; false when there were none.
@@ -167,9 +179,12 @@ class RunLoop final : public DispatchQueue {
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::shared_ptr<Clock> clock_;
-  std::map<Key, Entry> queue_;
+  std::map<Key, Entry> queue_;  // timers and delayed tasks
+  std::unordered_map<TaskId, Key> index_;  // of `queue_`
+  /// Tasks posted without a delay, in the order of their keys (the loop's clock never goes back):
+  /// the most frequent kind of task needs neither a node of the tree nor one of the index.
+  std::deque<Posted> posted_;
   std::vector<Task> endOfPass_;
-  std::unordered_map<TaskId, Key> index_;
   TaskId nextId_ = 1;
   bool stopped_ = false;
   enum class Waiting { no, condition, source };

@@ -43,6 +43,22 @@ TEST_F(RunLoopTest, AdvanceRunsDelayedPostsAndTimersInDueOrder) {
   EXPECT_FALSE(timer->isValid());
 }
 
+TEST_F(RunLoopTest, TasksPostedWithoutDelayRunInDueOrderAmongDelayedOnesAndCanBeCancelled) {
+  loop.post(record("posted at 0"));
+  const auto cancelled = loop.post(record("cancelled"));
+  loop.postAfter(Seconds(1), record("due at 1"));
+  clock->advance(Seconds(2));  // nothing runs until the loop does
+  const auto last = loop.post(record("posted at 2"));
+  EXPECT_EQ(loop.pendingCount(), 4u);
+  EXPECT_TRUE(loop.cancel(cancelled));
+  EXPECT_FALSE(loop.cancel(cancelled));
+
+  EXPECT_EQ(loop.runUntilIdle(), 3u);
+  EXPECT_EQ(events, (std::vector<std::string>{"posted at 0", "due at 1", "posted at 2"}));
+  EXPECT_FALSE(loop.cancel(last));
+  EXPECT_EQ(loop.pendingCount(), 0u);
+}
+
 TEST_F(RunLoopTest, TasksPostedWhileRunningRunInTheSamePassWhenDue) {
   loop.post([&] {
     events.emplace_back("outer");
