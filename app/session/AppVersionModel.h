@@ -58,6 +58,8 @@ class AppVersionModel : public CatalogueVersion, public std::enable_shared_from_
 
   // AppVersionModelProtocol
   std::optional<std::string> appUuid() const override { return appUuid_; }
+  /// The app uuid, read where it is kept (`appUuid()` hands out a copy, as the devices' protocol has it).
+  const std::optional<std::string>& storedAppUuid() const { return appUuid_; }
   std::optional<std::string> uuid() const override { return uuid_; }
   std::optional<std::string> bundleId() const override { return bundleId_; }
   std::optional<std::string> version() const override { return version_; }

@@ -153,7 +153,7 @@ void ApplicationListModel::reinitWithVersions(const Versions& versions) {
     for (const auto& category : version->categories()) categoryList(category);
     const auto& status = version->releaseStatus();
     if (status == "RELEASE") {
-      if (auto appUuid = version->appUuid()) releaseApplicationsDict_[std::move(*appUuid)] = version;
+      if (version->storedAppUuid()) releaseApplicationsDict_.push_back(version);
     } else if (status == "REVIEW") {
       listed[at] = user && user->isAllowedToReadReviewVersion(*version);
     } else if (status == "DEVELOPMENT") {
@@ -162,6 +162,17 @@ void ApplicationListModel::reinitWithVersions(const Versions& versions) {
     if (listed[at] && (status == "RELEASE" || status == "REVIEW" || status == "DEVELOPMENT"))
       apps_.addAppVersion(version);
   }
+
+  // By app uuid, each app's last released version in the answer: sorted stably, a pass from the
+  // back keeps the last of each run of one uuid (and leaves the kept ones at the back).
+  const auto uuidOf = [](const std::shared_ptr<AppVersionModel>& version) -> const std::string& {
+    return *version->storedAppUuid();
+  };
+  std::stable_sort(releaseApplicationsDict_.begin(), releaseApplicationsDict_.end(),
+                   [&](const auto& a, const auto& b) { return uuidOf(a) < uuidOf(b); });
+  const auto kept = std::unique(releaseApplicationsDict_.rbegin(), releaseApplicationsDict_.rend(),
+                                [&](const auto& a, const auto& b) { return uuidOf(a) == uuidOf(b); });
+  releaseApplicationsDict_.erase(releaseApplicationsDict_.begin(), kept.base());
 
   // In the default order, once: every list filled in that order is sorted (a stable sort of a part
   // keeps the order the sort of the whole gives it).
@@ -267,8 +278,10 @@ void ApplicationListModel::validateStatusForApp(const std::shared_ptr<AppVersion
 }
 
 std::shared_ptr<AppVersionModel> ApplicationListModel::applicationForAppUuid(const std::string& appUuid) const {
-  const auto it = releaseApplicationsDict_.find(appUuid);
-  return it == releaseApplicationsDict_.end() ? nullptr : it->second;
+  const auto it = std::lower_bound(
+      releaseApplicationsDict_.begin(), releaseApplicationsDict_.end(), appUuid,
+      [](const std::shared_ptr<AppVersionModel>& version, const std::string& uuid) { return *version->storedAppUuid() < uuid; });
+  return it != releaseApplicationsDict_.end() && *(*it)->storedAppUuid() == appUuid ? *it : nullptr;
 }
 
 std::shared_ptr<CategoryModel> ApplicationListModel::categoryWithName(const std::string& name) const {

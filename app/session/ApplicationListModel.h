@@ -70,9 +70,8 @@ class ApplicationListModel {
   const ApplicationsModel& apps() const { return apps_; }
   ApplicationsModel& apps() { return apps_; }
   const Versions& releaseApplications() const { return releaseApplications_; }
-  const std::map<std::string, std::shared_ptr<AppVersionModel>>& releaseApplicationsDict() const {
-    return releaseApplicationsDict_;
-  }
+  /// The last released version of each app (of those with an app uuid), sorted by app uuid.
+  const Versions& releaseApplicationsDict() const { return releaseApplicationsDict_; }
   const Versions& updateApplications() const { return updateApplications_; }
   const Versions& legacyInstalledApplications() const { return legacyInstalledApplications_; }
   const ReviewApplications& reviewApplications() const { return reviewApplications_; }
@@ -87,7 +86,8 @@ class ApplicationListModel {
   std::vector<std::shared_ptr<CategoryModel>> categories_;
   ApplicationsModel apps_;
   Versions releaseApplications_;
-  std::map<std::string, std::shared_ptr<AppVersionModel>> releaseApplicationsDict_;
+  /// Looked up by app uuid in its order: a tree would add a node and a copy of the uuid per app.
+  Versions releaseApplicationsDict_;
   std::optional<Versions> topRatedApplications_;
   std::optional<Versions> topDownloadedApplications_;
   Versions updateApplications_;

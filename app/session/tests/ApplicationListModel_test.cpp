@@ -91,6 +91,7 @@ TEST_F(ApplicationListModelTest, FilesEveryVersionIntoItsLists) {
   EXPECT_EQ(rank("n1"), 2);
   EXPECT_EQ(rank("n3"), 3);
   EXPECT_EQ(list->applicationForAppUuid("maps")->uuid(), "m3");  // the later released one
+  EXPECT_EQ(list->applicationForAppUuid("notes")->uuid(), "n1");
   EXPECT_FALSE(list->applicationForAppUuid("chat"));
   // Categories keep every version whatever its state; names sorted without case.
   std::vector<std::string> names;
