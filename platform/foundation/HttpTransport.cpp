@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/Data.h"
@@ -338,6 +339,7 @@ class Engine {
     takeQueued();
     bool answered = false;
     stepWanted_ = false;
+    justSent_ = false;
     if (!loads_.empty()) {
       curl_multi_perform(multi_, &running_);
       int left = 0;
@@ -372,11 +374,21 @@ class Engine {
       // An answer that was there at once (a near server) ended the transfer within this perform:
       // its completion is for the step before the wait, which would not see it.
       if (running_ == 0) stepWanted_ = true;
+      justSent_ = true;
     } else {
       stepWanted_ = true;
     }
     stepping_ = false;
     return nullptr;
+  }
+
+  /// The step at the start of a pass of the loop, but none right after `startNow` sent its only
+  /// load: nothing else runs, and what its answer brings shows in the loop's wait, which sees a
+  /// socket that is ready at once. Only that one step is left out: a loop that never waits still
+  /// moves its loads on.
+  void stepUnlessJustSent() {
+    if (std::exchange(justSent_, false) && !stepWanted_ && !queued_.load(std::memory_order_acquire)) return;
+    step();
   }
 
   /// A step only when the loop's tasks started loads since the last one (queued, or left for the
@@ -651,6 +663,7 @@ class Engine {
   int running_ = 0;
   bool stepping_ = false;
   bool stepWanted_ = false;  // set by `startNow`: loads that wait for the next step, or one that ended
+  bool justSent_ = false;    // set by `startNow`: it sent its only load, and no step ran since
 };
 
 /// The worker thread's loop over its engine.
@@ -712,7 +725,7 @@ class MainLoopSource final : public RunLoop::WaitSource {
 
   Engine& engine() { return engine_; }
 
-  void dispatch() override { engine_.step(); }
+  void dispatch() override { engine_.stepUnlessJustSent(); }
   void prepareToWait() override { engine_.stepIfWanted(); }
   bool isActive() const override { return engine_.hasLoads(); }
   void wait(std::chrono::milliseconds timeout) override { engine_.wait(timeout); }

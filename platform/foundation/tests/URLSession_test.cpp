@@ -532,6 +532,27 @@ TEST_F(URLSessionTest, ALoadOnTheMainRunLoopRunsOnItsThreadWhileItIsPumped) {
   }
 }
 
+TEST_F(URLSessionTest, ALoadOnTheMainRunLoopCompletesWhereTheLoopRunsButNeverWaits) {
+  RunLoop::resetMainForTesting(Clock::system());
+  server.route("GET", "/x", FakeResponse::json("{\"a\":1}"));
+  auto onMain = URLSession::create({}, &RunLoop::main());
+  std::optional<Data> answer;
+  bool done = false;
+  onMain
+      ->dataTask(URLRequest(urlOf(server.url("/x"))),
+                 [&](auto data, auto, auto) {
+                   answer = std::move(data);
+                   done = true;
+                 })
+      ->resume();
+  // Pumped without a wait on the sockets ever, as by a caller busy with work of its own.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done && std::chrono::steady_clock::now() < deadline) RunLoop::main().runUntilIdle();
+  ASSERT_TRUE(done);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(stringFromData(*answer), "{\"a\":1}");
+}
+
 TEST_F(URLSessionTest, ARequestResumedOnTheMainRunLoopLeavesBeforeTheLoopRunsAgain) {
   RunLoop::resetMainForTesting(Clock::system());
   FakeHttpServer keepAlive(FakeHttpServer::Options{.keepAlive = true});
