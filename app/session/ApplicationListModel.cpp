@@ -19,7 +19,8 @@ namespace {
 
 using Versions = ApplicationListModel::Versions;
 
-/// Seconds between 1970-01-01 and 2001-01-01.
+/// The app uuid of a version of the released versions' list (which holds only versions with one).
+const std::string& appUuidOf(const std::shared_ptr<AppVersionModel>& version) { return *version->storedAppUuid(); }
 
 void sortByDefault(Versions& versions) {
   std::stable_sort(versions.begin(), versions.end(),
@@ -165,13 +166,10 @@ void ApplicationListModel::reinitWithVersions(const Versions& versions) {
 
   // By app uuid, each app's last released version in the answer: sorted stably, a pass from the
   // back keeps the last of each run of one uuid (and leaves the kept ones at the back).
-  const auto uuidOf = [](const std::shared_ptr<AppVersionModel>& version) -> const std::string& {
-    return *version->storedAppUuid();
-  };
   std::stable_sort(releaseApplicationsDict_.begin(), releaseApplicationsDict_.end(),
-                   [&](const auto& a, const auto& b) { return uuidOf(a) < uuidOf(b); });
+                   [](const auto& a, const auto& b) { return appUuidOf(a) < appUuidOf(b); });
   const auto kept = std::unique(releaseApplicationsDict_.rbegin(), releaseApplicationsDict_.rend(),
-                                [&](const auto& a, const auto& b) { return uuidOf(a) == uuidOf(b); });
+                                [](const auto& a, const auto& b) { return appUuidOf(a) == appUuidOf(b); });
   releaseApplicationsDict_.erase(releaseApplicationsDict_.begin(), kept.base());
 
   // In the default order, once: every list filled in that order is sorted (a stable sort of a part
@@ -278,10 +276,10 @@ void ApplicationListModel::validateStatusForApp(const std::shared_ptr<AppVersion
 }
 
 std::shared_ptr<AppVersionModel> ApplicationListModel::applicationForAppUuid(const std::string& appUuid) const {
-  const auto it = std::lower_bound(
-      releaseApplicationsDict_.begin(), releaseApplicationsDict_.end(), appUuid,
-      [](const std::shared_ptr<AppVersionModel>& version, const std::string& uuid) { return *version->storedAppUuid() < uuid; });
-  return it != releaseApplicationsDict_.end() && *(*it)->storedAppUuid() == appUuid ? *it : nullptr;
+  const auto it =
+      std::lower_bound(releaseApplicationsDict_.begin(), releaseApplicationsDict_.end(), appUuid,
+                       [](const auto& version, const std::string& uuid) { return appUuidOf(version) < uuid; });
+  return it != releaseApplicationsDict_.end() && appUuidOf(*it) == appUuid ? *it : nullptr;
 }
 
 std::shared_ptr<CategoryModel> ApplicationListModel::categoryWithName(const std::string& name) const {

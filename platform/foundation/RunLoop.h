@@ -179,7 +179,7 @@ class RunLoop final : public DispatchQueue {
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::shared_ptr<Clock> clock_;
-  std::map<Key, Entry> queue_;  // timers and delayed tasks
+  std::map<Key, Entry> queue_;             // timers and delayed tasks
   std::unordered_map<TaskId, Key> index_;  // of `queue_`
   /// Tasks posted without a delay, in the order of their keys (the loop's clock never goes back):
   /// the most frequent kind of task needs neither a node of the tree nor one of the index.
