@@ -2,6 +2,7 @@
 #include "app/session/ApplicationListModel.h"
 
 #include <algorithm>
+#include <map>
 
 #include "app/olderclient/OlderClientSession.h"
 #include "app/session/AppListAnswer.h"
