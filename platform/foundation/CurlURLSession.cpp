@@ -37,8 +37,9 @@ struct SessionState {
   }
 };
 
+/// A task of the session, and the observer of its load (the transport holds it until the load ends).
 template <class Base>
-class CurlTask final : public Base, public std::enable_shared_from_this<CurlTask<Base>> {
+class CurlTask final : public Base, public TransportObserver, public std::enable_shared_from_this<CurlTask<Base>> {
  public:
   CurlTask(std::uint64_t id, URLRequest&& request, std::optional<Data> body, std::shared_ptr<SessionState> session,
            const URLSessionConfiguration& configuration, URLSessionCompletion completion)
@@ -59,7 +60,21 @@ class CurlTask final : public Base, public std::enable_shared_from_this<CurlTask
     // Resumed once: what the task kept for its load goes with it.
     TransportLoad load{this->originalRequest(), std::move(additionalHeaders_), std::move(body_),      cookies_,
                        std::move(caFile_),      std::move(originBound_),       maximumResponseBytes_, onMainRunLoop_};
-    loadId_ = HttpTransport::shared().start(std::move(load), std::make_shared<Observer>(this->shared_from_this()));
+    loadId_ = HttpTransport::shared().start(std::move(load), this->shared_from_this());
+  }
+
+  // On the thread that drives the load.
+  void didReceiveResponse(HTTPURLResponse response) override {
+    response_ = std::move(response);
+    data_.clear();
+  }
+  void didReceiveData(const char* bytes, std::size_t length) override { appendBytes(data_, bytes, length); }
+  void didComplete(std::optional<NetworkError> error) override {
+    if (error) {
+      finish(std::nullopt, std::nullopt, std::move(error));
+    } else {
+      finish(std::move(data_), std::move(response_), std::nullopt);
+    }
   }
 
   void cancel() override { cancel(false); }
@@ -80,29 +95,6 @@ class CurlTask final : public Base, public std::enable_shared_from_this<CurlTask
   }
 
  private:
-  class Observer final : public TransportObserver {
-   public:
-    explicit Observer(std::shared_ptr<CurlTask> task) : task_(std::move(task)) {}
-    void didReceiveResponse(HTTPURLResponse response) override {
-      response_ = std::move(response);
-      data_.clear();
-    }
-    void didReceiveData(const char* bytes, std::size_t length) override { appendBytes(data_, bytes, length); }
-    void didComplete(std::optional<NetworkError> error) override {
-      if (error) {
-        task_->finish(std::nullopt, std::nullopt, std::move(error));
-      } else {
-        task_->finish(std::move(data_), std::move(response_), std::nullopt);
-      }
-      task_.reset();
-    }
-
-   private:
-    std::shared_ptr<CurlTask> task_;
-    std::optional<HTTPURLResponse> response_;
-    Data data_;
-  };
-
   void finish(std::optional<Data> data, std::optional<HTTPURLResponse> response, std::optional<NetworkError> error) {
     URLSessionCompletion completion;
     {
@@ -128,6 +120,9 @@ class CurlTask final : public Base, public std::enable_shared_from_this<CurlTask
   std::uint64_t maximumResponseBytes_;
   bool onMainRunLoop_;  // completions go to the main loop: the load runs there too
   URLSessionCompletion completion_;
+  // The answer as it comes in; on the thread that drives the load.
+  std::optional<HTTPURLResponse> response_;
+  Data data_;
   HttpTransport::LoadId loadId_ = 0;
   bool finished_ = false;
 };
