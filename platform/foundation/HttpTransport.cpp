@@ -382,13 +382,16 @@ class Engine {
     return nullptr;
   }
 
-  /// The step at the start of a pass of the loop, but none right after `startNow` sent its only
-  /// load: nothing else runs, and what its answer brings shows in the loop's wait, which sees a
-  /// socket that is ready at once. Only that one step is left out: a loop that never waits still
-  /// moves its loads on.
-  void stepUnlessJustSent() {
-    if (std::exchange(justSent_, false) && !stepWanted_ && !queued_.load(std::memory_order_acquire)) return;
-    step();
+  /// The step at the start of a pass of the loop. Right after `startNow` sent its only load it is
+  /// the step before a wait instead (only when wanted): nothing else runs, and what the answer
+  /// brings shows in the loop's wait, which sees a socket that is ready at once. Only that one step
+  /// is left out: a loop that never waits still moves its loads on.
+  void stepAtStartOfPass() {
+    if (std::exchange(justSent_, false)) {
+      stepIfWanted();
+    } else {
+      step();
+    }
   }
 
   /// A step only when the loop's tasks started loads since the last one (queued, or left for the
@@ -725,7 +728,7 @@ class MainLoopSource final : public RunLoop::WaitSource {
 
   Engine& engine() { return engine_; }
 
-  void dispatch() override { engine_.stepUnlessJustSent(); }
+  void dispatch() override { engine_.stepAtStartOfPass(); }
   void prepareToWait() override { engine_.stepIfWanted(); }
   bool isActive() const override { return engine_.hasLoads(); }
   void wait(std::chrono::milliseconds timeout) override { engine_.wait(timeout); }
