@@ -592,7 +592,7 @@ TEST_F(URLSessionTest, LoadsThatCompletionsStartBesideOthersOnTheMainRunLoopAllG
     onMain
         ->dataTask(URLRequest(urlOf(keepAlive.url("/n?" + std::to_string(n)))),
                    [&, n](auto data, auto, auto) {
-                     answers[n] = data ? std::string(data->begin(), data->end()) : "failed";
+                     answers[n] = data ? stringFromData(*data) : "failed";
                      ++completed;
                      if (started < kLoads) startOne();
                    })
@@ -655,7 +655,7 @@ TEST_F(URLSessionTest, RequestsThatCompletionsStartOneAfterAnotherOnTheRunningMa
     onMain
         ->dataTask(URLRequest(url),
                    [&](auto data, auto, auto) {
-                     answers.push_back(data ? std::string(data->begin(), data->end()) : "failed");
+                     answers.push_back(data ? stringFromData(*data) : "failed");
                      if (answers.size() < kLoads) {
                        startOne();
                      } else {
