@@ -107,27 +107,27 @@ std::optional<Authority> parseAuthority(std::string_view authority, std::string_
 
 std::optional<URL> URL::fromString(std::string_view text) {
   if (text.empty()) return std::nullopt;
-  URL url;
-  url.text_ = std::string(text);
+  Parts url;
+  url.text = std::string(text);
   std::string_view rest = text;
 
   auto firstDelim = rest.find_first_of(":/?#");
   if (firstDelim != std::string_view::npos && rest[firstDelim] == ':') {
     auto scheme = rest.substr(0, firstDelim);
     if (!validScheme(scheme)) return std::nullopt;
-    url.scheme_ = lower(std::string(scheme));
+    url.scheme = lower(std::string(scheme));
     rest = rest.substr(firstDelim + 1);
   }
   if (auto hash = rest.find('#'); hash != std::string_view::npos) {
     auto fragment = rest.substr(hash + 1);
     if (!allowed(fragment, ":@/?")) return std::nullopt;
-    url.fragment_ = std::string(fragment);
+    url.fragment = std::string(fragment);
     rest = rest.substr(0, hash);
   }
   if (auto question = rest.find('?'); question != std::string_view::npos) {
     auto query = rest.substr(question + 1);
     if (!allowed(query, ":@/?")) return std::nullopt;
-    url.query_ = std::string(query);
+    url.query = std::string(query);
     rest = rest.substr(0, question);
   }
   if (rest.substr(0, 2) == "//") {
@@ -135,20 +135,20 @@ std::optional<URL> URL::fromString(std::string_view text) {
     auto slash = rest.find('/');
     auto authority = rest.substr(0, slash);
     rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
-    auto parsed = parseAuthority(authority, url.scheme_.value_or("http"));
+    auto parsed = parseAuthority(authority, url.scheme.value_or("http"));
     if (!parsed) return std::nullopt;
-    url.userInfo_ = parsed->userInfo;
-    url.host_ = parsed->host;
-    url.port_ = parsed->port;
+    url.userInfo = parsed->userInfo;
+    url.host = parsed->host;
+    url.port = parsed->port;
   }
   if (!allowed(rest, ":@/")) return std::nullopt;
-  if (!url.scheme_ && !url.host_) {
+  if (!url.scheme && !url.host) {
     // A relative path may not have ":" in its first segment (it would read as a scheme).
     auto firstSegment = rest.substr(0, rest.find('/'));
     if (firstSegment.find(':') != std::string_view::npos) return std::nullopt;
   }
-  url.path_ = std::string(rest);
-  return url;
+  url.path = std::string(rest);
+  return URL(std::make_shared<const Parts>(std::move(url)));
 }
 
 std::optional<URL> URL::fileURLWithPath(std::string_view path) {
@@ -157,17 +157,18 @@ std::optional<URL> URL::fileURLWithPath(std::string_view path) {
 }
 
 std::optional<int> URL::effectivePort() const {
-  if (port_) return port_;
-  if (scheme_ == "https") return 443;
-  if (scheme_ == "http") return 80;
+  if (port()) return port();
+  if (scheme() == "https") return 443;
+  if (scheme() == "http") return 80;
   return std::nullopt;
 }
 
-std::string URL::path() const { return percentDecode(path_).value_or(path_); }
+std::string URL::path() const { return percentDecode(parts_->path).value_or(parts_->path); }
 
 std::string URL::origin() const {
-  std::string out = scheme_.value_or("") + "://";
-  if (host_) out += host_->find(':') != std::string::npos ? "[" + *host_ + "]" : *host_;
+  const auto& host = parts_->host;
+  std::string out = parts_->scheme.value_or("") + "://";
+  if (host) out += host->find(':') != std::string::npos ? "[" + *host + "]" : *host;
   if (auto port = effectivePort()) {
     out += ':';
     out += std::to_string(*port);
@@ -176,7 +177,7 @@ std::string URL::origin() const {
 }
 
 std::string URL::lastPathComponent() const {
-  std::string_view p = path_;
+  std::string_view p = parts_->path;
   if (p.empty()) return "";
   while (p.size() > 1 && p.back() == '/') p.remove_suffix(1);
   if (p == "/") return "/";
@@ -187,7 +188,7 @@ std::string URL::lastPathComponent() const {
 
 URL URL::appendingPathComponent(std::string_view component) const {
   URLComponents components(*this);
-  std::string path = path_;
+  std::string path = parts_->path;
   if (path.empty() || path.back() != '/') path += '/';
   path += percentEncodePathSegment(component);
   components.setPercentEncodedPath(path);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,7 +10,8 @@ namespace platform {
 
 /// A URL or relative reference, parsed strictly (RFC 3986): a blank, a bad escape or a character
 /// outside the allowed sets gives no URL. Components are kept as written (percent-encoded);
-/// `path()` and `lastPathComponent()` decode.
+/// `path()` and `lastPathComponent()` decode. A URL does not change once made: copies share its
+/// parts, and a move copies (the moved-from URL keeps its value).
 class URL {
  public:
   /// The parse of `text`; no value when it is not a valid URL or relative reference.
@@ -17,25 +19,28 @@ class URL {
   /// "file://" and the absolute `path`, encoded ("/" kept); no value for a relative path.
   static std::optional<URL> fileURLWithPath(std::string_view path);
 
-  const std::string& absoluteString() const { return text_; }
-  const std::optional<std::string>& scheme() const { return scheme_; }
+  URL(const URL&) = default;
+  URL& operator=(const URL&) = default;
+
+  const std::string& absoluteString() const { return parts_->text; }
+  const std::optional<std::string>& scheme() const { return parts_->scheme; }
   /// The host without IPv6 brackets, lower-case as given.
-  const std::optional<std::string>& host() const { return host_; }
+  const std::optional<std::string>& host() const { return parts_->host; }
   /// The user information before "@" in the authority, as written.
-  const std::optional<std::string>& userInfo() const { return userInfo_; }
-  const std::optional<int>& port() const { return port_; }
+  const std::optional<std::string>& userInfo() const { return parts_->userInfo; }
+  const std::optional<int>& port() const { return parts_->port; }
   /// The port, else the scheme's default (80 / 443), else none.
   std::optional<int> effectivePort() const;
   /// The decoded path ("" when none).
   std::string path() const;
-  const std::string& percentEncodedPath() const { return path_; }
-  const std::optional<std::string>& query() const { return query_; }
-  const std::optional<std::string>& fragment() const { return fragment_; }
+  const std::string& percentEncodedPath() const { return parts_->path; }
+  const std::optional<std::string>& query() const { return parts_->query; }
+  const std::optional<std::string>& fragment() const { return parts_->fragment; }
   /// Scheme, host and port, the port always written: "https://host:443" for "https://host/a".
   std::string origin() const;
-  bool isRelative() const { return !scheme_.has_value(); }
+  bool isRelative() const { return !parts_->scheme.has_value(); }
   /// The scheme is "file" and there is a path.
-  bool isFileURL() const { return scheme_ == "file" && !path_.empty(); }
+  bool isFileURL() const { return parts_->scheme == "file" && !parts_->path.empty(); }
 
   /// The last segment of the path, decoded; "/" for the root path, "" for an empty path.
   std::string lastPathComponent() const;
@@ -43,21 +48,23 @@ class URL {
   /// fragment are kept.
   URL appendingPathComponent(std::string_view component) const;
 
-  friend bool operator==(const URL& a, const URL& b) { return a.text_ == b.text_; }
-  friend bool operator<(const URL& a, const URL& b) { return a.text_ < b.text_; }
+  friend bool operator==(const URL& a, const URL& b) { return a.absoluteString() == b.absoluteString(); }
+  friend bool operator<(const URL& a, const URL& b) { return a.absoluteString() < b.absoluteString(); }
 
  private:
-  friend class URLComponents;
-  URL() = default;
+  struct Parts {
+    std::string text;
+    std::optional<std::string> scheme;
+    std::optional<std::string> userInfo;
+    std::optional<std::string> host;
+    std::optional<int> port;
+    std::string path;
+    std::optional<std::string> query;
+    std::optional<std::string> fragment;
+  };
+  explicit URL(std::shared_ptr<const Parts> parts) : parts_(std::move(parts)) {}
 
-  std::string text_;
-  std::optional<std::string> scheme_;
-  std::optional<std::string> userInfo_;
-  std::optional<std::string> host_;
-  std::optional<int> port_;
-  std::string path_;
-  std::optional<std::string> query_;
-  std::optional<std::string> fragment_;
+  std::shared_ptr<const Parts> parts_;  // never null
 };
 
 }  // namespace platform

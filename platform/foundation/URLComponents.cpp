@@ -6,13 +6,13 @@
 namespace platform {
 
 URLComponents::URLComponents(const URL& url)
-    : scheme_(url.scheme_),
-      userInfo_(url.userInfo_),
-      host_(url.host_),
-      port_(url.port_),
-      path_(url.path_),
-      query_(url.query_),
-      fragment_(url.fragment_) {}
+    : scheme_(url.scheme()),
+      userInfo_(url.userInfo()),
+      host_(url.host()),
+      port_(url.port()),
+      path_(url.percentEncodedPath()),
+      query_(url.query()),
+      fragment_(url.fragment()) {}
 
 std::optional<URLComponents> URLComponents::fromString(std::string_view text) {
   if (text.empty()) return URLComponents();
