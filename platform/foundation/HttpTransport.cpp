@@ -103,7 +103,8 @@ struct Handle {
   Handle(const Handle&) = delete;
   Handle& operator=(const Handle&) = delete;
 
-  // The options every load has.
+  // The options every load has. The callbacks and libcurl's private pointer get the handle, which
+  // knows its load.
   void setFixedOptions() {
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -113,6 +114,9 @@ struct Handle {
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer.data());
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &onHeader);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &onBody);
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
   }
 
   /// Sets the CA file; a handle that had one and is to have none starts over from its defaults.
@@ -124,6 +128,7 @@ struct Handle {
       caFile.reset();
       timeoutMs = -1;
       noBody = false;
+      isGet = true;
       customRequest.clear();
       if (headers) curl_slist_free_all(headers);
       headers = nullptr;
@@ -141,10 +146,11 @@ struct Handle {
     timeoutMs = milliseconds;
   }
 
-  void setMethod(const std::string& method, const std::optional<Data>& body) {
+  void setMethod(std::string_view method, const std::optional<Data>& body) {
     const bool head = !body && method == "HEAD";
     if (noBody && !head) curl_easy_setopt(easy, CURLOPT_NOBODY, 0L);
     std::string_view custom;
+    bool get = false;
     if (body) {
       curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
       curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body->empty() ? "" : reinterpret_cast<const char*>(body->data()));
@@ -155,10 +161,12 @@ struct Handle {
       curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
       curl_easy_setopt(easy, CURLOPT_POSTFIELDS, "");
     } else {
-      curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+      get = true;
+      if (!isGet) curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
       if (method != "GET") custom = method;
     }
     noBody = head;
+    isGet = get;
     if (custom != customRequest) {
       customRequest = custom;
       curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, customRequest.empty() ? nullptr : customRequest.c_str());
@@ -177,11 +185,13 @@ struct Handle {
 
   CURL* easy;
   std::array<char, CURL_ERROR_SIZE> errorBuffer{};
+  Load* load = nullptr;  // the load the handle runs now
 
   // What was last set (the options that change from load to load).
   std::optional<std::string> caFile;
   long timeoutMs = -1;
   bool noBody = false;
+  bool isGet = true;  // a new or reset handle sends GET
   std::string customRequest;
   std::vector<std::string> headerLines;
   curl_slist* headers = nullptr;
@@ -230,8 +240,11 @@ void onHeadComplete(Load& l) {
   }
 }
 
+/// The load of the handle that libcurl calls back for.
+Load& loadOf(void* handle) { return *static_cast<Handle*>(handle)->load; }
+
 std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user) {
-  auto& l = *static_cast<Load*>(user);
+  auto& l = loadOf(user);
   std::size_t length = size * count;
   std::string_view line(data, length);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
@@ -261,7 +274,7 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
 }
 
 std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
-  auto& l = *static_cast<Load*>(user);
+  auto& l = loadOf(user);
   std::size_t length = size * count;
   if (!l.headComplete) onHeadComplete(l);
   l.bodyBytes += length;
@@ -345,9 +358,9 @@ class Engine {
       int left = 0;
       while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
         if (msg->msg != CURLMSG_DONE) continue;
-        Load* load = nullptr;
-        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&load));
-        if (load) finished(*load, msg->data.result);
+        Handle* handle = nullptr;
+        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&handle));
+        if (handle && handle->load) finished(*handle->load, msg->data.result);
         answered = true;
       }
     }
@@ -508,9 +521,7 @@ class Engine {
     } else {
       curl_easy_setopt(e, CURLOPT_URL, withoutFragment(request.url()).c_str());
     }
-    curl_easy_setopt(e, CURLOPT_PRIVATE, &l);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, &l);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &l);
+    h.load = &l;
     h.setTimeout(std::max<long>(1, static_cast<long>(request.timeoutInterval().count() * 1000.0)));
     h.setMethod(request.httpMethod(), l.load.body);
 
@@ -641,7 +652,10 @@ class Engine {
 
   void complete(Load& l, std::optional<NetworkError> error) {
     removeFromMulti(l);
-    if (l.handle) idle_.push_back(std::move(l.handle));
+    if (l.handle) {
+      l.handle->load = nullptr;
+      idle_.push_back(std::move(l.handle));
+    }
     auto observer = std::move(l.observer);
     loads_.erase(l.id);  // `l` is gone from here on
     observer->didComplete(std::move(error));
