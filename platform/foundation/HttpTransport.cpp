@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <functional>
 #include <future>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -201,6 +200,7 @@ struct Load {
   explicit Load(TransportLoad&& l) : load(std::move(l)) {}
 
   HttpTransport::LoadId id = 0;
+  std::size_t slot = 0;  // its place in the engine's list of loads
   TransportLoad load;
   /// The first hop's origin, taken at the first redirect (before its request is replaced).
   std::string originalOrigin;
@@ -380,8 +380,7 @@ class Engine {
     if (stepping_) return load;
     stepping_ = true;
     takeQueued();  // what came before it goes first
-    auto id = load->id;
-    startHop(*loads_.emplace(id, std::move(load)).first->second, /*checked=*/true);
+    startHop(add(std::move(load)), /*checked=*/true);
     if (loads_.size() == 1) {
       curl_multi_perform(multi_, &running_);
       // An answer that was there at once (a near server) ended the transfer within this perform:
@@ -417,12 +416,12 @@ class Engine {
   /// Cancels at once (the observer hears it before this returns) unless a step is running or the
   /// load has not been taken in yet.
   void cancelNow(HttpTransport::LoadId id) {
-    auto it = loads_.find(id);
-    if (stepping_ || it == loads_.end()) {
+    Load* load = find(id);
+    if (stepping_ || !load) {
       submitCancel(id, nullptr);  // after the load's start, if that is still queued
       return;
     }
-    complete(*it->second, NetworkError(NetworkError::Kind::cancelled));
+    complete(*load, NetworkError(NetworkError::Kind::cancelled));
   }
 
   /// Waits at most `timeout` for socket events or `interruptWait`.
@@ -455,18 +454,31 @@ class Engine {
       decisions.swap(decisions_);
       cancels.swap(cancels_);
     }
-    for (auto& load : starts) {
-      auto id = load->id;
-      auto& entry = *loads_.emplace(id, std::move(load)).first->second;
-      startHop(entry);
-    }
+    for (auto& load : starts) startHop(add(std::move(load)));
     for (auto& decision : decisions) decide(decision);
     for (auto& cancel : cancels) {
-      if (auto it = loads_.find(cancel.id); it != loads_.end()) {
-        complete(*it->second, NetworkError(NetworkError::Kind::cancelled));
-      }
+      if (Load* load = find(cancel.id)) complete(*load, NetworkError(NetworkError::Kind::cancelled));
       if (cancel.done) cancel.done->set_value();
     }
+  }
+
+  Load& add(std::unique_ptr<Load> load) {
+    load->slot = loads_.size();
+    return *loads_.emplace_back(std::move(load));
+  }
+
+  /// The running load `id`; a search, for cancels and redirect decisions only.
+  Load* find(HttpTransport::LoadId id) const {
+    auto it = std::find_if(loads_.begin(), loads_.end(), [id](const auto& load) { return load->id == id; });
+    return it == loads_.end() ? nullptr : it->get();
+  }
+
+  /// Destroys `l`: the last load takes its place.
+  void remove(Load& l) {
+    const std::size_t slot = l.slot;
+    loads_.back()->slot = slot;
+    std::swap(loads_[slot], loads_.back());
+    loads_.pop_back();
   }
 
   // --- one hop -------------------------------------------------------------------------------
@@ -617,9 +629,9 @@ class Engine {
   }
 
   void decide(Decision& decision) {
-    auto it = loads_.find(decision.id);
-    if (it == loads_.end()) return;
-    Load& l = *it->second;
+    Load* found = find(decision.id);
+    if (!found) return;
+    Load& l = *found;
     if (!decision.request) {
       deliverRedirectAnswer(l);
       return;
@@ -657,7 +669,7 @@ class Engine {
       idle_.push_back(std::move(l.handle));
     }
     auto observer = std::move(l.observer);
-    loads_.erase(l.id);  // `l` is gone from here on
+    remove(l);  // `l` is gone from here on
     observer->didComplete(std::move(error));
     active_.fetch_sub(1);
   }
@@ -675,7 +687,8 @@ class Engine {
   std::atomic<bool> queued_{false};
 
   // The driving thread only.
-  std::map<HttpTransport::LoadId, std::unique_ptr<Load>> loads_;
+  // The loads in no order; each knows its place, so that one leaves the list without a search.
+  std::vector<std::unique_ptr<Load>> loads_;
   std::vector<std::unique_ptr<Handle>> idle_;
   int running_ = 0;
   bool stepping_ = false;
