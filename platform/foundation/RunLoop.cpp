@@ -45,13 +45,10 @@ class RunningScope {
 };
 
 std::atomic<RunLoop*> gMainLoop{nullptr};  // set once the main loop exists
-// The main loop's owner, kept beside its `owner_` so that asking needs no lock.
-std::atomic<std::thread::id> gMainOwner;
 
 RunLoop*& mainSlot() {
   static RunLoop* loop = [] {
     auto* made = new RunLoop();  // never destroyed: callbacks may post during exit
-    gMainOwner.store(std::this_thread::get_id(), std::memory_order_release);
     gMainLoop.store(made);
     return made;
   }();
@@ -121,8 +118,7 @@ void RunLoop::setUpMain(std::shared_ptr<Clock> clock) {
   loop.posted_.clear();
   loop.clock_ = std::move(clock);
   loop.stopped_ = false;
-  loop.owner_ = std::this_thread::get_id();
-  gMainOwner.store(loop.owner_, std::memory_order_release);
+  loop.owner_.store(std::this_thread::get_id());
 }
 
 bool RunLoop::isMainLoop(const DispatchQueue* queue) {
@@ -130,10 +126,7 @@ bool RunLoop::isMainLoop(const DispatchQueue* queue) {
   return loop && queue == loop;
 }
 
-bool RunLoop::isMainThread() {
-  main();  // makes the main loop, and with it its owner, on first use
-  return gMainOwner.load(std::memory_order_acquire) == std::this_thread::get_id();
-}
+bool RunLoop::isMainThread() { return main().owner_.load() == std::this_thread::get_id(); }
 
 void RunLoop::assertMainThread(std::source_location caller) {
   if (isMainThread()) return;
@@ -148,11 +141,7 @@ RunLoop* RunLoop::current() {
   return mainLoop.isCurrent() ? &mainLoop : nullptr;
 }
 
-bool RunLoop::isCurrent() const {
-  if (tRunningLoop == this) return true;
-  std::lock_guard lock(mutex_);
-  return owner_ == std::this_thread::get_id();
-}
+bool RunLoop::isCurrent() const { return tRunningLoop == this || owner_.load() == std::this_thread::get_id(); }
 
 RunLoop::TaskId RunLoop::insertLocked(Clock::Monotonic due, Entry entry) {
   TaskId id = nextId_++;
@@ -197,7 +186,7 @@ void RunLoop::setWaitSource(WaitSource* source) { source_.store(source); }
 
 void RunLoop::wakeUp() {
   std::lock_guard lock(mutex_);
-  if (owner_ == std::this_thread::get_id()) return;  // the loop looks before it waits
+  if (owner_.load() == std::this_thread::get_id()) return;  // the loop looks before it waits
   wakeRequested_ = true;
   signalLocked();
 }
@@ -225,12 +214,14 @@ std::shared_ptr<RunLoop::Timer> RunLoop::scheduleTimer(Seconds interval, bool re
   return timer;
 }
 
-// Runs the earliest task that is due, if any. The task runs without the lock held.
-bool RunLoop::runOneDue() {
+// Runs the earliest task that is due, if any. The task runs without the lock held. When none is
+// due, tells whether work waits for the end of the pass.
+bool RunLoop::runOneDue(bool& endOfPassWaits) {
   Entry entry;
   Clock::Monotonic due;
   {
     std::lock_guard lock(mutex_);
+    endOfPassWaits = !endOfPass_.empty();
     if (!posted_.empty() && (queue_.empty() || posted_.front().key < queue_.begin()->first)) {
       if (posted_.front().key.first > clock_->now()) return false;
       due = posted_.front().key.first;
@@ -299,8 +290,9 @@ std::size_t RunLoop::runUntilIdle() {
   if (source) source->dispatch();
   std::size_t count = 0;
   for (;;) {
-    while (runOneDue()) ++count;
-    if (!hasEndOfPass()) return count;
+    bool endOfPassWaits = false;
+    while (runOneDue(endOfPassWaits)) ++count;
+    if (!endOfPassWaits) return count;
     // What the pass's tasks started moves on first (a request whose connection opened meanwhile
     // is sent): the pass's deferred work may wait on the disk.
     if (source) source->dispatch();
@@ -361,7 +353,7 @@ bool RunLoop::runUntil(const std::function<bool()>& done, Seconds timeout) {
     auto realNow = std::chrono::steady_clock::now();
     if (realNow >= deadline) return done();
     // A manual clock only moves through advance(): only posts (and the source) matter then.
-    waitForWork(std::min(deadline, realNow + std::chrono::milliseconds(50)), !clock()->isManual());
+    waitForWork(std::min(deadline, realNow + std::chrono::milliseconds(50)), FollowDueTimes::unlessClockIsManual);
   }
 }
 
@@ -381,11 +373,11 @@ void RunLoop::run() {
     // Re-check at least every 50 ms while tasks wait, so that a manual clock advanced elsewhere
     // is noticed.
     waitForWork(std::chrono::steady_clock::now() + (idle ? std::chrono::hours(1) : std::chrono::milliseconds(50)),
-                true);
+                FollowDueTimes::always);
   }
 }
 
-void RunLoop::waitForWork(std::chrono::steady_clock::time_point deadline, bool followDueTimes) {
+void RunLoop::waitForWork(std::chrono::steady_clock::time_point deadline, FollowDueTimes follow) {
   WaitSource* source = source_.load();
   if (source) source->prepareToWait();  // starts what the tasks just run asked for
   std::unique_lock lock(mutex_);
@@ -394,6 +386,7 @@ void RunLoop::waitForWork(std::chrono::steady_clock::time_point deadline, bool f
     return;
   }
   auto limit = deadline - std::chrono::steady_clock::now();
+  const bool followDueTimes = follow == FollowDueTimes::always || !clock_->isManual();
   if (const auto next = followDueTimes ? nextDueLocked() : std::nullopt) limit = std::min(limit, *next - clock_->now());
   if (limit <= std::chrono::steady_clock::duration::zero()) return;
   if (source && source->isActive()) {
@@ -429,8 +422,7 @@ std::shared_ptr<Clock> RunLoop::clock() const {
 
 void RunLoop::bindToCurrentThread() {
   std::lock_guard lock(mutex_);
-  owner_ = std::this_thread::get_id();
-  if (this == gMainLoop.load()) gMainOwner.store(owner_, std::memory_order_release);
+  owner_.store(std::this_thread::get_id());
 }
 
 }  // namespace platform

@@ -165,15 +165,17 @@ class RunLoop final : public DispatchQueue {
     const auto next = nextDueLocked();
     return next && *next <= clock_->now();
   }
-  bool runOneDue();
+  bool runOneDue(bool& endOfPassWaits);
   bool hasEndOfPass() const;
   /// Runs the tasks queued by `performAtEndOfPass`; false when there were none.
   bool runEndOfPass();
   void fireTimer(const std::shared_ptr<Timer>& timer, Task& task);
   void bindToCurrentThread();
+  /// Whether a wait ends when the next task is due by the loop's clock.
+  enum class FollowDueTimes { always, unlessClockIsManual };
   /// Waits until something may be due, the source had events, a wake-up, or `deadline` (real
-  /// time); with `followDueTimes`, no longer than until the next task is due by the loop's clock.
-  void waitForWork(std::chrono::steady_clock::time_point deadline, bool followDueTimes);
+  /// time), and when it follows due times no longer than until the next task is due.
+  void waitForWork(std::chrono::steady_clock::time_point deadline, FollowDueTimes follow);
   void signalLocked();
 
   mutable std::mutex mutex_;
@@ -191,8 +193,8 @@ class RunLoop final : public DispatchQueue {
   Waiting waiting_ = Waiting::no;
   bool wakeRequested_ = false;
   std::atomic<WaitSource*> source_{nullptr};
-  std::thread::id owner_;
-  DispatchQueue* identity_ = this;  // what DispatchQueue::current() reports while we run tasks
+  std::atomic<std::thread::id> owner_;  // written under the mutex, read without it
+  DispatchQueue* identity_ = this;      // what DispatchQueue::current() reports while we run tasks
 
   friend class SerialQueue;
 };
