@@ -151,6 +151,11 @@ std::optional<URL> URL::fromString(std::string_view text) {
   return URL(std::make_shared<const Parts>(std::move(url)));
 }
 
+const URL::Parts& URL::noParts() {
+  static const Parts none;
+  return none;
+}
+
 std::optional<URL> URL::fileURLWithPath(std::string_view path) {
   if (path.empty() || path.front() != '/') return std::nullopt;
   return fromString("file://" + percentEncodePath(path));
@@ -163,11 +168,11 @@ std::optional<int> URL::effectivePort() const {
   return std::nullopt;
 }
 
-std::string URL::path() const { return percentDecode(parts_->path).value_or(parts_->path); }
+std::string URL::path() const { return percentDecode(parts().path).value_or(parts().path); }
 
 std::string URL::origin() const {
-  const auto& host = parts_->host;
-  std::string out = parts_->scheme.value_or("") + "://";
+  const auto& host = parts().host;
+  std::string out = parts().scheme.value_or("") + "://";
   if (host) out += host->find(':') != std::string::npos ? "[" + *host + "]" : *host;
   if (auto port = effectivePort()) {
     out += ':';
@@ -177,7 +182,7 @@ std::string URL::origin() const {
 }
 
 std::string URL::lastPathComponent() const {
-  std::string_view p = parts_->path;
+  std::string_view p = parts().path;
   if (p.empty()) return "";
   while (p.size() > 1 && p.back() == '/') p.remove_suffix(1);
   if (p == "/") return "/";
@@ -188,7 +193,7 @@ std::string URL::lastPathComponent() const {
 
 URL URL::appendingPathComponent(std::string_view component) const {
   URLComponents components(*this);
-  std::string path = parts_->path;
+  std::string path = parts().path;
   if (path.empty() || path.back() != '/') path += '/';
   path += percentEncodePathSegment(component);
   components.setPercentEncodedPath(path);

@@ -11,7 +11,7 @@ namespace platform {
 /// A URL or relative reference, parsed strictly (RFC 3986): a blank, a bad escape or a character
 /// outside the allowed sets gives no URL. Components are kept as written (percent-encoded);
 /// `path()` and `lastPathComponent()` decode. A URL does not change once made: copies share its
-/// parts, and a move copies (the moved-from URL keeps its value).
+/// parts. A moved-from URL reads as empty (no scheme, host or path).
 class URL {
  public:
   /// The parse of `text`; no value when it is not a valid URL or relative reference.
@@ -19,28 +19,25 @@ class URL {
   /// "file://" and the absolute `path`, encoded ("/" kept); no value for a relative path.
   static std::optional<URL> fileURLWithPath(std::string_view path);
 
-  URL(const URL&) = default;
-  URL& operator=(const URL&) = default;
-
-  const std::string& absoluteString() const { return parts_->text; }
-  const std::optional<std::string>& scheme() const { return parts_->scheme; }
+  const std::string& absoluteString() const { return parts().text; }
+  const std::optional<std::string>& scheme() const { return parts().scheme; }
   /// The host without IPv6 brackets, lower-case as given.
-  const std::optional<std::string>& host() const { return parts_->host; }
+  const std::optional<std::string>& host() const { return parts().host; }
   /// The user information before "@" in the authority, as written.
-  const std::optional<std::string>& userInfo() const { return parts_->userInfo; }
-  const std::optional<int>& port() const { return parts_->port; }
+  const std::optional<std::string>& userInfo() const { return parts().userInfo; }
+  const std::optional<int>& port() const { return parts().port; }
   /// The port, else the scheme's default (80 / 443), else none.
   std::optional<int> effectivePort() const;
   /// The decoded path ("" when none).
   std::string path() const;
-  const std::string& percentEncodedPath() const { return parts_->path; }
-  const std::optional<std::string>& query() const { return parts_->query; }
-  const std::optional<std::string>& fragment() const { return parts_->fragment; }
+  const std::string& percentEncodedPath() const { return parts().path; }
+  const std::optional<std::string>& query() const { return parts().query; }
+  const std::optional<std::string>& fragment() const { return parts().fragment; }
   /// Scheme, host and port, the port always written: "https://host:443" for "https://host/a".
   std::string origin() const;
-  bool isRelative() const { return !parts_->scheme.has_value(); }
+  bool isRelative() const { return !parts().scheme.has_value(); }
   /// The scheme is "file" and there is a path.
-  bool isFileURL() const { return parts_->scheme == "file" && !parts_->path.empty(); }
+  bool isFileURL() const { return parts().scheme == "file" && !parts().path.empty(); }
 
   /// The last segment of the path, decoded; "/" for the root path, "" for an empty path.
   std::string lastPathComponent() const;
@@ -63,8 +60,10 @@ class URL {
     std::optional<std::string> fragment;
   };
   explicit URL(std::shared_ptr<const Parts> parts) : parts_(std::move(parts)) {}
+  const Parts& parts() const { return parts_ ? *parts_ : noParts(); }
+  static const Parts& noParts();
 
-  std::shared_ptr<const Parts> parts_;  // never null
+  std::shared_ptr<const Parts> parts_;  // null once moved from
 };
 
 }  // namespace platform

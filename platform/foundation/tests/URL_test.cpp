@@ -89,6 +89,22 @@ TEST(URLTest, EqualityIsByText) {
   EXPECT_NE(*URL::fromString("https://h/a"), *URL::fromString("https://h/a/"));
 }
 
+TEST(URLTest, CopiesKeepTheirValueAndAMovedFromUrlReadsAsEmpty) {
+  auto url = *URL::fromString("https://h:8443/a?q#f");
+  URL copy = url;
+  URL moved = std::move(url);
+  EXPECT_EQ(copy, moved);
+  EXPECT_EQ(copy.origin(), "https://h:8443");
+  // Reading a moved-from URL is safe: it has no parts.
+  EXPECT_EQ(url.absoluteString(), "");  // NOLINT(bugprone-use-after-move)
+  EXPECT_FALSE(url.scheme());
+  EXPECT_FALSE(url.host());
+  EXPECT_EQ(url.path(), "");
+  EXPECT_EQ(url.origin(), "://");
+  url = copy;
+  EXPECT_EQ(url.host(), "h");
+}
+
 TEST(PercentEncodingTest, SegmentAndQueryValue) {
   EXPECT_EQ(percentEncodePathSegment("a/b?c#d%e f"), "a%2Fb%3Fc%23d%25e%20f");
   EXPECT_EQ(percentEncodePathSegment("."), "%2E");
