@@ -168,11 +168,11 @@ std::optional<int> URL::effectivePort() const {
   return std::nullopt;
 }
 
-std::string URL::path() const { return percentDecode(parts().path).value_or(parts().path); }
+std::string URL::path() const { return percentDecode(percentEncodedPath()).value_or(percentEncodedPath()); }
 
 std::string URL::origin() const {
-  const auto& host = parts().host;
-  std::string out = parts().scheme.value_or("") + "://";
+  const auto& host = this->host();
+  std::string out = scheme().value_or("") + "://";
   if (host) out += host->find(':') != std::string::npos ? "[" + *host + "]" : *host;
   if (auto port = effectivePort()) {
     out += ':';
@@ -182,7 +182,7 @@ std::string URL::origin() const {
 }
 
 std::string URL::lastPathComponent() const {
-  std::string_view p = parts().path;
+  std::string_view p = percentEncodedPath();
   if (p.empty()) return "";
   while (p.size() > 1 && p.back() == '/') p.remove_suffix(1);
   if (p == "/") return "/";
@@ -193,7 +193,7 @@ std::string URL::lastPathComponent() const {
 
 URL URL::appendingPathComponent(std::string_view component) const {
   URLComponents components(*this);
-  std::string path = parts().path;
+  std::string path = percentEncodedPath();
   if (path.empty() || path.back() != '/') path += '/';
   path += percentEncodePathSegment(component);
   components.setPercentEncodedPath(path);
