@@ -17,7 +17,7 @@ namespace platform::testing {
 class LoopbackListener {
  public:
   explicit LoopbackListener(int backlog) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -35,6 +35,7 @@ class LoopbackListener {
   LoopbackListener& operator=(const LoopbackListener&) = delete;
 
   int fd() const { return fd_; }
+  int port() const { return port_; }
   /// "http://127.0.0.1:<port>".
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
 

@@ -25,6 +25,7 @@
 #include "platform/security/Base64.h"
 #include "platform/security/InMemoryKeychain.h"
 #include "platform/testing/CompletionWaiter.h"
+#include "platform/testing/LoopbackListener.h"
 #include "platform/testing/ServiceVariables.h"
 
 namespace brenvold::testing {
@@ -41,10 +42,12 @@ int closedPort() {
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
   socklen_t length = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
+  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    ADD_FAILURE() << "no loopback port";
+  }
+  if (fd >= 0) ::close(fd);
   return ntohs(address.sin_port);
 }
 
@@ -253,24 +256,14 @@ TEST(SMBLibrary, TheSystemsLibraryIsOpenedOnlyWhenFirstNeeded) {
 class RecordingSocket {
  public:
   explicit RecordingSocket(std::vector<std::string> answers) : answers_(std::move(answers)) {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-    ::listen(fd_, 8);
     thread_ = std::thread([this] { serve(); });
   }
   ~RecordingSocket() {
-    ::shutdown(fd_, SHUT_RDWR);
-    ::close(fd_);
+    ::shutdown(listener_.fd(), SHUT_RDWR);
     thread_.join();
   }
 
-  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  std::string url(const std::string& path) const { return listener_.url() + path; }
   std::vector<std::string> requests() {
     std::lock_guard lock(mutex_);
     return requests_;
@@ -279,7 +272,7 @@ class RecordingSocket {
  private:
   void serve() {
     for (const auto& answer : answers_) {
-      const int client = ::accept(fd_, nullptr, nullptr);
+      const int client = ::accept(listener_.fd(), nullptr, nullptr);
       if (client < 0) return;
       std::string request;
       char buffer[4096];
@@ -304,8 +297,7 @@ class RecordingSocket {
   }
 
   std::vector<std::string> answers_;
-  int fd_ = -1;
-  int port_ = 0;
+  platform::testing::LoopbackListener listener_{8};
   std::thread thread_;
   std::mutex mutex_;
   std::vector<std::string> requests_;

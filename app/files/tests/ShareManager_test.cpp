@@ -2,7 +2,6 @@
 #include "app/files/ShareManager.h"
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 #include "platform/media/AssetExportSession.h"
 #include "platform/media/MovieFile.h"
 #include "platform/testing/CompletionWaiter.h"
+#include "platform/testing/LoopbackListener.h"
 
 namespace brenvold::testing {
 namespace {
@@ -27,7 +27,7 @@ using Kind = ShareConnectionError::Kind;
 
 const std::string kSso = std::string(kServerUrl) + "|alice";
 
-std::shared_ptr<Share> serverShare(BrenvoldShare share) { return Share::fromBrenvoldShare(share); }
+std::shared_ptr<Share> serverShare(const BrenvoldShare& share) { return Share::fromBrenvoldShare(share); }
 
 std::vector<std::string> paths(const ShareManager::ShareList& shares) {
   std::vector<std::string> out;
@@ -285,37 +285,27 @@ TEST_F(ShareManagerTest, ChecksAnsweringAtOnceAreRecordedOneAfterAnotherOnTheMai
 /// A host that takes connections and never answers; its connections end with it.
 class SilentHost {
  public:
-  SilentHost() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-    ::listen(fd_, 16);
+  SilentHost() {
     thread_ = std::thread([this] {
-      for (int client; (client = ::accept(fd_, nullptr, nullptr)) >= 0;) {
+      for (int client; (client = ::accept(listener_.fd(), nullptr, nullptr)) >= 0;) {
         std::lock_guard lock(mutex_);
         held_.push_back(client);
       }
     });
   }
   ~SilentHost() {
-    ::shutdown(fd_, SHUT_RDWR);
+    ::shutdown(listener_.fd(), SHUT_RDWR);
     thread_.join();
-    ::close(fd_);
     for (int client : held_) ::close(client);
   }
-  int port() const { return port_; }
+  int port() const { return listener_.port(); }
   std::size_t connections() {
     std::lock_guard lock(mutex_);
     return held_.size();
   }
 
  private:
-  int fd_;
-  int port_ = 0;
+  platform::testing::LoopbackListener listener_{16};
   std::thread thread_;
   std::mutex mutex_;
   std::vector<int> held_;
