@@ -184,16 +184,17 @@ function(brenvold_library target kind)
   endforeach()
 endfunction()
 
-# brenvold_app_area(<area> [USES <areas>...] [OWN_HEADERS <headers>...] [LINKS <deps>...]
-#                   [TEST_LINKS <deps>...])
+# brenvold_app_area(<area> [USES <areas>...] [OWN_HEADERS <headers>...] [ROOT <sources>...]
+#                   [LINKS <deps>...] [TEST_LINKS <deps>...])
 # One area of the application (app/<area>) as the library brenvold_app_<area>. USES names the
 # areas below it that it may use; they are its only links among the areas. OWN_HEADERS are headers
-# of the area that no other area includes. Call it from app/CMakeLists.txt, lowest area first, and
+# of the area that no other area includes, but for the sources named by ROOT: the composition root,
+# which builds the areas' objects. Call it from app/CMakeLists.txt, lowest area first, and
 # brenvold_app_check_areas() after the last: the build then fails when a source of an area includes
 # a header of an area it may not use or another area's own header, or calls a test seam
 # (cmake/CheckAppArea.cmake).
 function(brenvold_app_area area)
-  cmake_parse_arguments(A "" "" "USES;OWN_HEADERS;LINKS;TEST_LINKS" ${ARGN})
+  cmake_parse_arguments(A "" "" "USES;OWN_HEADERS;ROOT;LINKS;TEST_LINKS" ${ARGN})
   set(target brenvold_app_${area})
   set(uses)
   foreach(used IN LISTS A_USES)
@@ -204,6 +205,7 @@ function(brenvold_app_area area)
     TEST_LINKS ${A_TEST_LINKS})
   set_property(GLOBAL APPEND PROPERTY BRENVOLD_APP_AREAS ${area})
   set_property(GLOBAL PROPERTY BRENVOLD_APP_USES_${area} ${A_USES})
+  set_property(GLOBAL PROPERTY BRENVOLD_APP_ROOT_${area} ${A_ROOT})
   foreach(header IN LISTS A_OWN_HEADERS)
     set_property(GLOBAL APPEND PROPERTY BRENVOLD_APP_OWN_HEADERS app/${area}/${header})
   endforeach()
@@ -226,11 +228,13 @@ function(brenvold_app_check_areas)
   foreach(area IN LISTS areas)
     get_property(uses GLOBAL PROPERTY BRENVOLD_APP_USES_${area})
     list(JOIN uses "," allowed)
+    get_property(root GLOBAL PROPERTY BRENVOLD_APP_ROOT_${area})
+    list(JOIN root "," root)
     set(dir ${CMAKE_CURRENT_SOURCE_DIR}/${area})
     file(GLOB headers_and_sources CONFIGURE_DEPENDS ${dir}/*.h ${dir}/*.cpp)
     set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${area}.checked)
     add_custom_command(OUTPUT ${stamp}
-      COMMAND ${CMAKE_COMMAND} -D DIR=${dir} -D AREA=${area} -D USES=${allowed} -D OWN_HEADERS=${own}
+      COMMAND ${CMAKE_COMMAND} -D DIR=${dir} -D AREA=${area} -D USES=${allowed} -D OWN_HEADERS=${own} -D ROOT=${root}
               -P ${PROJECT_SOURCE_DIR}/cmake/CheckAppArea.cmake
       COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
       DEPENDS ${headers_and_sources} ${PROJECT_SOURCE_DIR}/cmake/CheckAppArea.cmake

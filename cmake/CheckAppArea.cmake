@@ -1,15 +1,18 @@
 # Checks the sources of one application area (its tests are not checked: a test may drive the whole
 # program and use the test seams). Fails when a source
-# - includes a header of an area it may not use, or another area's own header;
+# - includes a header of an area it may not use, or another area's own header (the composition
+#   root, ROOT, builds the areas' objects and may);
 # - calls a test seam (a function whose name ends in "ForTesting");
 # - reaches the session coordinator or the newer session by their singletons outside app/session
 #   (the areas above it get the session through its ports).
 # In: DIR (the area's folder), AREA (its name), USES (the areas it may use), OWN_HEADERS (the areas'
-# own headers, "app/<area>/<name>"), both comma-separated.
+# own headers, "app/<area>/<name>"), ROOT (the area's sources that are the composition root), all
+# comma-separated.
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "," ";" allowed "${USES}")
 list(APPEND allowed ${AREA})
 string(REPLACE "," ";" own_headers "${OWN_HEADERS}")
+string(REPLACE "," ";" root "${ROOT}")
 file(GLOB sources ${DIR}/*.h ${DIR}/*.cpp)
 set(faults)
 foreach(source IN LISTS sources)
@@ -23,7 +26,7 @@ foreach(source IN LISTS sources)
     endif()
     if(NOT area IN_LIST allowed)
       list(APPEND faults "  ${AREA}/${name} includes ${header}, of an area it may not use")
-    elseif(NOT area STREQUAL AREA AND header IN_LIST own_headers)
+    elseif(NOT area STREQUAL AREA AND header IN_LIST own_headers AND NOT name IN_LIST root)
       list(APPEND faults "  ${AREA}/${name} includes ${header}, which is app/${area}'s own")
     endif()
   endforeach()

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/catalog/ApplicationActionHandler.h"
+#include "app/olderclient/OlderClientSession.h"
 #include "app/session/AppVersionModel.h"
 #include "app/session/CatalogSession.h"
 #include "app/session/ReviewWorkflowModel.h"
@@ -71,8 +72,10 @@ void ActionViewController::setup() {
   using platform::ui::BarButtonItem;
   navigationItem()->setLeftBarButtonItem(std::make_shared<BarButtonItem>(
       platform::ui::Image::named("ic_title_back.png"), BarButtonItem::Style::plain, [this] { onBack(); }));
-  nextStepLoader_ = std::make_shared<LoadReviewWorkflowNextStepHandler>();
-  permissionsLoader_ = std::make_shared<LoadPermissionsHandler>();
+  // The form's loads are the signed-in user's: they end unanswered once the user has left.
+  const auto older = session_ ? session_->olderClient() : nullptr;
+  nextStepLoader_ = std::make_shared<LoadReviewWorkflowNextStepHandler>(older);
+  permissionsLoader_ = std::make_shared<LoadPermissionsHandler>(older, session_);
   auto& center = platform::NotificationCenter::defaultCenter();
   const std::weak_ptr<ActionViewController> weak = std::static_pointer_cast<ActionViewController>(shared_from_this());
   keyboardShowToken_ =

@@ -65,7 +65,7 @@ void AppComplianceListCell::setAppComplianceViolation(std::shared_ptr<AppComplia
   if (app != app_) {
     actionObserver_.reset();
     app_ = std::move(app);
-    application_ = app_ ? app_->appVersionModel() : nullptr;
+    application_ = app_ && session_ ? app_->appVersionModel(*session_) : nullptr;
     if (application_) {
       actionObserver_ =
           application_->addActionTypeChangedObserver([this](const platform::Notification&) { onNotifyTypeChanged(); });

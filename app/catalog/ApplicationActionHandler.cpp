@@ -3,6 +3,7 @@
 
 #include "app/catalog/ActionViewController.h"
 #include "app/catalog/RequestAppViewController.h"
+#include "app/olderclient/OlderClientSession.h"
 #include "app/session/AppSettings.h"
 #include "app/session/AppVersionModel.h"
 #include "app/session/CatalogSession.h"
@@ -35,6 +36,12 @@ std::string textOrEmpty(const std::optional<std::string>& text) { return text.va
 /// The newer session as the catalogue's session hands it in; none without one.
 std::shared_ptr<NewerSession> newerSessionOf(const std::shared_ptr<CatalogSession>& session) {
   return session ? session->newerSession() : nullptr;
+}
+
+/// A token of the user whose session this is: an answer for a user who has left does nothing.
+UserLifetime::Token userToken(const std::shared_ptr<CatalogSession>& session) {
+  const auto older = session ? session->olderClient() : nullptr;
+  return older ? older->token() : UserLifetime::Token();
 }
 
 bool isEnrolledDevice(const AppSettings* settings) {
@@ -132,9 +139,10 @@ void install(const std::shared_ptr<AppVersionModel>& version, const Presenter& p
     directInstall(version, presenter);
     return;
   }
-  const auto answered = [version, presenter, session, settings](std::shared_ptr<brenvoldkit::AppDeployment> answer) {
-    postToMain([answer = std::move(answer), version, presenter, session, settings] {
-      deploymentAnswered(answer, version, presenter, session, settings.get());
+  const auto answered = [version, presenter, session, settings,
+                         token = userToken(session)](std::shared_ptr<brenvoldkit::AppDeployment> answer) {
+    postToMain([answer = std::move(answer), version, presenter, session, settings, token] {
+      if (token.current()) deploymentAnswered(answer, version, presenter, session, settings.get());
     });
   };
   const auto modern = newerSessionOf(session);
@@ -207,20 +215,21 @@ void unsubscribe(const std::shared_ptr<AppVersionModel>& version, const Presente
   brenvoldkit::PushDevice changed = *pushDevice;
   if (changed.subscribedApps().erase(*appUuid) == 0) return;
   const std::weak_ptr<NewerSession> weakModern = modern;
-  brenvoldkit::PushDeviceApi::update(
-      changed, [version, presenter, weakModern](std::shared_ptr<brenvoldkit::PushDevice> answer) {
-        postToMain([answer = std::move(answer), version, presenter, weakModern] {
-          if (answer) {
-            if (const auto manager = weakModern.lock()) manager->pushDeviceUpdated(answer);
-          } else {
-            showErrorAlert(localizedStringForKey("Error"),
-                           stringWithFormat(localizedStringForKey("Unsubscribing from updates of %@ failed."),
-                                            {textOrEmpty(version->name())}),
-                           presenter);
-          }
-          version->postActionTypeChanged();
-        });
-      });
+  brenvoldkit::PushDeviceApi::update(changed, [version, presenter, weakModern, token = userToken(session)](
+                                                  std::shared_ptr<brenvoldkit::PushDevice> answer) {
+    postToMain([answer = std::move(answer), version, presenter, weakModern, token] {
+      if (!token.current()) return;
+      if (answer) {
+        if (const auto manager = weakModern.lock()) manager->pushDeviceUpdated(answer);
+      } else {
+        showErrorAlert(localizedStringForKey("Error"),
+                       stringWithFormat(localizedStringForKey("Unsubscribing from updates of %@ failed."),
+                                        {textOrEmpty(version->name())}),
+                       presenter);
+      }
+      version->postActionTypeChanged();
+    });
+  });
 }
 
 }  // namespace

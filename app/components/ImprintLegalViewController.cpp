@@ -4,7 +4,6 @@
 #include "app/components/SideMenuButton.h"
 #include "app/config/ColorHex.h"
 #include "app/config/Logger.h"
-#include "app/olderclient/OlderClientSession.h"
 #include "app/olderclient/ServerSettingsModel.h"
 #include "kit/core/BrenvoldUtils.h"
 #include "platform/foundation/Bundle.h"
@@ -38,7 +37,7 @@ void ImprintLegalViewController::viewDidLoad() {
   textView->layer().cornerRadius = 5;
   textView->layer().borderColor = colorWithRGBHex(0xCCCCCC);
 
-  auto settings = olderClientSession().serverSettings();
+  const auto& settings = settings_;
   std::string imprint = settings && settings->imprintText() ? *settings->imprintText() : std::string();
   auto styled = brenvoldkit::html(imprint, 16);
   if (styled) {

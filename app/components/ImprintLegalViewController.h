@@ -9,12 +9,17 @@
 
 namespace brenvold {
 
-/// The organisation's imprint (server HTML, shown as styled text) and a row that leads to the
-/// software licences.
+class ServerSettingsModel;
+
+/// The organisation's imprint (server HTML of the settings it was made with, the signed-in user's,
+/// shown as styled text) and a row that leads to the software licences.
 class ImprintLegalViewController : public platform::ui::ViewController,
                                    public platform::ui::TableViewDataSource,
                                    public platform::ui::TableViewDelegate {
  public:
+  explicit ImprintLegalViewController(std::shared_ptr<const ServerSettingsModel> settings = nullptr)
+      : settings_(std::move(settings)) {}
+
   static constexpr const char* licencesCellIdentifier = "softwareLicensesCell";
   static constexpr const char* licencesSegueIdentifier = "showSoftwareLicenses";
 
@@ -31,6 +36,9 @@ class ImprintLegalViewController : public platform::ui::ViewController,
                                                             platform::ui::IndexPath indexPath) override;
   std::optional<double> heightForHeaderInSection(platform::ui::TableView&, int) override { return 18; }
   void didSelectRowAt(platform::ui::TableView& tableView, platform::ui::IndexPath indexPath) override;
+
+ private:
+  std::shared_ptr<const ServerSettingsModel> settings_;
 };
 
 }  // namespace brenvold

@@ -9,7 +9,7 @@
 
 namespace brenvold {
 
-void registerInformationScenes() {
+void registerInformationScenes(std::function<std::shared_ptr<const ServerSettingsModel>()> settings) {
   using platform::ui::Storyboard;
   // Each screen in its own navigation controller, which carries the menu button.
   auto inNavigation = [](auto make) {
@@ -17,10 +17,12 @@ void registerInformationScenes() {
       return std::make_shared<platform::ui::NavigationController>(make());
     };
   };
-  Storyboard::registerInitialScene("Support", inNavigation([] { return std::make_shared<SupportViewController>(); }));
-  Storyboard::registerInitialScene("Faq", inNavigation([] { return std::make_shared<FaqViewController>(); }));
-  Storyboard::registerInitialScene("Imprint",
-                                   inNavigation([] { return std::make_shared<ImprintLegalViewController>(); }));
+  Storyboard::registerInitialScene(
+      "Support", inNavigation([settings] { return std::make_shared<SupportViewController>(settings()); }));
+  Storyboard::registerInitialScene(
+      "Faq", inNavigation([settings] { return std::make_shared<FaqViewController>(settings()); }));
+  Storyboard::registerInitialScene(
+      "Imprint", inNavigation([settings] { return std::make_shared<ImprintLegalViewController>(settings()); }));
   Storyboard::registerSegue<ImprintLegalViewController>(
       ImprintLegalViewController::licencesSegueIdentifier,
       {platform::ui::SegueKind::push, [] { return std::make_shared<SoftwareLicensesViewController>(); }});

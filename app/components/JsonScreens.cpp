@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/components/JsonScreens.h"
 
-#include "app/olderclient/OlderClientSession.h"
 #include "app/olderclient/ServerSettingsModel.h"
 #include "platform/foundation/Bundle.h"
 
@@ -22,13 +21,13 @@ void JsonContentViewController::viewDidLoad() {
 }
 
 std::optional<std::string> SupportViewController::contentJson() const {
-  auto settings = olderClientSession().serverSettings();
+  const auto& settings = settings_;
   auto support = settings ? settings->supportJson() : std::nullopt;
   return support ? std::optional(support->dump()) : std::nullopt;
 }
 
 std::optional<std::string> FaqViewController::contentJson() const {
-  auto settings = olderClientSession().serverSettings();
+  const auto& settings = settings_;
   return settings ? std::optional(nlohmann::json(settings->faqsJson()).dump()) : std::nullopt;
 }
 

@@ -19,28 +19,15 @@ bool darkTheme() {
 
 }  // namespace
 
-Installed<ShellConfigurationSupplier>& shellConfigurationSlot() {
-  static auto* slot = new Installed<ShellConfigurationSupplier>();
+Installed<std::shared_ptr<Configuration>>& shellConfigurationSlot() {
+  static auto* slot = new Installed<std::shared_ptr<Configuration>>();
   return *slot;
 }
 
-Installed<std::optional<std::shared_ptr<Configuration>>>& shellConfigurationReplacementSlot() {
-  static auto* slot = new Installed<std::optional<std::shared_ptr<Configuration>>>();
-  return *slot;
-}
+std::shared_ptr<Configuration> shellConfiguration() { return shellConfigurationSlot().get(); }
 
-std::shared_ptr<Configuration> shellConfiguration() {
-  if (auto replacement = shellConfigurationReplacementSlot().get()) return *replacement;
-  const auto supplier = shellConfigurationSlot().get();
-  return supplier ? supplier() : nullptr;
-}
-
-void setShellConfigurationSupplier(std::function<std::shared_ptr<Configuration>()> supplier) {
-  shellConfigurationSlot().set(std::move(supplier));
-}
-
-void setShellConfigurationForTesting(std::optional<std::shared_ptr<Configuration>> configuration) {
-  shellConfigurationReplacementSlot().set(std::move(configuration));
+void setShellConfiguration(std::shared_ptr<Configuration> configuration) {
+  shellConfigurationSlot().set(std::move(configuration));
 }
 
 std::shared_ptr<platform::ui::View> addTabBarForDarkTheme(platform::ui::ViewController& controller) {

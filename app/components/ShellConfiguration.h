@@ -1,9 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-#include <functional>
 #include <memory>
-#include <optional>
 
 #include "app/support/Installed.h"
 #include "platform/ui/View.h"
@@ -13,17 +11,13 @@ namespace brenvold {
 
 class Configuration;
 
-/// The branding configuration of the session coordinator (nullptr before it has one).
+/// The branding configuration the program installed (nullptr before it did). It is the
+/// application's for the whole run, read by every themed view: a value, not a session.
 std::shared_ptr<Configuration> shellConfiguration();
-/// How `shellConfiguration()` reaches the coordinator's configuration; the coordinator installs it
-/// (nullptr supplier: none).
-void setShellConfigurationSupplier(std::function<std::shared_ptr<Configuration>()> supplier);
-using ShellConfigurationSupplier = std::function<std::shared_ptr<Configuration>()>;
-/// Where `shellConfiguration()` finds the supplier and a test's replacement (see `Installed`).
-Installed<ShellConfigurationSupplier>& shellConfigurationSlot();
-Installed<std::optional<std::shared_ptr<Configuration>>>& shellConfigurationReplacementSlot();
-/// Makes `shellConfiguration()` answer `configuration` (nullopt: the coordinator's again).
-void setShellConfigurationForTesting(std::optional<std::shared_ptr<Configuration>> configuration);
+/// Installs the branding configuration (nullptr: none).
+void setShellConfiguration(std::shared_ptr<Configuration> configuration);
+/// Where `shellConfiguration()` finds it (see `Installed`).
+Installed<std::shared_ptr<Configuration>>& shellConfigurationSlot();
 
 /// In the dark theme, when the controller's navigation bar has a bar tint colour: hides the bar's
 /// hairline and adds a 29-point strip of that colour across the top of the controller's view.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/session/SessionGeneration.h"
+#include "app/support/UserLifetime.h"
 #include "kit/accounts/UserInfoWrapper.h"
 #include "kit/catalog/ItunesSearchApi.h"
 #include "kit/education/Course.h"
@@ -24,7 +24,7 @@ class EducationSessionPort {
 
   /// A token of the signed-in session as it is now: an answer whose token is no longer current
   /// belongs to a session that has ended.
-  virtual SessionGeneration::Token sessionToken() const = 0;
+  virtual UserLifetime::Token sessionToken() const = 0;
   /// The signed-in user's uuid: none before sign-in, after sign-out, or for a user without one.
   virtual std::optional<std::string> currentUserUuid() const = 0;
   /// Whether the current authorization lists the server feature; false without an authorization.

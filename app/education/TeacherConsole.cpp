@@ -99,8 +99,8 @@ std::optional<std::string> TeacherConsole::currentUserUuid() const {
   return session_ ? session_->currentUserUuid() : std::nullopt;
 }
 
-SessionGeneration::Token TeacherConsole::sessionToken() const {
-  return session_ ? session_->sessionToken() : SessionGeneration::Token();
+UserLifetime::Token TeacherConsole::sessionToken() const {
+  return session_ ? session_->sessionToken() : UserLifetime::Token();
 }
 
 void TeacherConsole::loadSchoolData() {

@@ -140,7 +140,7 @@ class TeacherConsole : public std::enable_shared_from_this<TeacherConsole> {
   void clear();
   std::optional<std::string> currentUserUuid() const;
   /// The session as it is now: an answer is stored only when its session has not ended.
-  SessionGeneration::Token sessionToken() const;
+  UserLifetime::Token sessionToken() const;
   void storeTemplates(std::vector<brenvoldkit::LessonTemplate> templates,
                       const std::vector<brenvoldkit::UserGroupInfo>& owners);
   void replaceTemplate(brenvoldkit::LessonTemplate refreshed);

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "app/session/SessionGeneration.h"
+#include "app/support/UserLifetime.h"
 
 namespace brenvold {
 
@@ -18,7 +18,7 @@ class FilesSession {
   virtual std::optional<std::string> serverUrl() const = 0;
   /// A token of the signed-in session as it is now: an answer whose token is no longer current
   /// belongs to a session that has ended.
-  virtual SessionGeneration::Token sessionToken() const = 0;
+  virtual UserLifetime::Token sessionToken() const = 0;
   /// The account name of the signed-in user (the current authorization's user); none before
   /// sign-in and after sign-out.
   virtual std::optional<std::string> signedInUserName() const = 0;

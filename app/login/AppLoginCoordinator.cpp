@@ -4,7 +4,6 @@
 #include "app/login/SingleSignOnRequest.h"
 #include "app/session/AppSettings.h"
 #include "app/session/BrenvoldKeychainManager.h"
-#include "app/session/FileShares.h"
 #include "app/session/LoginSession.h"
 #include "app/session/NewerSession.h"
 #include "app/support/MainQueue.h"
@@ -14,8 +13,8 @@
 namespace brenvold {
 
 AppLoginCoordinator::AppLoginCoordinator(const std::shared_ptr<LoginSession>& session,
-                                         std::shared_ptr<AppSettings> settings, std::shared_ptr<FileShares> shares)
-    : session_(session), settings_(std::move(settings)), shares_(std::move(shares)) {}
+                                         std::shared_ptr<AppSettings> settings)
+    : session_(session), settings_(std::move(settings)) {}
 
 std::shared_ptr<LoginSession> AppLoginCoordinator::session() const {
   auto session = session_.lock();
@@ -161,9 +160,9 @@ void AppLoginCoordinator::deleteStoredPassword(const std::string& user, const st
   BrenvoldKeychainManager::deleteBrenvoldPasswordForUser(user, serverUrl);
 }
 
-void AppLoginCoordinator::saveSingleSignOnCredentials() { shares_->saveSingleSignOnCredentials(); }
+void AppLoginCoordinator::saveSingleSignOnCredentials() { session()->saveSingleSignOnCredentials(); }
 
-void AppLoginCoordinator::reloadFileShares() { shares_->reloadShares(); }
+void AppLoginCoordinator::reloadFileShares() { session()->reloadFileShares(); }
 
 // MARK: AppLoginSettings
 
@@ -178,11 +177,10 @@ void AppLoginSettings::setSavePassword(bool save) { settings_->setSavePassword(s
 LoginSettings::Text AppLoginSettings::managedDeviceKey() const { return settings_->managedDeviceKey(); }
 LoginSettings::Text AppLoginSettings::managedServerUrl() const { return settings_->managedServerUrl(); }
 
-LoginServices makeLoginServices(const std::shared_ptr<LoginSession>& session, std::shared_ptr<AppSettings> settings,
-                                std::shared_ptr<FileShares> shares) {
+LoginServices makeLoginServices(const std::shared_ptr<LoginSession>& session, std::shared_ptr<AppSettings> settings) {
   LoginServices services;
   services.settings = std::make_shared<AppLoginSettings>(settings);
-  services.session = std::make_shared<AppLoginCoordinator>(session, std::move(settings), std::move(shares));
+  services.session = std::make_shared<AppLoginCoordinator>(session, std::move(settings));
   return services;
 }
 

@@ -8,17 +8,15 @@
 namespace brenvold {
 
 class AppSettings;
-class FileShares;
 class LoginSession;
 
-/// The login steps' session over the session coordinator's port, the settings store and the file
-/// shares it was made with. The port is the session's: the session holds a running login's
-/// delegate, which holds this coordinator, so the port is held weakly; once the session has let
-/// it go, every answer is "no session".
+/// The login steps' session over the session coordinator's port and the settings store it was made
+/// with. The port is the session's: the session holds a running login's delegate, which holds this
+/// coordinator, so the port is held weakly; once the session has let it go, every answer is "no
+/// session".
 class AppLoginCoordinator : public LoginCoordinator {
  public:
-  AppLoginCoordinator(const std::shared_ptr<LoginSession>& session, std::shared_ptr<AppSettings> settings,
-                      std::shared_ptr<FileShares> shares);
+  AppLoginCoordinator(const std::shared_ptr<LoginSession>& session, std::shared_ptr<AppSettings> settings);
 
   std::shared_ptr<Configuration> configuration() const override;
   std::shared_ptr<brenvoldkit::BrenvoldApi> brenvoldApi() const override;
@@ -61,7 +59,6 @@ class AppLoginCoordinator : public LoginCoordinator {
 
   std::weak_ptr<LoginSession> session_;
   std::shared_ptr<AppSettings> settings_;
-  std::shared_ptr<FileShares> shares_;
 };
 
 /// The settings store as the login steps use it.
@@ -82,8 +79,7 @@ class AppLoginSettings : public LoginSettings {
   std::shared_ptr<AppSettings> settings_;
 };
 
-/// The login services over the session port, the settings store and the file shares given.
-LoginServices makeLoginServices(const std::shared_ptr<LoginSession>& session, std::shared_ptr<AppSettings> settings,
-                                std::shared_ptr<FileShares> shares);
+/// The login services over the session port and the settings store given.
+LoginServices makeLoginServices(const std::shared_ptr<LoginSession>& session, std::shared_ptr<AppSettings> settings);
 
 }  // namespace brenvold

@@ -4,7 +4,6 @@
 #include "app/login/AppLoginCoordinator.h"
 #include "app/session/AppSettings.h"
 #include "app/session/LoginSession.h"
-#include "app/session/NullFileShares.h"
 #include "app/support/Installed.h"
 
 namespace brenvold {
@@ -23,9 +22,7 @@ LoginServices loginServices() {
   LoginServices services{loginCoordinatorSlot().get(), loginSettingsSlot().get()};
   if (services.session && services.settings) return services;
   // Made anew at each call, so that a screen made later sees the session objects of its time.
-  auto shares = FileShares::slot().get();
-  auto made = makeLoginServices(LoginSession::shared(), AppSettings::instance(),
-                                shares ? std::move(shares) : std::make_shared<NullFileShares>());
+  auto made = makeLoginServices(LoginSession::shared(), AppSettings::instance());
   if (!services.session) services.session = std::move(made.session);
   if (!services.settings) services.settings = std::move(made.settings);
   return services;

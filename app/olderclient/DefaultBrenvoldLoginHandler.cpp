@@ -77,7 +77,7 @@ bool DefaultBrenvoldLoginHandler::loginWithUser(const std::optional<std::string>
   auto request = requestWithUrlString(
       serverUrl.value_or("") + "/vizaz/security/rest/auth/login?locale=" + platform::percentEncodeQueryValue(locale));
   if (!request) return false;
-  auto login = olderClientSession().createLoginObject(user, password, termsType, termsVersion);
+  auto login = session()->createLoginObject(user, password, termsType, termsVersion);
   URLRequestUserAgent::setJsonBody(*request, login.loginObjectDictionary(), "POST");
   return connectionWithRequest(*request) != nullptr;
 }
@@ -95,7 +95,7 @@ void DefaultBrenvoldLoginHandler::connectionDidFinishLoading(URLConnection& conn
       cookies_ = std::move(cookies);
       loginFailed_ = false;
       // An enrolled device authenticates its later requests with the device headers.
-      if (olderClientSession().isEnrolled()) platform::HTTPCookieStorage::shared().deleteAllCookies();
+      if (session()->isEnrolled()) platform::HTTPCookieStorage::shared().deleteAllCookies();
       if (delegate) delegate->loginSucceded();
       return;
     }
@@ -124,7 +124,7 @@ bool DefaultBrenvoldLoginHandler::checkResponse(const URLConnection& connection,
 }
 
 void DefaultBrenvoldLoginHandler::logout() {
-  if (shouldLogOut()) olderClientSession().logoutModernSession();
+  if (shouldLogOut()) session()->logoutModernSession();
   LoginHandler::logout();
 }
 

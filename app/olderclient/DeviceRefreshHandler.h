@@ -11,9 +11,7 @@ namespace brenvold {
 /// Asks the server to refresh what it knows of this device.
 class DeviceRefreshHandler : public DeviceRequestHandler {
  public:
-  static std::shared_ptr<DeviceRefreshHandler> handler() {
-    return URLConnectionHandler::handler<DeviceRefreshHandler>();
-  }
+  using DeviceRequestHandler::DeviceRequestHandler;
 
   /// PUT ".../devices/<uuid>/refresh"; NO without a uuid or while a request runs (the completion
   /// is then neither held nor called).

@@ -8,8 +8,8 @@
 
 namespace brenvold {
 
-std::string DeviceRequestHandler::deviceUrl(const std::string& uuid) {
-  return OlderRequest::apiUrl("/devices/" + platform::percentEncodePathSegment(uuid));
+std::string DeviceRequestHandler::deviceUrl(const std::string& uuid) const {
+  return apiUrl("/devices/" + platform::percentEncodePathSegment(uuid));
 }
 
 bool DeviceRequestHandler::start(std::optional<platform::URLRequest> request, Completion completion) {
@@ -25,7 +25,7 @@ void DeviceRequestHandler::connectionDidFinishLoading(URLConnection& connection)
     OlderRequestLog::failure(connection);
     if (connection.statusCode() == 404) {
       platform::Log::info("http", "Unlock device");
-      olderClientSession().resetDeviceAndReturnToLogin();
+      session()->resetDeviceAndReturnToLogin();
     }
   }
   cancelURLConnection();

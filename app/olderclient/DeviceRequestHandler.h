@@ -16,6 +16,8 @@ class DeviceRequestHandler : public URLConnectionHandler {
  public:
   using Completion = std::function<void(bool success)>;
 
+  using URLConnectionHandler::URLConnectionHandler;
+
   void connectionDidFinishLoading(URLConnection& connection) override;
   void didFailWithError(URLConnection& connection, const platform::NetworkError& error) override;
 
@@ -23,7 +25,7 @@ class DeviceRequestHandler : public URLConnectionHandler {
   /// Starts `request` for the device; NO (completion neither held nor called) while one runs.
   bool start(std::optional<platform::URLRequest> request, Completion completion);
   /// The API's "/devices/" + the uuid as one path segment, on the session's server.
-  static std::string deviceUrl(const std::string& uuid);
+  std::string deviceUrl(const std::string& uuid) const;
 
  private:
   void complete(bool success);

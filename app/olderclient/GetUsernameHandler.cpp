@@ -8,7 +8,7 @@ namespace brenvold {
 
 bool GetUsernameHandler::loadUsername(std::weak_ptr<GetUsernameDelegate> delegate) {
   if (isBusy()) return false;
-  auto request = requestWithUrlString(OlderRequest::serverUrl("/vizaz/system/security/currentAuthorization"));
+  auto request = requestWithUrlString(serverUrl("/vizaz/system/security/currentAuthorization"));
   if (!request) return false;
   delegate_ = std::move(delegate);
   return connectionWithRequest(*request) != nullptr;
@@ -27,8 +27,9 @@ void GetUsernameHandler::connectionDidFinishLoading(URLConnection& connection) {
     answer(nullptr);
     return;
   }
-  olderClientSession().initCurrentAuthorizationLoadedWithData(*connection.responseData());
-  userModel_ = std::make_shared<UserModel>(*json, connection.response()->value("X-Brenvold-Version"));
+  const auto current = session();
+  current->initCurrentAuthorizationLoadedWithData(*connection.responseData());
+  userModel_ = std::make_shared<UserModel>(*json, connection.response()->value("X-Brenvold-Version"), current);
   answer(userModel_);
 }
 

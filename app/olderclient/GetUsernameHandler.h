@@ -20,7 +20,9 @@ class GetUsernameDelegate {
 /// user's model.
 class GetUsernameHandler : public URLConnectionHandler {
  public:
-  GetUsernameHandler() { fixConnectionTimeout(); }
+  explicit GetUsernameHandler(std::shared_ptr<OlderClientSession> session) : URLConnectionHandler(std::move(session)) {
+    fixConnectionTimeout();
+  }
 
   /// NO while a load runs (or without a usable server URL); the delegate is held weakly.
   bool loadUsername(std::weak_ptr<GetUsernameDelegate> delegate);

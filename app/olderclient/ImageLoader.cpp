@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "app/olderclient/OlderClientSession.h"
 #include "app/olderclient/URLConnection.h"
+#include "app/olderclient/URLRequestUserAgent.h"
 #include "app/support/CacheHandler.h"
 #include "app/support/Installed.h"
 #include "app/support/MainQueue.h"
@@ -51,7 +51,7 @@ ImageLoader& ImageLoader::instance() {
 
 void ImageLoader::resetForTesting() { slot().set(nullptr); }
 
-ImageLoader::ImageLoader() {
+ImageLoader::ImageLoader(RequestPreparation prepare) : prepare_(std::move(prepare)) {
   memoryWarning_ = platform::NotificationCenter::defaultCenter().addObserver(
       platform::ui::Application::didReceiveMemoryWarningNotification, nullptr,
       [this](const platform::Notification&) { clearImageCache(); });
@@ -99,14 +99,22 @@ platform::ui::ImagePtr ImageLoader::loadImageWithURL(const std::string& url, Loa
       return nullptr;
     }
     platform::URLRequest request(*parsed);
-    olderClientSession().prepareUrlRequest(request);
+    prepare(request);
     auto connection =
-        URLConnection::create(std::move(request), std::make_shared<Download>(weak_from_this(), url), false);
+        URLConnection::create(std::move(request), std::make_shared<Download>(weak_from_this(), url), {}, false);
     connections_[key] = connection;
     connection->start();
   }
   target->addNotificationWithURL(url);
   return nullptr;
+}
+
+void ImageLoader::prepare(platform::URLRequest& request) const {
+  if (prepare_) {
+    prepare_(request);
+  } else {
+    URLRequestUserAgent::setDefaultUserAgent(request);
+  }
 }
 
 platform::ui::ImagePtr ImageLoader::cachedImage(const std::string& key) {
@@ -125,7 +133,7 @@ platform::ui::ImagePtr ImageLoader::loadSynchronously(const std::string& url, co
     return nullptr;
   }
   platform::URLRequest request(*parsed);
-  olderClientSession().prepareUrlRequest(request);
+  prepare(request);
   auto answer = platform::URLConnection::sendSynchronousRequest(request);
   if (answer.data && !answer.data->empty()) {
     if (auto image = platform::ui::Image::decode(*answer.data)) {

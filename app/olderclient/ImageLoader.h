@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include "app/support/LoadNotificationTarget.h"
 #include "platform/foundation/NetworkError.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/URLRequest.h"
 #include "platform/ui/Image.h"
 
 namespace brenvold {
@@ -22,8 +24,9 @@ class URLConnection;
 /// too). Otherwise it downloads: for a target, asynchronously, one download per URL however many
 /// targets wait, each told through `Notify_ImageLoaded`; without a target, synchronously.
 ///
-/// Requests get the session's additions (`OlderClientSession::prepareUrlRequest`): the user agent,
-/// and the device headers only where the session's server is asked, never an image host elsewhere.
+/// Requests get the additions of the session signed in (`prepare`, which the program hands in:
+/// `OlderClientSession::prepareUrlRequest`): the user agent, and the device headers only where the
+/// session's server is asked, never an image host elsewhere. Without it, the user agent alone.
 /// Used from the main thread; only the memory cache is locked.
 class ImageLoader : public std::enable_shared_from_this<ImageLoader> {
  public:
@@ -38,7 +41,9 @@ class ImageLoader : public std::enable_shared_from_this<ImageLoader> {
   /// new one with empty caches.
   static void resetForTesting();
 
-  ImageLoader();
+  using RequestPreparation = std::function<void(platform::URLRequest& request)>;
+
+  explicit ImageLoader(RequestPreparation prepare = nullptr);
   ~ImageLoader();
   ImageLoader(const ImageLoader&) = delete;
   ImageLoader& operator=(const ImageLoader&) = delete;
@@ -57,12 +62,14 @@ class ImageLoader : public std::enable_shared_from_this<ImageLoader> {
 
  private:
   class Download;
+  void prepare(platform::URLRequest& request) const;
   platform::ui::ImagePtr cachedImage(const std::string& key);
   platform::ui::ImagePtr loadSynchronously(const std::string& url, const std::string& key);
   void connectionDidFinishLoading(URLConnection& connection, const std::string& url);
   void didFailWithError(const platform::NetworkError& error, const std::string& url);
   void failedBecauseOffline(const std::string& url);
 
+  RequestPreparation prepare_;
   mutable std::mutex cacheMutex_;
   std::vector<std::string> imageKeyArray_;
   std::map<std::string, platform::ui::ImagePtr> imageCache_;

@@ -9,8 +9,8 @@ namespace brenvold {
 
 bool LoadSettingsHandler::loadSettings(std::weak_ptr<LoadSettingsDelegate> delegate) {
   if (isBusy()) return false;
-  auto request = requestWithUrlString(
-      OlderRequest::apiUrl("/settings?locale=" + platform::percentEncodeQueryValue(applicationLocale())));
+  auto request =
+      requestWithUrlString(apiUrl("/settings?locale=" + platform::percentEncodeQueryValue(applicationLocale())));
   if (!request) return false;
   delegate_ = std::move(delegate);
   return connectionWithRequest(*request) != nullptr;

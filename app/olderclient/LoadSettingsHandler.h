@@ -19,7 +19,9 @@ class LoadSettingsDelegate {
 /// logins: an answer that does not parse hands on none, never an earlier session's settings.
 class LoadSettingsHandler : public URLConnectionHandler {
  public:
-  LoadSettingsHandler() { fixConnectionTimeout(); }
+  explicit LoadSettingsHandler(std::shared_ptr<OlderClientSession> session) : URLConnectionHandler(std::move(session)) {
+    fixConnectionTimeout();
+  }
 
   /// NO while a load runs (or without a usable server URL); the delegate is held weakly.
   bool loadSettings(std::weak_ptr<LoadSettingsDelegate> delegate);

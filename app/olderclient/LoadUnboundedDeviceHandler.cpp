@@ -14,9 +14,9 @@ bool LoadUnboundedDeviceHandler::loadUnboundedDevice(Completion completion) {
   deviceUuid_.reset();
   devicePassword_.reset();
   auto device = platform::DeviceInfo::current();
-  auto request = requestWithUrlString(OlderRequest::apiUrl(
-      "/devices/unbounded?platform=IOS&modelName=" + platform::percentEncodeQueryValue(device.model) +
-      "&osVersion=" + platform::percentEncodeQueryValue(device.systemVersion)));
+  auto request = requestWithUrlString(
+      apiUrl("/devices/unbounded?platform=IOS&modelName=" + platform::percentEncodeQueryValue(device.model) +
+             "&osVersion=" + platform::percentEncodeQueryValue(device.systemVersion)));
   if (!request) return false;
   completionHandler_ = std::move(completion);
   if (connectionWithRequest(*request)) return true;

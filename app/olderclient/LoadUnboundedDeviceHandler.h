@@ -16,7 +16,10 @@ class LoadUnboundedDeviceHandler : public URLConnectionHandler {
   using Completion =
       std::function<void(std::optional<std::string> deviceUuid, std::optional<std::string> devicePassword)>;
 
-  LoadUnboundedDeviceHandler() { fixConnectionTimeout(); }
+  explicit LoadUnboundedDeviceHandler(std::shared_ptr<OlderClientSession> session)
+      : URLConnectionHandler(std::move(session)) {
+    fixConnectionTimeout();
+  }
 
   /// NO while a lookup runs (the completion is then neither held nor called) or without a usable
   /// server URL; otherwise the completion is called once, with (none, none) on any failure.

@@ -33,7 +33,7 @@ bool LoginHandler::loginWithUser(const std::optional<std::string>&, const std::o
 
 void LoginHandler::prepareUrlRequest(platform::URLRequest& request) const {
   platform::RunLoop::assertMainThread();
-  olderClientSession().prepareUrlRequest(request);
+  session()->prepareUrlRequest(request);
 }
 
 bool LoginHandler::checkResponse(const URLConnection& connection, bool) {
@@ -57,14 +57,14 @@ bool LoginHandler::isLoggedIn() const {
   platform::RunLoop::assertMainThread();
   if (loginFailed_) return false;
   if (hasCookies()) return true;
-  return olderClientSession().isLoggedInManaged();
+  return session()->isLoggedInManaged();
 }
 
 bool LoginHandler::shouldLogOut() const {
   platform::RunLoop::assertMainThread();
   if (hasCookies()) return true;
-  auto& session = olderClientSession();
-  return session.isShared() && !session.needsSharedDeviceLogin();
+  const auto current = session();
+  return current->isShared() && !current->needsSharedDeviceLogin();
 }
 
 }  // namespace brenvold

@@ -9,6 +9,7 @@ namespace brenvold {
 /// only, answers judged by the table of `OlderAnswerKind`, no server, no list, no newer session.
 class NullOlderClientSession : public OlderClientSession {
  public:
+  UserLifetime::Token token() const override { return {}; }
   double connectionTimeout() const override { return 60.0; }
   std::optional<std::string> serverUrl() const override { return std::nullopt; }
   void prepareUrlRequest(platform::URLRequest& request) const override;

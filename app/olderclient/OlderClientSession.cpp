@@ -5,7 +5,6 @@
 #include "app/olderclient/OlderAnswerStatus.h"
 #include "app/olderclient/URLConnection.h"
 #include "app/olderclient/URLRequestUserAgent.h"
-#include "app/support/Installed.h"
 
 namespace brenvold {
 
@@ -30,21 +29,6 @@ brenvoldkit::LoginObject NullOlderClientSession::createLoginObject(const std::op
         std::vector{brenvoldkit::AcceptedTerm{brenvoldkit::TermAction::accept, termsType, termsVersion}};
   }
   return login;
-}
-
-Installed<std::shared_ptr<OlderClientSession>>& olderClientSessionSlot() {
-  static auto* slot = new Installed<std::shared_ptr<OlderClientSession>>();
-  return *slot;
-}
-
-OlderClientSession& olderClientSession() {
-  static NullOlderClientSession fallback;
-  auto session = olderClientSessionSlot().get();
-  return session ? *session : fallback;
-}
-
-void setOlderClientSession(std::shared_ptr<OlderClientSession> session) {
-  olderClientSessionSlot().set(std::move(session));
 }
 
 }  // namespace brenvold

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "app/support/Installed.h"
+#include "app/support/UserLifetime.h"
 #include "kit/accounts/LoginObject.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/URLRequest.h"
@@ -27,14 +27,16 @@ struct CatalogueVersionFacts {
   std::uint64_t allowedAppstoreOperations = 0;
 };
 
-/// The session as the older HTTP client, its login handlers and its loaders see it: the
-/// coordinator's configuration, request preparation and response check, its catalogue, and the
-/// newer session's state. The session coordinator implements it and installs itself with
-/// `setOlderClientSession`; until then `NullOlderClientSession` answers. Main thread only.
+/// One user's session as the older HTTP client, its login handlers and its loaders see it: the
+/// configuration, request preparation and response check, the user's catalogue, and the newer
+/// session's state. Each user's session implements it and hands it to the handlers it makes;
+/// `NullOlderClientSession` is the session of nobody. Main thread only.
 class OlderClientSession {
  public:
   virtual ~OlderClientSession() = default;
 
+  /// A token of the user's session: the requests made for it end unanswered once the user has left.
+  virtual UserLifetime::Token token() const = 0;
   /// The configuration's connection timeout in seconds.
   virtual double connectionTimeout() const = 0;
   /// The login handler's server URL; none without a session.
@@ -75,12 +77,5 @@ class OlderClientSession {
   /// The uuid of the signed-in user of the current authorization.
   virtual std::optional<std::string> currentUserUuid() const = 0;
 };
-
-/// The installed session, or a `NullOlderClientSession`.
-OlderClientSession& olderClientSession();
-/// Installs the session (nullptr: back to the null one). The caller keeps it alive while installed.
-void setOlderClientSession(std::shared_ptr<OlderClientSession> session);
-/// Where `olderClientSession()` finds what was installed (see `Installed`).
-Installed<std::shared_ptr<OlderClientSession>>& olderClientSessionSlot();
 
 }  // namespace brenvold

@@ -7,13 +7,9 @@
 
 namespace brenvold::OlderRequest {
 
-std::string apiUrl(std::string_view path) { return apiUrl(olderClientSession(), path); }
-
 std::string apiUrl(const OlderClientSession& session, std::string_view path) {
   return serverUrl(session, std::string(brenvoldkit::BrenvoldApi::kApiPrefix) + std::string(path));
 }
-
-std::string serverUrl(std::string_view path) { return serverUrl(olderClientSession(), path); }
 
 std::string serverUrl(const OlderClientSession& session, std::string_view path) {
   return session.serverUrl().value_or("") + std::string(path);

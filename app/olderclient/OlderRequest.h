@@ -15,12 +15,10 @@ class OlderClientSession;
 /// segment, `platform::percentEncodeQueryValue` for a query value).
 namespace OlderRequest {
 
-/// The (installed or given) session's server URL + the kit's API prefix ("/brenvold/api/v1") +
-/// `path`. Without a server the text is relative, and a request for it fails when it is sent.
-std::string apiUrl(std::string_view path);
+/// The session's server URL + the kit's API prefix ("/brenvold/api/v1") + `path`. Without a server
+/// the text is relative, and a request for it fails when it is sent.
 std::string apiUrl(const OlderClientSession& session, std::string_view path);
 /// The session's server URL + `path`, for the server's paths beside the API.
-std::string serverUrl(std::string_view path);
 std::string serverUrl(const OlderClientSession& session, std::string_view path);
 
 /// A request for `url`: reload ignoring cached data, `timeout`, the session's preparation (device

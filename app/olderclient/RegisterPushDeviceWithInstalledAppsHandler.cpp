@@ -12,7 +12,7 @@ namespace brenvold {
 
 bool RegisterPushDeviceWithInstalledAppsHandler::sendInstalledApps(
     const std::optional<std::vector<AppVersion>>& versions, std::int32_t badgeCount) {
-  auto token = olderClientSession().apnToken();
+  auto token = session()->apnToken();
   if (!versions || isBusy() || !token || token->empty()) return false;
 
   nlohmann::json attributes = nlohmann::json::object();
@@ -25,7 +25,7 @@ bool RegisterPushDeviceWithInstalledAppsHandler::sendInstalledApps(
   if (lastUpload_ && *lastUpload_ == versionTexts) return false;
   lastUpload_ = versionTexts;
 
-  auto request = requestWithUrlString(OlderRequest::apiUrl("/push/devices/"));
+  auto request = requestWithUrlString(apiUrl("/push/devices/"));
   if (!request) return false;
   auto device = platform::DeviceInfo::current();
   const auto& bundle = platform::Bundle::main();

@@ -25,7 +25,10 @@ class RegisterPushDeviceWithInstalledAppsHandler : public URLConnectionHandler {
     bool installed = false;
   };
 
-  RegisterPushDeviceWithInstalledAppsHandler() { fixConnectionTimeout(); }
+  explicit RegisterPushDeviceWithInstalledAppsHandler(std::shared_ptr<OlderClientSession> session)
+      : URLConnectionHandler(std::move(session)) {
+    fixConnectionTimeout();
+  }
 
   /// NO without a list, while a registration runs, without a push token, or when nothing changed;
   /// else the registration starts. The push token is the session's current one.

@@ -18,16 +18,19 @@ class URLConnection::Events final : public platform::URLConnectionDelegate {
 
   std::optional<platform::URLRequest> willSendRequest(platform::URLConnection&, platform::URLRequest request,
                                                       const platform::HTTPURLResponse& redirectResponse) override {
+    if (userLeft()) return std::nullopt;
     auto& c = *owner_;
     if (!c.delegate_) return request;
     return c.delegate_->willSendRequest(c, std::move(request), redirectResponse);
   }
   void didReceiveResponse(platform::URLConnection&, const platform::HTTPURLResponse& response) override {
+    if (userLeft()) return;
     auto& c = *owner_;
     c.response_ = response;
     if (c.delegate_) c.delegate_->didReceiveResponse(c, response);
   }
   void didReceiveData(platform::URLConnection&, const platform::Data& data) override {
+    if (userLeft()) return;
     auto& c = *owner_;
     auto grown = static_cast<std::int64_t>(c.dataLength_) + static_cast<std::int64_t>(data.size());
     c.dataLength_ = static_cast<std::int32_t>(std::min<std::int64_t>(grown, std::numeric_limits<std::int32_t>::max()));
@@ -46,11 +49,13 @@ class URLConnection::Events final : public platform::URLConnectionDelegate {
     if (c.delegate_) c.delegate_->didReceiveData(c, data);
   }
   void didFinishLoading(platform::URLConnection&) override {
+    if (userLeft()) return;
     auto owner = std::move(owner_);
     auto delegate = std::move(owner->delegate_);
     if (delegate) delegate->connectionDidFinishLoading(*owner);
   }
   void didFailWithError(platform::URLConnection&, const platform::NetworkError& error) override {
+    if (userLeft()) return;
     auto owner = std::move(owner_);
     owner->error_ = error;
     auto delegate = std::move(owner->delegate_);
@@ -58,11 +63,20 @@ class URLConnection::Events final : public platform::URLConnectionDelegate {
   }
 
  private:
+  /// The user the request was made for has left: it ends as if cancelled.
+  bool userLeft() {
+    if (!owner_ || owner_->forUser_.current()) return !owner_;
+    auto owner = std::move(owner_);
+    owner->cancel();
+    return true;
+  }
+
   std::shared_ptr<URLConnection> owner_;
 };
 
-URLConnection::URLConnection(platform::URLRequest request, std::shared_ptr<URLConnectionDelegate> delegate)
-    : request_(std::move(request)), delegate_(std::move(delegate)) {}
+URLConnection::URLConnection(platform::URLRequest request, std::shared_ptr<URLConnectionDelegate> delegate,
+                             UserLifetime::Token forUser)
+    : request_(std::move(request)), forUser_(std::move(forUser)), delegate_(std::move(delegate)) {}
 
 URLConnection::~URLConnection() {
   if (connection_) connection_->cancel();
@@ -70,8 +84,9 @@ URLConnection::~URLConnection() {
 
 std::shared_ptr<URLConnection> URLConnection::create(platform::URLRequest request,
                                                      std::shared_ptr<URLConnectionDelegate> delegate,
-                                                     bool startImmediately) {
-  std::shared_ptr<URLConnection> connection(new URLConnection(std::move(request), std::move(delegate)));
+                                                     UserLifetime::Token forUser, bool startImmediately) {
+  std::shared_ptr<URLConnection> connection(
+      new URLConnection(std::move(request), std::move(delegate), std::move(forUser)));
   if (startImmediately) connection->start();
   return connection;
 }
@@ -79,7 +94,7 @@ std::shared_ptr<URLConnection> URLConnection::create(platform::URLRequest reques
 std::shared_ptr<URLConnection> URLConnection::createDownload(platform::URLRequest request,
                                                              std::shared_ptr<URLConnectionDelegate> delegate,
                                                              std::string filename) {
-  std::shared_ptr<URLConnection> connection(new URLConnection(std::move(request), std::move(delegate)));
+  std::shared_ptr<URLConnection> connection(new URLConnection(std::move(request), std::move(delegate), {}));
   connection->filename_ = std::move(filename);
   connection->start();
   return connection;

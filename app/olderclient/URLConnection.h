@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/support/UserLifetime.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/HTTPURLResponse.h"
 #include "platform/foundation/NetworkError.h"
@@ -47,7 +48,9 @@ class URLConnectionDelegate {
 
 /// One request of the older HTTP client: buffers the answer (or, in download mode, writes it to
 /// "<filename>.tmp" and moves it to `filename` on status 200) and tells its delegate. It holds the
-/// delegate strongly until the load ends or is cancelled, and keeps itself alive while loading.
+/// delegate strongly until the load ends or is cancelled, and keeps itself alive while loading. A
+/// request made for a user (`forUser`) ends as if cancelled once that user has left: the delegate
+/// hears nothing of its answer.
 /// Callbacks arrive on the run loop of the thread that started it (the main loop in the
 /// application). Nothing of its answers goes into a response cache.
 class URLConnection : public std::enable_shared_from_this<URLConnection> {
@@ -55,7 +58,7 @@ class URLConnection : public std::enable_shared_from_this<URLConnection> {
   /// Starts at once unless `startImmediately` is false (then `start()` later).
   static std::shared_ptr<URLConnection> create(platform::URLRequest request,
                                                std::shared_ptr<URLConnectionDelegate> delegate,
-                                               bool startImmediately = true);
+                                               UserLifetime::Token forUser = {}, bool startImmediately = true);
   /// Download mode, started at once: any file at `filename` and at the temporary path is removed
   /// first; a non-200 answer or a failure leaves neither.
   static std::shared_ptr<URLConnection> createDownload(platform::URLRequest request,
@@ -92,9 +95,11 @@ class URLConnection : public std::enable_shared_from_this<URLConnection> {
 
  private:
   class Events;
-  URLConnection(platform::URLRequest request, std::shared_ptr<URLConnectionDelegate> delegate);
+  URLConnection(platform::URLRequest request, std::shared_ptr<URLConnectionDelegate> delegate,
+                UserLifetime::Token forUser);
 
   platform::URLRequest request_;
+  UserLifetime::Token forUser_;
   std::shared_ptr<URLConnectionDelegate> delegate_;
   std::shared_ptr<platform::URLConnection> connection_;
   std::optional<platform::Data> responseData_;

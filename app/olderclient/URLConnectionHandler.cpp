@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/olderclient/URLConnectionHandler.h"
 
-#include "app/olderclient/OlderClientSession.h"
+#include "app/olderclient/NullOlderClientSession.h"
 #include "app/olderclient/OlderRequest.h"
 #include "app/olderclient/URLRequestUserAgent.h"
 #include "app/support/DeviceUtility.h"
@@ -43,35 +43,51 @@ std::vector<std::string> answerParts(URLConnection& connection) {
 
 }  // namespace
 
+URLConnectionHandler::URLConnectionHandler(std::shared_ptr<OlderClientSession> session)
+    : session_(session), forUser_(session ? session->token() : UserLifetime::Token()) {}
+
 URLConnectionHandler::~URLConnectionHandler() {
   if (urlConnection_) urlConnection_->cancel();
 }
 
+std::shared_ptr<OlderClientSession> URLConnectionHandler::session() const {
+  static const auto nobody = std::make_shared<NullOlderClientSession>();
+  auto session = session_.lock();
+  return session ? session : nobody;
+}
+
 float URLConnectionHandler::connectionTimeout() const {
   if (fixedTimeout_) return *fixedTimeout_;
-  return static_cast<float>(olderClientSession().connectionTimeout());
+  return static_cast<float>(session()->connectionTimeout());
 }
 
 void URLConnectionHandler::fixConnectionTimeout() {
-  fixedTimeout_ = static_cast<float>(olderClientSession().connectionTimeout());
+  fixedTimeout_ = static_cast<float>(session()->connectionTimeout());
 }
 
 std::optional<platform::URLRequest> URLConnectionHandler::requestWithUrlString(const std::string& urlString) const {
   platform::RunLoop::assertMainThread();
   auto url = platform::URL::fromString(urlString);
   if (!url) return std::nullopt;
-  return OlderRequest::prepared(std::move(*url), platform::Seconds(connectionTimeout()), olderClientSession());
+  return OlderRequest::prepared(std::move(*url), platform::Seconds(connectionTimeout()), *session());
 }
 
 std::optional<platform::URLRequest> URLConnectionHandler::apiRequest(std::string_view path) const {
-  if (!olderClientSession().serverUrl()) return std::nullopt;
-  return requestWithUrlString(OlderRequest::apiUrl(path));
+  if (!session()->serverUrl()) return std::nullopt;
+  return requestWithUrlString(apiUrl(path));
+}
+
+std::string URLConnectionHandler::apiUrl(std::string_view path) const { return OlderRequest::apiUrl(*session(), path); }
+
+std::string URLConnectionHandler::serverUrl(std::string_view path) const {
+  return OlderRequest::serverUrl(*session(), path);
 }
 
 std::shared_ptr<URLConnection> URLConnectionHandler::connectionWithRequest(const platform::URLRequest& request) {
   platform::RunLoop::assertMainThread();
-  if (urlConnection_) return nullptr;
-  urlConnection_ = URLConnection::create(request, shared_from_this());
+  // Nothing more is asked for a user who has left.
+  if (urlConnection_ || !forUser_.current()) return nullptr;
+  urlConnection_ = URLConnection::create(request, shared_from_this(), forUser_);
   return urlConnection_;
 }
 
@@ -86,8 +102,8 @@ std::optional<platform::URLRequest> URLConnectionHandler::willSendRequest(URLCon
   return request;
 }
 
-bool URLConnectionHandler::answerSucceeded(const URLConnection& connection, bool logout) {
-  return olderClientSession().checkResponse(connection, logout);
+bool URLConnectionHandler::answerSucceeded(const URLConnection& connection, bool logout) const {
+  return session()->checkResponse(connection, logout);
 }
 
 std::string applicationLocale() { return DeviceUtility::currentLocale().value_or("en"); }

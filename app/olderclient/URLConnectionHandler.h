@@ -7,22 +7,29 @@
 #include <string_view>
 
 #include "app/olderclient/URLConnection.h"
+#include "app/support/UserLifetime.h"
 
 namespace brenvold {
 
-/// The base of the older request handlers. A handler runs one request at a time: it builds the
-/// request in the one fixed way (`requestWithUrlString`), starts it with itself as delegate, judges
-/// the answer through the session's response check (`answerSucceeded`) and hands its model, or
-/// none on any failure, to its own delegate or completion. Handlers live in shared pointers: the
-/// running connection holds its handler until the request ends. Main thread only.
+class OlderClientSession;
+
+/// The base of the older request handlers. A handler belongs to the session it is made for (a
+/// signed-in user's): it builds its requests in the one fixed way (`requestWithUrlString`) with that
+/// session's server and preparation, starts them for that user, judges each answer through the
+/// session's response check (`answerSucceeded`) and hands its model, or none on any failure, to its
+/// own delegate or completion. Once the user has left, an answer reaches nobody (see `URLConnection`).
+/// Handlers live in shared pointers: the running connection holds its handler until the request
+/// ends. Main thread only.
 class URLConnectionHandler : public URLConnectionDelegate, public std::enable_shared_from_this<URLConnectionHandler> {
  public:
-  /// A new handler of the given class.
+  /// A new handler of the given class for `session`.
   template <class Handler>
-  static std::shared_ptr<Handler> handler() {
-    return std::make_shared<Handler>();
+  static std::shared_ptr<Handler> handler(std::shared_ptr<OlderClientSession> session) {
+    return std::make_shared<Handler>(std::move(session));
   }
 
+  /// A handler for `session`'s user.
+  explicit URLConnectionHandler(std::shared_ptr<OlderClientSession> session);
   ~URLConnectionHandler() override;
 
   /// GET request for the URL text: reload ignoring cached data, the handler's timeout, the
@@ -32,6 +39,10 @@ class URLConnectionHandler : public URLConnectionDelegate, public std::enable_sh
   /// `requestWithUrlString` for the session's server URL + the API prefix + `path` (outside text in
   /// it percent-encoded); none without a server.
   std::optional<platform::URLRequest> apiRequest(std::string_view path) const;
+  /// The session's server URL + the API prefix + `path` (see `OlderRequest::apiUrl`).
+  std::string apiUrl(std::string_view path) const;
+  /// The session's server URL + `path`.
+  std::string serverUrl(std::string_view path) const;
   /// Starts the request with this handler as delegate; none (and nothing started) while a
   /// request of this handler runs.
   std::shared_ptr<URLConnection> connectionWithRequest(const platform::URLRequest& request);
@@ -41,23 +52,27 @@ class URLConnectionHandler : public URLConnectionDelegate, public std::enable_sh
   bool isBusy() const { return urlConnection_ != nullptr; }
   /// The session's connection timeout in seconds, read now, or the one fixed at creation.
   float connectionTimeout() const;
+  /// The session the handler was made for; a session of nobody once that one is gone.
+  std::shared_ptr<OlderClientSession> session() const;
 
   /// Follows the redirect and logs it.
   std::optional<platform::URLRequest> willSendRequest(URLConnection& connection, platform::URLRequest request,
                                                       const platform::HTTPURLResponse& redirectResponse) override;
 
  protected:
-  URLConnectionHandler() = default;
   /// For the handlers that take the timeout once, when they are made.
   void fixConnectionTimeout();
   /// The session's judgement of a complete answer.
-  static bool answerSucceeded(const URLConnection& connection, bool logout = false);
+  bool answerSucceeded(const URLConnection& connection, bool logout = false) const;
   /// Drops the connection without cancelling it (it has ended).
   void dropConnection() { urlConnection_.reset(); }
   /// Used in the redirect log line.
   virtual std::string_view logName() const { return ""; }
 
  private:
+  // Held weakly: the session holds its handlers.
+  std::weak_ptr<OlderClientSession> session_;
+  UserLifetime::Token forUser_;
   std::shared_ptr<URLConnection> urlConnection_;
   std::optional<float> fixedTimeout_;
 };

@@ -13,7 +13,7 @@ namespace brenvold {
 /// Sends this device's properties (push state, bound app, push token) to the server.
 class UpdateDeviceHandler : public DeviceRequestHandler {
  public:
-  static std::shared_ptr<UpdateDeviceHandler> handler() { return URLConnectionHandler::handler<UpdateDeviceHandler>(); }
+  using DeviceRequestHandler::DeviceRequestHandler;
 
   /// PUT of the properties as JSON; NO without a uuid or properties, or while a request runs
   /// (the completion is then neither held nor called).

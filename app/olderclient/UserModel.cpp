@@ -3,6 +3,7 @@
 
 #include <regex>
 
+#include "app/olderclient/NullOlderClientSession.h"
 #include "app/olderclient/ServerSettingsModel.h"
 #include "app/support/JsonHelper.h"
 #include "app/support/StringHelpers.h"
@@ -22,7 +23,9 @@ std::optional<std::string> nonEmptyText(const nlohmann::json& role, std::string_
 
 }  // namespace
 
-UserModel::UserModel(const nlohmann::json& json, const std::optional<std::string>& serverVersion) {
+UserModel::UserModel(const nlohmann::json& json, const std::optional<std::string>& serverVersion,
+                     std::weak_ptr<const OlderClientSession> userSession)
+    : session_(std::move(userSession)) {
   if (json.is_object() && json.contains("roles") && json["roles"].is_array()) {
     for (const auto& role : json["roles"]) {
       if (!role.is_object()) continue;
@@ -35,7 +38,7 @@ UserModel::UserModel(const nlohmann::json& json, const std::optional<std::string
       if (auto name = nonEmptyText(role, "name")) roles_[*uuid] = *name;
     }
   }
-  auto settings = olderClientSession().serverSettings();
+  auto settings = session()->serverSettings();
   allowAppstoreSearch_ = isAppstoreUser_ && !(settings && settings->hideAppRequester());
 
   static const std::regex pattern(R"(^\d+\.\d{1,4}(\.\d{1,4})?$)");
@@ -74,14 +77,20 @@ bool UserModel::showAppstore() const {
   return isAppstoreUser_;
 }
 
+std::shared_ptr<const OlderClientSession> UserModel::session() const {
+  static const auto nobody = std::make_shared<const NullOlderClientSession>();
+  auto session = session_.lock();
+  return session ? session : nobody;
+}
+
 bool UserModel::couldReadApplications() const { return versionHasSplitPermissions() || isAppstoreUser_; }
 
 bool UserModel::hasAllowedAppstoreOperationOnAnyApp(std::uint64_t operation) const {
-  return olderClientSession().anyListedVersion([operation](const Version& v) { return allows(v, operation); });
+  return session()->anyListedVersion([operation](const Version& v) { return allows(v, operation); });
 }
 
 bool UserModel::hasApplicationReviewWorkflow(const Version& version) const {
-  return olderClientSession().reviewWorkflowActive() && version.hasWorkflowStep;
+  return session()->reviewWorkflowActive() && version.hasWorkflowStep;
 }
 
 bool UserModel::isAllowedToApprove(const Version& version) const {
@@ -139,7 +148,7 @@ bool UserModel::isApplicationAllowedToRejectWorkflowWithoutSplitpermissions(cons
 
 bool UserModel::isAssignedTo(const Version& version) const {
   if (!version.hasWorkflowStep) return true;
-  auto user = olderClientSession().currentUserUuid();
+  auto user = session()->currentUserUuid();
   if (version.assigneeUuid && user && *version.assigneeUuid == *user) return true;
   return version.assigneeUuid && roles_.contains(*version.assigneeUuid);
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,8 +35,10 @@ class UserModel {
   static constexpr std::uint64_t kApproveVersion = 1ull << 39;
   static constexpr std::uint64_t kRejectVersion = 1ull << 40;
 
-  /// `json` is the current-authorization answer; `serverVersion` the "X-Brenvold-Version" header.
-  UserModel(const nlohmann::json& json, const std::optional<std::string>& serverVersion);
+  /// `json` is the current-authorization answer; `serverVersion` the "X-Brenvold-Version" header;
+  /// `session` the user's, whose settings, review workflow and app list the rights read.
+  UserModel(const nlohmann::json& json, const std::optional<std::string>& serverVersion,
+            std::weak_ptr<const OlderClientSession> session = {});
 
   /// Greater, or equal when `orEqual`; minor parts compare as integers (3.111 is after 3.52).
   static bool checkThatMajorVersion(std::int32_t major, std::int32_t minor, std::int32_t baseMajor,
@@ -79,9 +82,12 @@ class UserModel {
   bool isAllowedToReadReviewVersion(const Version& version) const;
 
  private:
+  /// The user's session; a session of nobody once it is gone.
+  std::shared_ptr<const OlderClientSession> session() const;
   bool reviewerOrAdmin() const { return isReviewer_ || isAdmin_; }
   bool developerOrAdmin() const { return isDeveloper_ || isAdmin_; }
 
+  std::weak_ptr<const OlderClientSession> session_;
   bool isDeveloper_ = false;
   bool isReviewer_ = false;
   bool isAppstoreUser_ = false;

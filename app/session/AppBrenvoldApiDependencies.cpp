@@ -4,39 +4,53 @@
 #include <mutex>
 
 #include "app/session/AppSettings.h"
+#include "app/session/DataManager.h"
 #include "app/session/DataManagerProtocol.h"
 #include "app/session/ModernDataManager.h"
+#include "app/session/UserSession.h"
 
 namespace brenvold {
 
-void AppBrenvoldApiDependencies::setup() {
-  brenvoldkit::setupBrenvoldApi(std::make_shared<AppBrenvoldApiDependencies>());
+void AppBrenvoldApiDependencies::setup(const std::shared_ptr<const DataManager>& coordinator) {
+  std::weak_ptr<const DataManager> weak = coordinator;
+  brenvoldkit::setupBrenvoldApi(std::make_shared<AppBrenvoldApiDependencies>(
+      [weak]() -> User {
+        const auto manager = weak.lock();
+        auto user = manager ? manager->currentUser() : nullptr;
+        if (!user) return {};
+        auto newer = user->newer();
+        return {std::move(user), std::move(newer)};
+      },
+      coordinator->settings()));
 }
 
 platform::Seconds AppBrenvoldApiDependencies::requestTimeout() const {
-  auto coordinator = sharedDataManager();
-  return platform::Seconds(coordinator ? coordinator->connectionTimeout() : kDefaultRequestTimeout);
+  const auto user = user_();
+  return platform::Seconds(user.session ? user.session->connectionTimeout() : kDefaultRequestTimeout);
 }
 
 std::optional<std::string> AppBrenvoldApiDependencies::primaryServerUrl() const {
-  auto coordinator = sharedDataManager();
-  return coordinator ? coordinator->serverUrl() : std::nullopt;
+  const auto user = user_();
+  return user.session ? user.session->serverUrl() : std::nullopt;
 }
 
 void AppBrenvoldApiDependencies::prepare(platform::URLRequest& urlRequest) const {
-  ModernDataManager::instance()->addDeviceHeaders(urlRequest);
-  if (auto coordinator = sharedDataManager()) coordinator->prepareUrlRequest(urlRequest);
+  const auto user = user_();
+  if (user.newer) user.newer->addDeviceHeaders(urlRequest);
+  if (user.session) user.session->prepareUrlRequest(urlRequest);
 }
 
 std::shared_ptr<platform::URLSession> AppBrenvoldApiDependencies::urlSession() const {
+  const auto user = user_();
+  if (!user.newer) return nullptr;
   // The kit may start a request off the main thread: the lazy creation happens once.
   static std::mutex mutex;
   std::lock_guard lock(mutex);
-  return ModernDataManager::instance()->sessionCreatingIfNeeded();
+  return user.newer->sessionCreatingIfNeeded();
 }
 
 std::optional<std::string> AppBrenvoldApiDependencies::fallbackServerUrl() const {
-  return AppSettings::instance()->managedServerUrl();
+  return settings_ ? settings_->managedServerUrl() : std::nullopt;
 }
 
 bool isLocalhost(const platform::URL& url) {

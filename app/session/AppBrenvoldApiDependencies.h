@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,26 +11,46 @@
 
 namespace brenvold {
 
-/// What the application answers to the kit, computed on every call from the session singletons
-/// (the coordinator through `sharedDataManager()`, `ModernDataManager::instance()`,
-/// `AppSettings::instance()`); nothing is cached here.
+class AppSettings;
+class DataManager;
+class DataManagerProtocol;
+class ModernDataManager;
+
+/// What the application answers to the kit, computed on every call from the session of the user
+/// whose session runs then (`Source`); nothing is cached here.
 class AppBrenvoldApiDependencies : public brenvoldkit::BrenvoldApiDependencies {
  public:
   static constexpr double kDefaultRequestTimeout = 60.0;
 
-  /// Registers one instance with the kit; launch calls it before anything else.
-  static void setup();
+  /// The user's session (server, time-out, request preparation) and its newer session state (URL
+  /// session, device headers); parts missing where there is no user.
+  struct User {
+    std::shared_ptr<DataManagerProtocol> session;
+    std::shared_ptr<ModernDataManager> newer;
+  };
+  using Source = std::function<User()>;
+
+  /// Registers one instance over the user of `coordinator` with the kit; the program calls it
+  /// before anything else.
+  static void setup(const std::shared_ptr<const DataManager>& coordinator);
+
+  AppBrenvoldApiDependencies(Source user, std::shared_ptr<AppSettings> settings)
+      : user_(std::move(user)), settings_(std::move(settings)) {}
 
   /// The branding configuration's connection timeout, else 60 s.
   platform::Seconds requestTimeout() const override;
   /// The server URL of the current login.
   std::optional<std::string> primaryServerUrl() const override;
-  /// The device headers bound to their origins, then the coordinator's additions.
+  /// The device headers bound to their origins, then the session's additions.
   void prepare(platform::URLRequest& urlRequest) const override;
   /// The newer session's URL session, made on first use and kept there.
   std::shared_ptr<platform::URLSession> urlSession() const override;
   /// The enrolment server URL.
   std::optional<std::string> fallbackServerUrl() const override;
+
+ private:
+  Source user_;
+  std::shared_ptr<AppSettings> settings_;
 };
 
 /// Whether the URL's host is exactly "localhost" or "127.0.0.1".

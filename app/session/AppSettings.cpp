@@ -361,11 +361,9 @@ void AppSettings::clearKeychain() {
   deviceItemsWereAbsent_ = true;
 }
 
-bool AppSettings::groupAppsByCategory() {
-  auto& defaults = instance()->defaults();
+bool AppSettings::groupAppsByCategory(std::optional<bool> useCategories) {
+  auto& defaults = this->defaults();
   if (defaults.objectForKey("groupAppsByCategory")) return defaults.boolForKey("groupAppsByCategory");
-  auto dataManager = sharedDataManager();
-  auto useCategories = dataManager ? dataManager->serverSettingsUseCategories() : std::nullopt;
   if (!useCategories) return false;
   defaults.setBool(*useCategories, "groupAppsByCategory");
   return *useCategories;

@@ -115,8 +115,9 @@ class AppSettings {
   /// Deletes the sync marker and the three device items, in that order.
   void clearKeychain();
 
-  /// The stored switch, else the session's server settings (stored once known), else false.
-  static bool groupAppsByCategory();
+  /// The stored switch, else `serverUseCategories` of the session's server settings (stored once
+  /// known), else false.
+  bool groupAppsByCategory(std::optional<bool> serverUseCategories);
   static void setDontShowTermsWithSha1(const Text& sha1);
   /// With a managed configuration only its flag counts; otherwise the defaults' flag.
   static bool hideDataCollectionHint();

@@ -119,9 +119,11 @@ std::shared_ptr<AppVersionModel> AppVersionModel::initWithJson(const Json& v, co
   options.allowFragments = true;
   auto version = platform::decodeJsonText<OlderObject<AppListVersion>>(platform::dumpJson(v), options);
   auto app = platform::decodeJsonText<OlderObject<AppListApp>>(platform::dumpJson(a), options);
+  const auto session = dataManager.lock();
+  const auto older = session ? session->olderClient() : nullptr;
   return initWithRecord(version ? std::move(version).value().record : AppListVersion{},
                         app ? app.value().record : AppListApp{}, defaultRank, std::move(dataManager),
-                        olderClientSession().serverUrl());
+                        older ? older->serverUrl() : std::nullopt);
 }
 
 std::shared_ptr<AppVersionModel> AppVersionModel::initWithRecord(AppListVersion&& v, const AppListApp& a,
@@ -278,8 +280,8 @@ Json AppVersionModel::informationJson() const {
     developer += **part;
   }
   if (!developer.empty()) add(localizedStringForKey("Developer"), developer);
-  const auto session = CatalogSession::instance();
-  if (session && session->useCategories() && !categories().empty()) {
+  const auto current = session();
+  if (current && current->useCategories() && !categories().empty()) {
     std::string joined;
     for (const auto& category : categories()) joined += (joined.empty() ? "" : "\n") + category;
     add(localizedStringForKey("Categories"), joined);
@@ -327,8 +329,8 @@ bool AppVersionModel::isDeviceSupportedByApp() const {
 bool AppVersionModel::isExpired() const {
   const auto& expiry = expirationDate();
   if (!expiry) return false;
-  const auto session = CatalogSession::instance();
-  const Date now = session ? session->currentDate() : std::chrono::system_clock::now();
+  const auto current = session();
+  const Date now = current ? current->currentDate() : std::chrono::system_clock::now();
   return now >= *expiry;
 }
 
@@ -336,8 +338,8 @@ bool AppVersionModel::canOpen() const { return (type_ == "WEBCLIP" || type_ == "
 
 bool AppVersionModel::isActionRunning() const {
   if (connection_) return true;
-  const auto session = CatalogSession::instance();
-  return session && session->isInstallingApp(*this);
+  const auto current = session();
+  return current && current->isInstallingApp(*this);
 }
 
 bool AppVersionModel::canInstallNativeApp() const {
@@ -349,37 +351,37 @@ bool AppVersionModel::canInstallNativeApp() const {
 bool AppVersionModel::isStatusReadyToRelease() const {
   const auto& step = workflowStep();
   if (!step) return false;
-  const auto session = CatalogSession::instance();
-  const auto workflow = session ? session->reviewWorkflowModel() : nullptr;
+  const auto current = session();
+  const auto workflow = current ? current->reviewWorkflowModel() : nullptr;
   return workflow && workflow->workflowActive() && step->type == ReviewWorkflowStepModel::kReadyToRelease;
 }
 
 std::int64_t AppVersionModel::detectInstallationStatus() const {
-  const auto session = CatalogSession::instance();
-  return session ? session->detectInstallationStatus(*this) : CatalogSession::kNotInstalled;
+  const auto current = session();
+  return current ? current->detectInstallationStatus(*this) : CatalogSession::kNotInstalled;
 }
 
 bool AppVersionModel::open() {
   if (!canOpen()) return false;
-  const auto session = CatalogSession::instance();
-  if (!session) return false;
+  const auto current = session();
+  if (!current) return false;
   const std::string& url = *linkUrl_;
-  if (type_ == "WEBCLIP") return session->canOpenURL(url) && session->openURL(url);
+  if (type_ == "WEBCLIP") return current->canOpenURL(url) && current->openURL(url);
   // PUBLIC
-  if (!session->canOpenURL(url)) return false;
-  if (session->openURL(url)) return true;
+  if (!current->canOpenURL(url)) return false;
+  if (current->openURL(url)) return true;
   if (url.rfind("itms:", 0) == 0 || url.rfind("ITMS:", 0) == 0) {
     std::string retry = url;
     if (const auto at = retry.find("itms://"); at != std::string::npos) retry.replace(at, 7, "https://");
-    return session->openURL(retry);
+    return current->openURL(retry);
   }
   return true;
 }
 
 bool AppVersionModel::installApplication() {
   if (!canInstallNativeApp()) return false;
-  const auto session = CatalogSession::instance();
-  return session && session->installApp(shared_from_this());
+  const auto current = session();
+  return current && current->installApp(shared_from_this());
 }
 
 std::shared_ptr<AppVersionModel> AppVersionModel::getAppVersionModel(const std::string& versionText) {
@@ -425,7 +427,7 @@ bool AppVersionModel::canDoAction() const {
 
 void AppVersionModel::validateActionType() {
   actionTypes_ = ActionTypes();
-  const auto instance = CatalogSession::instance();
+  const auto instance = session();
   if (type_ == "WEBCLIP") {
     if (instance && instance->webLinkAddToHomeScreenAsDefault()) {
       actionTypes_->add(ActionType::addHomeScreen);

@@ -55,15 +55,19 @@ std::string segment(const std::optional<std::string>& text) {
 
 bool AppVersionModel::startRequest(const std::string& urlText, const std::optional<Json>& body,
                                    const std::string& method, std::int32_t requestState) {
-  if (!olderClientSession().serverUrl()) return false;
+  const auto current = session();
+  const auto older = current ? current->olderClient() : nullptr;
+  if (!older || !older->serverUrl()) return false;
   auto url = platform::URL::fromString(urlText);
   if (!url) return false;
-  auto request = OlderRequest::prepared(
-      *url, platform::Seconds(static_cast<float>(olderClientSession().connectionTimeout())), olderClientSession());
+  auto request =
+      OlderRequest::prepared(*url, platform::Seconds(static_cast<float>(older->connectionTimeout())), *older);
   URLRequestUserAgent::setJsonBody(request, body, method);
   cancelRequest();
   requestState_ = requestState;
-  connection_ = URLConnection::create(std::move(request), std::make_shared<ConnectionEvents>(weak_from_this()));
+  // The request is the user's: it ends unanswered once the user has left.
+  connection_ =
+      URLConnection::create(std::move(request), std::make_shared<ConnectionEvents>(weak_from_this()), older->token());
   return connection_ != nullptr;
 }
 
@@ -104,8 +108,12 @@ bool AppVersionModel::sendReviewRequest(const char* action, const std::string& c
   editDecision().lastRequestFailed = false;
   Json body = {{"releaseStatus", releaseStatus}};
   if (alwaysComment || !comment.empty()) body["comment"] = comment;
-  return startRequest(OlderRequest::apiUrl("/apps/" + segment(appUuid_) + "/versions/" + segment(uuid_) + action), body,
-                      "PUT", requestState);
+  const auto current = session();
+  const auto older = current ? current->olderClient() : nullptr;
+  if (!older) return false;
+  return startRequest(
+      OlderRequest::apiUrl(*older, "/apps/" + segment(appUuid_) + "/versions/" + segment(uuid_) + action), body, "PUT",
+      requestState);
 }
 
 bool AppVersionModel::approveApplication(const std::string& comment, const std::string& releaseStatus) {
@@ -151,19 +159,19 @@ void AppVersionModel::responseReceived(URLConnection& connection) {
   }
   const std::string message = key ? stringWithFormat(localizedStringForKey(key), {name_.value_or("")}) : "";
   const auto status = connection.statusCode();
-  const auto session = CatalogSession::instance();
+  const auto current = session();
   // A refusal is said, never shown as done.
   if (answerSucceeds(OlderAnswerKind::decision, status)) {
     releaseStatus_ = destReleaseStatus();
     validateActionType();
-    if (session) {
-      session->showNotificationWithMessage(message);
-      if (const auto list = session->applicationList()) list->validateStatusForApp(shared_from_this());
-      session->reloadAppsAndInstalledApps();
+    if (current) {
+      current->showNotificationWithMessage(message);
+      if (const auto list = current->applicationList()) list->validateStatusForApp(shared_from_this());
+      current->reloadAppsAndInstalledApps();
     }
   } else {
     editDecision().lastRequestFailed = true;
-    if (session) session->showErrorAlert(localizedStringForKey("Error"), localizedStringForKey("ReviewRequestFailed"));
+    if (current) current->showErrorAlert(localizedStringForKey("Error"), localizedStringForKey("ReviewRequestFailed"));
   }
   postActionTypeChanged();
 }
@@ -172,8 +180,8 @@ void AppVersionModel::loadingFailed(URLConnection& connection) {
   if (connection.error()) OlderRequestLog::connectionFailure(*connection.error());
   connection_.reset();
   editDecision().lastRequestFailed = true;
-  if (const auto session = CatalogSession::instance()) {
-    session->showErrorAlert(localizedStringForKey("Error"), localizedStringForKey("ReviewRequestFailed"));
+  if (const auto current = session()) {
+    current->showErrorAlert(localizedStringForKey("Error"), localizedStringForKey("ReviewRequestFailed"));
   }
   postActionTypeChanged();
 }

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/session/ApplicationDownloadHandler.h"
 
-#include <mutex>
 #include <optional>
 
 #include "app/olderclient/OlderClientSession.h"
@@ -17,22 +16,11 @@ namespace brenvold {
 
 namespace {
 
-std::mutex& filterMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-std::optional<std::string>& cachedFilter() {
-  static std::optional<std::string> filter;
-  return filter;
-}
-
-nlohmann::ordered_json filterObject() {
+nlohmann::ordered_json filterObject(const std::shared_ptr<CatalogSession>& session) {
   using Json = nlohmann::ordered_json;
   Json filters = Json::array();
   filters.push_back({{"fieldName", "type"}, {"type", "stringEnum"}, {"values", {"NATIVE", "WEBCLIP", "PUBLIC"}}});
   filters.push_back({{"fieldName", "platforms"}, {"type", "string"}, {"value", "iOS"}});
-  const auto session = CatalogSession::instance();
   const auto user = session ? session->userRights() : nullptr;
   if (!user || !user->versionHasSplitPermissions()) {
     Json states = {"RELEASE"};
@@ -56,28 +44,22 @@ std::string requestLocale() {
   return locale;
 }
 
-std::string ApplicationDownloadHandler::applicationsFilter() {
-  std::lock_guard lock(filterMutex());
-  if (!cachedFilter()) {
-    const auto filter = filterObject();
+const std::string& ApplicationDownloadHandler::applicationsFilter() {
+  if (!filter_) {
+    const auto filter = filterObject(catalog_.lock());
     platform::Log::debug("catalog", [&] { return "Filter for loading apps: " + filter.dump(2); });
-    cachedFilter() = stringWithPercentEscape(filter.dump());
+    filter_ = stringWithPercentEscape(filter.dump());
   }
-  return *cachedFilter();
-}
-
-void ApplicationDownloadHandler::reset() {
-  std::lock_guard lock(filterMutex());
-  cachedFilter().reset();
+  return *filter_;
 }
 
 bool ApplicationDownloadHandler::loadApplicationList(std::weak_ptr<ApplicationDownloadDelegate> delegate) {
   if (isBusy()) return false;
   delegate_ = std::move(delegate);
-  const auto server = olderClientSession().serverUrl();
+  const auto server = session()->serverUrl();
   if (!server) return false;
-  const auto request = requestWithUrlString(OlderRequest::apiUrl(
-      "/apps?locale=" + platform::percentEncodeQueryValue(requestLocale()) + "&filter=" + applicationsFilter()));
+  const auto request = requestWithUrlString(
+      apiUrl("/apps?locale=" + platform::percentEncodeQueryValue(requestLocale()) + "&filter=" + applicationsFilter()));
   return request && connectionWithRequest(*request) != nullptr;
 }
 
@@ -101,7 +83,7 @@ void ApplicationDownloadHandler::connectionDidFinishLoading(URLConnection& conne
     if (applicationList_)
       applicationList_->reinitWithAnswer(text, room);
     else
-      applicationList_ = ApplicationListModel::initWithAnswer(text, CatalogSession::instance(), room);
+      applicationList_ = ApplicationListModel::initWithAnswer(text, catalog_, room);
   }
   dropConnection();
   report(applicationList_);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/olderclient/URLConnectionHandler.h"
@@ -16,17 +17,19 @@ class ApplicationDownloadDelegate {
   virtual void applicationListLoaded(const std::shared_ptr<ApplicationListModel>& list) = 0;
 };
 
-/// Loads the catalogue in one request, filtered to the app types and platform this client
-/// handles, and keeps the list it built between loads (a body that is not JSON re-reports it).
-/// One load at a time. Main thread only.
+/// Loads the catalogue of one user in one request, filtered to the app types and platform this
+/// client handles and to the user's rights, and keeps the list it built between loads (a body that
+/// is not JSON re-reports it). One load at a time. Main thread only.
 class ApplicationDownloadHandler : public URLConnectionHandler {
  public:
-  ApplicationDownloadHandler() { fixConnectionTimeout(); }
+  /// For the user whose sessions these are; the list's versions ask `catalog`.
+  ApplicationDownloadHandler(std::shared_ptr<OlderClientSession> session, std::weak_ptr<CatalogSession> catalog)
+      : URLConnectionHandler(std::move(session)), catalog_(std::move(catalog)) {
+    fixConnectionTimeout();
+  }
 
-  /// The escaped filter of the current user's rights, built once until `reset`.
-  static std::string applicationsFilter();
-  /// Drops the filter (at logout: the next user's rights shape the next one).
-  static void reset();
+  /// The escaped filter of the user's rights, built at the first load.
+  const std::string& applicationsFilter();
 
   /// False, with nothing changed, while a load runs.
   bool loadApplicationList(std::weak_ptr<ApplicationDownloadDelegate> delegate);
@@ -42,6 +45,8 @@ class ApplicationDownloadHandler : public URLConnectionHandler {
  private:
   void report(const std::shared_ptr<ApplicationListModel>& list);
 
+  std::weak_ptr<CatalogSession> catalog_;
+  std::optional<std::string> filter_;
   std::weak_ptr<ApplicationDownloadDelegate> delegate_;
   std::shared_ptr<ApplicationListModel> applicationList_;
 };

@@ -76,7 +76,9 @@ std::optional<Versions> ApplicationListModel::versionsOfAnswer(std::string_view 
                                                                std::size_t roomAfter) {
   Versions versions;
   std::int32_t rank = 0;
-  const auto server = olderClientSession().serverUrl();
+  const auto session = dataManager.lock();
+  const auto older = session ? session->olderClient() : nullptr;
+  const auto server = older ? older->serverUrl() : std::nullopt;
   const auto restart = [&] {
     versions.clear();
     rank = 0;

@@ -5,20 +5,12 @@
 
 #include "app/session/AppVersionModel.h"
 #include "app/session/ApplicationListModel.h"
+#include "app/session/CatalogSession.h"
 #include "app/session/PublicAppModel.h"
 #include "app/support/StringHelpers.h"
 #include "platform/foundation/LocalizableKey.h"
 
 namespace brenvold {
-
-namespace {
-
-std::shared_ptr<ApplicationListModel> currentList() {
-  const auto session = CatalogSession::instance();
-  return session ? session->applicationList() : nullptr;
-}
-
-}  // namespace
 
 void ApplicationsModel::addAppVersion(const std::shared_ptr<AppVersionModel>& version) {
   if (!version) return;
@@ -93,9 +85,8 @@ const char* titleKey(SelectAppListType type) {
 
 std::string title(SelectAppListType type) { return localizedStringForKey(titleKey(type)); }
 
-std::vector<std::shared_ptr<AppVersionModel>> appVersions(SelectAppListType type) {
-  const auto session = CatalogSession::instance();
-  const auto list = session ? session->applicationList() : nullptr;
+std::vector<std::shared_ptr<AppVersionModel>> appVersions(const CatalogSession& session, SelectAppListType type) {
+  const auto list = session.applicationList();
   if (!list) return {};
   switch (type) {
     case all:
@@ -112,7 +103,7 @@ std::vector<std::shared_ptr<AppVersionModel>> appVersions(SelectAppListType type
       return list->developmentApplications();
     case requestPublicApp: {
       std::vector<std::shared_ptr<AppVersionModel>> out;
-      for (const auto& app : session->requestedPublicApps()) out.push_back(app);
+      for (const auto& app : session.requestedPublicApps()) out.push_back(app);
       return out;
     }
     default:
@@ -122,8 +113,8 @@ std::vector<std::shared_ptr<AppVersionModel>> appVersions(SelectAppListType type
 
 }  // namespace AppListType
 
-std::vector<std::shared_ptr<AppVersionModel>> reviewAppVersions(const ReviewStep* step) {
-  const auto list = currentList();
+std::vector<std::shared_ptr<AppVersionModel>> reviewAppVersions(const CatalogSession& session, const ReviewStep* step) {
+  const auto list = session.applicationList();
   if (!list) return {};
   const auto& review = list->reviewApplications();
   if (step) {
@@ -134,22 +125,22 @@ std::vector<std::shared_ptr<AppVersionModel>> reviewAppVersions(const ReviewStep
   return review.empty() ? ReviewApplications::List{} : review.entries().front().second;
 }
 
-bool hasReviewAppVersions(const ReviewStep& step) {
-  const auto list = currentList();
+bool hasReviewAppVersions(const CatalogSession& session, const ReviewStep& step) {
+  const auto list = session.applicationList();
   if (!list) return false;
   const auto* versions = list->reviewApplications().find(step.key());
   return versions && !versions->empty();
 }
 
-bool containsReviewStep(const ReviewStep& step) {
-  const auto list = currentList();
+bool containsReviewStep(const CatalogSession& session, const ReviewStep& step) {
+  const auto list = session.applicationList();
   return list && list->reviewApplications().find(step.key()) != nullptr;
 }
 
-void installAllUpdates() {
-  const auto updates = AppListType::appVersions(AppListType::updates);
+void installAllUpdates(CatalogSession& session) {
+  const auto updates = AppListType::appVersions(session, AppListType::updates);
   if (updates.empty()) return;
-  if (const auto session = CatalogSession::instance()) session->installApplications(updates);
+  session.installApplications(updates);
   for (const auto& version : updates) version->postActionTypeChanged();
 }
 

@@ -12,6 +12,8 @@
 
 namespace brenvold {
 
+class CatalogSession;
+
 class AppVersionModel;
 class ReviewApplications;
 
@@ -58,15 +60,16 @@ const char* titleKey(SelectAppListType type);
 std::string title(SelectAppListType type);
 /// The versions of a list from the session's current lists (empty without a list, and always
 /// for the review type: review lists come from `reviewAppVersions`).
-std::vector<std::shared_ptr<AppVersionModel>> appVersions(SelectAppListType type);
+std::vector<std::shared_ptr<AppVersionModel>> appVersions(const CatalogSession& session, SelectAppListType type);
 }  // namespace AppListType
 
-/// The review list of a step, or without step the "All" list (else the first list).
-std::vector<std::shared_ptr<AppVersionModel>> reviewAppVersions(const ReviewStep* step);
-bool hasReviewAppVersions(const ReviewStep& step);
+/// The review list of a step of the session's lists, or without step the "All" list (else the
+/// first list).
+std::vector<std::shared_ptr<AppVersionModel>> reviewAppVersions(const CatalogSession& session, const ReviewStep* step);
+bool hasReviewAppVersions(const CatalogSession& session, const ReviewStep& step);
 /// Whether the review lists still hold the step's key (an emptied step is still there).
-bool containsReviewStep(const ReviewStep& step);
-/// Installs every version of the update list, then tells each that its actions changed.
-void installAllUpdates();
+bool containsReviewStep(const CatalogSession& session, const ReviewStep& step);
+/// Installs every version of the session's update list, then tells each that its actions changed.
+void installAllUpdates(CatalogSession& session);
 
 }  // namespace brenvold

@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-#include "app/support/Installed.h"
 
 namespace brenvold {
 
@@ -17,6 +16,7 @@ class ApplicationActionHandler;
 class ApplicationListModel;
 class Configuration;
 class NewerSession;
+class OlderClientSession;
 struct ComplianceViolationsModel;
 class PublicAppModel;
 class ReviewWorkflowModel;
@@ -48,10 +48,10 @@ struct InstalledVersionDetection {
   std::optional<std::string> installedVersionUuid;
 };
 
-/// Everything the catalogue and the store ask of the session: the coordinator (server, requests,
-/// the current lists), the newer session's install detection, the settings store and the few
-/// platform services they use. The coordinator hands its answers in when it is installed
-/// (`SessionPorts.h`); tests use a fake. Main thread only.
+/// Everything the catalogue and the store ask of one user's session: the user's models (server,
+/// requests, the current lists), the newer session's install detection, the settings store and the
+/// few platform services they use. Each user's session makes its own (`UserCatalogSession.h`) and
+/// hands it to the user's models and screens; tests use a fake. Main thread only.
 class CatalogSession {
  public:
   using Date = std::chrono::system_clock::time_point;
@@ -59,20 +59,19 @@ class CatalogSession {
 
   virtual ~CatalogSession() = default;
 
-  /// The process's session, or none before one was set.
-  static std::shared_ptr<CatalogSession> instance();
-  /// Where `instance()` finds what was installed (see `Installed`).
-  static Installed<std::shared_ptr<CatalogSession>>& slot();
-  static void setInstance(std::shared_ptr<CatalogSession> session);
   /// The newer session (device records, push subscriptions, deployments).
   virtual std::shared_ptr<NewerSession> newerSession() const = 0;
+  /// The older client's session of the user (server URL, request preparation, time-out, the
+  /// response check); the requests made with it end unanswered once the user has left.
+  virtual std::shared_ptr<OlderClientSession> olderClient() const = 0;
 
-  // Session coordinator (server URL, request preparation, time-out and the response check are the
-  // older client's session, `olderClientSession()`)
+  // Session coordinator
   /// The signed-in user's rights, or none before login and after logout.
   virtual std::shared_ptr<const CatalogUserRights> userRights() const = 0;
   /// The server settings' `useCategories` (false without settings).
   virtual bool useCategories() const = 0;
+  /// The same, none without settings.
+  virtual std::optional<bool> serverSettingsUseCategories() const = 0;
   virtual std::shared_ptr<ReviewWorkflowModel> reviewWorkflowModel() const = 0;
   virtual std::shared_ptr<ApplicationListModel> applicationList() const = 0;
   virtual std::vector<std::shared_ptr<PublicAppModel>> requestedPublicApps() const = 0;

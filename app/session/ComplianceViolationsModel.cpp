@@ -56,10 +56,9 @@ std::shared_ptr<AppComplianceViolationModel> AppComplianceViolationModel::initWi
   return app;
 }
 
-std::shared_ptr<AppVersionModel> AppComplianceViolationModel::appVersionModel() {
+std::shared_ptr<AppVersionModel> AppComplianceViolationModel::appVersionModel(const CatalogSession& session) {
   if (!appVersionModel_ && appUuid) {
-    const auto session = CatalogSession::instance();
-    const auto list = session ? session->applicationList() : nullptr;
+    const auto list = session.applicationList();
     if (list) appVersionModel_ = list->applicationForAppUuid(*appUuid);
   }
   return appVersionModel_;
@@ -107,12 +106,11 @@ std::shared_ptr<ComplianceViolationsModel> ComplianceViolationsModel::initWithJs
   return model;
 }
 
-bool LoadComplianceViolationsHandler::loadComplianceViolations(Completion completion) {
+bool LoadComplianceViolationsHandler::loadComplianceViolations(const std::optional<std::string>& deviceUuid,
+                                                               Completion completion) {
   if (isBusy()) return false;
   model_.reset();
   completion_ = std::move(completion);
-  const auto session = CatalogSession::instance();
-  const auto deviceUuid = session ? session->managedDeviceUuid() : std::nullopt;
   // The request carries the device key: it goes only to this device's own resource.
   std::optional<platform::URLRequest> request;
   if (deviceUuid && isWellFormedUuid(*deviceUuid)) {

@@ -28,8 +28,9 @@ class AppComplianceViolationModel {
   std::optional<std::string> bundleId;
   std::optional<std::string> iconUrl;
 
-  /// The catalogue's released version of the app, looked up on first use (and again while none).
-  std::shared_ptr<AppVersionModel> appVersionModel();
+  /// The released version of the app in the catalogue of `session` (the user's), looked up on first
+  /// use (and again while none).
+  std::shared_ptr<AppVersionModel> appVersionModel(const CatalogSession& session);
 
  private:
   std::shared_ptr<AppVersionModel> appVersionModel_;
@@ -69,12 +70,10 @@ class LoadComplianceViolationsHandler : public URLConnectionHandler {
  public:
   using Completion = std::function<void(const std::shared_ptr<ComplianceViolationsModel>&)>;
 
-  static std::shared_ptr<LoadComplianceViolationsHandler> handler() {
-    return URLConnectionHandler::handler<LoadComplianceViolationsHandler>();
-  }
-  /// Sent only for a well-formed device uuid; otherwise the callback gets none at once and false
-  /// is answered.
-  bool loadComplianceViolations(Completion completion);
+  using URLConnectionHandler::URLConnectionHandler;
+  /// The violations of the device `deviceUuid`; sent only for a well-formed uuid, otherwise the
+  /// callback gets none at once and false is answered.
+  bool loadComplianceViolations(const std::optional<std::string>& deviceUuid, Completion completion);
   const std::shared_ptr<ComplianceViolationsModel>& complianceViolationsModel() const { return model_; }
 
   void connectionDidFinishLoading(URLConnection& connection) override;

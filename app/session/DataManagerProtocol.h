@@ -7,16 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "app/support/Installed.h"
 #include "platform/foundation/URLRequest.h"
 
 namespace brenvold {
 
 class CatalogueVersion;
 
-/// What the settings store and the newer session state ask of the session coordinator. The
-/// coordinator implements it and installs itself with `setSharedDataManagerSupplier` at launch;
-/// until then `sharedDataManager()` answers nullptr and every caller treats that as "no session".
+/// What the newer session state asks of the user's session (its server, request preparation, user
+/// rights and catalogue). The user's session implements it and hands itself to its newer session
+/// state; where there is none, every caller treats that as "no session".
 class DataManagerProtocol {
  public:
   static constexpr double kDefaultConnectionTimeout = 60.0;
@@ -48,14 +47,5 @@ class DataManagerProtocol {
   /// list or the app is missing.
   virtual std::vector<std::shared_ptr<CatalogueVersion>> versionsOfApp(const std::string& appUuid) const = 0;
 };
-
-using DataManagerSupplier = std::function<std::shared_ptr<DataManagerProtocol>()>;
-
-/// The coordinator the process installed, or nullptr.
-std::shared_ptr<DataManagerProtocol> sharedDataManager();
-/// Installs how `sharedDataManager()` reaches the coordinator (nullptr supplier: none).
-void setSharedDataManagerSupplier(DataManagerSupplier supplier);
-/// Where `sharedDataManager()` finds the supplier (see `Installed`).
-Installed<DataManagerSupplier>& sharedDataManagerSlot();
 
 }  // namespace brenvold

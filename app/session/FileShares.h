@@ -2,13 +2,13 @@
 #pragma once
 
 #include <memory>
-#include "app/support/Installed.h"
 
 namespace brenvold {
 
-/// What the session asks of the file shares: keep the signed-in user's single-sign-on credential,
-/// reload the shares the server assigns, and clean them up when a session ends. The file-share
-/// code installs its implementation; until then `NullFileShares` answers. Main thread only.
+/// What the user's session asks of the user's file shares: keep the signed-in user's single-sign-on
+/// credential, reload the shares the server assigns, and clean them up when the session ends. The
+/// program hands the user's session a maker of them; without one `NullFileShares` answers. Main
+/// thread only.
 class FileShares {
  public:
   virtual ~FileShares() = default;
@@ -21,13 +21,6 @@ class FileShares {
   virtual void saveSingleSignOnCredentials() = 0;
   /// Removes the share credentials (and, on a shared device, the share list and cookies).
   virtual void clearFileSharesOnLogout() = 0;
-
-  /// The installed implementation, or a `NullFileShares`.
-  static FileShares& installed();
-  /// Where `installed()` finds what was installed (see `Installed`).
-  static Installed<std::shared_ptr<FileShares>>& slot();
-  /// Installs an implementation (nullptr: back to the null one).
-  static void install(std::shared_ptr<FileShares> shares);
 };
 
 }  // namespace brenvold

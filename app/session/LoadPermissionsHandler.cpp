@@ -30,8 +30,8 @@ PermissionList groupsOf(const nlohmann::json& answer) {
 
 }  // namespace
 
-bool LoadPermissionsHandler::shouldSplitPermissions() {
-  const auto session = CatalogSession::instance();
+bool LoadPermissionsHandler::shouldSplitPermissions() const {
+  const auto session = catalog_.lock();
   const auto user = session ? session->userRights() : nullptr;
   return user && user->versionHasSplitPermissions();
 }

@@ -10,6 +10,8 @@
 
 namespace brenvold {
 
+class CatalogSession;
+
 class AppVersionModel;
 
 class LoadPermissionsDelegate {
@@ -26,13 +28,17 @@ class LoadPermissionsDelegate {
 /// compared here. One load at a time. Main thread only.
 class LoadPermissionsHandler : public URLConnectionHandler {
  public:
-  LoadPermissionsHandler() { fixConnectionTimeout(); }
+  /// For the user whose sessions these are (the rights decide how permissions are read).
+  LoadPermissionsHandler(std::shared_ptr<OlderClientSession> session, std::weak_ptr<CatalogSession> catalog)
+      : URLConnectionHandler(std::move(session)), catalog_(std::move(catalog)) {
+    fixConnectionTimeout();
+  }
 
   /// `permissions` is the merged list (used, and changed in place, on older servers); the version
   /// names the app, its state and (`splitPermissionNextStep`) the target state.
   bool loadAclPermissions(std::weak_ptr<LoadPermissionsDelegate> delegate, std::shared_ptr<PermissionList> permissions,
                           const std::shared_ptr<AppVersionModel>& application);
-  static bool shouldSplitPermissions();
+  bool shouldSplitPermissions() const;
   const std::shared_ptr<PermissionList>& permissions() const { return permissions_; }
 
   void connectionDidFinishLoading(URLConnection& connection) override;
@@ -45,6 +51,7 @@ class LoadPermissionsHandler : public URLConnectionHandler {
   bool get(const std::optional<std::string>& releaseState);
   void finish(std::optional<PermissionList> result);
 
+  std::weak_ptr<CatalogSession> catalog_;
   std::weak_ptr<LoadPermissionsDelegate> delegate_;
   std::optional<std::string> uuid_;
   std::shared_ptr<PermissionList> permissions_;

@@ -8,7 +8,6 @@
 #include "app/olderclient/OlderAnswerStatus.h"
 #include "app/session/AppSettings.h"
 #include "app/session/BrenvoldKeychainManager.h"
-#include "app/session/FileShares.h"
 #include "app/session/ModernDataManager.h"
 #include "app/session/ServerSettings.h"
 #include "app/session/SessionModels.h"
@@ -81,7 +80,7 @@ void LoginChain::ensureLoginHandler() {
   }
   if (!loginHandler_) {
     std::weak_ptr<LoginHandlerDelegate> self = std::static_pointer_cast<LoginHandlerDelegate>(shared_from_this());
-    loginHandler_ = std::make_shared<DefaultBrenvoldLoginHandler>(self);
+    loginHandler_ = std::make_shared<DefaultBrenvoldLoginHandler>(owner_.olderClient(), self);
   }
 }
 
@@ -170,7 +169,7 @@ void LoginChain::loginSucceded() {
   // A second success report of the same login starts no second chain.
   if (models_->serverSettings() || chainRunning_) return;
   chainRunning_ = true;
-  if (!loadSettingsHandler_) loadSettingsHandler_ = std::make_shared<LoadSettingsHandler>();
+  if (!loadSettingsHandler_) loadSettingsHandler_ = std::make_shared<LoadSettingsHandler>(owner_.olderClient());
   std::weak_ptr<LoadSettingsDelegate> self = std::static_pointer_cast<LoadSettingsDelegate>(shared_from_this());
   // A load still running from an earlier login answers into this chain: it goes on from there.
   loadSettingsHandler_->loadSettings(self);
@@ -190,7 +189,7 @@ void LoginChain::settingsLoaded(std::shared_ptr<ServerSettingsModel> settings) {
   // A failed load hands on none; the chain goes on without it.
   models_->setServerSettings(std::move(settings));
   if (models_->userModel()) return userLoaded(models_->userModel());
-  if (!getUsernameHandler_) getUsernameHandler_ = std::make_shared<GetUsernameHandler>();
+  if (!getUsernameHandler_) getUsernameHandler_ = std::make_shared<GetUsernameHandler>(owner_.olderClient());
   std::weak_ptr<GetUsernameDelegate> self = std::static_pointer_cast<GetUsernameDelegate>(shared_from_this());
   getUsernameHandler_->loadUsername(self);
 }
@@ -203,7 +202,8 @@ void LoginChain::userLoaded(std::shared_ptr<UserModel> user) {
   if (newer_->isEnrolled()) {
     loadTeacherCourses();
   } else {
-    if (!loadUnboundedDevicesHandler_) loadUnboundedDevicesHandler_ = std::make_shared<LoadUnboundedDeviceHandler>();
+    if (!loadUnboundedDevicesHandler_)
+      loadUnboundedDevicesHandler_ = std::make_shared<LoadUnboundedDeviceHandler>(owner_.olderClient());
     std::weak_ptr<LoginChain> weak = weak_from_this();
     const bool started = loadUnboundedDevicesHandler_->loadUnboundedDevice(
         [weak](const std::optional<std::string>& deviceUuid, const std::optional<std::string>& devicePassword) {
@@ -221,7 +221,7 @@ void LoginChain::userLoaded(std::shared_ptr<UserModel> user) {
     if (!started && !loadUnboundedDevicesHandler_->isBusy()) loadTeacherCourses();
   }
   if (attempt != attempt_) return;  // the login ended meanwhile (a later step failed at once, a logout)
-  FileShares::installed().reloadShares();
+  owner_.reloadFileShares();
   newer_->retrieveOrRegisterPushDevice();
 }
 
@@ -241,7 +241,8 @@ void LoginChain::loadReviewWorkflow() {
   platform::RunLoop::assertMainThread();
   if (!chainRunning_) return;
   owner_.updateDevice();
-  if (!loadReviewWorkflowHandler_) loadReviewWorkflowHandler_ = std::make_shared<LoadReviewWorkflowHandler>();
+  if (!loadReviewWorkflowHandler_)
+    loadReviewWorkflowHandler_ = std::make_shared<LoadReviewWorkflowHandler>(owner_.olderClient());
   std::weak_ptr<LoadReviewWorkflowDelegate> self =
       std::static_pointer_cast<LoadReviewWorkflowDelegate>(shared_from_this());
   loadReviewWorkflowHandler_->loadReviewWorkflow(self);

@@ -20,6 +20,7 @@ class ApplicationListModel;
 class Configuration;
 class LoadUnboundedDeviceHandler;
 class ModernDataManager;
+class OlderClientSession;
 class SessionModels;
 class SingleSignOnPresenting;
 
@@ -48,6 +49,10 @@ class LoginChain : public LoginHandlerDelegate,
     virtual void releaseAllHandler(bool includeLoginHandler) = 0;
     /// Tells the server the device's push state.
     virtual void updateDevice() = 0;
+    /// The session the chain's requests are made for.
+    virtual std::shared_ptr<OlderClientSession> olderClient() = 0;
+    /// Reloads the file shares the server assigns.
+    virtual void reloadFileShares() = 0;
   };
 
   /// `owner` owns the chain and outlives it; the chain fills `models` and the newer session and

@@ -26,6 +26,10 @@ std::shared_ptr<LoginSession> LoginSession::setShared(std::shared_ptr<LoginSessi
   return slot().exchange(std::move(session));
 }
 
-std::shared_ptr<NewerSession> NullLoginSession::newerSession() const { return ModernDataManager::instance(); }
+std::shared_ptr<NewerSession> NullLoginSession::newerSession() const {
+  // The newer session of nobody: no settings store, no device, no user.
+  static const auto nobody = std::make_shared<ModernDataManager>(nullptr, UserLifetime::make());
+  return nobody;
+}
 
 }  // namespace brenvold

@@ -70,6 +70,11 @@ class LoginSession {
   /// Rebuilds the login screen as the root of the navigation.
   virtual void reloadControllerAnimated(bool animated) = 0;
 
+  // The user's file shares.
+  /// Keeps the signed-in user's saved login password as the file shares' single-sign-on credential.
+  virtual void saveSingleSignOnCredentials() = 0;
+  virtual void reloadFileShares() = 0;
+
   std::shared_ptr<Configuration> currentConfiguration() const { return configuration(); }
 };
 

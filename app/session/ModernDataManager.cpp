@@ -8,7 +8,6 @@
 #include "app/olderclient/URLRequestUserAgent.h"
 #include "app/session/CatalogueVersion.h"
 #include "app/support/DeviceUtility.h"
-#include "app/support/Installed.h"
 #include "app/support/MainQueue.h"
 #include "app/support/StringHelpers.h"
 #include "kit/accounts/AuthenticationApi.h"
@@ -68,22 +67,11 @@ std::optional<InstallationDetectionSource> installationDetectionSource(std::int6
   return static_cast<InstallationDetectionSource>(rawValue);
 }
 
-Installed<std::shared_ptr<ModernDataManager>>& ModernDataManager::slot() {
-  static auto* slot = new Installed<std::shared_ptr<ModernDataManager>>();
-  return *slot;
-}
-
-std::shared_ptr<ModernDataManager> ModernDataManager::instance() {
-  return slot().getOrMake([] { return std::make_shared<ModernDataManager>(); });
-}
-
-std::shared_ptr<ModernDataManager> ModernDataManager::setInstanceForTesting(
-    std::shared_ptr<ModernDataManager> manager) {
-  return slot().exchange(std::move(manager));
-}
-
-ModernDataManager::ModernDataManager()
-    : settingsSource_(AppSettings::instance),
+ModernDataManager::ModernDataManager(std::shared_ptr<AppSettings> settings,
+                                     std::shared_ptr<const UserLifetime> lifetime, std::shared_ptr<Run> run)
+    : settings_(std::move(settings)),
+      lifetime_(std::move(lifetime)),
+      run_(std::move(run)),
       dataCollectionText_(localizedStringForKey("Data collection disclaimer")) {}
 
 // MARK: enrolment and shared-device state
@@ -168,22 +156,28 @@ void ModernDataManager::loadDeviceWithDeviceLoadedHandler(DeviceLoadedHandler ha
   if (!store) return;
   auto uuid = store->managedDeviceUuid();
   if (!uuid || !nonEmptyText(store->managedDeviceKey())) return;
-  if (unansweredLogouts_ > 0) {
-    afterLogout_.emplace_back([self = shared_from_this(), handler = std::move(handler)]() mutable {
-      self->loadDeviceWithDeviceLoadedHandler(std::move(handler));
-    });
+  if (run_->unansweredLogouts > 0) {
+    run_->afterLogout.emplace_back(
+        [self = shared_from_this(), token = lifetime_->token(), handler = std::move(handler)]() mutable {
+          // The user who asked left meanwhile: nothing more is asked for that user.
+          if (!token.current()) {
+            if (handler) handler(nullptr);
+            return;
+          }
+          self->loadDeviceWithDeviceLoadedHandler(std::move(handler));
+        });
     return;
   }
-  brenvoldkit::DeviceApi::get(*uuid, [self = shared_from_this(), token = sessionGeneration_->token(),
-                                      handler = std::move(handler)](auto result) {
-    if (!token.current()) {
-      if (handler) handler(nullptr);
-      return;
-    }
-    auto device = result ? std::make_shared<Device>(std::move(result).value()) : nullptr;
-    self->managedDevice_.device = device;
-    if (handler) handler(device);
-  });
+  brenvoldkit::DeviceApi::get(
+      *uuid, [self = shared_from_this(), token = lifetime_->token(), handler = std::move(handler)](auto result) {
+        if (!token.current()) {
+          if (handler) handler(nullptr);
+          return;
+        }
+        auto device = result ? std::make_shared<Device>(std::move(result).value()) : nullptr;
+        self->managedDevice_.device = device;
+        if (handler) handler(device);
+      });
 }
 
 // MARK: utilities
@@ -337,10 +331,12 @@ void ModernDataManager::createAppDeployment(
   auto store = settings();
   deployment.deviceUuid = store ? store->managedDeviceUuid() : std::nullopt;
   deployment.platform = "IOS";
-  brenvoldkit::AppDeployApi::create(deployment, *forAppVersion, [completion = std::move(completion)](auto result) {
-    if (!completion) return;
-    completion(result ? std::make_shared<brenvoldkit::AppDeployment>(std::move(result).value()) : nullptr);
-  });
+  // The answer is the user's: once the user has left, nobody hears it.
+  brenvoldkit::AppDeployApi::create(
+      deployment, *forAppVersion, [completion = std::move(completion), token = lifetime_->token()](auto result) {
+        if (!completion || !token.current()) return;
+        completion(result ? std::make_shared<brenvoldkit::AppDeployment>(std::move(result).value()) : nullptr);
+      });
 }
 
 // MARK: push device
@@ -409,20 +405,20 @@ void ModernDataManager::rememberPushDeviceUuid(const PushDevice& of) {
 
 void ModernDataManager::createPushDevice(PushDevice& device) {
   addOwnSubscription(device);
-  brenvoldkit::PushDeviceApi::create(device, [self = shared_from_this(), token = sessionGeneration_->token()](
-                                                 const std::shared_ptr<PushDevice>& created) {
-    if (token.current()) self->pushDeviceCreated(created);
-  });
+  brenvoldkit::PushDeviceApi::create(
+      device, [self = shared_from_this(), token = lifetime_->token()](const std::shared_ptr<PushDevice>& created) {
+        if (token.current()) self->pushDeviceCreated(created);
+      });
 }
 
 void ModernDataManager::retrieveOrRegisterPushDevice() {
   platform::RunLoop::assertMainThread();
   if (!hasExtendedSubscription()) return;
   if (auto uuid = storedPushDeviceUuid()) {
-    brenvoldkit::PushDeviceApi::get(*uuid, [self = shared_from_this(), token = sessionGeneration_->token()](
-                                               const std::shared_ptr<PushDevice>& fetched) {
-      if (token.current()) self->pushDeviceFetched(fetched);
-    });
+    brenvoldkit::PushDeviceApi::get(
+        *uuid, [self = shared_from_this(), token = lifetime_->token()](const std::shared_ptr<PushDevice>& fetched) {
+          if (token.current()) self->pushDeviceFetched(fetched);
+        });
     return;
   }
   if (pushDevice_) createPushDevice(*pushDevice_);
@@ -446,7 +442,7 @@ void ModernDataManager::pushDeviceFetched(const std::shared_ptr<PushDevice>& ser
   serverDevice->language = pushDevice_->language;
   serverDevice->country = pushDevice_->country;
   addOwnSubscription(*serverDevice);
-  brenvoldkit::PushDeviceApi::update(*serverDevice, [self = shared_from_this(), token = sessionGeneration_->token()](
+  brenvoldkit::PushDeviceApi::update(*serverDevice, [self = shared_from_this(), token = lifetime_->token()](
                                                         const std::shared_ptr<PushDevice>& updated) {
     if (token.current()) self->mergeServerPushDevice(updated);
   });
@@ -506,7 +502,7 @@ void ModernDataManager::hasInstalledWithAppVersion(const AppVersionModelProtocol
   auto uuid = version.uuid();
   if (!hasExtendedSubscription() || !appUuid || !uuid || !pushDevice_) return;
   pushDevice_->subscribedApps()[*appUuid] = *uuid;
-  brenvoldkit::PushDeviceApi::update(*pushDevice_, [self = shared_from_this(), token = sessionGeneration_->token()](
+  brenvoldkit::PushDeviceApi::update(*pushDevice_, [self = shared_from_this(), token = lifetime_->token()](
                                                        const std::shared_ptr<PushDevice>& updated) {
     if (token.current()) self->mergeServerPushDevice(updated);
   });
@@ -582,7 +578,7 @@ void ModernDataManager::currentAuthorizationLoaded(std::shared_ptr<brenvoldkit::
 void ModernDataManager::loadCurrentAuthorizationWithCurrentAuthorizationLoadedHandler(AuthorizationHandler handler) {
   platform::RunLoop::assertMainThread();
   brenvoldkit::CurrentAuthorizationApi::get(
-      [self = shared_from_this(), token = sessionGeneration_->token(),
+      [self = shared_from_this(), token = lifetime_->token(),
        handler = std::move(handler)](std::shared_ptr<brenvoldkit::UserInfoWrapper> loaded) {
         if (token.current()) return self->currentAuthorizationLoaded(std::move(loaded), handler);
         if (handler) handler(nullptr);
@@ -636,8 +632,7 @@ void ModernDataManager::reloadTeacherCoursesWithCompletion(std::function<void()>
   }
   brenvoldkit::EducationApi::getCourses(
       *uuid, brenvoldkit::CourseMemberType::teacher,
-      [self = shared_from_this(), token = sessionGeneration_->token(),
-       completion = std::move(completion)](auto result) {
+      [self = shared_from_this(), token = lifetime_->token(), completion = std::move(completion)](auto result) {
         if (result && token.current()) {
           auto courses = std::move(result).value();
           std::stable_sort(courses.begin(), courses.end(),
@@ -655,7 +650,7 @@ bool ModernDataManager::showTeacherView() const {
 
 bool ModernDataManager::shouldShowDataCollectionScreen() const {
   platform::RunLoop::assertMainThread();
-  if (dataCollectionScreenShown_) return false;
+  if (run_->dataCollectionScreenShown) return false;
   auto store = settings();
   if (!store) return true;
   if (store->hidesDataCollectionHint()) return false;
@@ -669,11 +664,12 @@ bool ModernDataManager::shouldShowDataCollectionScreen() const {
 void ModernDataManager::logout() {
   platform::RunLoop::assertMainThread();
   if (clearFileShares_) clearFileShares_();
-  ++unansweredLogouts_;
-  brenvoldkit::AuthenticationApi::logout([weak = weak_from_this()](auto) {
-    auto self = weak.lock();
-    if (!self || --self->unansweredLogouts_ > 0) return;
-    for (auto& next : std::exchange(self->afterLogout_, {})) next();
+  ++run_->unansweredLogouts;
+  // The request goes out on this user's URL session, which it keeps until it is answered: the
+  // user's state may be gone by then.
+  brenvoldkit::AuthenticationApi::logout([run = run_, session = sessionCreatingIfNeeded()](auto) {
+    if (--run->unansweredLogouts > 0) return;
+    for (auto& next : std::exchange(run->afterLogout, {})) next();
   });
   // Nothing of the user who leaves may be seen by the next one (the invitation check reads the
   // authorization; the courses and the push registration are per user).
@@ -700,7 +696,7 @@ const std::string& ModernDataManager::dataCollectionText() const { return dataCo
 
 void ModernDataManager::dataCollectionNoticeAgreed(bool dontShowAgain) {
   platform::RunLoop::assertMainThread();
-  dataCollectionScreenShown_ = true;
+  run_->dataCollectionScreenShown = true;
   if (!dontShowAgain) return;
   // Where `shouldShowDataCollectionScreen` reads it back.
   auto store = settings();

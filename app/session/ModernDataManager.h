@@ -13,8 +13,7 @@
 #include "app/session/DataManagerProtocol.h"
 #include "app/session/NewerSession.h"
 #include "app/session/ServerSettings.h"
-#include "app/session/SessionGeneration.h"
-#include "app/support/Installed.h"
+#include "app/support/UserLifetime.h"
 #include "kit/accounts/LoginObject.h"
 #include "kit/accounts/UserInfoWrapper.h"
 #include "kit/catalog/AppDeployment.h"
@@ -57,34 +56,34 @@ struct AppInstallationDetectionResult {
   bool isInstalled() const { return installedVersionUuid.has_value() || installedVersion.has_value(); }
 };
 
-/// The newer session state: the enrolled device's record, the signed-in user's authorization,
-/// the push-device record, the teacher's courses and the URL session every kit request runs on.
+/// The newer session state of one user: the enrolled device's record as that user's session read
+/// it, the user's authorization, push-device record and teacher courses, and the URL session every
+/// kit request of the user runs on. Each user's session (`UserSession`) makes one and ends it with
+/// the user; what the newer session keeps for the whole run is in `Run`.
 ///
 /// Used on the main run loop only: the application's URL session delivers the kit's completions
-/// on the main queue, so the continuations here run there too. One instance per process.
+/// on the main queue, so the continuations here run there too.
 class ModernDataManager : public NewerSession, public std::enable_shared_from_this<ModernDataManager> {
  public:
-  using AppSettingSupplier = std::function<std::shared_ptr<AppSettings>()>;
-
   static constexpr const char* kEducationUserRole = "EDUCATION_USER";
 
-  /// The process's instance (the test replacement when one is set), made on first use.
-  static std::shared_ptr<ModernDataManager> instance();
-  /// Where `instance()` finds what was installed (see `Installed`).
-  static Installed<std::shared_ptr<ModernDataManager>>& slot();
-  static std::shared_ptr<ModernDataManager> setInstanceForTesting(std::shared_ptr<ModernDataManager> manager);
+  /// What the newer session keeps for the whole run, across its users: the server logouts not
+  /// answered yet (a shared device's record is read only after them: read before, it could still
+  /// name the user who just left) and whether the data-collection notice was agreed to in this run.
+  struct Run {
+    int unansweredLogouts = 0;
+    std::vector<std::function<void()>> afterLogout;
+    bool dataCollectionScreenShown = false;
+  };
 
-  ModernDataManager();
+  /// The state of the user whose session lives as long as `lifetime`: an answer that arrives after
+  /// it has ended stores nothing here. `settings` is the installation's settings store.
+  ModernDataManager(std::shared_ptr<AppSettings> settings, std::shared_ptr<const UserLifetime> lifetime,
+                    std::shared_ptr<Run> run = std::make_shared<Run>());
 
-  /// Where the settings store comes from (by default the process's), asked anew at every use.
-  void setSettingsSource(AppSettingSupplier source) { settingsSource_ = std::move(source); }
-
-  /// Ties this state to the signed-in session's lifetime (the session coordinator hands its own
-  /// in): an answer to a load started in a session that has ended stores nothing here.
-  void setSessionGeneration(std::shared_ptr<SessionGeneration> generation) {
-    sessionGeneration_ = std::move(generation);
-  }
-  /// What clears the file-share credentials at logout (the coordinator hands in the file shares').
+  /// What this state asks of the user's session coordinator (server, app list, user rights).
+  void setCoordinator(std::weak_ptr<DataManagerProtocol> coordinator) { coordinator_ = std::move(coordinator); }
+  /// What clears the file-share credentials at logout (the user's file shares).
   void setFileShareClearing(std::function<void()> clear) { clearFileShares_ = std::move(clear); }
   /// The server's edition, as the current authorization tells it.
   const ServerSettings& serverSettings() const { return serverSettings_; }
@@ -99,8 +98,8 @@ class ModernDataManager : public NewerSession, public std::enable_shared_from_th
   void setPushDeviceRecord(std::shared_ptr<brenvoldkit::PushDevice> device) { pushDevice_ = std::move(device); }
   /// The data-collection notice's text and whether it was shown in this run.
   void setDataCollectionText(std::string text) { dataCollectionText_ = std::move(text); }
-  bool dataCollectionScreenShown() const { return dataCollectionScreenShown_; }
-  void setDataCollectionScreenShown(bool shown) { dataCollectionScreenShown_ = shown; }
+  bool dataCollectionScreenShown() const { return run_->dataCollectionScreenShown; }
+  void setDataCollectionScreenShown(bool shown) { run_->dataCollectionScreenShown = shown; }
 
   // Enrolment and shared-device state, computed on every read.
   bool isEnrolled() const;
@@ -215,27 +214,24 @@ class ModernDataManager : public NewerSession, public std::enable_shared_from_th
   void dataCollectionNoticeAgreed(bool dontShowAgain) override;
 
  private:
-  std::shared_ptr<AppSettings> settings() const { return settingsSource_ ? settingsSource_() : nullptr; }
-  std::shared_ptr<DataManagerProtocol> dataManager() const { return sharedDataManager(); }
+  const std::shared_ptr<AppSettings>& settings() const { return settings_; }
+  std::shared_ptr<DataManagerProtocol> dataManager() const { return coordinator_.lock(); }
   bool hasExtendedSubscription() const;
   std::optional<brenvoldkit::Device::SharedDeviceStatus> sharedStatus() const;
   void createPushDevice(brenvoldkit::PushDevice& device);
 
-  AppSettingSupplier settingsSource_;
+  std::shared_ptr<AppSettings> settings_;
+  std::shared_ptr<const UserLifetime> lifetime_;
+  std::shared_ptr<Run> run_;
+  std::weak_ptr<DataManagerProtocol> coordinator_;
   std::string dataCollectionText_;
   std::shared_ptr<brenvoldkit::PushDevice> pushDevice_;
   brenvoldkit::ManagedDevice managedDevice_;
-  bool dataCollectionScreenShown_ = false;
-  std::shared_ptr<SessionGeneration> sessionGeneration_ = SessionGeneration::make();
   std::function<void()> clearFileShares_;
-  ServerSettings serverSettings_;
+  std::shared_ptr<brenvoldkit::UserInfoWrapper> currentAuthorization_;
+  ServerSettings serverSettings_{currentAuthorization_};
   bool sharedLoginCountdownDue_ = false;
   brenvoldkit::Education education_;
-  std::shared_ptr<brenvoldkit::UserInfoWrapper> currentAuthorization_;
-  // Logouts sent and not yet answered (a failure or a cancellation is an answer), and what waits
-  // for the last of them.
-  int unansweredLogouts_ = 0;
-  std::vector<std::function<void()>> afterLogout_;
   std::shared_ptr<platform::URLSession> session_;
   ReadOncePerPass<bool> extendedSubscription_;
 };

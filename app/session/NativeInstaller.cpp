@@ -68,8 +68,9 @@ void NativeInstaller::installNativeApplications() {
     announceVersions(std::exchange(installingApplications_, {}));
     return;
   }
-  manifestConnection_ = URLConnection::create(
-      OlderRequest::prepared(*url, platform::Seconds(session_.connectionTimeout()), session_), shared_from_this());
+  manifestConnection_ =
+      URLConnection::create(OlderRequest::prepared(*url, platform::Seconds(session_.connectionTimeout()), session_),
+                            shared_from_this(), session_.token());
 }
 
 bool NativeInstaller::isInstallingApp(const AppVersionModel& version) const {

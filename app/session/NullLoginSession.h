@@ -6,7 +6,7 @@
 namespace brenvold {
 
 /// The login session while no coordinator is installed: every answer is "no session", nothing is
-/// asked and nothing happens; the newer session is the process's.
+/// asked and nothing happens; the newer session is nobody's.
 class NullLoginSession : public LoginSession {
  public:
   std::shared_ptr<Configuration> configuration() const override { return nullptr; }
@@ -28,6 +28,8 @@ class NullLoginSession : public LoginSession {
   void savePasswordOfSharedUser(const std::string&, const std::string&) override {}
   void clearPasswordOfLastSharedUserIfNotCurrent() override {}
   void reloadControllerAnimated(bool) override {}
+  void saveSingleSignOnCredentials() override {}
+  void reloadFileShares() override {}
 };
 
 }  // namespace brenvold

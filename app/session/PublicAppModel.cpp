@@ -9,8 +9,10 @@
 
 namespace brenvold {
 
-std::shared_ptr<PublicAppModel> PublicAppModel::initWithJson(const nlohmann::json& hit) {
+std::shared_ptr<PublicAppModel> PublicAppModel::initWithJson(const nlohmann::json& hit,
+                                                             std::weak_ptr<CatalogSession> session) {
   auto model = std::make_shared<PublicAppModel>();
+  model->dataManager_ = std::move(session);
   model->identifier_ = JsonHelper::getStringFromJson(hit, "id");
   model->name_ = JsonHelper::getStringFromJson(hit, "name");
   model->iconUrl_ = JsonHelper::getStringFromJson(hit, "iconUrl");
@@ -21,8 +23,8 @@ std::shared_ptr<PublicAppModel> PublicAppModel::initWithJson(const nlohmann::jso
   }
   model->releaseStatus_ = "REVIEW";
   model->actionTypes_ = ActionTypes();
-  const auto session = CatalogSession::instance();
-  const auto kept = session && model->identifier_ ? session->publicAppActionType(*model->identifier_) : std::nullopt;
+  const auto current = model->session();
+  const auto kept = current && model->identifier_ ? current->publicAppActionType(*model->identifier_) : std::nullopt;
   model->actionTypes_->add(kept.value_or(ActionType::request));
   return model;
 }
@@ -52,9 +54,13 @@ std::string PublicAppModel::countryCode() { return platform::Locale::current().r
 bool PublicAppModel::loadDetails() {
   if (detailsLoaded_) return true;
   cancelRequest();
-  return startRequest(OlderRequest::serverUrl(std::string(kStorePath) + "/details?country=" + query(countryCode()) +
-                                              "&id=" + query(identifier_.value_or(""))),
-                      std::nullopt, "GET", kDetailsRequest);
+  const auto current = session();
+  const auto older = current ? current->olderClient() : nullptr;
+  if (!older) return false;
+  return startRequest(
+      OlderRequest::serverUrl(*older, std::string(kStorePath) + "/details?country=" + query(countryCode()) +
+                                          "&id=" + query(identifier_.value_or(""))),
+      std::nullopt, "GET", kDetailsRequest);
 }
 
 bool PublicAppModel::requestAppWithComment(const std::string& comment) {
@@ -63,7 +69,9 @@ bool PublicAppModel::requestAppWithComment(const std::string& comment) {
                          {"id", identifier_ ? nlohmann::json(*identifier_) : nlohmann::json()},
                          {"country", countryCode()}};
   if (!comment.empty()) body["comment"] = comment;
-  if (startRequest(OlderRequest::apiUrl("/apps/requests"), body, "POST", kAppRequest)) return true;
+  const auto current = session();
+  const auto older = current ? current->olderClient() : nullptr;
+  if (older && startRequest(OlderRequest::apiUrl(*older, "/apps/requests"), body, "POST", kAppRequest)) return true;
   postRequested(std::nullopt, true);
   return false;
 }
@@ -72,7 +80,9 @@ void PublicAppModel::loadingFinished(URLConnection& connection) {
   const std::int32_t state = requestState_;
   // The app request's refusal (422) names its reason; it is read below, never taken as done.
   const bool refusal = state == kAppRequest && answerNamesRefusal(OlderAnswerKind::refusal, connection.statusCode());
-  if (!refusal && !olderClientSession().checkResponse(connection, /*logout=*/true)) {
+  const auto current = session();
+  const auto older = current ? current->olderClient() : nullptr;
+  if (!refusal && (!older || !older->checkResponse(connection, /*logout=*/true))) {
     OlderRequestLog::failure(connection);
     connection_.reset();
     detailsLoaded_ = false;
@@ -102,16 +112,14 @@ void PublicAppModel::loadingFinished(URLConnection& connection) {
     }
     if (named) {
       const std::string code = std::prev(errors->end()).key();
-      const auto session = CatalogSession::instance();
-      message = session ? session->localizedErrorMessageForCode(code) : std::nullopt;
+      message = current ? current->localizedErrorMessageForCode(code) : std::nullopt;
       result = code == "2003"   ? ActionType::exists
                : code == "2004" ? ActionType::requested
                : code == "2007" ? ActionType::rejected
                                 : 0;
     }
     actionTypes_->add(result);
-    if (const auto session = CatalogSession::instance(); session && identifier_)
-      session->setActionType(result, *identifier_);
+    if (current && identifier_) current->setActionType(result, *identifier_);
     showRequestButton_ = true;
     postRequested(message, false);
     return;
@@ -155,10 +163,9 @@ bool RequestPublicAppHandler::requestPublicApplications(const std::string& term,
   cancelURLConnection();
   delegate_ = std::move(delegate);
   const std::string country = query(PublicAppModel::countryCode());
-  const auto server = olderClientSession().serverUrl();
-  if (!server) return false;
-  const auto request = requestWithUrlString(OlderRequest::serverUrl(
-      std::string(kStorePath) + "/search?country=" + country + "&locale=" + country + "&term=" + query(term)));
+  if (!session()->serverUrl()) return false;
+  const auto request = requestWithUrlString(serverUrl(std::string(kStorePath) + "/search?country=" + country +
+                                                      "&locale=" + country + "&term=" + query(term)));
   return request && connectionWithRequest(*request) != nullptr;
 }
 
@@ -174,7 +181,7 @@ void RequestPublicAppHandler::connectionDidFinishLoading(URLConnection& connecti
     if (!requestedApps_) requestedApps_.emplace();
     requestedApps_->clear();
     if (const auto results = JsonHelper::getArrayFromJson(*json, "results")) {
-      for (const auto& hit : *results) requestedApps_->push_back(PublicAppModel::initWithJson(hit));
+      for (const auto& hit : *results) requestedApps_->push_back(PublicAppModel::initWithJson(hit, catalog_));
     }
   }
   dropConnection();

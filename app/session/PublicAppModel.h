@@ -24,7 +24,9 @@ class PublicAppModel : public AppVersionModel {
   static constexpr std::int32_t kDetailsRequest = 4;
   static constexpr std::int32_t kAppRequest = 5;
 
-  static std::shared_ptr<PublicAppModel> initWithJson(const nlohmann::json& hit);
+  /// A hit of the search `session` (the user's) made.
+  static std::shared_ptr<PublicAppModel> initWithJson(const nlohmann::json& hit,
+                                                      std::weak_ptr<CatalogSession> session = {});
   ~PublicAppModel() override;
 
   /// True when the details are loaded already or a request was started.
@@ -73,11 +75,15 @@ class RequestPublicAppDelegate {
       const std::optional<std::vector<std::shared_ptr<PublicAppModel>>>& apps) = 0;
 };
 
-/// Searches the public store through the server. A new search cancels the running one (whose
-/// delegate then hears nothing). Main thread only.
+/// Searches the public store through the server for a user. A new search cancels the running one
+/// (whose delegate then hears nothing). Main thread only.
 class RequestPublicAppHandler : public URLConnectionHandler {
  public:
-  RequestPublicAppHandler() { fixConnectionTimeout(); }
+  /// The hits ask `catalog` (the user's).
+  RequestPublicAppHandler(std::shared_ptr<OlderClientSession> session, std::weak_ptr<CatalogSession> catalog = {})
+      : URLConnectionHandler(std::move(session)), catalog_(std::move(catalog)) {
+    fixConnectionTimeout();
+  }
   bool requestPublicApplications(const std::string& term, std::weak_ptr<RequestPublicAppDelegate> delegate);
   bool arePublicApplicationsRequested() const { return isBusy(); }
   const std::optional<std::vector<std::shared_ptr<PublicAppModel>>>& requestedApps() const { return requestedApps_; }
@@ -87,6 +93,7 @@ class RequestPublicAppHandler : public URLConnectionHandler {
 
  private:
   void report();
+  std::weak_ptr<CatalogSession> catalog_;
   std::weak_ptr<RequestPublicAppDelegate> delegate_;
   std::optional<std::vector<std::shared_ptr<PublicAppModel>>> requestedApps_;
 };

@@ -2,7 +2,6 @@
 #include "app/session/PushRouter.h"
 
 #include "app/components/NotificationHelper.h"
-#include "app/olderclient/RegisterPushDeviceWithInstalledAppsHandler.h"
 #include "app/olderclient/UserModel.h"
 #include "app/session/AppSettings.h"
 #include "app/session/AppVersionModel.h"
@@ -11,6 +10,7 @@
 #include "app/session/LoginChain.h"
 #include "app/session/ModernDataManager.h"
 #include "app/session/SessionModels.h"
+#include "app/session/UserSession.h"
 #include "app/support/StringHelpers.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
@@ -25,13 +25,11 @@ constexpr std::string_view kPushLog = "session";
 
 }  // namespace
 
-PushRouter::PushRouter(std::shared_ptr<const LoginChain> chain, std::shared_ptr<SessionModels> models,
-                       std::shared_ptr<ModernDataManager> newer, std::shared_ptr<AppSettings> settings)
-    : chain_(std::move(chain)), models_(std::move(models)), newer_(std::move(newer)), settings_(std::move(settings)) {}
+PushRouter::PushRouter(std::function<std::shared_ptr<UserSession>()> user, std::shared_ptr<AppSettings> settings,
+                       std::weak_ptr<ApplicationDelegate> delegate)
+    : user_(std::move(user)), settings_(std::move(settings)), delegate_(std::move(delegate)) {}
 
 PushRouter::~PushRouter() = default;
-
-void PushRouter::releaseHandler() { cancelAndDrop(registerPushDeviceHandler_); }
 
 void PushRouter::registerAPN() {
   platform::RunLoop::assertMainThread();
@@ -45,7 +43,7 @@ void PushRouter::registerAPN() {
 void PushRouter::setApnToken(const std::optional<std::string>& token) {
   platform::RunLoop::assertMainThread();
   apnToken_ = token;
-  newer_->didSetApnToken(token.value_or(""));
+  if (const auto user = user_()) user->newer()->didSetApnToken(token.value_or(""));
 }
 
 void PushRouter::didRegisterForRemoteNotificationsWithDeviceToken(const std::vector<std::uint8_t>& deviceToken) {
@@ -115,9 +113,13 @@ void PushRouter::didReceiveRemoteNotification(const nlohmann::json& payload) {
   if (application.applicationState() == platform::ui::Application::State::active) {
     NotificationHelper::showNotificationWithMessage(notificationMessage(payload));
   }
-  if (chain_->isLoggedIn()) handleCommand(payload);
-  const auto& user = models_->userModel();
-  if (chain_->isLoggedIn() && user && user->couldReadApplications()) models_->reloadAppsAndInstalledApps();
+  const auto user = user_();
+  if (!user || !user->chain().isLoggedIn()) return;
+  handleCommand(payload);
+  // The command may have ended the user's session.
+  if (user->ended()) return;
+  const auto& model = user->models().userModel();
+  if (model && model->couldReadApplications()) user->models().reloadAppsAndInstalledApps();
 }
 
 void PushRouter::handleCommand(const nlohmann::json& payload) {
@@ -127,26 +129,15 @@ void PushRouter::handleCommand(const nlohmann::json& payload) {
   const auto& value = command->get_ref<const std::string&>();
   platform::Log::debug(kPushLog, [&] { return "COMMAND: " + value; });
   if (value == kStateCompliant || value == kStateNonCompliant) {
-    models_->resetComplianceViolations();
+    if (const auto user = user_()) user->models().resetComplianceViolations();
   } else if (value == kStateWithdrawn) {
     settings_->setResetContent(true);
-    if (auto* delegate = appDelegate()) {
+    if (const auto delegate = delegate_.lock()) {
       delegate->popToRootViewControllerAnimated(true);
+      // The way back to the login screen ends the user's session first.
       delegate->reloadControllerAnimated(true);
     }
   }
-}
-
-void PushRouter::registerInstalledApps(const ApplicationListModel& list, int badge) {
-  platform::RunLoop::assertMainThread();
-  if (!apnToken_) return;
-  if (!registerPushDeviceHandler_)
-    registerPushDeviceHandler_ = std::make_shared<RegisterPushDeviceWithInstalledAppsHandler>();
-  std::vector<RegisterPushDeviceWithInstalledAppsHandler::AppVersion> installed;
-  for (const auto& version : list.legacyInstalledApplications()) {
-    installed.push_back({version->appUuid(), version->uuid(), version->version(), version->offers(ActionType::open)});
-  }
-  registerPushDeviceHandler_->sendInstalledApps(installed, badge);
 }
 
 }  // namespace brenvold

@@ -29,7 +29,10 @@ class LoadReviewWorkflowStepDelegate {
 /// it). One load at a time. Main thread only.
 class LoadReviewWorkflowHandler : public URLConnectionHandler {
  public:
-  LoadReviewWorkflowHandler() { fixConnectionTimeout(); }
+  explicit LoadReviewWorkflowHandler(std::shared_ptr<OlderClientSession> session)
+      : URLConnectionHandler(std::move(session)) {
+    fixConnectionTimeout();
+  }
   bool loadReviewWorkflow(std::weak_ptr<LoadReviewWorkflowDelegate> delegate);
   const std::shared_ptr<ReviewWorkflowModel>& reviewWorkflowModel() const { return reviewWorkflowModel_; }
 
@@ -45,7 +48,10 @@ class LoadReviewWorkflowHandler : public URLConnectionHandler {
 /// Loads the step a version in review would move to. One load at a time.
 class LoadReviewWorkflowNextStepHandler : public URLConnectionHandler {
  public:
-  LoadReviewWorkflowNextStepHandler() { fixConnectionTimeout(); }
+  explicit LoadReviewWorkflowNextStepHandler(std::shared_ptr<OlderClientSession> session)
+      : URLConnectionHandler(std::move(session)) {
+    fixConnectionTimeout();
+  }
   bool loadReviewWorkflowNextStep(std::weak_ptr<LoadReviewWorkflowStepDelegate> delegate, const std::string& appUuid,
                                   const std::string& versionUuid);
   const std::shared_ptr<const ReviewWorkflowStepModel>& reviewWorkflowNextStepModel() const { return nextStep_; }

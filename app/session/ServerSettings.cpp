@@ -2,12 +2,11 @@
 #include "app/session/ServerSettings.h"
 
 #include "app/session/BrenvoldKeychainManager.h"
-#include "app/session/ModernDataManager.h"
 
 namespace brenvold {
 
 bool ServerSettings::isEducation() const {
-  const auto& authorization = ModernDataManager::instance()->currentAuthorization();
+  const auto& authorization = authorization_;
   if (!authorization || !authorization->licenseInfos || !authorization->licenseInfos->licenseModelName) return false;
   auto edition = BrenvoldKeychainManager::lowercased(*authorization->licenseInfos->licenseModelName);
   return edition == "education" || edition == "free";

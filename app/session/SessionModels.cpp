@@ -73,7 +73,6 @@ void SessionModels::dropLoginModels() {
 void SessionModels::clear() {
   platform::RunLoop::assertMainThread();
   requestedPublicApps_.clear();
-  ApplicationDownloadHandler::reset();
   // The loaders keep the last model they parsed; the next user must not be handed any of it.
   releaseLoaders();
   dropLoginModels();
@@ -96,7 +95,8 @@ void SessionModels::releaseLoaders() {
 
 bool SessionModels::reloadAppsAndInstalledApps() {
   platform::RunLoop::assertMainThread();
-  if (!applicationDownloadHandler_) applicationDownloadHandler_ = std::make_shared<ApplicationDownloadHandler>();
+  if (!applicationDownloadHandler_)
+    applicationDownloadHandler_ = std::make_shared<ApplicationDownloadHandler>(olderClient(), catalog_);
   std::weak_ptr<ApplicationDownloadDelegate> self =
       std::static_pointer_cast<ApplicationDownloadDelegate>(shared_from_this());
   return applicationDownloadHandler_->loadApplicationList(self);
@@ -127,10 +127,14 @@ void SessionModels::resetComplianceViolations() {
 std::shared_ptr<ComplianceViolationsModel> SessionModels::loadComplianceViolations(ComplianceCompletion completion) {
   platform::RunLoop::assertMainThread();
   if (complianceViolationsModel_) return complianceViolationsModel_;
-  auto handler = LoadComplianceViolationsHandler::handler();
+  auto handler = URLConnectionHandler::handler<LoadComplianceViolationsHandler>(olderClient());
   auto self = shared_from_this();
-  handler->loadComplianceViolations([self, handler, token = generation_->token(), completion = std::move(completion)](
-                                        const std::shared_ptr<ComplianceViolationsModel>& model) {
+  const auto catalog = catalog_.lock();
+  const auto deviceUuid = catalog ? catalog->managedDeviceUuid() : std::nullopt;
+  // The running request keeps its handler; the completion must not, or a request whose answer
+  // nobody takes (its user left) would keep both forever.
+  handler->loadComplianceViolations(deviceUuid, [self, token = lifetime_->token(), completion = std::move(completion)](
+                                                    const std::shared_ptr<ComplianceViolationsModel>& model) {
     // The rules of a session that has ended are neither kept nor shown.
     const auto kept = token.current() ? model : nullptr;
     if (token.current()) self->complianceViolationsModel_ = kept;
@@ -143,7 +147,8 @@ std::shared_ptr<ComplianceViolationsModel> SessionModels::loadComplianceViolatio
 
 bool SessionModels::requestPublicApplications(const std::optional<std::string>& searchText) {
   platform::RunLoop::assertMainThread();
-  if (!requestPublicAppHandler_) requestPublicAppHandler_ = std::make_shared<RequestPublicAppHandler>();
+  if (!requestPublicAppHandler_)
+    requestPublicAppHandler_ = std::make_shared<RequestPublicAppHandler>(olderClient(), catalog_);
   if (!nonEmptyText(searchText)) {
     // A search still running would refill the list under the cleared field.
     requestPublicAppHandler_->cancelURLConnection();
@@ -169,7 +174,7 @@ void SessionModels::requestedPublicApplicationsLoaded(
 bool SessionModels::loadReviewWorkflowNextStepForAppUuid(const std::string& appUuid, const std::string& versionUuid) {
   platform::RunLoop::assertMainThread();
   if (!loadReviewWorkflowNextStepHandler_)
-    loadReviewWorkflowNextStepHandler_ = std::make_shared<LoadReviewWorkflowNextStepHandler>();
+    loadReviewWorkflowNextStepHandler_ = std::make_shared<LoadReviewWorkflowNextStepHandler>(olderClient());
   std::weak_ptr<LoadReviewWorkflowStepDelegate> self =
       std::static_pointer_cast<LoadReviewWorkflowStepDelegate>(shared_from_this());
   return loadReviewWorkflowNextStepHandler_->loadReviewWorkflowNextStep(self, appUuid, versionUuid);
@@ -187,7 +192,8 @@ void SessionModels::reviewWorkflowStepLoaded(const std::shared_ptr<const ReviewW
 bool SessionModels::loadPermissions(std::shared_ptr<PermissionList> permissions,
                                     const std::shared_ptr<AppVersionModel>& application) {
   platform::RunLoop::assertMainThread();
-  if (!loadPermissionsHandler_) loadPermissionsHandler_ = std::make_shared<LoadPermissionsHandler>();
+  if (!loadPermissionsHandler_)
+    loadPermissionsHandler_ = std::make_shared<LoadPermissionsHandler>(olderClient(), catalog_);
   std::weak_ptr<LoadPermissionsDelegate> self = std::static_pointer_cast<LoadPermissionsDelegate>(shared_from_this());
   return loadPermissionsHandler_->loadAclPermissions(self, std::move(permissions), application);
 }

@@ -13,20 +13,21 @@
 #include "app/session/LoadPermissionsHandler.h"
 #include "app/session/PublicAppModel.h"
 #include "app/session/ReviewWorkflowLoaders.h"
-#include "app/session/SessionGeneration.h"
+#include "app/support/UserLifetime.h"
 
 namespace brenvold {
 
 struct CatalogueVersionFacts;
+class OlderClientSession;
 class CatalogueVersion;
 class ServerSettingsModel;
 class UserModel;
 
-/// The session's models: what the signed-in screens read of one user (server settings, user, review
+/// The user's models: what the signed-in screens read of one user (server settings, user, review
 /// workflow, app list, compliance state, public store hits, the review step and permissions last
-/// loaded) and the loaders that fill them. Nothing of it may outlive the user: the login chain
-/// drops it before a new login, the logout clears it, and an answer of a session that has ended
-/// (`generation`) is not stored. Main thread only.
+/// loaded) and the loaders that fill them, all for the user's session (`olderClient`). They belong
+/// to the user's session and end with it: an answer that arrives after the user has left
+/// (`lifetime`) is not stored. Main thread only.
 class SessionModels : public ApplicationDownloadDelegate,
                       public RequestPublicAppDelegate,
                       public LoadReviewWorkflowStepDelegate,
@@ -38,8 +39,14 @@ class SessionModels : public ApplicationDownloadDelegate,
   /// Hears every app-list load that ended: the list, or none when it failed.
   using ListLoaded = std::function<void(const std::shared_ptr<ApplicationListModel>& list)>;
 
-  SessionModels(ListLoaded listLoaded, std::shared_ptr<const SessionGeneration> generation)
-      : listLoaded_(std::move(listLoaded)), generation_(std::move(generation)) {}
+  /// The models of the user whose session lives as long as `lifetime`, loaded for that user's
+  /// `olderClient` and `catalog` sessions.
+  SessionModels(ListLoaded listLoaded, std::shared_ptr<const UserLifetime> lifetime,
+                std::shared_ptr<OlderClientSession> olderClient, std::shared_ptr<CatalogSession> catalog)
+      : listLoaded_(std::move(listLoaded)),
+        lifetime_(std::move(lifetime)),
+        olderClient_(std::move(olderClient)),
+        catalog_(std::move(catalog)) {}
 
   const std::shared_ptr<ServerSettingsModel>& serverSettings() const { return serverSettings_; }
   void setServerSettings(std::shared_ptr<ServerSettingsModel> settings) { serverSettings_ = std::move(settings); }
@@ -113,8 +120,13 @@ class SessionModels : public ApplicationDownloadDelegate,
   std::vector<std::shared_ptr<CatalogueVersion>> versionsOfApp(const std::string& appUuid) const;
 
  private:
+  /// The user's session, for the loaders (held weakly: it holds these models).
+  std::shared_ptr<OlderClientSession> olderClient() const { return olderClient_.lock(); }
+
   ListLoaded listLoaded_;
-  std::shared_ptr<const SessionGeneration> generation_;
+  std::shared_ptr<const UserLifetime> lifetime_;
+  std::weak_ptr<OlderClientSession> olderClient_;
+  std::weak_ptr<CatalogSession> catalog_;
   std::shared_ptr<ServerSettingsModel> serverSettings_;
   std::shared_ptr<UserModel> userModel_;
   /// The rules over `userModel_`, made once per user (every version of a list asks them).

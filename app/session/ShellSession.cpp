@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/session/ShellSession.h"
 
-#include "app/session/ModernDataManager.h"
 #include "app/session/NullShellSession.h"
 #include "app/support/Installed.h"
 
@@ -20,20 +19,6 @@ std::shared_ptr<ShellSession> ShellSession::shared() {
 
 std::shared_ptr<ShellSession> ShellSession::setShared(std::shared_ptr<ShellSession> session) {
   return slot().exchange(std::move(session));
-}
-
-bool NullShellSession::isShared() const { return ModernDataManager::instance()->isShared(); }
-
-bool NullShellSession::isEnrolled() const { return ModernDataManager::instance()->isEnrolled(); }
-
-bool NullShellSession::showTeacherView() const { return ModernDataManager::instance()->showTeacherView(); }
-
-std::shared_ptr<brenvoldkit::UserInfoWrapper> NullShellSession::currentAuthorization() const {
-  return ModernDataManager::instance()->currentAuthorization();
-}
-
-std::vector<brenvoldkit::Course> NullShellSession::teacherCourses() const {
-  return ModernDataManager::instance()->education().teacherCourses;
 }
 
 }  // namespace brenvold

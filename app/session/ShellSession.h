@@ -11,7 +11,7 @@
 #include <nlohmann/json_fwd.hpp>
 #include "app/support/Installed.h"
 
-#include "app/session/SessionGeneration.h"
+#include "app/support/UserLifetime.h"
 
 namespace brenvoldkit {
 struct Course;
@@ -50,15 +50,12 @@ class ShellSession {
   virtual void didReceiveRemoteNotification(const nlohmann::json& payload) = 0;
   virtual void didReceiveLocalNotification(const nlohmann::json& notification) = 0;
 
-  /// Logs in with a password and runs the session's loads; `done` gets once whether it worked and,
-  /// when not, the text to show.
-  using LoginCompletion = std::function<void(bool succeeded, const std::string& message)>;
-  virtual void loginWithUser(const std::string& user, const std::string& password, const std::string& serverUrl,
-                             LoginCompletion done) = 0;
+  /// The signed-in user leaves (the way back to the login screen ends the user's session first).
+  virtual void logout() = 0;
 
-  /// A token of the session as it is now (see SessionGeneration); without a coordinator, one that
+  /// A token of the user's session as it is now (see UserLifetime); without a coordinator, one that
   /// nothing ends.
-  virtual SessionGeneration::Token sessionToken() const = 0;
+  virtual UserLifetime::Token sessionToken() const = 0;
 
   // Session state the menu reads.
   virtual bool isLoggedIn() const = 0;

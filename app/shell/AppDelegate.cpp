@@ -7,7 +7,6 @@
 #include "app/education/TeacherConsole.h"
 #include "app/login/DataCollectionViewController.h"
 #include "app/login/InvitationLinkScreen.h"
-#include "app/session/AppBrenvoldApiDependencies.h"
 #include "app/session/AppSettings.h"
 #include "app/session/ShellSession.h"
 #include "app/shell/BrenvoldStoryboards.h"
@@ -53,7 +52,6 @@ AppDelegate::AppDelegate() : invitationHost_(platform::Bundle::main().objectForI
 
 bool AppDelegate::applicationDidFinishLaunchingWithOptions(platform::ui::Application& application,
                                                            const platform::ui::LaunchOptions& options) {
-  AppBrenvoldApiDependencies::setup();
   TeacherConsole::setSharedSessionPort(makeEducationSession(appStoreLookupUrl_));
   const auto& remote = options.remoteNotification;
   const auto& local = options.localNotification;
@@ -211,6 +209,9 @@ bool AppDelegate::applicationContinueUserActivity(platform::ui::Application&,
 }
 
 void AppDelegate::reloadControllerAnimated(bool) {
+  // Back at the login screen nobody is signed in: a user still signed in leaves first, and with
+  // the user's session its server session ends (before a reset forgets the device).
+  ShellSession::shared()->logout();
   const auto settings = AppSettings::instance();
   if (settings->resetContent()) {
     platform::Log::info(kDelegateLog, "reset content");

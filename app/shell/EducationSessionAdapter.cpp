@@ -11,7 +11,7 @@ namespace {
 
 class CoordinatorEducationSession : public EducationSessionPort {
  public:
-  SessionGeneration::Token sessionToken() const override { return ShellSession::shared()->sessionToken(); }
+  UserLifetime::Token sessionToken() const override { return ShellSession::shared()->sessionToken(); }
   std::optional<std::string> currentUserUuid() const override {
     const auto authorization = ShellSession::shared()->currentAuthorization();
     return authorization && authorization->user ? authorization->user->uuid : std::nullopt;

@@ -12,6 +12,7 @@
 #include "app/catalog/ApplicationActionHandler.h"
 #include "app/catalog/ComplianceScenes.h"
 #include "app/components/InformationScenes.h"
+#include "app/components/ShellConfiguration.h"
 #include "app/components/ShellNavigation.h"
 #include "app/education/EducationScenes.h"
 #include "app/education/LessonProfileScenes.h"
@@ -23,12 +24,16 @@
 #include "app/login/LoginScenes.h"
 #include "app/login/LoginViewModel.h"
 #include "app/login/WebLoginScenes.h"
+#include "app/olderclient/ImageLoader.h"
+#include "app/session/AppBrenvoldApiDependencies.h"
 #include "app/session/AppSettings.h"
 #include "app/session/CatalogSession.h"
+#include "app/session/DataManager.h"
 #include "app/session/FileShares.h"
 #include "app/session/LoginSession.h"
-#include "app/session/ModernDataManager.h"
+#include "app/session/SessionModels.h"
 #include "app/session/SessionPorts.h"
+#include "app/session/UserSession.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/Application.h"
 #include "app/shell/CameraCommands.h"
@@ -40,6 +45,7 @@
 #include "app/shell/SignedInUserSession.h"
 #include "app/shell/SystemMessages.h"
 #include "app/store/StoreScenes.h"
+#include "kit/core/BrenvoldApiDependencies.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Calendar.h"
 #include "platform/foundation/Clock.h"
@@ -245,19 +251,15 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out, std::sha
   environment_->keychain = keychain->withScope(options_.dataHome->string());
   // A run of its own starts from empty slots, as a process does; they end with the run.
   if (ownsProcess_) installed_.emplace();
-  // The catalogue's and the store's screens, and the catalogue's handler of actions, act through the
-  // session the coordinator installs at the launch (read when one is made) and keep their choices
-  // in the installation's settings.
-  const CatalogScenePorts catalogPorts{.session = [] { return CatalogSession::instance(); },
-                                       .settings = [] { return AppSettings::instance(); }};
-  // The login screen's way into the signed-in screens, and the catalogue's handler of actions.
+  // The catalogue's and the store's screens act through the session of the user whose session runs
+  // when one is made, and keep their choices in the installation's settings.
+  const CatalogScenePorts catalogPorts{.session = [this] { return coordinator_->user()->catalogSession(); },
+                                       .settings = [this] { return coordinator_->settings(); }};
+  // The login screen's way into the signed-in screens.
   LoginViewModel::setMainScreenFactory([](std::shared_ptr<ShortcutItemHelper> helper) {
     auto main = std::make_shared<MainViewController>();
     main->setShortcutItemHelper(std::move(helper));
     return main;
-  });
-  applicationActionHandlerMakerSlot().set([catalogPorts] {
-    return std::make_shared<ApplicationActionHandler>(catalogPorts.session(), catalogPorts.settings());
   });
   scope_.emplace(environment_);
   if (options_.serverUrl) {
@@ -271,7 +273,7 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out, std::sha
   platform::ui::Application::shared().registerOpenableScheme("itms-services");
   registerLoginScenes();
   registerWebLoginScenes();
-  registerInformationScenes();
+  registerInformationScenes([this] { return coordinator_->user()->models().serverSettings(); });
   registerComplianceScenes(catalogPorts);
   registerStoreScenes(catalogPorts);
   registerEducationScenes();
@@ -279,7 +281,6 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out, std::sha
   // The file shares and the camera see the session as its signed-in user.
   auto signedIn = std::make_shared<SignedInUserSession>();
   files_ = std::make_shared<BrenvoldFiles>(signedIn, KeychainAccessor::shared());
-  FileShares::install(files_);
   registerFilesScenes(files_->shareManager());
   registerCameraScenes(signedIn);
   delegate_ = std::make_shared<AppDelegate>();
@@ -293,25 +294,42 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out, std::sha
 ProgramDriver::~ProgramDriver() {
   settle();
   setLoginServices({});
-  FileShares::install(nullptr);
+  if (coordinator_) {
+    uninstallSessionPorts(*coordinator_);
+    brenvoldkit::setupBrenvoldApi(nullptr);
+  }
   platform::web::WebView::setDefaultURLSession(nullptr);
   webSession_->invalidateAndCancel();
 }
 
 void ProgramDriver::startSession() {
-  // The session's root: the settings over this run's defaults, the newer session and the
-  // coordinator with its parts, installed where the screens look for them. A test that plays the
-  // process may have installed its own.
+  // The session's root: the settings over this run's defaults and the coordinator, which makes each
+  // user's session with the user's file shares and action handler.
   auto settings = AppSettings::slot().getOrMake(
       [] { return std::make_shared<AppSettings>(platform::UserDefaults::standard(), platform::Bundle::main()); });
-  auto newer = ModernDataManager::slot().getOrMake([] { return std::make_shared<ModernDataManager>(); });
-  brenvold::startSession(std::move(settings), std::move(newer));
+  DataManager::Environment session{
+      .applicationDelegate = std::static_pointer_cast<brenvold::ApplicationDelegate>(delegate_),
+      .makeFileShares = [files = files_](UserSession&) -> std::shared_ptr<FileShares> { return files; },
+      .makeActionHandler =
+          [settings](UserSession& user) {
+            return std::make_shared<ApplicationActionHandler>(user.catalogSession(), settings);
+          },
+      .makeParts = {}};
+  coordinator_ = std::make_shared<DataManager>(settings, std::move(session));
+  setShellConfiguration(coordinator_->configuration());
+  // Pictures are asked for with the additions of the session of the user signed in then.
+  ImageLoader::slot().set(std::make_shared<ImageLoader>(
+      [coordinator = std::weak_ptr<DataManager>(coordinator_)](platform::URLRequest& request) {
+        if (const auto manager = coordinator.lock()) manager->user()->prepareUrlRequest(request);
+      }));
+  installSessionPorts(coordinator_);
+  AppBrenvoldApiDependencies::setup(coordinator_);
 }
 
 void ProgramDriver::launch(const platform::ui::LaunchOptions& options) {
   startSession();
-  // The login screens work on the session, the settings and the file shares of this run.
-  setLoginServices(makeLoginServices(LoginSession::shared(), AppSettings::instance(), files_));
+  // The login screens work on the session and the settings of this run.
+  setLoginServices(makeLoginServices(LoginSession::shared(), coordinator_->settings()));
   // The main interface: a window whose root is a navigation controller. Its bar stays hidden: the
   // login screens carry their own back button, and the signed-in container, pushed over the login
   // screen, has bars of its own and no way back to the login but the logout.

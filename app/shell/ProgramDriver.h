@@ -25,6 +25,7 @@ namespace brenvold {
 
 class AppDelegate;
 class BrenvoldFiles;
+class DataManager;
 
 /// The options of the program `brenvold`.
 struct ProgramOptions {
@@ -91,13 +92,15 @@ class ProgramDriver {
   void runTerminal();
 
   const std::shared_ptr<AppEnvironment>& environment() const { return environment_; }
+  /// The session coordinator of the run (none before the launch).
+  const std::shared_ptr<DataManager>& coordinator() const { return coordinator_; }
   const std::shared_ptr<AppDelegate>& delegate() const { return delegate_; }
   const std::shared_ptr<platform::ui::Window>& window() const { return window_; }
   static std::string help();
 
  private:
   void addCommands();
-  /// Builds the settings, the newer session and the session's coordinator and installs them.
+  /// Builds the settings and the session's coordinator and hands them to the parts that use them.
   void startSession();
   /// Runs the main loop until no network load is under way and nothing is due; on the wall clock for
   /// a short while at most (or until `interrupted_` answers true), the screen showing what loads.
@@ -115,8 +118,9 @@ class ProgramDriver {
   std::shared_ptr<platform::ui::Window> window_;
   std::shared_ptr<platform::URLSession> webSession_;
   std::function<bool()> interrupted_;
-  /// The file shares of the process, installed as the session's FileShares.
+  /// The file shares of the process, the session's FileShares of every user.
   std::shared_ptr<BrenvoldFiles> files_;
+  std::shared_ptr<DataManager> coordinator_;
 };
 
 /// The program's `main`: options, then the commands of the script or of standard input.

@@ -14,7 +14,7 @@ std::optional<std::string> SignedInUserSession::serverUrl() const {
   return brenvoldkit::BrenvoldApi::serverUrl();
 }
 
-SessionGeneration::Token SignedInUserSession::sessionToken() const {
+UserLifetime::Token SignedInUserSession::sessionToken() const {
   platform::RunLoop::assertMainThread();
   return ShellSession::shared()->sessionToken();
 }

@@ -15,7 +15,7 @@ namespace brenvold {
 class SignedInUserSession final : public FilesSession, public CameraSession {
  public:
   std::optional<std::string> serverUrl() const override;
-  SessionGeneration::Token sessionToken() const override;
+  UserLifetime::Token sessionToken() const override;
   std::optional<std::string> signedInUserName() const override;
   bool isEnrolled() const override;
   bool isShared() const override;

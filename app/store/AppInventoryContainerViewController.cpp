@@ -64,7 +64,8 @@ AppInventoryContainerViewController::AppInventoryContainerViewController(std::sh
                                                                          std::shared_ptr<AppSettings> settings)
     : session_(std::move(session)),
       settings_(std::move(settings)),
-      groupAppsByCategory_(AppSettings::groupAppsByCategory()) {}
+      groupAppsByCategory_(settings_ && session_ &&
+                           settings_->groupAppsByCategory(session_->serverSettingsUseCategories())) {}
 
 AppInventoryContainerViewController::~AppInventoryContainerViewController() = default;
 
@@ -313,7 +314,7 @@ void AppInventoryContainerViewController::searchButtonTaped() {
 
 void AppInventoryContainerViewController::updateAllItemPressed() {
   const auto& session = session_;
-  if (session && session->applicationList()) installAllUpdates();
+  if (session && session->applicationList()) installAllUpdates(*session);
 }
 
 void AppInventoryContainerViewController::applicationListLoaded() {

@@ -357,8 +357,9 @@ bool AppInventoryViewController::shouldSnapSearchBar() const {
 // ---- The list
 
 std::vector<std::shared_ptr<AppVersionModel>> AppInventoryViewController::sourceApplications() const {
-  if (listType_ == AppInventoryListType::review) return reviewAppVersions(selectedReviewStep_.get());
-  return AppListType::appVersions(selectListTypeOf(listType_));
+  if (!session_) return {};
+  if (listType_ == AppInventoryListType::review) return reviewAppVersions(*session_, selectedReviewStep_.get());
+  return AppListType::appVersions(*session_, selectListTypeOf(listType_));
 }
 
 void AppInventoryViewController::reloadApplications(const std::optional<std::string>& searchText, bool force) {
@@ -445,8 +446,9 @@ void AppInventoryViewController::groupByCategory() {
 }
 
 bool AppInventoryViewController::isGroupedByCategory() const {
-  return sessionUsesCategories(session_) && AppSettings::groupAppsByCategory() && categoryNamesSorted_.size() > 1 &&
-         !showOnlyAppsInCategoryNamed_;
+  return sessionUsesCategories(session_) &&
+         AppSettings::instance()->groupAppsByCategory(session_->serverSettingsUseCategories()) &&
+         categoryNamesSorted_.size() > 1 && !showOnlyAppsInCategoryNamed_;
 }
 
 void AppInventoryViewController::updateEmptyState() {
@@ -532,7 +534,7 @@ std::weak_ptr<AppInventoryViewControllerDataSource> AppInventoryViewController::
 void AppInventoryViewController::applicationListLoaded() {
   if (refresher_) refresher_->endRefreshing();
   auto list = sessionApplicationList(session_);
-  if (!selectedReviewStep_ || !list || !containsReviewStep(*selectedReviewStep_)) resetReviewStep();
+  if (!selectedReviewStep_ || !list || !containsReviewStep(*session_, *selectedReviewStep_)) resetReviewStep();
   search()->clearSearch(true, false);
   reloadApplications(std::nullopt, true);
 }

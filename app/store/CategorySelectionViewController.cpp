@@ -105,7 +105,8 @@ std::shared_ptr<TableViewCell> CategorySelectionViewController::cellForRowAt(Tab
     if (!cell) cell = std::make_shared<GroupAppsByCategoryCell>();
     cell->setDelegate(std::static_pointer_cast<GroupAppsByCategoryCellDelegate>(self));
     cell->setTitle(standardLocalizedString("Group Apps By Category"));
-    cell->groupAppsByCategorySwitch()->setOn(AppSettings::groupAppsByCategory());
+    // The store's container read the setting first, taking the server's answer when none was stored.
+    cell->groupAppsByCategorySwitch()->setOn(AppSettings::instance()->groupAppsByCategory(std::nullopt));
     return cell;
   }
   if (indexPath.section == kWithoutCategorySection) {

@@ -805,7 +805,33 @@ HttpTransport& HttpTransport::shared() {
   return *transport;
 }
 
+namespace {
+
+// Read on every start: the flag alone while nobody listens.
+std::atomic<bool> gStartObserved{false};
+std::mutex gStartObserverMutex;
+HttpTransport::StartObserver gStartObserver;
+
+void tellStartObserver(const URLRequest& request) {
+  if (!gStartObserved.load(std::memory_order_relaxed)) return;
+  HttpTransport::StartObserver observer;
+  {
+    std::lock_guard lock(gStartObserverMutex);
+    observer = gStartObserver;
+  }
+  if (observer) observer(request);
+}
+
+}  // namespace
+
+void HttpTransport::setStartObserverForTesting(StartObserver observer) {
+  std::lock_guard lock(gStartObserverMutex);
+  gStartObserved.store(observer != nullptr);
+  gStartObserver = std::move(observer);
+}
+
 HttpTransport::LoadId HttpTransport::start(TransportLoad&& load, std::shared_ptr<TransportObserver> observer) {
+  tellStartObserver(load.request);
   const bool onMain = load.onMainRunLoop;
   auto entry = std::make_unique<Load>(std::move(load));
   entry->observer = std::move(observer);

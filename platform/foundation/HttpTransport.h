@@ -101,6 +101,11 @@ class HttpTransport {
   /// "Cookie"). Other credentials travel as origin-bound fields.
   static bool isCredentialField(std::string_view name);
 
+  /// Hears every load as it is started, on the thread that starts it: for tests that tell what a
+  /// program sent from what reached a server. nullptr: nobody.
+  using StartObserver = std::function<void(const URLRequest& request)>;
+  static void setStartObserverForTesting(StartObserver observer);
+
  private:
   HttpTransport();
   struct Impl;

@@ -28,15 +28,17 @@ FakeResponse legacyAnswer(const std::string& record) {
   return FakeResponse::json(R"({"total":1,"status":"OK","message":"","results":[)" + record + "]}");
 }
 
-/// A version whose action block a test can switch on.
+/// A version of a session's catalogue whose action block a test can switch on.
 class BlockableVersion : public AppVersionModel {
  public:
+  explicit BlockableVersion(std::weak_ptr<CatalogSession> session) { dataManager_ = std::move(session); }
   void block() { blockAction_ = true; }
 };
 
-std::shared_ptr<BlockableVersion> nativeVersion(std::optional<std::string> appUuid = "a",
-                                                std::optional<std::string> uuid = "v") {
-  auto version = std::make_shared<BlockableVersion>();
+std::shared_ptr<BlockableVersion> makeNativeVersion(std::weak_ptr<CatalogSession> session,
+                                                    std::optional<std::string> appUuid = "a",
+                                                    std::optional<std::string> uuid = "v") {
+  auto version = std::make_shared<BlockableVersion>(std::move(session));
   version->setType("NATIVE");
   version->setName("Mail");
   version->setVersion("2.1");
@@ -71,7 +73,8 @@ class ActionHandlerTest : public brenvold::testing::SessionFixture {
     platform::ui::Application::resetForTesting();
     platform::ui::Storyboard::resetForTesting();
     SessionFixture::SetUp();
-    catalog = installFakeSession();
+    catalog = makeFakeSession();
+    catalog->newer = manager;
     catalog->rights->appDeploying = true;
     handler.emplace(catalog, settings);
     nav = std::make_shared<NavigationController>(presenter);
@@ -87,6 +90,11 @@ class ActionHandlerTest : public brenvold::testing::SessionFixture {
     handler->handleAction(code, version, from ? from : presenter, true, [this] { ++completions; });
   }
   std::string deploymentsPath() const { return std::string(kApi) + "/apps/a/versions/v/deployments"; }
+  /// A native version of the session's catalogue.
+  std::shared_ptr<BlockableVersion> nativeVersion(std::optional<std::string> appUuid = "a",
+                                                  std::optional<std::string> uuid = "v") {
+    return makeNativeVersion(catalog, std::move(appUuid), std::move(uuid));
+  }
   /// Runs the main loop until `done` holds (answers come from the server's threads), then
   /// until the work queued after it ran.
   void settle(const std::function<bool()>& done) {
@@ -95,7 +103,6 @@ class ActionHandlerTest : public brenvold::testing::SessionFixture {
   }
 
   std::shared_ptr<platform::ManualClock> clock = std::make_shared<platform::ManualClock>();
-  SessionReset reset;
   std::shared_ptr<FakeCatalogSession> catalog;
   std::optional<ApplicationActionHandler> handler;
   std::shared_ptr<ViewController> presenter = std::make_shared<ViewController>();

@@ -45,8 +45,7 @@ class CatalogCellsTest : public ::testing::Test {
   }
 
   std::shared_ptr<platform::ManualClock> clock = std::make_shared<platform::ManualClock>();
-  SessionReset reset;
-  std::shared_ptr<FakeCatalogSession> session = installFakeSession();
+  std::shared_ptr<FakeCatalogSession> session = makeFakeSession();
 };
 
 TEST_F(CatalogCellsTest, ActionButtonFollowsTheOfferedActions) {

@@ -47,20 +47,18 @@ class ComplianceScreensTest : public CatalogLoaderTest {
     Storyboard::resetForTesting();
     platform::DeviceInfo::setCurrentForTesting(std::nullopt);
     Image::resetCatalogForTesting();
-    ApplicationDownloadHandler::reset();
     registerComplianceScenes({.session = [this] { return session; }});
   }
   void TearDown() override {
     window.reset();
     platform::RunLoop::main().runUntilIdle();
-    ApplicationDownloadHandler::reset();
     CatalogLoaderTest::TearDown();
   }
 
   /// The catalogue as the session holds it after login, with this device's install actions.
   void loadCatalogue() {
     auto answers = std::make_shared<ListAnswers>();
-    ASSERT_TRUE(URLConnectionHandler::handler<ApplicationDownloadHandler>()->loadApplicationList(answers));
+    ASSERT_TRUE(std::make_shared<ApplicationDownloadHandler>(session->older, session)->loadApplicationList(answers));
     pumpUntil([&] { return !answers->answers.empty(); });
     ASSERT_TRUE(answers->answers[0]);
     session->list = answers->answers[0];

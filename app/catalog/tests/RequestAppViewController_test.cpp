@@ -54,7 +54,7 @@ class RequestFormTest : public CatalogLoaderTest {
   }
 
   std::shared_ptr<RequestAppViewController> open(const char* id, const char* name) {
-    auto app = PublicAppModel::initWithJson({{"id", id}, {"name", name}});
+    auto app = PublicAppModel::initWithJson({{"id", id}, {"name", name}}, session);
     auto form = RequestAppViewController::initWithPublicApplication(app);
     nav->pushViewController(form, false);
     return form;
@@ -144,7 +144,7 @@ TEST_F(RequestFormTest, TheEmbeddedFormTellsItsScreenWhileSending) {
   auto sheet = std::make_shared<SheetScreen>();
   nav->present(sheet, false);
   ApplicationActionHandler handler{session, nullptr};
-  auto app = PublicAppModel::initWithJson({{"id", "7000002"}, {"name", "R&D Notebook"}});
+  auto app = PublicAppModel::initWithJson({{"id", "7000002"}, {"name", "R&D Notebook"}}, session);
   handler.handleAction(ActionType::request, app, sheet, true);
   ASSERT_EQ(sheet->childViewControllers().size(), 1u);
   const auto form = std::dynamic_pointer_cast<RequestAppViewController>(sheet->childViewControllers()[0]);

@@ -29,10 +29,8 @@ class ScreenTest : public platform::ui::testing::UiTest {
   ScreenTest() {
     std::filesystem::create_directories(bundleDir);
     platform::Bundle::setMainForTesting(std::make_shared<platform::Bundle>(bundleDir));
-    setOlderClientSession(session);
   }
   ~ScreenTest() override {
-    setOlderClientSession(nullptr);
     platform::Bundle::setMainForTesting(nullptr);
     std::filesystem::remove_all(bundleDir);
   }

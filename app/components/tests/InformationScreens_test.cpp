@@ -18,7 +18,9 @@ using platform::ui::NavigationController;
 
 class InformationScreensTest : public testing::ScreenTest {
  protected:
-  InformationScreensTest() { registerInformationScenes(); }
+  InformationScreensTest() {
+    registerInformationScenes([session = session] { return session->settings; });
+  }
   template <class Screen>
   std::shared_ptr<Screen> openFrom(const std::string& storyboard) {
     auto nav = std::dynamic_pointer_cast<NavigationController>(

@@ -82,8 +82,8 @@ TEST_F(JsonViewTest, FittingToContentTakesThePageHeight) {
 
 TEST_F(JsonViewTest, SupportAndFaqScreensShowTheServerSettings) {
   setSupport({{"text", "We help"}, {"phone", "+49 30 123"}, {"faq", {{{"question", "Why?"}, {"answer", "Because."}}}}});
-  auto support = std::make_shared<SupportViewController>();
-  auto faq = std::make_shared<FaqViewController>();
+  auto support = std::make_shared<SupportViewController>(session->settings);
+  auto faq = std::make_shared<FaqViewController>(session->settings);
   auto sliding = std::make_shared<platform::ui::SlidingViewController>();
   sliding->setTopViewController(std::make_shared<platform::ui::NavigationController>(support));
   sliding->setUnderLeftViewController(std::make_shared<platform::ui::ViewController>());
@@ -99,7 +99,7 @@ TEST_F(JsonViewTest, SupportAndFaqScreensShowTheServerSettings) {
             std::string::npos);
 
   session->settings.reset();  // not logged in: the title and an empty view
-  auto empty = std::make_shared<SupportViewController>();
+  auto empty = std::make_shared<SupportViewController>(session->settings);
   empty->loadViewIfNeeded();
   EXPECT_TRUE(empty->jsonView->webView()->loadRequests().empty());
   empty->menuButtonPressed();  // no sliding container: nothing

@@ -33,13 +33,13 @@ class PageViewControllerTest : public ::testing::Test {
   void SetUp() override {
     platform::RunLoop::resetMainForTesting(std::make_shared<platform::ManualClock>());
     platform::ui::Application::resetForTesting();
-    setShellConfigurationForTesting(nullptr);
+    setShellConfiguration(nullptr);
     pager = std::make_shared<PageViewController>(false);
     window = std::make_shared<platform::ui::Window>();
     window->setRootViewController(pager);
     window->makeKeyAndVisible();
   }
-  void TearDown() override { setShellConfigurationForTesting(std::nullopt); }
+  void TearDown() override { setShellConfiguration(nullptr); }
 
   PageViewController::Pages makePages(int count) {
     PageViewController::Pages pages;

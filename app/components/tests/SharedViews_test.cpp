@@ -24,7 +24,7 @@ class SharedViewsTest : public platform::ui::testing::UiTest {
     platform::ui::Nib::resetForTesting();
     BVTabBarButton::registerNib();
   }
-  ~SharedViewsTest() override { setShellConfigurationForTesting(std::nullopt); }
+  ~SharedViewsTest() override { setShellConfiguration(nullptr); }
 };
 
 TEST_F(SharedViewsTest, PinnedSubviewsUseTheSameConstantOnEveryEdge) {
@@ -62,7 +62,7 @@ TEST_F(SharedViewsTest, ConstraintsCopyWithAnotherMultiplierOnlyWithBothItems) {
 TEST_F(SharedViewsTest, TabButtonsColourLineAndTitleByTheirSelection) {
   auto configuration = std::make_shared<Configuration>();
   configuration->setNavBarItemColor(colorWithRGBHex(0x777777));
-  setShellConfigurationForTesting(configuration);
+  setShellConfiguration(configuration);
   auto tab = BVTabBarButton::make({0, 0, 120, 44});
   tab->setTintColor(colorWithRGBHex(0x95B507));
   tab->setButtonTitle("Apps");

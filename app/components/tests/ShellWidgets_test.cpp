@@ -27,7 +27,7 @@ class ShellWidgetsTest : public ::testing::Test {
     platform::ui::Application::resetForTesting();
     platform::ui::UserNotificationCenter::resetForTesting();
   }
-  void TearDown() override { setShellConfigurationForTesting(std::nullopt); }
+  void TearDown() override { setShellConfiguration(nullptr); }
 
   static std::shared_ptr<Configuration> configuration(Theme theme) {
     auto configuration = std::make_shared<Configuration>(Configuration::Resources{});
@@ -110,7 +110,7 @@ TEST_F(ShellWidgetsTest, DarkThemeStripsNeedTheDarkThemeAndABar) {
        {Case{"light", Theme::light, true, false, false}, Case{"dark without tint", Theme::dark, false, false, true},
         Case{"dark", Theme::dark, true, true, true}}) {
     SCOPED_TRACE(c.name);
-    setShellConfigurationForTesting(configuration(c.theme));
+    setShellConfiguration(configuration(c.theme));
     auto screen = std::make_shared<platform::ui::ViewController>();
     auto navigation = std::make_shared<NavigationController>(screen);
     navigation->loadViewIfNeeded();

@@ -40,15 +40,17 @@ inline const std::string kFractionsLesson = "17000000-0000-4000-8000-00000000000
 inline std::string app(const char* last2) { return std::string("0e000000-0000-4000-8000-0000000000") + last2; }
 
 /// The session as the education features see it, with answers the test sets. Like the session
-/// coordinator, it ends its session at "BrenvoldLogout".
+/// coordinator, it ends the user's session at "BrenvoldLogout" (the next user's is a new one).
 class FakeSessionPort : public EducationSessionPort {
  public:
   FakeSessionPort()
       : logoutObserver_(platform::NotificationCenter::defaultCenter().addObserver(
-            TeacherConsole::kLogoutNotification, nullptr,
-            [generation = generation](const platform::Notification&) { generation->end(); })) {}
+            TeacherConsole::kLogoutNotification, nullptr, [this](const platform::Notification&) {
+              lifetime->end();
+              lifetime = UserLifetime::make();
+            })) {}
 
-  std::shared_ptr<SessionGeneration> generation = SessionGeneration::make();
+  std::shared_ptr<UserLifetime> lifetime = UserLifetime::make();
   std::optional<std::string> userUuid;
   std::set<brenvoldkit::UserInfoWrapper::ServerFeature> features;
   std::map<std::string, std::shared_ptr<AppVersionModel>> catalogue;
@@ -59,7 +61,7 @@ class FakeSessionPort : public EducationSessionPort {
   /// What `addAppVersion` was given.
   std::vector<std::shared_ptr<AppVersionModel>> added;
 
-  SessionGeneration::Token sessionToken() const override { return generation->token(); }
+  UserLifetime::Token sessionToken() const override { return lifetime->token(); }
   std::optional<std::string> currentUserUuid() const override { return userUuid; }
   bool hasFeature(brenvoldkit::UserInfoWrapper::ServerFeature feature) const override {
     return features.contains(feature);

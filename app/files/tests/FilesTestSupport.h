@@ -32,7 +32,7 @@ class FakeFilesSession final : public FilesSession {
  public:
   std::optional<std::string> serverUrl() const override { return server; }
   /// A session that never ends.
-  SessionGeneration::Token sessionToken() const override { return {}; }
+  UserLifetime::Token sessionToken() const override { return {}; }
   std::optional<std::string> signedInUserName() const override { return userName; }
   bool isEnrolled() const override { return enrolled; }
   bool isShared() const override { return shared; }

@@ -27,10 +27,12 @@ class AppLoginCoordinatorTest : public ::testing::Test {
     previousKeychain_ = platform::security::Keychain::setShared(keychain);
     settings = std::make_shared<AppSettings>(defaults, platform::Bundle::main());
     AppSettings::setInstanceForTesting(settings);
-    modern = std::make_shared<ModernDataManager>();
-    modern->setSettingsSource([] { return AppSettings::instance(); });
-    ModernDataManager::setInstanceForTesting(modern);
-    AppBrenvoldApiDependencies::setup();
+    modern = std::make_shared<ModernDataManager>(settings, UserLifetime::make());
+    brenvoldkit::setupBrenvoldApi(std::make_shared<AppBrenvoldApiDependencies>(
+        [newer = modern] {
+          return AppBrenvoldApiDependencies::User{nullptr, newer};
+        },
+        settings));
     for (auto* server : {&own, &other}) {
       server->route(
           "GET", "/brenvold/api/v1/settings/customLoginSettings",
@@ -40,7 +42,7 @@ class AppLoginCoordinatorTest : public ::testing::Test {
   }
   void TearDown() override {
     if (auto session = modern->session()) session->invalidateAndCancel();
-    ModernDataManager::setInstanceForTesting(nullptr);
+    brenvoldkit::setupBrenvoldApi(nullptr);
     AppSettings::setInstanceForTesting(nullptr);
     platform::security::Keychain::setShared(previousKeychain_);
   }
@@ -68,7 +70,7 @@ class AppLoginCoordinatorTest : public ::testing::Test {
   FakeHttpServer own;
   FakeHttpServer other;
   // The custom login settings are a kit request: they ask neither the session nor the settings store.
-  AppLoginCoordinator coordinator{std::make_shared<NullLoginSession>(), nullptr, std::make_shared<NullFileShares>()};
+  AppLoginCoordinator coordinator{std::make_shared<NullLoginSession>(), nullptr};
 
  private:
   std::shared_ptr<platform::security::Keychain> previousKeychain_;

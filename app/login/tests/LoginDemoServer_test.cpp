@@ -10,6 +10,7 @@
 #include "app/session/BrenvoldKeychainManager.h"
 #include "app/session/DataManager.h"
 #include "app/session/ModernDataManager.h"
+#include "app/session/SessionPorts.h"
 #include "kit/core/BrenvoldApiDependencies.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/HTTPCookieStorage.h"
@@ -67,13 +68,9 @@ class LoginDemoServerTest : public ::testing::Test {
   /// login screen from its storyboard, shown.
   void startProcess() {
     platform::HTTPCookieStorage::shared().deleteAllCookies();
-    modern = std::make_shared<ModernDataManager>();
-    modern->setSettingsSource([] { return AppSettings::instance(); });
-    ModernDataManager::setInstanceForTesting(modern);
-    manager = std::make_shared<DataManager>();
-    DataManager::setInstanceForTesting(manager);
-    manager->install();
-    AppBrenvoldApiDependencies::setup();
+    manager = std::make_shared<DataManager>(AppSettings::instance());
+    installSessionPorts(manager);
+    AppBrenvoldApiDependencies::setup(manager);
     screen = std::dynamic_pointer_cast<LoginViewController>(
         platform::ui::Storyboard::storyboardWithName("Login")->instantiateInitialViewController());
     ASSERT_TRUE(screen);
@@ -83,13 +80,11 @@ class LoginDemoServerTest : public ::testing::Test {
     window->makeKeyAndVisible();
   }
   void endProcess() {
-    if (auto session = modern->session()) session->invalidateAndCancel();
+    if (auto session = manager->modern()->session()) session->invalidateAndCancel();
     platform::RunLoop::main().runUntilIdle();
     window.reset();
-    manager->uninstall();
-    DataManager::setInstanceForTesting(nullptr);
+    uninstallSessionPorts(*manager);
     brenvoldkit::setupBrenvoldApi(nullptr);
-    ModernDataManager::setInstanceForTesting(nullptr);
   }
 
   bool pumpUntil(const std::function<bool()>& done) {
@@ -135,7 +130,6 @@ class LoginDemoServerTest : public ::testing::Test {
       std::make_shared<platform::security::InMemoryKeychain>();
   std::shared_ptr<platform::UserDefaults> defaults = std::make_shared<platform::UserDefaults>();
   std::shared_ptr<AppSettings> settings;
-  std::shared_ptr<ModernDataManager> modern;
   std::shared_ptr<DataManager> manager;
   std::shared_ptr<LoginViewController> screen;
   std::shared_ptr<platform::ui::NavigationController> navigation;

@@ -26,6 +26,7 @@ class SlotLoginSession : public NullLoginSession {
   std::function<void(const std::string&, const std::vector<platform::HTTPCookie>&)> singleSignOnLoginSucceededSlot;
   std::function<void()> singleSignOnLoginCancelledSlot;
   std::function<std::string()> loginErrorMessageSlot;
+  std::shared_ptr<NewerSession> newer;
 
   std::shared_ptr<Configuration> configuration() const override {
     return configurationSlot ? configurationSlot() : nullptr;
@@ -41,6 +42,9 @@ class SlotLoginSession : public NullLoginSession {
     if (singleSignOnLoginCancelledSlot) singleSignOnLoginCancelledSlot();
   }
   std::string loginErrorMessage() const override { return loginErrorMessageSlot ? loginErrorMessageSlot() : ""; }
+  std::shared_ptr<NewerSession> newerSession() const override {
+    return newer ? newer : NullLoginSession::newerSession();
+  }
 };
 
 /// A UI test whose session slots record what the screens ask of the coordinator.
@@ -53,13 +57,12 @@ class LoginScreenTest : public platform::ui::testing::UiTest {
     previousKeychain = platform::security::Keychain::setShared(keychain);
     settings = std::make_shared<AppSettings>(defaults, platform::Bundle::main());
     AppSettings::setInstanceForTesting(settings);
-    modern->setSettingsSource([this] { return settings; });
-    ModernDataManager::setInstanceForTesting(modern);
+    modern = std::make_shared<ModernDataManager>(settings, UserLifetime::make());
+    session->newer = modern;
   }
   ~LoginScreenTest() override {
     platform::RunLoop::main().runUntilIdle();
     LoginSession::setShared(nullptr);
-    ModernDataManager::setInstanceForTesting(nullptr);
     AppSettings::setInstanceForTesting(nullptr);
     platform::security::Keychain::setShared(previousKeychain);
   }
@@ -69,7 +72,7 @@ class LoginScreenTest : public platform::ui::testing::UiTest {
   std::shared_ptr<platform::security::Keychain> previousKeychain;
   std::shared_ptr<platform::UserDefaults> defaults = std::make_shared<platform::UserDefaults>();
   std::shared_ptr<AppSettings> settings;
-  std::shared_ptr<ModernDataManager> modern = std::make_shared<ModernDataManager>();
+  std::shared_ptr<ModernDataManager> modern;
 
   std::shared_ptr<SlotLoginSession> session = std::make_shared<SlotLoginSession>();
   std::shared_ptr<Configuration> configuration;

@@ -32,7 +32,7 @@ class DeviceHandlersTest : public OlderClientTest {
     return results.at(0);
   }
 
-  std::shared_ptr<LoadUnboundedDeviceHandler> unbounded = std::make_shared<LoadUnboundedDeviceHandler>();
+  std::shared_ptr<LoadUnboundedDeviceHandler> unbounded = std::make_shared<LoadUnboundedDeviceHandler>(session);
 };
 
 TEST_F(DeviceHandlersTest, EnrolmentLookupReadsTheDeviceUuidAndKey) {
@@ -78,11 +78,11 @@ TEST_F(DeviceHandlersTest, PropertiesUpdateAndRefreshBy200404And500) {
     server.route("PUT", "/brenvold/api/v1/devices/D 1/refresh", FakeResponse::json("{}", row.status));
     std::vector<bool> answers;
     {
-      auto update = UpdateDeviceHandler::handler();
+      auto update = URLConnectionHandler::handler<UpdateDeviceHandler>(session);
       ASSERT_TRUE(update->updateDeviceWithUuid("D 1", nlohmann::json{{"pushEnabled", true}, {"boundApp", "app"}},
                                                [&](bool ok) { answers.push_back(ok); }));
-      ASSERT_TRUE(
-          DeviceRefreshHandler::handler()->deviceRefreshWithUuid("D 1", [&](bool ok) { answers.push_back(ok); }));
+      ASSERT_TRUE(URLConnectionHandler::handler<DeviceRefreshHandler>(session)->deviceRefreshWithUuid(
+          "D 1", [&](bool ok) { answers.push_back(ok); }));
     }  // the running connections keep their handlers alive
     pumpUntil([&] { return answers.size() == 2; });
     platform::RunLoop::main().runUntilIdle();
@@ -105,9 +105,12 @@ TEST_F(DeviceHandlersTest, PropertiesUpdateAndRefreshBy200404And500) {
 TEST_F(DeviceHandlersTest, DeviceRequestsWithoutUuidOrPropertiesSendNothing) {
   int calls = 0;
   auto count = [&](bool) { ++calls; };
-  EXPECT_FALSE(UpdateDeviceHandler::handler()->updateDeviceWithUuid("D1", std::nullopt, count));
-  EXPECT_FALSE(UpdateDeviceHandler::handler()->updateDeviceWithUuid(std::nullopt, nlohmann::json::object(), count));
-  EXPECT_FALSE(DeviceRefreshHandler::handler()->deviceRefreshWithUuid(std::nullopt, count));
+  EXPECT_FALSE(
+      URLConnectionHandler::handler<UpdateDeviceHandler>(session)->updateDeviceWithUuid("D1", std::nullopt, count));
+  EXPECT_FALSE(URLConnectionHandler::handler<UpdateDeviceHandler>(session)->updateDeviceWithUuid(
+      std::nullopt, nlohmann::json::object(), count));
+  EXPECT_FALSE(
+      URLConnectionHandler::handler<DeviceRefreshHandler>(session)->deviceRefreshWithUuid(std::nullopt, count));
   platform::RunLoop::main().runUntilIdle();
   EXPECT_EQ(calls, 0);
   EXPECT_EQ(server.requestCount(), 0u);
@@ -117,7 +120,7 @@ class PushRegistrationTest : public OlderClientTest {
  protected:
   void SetUp() override {
     OlderClientTest::SetUp();
-    session->token = "00ff";
+    session->pushToken = "00ff";
     server.route("POST", kPushPath, FakeResponse::json("{}"));
   }
   bool send(const std::vector<AppVersion>& versions) {
@@ -128,13 +131,13 @@ class PushRegistrationTest : public OlderClientTest {
   }
 
   std::shared_ptr<RegisterPushDeviceWithInstalledAppsHandler> push =
-      std::make_shared<RegisterPushDeviceWithInstalledAppsHandler>();
+      std::make_shared<RegisterPushDeviceWithInstalledAppsHandler>(session);
   std::vector<AppVersion> installed = {
       {"A1", "V1", "1.0", true}, {"A2", "V2", "2.0", false}, {std::nullopt, "V3", "3", true}};
 };
 
 TEST_F(PushRegistrationTest, BodyListsInstalledVersionsAndTheCurrentToken) {
-  session->token = "abcd01";  // changed after the handler was made
+  session->pushToken = "abcd01";  // changed after the handler was made
   ASSERT_TRUE(send(installed));
   auto sent = server.requests().at(0);
   auto body = nlohmann::ordered_json::parse(sent.body);
@@ -177,7 +180,7 @@ TEST_F(PushRegistrationTest, ConnectionFailureEmptiesTheLastUploadSoTheNextCallS
 
 TEST_F(PushRegistrationTest, NothingWithoutTokenOrList) {
   EXPECT_FALSE(push->sendInstalledApps(std::nullopt, 0));
-  session->token.reset();
+  session->pushToken.reset();
   EXPECT_FALSE(push->sendInstalledApps(installed, 0));
   EXPECT_FALSE(push->lastUpload());
   EXPECT_EQ(server.requestCount(), 0u);

@@ -60,7 +60,9 @@ class ImageLoaderTest : public OlderClientTest {
     fs::create_directories(root / "Caches");
     platform::FileManager::setDefaultRootForTesting(root);
     CacheHandler::resetForTesting();
-    ImageLoader::resetForTesting();
+    // The requests get the session's preparation, as the program hands it in.
+    ImageLoader::slot().set(std::make_shared<ImageLoader>(
+        [session = session](platform::URLRequest& request) { session->prepareUrlRequest(request); }));
     platform::NetworkReachability::setInternetReachable(true);
     session->deviceKey = "device-key";
     session->deviceUuid = "DEVICE-UUID";

@@ -30,7 +30,7 @@ class LoginHandlerTest : public OlderClientTest {
     OlderClientTest::SetUp();
     platform::Locale::setCurrentForTesting(platform::Locale("de_DE"));
     delegate = std::make_shared<RecordingLoginDelegate>();
-    handler = std::make_shared<DefaultBrenvoldLoginHandler>(delegate);
+    handler = std::make_shared<DefaultBrenvoldLoginHandler>(session, delegate);
   }
   void TearDown() override {
     platform::Locale::setCurrentForTesting(std::nullopt);

@@ -28,7 +28,7 @@ class OlderAnswerStatusTest : public OlderClientTest {
 TEST_F(OlderAnswerStatusTest, NoStatusOf400OrMorePassesAlsoBeforeALoginHandlerExists) {
   // Before the first login nobody but the session's default judges: no login handler exists.
   NullOlderClientSession beforeLogin;
-  LoginHandler baseHandler{std::weak_ptr<LoginHandlerDelegate>{}};
+  LoginHandler baseHandler{nullptr};
   for (int status : {400, 401, 403, 404, 422, 500, 503}) {
     SCOPED_TRACE(status);
     const auto answer = answerWith(status);

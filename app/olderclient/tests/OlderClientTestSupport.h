@@ -26,7 +26,7 @@ class FakeOlderClientSession : public NullOlderClientSession {
   std::optional<std::string> server;
   std::optional<std::string> deviceKey;
   std::optional<std::string> deviceUuid;
-  std::optional<std::string> token;
+  std::optional<std::string> pushToken;
   std::function<bool(const URLConnection&, bool)> check;
   bool enrolled = false;
   bool shared = false;
@@ -49,7 +49,7 @@ class FakeOlderClientSession : public NullOlderClientSession {
   bool checkResponse(const URLConnection& connection, bool logout) override {
     return check ? check(connection, logout) : true;
   }
-  std::optional<std::string> apnToken() const override { return token; }
+  std::optional<std::string> apnToken() const override { return pushToken; }
   std::shared_ptr<ServerSettingsModel> serverSettings() const override { return settings; }
   bool reviewWorkflowActive() const override { return workflowActive; }
   bool anyListedVersion(const std::function<bool(const CatalogueVersionFacts&)>& test) const override {
@@ -70,25 +70,19 @@ class FakeOlderClientSession : public NullOlderClientSession {
   std::optional<std::string> currentUserUuid() const override { return userUuid; }
 };
 
-/// Main loop on a manual clock, a loopback server, a fake session installed (its response check is
-/// the application login handler's), an empty cookie jar.
+/// Main loop on a manual clock, a loopback server, a fake session for the handlers (its response
+/// check is the application login handler's), an empty cookie jar.
 class OlderClientTest : public ::testing::Test {
  protected:
   void SetUp() override {
     clock = std::make_shared<platform::ManualClock>();
     platform::RunLoop::resetMainForTesting(clock);
     platform::HTTPCookieStorage::shared().deleteAllCookies();
-    session = std::make_shared<FakeOlderClientSession>();
     session->server = server.baseUrl();
-    session->check = [judge = std::make_shared<DefaultBrenvoldLoginHandler>()](const URLConnection& c, bool logout) {
-      return judge->checkResponse(c, logout);
-    };
-    setOlderClientSession(session);
+    session->check = [judge = std::make_shared<DefaultBrenvoldLoginHandler>(nullptr)](
+                         const URLConnection& c, bool logout) { return judge->checkResponse(c, logout); };
   }
-  void TearDown() override {
-    setOlderClientSession(nullptr);
-    platform::HTTPCookieStorage::shared().deleteAllCookies();
-  }
+  void TearDown() override { platform::HTTPCookieStorage::shared().deleteAllCookies(); }
 
   /// Pumps the main loop until `done` holds (answers come from the server's threads).
   void pumpUntil(const std::function<bool()>& done) {
@@ -97,7 +91,7 @@ class OlderClientTest : public ::testing::Test {
 
   platform::testing::FakeHttpServer server;
   std::shared_ptr<platform::ManualClock> clock;
-  std::shared_ptr<FakeOlderClientSession> session;
+  std::shared_ptr<FakeOlderClientSession> session = std::make_shared<FakeOlderClientSession>();
 };
 
 }  // namespace brenvold::testing

@@ -40,43 +40,43 @@ struct Subject {
   std::function<bool(const Report&, std::shared_ptr<void>& keep)> start;
 };
 
-std::vector<Subject> subjects(const std::string& server) {
+std::vector<Subject> subjects(const std::string& server, const std::shared_ptr<OlderClientSession>& session) {
   return {
       {"current user", "GET", "/vizaz/system/security/currentAuthorization",
-       [](const Report& report, std::shared_ptr<void>& keep) {
-         auto handler = std::make_shared<GetUsernameHandler>();
+       [session](const Report& report, std::shared_ptr<void>& keep) {
+         auto handler = std::make_shared<GetUsernameHandler>(session);
          auto answers = std::make_shared<Answers>(report);
          keep = std::make_shared<std::pair<decltype(handler), decltype(answers)>>(handler, answers);
          return handler->loadUsername(answers);
        }},
       {"settings", "GET", "/brenvold/api/v1/settings",
-       [](const Report& report, std::shared_ptr<void>& keep) {
-         auto handler = std::make_shared<LoadSettingsHandler>();
+       [session](const Report& report, std::shared_ptr<void>& keep) {
+         auto handler = std::make_shared<LoadSettingsHandler>(session);
          auto answers = std::make_shared<Answers>(report);
          keep = std::make_shared<std::pair<decltype(handler), decltype(answers)>>(handler, answers);
          return handler->loadSettings(answers);
        }},
       {"enrolment lookup", "GET", "/brenvold/api/v1/devices/unbounded",
-       [](const Report& report, std::shared_ptr<void>& keep) {
-         auto handler = std::make_shared<LoadUnboundedDeviceHandler>();
+       [session](const Report& report, std::shared_ptr<void>& keep) {
+         auto handler = std::make_shared<LoadUnboundedDeviceHandler>(session);
          keep = handler;
          return handler->loadUnboundedDevice(
              [report](auto uuid, auto password) { report(uuid.value_or("none") + "," + password.value_or("none")); });
        }},
       {"device update", "PUT", "/brenvold/api/v1/devices/D1",
-       [](const Report& report, std::shared_ptr<void>&) {
-         return UpdateDeviceHandler::handler()->updateDeviceWithUuid("D1", nlohmann::json{{"pushEnabled", false}},
-                                                                     [report](bool ok) { report(ok ? "YES" : "NO"); });
+       [session](const Report& report, std::shared_ptr<void>&) {
+         return URLConnectionHandler::handler<UpdateDeviceHandler>(session)->updateDeviceWithUuid(
+             "D1", nlohmann::json{{"pushEnabled", false}}, [report](bool ok) { report(ok ? "YES" : "NO"); });
        }},
       {"device refresh", "PUT", "/brenvold/api/v1/devices/D1/refresh",
-       [](const Report& report, std::shared_ptr<void>&) {
-         return DeviceRefreshHandler::handler()->deviceRefreshWithUuid(
+       [session](const Report& report, std::shared_ptr<void>&) {
+         return URLConnectionHandler::handler<DeviceRefreshHandler>(session)->deviceRefreshWithUuid(
              "D1", [report](bool ok) { report(ok ? "YES" : "NO"); });
        }},
       {"login", "POST", "/vizaz/security/rest/auth/login",
-       [server](const Report& report, std::shared_ptr<void>& keep) {
+       [server, session](const Report& report, std::shared_ptr<void>& keep) {
          auto answers = std::make_shared<Answers>(report);
-         auto handler = std::make_shared<DefaultBrenvoldLoginHandler>(answers);
+         auto handler = std::make_shared<DefaultBrenvoldLoginHandler>(session, answers);
          keep = std::make_shared<std::pair<decltype(handler), decltype(answers)>>(handler, answers);
          return handler->loginWithUser("u", "p", server, std::nullopt, std::nullopt);
        }},
@@ -113,7 +113,7 @@ TEST_F(OlderClientTest, EveryHandlerReportsEachFailureExactlyOnce) {
         {"dropped", "failed without answer"},
         {"timeout", "failed without answer"}}},
   };
-  for (const auto& subject : subjects(server.baseUrl())) {
+  for (const auto& subject : subjects(server.baseUrl(), session)) {
     for (const auto& [fault, answer] : faults) {
       SCOPED_TRACE(subject.name + " / " + fault);
       server.route(subject.method, subject.path, answer);

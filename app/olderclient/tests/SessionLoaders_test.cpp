@@ -44,8 +44,8 @@ class SessionLoadersTest : public OlderClientTest {
   }
 
   std::shared_ptr<RecordingLoaderDelegate> delegate = std::make_shared<RecordingLoaderDelegate>();
-  std::shared_ptr<GetUsernameHandler> users = std::make_shared<GetUsernameHandler>();
-  std::shared_ptr<LoadSettingsHandler> settings = std::make_shared<LoadSettingsHandler>();
+  std::shared_ptr<GetUsernameHandler> users = std::make_shared<GetUsernameHandler>(session);
+  std::shared_ptr<LoadSettingsHandler> settings = std::make_shared<LoadSettingsHandler>(session);
 };
 
 TEST_F(SessionLoadersTest, CurrentUserWithVersionHeaderAndRawAnswerForTheNewerSession) {

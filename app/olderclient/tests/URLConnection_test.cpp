@@ -17,6 +17,7 @@ using platform::testing::RecordedRequest;
 /// A handler that keeps what its connection told it.
 class ProbeHandler : public URLConnectionHandler {
  public:
+  using URLConnectionHandler::URLConnectionHandler;
   void connectionDidFinishLoading(URLConnection& connection) override {
     finished.push_back(connection.statusCode());
     last = connection.shared_from_this();
@@ -37,7 +38,7 @@ class OlderHttpClientTest : public OlderClientTest {
  protected:
   std::shared_ptr<URLConnection> load(const std::string& path, const FakeResponse& answer) {
     server.route("GET", path, answer);
-    auto handler = URLConnectionHandler::handler<ProbeHandler>();
+    auto handler = URLConnectionHandler::handler<ProbeHandler>(session);
     EXPECT_TRUE(handler->connectionWithRequest(*handler->requestWithUrlString(server.url(path))));
     pumpUntil([&] { return handler->ends() == 1; });
     return handler->last;
@@ -53,7 +54,7 @@ TEST_F(OlderHttpClientTest, RequestsCarryTheUserAgentJsonAcceptAndDeviceHeadersO
     auto previous = platform::DeviceInfo::setCurrentForTesting(device);
     server.clearRequests();
     server.route("GET", "/x", FakeResponse::json("{}"));
-    auto handler = URLConnectionHandler::handler<ProbeHandler>();
+    auto handler = URLConnectionHandler::handler<ProbeHandler>(session);
     auto request = *handler->requestWithUrlString(server.url("/x?a=1"));
     EXPECT_EQ(request.cachePolicy(), platform::URLRequestCachePolicy::reloadIgnoringLocalCacheData);
     EXPECT_FLOAT_EQ(request.timeoutInterval().count(), 12.5);
@@ -113,7 +114,7 @@ TEST_F(OlderHttpClientTest, DeviceHeadersNeedAServerAndValues) {
 
 TEST_F(OlderHttpClientTest, OneConnectionAtATimePerHandler) {
   server.route("GET", "/slow", [](const RecordedRequest&) { return FakeResponse::json("[1]"); });
-  auto handler = URLConnectionHandler::handler<ProbeHandler>();
+  auto handler = URLConnectionHandler::handler<ProbeHandler>(session);
   auto request = *handler->requestWithUrlString(server.url("/slow"));
   auto first = handler->connectionWithRequest(request);
   ASSERT_TRUE(first);
@@ -130,7 +131,7 @@ TEST_F(OlderHttpClientTest, OneConnectionAtATimePerHandler) {
 TEST_F(OlderHttpClientTest, CancelledConnectionTellsNothing) {
   server.route("GET", "/late", FakeResponse{200, {}, "{}", "application/json", platform::Seconds(5)});
   server.route("GET", "/x", FakeResponse::json("{}"));
-  auto handler = URLConnectionHandler::handler<ProbeHandler>();
+  auto handler = URLConnectionHandler::handler<ProbeHandler>(session);
   ASSERT_TRUE(handler->connectionWithRequest(*handler->requestWithUrlString(server.url("/late"))));
   handler->cancelURLConnection();
   EXPECT_FALSE(handler->isBusy());
@@ -182,7 +183,7 @@ class DownloadTest : public OlderHttpClientTest {
   }
   std::shared_ptr<URLConnection> download(const FakeResponse& answer) {
     server.route("GET", "/file", answer);
-    auto probe = std::make_shared<ProbeHandler>();
+    auto probe = std::make_shared<ProbeHandler>(session);
     auto connection = URLConnection::createDownload(
         platform::URLRequest(*platform::URL::fromString(server.url("/file"))), probe, target);
     pumpUntil([&] { return probe->ends() == 1; });

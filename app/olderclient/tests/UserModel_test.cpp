@@ -18,12 +18,7 @@ Json rolesJson(std::initializer_list<const char*> uuids) {
 
 class UserModelTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    session = std::make_shared<FakeOlderClientSession>();
-    setOlderClientSession(session);
-  }
-  void TearDown() override { setOlderClientSession(nullptr); }
-  std::shared_ptr<FakeOlderClientSession> session;
+  std::shared_ptr<FakeOlderClientSession> session = std::make_shared<FakeOlderClientSession>();
 };
 
 TEST_F(UserModelTest, VersionFlagsFromTheServerVersionHeader) {
@@ -42,7 +37,7 @@ TEST_F(UserModelTest, VersionFlagsFromTheServerVersionHeader) {
                                           {"3.x", true, true, true},
                                           {"3.12345", true, true, true}}) {
     SCOPED_TRACE(row.header.value_or("(none)"));
-    UserModel user(Json::object(), row.header);
+    UserModel user(Json::object(), row.header, session);
     EXPECT_EQ(user.versionHasSplitPermissions(), row.split);
     EXPECT_EQ(user.versionHasExtendedPushSubscription(), row.push);
     EXPECT_EQ(user.versionHasAppDeploying(), row.deploy);
@@ -56,14 +51,14 @@ TEST_F(UserModelTest, RolesSetFlagsAndOnlyNamedRolesAreListed) {
                  "not an object",
                  {{"uuid", 7}, {"name", "number"}},
                  {{"uuid", "ADMIN"}, {"name", ""}}}}};
-  UserModel user(json, std::nullopt);
+  UserModel user(json, std::nullopt, session);
   EXPECT_TRUE(user.isAppstoreUser());
   EXPECT_TRUE(user.isReviewer());
   EXPECT_TRUE(user.isAdmin());
   EXPECT_FALSE(user.isDeveloper());
   EXPECT_EQ(user.roles(), (std::map<std::string, std::string>{{"APP_USER", "App user"}}));
 
-  UserModel nobody(Json{{"user", {}}}, std::nullopt);
+  UserModel nobody(Json{{"user", {}}}, std::nullopt, session);
   EXPECT_FALSE(nobody.isAppstoreUser() || nobody.isReviewer() || nobody.isAdmin() || nobody.isDeveloper());
   EXPECT_TRUE(nobody.roles().empty());
 }
@@ -71,12 +66,12 @@ TEST_F(UserModelTest, RolesSetFlagsAndOnlyNamedRolesAreListed) {
 TEST_F(UserModelTest, AppstoreSearchIsFixedByTheSettingsHeldWhenMade) {
   session->settings =
       std::make_shared<ServerSettingsModel>(Json{{"results", {{{"customizing", {{"hideAppRequester", true}}}}}}});
-  UserModel hidden(rolesJson({"APPSTORE_USER"}), "3.0");
+  UserModel hidden(rolesJson({"APPSTORE_USER"}), "3.0", session);
   session->settings.reset();
-  UserModel shown(rolesJson({"APPSTORE_USER"}), "3.0");
+  UserModel shown(rolesJson({"APPSTORE_USER"}), "3.0", session);
   EXPECT_FALSE(hidden.allowAppstoreSearch());
   EXPECT_TRUE(shown.allowAppstoreSearch());
-  EXPECT_FALSE(UserModel(rolesJson({"ADMIN"}), "3.0").allowAppstoreSearch());
+  EXPECT_FALSE(UserModel(rolesJson({"ADMIN"}), "3.0", session).allowAppstoreSearch());
 }
 
 TEST_F(UserModelTest, ApproveAndRejectRulesWithoutSplitPermissions) {
@@ -84,10 +79,10 @@ TEST_F(UserModelTest, ApproveAndRejectRulesWithoutSplitPermissions) {
   auto version = [](const char* status, bool step = false, std::optional<std::string> assignee = std::nullopt) {
     return CatalogueVersionFacts{status, step, std::move(assignee), 0};
   };
-  UserModel reviewer(rolesJson({"APP_REVIEWER"}), "3.51");
-  UserModel developer(rolesJson({"APP_DEVELOPER"}), "3.51");
-  UserModel admin(rolesJson({"ADMIN"}), "3.51");
-  UserModel both(rolesJson({"APP_REVIEWER", "APP_DEVELOPER"}), "3.51");
+  UserModel reviewer(rolesJson({"APP_REVIEWER"}), "3.51", session);
+  UserModel developer(rolesJson({"APP_DEVELOPER"}), "3.51", session);
+  UserModel admin(rolesJson({"ADMIN"}), "3.51", session);
+  UserModel both(rolesJson({"APP_REVIEWER", "APP_DEVELOPER"}), "3.51", session);
   struct Row {
     const char* what;
     const UserModel& user;
@@ -122,7 +117,7 @@ TEST_F(UserModelTest, ApproveAndRejectRulesWithoutSplitPermissions) {
 }
 
 TEST_F(UserModelTest, SplitPermissionsComeFromTheVersionsOperations) {
-  UserModel user(rolesJson({}), "3.52");
+  UserModel user(rolesJson({}), "3.52", session);
   auto with = [](const char* status, std::uint64_t operations) {
     return CatalogueVersionFacts{status, true, "OTHER", operations};
   };

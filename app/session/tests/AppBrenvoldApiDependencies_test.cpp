@@ -17,6 +17,20 @@ using platform::testing::FakeResponse;
 class AppBrenvoldApiDependenciesTest : public testing::SessionFixture {
  protected:
   std::shared_ptr<brenvoldkit::BrenvoldApiDependencies> dependencies() { return brenvoldkit::registeredDependencies(); }
+  /// No user's session: nobody is signed in.
+  void withoutUser() {
+    brenvoldkit::setupBrenvoldApi(
+        std::make_shared<AppBrenvoldApiDependencies>([] { return AppBrenvoldApiDependencies::User{}; }, settings));
+  }
+  /// The user's session is `session`, its newer session state the fixture's.
+  void withSession(std::shared_ptr<DataManagerProtocol> session) {
+    manager->setCoordinator(session);
+    brenvoldkit::setupBrenvoldApi(std::make_shared<AppBrenvoldApiDependencies>(
+        [session, newer = manager] {
+          return AppBrenvoldApiDependencies::User{session, newer};
+        },
+        settings));
+  }
 };
 
 TEST_F(AppBrenvoldApiDependenciesTest, TimeoutAndServerUrlsComeFromTheSession) {
@@ -33,7 +47,7 @@ TEST_F(AppBrenvoldApiDependenciesTest, TimeoutAndServerUrlsComeFromTheSession) {
   EXPECT_EQ(dependencies()->primaryServerUrl(), std::nullopt);
   EXPECT_EQ(dependencies()->fallbackServerUrl(), "https://enrol.example");
 
-  setSharedDataManagerSupplier(nullptr);  // no coordinator yet
+  withoutUser();
   EXPECT_EQ(dependencies()->requestTimeout(), platform::Seconds(60));
   EXPECT_EQ(dependencies()->primaryServerUrl(), std::nullopt);
 }
@@ -55,7 +69,7 @@ TEST_F(AppBrenvoldApiDependenciesTest, OlderPathRequestsGetTheDeviceHeadersBound
   };
   auto withAgent = std::make_shared<UserAgentCoordinator>();
   withAgent->url = "https://session.example";
-  setSharedDataManagerSupplier([withAgent] { return withAgent; });
+  withSession(withAgent);
   enrol();
 
   platform::URLRequest request(*platform::URL::fromString("https://session.example/vizaz/x"));
@@ -105,8 +119,9 @@ TEST_F(AppBrenvoldApiDependenciesTest, EditionAndLocalhostRules) {
     bool expected;
   } rows[] = {{"education", true},    {"FREE", true},        {"Education", true},
               {"Educational", false}, {"Enterprise", false}, {std::nullopt, false}};
-  ServerSettings serverSettings;
-  EXPECT_FALSE(serverSettings.isEducation());  // no authorization
+  const std::shared_ptr<brenvoldkit::UserInfoWrapper> none;
+  EXPECT_FALSE(ServerSettings(none).isEducation());  // no authorization
+  const auto& serverSettings = manager->serverSettings();
   for (const auto& row : rows) {
     auto authorization = std::make_shared<brenvoldkit::UserInfoWrapper>();
     authorization->licenseInfos = brenvoldkit::LicenseInfos{row.edition};

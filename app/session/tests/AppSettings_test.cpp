@@ -82,7 +82,6 @@ class AppSettingsTest : public ::testing::Test {
   }
   void TearDown() override {
     AppSettings::setInstanceForTesting(nullptr);
-    setSharedDataManagerSupplier(nullptr);
     Keychain::setShared(previousKeychain);
     fs::remove_all(resources);
   }
@@ -427,17 +426,12 @@ TEST_F(AppSettingsTest, TypedReadsFollowTheRegisteredDefaults) {
 }
 
 TEST_F(AppSettingsTest, GroupAppsByCategoryTakesTheServersFirstAnswerAndKeepsIt) {
-  make();
-  EXPECT_FALSE(AppSettings::groupAppsByCategory());  // no coordinator yet
-  auto coordinator = std::make_shared<testing::FakeCoordinator>();
-  setSharedDataManagerSupplier([coordinator] { return coordinator; });
-  EXPECT_FALSE(AppSettings::groupAppsByCategory());  // no server settings yet
+  auto settings = make();
+  EXPECT_FALSE(settings->groupAppsByCategory(std::nullopt));  // no server settings yet
   EXPECT_EQ(defaults->objectForKey("groupAppsByCategory"), std::nullopt);
 
-  coordinator->useCategories = true;
-  EXPECT_TRUE(AppSettings::groupAppsByCategory());
-  coordinator->useCategories = false;
-  EXPECT_TRUE(AppSettings::groupAppsByCategory());
+  EXPECT_TRUE(settings->groupAppsByCategory(true));
+  EXPECT_TRUE(settings->groupAppsByCategory(false));
   EXPECT_EQ(defaults->objectForKey("groupAppsByCategory"), PropertyList(true));
 }
 

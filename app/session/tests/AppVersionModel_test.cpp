@@ -17,14 +17,13 @@ using ::testing::ElementsAre;
 
 class AppVersionModelTest : public ::testing::Test {
  protected:
-  void SetUp() override { session_ = ::brenvold::catalogtest::installFakeSession(); }
+  void SetUp() override { session_ = ::brenvold::catalogtest::makeFakeSession(); }
   void TearDown() override { platform::DeviceInfo::setCurrentForTesting(std::nullopt); }
 
   std::shared_ptr<AppVersionModel> parse(const Json& version, const Json& app = Json::object(), std::int32_t rank = 0) {
     return AppVersionModel::initWithJson(version, app, rank, session_);
   }
 
-  ::brenvold::catalogtest::SessionReset reset_;
   std::shared_ptr<FakeCatalogSession> session_;
 };
 
@@ -354,11 +353,11 @@ TEST_F(AppVersionModelTest, ActionRuleSpecialCases) {
   EXPECT_EQ(expired->actionTypes()->codes(), std::vector{approve});
   EXPECT_FALSE(expired->showMenu());
 
-  // A plain version has no session: no review actions.
+  // A plain version belongs to no user's session: nothing to install, no review actions.
   AppVersionModel plain;
   plain.setType("NATIVE");
   plain.validateActionType();
-  EXPECT_EQ(plain.actionTypes()->codes(), std::vector{install});
+  EXPECT_TRUE(plain.actionTypes()->codes().empty());
 
   ActionTypes types;
   types.add(reject);

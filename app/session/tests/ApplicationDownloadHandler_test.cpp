@@ -27,11 +27,7 @@ class ApplicationDownloadHandlerTest : public CatalogLoaderTest {
  protected:
   void SetUp() override {
     CatalogLoaderTest::SetUp();
-    ApplicationDownloadHandler::reset();
-  }
-  void TearDown() override {
-    ApplicationDownloadHandler::reset();
-    CatalogLoaderTest::TearDown();
+    handler = std::make_shared<ApplicationDownloadHandler>(session->older, session);
   }
 
   std::shared_ptr<ApplicationListModel> load() {
@@ -42,14 +38,14 @@ class ApplicationDownloadHandlerTest : public CatalogLoaderTest {
   }
 
   void loadWorkflow() {
-    auto loader = URLConnectionHandler::handler<LoadReviewWorkflowHandler>();
+    auto loader = URLConnectionHandler::handler<LoadReviewWorkflowHandler>(session->older);
     auto workflows = std::make_shared<WorkflowRecorder>();
     ASSERT_TRUE(loader->loadReviewWorkflow(workflows));
     pumpUntil([&] { return !workflows->answers.empty(); });
     session->workflow = workflows->answers[0];
   }
 
-  std::shared_ptr<ApplicationDownloadHandler> handler = URLConnectionHandler::handler<ApplicationDownloadHandler>();
+  std::shared_ptr<ApplicationDownloadHandler> handler;
   std::shared_ptr<ListRecorder> recorder = std::make_shared<ListRecorder>();
 };
 
@@ -102,9 +98,10 @@ TEST_F(ApplicationDownloadHandlerTest, LoadsTheCatalogueIntoItsLists) {
 }
 
 TEST_F(ApplicationDownloadHandlerTest, FilterFollowsTheServersPermissions) {
-  const auto decoded = [] {
-    ApplicationDownloadHandler::reset();
-    return nlohmann::json::parse(*platform::percentDecode(ApplicationDownloadHandler::applicationsFilter()));
+  // A handler is one user's: each is made with the rights of its time.
+  const auto decoded = [this] {
+    handler = std::make_shared<ApplicationDownloadHandler>(session->older, session);
+    return nlohmann::json::parse(*platform::percentDecode(handler->applicationsFilter()));
   };
   const auto types = R"({"fieldName":"type","type":"stringEnum","values":["NATIVE","WEBCLIP","PUBLIC"]})"_json;
   const auto platforms = R"({"fieldName":"platforms","type":"string","value":"iOS"})"_json;
@@ -116,15 +113,13 @@ TEST_F(ApplicationDownloadHandlerTest, FilterFollowsTheServersPermissions) {
   session->rights->developerOrReviewer = true;
   state["values"] = {"RELEASE", "REVIEW", "DEVELOPMENT"};
   EXPECT_EQ(decoded()["filters"], nlohmann::json({types, platforms, state}));
-  // Cached until reset: a change of rights alone does not change it.
+  // Kept by the handler: a change of rights alone does not change it.
   session->rights->developerOrReviewer = false;
-  EXPECT_EQ(
-      nlohmann::json::parse(*platform::percentDecode(ApplicationDownloadHandler::applicationsFilter()))["filters"][2],
-      state);
-  EXPECT_EQ(ApplicationDownloadHandler::applicationsFilter().find_first_of("{}\":,"), std::string::npos);
+  EXPECT_EQ(nlohmann::json::parse(*platform::percentDecode(handler->applicationsFilter()))["filters"][2], state);
+  EXPECT_EQ(handler->applicationsFilter().find_first_of("{}\":,"), std::string::npos);
 
   // The server reads it: only released versions' apps without review rights.
-  ApplicationDownloadHandler::reset();
+  decoded();
   EXPECT_EQ(load()->releaseApplications().size(), 28u);
 }
 

@@ -41,7 +41,7 @@ std::vector<std::string> uuids(const Versions& versions) {
 class ApplicationListModelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    session_ = catalogtest::installFakeSession();
+    session_ = catalogtest::makeFakeSession();
     session_->workflow = std::make_shared<ReviewWorkflowModel>(
         true, std::vector<ReviewWorkflowModel::Step>{
                   std::make_shared<ReviewWorkflowStepModel>(
@@ -62,7 +62,6 @@ class ApplicationListModelTest : public ::testing::Test {
     return keys;
   }
 
-  catalogtest::SessionReset reset_;
   std::shared_ptr<catalogtest::FakeCatalogSession> session_;
 };
 

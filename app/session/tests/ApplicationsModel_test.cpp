@@ -68,29 +68,28 @@ TEST(ApplicationsModel, ReviewKeysSplitIntoSteps) {
 }
 
 TEST(ApplicationsModel, ListTypesAndReviewLists) {
-  catalogtest::SessionReset reset;
   for (SelectAppListType type : {0, 9, -1}) EXPECT_STREQ(AppListType::titleKey(type), "Unknown");
   EXPECT_STREQ(AppListType::titleKey(AppListType::topDownloads), "Top Downloads");
-  EXPECT_TRUE(AppListType::appVersions(AppListType::all).empty());  // no session
-  EXPECT_TRUE(reviewAppVersions(nullptr).empty());
+  auto session = catalogtest::makeFakeSession();
+  EXPECT_TRUE(AppListType::appVersions(*session, AppListType::all).empty());  // no list
+  EXPECT_TRUE(reviewAppVersions(*session, nullptr).empty());
 
-  auto session = catalogtest::installFakeSession();
   session->list = ApplicationListModel::initWithJson(Json::parse(R"({"results":[
       {"uuid":"a","type":"NATIVE","versions":[{"uuid":"a1","releaseStatus":"RELEASE","name":"A"},
                                               {"uuid":"a2","releaseStatus":"REVIEW","name":"A"}]}]})"),
                                                      session);
-  EXPECT_EQ(AppListType::appVersions(AppListType::all).size(), 1u);
-  EXPECT_EQ(AppListType::appVersions(AppListType::release).size(), 1u);
-  EXPECT_TRUE(AppListType::appVersions(AppListType::review).empty());
-  EXPECT_TRUE(AppListType::appVersions(42).empty());
-  EXPECT_EQ(reviewAppVersions(nullptr).size(), 1u);
-  EXPECT_TRUE(hasReviewAppVersions(*ReviewStep::all()));
-  EXPECT_FALSE(hasReviewAppVersions(ReviewStep("x", "y")));
+  EXPECT_EQ(AppListType::appVersions(*session, AppListType::all).size(), 1u);
+  EXPECT_EQ(AppListType::appVersions(*session, AppListType::release).size(), 1u);
+  EXPECT_TRUE(AppListType::appVersions(*session, AppListType::review).empty());
+  EXPECT_TRUE(AppListType::appVersions(*session, 42).empty());
+  EXPECT_EQ(reviewAppVersions(*session, nullptr).size(), 1u);
+  EXPECT_TRUE(hasReviewAppVersions(*session, *ReviewStep::all()));
+  EXPECT_FALSE(hasReviewAppVersions(*session, ReviewStep("x", "y")));
   const ReviewStep unknown("x", "y");
-  EXPECT_TRUE(reviewAppVersions(&unknown).empty());
+  EXPECT_TRUE(reviewAppVersions(*session, &unknown).empty());
 
   // Update all: nothing without updates, else one install of the list and a change per version.
-  installAllUpdates();
+  installAllUpdates(*session);
   EXPECT_TRUE(session->installedBatches.empty());
   session->detections["a1"] = {true, 2, std::nullopt, "a0"};
   session->list->validateActionTypes();
@@ -98,7 +97,7 @@ TEST(ApplicationsModel, ListTypesAndReviewLists) {
   ASSERT_EQ(updated.size(), 1u);
   int changes = 0;
   auto token = updated[0]->addActionTypeChangedObserver([&](const auto&) { ++changes; });
-  installAllUpdates();
+  installAllUpdates(*session);
   ASSERT_EQ(session->installedBatches.size(), 1u);
   EXPECT_EQ(session->installedBatches[0], updated);
   EXPECT_EQ(changes, 1);

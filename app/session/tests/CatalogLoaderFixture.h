@@ -56,9 +56,8 @@ class CatalogLoaderTest : public ::testing::Test {
                                                 demo::DemoData::load(BRENVOLD_DEMO_DATA_DIR, &error));
     ASSERT_EQ(error, "");
     ASSERT_TRUE(server->start().has_value());
-    session = installFakeSession();
+    session = makeFakeSession();
     session->older = std::make_shared<DemoDeviceSession>();
-    setOlderClientSession(session->older);
     session->older->server = server->baseUrl();
     session->older->deviceUuid = kDevice;
     session->older->deviceKey = "demo-device-key-1";
@@ -80,14 +79,12 @@ class CatalogLoaderTest : public ::testing::Test {
       std::shared_ptr<ApplicationListModel> list;
       void applicationListLoaded(const std::shared_ptr<ApplicationListModel>& l) override { list = l; }
     };
-    ApplicationDownloadHandler::reset();
     session->rights->developerOrReviewer = true;
-    auto handler = URLConnectionHandler::handler<ApplicationDownloadHandler>();
+    auto handler = std::make_shared<ApplicationDownloadHandler>(session->older, session);
     auto catcher = std::make_shared<Catcher>();
     ASSERT_TRUE(handler->loadApplicationList(catcher));
     pumpUntil([&] { return catcher->list != nullptr; });
     session->list = catcher->list;
-    ApplicationDownloadHandler::reset();
   }
   /// The loaded version with the uuid ending in `last3`, or none.
   std::shared_ptr<AppVersionModel> version(const char* last3) {
@@ -105,7 +102,6 @@ class CatalogLoaderTest : public ::testing::Test {
     return out;
   }
 
-  SessionReset reset;
   std::shared_ptr<platform::ManualClock> clock;
   std::unique_ptr<demo::DemoServer> server;
   std::shared_ptr<FakeCatalogSession> session;

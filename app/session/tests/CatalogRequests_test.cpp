@@ -36,12 +36,16 @@ std::vector<std::string> describe(const PermissionList& list) {
 
 class CatalogRequestsTest : public CatalogLoaderTest {
  protected:
+  void SetUp() override {
+    CatalogLoaderTest::SetUp();
+    permissions = std::make_shared<LoadPermissionsHandler>(session->older, session);
+  }
   std::shared_ptr<AppVersionModel> reviewVersion() {
     return AppVersionModel::initWithJson({{"uuid", versionUuid("012")}, {"releaseStatus", "REVIEW"}},
                                          {{"uuid", appUuid("01")}}, 0, session);
   }
 
-  std::shared_ptr<LoadPermissionsHandler> permissions = URLConnectionHandler::handler<LoadPermissionsHandler>();
+  std::shared_ptr<LoadPermissionsHandler> permissions;
   std::shared_ptr<PermissionRecorder> recorder = std::make_shared<PermissionRecorder>();
 };
 
@@ -85,10 +89,10 @@ TEST_F(CatalogRequestsTest, SplitPermissionsCompareCurrentAndTargetState) {
 }
 
 TEST_F(CatalogRequestsTest, ComplianceOfThisDevice) {
-  auto handler = LoadComplianceViolationsHandler::handler();
+  auto handler = URLConnectionHandler::handler<LoadComplianceViolationsHandler>(session->older);
   std::vector<std::shared_ptr<ComplianceViolationsModel>> answers;
   int calls = 0;
-  ASSERT_TRUE(handler->loadComplianceViolations([&](const auto& model) {
+  ASSERT_TRUE(handler->loadComplianceViolations(session->deviceUuid, [&](const auto& model) {
     answers.push_back(model);
     ++calls;
   }));
@@ -109,7 +113,7 @@ TEST_F(CatalogRequestsTest, ComplianceOfThisDevice) {
   for (const char* bad : {"../settings", "12000000-0000-4000-8000-00000000000?", ""}) {
     SCOPED_TRACE(bad);
     session->deviceUuid = bad;
-    EXPECT_FALSE(handler->loadComplianceViolations([&](const auto& model) {
+    EXPECT_FALSE(handler->loadComplianceViolations(session->deviceUuid, [&](const auto& model) {
       answers.push_back(model);
       ++calls;
     }));
@@ -119,7 +123,8 @@ TEST_F(CatalogRequestsTest, ComplianceOfThisDevice) {
 
   // Another device's forbidden apps.
   session->deviceUuid = "12000000-0000-4000-8000-000000000003";
-  ASSERT_TRUE(handler->loadComplianceViolations([&](const auto& model) { answers.push_back(model), ++calls; }));
+  ASSERT_TRUE(handler->loadComplianceViolations(session->deviceUuid,
+                                                [&](const auto& model) { answers.push_back(model), ++calls; }));
   pumpUntil([&] { return calls == 5; });
   ASSERT_TRUE(answers.back() && answers.back()->complianceViolations[0]->appsToUninstall);
   const auto& forbidden = *answers.back()->complianceViolations[0]->appsToUninstall;
@@ -129,7 +134,8 @@ TEST_F(CatalogRequestsTest, ComplianceOfThisDevice) {
 
   session->deviceUuid = kDevice;
   server->addFault(*demo::FaultRule::parse("malformed@.*/complianceViolations"));
-  ASSERT_TRUE(handler->loadComplianceViolations([&](const auto& model) { answers.push_back(model), ++calls; }));
+  ASSERT_TRUE(handler->loadComplianceViolations(session->deviceUuid,
+                                                [&](const auto& model) { answers.push_back(model), ++calls; }));
   pumpUntil([&] { return calls == 6; });
   EXPECT_FALSE(answers.back());
 }
@@ -179,6 +185,7 @@ class PublicStoreTest : public CatalogLoaderTest {
  protected:
   void SetUp() override {
     CatalogLoaderTest::SetUp();
+    searcher = std::make_shared<RequestPublicAppHandler>(session->older, session);
     platform::Locale::setCurrentForTesting(platform::Locale("de_DE"));
   }
   void TearDown() override {
@@ -211,7 +218,7 @@ class PublicStoreTest : public CatalogLoaderTest {
     return *info;
   }
 
-  std::shared_ptr<RequestPublicAppHandler> searcher = URLConnectionHandler::handler<RequestPublicAppHandler>();
+  std::shared_ptr<RequestPublicAppHandler> searcher;
   std::shared_ptr<Hits> hits = std::make_shared<Hits>();
 };
 

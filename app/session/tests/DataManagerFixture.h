@@ -19,8 +19,12 @@
 #include "app/session/AppSettings.h"
 #include "app/session/ApplicationDelegate.h"
 #include "app/session/DataManager.h"
+#include "app/session/LoginChain.h"
 #include "app/session/ModernDataManager.h"
+#include "app/session/NativeInstaller.h"
+#include "app/session/SessionModels.h"
 #include "app/session/SessionPorts.h"
+#include "app/session/UserSession.h"
 #include "app/shell/InstalledScopes.h"
 #include "app/support/AppEnvironment.h"
 #include "kit/core/BrenvoldApiDependencies.h"
@@ -83,10 +87,11 @@ struct LoginRecorder : LoginHandlerDelegate {
 /// The application delegate's way back to the login screen, recorded.
 struct RecordingAppDelegate : platform::ui::ApplicationDelegate, brenvold::ApplicationDelegate {
   std::vector<std::string> calls;
+  std::weak_ptr<DataManager> coordinator;
   void reloadControllerAnimated(bool animated) override { calls.push_back(animated ? "reload animated" : "reload"); }
   void popToRootViewControllerAnimated(bool animated) override { calls.push_back(animated ? "pop animated" : "pop"); }
   void applicationDidReceiveRemoteNotification(platform::ui::Application&, const nlohmann::json& payload) override {
-    DataManager::instance()->push().didReceiveRemoteNotification(payload);
+    if (auto manager = coordinator.lock()) manager->push().didReceiveRemoteNotification(payload);
   }
 };
 
@@ -103,7 +108,6 @@ class DataManagerTest : public ::testing::Test {
     previousKeychain_ = platform::security::Keychain::setShared(keychain);
     settings = std::make_shared<AppSettings>(defaults, platform::Bundle::main());
     AppSettings::slot().set(settings);
-    ModernDataManager::slot().set(modernManager);
     platform::HTTPCookieStorage::shared().deleteAllCookies();
     platform::ui::Application::resetForTesting();
     platform::ui::UserNotificationCenter::resetForTesting();
@@ -112,10 +116,12 @@ class DataManagerTest : public ::testing::Test {
     application.setDelegate(appDelegate);
     application.becomeActive();
     startServer();
-    manager = std::make_shared<DataManager>();
-    dataManagerSlot().set(manager);
-    manager->install();
-    AppBrenvoldApiDependencies::setup();
+    manager = std::make_shared<DataManager>(
+        settings, DataManager::Environment{
+                      .applicationDelegate = appDelegate, .makeActionHandler = makeActionHandler, .makeParts = {}});
+    appDelegate->coordinator = manager;
+    installSessionPorts(manager);
+    AppBrenvoldApiDependencies::setup(manager);
   }
 
   void TearDown() override {
@@ -123,9 +129,9 @@ class DataManagerTest : public ::testing::Test {
     // Requests nobody waits for (a device update) end before the next test replaces the main loop.
     setOnRequest(nullptr);
     platform::testing::finishActiveLoads();
-    if (auto session = modernManager->session()) session->invalidateAndCancel();
+    if (auto session = modernManager()->session()) session->invalidateAndCancel();
     platform::RunLoop::main().runUntilIdle();
-    manager->uninstall();
+    uninstallSessionPorts(*manager);
     brenvoldkit::setupBrenvoldApi(nullptr);
     server->stop();
     platform::HTTPCookieStorage::shared().deleteAllCookies();
@@ -198,8 +204,11 @@ class DataManagerTest : public ::testing::Test {
       std::make_shared<platform::security::InMemoryKeychain>();
   std::shared_ptr<platform::UserDefaults> defaults = std::make_shared<platform::UserDefaults>();
   std::shared_ptr<AppSettings> settings;
-  std::shared_ptr<ModernDataManager> modernManager = std::make_shared<ModernDataManager>();
+  /// The newer session state of the user whose session runs now.
+  std::shared_ptr<ModernDataManager> modernManager() const { return manager->modern(); }
   std::shared_ptr<DataManager> manager;
+  /// Set before SetUp: the maker of each user's action handler (none: no handler).
+  std::function<std::shared_ptr<ApplicationActionHandler>(UserSession& user)> makeActionHandler;
   std::shared_ptr<LoginRecorder> recorder = std::make_shared<LoginRecorder>();
   std::shared_ptr<RecordingAppDelegate> appDelegate = std::make_shared<RecordingAppDelegate>();
 

@@ -73,7 +73,7 @@ TEST_F(DataManagerTest, UpdateDeviceSendsThePushStateOnlyWithAStoredDeviceUuid) 
   const auto updates = log.count(update);
   platform::ui::UserNotificationCenter::current().requestAuthorization(7, {});
   manager->push().setApnToken("0a0b");
-  manager->updateDevice();
+  manager->user()->updateDevice();
   ASSERT_TRUE(pumpUntil([&] { return log.count(update) == updates + 1; }));
   // The request is logged as it arrives; its answer comes once the server has stored it.
   ASSERT_TRUE(pumpUntil([&] { return idle(); }));
@@ -84,7 +84,7 @@ TEST_F(DataManagerTest, UpdateDeviceSendsThePushStateOnlyWithAStoredDeviceUuid) 
   });
 
   settings->setManagedDeviceUuid(std::nullopt);
-  manager->updateDevice();
+  manager->user()->updateDevice();
   pumpUntil([&] { return idle(); });
   EXPECT_EQ(log.count(update), updates + 1);
 }
@@ -105,7 +105,7 @@ TEST_F(DataManagerTest, NoAnswerOf400OrMorePassesBeforeTheFirstLogin) {
     auto keep = std::make_shared<Keep>();
     URLConnection::create(platform::URLRequest(*platform::URL::fromString(server->baseUrl() + path)), keep);
     ASSERT_TRUE(pumpUntil([&] { return keep->answer != nullptr; }));
-    EXPECT_EQ(manager->answers().checkResponse(*keep->answer, false), passes);
+    EXPECT_EQ(manager->user()->checkResponse(*keep->answer, false), passes);
   }
 }
 

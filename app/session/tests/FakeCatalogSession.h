@@ -46,10 +46,12 @@ struct FakeRights : CatalogUserRights {
   bool versionHasAppDeploying() const override { return appDeploying; }
 };
 
-/// A session whose answers are plain fields; installs it as the process's session while alive.
+/// A session whose answers are plain fields.
 class FakeCatalogSession : public CatalogSession {
  public:
   std::shared_ptr<testing::FakeOlderClientSession> older = std::make_shared<testing::FakeOlderClientSession>();
+  /// A newer session state of nobody.
+  std::shared_ptr<ModernDataManager> newer = std::make_shared<ModernDataManager>(nullptr, UserLifetime::make());
   std::shared_ptr<FakeRights> rights = std::make_shared<FakeRights>();
   bool categoriesUsed = true;
   std::shared_ptr<ReviewWorkflowModel> workflow;
@@ -84,6 +86,7 @@ class FakeCatalogSession : public CatalogSession {
   FakeCatalogSession() { older->server = "https://srv.example"; }
   std::shared_ptr<const CatalogUserRights> userRights() const override { return rights; }
   bool useCategories() const override { return categoriesUsed; }
+  std::optional<bool> serverSettingsUseCategories() const override { return categoriesUsed; }
   std::shared_ptr<ReviewWorkflowModel> reviewWorkflowModel() const override { return workflow; }
   std::shared_ptr<ApplicationListModel> applicationList() const override { return list; }
   std::vector<std::shared_ptr<PublicAppModel>> requestedPublicApps() const override { return publicApps; }
@@ -142,7 +145,8 @@ class FakeCatalogSession : public CatalogSession {
     return opening.count(url) > 0;
   }
   std::shared_ptr<const Configuration> brandingConfiguration() const override { return branding; }
-  std::shared_ptr<NewerSession> newerSession() const override { return ModernDataManager::instance(); }
+  std::shared_ptr<NewerSession> newerSession() const override { return newer; }
+  std::shared_ptr<OlderClientSession> olderClient() const override { return older; }
   std::shared_ptr<ApplicationActionHandler> applicationActionHandler() const override { return nullptr; }
   std::shared_ptr<UserModel> userModel() const override { return nullptr; }
   bool requestPublicApplications(const std::optional<std::string>&) override { return false; }
@@ -150,8 +154,8 @@ class FakeCatalogSession : public CatalogSession {
   std::shared_ptr<ComplianceViolationsModel> loadComplianceViolations(ComplianceCallback callback) override {
     if (complianceCache) return complianceCache;
     ++complianceLoads;
-    LoadComplianceViolationsHandler::handler()->loadComplianceViolations(
-        [this, callback](const std::shared_ptr<ComplianceViolationsModel>& model) {
+    URLConnectionHandler::handler<LoadComplianceViolationsHandler>(older)->loadComplianceViolations(
+        deviceUuid, [this, callback](const std::shared_ptr<ComplianceViolationsModel>& model) {
           complianceCache = model;
           ++complianceAnswers;
           if (callback) callback(model);
@@ -164,7 +168,7 @@ class FakeCatalogSession : public CatalogSession {
   }
   void deviceRefresh() override {
     ++deviceRefreshes;
-    DeviceRefreshHandler::handler()->deviceRefreshWithUuid(deviceUuid, [](bool) {});
+    URLConnectionHandler::handler<DeviceRefreshHandler>(older)->deviceRefreshWithUuid(deviceUuid, [](bool) {});
   }
   void showNotificationWithMessage(const std::string& message) override { notifications.push_back(message); }
   void showErrorAlert(const std::string& title, const std::string& message) override {
@@ -172,19 +176,7 @@ class FakeCatalogSession : public CatalogSession {
   }
 };
 
-/// Makes a session and installs it, with its older-client session, until `SessionReset` ends.
-inline std::shared_ptr<FakeCatalogSession> installFakeSession() {
-  auto session = std::make_shared<FakeCatalogSession>();
-  CatalogSession::setInstance(session);
-  setOlderClientSession(session->older);
-  return session;
-}
-
-struct SessionReset {
-  ~SessionReset() {
-    CatalogSession::setInstance(nullptr);
-    setOlderClientSession(nullptr);
-  }
-};
+/// A session of its own for a test.
+inline std::shared_ptr<FakeCatalogSession> makeFakeSession() { return std::make_shared<FakeCatalogSession>(); }
 
 }  // namespace brenvold::catalogtest

@@ -136,7 +136,7 @@ TEST_F(LoginChainTest, OnlyTheLoginAndTheAppListFailTheLoginAndEachLoginIsAnswer
         EXPECT_FALSE(manager->chain().isLoggedIn() && manager->models().applicationList());
         EXPECT_FALSE(manager->models().userModel());
         EXPECT_FALSE(manager->models().serverSettings());
-        EXPECT_FALSE(modernManager->currentAuthorization());
+        EXPECT_FALSE(modernManager()->currentAuthorization());
       }
       GrayscaleAlertView::cancelVisibleAlertViews();
     }

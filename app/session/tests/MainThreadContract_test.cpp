@@ -26,9 +26,9 @@ TEST(MainThreadContractDeathTest, EntryPointsRefuseAnotherThread) {
   platform::RunLoop::resetMainForTesting(std::make_shared<platform::ManualClock>());
   const auto settings =
       std::make_shared<AppSettings>(std::make_shared<platform::UserDefaults>(), platform::Bundle::main());
-  const auto modern = std::make_shared<ModernDataManager>();
-  const auto coordinator = std::make_shared<DataManager>();
-  const auto loader = std::make_shared<GetUsernameHandler>();
+  const auto coordinator = std::make_shared<DataManager>(settings);
+  const auto modern = coordinator->modern();
+  const auto loader = std::make_shared<GetUsernameHandler>(coordinator->user());
   const std::vector<std::pair<const char*, std::function<void()>>> calls = {
       {"AppSettings::setCurrentUrl", [&] { settings->setCurrentUrl("https://mdm.example.com"); }},
       {"ModernDataManager::isEnrolled", [&] { (void)modern->isEnrolled(); }},

@@ -86,8 +86,7 @@ TEST_F(ModernDataManagerTest, DerivedStateFollowsKeyRecordAndSharedStatus) {
     }
     EXPECT_EQ(flags, row.flags) << row.situation;
   }
-  manager->setSettingsSource([] { return nullptr; });
-  EXPECT_FALSE(manager->isEnrolled());
+  EXPECT_FALSE(ModernDataManager(nullptr, lifetime).isEnrolled()) << "no settings store";
 }
 
 TEST_F(ModernDataManagerTest, SessionConfigurationBindsTheDeviceHeadersToTheTwoServers) {
@@ -651,8 +650,8 @@ TEST_F(ModernDataManagerTest, DataCollectionNoticeRules) {
       {"another text accepted", false, true, std::nullopt, false, "0000", true},
   };
   for (const auto& row : rows) {
-    manager->setDataCollectionScreenShown(row.shownThisRun);
-    manager->setSettingsSource([&, store = row.store] { return store ? settings : nullptr; });
+    const auto subject = row.store ? manager : std::make_shared<ModernDataManager>(nullptr, lifetime);
+    subject->setDataCollectionScreenShown(row.shownThisRun);
     if (row.managedHide) {
       UserDefaults::Dictionary configuration{{"serverUrl", PropertyList("https://m")}};
       if (*row.managedHide) configuration["hideDataCollectionHint"] = PropertyList(true);
@@ -662,7 +661,7 @@ TEST_F(ModernDataManagerTest, DataCollectionNoticeRules) {
     }
     defaults->setBool(row.defaultsHide, "hideDataCollectionHint");
     setString(*defaults, row.accepted, "dontShowTermsWithSha1", false);
-    EXPECT_EQ(manager->shouldShowDataCollectionScreen(), row.expected) << row.what;
+    EXPECT_EQ(subject->shouldShowDataCollectionScreen(), row.expected) << row.what;
   }
 }
 

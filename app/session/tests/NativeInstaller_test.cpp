@@ -17,8 +17,8 @@ class NativeInstallerTest : public DataManagerTest {
   NativeInstaller& installer() { return manager->installer(); }
 
   /// Versions of the catalogue this device can install now.
-  DataManager::Versions installable() {
-    DataManager::Versions out;
+  NativeInstaller::Versions installable() {
+    NativeInstaller::Versions out;
     for (const auto& version : manager->models().applicationList()->apps().allAppsSorted()) {
       if (version->canInstallNativeApp() && version->isDeviceSupportedByApp()) out.push_back(version);
     }
@@ -50,7 +50,7 @@ TEST_F(NativeInstallerTest, TheQueueSendsOneManifestRequestAtATimeAndOpensTheLin
   EXPECT_TRUE(installer().installApp(first));
   EXPECT_FALSE(installer().installApp(first)) << "a version already installing is not queued again";
   installer().installApplications({second});
-  EXPECT_EQ(installer().installApplications(), DataManager::Versions{second}) << "waits for the running request";
+  EXPECT_EQ(installer().installApplications(), NativeInstaller::Versions{second}) << "waits for the running request";
   EXPECT_TRUE(installer().isInstallingApp(*second));
 
   const auto& opened = platform::ui::Application::shared().openedUrls();

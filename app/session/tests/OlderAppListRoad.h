@@ -39,7 +39,8 @@ struct OlderRoadVersion : AppVersionModel {
     m.defaultRank_ = defaultRank;
     m.dataManager_ = std::move(dataManager);
     const auto session = m.dataManager_.lock();
-    const auto server = olderClientSession().serverUrl();
+    const auto older = session ? session->olderClient() : nullptr;
+    const auto server = older ? older->serverUrl() : std::nullopt;
     m.appUuid_ = JsonHelper::getStringFromJson(a, "uuid");
     m.type_ = JsonHelper::getStringFromJson(a, "type");
     m.bundleId_ = JsonHelper::getStringFromJson(a, "internalName");

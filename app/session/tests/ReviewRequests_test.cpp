@@ -33,7 +33,7 @@ class ReviewRequestsTest : public CatalogLoaderTest {
 };
 
 TEST_F(ReviewRequestsTest, NextStepAnswersNameTheirVersion) {
-  auto loader = URLConnectionHandler::handler<LoadReviewWorkflowNextStepHandler>();
+  auto loader = URLConnectionHandler::handler<LoadReviewWorkflowNextStepHandler>(session->older);
   auto recorder = std::make_shared<StepRecorder>();
   ASSERT_TRUE(loader->loadReviewWorkflowNextStep(recorder, appUuid("01"), versionUuid("012")));
   EXPECT_FALSE(loader->loadReviewWorkflowNextStep(recorder, appUuid("03"), versionUuid("032")));

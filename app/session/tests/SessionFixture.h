@@ -94,17 +94,19 @@ class SessionFixture : public ::testing::Test {
     settings = std::make_shared<AppSettings>(defaults, platform::Bundle::main());
     AppSettings::setInstanceForTesting(settings);
     coordinator->url = server.baseUrl();
-    setSharedDataManagerSupplier([c = coordinator] { return c; });
-    ModernDataManager::setInstanceForTesting(manager);
-    AppBrenvoldApiDependencies::setup();
+    manager = std::make_shared<ModernDataManager>(settings, lifetime);
+    manager->setCoordinator(coordinator);
+    brenvoldkit::setupBrenvoldApi(std::make_shared<AppBrenvoldApiDependencies>(
+        [this] {
+          return AppBrenvoldApiDependencies::User{coordinator, manager};
+        },
+        settings));
   }
   void TearDown() override {
     if (manager->session()) manager->session()->invalidateAndCancel();
     platform::RunLoop::main().runUntilIdle();
     brenvoldkit::setupBrenvoldApi(nullptr);
     server.stop();
-    ModernDataManager::setInstanceForTesting(nullptr);
-    setSharedDataManagerSupplier(nullptr);
     AppSettings::setInstanceForTesting(nullptr);
     platform::security::Keychain::setShared(previousKeychain_);
     platform::Log::setSink(previousSink_);
@@ -129,7 +131,9 @@ class SessionFixture : public ::testing::Test {
   std::shared_ptr<platform::UserDefaults> defaults = std::make_shared<platform::UserDefaults>();
   std::shared_ptr<AppSettings> settings;
   std::shared_ptr<FakeCoordinator> coordinator = std::make_shared<FakeCoordinator>();
-  std::shared_ptr<ModernDataManager> manager = std::make_shared<ModernDataManager>();
+  /// The lifetime of the user whose newer session state `manager` is.
+  std::shared_ptr<UserLifetime> lifetime = UserLifetime::make();
+  std::shared_ptr<ModernDataManager> manager;
 
  private:
   platform::Log::Sink previousSink_;

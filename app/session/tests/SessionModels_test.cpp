@@ -27,7 +27,7 @@ TEST_F(SessionModelsTest, LogoutLeavesNothingOfTheUser) {
   ASSERT_TRUE(pumpUntil([&] { return loaded; }));
   ASSERT_TRUE(manager->models().complianceViolationsModel());
   settings->setActionType(9, "store.app");
-  ASSERT_TRUE(modernManager->currentAuthorization());
+  ASSERT_TRUE(modernManager()->currentAuthorization());
   ASSERT_FALSE(platform::HTTPCookieStorage::shared().cookies().empty());
 
   manager->logout();
@@ -38,8 +38,8 @@ TEST_F(SessionModelsTest, LogoutLeavesNothingOfTheUser) {
       {"session cookies", platform::HTTPCookieStorage::shared().cookies().empty()},
       {"login cookies", !manager->chain().loginCookies().has_value()},
       {"signed in", !manager->chain().isLoggedIn()},
-      {"authorization", modernManager->currentAuthorization() == nullptr},
-      {"teacher courses", modernManager->education().teacherCourses.empty()},
+      {"authorization", modernManager()->currentAuthorization() == nullptr},
+      {"teacher courses", modernManager()->education().teacherCourses.empty()},
       {"user model", manager->models().userModel() == nullptr},
       {"server settings", manager->models().serverSettings() == nullptr},
       {"app list", manager->models().applicationList() == nullptr},
@@ -59,7 +59,7 @@ TEST_F(SessionModelsTest, TheNextUserSeesNothingOfTheFirst) {
   unenrolledDevice(*server, *settings);
   loginWithPassword("tara.teacher", "demo-tara-2024");
   const auto firstList = manager->models().applicationList();
-  const auto firstUser = manager->answers().currentUserUuid();
+  const auto firstUser = manager->user()->currentUserUuid();
   bool loaded = false;
   manager->models().loadComplianceViolations([&](const auto&) { loaded = true; });
   ASSERT_TRUE(pumpUntil([&] { return loaded; }));
@@ -76,11 +76,11 @@ TEST_F(SessionModelsTest, TheNextUserSeesNothingOfTheFirst) {
 
   loginWithPassword("emma.employee", "demo-emma-2024");
   ASSERT_EQ(recorder->answers.back(), "succeeded");
-  EXPECT_NE(manager->answers().currentUserUuid(), firstUser);
+  EXPECT_NE(manager->user()->currentUserUuid(), firstUser);
   EXPECT_NE(manager->models().applicationList(), firstList);
   EXPECT_TRUE(manager->models().userModel()->isAppstoreUser());
   EXPECT_FALSE(manager->models().complianceViolationsModel());
-  EXPECT_TRUE(modernManager->education().teacherCourses.empty());
+  EXPECT_TRUE(modernManager()->education().teacherCourses.empty());
 }
 
 TEST_F(SessionModelsTest, TheForegroundReloadsAListOlderThanTenMinutes) {

@@ -64,12 +64,9 @@ class AppDelegateTest : public ShellTest {
   std::shared_ptr<AppDelegate> delegate = std::make_shared<AppDelegate>();
 };
 
-TEST_F(AppDelegateTest, LaunchRegistersTheKitFirstAndShowsOnlyTheLoginScreen) {
-  bool kitReadyWhenSessionStarted = false;
-  session->onRegisterAPN = [&] { kitReadyWhenSessionStarted = brenvoldkit::registeredDependencies() != nullptr; };
+TEST_F(AppDelegateTest, LaunchShowsOnlyTheLoginScreen) {
   launch();
 
-  EXPECT_TRUE(kitReadyWhenSessionStarted);
   EXPECT_EQ(session->events, (std::vector<std::string>{"registerAPN", "didBecomeActive"}));
   EXPECT_EQ(stack(), std::vector<std::string>{"Login"});
   ASSERT_TRUE(delegate->shortcutItemHelper());

@@ -38,7 +38,7 @@ TEST_F(Journey08, NextUserFindsNothingOfTheFirst) {
   }
   EXPECT_EQ(coordinator()->models().userModel(), nullptr);
   EXPECT_EQ(coordinator()->models().applicationList(), nullptr);
-  const auto authorization = ModernDataManager::instance()->currentAuthorization();
+  const auto authorization = coordinator()->modern()->currentAuthorization();
   EXPECT_TRUE(!authorization || !authorization->user);
 
   ASSERT_EQ(sendJourney("08-shared-device-2.txt"), 0) << out.str();

@@ -79,7 +79,7 @@ TEST_F(LoginChainProgramTest, AFailedAppListFailsTheLoginAndLeavesNothingASucces
   EXPECT_FALSE(coordinator()->models().userModel());
   EXPECT_FALSE(coordinator()->models().serverSettings());
   EXPECT_FALSE(coordinator()->chain().loginDelegate());
-  const auto authorization = ModernDataManager::instance()->currentAuthorization();
+  const auto authorization = coordinator()->modern()->currentAuthorization();
   EXPECT_TRUE(!authorization || !authorization->user);
   const auto afterFailure = storedState();
   ASSERT_EQ(send("alert OK\nexpect placeholder=\"Password\"\n"), 0) << out.str();
@@ -145,7 +145,7 @@ TEST_F(LoginChainProgramTest, ALoginRedirectedWithItsBodyToAnotherOriginSendsNot
     EXPECT_TRUE(printed(screen, "placeholder=\"Password\"")) << screen;
     EXPECT_TRUE(printed(screen, "Button #Submit \"Login\"\n")) << screen;
     EXPECT_FALSE(coordinator()->chain().isLoggedIn());
-    EXPECT_EQ(ModernDataManager::instance()->currentAuthorization(), nullptr);
+    EXPECT_EQ(coordinator()->modern()->currentAuthorization(), nullptr);
   }
   quit();
   // Nothing reached the other origin: no request, so neither the password nor any body.

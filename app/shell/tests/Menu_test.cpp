@@ -247,8 +247,7 @@ TEST_F(MenuTest, TheSelectionComesBackAFifthOfASecondAfterTheAppListLoaded) {
 }
 
 TEST_F(MenuTest, BadgesCountTheAppListByListType) {
-  catalogtest::SessionReset reset;
-  auto catalog = catalogtest::installFakeSession();
+  auto catalog = catalogtest::makeFakeSession();
   session->list = ApplicationListModel::initWithJson(nlohmann::json::parse(R"({"results":[
       {"uuid":"maps","type":"NATIVE","versions":[{"uuid":"m1","releaseStatus":"RELEASE","name":"Maps"}]},
       {"uuid":"notes","type":"NATIVE","versions":[{"uuid":"n1","releaseStatus":"RELEASE","name":"Notes"},

@@ -19,8 +19,12 @@
 #include "app/components/NotificationWindow.h"
 #include "app/session/AppSettings.h"
 #include "app/session/DataManager.h"
+#include "app/session/LoginChain.h"
 #include "app/session/ModernDataManager.h"
+#include "app/session/NativeInstaller.h"
+#include "app/session/SessionModels.h"
 #include "app/session/SessionPorts.h"
+#include "app/session/UserSession.h"
 #include "app/session/tests/DataManagerFixture.h"
 #include "app/shell/ProgramDriver.h"
 #include "app/support/AppEnvironment.h"
@@ -110,8 +114,8 @@ class ProgramFixture : public ::testing::Test {
     scope_.emplace(environment_);
     installed_.emplace();
     program_ = std::make_unique<ProgramDriver>(std::get<ProgramOptions>(parsed), out, environment_);
-    startSession();
     program_->launch();
+    manager_ = program_->coordinator();
   }
 
   /// Feeds `script` to the running program; the number of failed commands and checks.
@@ -216,24 +220,14 @@ class ProgramFixture : public ::testing::Test {
   std::ostringstream err;
 
  private:
-  /// The session objects of a fresh process, over the data folder the program has just set up.
-  void startSession() {
-    AppSettings::slot().set(
-        std::make_shared<AppSettings>(platform::UserDefaults::standard(), platform::Bundle::main()));
-    ModernDataManager::slot().set(std::make_shared<ModernDataManager>());
-    manager_ = std::make_shared<DataManager>();
-    dataManagerSlot().set(manager_);
-    manager_->install();
-  }
-
   /// What ends with the process: its objects, its session cookies, its screens.
   void endSession() {
     GrayscaleAlertView::cancelVisibleAlertViews();
-    if (auto session = ModernDataManager::instance()->session()) session->invalidateAndCancel();
+    if (manager_) {
+      if (auto session = manager_->modern()->session()) session->invalidateAndCancel();
+    }
     platform::RunLoop::main().runUntilIdle();
-    manager_->uninstall();
     manager_.reset();
-    brenvoldkit::setupBrenvoldApi(nullptr);
     NotificationWindow::resetForTesting();
     platform::ui::UserNotificationCenter::resetForTesting();
     platform::ui::Application::resetForTesting();

@@ -3,10 +3,10 @@
 // the process: the next run, or the next test, starts from none of it.
 #include <gtest/gtest.h>
 
+#include "app/components/ShellConfiguration.h"
 #include "app/login/LoginCoordinator.h"
 #include "app/login/LoginViewModel.h"
-#include "app/olderclient/NullOlderClientSession.h"
-#include "app/session/NullFileShares.h"
+#include "app/olderclient/ImageLoader.h"
 #include "app/session/NullLoginSession.h"
 #include "app/session/NullShellSession.h"
 #include "app/shell/tests/ProgramFixture.h"
@@ -36,30 +36,25 @@ TEST_F(ProgramRunEndTest, WhatARunInstalledAndMadeEndsWithTheRun) {
     program.launch();
     std::istringstream in("tap Agree\ntap Next\n");
     EXPECT_EQ(program.run(in), 0) << out.str();
-    coordinator = dataManagerSlot().get();
-    newer = ModernDataManager::slot().get();
+    coordinator = program.coordinator();
+    newer = program.coordinator()->modern();
     ASSERT_FALSE(coordinator.expired());
     ASSERT_FALSE(newer.expired());
-    EXPECT_NE(CatalogSession::instance(), nullptr);
     EXPECT_EQ(std::dynamic_pointer_cast<NullLoginSession>(LoginSession::shared()), nullptr);
-    EXPECT_EQ(dynamic_cast<NullFileShares*>(&FileShares::installed()), nullptr);
     EXPECT_NE(LoginViewModel::mainScreenFactorySlot().get(), nullptr);
+    EXPECT_NE(shellConfiguration(), nullptr);
   }
 
   // The session's objects are gone, and every accessor answers as before any run.
   EXPECT_TRUE(coordinator.expired());
   EXPECT_TRUE(newer.expired());
-  EXPECT_EQ(dataManagerSlot().get(), nullptr);
   EXPECT_EQ(AppSettings::slot().get(), nullptr);
-  EXPECT_EQ(CatalogSession::instance(), nullptr);
   EXPECT_NE(std::dynamic_pointer_cast<NullLoginSession>(LoginSession::shared()), nullptr);
   EXPECT_NE(std::dynamic_pointer_cast<NullShellSession>(ShellSession::shared()), nullptr);
-  EXPECT_NE(dynamic_cast<NullOlderClientSession*>(&olderClientSession()), nullptr);
-  EXPECT_NE(dynamic_cast<NullFileShares*>(&FileShares::installed()), nullptr);
-  EXPECT_EQ(sharedDataManager(), nullptr);
   EXPECT_EQ(LoginViewModel::mainScreenFactorySlot().get(), nullptr);
-  EXPECT_EQ(applicationActionHandlerMakerSlot().get(), nullptr);
   EXPECT_EQ(loginCoordinatorSlot().get(), nullptr);
+  EXPECT_EQ(shellConfiguration(), nullptr);
+  EXPECT_EQ(ImageLoader::slot().get(), nullptr);
 }
 
 }  // namespace

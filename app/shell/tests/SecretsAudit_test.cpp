@@ -190,7 +190,7 @@ class SecretsAudit : public ProgramFixture {
   void expectNothingOfTheUserLeft() {
     EXPECT_TRUE(platform::HTTPCookieStorage::shared().cookies().empty());
     EXPECT_TRUE(server->sessionUsers().empty());
-    EXPECT_EQ(ModernDataManager::instance()->currentAuthorization(), nullptr);
+    EXPECT_EQ(coordinator()->modern()->currentAuthorization(), nullptr);
     auto manager = coordinator();
     EXPECT_EQ(manager->models().applicationList(), nullptr);
     EXPECT_EQ(manager->models().userModel(), nullptr);

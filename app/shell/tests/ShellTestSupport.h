@@ -40,17 +40,15 @@ namespace brenvold::testing {
 class FakeShellSession : public NullShellSession {
  public:
   std::vector<std::string> events;
-  std::function<void()> onRegisterAPN;
   bool loggedIn = false;
   std::shared_ptr<ApplicationListModel> list;
   std::shared_ptr<UserModel> user;
   std::shared_ptr<ServerSettingsModel> settings;
   std::vector<std::vector<std::shared_ptr<AppVersionModel>>> installs;
+  /// The newer session state the device and user answers come from.
+  std::shared_ptr<ModernDataManager> newer;
 
-  void registerAPN() override {
-    events.push_back("registerAPN");
-    if (onRegisterAPN) onRegisterAPN();
-  }
+  void registerAPN() override { events.push_back("registerAPN"); }
   void applicationWillResignActive() override { events.push_back("willResignActive"); }
   void applicationDidBecomeActive() override { events.push_back("didBecomeActive"); }
   void applicationWillEnterForeground() override { events.push_back("willEnterForeground"); }
@@ -63,6 +61,15 @@ class FakeShellSession : public NullShellSession {
   std::shared_ptr<UserModel> userModel() const override { return user; }
   void installApplications(const std::vector<std::shared_ptr<AppVersionModel>>& versions) override {
     installs.push_back(versions);
+  }
+  bool isShared() const override { return newer && newer->isShared(); }
+  bool isEnrolled() const override { return newer && newer->isEnrolled(); }
+  bool showTeacherView() const override { return newer && newer->showTeacherView(); }
+  std::shared_ptr<brenvoldkit::UserInfoWrapper> currentAuthorization() const override {
+    return newer ? newer->currentAuthorization() : nullptr;
+  }
+  std::vector<brenvoldkit::Course> teacherCourses() const override {
+    return newer ? newer->education().teacherCourses : std::vector<brenvoldkit::Course>{};
   }
 };
 
@@ -107,7 +114,8 @@ class ShellTest : public ::testing::Test {
         platform::security::Keychain::setShared(std::make_shared<platform::security::InMemoryKeychain>());
     settings = std::make_shared<AppSettings>(std::make_shared<platform::UserDefaults>(), platform::Bundle::main());
     AppSettings::setInstanceForTesting(settings);
-    ModernDataManager::setInstanceForTesting(modern);
+    modern = std::make_shared<ModernDataManager>(settings, UserLifetime::make());
+    session->newer = modern;
     ShellSession::setShared(session);
     brenvoldkit::setupBrenvoldApi(nullptr);
   }
@@ -115,7 +123,6 @@ class ShellTest : public ::testing::Test {
     platform::RunLoop::main().runUntilIdle();
     brenvoldkit::setupBrenvoldApi(nullptr);
     ShellSession::setShared(nullptr);
-    ModernDataManager::setInstanceForTesting(nullptr);
     AppSettings::setInstanceForTesting(nullptr);
     platform::security::Keychain::setShared(previousKeychain_);
     platform::ui::Storyboard::resetForTesting();
@@ -144,7 +151,7 @@ class ShellTest : public ::testing::Test {
   std::shared_ptr<platform::ManualClock> clock = std::make_shared<platform::ManualClock>();
   std::vector<std::string> log;
   std::shared_ptr<AppSettings> settings;
-  std::shared_ptr<ModernDataManager> modern = std::make_shared<ModernDataManager>();
+  std::shared_ptr<ModernDataManager> modern;
   std::shared_ptr<FakeShellSession> session = std::make_shared<FakeShellSession>();
 
  private:

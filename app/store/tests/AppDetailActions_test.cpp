@@ -60,7 +60,7 @@ TEST_F(DetailActionsTest, ButtonsFollowTheActionTableAndTheMoreThreshold) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     platform::DeviceInfo::setCurrentForTesting(c.tablet ? std::optional(platform::DeviceInfo::tablet()) : std::nullopt);
-    auto version = DetailVersion::make("RELEASE", c.codes);
+    auto version = detailVersion("RELEASE", c.codes);
     App app;
     app.add(version);
     auto screen = show(app);
@@ -76,7 +76,7 @@ TEST_F(DetailActionsTest, ButtonsFollowTheActionTableAndTheMoreThreshold) {
 }
 
 TEST_F(DetailActionsTest, VersionWithoutActionsHidesTheMainButton) {
-  auto version = DetailVersion::make("RELEASE", {});
+  auto version = detailVersion("RELEASE", {});
   App app;
   app.add(version);
   auto screen = show(app);
@@ -86,7 +86,7 @@ TEST_F(DetailActionsTest, VersionWithoutActionsHidesTheMainButton) {
 }
 
 TEST_F(DetailActionsTest, MoreSheetListsTheRestAndRunsTheChoice) {
-  auto version = DetailVersion::make("RELEASE", {A::open, A::store, A::reject, A::approve});
+  auto version = detailVersion("RELEASE", {A::open, A::store, A::reject, A::approve});
   App app;
   app.add(version);
   auto screen = show(app);
@@ -131,7 +131,7 @@ TEST_F(DetailActionsTest, ApproveOfAReadyVersionOnlyShowsTheReadyMessageWhileThe
 }
 
 TEST_F(DetailActionsTest, AddToHomeScreenOpensItsSheetWithTheVersion) {
-  auto version = DetailVersion::make("RELEASE", {A::open, A::addHomeScreen}, "WEBCLIP");
+  auto version = detailVersion("RELEASE", {A::open, A::addHomeScreen}, "WEBCLIP");
   App app;
   app.add(version);
   auto screen = show(app);
@@ -145,7 +145,7 @@ TEST_F(DetailActionsTest, AddToHomeScreenOpensItsSheetWithTheVersion) {
 }
 
 TEST_F(DetailActionsTest, PerformActionSegueWithoutPendingActionHandsNothingOver) {
-  auto version = DetailVersion::make("REVIEW", {A::approve});
+  auto version = detailVersion("REVIEW", {A::approve});
   App app;
   app.add(version);
   auto screen = show(app, ReleaseStatus::review);
@@ -226,7 +226,7 @@ TEST_F(DetailActionsTest, StripCentresASingleVersionAndHidesForUsersWithoutRevie
 
 TEST_F(DetailActionsTest, CatalogueReloadLeavesWhenTheAppVanished) {
   loginReviewer();
-  auto version = DetailVersion::make("RELEASE", {A::install});  // app "app-1" is not in the catalogue
+  auto version = detailVersion("RELEASE", {A::install});  // app "app-1" is not in the catalogue
   App app;
   app.appUuid = "app-1";
   app.add(version);
@@ -241,7 +241,7 @@ TEST_F(DetailActionsTest, CatalogueReloadLeavesWhenTheAppVanished) {
 TEST_F(DetailActionsTest, CatalogueReloadFollowsAVersionThatChangedStatus) {
   loginReviewer();
   // The screen shows the timetable's version under review; the reloaded catalogue has it released.
-  auto inReview = DetailVersion::make("REVIEW", {A::approve});
+  auto inReview = detailVersion("REVIEW", {A::approve});
   inReview->uuid_ = kTimetableRelease;
   inReview->appUuid_ = kTimetableApp;
   App app;
@@ -258,8 +258,8 @@ TEST_F(DetailActionsTest, CatalogueReloadFollowsAVersionThatChangedStatus) {
 }
 
 TEST_F(DetailActionsTest, ActionChangesOfOtherAppsLeaveTheScreenAlone) {
-  auto shown = DetailVersion::make("RELEASE", {A::install});
-  auto other = DetailVersion::make("RELEASE", {A::open});
+  auto shown = detailVersion("RELEASE", {A::install});
+  auto other = detailVersion("RELEASE", {A::open});
   other->appUuid_ = "app-2";
   App app;
   app.appUuid = "app-1";
@@ -277,7 +277,7 @@ TEST_F(DetailActionsTest, ActionChangesOfOtherAppsLeaveTheScreenAlone) {
 }
 
 TEST_F(DetailActionsTest, BackButtonAndEdgePanRestoreTheThemedBarAndUnwind) {
-  auto version = DetailVersion::make("RELEASE", {A::install});
+  auto version = detailVersion("RELEASE", {A::install});
   App app;
   app.add(version);
   for (const bool pan : {false, true}) {
@@ -304,7 +304,7 @@ TEST_F(DetailActionsTest, BackButtonAndEdgePanRestoreTheThemedBarAndUnwind) {
 }
 
 TEST_F(DetailActionsTest, ScreenshotTapOpensTheViewerAtTheFirstMatchingUrl) {
-  auto version = DetailVersion::make("RELEASE", {A::install});
+  auto version = detailVersion("RELEASE", {A::install});
   version->screenshotUrls_ = {"s1", "s2", "s1"};
   App app;
   app.add(version);

@@ -63,7 +63,7 @@ TEST_F(DetailContentTest, HeaderTextsAndSectionSizesFollowTheVersion) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto version = DetailVersion::make("RELEASE", {A::install});
+    auto version = detailVersion("RELEASE", {A::install});
     version->editRare().bundleShortVersionString = c.shortVersion;
     version->editRare().bundleVersion = c.bundleVersion;
     version->screenshotUrls_ = c.screenshots;
@@ -84,7 +84,7 @@ TEST_F(DetailContentTest, HeaderTextsAndSectionSizesFollowTheVersion) {
 }
 
 TEST_F(DetailContentTest, DescriptionOffersContinueReadingOnlyWhenCutOff) {
-  auto version = DetailVersion::make("RELEASE", {A::install});
+  auto version = detailVersion("RELEASE", {A::install});
   version->appDescription_ = "Short.";
   App app;
   app.add(version);
@@ -109,7 +109,7 @@ TEST_F(DetailContentTest, ChangelogIsMarkdownForNativeAppsOrALeadingHash) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type + " " + c.changelog);
-    auto version = DetailVersion::make("RELEASE", {A::open}, c.type);
+    auto version = detailVersion("RELEASE", {A::open}, c.type);
     version->changelog_ = c.changelog;
     App app;
     app.add(version);
@@ -145,9 +145,8 @@ TEST_F(DetailContentTest, IncompatibilityNoticeNamesTheFirstReason) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto version = DetailVersion::make("RELEASE", {A::install});
-    if (c.expired)
-      version->editRare().expirationDate = CatalogSession::instance()->currentDate() - std::chrono::hours(24);
+    auto version = detailVersion("RELEASE", {A::install});
+    if (c.expired) version->editRare().expirationDate = catalog()->currentDate() - std::chrono::hours(24);
     version->editRare().deviceType = c.deviceType;
     version->editRare().osVersion = c.osVersion;
     App app;
@@ -169,7 +168,7 @@ TEST_F(DetailContentTest, TabletInsetsAndSizesFollowOrientation) {
     if (!portrait) std::swap(tablet.screenWidth, tablet.screenHeight);
     if (portrait != (tablet.screenWidth <= tablet.screenHeight)) std::swap(tablet.screenWidth, tablet.screenHeight);
     platform::DeviceInfo::setCurrentForTesting(tablet);
-    auto version = DetailVersion::make("RELEASE", {A::install});
+    auto version = detailVersion("RELEASE", {A::install});
     version->screenshotUrls_ = {"s1"};
     App app;
     app.add(version);
@@ -203,7 +202,7 @@ TEST_F(DetailContentTest, PublicAppIsShownAsItsReviewVersion) {
 }
 
 TEST_F(DetailContentTest, WithoutAVersionForTheStatusTheScreenKeepsItsContent) {
-  auto version = DetailVersion::make("RELEASE", {A::install});
+  auto version = detailVersion("RELEASE", {A::install});
   App app;
   app.add(version);
   auto screen = show(app, ReleaseStatus::development);

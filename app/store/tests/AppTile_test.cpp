@@ -27,8 +27,6 @@ namespace CS = platform::ui::ControlState;
 
 class AppTileTest : public storetest::TilePageTest {
  protected:
-  ~AppTileTest() override { ModernDataManager::setInstanceForTesting(nullptr); }
-
   std::shared_ptr<AppInventoryCollectionViewCell> showOne(const std::shared_ptr<AppVersionModel>& version) {
     page->apps = {version};
     page->grid->reloadData();
@@ -104,7 +102,7 @@ TEST_F(AppTileTest, ButtonsFollowTheVersionState) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     session->installationStatus = CatalogSession::kNotInstalled;
-    auto version = TestVersion::make(c.status, c.codes);
+    auto version = makeVersion(c.status, c.codes);
     c.setup(*version, *session);
     auto tile = showOne(version);
     ASSERT_TRUE(tile);
@@ -119,20 +117,20 @@ TEST_F(AppTileTest, ButtonsFollowTheVersionState) {
 }
 
 TEST_F(AppTileTest, InstallingVersionWithTheSameAppInstalledSaysInstalled) {
-  auto modern = std::make_shared<ModernDataManager>();
+  auto modern = std::make_shared<ModernDataManager>(nullptr, UserLifetime::make());
   modern->setDeviceRecord(std::make_shared<brenvoldkit::Device>());
   brenvoldkit::InstalledApp app;
   app.identifier = "com.example.mail";
   modern->managedDevice().device->installedApps.push_back(app);
-  ModernDataManager::setInstanceForTesting(modern);
+  session->newer = modern;
   session->installationStatus = 1;
-  auto version = TestVersion::make("RELEASE", {A::update});
+  auto version = makeVersion("RELEASE", {A::update});
   version->bundleId_ = "com.example.mail";
   EXPECT_EQ(showOne(version)->actionButton->titleForState(CS::disabled), "Installed");
 }
 
 TEST_F(AppTileTest, VersionAndPriceLine) {
-  auto version = TestVersion::make("RELEASE", {A::install});
+  auto version = makeVersion("RELEASE", {A::install});
   version->version_ = "1.0 (42)";
   EXPECT_EQ(AppInventoryCollectionViewCell::versionText(*version), "1.0 (42)");
   version->editRare().bundleShortVersionString = "1.0";
@@ -152,7 +150,7 @@ TEST_F(AppTileTest, VersionAndPriceLine) {
 }
 
 TEST_F(AppTileTest, MainButtonRunsTheMainTileActionAndTheSheetTheOthers) {
-  auto version = TestVersion::make("RELEASE", {A::approve, A::install, A::reject});
+  auto version = makeVersion("RELEASE", {A::approve, A::install, A::reject});
   version->name_ = "Mail";
   auto tile = showOne(version);
   // The tile as the text screen shows it (spinners hide while stopped).
@@ -184,7 +182,7 @@ TEST_F(AppTileTest, MainButtonRunsTheMainTileActionAndTheSheetTheOthers) {
 }
 
 TEST_F(AppTileTest, SheetOfAVersionWithoutTileActionsListsEveryTitledAction) {
-  auto version = TestVersion::make("ARCHIVE", {A::install, A::approve});
+  auto version = makeVersion("ARCHIVE", {A::install, A::approve});
   ActionTypes actions = *version->actionTypes();
   actions.set(A::delete_, "");
   version->setActionTypes(actions);
@@ -195,17 +193,17 @@ TEST_F(AppTileTest, SheetOfAVersionWithoutTileActionsListsEveryTitledAction) {
 }
 
 TEST_F(AppTileTest, DetailSheetLeavesOutItsButtonsCodes) {
-  auto version = TestVersion::make("ARCHIVE", {A::approve, A::reject, A::install, A::open});
+  auto version = makeVersion("ARCHIVE", {A::approve, A::reject, A::install, A::open});
   EXPECT_EQ(detailSheetExcludedCodes(*version, false), (std::vector<ApplicationActionType>{A::approve, A::reject}));
   EXPECT_EQ(detailSheetExcludedCodes(*version, true),
             (std::vector<ApplicationActionType>{A::approve, A::reject, A::install}));
-  auto single = TestVersion::make("RELEASE", {A::open});
+  auto single = makeVersion("RELEASE", {A::open});
   EXPECT_EQ(detailSheetExcludedCodes(*single, true), (std::vector<ApplicationActionType>{A::open}));
 }
 
 TEST_F(AppTileTest, SheetIsAPopoverOnTheMoreButtonOnTablets) {
   platform::DeviceInfo::setCurrentForTesting(platform::DeviceInfo::tablet());
-  auto version = TestVersion::make("RELEASE", {A::install, A::approve});
+  auto version = makeVersion("RELEASE", {A::install, A::approve});
   auto tile = showOne(version);
   tile->moreButton->tap();
   auto sheet = page->presentedViewController();
@@ -223,7 +221,7 @@ class InstallSpinnerTest : public AppTileTest {
 };
 
 TEST_F(InstallSpinnerTest, KeepsSpinningForSixtySecondsAfterTheLastReportWhileInstallIsTheMainAction) {
-  auto version = TestVersion::make("RELEASE", {A::install, A::approve});
+  auto version = makeVersion("RELEASE", {A::install, A::approve});
   session->installing.insert(version.get());
   auto tile = showOne(version);
   EXPECT_TRUE(spinning(tile));
@@ -251,7 +249,7 @@ TEST_F(InstallSpinnerTest, KeepsSpinningForSixtySecondsAfterTheLastReportWhileIn
 }
 
 TEST_F(InstallSpinnerTest, StopsAtOnceWhenInstallIsNoLongerTheMainActionOrTheAppIsPublic) {
-  auto version = TestVersion::make("RELEASE", {A::install});
+  auto version = makeVersion("RELEASE", {A::install});
   session->installing.insert(version.get());
   showOne(version);
   session->installing.clear();
@@ -266,7 +264,7 @@ TEST_F(InstallSpinnerTest, StopsAtOnceWhenInstallIsNoLongerTheMainActionOrTheApp
   EXPECT_EQ(tile->actionButton->titleForState(CS::normal), "Open");
   EXPECT_TRUE(page->deadlines.empty());
 
-  auto store = TestVersion::make("RELEASE", {A::install}, "PUBLIC");
+  auto store = makeVersion("RELEASE", {A::install}, "PUBLIC");
   session->installing.insert(store.get());
   EXPECT_TRUE(spinning(showOne(store)));
   session->installing.clear();
@@ -275,8 +273,8 @@ TEST_F(InstallSpinnerTest, StopsAtOnceWhenInstallIsNoLongerTheMainActionOrTheApp
 }
 
 TEST_F(InstallSpinnerTest, ReusedTileStopsThePreviousVersionsSpinner) {
-  auto first = TestVersion::make("RELEASE", {A::install});
-  auto second = TestVersion::make("RELEASE", {A::open});
+  auto first = makeVersion("RELEASE", {A::install});
+  auto second = makeVersion("RELEASE", {A::open});
   auto tile = AppInventoryCollectionViewCell::fromNib();
   tile->setApp(first);
   tile->installActivityIndicator->startAnimating();
@@ -289,13 +287,13 @@ TEST_F(InstallSpinnerTest, ReusedTileStopsThePreviousVersionsSpinner) {
 }
 
 TEST_F(AppTileTest, IconComesFromTheCacheOrSpinsUntilItArrives) {
-  auto cached = TestVersion::make("RELEASE", {A::install});
+  auto cached = makeVersion("RELEASE", {A::install});
   cached->iconUrl_ = "https://img.example/cached.png";
   auto image = platform::ui::Image::fromPixels(1, 1, {0, 0, 0, 255});
   ImageLoader::instance().addImageToMemCache(image, MD5(*cached->iconUrl_));
-  auto pending = TestVersion::make("RELEASE", {A::install});
+  auto pending = makeVersion("RELEASE", {A::install});
   pending->iconUrl_ = "https://img.example/pending.png";
-  auto plain = TestVersion::make("RELEASE", {A::install});
+  auto plain = makeVersion("RELEASE", {A::install});
   page->apps = {cached, pending, plain};
   page->grid->reloadData();
 
@@ -315,7 +313,7 @@ TEST_F(AppTileTest, IconComesFromTheCacheOrSpinsUntilItArrives) {
 }
 
 TEST_F(AppTileTest, AngularStyleSquaresTheTileButKeepsTheIconRound) {
-  const auto version = TestVersion::make("RELEASE", {A::install});
+  const auto version = makeVersion("RELEASE", {A::install});
   struct Case {
     std::optional<AppInventoryTileStyle> style;
     double radius;

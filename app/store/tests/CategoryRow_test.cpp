@@ -38,8 +38,8 @@ class CategoryRowTest : public storetest::TilePageTest {
 };
 
 TEST_F(CategoryRowTest, TilesActThroughTheContainingPage) {
-  auto mail = TestVersion::make("RELEASE", {A::install, A::approve});
-  auto maps = TestVersion::make("RELEASE", {A::open});
+  auto mail = makeVersion("RELEASE", {A::install, A::approve});
+  auto maps = makeVersion("RELEASE", {A::open});
   row->show("Office", {mail, maps}, page, session);
   EXPECT_EQ(row->collectionView->numberOfItems(0), 2);
   auto tile = tileAt(1);
@@ -59,7 +59,7 @@ TEST_F(CategoryRowTest, TilesActThroughTheContainingPage) {
 }
 
 TEST_F(CategoryRowTest, WithoutContainingPageTilesDoNothing) {
-  auto mail = TestVersion::make("RELEASE", {A::install, A::approve});
+  auto mail = makeVersion("RELEASE", {A::install, A::approve});
   row->show("Office", {mail}, nullptr, session);
   auto tile = tileAt(0);
   ASSERT_TRUE(tile);
@@ -74,9 +74,9 @@ TEST_F(CategoryRowTest, WithoutContainingPageTilesDoNothing) {
 }
 
 TEST_F(CategoryRowTest, ArrivingIconReloadsOnlyTheTilesExpectingIt) {
-  auto first = TestVersion::make("RELEASE", {A::install});
+  auto first = makeVersion("RELEASE", {A::install});
   first->iconUrl_ = "https://img.example/a.png";
-  auto second = TestVersion::make("RELEASE", {A::install});
+  auto second = makeVersion("RELEASE", {A::install});
   second->iconUrl_ = "https://img.example/b.png";
   row->show("Office", {first, second}, page, session);
   tileAt(0);

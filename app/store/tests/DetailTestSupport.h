@@ -38,8 +38,10 @@ class DetailVersion : public TestVersion {
 
   static std::shared_ptr<DetailVersion> make(std::optional<std::string> status,
                                              std::initializer_list<ApplicationActionType> codes,
-                                             std::optional<std::string> type = "NATIVE") {
+                                             std::optional<std::string> type = "NATIVE",
+                                             std::weak_ptr<CatalogSession> session = {}) {
     auto version = std::make_shared<DetailVersion>();
+    version->dataManager_ = std::move(session);
     auto base = TestVersion::make(status, codes, type);
     version->releaseStatus_ = base->releaseStatus();
     version->type_ = base->type();
@@ -65,13 +67,13 @@ class StoreStandIn : public platform::ui::ViewController {
 class DetailFixture : public brenvold::testing::DataManagerTest {
  protected:
   void SetUp() override {
+    makeActionHandler = [](UserSession& user) {
+      return std::make_shared<ApplicationActionHandler>(user.catalogSession(), user.settings());
+    };
     DataManagerTest::SetUp();
-    // Ends with the fixture's installed slots.
-    applicationActionHandlerMakerSlot().set(
-        [] { return std::make_shared<ApplicationActionHandler>(CatalogSession::instance(), AppSettings::instance()); });
     platform::ui::Storyboard::resetForTesting();
-    registerDetailScenes(&CatalogSession::instance);
-    registerSheetScenes(&CatalogSession::instance);
+    registerDetailScenes([this] { return catalog(); });
+    registerSheetScenes([this] { return catalog(); });
     ImageLoader::resetForTesting();
   }
 
@@ -107,6 +109,15 @@ class DetailFixture : public brenvold::testing::DataManagerTest {
     ASSERT_TRUE(server->start().has_value());
   }
 
+  /// The session of the user signed in, as the catalogue asks it.
+  std::shared_ptr<CatalogSession> catalog() const { return manager->user()->catalogSession(); }
+  /// A version of that session's catalogue (see DetailVersion::make).
+  std::shared_ptr<DetailVersion> detailVersion(std::optional<std::string> status,
+                                               std::initializer_list<ApplicationActionType> codes,
+                                               std::optional<std::string> type = "NATIVE") {
+    return DetailVersion::make(std::move(status), codes, std::move(type), catalog());
+  }
+
   void loginReviewer() {
     enrol();
     loginWithPassword("rick.reviewer", "demo-rick-2024");
@@ -122,7 +133,7 @@ class DetailFixture : public brenvold::testing::DataManagerTest {
   /// Pushes the detail screen for `app` above the stand-in store and shows the window.
   std::shared_ptr<AppInventoryDetailViewController> show(std::optional<App> app,
                                                          ReleaseStatus status = ReleaseStatus::release) {
-    detail = std::make_shared<AppInventoryDetailViewController>(CatalogSession::instance());
+    detail = std::make_shared<AppInventoryDetailViewController>(catalog());
     detail->setApp(std::move(app));
     detail->setBackButtonTitle("Apps");
     detail->setSelectedReleaseStatus(status);

@@ -54,8 +54,7 @@ class ReviewStepsStripTest : public platform::ui::testing::UiTest {
     return out;
   }
 
-  catalogtest::SessionReset reset;
-  std::shared_ptr<catalogtest::FakeCatalogSession> session = catalogtest::installFakeSession();
+  std::shared_ptr<catalogtest::FakeCatalogSession> session = catalogtest::makeFakeSession();
   std::shared_ptr<ReviewStepsCollectionViewController> strip =
       std::make_shared<ReviewStepsCollectionViewController>(session);
   std::shared_ptr<StripDelegate> delegate = std::make_shared<StripDelegate>();

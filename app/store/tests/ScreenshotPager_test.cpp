@@ -31,7 +31,7 @@ class ScreenshotPagerTest : public ::testing::Test {
     Application::resetForTesting();
     Storyboard::resetForTesting();
     ImageLoader::resetForTesting();
-    registerDetailScenes(&CatalogSession::instance);
+    registerDetailScenes([] { return std::shared_ptr<CatalogSession>(); });
   }
   void TearDown() override {
     window.reset();
@@ -128,7 +128,7 @@ TEST_F(ScreenshotPagerTest, DetailPushAndUnwindSlideWithoutTheirOwnAnimation) {
   window = std::make_shared<Window>();
   window->setRootViewController(nav);
   window->makeKeyAndVisible();
-  auto detail = std::make_shared<AppInventoryDetailViewController>(CatalogSession::instance());
+  auto detail = std::make_shared<AppInventoryDetailViewController>(nullptr);
   AppInventoryDetailPushSegue("AppDetailViewSegue", store, detail).perform();
   EXPECT_EQ(nav->topViewController(), detail);
   const auto& pushed = nav->view()->layer().transitions.at(kTransitionKey);

@@ -40,12 +40,12 @@ const std::string kWebClipVersion = "0f000000-0000-4000-8000-000000000221";
 class SecondaryScreensTest : public testing::DataManagerTest {
  protected:
   void SetUp() override {
+    makeActionHandler = [](UserSession& user) {
+      return std::make_shared<ApplicationActionHandler>(user.catalogSession(), user.settings());
+    };
     DataManagerTest::SetUp();
-    // Ends with the fixture's installed slots.
-    applicationActionHandlerMakerSlot().set(
-        [] { return std::make_shared<ApplicationActionHandler>(CatalogSession::instance(), AppSettings::instance()); });
     Storyboard::resetForTesting();
-    registerSheetScenes(&CatalogSession::instance);
+    registerSheetScenes([this] { return manager->user()->catalogSession(); });
     window->setRootViewController(root);
     window->makeKeyAndVisible();
   }
@@ -225,7 +225,8 @@ TEST_F(SecondaryScreensTest, AddToHomeScreenOpensTheWebLinkOnlyWithAVersion) {
 
 TEST_F(SecondaryScreensTest, RequestSheetSendsTheVisibleFormAndClosesWhenTheRequestIsAnswered) {
   signInAsReviewer();
-  const auto app = PublicAppModel::initWithJson({{"id", "7000001"}, {"name", "Atlas of Birds"}});
+  const auto app =
+      PublicAppModel::initWithJson({{"id", "7000001"}, {"name", "Atlas of Birds"}}, manager->user()->catalogSession());
   const auto sheet = present<AppInventoryRequestAppViewController>("AppInventoryRequestAppViewController",
                                                                    [&](auto& s) { s.app = app; });
   EXPECT_EQ(sheet->title(), "Request Atlas of Birds");
@@ -255,7 +256,8 @@ TEST_F(SecondaryScreensTest, RequestSheetSendsTheVisibleFormAndClosesWhenTheRequ
 TEST_F(SecondaryScreensTest, ARefusedRequestKeepsTheSheetWithSendBackAndTheReasonShown) {
   signInAsReviewer();
   server->inspect([](demo::DemoData& data) { data["legacyCatalog"]["storeRequests"]["7000001"] = "2004"; });
-  const auto app = PublicAppModel::initWithJson({{"id", "7000001"}, {"name", "Atlas of Birds"}});
+  const auto app =
+      PublicAppModel::initWithJson({{"id", "7000001"}, {"name", "Atlas of Birds"}}, manager->user()->catalogSession());
   const auto sheet = present<AppInventoryRequestAppViewController>("AppInventoryRequestAppViewController",
                                                                    [&](auto& s) { s.app = app; });
   const auto send = sheet->navigationItem()->rightBarButtonItem();
@@ -285,7 +287,7 @@ TEST_F(SecondaryScreensTest, RequestSheetForAVersionThatIsNoStoreAppHostsNoFormA
 
   const auto unnamed =
       present<AppInventoryRequestAppViewController>("AppInventoryRequestAppViewController", [&](auto& s) {
-        s.app = PublicAppModel::initWithJson({{"id", "7000003"}});
+        s.app = PublicAppModel::initWithJson({{"id", "7000003"}}, manager->user()->catalogSession());
       });
   EXPECT_EQ(unnamed->title(), "Request ");
 }

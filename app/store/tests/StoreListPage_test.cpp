@@ -75,15 +75,12 @@ class StoreListPageTest : public platform::ui::testing::UiTest {
     previousKeychain_ = platform::security::Keychain::setShared(keychain_);
     previousSettings_ =
         AppSettings::setInstanceForTesting(std::make_shared<AppSettings>(defaults, platform::Bundle::main()));
-    // A coordinator of its own, not installed: the fake catalogue session stays the session.
-    previousManager_ = DataManager::setInstanceForTesting(std::make_shared<DataManager>());
-    session = catalogtest::installFakeSession();
+    session = catalogtest::makeFakeSession();
     session->list = ApplicationListModel::initWithJson(Json::parse(kCatalogue), session);
     registerStoreScenes({.session = [this] { return session; }, .settings = &AppSettings::instance});
   }
   ~StoreListPageTest() override {
     platform::RunLoop::main().runUntilIdle();
-    DataManager::setInstanceForTesting(previousManager_);
     AppSettings::setInstanceForTesting(previousSettings_);
     platform::security::Keychain::setShared(previousKeychain_);
     ImageLoader::resetForTesting();
@@ -111,12 +108,10 @@ class StoreListPageTest : public platform::ui::testing::UiTest {
   }
 
   std::shared_ptr<platform::UserDefaults> defaults = std::make_shared<platform::UserDefaults>();
-  catalogtest::SessionReset reset_;
   std::shared_ptr<catalogtest::FakeCatalogSession> session;
 
  private:
   std::shared_ptr<AppSettings> previousSettings_;
-  std::shared_ptr<DataManager> previousManager_;
   std::shared_ptr<platform::security::InMemoryKeychain> keychain_ =
       std::make_shared<platform::security::InMemoryKeychain>();
   std::shared_ptr<platform::security::Keychain> previousKeychain_;

@@ -95,7 +95,8 @@ TEST_F(StoreProgramTest, AppsShowsTheCatalogueTheReviewTabItsReviewListAndUpdate
   // The review tab: the step strip and the versions of the default step (the workflow is active).
   const std::string review = screenAfter("tap REVIEW");
   EXPECT_TRUE(printed(review, "Label #reviewStep \"Content check\"")) << review;
-  const auto reviewVersions = reviewAppVersions(ReviewStep::assignedToMe().get());
+  const auto reviewVersions =
+      reviewAppVersions(*coordinator()->user()->catalogSession(), ReviewStep::assignedToMe().get());
   EXPECT_FALSE(reviewVersions.empty());
   EXPECT_EQ(tileNames(review), namesOf(reviewVersions)) << review;
 
@@ -186,7 +187,7 @@ TEST_F(StoreProgramTest, ClearingTheRequestSearchDropsTheRunningSearch) {
   const std::string cleared = screenAfter("screen", 2);
   EXPECT_TRUE(tileNames(cleared).empty()) << cleared;
   EXPECT_TRUE(page->applications().empty());
-  EXPECT_TRUE(DataManager::instance()->models().requestedPublicApps().empty());
+  EXPECT_TRUE(coordinator()->models().requestedPublicApps().empty());
 
   // A search that is not cleared still shows its hits.
   ASSERT_EQ(send("type Search atlas\n"), 0) << out.str();

@@ -25,10 +25,13 @@ class TestVersion : public AppVersionModel {
   using AppVersionModel::version_;
 
   /// A version with the status, type and these action codes in order (titles are the codes' keys).
+  /// It belongs to the catalogue of `session`.
   static std::shared_ptr<TestVersion> make(std::optional<std::string> status,
                                            std::initializer_list<ApplicationActionType> codes,
-                                           std::optional<std::string> type = "NATIVE") {
+                                           std::optional<std::string> type = "NATIVE",
+                                           std::weak_ptr<CatalogSession> session = {}) {
     auto version = std::make_shared<TestVersion>();
+    version->dataManager_ = std::move(session);
     version->releaseStatus_ = std::move(status);
     version->type_ = std::move(type);
     version->uuid_ = "v-" + std::to_string(++counter());
@@ -140,9 +143,15 @@ class TilePageTest : public platform::ui::testing::UiTest {
     ImageLoader::resetForTesting();  // icons a test cached
   }
 
-  catalogtest::SessionReset reset;
-  std::shared_ptr<catalogtest::FakeCatalogSession> session = catalogtest::installFakeSession();
+  std::shared_ptr<catalogtest::FakeCatalogSession> session = catalogtest::makeFakeSession();
   std::shared_ptr<TilePage> page = TilePage::make(session);
+
+  /// A version of the session's catalogue (see TestVersion::make).
+  std::shared_ptr<TestVersion> makeVersion(std::optional<std::string> status,
+                                           std::initializer_list<ApplicationActionType> codes,
+                                           std::optional<std::string> type = "NATIVE") {
+    return TestVersion::make(std::move(status), codes, std::move(type), session);
+  }
   std::shared_ptr<platform::ui::Window> window;
 };
 

@@ -16,12 +16,11 @@ using Json = nlohmann::json;
 using platform::ui::StatusBarStyle;
 
 struct ConfigurationReset {
-  ~ConfigurationReset() { setShellConfigurationForTesting(std::nullopt); }
+  ~ConfigurationReset() { setShellConfiguration(nullptr); }
 };
 
 TEST(ReadyToReleaseMessage, FillsNameVersionStepAndDateLeavingMissingOnesEmpty) {
-  catalogtest::SessionReset reset;
-  auto session = catalogtest::installFakeSession();
+  auto session = catalogtest::makeFakeSession();
   const auto full = AppVersionModel::initWithJson(
       {{"uuid", "v"},
        {"name", {{"en", "Maps"}}},
@@ -40,7 +39,7 @@ TEST(ReadyToReleaseMessage, FillsNameVersionStepAndDateLeavingMissingOnesEmpty) 
 
 TEST(StatusBarStyleForTheme, FollowsTheBrandingTheme) {
   ConfigurationReset reset;
-  setShellConfigurationForTesting(std::shared_ptr<Configuration>());
+  setShellConfiguration(std::shared_ptr<Configuration>());
   EXPECT_EQ(statusBarStyleForTheme(), StatusBarStyle::lightContent);
   for (const auto& [theme, style] :
        std::vector<std::pair<Theme, StatusBarStyle>>{{Theme::light, StatusBarStyle::darkContent},
@@ -48,7 +47,7 @@ TEST(StatusBarStyleForTheme, FollowsTheBrandingTheme) {
                                                      {Theme::unknown, StatusBarStyle::lightContent}}) {
     auto configuration = std::make_shared<Configuration>();
     configuration->setTheme(theme);
-    setShellConfigurationForTesting(configuration);
+    setShellConfiguration(configuration);
     EXPECT_EQ(statusBarStyleForTheme(), style) << textOf(theme);
   }
 }

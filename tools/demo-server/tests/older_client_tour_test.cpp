@@ -43,14 +43,10 @@ class OlderClientTourTest : public DemoServerTest {
     platform::HTTPCookieStorage::shared().deleteAllCookies();
     session = std::make_shared<FakeOlderClientSession>();
     session->server = server_->baseUrl();
-    login = std::make_shared<brenvold::DefaultBrenvoldLoginHandler>(recorder);
+    login = std::make_shared<brenvold::DefaultBrenvoldLoginHandler>(session, recorder);
     session->check = [this](const brenvold::URLConnection& c, bool logout) { return login->checkResponse(c, logout); };
-    brenvold::setOlderClientSession(session);
   }
-  void TearDown() override {
-    brenvold::setOlderClientSession(nullptr);
-    platform::HTTPCookieStorage::shared().deleteAllCookies();
-  }
+  void TearDown() override { platform::HTTPCookieStorage::shared().deleteAllCookies(); }
   void pumpUntil(const std::function<bool()>& done) {
     ASSERT_TRUE(platform::RunLoop::main().runUntil(done, platform::Seconds(10)));
   }
@@ -70,7 +66,7 @@ TEST_F(OlderClientTourTest, LoginAndTheSessionLoadsOfAnEmployee) {
   ASSERT_EQ(recorder->logins.back(), "succeeded");
   EXPECT_TRUE(login->isLoggedIn());
 
-  auto settingsLoader = std::make_shared<brenvold::LoadSettingsHandler>();
+  auto settingsLoader = std::make_shared<brenvold::LoadSettingsHandler>(session);
   ASSERT_TRUE(settingsLoader->loadSettings(recorder));
   pumpUntil([&] { return !recorder->settings.empty(); });
   ASSERT_TRUE(recorder->settings[0]);
@@ -78,7 +74,7 @@ TEST_F(OlderClientTourTest, LoginAndTheSessionLoadsOfAnEmployee) {
   EXPECT_EQ(recorder->settings[0]->email(), "it@demo-school.example");
   EXPECT_FALSE(recorder->settings[0]->faqs().empty());
 
-  auto userLoader = std::make_shared<brenvold::GetUsernameHandler>();
+  auto userLoader = std::make_shared<brenvold::GetUsernameHandler>(session);
   ASSERT_TRUE(userLoader->loadUsername(recorder));
   pumpUntil([&] { return !recorder->users.empty(); });
   ASSERT_TRUE(recorder->users[0]);
@@ -88,7 +84,7 @@ TEST_F(OlderClientTourTest, LoginAndTheSessionLoadsOfAnEmployee) {
 
   std::optional<std::string> uuid, key;
   bool looked = false;
-  auto lookup = std::make_shared<brenvold::LoadUnboundedDeviceHandler>();
+  auto lookup = std::make_shared<brenvold::LoadUnboundedDeviceHandler>(session);
   ASSERT_TRUE(lookup->loadUnboundedDevice([&](auto u, auto k) {
     uuid = u;
     key = k;
@@ -98,10 +94,10 @@ TEST_F(OlderClientTourTest, LoginAndTheSessionLoadsOfAnEmployee) {
   ASSERT_TRUE(uuid && key) << "the shipped data holds one unbound device";
 
   std::vector<bool> answers;
-  ASSERT_TRUE(brenvold::UpdateDeviceHandler::handler()->updateDeviceWithUuid(
+  ASSERT_TRUE(brenvold::URLConnectionHandler::handler<brenvold::UpdateDeviceHandler>(session)->updateDeviceWithUuid(
       uuid, nlohmann::json{{"pushEnabled", true}, {"boundApp", "Brenvold"}}, [&](bool ok) { answers.push_back(ok); }));
-  ASSERT_TRUE(
-      brenvold::DeviceRefreshHandler::handler()->deviceRefreshWithUuid(uuid, [&](bool ok) { answers.push_back(ok); }));
+  ASSERT_TRUE(brenvold::URLConnectionHandler::handler<brenvold::DeviceRefreshHandler>(session)->deviceRefreshWithUuid(
+      uuid, [&](bool ok) { answers.push_back(ok); }));
   pumpUntil([&] { return answers.size() == 2; });
   EXPECT_EQ(answers, (std::vector<bool>{true, true}));
   EXPECT_EQ(session->resets, 0);
@@ -109,14 +105,14 @@ TEST_F(OlderClientTourTest, LoginAndTheSessionLoadsOfAnEmployee) {
     EXPECT_EQ((*data.find("devices", *uuid, "/device/uuid"))["device"]["properties"]["boundApp"], "Brenvold");
   });
 
-  ASSERT_TRUE(brenvold::UpdateDeviceHandler::handler()->updateDeviceWithUuid(
+  ASSERT_TRUE(brenvold::URLConnectionHandler::handler<brenvold::UpdateDeviceHandler>(session)->updateDeviceWithUuid(
       "12000000-0000-4000-8000-00000000ffff", nlohmann::json::object(), [&](bool ok) { answers.push_back(ok); }));
   pumpUntil([&] { return answers.size() == 3; });
   EXPECT_FALSE(answers.back());
   EXPECT_EQ(session->resets, 1) << "a device the server does not know resets the application";
 
-  session->token = "0a0b0c";
-  auto push = std::make_shared<brenvold::RegisterPushDeviceWithInstalledAppsHandler>();
+  session->pushToken = "0a0b0c";
+  auto push = std::make_shared<brenvold::RegisterPushDeviceWithInstalledAppsHandler>(session);
   ASSERT_TRUE(push->sendInstalledApps(
       std::vector<brenvold::RegisterPushDeviceWithInstalledAppsHandler::AppVersion>{{"A1", "V1", "1.0", true}}, 1));
   pumpUntil([&] { return !push->isBusy(); });

@@ -1,0 +1,197 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/olderclient/OlderClientSession.h"
+#include "app/session/DataManagerProtocol.h"
+#include "app/session/LoginChain.h"
+#include "app/session/ModernDataManager.h"
+#include "app/support/UserLifetime.h"
+
+namespace brenvold {
+
+class AppSettings;
+class ApplicationActionHandler;
+class CatalogSession;
+class ApplicationListModel;
+class Configuration;
+class FileShares;
+class NativeInstaller;
+class RegisterPushDeviceWithInstalledAppsHandler;
+class SessionModels;
+
+/// A part of a user's session that an area above the session adds (the teacher console): made
+/// with the session, ended with it.
+class UserSessionPart {
+ public:
+  virtual ~UserSessionPart() = default;
+  /// The user has left: nothing of the part's may be written, shown, announced or sent any more.
+  virtual void userLeft() = 0;
+};
+
+/// Everything of one user: from the login that the login screen starts for the user, through the
+/// signed-in session, to the user's leaving. It owns the login's chain and server session
+/// (`LoginChain`), the user's models and their loaders (`SessionModels`), the install queues
+/// (`NativeInstaller`), the push registration of the installed apps, the newer session's state of
+/// the user (`ModernDataManager`: authorization, device record, push-device record, courses), the
+/// file shares and the parts the areas above add (the teacher console). Its lifetime (`lifetime()`)
+/// ends when the user leaves, whichever way (`end()`, which the coordinator calls in one place):
+/// every request started for the user dies with it, and a late answer writes, shows, announces and
+/// sends nothing. What outlives users comes in through `Environment`.
+///
+/// It is also the user's session as the older client (`OlderClientSession`) and the newer session
+/// (`DataManagerProtocol`) ask it. Main run loop only.
+class UserSession final : public LoginChain::Owner,
+                          public OlderClientSession,
+                          public DataManagerProtocol,
+                          public std::enable_shared_from_this<UserSession> {
+ public:
+  /// What outlives the user, handed in by the coordinator that makes each user's session.
+  struct Environment {
+    std::shared_ptr<AppSettings> settings;
+    /// The branding configuration.
+    std::shared_ptr<Configuration> configuration;
+    /// What the newer session keeps across users.
+    std::shared_ptr<ModernDataManager::Run> newerRun = std::make_shared<ModernDataManager::Run>();
+    /// The server's error codes and their texts.
+    std::map<std::string, std::string> errorCodes;
+    /// The device's push token as it is now.
+    std::function<std::optional<std::string>()> apnToken;
+    /// Back to the login screen (the application delegate's way); the user is left then.
+    std::function<void(bool animated)> reloadController;
+    /// Makes the user's file shares (none: a session without shares).
+    std::function<std::shared_ptr<FileShares>(UserSession& user)> makeFileShares;
+    /// Makes the handler through which the user's screens act on app versions.
+    std::function<std::shared_ptr<ApplicationActionHandler>(UserSession& user)> makeActionHandler;
+    /// Make the parts the areas above the session add.
+    std::vector<std::function<std::shared_ptr<UserSessionPart>(UserSession& user)>> makeParts;
+  };
+
+  static std::shared_ptr<UserSession> make(Environment environment);
+  ~UserSession() override;
+  UserSession(const UserSession&) = delete;
+  UserSession& operator=(const UserSession&) = delete;
+
+  // --- The user's lifetime -------------------------------------------------------------------
+
+  const std::shared_ptr<const UserLifetime>& lifetime() const { return lifetimeView_; }
+  /// A login was started for this user (the login screen's session has been used).
+  bool hasBegun() const;
+  /// The user has left.
+  bool ended() const { return lifetime_->ended(); }
+  /// The user leaves: the lifetime ends, the server session is ended (the logout request, the
+  /// file-share clean-up) and a login still waiting gets its one failure. Once only.
+  void end();
+
+  // --- The parts -----------------------------------------------------------------------------
+
+  LoginChain& chain() { return *chain_; }
+  const LoginChain& chain() const { return *chain_; }
+  SessionModels& models() { return *models_; }
+  const SessionModels& models() const { return *models_; }
+  NativeInstaller& installer() { return *installer_; }
+  const NativeInstaller& installer() const { return *installer_; }
+  const std::shared_ptr<ModernDataManager>& newer() const { return newer_; }
+  FileShares& fileShares() const;
+  const std::shared_ptr<AppSettings>& settings() const { return environment_.settings; }
+  /// The handler through which the user's screens act on app versions; none without a maker.
+  std::shared_ptr<ApplicationActionHandler> applicationActionHandler();
+  /// Replaces it (tests).
+  void setApplicationActionHandler(std::shared_ptr<ApplicationActionHandler> handler) {
+    applicationActionHandler_ = std::move(handler);
+  }
+  /// The user's session as the catalogue and the store ask it (it lives as long as this session).
+  std::shared_ptr<CatalogSession> catalogSession();
+  std::optional<std::string> localizedErrorMessageForCode(const std::string& code) const;
+  const std::shared_ptr<RegisterPushDeviceWithInstalledAppsHandler>& registerPushDeviceHandler() const {
+    return registerPushDeviceHandler_;
+  }
+
+  // --- What the user's session does ------------------------------------------------------------
+
+  /// The app-list load ended (none: it failed): the list is kept and announced, the installed
+  /// apps are registered for push where the server needs it, and a waiting login is answered.
+  void applicationListLoaded(const std::shared_ptr<ApplicationListModel>& list);
+  /// 0.1 s later on the main loop: re-announce the held list, then reload it when it is older than
+  /// 10 minutes and the user may read applications.
+  void refreshApplicationList();
+  /// The application became active: installs the platform took over end, and while signed in the
+  /// device is updated, the compliance cache dropped and the file shares reloaded.
+  void applicationDidBecomeActive();
+  /// Tells the server the device's push state.
+  void updateDevice() override;
+  void deviceRefresh();
+  /// The device's record was loaded again: the installs it reports done end.
+  void installedAppsConfirmed() override;
+  /// Registers the device with the installed apps of `list` and the badge, when there is a token
+  /// (servers without extended push subscription).
+  void registerInstalledApps(const ApplicationListModel& list, int badge);
+
+  // --- LoginChain::Owner ---------------------------------------------------------------------
+
+  const std::shared_ptr<Configuration>& configuration() const override { return environment_.configuration; }
+  void releaseAllHandler(bool includeLoginHandler) override;
+  std::shared_ptr<OlderClientSession> olderClient() override { return shared_from_this(); }
+  void reloadFileShares() override;
+
+  // --- The session as the older client and the newer session ask it --------------------------
+
+  UserLifetime::Token token() const override { return lifetime_->token(); }
+  double connectionTimeout() const override;
+  std::optional<std::string> serverUrl() const override;
+  /// Device headers (bound to the enrolment and session servers' origins) and the user agent.
+  void prepareUrlRequest(platform::URLRequest& request) const override;
+
+  std::optional<bool> serverSettingsUseCategories() const override;
+  std::optional<bool> versionHasExtendedPushSubscription() const override;
+  bool hasApplicationList() const override;
+  void validateActionTypes() override;
+  std::optional<std::vector<std::shared_ptr<CatalogueVersion>>> allAppVersionsSorted() const override;
+  std::vector<std::shared_ptr<CatalogueVersion>> versionsOfApp(const std::string& appUuid) const override;
+
+  /// The login handler's judgement; an answer for a user who has left passes nothing and ends
+  /// nothing.
+  bool checkResponse(const URLConnection& connection, bool logout) override;
+  std::optional<std::string> apnToken() const override;
+  std::shared_ptr<ServerSettingsModel> serverSettings() const override;
+  bool reviewWorkflowActive() const override;
+  bool anyListedVersion(const std::function<bool(const CatalogueVersionFacts&)>& test) const override;
+  void resetDeviceAndReturnToLogin() override;
+  bool isLoggedInManaged() const override;
+  bool isShared() const override;
+  bool needsSharedDeviceLogin() const override;
+  bool isEnrolled() const override;
+  void logoutModernSession() override;
+  void initCurrentAuthorizationLoadedWithData(const platform::Data& data) override;
+  brenvoldkit::LoginObject createLoginObject(const std::optional<std::string>& user,
+                                             const std::optional<std::string>& password,
+                                             const std::optional<std::string>& termsType,
+                                             std::optional<std::int64_t> termsVersion) const override;
+  std::optional<std::string> currentUserUuid() const override;
+
+ private:
+  explicit UserSession(Environment environment);
+  void makeParts();
+  void showLoadingAppsFailedAlert(bool hadList);
+
+  Environment environment_;
+  std::shared_ptr<UserLifetime> lifetime_ = UserLifetime::make();
+  std::shared_ptr<const UserLifetime> lifetimeView_ = lifetime_;
+  std::shared_ptr<ModernDataManager> newer_;
+  std::shared_ptr<SessionModels> models_;
+  std::shared_ptr<LoginChain> chain_;
+  std::shared_ptr<NativeInstaller> installer_;
+  std::shared_ptr<FileShares> fileShares_;
+  std::unique_ptr<CatalogSession> catalog_;
+  std::shared_ptr<ApplicationActionHandler> applicationActionHandler_;
+  std::shared_ptr<RegisterPushDeviceWithInstalledAppsHandler> registerPushDeviceHandler_;
+  std::vector<std::shared_ptr<UserSessionPart>> parts_;
+};
+
+}  // namespace brenvold
