@@ -9,7 +9,7 @@
 
 namespace brenvold {
 
-void registerInformationScenes(std::function<std::shared_ptr<const ServerSettingsModel>()> settings) {
+void registerInformationScenes(const std::function<std::shared_ptr<const ServerSettingsModel>()>& settings) {
   using platform::ui::Storyboard;
   // Each screen in its own navigation controller, which carries the menu button.
   auto inNavigation = [](auto make) {

@@ -12,6 +12,6 @@ class ServerSettingsModel;
 /// "Support", "Faq" and "Imprint" (each inside a navigation controller), and the imprint's segue to
 /// the software licences. Each screen shows the server settings `settings` answers when it is made
 /// (the signed-in user's).
-void registerInformationScenes(std::function<std::shared_ptr<const ServerSettingsModel>()> settings);
+void registerInformationScenes(const std::function<std::shared_ptr<const ServerSettingsModel>()>& settings);
 
 }  // namespace brenvold

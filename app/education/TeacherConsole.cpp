@@ -143,7 +143,7 @@ void TeacherConsole::loadLessonScheduleSettings(
     std::function<void(std::optional<brenvoldkit::LessonScheduleSettings>)> completion) {
   platform::RunLoop::assertMainThread();
   using Settings = brenvoldkit::LessonScheduleSettings;
-  auto finish = [completion](std::optional<Settings> settings) {
+  auto finish = [completion = std::move(completion)](std::optional<Settings> settings) {
     if (completion) completion(std::move(settings));
   };
   brenvoldkit::SettingApi::getSettings<Settings>(
@@ -159,7 +159,7 @@ void TeacherConsole::loadLessonScheduleSettings(
 void TeacherConsole::loadIosSystemApps(std::function<void(SystemAppMap)> completion) {
   platform::RunLoop::assertMainThread();
   using Items = std::vector<brenvoldkit::IosSystemAppItem>;
-  auto finish = [completion](SystemAppMap map) {
+  auto finish = [completion = std::move(completion)](SystemAppMap map) {
     if (completion) completion(std::move(map));
   };
   brenvoldkit::AppApi::getIosSystemApps(postingTo<brenvoldkit::Result<Items>>(
@@ -191,12 +191,13 @@ void TeacherConsole::loadIosSystemApps(std::function<void(SystemAppMap)> complet
 void TeacherConsole::reloadLessonTemplates(std::function<void()> stopIndicator, std::function<void()> completion) {
   platform::RunLoop::assertMainThread();
   using Templates = std::vector<LessonTemplate>;
-  auto finish = [completion] {
+  auto finish = [completion = std::move(completion)] {
     if (completion) completion();
   };
   brenvoldkit::LessonTemplateApi::getLessonTemplates(
       nullptr, postingTo<brenvoldkit::Result<Templates>>(
-                   mainQueue_, [self = shared_from_this(), token = sessionToken(), stopIndicator, finish](auto result) {
+                   mainQueue_, [self = shared_from_this(), token = sessionToken(),
+                                stopIndicator = std::move(stopIndicator), finish](auto result) {
                      if (!result || !token.current()) return finish();
                      std::set<std::string> owners;
                      for (const auto& t : result.value()) {
@@ -230,7 +231,7 @@ void TeacherConsole::storeTemplates(std::vector<LessonTemplate> templates, const
 void TeacherConsole::refreshLessonTemplate(brenvoldkit::Result<LessonTemplate> result,
                                            std::function<void(std::optional<LessonTemplate>)> completion) {
   platform::RunLoop::assertMainThread();
-  auto finish = [completion](std::optional<LessonTemplate> stored) {
+  auto finish = [completion = std::move(completion)](std::optional<LessonTemplate> stored) {
     if (completion) completion(std::move(stored));
   };
   if (!result) return finish(std::nullopt);
@@ -289,12 +290,12 @@ void TeacherConsole::createLesson(const LessonTemplate& lessonTemplate, const br
 void TeacherConsole::performLessonAction(const brenvoldkit::LessonAction& action, const brenvoldkit::Lesson& lesson,
                                          std::function<void(LessonPtr)> completion) {
   platform::RunLoop::assertMainThread();
-  if (!hasUuid(lesson.uuid())) return mainQueue_.async([completion] { completion(nullptr); });
+  if (!hasUuid(lesson.uuid())) return mainQueue_.async([completion = std::move(completion)] { completion(nullptr); });
   const std::string uuid = *lesson.uuid();
   brenvoldkit::LessonActionApi::create(
       action, uuid,
       postingTo<brenvoldkit::Result<brenvoldkit::LessonAction>>(
-          mainQueue_, [&queue = mainQueue_, uuid, completion](auto sent) {
+          mainQueue_, [&queue = mainQueue_, uuid, completion = std::move(completion)](auto sent) {
             if (!sent) return completion(nullptr);
             brenvoldkit::LessonApi::get(uuid, postingTo<brenvoldkit::Result<LessonPtr>>(queue, [completion](auto read) {
                                           completion(read ? read.value() : nullptr);

@@ -43,7 +43,7 @@ std::vector<std::string> answerParts(URLConnection& connection) {
 
 }  // namespace
 
-URLConnectionHandler::URLConnectionHandler(std::shared_ptr<OlderClientSession> session)
+URLConnectionHandler::URLConnectionHandler(const std::shared_ptr<OlderClientSession>& session)
     : session_(session), forUser_(session ? session->token() : UserLifetime::Token()) {}
 
 URLConnectionHandler::~URLConnectionHandler() {

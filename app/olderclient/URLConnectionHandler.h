@@ -29,7 +29,7 @@ class URLConnectionHandler : public URLConnectionDelegate, public std::enable_sh
   }
 
   /// A handler for `session`'s user.
-  explicit URLConnectionHandler(std::shared_ptr<OlderClientSession> session);
+  explicit URLConnectionHandler(const std::shared_ptr<OlderClientSession>& session);
   ~URLConnectionHandler() override;
 
   /// GET request for the URL text: reload ignoring cached data, the handler's timeout, the

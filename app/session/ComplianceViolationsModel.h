@@ -15,6 +15,7 @@
 namespace brenvold {
 
 class AppVersionModel;
+class CatalogSession;
 
 /// A required or forbidden app of a violated app rule.
 class AppComplianceViolationModel {

@@ -122,7 +122,7 @@ void LoadPermissionsHandler::didFailWithError(URLConnection&, const platform::Ne
   finish(std::nullopt);
 }
 
-void LoadPermissionsHandler::finish(std::optional<PermissionList> result) {
+void LoadPermissionsHandler::finish(const std::optional<PermissionList>& result) {
   auto self = shared_from_this();
   if (auto delegate = delegate_.lock()) delegate->permissionsLoaded(result, uuid_.value_or(""), versionUuid_);
 }

@@ -49,7 +49,7 @@ class LoadPermissionsHandler : public URLConnectionHandler {
   bool loadWithMergedPermissions(std::shared_ptr<PermissionList> permissions);
   bool loadWithSplitPermissions(const AppVersionModel& application);
   bool get(const std::optional<std::string>& releaseState);
-  void finish(std::optional<PermissionList> result);
+  void finish(const std::optional<PermissionList>& result);
 
   std::weak_ptr<CatalogSession> catalog_;
   std::weak_ptr<LoadPermissionsDelegate> delegate_;

@@ -147,7 +147,7 @@ void AppDelegate::applicationHandleActionWithIdentifierForRemoteNotification(pla
 
 void AppDelegate::applicationDidRegisterUserNotificationSettings(platform::ui::Application&, unsigned) {
   platform::ui::UserNotificationCenter::current().requestAuthorization(
-      kBadgeSoundAlert, [](bool granted, std::optional<std::string> error) {
+      kBadgeSoundAlert, [](bool granted, const std::optional<std::string>& error) {
         if (!granted || error) return;
         postToMain([] { platform::ui::Application::shared().registerForRemoteNotifications(); });
       });

@@ -13,7 +13,7 @@ using platform::testing::FakeResponse;
 
 class RecordingLoginDelegate : public LoginHandlerDelegate {
  public:
-  void loginSucceded() override { answers.push_back("succeeded"); }
+  void loginSucceded() override { answers.emplace_back("succeeded"); }
   void loginFailedWithResponse(std::shared_ptr<URLConnection> connection) override {
     answers.push_back(connection ? "failed " + std::to_string(connection->statusCode()) : "failed without answer");
     failedWith = std::move(connection);

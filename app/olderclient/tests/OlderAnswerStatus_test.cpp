@@ -8,6 +8,8 @@
 namespace brenvold::testing {
 namespace {
 
+using platform::testing::FakeResponse;
+
 class OlderAnswerStatusTest : public OlderClientTest {
  protected:
   /// A complete answer of the server with `status` and a body any loader would read.

@@ -23,7 +23,7 @@ class AppBrenvoldApiDependenciesTest : public testing::SessionFixture {
         std::make_shared<AppBrenvoldApiDependencies>([] { return AppBrenvoldApiDependencies::User{}; }, settings));
   }
   /// The user's session is `session`, its newer session state the fixture's.
-  void withSession(std::shared_ptr<DataManagerProtocol> session) {
+  void withSession(const std::shared_ptr<DataManagerProtocol>& session) {
     manager->setCoordinator(session);
     brenvoldkit::setupBrenvoldApi(std::make_shared<AppBrenvoldApiDependencies>(
         [session, newer = manager] {

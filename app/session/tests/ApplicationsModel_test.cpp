@@ -21,6 +21,7 @@ std::shared_ptr<AppVersionModel> version(const char* app, const char* status, st
 
 std::vector<std::string> namesOf(const std::vector<std::shared_ptr<AppVersionModel>>& versions) {
   std::vector<std::string> names;
+  names.reserve(versions.size());
   for (const auto& v : versions) names.push_back(v->name().value_or("-") + "#" + std::to_string(v->defaultRank()));
   return names;
 }

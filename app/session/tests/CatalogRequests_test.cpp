@@ -71,7 +71,7 @@ TEST_F(CatalogRequestsTest, SplitPermissionsCompareCurrentAndTargetState) {
   v->applyWorkflowNextStep(nullptr);  // target: RELEASE
   for (int load = 0; load < 2; ++load) {
     ASSERT_TRUE(permissions->loadAclPermissions(recorder, nullptr, v));
-    pumpUntil([&] { return recorder->answers.size() == static_cast<std::size_t>(load + 1); });
+    pumpUntil([&] { return recorder->answers.size() == static_cast<std::size_t>(load) + 1; });
     ASSERT_TRUE(recorder->answers[load]);
     // Review lists 7a and group 3, release 7a and 8b.
     EXPECT_THAT(describe(*recorder->answers[load]), ElementsAre("01=2", "03=3", "02=0"));

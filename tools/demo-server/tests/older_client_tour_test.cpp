@@ -21,7 +21,7 @@ class Recorder : public brenvold::LoginHandlerDelegate,
                  public brenvold::GetUsernameDelegate,
                  public brenvold::LoadSettingsDelegate {
  public:
-  void loginSucceded() override { logins.push_back("succeeded"); }
+  void loginSucceded() override { logins.emplace_back("succeeded"); }
   void loginFailedWithResponse(std::shared_ptr<brenvold::URLConnection> connection) override {
     logins.push_back(connection ? "failed " + std::to_string(connection->statusCode()) : "failed without answer");
     failed = std::move(connection);
