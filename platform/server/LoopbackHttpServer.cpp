@@ -81,6 +81,19 @@ std::string_view trimmed(std::string_view text) {
   return text.substr(begin, text.find_last_not_of(" \t") + 1 - begin);
 }
 
+/// Calls `take(name, value)` for each field line of `fields` (header field lines with CRLF line
+/// ends, then the blank line), the value without the blanks around it, until `take` answers false.
+template <typename Take>
+void forEachField(std::string_view fields, Take take) {
+  for (std::size_t at = 0; at < fields.size();) {
+    const auto end = std::min(fields.find("\r\n", at), fields.size());
+    const std::string_view line = fields.substr(at, end - at);
+    at = end + 2;
+    const auto colon = line.find(':');
+    if (colon != std::string_view::npos && !take(line.substr(0, colon), trimmed(line.substr(colon + 1)))) return;
+  }
+}
+
 /// How a request's head frames its body.
 struct Framing {
   int refusal = 0;  // 400 for a body framed ambiguously
@@ -89,46 +102,72 @@ struct Framing {
   bool expectsContinue = false;  // the client waits for "100 Continue" before it sends the body
 };
 
-/// The framing that `fields` (header field lines with CRLF line ends, then the blank line) give the
-/// body. Ambiguous: Content-Length beside Transfer-Encoding, Content-Length values that differ or
-/// are no numbers, and a Transfer-Encoding other than one "chunked" (the one coding the library reads).
-Framing framingOf(std::string_view fields) {
+/// The framing that `fields` give the body. Ambiguous: Content-Length beside Transfer-Encoding,
+/// Content-Length values that differ or are no numbers, a Transfer-Encoding other than one "chunked"
+/// (the one coding the library reads), and any Transfer-Encoding in an HTTP/1.0 request.
+Framing framingOf(std::string_view fields, bool http10) {
   Framing framing;
   bool lengthSeen = false;
-  for (std::size_t at = 0; at < fields.size();) {
-    const auto end = std::min(fields.find("\r\n", at), fields.size());
-    const std::string_view line = fields.substr(at, end - at);
-    at = end + 2;
-    const auto colon = line.find(':');
-    if (colon == std::string_view::npos) continue;
-    const std::string_view name = line.substr(0, colon);
-    const std::string_view value = trimmed(line.substr(colon + 1));
+  bool ambiguous = false;
+  forEachField(fields, [&](std::string_view name, std::string_view value) {
     if (sameWithoutCase(name, "Expect")) framing.expectsContinue = sameWithoutCase(value, "100-continue");
     if (sameWithoutCase(name, "Transfer-Encoding")) {
-      if (framing.chunked || !sameWithoutCase(value, "chunked")) return {400};
+      ambiguous = http10 || framing.chunked || !sameWithoutCase(value, "chunked");
       framing.chunked = true;
     }
-    if (!sameWithoutCase(name, "Content-Length")) continue;
-    for (std::size_t from = 0; from <= value.size();) {
+    if (!sameWithoutCase(name, "Content-Length")) return !ambiguous;
+    for (std::size_t from = 0; from <= value.size() && !ambiguous;) {
       const auto comma = std::min(value.find(',', from), value.size());
       const std::string_view one = trimmed(value.substr(from, comma - from));
       from = comma + 1;
       std::uint64_t length = 0;
-      if (one.empty() || one.size() > 18 || one.find_first_not_of("0123456789") != std::string_view::npos) return {400};
+      ambiguous = one.empty() || one.size() > 18 || one.find_first_not_of("0123456789") != std::string_view::npos;
       std::from_chars(one.data(), one.data() + one.size(), length);
-      if (lengthSeen && length != framing.length) return {400};
+      ambiguous = ambiguous || (lengthSeen && length != framing.length);
       framing.length = length;
       lengthSeen = true;
     }
-  }
-  if (framing.chunked && lengthSeen) return {400};
+    return !ambiguous;
+  });
+  if (ambiguous || (framing.chunked && lengthSeen)) return {400};
   return framing;
 }
 
-/// A token character (RFC 9110 5.6.2): what a field name is made of.
+/// A token character (RFC 9110 5.6.2): what a method and a field name are made of.
 bool isTokenCharacter(char byte) {
   return std::isalnum(static_cast<unsigned char>(byte)) ||
          std::string_view("!#$%&'*+-.^_`|~").find(byte) != std::string_view::npos;
+}
+
+/// The minor version of `line` (a request line without its CRLF) when it is a method, one space, a
+/// target without spaces or control characters, one space and "HTTP/1.0" or "HTTP/1.1"; otherwise -1.
+int requestLineVersion(std::string_view line) {
+  const auto first = line.find(' ');
+  const auto last = line.rfind(' ');
+  if (first == 0 || first == std::string_view::npos || last <= first + 1) return -1;
+  const std::string_view method = line.substr(0, first);
+  const std::string_view target = line.substr(first + 1, last - first - 1);
+  const std::string_view version = line.substr(last + 1);
+  const bool valid = std::all_of(method.begin(), method.end(), isTokenCharacter) &&
+                     std::all_of(target.begin(), target.end(),
+                                 [](char byte) { return static_cast<unsigned char>(byte) > 0x20 && byte != 0x7f; });
+  if (!valid) return -1;
+  return version == "HTTP/1.1" ? 1 : version == "HTTP/1.0" ? 0 : -1;
+}
+
+/// An HTTP/1.1 request names its host in one Host field; no request names it twice, or in a value
+/// that is no host and port (RFC 9112 3.2). An empty value is a host that the target has none of.
+bool hostFieldValid(std::string_view fields, bool http11) {
+  static constexpr std::string_view kHostCharacters =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-._~!$&'()*+,;=%:[]";
+  int hosts = 0;
+  bool valid = true;
+  forEachField(fields, [&](std::string_view name, std::string_view value) {
+    if (!sameWithoutCase(name, "Host")) return true;
+    valid = ++hosts == 1 && value.find_first_not_of(kHostCharacters) == std::string_view::npos;
+    return valid;
+  });
+  return valid && (hosts == 1 || !http11);
 }
 
 /// The value of a hexadecimal digit, or -1.
@@ -341,7 +380,11 @@ struct Connection {
     }
     if (!headComplete) return false;
     if (requestLineBytes > 0) {
-      framing = framingOf({data.data() + start + requestLineBytes, headBytes - requestLineBytes});
+      const int minorVersion = requestLineVersion({data.data() + start, requestLineBytes - 2});
+      if (minorVersion < 0) return refuse(400, /*keepRequestLine=*/false);
+      const std::string_view fields(data.data() + start + requestLineBytes, headBytes - requestLineBytes);
+      if (!hostFieldValid(fields, minorVersion == 1)) return refuse(400);
+      framing = framingOf(fields, minorVersion == 0);
       if (framing.refusal != 0) return refuse(framing.refusal);
       if (framing.length > bodyLimit) return refuse(413);
     }
@@ -350,11 +393,12 @@ struct Connection {
   }
 
   /// What the library reads of a refused request is its request line alone (when there is a whole
-  /// one it can read), so that it routes the request and the refusal is answered; the rest of the
-  /// request is never read and the connection closes after the answer.
-  bool refuse(int status) {
+  /// one that it can read and that `keepRequestLine` lets through), so that it routes the request
+  /// and the refusal is answered; the rest of the request is never read and the connection closes
+  /// after the answer.
+  bool refuse(int status, bool keepRequestLine = true) {
     refusal = status;
-    std::string head = requestLineBytes > 0 && requestLineBytes <= ServerLimits::maxHeaderFieldBytes
+    std::string head = keepRequestLine && requestLineBytes > 0 && requestLineBytes <= ServerLimits::maxHeaderFieldBytes
                            ? std::string(data.data() + start, requestLineBytes)
                            : std::string("GET / HTTP/1.1\r\n");
     head += "\r\n";

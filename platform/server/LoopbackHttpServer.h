@@ -50,10 +50,12 @@ struct ServerLimits {
 /// moment's wait for a next request sent at once). So clients that send slowly, or keep their
 /// connections idle, hold no worker, and no connection is closed to make room. TCP_NODELAY is set
 /// on every connection. Answered at once and their connections closed: 400 for a head whose lines
-/// do not end with CRLF, that holds a NUL or a field line that is no name and colon, or that frames
-/// its body ambiguously (Content-Length with Transfer-Encoding, differing or malformed
-/// Content-Length values, a Transfer-Encoding other than chunked); 413 for a body (as sent,
-/// chunk framing included) beyond the library's payload limit.
+/// do not end with CRLF, that holds a NUL or a field line that is no name and colon, whose request
+/// line is not a method, a target without spaces or control characters and HTTP/1.0 or HTTP/1.1
+/// with one space between them, that names no host (HTTP/1.1), two hosts or one that is no host and
+/// port, or that frames its body ambiguously (Content-Length with Transfer-Encoding, differing or
+/// malformed Content-Length values, a Transfer-Encoding other than chunked or in an HTTP/1.0
+/// request); 413 for a body (as sent, chunk framing included) beyond the library's payload limit.
 ///
 /// Register handlers on `http()` before `start()`, the pre-routing handler through
 /// `setPreRoutingHandler` (requests whose head was refused are answered before it).

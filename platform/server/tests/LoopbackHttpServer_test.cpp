@@ -270,7 +270,8 @@ TEST(LoopbackHttpServerTest, BodiesAreFramedAsTheHeadSaysAndReadWhole) {
        "echo:hello"},
       {"no length", {post + "\r\n" + next}, "HTTP/1.1 200", "echo:"},
       {"a body its route does not read",
-       {"GET /hello HTTP/1.1\r\nContent-Length: " + std::to_string(next.size()) + "\r\n\r\n" + next + next},
+       {"GET /hello HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + std::to_string(next.size()) + "\r\n\r\n" + next +
+        next},
        "HTTP/1.1 200",
        "hello"},
       {"a length over the payload limit", {post + "Content-Length: 65\r\n\r\n"}, "HTTP/1.1 413", nullptr},
@@ -376,6 +377,55 @@ TEST(LoopbackHttpServerTest, MalformedHeadsAreRefusedWith400AtOnce) {
   RawClient wellFormed(server->port());
   ASSERT_TRUE(wellFormed.send("GET /hello HTTP/1.1\r\nHost:127.0.0.1\r\nX-Empty:\r\nX-Tab:\tv\t\r\n\r\n"));
   EXPECT_EQ(wellFormed.answer().substr(0, 12), "HTTP/1.1 200");
+}
+
+TEST(LoopbackHttpServerTest, RequestLinesAndHostsOutsideTheGrammarAreRefusedWith400) {
+  auto server = echoServer(patientLimits(2));
+  const std::string host = "Host: 127.0.0.1\r\n";
+  const struct {
+    const char* what;
+    std::string head;
+    const char* status;
+  } cases[] = {
+      {"HTTP/1.1 with its host", "GET /hello HTTP/1.1\r\n" + host, "HTTP/1.1 200"},
+      {"a host with a port", "GET /hello HTTP/1.1\r\nHost: localhost:8080\r\n", "HTTP/1.1 200"},
+      {"an address in brackets", "GET /hello HTTP/1.1\r\nHost: [::1]:8080\r\n", "HTTP/1.1 200"},
+      {"an empty host", "GET /hello HTTP/1.1\r\nHost:\r\n", "HTTP/1.1 200"},
+      {"HTTP/1.0 without a host", "GET /hello HTTP/1.0\r\n", "HTTP/1.1 200"},
+      {"HTTP/1.1 without a host", "GET /hello HTTP/1.1\r\n", "HTTP/1.1 400"},
+      {"two hosts", "GET /hello HTTP/1.1\r\n" + host + host, "HTTP/1.1 400"},
+      {"two hosts in HTTP/1.0", "GET /hello HTTP/1.0\r\n" + host + "host: 127.0.0.1\r\n", "HTTP/1.1 400"},
+      {"a host that is no host", "GET /hello HTTP/1.1\r\nHost: a/b\r\n", "HTTP/1.1 400"},
+      {"a host with a blank inside", "GET /hello HTTP/1.1\r\nHost: a b\r\n", "HTTP/1.1 400"},
+      {"a control character in the target", "GET /hel\x01lo HTTP/1.1\r\n" + host, "HTTP/1.1 400"},
+      {"an escape in the target", "GET /hello\x1b[2J HTTP/1.1\r\n" + host, "HTTP/1.1 400"},
+      {"a tab in the target", "GET /hel\tlo HTTP/1.1\r\n" + host, "HTTP/1.1 400"},
+      {"DEL in the target", "GET /hel\x7flo HTTP/1.1\r\n" + host, "HTTP/1.1 400"},
+      {"a blank in the target", "GET /hel lo HTTP/1.1\r\n" + host, "HTTP/1.1 400"},
+      {"two spaces after the method", "GET  /hello HTTP/1.1\r\n" + host, "HTTP/1.1 400"},
+      {"two spaces before the version", "GET /hello  HTTP/1.1\r\n" + host, "HTTP/1.1 400"},
+      {"a space at the end", "GET /hello HTTP/1.1 \r\n" + host, "HTTP/1.1 400"},
+      {"a tab for a space", "GET\t/hello HTTP/1.1\r\n" + host, "HTTP/1.1 400"},
+      {"no target", "GET HTTP/1.1\r\n" + host, "HTTP/1.1 400"},
+      {"no version", "GET /hello\r\n" + host, "HTTP/1.1 400"},
+      {"another version", "GET /hello HTTP/2.0\r\n" + host, "HTTP/1.1 400"},
+      {"the version in small letters", "GET /hello http/1.1\r\n" + host, "HTTP/1.1 400"},
+      {"a method that is no token", "GE(T /hello HTTP/1.1\r\n" + host, "HTTP/1.1 400"},
+      {"chunks in HTTP/1.0", "POST /echo HTTP/1.0\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n",
+       "HTTP/1.1 400"},
+  };
+  for (const auto& c : cases) {
+    RawClient client(server->port());
+    ASSERT_TRUE(client.send(c.head + "\r\n")) << c.what;
+    const std::string answer = client.answer();
+    EXPECT_EQ(answer.substr(0, 12), c.status) << c.what << ": " << answer;
+    if (answer.substr(9, 3) == "400") {
+      EXPECT_NE(answer.find("Connection: close"), std::string::npos) << c.what;
+      EXPECT_TRUE(client.closedByServer()) << c.what;
+    } else {
+      EXPECT_EQ(bodyOf(answer), "hello") << c.what;
+    }
+  }
 }
 
 TEST(LoopbackHttpServerTest, BodiesFramedAmbiguouslyAreRefusedWith400) {
