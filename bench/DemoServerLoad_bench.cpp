@@ -4,7 +4,8 @@
 // connection, one request after another) against a trivial server of the HTTP library sending a
 // body of the same size, 200 clients at once that keep their connections, 200 kept-alive clients sending
 // request after request, a request beside slow and idle clients, a request beside 1,000 clients
-// trickling their heads and beside 100 trickling their bodies, and a flood of header fields. Each server program to
+// trickling their heads and beside 100 trickling their bodies, a flood of header fields, and 100 clients holding
+// bodies of 4 MB. Each server program to
 // compare runs as its own process; name them in BRENVOLD_DEMO_SERVERS as "name=path,name=path" (for example this
 // build's tools/demo-server/brenvold-demo-server against an older build); BRENVOLD_DEMO_SERVER_ARGS
 // adds arguments to each (for example "--generate-apps 1000"). Run with
@@ -483,6 +484,50 @@ void BM_ProbeBeside100SlowBodies(benchmark::State& state, ServerProcess* server)
   probeBesideSlowClients(state, *server, 100, std::chrono::milliseconds(1000), kBodyByteByByte);
 }
 
+/// 100 clients that each send a head announcing a body of 4,000,000 bytes and all of it but its
+/// last byte, then a probe request; to a fresh server process each time. The figures: that
+/// process's peak resident set, the clients refused at once, and the probe's wait.
+void BM_BodiesHeldBy100Clients(benchmark::State& state, std::string program, std::vector<std::string> arguments) {
+  constexpr std::size_t kBody = 4'000'000;
+  const std::string head =
+      "POST /vizaz/security/rest/auth/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+      "Content-Length: " +
+      std::to_string(kBody) + "\r\n\r\n";
+  const std::string body(kBody - 1, ' ');
+  double peak = 0, refused = 0, probeMs = 0;
+  for (auto _ : state) {
+    ServerProcess server(program, arguments);
+    std::vector<std::unique_ptr<Connection>> clients(100);
+    std::vector<std::thread> senders;
+    for (auto& client : clients) {
+      senders.emplace_back([&] {
+        client = std::make_unique<Connection>(server.port());
+        client->send(head + body);
+      });
+    }
+    for (auto& sender : senders) sender.join();
+    const auto sent = Clock::now();
+    Connection probe(server.port());
+    const bool answered = probe.send(kRequest) && probe.status(sent + kClientPatience) != 0;
+    probeMs = answered ? std::chrono::duration<double, std::milli>(Clock::now() - sent).count() : 1e9;
+    // A held body is not answered: each client waits for its answer in a thread of its own.
+    std::atomic<int> refusedNow = 0;
+    std::vector<std::thread> readers;
+    const auto deadline = Clock::now() + std::chrono::seconds(1);
+    for (auto& client : clients) {
+      readers.emplace_back([&] {
+        if (client->status(deadline) == 503) ++refusedNow;
+      });
+    }
+    for (auto& reader : readers) reader.join();
+    refused = refusedNow;
+    peak = std::max(peak, server.peakRssMb());
+  }
+  state.counters["server_peak_rss_MB"] = peak;
+  state.counters["refused_503"] = refused;
+  state.counters["probe_ms"] = probeMs;
+}
+
 /// Up to 500,000 header fields of 1 KB in one request, to a fresh server process each time; the
 /// figure is that process's peak resident set.
 void BM_HeaderFlood(benchmark::State& state, std::string program, std::vector<std::string> arguments) {
@@ -572,6 +617,9 @@ void registerAll() {
     for (const auto& [arm, function] : arms)
       repeat(benchmark::RegisterBenchmark((std::string(arm) + "/" + name).c_str(), function, server.get()), 7);
     repeat(benchmark::RegisterBenchmark(("HeaderFlood/" + name).c_str(), BM_HeaderFlood, program, arguments), 2);
+    repeat(benchmark::RegisterBenchmark(("BodiesHeldBy100Clients/" + name).c_str(), BM_BodiesHeldBy100Clients, program,
+                                        arguments),
+           2);
   }
   // The HTTP library's own floor for the app list's body.
   char self[4096];

@@ -28,6 +28,7 @@
 #include <thread>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace platform::server {
@@ -252,16 +253,39 @@ class ChunkScanner {
 };
 
 constexpr std::size_t kReadChunk = 16384;
+/// A connection's buffer keeps no more room than this once the request that needed it is done.
+constexpr std::size_t kKeptRoom = 4 * kReadChunk;
+
+/// The bytes of request bodies that connections may hold at once, all of them together.
+class BodyBudget {
+ public:
+  explicit BodyBudget(std::uint64_t limit) : limit_(limit) {}
+  /// Counts `bytes` more; false (and nothing counted) when they would go beyond the limit.
+  bool take(std::uint64_t bytes) {
+    for (std::uint64_t used = used_.load();;) {
+      if (bytes > limit_ - used) return false;
+      if (used_.compare_exchange_weak(used, used + bytes)) return true;
+    }
+  }
+  void give(std::uint64_t bytes) { used_ -= bytes; }
+  std::uint64_t limit() const { return limit_; }
+
+ private:
+  const std::uint64_t limit_;
+  std::atomic<std::uint64_t> used_ = 0;
+};
 
 /// One accepted connection: its socket, its TLS state, what was read of it and how far its request
 /// head has come. Owned by one thread at a time: the loop while it waits, a worker while it is served.
 struct Connection {
   enum class Phase { handshake, request, draining };
 
-  Connection(int fd, SSL* ssl, std::atomic<std::size_t>& openCount) : fd(fd), ssl(ssl), openCount(openCount) {
+  Connection(int fd, SSL* ssl, std::atomic<std::size_t>& openCount, BodyBudget& bodies)
+      : fd(fd), ssl(ssl), openCount(openCount), bodies(bodies) {
     ++openCount;
   }
   ~Connection() {
+    bodies.give(bodyHeld);
     if (ssl) SSL_free(ssl);
     ::shutdown(fd, SHUT_RDWR);
     ::close(fd);
@@ -314,6 +338,7 @@ struct Connection {
 
   /// Starts the next request at what is buffered.
   void beginRequest() {
+    releaseBody();
     headBytes = headerFields = lineLength = requestLineBytes = requestBytes = 0;
     afterCr = inFieldName = headComplete = requestComplete = bodyTimed = false;
     framing = {};
@@ -336,7 +361,9 @@ struct Connection {
     const auto taken = chunks.scan({data.data() + start + requestBytes, body - scanned});
     if (!taken) return refuse(400);
     requestBytes += *taken;
-    if (chunks.announced() > bodyLimit || requestBytes - headBytes > bodyLimit) return refuse(413);
+    const std::uint64_t held = std::max<std::uint64_t>(chunks.announced(), requestBytes - headBytes);
+    if (held > bodyLimit) return refuse(413);
+    if (!holdBody(held)) return refuse(bodyBeyondBudget(held));
     requestComplete = chunks.done();
     return requestComplete;
   }
@@ -387,9 +414,33 @@ struct Connection {
       framing = framingOf(fields, minorVersion == 0);
       if (framing.refusal != 0) return refuse(framing.refusal);
       if (framing.length > bodyLimit) return refuse(413);
+      if (!holdBody(framing.length)) return refuse(bodyBeyondBudget(framing.length));
     }
     requestBytes = headBytes;
     return true;
+  }
+
+  /// Counts `bytes` of this request's body, in all, against the budget of every connection's bodies;
+  /// false (and nothing more counted) beyond it.
+  bool holdBody(std::uint64_t bytes) {
+    if (bytes <= bodyHeld) return true;
+    if (!bodies.take(bytes - bodyHeld)) return false;
+    bodyHeld = bytes;
+    return true;
+  }
+  /// A body that the budget cannot take: 413 when it never could, 503 while other bodies fill it.
+  int bodyBeyondBudget(std::uint64_t bytes) const { return bytes > bodies.limit() ? 413 : 503; }
+  /// The request's body is done with: its count goes back to the budget, and room that it needed
+  /// is not kept for the requests after it.
+  void releaseBody() {
+    bodies.give(std::exchange(bodyHeld, 0));
+    if (data.capacity() > kKeptRoom) {
+      std::vector<char>(data.begin() + static_cast<std::ptrdiff_t>(start),
+                        data.begin() + static_cast<std::ptrdiff_t>(end))
+          .swap(data);
+      start = 0;
+      end = data.size();
+    }
   }
 
   /// What the library reads of a refused request is its request line alone (when there is a whole
@@ -398,6 +449,7 @@ struct Connection {
   /// after the answer.
   bool refuse(int status, bool keepRequestLine = true) {
     refusal = status;
+    releaseBody();
     std::string head = keepRequestLine && requestLineBytes > 0 && requestLineBytes <= ServerLimits::maxHeaderFieldBytes
                            ? std::string(data.data() + start, requestLineBytes)
                            : std::string("GET / HTTP/1.1\r\n");
@@ -429,6 +481,8 @@ struct Connection {
   SSL* const ssl;
   std::optional<Addresses> knownAddresses;
   std::atomic<std::size_t>& openCount;
+  BodyBudget& bodies;
+  std::uint64_t bodyHeld = 0;  // of the budget, for the body of the request being read or served
   Phase phase = Phase::request;
   std::vector<char> data;
   std::size_t start = 0, end = 0;  // the unread bytes
@@ -557,7 +611,8 @@ class LoopbackHttpServer::Connections {
         wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
         epollFd_(epoll_create1(EPOLL_CLOEXEC)),
         pressureFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
-        spareFd_(::open("/dev/null", O_RDONLY | O_CLOEXEC)) {}
+        spareFd_(::open("/dev/null", O_RDONLY | O_CLOEXEC)),
+        bodies_(limits.maxBufferedBodyBytes) {}
 
   ~Connections() {
     stop();
@@ -665,7 +720,7 @@ class LoopbackHttpServer::Connections {
         ::close(fd);
         continue;
       }
-      auto connection = std::make_unique<Connection>(fd, ssl, open_);
+      auto connection = std::make_unique<Connection>(fd, ssl, open_, bodies_);
       Connection& c = *connection;
       owned_.emplace(&c, std::move(connection));
       watch(fd, EPOLLIN, &c, EPOLL_CTL_ADD);
@@ -932,6 +987,7 @@ class LoopbackHttpServer::Connections {
   int listenFd_ = -1;
   SSL_CTX* tls_ = nullptr;
   std::atomic<std::size_t> open_ = 0;  // connections accepted and not closed yet
+  BodyBudget bodies_;                  // of every connection, which refer to it
   std::thread loop_;
   std::vector<std::thread> workers_;
 
@@ -1009,6 +1065,7 @@ void LoopbackHttpServer::setPreRoutingHandler(httplib::Server::HandlerWithRespon
   http_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
     if (routing && routing->refusal != 0) {
       res.status = routing->refusal;
+      if (res.status == 503) res.set_header("Retry-After", "1");
       return httplib::Server::HandlerResponse::Handled;
     }
     return preRouting_ ? preRouting_(req, res) : httplib::Server::HandlerResponse::Unhandled;

@@ -4,6 +4,7 @@
 #include <httplib.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -36,6 +37,10 @@ struct ServerLimits {
   static constexpr std::size_t maxHeaderFieldBytes = 8 * 1024;
   /// Open connections; one more is answered 503 and closed.
   std::size_t maxConnections = 4096;
+  /// The request bodies that all connections hold at once, from the end of their heads until their
+  /// requests are answered (a body's declared length counts from its head on). A body beyond what is
+  /// left is answered 503 (413 when it is beyond the whole amount) and its connection closed.
+  std::uint64_t maxBufferedBodyBytes = std::uint64_t{64} << 20;
 
   /// A few per core: handlers may wait (on a lock, on injected latency).
   static std::size_t defaultWorkerCount();
@@ -55,7 +60,8 @@ struct ServerLimits {
 /// with one space between them, that names no host (HTTP/1.1), two hosts or one that is no host and
 /// port, or that frames its body ambiguously (Content-Length with Transfer-Encoding, differing or
 /// malformed Content-Length values, a Transfer-Encoding other than chunked or in an HTTP/1.0
-/// request); 413 for a body (as sent, chunk framing included) beyond the library's payload limit.
+/// request); 413 for a body (as sent, chunk framing included) beyond the library's payload limit;
+/// 503 for a body beyond what is left of the bodies all connections may hold.
 ///
 /// Register handlers on `http()` before `start()`, the pre-routing handler through
 /// `setPreRoutingHandler` (requests whose head was refused are answered before it).

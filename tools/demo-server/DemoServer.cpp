@@ -356,6 +356,7 @@ struct DemoServer::Impl {
                           : res.status == 413 ? "Request body too large"
                           : res.status == 414 ? "Request line too long"
                           : res.status == 431 ? "Request header fields too large"
+                          : res.status == 503 ? "Too many request bodies at once, try again"
                                               : "Request failed";
     sendError(req, res, res.status, message);
   }

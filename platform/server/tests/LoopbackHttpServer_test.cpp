@@ -428,6 +428,49 @@ TEST(LoopbackHttpServerTest, RequestLinesAndHostsOutsideTheGrammarAreRefusedWith
   }
 }
 
+TEST(LoopbackHttpServerTest, BodiesBeyondWhatAllConnectionsMayHoldAreRefused) {
+  ServerLimits limits = patientLimits(2);
+  limits.maxBufferedBodyBytes = 1000;
+  auto server = echoServer(limits);
+  const std::string post = "POST /echo HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+  const auto withLength = [&](std::size_t length) {
+    return post + "Content-Length: " + std::to_string(length) + "\r\n\r\n";
+  };
+  // A body of 600 bytes on its way holds 600 of the 1000.
+  RawClient first(server->port());
+  ASSERT_TRUE(first.send(withLength(600) + std::string(10, 'a')));
+  const struct {
+    const char* what;
+    std::string head;
+    const char* status;
+  } cases[] = {
+      {"a length beyond what is left", withLength(401), "HTTP/1.1 503"},
+      {"chunks beyond what is left", post + "Transfer-Encoding: chunked\r\n\r\n191\r\n", "HTTP/1.1 503"},
+      {"a length beyond the whole", withLength(1001), "HTTP/1.1 413"},
+      {"what is left", withLength(400) + std::string(400, 'b'), "HTTP/1.1 200"},
+  };
+  for (const auto& c : cases) {
+    RawClient client(server->port());
+    ASSERT_TRUE(client.send(c.head)) << c.what;
+    const std::string answer = client.answer();
+    EXPECT_EQ(answer.substr(0, 12), c.status) << c.what << ": " << answer;
+    if (answer.substr(9, 3) == "503") {
+      EXPECT_NE(answer.find("Retry-After: 1"), std::string::npos) << c.what;
+    }
+  }
+  // The first body, whole, is answered; once it is, its share is free again (the server frees it
+  // in its own time after the answer).
+  ASSERT_TRUE(first.send(std::string(590, 'a')));
+  EXPECT_EQ(bodyOf(first.answer()), "echo:" + std::string(600, 'a'));
+  std::string status;
+  for (int attempt = 0; attempt < 1000 && status != "HTTP/1.1 200"; ++attempt) {
+    RawClient again(server->port());
+    again.send(withLength(1000) + std::string(1000, 'c'));
+    status = again.answer().substr(0, 12);
+  }
+  EXPECT_EQ(status, "HTTP/1.1 200");
+}
+
 TEST(LoopbackHttpServerTest, BodiesFramedAmbiguouslyAreRefusedWith400) {
   auto server = std::make_unique<LoopbackHttpServer>(ServerLimits{});
   server->http().Post(
