@@ -4,8 +4,8 @@
 // connection, one request after another) against a trivial server of the HTTP library sending a
 // body of the same size, 200 clients at once that keep their connections, 200 kept-alive clients sending
 // request after request, a request beside slow and idle clients, a request beside 1,000 clients
-// trickling their heads and beside 100 trickling their bodies, a flood of header fields, and 100 clients holding
-// bodies of 4 MB. Each server program to
+// trickling their heads, beside 100 trickling their bodies and beside 64 reading none of their answers, a flood of
+// header fields, and 100 clients holding bodies of 4 MB. Each server program to
 // compare runs as its own process; name them in BRENVOLD_DEMO_SERVERS as "name=path,name=path" (for example this
 // build's tools/demo-server/brenvold-demo-server against an older build); BRENVOLD_DEMO_SERVER_ARGS
 // adds arguments to each (for example "--generate-apps 1000"). Run with
@@ -129,9 +129,11 @@ struct Answer {
 /// A client connection on a plain socket. Bodies are counted, not kept.
 class Connection {
  public:
-  explicit Connection(int port) : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+  /// `receiveBuffer`: the socket's receive buffer in bytes (0: the system's, which grows as it reads).
+  explicit Connection(int port, int receiveBuffer = 0) : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
     const int one = 1;
     setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);  // as HTTP clients do
+    if (receiveBuffer > 0) setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -450,17 +452,32 @@ void BM_RequestBesideSlowAndIdleClients(benchmark::State& state, ServerProcess* 
   state.counters["unanswered"] = benchmark::Counter(unanswered, benchmark::Counter::kAvgIterations);
 }
 
-/// A probe request beside `count` clients that send `trickle` a piece every `every` (all connected
-/// and begun before the probe); the time is the probe's wait for its answer.
-void probeBesideSlowClients(benchmark::State& state, ServerProcess& server, int count, std::chrono::milliseconds every,
-                            const Trickle& trickle) {
+/// Clients that each send `request` and then read nothing (a small receive buffer: the server soon
+/// waits for them), until they are destroyed.
+class SlowReaders {
+ public:
+  SlowReaders(int port, int count, const std::string& request) {
+    for (int i = 0; i < count; ++i) {
+      clients_.push_back(std::make_unique<Connection>(port, /*receiveBuffer=*/16384));
+      clients_.back()->send(request);
+    }
+  }
+
+ private:
+  std::vector<std::unique_ptr<Connection>> clients_;
+};
+
+/// A probe request beside the clients that `crowd` makes anew each round (all connected and begun
+/// before the probe); the time is the probe's wait for its answer.
+template <typename Crowd>
+void probeBeside(benchmark::State& state, ServerProcess& server, Crowd crowd) {
   int answeredWithinASecond = 0, probes = 0;
   double slowest = 0;
   measure(
       state, server,
       [&] {
-        Tricklers slow(server.port(), count, every, trickle);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // every slow head begun at the server
+        const auto others = crowd();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // every slow request begun at the server
         const auto sent = Clock::now();
         Connection probe(server.port());
         const bool answered = probe.send(kRequest) && probe.status(sent + kClientPatience) != 0;
@@ -474,6 +491,12 @@ void probeBesideSlowClients(benchmark::State& state, ServerProcess& server, int 
   state.counters["slowest_probe_ms"] = slowest * 1000.0;
 }
 
+/// A probe beside `count` clients that send `trickle` a piece every `every`.
+void probeBesideSlowClients(benchmark::State& state, ServerProcess& server, int count, std::chrono::milliseconds every,
+                            const Trickle& trickle) {
+  probeBeside(state, server, [&] { return std::make_unique<Tricklers>(server.port(), count, every, trickle); });
+}
+
 /// Beside 1,000 clients that send their heads a line every 100 ms.
 void BM_ProbeBeside1000SlowHeads(benchmark::State& state, ServerProcess* server) {
   probeBesideSlowClients(state, *server, 1000, std::chrono::milliseconds(100), kHeadLineByLine);
@@ -482,6 +505,14 @@ void BM_ProbeBeside1000SlowHeads(benchmark::State& state, ServerProcess* server)
 /// Beside 100 clients that send a body of 100,000 bytes a byte a second.
 void BM_ProbeBeside100SlowBodies(benchmark::State& state, ServerProcess* server) {
   probeBesideSlowClients(state, *server, 100, std::chrono::milliseconds(1000), kBodyByteByByte);
+}
+
+/// Beside 64 clients that ask for the app list and read none of it (an answer of megabytes with
+/// BRENVOLD_DEMO_SERVER_ARGS="--generate-apps 10000").
+void BM_ProbeBeside64SlowReaders(benchmark::State& state, ServerProcess* server) {
+  const std::string request = appListRequest(signIn(server->port()));
+  probeBeside(state, *server, [&] { return std::make_unique<SlowReaders>(server->port(), 64, request); });
+  state.counters["answer_bytes"] = static_cast<double>(appListBytes);
 }
 
 /// 100 clients that each send a head announcing a body of 4,000,000 bytes and all of it but its
@@ -613,6 +644,7 @@ void registerAll() {
         {"RequestBesideSlowAndIdleClients", BM_RequestBesideSlowAndIdleClients},
         {"ProbeBeside1000SlowHeads", BM_ProbeBeside1000SlowHeads},
         {"ProbeBeside100SlowBodies", BM_ProbeBeside100SlowBodies},
+        {"ProbeBeside64SlowReaders", BM_ProbeBeside64SlowReaders},
     };
     for (const auto& [arm, function] : arms)
       repeat(benchmark::RegisterBenchmark((std::string(arm) + "/" + name).c_str(), function, server.get()), 7);

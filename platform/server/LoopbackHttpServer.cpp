@@ -507,15 +507,22 @@ struct Connection {
   bool timed = false;
 };
 
+/// A peer that takes none of an answer for this long is slow: its worker has another stand in.
+constexpr Seconds kSlowPeer{0.02};
+
 /// A connection as the library's stream while a worker serves it: its request is in the buffer
 /// whole, and a read past its end finds the end of the stream (the library then reads no body where
-/// the head frames none, and never the next request). Writes wait with deadlines.
+/// the head frames none, and never the next request). Writes wait with deadlines; `peerIsSlow` is
+/// called once, when a write has waited for the peer for `kSlowPeer`.
 class ConnectionStream final : public httplib::Stream {
  public:
-  ConnectionStream(Connection& connection, const ServerLimits& limits) : c_(connection), limits_(limits) {}
+  ConnectionStream(Connection& connection, const ServerLimits& limits, std::function<void()> peerIsSlow)
+      : c_(connection), limits_(limits), peerIsSlow_(std::move(peerIsSlow)) {}
 
   /// Bytes of the request the library read.
   std::size_t consumed() const { return consumed_; }
+  /// Whether `peerIsSlow` was called.
+  bool slowPeer() const { return slowPeer_; }
 
   bool is_readable() const override { return consumed_ < c_.requestBytes; }
   /// Without a wait of its own: `write` waits for room, with its deadline.
@@ -548,7 +555,7 @@ class ConnectionStream final : public httplib::Stream {
       }
       if (n > 0) {
         written += static_cast<std::size_t>(n);
-      } else if (!waitFor(want, after(limits_.ioTimeout))) {
+      } else if (!waitForPeer(want)) {
         return -1;
       }
     }
@@ -568,6 +575,17 @@ class ConnectionStream final : public httplib::Stream {
   int socket() const override { return c_.fd; }
 
  private:
+  /// Waits for the peer to take more of the answer (or, under TLS, to send what the handshake needs).
+  bool waitForPeer(short events) {
+    const SteadyTime deadline = after(limits_.ioTimeout);
+    if (!slowPeer_) {
+      if (waitFor(events, std::min(deadline, after(kSlowPeer)))) return true;
+      slowPeer_ = true;
+      peerIsSlow_();
+    }
+    return waitFor(events, deadline);
+  }
+
   bool waitFor(short events, SteadyTime deadline) const {
     pollfd fd{c_.fd, events, 0};
     for (;;) {
@@ -579,7 +597,9 @@ class ConnectionStream final : public httplib::Stream {
 
   Connection& c_;
   const ServerLimits& limits_;
+  const std::function<void()> peerIsSlow_;
   std::size_t consumed_ = 0;
+  bool slowPeer_ = false;
 };
 
 /// The connection whose request the current worker thread is routing.
@@ -629,8 +649,8 @@ class LoopbackHttpServer::Connections {
     watch(listenFd_, EPOLLIN, &listenTag, EPOLL_CTL_ADD);
     watch(stopFd_, EPOLLIN, &stopTag, EPOLL_CTL_ADD);
     watch(wakeFd_, EPOLLIN, &wakeTag, EPOLL_CTL_ADD);
-    for (std::size_t i = 0; i < std::max<std::size_t>(1, limits_.workers); ++i)
-      workers_.emplace_back([this] { work(); });
+    running_ = workerCount();
+    for (std::size_t i = 0; i < running_; ++i) workers_.emplace_back([this] { work(); });
     loop_ = std::thread([this] { run(); });
   }
 
@@ -873,13 +893,46 @@ class LoopbackHttpServer::Connections {
 
   // --- the workers ----------------------------------------------------------------------------------
 
+  /// The worker that calls it waits for a slow peer: unless the pool is stopping, a new worker
+  /// stands in for it, so that `limits_.workers` serve the others.
+  void standInForSlowPeer() {
+    std::lock_guard lock(mutex_);
+    ++waitingForPeers_;
+    if (stopping_ || running_ - waitingForPeers_ >= workerCount()) return;
+    for (const auto id : retired_) {
+      const auto retired = std::find_if(workers_.begin(), workers_.end(), [id](auto& w) { return w.get_id() == id; });
+      retired->join();
+      workers_.erase(retired);
+    }
+    retired_.clear();
+    ++running_;
+    workers_.emplace_back([this] { work(); });
+  }
+
+  /// The peer of a worker that `standInForSlowPeer` stood in for has taken its answer: one worker
+  /// too many ends once it is free.
+  void slowPeerDone() {
+    std::lock_guard lock(mutex_);
+    --waitingForPeers_;
+    jobsChanged_.notify_one();
+  }
+
+  std::size_t workerCount() const { return std::max<std::size_t>(1, limits_.workers); }
+
   void work() {
     std::unique_lock lock(mutex_);
     for (;;) {
+      const auto surplus = [&] { return running_ - waitingForPeers_ > workerCount(); };
+      if (surplus()) {
+        --running_;
+        retired_.push_back(std::this_thread::get_id());
+        return;
+      }
       ++idleWorkers_;
       updatePressure();
-      jobsChanged_.wait(lock, [&] { return !jobs_.empty() || stopping_; });
+      jobsChanged_.wait(lock, [&] { return !jobs_.empty() || stopping_ || surplus(); });
       --idleWorkers_;
+      if (jobs_.empty() && !stopping_) continue;  // one too many: it ends
       if (jobs_.empty()) return;
       auto connection = std::move(jobs_.front());
       jobs_.pop_front();
@@ -903,7 +956,7 @@ class LoopbackHttpServer::Connections {
       const bool refused = c.refusal != 0;
       const bool last = ++c.requestsServed >= limits_.requestsPerConnection;
       bool peerCloses = false;
-      ConnectionStream stream(c, limits_);
+      ConnectionStream stream(c, limits_, [this] { standInForSlowPeer(); });
       routing = &c;
       const bool answered = process_(stream, last || refused, peerCloses, [&c](httplib::Request& req) {
         req.ssl = c.ssl;
@@ -914,6 +967,7 @@ class LoopbackHttpServer::Connections {
         }
       });
       routing = nullptr;
+      if (stream.slowPeer()) slowPeerDone();
       if (refused && answered) {
         ::shutdown(c.fd, SHUT_WR);
         c.phase = Connection::Phase::draining;
@@ -1000,6 +1054,9 @@ class LoopbackHttpServer::Connections {
   std::condition_variable jobsChanged_;
   std::deque<std::unique_ptr<Connection>> jobs_;
   std::vector<std::unique_ptr<Connection>> returned_;
+  std::size_t running_ = 0;               // workers that have not ended
+  std::size_t waitingForPeers_ = 0;       // of them, those that a new worker stood in for
+  std::vector<std::thread::id> retired_;  // workers that ended, to be joined
   std::size_t idleWorkers_ = 0;
   bool pressing_ = false;
   bool stopping_ = false;

@@ -26,7 +26,9 @@ using namespace std::string_literals;
 /// A client on a plain socket, for requests no HTTP client library would send.
 class RawClient {
  public:
-  explicit RawClient(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+  /// `receiveBuffer`: the socket's receive buffer in bytes (0: the system's, which grows as it reads).
+  explicit RawClient(int port, int receiveBuffer = 0) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    if (receiveBuffer > 0) setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -43,34 +45,38 @@ class RawClient {
   /// the deadline passes.
   std::string answer(std::chrono::seconds within = std::chrono::seconds(10)) {
     const auto deadline = steady_clock::now() + within;
-    while (!answerLength() && !closed_ && waitReadable(deadline)) {
-      char buffer[4096];
-      const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
-      if (n <= 0)
-        closed_ = true;
-      else
-        received_.append(buffer, static_cast<std::size_t>(n));
+    while (!answerLength() && receive(deadline)) {
     }
     std::string first = received_.substr(0, answerLength().value_or(received_.size()));
     received_.erase(0, first.size());
     return first;
   }
+  /// Reads until the first answer's head is in; false when it did not come by the deadline.
+  bool headReceived(std::chrono::seconds within = std::chrono::seconds(10)) {
+    const auto deadline = steady_clock::now() + within;
+    while (received_.find("\r\n\r\n") == std::string::npos && receive(deadline)) {
+    }
+    return received_.find("\r\n\r\n") != std::string::npos;
+  }
   /// True once the server has closed the connection (within the deadline).
   bool closedByServer(std::chrono::seconds within = std::chrono::seconds(10)) {
     const auto deadline = steady_clock::now() + within;
-    while (!closed_ && waitReadable(deadline)) {
-      char buffer[4096];
-      const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
-      if (n <= 0) closed_ = true;
+    while (receive(deadline)) {
     }
     return closed_;
   }
 
  private:
-  bool waitReadable(steady_clock::time_point deadline) {
+  /// Reads what comes by the deadline; false when nothing came or the peer closed.
+  bool receive(steady_clock::time_point deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - steady_clock::now()).count();
     pollfd fd{fd_, POLLIN, 0};
-    return left > 0 && ::poll(&fd, 1, static_cast<int>(left)) > 0;
+    if (closed_ || left <= 0 || ::poll(&fd, 1, static_cast<int>(left)) <= 0) return false;
+    char buffer[4096];
+    const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+    closed_ = n <= 0;
+    if (!closed_) received_.append(buffer, static_cast<std::size_t>(n));
+    return !closed_;
   }
   std::optional<std::size_t> answerLength() const {
     const auto headEnd = received_.find("\r\n\r\n");
@@ -469,6 +475,32 @@ TEST(LoopbackHttpServerTest, BodiesBeyondWhatAllConnectionsMayHoldAreRefused) {
     status = again.answer().substr(0, 12);
   }
   EXPECT_EQ(status, "HTTP/1.1 200");
+}
+
+TEST(LoopbackHttpServerTest, ClientsSlowToTakeTheirAnswersHoldNoWorkerThatOthersNeed) {
+  // Two workers, and waits for a peer far longer than the test.
+  auto server = std::make_unique<LoopbackHttpServer>(patientLimits(2));
+  // More than the socket buffers between server and reader take.
+  const auto big = std::make_shared<const std::string>(16 << 20, 'x');
+  server->http().Get("/big", [big](const httplib::Request&, httplib::Response& res) {
+    res.set_content_provider(big->size(), "text/plain",
+                             [big](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                               return sink.write(big->data() + offset, length);
+                             });
+  });
+  server->http().Get("/hello",
+                     [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "text/plain"); });
+  server->start();
+  // Each reader's answer begins (a worker writes it) and then waits, as its reader takes nothing more.
+  std::vector<std::unique_ptr<RawClient>> readers;
+  for (int i = 0; i < 8; ++i) {
+    readers.push_back(std::make_unique<RawClient>(server->port(), /*receiveBuffer=*/16384));
+    ASSERT_TRUE(readers.back()->send("GET /big HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    ASSERT_TRUE(readers.back()->headReceived(std::chrono::seconds(60))) << "reader " << i << " got no answer";
+  }
+  RawClient other(server->port());
+  ASSERT_TRUE(other.send(kRequest));
+  EXPECT_EQ(bodyOf(other.answer(std::chrono::seconds(60))), "hello");
 }
 
 TEST(LoopbackHttpServerTest, BodiesFramedAmbiguouslyAreRefusedWith400) {
