@@ -21,12 +21,12 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <algorithm>
 #include <atomic>
@@ -71,6 +71,7 @@ class ServerProcess {
     std::vector<std::string> args = {program};
     args.insert(args.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
@@ -261,10 +262,12 @@ bool requestOneAfterAnother(int port, const std::string& request, int count, std
   auto connection = std::make_unique<Connection>(port);
   ++connectionsOpened;
   for (int i = 0; i < count; ++i) {
-    Answer answer;
-    if (connection->send(request) && (answer = connection->answer(Clock::now() + kClientPatience)).status != 0) {
-      bodyBytes = answer.bodyBytes;
-      continue;
+    if (connection->send(request)) {
+      const Answer answer = connection->answer(Clock::now() + kClientPatience);
+      if (answer.status != 0) {
+        bodyBytes = answer.bodyBytes;
+        continue;
+      }
     }
     connection = std::make_unique<Connection>(port);
     ++connectionsOpened;
@@ -282,6 +285,7 @@ void sequential(benchmark::State& state, ServerProcess& server, const std::strin
       state, server,
       [&] {
         std::vector<std::thread> threads;
+        threads.reserve(clients);
         for (int i = 0; i < clients; ++i) {
           threads.emplace_back([&] {
             if (!requestOneAfterAnother(server.port(), request, count, connectionsOpened, bodyBytes)) ++unanswered;
@@ -343,6 +347,7 @@ void BM_ConcurrentClients(benchmark::State& state, ServerProcess* server) {
       [&] {
         std::vector<std::unique_ptr<Connection>> connections(kClients);
         std::vector<std::thread> clients;
+        clients.reserve(kClients);
         std::atomic<int> answered = 0;
         for (int i = 0; i < kClients; ++i) {
           clients.emplace_back([&, i] {
@@ -369,6 +374,7 @@ void BM_KeptAliveClients(benchmark::State& state, ServerProcess* server) {
       state, *server,
       [&] {
         std::vector<std::thread> clients;
+        clients.reserve(kClients);
         for (int i = 0; i < kClients; ++i) {
           clients.emplace_back([&] {
             auto connection = std::make_unique<Connection>(server->port());
@@ -518,7 +524,8 @@ void BM_ProbeBeside64SlowReaders(benchmark::State& state, ServerProcess* server)
 /// 100 clients that each send a head announcing a body of 4,000,000 bytes and all of it but its
 /// last byte, then a probe request; to a fresh server process each time. The figures: that
 /// process's peak resident set, the clients refused at once, and the probe's wait.
-void BM_BodiesHeldBy100Clients(benchmark::State& state, std::string program, std::vector<std::string> arguments) {
+void BM_BodiesHeldBy100Clients(benchmark::State& state, const std::string& program,
+                               const std::vector<std::string>& arguments) {
   constexpr std::size_t kBody = 4'000'000;
   const std::string head =
       "POST /vizaz/security/rest/auth/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
@@ -530,6 +537,7 @@ void BM_BodiesHeldBy100Clients(benchmark::State& state, std::string program, std
     ServerProcess server(program, arguments);
     std::vector<std::unique_ptr<Connection>> clients(100);
     std::vector<std::thread> senders;
+    senders.reserve(clients.size());
     for (auto& client : clients) {
       senders.emplace_back([&] {
         client = std::make_unique<Connection>(server.port());
@@ -544,6 +552,7 @@ void BM_BodiesHeldBy100Clients(benchmark::State& state, std::string program, std
     // A held body is not answered: each client waits for its answer in a thread of its own.
     std::atomic<int> refusedNow = 0;
     std::vector<std::thread> readers;
+    readers.reserve(clients.size());
     const auto deadline = Clock::now() + std::chrono::seconds(1);
     for (auto& client : clients) {
       readers.emplace_back([&] {
@@ -561,7 +570,7 @@ void BM_BodiesHeldBy100Clients(benchmark::State& state, std::string program, std
 
 /// Up to 500,000 header fields of 1 KB in one request, to a fresh server process each time; the
 /// figure is that process's peak resident set.
-void BM_HeaderFlood(benchmark::State& state, std::string program, std::vector<std::string> arguments) {
+void BM_HeaderFlood(benchmark::State& state, const std::string& program, const std::vector<std::string>& arguments) {
   double peak = 0;
   for (auto _ : state) {
     ServerProcess server(program, arguments);

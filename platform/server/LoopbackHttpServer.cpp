@@ -275,6 +275,12 @@ class BodyBudget {
   std::atomic<std::uint64_t> used_ = 0;
 };
 
+/// The addresses of a connection's two ends.
+struct ConnectionAddresses {
+  std::string remoteIp, localIp;
+  int remotePort = 0, localPort = 0;
+};
+
 /// One accepted connection: its socket, its TLS state, what was read of it and how far its request
 /// head has come. Owned by one thread at a time: the loop while it waits, a worker while it is served.
 struct Connection {
@@ -464,11 +470,7 @@ struct Connection {
   }
 
   /// Both ends' addresses, looked up once: the library asks for them with every request.
-  struct Addresses {
-    std::string remoteIp, localIp;
-    int remotePort = 0, localPort = 0;
-  };
-  const Addresses& addresses() {
+  const ConnectionAddresses& addresses() {
     if (!knownAddresses) {
       knownAddresses.emplace();
       peerOrLocal(fd, true, knownAddresses->remoteIp, knownAddresses->remotePort);
@@ -479,7 +481,7 @@ struct Connection {
 
   const int fd;
   SSL* const ssl;
-  std::optional<Addresses> knownAddresses;
+  std::optional<ConnectionAddresses> knownAddresses;
   std::atomic<std::size_t>& openCount;
   BodyBudget& bodies;
   std::uint64_t bodyHeld = 0;  // of the budget, for the body of the request being read or served
@@ -734,8 +736,8 @@ class LoopbackHttpServer::Connections {
       }
       const int one = 1;
       setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-      SSL* ssl = nullptr;
-      if (tls_ && (!(ssl = SSL_new(tls_)) || SSL_set_fd(ssl, fd) != 1)) {
+      SSL* ssl = tls_ ? SSL_new(tls_) : nullptr;
+      if (tls_ && (!ssl || SSL_set_fd(ssl, fd) != 1)) {
         if (ssl) SSL_free(ssl);
         ::close(fd);
         continue;
@@ -834,7 +836,9 @@ class LoopbackHttpServer::Connections {
     for (;;) {
       const ssize_t n = ::recv(c.fd, sink, sizeof sink, 0);
       if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
-      if (n <= 0 || (c.drained += static_cast<std::size_t>(n)) >= kMaxDrained) return close(c);
+      if (n <= 0) return close(c);
+      c.drained += static_cast<std::size_t>(n);
+      if (c.drained >= kMaxDrained) return close(c);
     }
   }
 
