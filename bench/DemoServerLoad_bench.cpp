@@ -4,7 +4,8 @@
 // connection, one request after another) against a trivial server of the HTTP library sending a
 // body of the same size, 200 clients at once that keep their connections, 200 kept-alive clients sending
 // request after request, a request beside slow and idle clients, a request beside 1,000 clients
-// trickling their heads and beside 100 trickling their bodies, and a flood of header fields. Each server program to
+// trickling their heads, beside 100 trickling their bodies and beside 64 reading none of their answers, a flood of
+// header fields, and 100 clients holding bodies of 4 MB. Each server program to
 // compare runs as its own process; name them in BRENVOLD_DEMO_SERVERS as "name=path,name=path" (for example this
 // build's tools/demo-server/brenvold-demo-server against an older build); BRENVOLD_DEMO_SERVER_ARGS
 // adds arguments to each (for example "--generate-apps 1000"). Run with
@@ -20,12 +21,12 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <algorithm>
 #include <atomic>
@@ -70,6 +71,7 @@ class ServerProcess {
     std::vector<std::string> args = {program};
     args.insert(args.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
@@ -128,9 +130,11 @@ struct Answer {
 /// A client connection on a plain socket. Bodies are counted, not kept.
 class Connection {
  public:
-  explicit Connection(int port) : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
+  /// `receiveBuffer`: the socket's receive buffer in bytes (0: the system's, which grows as it reads).
+  explicit Connection(int port, int receiveBuffer = 0) : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
     const int one = 1;
     setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);  // as HTTP clients do
+    if (receiveBuffer > 0) setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -258,10 +262,12 @@ bool requestOneAfterAnother(int port, const std::string& request, int count, std
   auto connection = std::make_unique<Connection>(port);
   ++connectionsOpened;
   for (int i = 0; i < count; ++i) {
-    Answer answer;
-    if (connection->send(request) && (answer = connection->answer(Clock::now() + kClientPatience)).status != 0) {
-      bodyBytes = answer.bodyBytes;
-      continue;
+    if (connection->send(request)) {
+      const Answer answer = connection->answer(Clock::now() + kClientPatience);
+      if (answer.status != 0) {
+        bodyBytes = answer.bodyBytes;
+        continue;
+      }
     }
     connection = std::make_unique<Connection>(port);
     ++connectionsOpened;
@@ -279,6 +285,7 @@ void sequential(benchmark::State& state, ServerProcess& server, const std::strin
       state, server,
       [&] {
         std::vector<std::thread> threads;
+        threads.reserve(clients);
         for (int i = 0; i < clients; ++i) {
           threads.emplace_back([&] {
             if (!requestOneAfterAnother(server.port(), request, count, connectionsOpened, bodyBytes)) ++unanswered;
@@ -340,6 +347,7 @@ void BM_ConcurrentClients(benchmark::State& state, ServerProcess* server) {
       [&] {
         std::vector<std::unique_ptr<Connection>> connections(kClients);
         std::vector<std::thread> clients;
+        clients.reserve(kClients);
         std::atomic<int> answered = 0;
         for (int i = 0; i < kClients; ++i) {
           clients.emplace_back([&, i] {
@@ -366,6 +374,7 @@ void BM_KeptAliveClients(benchmark::State& state, ServerProcess* server) {
       state, *server,
       [&] {
         std::vector<std::thread> clients;
+        clients.reserve(kClients);
         for (int i = 0; i < kClients; ++i) {
           clients.emplace_back([&] {
             auto connection = std::make_unique<Connection>(server->port());
@@ -449,17 +458,32 @@ void BM_RequestBesideSlowAndIdleClients(benchmark::State& state, ServerProcess* 
   state.counters["unanswered"] = benchmark::Counter(unanswered, benchmark::Counter::kAvgIterations);
 }
 
-/// A probe request beside `count` clients that send `trickle` a piece every `every` (all connected
-/// and begun before the probe); the time is the probe's wait for its answer.
-void probeBesideSlowClients(benchmark::State& state, ServerProcess& server, int count, std::chrono::milliseconds every,
-                            const Trickle& trickle) {
+/// Clients that each send `request` and then read nothing (a small receive buffer: the server soon
+/// waits for them), until they are destroyed.
+class SlowReaders {
+ public:
+  SlowReaders(int port, int count, const std::string& request) {
+    for (int i = 0; i < count; ++i) {
+      clients_.push_back(std::make_unique<Connection>(port, /*receiveBuffer=*/16384));
+      clients_.back()->send(request);
+    }
+  }
+
+ private:
+  std::vector<std::unique_ptr<Connection>> clients_;
+};
+
+/// A probe request beside the clients that `crowd` makes anew each round (all connected and begun
+/// before the probe); the time is the probe's wait for its answer.
+template <typename Crowd>
+void probeBeside(benchmark::State& state, ServerProcess& server, Crowd crowd) {
   int answeredWithinASecond = 0, probes = 0;
   double slowest = 0;
   measure(
       state, server,
       [&] {
-        Tricklers slow(server.port(), count, every, trickle);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // every slow head begun at the server
+        const auto others = crowd();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // every slow request begun at the server
         const auto sent = Clock::now();
         Connection probe(server.port());
         const bool answered = probe.send(kRequest) && probe.status(sent + kClientPatience) != 0;
@@ -473,6 +497,12 @@ void probeBesideSlowClients(benchmark::State& state, ServerProcess& server, int 
   state.counters["slowest_probe_ms"] = slowest * 1000.0;
 }
 
+/// A probe beside `count` clients that send `trickle` a piece every `every`.
+void probeBesideSlowClients(benchmark::State& state, ServerProcess& server, int count, std::chrono::milliseconds every,
+                            const Trickle& trickle) {
+  probeBeside(state, server, [&] { return std::make_unique<Tricklers>(server.port(), count, every, trickle); });
+}
+
 /// Beside 1,000 clients that send their heads a line every 100 ms.
 void BM_ProbeBeside1000SlowHeads(benchmark::State& state, ServerProcess* server) {
   probeBesideSlowClients(state, *server, 1000, std::chrono::milliseconds(100), kHeadLineByLine);
@@ -483,9 +513,64 @@ void BM_ProbeBeside100SlowBodies(benchmark::State& state, ServerProcess* server)
   probeBesideSlowClients(state, *server, 100, std::chrono::milliseconds(1000), kBodyByteByByte);
 }
 
+/// Beside 64 clients that ask for the app list and read none of it (an answer of megabytes with
+/// BRENVOLD_DEMO_SERVER_ARGS="--generate-apps 10000").
+void BM_ProbeBeside64SlowReaders(benchmark::State& state, ServerProcess* server) {
+  const std::string request = appListRequest(signIn(server->port()));
+  probeBeside(state, *server, [&] { return std::make_unique<SlowReaders>(server->port(), 64, request); });
+  state.counters["answer_bytes"] = static_cast<double>(appListBytes);
+}
+
+/// 100 clients that each send a head announcing a body of 4,000,000 bytes and all of it but its
+/// last byte, then a probe request; to a fresh server process each time. The figures: that
+/// process's peak resident set, the clients refused at once, and the probe's wait.
+void BM_BodiesHeldBy100Clients(benchmark::State& state, const std::string& program,
+                               const std::vector<std::string>& arguments) {
+  constexpr std::size_t kBody = 4'000'000;
+  const std::string head =
+      "POST /vizaz/security/rest/auth/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+      "Content-Length: " +
+      std::to_string(kBody) + "\r\n\r\n";
+  const std::string body(kBody - 1, ' ');
+  double peak = 0, refused = 0, probeMs = 0;
+  for (auto _ : state) {
+    ServerProcess server(program, arguments);
+    std::vector<std::unique_ptr<Connection>> clients(100);
+    std::vector<std::thread> senders;
+    senders.reserve(clients.size());
+    for (auto& client : clients) {
+      senders.emplace_back([&] {
+        client = std::make_unique<Connection>(server.port());
+        client->send(head + body);
+      });
+    }
+    for (auto& sender : senders) sender.join();
+    const auto sent = Clock::now();
+    Connection probe(server.port());
+    const bool answered = probe.send(kRequest) && probe.status(sent + kClientPatience) != 0;
+    probeMs = answered ? std::chrono::duration<double, std::milli>(Clock::now() - sent).count() : 1e9;
+    // A held body is not answered: each client waits for its answer in a thread of its own.
+    std::atomic<int> refusedNow = 0;
+    std::vector<std::thread> readers;
+    readers.reserve(clients.size());
+    const auto deadline = Clock::now() + std::chrono::seconds(1);
+    for (auto& client : clients) {
+      readers.emplace_back([&] {
+        if (client->status(deadline) == 503) ++refusedNow;
+      });
+    }
+    for (auto& reader : readers) reader.join();
+    refused = refusedNow;
+    peak = std::max(peak, server.peakRssMb());
+  }
+  state.counters["server_peak_rss_MB"] = peak;
+  state.counters["refused_503"] = refused;
+  state.counters["probe_ms"] = probeMs;
+}
+
 /// Up to 500,000 header fields of 1 KB in one request, to a fresh server process each time; the
 /// figure is that process's peak resident set.
-void BM_HeaderFlood(benchmark::State& state, std::string program, std::vector<std::string> arguments) {
+void BM_HeaderFlood(benchmark::State& state, const std::string& program, const std::vector<std::string>& arguments) {
   double peak = 0;
   for (auto _ : state) {
     ServerProcess server(program, arguments);
@@ -568,10 +653,14 @@ void registerAll() {
         {"RequestBesideSlowAndIdleClients", BM_RequestBesideSlowAndIdleClients},
         {"ProbeBeside1000SlowHeads", BM_ProbeBeside1000SlowHeads},
         {"ProbeBeside100SlowBodies", BM_ProbeBeside100SlowBodies},
+        {"ProbeBeside64SlowReaders", BM_ProbeBeside64SlowReaders},
     };
     for (const auto& [arm, function] : arms)
       repeat(benchmark::RegisterBenchmark((std::string(arm) + "/" + name).c_str(), function, server.get()), 7);
     repeat(benchmark::RegisterBenchmark(("HeaderFlood/" + name).c_str(), BM_HeaderFlood, program, arguments), 2);
+    repeat(benchmark::RegisterBenchmark(("BodiesHeldBy100Clients/" + name).c_str(), BM_BodiesHeldBy100Clients, program,
+                                        arguments),
+           2);
   }
   // The HTTP library's own floor for the app list's body.
   char self[4096];

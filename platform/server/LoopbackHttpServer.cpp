@@ -28,6 +28,7 @@
 #include <thread>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace platform::server {
@@ -81,6 +82,19 @@ std::string_view trimmed(std::string_view text) {
   return text.substr(begin, text.find_last_not_of(" \t") + 1 - begin);
 }
 
+/// Calls `take(name, value)` for each field line of `fields` (header field lines with CRLF line
+/// ends, then the blank line), the value without the blanks around it, until `take` answers false.
+template <typename Take>
+void forEachField(std::string_view fields, Take take) {
+  for (std::size_t at = 0; at < fields.size();) {
+    const auto end = std::min(fields.find("\r\n", at), fields.size());
+    const std::string_view line = fields.substr(at, end - at);
+    at = end + 2;
+    const auto colon = line.find(':');
+    if (colon != std::string_view::npos && !take(line.substr(0, colon), trimmed(line.substr(colon + 1)))) return;
+  }
+}
+
 /// How a request's head frames its body.
 struct Framing {
   int refusal = 0;  // 400 for a body framed ambiguously
@@ -89,46 +103,72 @@ struct Framing {
   bool expectsContinue = false;  // the client waits for "100 Continue" before it sends the body
 };
 
-/// The framing that `fields` (header field lines with CRLF line ends, then the blank line) give the
-/// body. Ambiguous: Content-Length beside Transfer-Encoding, Content-Length values that differ or
-/// are no numbers, and a Transfer-Encoding other than one "chunked" (the one coding the library reads).
-Framing framingOf(std::string_view fields) {
+/// The framing that `fields` give the body. Ambiguous: Content-Length beside Transfer-Encoding,
+/// Content-Length values that differ or are no numbers, a Transfer-Encoding other than one "chunked"
+/// (the one coding the library reads), and any Transfer-Encoding in an HTTP/1.0 request.
+Framing framingOf(std::string_view fields, bool http10) {
   Framing framing;
   bool lengthSeen = false;
-  for (std::size_t at = 0; at < fields.size();) {
-    const auto end = std::min(fields.find("\r\n", at), fields.size());
-    const std::string_view line = fields.substr(at, end - at);
-    at = end + 2;
-    const auto colon = line.find(':');
-    if (colon == std::string_view::npos) continue;
-    const std::string_view name = line.substr(0, colon);
-    const std::string_view value = trimmed(line.substr(colon + 1));
+  bool ambiguous = false;
+  forEachField(fields, [&](std::string_view name, std::string_view value) {
     if (sameWithoutCase(name, "Expect")) framing.expectsContinue = sameWithoutCase(value, "100-continue");
     if (sameWithoutCase(name, "Transfer-Encoding")) {
-      if (framing.chunked || !sameWithoutCase(value, "chunked")) return {400};
+      ambiguous = http10 || framing.chunked || !sameWithoutCase(value, "chunked");
       framing.chunked = true;
     }
-    if (!sameWithoutCase(name, "Content-Length")) continue;
-    for (std::size_t from = 0; from <= value.size();) {
+    if (!sameWithoutCase(name, "Content-Length")) return !ambiguous;
+    for (std::size_t from = 0; from <= value.size() && !ambiguous;) {
       const auto comma = std::min(value.find(',', from), value.size());
       const std::string_view one = trimmed(value.substr(from, comma - from));
       from = comma + 1;
       std::uint64_t length = 0;
-      if (one.empty() || one.size() > 18 || one.find_first_not_of("0123456789") != std::string_view::npos) return {400};
+      ambiguous = one.empty() || one.size() > 18 || one.find_first_not_of("0123456789") != std::string_view::npos;
       std::from_chars(one.data(), one.data() + one.size(), length);
-      if (lengthSeen && length != framing.length) return {400};
+      ambiguous = ambiguous || (lengthSeen && length != framing.length);
       framing.length = length;
       lengthSeen = true;
     }
-  }
-  if (framing.chunked && lengthSeen) return {400};
+    return !ambiguous;
+  });
+  if (ambiguous || (framing.chunked && lengthSeen)) return {400};
   return framing;
 }
 
-/// A token character (RFC 9110 5.6.2): what a field name is made of.
+/// A token character (RFC 9110 5.6.2): what a method and a field name are made of.
 bool isTokenCharacter(char byte) {
   return std::isalnum(static_cast<unsigned char>(byte)) ||
          std::string_view("!#$%&'*+-.^_`|~").find(byte) != std::string_view::npos;
+}
+
+/// The minor version of `line` (a request line without its CRLF) when it is a method, one space, a
+/// target without spaces or control characters, one space and "HTTP/1.0" or "HTTP/1.1"; otherwise -1.
+int requestLineVersion(std::string_view line) {
+  const auto first = line.find(' ');
+  const auto last = line.rfind(' ');
+  if (first == 0 || first == std::string_view::npos || last <= first + 1) return -1;
+  const std::string_view method = line.substr(0, first);
+  const std::string_view target = line.substr(first + 1, last - first - 1);
+  const std::string_view version = line.substr(last + 1);
+  const bool valid = std::all_of(method.begin(), method.end(), isTokenCharacter) &&
+                     std::all_of(target.begin(), target.end(),
+                                 [](char byte) { return static_cast<unsigned char>(byte) > 0x20 && byte != 0x7f; });
+  if (!valid) return -1;
+  return version == "HTTP/1.1" ? 1 : version == "HTTP/1.0" ? 0 : -1;
+}
+
+/// An HTTP/1.1 request names its host in one Host field; no request names it twice, or in a value
+/// that is no host and port (RFC 9112 3.2). An empty value is a host that the target has none of.
+bool hostFieldValid(std::string_view fields, bool http11) {
+  static constexpr std::string_view kHostCharacters =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-._~!$&'()*+,;=%:[]";
+  int hosts = 0;
+  bool valid = true;
+  forEachField(fields, [&](std::string_view name, std::string_view value) {
+    if (!sameWithoutCase(name, "Host")) return true;
+    valid = ++hosts == 1 && value.find_first_not_of(kHostCharacters) == std::string_view::npos;
+    return valid;
+  });
+  return valid && (hosts == 1 || !http11);
 }
 
 /// The value of a hexadecimal digit, or -1.
@@ -213,16 +253,45 @@ class ChunkScanner {
 };
 
 constexpr std::size_t kReadChunk = 16384;
+/// A connection's buffer keeps no more room than this once the request that needed it is done.
+constexpr std::size_t kKeptRoom = 4 * kReadChunk;
+
+/// The bytes of request bodies that connections may hold at once, all of them together.
+class BodyBudget {
+ public:
+  explicit BodyBudget(std::uint64_t limit) : limit_(limit) {}
+  /// Counts `bytes` more; false (and nothing counted) when they would go beyond the limit.
+  bool take(std::uint64_t bytes) {
+    for (std::uint64_t used = used_.load();;) {
+      if (bytes > limit_ - used) return false;
+      if (used_.compare_exchange_weak(used, used + bytes)) return true;
+    }
+  }
+  void give(std::uint64_t bytes) { used_ -= bytes; }
+  std::uint64_t limit() const { return limit_; }
+
+ private:
+  const std::uint64_t limit_;
+  std::atomic<std::uint64_t> used_ = 0;
+};
+
+/// The addresses of a connection's two ends.
+struct ConnectionAddresses {
+  std::string remoteIp, localIp;
+  int remotePort = 0, localPort = 0;
+};
 
 /// One accepted connection: its socket, its TLS state, what was read of it and how far its request
 /// head has come. Owned by one thread at a time: the loop while it waits, a worker while it is served.
 struct Connection {
   enum class Phase { handshake, request, draining };
 
-  Connection(int fd, SSL* ssl, std::atomic<std::size_t>& openCount) : fd(fd), ssl(ssl), openCount(openCount) {
+  Connection(int fd, SSL* ssl, std::atomic<std::size_t>& openCount, BodyBudget& bodies)
+      : fd(fd), ssl(ssl), openCount(openCount), bodies(bodies) {
     ++openCount;
   }
   ~Connection() {
+    bodies.give(bodyHeld);
     if (ssl) SSL_free(ssl);
     ::shutdown(fd, SHUT_RDWR);
     ::close(fd);
@@ -275,6 +344,7 @@ struct Connection {
 
   /// Starts the next request at what is buffered.
   void beginRequest() {
+    releaseBody();
     headBytes = headerFields = lineLength = requestLineBytes = requestBytes = 0;
     afterCr = inFieldName = headComplete = requestComplete = bodyTimed = false;
     framing = {};
@@ -297,7 +367,9 @@ struct Connection {
     const auto taken = chunks.scan({data.data() + start + requestBytes, body - scanned});
     if (!taken) return refuse(400);
     requestBytes += *taken;
-    if (chunks.announced() > bodyLimit || requestBytes - headBytes > bodyLimit) return refuse(413);
+    const std::uint64_t held = std::max<std::uint64_t>(chunks.announced(), requestBytes - headBytes);
+    if (held > bodyLimit) return refuse(413);
+    if (!holdBody(held)) return refuse(bodyBeyondBudget(held));
     requestComplete = chunks.done();
     return requestComplete;
   }
@@ -341,20 +413,50 @@ struct Connection {
     }
     if (!headComplete) return false;
     if (requestLineBytes > 0) {
-      framing = framingOf({data.data() + start + requestLineBytes, headBytes - requestLineBytes});
+      const int minorVersion = requestLineVersion({data.data() + start, requestLineBytes - 2});
+      if (minorVersion < 0) return refuse(400, /*keepRequestLine=*/false);
+      const std::string_view fields(data.data() + start + requestLineBytes, headBytes - requestLineBytes);
+      if (!hostFieldValid(fields, minorVersion == 1)) return refuse(400);
+      framing = framingOf(fields, minorVersion == 0);
       if (framing.refusal != 0) return refuse(framing.refusal);
       if (framing.length > bodyLimit) return refuse(413);
+      if (!holdBody(framing.length)) return refuse(bodyBeyondBudget(framing.length));
     }
     requestBytes = headBytes;
     return true;
   }
 
+  /// Counts `bytes` of this request's body, in all, against the budget of every connection's bodies;
+  /// false (and nothing more counted) beyond it.
+  bool holdBody(std::uint64_t bytes) {
+    if (bytes <= bodyHeld) return true;
+    if (!bodies.take(bytes - bodyHeld)) return false;
+    bodyHeld = bytes;
+    return true;
+  }
+  /// A body that the budget cannot take: 413 when it never could, 503 while other bodies fill it.
+  int bodyBeyondBudget(std::uint64_t bytes) const { return bytes > bodies.limit() ? 413 : 503; }
+  /// The request's body is done with: its count goes back to the budget, and room that it needed
+  /// is not kept for the requests after it.
+  void releaseBody() {
+    bodies.give(std::exchange(bodyHeld, 0));
+    if (data.capacity() > kKeptRoom) {
+      std::vector<char>(data.begin() + static_cast<std::ptrdiff_t>(start),
+                        data.begin() + static_cast<std::ptrdiff_t>(end))
+          .swap(data);
+      start = 0;
+      end = data.size();
+    }
+  }
+
   /// What the library reads of a refused request is its request line alone (when there is a whole
-  /// one it can read), so that it routes the request and the refusal is answered; the rest of the
-  /// request is never read and the connection closes after the answer.
-  bool refuse(int status) {
+  /// one that it can read and that `keepRequestLine` lets through), so that it routes the request
+  /// and the refusal is answered; the rest of the request is never read and the connection closes
+  /// after the answer.
+  bool refuse(int status, bool keepRequestLine = true) {
     refusal = status;
-    std::string head = requestLineBytes > 0 && requestLineBytes <= ServerLimits::maxHeaderFieldBytes
+    releaseBody();
+    std::string head = keepRequestLine && requestLineBytes > 0 && requestLineBytes <= ServerLimits::maxHeaderFieldBytes
                            ? std::string(data.data() + start, requestLineBytes)
                            : std::string("GET / HTTP/1.1\r\n");
     head += "\r\n";
@@ -368,11 +470,7 @@ struct Connection {
   }
 
   /// Both ends' addresses, looked up once: the library asks for them with every request.
-  struct Addresses {
-    std::string remoteIp, localIp;
-    int remotePort = 0, localPort = 0;
-  };
-  const Addresses& addresses() {
+  const ConnectionAddresses& addresses() {
     if (!knownAddresses) {
       knownAddresses.emplace();
       peerOrLocal(fd, true, knownAddresses->remoteIp, knownAddresses->remotePort);
@@ -383,8 +481,10 @@ struct Connection {
 
   const int fd;
   SSL* const ssl;
-  std::optional<Addresses> knownAddresses;
+  std::optional<ConnectionAddresses> knownAddresses;
   std::atomic<std::size_t>& openCount;
+  BodyBudget& bodies;
+  std::uint64_t bodyHeld = 0;  // of the budget, for the body of the request being read or served
   Phase phase = Phase::request;
   std::vector<char> data;
   std::size_t start = 0, end = 0;  // the unread bytes
@@ -409,15 +509,22 @@ struct Connection {
   bool timed = false;
 };
 
+/// A peer that takes none of an answer for this long is slow: its worker has another stand in.
+constexpr Seconds kSlowPeer{0.02};
+
 /// A connection as the library's stream while a worker serves it: its request is in the buffer
 /// whole, and a read past its end finds the end of the stream (the library then reads no body where
-/// the head frames none, and never the next request). Writes wait with deadlines.
+/// the head frames none, and never the next request). Writes wait with deadlines; `peerIsSlow` is
+/// called once, when a write has waited for the peer for `kSlowPeer`.
 class ConnectionStream final : public httplib::Stream {
  public:
-  ConnectionStream(Connection& connection, const ServerLimits& limits) : c_(connection), limits_(limits) {}
+  ConnectionStream(Connection& connection, const ServerLimits& limits, std::function<void()> peerIsSlow)
+      : c_(connection), limits_(limits), peerIsSlow_(std::move(peerIsSlow)) {}
 
   /// Bytes of the request the library read.
   std::size_t consumed() const { return consumed_; }
+  /// Whether `peerIsSlow` was called.
+  bool slowPeer() const { return slowPeer_; }
 
   bool is_readable() const override { return consumed_ < c_.requestBytes; }
   /// Without a wait of its own: `write` waits for room, with its deadline.
@@ -450,7 +557,7 @@ class ConnectionStream final : public httplib::Stream {
       }
       if (n > 0) {
         written += static_cast<std::size_t>(n);
-      } else if (!waitFor(want, after(limits_.ioTimeout))) {
+      } else if (!waitForPeer(want)) {
         return -1;
       }
     }
@@ -470,6 +577,17 @@ class ConnectionStream final : public httplib::Stream {
   int socket() const override { return c_.fd; }
 
  private:
+  /// Waits for the peer to take more of the answer (or, under TLS, to send what the handshake needs).
+  bool waitForPeer(short events) {
+    const SteadyTime deadline = after(limits_.ioTimeout);
+    if (!slowPeer_) {
+      if (waitFor(events, std::min(deadline, after(kSlowPeer)))) return true;
+      slowPeer_ = true;
+      peerIsSlow_();
+    }
+    return waitFor(events, deadline);
+  }
+
   bool waitFor(short events, SteadyTime deadline) const {
     pollfd fd{c_.fd, events, 0};
     for (;;) {
@@ -481,7 +599,9 @@ class ConnectionStream final : public httplib::Stream {
 
   Connection& c_;
   const ServerLimits& limits_;
+  const std::function<void()> peerIsSlow_;
   std::size_t consumed_ = 0;
+  bool slowPeer_ = false;
 };
 
 /// The connection whose request the current worker thread is routing.
@@ -513,7 +633,8 @@ class LoopbackHttpServer::Connections {
         wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
         epollFd_(epoll_create1(EPOLL_CLOEXEC)),
         pressureFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
-        spareFd_(::open("/dev/null", O_RDONLY | O_CLOEXEC)) {}
+        spareFd_(::open("/dev/null", O_RDONLY | O_CLOEXEC)),
+        bodies_(limits.maxBufferedBodyBytes) {}
 
   ~Connections() {
     stop();
@@ -530,8 +651,8 @@ class LoopbackHttpServer::Connections {
     watch(listenFd_, EPOLLIN, &listenTag, EPOLL_CTL_ADD);
     watch(stopFd_, EPOLLIN, &stopTag, EPOLL_CTL_ADD);
     watch(wakeFd_, EPOLLIN, &wakeTag, EPOLL_CTL_ADD);
-    for (std::size_t i = 0; i < std::max<std::size_t>(1, limits_.workers); ++i)
-      workers_.emplace_back([this] { work(); });
+    running_ = workerCount();
+    for (std::size_t i = 0; i < running_; ++i) workers_.emplace_back([this] { work(); });
     loop_ = std::thread([this] { run(); });
   }
 
@@ -615,13 +736,13 @@ class LoopbackHttpServer::Connections {
       }
       const int one = 1;
       setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-      SSL* ssl = nullptr;
-      if (tls_ && (!(ssl = SSL_new(tls_)) || SSL_set_fd(ssl, fd) != 1)) {
+      SSL* ssl = tls_ ? SSL_new(tls_) : nullptr;
+      if (tls_ && (!ssl || SSL_set_fd(ssl, fd) != 1)) {
         if (ssl) SSL_free(ssl);
         ::close(fd);
         continue;
       }
-      auto connection = std::make_unique<Connection>(fd, ssl, open_);
+      auto connection = std::make_unique<Connection>(fd, ssl, open_, bodies_);
       Connection& c = *connection;
       owned_.emplace(&c, std::move(connection));
       watch(fd, EPOLLIN, &c, EPOLL_CTL_ADD);
@@ -715,7 +836,9 @@ class LoopbackHttpServer::Connections {
     for (;;) {
       const ssize_t n = ::recv(c.fd, sink, sizeof sink, 0);
       if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
-      if (n <= 0 || (c.drained += static_cast<std::size_t>(n)) >= kMaxDrained) return close(c);
+      if (n <= 0) return close(c);
+      c.drained += static_cast<std::size_t>(n);
+      if (c.drained >= kMaxDrained) return close(c);
     }
   }
 
@@ -774,13 +897,46 @@ class LoopbackHttpServer::Connections {
 
   // --- the workers ----------------------------------------------------------------------------------
 
+  /// The worker that calls it waits for a slow peer: unless the pool is stopping, a new worker
+  /// stands in for it, so that `limits_.workers` serve the others.
+  void standInForSlowPeer() {
+    std::lock_guard lock(mutex_);
+    ++waitingForPeers_;
+    if (stopping_ || running_ - waitingForPeers_ >= workerCount()) return;
+    for (const auto id : retired_) {
+      const auto retired = std::find_if(workers_.begin(), workers_.end(), [id](auto& w) { return w.get_id() == id; });
+      retired->join();
+      workers_.erase(retired);
+    }
+    retired_.clear();
+    ++running_;
+    workers_.emplace_back([this] { work(); });
+  }
+
+  /// The peer of a worker that `standInForSlowPeer` stood in for has taken its answer: one worker
+  /// too many ends once it is free.
+  void slowPeerDone() {
+    std::lock_guard lock(mutex_);
+    --waitingForPeers_;
+    jobsChanged_.notify_one();
+  }
+
+  std::size_t workerCount() const { return std::max<std::size_t>(1, limits_.workers); }
+
   void work() {
     std::unique_lock lock(mutex_);
     for (;;) {
+      const auto surplus = [&] { return running_ - waitingForPeers_ > workerCount(); };
+      if (surplus()) {
+        --running_;
+        retired_.push_back(std::this_thread::get_id());
+        return;
+      }
       ++idleWorkers_;
       updatePressure();
-      jobsChanged_.wait(lock, [&] { return !jobs_.empty() || stopping_; });
+      jobsChanged_.wait(lock, [&] { return !jobs_.empty() || stopping_ || surplus(); });
       --idleWorkers_;
+      if (jobs_.empty() && !stopping_) continue;  // one too many: it ends
       if (jobs_.empty()) return;
       auto connection = std::move(jobs_.front());
       jobs_.pop_front();
@@ -804,7 +960,7 @@ class LoopbackHttpServer::Connections {
       const bool refused = c.refusal != 0;
       const bool last = ++c.requestsServed >= limits_.requestsPerConnection;
       bool peerCloses = false;
-      ConnectionStream stream(c, limits_);
+      ConnectionStream stream(c, limits_, [this] { standInForSlowPeer(); });
       routing = &c;
       const bool answered = process_(stream, last || refused, peerCloses, [&c](httplib::Request& req) {
         req.ssl = c.ssl;
@@ -815,6 +971,7 @@ class LoopbackHttpServer::Connections {
         }
       });
       routing = nullptr;
+      if (stream.slowPeer()) slowPeerDone();
       if (refused && answered) {
         ::shutdown(c.fd, SHUT_WR);
         c.phase = Connection::Phase::draining;
@@ -888,6 +1045,7 @@ class LoopbackHttpServer::Connections {
   int listenFd_ = -1;
   SSL_CTX* tls_ = nullptr;
   std::atomic<std::size_t> open_ = 0;  // connections accepted and not closed yet
+  BodyBudget bodies_;                  // of every connection, which refer to it
   std::thread loop_;
   std::vector<std::thread> workers_;
 
@@ -900,6 +1058,9 @@ class LoopbackHttpServer::Connections {
   std::condition_variable jobsChanged_;
   std::deque<std::unique_ptr<Connection>> jobs_;
   std::vector<std::unique_ptr<Connection>> returned_;
+  std::size_t running_ = 0;               // workers that have not ended
+  std::size_t waitingForPeers_ = 0;       // of them, those that a new worker stood in for
+  std::vector<std::thread::id> retired_;  // workers that ended, to be joined
   std::size_t idleWorkers_ = 0;
   bool pressing_ = false;
   bool stopping_ = false;
@@ -965,6 +1126,7 @@ void LoopbackHttpServer::setPreRoutingHandler(httplib::Server::HandlerWithRespon
   http_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
     if (routing && routing->refusal != 0) {
       res.status = routing->refusal;
+      if (res.status == 503) res.set_header("Retry-After", "1");
       return httplib::Server::HandlerResponse::Handled;
     }
     return preRouting_ ? preRouting_(req, res) : httplib::Server::HandlerResponse::Unhandled;

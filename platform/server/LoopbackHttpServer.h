@@ -4,6 +4,7 @@
 #include <httplib.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,7 @@ namespace platform::server {
 /// How long a connection may take and how much of a request head it may send.
 struct ServerLimits {
   /// Worker threads; each runs one request at a time, from its complete head and body to its answer.
+  /// A worker whose peer is slow to take the answer has another stand in for it while it waits.
   std::size_t workers = defaultWorkerCount();
   /// The whole request head (request line and header fields), from its first byte; TLS handshakes
   /// too. A head unfinished by then is answered 408.
@@ -36,6 +38,10 @@ struct ServerLimits {
   static constexpr std::size_t maxHeaderFieldBytes = 8 * 1024;
   /// Open connections; one more is answered 503 and closed.
   std::size_t maxConnections = 4096;
+  /// The request bodies that all connections hold at once, from the end of their heads until their
+  /// requests are answered (a body's declared length counts from its head on). A body beyond what is
+  /// left is answered 503 (413 when it is beyond the whole amount) and its connection closed.
+  std::uint64_t maxBufferedBodyBytes = std::uint64_t{64} << 20;
 
   /// A few per core: handlers may wait (on a lock, on injected latency).
   static std::size_t defaultWorkerCount();
@@ -48,12 +54,18 @@ struct ServerLimits {
 /// compiled-in reading has none for the number of header fields); a worker thread takes a
 /// connection only once its request is complete, and gives it back after the answer (and a
 /// moment's wait for a next request sent at once). So clients that send slowly, or keep their
-/// connections idle, hold no worker, and no connection is closed to make room. TCP_NODELAY is set
-/// on every connection. Answered at once and their connections closed: 400 for a head whose lines
-/// do not end with CRLF, that holds a NUL or a field line that is no name and colon, or that frames
-/// its body ambiguously (Content-Length with Transfer-Encoding, differing or malformed
-/// Content-Length values, a Transfer-Encoding other than chunked); 413 for a body (as sent,
-/// chunk framing included) beyond the library's payload limit.
+/// connections idle, hold no worker, and no connection is closed to make room. A client slow to
+/// take its answer holds a thread of its own, not one of the workers: a worker whose peer takes
+/// nothing for a moment has a new worker stand in for it until the answer is written, and the
+/// surplus ends afterwards. TCP_NODELAY is set on every connection. Answered at once and their
+/// connections closed: 400 for a head whose lines do not end with CRLF, that holds a NUL or a field
+/// line that is no name and colon, whose request line is not a method, a target without spaces or
+/// control characters and HTTP/1.0 or HTTP/1.1 with one space between them, that names no host
+/// (HTTP/1.1), two hosts or one that is no host and port, or that frames its body ambiguously
+/// (Content-Length with Transfer-Encoding, differing or malformed Content-Length values, a
+/// Transfer-Encoding other than chunked or in an HTTP/1.0 request); 413 for a body (as sent, chunk
+/// framing included) beyond the library's payload limit; 503 for a body beyond what is left of the
+/// bodies all connections may hold.
 ///
 /// Register handlers on `http()` before `start()`, the pre-routing handler through
 /// `setPreRoutingHandler` (requests whose head was refused are answered before it).

@@ -189,7 +189,8 @@ struct DemoServer::Impl {
 
   // --- who is calling --------------------------------------------------------------------------
 
-  std::string sessionUser(const httplib::Request& req) {
+  /// The open session whose cookie the request carries; none (`sessions.end()`) otherwise.
+  std::map<std::string, std::string>::const_iterator openSession(const httplib::Request& req) const {
     const std::string cookies = req.get_header_value("Cookie");
     std::size_t start = 0;
     while (start < cookies.size()) {
@@ -199,11 +200,16 @@ struct DemoServer::Impl {
       pair.erase(0, pair.find_first_not_of(' '));
       if (pair.rfind(kSessionCookie + "=", 0) == 0) {
         const auto it = sessions.find(pair.substr(kSessionCookie.size() + 1));
-        if (it != sessions.end()) return it->second;
+        if (it != sessions.end()) return it;
       }
       start = end + 1;
     }
-    return {};
+    return sessions.end();
+  }
+
+  std::string sessionUser(const httplib::Request& req) const {
+    const auto session = openSession(req);
+    return session == sessions.end() ? std::string() : session->second;
   }
 
   /// The entry of the enrolled device whose headers name it and carry its key; none otherwise.
@@ -233,6 +239,30 @@ struct DemoServer::Impl {
     Json& device = (*entry)["device"];
     const std::string status = text(device, "sharedDeviceStatus");
     return status.empty() || status == "NOT_SHARED" ? nullptr : &device;
+  }
+
+  /// Makes a shared device the device of the session's user, until a logout with its headers.
+  void bindSharedDevice(Json& device, const std::string& token) {
+    const std::string& userUuid = sessions.at(token);
+    sharedDeviceSessions[text(device, "uuid")] = token;
+    device["user"] = userUuid;
+    device["userName"] = text(userRecord(userUuid), "name");
+    device["sharedDeviceStatus"] = "SHARED_USER_LOGGED_IN";
+  }
+
+  /// A single sign-on's web pages carry no device headers: the server learns who signed in on a
+  /// shared device from the first request that carries both the user's session and the device's headers.
+  void learnSharedDeviceUser(const httplib::Request& req) {
+    if (!req.has_header("Brenvold-Device-Key") || !req.has_header("Cookie")) return;
+    std::lock_guard lock(mutex);
+    const auto session = openSession(req);
+    if (session == sessions.end()) return;
+    Json* device = sharedDevice(req);
+    if (!device) return;
+    const auto bound = sharedDeviceSessions.find(text(*device, "uuid"));
+    if (bound != sharedDeviceSessions.end() && bound->second == session->first) return;
+    bindSharedDevice(*device, session->first);
+    data.changedBesideCatalog();
   }
 
   /// Whether the device is bound to the user, or is the enrolled device that asked itself.
@@ -326,6 +356,7 @@ struct DemoServer::Impl {
                           : res.status == 413 ? "Request body too large"
                           : res.status == 414 ? "Request line too long"
                           : res.status == 431 ? "Request header fields too large"
+                          : res.status == 503 ? "Too many request bodies at once, try again"
                                               : "Request failed";
     sendError(req, res, res.status, message);
   }
@@ -348,6 +379,7 @@ struct DemoServer::Impl {
     }
     if (!facts->version.empty()) res.set_header("X-Brenvold-Version", facts->version);
     if (!fault) {
+      learnSharedDeviceUser(req);
       return earlyAnswer && earlyAnswer(req, res) ? httplib::Server::HandlerResponse::Handled
                                                   : httplib::Server::HandlerResponse::Unhandled;
     }
@@ -442,12 +474,7 @@ void DemoServer::Impl::securityRoutes() {
         const std::string token = randomHex(24);
         sessions[token] = text((*entry)["user"], "uuid");
         // A shared device is now the device of the user who signed in on it.
-        if (Json* device = sharedDevice(call.request)) {
-          sharedDeviceSessions[text(*device, "uuid")] = token;
-          (*device)["user"] = sessions[token];
-          (*device)["userName"] = text((*entry)["user"], "name");
-          (*device)["sharedDeviceStatus"] = "SHARED_USER_LOGGED_IN";
-        }
+        if (Json* device = sharedDevice(call.request)) bindSharedDevice(*device, token);
         call.response.set_header("Set-Cookie",
                                  kSessionCookie + "=" + token + "; Path=/; HttpOnly" + (tls ? "; Secure" : ""));
         sendJson(call.response, 200, {{"message", "Login successful"}});

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
-// The password login on a shared tablet names the organisation the tablet belongs to.
+// Logins on a shared tablet: the password login names the organisation the tablet belongs to; a
+// single sign-on makes the tablet its user's as a password login does.
 #include <gtest/gtest.h>
 
 #include "app/config/ManagedConfiguration.h"
@@ -50,6 +51,35 @@ TEST_F(SharedDeviceLoginTest, ThePasswordLoginCarriesTheOrganisationShownOnTheLo
             0)
       << out.str();
   EXPECT_EQ(loginOrganizations(), demo::Json::array({uniqueName, uniqueName}));
+  quit();
+}
+
+class SharedDeviceSignOnTest : public ProgramFixture {
+ protected:
+  void SetUp() override {
+    ProgramFixture::SetUp();
+    writeSharedTabletConfiguration(dataHome(), server->baseUrl());
+  }
+};
+
+TEST_F(SharedDeviceSignOnTest, SignOnHoldsWhenTheProgramComesBackToTheForeground) {
+  start(kTablet);
+  ASSERT_EQ(send("tap Agree\ntype \"User name or e-mail\" sam.student\ntap Next\n"
+                 "tap Login with School account\nexpect [Sign in as sam.student]\ntap Sign in as sam.student\n"
+                 "expect Label \"👤 Sam Student\"\n"),
+            0)
+      << out.str();
+  // The web sign-in carried no device headers; the session's own requests did, and the server took
+  // the tablet to be Sam's: the shared-device check that runs on return finds him signed in on it.
+  ASSERT_EQ(send("background\nforeground\nexpect Label \"👤 Sam Student\"\nexpect Button \"Logout from device\"\n"
+                 "expect-not placeholder=\"User name or e-mail\"\n"),
+            0)
+      << out.str();
+  demo::Json tablet;
+  server->inspect(
+      [&](demo::DemoData& data) { tablet = (*data.find("devices", kSharedTablet, "/device/uuid"))["device"]; });
+  EXPECT_EQ(tablet["sharedDeviceStatus"], "SHARED_USER_LOGGED_IN");
+  EXPECT_EQ(tablet["userName"], "sam.student");
   quit();
 }
 

@@ -26,7 +26,9 @@ using namespace std::string_literals;
 /// A client on a plain socket, for requests no HTTP client library would send.
 class RawClient {
  public:
-  explicit RawClient(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+  /// `receiveBuffer`: the socket's receive buffer in bytes (0: the system's, which grows as it reads).
+  explicit RawClient(int port, int receiveBuffer = 0) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    if (receiveBuffer > 0) setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -43,34 +45,38 @@ class RawClient {
   /// the deadline passes.
   std::string answer(std::chrono::seconds within = std::chrono::seconds(10)) {
     const auto deadline = steady_clock::now() + within;
-    while (!answerLength() && !closed_ && waitReadable(deadline)) {
-      char buffer[4096];
-      const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
-      if (n <= 0)
-        closed_ = true;
-      else
-        received_.append(buffer, static_cast<std::size_t>(n));
+    while (!answerLength() && receive(deadline)) {
     }
     std::string first = received_.substr(0, answerLength().value_or(received_.size()));
     received_.erase(0, first.size());
     return first;
   }
+  /// Reads until the first answer's head is in; false when it did not come by the deadline.
+  bool headReceived(std::chrono::seconds within = std::chrono::seconds(10)) {
+    const auto deadline = steady_clock::now() + within;
+    while (received_.find("\r\n\r\n") == std::string::npos && receive(deadline)) {
+    }
+    return received_.find("\r\n\r\n") != std::string::npos;
+  }
   /// True once the server has closed the connection (within the deadline).
   bool closedByServer(std::chrono::seconds within = std::chrono::seconds(10)) {
     const auto deadline = steady_clock::now() + within;
-    while (!closed_ && waitReadable(deadline)) {
-      char buffer[4096];
-      const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
-      if (n <= 0) closed_ = true;
+    while (receive(deadline)) {
     }
     return closed_;
   }
 
  private:
-  bool waitReadable(steady_clock::time_point deadline) {
+  /// Reads what comes by the deadline; false when nothing came or the peer closed.
+  bool receive(steady_clock::time_point deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - steady_clock::now()).count();
     pollfd fd{fd_, POLLIN, 0};
-    return left > 0 && ::poll(&fd, 1, static_cast<int>(left)) > 0;
+    if (closed_ || left <= 0 || ::poll(&fd, 1, static_cast<int>(left)) <= 0) return false;
+    char buffer[4096];
+    const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+    closed_ = n <= 0;
+    if (!closed_) received_.append(buffer, static_cast<std::size_t>(n));
+    return !closed_;
   }
   std::optional<std::size_t> answerLength() const {
     const auto headEnd = received_.find("\r\n\r\n");
@@ -270,7 +276,8 @@ TEST(LoopbackHttpServerTest, BodiesAreFramedAsTheHeadSaysAndReadWhole) {
        "echo:hello"},
       {"no length", {post + "\r\n" + next}, "HTTP/1.1 200", "echo:"},
       {"a body its route does not read",
-       {"GET /hello HTTP/1.1\r\nContent-Length: " + std::to_string(next.size()) + "\r\n\r\n" + next + next},
+       {"GET /hello HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + std::to_string(next.size()) + "\r\n\r\n" + next +
+        next},
        "HTTP/1.1 200",
        "hello"},
       {"a length over the payload limit", {post + "Content-Length: 65\r\n\r\n"}, "HTTP/1.1 413", nullptr},
@@ -376,6 +383,124 @@ TEST(LoopbackHttpServerTest, MalformedHeadsAreRefusedWith400AtOnce) {
   RawClient wellFormed(server->port());
   ASSERT_TRUE(wellFormed.send("GET /hello HTTP/1.1\r\nHost:127.0.0.1\r\nX-Empty:\r\nX-Tab:\tv\t\r\n\r\n"));
   EXPECT_EQ(wellFormed.answer().substr(0, 12), "HTTP/1.1 200");
+}
+
+TEST(LoopbackHttpServerTest, RequestLinesAndHostsOutsideTheGrammarAreRefusedWith400) {
+  auto server = echoServer(patientLimits(2));
+  const std::string host = "Host: 127.0.0.1\r\n";
+  const struct {
+    const char* what;
+    std::string head;
+    const char* status;
+  } cases[] = {
+      {"HTTP/1.1 with its host", "GET /hello HTTP/1.1\r\n" + host, "HTTP/1.1 200"},
+      {"a host with a port", "GET /hello HTTP/1.1\r\nHost: localhost:8080\r\n", "HTTP/1.1 200"},
+      {"an address in brackets", "GET /hello HTTP/1.1\r\nHost: [::1]:8080\r\n", "HTTP/1.1 200"},
+      {"an empty host", "GET /hello HTTP/1.1\r\nHost:\r\n", "HTTP/1.1 200"},
+      {"HTTP/1.0 without a host", "GET /hello HTTP/1.0\r\n", "HTTP/1.1 200"},
+      {"HTTP/1.1 without a host", "GET /hello HTTP/1.1\r\n", "HTTP/1.1 400"},
+      {"two hosts", "GET /hello HTTP/1.1\r\n" + host + host, "HTTP/1.1 400"},
+      {"two hosts in HTTP/1.0", "GET /hello HTTP/1.0\r\n" + host + "host: 127.0.0.1\r\n", "HTTP/1.1 400"},
+      {"a host that is no host", "GET /hello HTTP/1.1\r\nHost: a/b\r\n", "HTTP/1.1 400"},
+      {"a host with a blank inside", "GET /hello HTTP/1.1\r\nHost: a b\r\n", "HTTP/1.1 400"},
+      {"a control character in the target", "GET /hel\x01lo HTTP/1.1\r\n" + host, "HTTP/1.1 400"},
+      {"an escape in the target", "GET /hello\x1b[2J HTTP/1.1\r\n" + host, "HTTP/1.1 400"},
+      {"a tab in the target", "GET /hel\tlo HTTP/1.1\r\n" + host, "HTTP/1.1 400"},
+      {"DEL in the target", "GET /hel\x7flo HTTP/1.1\r\n" + host, "HTTP/1.1 400"},
+      {"a blank in the target", "GET /hel lo HTTP/1.1\r\n" + host, "HTTP/1.1 400"},
+      {"two spaces after the method", "GET  /hello HTTP/1.1\r\n" + host, "HTTP/1.1 400"},
+      {"two spaces before the version", "GET /hello  HTTP/1.1\r\n" + host, "HTTP/1.1 400"},
+      {"a space at the end", "GET /hello HTTP/1.1 \r\n" + host, "HTTP/1.1 400"},
+      {"a tab for a space", "GET\t/hello HTTP/1.1\r\n" + host, "HTTP/1.1 400"},
+      {"no target", "GET HTTP/1.1\r\n" + host, "HTTP/1.1 400"},
+      {"no version", "GET /hello\r\n" + host, "HTTP/1.1 400"},
+      {"another version", "GET /hello HTTP/2.0\r\n" + host, "HTTP/1.1 400"},
+      {"the version in small letters", "GET /hello http/1.1\r\n" + host, "HTTP/1.1 400"},
+      {"a method that is no token", "GE(T /hello HTTP/1.1\r\n" + host, "HTTP/1.1 400"},
+      {"chunks in HTTP/1.0", "POST /echo HTTP/1.0\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n",
+       "HTTP/1.1 400"},
+  };
+  for (const auto& c : cases) {
+    RawClient client(server->port());
+    ASSERT_TRUE(client.send(c.head + "\r\n")) << c.what;
+    const std::string answer = client.answer();
+    EXPECT_EQ(answer.substr(0, 12), c.status) << c.what << ": " << answer;
+    if (answer.substr(9, 3) == "400") {
+      EXPECT_NE(answer.find("Connection: close"), std::string::npos) << c.what;
+      EXPECT_TRUE(client.closedByServer()) << c.what;
+    } else {
+      EXPECT_EQ(bodyOf(answer), "hello") << c.what;
+    }
+  }
+}
+
+TEST(LoopbackHttpServerTest, BodiesBeyondWhatAllConnectionsMayHoldAreRefused) {
+  ServerLimits limits = patientLimits(2);
+  limits.maxBufferedBodyBytes = 1000;
+  auto server = echoServer(limits);
+  const std::string post = "POST /echo HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+  const auto withLength = [&](std::size_t length) {
+    return post + "Content-Length: " + std::to_string(length) + "\r\n\r\n";
+  };
+  // A body of 600 bytes on its way holds 600 of the 1000.
+  RawClient first(server->port());
+  ASSERT_TRUE(first.send(withLength(600) + std::string(10, 'a')));
+  const struct {
+    const char* what;
+    std::string head;
+    const char* status;
+  } cases[] = {
+      {"a length beyond what is left", withLength(401), "HTTP/1.1 503"},
+      {"chunks beyond what is left", post + "Transfer-Encoding: chunked\r\n\r\n191\r\n", "HTTP/1.1 503"},
+      {"a length beyond the whole", withLength(1001), "HTTP/1.1 413"},
+      {"what is left", withLength(400) + std::string(400, 'b'), "HTTP/1.1 200"},
+  };
+  for (const auto& c : cases) {
+    RawClient client(server->port());
+    ASSERT_TRUE(client.send(c.head)) << c.what;
+    const std::string answer = client.answer();
+    EXPECT_EQ(answer.substr(0, 12), c.status) << c.what << ": " << answer;
+    if (answer.substr(9, 3) == "503") {
+      EXPECT_NE(answer.find("Retry-After: 1"), std::string::npos) << c.what;
+    }
+  }
+  // The first body, whole, is answered; once it is, its share is free again (the server frees it
+  // in its own time after the answer).
+  ASSERT_TRUE(first.send(std::string(590, 'a')));
+  EXPECT_EQ(bodyOf(first.answer()), "echo:" + std::string(600, 'a'));
+  std::string status;
+  for (int attempt = 0; attempt < 1000 && status != "HTTP/1.1 200"; ++attempt) {
+    RawClient again(server->port());
+    again.send(withLength(1000) + std::string(1000, 'c'));
+    status = again.answer().substr(0, 12);
+  }
+  EXPECT_EQ(status, "HTTP/1.1 200");
+}
+
+TEST(LoopbackHttpServerTest, ClientsSlowToTakeTheirAnswersHoldNoWorkerThatOthersNeed) {
+  // Two workers, and waits for a peer far longer than the test.
+  auto server = std::make_unique<LoopbackHttpServer>(patientLimits(2));
+  // More than the socket buffers between server and reader take.
+  const auto big = std::make_shared<const std::string>(16 << 20, 'x');
+  server->http().Get("/big", [big](const httplib::Request&, httplib::Response& res) {
+    res.set_content_provider(big->size(), "text/plain",
+                             [big](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                               return sink.write(big->data() + offset, length);
+                             });
+  });
+  server->http().Get("/hello",
+                     [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "text/plain"); });
+  server->start();
+  // Each reader's answer begins (a worker writes it) and then waits, as its reader takes nothing more.
+  std::vector<std::unique_ptr<RawClient>> readers;
+  for (int i = 0; i < 8; ++i) {
+    readers.push_back(std::make_unique<RawClient>(server->port(), /*receiveBuffer=*/16384));
+    ASSERT_TRUE(readers.back()->send("GET /big HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    ASSERT_TRUE(readers.back()->headReceived(std::chrono::seconds(60))) << "reader " << i << " got no answer";
+  }
+  RawClient other(server->port());
+  ASSERT_TRUE(other.send(kRequest));
+  EXPECT_EQ(bodyOf(other.answer(std::chrono::seconds(60))), "hello");
 }
 
 TEST(LoopbackHttpServerTest, BodiesFramedAmbiguouslyAreRefusedWith400) {

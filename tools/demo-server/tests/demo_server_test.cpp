@@ -183,6 +183,17 @@ TEST_F(DemoServerTest, SharedTabletNamesWhoIsSignedInOnItUntilTheyLogOut) {
   EXPECT_EQ(json(client_->Get((kApi + "/devices/" + kEmployeeDevice).c_str(), own))["results"][0]["sharedDeviceStatus"],
             "NOT_SHARED");
   EXPECT_EQ(server_->sessionUsers().size(), 2u);
+
+  // Sofia's session, begun without the tablet's headers (as a sign-on through the web is), makes the
+  // tablet hers at its first request that carries them.
+  httplib::Headers both = device;
+  both.emplace("Cookie", cookie);
+  ASSERT_EQ(client_->Get((kApi + "/devices/" + tablet).c_str(), both)->status, 200);
+  EXPECT_EQ(record()["sharedDeviceStatus"], "SHARED_USER_LOGGED_IN");
+  EXPECT_EQ(record()["userName"], "sofia.student");
+  ASSERT_EQ(client_->Post("/vizaz/security/rest/auth/logout", device, "{}", "application/json")->status, 200);
+  EXPECT_EQ(record()["sharedDeviceStatus"], "SHARED_USER_NOT_LOGGED_IN");
+  EXPECT_EQ(get(kApi + "/apps", cookie)->status, 401) << "the logout from the tablet ended her session";
 }
 
 // --- filters ---------------------------------------------------------------------------------------
