@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -32,6 +33,7 @@
 #include "app/shell/AppDelegate.h"
 #include "app/shell/Application.h"
 #include "app/shell/CameraCommands.h"
+#include "app/shell/CoreDumps.h"
 #include "app/shell/DataHome.h"
 #include "app/shell/MainViewController.h"
 #include "app/shell/ProgramLog.h"
@@ -113,6 +115,8 @@ const char* ProgramOptions::usage() {
          "  --help                 print this help and exit\n"
          "  --version              print the version and exit\n"
          "\n"
+         "A crash writes no core file (the program's memory holds passwords) unless the environment\n"
+         "variable BRENVOLD_CORE_DUMPS=1 asks for one.\n"
          "On a terminal the program runs on the wall clock; type \"help\" at its prompt for the commands.\n";
 }
 
@@ -468,6 +472,7 @@ void ProgramDriver::runTerminal() {
 
 int runProgram(const std::vector<std::string>& arguments, std::istream& in, std::ostream& out, std::ostream& err,
                bool inputIsTerminal) {
+  CoreDumps::apply(std::getenv(CoreDumps::kEnvironmentVariable));
   auto parsed = ProgramOptions::parse(arguments);
   if (auto* error = std::get_if<std::string>(&parsed)) {
     err << "brenvold: " << *error << "\nTry \"brenvold --help\" for the options.\n";
