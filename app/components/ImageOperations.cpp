@@ -43,11 +43,14 @@ void recolourPixel(std::uint8_t* px, double hue, double alphaFactor, double satu
   std::copy(out[sector], out[sector] + 3, px);
 }
 
+/// The image's pixels to change: the image keeps its own.
+std::vector<std::uint8_t> copyOfPixels(const Image& image) { return {image.pixels().begin(), image.pixels().end()}; }
+
 }  // namespace
 
 ImagePtr convertToGrayscale(const ImagePtr& image, double alpha) {
   if (!image || image->pixels().empty()) return image;
-  auto pixels = image->pixels();
+  auto pixels = copyOfPixels(*image);
   for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
     std::uint8_t a = pixels[i + 3];
     // Drawn into a premultiplied bitmap first.
@@ -62,7 +65,7 @@ ImagePtr convertToGrayscale(const ImagePtr& image, double alpha) {
 
 ImagePtr tintedImage(const ImagePtr& image, platform::Color color) {
   if (!image || image->pixels().empty()) return image;
-  auto pixels = image->pixels();
+  auto pixels = copyOfPixels(*image);
   auto byte = [](double v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
   for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
     pixels[i] = byte(color.red);
@@ -79,7 +82,7 @@ ImagePtr imageByAddingHue(const ImagePtr& image, int hue, double alpha, double s
   if (hue == 360) hue = 0;
   if (saturation == 1 && brightness == 1 && alpha == 1 && hue == 0) return image;
   if (!image || image->pixels().empty()) return image;
-  auto pixels = image->pixels();
+  auto pixels = copyOfPixels(*image);
   for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
     if (pixels[i + 3] > 0) recolourPixel(&pixels[i], hue, alpha, saturation, brightness);
   }
