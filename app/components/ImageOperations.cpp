@@ -54,7 +54,10 @@ ImagePtr convertToGrayscale(const ImagePtr& image, double alpha) {
   for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
     std::uint8_t a = pixels[i + 3];
     // Drawn into a premultiplied bitmap first.
-    auto premultiplied = [a](std::uint8_t c) { return static_cast<double>(c * a / 255); };
+    auto premultiplied = [a](std::uint8_t c) {
+      const int value = c * a / 255;  // whole bytes, as the bitmap holds them
+      return static_cast<double>(value);
+    };
     auto grey = static_cast<std::uint8_t>(0.3 * premultiplied(pixels[i]) + 0.59 * premultiplied(pixels[i + 1]) +
                                           0.11 * premultiplied(pixels[i + 2]));
     pixels[i] = pixels[i + 1] = pixels[i + 2] = grey;
