@@ -43,15 +43,21 @@ void recolourPixel(std::uint8_t* px, double hue, double alphaFactor, double satu
   std::copy(out[sector], out[sector] + 3, px);
 }
 
+/// The image's pixels to change: the image keeps its own.
+std::vector<std::uint8_t> copyOfPixels(const Image& image) { return {image.pixels().begin(), image.pixels().end()}; }
+
 }  // namespace
 
 ImagePtr convertToGrayscale(const ImagePtr& image, double alpha) {
   if (!image || image->pixels().empty()) return image;
-  auto pixels = image->pixels();
+  auto pixels = copyOfPixels(*image);
   for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
     std::uint8_t a = pixels[i + 3];
     // Drawn into a premultiplied bitmap first.
-    auto premultiplied = [a](std::uint8_t c) { return static_cast<double>(c * a / 255); };
+    auto premultiplied = [a](std::uint8_t c) {
+      const int value = c * a / 255;  // whole bytes, as the bitmap holds them
+      return static_cast<double>(value);
+    };
     auto grey = static_cast<std::uint8_t>(0.3 * premultiplied(pixels[i]) + 0.59 * premultiplied(pixels[i + 1]) +
                                           0.11 * premultiplied(pixels[i + 2]));
     pixels[i] = pixels[i + 1] = pixels[i + 2] = grey;
@@ -62,7 +68,7 @@ ImagePtr convertToGrayscale(const ImagePtr& image, double alpha) {
 
 ImagePtr tintedImage(const ImagePtr& image, platform::Color color) {
   if (!image || image->pixels().empty()) return image;
-  auto pixels = image->pixels();
+  auto pixels = copyOfPixels(*image);
   auto byte = [](double v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
   for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
     pixels[i] = byte(color.red);
@@ -79,7 +85,7 @@ ImagePtr imageByAddingHue(const ImagePtr& image, int hue, double alpha, double s
   if (hue == 360) hue = 0;
   if (saturation == 1 && brightness == 1 && alpha == 1 && hue == 0) return image;
   if (!image || image->pixels().empty()) return image;
-  auto pixels = image->pixels();
+  auto pixels = copyOfPixels(*image);
   for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
     if (pixels[i + 3] > 0) recolourPixel(&pixels[i], hue, alpha, saturation, brightness);
   }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -37,6 +38,7 @@
 #include "app/shell/AppDelegate.h"
 #include "app/shell/Application.h"
 #include "app/shell/CameraCommands.h"
+#include "app/shell/CoreDumps.h"
 #include "app/shell/DataHome.h"
 #include "app/shell/MainViewController.h"
 #include "app/shell/ProgramLog.h"
@@ -119,6 +121,8 @@ const char* ProgramOptions::usage() {
          "  --help                 print this help and exit\n"
          "  --version              print the version and exit\n"
          "\n"
+         "A crash writes no core file (the program's memory holds passwords) unless the environment\n"
+         "variable BRENVOLD_CORE_DUMPS=1 asks for one.\n"
          "On a terminal the program runs on the wall clock; type \"help\" at its prompt for the commands.\n";
 }
 
@@ -223,7 +227,9 @@ std::string ProgramDriver::help() {
          "The screen: one line per view, indented by nesting (a tile inside a row inside a list);\n"
          "\"Cell 2.1\" is item 1 of section 2, #name an element's name, \"disabled\" a control that takes no tap.\n"
          "Only what can be seen is shown. A control character in a text shows as \\u followed by its\n"
-         "code (\\u001b), as do the marks that reorder text (\\u202e); a byte that is no UTF-8 as \\xNN.\n"
+         "code (\\u001b), as do the invisible marks that reorder or hide text (\\u202e, \\u200b) and the\n"
+         "line and paragraph separators (\\u2028); one past U+FFFF as \\U and eight digits, a byte that\n"
+         "is no UTF-8 as \\xNN.\n"
          "The system's own lines follow: Notification \"...\" is a banner that arrived (a push's message, an\n"
          "outcome); it goes with your next command. System asks: camera access (or microphone access) is\n"
          "the system's prompt; answer it with \"access camera grant\" or \"access camera deny\".\n"
@@ -484,6 +490,7 @@ void ProgramDriver::runTerminal() {
 
 int runProgram(const std::vector<std::string>& arguments, std::istream& in, std::ostream& out, std::ostream& err,
                bool inputIsTerminal) {
+  CoreDumps::apply(std::getenv(CoreDumps::kEnvironmentVariable));
   auto parsed = ProgramOptions::parse(arguments);
   if (auto* error = std::get_if<std::string>(&parsed)) {
     err << "brenvold: " << *error << "\nTry \"brenvold --help\" for the options.\n";

@@ -73,8 +73,7 @@ void AppInventoryCategorySectionViewCell::show(std::optional<std::string> catego
 }
 
 bool AppInventoryCategorySectionViewCell::imageLoaded(const platform::ui::ImagePtr& image, const std::string& url) {
-  (void)image;
-  reloadTilesExpectingIcon(url);
+  iconLoaded(image, url);
   return true;
 }
 

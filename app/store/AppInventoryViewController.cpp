@@ -570,8 +570,8 @@ void AppInventoryViewController::publicApplicationDetailsLoaded(const void* publ
   if (tile->appIconRefresher) tile->appIconRefresher->stopAnimating();
 }
 
-bool AppInventoryViewController::imageLoaded(const platform::ui::ImagePtr&, const std::string& url) {
-  reloadTilesExpectingIcon(url);
+bool AppInventoryViewController::imageLoaded(const platform::ui::ImagePtr& image, const std::string& url) {
+  iconLoaded(image, url);
   return true;
 }
 

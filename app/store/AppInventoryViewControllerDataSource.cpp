@@ -76,6 +76,11 @@ void AppInventoryViewControllerDataSource::loadIcon(AppInventoryCollectionViewCe
                                                     const AppVersionModel& version) {
   if (const auto& url = version.iconUrl()) {
     tile.setAppIconIdentifier(*url);
+    if (failedIcons_.contains(*url)) {
+      tile.setAppIcon(platform::ui::Image::named(AppInventoryCollectionViewCell::kNoIconImageName));
+      if (tile.appIconRefresher) tile.appIconRefresher->stopAnimating();
+      return;
+    }
     tile.setAppIcon(nullptr);
     auto image = ImageLoader::instance().loadImageWithURL(*url, this);
     if (tile.appIconIdentifier() != *url) return;
@@ -183,7 +188,8 @@ void AppInventoryViewControllerDataSource::reloadTiles(const AppVersionModel& sh
   });
 }
 
-void AppInventoryViewControllerDataSource::reloadTilesExpectingIcon(const std::string& url) {
+void AppInventoryViewControllerDataSource::iconLoaded(const platform::ui::ImagePtr& image, const std::string& url) {
+  if (!image) failedIcons_.insert(url);
   reloadVisibleTiles([&url](const AppInventoryCollectionViewCell& tile) { return tile.appIconIdentifier() == url; });
 }
 

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,7 @@ class CatalogSession;
 /// What shows app tiles in a collection view: the list page and a category row. The adopter
 /// supplies the apps, its collection view, its install deadlines, the list page that runs actions
 /// and the session whose branding and installs the tiles show; the tile configuration below is shared. As icon target
-/// it reloads the visible tiles that expect an arrived icon (`imageLoaded` is the adopter's; `reloadTilesExpectingIcon`
-/// helps).
+/// it reloads the visible tiles that expect an arrived icon (`imageLoaded` is the adopter's; `iconLoaded` helps).
 class AppInventoryViewControllerDataSource : public LoadNotificationTarget {
  public:
   using InstallDeadlines = std::map<std::shared_ptr<AppVersionModel>, platform::Clock::Monotonic>;
@@ -46,8 +46,10 @@ class AppInventoryViewControllerDataSource : public LoadNotificationTarget {
       std::weak_ptr<AppInventoryCollectionViewCellDelegate> delegate);
   /// Reloads the visible tiles showing a version with the same uuid.
   void reloadTiles(const AppVersionModel& showing);
-  /// Reloads, in one call, the visible tiles whose icon identifier is `url`.
-  void reloadTilesExpectingIcon(const std::string& url);
+  /// Reloads, in one call, the visible tiles whose icon identifier is `url`, its load having ended
+  /// with `image`. Without an image the load failed: those tiles show the placeholder from then on
+  /// instead of asking for the icon again, which would fail again and reload them again, without end.
+  void iconLoaded(const platform::ui::ImagePtr& image, const std::string& url);
 
   void loadIcon(AppInventoryCollectionViewCell& tile, const AppVersionModel& version);
   void updateButtons(AppInventoryCollectionViewCell& tile, const AppVersionModel& version);
@@ -55,6 +57,8 @@ class AppInventoryViewControllerDataSource : public LoadNotificationTarget {
 
  private:
   void reloadVisibleTiles(const std::function<bool(const AppInventoryCollectionViewCell&)>& which);
+
+  std::set<std::string> failedIcons_;
 };
 
 }  // namespace brenvold

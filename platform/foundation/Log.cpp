@@ -2,6 +2,7 @@
 #include "platform/foundation/Log.h"
 
 #include "platform/foundation/LogRedaction.h"
+#include "platform/foundation/TerminalText.h"
 
 #include <atomic>
 #include <cstdio>
@@ -46,7 +47,7 @@ const char* levelName(LogLevel level) {
 
 void Log::write(LogLevel level, std::string_view category, std::string_view message) {
   if (level == LogLevel::debug && !isDebugEnabled()) return;
-  const std::string text = LogRedaction::redactUrlUserinfo(message);
+  const std::string text = TerminalText::escaped(LogRedaction::redactUrlUserinfo(message));
   std::lock_guard lock(sinkMutex());
   if (sinkSlot()) {
     sinkSlot()(LogRecord{level, std::string(category), text});

@@ -22,7 +22,8 @@ struct LogRecord {
 /// Debug lines are dropped unless debug logging is on: the environment variable BRENVOLD_DEBUG=1
 /// at start, or `setDebugEnabled`. The user information of every URL in a message is masked here
 /// (`LogRedaction::redactUrlUserinfo`); other secrets callers redact first (see LogRedaction.h).
-/// Thread-safe.
+/// Every message is then escaped as the screen escapes text (`TerminalText::escaped`: its line
+/// breaks kept), before any sink sees it. Thread-safe.
 ///
 /// A debug line's text is built only when debug logging is on: `debug` takes a constant text or a
 /// callable that makes the text, and calls it only then:

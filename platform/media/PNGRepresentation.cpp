@@ -11,7 +11,7 @@ std::optional<Data> pngRepresentation(const ui::Image& image) {
   return pngRepresentation(image.pixelWidth(), image.pixelHeight(), image.pixels());
 }
 
-std::optional<Data> pngRepresentation(int width, int height, const std::vector<std::uint8_t>& rgba) {
+std::optional<Data> pngRepresentation(int width, int height, std::span<const std::uint8_t> rgba) {
   if (width <= 0 || height <= 0 || width > std::numeric_limits<int>::max() / 4) return std::nullopt;
   if (rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) return std::nullopt;
   Data out;

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 #include <optional>
-#include <vector>
+#include <span>
 
 #include "platform/foundation/Data.h"
 #include "platform/ui/Image.h"
@@ -16,6 +16,6 @@ std::optional<Data> pngRepresentation(const ui::Image& image);
 
 /// RGBA pixels (8 bits per channel, row by row) as a PNG file. No value when the sizes do not
 /// match the pixels or encoding fails.
-std::optional<Data> pngRepresentation(int width, int height, const std::vector<std::uint8_t>& rgba);
+std::optional<Data> pngRepresentation(int width, int height, std::span<const std::uint8_t> rgba);
 
 }  // namespace platform::media

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "platform/ui/Image.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -85,14 +86,20 @@ std::shared_ptr<const Image> Image::named(const std::string& name) {
 
 std::shared_ptr<const Image> Image::decode(const std::vector<std::uint8_t>& bytes) {
   if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX)) return nullptr;
+  const int length = static_cast<int>(bytes.size());
   int width = 0, height = 0, channels = 0;
-  stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 4);
+  if (!stbi_info_from_memory(bytes.data(), length, &width, &height, &channels) || width <= 0 || height <= 0 ||
+      static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > kMaxDecodedPixels) {
+    return nullptr;
+  }
+  stbi_uc* data = stbi_load_from_memory(bytes.data(), length, &width, &height, &channels, 4);
   if (!data) return nullptr;
   auto image = std::make_shared<Image>(std::nullopt, Size{double(width), double(height)});
-  image->pixels_.assign(data, data + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  // The decoder's buffer is the image's pixels.
+  image->pixels_ = std::shared_ptr<const std::uint8_t>(
+      data, [](const std::uint8_t* pixels) { stbi_image_free(const_cast<std::uint8_t*>(pixels)); });
   image->pixelWidth_ = width;
   image->pixelHeight_ = height;
-  stbi_image_free(data);
   return image;
 }
 
@@ -102,7 +109,8 @@ std::shared_ptr<const Image> Image::fromPixels(int width, int height, std::vecto
     return nullptr;
   }
   auto image = std::make_shared<Image>(std::nullopt, Size{width / scale, height / scale}, scale);
-  image->pixels_ = std::move(rgba);
+  auto owner = std::make_shared<const std::vector<std::uint8_t>>(std::move(rgba));
+  image->pixels_ = std::shared_ptr<const std::uint8_t>(owner, owner->data());
   image->pixelWidth_ = width;
   image->pixelHeight_ = height;
   return image;
@@ -134,7 +142,7 @@ std::shared_ptr<const Image> Image::stretchableImage(double leftCapWidth, double
 
 bool operator==(const Image& a, const Image& b) {
   return a.name_ == b.name_ && a.size_ == b.size_ && a.scale_ == b.scale_ && a.renderingMode_ == b.renderingMode_ &&
-         a.tintColor_ == b.tintColor_ && a.capInsets_ == b.capInsets_ && a.pixels_ == b.pixels_;
+         a.tintColor_ == b.tintColor_ && a.capInsets_ == b.capInsets_ && std::ranges::equal(a.pixels(), b.pixels());
 }
 
 }  // namespace platform::ui

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,13 @@ class Image {
   /// The image called `name`: registered names first, then files in the image directory (`name`,
   /// `name`.png, `name`.jpg). A trailing ".png" in `name` is optional. nullptr when missing.
   static std::shared_ptr<const Image> named(const std::string& name);
-  /// Decodes `bytes`; nullptr when they are not an image this layer can read.
+  /// The most pixels a picture may declare to be decoded (64 MiB as RGBA): far above any app icon
+  /// (1024 × 1024) or screenshot (a large tablet's 2732 × 2048), while a PNG of a few hundred
+  /// kilobytes can declare 16384 × 16384, a gibibyte as RGBA.
+  static constexpr std::uint64_t kMaxDecodedPixels = 4096 * 4096;
+
+  /// Decodes `bytes`; nullptr when they are not an image this layer can read, or when the picture
+  /// declares more than `kMaxDecodedPixels` pixels (its size is read before any pixel is).
   static std::shared_ptr<const Image> decode(const std::vector<std::uint8_t>& bytes);
 
   /// An image of `width` × `height` pixels of RGBA bytes (row by row) at `scale`; nullptr when the
@@ -46,8 +53,11 @@ class Image {
   bool isTemplate() const { return renderingMode_ == RenderingMode::alwaysTemplate; }
   const std::optional<Color>& tintColor() const { return tintColor_; }
   const EdgeInsets& capInsets() const { return capInsets_; }
-  /// RGBA, 8 bits per channel, row by row; empty for named images without a file.
-  const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+  /// RGBA, 8 bits per channel, row by row; empty for named images without a file. Variants of an
+  /// image share its pixels.
+  std::span<const std::uint8_t> pixels() const {
+    return {pixels_.get(), static_cast<std::size_t>(pixelWidth_) * static_cast<std::size_t>(pixelHeight_) * 4};
+  }
   int pixelWidth() const { return pixelWidth_; }
   int pixelHeight() const { return pixelHeight_; }
 
@@ -67,7 +77,7 @@ class Image {
   RenderingMode renderingMode_ = RenderingMode::automatic;
   std::optional<Color> tintColor_;
   EdgeInsets capInsets_;
-  std::vector<std::uint8_t> pixels_;
+  std::shared_ptr<const std::uint8_t> pixels_;
   int pixelWidth_ = 0;
   int pixelHeight_ = 0;
 };

@@ -2,10 +2,13 @@
 
 #include "platform/ui/InputDriver.h"
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <utility>
+#include <variant>
 #include <vector>
 #include "platform/foundation/HttpTransport.h"
 #include "platform/foundation/RunLoop.h"
@@ -45,6 +48,34 @@ std::pair<std::string, std::string> splitCommand(const std::string& line) {
     command = command.substr(0, space);
   }
   return {command, argument};
+}
+
+/// A list position as typed, "N" or "SECTION.ITEM", each from 1; `item` is 0 for "N".
+struct TypedPosition {
+  int first = 0;
+  int item = 0;
+};
+
+/// `text` as a position (SECTION.ITEM only when `itemRequired`), or why it is none: `usage` for a
+/// text of another form, a range error for a number no list position reaches.
+std::variant<TypedPosition, std::string> readPosition(const std::string& text, bool itemRequired,
+                                                      const std::string& usage) {
+  const auto dot = text.find('.');
+  if (dot == std::string::npos && itemRequired) return usage;
+  const std::string_view whole(text);
+  const std::string_view parts[] = {whole.substr(0, dot), dot == std::string::npos ? "" : whole.substr(dot + 1)};
+  const std::size_t count = dot == std::string::npos ? 1 : 2;
+  int values[2] = {};
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto part = parts[i];
+    if (part.empty() || part.find_first_not_of("0123456789") != std::string_view::npos) return usage;
+    if (std::from_chars(part.data(), part.data() + part.size(), values[i]).ec == std::errc::result_out_of_range) {
+      return std::string(part) + " is out of range: list positions run from 1 to " +
+             std::to_string(std::numeric_limits<int>::max());
+    }
+    if (values[i] < 1) return usage;
+  }
+  return TypedPosition{values[0], values[1]};
 }
 
 /// The first visible view, in screen-text order, for which `visit` answers true.
@@ -331,29 +362,21 @@ std::string InputDriver::perform(const std::string& command, const std::string& 
     return {};
   }
   if (command == "select") {
-    char* end = nullptr;
-    long index = std::strtol(argument.c_str(), &end, 10);
-    long item = 0;
-    if (!argument.empty() && *end == '.') item = std::strtol(end + 1, &end, 10);
-    if (argument.empty() || *end != '\0' || index < 1 || (argument.find('.') != std::string::npos && item < 1)) {
-      return "select needs a number from 1, or SECTION.ITEM";
-    }
+    const auto read = readPosition(argument, false, "select needs a number from 1, or SECTION.ITEM");
+    if (const auto* refusal = std::get_if<std::string>(&read)) return *refusal;
+    const auto position = std::get<TypedPosition>(read);
     auto pick = [&](View& v) {
-      return item > 0 ? v.selectIndexPath(static_cast<int>(index), static_cast<int>(item))
-                      : v.selectIndex(static_cast<int>(index));
+      return position.item > 0 ? v.selectIndexPath(position.first, position.item) : v.selectIndex(position.first);
     };
     auto view = layer ? findView(layer, pick) : nullptr;
     return view ? "" : "nothing to select at " + argument;
   }
   if (command == "delete") {
-    char* end = nullptr;
-    const long section = std::strtol(argument.c_str(), &end, 10);
-    const long item = *end == '.' ? std::strtol(end + 1, &end, 10) : 0;
-    if (argument.empty() || *end != '\0' || section < 1 || item < 1) return "delete needs SECTION.ITEM, both from 1";
+    const auto read = readPosition(argument, true, "delete needs SECTION.ITEM, both from 1");
+    if (const auto* refusal = std::get_if<std::string>(&read)) return *refusal;
+    const auto position = std::get<TypedPosition>(read);
     auto view =
-        layer ? findView(layer,
-                         [&](View& v) { return v.deleteIndexPath(static_cast<int>(section), static_cast<int>(item)); })
-              : nullptr;
+        layer ? findView(layer, [&](View& v) { return v.deleteIndexPath(position.first, position.item); }) : nullptr;
     return view ? "" : "nothing to delete at " + argument;
   }
   if (command == "scroll") {

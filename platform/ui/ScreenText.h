@@ -20,9 +20,10 @@ class ScreenText {
   /// `text` in double quotes, with quotes, backslashes, line breaks and tabs escaped, and the rest
   /// as `escapeControls` writes it.
   static std::string quote(std::string_view text);
-  /// `text` as a terminal shows it and nothing more: every control character but the line break
-  /// (C0, DEL, C1) and every bidirectional embedding, override or isolate written out as `\uXXXX`,
-  /// and each byte that is no part of UTF-8 as `\xNN`. Every line the screen prints passes here.
+  /// `text` as a terminal shows it and nothing more (`TerminalText`): every control character but
+  /// the line break, every format character and the line and paragraph separators written out as
+  /// `\uXXXX`, and each byte that is no part of UTF-8 as `\xNN`. Every line the screen prints
+  /// passes here.
   static std::string escapeControls(std::string_view text);
   /// A coordinate or size: whole numbers without a fraction, others with up to two decimals.
   static std::string number(double value);

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -190,7 +191,7 @@ TEST_F(CameraScreenTest, APhotoIsPreviewedSharedSavedAndDeletedForARetake) {
   const fs::path file = photo->fileURL()->path();
   EXPECT_EQ(file.filename(), "Ann Lee Image 03-03-2024 14-05-09.png");
   EXPECT_TRUE(fs::exists(file));
-  EXPECT_EQ(photo->imageView()->image()->pixels(), testPhoto()->pixels());
+  EXPECT_TRUE(std::ranges::equal(photo->imageView()->image()->pixels(), testPhoto()->pixels()));
   EXPECT_EQ(photo->navigationBar()->topItem()->title(), "Camera");
   EXPECT_EQ(photo->preferredStatusBarStyle(), platform::ui::StatusBarStyle::lightContent);
 

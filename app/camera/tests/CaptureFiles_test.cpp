@@ -4,6 +4,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -75,7 +76,7 @@ TEST_F(CameraTest, APhotoIsARealPngInTheCaptureFolderAndTheSameSecondGetsASecond
   EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
   auto decoded = platform::ui::Image::decode(readBytes(first->path()));
   ASSERT_TRUE(decoded);
-  EXPECT_EQ(decoded->pixels(), photo->pixels());
+  EXPECT_TRUE(std::ranges::equal(decoded->pixels(), photo->pixels()));
 
   EXPECT_FALSE(files.writeImageToTemporaryFile(nullptr));
   EXPECT_FALSE(

@@ -6,6 +6,7 @@
 #include "app/olderclient/LoadSettingsHandler.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/LogRedaction.h"
+#include "platform/foundation/TerminalText.h"
 
 namespace brenvold::testing {
 namespace {
@@ -98,6 +99,28 @@ TEST_F(SessionLoadersTest, LoggedRedirectsAndAnswersShowNoSecrets) {
   EXPECT_NE(logged.find(platform::kRedactedValue), std::string::npos);
   for (const char* secret : {"cookie-secret-1", "cookie-secret-2", "token-secret-3", "key-secret-4"}) {
     EXPECT_EQ(logged.find(secret), std::string::npos) << secret;
+  }
+}
+
+// An answer's header fields and body reach the debug log with their controls written out, as the
+// screen writes them.
+TEST_F(SessionLoadersTest, LoggedAnswersCarryNoTerminalControls) {
+  std::string logged;
+  platform::Log::setDebugEnabled(true);
+  auto previous = platform::Log::setSink([&](const platform::LogRecord& record) { logged += record.message + "\n"; });
+  server.route("GET", kSettingsPath,
+               FakeResponse{200,
+                            {{"X-Injected", "a\x1b[2Jb"}},
+                            R"({"results":[{"customizing":{"title":"c\u009b31md \u202eright\u200f"}}]})"});
+  EXPECT_TRUE(settings->loadSettings(delegate));
+  pumpUntil([&] { return !delegate->settingsList.empty(); });
+  platform::Log::setSink(previous);
+  platform::Log::setDebugEnabled(false);
+
+  EXPECT_NE(logged.find("a\\u001b[2Jb"), std::string::npos) << logged;
+  EXPECT_NE(logged.find("c\\u009b31md \\u202eright\\u200f"), std::string::npos) << logged;
+  for (const char* raw : {"\x1b", "\xc2\x9b", "\xe2\x80\xae", "\xe2\x80\x8f"}) {
+    EXPECT_EQ(logged.find(raw), std::string::npos) << platform::TerminalText::escaped(raw);
   }
 }
 

@@ -26,6 +26,7 @@ TEST(ProgramOptionsTest, OptionsAreReadTheUsualWay) {
     const char* err;
   } cases[] = {
       {{"--help"}, 0, "usage: brenvold [OPTION]...", ""},
+      {{"--help"}, 0, "unless the environment\nvariable BRENVOLD_CORE_DUMPS=1 asks for one", ""},
       {{"--server", "http://x", "-h"}, 0, "--manual-clock", ""},
       {{"--version"}, 0, "brenvold 1.0\n", ""},
       {{"--bogus"}, 2, "", "brenvold: unknown option --bogus\nTry \"brenvold --help\""},

@@ -312,6 +312,26 @@ TEST_F(AppTileTest, IconComesFromTheCacheOrSpinsUntilItArrives) {
   EXPECT_EQ(page->grid->updates().size(), before + 1);
 }
 
+// An icon that failed to load shows the placeholder: asking the loader again would fail again, and
+// its notice would reload the tile again, without end.
+TEST_F(AppTileTest, AnIconThatFailedToLoadShowsThePlaceholderAndIsNotAskedForAgain) {
+  platform::ui::Image::registerNamed(AppInventoryCollectionViewCell::kNoIconImageName, {40, 40});
+  auto broken = TestVersion::make("RELEASE", {A::install});
+  broken->iconUrl_ = "https://img.example/broken.png";
+  auto tile = showOne(broken);
+  EXPECT_TRUE(tile->appIconRefresher->isAnimating());
+
+  const auto before = page->grid->updates().size();
+  EXPECT_TRUE(page->imageLoaded(nullptr, *broken->iconUrl_));
+  ASSERT_EQ(page->grid->updates().size(), before + 1);
+  tile = page->tileAt(0);
+  ASSERT_TRUE(tile->appIcon());
+  EXPECT_EQ(tile->appIcon()->name(), "ic_list_noicon");
+  EXPECT_FALSE(tile->appIconRefresher->isAnimating());
+  EXPECT_EQ(tile->appIconIdentifier(), broken->iconUrl_);
+  platform::ui::Image::resetCatalogForTesting();
+}
+
 TEST_F(AppTileTest, AngularStyleSquaresTheTileButKeepsTheIconRound) {
   const auto version = makeVersion("RELEASE", {A::install});
   struct Case {

@@ -117,8 +117,8 @@ class TilePage : public platform::ui::ViewController,
   std::weak_ptr<AppInventoryViewControllerDataSource> weakDataSource() override {
     return std::static_pointer_cast<TilePage>(shared_from_this());
   }
-  bool imageLoaded(const platform::ui::ImagePtr&, const std::string& url) override {
-    reloadTilesExpectingIcon(url);
+  bool imageLoaded(const platform::ui::ImagePtr& image, const std::string& url) override {
+    iconLoaded(image, url);
     return true;
   }
   int numberOfItemsInSection(platform::ui::CollectionView&, int) override { return static_cast<int>(apps.size()); }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -66,6 +67,31 @@ TEST_F(LogTest, EveryLineIsWrittenWithoutTheUserInformationOfItsUrls) {
   Log::error("FileShares", "Could not connect to https://anna:hunter2@dav.example/dav/");
   EXPECT_EQ(lines, (std::vector<std::string>{R"({"path":"smb://<redacted>@host/share"})",
                                              "Could not connect to https://<redacted>@dav.example/dav/"}));
+}
+
+// Outside text in a line (an answer's header, a body) reaches neither the log file nor the terminal
+// with what could move the cursor, clear the screen or turn the line around: each line is escaped
+// as the screen escapes its text, whichever sink takes it. Line breaks between the parts of a line stay.
+TEST_F(LogTest, EveryLineIsEscapedAsTheScreenEscapesItsTextOnEverySink) {
+  const struct {
+    std::string message;
+    std::string written;
+  } cases[] = {
+      {"X-Injected: a\x1b[2Jb", "X-Injected: a\\u001b[2Jb"},
+      {"{\"title\":\"a\xc2\x9bm\"}", "{\"title\":\"a\\u009bm\"}"},
+      {"name \xe2\x80\xaegpj.exe \xe2\x80\x8f\xe2\x81\xa6x", "name \\u202egpj.exe \\u200f\\u2066x"},
+      {"header:\nvalue\r\n\xff", "header:\nvalue\\u000d\n\\xff"},
+  };
+  Log::setDebugEnabled(true);
+  for (const auto& c : cases) Log::debug("http", [&] { return c.message; });
+  std::vector<std::string> written;
+  for (const auto& c : cases) written.push_back(c.written);
+  EXPECT_EQ(lines, written);
+
+  Log::setSink(nullptr);
+  ::testing::internal::CaptureStderr();
+  Log::error("http", cases[0].message);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[error] http: " + cases[0].written + "\n");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace platform::media {
 namespace {
 
@@ -22,7 +24,7 @@ TEST(PNGRepresentationTest, EncodedPixelsDecodeToTheSameImage) {
   ASSERT_TRUE(image);
   EXPECT_EQ(image->pixelWidth(), width);
   EXPECT_EQ(image->pixelHeight(), height);
-  EXPECT_EQ(image->pixels(), rgba);
+  EXPECT_TRUE(std::ranges::equal(image->pixels(), rgba));
 
   auto again = pngRepresentation(*image);
   ASSERT_TRUE(again);

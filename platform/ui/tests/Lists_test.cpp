@@ -143,6 +143,42 @@ TEST_F(TableTest, DriverDeletesARowAsASwipeAndItsConfirmationWould) {
   EXPECT_EQ(source->sections[1].size(), 4u);
 }
 
+// A position past what an index can hold is refused with its reason, not wrapped to another row or
+// turned into an overflow (the build checks for undefined behaviour).
+TEST_F(TableTest, DriverRefusesPositionsPastTheLargestIndex) {
+  auto screen = std::make_shared<ViewController>();
+  screen->view()->addSubview(table);
+  show(screen);
+  std::ostringstream out;
+  InputDriver driver(out);
+  const std::string outOfRange = " is out of range: list positions run from 1 to 2147483647";
+  const struct {
+    std::string line;
+    std::string refusal;
+  } cases[] = {
+      {"select 2147483648.1", "2147483648" + outOfRange},
+      {"select 1.2147483648", "2147483648" + outOfRange},
+      {"select 2147483648", "2147483648" + outOfRange},
+      {"select 4294967297", "4294967297" + outOfRange},  // 1 once cut to an int
+      {"select 4294967297.2", "4294967297" + outOfRange},
+      {"select 99999999999999999999999.1", "99999999999999999999999" + outOfRange},
+      {"select -2147483649.1", "select needs a number from 1, or SECTION.ITEM"},
+      {"delete 2147483648.1", "2147483648" + outOfRange},
+      {"delete 1.2147483648", "2147483648" + outOfRange},
+      {"delete 4294967297.2", "4294967297" + outOfRange},
+      {"delete 1.18446744073709551617", "18446744073709551617" + outOfRange},
+      {"delete -2147483649.1", "delete needs SECTION.ITEM, both from 1"},
+  };
+  for (const auto& c : cases) {
+    out.str("");
+    EXPECT_FALSE(driver.execute(c.line)) << c.line;
+    EXPECT_NE(out.str().find("! " + c.refusal + "\n"), std::string::npos) << out.str();
+  }
+  EXPECT_TRUE(source->log.empty()) << "nothing was selected";
+  EXPECT_EQ(source->sections[0].size(), 6u) << "nothing was deleted";
+  EXPECT_EQ(source->sections[1].size(), 4u) << "nothing was deleted";
+}
+
 TEST_F(TableTest, ScreenTextShowsHeadersAndRowsInOrder) {
   table->setContentOffset({0, 250});
   table->setContentOffset({0, 0});

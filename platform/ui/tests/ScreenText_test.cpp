@@ -8,8 +8,8 @@ namespace platform::ui::testing {
 namespace {
 
 // What a text holds reaches the terminal as text: nothing in it can move the cursor, clear the
-// screen or turn the line around.
-TEST(ScreenTextTest, ControlCharactersReorderingMarksAndStrayBytesAreWrittenOut) {
+// screen, turn the line around, hide or break it.
+TEST(ScreenTextTest, ControlsFormatCharactersSeparatorsAndStrayBytesAreWrittenOut) {
   const struct {
     std::string text;
     std::string quoted;
@@ -23,11 +23,22 @@ TEST(ScreenTextTest, ControlCharactersReorderingMarksAndStrayBytesAreWrittenOut)
       {std::string("nul\0", 4), "\"nul\\u0000\"", "nul\\u0000"},
       // C1 controls (U+0080..U+009F); U+00A0 is a character.
       {"\xc2\x80\xc2\x9b\xc2\x9f\xc2\xa0", "\"\\u0080\\u009b\\u009f\xc2\xa0\"", "\\u0080\\u009b\\u009f\xc2\xa0"},
-      // Embeddings and overrides U+202A..U+202E, isolates U+2066..U+2069; their neighbours stay.
-      {"\xe2\x80\xa9\xe2\x80\xaa\xe2\x80\xae\xe2\x80\xaf", "\"\xe2\x80\xa9\\u202a\\u202e\xe2\x80\xaf\"",
-       "\xe2\x80\xa9\\u202a\\u202e\xe2\x80\xaf"},
-      {"\xe2\x81\xa5\xe2\x81\xa6\xe2\x81\xa9\xe2\x81\xaa", "\"\xe2\x81\xa5\\u2066\\u2069\xe2\x81\xaa\"",
-       "\xe2\x81\xa5\\u2066\\u2069\xe2\x81\xaa"},
+      // Embeddings and overrides U+202A..U+202E, isolates U+2066..U+2069; their neighbours U+202F
+      // (a space) and U+2065 (unassigned) stay.
+      {"\xe2\x80\xaa\xe2\x80\xae\xe2\x80\xaf", "\"\\u202a\\u202e\xe2\x80\xaf\"", "\\u202a\\u202e\xe2\x80\xaf"},
+      {"\xe2\x81\xa5\xe2\x81\xa6\xe2\x81\xa9", "\"\xe2\x81\xa5\\u2066\\u2069\"", "\xe2\x81\xa5\\u2066\\u2069"},
+      // The other marks that turn text around: left-to-right, right-to-left and Arabic letter mark.
+      {"g\xe2\x80\x8eh\xe2\x80\x8fi\xd8\x9cj", "\"g\\u200eh\\u200fi\\u061cj\"", "g\\u200eh\\u200fi\\u061cj"},
+      // Line and paragraph separators break no line of the screen, quoted or not.
+      {"g\xe2\x80\xa8h\xe2\x80\xa9i", "\"g\\u2028h\\u2029i\"", "g\\u2028h\\u2029i"},
+      // Every other format character: invisible ones (zero width space and joiner, byte order mark,
+      // soft hyphen, word joiner, deprecated U+206A) and those past U+FFFF (a language tag, a
+      // musical format mark); spaces, hyphens and symbols beside them stay.
+      {"\xe2\x80\x8b\xe2\x80\x8d\xef\xbb\xbf\xc2\xad\xe2\x81\xa0\xe2\x81\xaa",
+       "\"\\u200b\\u200d\\ufeff\\u00ad\\u2060\\u206a\"", "\\u200b\\u200d\\ufeff\\u00ad\\u2060\\u206a"},
+      {"\xf3\xa0\x80\x81\xf0\x9d\x85\xb3", "\"\\U000e0001\\U0001d173\"", "\\U000e0001\\U0001d173"},
+      {"\xe2\x80\x8a\xe2\x80\x90\xc2\xac\xef\xbb\xbe", "\"\xe2\x80\x8a\xe2\x80\x90\xc2\xac\xef\xbb\xbe\"",
+       "\xe2\x80\x8a\xe2\x80\x90\xc2\xac\xef\xbb\xbe"},
       // No UTF-8: a lone C1 byte, a cut sequence, an overlong ESC, a surrogate, past U+10FFFF.
       {"\x9b"
        "1m",

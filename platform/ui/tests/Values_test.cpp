@@ -9,6 +9,8 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Color.h"
 #include "platform/foundation/Font.h"
+#include "platform/testing/HeapPeak.h"
+#include "platform/testing/TestPictures.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/TextMeasurer.h"
@@ -134,6 +136,54 @@ TEST(Image, DecodesPicturesAndRejectsOtherBytes) {
   auto truncated = pngBytes(4, 3, 1);
   truncated.resize(truncated.size() / 2);
   EXPECT_EQ(Image::decode(truncated), nullptr);
+}
+
+// A picture that declares more pixels than any icon or screenshot has is refused from its header:
+// the decode makes no room for the pixels it declares.
+TEST(Image, PicturesDeclaringMorePixelsThanTheBoundAreNotDecoded) {
+  const struct {
+    std::uint32_t width;
+    std::uint32_t height;
+  } cases[] = {{16384, 16384}, {8192, 8192}, {4097, 4096}, {2, 4096 * 2048 + 1}, {4096 * 2048 + 1, 2}};
+  for (const auto& c : cases) {
+    const auto png = platform::testing::pngDeclaringSize(c.width, c.height);
+    platform::testing::HeapPeak heap;
+    EXPECT_EQ(Image::decode(png), nullptr) << c.width << "x" << c.height;
+    if (const auto peak = heap.peak()) {
+      EXPECT_LT(*peak, 64u << 10) << c.width << "x" << c.height;
+    }
+  }
+  // Below the bound, the picture is decoded.
+  auto image = Image::decode(pngBytes(4096, 1, 128));
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->pixelWidth(), 4096);
+}
+
+// A decoded picture holds its pixels once: the decoder's own buffer, shared by its variants.
+TEST(Image, DecodedPixelsAreHeldOnce) {
+  // Grey, so that the decoder makes its RGBA pixels from another buffer of its own.
+  const int side = 1024;
+  const std::vector<std::uint8_t> grey(static_cast<std::size_t>(side) * side, 200);
+  std::vector<std::uint8_t> png;
+  stbi_write_png_to_func(
+      [](void* context, void* data, int size) {
+        auto* bytes = static_cast<std::vector<std::uint8_t>*>(context);
+        bytes->insert(bytes->end(), static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
+      },
+      &png, side, side, 1, grey.data(), side);
+  const std::size_t rgbaBytes = static_cast<std::size_t>(side) * side * 4;
+  std::shared_ptr<const Image> image;
+  {
+    platform::testing::HeapPeak heap;
+    image = Image::decode(png);
+    if (const auto peak = heap.peak()) {
+      EXPECT_LT(*peak, 2 * rgbaBytes) << "two copies of the pixels were held at once";
+    }
+  }
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->pixels().size(), rgbaBytes);
+  EXPECT_EQ(image->pixels()[0], 200);
+  EXPECT_EQ(image->withTintColor(Color::whiteColor())->pixels().data(), image->pixels().data());
 }
 
 TEST(Image, VariantsAreCopiesWithAFlag) {

@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+namespace brenvold {
+
+/// Whether a crash of the program may leave its memory, passwords among it, in a core file: not
+/// unless the user asks for core files with the environment variable BRENVOLD_CORE_DUMPS=1.
+/// Otherwise the process is marked not dumpable (which also keeps the user's other processes from
+/// reading its memory) and its core file limit is 0.
+class CoreDumps {
+ public:
+  static constexpr const char* kEnvironmentVariable = "BRENVOLD_CORE_DUMPS";
+
+  /// Applies the choice that `value` of the variable makes (nullptr: not set) to this process.
+  static void apply(const char* value);
+};
+
+}  // namespace brenvold
