@@ -112,7 +112,9 @@ TEST_F(UiTest, DriverSaysWhyATapDidNothingAndOffersNothingInvisible) {
   for (const auto& tap : taps) {
     out.str("");
     EXPECT_FALSE(driver.execute(tap.command)) << tap.command;
-    if (tap.says) EXPECT_NE(out.str().find(tap.says), std::string::npos) << tap.command << "\n" << out.str();
+    if (tap.says) {
+      EXPECT_NE(out.str().find(tap.says), std::string::npos) << tap.command << "\n" << out.str();
+    }
   }
   EXPECT_NE(out.str().find("! Save does not take a tap now: the View #panel around it takes no touches"),
             std::string::npos)
