@@ -485,7 +485,7 @@ int runProgram(const std::vector<std::string>& arguments, std::istream& in, std:
   if (options.script) {
     std::error_code ec;
     if (std::filesystem::is_directory(*options.script, ec)) {
-      err << "cannot read " << options.script->string() << ": it is a folder, not a script\n";
+      err << "brenvold: cannot read " << options.script->string() << ": it is a folder, not a script\n";
       return 2;
     }
     script.open(*options.script);

@@ -213,7 +213,8 @@ TEST_F(ProgramInputTest, AFolderGivenAsScriptIsAnError) {
   const auto run = runBrenvold({"--data-home", (folder / "home").string(), "--script", folder.string()}, folder);
   EXPECT_TRUE(run.exited) << "ended by signal " << run.status;
   EXPECT_EQ(run.status, 2);
-  EXPECT_TRUE(printed(run.err, "cannot read " + folder.string() + ": it is a folder, not a script")) << run.err;
+  EXPECT_TRUE(printed(run.err, "brenvold: cannot read " + folder.string() + ": it is a folder, not a script"))
+      << run.err;
 }
 
 TEST_F(ProgramInputTest, ASecondProgramOnADataHomeInUseSaysSoAndStops) {
