@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 // scripts/run.sh as a person meets it: the set-up question asked again after a wrong answer, and a
-// build that had nothing to do kept quiet.
+// build that had nothing to do kept quiet; the style check's findings without its noise.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "app/shell/tests/TerminalProcess.h"
 
@@ -32,26 +33,21 @@ TEST(RunScriptTest, AWrongSetUpAnswerIsAskedAgain) {
   EXPECT_EQ(run.wait(60), 0) << run.output();
 }
 
-/// build_programs of scripts/build-programs.sh with a stand-in for cmake that prints `output` and
-/// ends with `status` when it builds: what the function printed, and its status.
-std::pair<std::string, int> buildWith(const std::string& output, int status) {
-  const fs::path folder = fs::temp_directory_path() / ("brenvold-fake-cmake-" + std::to_string(::getpid()));
+/// What the bash `command` prints (both streams) run in the source folder, and its status, with
+/// stand-ins first on the PATH: each program named in `standIns` is the shell script given.
+std::pair<std::string, int> runWithStandIns(const std::map<std::string, std::string>& standIns,
+                                            const std::string& command) {
+  const fs::path folder = fs::temp_directory_path() / ("brenvold-stand-ins-" + std::to_string(::getpid()));
   fs::create_directories(folder);
-  {
-    std::ofstream cmake(folder / "cmake");
-    cmake << "#!/bin/sh\n"
-             "if [ \"$1\" = --build ]; then printf '%s' \"$FAKE_BUILD_OUTPUT\"; exit \"$FAKE_BUILD_STATUS\"; fi\n"
-             "echo '-- Configuring done'\n";
+  for (const auto& [name, script] : standIns) {
+    std::ofstream(folder / name) << "#!/bin/sh\n" << script;
+    fs::permissions(folder / name, fs::perms::owner_all);
   }
-  fs::permissions(folder / "cmake", fs::perms::owner_all);
-  ::setenv("FAKE_BUILD_OUTPUT", output.c_str(), 1);
-  ::setenv("FAKE_BUILD_STATUS", std::to_string(status).c_str(), 1);
-  const std::string command = "cd '" + std::string(BRENVOLD_SOURCE_DIR) + "' && PATH='" + folder.string() +
-                              "':\"$PATH\" bash -c 'set -euo pipefail; source scripts/build-programs.sh; "
-                              "build_programs \"$0\"' '" +
-                              (folder / "build").string() + "' 2>&1";
+  ::setenv("STAND_IN_FOLDER", folder.c_str(), 1);
+  const std::string shell = "cd '" + std::string(BRENVOLD_SOURCE_DIR) + "' && PATH='" + folder.string() +
+                            "':\"$PATH\" bash -c 'set -euo pipefail; " + command + "' 2>&1";
   std::string shown;
-  FILE* pipe = ::popen(command.c_str(), "r");
+  FILE* pipe = ::popen(shell.c_str(), "r");
   char buffer[512];
   for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) shown.append(buffer, got);
   const int ended = ::pclose(pipe);
@@ -69,17 +65,59 @@ TEST(RunScriptTest, TheBuildSpeaksOnlyWhenItHasSomethingToSay) {
   };
   const Case cases[] = {
       {"nothing to build", "ninja: no work to do.\n", 0, "", true},
+      {"nothing to build after the look for new sources",
+       "[0/2] Re-checking globbed directories...\nninja: no work to do.\n", 0, "", true},
       {"built", "[1/2] Building CXX object app/main.cpp.o\n[2/2] Linking CXX executable app/brenvold\n", 0,
        "[1/2] Building CXX object app/main.cpp.o\n[2/2] Linking CXX executable app/brenvold\n", true},
+      {"built after the look for new sources",
+       "[0/2] Re-checking globbed directories...\n[1/2] Building CXX object app/main.cpp.o\n", 0,
+       "[1/2] Building CXX object app/main.cpp.o\n", true},
       {"failed", "FAILED: app/main.cpp.o\nmain.cpp:1: error: expected ';'\n", 1,
        "FAILED: app/main.cpp.o\nmain.cpp:1: error: expected ';'\n", false},
   };
+  // A stand-in for cmake that prints `output` and ends with `status` when it builds.
+  const std::string cmake =
+      "if [ \"$1\" = --build ]; then printf '%s' \"$FAKE_BUILD_OUTPUT\"; exit \"$FAKE_BUILD_STATUS\"; fi\n"
+      "echo '-- Configuring done'\n";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto [shown, status] = buildWith(c.output, c.status);
+    ::setenv("FAKE_BUILD_OUTPUT", c.output.c_str(), 1);
+    ::setenv("FAKE_BUILD_STATUS", std::to_string(c.status).c_str(), 1);
+    const auto [shown, status] = runWithStandIns(
+        {{"cmake", cmake}}, "source scripts/build-programs.sh; build_programs \"$STAND_IN_FOLDER/build\"");
     EXPECT_EQ(shown, c.printed);
     EXPECT_EQ(status == 0, c.succeeds) << status;
   }
+}
+
+TEST(RunScriptTest, TheStyleCheckShowsTheFindingsWithoutTheCountOfWarningsKeptQuiet) {
+  // One changed source; clang-tidy finds `finding` in it, after the count it prints of the warnings
+  // from headers that are not checked.
+  const std::map<std::string, std::string> tools{
+      {"git", "case \"$1\" in ls-files | diff) echo app/main.cpp ;; esac\n"},
+      {"clang-format-16", "exit 0\n"},
+      {"cmake", "exit 0\n"},
+      {"clang-tidy-16",
+       "echo 42780 warnings generated. >&2\n"
+       "if [ -n \"$FAKE_FINDING\" ]; then echo \"$FAKE_FINDING\"; echo '1 warning treated as error' >&2; exit 1; fi\n"},
+  };
+  const struct {
+    const char* finding;
+    int status;
+  } cases[] = {{"", 0}, {"app/main.cpp:3:5: error: use nullptr [modernize-use-nullptr,-warnings-as-errors]", 123}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.finding);
+    ::setenv("FAKE_FINDING", c.finding, 1);
+    const auto [shown, status] = runWithStandIns(tools, "BASE=HEAD~1 scripts/check-style.sh");
+    EXPECT_EQ(status, c.status) << shown;
+    EXPECT_FALSE(shown.find("warnings generated") != std::string::npos) << shown;
+    EXPECT_TRUE(shown.find("== tidy: 1 changed sources ==") != std::string::npos) << shown;
+    EXPECT_TRUE(shown.find(c.finding) != std::string::npos) << shown;
+    if (*c.finding) {
+      EXPECT_TRUE(shown.find("1 warning treated as error") != std::string::npos) << shown;
+    }
+  }
+  ::unsetenv("FAKE_FINDING");
 }
 
 }  // namespace
