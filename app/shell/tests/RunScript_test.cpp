@@ -3,7 +3,12 @@
 // build that had nothing to do kept quiet; the style check's findings without its noise.
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -118,6 +123,77 @@ TEST(RunScriptTest, TheStyleCheckShowsTheFindingsWithoutTheCountOfWarningsKeptQu
     }
   }
   ::unsetenv("FAKE_FINDING");
+}
+
+TEST(RunScriptTest, CtrlCAtThePromptReachesOnlyTheProgramAndTheServersEndWithRunSh) {
+  // What run.sh leaves running when it ends comes to this process.
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  struct SubreaperReset {
+    ~SubreaperReset() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+  } reset;
+  {
+    // The demo server, and the file shares' servers of an enrolled tablet.
+    TerminalProcess run(std::string(BRENVOLD_SOURCE_DIR) + "/scripts/run.sh",
+                        {"--built", BRENVOLD_BINARY_DIR, "--setup", "sso-tablet"}, {"TERM=xterm"});
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.waitFor("brenvold> ", 60)) << run.output();
+    run.mark();
+    run.type("\x03");
+    ASSERT_TRUE(run.waitFor("(Ctrl-D or \"quit\" leaves the program)")) << run.sinceMark();
+    // Each server still answers: the demo server the sign-on, smbd and nginx the shares' checks.
+    const struct {
+      const char* command;
+      const char* shows;
+    } steps[] = {
+        {"tap Agree", "Button #Submit \"Next\""},
+        {"tap Next", "Button #Submit \"Login with School account\""},
+        {"tap Login with School account", "[Sign in as sam.student]"},
+        {"tap Sign in as sam.student", "[\"Menu\"]"},
+        {"menu", "\"Shares\""},
+        {"tap Shares", "connectedTrue"},
+        {"tap Configure Single Sign On", "TextField #password"},
+        {"type password demo-sam-2024", "TextField #password \"\u2022"},
+        {"tap Save", "Single Sign On with the current Brenvold user is available"},
+        {"tap Single Sign On Share", "Share connection successful"},
+    };
+    for (const auto& step : steps) {
+      run.command(step.command, 60);
+      ASSERT_TRUE(run.waitForScreen(step.shows)) << step.command << "\n" << run.sinceMark();
+    }
+    run.typeLine("quit");
+    EXPECT_EQ(run.wait(60), 0) << run.output();
+  }
+  // The servers ended with run.sh: nothing is left to come here.
+  bool allEnded = false;
+  for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+       !allEnded && std::chrono::steady_clock::now() < deadline;) {
+    const pid_t ended = ::waitpid(-1, nullptr, WNOHANG);
+    allEnded = ended < 0 && errno == ECHILD;
+    if (ended == 0) ::usleep(10'000);
+  }
+  EXPECT_TRUE(allEnded) << "a server outlived run.sh";
+}
+
+TEST(RunScriptTest, HelpIsRunShsOwnAndAJourneyIsPassedOnlyWhenItRan) {
+  const std::string runSh = "scripts/run.sh --built \"" + std::string(BRENVOLD_BINARY_DIR) + "\" ";
+  // Without a terminal run.sh plays the journey; --help says what it takes and runs nothing.
+  for (const char* help : {"--help", "-h", "--setup sso --device tablet --help"}) {
+    SCOPED_TRACE(help);
+    const auto [shown, status] = runWithStandIns({}, runSh + help + " </dev/null");
+    EXPECT_EQ(status, 0) << shown;
+    for (const char* part : {"usage: scripts/run.sh [--setup NAME] [--built DIR] [PROGRAM OPTION]...\n", "sso-tablet",
+                             "--built DIR", "Other options go to the program"}) {
+      EXPECT_NE(shown.find(part), std::string::npos) << part << "\n" << shown;
+    }
+    EXPECT_EQ(shown.find("usage: brenvold"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("journey 01-tablet-compliance:"), std::string::npos) << shown;
+  }
+  // An option that ends the program at once leaves the journey unrun.
+  const auto [shown, status] = runWithStandIns({}, runSh + "--version </dev/null");
+  EXPECT_NE(status, 0) << shown;
+  EXPECT_NE(shown.find("brenvold 1.0\n"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("passed"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("journey 01-tablet-compliance: did not run"), std::string::npos) << shown;
 }
 
 }  // namespace

@@ -115,14 +115,17 @@ class TerminalProcess {
 
   /// Reads until `text` appears after the mark (see `mark`), at most `seconds`; whether it did.
   bool waitFor(const std::string& text, double seconds = 20) {
+    return waitFrom(text, mark_, seconds) != std::string::npos;
+  }
+  /// Reads until `text` is on screen after the mark and the prompt is back after it: the program
+  /// waits for a command on that screen. At most `seconds`; whether it came.
+  bool waitForScreen(const std::string& text, double seconds = 60) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    for (;;) {
-      if (output_.find(text, mark_) != std::string::npos) return true;
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0 || !readSome(static_cast<int>(left.count())))
-        return output_.find(text, mark_) != std::string::npos;
-    }
+    const auto left = [&] {
+      return std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
+    };
+    const auto shown = waitFrom(text, mark_, seconds);
+    return shown != std::string::npos && waitFrom("brenvold> ", shown + text.size(), left()) != std::string::npos;
   }
   /// Reads what comes within `seconds`; whether anything came.
   bool readFor(double seconds) {
@@ -158,6 +161,18 @@ class TerminalProcess {
   }
 
  private:
+  /// Reads until `text` appears at `from` or later, at most `seconds`; where it did, or npos.
+  std::size_t waitFrom(const std::string& text, std::size_t from, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+      const auto found = output_.find(text, from);
+      if (found != std::string::npos) return found;
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0 || !readSome(static_cast<int>(left.count()))) return output_.find(text, from);
+    }
+  }
+
   bool readSome(int timeoutMs) {
     pollfd ready{master_, POLLIN, 0};
     if (::poll(&ready, 1, timeoutMs) <= 0) return false;
