@@ -438,6 +438,7 @@ int ProgramDriver::run(std::istream& in, bool interactive) { return driver_.run(
 
 void ProgramDriver::runTerminal() {
   ProgramTerminal terminal(out_, "brenvold> ");
+  terminal.setSecretStart([this](const std::string& typed) { return driver_.maskedTextStart(typed); });
   interrupted_ = [&terminal] { return terminal.interrupted(); };
   driver_.setInterrupted(interrupted_);
   // While no key comes: what fell due or arrived runs, and a screen it changed is shown.

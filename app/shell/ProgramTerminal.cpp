@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <clocale>
@@ -286,9 +287,26 @@ void ProgramTerminal::eraseTyped(std::size_t characters) {
   }
   if (characters == 0) end = 0;
   if (ownKeys_) {
-    for (std::size_t column = columns(typed_.data() + end, typed_.size() - end); column > 0; --column) out_ << "\b \b";
+    const std::string shown = echoed(end);
+    for (std::size_t column = columns(shown.data(), shown.size()); column > 0; --column) out_ << "\b \b";
   }
   typed_.resize(end);
+  if (maskedFrom_ && *maskedFrom_ >= end) maskedFrom_.reset();
+}
+
+std::string ProgramTerminal::echoed(std::size_t from) const {
+  const std::size_t masked = std::max(from, std::min(maskedFrom_.value_or(typed_.size()), typed_.size()));
+  std::string echo = typed_.substr(from, masked - from);
+  for (std::size_t at = masked; at < typed_.size(); ++at) {
+    if ((static_cast<unsigned char>(typed_[at]) & 0xC0) != 0x80) echo += '*';
+  }
+  return echo;
+}
+
+void ProgramTerminal::clearTyped() {
+  typed_.clear();
+  typedTooLong_ = false;
+  maskedFrom_.reset();
 }
 
 std::optional<ProgramTerminal::LineRead> ProgramTerminal::take(unsigned char byte, std::string& line) {
@@ -311,8 +329,7 @@ std::optional<ProgramTerminal::LineRead> ProgramTerminal::take(unsigned char byt
     if (ownKeys_) out_ << "\n";
     const bool tooLong = typedTooLong_;
     line.swap(typed_);
-    typed_.clear();
-    typedTooLong_ = false;
+    clearTyped();
     if (tooLong) std::string().swap(line);
     return tooLong ? LineRead::tooLong : LineRead::line;
   }
@@ -337,12 +354,19 @@ std::optional<ProgramTerminal::LineRead> ProgramTerminal::take(unsigned char byt
   } else if (byte >= 0x20 || byte == '\t') {
     if (typedTooLong_) return std::nullopt;
     if (typed_.size() >= InputDriver::kMaxCommandLine) {
-      typedTooLong_ = true;
       std::string().swap(typed_);
+      maskedFrom_.reset();
+      typedTooLong_ = true;
       return std::nullopt;
     }
     typed_ += static_cast<char>(byte);
-    if (ownKeys_) out_ << static_cast<char>(byte);
+    if (!ownKeys_) return std::nullopt;
+    // A password's keys show masked from the first that is part of it.
+    if (!maskedFrom_ && secretStart_) {
+      const auto secret = secretStart_(typed_);
+      if (secret && *secret < typed_.size()) maskedFrom_ = typed_.size() - 1;
+    }
+    out_ << echoed(typed_.size() - 1);
   }
   // Other control keys do nothing.
   return std::nullopt;
@@ -350,7 +374,7 @@ std::optional<ProgramTerminal::LineRead> ProgramTerminal::take(unsigned char byt
 
 ProgramTerminal::LineRead ProgramTerminal::readPlain(std::string& line, const std::function<void()>& whileWaiting) {
   if (!shown_) {
-    out_ << prompt_ << (ownKeys_ ? typed_ : "");
+    out_ << prompt_ << (ownKeys_ ? echoed(0) : "");
     shown_ = true;
   }
   std::size_t taken = 0;
@@ -371,8 +395,7 @@ ProgramTerminal::LineRead ProgramTerminal::readPlain(std::string& line, const st
       // line itself): a new one starts.
       interruptTyped = 0;
       const bool empty = typed_.empty() && !typedTooLong_;
-      typed_.clear();
-      typedTooLong_ = false;
+      clearTyped();
       escape_ = Escape::none;
       out_ << "\n" << (empty ? kLeaveHint : "") << prompt_ << std::flush;
       continue;
@@ -400,7 +423,7 @@ void ProgramTerminal::printAbove(const std::string& text) {
   }
   if (!editor_) {
     // The line typed so far comes again under the text, after the prompt.
-    out_ << "\n" << text << prompt_ << (ownKeys_ ? typed_ : "") << std::flush;
+    out_ << "\n" << text << prompt_ << (ownKeys_ ? echoed(0) : "") << std::flush;
     return;
   }
   erase(cursorRow());

@@ -46,6 +46,12 @@ class ProgramTerminal {
   bool interrupted();
   /// Keeps `line` for Up/Down to recall (not the same line twice in a row).
   void remember(const std::string& line);
+  /// Answers where the text of a line typed so far begins that is not to be shown, if it has such
+  /// text. Where the program echoes the keys (a dumb terminal) that text is echoed masked as it is
+  /// typed, from the first key that `secretStart` says is in it to the end of the line.
+  void setSecretStart(std::function<std::optional<std::size_t>(const std::string& line)> secretStart) {
+    secretStart_ = std::move(secretStart);
+  }
 
  private:
   /// Where an escape sequence typed on a dumb terminal stands.
@@ -57,6 +63,10 @@ class ProgramTerminal {
   std::optional<LineRead> take(unsigned char byte, std::string& line);
   /// Takes the last `characters` characters (0: all) off the typed line and off the screen.
   void eraseTyped(std::size_t characters);
+  /// The echo of the typed line's bytes from `from` on: a masked character shows as one "*".
+  std::string echoed(std::size_t from) const;
+  /// The line typed so far is dropped.
+  void clearTyped();
   /// Takes the edited line off the screen, the cursor `rowsDown` rows below its first row.
   void erase(std::size_t rowsDown);
   /// Rows below the edited line's first one for `columns` characters after the prompt.
@@ -82,6 +92,9 @@ class ProgramTerminal {
   /// The line typed so far on a dumb terminal, and whether it went past the limit (its text dropped).
   std::string typed_;
   bool typedTooLong_ = false;
+  std::function<std::optional<std::size_t>(const std::string&)> secretStart_;
+  /// The typed line's bytes from this one on are echoed masked.
+  std::optional<std::size_t> maskedFrom_;
   Escape escape_ = Escape::none;
   /// A line is on show for editing (libedit), or the prompt waits after the program's output (plain).
   bool shown_ = false;

@@ -260,21 +260,49 @@ TEST_F(ProgramTerminalTest, ALineIsTakenWholeUpToTheLimitAndALongerOneIsRefusedO
   }
 }
 
-TEST_F(ProgramTerminalTest, APasswordTypedWhereNoFieldTakesItIsEchoedMaskedAndNeverRecalled) {
+TEST_F(ProgramTerminalTest, APasswordIsEchoedMaskedAsItIsTypedAndNeverRecalled) {
+  // No single sign-on: the login asks for user name and password.
+  server->addFault(*demo::FaultRule::parse("status=404@GET /brenvold/api/v1/settings/customLoginSettings"));
   for (const auto& terminal : {kEditingTerminal, kDumbTerminal}) {
     SCOPED_TRACE(terminal[0]);
+    const bool dumb = terminal == kDumbTerminal;
     TerminalProcess program(arguments(server->baseUrl(), terminal[0]), terminal);
     ASSERT_TRUE(program.waitFor("brenvold> ")) << program.output();
     program.command("screen");
     // The notice at the start has no field: the password came a step too early.
     const std::string typed = program.command("type Password not-her-password\\n");
     EXPECT_TRUE(printed(typed, "> type Password ********\\n\r\n! no field Password on screen")) << typed;
-    EXPECT_FALSE(printed(typed, "> type Password not-her-password")) << typed;
-    if (terminal == kEditingTerminal) {
+    if (!dumb) {
       // Up recalls the line before it.
       const std::string recalled = program.command(kUp);
       EXPECT_TRUE(printed(recalled, "> screen\r\n")) << recalled;
       EXPECT_FALSE(printed(recalled, "not-her-password")) << recalled;
+    }
+
+    // Into the password field, key by key; one too many is erased, and return is pressed.
+    program.command("tap Agree");
+    ASSERT_TRUE(program.waitForScreen("Button #Submit \"Next\"")) << program.sinceMark();
+    program.command("tap Next");
+    ASSERT_TRUE(program.waitForScreen("placeholder=\"User name or e-mail\"")) << program.sinceMark();
+    program.command("type \"User name or e-mail\" emma.employee\\n");
+    ASSERT_TRUE(program.waitForScreen("placeholder=\"Password\"")) << program.sinceMark();
+    program.mark();
+    program.type("type Password ");
+    ASSERT_TRUE(program.waitFor("type Password ")) << program.sinceMark();
+    const std::string password = "demo-emma-2024";
+    for (std::size_t key = 0; key < password.size(); ++key) {
+      program.type(password.substr(key, 1));
+      // The program echoes the keys of a dumb terminal itself: a star for each.
+      if (dumb) ASSERT_TRUE(program.waitFor("type Password " + std::string(key + 1, '*'))) << program.sinceMark();
+    }
+    program.type("!\x7f");
+    if (dumb) ASSERT_TRUE(program.waitFor(std::string(password.size() + 1, '*') + "\b \b")) << program.sinceMark();
+    program.typeLine("\\n");
+    EXPECT_TRUE(program.waitFor("> type Password ********\\n\r\n")) << program.sinceMark();
+    EXPECT_TRUE(program.waitForScreen("[\"Menu\"]")) << "signed in with the password as typed\n" << program.sinceMark();
+    if (dumb) {
+      EXPECT_FALSE(printed(program.output(), "not-her-password")) << program.output();
+      EXPECT_FALSE(printed(program.output(), password)) << program.output();
     }
     program.type("\x04");
     EXPECT_EQ(program.wait(), 0) << program.output();
