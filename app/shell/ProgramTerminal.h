@@ -17,8 +17,9 @@ struct history;
 namespace brenvold {
 
 /// The program's prompt on the terminal of standard input and output. Where the terminal can show it
-/// (TERM names one other than "dumb"), libedit edits the line: its Emacs keys, and Up/Down recall the
-/// lines of this run that were remembered. On a dumb terminal the program reads the keys itself: the
+/// (TERM names one other than "dumb"), libedit edits the line: its Emacs keys except its searches of the
+/// history, and Up/Down recall the lines of this run that were remembered; text that comes at once (a
+/// paste) goes into the line whole. On a dumb terminal the program reads the keys itself: the
 /// terminal's erase, word-erase and kill keys edit the line, other control keys and their sequences
 /// (arrows) are left out. Either way the main loop runs while the user types, and a line is at most
 /// `InputDriver::kMaxCommandLine` bytes: the editor never holds more. What the program prints
@@ -58,6 +59,12 @@ class ProgramTerminal {
   enum class Escape { none, started, csi, ss3 };
 
   LineRead readEdited(std::string& line, const std::function<void()>& whileWaiting);
+  /// libedit's next key from what was read, waiting for more where a character or sequence goes on:
+  /// 1, or 0 at the end of the input, -1 on an error.
+  int nextKey(wchar_t& key);
+  /// The text (no control characters, whole characters) that starts what was read, taken off it
+  /// when it is more than one key; else nothing.
+  std::wstring takeText();
   LineRead readPlain(std::string& line, const std::function<void()>& whileWaiting);
   /// Takes one byte typed on a dumb terminal; what it ends (a line, a line too long, the input).
   std::optional<LineRead> take(unsigned char byte, std::string& line);
@@ -87,7 +94,7 @@ class ProgramTerminal {
   struct sigaction savedInterrupt_ {};
   std::optional<termios> savedMode_;
   std::string savedLocale_;
-  /// What was read of the next keys and not yet taken (plain input).
+  /// What was read of the next keys and not yet taken.
   std::string pending_;
   /// The line typed so far on a dumb terminal, and whether it went past the limit (its text dropped).
   std::string typed_;

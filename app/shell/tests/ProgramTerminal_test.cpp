@@ -260,6 +260,37 @@ TEST_F(ProgramTerminalTest, ALineIsTakenWholeUpToTheLimitAndALongerOneIsRefusedO
   }
 }
 
+TEST_F(ProgramTerminalTest, APasteOfFiftyThousandCharactersIsTakenWhereverItLandsAndNoHistorySearchRuns) {
+  TerminalProcess program(arguments(server->baseUrl()), kEditingTerminal);
+  ASSERT_TRUE(program.waitFor("brenvold> ")) << program.output();
+  // Text with the marks of regular expressions in it.
+  std::string pasted = "qz";
+  while (pasted.size() < 50'000) pasted += " a\\{1,9\\}(x)*[b]";
+  pasted.resize(50'000);
+  // The command ends with the line's last non-blank.
+  pasted.back() = 'z';
+  const struct {
+    std::string keys;
+    std::string command;
+  } lines[] = {
+      {"expect-not " + pasted, "expect-not " + pasted},                   // at the end of the line
+      {"expect-not zz" + kLeft + pasted, "expect-not z" + pasted + "z"},  // into it
+      // libedit's searches of the history (Alt-p, Ctrl-R) would find the pasted lines: they are not bound.
+      {"expect-not qz\x1bp", "expect-not qz"},
+      {"expect-not qz\x12q", "expect-not qzq"},
+  };
+  for (const auto& line : lines) {
+    SCOPED_TRACE(line.command.substr(0, 20));
+    // The deadline only keeps a hang from stopping the run.
+    const std::string answer = program.command(line.keys, 120);
+    EXPECT_TRUE(printed(answer, "> " + line.command + "\r\n"))
+        << answer.substr(answer.size() - std::min<std::size_t>(answer.size(), 500));
+    EXPECT_FALSE(printed(answer, "\n! ")) << answer.substr(answer.size() - std::min<std::size_t>(answer.size(), 500));
+  }
+  program.type("\x04");
+  EXPECT_EQ(program.wait(), 0) << program.output().substr(program.output().size() - 2000);
+}
+
 TEST_F(ProgramTerminalTest, APasswordIsEchoedMaskedAsItIsTypedAndNeverRecalled) {
   // No single sign-on: the login asks for user name and password.
   server->addFault(*demo::FaultRule::parse("status=404@GET /brenvold/api/v1/settings/customLoginSettings"));
