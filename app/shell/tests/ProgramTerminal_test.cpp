@@ -71,13 +71,23 @@ class ProgramTerminalTest : public ProgramFixture {
   /// after two seconds; meanwhile `keys` are typed. Marked where they were typed; false when the
   /// screen did not change.
   static bool typeWhileTheScreenChanges(TerminalProcess& program, const std::string& keys) {
-    for (const char* command : {"tap Agree", "tap Next", "tap Login with School account"}) program.command(command);
-    // The sign-in loads the apps: the screen may come after the prompt, on its own.
-    program.mark();
-    program.typeLine("tap Sign in as emma.employee");
-    if (!program.waitFor("Label #appName \"Library\"")) return false;
-    program.waitFor("\nbrenvold> ");
-    if (!printed(program.command("tap Install #2"), "Deployed Library 1.2")) return false;
+    // Each step on the screen it needs, which may come after the prompt, on its own (a page or an
+    // answer that loads).
+    const struct {
+      const char* needs;
+      const char* command;
+    } steps[] = {
+        {"Button \"Agree\"", "tap Agree"},
+        {"Button #Submit \"Next\"", "tap Next"},
+        {"Button #Submit \"Login with School account\"", "tap Login with School account"},
+        {"[Sign in as emma.employee]", "tap Sign in as emma.employee"},
+        {"Label #appName \"Library\"", "tap Install #2"},
+    };
+    for (const auto& step : steps) {
+      if (!program.waitForScreen(step.needs)) return false;
+      program.command(step.command);
+    }
+    if (!program.waitForScreen("Deployed Library 1.2")) return false;
     program.mark();
     program.type(keys);
     return program.waitFor("-- the screen changed:\r\n");
@@ -92,8 +102,9 @@ TEST_F(ProgramTerminalTest, AServerThatNeverAnswersLeavesThePromptUsableAndCtrlC
     const auto home = dataHome() / ("terminal-" + term);
     TerminalProcess program({"--server", silent.url(), "--data-home", home.string()}, {"TERM=" + term});
     ASSERT_TRUE(program.started());
-    ASSERT_TRUE(program.waitFor("brenvold> ")) << program.output();
-    ASSERT_TRUE(printed(program.command("tap Agree"), "Button #Submit \"Next\"")) << program.output();
+    ASSERT_TRUE(program.waitForScreen("Button \"Agree\"")) << program.output();
+    program.command("tap Agree");
+    ASSERT_TRUE(program.waitForScreen("Button #Submit \"Next\"")) << program.output();
     // The server step loads: the prompt comes back with the loading state on screen.
     EXPECT_TRUE(printed(program.command("tap Next"), "ActivityIndicator animating")) << program.sinceMark();
     EXPECT_TRUE(printed(program.command("screen"), "> screen\r\n")) << program.sinceMark();
@@ -167,15 +178,13 @@ TEST_F(ProgramTerminalTest, LibeditEditsTheLineAndRecallsTheCommandsOfTheRunButN
   }
 
   // A line that types a password is not recalled.
+  ASSERT_TRUE(program.waitForScreen("Button \"Agree\"")) << program.sinceMark();
   program.command("tap Agree");
-  program.mark();
-  program.typeLine("tap Next");
-  ASSERT_TRUE(program.waitFor("placeholder=\"User name or e-mail\"")) << program.sinceMark();
-  program.waitFor("\nbrenvold> ");
-  program.mark();
-  program.typeLine("type \"User name or e-mail\" emma.employee\\n");
-  ASSERT_TRUE(program.waitFor("placeholder=\"Password\"")) << program.sinceMark();
-  program.waitFor("\nbrenvold> ");
+  ASSERT_TRUE(program.waitForScreen("Button #Submit \"Next\"")) << program.sinceMark();
+  program.command("tap Next");
+  ASSERT_TRUE(program.waitForScreen("placeholder=\"User name or e-mail\"")) << program.sinceMark();
+  program.command("type \"User name or e-mail\" emma.employee\\n");
+  ASSERT_TRUE(program.waitForScreen("placeholder=\"Password\"")) << program.sinceMark();
   // Typed on more than one row of the terminal (200 columns), it goes off the screen, all of it.
   const std::string password = "not-her-password" + std::string(200, 'x');
   EXPECT_TRUE(printed(program.command("type Password " + password), "\x1b[2A\x1b[J> type Password ********\r\n"))
@@ -311,6 +320,7 @@ TEST_F(ProgramTerminalTest, APasswordIsEchoedMaskedAsItIsTypedAndNeverRecalled) 
     }
 
     // Into the password field, key by key; one too many is erased, and return is pressed.
+    ASSERT_TRUE(program.waitForScreen("Button \"Agree\"")) << program.sinceMark();
     program.command("tap Agree");
     ASSERT_TRUE(program.waitForScreen("Button #Submit \"Next\"")) << program.sinceMark();
     program.command("tap Next");
