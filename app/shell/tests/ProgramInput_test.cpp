@@ -120,6 +120,7 @@ ProcessRun runProcess(const std::string& program, const std::vector<std::string>
   std::vector<std::string> args{"/usr/bin/time", "-f", "%M", "-o", peakFile, program};
   args.insert(args.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   // A program that reads its input without bound is stopped before it takes the machine's memory.
@@ -136,8 +137,9 @@ ProcessRun runProcess(const std::string& program, const std::vector<std::string>
     else
       environment.push_back(text);
   }
-  if (!std::getenv("ASAN_OPTIONS")) environment.push_back("ASAN_OPTIONS=hard_rss_limit_mb=2048");
+  if (!std::getenv("ASAN_OPTIONS")) environment.emplace_back("ASAN_OPTIONS=hard_rss_limit_mb=2048");
   std::vector<char*> envp;
+  envp.reserve(environment.size() + 1);
   for (auto& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
 
@@ -181,7 +183,7 @@ ProcessRun runBrenvold(const std::vector<std::string>& arguments, const std::fil
                        std::vector<std::string> variables = {}) {
   if (std::none_of(variables.begin(), variables.end(),
                    [](const auto& v) { return v.rfind("BRENVOLD_KEYCHAIN=", 0) == 0; })) {
-    variables.push_back("BRENVOLD_KEYCHAIN=memory");
+    variables.emplace_back("BRENVOLD_KEYCHAIN=memory");
   }
   return runProcess(std::string(BRENVOLD_BINARY_DIR) + "/app/brenvold", arguments, folder, variables);
 }

@@ -334,10 +334,14 @@ TEST_F(ProgramTerminalTest, APasswordIsEchoedMaskedAsItIsTypedAndNeverRecalled) 
     for (std::size_t key = 0; key < password.size(); ++key) {
       program.type(password.substr(key, 1));
       // The program echoes the keys of a dumb terminal itself: a star for each.
-      if (dumb) ASSERT_TRUE(program.waitFor("type Password " + std::string(key + 1, '*'))) << program.sinceMark();
+      if (dumb) {
+        ASSERT_TRUE(program.waitFor("type Password " + std::string(key + 1, '*'))) << program.sinceMark();
+      }
     }
     program.type("!\x7f");
-    if (dumb) ASSERT_TRUE(program.waitFor(std::string(password.size() + 1, '*') + "\b \b")) << program.sinceMark();
+    if (dumb) {
+      ASSERT_TRUE(program.waitFor(std::string(password.size() + 1, '*') + "\b \b")) << program.sinceMark();
+    }
     program.typeLine("\\n");
     EXPECT_TRUE(program.waitFor("> type Password ********\\n\r\n")) << program.sinceMark();
     EXPECT_TRUE(program.waitForScreen("[\"Menu\"]")) << "signed in with the password as typed\n" << program.sinceMark();

@@ -104,7 +104,7 @@ Readme readReadme() {
   const std::string text = readFile(std::string(BRENVOLD_SOURCE_DIR) + "/README.md");
   const auto section = text.find("\n## Running the program interactively");
   if (section == std::string::npos) {
-    readme.faults.push_back("README.md has no section \"Running the program interactively\"");
+    readme.faults.emplace_back("README.md has no section \"Running the program interactively\"");
     return readme;
   }
   for (const auto& cells : tableRows(text, "| set-up |", section)) {
@@ -157,8 +157,8 @@ Readme readReadme() {
     }
     readme.tours.back().steps.push_back({codeSpans(cells[2]), quotedTexts(cells[3])});
   }
-  if (readme.setUps.empty()) readme.faults.push_back("README.md has no set-up table (\"| set-up |\")");
-  if (readme.tours.empty()) readme.faults.push_back("README.md has no tour table (\"| user |\")");
+  if (readme.setUps.empty()) readme.faults.emplace_back("README.md has no set-up table (\"| set-up |\")");
+  if (readme.tours.empty()) readme.faults.emplace_back("README.md has no tour table (\"| user |\")");
   return readme;
 }
 
@@ -361,8 +361,8 @@ TEST(ReadmeTourTest, EveryRowPlaysAsItSaysAndEverySetUpIsToured) {
       results[index] = TourPlayer(readme, readme.tours[index], passwords).play();
     }
   };
-  std::vector<std::thread> workers;
-  for (int i = 0; i < 3; ++i) workers.emplace_back(worker);
+  std::vector<std::thread> workers(3);
+  for (auto& thread : workers) thread = std::thread(worker);
   for (auto& thread : workers) thread.join();
   for (const auto& result : results) {
     if (!result.empty()) ADD_FAILURE() << result;
