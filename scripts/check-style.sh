@@ -26,4 +26,7 @@ echo "== tidy: ${#changed[@]} changed sources =="
 dir=build-tidy
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRENVOLD_UNITY_BATCH=1 \
   -DBRENVOLD_BENCH=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
-printf '%s\n' "${changed[@]}" | xargs -P "${JOBS:-$(nproc)}" -n 4 clang-tidy-16 -p "$dir" --quiet
+# clang-tidy ends each source with the count of the warnings it kept to itself (from headers that
+# are not checked): "N warnings generated." is left out, its findings stay.
+{ printf '%s\n' "${changed[@]}" | xargs -P "${JOBS:-$(nproc)}" -n 4 clang-tidy-16 -p "$dir" --quiet 2>&1 1>&3 3>&- |
+    { grep -v -E '^[0-9]+ warnings? generated\.$' || true; } >&2; } 3>&1

@@ -34,13 +34,20 @@ as_server_user() {
   fi
 }
 
-# Replaces the (background) shell it runs in with the command, as the servers' user: $! is then the
-# server's own pid.
+# Replaces the (background) shell it runs in with the server `command`: $! is then the server's own
+# pid. The server runs in a session of its own, out of the terminal's reach, so that a key's signal
+# (Ctrl-C) goes to the program in the front only; it is ended (SIGTERM) when the script that started
+# it ends, however that ends.
+exec_server() {
+  exec setsid setpriv --pdeathsig TERM -- "$@"
+}
+
+# exec_server as the servers' user.
 exec_as_server_user() {
   if [[ $(id -u) -eq 0 ]]; then
-    exec setpriv --reuid=nobody --regid=nogroup --clear-groups -- "$@"
+    exec setsid setpriv --pdeathsig TERM --reuid=nobody --regid=nogroup --clear-groups -- "$@"
   fi
-  exec "$@"
+  exec_server "$@"
 }
 
 server_user() { if [[ $(id -u) -eq 0 ]]; then echo nobody; else id -un; fi; }
@@ -197,7 +204,8 @@ CONF
     fi
     : >"$dir/smbd.out"
     [[ $(id -u) -ne 0 ]] || chown nobody:nogroup "$dir/smbd.out"
-    exec_as_server_user /usr/sbin/smbd --foreground --debug-stdout -d 2 -s "$dir/smb.conf" \
+    # In the session exec_as_server_user gives it: smbd makes none of its own.
+    exec_as_server_user /usr/sbin/smbd --foreground --no-process-group --debug-stdout -d 2 -s "$dir/smb.conf" \
       </dev/null >"$dir/smbd.out" 2>&1 &
     pid=$!
     for _ in $(seq 400); do

@@ -12,6 +12,8 @@ BRENVOLD_PACKAGES=(
   clang-format-16 clang-tidy-16
   # The demo server's README shows a session with curl; a test plays it.
   curl
+  # A test reads the program's own peak memory from GNU time.
+  time
 )
 
 install_missing_packages() {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the application and runs it against the demo server on a free loopback port.
+# usage: scripts/run.sh [--setup NAME] [--built DIR] [PROGRAM OPTION]...
 #
-#   scripts/run.sh [--setup NAME] [--built DIR] [PROGRAM OPTION]...
+# Builds the program brenvold and the demo organisation server, starts the server on a free
+# loopback port and runs the program against it.
 #
 # On a terminal the program is interactive, in the organisation set-up NAME (asked for when not
 # given; README.md "Running the program interactively" tours each):
@@ -11,19 +12,29 @@
 #               logs in (emma: compliance asks for an app)
 #   sso-tablet  single sign-on on such a tablet (a student: the organisation's file shares)
 #   invitation  ivy.invited's invitation link (printed before the start) sets her password
-# Program options follow, e.g. --device tablet (tara's education section shows on a tablet).
-# --built DIR runs the programs already built in DIR: nothing is installed or built.
-#
 # Without a terminal it runs the journey scripts/journeys/01-tablet-compliance.txt on a tablet,
 # printing each screen, and ends with a line saying whether the journey passed.
+#
+# Options:
+#   --setup NAME  the set-up on a terminal
+#   --built DIR   run the programs already built in DIR: nothing is installed or built
+#   --help        print this and exit
+# Other options go to the program (build/app/brenvold --help lists them), e.g. --device tablet
+# (tara's education section shows on a tablet) or --verbose.
 #
 # On an enrolled tablet (set-ups tablet and sso-tablet) the file shares that the demo server assigns
 # are served for real: a WebDAV server that the demo users' passwords open (their single sign-on)
 # and an SMB server with the account the configuration names, each on a free loopback port
-# (scripts/file-servers.sh).
+# (scripts/file-servers.sh). The servers end with this script; Ctrl-C reaches the program only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+for argument; do
+  if [[ "$argument" == --help || "$argument" == -h ]]; then
+    sed -n '2,/^set -euo pipefail/{/^#/s/^# \{0,1\}//p}' "$0"
+    exit 0
+  fi
+done
 setup=""
 built=""
 while (($#)); do
@@ -114,7 +125,8 @@ case "$setup" in
     program_args=(--device tablet --script scripts/journeys/01-tablet-compliance.txt)
     ;;
 esac
-"$built/tools/demo-server/brenvold-demo-server" --port 0 "${server_args[@]}" "${file_share_args[@]}" >"$server_log" 2>&1 &
+exec_server "$built/tools/demo-server/brenvold-demo-server" --port 0 "${server_args[@]}" "${file_share_args[@]}" \
+  >"$server_log" 2>&1 &
 server_pid=$!
 for _ in $(seq 100); do
   grep -q '^Demo organisation server at ' "$server_log" && break
@@ -144,12 +156,18 @@ export BRENVOLD_KEYCHAIN="${BRENVOLD_KEYCHAIN:-memory}"
 # servers (running as another user when run.sh runs as root) must still reach theirs in the scratch folder.
 args=(--server "$server_url" --data-home "$scratch/home")
 if [[ "$setup" == journey ]]; then
+  # The journey ran to its end when the program echoed its last command: an option that ends the
+  # program before it (--version) leaves it unrun.
+  last_command="$(grep -v -e '^[[:space:]]*#' -e '^[[:space:]]*$' scripts/journeys/01-tablet-compliance.txt | tail -n 1)"
   status=0
-  "$built/app/brenvold" "${args[@]}" "${program_args[@]}" "$@" || status=$?
-  if ((status == 0)); then
-    echo "journey 01-tablet-compliance: passed"
-  else
+  "$built/app/brenvold" "${args[@]}" "${program_args[@]}" "$@" | tee "$scratch/journey.out" || status=$?
+  if ((status != 0)); then
     echo "journey 01-tablet-compliance: FAILED (the lines starting with \"!\" above say where)"
+  elif ! grep -qxF -- "> $last_command" "$scratch/journey.out"; then
+    echo "journey 01-tablet-compliance: did not run (the program ended before its end)"
+    status=1
+  else
+    echo "journey 01-tablet-compliance: passed"
   fi
   exit "$status"
 fi

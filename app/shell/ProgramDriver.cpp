@@ -462,6 +462,7 @@ int ProgramDriver::run(std::istream& in, bool interactive) { return driver_.run(
 
 void ProgramDriver::runTerminal() {
   ProgramTerminal terminal(out_, "brenvold> ");
+  terminal.setSecretStart([this](const std::string& typed) { return driver_.maskedTextStart(typed); });
   interrupted_ = [&terminal] { return terminal.interrupted(); };
   driver_.setInterrupted(interrupted_);
   // While no key comes: what fell due or arrived runs, and a screen it changed is shown.
@@ -510,7 +511,7 @@ int runProgram(const std::vector<std::string>& arguments, std::istream& in, std:
   if (options.script) {
     std::error_code ec;
     if (std::filesystem::is_directory(*options.script, ec)) {
-      err << "cannot read " << options.script->string() << ": it is a folder, not a script\n";
+      err << "brenvold: cannot read " << options.script->string() << ": it is a folder, not a script\n";
       return 2;
     }
     script.open(*options.script);

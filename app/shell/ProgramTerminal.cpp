@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <clocale>
@@ -86,11 +87,14 @@ constexpr const char* kLeaveHint = "(Ctrl-D or \"quit\" leaves the program)\n";
 /// Whether `name` is a terminal that libedit can draw on.
 bool drawable(const char* name) { return name && *name && std::strcmp(name, "dumb") != 0; }
 
-char* promptOf(EditLine* editor) {
-  void* prompt = nullptr;
-  el_get(editor, EL_CLIENTDATA, &prompt);
-  return const_cast<char*>(static_cast<const std::string*>(prompt)->c_str());
+ProgramTerminal& terminalOf(EditLine* editor) {
+  void* terminal = nullptr;
+  el_get(editor, EL_CLIENTDATA, &terminal);
+  return *static_cast<ProgramTerminal*>(terminal);
 }
+
+/// Whether `byte` can start or continue a character of text (no control character).
+bool isTextByte(unsigned char byte) { return byte >= 0x20 && byte != 0x7F; }
 
 /// Whether `byte` is the terminal's key `which` (one that is set).
 bool isKey(const std::optional<termios>& mode, int which, unsigned char byte) {
@@ -122,16 +126,26 @@ ProgramTerminal::ProgramTerminal(std::ostream& out, std::string prompt) : out_(o
     return;
   }
   el_set(editor_, EL_EDITOR, "emacs");
-  el_set(editor_, EL_CLIENTDATA, static_cast<void*>(&prompt_));
-  el_set(editor_, EL_PROMPT, promptOf);
+  el_set(editor_, EL_CLIENTDATA, static_cast<void*>(this));
+  el_set(
+      editor_, EL_PROMPT, +[](EditLine* editor) { return const_cast<char*>(terminalOf(editor).prompt_.c_str()); });
+  // libedit takes its keys from what the program read: text that came at once goes in whole.
+  el_set(
+      editor_, EL_GETCFN, +[](EditLine* editor, wchar_t* key) { return terminalOf(editor).nextKey(*key); });
   // The history lives in memory only: a file could keep a password typed by mistake.
   history_ = history_init();
   HistEvent event{};
   ::history(history_, &event, H_SETSIZE, 1000);
   el_set(editor_, EL_HIST, ::history, history_);
-  // The keys of the usual line editors: Home, End, Delete, Ctrl-arrows, Ctrl-R.
+  // The keys of the usual line editors: Home, End, Delete, Ctrl-arrows. libedit's searches of the
+  // history are not bound: they compile the line, up to a kilobyte of it, as a regular expression,
+  // which a pasted line can make take minutes and gigabytes.
   for (const auto& [keys, function] :
-       std::initializer_list<std::pair<const char*, const char*>>{{"^R", "em-inc-search-prev"},
+       std::initializer_list<std::pair<const char*, const char*>>{{"^R", "ed-unassigned"},
+                                                                  {"\\ep", "ed-unassigned"},
+                                                                  {"\\en", "ed-unassigned"},
+                                                                  {"\\eP", "ed-unassigned"},
+                                                                  {"\\eN", "ed-unassigned"},
                                                                   {"\\e[1~", "ed-move-to-beg"},
                                                                   {"\\e[4~", "ed-move-to-end"},
                                                                   {"\\e[7~", "ed-move-to-beg"},
@@ -208,6 +222,53 @@ void ProgramTerminal::startEditedLine() {
   el_set(editor_, EL_UNBUFFERED, 1);
 }
 
+int ProgramTerminal::nextKey(wchar_t& key) {
+  for (;;) {
+    while (!pending_.empty()) {
+      std::mbstate_t state{};
+      const std::size_t length = std::mbrtowc(&key, pending_.data(), pending_.size(), &state);
+      if (length == static_cast<std::size_t>(-2)) break;  // the rest of the character is still to come
+      if (length == static_cast<std::size_t>(-1)) {
+        // Not a character of the locale: left out.
+        pending_.erase(0, 1);
+        continue;
+      }
+      pending_.erase(0, std::max<std::size_t>(length, 1));
+      return 1;
+    }
+    // A key's sequence goes on: libedit waits for the rest.
+    char buffer[4096];
+    const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return got == 0 ? 0 : -1;
+    pending_.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+std::wstring ProgramTerminal::takeText() {
+  std::wstring text;
+  std::size_t at = 0;
+  std::mbstate_t state{};
+  while (at < pending_.size() && isTextByte(static_cast<unsigned char>(pending_[at]))) {
+    wchar_t character = 0;
+    const std::size_t length = std::mbrtowc(&character, pending_.data() + at, pending_.size() - at, &state);
+    if (length == static_cast<std::size_t>(-2)) break;
+    if (length == static_cast<std::size_t>(-1)) {
+      state = {};
+      ++at;
+      continue;
+    }
+    // A control character of the second range is a key.
+    if (character >= 0x80 && character < 0xA0) break;
+    text += character;
+    at += length;
+  }
+  // A single key goes through libedit's own handling.
+  if (text.size() < 2) return {};
+  pending_.erase(0, at);
+  return text;
+}
+
 ProgramTerminal::LineRead ProgramTerminal::readEdited(std::string& line, const std::function<void()>& whileWaiting) {
   out_ << std::flush;
   startEditedLine();
@@ -227,23 +288,42 @@ ProgramTerminal::LineRead ProgramTerminal::readEdited(std::string& line, const s
       tooLong = false;
       continue;
     }
-    const Input input = waitForInput(50);
-    if (input == Input::ended) {
-      erase(cursorRow());
-      break;
-    }
-    if (input == Input::none) {
-      whileWaiting();
-      continue;
+    if (pending_.empty()) {
+      const Input input = waitForInput(50);
+      if (input == Input::none) {
+        whileWaiting();
+        continue;
+      }
+      // What came, all of it: a paste is taken at once.
+      char buffer[65536];
+      const ssize_t got = input == Input::ready ? ::read(STDIN_FILENO, buffer, sizeof buffer) : 0;
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) {
+        erase(cursorRow());
+        break;
+      }
+      pending_.assign(buffer, static_cast<std::size_t>(got));
     }
     if (tooLong) {
-      unsigned char byte = 0;
-      const ssize_t got = ::read(STDIN_FILENO, &byte, 1);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0 || byte == '\n' || byte == '\r') {
+      const auto end = pending_.find_first_of("\r\n");
+      if (end == std::string::npos) {
+        pending_.clear();
+        continue;
+      }
+      pending_.erase(0, end + 1);
+      erase(cursorRow());
+      read = LineRead::tooLong;
+      break;
+    }
+    if (const std::wstring text = takeText(); !text.empty()) {
+      // Text that came at once goes into the line in one piece, which is drawn anew once.
+      const LineInfoW* shown = el_wline(editor_);
+      // Each character takes a byte at least.
+      tooLong = static_cast<std::size_t>(shown->lastchar - shown->buffer) + text.size() > InputDriver::kMaxCommandLine;
+      if (!tooLong) {
         erase(cursorRow());
-        if (got > 0) read = LineRead::tooLong;
-        break;
+        el_winsertstr(editor_, text.c_str());
+        el_set(editor_, EL_REFRESH);
       }
       continue;
     }
@@ -268,7 +348,6 @@ ProgramTerminal::LineRead ProgramTerminal::readEdited(std::string& line, const s
       }
       break;
     }
-    // Each character takes a byte at least.
     tooLong = length > InputDriver::kMaxCommandLine;
   }
   shown_ = false;
@@ -286,9 +365,26 @@ void ProgramTerminal::eraseTyped(std::size_t characters) {
   }
   if (characters == 0) end = 0;
   if (ownKeys_) {
-    for (std::size_t column = columns(typed_.data() + end, typed_.size() - end); column > 0; --column) out_ << "\b \b";
+    const std::string shown = echoed(end);
+    for (std::size_t column = columns(shown.data(), shown.size()); column > 0; --column) out_ << "\b \b";
   }
   typed_.resize(end);
+  if (maskedFrom_ && *maskedFrom_ >= end) maskedFrom_.reset();
+}
+
+std::string ProgramTerminal::echoed(std::size_t from) const {
+  const std::size_t masked = std::max(from, std::min(maskedFrom_.value_or(typed_.size()), typed_.size()));
+  std::string echo = typed_.substr(from, masked - from);
+  for (std::size_t at = masked; at < typed_.size(); ++at) {
+    if ((static_cast<unsigned char>(typed_[at]) & 0xC0) != 0x80) echo += '*';
+  }
+  return echo;
+}
+
+void ProgramTerminal::clearTyped() {
+  typed_.clear();
+  typedTooLong_ = false;
+  maskedFrom_.reset();
 }
 
 std::optional<ProgramTerminal::LineRead> ProgramTerminal::take(unsigned char byte, std::string& line) {
@@ -311,8 +407,7 @@ std::optional<ProgramTerminal::LineRead> ProgramTerminal::take(unsigned char byt
     if (ownKeys_) out_ << "\n";
     const bool tooLong = typedTooLong_;
     line.swap(typed_);
-    typed_.clear();
-    typedTooLong_ = false;
+    clearTyped();
     if (tooLong) std::string().swap(line);
     return tooLong ? LineRead::tooLong : LineRead::line;
   }
@@ -337,12 +432,19 @@ std::optional<ProgramTerminal::LineRead> ProgramTerminal::take(unsigned char byt
   } else if (byte >= 0x20 || byte == '\t') {
     if (typedTooLong_) return std::nullopt;
     if (typed_.size() >= InputDriver::kMaxCommandLine) {
-      typedTooLong_ = true;
       std::string().swap(typed_);
+      maskedFrom_.reset();
+      typedTooLong_ = true;
       return std::nullopt;
     }
     typed_ += static_cast<char>(byte);
-    if (ownKeys_) out_ << static_cast<char>(byte);
+    if (!ownKeys_) return std::nullopt;
+    // A password's keys show masked from the first that is part of it.
+    if (!maskedFrom_ && secretStart_) {
+      const auto secret = secretStart_(typed_);
+      if (secret && *secret < typed_.size()) maskedFrom_ = typed_.size() - 1;
+    }
+    out_ << echoed(typed_.size() - 1);
   }
   // Other control keys do nothing.
   return std::nullopt;
@@ -350,7 +452,7 @@ std::optional<ProgramTerminal::LineRead> ProgramTerminal::take(unsigned char byt
 
 ProgramTerminal::LineRead ProgramTerminal::readPlain(std::string& line, const std::function<void()>& whileWaiting) {
   if (!shown_) {
-    out_ << prompt_ << (ownKeys_ ? typed_ : "");
+    out_ << prompt_ << (ownKeys_ ? echoed(0) : "");
     shown_ = true;
   }
   std::size_t taken = 0;
@@ -371,8 +473,7 @@ ProgramTerminal::LineRead ProgramTerminal::readPlain(std::string& line, const st
       // line itself): a new one starts.
       interruptTyped = 0;
       const bool empty = typed_.empty() && !typedTooLong_;
-      typed_.clear();
-      typedTooLong_ = false;
+      clearTyped();
       escape_ = Escape::none;
       out_ << "\n" << (empty ? kLeaveHint : "") << prompt_ << std::flush;
       continue;
@@ -400,7 +501,7 @@ void ProgramTerminal::printAbove(const std::string& text) {
   }
   if (!editor_) {
     // The line typed so far comes again under the text, after the prompt.
-    out_ << "\n" << text << prompt_ << (ownKeys_ ? typed_ : "") << std::flush;
+    out_ << "\n" << text << prompt_ << (ownKeys_ ? echoed(0) : "") << std::flush;
     return;
   }
   erase(cursorRow());

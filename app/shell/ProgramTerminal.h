@@ -17,8 +17,9 @@ struct history;
 namespace brenvold {
 
 /// The program's prompt on the terminal of standard input and output. Where the terminal can show it
-/// (TERM names one other than "dumb"), libedit edits the line: its Emacs keys, and Up/Down recall the
-/// lines of this run that were remembered. On a dumb terminal the program reads the keys itself: the
+/// (TERM names one other than "dumb"), libedit edits the line: its Emacs keys except its searches of the
+/// history, and Up/Down recall the lines of this run that were remembered; text that comes at once (a
+/// paste) goes into the line whole. On a dumb terminal the program reads the keys itself: the
 /// terminal's erase, word-erase and kill keys edit the line, other control keys and their sequences
 /// (arrows) are left out. Either way the main loop runs while the user types, and a line is at most
 /// `InputDriver::kMaxCommandLine` bytes: the editor never holds more. What the program prints
@@ -46,17 +47,33 @@ class ProgramTerminal {
   bool interrupted();
   /// Keeps `line` for Up/Down to recall (not the same line twice in a row).
   void remember(const std::string& line);
+  /// Answers where the text of a line typed so far begins that is not to be shown, if it has such
+  /// text. Where the program echoes the keys (a dumb terminal) that text is echoed masked as it is
+  /// typed, from the first key that `secretStart` says is in it to the end of the line.
+  void setSecretStart(std::function<std::optional<std::size_t>(const std::string& line)> secretStart) {
+    secretStart_ = std::move(secretStart);
+  }
 
  private:
   /// Where an escape sequence typed on a dumb terminal stands.
   enum class Escape { none, started, csi, ss3 };
 
   LineRead readEdited(std::string& line, const std::function<void()>& whileWaiting);
+  /// libedit's next key from what was read, waiting for more where a character or sequence goes on:
+  /// 1, or 0 at the end of the input, -1 on an error.
+  int nextKey(wchar_t& key);
+  /// The text (no control characters, whole characters) that starts what was read, taken off it
+  /// when it is more than one key; else nothing.
+  std::wstring takeText();
   LineRead readPlain(std::string& line, const std::function<void()>& whileWaiting);
   /// Takes one byte typed on a dumb terminal; what it ends (a line, a line too long, the input).
   std::optional<LineRead> take(unsigned char byte, std::string& line);
   /// Takes the last `characters` characters (0: all) off the typed line and off the screen.
   void eraseTyped(std::size_t characters);
+  /// The echo of the typed line's bytes from `from` on: a masked character shows as one "*".
+  std::string echoed(std::size_t from) const;
+  /// The line typed so far is dropped.
+  void clearTyped();
   /// Takes the edited line off the screen, the cursor `rowsDown` rows below its first row.
   void erase(std::size_t rowsDown);
   /// Rows below the edited line's first one for `columns` characters after the prompt.
@@ -77,11 +94,14 @@ class ProgramTerminal {
   struct sigaction savedInterrupt_ {};
   std::optional<termios> savedMode_;
   std::string savedLocale_;
-  /// What was read of the next keys and not yet taken (plain input).
+  /// What was read of the next keys and not yet taken.
   std::string pending_;
   /// The line typed so far on a dumb terminal, and whether it went past the limit (its text dropped).
   std::string typed_;
   bool typedTooLong_ = false;
+  std::function<std::optional<std::size_t>(const std::string&)> secretStart_;
+  /// The typed line's bytes from this one on are echoed masked.
+  std::optional<std::size_t> maskedFrom_;
   Escape escape_ = Escape::none;
   /// A line is on show for editing (libedit), or the prompt waits after the program's output (plain).
   bool shown_ = false;

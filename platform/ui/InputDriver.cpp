@@ -444,13 +444,39 @@ std::string InputDriver::echoOf(const std::string& command, const std::string& a
   // typed a step early, or with the field's name mistyped.
   const auto typed = parseType(argument);
   if (!typed) return "type ********";
-  if (typed->text.empty()) return line;
+  if (typed->text.empty() || !masksTextOf(typed->field)) return line;
+  return "type " + typed->fieldToken + " ********" + (typed->pressReturn ? "\\n" : "");
+}
+
+bool InputDriver::masksTextOf(const std::string& name) const {
   const auto window = Application::shared().keyWindow();
   const auto layer = window ? topLayer(*window) : nullptr;
-  const auto view = layer ? findField(layer, typed->field) : nullptr;
+  const auto view = layer ? findField(layer, name) : nullptr;
   const auto* field = dynamic_cast<const TextField*>(view.get());
-  if (view && !(field && field->isSecureTextEntry())) return line;
-  return "type " + typed->fieldToken + " ********" + (typed->pressReturn ? "\\n" : "");
+  return !view || (field && field->isSecureTextEntry());
+}
+
+std::optional<std::size_t> InputDriver::maskedTextStart(const std::string& line) const {
+  const auto begin = line.find_first_not_of(" \t");
+  if (begin == std::string::npos || line.compare(begin, 5, "type ") != 0 || commands_.count("type")) return {};
+  const auto field = line.find_first_not_of(' ', begin + 5);
+  if (field == std::string::npos) return {};
+  // FIELD is whole once its closing quote, or the blank after it, is typed; TEXT follows the blank.
+  std::size_t text = 0;
+  std::string name;
+  if (line[field] == '"') {
+    const auto close = line.find('"', field + 1);
+    if (close == std::string::npos || close + 1 == line.size()) return {};
+    name = line.substr(field + 1, close - field - 1);
+    text = line[close + 1] == ' ' ? close + 2 : close + 1;
+  } else {
+    const auto blank = line.find(' ', field);
+    if (blank == std::string::npos) return {};
+    name = line.substr(field, blank - field);
+    text = blank + 1;
+  }
+  if (!masksTextOf(name)) return {};
+  return text;
 }
 
 std::string InputDriver::screen() const {

@@ -89,6 +89,10 @@ class InputDriver {
   /// into a field that is not on screen (a password typed a step early). Such a line is not kept to
   /// be recalled either.
   bool masksEcho(const std::string& line) const;
+  /// Where in `line`, a `type` command typed so far, the text begins that is not to be shown: the
+  /// TEXT after "type FIELD " when FIELD, run now, would be masked (see `masksEcho`). Nothing while
+  /// FIELD is being typed, for a field whose text is shown, or for another command.
+  std::optional<std::size_t> maskedTextStart(const std::string& line) const;
   /// The screen when it differs from the one printed last (which it then becomes), else nothing.
   std::optional<std::string> screenIfChanged();
 
@@ -99,6 +103,8 @@ class InputDriver {
   std::shared_ptr<View> topLayer(const Window& window) const;
   /// The command as echoed (see `masksEcho`).
   std::string echoOf(const std::string& command, const std::string& argument, const std::string& line) const;
+  /// Whether what is typed into the field `name` is masked: a password field, or none on screen.
+  bool masksTextOf(const std::string& name) const;
   std::ostream& out_;
   std::map<std::string, Command> commands_;
   std::function<void()> settle_;

@@ -3,13 +3,15 @@
 // itself, started as its own process on a script, runs to its end and exits cleanly.
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -96,7 +98,7 @@ struct ProcessRun {
   bool exited = false;
   int status = -1;  // exit status, or the signal that ended it
   std::string out, err;
-  long peakRssKb = 0;
+  long peakRssKb = 0;  // the program's own peak resident memory
 };
 
 std::string fileText(const std::filesystem::path& path) {
@@ -111,9 +113,14 @@ std::string fileText(const std::filesystem::path& path) {
 ProcessRun runProcess(const std::string& program, const std::vector<std::string>& arguments,
                       const std::filesystem::path& folder, const std::vector<std::string>& variables) {
   std::filesystem::create_directories(folder);
-  std::vector<std::string> args{program};
+  // The kernel counts the memory of the process that starts a program into the program's peak
+  // (a child's is its parent's until it execs): GNU time, a small process, starts it and tells its
+  // own peak.
+  const std::string peakFile = (folder / "peak").string();
+  std::vector<std::string> args{"/usr/bin/time", "-f", "%M", "-o", peakFile, program};
   args.insert(args.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   // A program that reads its input without bound is stopped before it takes the machine's memory.
@@ -130,8 +137,9 @@ ProcessRun runProcess(const std::string& program, const std::vector<std::string>
     else
       environment.push_back(text);
   }
-  if (!std::getenv("ASAN_OPTIONS")) environment.push_back("ASAN_OPTIONS=hard_rss_limit_mb=2048");
+  if (!std::getenv("ASAN_OPTIONS")) environment.emplace_back("ASAN_OPTIONS=hard_rss_limit_mb=2048");
   std::vector<char*> envp;
+  envp.reserve(environment.size() + 1);
   for (auto& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
 
@@ -142,22 +150,31 @@ ProcessRun runProcess(const std::string& program, const std::vector<std::string>
   posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  const int spawned = posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   ProcessRun run;
   if (spawned != 0) {
-    run.err = "cannot start " + program + ": " + std::strerror(spawned);
+    run.err = "cannot start " + args[0] + " (package time): " + std::strerror(spawned);
     return run;
   }
   int status = 0;
-  rusage usage{};
-  while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  run.exited = WIFEXITED(status);
-  run.status = run.exited ? WEXITSTATUS(status) : WTERMSIG(status);
-  run.peakRssKb = usage.ru_maxrss;
   run.out = fileText(outFile);
   run.err = fileText(errFile);
+  // time's last line is the peak in kB; a line before it says when a signal ended the program.
+  std::istringstream told(fileText(peakFile));
+  run.exited = WIFEXITED(status);
+  run.status = run.exited ? WEXITSTATUS(status) : WTERMSIG(status);
+  const std::string ended = "Command terminated by signal ";
+  for (std::string line; std::getline(told, line);) {
+    if (line.rfind(ended, 0) == 0) {
+      run.exited = false;
+      run.status = std::stoi(line.substr(ended.size()));
+    } else if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0]))) {
+      run.peakRssKb = std::stol(line);
+    }
+  }
   return run;
 }
 
@@ -166,7 +183,7 @@ ProcessRun runBrenvold(const std::vector<std::string>& arguments, const std::fil
                        std::vector<std::string> variables = {}) {
   if (std::none_of(variables.begin(), variables.end(),
                    [](const auto& v) { return v.rfind("BRENVOLD_KEYCHAIN=", 0) == 0; })) {
-    variables.push_back("BRENVOLD_KEYCHAIN=memory");
+    variables.emplace_back("BRENVOLD_KEYCHAIN=memory");
   }
   return runProcess(std::string(BRENVOLD_BINARY_DIR) + "/app/brenvold", arguments, folder, variables);
 }
@@ -199,13 +216,20 @@ TEST_F(ProgramInputTest, TheProgramRunsAJourneyToItsEndAndExitsCleanly) {
 
 TEST_F(ProgramInputTest, AScriptOfEndlessZeroBytesEndsWithAnErrorInBoundedMemory) {
   const auto folder = dataHome() / "process";
-  const auto run = runBrenvold(
-      {"--server", server->baseUrl(), "--data-home", (folder / "home").string(), "--script", "/dev/zero"}, folder);
+  const auto runOn = [&](const std::string& script) {
+    return runBrenvold({"--server", server->baseUrl(), "--data-home", (folder / "home").string(), "--script", script},
+                       folder);
+  };
+  const auto empty = runOn("/dev/null");
+  ASSERT_EQ(empty.status, 0) << empty.err;
+  const auto run = runOn("/dev/zero");
   EXPECT_TRUE(run.exited) << "ended by signal " << run.status << "\n" << run.err.substr(0, 4000);
   EXPECT_EQ(run.status, 1) << run.err.substr(0, 4000);
   EXPECT_TRUE(printed(run.out, "! the input is not text (it holds a NUL byte): stopped")) << run.out.substr(0, 4000);
-  // A sanitized program's own start takes about 100 MB.
-  EXPECT_LT(run.peakRssKb, 400 * 1024);
+  // The reading stops at the first NUL and never holds more than a line (64 KiB): the program takes
+  // what it takes on an empty script, give or take the few megabytes one start differs from another.
+  ASSERT_GT(empty.peakRssKb, 0);
+  EXPECT_LT(run.peakRssKb, empty.peakRssKb + 32 * 1024) << "on an empty script: " << empty.peakRssKb << " kB";
 }
 
 TEST_F(ProgramInputTest, AFolderGivenAsScriptIsAnError) {
@@ -213,7 +237,8 @@ TEST_F(ProgramInputTest, AFolderGivenAsScriptIsAnError) {
   const auto run = runBrenvold({"--data-home", (folder / "home").string(), "--script", folder.string()}, folder);
   EXPECT_TRUE(run.exited) << "ended by signal " << run.status;
   EXPECT_EQ(run.status, 2);
-  EXPECT_TRUE(printed(run.err, "cannot read " + folder.string() + ": it is a folder, not a script")) << run.err;
+  EXPECT_TRUE(printed(run.err, "brenvold: cannot read " + folder.string() + ": it is a folder, not a script"))
+      << run.err;
 }
 
 TEST_F(ProgramInputTest, ASecondProgramOnADataHomeInUseSaysSoAndStops) {

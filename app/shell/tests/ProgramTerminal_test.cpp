@@ -72,13 +72,23 @@ class ProgramTerminalTest : public ProgramFixture {
   /// after two seconds; meanwhile `keys` are typed. Marked where they were typed; false when the
   /// screen did not change.
   static bool typeWhileTheScreenChanges(TerminalProcess& program, const std::string& keys) {
-    for (const char* command : {"tap Agree", "tap Next", "tap Login with School account"}) program.command(command);
-    // The sign-in loads the apps: the screen may come after the prompt, on its own.
-    program.mark();
-    program.typeLine("tap Sign in as emma.employee");
-    if (!program.waitFor("Label #appName \"Library\"")) return false;
-    program.waitFor("\nbrenvold> ");
-    if (!printed(program.command("tap Install #2"), "Deployed Library 1.2")) return false;
+    // Each step on the screen it needs, which may come after the prompt, on its own (a page or an
+    // answer that loads).
+    const struct {
+      const char* needs;
+      const char* command;
+    } steps[] = {
+        {"Button \"Agree\"", "tap Agree"},
+        {"Button #Submit \"Next\"", "tap Next"},
+        {"Button #Submit \"Login with School account\"", "tap Login with School account"},
+        {"[Sign in as emma.employee]", "tap Sign in as emma.employee"},
+        {"Label #appName \"Library\"", "tap Install #2"},
+    };
+    for (const auto& step : steps) {
+      if (!program.waitForScreen(step.needs)) return false;
+      program.command(step.command);
+    }
+    if (!program.waitForScreen("Deployed Library 1.2")) return false;
     program.mark();
     program.type(keys);
     return program.waitFor("-- the screen changed:\r\n");
@@ -93,8 +103,9 @@ TEST_F(ProgramTerminalTest, AServerThatNeverAnswersLeavesThePromptUsableAndCtrlC
     const auto home = dataHome() / ("terminal-" + term);
     TerminalProcess program({"--server", silent.url(), "--data-home", home.string()}, {"TERM=" + term});
     ASSERT_TRUE(program.started());
-    ASSERT_TRUE(program.waitFor("brenvold> ")) << program.output();
-    ASSERT_TRUE(printed(program.command("tap Agree"), "Button #Submit \"Next\"")) << program.output();
+    ASSERT_TRUE(program.waitForScreen("Button \"Agree\"")) << program.output();
+    program.command("tap Agree");
+    ASSERT_TRUE(program.waitForScreen("Button #Submit \"Next\"")) << program.output();
     // The server step loads: the prompt comes back with the loading state on screen.
     EXPECT_TRUE(printed(program.command("tap Next"), "ActivityIndicator animating")) << program.sinceMark();
     EXPECT_TRUE(printed(program.command("screen"), "> screen\r\n")) << program.sinceMark();
@@ -168,15 +179,13 @@ TEST_F(ProgramTerminalTest, LibeditEditsTheLineAndRecallsTheCommandsOfTheRunButN
   }
 
   // A line that types a password is not recalled.
+  ASSERT_TRUE(program.waitForScreen("Button \"Agree\"")) << program.sinceMark();
   program.command("tap Agree");
-  program.mark();
-  program.typeLine("tap Next");
-  ASSERT_TRUE(program.waitFor("placeholder=\"User name or e-mail\"")) << program.sinceMark();
-  program.waitFor("\nbrenvold> ");
-  program.mark();
-  program.typeLine("type \"User name or e-mail\" emma.employee\\n");
-  ASSERT_TRUE(program.waitFor("placeholder=\"Password\"")) << program.sinceMark();
-  program.waitFor("\nbrenvold> ");
+  ASSERT_TRUE(program.waitForScreen("Button #Submit \"Next\"")) << program.sinceMark();
+  program.command("tap Next");
+  ASSERT_TRUE(program.waitForScreen("placeholder=\"User name or e-mail\"")) << program.sinceMark();
+  program.command("type \"User name or e-mail\" emma.employee\\n");
+  ASSERT_TRUE(program.waitForScreen("placeholder=\"Password\"")) << program.sinceMark();
   // Typed on more than one row of the terminal (200 columns), it goes off the screen, all of it.
   const std::string password = "not-her-password" + std::string(200, 'x');
   EXPECT_TRUE(printed(program.command("type Password " + password), "\x1b[2A\x1b[J> type Password ********\r\n"))
@@ -261,21 +270,85 @@ TEST_F(ProgramTerminalTest, ALineIsTakenWholeUpToTheLimitAndALongerOneIsRefusedO
   }
 }
 
-TEST_F(ProgramTerminalTest, APasswordTypedWhereNoFieldTakesItIsEchoedMaskedAndNeverRecalled) {
+TEST_F(ProgramTerminalTest, APasteOfFiftyThousandCharactersIsTakenWhereverItLandsAndNoHistorySearchRuns) {
+  TerminalProcess program(arguments(server->baseUrl()), kEditingTerminal);
+  ASSERT_TRUE(program.waitFor("brenvold> ")) << program.output();
+  // Text with the marks of regular expressions in it.
+  std::string pasted = "qz";
+  while (pasted.size() < 50'000) pasted += " a\\{1,9\\}(x)*[b]";
+  pasted.resize(50'000);
+  // The command ends with the line's last non-blank.
+  pasted.back() = 'z';
+  const struct {
+    std::string keys;
+    std::string command;
+  } lines[] = {
+      {"expect-not " + pasted, "expect-not " + pasted},                   // at the end of the line
+      {"expect-not zz" + kLeft + pasted, "expect-not z" + pasted + "z"},  // into it
+      // libedit's searches of the history (Alt-p, Ctrl-R) would find the pasted lines: they are not bound.
+      {"expect-not qz\x1bp", "expect-not qz"},
+      {"expect-not qz\x12q", "expect-not qzq"},
+  };
+  for (const auto& line : lines) {
+    SCOPED_TRACE(line.command.substr(0, 20));
+    // The deadline only keeps a hang from stopping the run.
+    const std::string answer = program.command(line.keys, 120);
+    EXPECT_TRUE(printed(answer, "> " + line.command + "\r\n"))
+        << answer.substr(answer.size() - std::min<std::size_t>(answer.size(), 500));
+    EXPECT_FALSE(printed(answer, "\n! ")) << answer.substr(answer.size() - std::min<std::size_t>(answer.size(), 500));
+  }
+  program.type("\x04");
+  EXPECT_EQ(program.wait(), 0) << program.output().substr(program.output().size() - 2000);
+}
+
+TEST_F(ProgramTerminalTest, APasswordIsEchoedMaskedAsItIsTypedAndNeverRecalled) {
+  // No single sign-on: the login asks for user name and password.
+  server->addFault(*demo::FaultRule::parse("status=404@GET /brenvold/api/v1/settings/customLoginSettings"));
   for (const auto& terminal : {kEditingTerminal, kDumbTerminal}) {
     SCOPED_TRACE(terminal[0]);
+    const bool dumb = terminal == kDumbTerminal;
     TerminalProcess program(arguments(server->baseUrl(), terminal[0]), terminal);
     ASSERT_TRUE(program.waitFor("brenvold> ")) << program.output();
     program.command("screen");
     // The notice at the start has no field: the password came a step too early.
     const std::string typed = program.command("type Password not-her-password\\n");
     EXPECT_TRUE(printed(typed, "> type Password ********\\n\r\n! no field Password on screen")) << typed;
-    EXPECT_FALSE(printed(typed, "> type Password not-her-password")) << typed;
-    if (terminal == kEditingTerminal) {
+    if (!dumb) {
       // Up recalls the line before it.
       const std::string recalled = program.command(kUp);
       EXPECT_TRUE(printed(recalled, "> screen\r\n")) << recalled;
       EXPECT_FALSE(printed(recalled, "not-her-password")) << recalled;
+    }
+
+    // Into the password field, key by key; one too many is erased, and return is pressed.
+    ASSERT_TRUE(program.waitForScreen("Button \"Agree\"")) << program.sinceMark();
+    program.command("tap Agree");
+    ASSERT_TRUE(program.waitForScreen("Button #Submit \"Next\"")) << program.sinceMark();
+    program.command("tap Next");
+    ASSERT_TRUE(program.waitForScreen("placeholder=\"User name or e-mail\"")) << program.sinceMark();
+    program.command("type \"User name or e-mail\" emma.employee\\n");
+    ASSERT_TRUE(program.waitForScreen("placeholder=\"Password\"")) << program.sinceMark();
+    program.mark();
+    program.type("type Password ");
+    ASSERT_TRUE(program.waitFor("type Password ")) << program.sinceMark();
+    const std::string password = "demo-emma-2024";
+    for (std::size_t key = 0; key < password.size(); ++key) {
+      program.type(password.substr(key, 1));
+      // The program echoes the keys of a dumb terminal itself: a star for each.
+      if (dumb) {
+        ASSERT_TRUE(program.waitFor("type Password " + std::string(key + 1, '*'))) << program.sinceMark();
+      }
+    }
+    program.type("!\x7f");
+    if (dumb) {
+      ASSERT_TRUE(program.waitFor(std::string(password.size() + 1, '*') + "\b \b")) << program.sinceMark();
+    }
+    program.typeLine("\\n");
+    EXPECT_TRUE(program.waitFor("> type Password ********\\n\r\n")) << program.sinceMark();
+    EXPECT_TRUE(program.waitForScreen("[\"Menu\"]")) << "signed in with the password as typed\n" << program.sinceMark();
+    if (dumb) {
+      EXPECT_FALSE(printed(program.output(), "not-her-password")) << program.output();
+      EXPECT_FALSE(printed(program.output(), password)) << program.output();
     }
     program.type("\x04");
     EXPECT_EQ(program.wait(), 0) << program.output();

@@ -104,7 +104,7 @@ Readme readReadme() {
   const std::string text = readFile(std::string(BRENVOLD_SOURCE_DIR) + "/README.md");
   const auto section = text.find("\n## Running the program interactively");
   if (section == std::string::npos) {
-    readme.faults.push_back("README.md has no section \"Running the program interactively\"");
+    readme.faults.emplace_back("README.md has no section \"Running the program interactively\"");
     return readme;
   }
   for (const auto& cells : tableRows(text, "| set-up |", section)) {
@@ -157,8 +157,8 @@ Readme readReadme() {
     }
     readme.tours.back().steps.push_back({codeSpans(cells[2]), quotedTexts(cells[3])});
   }
-  if (readme.setUps.empty()) readme.faults.push_back("README.md has no set-up table (\"| set-up |\")");
-  if (readme.tours.empty()) readme.faults.push_back("README.md has no tour table (\"| user |\")");
+  if (readme.setUps.empty()) readme.faults.emplace_back("README.md has no set-up table (\"| set-up |\")");
+  if (readme.tours.empty()) readme.faults.emplace_back("README.md has no tour table (\"| user |\")");
   return readme;
 }
 
@@ -242,19 +242,34 @@ class TourPlayer {
     return replaced(text, "LINK", link_);
   }
 
-  /// Types `command` as a person does: a tap once its title is on screen, then waits for the
-  /// screen to settle (no spinner, nothing coming).
+  /// What `command` needs on screen before it is typed: the title it taps or chooses, the field it
+  /// types into, the signed-in container's bar (its left button opens the menu, or leaves the
+  /// classroom), the system's prompt it answers; nothing for the others.
+  static std::string needs(const std::string& command) {
+    static const std::regex tap("^(tap|alert) (.*?)( #[0-9]+)?$"), type("^type (\"([^\"]*)\"|(\\S+)) .*$"),
+        access("^access (camera|microphone) .*$");
+    std::smatch parts;
+    if (std::regex_match(command, parts, tap)) return parts[2];
+    if (std::regex_match(command, parts, type)) return parts[2].matched ? parts[2] : parts[3];
+    if (std::regex_match(command, parts, access)) return "System asks: " + parts[1].str() + " access";
+    if (command == "menu") return "NavigationBar [\"";
+    if (command == "capture photo") return "\"Capture\"";
+    return {};
+  }
+
+  /// Types `command` as a person does: once what it needs is on screen and the prompt after it,
+  /// then waits for its echo and the screen to settle (no spinner, nothing coming).
   std::string type(const std::string& readmeCommand) {
     TerminalProcess& program = *program_;
     const std::string command = substituted(readmeCommand);
-    if (command.rfind("tap ", 0) == 0) {
-      const std::string title = std::regex_replace(command.substr(4), std::regex(" #[0-9]+$"), "");
-      if (!program.waitFor(title, kPatience)) return fault("\"" + title + "\" never came on screen for " + command);
+    if (const auto need = needs(command); !need.empty() && !program.waitForScreen(need, kPatience)) {
+      return fault("\"" + need + "\" never came on screen for " + command);
     }
-    program.mark();
     lastCommand_ = program.output().size();
-    program.typeLine(command);
-    if (!program.waitFor(std::string("\n") + kPrompt, kPatience)) return fault("no prompt after " + command);
+    program.command(command, kPatience);
+    if (program.sinceMark().find(std::string("\n") + kPrompt) == std::string::npos) {
+      return fault("no prompt after " + command);
+    }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kPatience);
     while (std::chrono::steady_clock::now() < deadline && (program.readFor(0.4) || loading())) {
     }
@@ -346,8 +361,8 @@ TEST(ReadmeTourTest, EveryRowPlaysAsItSaysAndEverySetUpIsToured) {
       results[index] = TourPlayer(readme, readme.tours[index], passwords).play();
     }
   };
-  std::vector<std::thread> workers;
-  for (int i = 0; i < 3; ++i) workers.emplace_back(worker);
+  std::vector<std::thread> workers(3);
+  for (auto& thread : workers) thread = std::thread(worker);
   for (auto& thread : workers) thread.join();
   for (const auto& result : results) {
     if (!result.empty()) ADD_FAILURE() << result;

@@ -1,13 +1,19 @@
 // SPDX-License-Identifier: Apache-2.0
 // scripts/run.sh as a person meets it: the set-up question asked again after a wrong answer, and a
-// build that had nothing to do kept quiet.
+// build that had nothing to do kept quiet; the style check's findings without its noise.
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "app/shell/tests/TerminalProcess.h"
 
@@ -32,26 +38,21 @@ TEST(RunScriptTest, AWrongSetUpAnswerIsAskedAgain) {
   EXPECT_EQ(run.wait(60), 0) << run.output();
 }
 
-/// build_programs of scripts/build-programs.sh with a stand-in for cmake that prints `output` and
-/// ends with `status` when it builds: what the function printed, and its status.
-std::pair<std::string, int> buildWith(const std::string& output, int status) {
-  const fs::path folder = fs::temp_directory_path() / ("brenvold-fake-cmake-" + std::to_string(::getpid()));
+/// What the bash `command` prints (both streams) run in the source folder, and its status, with
+/// stand-ins first on the PATH: each program named in `standIns` is the shell script given.
+std::pair<std::string, int> runWithStandIns(const std::map<std::string, std::string>& standIns,
+                                            const std::string& command) {
+  const fs::path folder = fs::temp_directory_path() / ("brenvold-stand-ins-" + std::to_string(::getpid()));
   fs::create_directories(folder);
-  {
-    std::ofstream cmake(folder / "cmake");
-    cmake << "#!/bin/sh\n"
-             "if [ \"$1\" = --build ]; then printf '%s' \"$FAKE_BUILD_OUTPUT\"; exit \"$FAKE_BUILD_STATUS\"; fi\n"
-             "echo '-- Configuring done'\n";
+  for (const auto& [name, script] : standIns) {
+    std::ofstream(folder / name) << "#!/bin/sh\n" << script;
+    fs::permissions(folder / name, fs::perms::owner_all);
   }
-  fs::permissions(folder / "cmake", fs::perms::owner_all);
-  ::setenv("FAKE_BUILD_OUTPUT", output.c_str(), 1);
-  ::setenv("FAKE_BUILD_STATUS", std::to_string(status).c_str(), 1);
-  const std::string command = "cd '" + std::string(BRENVOLD_SOURCE_DIR) + "' && PATH='" + folder.string() +
-                              "':\"$PATH\" bash -c 'set -euo pipefail; source scripts/build-programs.sh; "
-                              "build_programs \"$0\"' '" +
-                              (folder / "build").string() + "' 2>&1";
+  ::setenv("STAND_IN_FOLDER", folder.c_str(), 1);
+  const std::string shell = "cd '" + std::string(BRENVOLD_SOURCE_DIR) + "' && PATH='" + folder.string() +
+                            "':\"$PATH\" bash -c 'set -euo pipefail; " + command + "' 2>&1";
   std::string shown;
-  FILE* pipe = ::popen(command.c_str(), "r");
+  FILE* pipe = ::popen(shell.c_str(), "r");
   char buffer[512];
   for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) shown.append(buffer, got);
   const int ended = ::pclose(pipe);
@@ -69,17 +70,130 @@ TEST(RunScriptTest, TheBuildSpeaksOnlyWhenItHasSomethingToSay) {
   };
   const Case cases[] = {
       {"nothing to build", "ninja: no work to do.\n", 0, "", true},
+      {"nothing to build after the look for new sources",
+       "[0/2] Re-checking globbed directories...\nninja: no work to do.\n", 0, "", true},
       {"built", "[1/2] Building CXX object app/main.cpp.o\n[2/2] Linking CXX executable app/brenvold\n", 0,
        "[1/2] Building CXX object app/main.cpp.o\n[2/2] Linking CXX executable app/brenvold\n", true},
+      {"built after the look for new sources",
+       "[0/2] Re-checking globbed directories...\n[1/2] Building CXX object app/main.cpp.o\n", 0,
+       "[1/2] Building CXX object app/main.cpp.o\n", true},
       {"failed", "FAILED: app/main.cpp.o\nmain.cpp:1: error: expected ';'\n", 1,
        "FAILED: app/main.cpp.o\nmain.cpp:1: error: expected ';'\n", false},
   };
+  // A stand-in for cmake that prints `output` and ends with `status` when it builds.
+  const std::string cmake =
+      "if [ \"$1\" = --build ]; then printf '%s' \"$FAKE_BUILD_OUTPUT\"; exit \"$FAKE_BUILD_STATUS\"; fi\n"
+      "echo '-- Configuring done'\n";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto [shown, status] = buildWith(c.output, c.status);
+    ::setenv("FAKE_BUILD_OUTPUT", c.output.c_str(), 1);
+    ::setenv("FAKE_BUILD_STATUS", std::to_string(c.status).c_str(), 1);
+    const auto [shown, status] = runWithStandIns(
+        {{"cmake", cmake}}, "source scripts/build-programs.sh; build_programs \"$STAND_IN_FOLDER/build\"");
     EXPECT_EQ(shown, c.printed);
     EXPECT_EQ(status == 0, c.succeeds) << status;
   }
+}
+
+TEST(RunScriptTest, TheStyleCheckShowsTheFindingsWithoutTheCountOfWarningsKeptQuiet) {
+  // One changed source; clang-tidy finds `finding` in it, after the count it prints of the warnings
+  // from headers that are not checked.
+  const std::map<std::string, std::string> tools{
+      {"git", "case \"$1\" in ls-files | diff) echo app/main.cpp ;; esac\n"},
+      {"clang-format-16", "exit 0\n"},
+      {"cmake", "exit 0\n"},
+      {"clang-tidy-16",
+       "echo 42780 warnings generated. >&2\n"
+       "if [ -n \"$FAKE_FINDING\" ]; then echo \"$FAKE_FINDING\"; echo '1 warning treated as error' >&2; exit 1; fi\n"},
+  };
+  const struct {
+    const char* finding;
+    int status;
+  } cases[] = {{"", 0}, {"app/main.cpp:3:5: error: use nullptr [modernize-use-nullptr,-warnings-as-errors]", 123}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.finding);
+    ::setenv("FAKE_FINDING", c.finding, 1);
+    const auto [shown, status] = runWithStandIns(tools, "BASE=HEAD~1 scripts/check-style.sh");
+    EXPECT_EQ(status, c.status) << shown;
+    EXPECT_FALSE(shown.find("warnings generated") != std::string::npos) << shown;
+    EXPECT_TRUE(shown.find("== tidy: 1 changed sources ==") != std::string::npos) << shown;
+    EXPECT_TRUE(shown.find(c.finding) != std::string::npos) << shown;
+    if (*c.finding) {
+      EXPECT_TRUE(shown.find("1 warning treated as error") != std::string::npos) << shown;
+    }
+  }
+  ::unsetenv("FAKE_FINDING");
+}
+
+TEST(RunScriptTest, CtrlCAtThePromptReachesOnlyTheProgramAndTheServersEndWithRunSh) {
+  // What run.sh leaves running when it ends comes to this process.
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  struct SubreaperReset {
+    ~SubreaperReset() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+  } reset;
+  {
+    // The demo server, and the file shares' servers of an enrolled tablet.
+    TerminalProcess run(std::string(BRENVOLD_SOURCE_DIR) + "/scripts/run.sh",
+                        {"--built", BRENVOLD_BINARY_DIR, "--setup", "sso-tablet"}, {"TERM=xterm"});
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.waitFor("brenvold> ", 60)) << run.output();
+    run.mark();
+    run.type("\x03");
+    ASSERT_TRUE(run.waitFor("(Ctrl-D or \"quit\" leaves the program)")) << run.sinceMark();
+    // Each server still answers: the demo server the sign-on, smbd and nginx the shares' checks.
+    const struct {
+      const char* command;
+      const char* shows;
+    } steps[] = {
+        {"tap Agree", "Button #Submit \"Next\""},
+        {"tap Next", "Button #Submit \"Login with School account\""},
+        {"tap Login with School account", "[Sign in as sam.student]"},
+        {"tap Sign in as sam.student", "[\"Menu\"]"},
+        {"menu", "\"Shares\""},
+        {"tap Shares", "connectedTrue"},
+        {"tap Configure Single Sign On", "TextField #password"},
+        {"type password demo-sam-2024", "TextField #password \"\u2022"},
+        {"tap Save", "Single Sign On with the current Brenvold user is available"},
+        {"tap Single Sign On Share", "Share connection successful"},
+    };
+    for (const auto& step : steps) {
+      run.command(step.command, 60);
+      ASSERT_TRUE(run.waitForScreen(step.shows)) << step.command << "\n" << run.sinceMark();
+    }
+    run.typeLine("quit");
+    EXPECT_EQ(run.wait(60), 0) << run.output();
+  }
+  // The servers ended with run.sh: nothing is left to come here.
+  bool allEnded = false;
+  for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+       !allEnded && std::chrono::steady_clock::now() < deadline;) {
+    const pid_t ended = ::waitpid(-1, nullptr, WNOHANG);
+    allEnded = ended < 0 && errno == ECHILD;
+    if (ended == 0) ::usleep(10'000);
+  }
+  EXPECT_TRUE(allEnded) << "a server outlived run.sh";
+}
+
+TEST(RunScriptTest, HelpIsRunShsOwnAndAJourneyIsPassedOnlyWhenItRan) {
+  const std::string runSh = "scripts/run.sh --built \"" + std::string(BRENVOLD_BINARY_DIR) + "\" ";
+  // Without a terminal run.sh plays the journey; --help says what it takes and runs nothing.
+  for (const char* help : {"--help", "-h", "--setup sso --device tablet --help"}) {
+    SCOPED_TRACE(help);
+    const auto [shown, status] = runWithStandIns({}, runSh + help + " </dev/null");
+    EXPECT_EQ(status, 0) << shown;
+    for (const char* part : {"usage: scripts/run.sh [--setup NAME] [--built DIR] [PROGRAM OPTION]...\n", "sso-tablet",
+                             "--built DIR", "Other options go to the program"}) {
+      EXPECT_NE(shown.find(part), std::string::npos) << part << "\n" << shown;
+    }
+    EXPECT_EQ(shown.find("usage: brenvold"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("journey 01-tablet-compliance:"), std::string::npos) << shown;
+  }
+  // An option that ends the program at once leaves the journey unrun.
+  const auto [shown, status] = runWithStandIns({}, runSh + "--version </dev/null");
+  EXPECT_NE(status, 0) << shown;
+  EXPECT_NE(shown.find("brenvold 1.0\n"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("passed"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("journey 01-tablet-compliance: did not run"), std::string::npos) << shown;
 }
 
 }  // namespace

@@ -12,9 +12,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -105,24 +107,48 @@ class TerminalProcess {
   }
   void typeLine(const std::string& line) { type(line + "\r"); }
 
-  /// Types the command `line` and waits for the prompt after its screen; the output since.
+  /// Types the command `line` and waits for the program's echo of it ("> COMMAND") and the prompt
+  /// after its screen, not for a prompt drawn again under a screen that changed meanwhile; the output
+  /// since.
   std::string command(const std::string& line, double seconds = 20) {
     mark();
     typeLine(line);
-    waitFor("\nbrenvold> ", seconds);
+    const auto deadline = after(seconds);
+    // The echo starts a line: under the keys a dumb terminal showed, or where libedit's line was.
+    std::size_t echo = std::string::npos;
+    readUntil(
+        [&] {
+          echo = std::min(output_.find("\n> ", mark_), output_.find("\x1b[J> ", mark_));
+          return echo != std::string::npos;
+        },
+        deadline);
+    if (echo != std::string::npos) waitFrom("\nbrenvold> ", echo, secondsUntil(deadline));
     return sinceMark();
   }
 
   /// Reads until `text` appears after the mark (see `mark`), at most `seconds`; whether it did.
   bool waitFor(const std::string& text, double seconds = 20) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    for (;;) {
-      if (output_.find(text, mark_) != std::string::npos) return true;
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0 || !readSome(static_cast<int>(left.count())))
-        return output_.find(text, mark_) != std::string::npos;
+    return waitFrom(text, mark_, seconds) != std::string::npos;
+  }
+  /// Reads until `text` is on screen after the mark (in a screen's line, not in a command's echo or
+  /// a line being typed) and the prompt is back after it: the program waits for a command on that
+  /// screen. At most `seconds`; whether it came.
+  bool waitForScreen(const std::string& text, double seconds = 60) {
+    const auto deadline = after(seconds);
+    std::size_t shown = std::string::npos;
+    readUntil([&] { return (shown = findOnScreen(text, mark_)) != std::string::npos; }, deadline);
+    return shown != std::string::npos &&
+           waitFrom("brenvold> ", shown + text.size(), secondsUntil(deadline)) != std::string::npos;
+  }
+  /// Where `text` first stands at `from` or later in a line of a screen; npos when nowhere yet. A
+  /// prompt, a command's echo and a line being typed come after "> " in their line.
+  std::size_t findOnScreen(const std::string& text, std::size_t from) const {
+    for (auto at = output_.find(text, from); at != std::string::npos; at = output_.find(text, at + 1)) {
+      const auto line = output_.rfind('\n', at);
+      const auto start = line == std::string::npos ? 0 : line + 1;
+      if (output_.substr(start, at - start).find("> ") == std::string::npos) return at;
     }
+    return std::string::npos;
   }
   /// Reads what comes within `seconds`; whether anything came.
   bool readFor(double seconds) {
@@ -158,6 +184,29 @@ class TerminalProcess {
   }
 
  private:
+  static std::chrono::steady_clock::time_point after(double seconds) {
+    return std::chrono::steady_clock::now() +
+           std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+  }
+  static double secondsUntil(std::chrono::steady_clock::time_point deadline) {
+    return std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
+  }
+  /// Reads until `done` answers true or the deadline passes; what `done` answered last.
+  bool readUntil(const std::function<bool()>& done, std::chrono::steady_clock::time_point deadline) {
+    for (;;) {
+      if (done()) return true;
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0 || !readSome(static_cast<int>(left.count()))) return done();
+    }
+  }
+  /// Reads until `text` appears at `from` or later, at most `seconds`; where it did, or npos.
+  std::size_t waitFrom(const std::string& text, std::size_t from, double seconds) {
+    std::size_t found = std::string::npos;
+    readUntil([&] { return (found = output_.find(text, from)) != std::string::npos; }, after(seconds));
+    return found;
+  }
+
   bool readSome(int timeoutMs) {
     pollfd ready{master_, POLLIN, 0};
     if (::poll(&ready, 1, timeoutMs) <= 0) return false;

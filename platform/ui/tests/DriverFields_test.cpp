@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 
 #include "platform/ui/ActivityIndicatorView.h"
@@ -74,6 +75,41 @@ TEST_F(UiTest, DriverMatchesAsTypedFirstThenWithoutRegardToCase) {
   EXPECT_EQ(out.str().find("not-for-the-screen"), std::string::npos) << out.str();
 }
 
+// A line typed so far hides the text of a password once its field is typed whole.
+TEST_F(UiTest, DriverSaysWhereTheTextOfAPasswordBeginsInALineTypedSoFar) {
+  auto screen = std::make_shared<ViewController>();
+  show(screen);
+  auto name = std::make_shared<TextField>();
+  name->setPlaceholder("User name");
+  auto secret = std::make_shared<TextField>();
+  secret->setAccessibilityIdentifier("password");
+  secret->setSecureTextEntry(true);
+  screen->view()->addSubview(name);
+  screen->view()->addSubview(secret);
+  std::ostringstream out;
+  InputDriver driver(out);
+  const struct {
+    const char* typed;
+    std::optional<std::size_t> secretStart;
+  } lines[] = {
+      {"type password", std::nullopt},  // the field's name is still being typed
+      {"type password ", 14},
+      {"type password not-for-the-screen", 14},
+      {"  type  Password x", 17},  // found without regard to case
+      {"type Elsewhere x", 15},    // no field on screen takes it
+      {"type \"Some where", std::nullopt},
+      {"type \"Some where\"", std::nullopt},
+      {"type \"Some where\" x", 18},
+      {"type \"password\"x", 15},
+      {"type \"User name\" emma", std::nullopt},
+      {"tap password x", std::nullopt},
+      {"typed password x", std::nullopt},
+  };
+  for (const auto& line : lines) {
+    EXPECT_EQ(driver.maskedTextStart(line.typed), line.secretStart) << line.typed;
+  }
+}
+
 // A tap that does nothing says why; what cannot be seen is neither shown nor tapped.
 TEST_F(UiTest, DriverSaysWhyATapDidNothingAndOffersNothingInvisible) {
   auto screen = std::make_shared<ViewController>();
@@ -112,7 +148,9 @@ TEST_F(UiTest, DriverSaysWhyATapDidNothingAndOffersNothingInvisible) {
   for (const auto& tap : taps) {
     out.str("");
     EXPECT_FALSE(driver.execute(tap.command)) << tap.command;
-    if (tap.says) EXPECT_NE(out.str().find(tap.says), std::string::npos) << tap.command << "\n" << out.str();
+    if (tap.says) {
+      EXPECT_NE(out.str().find(tap.says), std::string::npos) << tap.command << "\n" << out.str();
+    }
   }
   EXPECT_NE(out.str().find("! Save does not take a tap now: the View #panel around it takes no touches"),
             std::string::npos)
