@@ -86,7 +86,6 @@ void registerActiveLesson(const std::function<std::shared_ptr<TeacherConsole>()>
 }  // namespace
 
 void registerEducationScenes(std::function<std::shared_ptr<TeacherConsole>()> console) {
-  if (!console) console = &TeacherConsole::shared;
   registerManageLessons(console);
   registerActiveLesson(console);
 }

@@ -12,7 +12,7 @@ class TeacherConsole;
 /// the scene "LessonTemplatesViewController" embedded; the compact placeholder) and "Active
 /// Lesson" (the classroom with its students grid, the lesson time picker, a student's problems
 /// with the missing apps list, the status legend). The screens take the console `console` gives
-/// when they are made (the process's teacher console unless a test gives its own).
-void registerEducationScenes(std::function<std::shared_ptr<TeacherConsole>()> console = {});
+/// when they are made: that of the user signed in then.
+void registerEducationScenes(std::function<std::shared_ptr<TeacherConsole>()> console);
 
 }  // namespace brenvold

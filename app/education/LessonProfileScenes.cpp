@@ -55,7 +55,6 @@ void registerLessonProfileScenes(std::function<std::shared_ptr<TeacherConsole>()
   using platform::ui::SegueKind;
   using platform::ui::Storyboard;
 
-  if (!console) console = &TeacherConsole::shared;
   registerLessonProfileNibs();
   Storyboard::registerScene(kTeacherStoryboard, kListScene,
                             [console] { return std::make_shared<LessonTemplatesViewController>(console()); });

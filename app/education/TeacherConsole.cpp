@@ -5,7 +5,6 @@
 #include <set>
 
 #include "app/education/PostingTo.h"
-#include "app/support/Installed.h"
 #include "kit/accounts/SettingApi.h"
 #include "kit/accounts/UserGroupApi.h"
 #include "kit/catalog/AppApi.h"
@@ -38,55 +37,17 @@ User ownerRecord(const UserGroupInfo& info) {
 }  // namespace
 
 std::shared_ptr<TeacherConsole> TeacherConsole::make(std::shared_ptr<EducationSessionPort> session,
-                                                     platform::NotificationCenter& notifications,
                                                      platform::DispatchQueue& mainQueue) {
-  std::shared_ptr<TeacherConsole> console(new TeacherConsole(std::move(session), notifications, mainQueue));
-  console->observeLogout();
-  console->loadSchoolData();
-  return console;
+  return std::shared_ptr<TeacherConsole>(new TeacherConsole(std::move(session), mainQueue));
 }
 
-Installed<std::shared_ptr<TeacherConsole>>& TeacherConsole::slot() {
-  static auto* slot = new Installed<std::shared_ptr<TeacherConsole>>();
-  return *slot;
-}
-
-Installed<std::shared_ptr<EducationSessionPort>>& TeacherConsole::sessionPortSlot() {
-  static auto* slot = new Installed<std::shared_ptr<EducationSessionPort>>();
-  return *slot;
-}
-
-std::shared_ptr<TeacherConsole> TeacherConsole::shared() {
-  return slot().getOrMake([] { return make(sessionPortSlot().get()); });
-}
-
-void TeacherConsole::setSharedSessionPort(std::shared_ptr<EducationSessionPort> session) {
-  sessionPortSlot().set(std::move(session));
-}
-
-TeacherConsole::TeacherConsole(std::shared_ptr<EducationSessionPort> session,
-                               platform::NotificationCenter& notifications, platform::DispatchQueue& mainQueue)
-    : session_(std::move(session)), notifications_(notifications), mainQueue_(mainQueue) {}
+TeacherConsole::TeacherConsole(std::shared_ptr<EducationSessionPort> session, platform::DispatchQueue& mainQueue)
+    : session_(std::move(session)), mainQueue_(mainQueue) {}
 
 TeacherConsole::~TeacherConsole() = default;
 
-void TeacherConsole::observeLogout() {
-  logoutObserver_ = notifications_.addObserver(
-      kLogoutNotification, nullptr, [weak = weak_from_this(), &queue = mainQueue_](const platform::Notification&) {
-        auto forget = [weak] {
-          if (auto console = weak.lock()) console->clear();
-        };
-        if (queue.isCurrent())
-          forget();
-        else
-          queue.async(forget);
-      });
-}
-
-void TeacherConsole::clear() {
-  // A load still under way belongs to the session that ended: the next teacher's starts anew.
-  scheduleLoading_ = false;
-  systemAppsLoading_ = false;
+void TeacherConsole::userLeft() {
+  platform::RunLoop::assertMainThread();
   iosSystemAppCache_.reset();
   storedActiveLessonNavController_.reset();
   ownerCache_.clear();
@@ -105,20 +66,18 @@ UserLifetime::Token TeacherConsole::sessionToken() const {
 
 void TeacherConsole::loadSchoolData() {
   platform::RunLoop::assertMainThread();
-  // Each flag is lowered by its own session's answer only: a late answer of an ended session
-  // leaves the next one's load running.
+  if (!sessionToken().current()) return;
   std::weak_ptr<TeacherConsole> weak = weak_from_this();
-  const auto token = sessionToken();
   if (!storedLessonScheduleSettings_ && !scheduleLoading_) {
     scheduleLoading_ = true;
-    loadLessonScheduleSettings([weak, token](auto) {
-      if (auto self = weak.lock(); self && token.current()) self->scheduleLoading_ = false;
+    loadLessonScheduleSettings([weak](auto) {
+      if (auto self = weak.lock()) self->scheduleLoading_ = false;
     });
   }
   if (!iosSystemAppCache_ && !systemAppsLoading_) {
     systemAppsLoading_ = true;
-    loadIosSystemApps([weak, token](auto) {
-      if (auto self = weak.lock(); self && token.current()) self->systemAppsLoading_ = false;
+    loadIosSystemApps([weak](auto) {
+      if (auto self = weak.lock()) self->systemAppsLoading_ = false;
     });
   }
 }
@@ -146,10 +105,12 @@ void TeacherConsole::loadLessonScheduleSettings(
   auto finish = [completion = std::move(completion)](std::optional<Settings> settings) {
     if (completion) completion(std::move(settings));
   };
+  const auto token = sessionToken();
+  if (!token.current()) return mainQueue_.async([finish] { finish(std::nullopt); });
   brenvoldkit::SettingApi::getSettings<Settings>(
       brenvoldkit::SettingsType::lessonSchedule,
       postingTo<brenvoldkit::Result<std::vector<Settings>>>(
-          mainQueue_, [self = shared_from_this(), token = sessionToken(), finish](auto result) {
+          mainQueue_, [self = shared_from_this(), token, finish](auto result) {
             if (!result || result.value().empty() || !token.current()) return finish(std::nullopt);
             self->storedLessonScheduleSettings_ = result.value().front();
             finish(self->storedLessonScheduleSettings_);
@@ -162,8 +123,10 @@ void TeacherConsole::loadIosSystemApps(std::function<void(SystemAppMap)> complet
   auto finish = [completion = std::move(completion)](SystemAppMap map) {
     if (completion) completion(std::move(map));
   };
+  const auto token = sessionToken();
+  if (!token.current()) return mainQueue_.async([finish] { finish({}); });
   brenvoldkit::AppApi::getIosSystemApps(postingTo<brenvoldkit::Result<Items>>(
-      mainQueue_, [self = shared_from_this(), token = sessionToken(), finish](auto result) {
+      mainQueue_, [self = shared_from_this(), token, finish](auto result) {
         if (!result || !token.current()) return finish({});
         SystemAppMap map;
         std::vector<std::string> bundleIds;
@@ -194,10 +157,12 @@ void TeacherConsole::reloadLessonTemplates(std::function<void()> stopIndicator, 
   auto finish = [completion = std::move(completion)] {
     if (completion) completion();
   };
+  const auto token = sessionToken();
+  if (!token.current()) return mainQueue_.async(finish);
   brenvoldkit::LessonTemplateApi::getLessonTemplates(
       nullptr, postingTo<brenvoldkit::Result<Templates>>(
-                   mainQueue_, [self = shared_from_this(), token = sessionToken(),
-                                stopIndicator = std::move(stopIndicator), finish](auto result) {
+                   mainQueue_, [self = shared_from_this(), token, stopIndicator = std::move(stopIndicator),
+                                finish](auto result) {
                      if (!result || !token.current()) return finish();
                      std::set<std::string> owners;
                      for (const auto& t : result.value()) {
@@ -238,7 +203,7 @@ void TeacherConsole::refreshLessonTemplate(brenvoldkit::Result<LessonTemplate> r
   LessonTemplate refreshed = std::move(result.value());
   const bool cached =
       std::find(allLessonTemplates_.begin(), allLessonTemplates_.end(), refreshed) != allLessonTemplates_.end();
-  if (!cached || !refreshed.ownerUuid()) return finish(std::nullopt);
+  if (!cached || !refreshed.ownerUuid() || !sessionToken().current()) return finish(std::nullopt);
 
   auto owner = ownerCache_.find(*refreshed.ownerUuid());
   if (owner != ownerCache_.end()) {
@@ -279,6 +244,9 @@ void TeacherConsole::createLesson(const LessonTemplate& lessonTemplate, const br
   if (!hasUuid(lessonTemplate.uuid()) || !hasUuid(course.uuid)) {
     return mainQueue_.async([completion] { completion(brenvoldkit::ApiError::updateWithoutUuid()); });
   }
+  if (!sessionToken().current()) {
+    return mainQueue_.async([completion] { completion(brenvoldkit::ApiError::noResultReceived()); });
+  }
   auto lesson = std::make_shared<brenvoldkit::Lesson>();
   lesson->setTemplateUuid(lessonTemplate.uuid());
   lesson->setCourseUuid(course.uuid);
@@ -290,13 +258,16 @@ void TeacherConsole::createLesson(const LessonTemplate& lessonTemplate, const br
 void TeacherConsole::performLessonAction(const brenvoldkit::LessonAction& action, const brenvoldkit::Lesson& lesson,
                                          std::function<void(LessonPtr)> completion) {
   platform::RunLoop::assertMainThread();
-  if (!hasUuid(lesson.uuid())) return mainQueue_.async([completion = std::move(completion)] { completion(nullptr); });
+  const auto token = sessionToken();
+  if (!hasUuid(lesson.uuid()) || !token.current()) {
+    return mainQueue_.async([completion = std::move(completion)] { completion(nullptr); });
+  }
   const std::string uuid = *lesson.uuid();
   brenvoldkit::LessonActionApi::create(
       action, uuid,
       postingTo<brenvoldkit::Result<brenvoldkit::LessonAction>>(
-          mainQueue_, [&queue = mainQueue_, uuid, completion = std::move(completion)](auto sent) {
-            if (!sent) return completion(nullptr);
+          mainQueue_, [&queue = mainQueue_, uuid, token, completion = std::move(completion)](auto sent) {
+            if (!sent || !token.current()) return completion(nullptr);
             brenvoldkit::LessonApi::get(uuid, postingTo<brenvoldkit::Result<LessonPtr>>(queue, [completion](auto read) {
                                           completion(read ? read.value() : nullptr);
                                         }));

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/education/EducationSessionPort.h"
-#include "app/support/Installed.h"
+#include "app/session/UserSessionPart.h"
 #include "kit/accounts/LessonScheduleSettings.h"
 #include "kit/accounts/User.h"
 #include "kit/accounts/UserGroupInfo.h"
@@ -22,7 +22,6 @@
 #include "kit/education/LessonAction.h"
 #include "kit/education/LessonTemplate.h"
 #include "platform/foundation/DispatchQueue.h"
-#include "platform/foundation/NotificationCenter.h"
 
 namespace platform::ui {
 class NavigationController;
@@ -38,34 +37,21 @@ class AppVersionModel;
 /// a start or stop action).
 ///
 /// Main thread only: the kit's answers are moved to the main queue before the console stores
-/// them, and its completions run there, each exactly once. Everything it holds belongs to the
-/// user signed in: at "BrenvoldLogout" it forgets it all, and answers to requests started in a
-/// session that has ended (the session port's token) are not stored (their completions get the
-/// failure value). The school's schedule and system apps are loaded again for the next teacher
-/// (`loadSchoolData`).
-class TeacherConsole : public std::enable_shared_from_this<TeacherConsole> {
+/// them, and its completions run there, each exactly once. It is a part of one user's session,
+/// over that user's session port, and everything it holds is that user's: when the user leaves
+/// (`userLeft`) it forgets it all, answers to requests started before are not stored (their
+/// completions get the failure value), and it sends nothing more.
+class TeacherConsole final : public UserSessionPart, public std::enable_shared_from_this<TeacherConsole> {
  public:
   using SystemAppMap = std::map<std::string, std::shared_ptr<brenvoldkit::IosSystemAppItem>>;
   using LessonPtr = std::shared_ptr<brenvoldkit::Lesson>;
 
-  static constexpr const char* kLogoutNotification = "BrenvoldLogout";
+  /// A console over the user's session port. It loads nothing until a screen asks (the teacher
+  /// screen's `loadSchoolData`).
+  static std::shared_ptr<TeacherConsole> make(std::shared_ptr<EducationSessionPort> session,
+                                              platform::DispatchQueue& mainQueue = platform::DispatchQueue::main());
 
-  /// A console that starts loading the lesson schedule and the system apps at once
-  /// (`loadSchoolData`), as the process's console does when it is first asked for.
-  static std::shared_ptr<TeacherConsole> make(
-      std::shared_ptr<EducationSessionPort> session,
-      platform::NotificationCenter& notifications = platform::NotificationCenter::defaultCenter(),
-      platform::DispatchQueue& mainQueue = platform::DispatchQueue::main());
-  /// The environment's console, made on first use with the session port set by
-  /// `setSharedSessionPort`.
-  static std::shared_ptr<TeacherConsole> shared();
-  /// The session port of the environment's console; launch sets it before any screen asks.
-  static void setSharedSessionPort(std::shared_ptr<EducationSessionPort> session);
-  /// Where `shared()` keeps the console and the session port it is made with (see `Installed`).
-  static Installed<std::shared_ptr<TeacherConsole>>& slot();
-  static Installed<std::shared_ptr<EducationSessionPort>>& sessionPortSlot();
-
-  ~TeacherConsole();
+  ~TeacherConsole() override;
   TeacherConsole(const TeacherConsole&) = delete;
   TeacherConsole& operator=(const TeacherConsole&) = delete;
 
@@ -101,8 +87,7 @@ class TeacherConsole : public std::enable_shared_from_this<TeacherConsole> {
   // --- Loads and server steps -------------------------------------------------------------------
 
   /// Loads the school's lesson schedule and its system apps where they are absent and no load of
-  /// them is under way: at creation, and each time the teacher screen loads, so that the teacher
-  /// who signs in after a logout (which empties both) has them again.
+  /// them is under way (each time the teacher screen loads).
   void loadSchoolData();
 
   /// Reads the school's schedule; the first record is kept. The completion gets it, or nothing
@@ -132,25 +117,22 @@ class TeacherConsole : public std::enable_shared_from_this<TeacherConsole> {
   void performLessonAction(const brenvoldkit::LessonAction& action, const brenvoldkit::Lesson& lesson,
                            std::function<void(LessonPtr)> completion);
 
+  /// Forgets everything of the user; answers still on their way are not stored.
+  void userLeft() override;
+
  private:
-  TeacherConsole(std::shared_ptr<EducationSessionPort> session, platform::NotificationCenter& notifications,
-                 platform::DispatchQueue& mainQueue);
-  void observeLogout();
-  /// Forgets everything of the user who left; answers still on their way are not stored.
-  void clear();
+  TeacherConsole(std::shared_ptr<EducationSessionPort> session, platform::DispatchQueue& mainQueue);
   std::optional<std::string> currentUserUuid() const;
-  /// The session as it is now: an answer is stored only when its session has not ended.
+  /// The user's session: an answer is stored, and a request sent, only while it has not ended.
   UserLifetime::Token sessionToken() const;
   void storeTemplates(std::vector<brenvoldkit::LessonTemplate> templates,
                       const std::vector<brenvoldkit::UserGroupInfo>& owners);
   void replaceTemplate(brenvoldkit::LessonTemplate refreshed);
 
   std::shared_ptr<EducationSessionPort> session_;
-  platform::NotificationCenter& notifications_;
   platform::DispatchQueue& mainQueue_;
-  platform::NotificationCenter::ObserverToken logoutObserver_;
 
-  /// A load of `loadSchoolData` runs in this session.
+  /// A load of `loadSchoolData` runs.
   bool scheduleLoading_ = false;
   bool systemAppsLoading_ = false;
   std::optional<SystemAppMap> iosSystemAppCache_;

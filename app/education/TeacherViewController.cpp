@@ -160,9 +160,11 @@ void TeacherViewController::joinClassroom() {
   if (enterClassRoomActivityIndicator_) enterClassRoomActivityIndicator_->startAnimating();
   joinClassRoomButton->setEnabled(false);
   std::weak_ptr<TeacherViewController> weak = self();
-  console_->createLesson(*selectedLessonTemplate_, *selectedCourse_, [weak](Result<LessonPtr> result) {
+  const auto token = console_->session() ? console_->session()->sessionToken() : UserLifetime::Token();
+  console_->createLesson(*selectedLessonTemplate_, *selectedCourse_, [weak, token](Result<LessonPtr> result) {
     auto teacher = weak.lock();
-    if (!teacher) return;
+    // The lesson of a teacher who has left opens nothing.
+    if (!teacher || !token.current()) return;
     if (!result) {
       showAlert(teacher, "Failed to enter classroom", "Please try again");
     } else {

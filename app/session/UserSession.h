@@ -12,6 +12,7 @@
 #include "app/session/DataManagerProtocol.h"
 #include "app/session/LoginChain.h"
 #include "app/session/ModernDataManager.h"
+#include "app/session/UserSessionPart.h"
 #include "app/support/UserLifetime.h"
 
 namespace brenvold {
@@ -25,15 +26,6 @@ class FileShares;
 class NativeInstaller;
 class RegisterPushDeviceWithInstalledAppsHandler;
 class SessionModels;
-
-/// A part of a user's session that an area above the session adds (the teacher console): made
-/// with the session, ended with it.
-class UserSessionPart {
- public:
-  virtual ~UserSessionPart() = default;
-  /// The user has left: nothing of the part's may be written, shown, announced or sent any more.
-  virtual void userLeft() = 0;
-};
 
 /// Everything of one user: from the login that the login screen starts for the user, through the
 /// signed-in session, to the user's leaving. It owns the login's chain and server session
@@ -111,6 +103,14 @@ class UserSession final : public LoginChain::Owner,
   std::optional<std::string> localizedErrorMessageForCode(const std::string& code) const;
   const std::shared_ptr<RegisterPushDeviceWithInstalledAppsHandler>& registerPushDeviceHandler() const {
     return registerPushDeviceHandler_;
+  }
+  /// The part of type `T` the areas above added; none without one.
+  template <class T>
+  std::shared_ptr<T> part() const {
+    for (const auto& part : parts_) {
+      if (auto typed = std::dynamic_pointer_cast<T>(part)) return typed;
+    }
+    return nullptr;
   }
 
   // --- What the user's session does ------------------------------------------------------------

@@ -4,13 +4,11 @@
 #include <chrono>
 #include <cstdio>
 
-#include "app/education/TeacherConsole.h"
 #include "app/login/DataCollectionViewController.h"
 #include "app/login/InvitationLinkScreen.h"
 #include "app/session/AppSettings.h"
 #include "app/session/ShellSession.h"
 #include "app/shell/BrenvoldStoryboards.h"
-#include "app/shell/EducationSessionAdapter.h"
 #include "app/shell/ShortcutItemHelper.h"
 #include "app/support/MainQueue.h"
 #include "kit/accounts/UserInfoWrapper.h"
@@ -52,7 +50,6 @@ AppDelegate::AppDelegate() : invitationHost_(platform::Bundle::main().objectForI
 
 bool AppDelegate::applicationDidFinishLaunchingWithOptions(platform::ui::Application& application,
                                                            const platform::ui::LaunchOptions& options) {
-  TeacherConsole::setSharedSessionPort(makeEducationSession(appStoreLookupUrl_));
   const auto& remote = options.remoteNotification;
   const auto& local = options.localNotification;
   platform::ui::UserNotificationCenter::current().setDelegate(

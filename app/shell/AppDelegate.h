@@ -36,10 +36,6 @@ class AppDelegate : public platform::ui::ApplicationDelegate,
   /// Only https links of this host (plain http only for a loopback host) are invitations.
   const std::optional<std::string>& invitationHost() const { return invitationHost_; }
   void setInvitationHost(std::optional<std::string> host) { invitationHost_ = std::move(host); }
-  /// Where the teacher's screens look up system-app icons in place of the bundle's lookup address
-  /// (a stand-in service); set before launch.
-  const std::optional<std::string>& appStoreLookupUrl() const { return appStoreLookupUrl_; }
-  void setAppStoreLookupUrl(std::optional<std::string> url) { appStoreLookupUrl_ = std::move(url); }
 
   // Platform callbacks
   bool applicationDidFinishLaunchingWithOptions(platform::ui::Application& application,
@@ -91,7 +87,6 @@ class AppDelegate : public platform::ui::ApplicationDelegate,
   std::shared_ptr<platform::ui::NavigationController> viewController_;
   std::shared_ptr<ShortcutItemHelper> shortcutItemHelper_;
   std::optional<std::string> invitationHost_;
-  std::optional<std::string> appStoreLookupUrl_;
 };
 
 }  // namespace brenvold

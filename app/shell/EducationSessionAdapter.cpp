@@ -3,49 +3,73 @@
 
 #include "app/session/AppVersionModel.h"
 #include "app/session/ApplicationListModel.h"
-#include "app/session/ShellSession.h"
+#include "app/session/CatalogSession.h"
+#include "app/session/UserSession.h"
 #include "kit/accounts/UserInfoWrapper.h"
 
 namespace brenvold {
 namespace {
 
-class CoordinatorEducationSession : public EducationSessionPort {
+class UserEducationSession final : public EducationSessionPort {
  public:
-  UserLifetime::Token sessionToken() const override { return ShellSession::shared()->sessionToken(); }
+  UserEducationSession(const std::shared_ptr<UserSession>& user, std::optional<std::string> lookupBase)
+      : user_(user), lifetime_(user->lifetime()), lookupBase_(std::move(lookupBase)) {}
+
+  UserLifetime::Token sessionToken() const override { return lifetime_->token(); }
   std::optional<std::string> currentUserUuid() const override {
-    const auto authorization = ShellSession::shared()->currentAuthorization();
-    return authorization && authorization->user ? authorization->user->uuid : std::nullopt;
+    const auto user = present();
+    return user ? user->currentUserUuid() : std::nullopt;
   }
   bool hasFeature(brenvoldkit::UserInfoWrapper::ServerFeature feature) const override {
-    const auto authorization = ShellSession::shared()->currentAuthorization();
+    const auto authorization = currentAuthorization();
     return authorization && authorization->hasFeature(feature);
   }
   std::shared_ptr<AppVersionModel> applicationForAppUuid(const std::string& appUuid) const override {
-    const auto list = ShellSession::shared()->applicationList();
+    const auto list = applicationList();
     return list ? list->applicationForAppUuid(appUuid) : nullptr;
   }
   void addAppVersion(std::shared_ptr<AppVersionModel> version) override {
-    if (const auto list = ShellSession::shared()->applicationList()) list->apps().addAppVersion(version);
+    if (const auto list = applicationList()) list->apps().addAppVersion(version);
   }
   brenvoldkit::ItunesSearchApi itunesSearchApi() const override {
     return lookupBase_ ? brenvoldkit::ItunesSearchApi(*lookupBase_) : brenvoldkit::ItunesSearchApi();
   }
-  std::vector<brenvoldkit::Course> teacherCourses() const override { return ShellSession::shared()->teacherCourses(); }
+  std::vector<brenvoldkit::Course> teacherCourses() const override {
+    const auto user = present();
+    return user ? user->newer()->education().teacherCourses : std::vector<brenvoldkit::Course>();
+  }
   std::optional<std::vector<std::shared_ptr<AppVersionModel>>> allAppsSorted() const override {
-    const auto list = ShellSession::shared()->applicationList();
+    const auto list = applicationList();
     if (!list) return std::nullopt;
     return list->apps().allAppsSorted();
   }
 
+ private:
+  /// The user, while the user has not left.
+  std::shared_ptr<UserSession> present() const {
+    auto user = user_.lock();
+    return user && !user->ended() ? user : nullptr;
+  }
+  std::shared_ptr<brenvoldkit::UserInfoWrapper> currentAuthorization() const {
+    const auto user = present();
+    return user ? user->newer()->currentAuthorization() : nullptr;
+  }
+  std::shared_ptr<ApplicationListModel> applicationList() const {
+    const auto user = present();
+    return user ? user->catalogSession()->applicationList() : nullptr;
+  }
+
+  // Weak: the session owns the console that holds this port.
+  std::weak_ptr<UserSession> user_;
+  std::shared_ptr<const UserLifetime> lifetime_;
   std::optional<std::string> lookupBase_;
 };
 
 }  // namespace
 
-std::shared_ptr<EducationSessionPort> makeEducationSession(std::optional<std::string> appStoreLookupUrl) {
-  auto session = std::make_shared<CoordinatorEducationSession>();
-  session->lookupBase_ = std::move(appStoreLookupUrl);
-  return session;
+std::shared_ptr<EducationSessionPort> makeEducationSession(const std::shared_ptr<UserSession>& user,
+                                                           std::optional<std::string> appStoreLookupUrl) {
+  return std::make_shared<UserEducationSession>(user, std::move(appStoreLookupUrl));
 }
 
 }  // namespace brenvold

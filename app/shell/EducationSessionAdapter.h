@@ -9,9 +9,13 @@
 
 namespace brenvold {
 
-/// The session as the education features ask it: the signed-in user and the server's features of
-/// the newer session state, the catalogue of the session coordinator, the public app-store lookup
-/// at `appStoreLookupUrl` when given, else at the address the bundle names. Each answer is read anew.
-std::shared_ptr<EducationSessionPort> makeEducationSession(std::optional<std::string> appStoreLookupUrl = std::nullopt);
+class UserSession;
+
+/// `user`'s session as the education features ask it: the user's authorization and server
+/// features, courses and catalogue, and the public app-store lookup at `appStoreLookupUrl` when
+/// given, else at the address the bundle names. Each answer is read anew; once the user has left
+/// (or the session is gone) there is no user, feature, course or catalogue any more.
+std::shared_ptr<EducationSessionPort> makeEducationSession(const std::shared_ptr<UserSession>& user,
+                                                           std::optional<std::string> appStoreLookupUrl);
 
 }  // namespace brenvold

@@ -3,7 +3,6 @@
 
 #include "app/components/NotificationWindow.h"
 #include "app/components/ShellConfiguration.h"
-#include "app/education/TeacherConsole.h"
 #include "app/login/LoginCoordinator.h"
 #include "app/login/LoginViewModel.h"
 #include "app/olderclient/ImageLoader.h"
@@ -28,8 +27,6 @@ struct InstalledScopes::Scopes {
   ScopeOf<LoginViewModel::MainScreenFactory> mainScreenFactory{LoginViewModel::mainScreenFactorySlot()};
   ScopeOf<std::shared_ptr<LoginCoordinator>> loginCoordinator{loginCoordinatorSlot()};
   ScopeOf<std::shared_ptr<LoginSettings>> loginSettings{loginSettingsSlot()};
-  ScopeOf<std::shared_ptr<EducationSessionPort>> educationSession{TeacherConsole::sessionPortSlot()};
-  ScopeOf<std::shared_ptr<TeacherConsole>> teacherConsole{TeacherConsole::slot()};
   ScopeOf<std::shared_ptr<AppSettings>> appSettings{AppSettings::slot()};
 };
 

@@ -17,6 +17,7 @@
 #include "app/components/ShellNavigation.h"
 #include "app/education/EducationScenes.h"
 #include "app/education/LessonProfileScenes.h"
+#include "app/education/TeacherConsole.h"
 #include "app/files/BrenvoldFiles.h"
 #include "app/files/FilesScenes.h"
 #include "app/files/KeychainAccessor.h"
@@ -40,6 +41,7 @@
 #include "app/shell/CameraCommands.h"
 #include "app/shell/CoreDumps.h"
 #include "app/shell/DataHome.h"
+#include "app/shell/EducationSessionAdapter.h"
 #include "app/shell/MainViewController.h"
 #include "app/shell/ProgramLog.h"
 #include "app/shell/ProgramTerminal.h"
@@ -282,8 +284,10 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out, std::sha
   registerInformationScenes([this] { return coordinator_->user()->models().serverSettings(); });
   registerComplianceScenes(catalogPorts);
   registerStoreScenes(catalogPorts);
-  registerEducationScenes();
-  registerLessonProfileScenes();
+  // The teacher's screens work on the console of the user signed in when they are made.
+  const auto console = [this] { return coordinator_->user()->part<TeacherConsole>(); };
+  registerEducationScenes(console);
+  registerLessonProfileScenes(console);
   // The file shares and the camera see the session as its signed-in user.
   auto signedIn = std::make_shared<SignedInUserSession>();
   files_ = std::make_shared<BrenvoldFiles>(signedIn, KeychainAccessor::shared());
@@ -291,7 +295,6 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out, std::sha
   registerCameraScenes(signedIn);
   delegate_ = std::make_shared<AppDelegate>();
   if (options_.invitationHost) delegate_->setInvitationHost(options_.invitationHost);
-  if (options_.appStoreLookupUrl) delegate_->setAppStoreLookupUrl(options_.appStoreLookupUrl);
   driver_.setSettle([this] { settle(); });
   driver_.setSystemScreen(std::make_shared<SystemMessages>());
   addCommands();
@@ -320,7 +323,9 @@ void ProgramDriver::startSession() {
           [settings](UserSession& user) {
             return std::make_shared<ApplicationActionHandler>(user.catalogSession(), settings);
           },
-      .makeParts = {}};
+      .makeParts = {[lookup = options_.appStoreLookupUrl](UserSession& user) -> std::shared_ptr<UserSessionPart> {
+        return TeacherConsole::make(makeEducationSession(user.shared_from_this(), lookup));
+      }}};
   coordinator_ = std::make_shared<DataManager>(settings, std::move(session));
   setShellConfiguration(coordinator_->configuration());
   // Pictures are asked for with the additions of the session of the user signed in then.

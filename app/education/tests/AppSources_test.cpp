@@ -262,15 +262,11 @@ TEST_F(AppSourcesTest, WebLinksFailQuietlyAndSystemAppsComeFromTheConsole) {
   EXPECT_EQ(Json::parse(query(api("/apps/baseInfo")).at("filter")),
             Json::parse(R"({"type":"string","fieldName":"type","value":"WEBCLIP"})"));
 
-  // The console forgot its system apps (a logout): the source asks through it.
-  server.route("GET", api("/settings/LESSON_SCHEDULE"),
-               FakeResponse::json(envelope(R"([{"lessonScheduleHours":[]}])")));
+  // The console has no system apps yet: the source asks through it.
   server.route(
       "GET", api("/apps/ios/systemApps"),
       FakeResponse::json(envelope(R"([{"identifier":"NOTES","bundleId":"b.notes","localizedNames":{"en_US":"Notes"}},
                                               {"bundleId":"b.none","localizedNames":{"en_US":"No identifier"}}])")));
-  console = loadedConsole();
-  platform::NotificationCenter::defaultCenter().post(TeacherConsole::kLogoutNotification);
   ASSERT_FALSE(console->iosSystemAppCache());
   auto apps = loaded(SystemAppsDataSource::make(content.binding(), console));
   EXPECT_EQ(names(apps->allApps()), (std::vector<std::string>{"Notes"}));  // no identifier: no row

@@ -61,7 +61,7 @@ class ClassroomTest : public EducationScreenTest {
     server.route("POST", api("/usergroup"),
                  FakeResponse::json(envelope(
                      R"([{"uuid":"s-3","name":"Simon Student"},{"uuid":"s-1","name":"Sam Student"},{"uuid":"s-2"}])")));
-    registerLessonProfileScenes();
+    registerLessonProfileScenes([this] { return console; });
   }
 
   /// A lesson as the server sends it: the three students, Sam and Simon active.
@@ -333,9 +333,8 @@ TEST_F(ClassroomTest, ALessonWithoutUsableUuidIsNeverReadUpdatedOrDeletedByPath)
 
 TEST_F(ClassroomTest, HerRunningLessonFoundAfterTheTeacherLeftOpensNoClassroom) {
   // The teacher leaves while the server looks her lesson up.
-  server.route("GET", api("/education/lessons"), [](const RecordedRequest&) {
-    platform::RunLoop::main().post(
-        [] { platform::NotificationCenter::defaultCenter().post(TeacherConsole::kLogoutNotification); });
+  server.route("GET", api("/education/lessons"), [this](const RecordedRequest&) {
+    platform::RunLoop::main().post([this] { userLeaves(*console); });
     return FakeResponse::json(envelope("[" + lessonJson("ACTIVE").dump() + "]"));
   });
   teacher = std::make_shared<TeacherViewController>(console);
@@ -345,6 +344,34 @@ TEST_F(ClassroomTest, HerRunningLessonFoundAfterTheTeacherLeftOpensNoClassroom) 
   ASSERT_EQ(received("GET", api("/education/lessons")).size(), 1u);
   EXPECT_EQ(sliding->topViewController(), teacherNavigation);
   EXPECT_FALSE(console->storedActiveLessonNavController());
+}
+
+TEST_F(ClassroomTest, ALessonCreatedAfterTheTeacherLeftOpensNoClassroom) {
+  // The teacher leaves while the server creates the lesson she asked for.
+  server.route("POST", api("/education/lessons"), [this](const RecordedRequest&) {
+    platform::RunLoop::main().post([this] { userLeaves(*console); });
+    return FakeResponse::json(envelope("[" + lessonJson("PREPARATION").dump() + "]"));
+  });
+  teacher = std::make_shared<TeacherViewController>(console);
+  teacherNavigation = std::make_shared<platform::ui::NavigationController>(teacher);
+  sliding->setTopViewController(teacherNavigation);
+  settle();
+  brenvoldkit::LessonTemplate algebra;
+  algebra.setUuid("t-a");
+  algebra.setName("Algebra");
+  brenvoldkit::Course course;
+  course.uuid = "c-7b";
+  course.name = "7b";
+  teacher->setSelectedLessonTemplate(algebra);
+  teacher->setSelectedCourse(course);
+  server.clearRequests();
+  teacher->joinClassRoomButton->tap();
+  settle();
+  ASSERT_EQ(received("POST", api("/education/lessons")).size(), 1u);
+  EXPECT_EQ(sliding->topViewController(), teacherNavigation);
+  EXPECT_FALSE(console->storedActiveLessonNavController());
+  EXPECT_TRUE(received("POST", api("/usergroup")).empty());
+  EXPECT_EQ(alertShown(), "");
 }
 
 TEST_F(ClassroomTest, TheTeacherScreenReopensAnActiveLessonBeforeAnyInPreparation) {

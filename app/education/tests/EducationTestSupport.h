@@ -18,7 +18,6 @@
 #include "kit/testing/Outcomes.h"
 #include "platform/foundation/HTTPCookieStorage.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/URLRequest.h"
@@ -39,17 +38,9 @@ inline const std::string kMathsPractice = "16000000-0000-4000-8000-000000000001"
 inline const std::string kFractionsLesson = "17000000-0000-4000-8000-000000000001";
 inline std::string app(const char* last2) { return std::string("0e000000-0000-4000-8000-0000000000") + last2; }
 
-/// The session as the education features see it, with answers the test sets. Like the session
-/// coordinator, it ends the user's session at "BrenvoldLogout" (the next user's is a new one).
+/// One user's session as the education features see it, with answers the test sets.
 class FakeSessionPort : public EducationSessionPort {
  public:
-  FakeSessionPort()
-      : logoutObserver_(platform::NotificationCenter::defaultCenter().addObserver(
-            TeacherConsole::kLogoutNotification, nullptr, [this](const platform::Notification&) {
-              lifetime->end();
-              lifetime = UserLifetime::make();
-            })) {}
-
   std::shared_ptr<UserLifetime> lifetime = UserLifetime::make();
   std::optional<std::string> userUuid;
   std::set<brenvoldkit::UserInfoWrapper::ServerFeature> features;
@@ -87,9 +78,6 @@ class FakeSessionPort : public EducationSessionPort {
     sortedCatalogue->push_back(version);
     return version;
   }
-
- private:
-  platform::NotificationCenter::ObserverToken logoutObserver_;
 };
 
 /// What an item source told its observers, as words ("items", "item 2", "loading", "loaded",
@@ -151,11 +139,17 @@ class EducationTest : public ::testing::Test {
     platform::RunLoop::main().runUntilIdle();
     return std::get<0>(std::move(*values));
   }
-  /// A console whose creation loads (schedule, system apps) have been answered with success.
+  /// A console whose school data (schedule, system apps) has been loaded.
   std::shared_ptr<TeacherConsole> loadedConsole() {
     auto console = TeacherConsole::make(port);
+    console->loadSchoolData();
     pumpUntil([&] { return console->storedLessonScheduleSettings() && console->iosSystemAppCache(); });
     return console;
+  }
+  /// The user leaves, as the user's session ends: its lifetime first, then its console.
+  void userLeaves(TeacherConsole& console) {
+    port->lifetime->end();
+    console.userLeft();
   }
 
   std::shared_ptr<platform::ManualClock> clock;

@@ -7,7 +7,6 @@
 
 #include "EducationTestSupport.h"
 #include "kit/education/LessonTemplateApi.h"
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/NavigationController.h"
 
 namespace brenvold::educationtest {
@@ -37,8 +36,6 @@ LessonTemplate lessonTemplate(std::optional<std::string> uuid, std::optional<std
   t.setOwnerUuid(std::move(owner));
   return t;
 }
-
-void postLogout() { platform::NotificationCenter::defaultCenter().post(TeacherConsole::kLogoutNotification); }
 
 // --- against the demo server -------------------------------------------------------------------
 
@@ -103,7 +100,7 @@ TEST_F(TeacherConsoleDemoTest, LessonIsCreatedFromATemplateAndRunThroughItsActio
   EXPECT_EQ(state("lessons").back()["status"], "FINISHED");
 }
 
-TEST_F(TeacherConsoleDemoTest, LogoutForgetsTheUserAndTheNextUserSeesOnlyTheirOwn) {
+TEST_F(TeacherConsoleDemoTest, TheUserWhoLeftIsForgottenAndTheNextUsersConsoleSeesOnlyTheirOwn) {
   auto console = loadedConsole();
   await<bool>([&](auto done) { console->reloadLessonTemplates({}, [done] { done(true); }); });
   console->createdWebLinks()[app("23")] = std::make_shared<AppVersionModel>();
@@ -111,23 +108,30 @@ TEST_F(TeacherConsoleDemoTest, LogoutForgetsTheUserAndTheNextUserSeesOnlyTheirOw
   console->setStoredActiveLessonNavController(navigation);
   ASSERT_FALSE(console->allLessonTemplates().empty());
 
-  postLogout();
-  port->userUuid.reset();
+  userLeaves(*console);
   EXPECT_FALSE(console->storedLessonScheduleSettings());
   EXPECT_FALSE(console->iosSystemAppCache());
   EXPECT_TRUE(console->allLessonTemplates().empty());
   EXPECT_TRUE(console->ownerCache().empty());
   EXPECT_TRUE(console->createdWebLinks().empty());
   EXPECT_EQ(console->storedActiveLessonNavController(), nullptr);
+  port->userUuid.reset();
   EXPECT_TRUE(console->myLessonTemplates().empty());
 
-  // rick.reviewer signs in on the same process.
-  port->userUuid = kRick;
+  // rick.reviewer signs in on the same process: his session has a console of its own, and hers
+  // loads nothing of his.
   login("rick.reviewer", "demo-rick-2024");
-  EXPECT_TRUE(await<std::optional<brenvoldkit::LessonScheduleSettings>>(
-      [&](auto done) { console->loadLessonScheduleSettings(done); }));
+  port = std::make_shared<FakeSessionPort>();
+  port->userUuid = kRick;
+  auto ricks = loadedConsole();
+  await<bool>([&](auto done) { ricks->reloadLessonTemplates({}, [done] { done(true); }); });
+  EXPECT_EQ(names(ricks->myLessonTemplates()), (std::vector<std::string>{"Reading log"}));
+  EXPECT_EQ(await<std::optional<brenvoldkit::LessonScheduleSettings>>(
+                [&](auto done) { console->loadLessonScheduleSettings(done); }),
+            std::nullopt);
   await<bool>([&](auto done) { console->reloadLessonTemplates({}, [done] { done(true); }); });
-  EXPECT_EQ(names(console->myLessonTemplates()), (std::vector<std::string>{"Reading log"}));
+  EXPECT_TRUE(console->allLessonTemplates().empty());
+  EXPECT_FALSE(console->storedLessonScheduleSettings());
 }
 
 // --- against a fake server -----------------------------------------------------------------------
@@ -164,7 +168,7 @@ class TeacherConsoleTest : public EducationFakeServerTest {
           {"uuid":"t-x","name":"Art","appUuids":[],"iosSystemApps":[],"webLinkUuids":[]}])";
 };
 
-TEST_F(TeacherConsoleTest, CreationLoadsScheduleAndSystemAppsWithOneIconLookup) {
+TEST_F(TeacherConsoleTest, SchoolDataIsTheScheduleAndTheSystemAppsWithOneIconLookup) {
   routeSchedule(kSchedule);
   server.route("GET", api("/apps/ios/systemApps"), FakeResponse::json(envelope(R"([
                  {"identifier":"CLOCK","bundleId":"b.clock","iconUrl":"old-clock"},
@@ -188,9 +192,10 @@ TEST_F(TeacherConsoleTest, CreationLoadsScheduleAndSystemAppsWithOneIconLookup) 
   EXPECT_EQ(received("GET", api("/settings/LESSON_SCHEDULE")).size(), 1u);
 }
 
-TEST_F(TeacherConsoleTest, ScheduleIsKeptUntilLogoutAndAnAnswerAfterLogoutIsNotStored) {
+TEST_F(TeacherConsoleTest, ScheduleIsKeptUntilTheUserLeavesAndNothingIsStoredOrSentAfter) {
   routeSchedule("[]");
   auto console = TeacherConsole::make(port);
+  console->loadSchoolData();
   pumpUntil([&] { return received("GET", api("/settings/LESSON_SCHEDULE")).size() == 1; });
   // An empty answer keeps it absent, so the teacher screen asks again.
   EXPECT_EQ(await<std::optional<brenvoldkit::LessonScheduleSettings>>(
@@ -209,7 +214,7 @@ TEST_F(TeacherConsoleTest, ScheduleIsKeptUntilLogoutAndAnAnswerAfterLogoutIsNotS
             std::nullopt);
   EXPECT_EQ(console->storedLessonScheduleSettings()->uuid, "s1");
 
-  // A load under way when the user logs out: its answer is the old user's and is dropped.
+  // A load under way when the user leaves: its answer is dropped.
   routeSchedule(kSchedule);
   routeTemplates(kTemplates);
   routeOwners("[]");
@@ -217,12 +222,35 @@ TEST_F(TeacherConsoleTest, ScheduleIsKeptUntilLogoutAndAnAnswerAfterLogoutIsNotS
   bool templatesDone = false;
   console->loadLessonScheduleSettings([&](auto settings) { late = settings; });
   console->reloadLessonTemplates({}, [&] { templatesDone = true; });
-  postLogout();
+  userLeaves(*console);
   EXPECT_FALSE(console->storedLessonScheduleSettings());
   pumpUntil([&] { return late.has_value() && templatesDone; });
   EXPECT_EQ(*late, std::nullopt);
   EXPECT_FALSE(console->storedLessonScheduleSettings());
   EXPECT_TRUE(console->allLessonTemplates().empty());
+
+  // Asked afterwards, it sends nothing and every completion gets its failure value.
+  server.clearRequests();
+  console->loadSchoolData();
+  EXPECT_EQ(await<std::optional<brenvoldkit::LessonScheduleSettings>>(
+                [&](auto done) { console->loadLessonScheduleSettings(done); }),
+            std::nullopt);
+  EXPECT_TRUE(await<TeacherConsole::SystemAppMap>([&](auto done) { console->loadIosSystemApps(done); }).empty());
+  EXPECT_TRUE(await<bool>([&](auto done) { console->reloadLessonTemplates({}, [done] { done(true); }); }));
+  brenvoldkit::Course course;
+  course.uuid = "c-1";
+  EXPECT_FALSE(await<brenvoldkit::Result<TeacherConsole::LessonPtr>>(
+      [&](auto done) { console->createLesson(lessonTemplate("t-a", "Algebra", "u-1"), course, done); }));
+  brenvoldkit::Lesson lesson;
+  lesson.setUuid("l-1");
+  EXPECT_EQ(await<TeacherConsole::LessonPtr>([&](auto done) {
+              console->performLessonAction(brenvoldkit::LessonAction(brenvoldkit::LessonActionType::start), lesson,
+                                           done);
+            }),
+            nullptr);
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_TRUE(server.requests().empty());
+  EXPECT_FALSE(console->storedLessonScheduleSettings());
 }
 
 TEST_F(TeacherConsoleTest, OwnersComeFromTheOwnerLookupOnly) {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
-// The teacher console in the program: it asks the signed-in session and forgets the teacher at logout.
+// The teacher console in the program: it is the signed-in user's, asks that user's session and
+// forgets the teacher at logout.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -34,7 +35,8 @@ TEST_F(EducationSessionTest, ConsoleAsksTheSignedInSessionAndForgetsTheTeacherAt
                  "menu\n"),
             0)
       << out.str();
-  auto console = TeacherConsole::shared();
+  auto console = coordinator()->user()->part<TeacherConsole>();
+  ASSERT_NE(console, nullptr);
   const auto& session = *console->session();
   EXPECT_EQ(session.currentUserUuid(), kTara);
   EXPECT_TRUE(session.hasFeature(brenvoldkit::UserInfoWrapper::ServerFeature::multipleVppTokens));
@@ -47,6 +49,7 @@ TEST_F(EducationSessionTest, ConsoleAsksTheSignedInSessionAndForgetsTheTeacherAt
   console->reloadLessonTemplates({}, [&] { loaded = true; });
   pumpUntil([&] { return loaded; });
   EXPECT_EQ(console->myLessonTemplates().size(), 3u);
+  console->loadSchoolData();
   pumpUntil([&] { return console->storedLessonScheduleSettings().has_value(); });
 
   std::smatch logout;
@@ -57,6 +60,8 @@ TEST_F(EducationSessionTest, ConsoleAsksTheSignedInSessionAndForgetsTheTeacherAt
   EXPECT_TRUE(console->allLessonTemplates().empty());
   EXPECT_TRUE(console->myLessonTemplates().empty());
   EXPECT_FALSE(console->storedLessonScheduleSettings());
+  // The next user's session has a console of its own.
+  EXPECT_NE(coordinator()->user()->part<TeacherConsole>(), console);
 }
 
 }  // namespace

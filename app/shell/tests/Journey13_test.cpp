@@ -75,7 +75,8 @@ TEST_F(SecondTeacherJourneyTest, RickFindsNothingOfTarasAndHerProfilesOnlyToSee)
   EXPECT_EQ(hers, 2u) << all;
 
   // The program's memory: Rick's teacher console, her profiles his only to see.
-  const auto console = TeacherConsole::shared();
+  const auto console = coordinator()->user()->part<TeacherConsole>();
+  ASSERT_NE(console, nullptr);
   EXPECT_EQ(console->session()->currentUserUuid(), kRickUuid);
   std::vector<std::string> mine;
   for (const auto& profile : console->myLessonTemplates()) mine.push_back(profile.name().value_or(""));
