@@ -8,15 +8,15 @@
 
 namespace brenvold {
 
-void registerCameraScenes(std::shared_ptr<CameraSession> session) {
+void registerCameraScenes(std::function<std::shared_ptr<CameraSession>()> session) {
   using platform::ui::Storyboard;
-  auto files = std::make_shared<CameraFileManager>(std::move(session));
+  const auto files = [session] { return std::make_shared<CameraFileManager>(session()); };
   Storyboard::registerInitialScene(CameraViewController::kStoryboard,
-                                   [files] { return std::make_shared<CameraViewController>(files); });
+                                   [files] { return std::make_shared<CameraViewController>(files()); });
   Storyboard::registerScene(CameraViewController::kStoryboard, ImagePreviewViewController::kSceneIdentifier,
-                            [files] { return std::make_shared<ImagePreviewViewController>(files); });
+                            [files] { return std::make_shared<ImagePreviewViewController>(files()); });
   Storyboard::registerScene(CameraViewController::kStoryboard, VideoPreviewViewController::kSceneIdentifier,
-                            [files] { return std::make_shared<VideoPreviewViewController>(files); });
+                            [files] { return std::make_shared<VideoPreviewViewController>(files()); });
 }
 
 }  // namespace brenvold

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "app/camera/CameraSession.h"
@@ -8,8 +9,8 @@
 namespace brenvold {
 
 /// The storyboard "Camera": the camera screen as its first scene, and the photo and video
-/// previews ("ImagePreviewViewController", "VideoPreviewViewController"), all on one capture-file
-/// manager over `session`.
-void registerCameraScenes(std::shared_ptr<CameraSession> session);
+/// previews ("ImagePreviewViewController", "VideoPreviewViewController"), each on a capture-file
+/// manager over the session `session` gives when the screen is made.
+void registerCameraScenes(std::function<std::shared_ptr<CameraSession>()> session);
 
 }  // namespace brenvold

@@ -10,17 +10,17 @@
 
 namespace brenvold {
 
-void registerFilesScenes(std::shared_ptr<ShareManager> shareManager) {
+void registerFilesScenes(std::function<std::shared_ptr<ShareManager>()> shareManager) {
   using platform::ui::SegueKind;
   using platform::ui::Storyboard;
   constexpr const char* storyboard = CheckViewController::kStoryboard;
   Storyboard::registerInitialScene(storyboard, [shareManager] {
-    return std::make_shared<platform::ui::NavigationController>(std::make_shared<CheckViewController>(shareManager));
+    return std::make_shared<platform::ui::NavigationController>(std::make_shared<CheckViewController>(shareManager()));
   });
   Storyboard::registerScene(storyboard, "DetailTableViewController",
-                            [shareManager] { return std::make_shared<DetailTableViewController>(shareManager); });
+                            [shareManager] { return std::make_shared<DetailTableViewController>(shareManager()); });
   Storyboard::registerScene(storyboard, "FilesSingleSignOnViewController",
-                            [shareManager] { return std::make_shared<FilesSingleSignOnViewController>(shareManager); });
+                            [shareManager] { return std::make_shared<FilesSingleSignOnViewController>(shareManager()); });
   Storyboard::registerScene(storyboard, "ConnectionCheckResultDetailController",
                             [] { return std::make_shared<ConnectionCheckResultDetailController>(); });
 

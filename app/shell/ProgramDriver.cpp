@@ -288,11 +288,9 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out, std::sha
   const auto console = [this] { return coordinator_->user()->part<TeacherConsole>(); };
   registerEducationScenes(console);
   registerLessonProfileScenes(console);
-  // The file shares and the camera see the session as its signed-in user.
-  auto signedIn = std::make_shared<SignedInUserSession>();
-  files_ = std::make_shared<BrenvoldFiles>(signedIn, KeychainAccessor::shared());
-  registerFilesScenes(files_->shareManager());
-  registerCameraScenes(signedIn);
+  // The file screens and the camera work on the user signed in when they are made.
+  registerFilesScenes([this] { return dynamic_cast<BrenvoldFiles&>(coordinator_->user()->fileShares()).shareManager(); });
+  registerCameraScenes([this] { return std::make_shared<SignedInUserSession>(coordinator_->user()); });
   delegate_ = std::make_shared<AppDelegate>();
   if (options_.invitationHost) delegate_->setInvitationHost(options_.invitationHost);
   driver_.setSettle([this] { settle(); });
@@ -318,7 +316,11 @@ void ProgramDriver::startSession() {
       [] { return std::make_shared<AppSettings>(platform::UserDefaults::standard(), platform::Bundle::main()); });
   DataManager::Environment session{
       .applicationDelegate = std::static_pointer_cast<brenvold::ApplicationDelegate>(delegate_),
-      .makeFileShares = [files = files_](UserSession&) -> std::shared_ptr<FileShares> { return files; },
+      .makeFileShares =
+          [](UserSession& user) -> std::shared_ptr<FileShares> {
+        return std::make_shared<BrenvoldFiles>(std::make_shared<SignedInUserSession>(user.shared_from_this()),
+                                               KeychainAccessor::shared());
+      },
       .makeActionHandler =
           [settings](UserSession& user) {
             return std::make_shared<ApplicationActionHandler>(user.catalogSession(), settings);

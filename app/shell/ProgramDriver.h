@@ -24,7 +24,6 @@ class URLSession;
 namespace brenvold {
 
 class AppDelegate;
-class BrenvoldFiles;
 class DataManager;
 
 /// The options of the program `brenvold`.
@@ -119,7 +118,6 @@ class ProgramDriver {
   std::shared_ptr<platform::URLSession> webSession_;
   std::function<bool()> interrupted_;
   /// The file shares of the process, the session's FileShares of every user.
-  std::shared_ptr<BrenvoldFiles> files_;
   std::shared_ptr<DataManager> coordinator_;
 };
 

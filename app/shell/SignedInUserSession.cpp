@@ -2,12 +2,15 @@
 #include "app/shell/SignedInUserSession.h"
 
 #include "app/session/BrenvoldKeychainManager.h"
-#include "app/session/ShellSession.h"
+#include "app/session/UserSession.h"
 #include "kit/accounts/UserInfoWrapper.h"
 #include "kit/core/BrenvoldApi.h"
 #include "platform/foundation/RunLoop.h"
 
 namespace brenvold {
+
+SignedInUserSession::SignedInUserSession(const std::shared_ptr<UserSession>& user)
+    : user_(user), lifetime_(user->lifetime()) {}
 
 std::optional<std::string> SignedInUserSession::serverUrl() const {
   platform::RunLoop::assertMainThread();
@@ -16,24 +19,27 @@ std::optional<std::string> SignedInUserSession::serverUrl() const {
 
 UserLifetime::Token SignedInUserSession::sessionToken() const {
   platform::RunLoop::assertMainThread();
-  return ShellSession::shared()->sessionToken();
+  return lifetime_->token();
 }
 
 std::optional<std::string> SignedInUserSession::signedInUserName() const {
   platform::RunLoop::assertMainThread();
-  const auto authorization = ShellSession::shared()->currentAuthorization();
+  const auto user = user_.lock();
+  const auto authorization = user ? user->newer()->currentAuthorization() : nullptr;
   if (!authorization || !authorization->user) return std::nullopt;
   return authorization->user->name;
 }
 
 bool SignedInUserSession::isEnrolled() const {
   platform::RunLoop::assertMainThread();
-  return ShellSession::shared()->isEnrolled();
+  const auto user = user_.lock();
+  return user && user->isEnrolled();
 }
 
 bool SignedInUserSession::isShared() const {
   platform::RunLoop::assertMainThread();
-  return ShellSession::shared()->isShared();
+  const auto user = user_.lock();
+  return user && user->isShared();
 }
 
 std::optional<std::string> SignedInUserSession::savedLoginPassword(const std::string& userName,

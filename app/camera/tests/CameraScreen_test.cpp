@@ -37,7 +37,7 @@ class CameraScreenTest : public CameraTest {
   void open(AuthorizationStatus camera = AuthorizationStatus::authorized,
             AuthorizationStatus microphone = AuthorizationStatus::authorized) {
     setAccess(camera, microphone);
-    registerCameraScenes(session);
+    registerCameraScenes([this] { return session; });
     screen = std::dynamic_pointer_cast<CameraViewController>(
         platform::ui::Storyboard::storyboardWithName("Camera")->instantiateInitialViewController());
     ASSERT_TRUE(screen);

@@ -40,7 +40,7 @@ class ShareScreensTest : public FilesTest {
     platform::ui::Storyboard::resetForTesting();
     platform::DeviceInfo::setCurrentForTesting(std::nullopt);
     platform::ui::Image::resetCatalogForTesting();
-    registerFilesScenes(manager);
+    registerFilesScenes([this] { return manager; });
   }
 
   void TearDown() override {
