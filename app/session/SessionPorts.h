@@ -7,8 +7,7 @@ namespace brenvold {
 
 class DataManager;
 
-/// Hands the coordinator in as the sessions of the login screens (`LoginSession`) and the shell
-/// (`ShellSession`).
+/// Hands the coordinator in as the session of the shell (`ShellSession`).
 void installSessionPorts(const std::shared_ptr<DataManager>& coordinator);
 /// Takes them back when they are `coordinator`'s.
 void uninstallSessionPorts(const DataManager& coordinator);

@@ -17,9 +17,9 @@ class SingleSignOnRequestTest : public LoginTest {
  protected:
   SingleSignOnRequestTest() {
     Storyboard::registerScene("OpenIDConnect", "OpenIDConnectViewController",
-                              [] { return std::make_shared<OpenIDConnectViewController>(); });
+                              [this] { return std::make_shared<OpenIDConnectViewController>(session); });
     Storyboard::registerScene("WebEAM", "WebEAMViewController",
-                              [] { return std::make_shared<WebEAMViewController>(); });
+                              [this] { return std::make_shared<WebEAMViewController>(session); });
     window->setRootViewController(sender);
     window->makeKeyAndVisible();
   }
@@ -61,7 +61,7 @@ TEST_F(SingleSignOnRequestTest, PresentShowsAPageSheetOverTheSender) {
 TEST_F(SingleSignOnRequestTest, MissingScreenEndsThePendingLoginWithConnectionFailed) {
   Storyboard::resetForTesting();
   Storyboard::registerScene("WebEAM", "WebEAMViewController",
-                            [] { return std::make_shared<OpenIDConnectViewController>(); });
+                            [this] { return std::make_shared<OpenIDConnectViewController>(session); });
   session->presentRequests = true;
   auto wrapper = std::make_shared<LoginHandlerWrapper>(session);
   for (auto type : {SingleSignOnType::openIDConnect, SingleSignOnType::webEAM}) {  // none, and one of the wrong kind

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/login/AppLoginCoordinator.h"
 #include "app/login/InvitationAcceptanceToken.h"
 #include "app/login/InvitationAcceptanceViewController.h"
 #include "app/session/ApplicationDelegate.h"
@@ -156,7 +157,7 @@ TEST_F(AppDelegateTest, InvitationLinks) {
   };
   std::shared_ptr<InvitationAcceptanceViewController> shown;
   platform::ui::Storyboard::registerInitialScene("Invitation", [&] {
-    shown = std::make_shared<InvitationAcceptanceViewController>();
+    shown = std::make_shared<InvitationAcceptanceViewController>(makeLoginServices(nullptr, settings));
     return shown;
   });
   launch();
@@ -188,8 +189,9 @@ TEST_F(AppDelegateTest, InvitationLinks) {
 }
 
 TEST_F(AppDelegateTest, AStaleAuthorizationAfterLogoutDoesNotSwallowTheInvitation) {
-  platform::ui::Storyboard::registerInitialScene("Invitation",
-                                                 [] { return std::make_shared<InvitationAcceptanceViewController>(); });
+  platform::ui::Storyboard::registerInitialScene("Invitation", [this] {
+    return std::make_shared<InvitationAcceptanceViewController>(makeLoginServices(nullptr, settings));
+  });
   launch();
   signIn("u-invited");
   session->loggedIn = false;  // logged out; the authorization is still held
