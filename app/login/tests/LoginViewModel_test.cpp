@@ -112,7 +112,7 @@ TEST_F(LoginViewModelTest, TypingClearsTheErrorLine) {
 
 TEST_F(LoginViewModelTest, LoggedInPushesTheMainScreenWithTheQuickAction) {
   std::shared_ptr<platform::ui::ViewController> made;
-  mainScreen = [&made](std::shared_ptr<ShortcutItemHelper>) {
+  mainScreen = [&made](const std::shared_ptr<ShortcutItemHelper>&) {
     made = std::make_shared<platform::ui::ViewController>();
     return made;
   };

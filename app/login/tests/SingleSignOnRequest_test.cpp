@@ -67,7 +67,7 @@ TEST_F(SingleSignOnRequestTest, MissingScreenEndsThePendingLoginWithConnectionFa
   for (auto type : {SingleSignOnType::openIDConnect, SingleSignOnType::webEAM}) {  // none, and one of the wrong kind
     std::vector<std::string> texts;
     wrapper->loginWithSingleSignOn(std::make_shared<SingleSignOnRequest>(request(type)),
-                                   [&texts](LoginHandlerWrapper::LoginResult result) {
+                                   [&texts](const LoginHandlerWrapper::LoginResult& result) {
                                      auto* error = dynamic_cast<const LoginError*>(result.error().get());
                                      texts.push_back(error->as<LoginError::Message>()->text);
                                    });
