@@ -262,8 +262,8 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out, std::sha
   const CatalogScenePorts catalogPorts{.session = [this] { return coordinator_->user()->catalogSession(); },
                                        .settings = [this] { return coordinator_->settings(); }};
   // The login screen's way into the signed-in screens.
-  LoginViewModel::setMainScreenFactory([](std::shared_ptr<ShortcutItemHelper> helper) {
-    auto main = std::make_shared<MainViewController>();
+  LoginViewModel::setMainScreenFactory([this](std::shared_ptr<ShortcutItemHelper> helper) {
+    auto main = std::make_shared<MainViewController>(shell_);
     main->setShortcutItemHelper(std::move(helper));
     return main;
   });
@@ -304,6 +304,9 @@ ProgramDriver::~ProgramDriver() {
     uninstallSessionPorts(*coordinator_);
     brenvoldkit::setupBrenvoldApi(nullptr);
   }
+  // The application object may outlive the run; the delegate, and the session it forwards to, not.
+  auto& application = platform::ui::Application::shared();
+  if (application.delegate() == delegate_) application.setDelegate(nullptr);
   platform::web::WebView::setDefaultURLSession(nullptr);
   webSession_->invalidateAndCancel();
 }
@@ -328,6 +331,8 @@ void ProgramDriver::startSession() {
       [coordinator = std::weak_ptr<DataManager>(coordinator_)](platform::URLRequest& request) {
         if (const auto manager = coordinator.lock()) manager->user()->prepareUrlRequest(request);
       }));
+  shell_ = makeShellSession(coordinator_);
+  delegate_->setSession(shell_, settings);
   installSessionPorts(coordinator_);
   AppBrenvoldApiDependencies::setup(coordinator_);
 }
