@@ -64,6 +64,10 @@ bool installedBy(const std::shared_ptr<Port>& port, const DataManager& coordinat
 
 }  // namespace
 
+std::shared_ptr<ShellSession> makeShellSession(std::shared_ptr<DataManager> coordinator) {
+  return std::make_shared<CoordinatorShellSession>(std::move(coordinator));
+}
+
 void installSessionPorts(const std::shared_ptr<DataManager>& coordinator) {
   ShellSession::setShared(std::make_shared<CoordinatorShellSession>(coordinator));
 }

@@ -274,8 +274,8 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out, std::sha
   const LoginServicesSource loginServices = [this] {
     return makeLoginServices(coordinator_, coordinator_->settings());
   };
-  registerLoginScenes(loginServices, [](std::shared_ptr<ShortcutItemHelper> helper) {
-    auto main = std::make_shared<MainViewController>();
+  registerLoginScenes(loginServices, [this](std::shared_ptr<ShortcutItemHelper> helper) {
+    auto main = std::make_shared<MainViewController>(shell_);
     main->setShortcutItemHelper(std::move(helper));
     return main;
   });
@@ -304,6 +304,9 @@ ProgramDriver::~ProgramDriver() {
     uninstallSessionPorts(*coordinator_);
     brenvoldkit::setupBrenvoldApi(nullptr);
   }
+  // The application object may outlive the run; the delegate, and the session it forwards to, not.
+  auto& application = platform::ui::Application::shared();
+  if (application.delegate() == delegate_) application.setDelegate(nullptr);
   platform::web::WebView::setDefaultURLSession(nullptr);
   webSession_->invalidateAndCancel();
 }
@@ -328,6 +331,8 @@ void ProgramDriver::startSession() {
       [coordinator = std::weak_ptr<DataManager>(coordinator_)](platform::URLRequest& request) {
         if (const auto manager = coordinator.lock()) manager->user()->prepareUrlRequest(request);
       }));
+  shell_ = makeShellSession(coordinator_);
+  delegate_->setSession(shell_, settings);
   installSessionPorts(coordinator_);
   AppBrenvoldApiDependencies::setup(coordinator_);
 }

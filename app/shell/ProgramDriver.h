@@ -26,6 +26,7 @@ namespace brenvold {
 class AppDelegate;
 class BrenvoldFiles;
 class DataManager;
+class ShellSession;
 
 /// The options of the program `brenvold`.
 struct ProgramOptions {
@@ -121,6 +122,8 @@ class ProgramDriver {
   /// The file shares of the process, the session's FileShares of every user.
   std::shared_ptr<BrenvoldFiles> files_;
   std::shared_ptr<DataManager> coordinator_;
+  /// The coordinator as the shell's screens ask it.
+  std::shared_ptr<ShellSession> shell_;
 };
 
 /// The program's `main`: options, then the commands of the script or of standard input.

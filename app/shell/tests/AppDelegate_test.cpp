@@ -31,6 +31,7 @@ std::string invitationLink(const std::string& scheme, const std::string& host) {
 class AppDelegateTest : public ShellTest {
  protected:
   AppDelegateTest() {
+    delegate->setSession(session, settings);
     platform::ui::Storyboard::registerScene("Login", "LoginViewController", [this] {
       ++loginScreens;
       return std::make_shared<TestScreen>("Login");
