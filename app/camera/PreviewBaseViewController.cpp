@@ -60,7 +60,7 @@ void PreviewBaseViewController::saveButtonTapped() { save(); }
 
 void PreviewBaseViewController::leaveToMenu() {
   fileManager_->deleteFile(fileURL_);
-  auto camera = previousViewController_;
+  auto camera = previousViewController_.lock();
   if (!camera) return;
   camera->imagePickerController()->dismiss(false, [camera] { camera->revealSideMenu(); });
 }
@@ -85,7 +85,7 @@ void PreviewBaseViewController::confirmDelete(const std::shared_ptr<BarButtonIte
 void PreviewBaseViewController::deleteAndRetake() {
   platform::RunLoop::assertMainThread();
   fileManager_->deleteFile(fileURL_);
-  auto camera = previousViewController_;
+  auto camera = previousViewController_.lock();
   // The preview makes way first, so that the camera can present its picker or an access alert.
   dismiss(false, [camera] {
     if (camera) camera->checkPermissions(CameraViewController::Then::openCamera);

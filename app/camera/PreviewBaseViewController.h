@@ -32,7 +32,7 @@ class PreviewBaseViewController : public platform::ui::ViewController {
 
   const std::optional<platform::URL>& fileURL() const { return fileURL_; }
   void setFileURL(std::optional<platform::URL> url) { fileURL_ = std::move(url); }
-  const std::shared_ptr<CameraViewController>& previousViewController() const { return previousViewController_; }
+  std::shared_ptr<CameraViewController> previousViewController() const { return previousViewController_.lock(); }
   void setPreviousViewController(std::shared_ptr<CameraViewController> camera) {
     previousViewController_ = std::move(camera);
   }
@@ -74,7 +74,8 @@ class PreviewBaseViewController : public platform::ui::ViewController {
   std::shared_ptr<platform::ui::BarButtonItem> saveBarButtonItem_;
   std::shared_ptr<CameraFileManager> fileManager_;
   std::optional<platform::URL> fileURL_;
-  std::shared_ptr<CameraViewController> previousViewController_;
+  // Weak: the camera presents the preview (and so owns it) for as long as it is shown.
+  std::weak_ptr<CameraViewController> previousViewController_;
 };
 
 }  // namespace brenvold

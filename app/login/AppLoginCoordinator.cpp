@@ -4,91 +4,118 @@
 #include "app/login/SingleSignOnRequest.h"
 #include "app/session/AppSettings.h"
 #include "app/session/BrenvoldKeychainManager.h"
-#include "app/session/LoginSession.h"
-#include "app/session/NewerSession.h"
+#include "app/session/DataManager.h"
+#include "app/session/FileShares.h"
+#include "app/session/LoginChain.h"
+#include "app/session/ModernDataManager.h"
 #include "app/support/MainQueue.h"
 #include "kit/accounts/CurrentAuthorizationApi.h"
 #include "kit/accounts/SettingApi.h"
 
 namespace brenvold {
 
-AppLoginCoordinator::AppLoginCoordinator(const std::shared_ptr<LoginSession>& session,
+AppLoginCoordinator::AppLoginCoordinator(const std::shared_ptr<DataManager>& coordinator,
                                          std::shared_ptr<AppSettings> settings)
-    : session_(session), settings_(std::move(settings)) {}
+    : coordinator_(coordinator), settings_(std::move(settings)) {}
 
-std::shared_ptr<LoginSession> AppLoginCoordinator::session() const {
-  auto session = session_.lock();
-  return session ? session : LoginSession::none();
+std::shared_ptr<NewerSession> AppLoginCoordinator::newerSession() const {
+  if (auto coordinator = coordinator_.lock()) return coordinator->modern();
+  // The newer session of nobody: no settings store, no device, no user.
+  static const auto nobody = std::make_shared<ModernDataManager>(nullptr, UserLifetime::make());
+  return nobody;
 }
 
-std::shared_ptr<Configuration> AppLoginCoordinator::configuration() const { return session()->configuration(); }
+std::shared_ptr<Configuration> AppLoginCoordinator::configuration() const {
+  auto coordinator = coordinator_.lock();
+  return coordinator ? coordinator->configuration() : nullptr;
+}
 
-std::shared_ptr<brenvoldkit::BrenvoldApi> AppLoginCoordinator::brenvoldApi() const { return session()->brenvoldApi(); }
+std::shared_ptr<brenvoldkit::BrenvoldApi> AppLoginCoordinator::brenvoldApi() const {
+  auto coordinator = coordinator_.lock();
+  return coordinator ? coordinator->brenvoldApi() : nullptr;
+}
 
-bool AppLoginCoordinator::userHasLoggedOut() const { return session()->userHasLoggedOut(); }
+bool AppLoginCoordinator::userHasLoggedOut() const {
+  auto coordinator = coordinator_.lock();
+  return coordinator && coordinator->userHasLoggedOut();
+}
 
-void AppLoginCoordinator::setUserHasLoggedOut(bool loggedOut) { session()->setUserHasLoggedOut(loggedOut); }
+void AppLoginCoordinator::setUserHasLoggedOut(bool loggedOut) {
+  if (auto coordinator = coordinator_.lock()) coordinator->setUserHasLoggedOut(loggedOut);
+}
 
 bool AppLoginCoordinator::loginWithUser(const std::string& user, const std::string& password,
                                         const std::string& serverUrl, std::weak_ptr<LoginHandlerDelegate> delegate,
                                         const Text& termsType, std::optional<std::int64_t> termsVersion) {
-  return session()->loginWithUser(user, password, serverUrl, delegate.lock(), termsType, termsVersion);
+  auto coordinator = coordinator_.lock();
+  return coordinator &&
+         coordinator->chain().loginWithUser(user, password, serverUrl, delegate.lock(), termsType, termsVersion);
 }
 
 bool AppLoginCoordinator::loginManaged(std::weak_ptr<LoginHandlerDelegate> delegate) {
-  return session()->loginManaged(delegate.lock());
+  auto coordinator = coordinator_.lock();
+  return coordinator && coordinator->chain().loginManagedWithLoginDelegate(delegate.lock());
 }
 
 bool AppLoginCoordinator::loginWithSingleSignOn(std::shared_ptr<SingleSignOnRequest> request,
                                                 std::weak_ptr<LoginHandlerDelegate> delegate) {
-  session()->loginWithSingleSignOn(request, delegate.lock());
+  // The login waits for the web login's report.
+  if (auto coordinator = coordinator_.lock()) {
+    coordinator->chain().loginWithSingleSignOnWithRequest(request, delegate.lock());
+  }
   return true;
 }
 
 void AppLoginCoordinator::singleSignOnLoginSucceeded(const std::string& server,
                                                      const std::vector<platform::HTTPCookie>& cookies) {
-  session()->singleSignOnLoginSucceeded(server, cookies);
+  if (auto coordinator = coordinator_.lock()) coordinator->chain().singleSingOnLoginSuccededOnServer(server, cookies);
 }
 
-void AppLoginCoordinator::singleSignOnLoginCancelled() { session()->singleSignOnLoginCancelled(); }
+void AppLoginCoordinator::singleSignOnLoginCancelled() {
+  // As a login that got no answer: the coordinator tells its login delegate once and drops it.
+  if (auto coordinator = coordinator_.lock()) coordinator->chain().loginFailedWithResponse(nullptr);
+}
 
-LoginCoordinator::Text AppLoginCoordinator::loginErrorMessage() const { return session()->loginErrorMessage(); }
+LoginCoordinator::Text AppLoginCoordinator::loginErrorMessage() const {
+  auto coordinator = coordinator_.lock();
+  return coordinator ? coordinator->chain().loginErrorMessage() : std::string();
+}
 
 void AppLoginCoordinator::savePassword(const std::string& password, const std::string& user,
                                        const std::string& serverUrl) {
-  session()->savePassword(password, user, serverUrl);
+  if (auto coordinator = coordinator_.lock()) coordinator->chain().savePassword(password, user, serverUrl);
 }
 
 void AppLoginCoordinator::savePasswordOfSharedUser(const std::string& password, const std::string& user) {
-  session()->savePasswordOfSharedUser(password, user);
+  if (auto coordinator = coordinator_.lock()) coordinator->chain().savePasswordOfSharedUser(password, user);
 }
 
 void AppLoginCoordinator::clearPasswordOfLastSharedUserIfNotCurrent() {
-  session()->clearPasswordOfLastSharedUserIfNotCurrent();
+  if (auto coordinator = coordinator_.lock()) coordinator->chain().clearPasswordOfLastSharedUserIfNotCurrent();
 }
 
-void AppLoginCoordinator::reloadControllerAnimated(bool animated) { session()->reloadControllerAnimated(animated); }
-
-std::shared_ptr<NewerSession> AppLoginCoordinator::newerSession() const { return session()->newerSession(); }
+void AppLoginCoordinator::reloadControllerAnimated(bool animated) {
+  if (auto coordinator = coordinator_.lock()) coordinator->reloadControllerAnimated(animated);
+}
 
 bool AppLoginCoordinator::shouldShowDataCollectionScreen() const {
-  return session()->newerSession()->shouldShowDataCollectionScreen();
+  return newerSession()->shouldShowDataCollectionScreen();
 }
 
-bool AppLoginCoordinator::isShared() const { return session()->newerSession()->isShared(); }
+bool AppLoginCoordinator::isShared() const { return newerSession()->isShared(); }
 
-bool AppLoginCoordinator::needsSharedDeviceLogin() const { return session()->newerSession()->needsSharedDeviceLogin(); }
+bool AppLoginCoordinator::needsSharedDeviceLogin() const { return newerSession()->needsSharedDeviceLogin(); }
 
 void AppLoginCoordinator::loadDevice(std::function<void(bool loaded)> completion) {
   // Without a device uuid the newer session requests nothing and never answers.
   auto uuid = settings_->managedDeviceUuid();
   if (!uuid || uuid->empty()) return completion(false);
-  session()->newerSession()->loadDeviceWithDeviceLoadedHandler(
+  newerSession()->loadDeviceWithDeviceLoadedHandler(
       [completion](const std::shared_ptr<brenvoldkit::Device>& device) { completion(device != nullptr); });
 }
 
 void AppLoginCoordinator::reloadDeviceAndInstalledApps() {
-  auto modern = session()->newerSession();
+  auto modern = newerSession();
   modern->loadDeviceWithDeviceLoadedHandler(
       [weak = std::weak_ptr(modern)](std::shared_ptr<brenvoldkit::Device> device) {
         if (auto modern = weak.lock()) modern->installedAppsRefreshed(std::move(device));
@@ -100,7 +127,7 @@ void AppLoginCoordinator::currentOrganizationName(std::function<void(Text)> comp
     if (!authorization || !authorization->organization) return std::nullopt;
     return authorization->organization->name;
   };
-  auto modern = session()->newerSession();
+  auto modern = newerSession();
   if (auto held = modern->currentAuthorization()) return completion(nameOf(held));
   brenvoldkit::CurrentAuthorizationApi::get(
       [modern, completion, nameOf](const std::shared_ptr<brenvoldkit::UserInfoWrapper>& loaded) {
@@ -111,7 +138,7 @@ void AppLoginCoordinator::currentOrganizationName(std::function<void(Text)> comp
       });
 }
 
-std::string AppLoginCoordinator::mainBundleVersion() const { return session()->newerSession()->mainBundleVersion(); }
+std::string AppLoginCoordinator::mainBundleVersion() const { return newerSession()->mainBundleVersion(); }
 
 void AppLoginCoordinator::getCustomLoginSettings(
     const std::string& server, const Text& user,
@@ -160,9 +187,13 @@ void AppLoginCoordinator::deleteStoredPassword(const std::string& user, const st
   BrenvoldKeychainManager::deleteBrenvoldPasswordForUser(user, serverUrl);
 }
 
-void AppLoginCoordinator::saveSingleSignOnCredentials() { session()->saveSingleSignOnCredentials(); }
+void AppLoginCoordinator::saveSingleSignOnCredentials() {
+  if (auto coordinator = coordinator_.lock()) coordinator->user()->fileShares().saveSingleSignOnCredentials();
+}
 
-void AppLoginCoordinator::reloadFileShares() { session()->reloadFileShares(); }
+void AppLoginCoordinator::reloadFileShares() {
+  if (auto coordinator = coordinator_.lock()) coordinator->user()->fileShares().reloadShares();
+}
 
 // MARK: AppLoginSettings
 
@@ -177,10 +208,11 @@ void AppLoginSettings::setSavePassword(bool save) { settings_->setSavePassword(s
 LoginSettings::Text AppLoginSettings::managedDeviceKey() const { return settings_->managedDeviceKey(); }
 LoginSettings::Text AppLoginSettings::managedServerUrl() const { return settings_->managedServerUrl(); }
 
-LoginServices makeLoginServices(const std::shared_ptr<LoginSession>& session, std::shared_ptr<AppSettings> settings) {
+LoginServices makeLoginServices(const std::shared_ptr<DataManager>& coordinator,
+                                std::shared_ptr<AppSettings> settings) {
   LoginServices services;
   services.settings = std::make_shared<AppLoginSettings>(settings);
-  services.session = std::make_shared<AppLoginCoordinator>(session, std::move(settings));
+  services.session = std::make_shared<AppLoginCoordinator>(coordinator, std::move(settings));
   return services;
 }
 

@@ -8,15 +8,14 @@
 namespace brenvold {
 
 class AppSettings;
-class LoginSession;
+class DataManager;
 
-/// The login steps' session over the session coordinator's port and the settings store it was made
-/// with. The port is the session's: the session holds a running login's delegate, which holds this
-/// coordinator, so the port is held weakly; once the session has let it go, every answer is "no
-/// session".
+/// The login steps' session over the session coordinator and the settings store it was made with.
+/// The coordinator holds a running login's delegate, which holds this port, so the coordinator is
+/// held weakly; once it has gone, every answer is "no session".
 class AppLoginCoordinator : public LoginCoordinator {
  public:
-  AppLoginCoordinator(const std::shared_ptr<LoginSession>& session, std::shared_ptr<AppSettings> settings);
+  AppLoginCoordinator(const std::shared_ptr<DataManager>& coordinator, std::shared_ptr<AppSettings> settings);
 
   std::shared_ptr<Configuration> configuration() const override;
   std::shared_ptr<brenvoldkit::BrenvoldApi> brenvoldApi() const override;
@@ -55,9 +54,8 @@ class AppLoginCoordinator : public LoginCoordinator {
  private:
   void loadCustomLoginSettings(const std::string& server, const Text& user,
                                std::function<void(std::optional<brenvoldkit::CustomLoginSettings>, Text)> completion);
-  std::shared_ptr<LoginSession> session() const;
 
-  std::weak_ptr<LoginSession> session_;
+  std::weak_ptr<DataManager> coordinator_;
   std::shared_ptr<AppSettings> settings_;
 };
 
@@ -79,7 +77,7 @@ class AppLoginSettings : public LoginSettings {
   std::shared_ptr<AppSettings> settings_;
 };
 
-/// The login services over the session port and the settings store given.
-LoginServices makeLoginServices(const std::shared_ptr<LoginSession>& session, std::shared_ptr<AppSettings> settings);
+/// The login services over the coordinator and the settings store given.
+LoginServices makeLoginServices(const std::shared_ptr<DataManager>& coordinator, std::shared_ptr<AppSettings> settings);
 
 }  // namespace brenvold

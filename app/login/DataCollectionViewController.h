@@ -21,8 +21,7 @@ class DataCollectionViewController : public platform::ui::ViewController {
   using Finished = std::function<void(bool success)>;
   static constexpr const char* kSegueIdentifier = "DataCollectionViewController";
 
-  explicit DataCollectionViewController(std::shared_ptr<LoginCoordinator> session = loginServices().session)
-      : session_(std::move(session)) {}
+  explicit DataCollectionViewController(std::shared_ptr<LoginCoordinator> session) : session_(std::move(session)) {}
 
   std::shared_ptr<platform::ui::TextView> collectedDataTextView = std::make_shared<platform::ui::TextView>();
   std::shared_ptr<platform::ui::Switch> dontShowAgainSwitch = std::make_shared<platform::ui::Switch>();

@@ -33,8 +33,7 @@ class InvitationAcceptanceViewController : public platform::ui::ViewController,
  public:
   static constexpr const char* kStoryboard = "Invitation";
 
-  explicit InvitationAcceptanceViewController(LoginServices services = loginServices())
-      : services_(std::move(services)) {}
+  explicit InvitationAcceptanceViewController(LoginServices services) : services_(std::move(services)) {}
 
   std::shared_ptr<platform::ui::ImageView> logoView = std::make_shared<platform::ui::ImageView>();
   std::shared_ptr<platform::ui::Label> acceptEulaLabel = std::make_shared<platform::ui::Label>();

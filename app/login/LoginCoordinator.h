@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/support/Installed.h"
 #include "kit/accounts/CustomLoginSettings.h"
 #include "platform/foundation/HTTPCookie.h"
 
@@ -112,17 +111,12 @@ class LoginSettings {
   virtual Text managedServerUrl() const = 0;
 };
 
-/// The login services of the process.
+/// What the login screens act through: the login port and the settings store.
 struct LoginServices {
   std::shared_ptr<LoginCoordinator> session;
   std::shared_ptr<LoginSettings> settings;
 };
-/// What the program installed; where it installed nothing, ones made at this call over the
-/// process's session objects (not kept).
-LoginServices loginServices();
-void setLoginServices(LoginServices services);
-/// Where `loginServices()` finds what was installed (see `Installed`).
-Installed<std::shared_ptr<LoginCoordinator>>& loginCoordinatorSlot();
-Installed<std::shared_ptr<LoginSettings>>& loginSettingsSlot();
+/// Hands out the login services of the session that runs when a screen is made.
+using LoginServicesSource = std::function<LoginServices()>;
 
 }  // namespace brenvold

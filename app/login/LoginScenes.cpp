@@ -7,11 +7,11 @@
 
 namespace brenvold {
 
-void registerLoginScenes() {
-  LoginViewController::registerStoryboard();
+void registerLoginScenes(const LoginServicesSource& services, const LoginViewModel::MainScreenFactory& mainScreen) {
+  LoginViewController::registerStoryboard(services, mainScreen);
   // The side menu's shared-device item: the home screen alone, no navigation around it.
-  platform::ui::Storyboard::registerInitialScene("Shared Device",
-                                                 [] { return std::make_shared<SharedDeviceMainScreenController>(); });
+  platform::ui::Storyboard::registerInitialScene(
+      "Shared Device", [services] { return std::make_shared<SharedDeviceMainScreenController>(services().session); });
 }
 
 }  // namespace brenvold

@@ -30,29 +30,32 @@ const char* const kServerPlaceholder = platform::localizableKey("https://mdm.exa
 
 }  // namespace
 
-void LoginViewController::registerStoryboard() {
-  auto make = [] { return std::make_shared<LoginViewController>(); };
+void LoginViewController::registerStoryboard(const LoginServicesSource& services,
+                                             const LoginViewModel::MainScreenFactory& mainScreen) {
+  auto make = [services, mainScreen] { return std::make_shared<LoginViewController>(services(), mainScreen); };
   platform::ui::Storyboard::registerInitialScene(kStoryboardName, make);
   platform::ui::Storyboard::registerScene(kStoryboardName, "LoginViewController", make);
   using platform::ui::SegueKind;
   platform::ui::Storyboard::registerSegue<LoginViewController>(
       ShowTermsViewController::kSegueIdentifier,
-      {.kind = SegueKind::push, .destination = [] { return std::make_shared<ShowTermsViewController>(); }});
+      {.kind = SegueKind::push,
+       .destination = [services] { return std::make_shared<ShowTermsViewController>(services().session); }});
   platform::ui::Storyboard::registerSegue<LoginViewController>(
       DataCollectionViewController::kSegueIdentifier,
-      {.kind = SegueKind::modal, .destination = [] { return std::make_shared<DataCollectionViewController>(); }});
+      {.kind = SegueKind::modal,
+       .destination = [services] { return std::make_shared<DataCollectionViewController>(services().session); }});
 }
 
-LoginViewController::LoginViewController(std::shared_ptr<LoginCoordinator> session,
-                                         std::shared_ptr<LoginSettings> settings)
-    : session_(session ? std::move(session) : loginServices().session),
-      settings_(settings ? std::move(settings) : loginServices().settings),
+LoginViewController::LoginViewController(LoginServices services, LoginViewModel::MainScreenFactory mainScreen)
+    : session_(std::move(services.session)),
+      settings_(std::move(services.settings)),
+      mainScreen_(std::move(mainScreen)),
       theme_(lightThemeOf(session_)) {}
 
 const std::shared_ptr<LoginViewModel>& LoginViewController::loginViewModel() {
   if (!loginViewModel_) {
     auto api = std::make_shared<LoginHandlerWrapper>(session_);
-    loginViewModel_ = LoginViewModel::create(api, BiometricsService(), session_, settings_);
+    loginViewModel_ = LoginViewModel::create(api, BiometricsService(), session_, settings_, mainScreen_);
   }
   return loginViewModel_;
 }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "app/login/LoginCoordinator.h"
 #include "app/login/LoginTheme.h"
 #include "app/login/LoginViewModel.h"
 #include "app/login/LoginWidgets.h"
@@ -30,12 +31,12 @@ class LoginViewController : public platform::ui::ViewController,
   /// The storyboard whose initial scene is this screen.
   static constexpr const char* kStoryboardName = "Login";
   /// Registers the "Login" storyboard (initial scene and scene "LoginViewController") with the
-  /// screen's segues to the terms screen and the data-collection notice.
-  static void registerStoryboard();
+  /// screen's segues to the terms screen and the data-collection notice; each screen made acts
+  /// through what `services` hands out then.
+  static void registerStoryboard(const LoginServicesSource& services,
+                                 const LoginViewModel::MainScreenFactory& mainScreen);
 
-  /// Uses the process's login services (`loginServices()`) unless others are given.
-  explicit LoginViewController(std::shared_ptr<LoginCoordinator> session = nullptr,
-                               std::shared_ptr<LoginSettings> settings = nullptr);
+  LoginViewController(LoginServices services, LoginViewModel::MainScreenFactory mainScreen);
 
   // Outlets (the interface file's views).
   std::shared_ptr<platform::ui::ImageView> logoView;
@@ -89,6 +90,7 @@ class LoginViewController : public platform::ui::ViewController,
 
   std::shared_ptr<LoginCoordinator> session_;
   std::shared_ptr<LoginSettings> settings_;
+  LoginViewModel::MainScreenFactory mainScreen_;
   std::shared_ptr<ShortcutItemHelper> shortcutItemHelper_;
   std::shared_ptr<LoginViewModel> loginViewModel_;
   LoginTheme theme_;

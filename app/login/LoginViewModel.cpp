@@ -13,29 +13,23 @@
 
 namespace brenvold {
 
-Installed<LoginViewModel::MainScreenFactory>& LoginViewModel::mainScreenFactorySlot() {
-  static auto* slot = new Installed<LoginViewModel::MainScreenFactory>();
-  return *slot;
-}
-
-void LoginViewModel::setMainScreenFactory(MainScreenFactory factory) {
-  mainScreenFactorySlot().set(std::move(factory));
-}
-
 LoginViewModel::LoginViewModel(std::shared_ptr<LoginHandlerWrapper> api, BiometricsService biometrics,
-                               std::shared_ptr<LoginCoordinator> session, std::shared_ptr<LoginSettings> settings)
+                               std::shared_ptr<LoginCoordinator> session, std::shared_ptr<LoginSettings> settings,
+                               MainScreenFactory mainScreen)
     : session_(std::move(session)),
       appSettings_(std::move(settings)),
       biometrics_(std::move(biometrics)),
       api_(std::move(api)),
+      mainScreen_(std::move(mainScreen)),
       state_(std::make_shared<InitialState>()) {}
 
 std::shared_ptr<LoginViewModel> LoginViewModel::create(std::shared_ptr<LoginHandlerWrapper> api,
                                                        BiometricsService biometrics,
                                                        std::shared_ptr<LoginCoordinator> session,
-                                                       std::shared_ptr<LoginSettings> settings) {
-  std::shared_ptr<LoginViewModel> model(
-      new LoginViewModel(std::move(api), std::move(biometrics), std::move(session), std::move(settings)));
+                                                       std::shared_ptr<LoginSettings> settings,
+                                                       MainScreenFactory mainScreen) {
+  std::shared_ptr<LoginViewModel> model(new LoginViewModel(std::move(api), std::move(biometrics), std::move(session),
+                                                           std::move(settings), std::move(mainScreen)));
   model->state_->enter(model);
   return model;
 }
@@ -142,12 +136,11 @@ void LoginViewModel::handleTransition(LoginState::Result result) {
 void LoginViewModel::pushMainScreen() {
   auto observer = observer_.lock();
   if (!observer) return;
-  const auto factory = mainScreenFactorySlot().get();
-  if (!factory) {
-    platform::Log::info("login", "no main screen is installed");
+  if (!mainScreen_) {
+    platform::Log::info("login", "no main screen was given");
     return;
   }
-  auto main = factory(observer->shortcutItemHelper());
+  auto main = mainScreen_(observer->shortcutItemHelper());
   auto navigation = observer->loginNavigationController();
   if (main && navigation) navigation->pushViewController(main, true);
 }

@@ -9,7 +9,6 @@
 #include "app/login/BiometricsService.h"
 #include "app/login/LoginHandlerWrapper.h"
 #include "app/login/LoginState.h"
-#include "app/support/Installed.h"
 
 namespace platform::ui {
 class NavigationController;
@@ -45,15 +44,11 @@ class LoginViewModel : public std::enable_shared_from_this<LoginViewModel> {
   using MainScreenFactory =
       std::function<std::shared_ptr<platform::ui::ViewController>(std::shared_ptr<ShortcutItemHelper>)>;
 
-  /// Starts in a new `InitialState`, entered. `settings` may be nullptr.
+  /// Starts in a new `InitialState`, entered. `settings` may be nullptr; `mainScreen` is the way to
+  /// the signed-in screens (none: a login stays on the login screen).
   static std::shared_ptr<LoginViewModel> create(std::shared_ptr<LoginHandlerWrapper> api, BiometricsService biometrics,
                                                 std::shared_ptr<LoginCoordinator> session,
-                                                std::shared_ptr<LoginSettings> settings);
-
-  /// The way to the signed-in screens (the environment's, which the program fills in).
-  static void setMainScreenFactory(MainScreenFactory factory);
-  /// Where `setMainScreenFactory` puts it (see `Installed`).
-  static Installed<MainScreenFactory>& mainScreenFactorySlot();
+                                                std::shared_ptr<LoginSettings> settings, MainScreenFactory mainScreen);
 
   std::shared_ptr<LoginViewModelDelegate> observer() const { return observer_.lock(); }
   void setObserver(std::weak_ptr<LoginViewModelDelegate> observer) { observer_ = std::move(observer); }
@@ -82,7 +77,8 @@ class LoginViewModel : public std::enable_shared_from_this<LoginViewModel> {
 
  private:
   LoginViewModel(std::shared_ptr<LoginHandlerWrapper> api, BiometricsService biometrics,
-                 std::shared_ptr<LoginCoordinator> session, std::shared_ptr<LoginSettings> settings);
+                 std::shared_ptr<LoginCoordinator> session, std::shared_ptr<LoginSettings> settings,
+                 MainScreenFactory mainScreen);
   void install(std::shared_ptr<LoginState> state);
   void pushMainScreen();
 
@@ -91,6 +87,7 @@ class LoginViewModel : public std::enable_shared_from_this<LoginViewModel> {
   std::shared_ptr<LoginSettings> appSettings_;
   BiometricsService biometrics_;
   std::shared_ptr<LoginHandlerWrapper> api_;
+  MainScreenFactory mainScreen_;
   bool isNotifying_ = false;
   std::optional<std::string> error_;
   bool isLoading_ = false;

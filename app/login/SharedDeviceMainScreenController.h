@@ -24,8 +24,7 @@ class SharedDeviceMainScreenController : public platform::ui::ViewController {
   static constexpr double kEndAnimationDuration = 1.5;
   static constexpr double kSmallPhoneContentHeight = 520;
 
-  explicit SharedDeviceMainScreenController(std::shared_ptr<LoginCoordinator> session = loginServices().session)
-      : session_(std::move(session)) {}
+  explicit SharedDeviceMainScreenController(std::shared_ptr<LoginCoordinator> session) : session_(std::move(session)) {}
 
   std::shared_ptr<platform::ui::Button> logoutButton = std::make_shared<platform::ui::Button>();
   std::shared_ptr<platform::ui::ImageView> logoImageView = std::make_shared<platform::ui::ImageView>();

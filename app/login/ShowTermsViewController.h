@@ -29,8 +29,7 @@ class ShowTermsViewController : public platform::ui::ViewController {
 
   static constexpr const char* kSegueIdentifier = "TermsViewController";
 
-  explicit ShowTermsViewController(std::shared_ptr<LoginCoordinator> session = loginServices().session)
-      : session_(std::move(session)) {}
+  explicit ShowTermsViewController(std::shared_ptr<LoginCoordinator> session) : session_(std::move(session)) {}
 
   std::shared_ptr<platform::ui::View> termContainerView = std::make_shared<platform::ui::View>();
   std::shared_ptr<platform::ui::Label> acceptLabel = std::make_shared<platform::ui::Label>();

@@ -8,14 +8,15 @@
 
 namespace brenvold {
 
-void registerWebLoginScenes() {
+void registerWebLoginScenes(const LoginServicesSource& services) {
   using platform::ui::Storyboard;
   Storyboard::registerScene(OpenIDConnectViewController::kStoryboard, OpenIDConnectViewController::kIdentifier,
-                            [] { return std::make_shared<OpenIDConnectViewController>(); });
+                            [services] { return std::make_shared<OpenIDConnectViewController>(services().session); });
   Storyboard::registerScene(WebEAMViewController::kStoryboard, WebEAMViewController::kIdentifier,
-                            [] { return std::make_shared<WebEAMViewController>(); });
-  Storyboard::registerInitialScene(InvitationAcceptanceViewController::kStoryboard,
-                                   [] { return std::make_shared<InvitationAcceptanceViewController>(); });
+                            [services] { return std::make_shared<WebEAMViewController>(services().session); });
+  Storyboard::registerInitialScene(InvitationAcceptanceViewController::kStoryboard, [services] {
+    return std::make_shared<InvitationAcceptanceViewController>(services());
+  });
 }
 
 }  // namespace brenvold

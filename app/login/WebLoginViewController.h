@@ -24,8 +24,7 @@ class WebLoginViewController : public platform::ui::ViewController, public platf
  public:
   static constexpr platform::Seconds kStartPageTimeout{60.0};
 
-  explicit WebLoginViewController(std::shared_ptr<LoginCoordinator> session = loginServices().session)
-      : session_(std::move(session)) {}
+  explicit WebLoginViewController(std::shared_ptr<LoginCoordinator> session) : session_(std::move(session)) {}
 
   std::shared_ptr<platform::web::WebView> webView = std::make_shared<platform::web::WebView>();
   std::shared_ptr<platform::ui::ActivityIndicatorView> activityIndicator =

@@ -6,9 +6,13 @@
 namespace brenvold {
 
 class DataManager;
+class ShellSession;
 
-/// Hands the coordinator in as the sessions of the login screens (`LoginSession`) and the shell
-/// (`ShellSession`).
+/// The coordinator as the application delegate, the main container, the side menu and the quick
+/// actions ask it.
+std::shared_ptr<ShellSession> makeShellSession(std::shared_ptr<DataManager> coordinator);
+
+/// Hands the coordinator in as the session of the shell (`ShellSession`).
 void installSessionPorts(const std::shared_ptr<DataManager>& coordinator);
 /// Takes them back when they are `coordinator`'s.
 void uninstallSessionPorts(const DataManager& coordinator);

@@ -48,6 +48,11 @@ constexpr unsigned kBadgeSoundAlert = platform::ui::AuthorizationOptions::badge 
 
 AppDelegate::AppDelegate() : invitationHost_(platform::Bundle::main().objectForInfoDictionaryKey(kInvitationHostKey)) {}
 
+void AppDelegate::setSession(std::shared_ptr<ShellSession> session, std::shared_ptr<AppSettings> settings) {
+  session_ = std::move(session);
+  settings_ = std::move(settings);
+}
+
 bool AppDelegate::applicationDidFinishLaunchingWithOptions(platform::ui::Application& application,
                                                            const platform::ui::LaunchOptions& options) {
   const auto& remote = options.remoteNotification;
@@ -62,12 +67,10 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(platform::ui::Applica
     application.setApplicationIconBadgeNumber(badge);
   }
 
-  const auto settings = AppSettings::instance();
-  const auto session = ShellSession::shared();
-  session->registerAPN();
+  session_->registerAPN();
 
   createShortcutItems();
-  shortcutItemHelper_ = std::make_shared<ShortcutItemHelper>();
+  shortcutItemHelper_ = std::make_shared<ShortcutItemHelper>(session_);
   if (options.shortcutItem) shortcutItemHelper_->setShortcutItem(options.shortcutItem);
 
   if (window_)
@@ -77,7 +80,7 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(platform::ui::Applica
   char seconds[64];
   std::snprintf(seconds, sizeof seconds, "%f", now);
   platform::Log::info(kDelegateLog, std::string("Launched at ") + seconds + " seconds since 1970");
-  platform::Log::info(kDelegateLog, settings->settingsString());
+  platform::Log::info(kDelegateLog, settings_->settingsString());
 
   reloadControllerAnimated(false);
   return true;
@@ -85,13 +88,13 @@ bool AppDelegate::applicationDidFinishLaunchingWithOptions(platform::ui::Applica
 
 void AppDelegate::applicationWillResignActive(platform::ui::Application& application) {
   logState("applicationWillResignActive", application);
-  ShellSession::shared()->applicationWillResignActive();
+  session_->applicationWillResignActive();
 }
 
 void AppDelegate::applicationDidBecomeActive(platform::ui::Application& application) {
   logState("applicationDidBecomeActive", application);
-  ShellSession::shared()->applicationDidBecomeActive();
-  if (AppSettings::instance()->resetContent()) reloadControllerAnimated(false);
+  session_->applicationDidBecomeActive();
+  if (settings_->resetContent()) reloadControllerAnimated(false);
 }
 
 void AppDelegate::applicationWillTerminate(platform::ui::Application& application) {
@@ -101,44 +104,44 @@ void AppDelegate::applicationWillTerminate(platform::ui::Application& applicatio
 void AppDelegate::applicationDidEnterBackground(platform::ui::Application& application) {
   logState("applicationDidEnterBackground", application);
   if (window_) window_->endEditing(true);
-  AppSettings::instance()->defaults().synchronize();
+  settings_->defaults().synchronize();
 }
 
 void AppDelegate::applicationWillEnterForeground(platform::ui::Application& application) {
   logState("applicationWillEnterForeground", application);
-  AppSettings::instance()->defaults().synchronize();
-  ShellSession::shared()->applicationWillEnterForeground();
+  settings_->defaults().synchronize();
+  session_->applicationWillEnterForeground();
 }
 
 void AppDelegate::applicationDidRegisterForRemoteNotificationsWithDeviceToken(platform::ui::Application&,
                                                                               const std::vector<std::uint8_t>& token) {
-  ShellSession::shared()->didRegisterForRemoteNotificationsWithDeviceToken(token);
+  session_->didRegisterForRemoteNotificationsWithDeviceToken(token);
 }
 
 void AppDelegate::applicationDidFailToRegisterForRemoteNotificationsWithError(platform::ui::Application&,
                                                                               const std::string& error) {
-  ShellSession::shared()->didFailToRegisterForRemoteNotificationsWithError(error);
+  session_->didFailToRegisterForRemoteNotificationsWithError(error);
 }
 
 void AppDelegate::applicationDidReceiveRemoteNotification(platform::ui::Application& application,
                                                           const nlohmann::json& payload) {
   logState("didReceiveRemoteNotification", application);
   logPayload("didReceiveRemoteNotification", payload);
-  ShellSession::shared()->didReceiveRemoteNotification(payload);
+  session_->didReceiveRemoteNotification(payload);
 }
 
 void AppDelegate::applicationDidReceiveLocalNotification(platform::ui::Application& application,
                                                          const nlohmann::json& notification) {
   logState("didReceiveLocalNotification", application);
   logPayload("didReceiveLocalNotification", notification);
-  ShellSession::shared()->didReceiveLocalNotification(notification);
+  session_->didReceiveLocalNotification(notification);
 }
 
 void AppDelegate::applicationHandleActionWithIdentifierForRemoteNotification(platform::ui::Application&,
                                                                              const std::string&,
                                                                              const nlohmann::json& payload,
                                                                              std::function<void()> completion) {
-  ShellSession::shared()->didReceiveRemoteNotification(payload);
+  session_->didReceiveRemoteNotification(payload);
   if (completion) completion();
 }
 
@@ -191,9 +194,8 @@ bool AppDelegate::applicationContinueUserActivity(platform::ui::Application&,
   }
   invitation->setUrlComponents(*components);
 
-  const auto authorization = ShellSession::shared()->currentAuthorization();
-  const bool signedIn =
-      ShellSession::shared()->isLoggedIn() && authorization && authorization->user && authorization->user->uuid;
+  const auto authorization = session_->currentAuthorization();
+  const bool signedIn = session_->isLoggedIn() && authorization && authorization->user && authorization->user->uuid;
   if (signedIn && *authorization->user->uuid == invitation->userUuid()) return false;
 
   // While the data-collection notice is up (first launch), the login screen under it stays: the
@@ -208,12 +210,11 @@ bool AppDelegate::applicationContinueUserActivity(platform::ui::Application&,
 void AppDelegate::reloadControllerAnimated(bool) {
   // Back at the login screen nobody is signed in: a user still signed in leaves first, and with
   // the user's session its server session ends (before a reset forgets the device).
-  ShellSession::shared()->logout();
-  const auto settings = AppSettings::instance();
-  if (settings->resetContent()) {
+  session_->logout();
+  if (settings_->resetContent()) {
     platform::Log::info(kDelegateLog, "reset content");
-    settings->clearKeychain();
-    settings->setResetContent(false);
+    settings_->clearKeychain();
+    settings_->setResetContent(false);
   }
   // Everything shown over the old login screen goes with it, however many screens deep (an
   // invitation over the data-collection notice).
@@ -249,7 +250,7 @@ std::shared_ptr<platform::ui::ViewController> AppDelegate::getPresentedViewContr
 
 void AppDelegate::createShortcutItems() {
   platform::ui::Application::shared().setShortcutItems(
-      ShortcutItemHelper::publishedItems(AppSettings::instance()->managedDeviceKey().has_value()));
+      ShortcutItemHelper::publishedItems(settings_->managedDeviceKey().has_value()));
 }
 
 }  // namespace brenvold

@@ -14,6 +14,8 @@
 
 namespace brenvold {
 
+class AppSettings;
+class ShellSession;
 class ShortcutItemHelper;
 
 /// The application's delegate: the launch sequence, the way back to the login screen, and the
@@ -27,6 +29,10 @@ class AppDelegate : public platform::ui::ApplicationDelegate,
   static constexpr const char* kInvitationHostKey = "BrenvoldInvitationHost";
 
   AppDelegate();
+
+  /// The session the delegate forwards to and the installation's settings; the program hands
+  /// both in before launch (the coordinator is made after its delegate).
+  void setSession(std::shared_ptr<ShellSession> session, std::shared_ptr<AppSettings> settings);
 
   /// The window of the main interface (set before launch); its root is the navigation controller.
   const std::shared_ptr<platform::ui::Window>& window() const { return window_; }
@@ -83,6 +89,8 @@ class AppDelegate : public platform::ui::ApplicationDelegate,
  private:
   bool isInvitationLink(const platform::URLComponents& components) const;
 
+  std::shared_ptr<ShellSession> session_;
+  std::shared_ptr<AppSettings> settings_;
   std::shared_ptr<platform::ui::Window> window_;
   std::shared_ptr<platform::ui::NavigationController> viewController_;
   std::shared_ptr<ShortcutItemHelper> shortcutItemHelper_;

@@ -3,11 +3,8 @@
 
 #include "app/components/NotificationWindow.h"
 #include "app/components/ShellConfiguration.h"
-#include "app/login/LoginCoordinator.h"
-#include "app/login/LoginViewModel.h"
 #include "app/olderclient/ImageLoader.h"
 #include "app/session/AppSettings.h"
-#include "app/session/LoginSession.h"
 #include "app/session/ShellSession.h"
 #include "app/support/CacheHandler.h"
 
@@ -22,11 +19,7 @@ struct InstalledScopes::Scopes {
   ScopeOf<std::shared_ptr<ImageLoader>> imageLoader{ImageLoader::slot()};
   ScopeOf<std::shared_ptr<Configuration>> shellConfiguration{shellConfigurationSlot()};
   ScopeOf<std::shared_ptr<NotificationWindow>> notificationWindow{NotificationWindow::slot()};
-  ScopeOf<std::shared_ptr<LoginSession>> loginSession{LoginSession::slot()};
   ScopeOf<std::shared_ptr<ShellSession>> shellSession{ShellSession::slot()};
-  ScopeOf<LoginViewModel::MainScreenFactory> mainScreenFactory{LoginViewModel::mainScreenFactorySlot()};
-  ScopeOf<std::shared_ptr<LoginCoordinator>> loginCoordinator{loginCoordinatorSlot()};
-  ScopeOf<std::shared_ptr<LoginSettings>> loginSettings{loginSettingsSlot()};
   ScopeOf<std::shared_ptr<AppSettings>> appSettings{AppSettings::slot()};
 };
 

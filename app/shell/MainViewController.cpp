@@ -13,17 +13,18 @@ namespace brenvold {
 
 namespace Orientation = platform::ui::InterfaceOrientationMask;
 
-MainViewController::MainViewController() { setEdgesForExtendedLayout(platform::ui::RectEdge::none); }
+MainViewController::MainViewController(std::shared_ptr<ShellSession> session) : session_(std::move(session)) {
+  setEdgesForExtendedLayout(platform::ui::RectEdge::none);
+}
 
 void MainViewController::viewWillAppear(bool animated) {
   if (!underLeftViewController()) {
-    auto menu = std::make_shared<MenuViewController>();
+    auto menu = std::make_shared<MenuViewController>(session_);
     if (shortcutItemHelper_) shortcutItemHelper_->setMenuViewController(menu);
     setUnderLeftViewController(menu);
-    const auto session = ShellSession::shared();
-    const auto user = session->userModel();
-    const auto list = session->applicationList();
-    if (ShellSession::shared()->isShared()) {
+    const auto user = session_->userModel();
+    const auto list = session_->applicationList();
+    if (session_->isShared()) {
       menu->selectSharedDeviceItem();
     } else if (user && user->showUpdatesView() && list && list->updateCount() > 0) {
       menu->selectUpdateItem();
@@ -37,7 +38,7 @@ void MainViewController::viewWillAppear(bool animated) {
 
 void MainViewController::viewDidAppear(bool animated) {
   SlidingViewController::viewDidAppear(animated);
-  if (!ShellSession::shared()->isLoggedIn() && !ShellSession::shared()->isEnrolled()) {
+  if (!session_->isLoggedIn() && !session_->isEnrolled()) {
     platform::Log::info("MainViewController", "User is not loggedin -> dismiss controller");
     dismiss(true);
   }

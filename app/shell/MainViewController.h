@@ -7,6 +7,7 @@
 
 namespace brenvold {
 
+class ShellSession;
 class ShortcutItemHelper;
 
 /// The signed-in root of the application: a sliding container whose top view shows the chosen
@@ -14,7 +15,8 @@ class ShortcutItemHelper;
 /// navigation controller.
 class MainViewController : public platform::ui::SlidingViewController {
  public:
-  MainViewController();
+  /// The signed-in screens of `session`.
+  explicit MainViewController(std::shared_ptr<ShellSession> session);
 
   const std::shared_ptr<ShortcutItemHelper>& shortcutItemHelper() const { return shortcutItemHelper_; }
   void setShortcutItemHelper(std::shared_ptr<ShortcutItemHelper> helper) { shortcutItemHelper_ = std::move(helper); }
@@ -27,6 +29,7 @@ class MainViewController : public platform::ui::SlidingViewController {
   bool shouldAutorotateToInterfaceOrientation(unsigned orientation) const;
 
  private:
+  std::shared_ptr<ShellSession> session_;
   std::shared_ptr<ShortcutItemHelper> shortcutItemHelper_;
 };
 

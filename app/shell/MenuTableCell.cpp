@@ -27,8 +27,8 @@ ImagePtr stretchedImage(const std::string& name, double leftCap, double topCap) 
 Color grey(int level, double alpha = 1) { return Color::white(level / 255.0, alpha); }
 
 /// The count a row's badge shows for its list type, over the session's app list.
-std::size_t menuCount(CountListType type) {
-  const auto list = ShellSession::shared()->applicationList();
+std::size_t menuCount(const ShellSession& session, CountListType type) {
+  const auto list = session.applicationList();
   if (!list) return 0;
   switch (type) {
     case CountListTypes::allApps:
@@ -46,11 +46,13 @@ std::size_t menuCount(CountListType type) {
 
 }  // namespace
 
-MenuTableCell::MenuTableCell(std::string reuseIdentifier, bool lightTheme, Color selectedColor)
+MenuTableCell::MenuTableCell(std::string reuseIdentifier, bool lightTheme, Color selectedColor,
+                             std::shared_ptr<ShellSession> session)
     : TableViewCell(Style::default_, std::move(reuseIdentifier)),
       lightTheme_(lightTheme),
       selectedLightTheme_(selectedColor.luminance() > 0.42),
-      selectedColor_(selectedColor) {
+      selectedColor_(selectedColor),
+      session_(std::move(session)) {
   setSelectionStyle(SelectionStyle::gray);
   setBackgroundColor(Color::clear());
   auto selected = std::make_shared<platform::ui::View>(Rect(0, 1, bounds().width(), bounds().height() - 2));
@@ -107,7 +109,7 @@ void MenuTableCell::setMenuItem(std::shared_ptr<MainMenuItem> item) {
     badgeView_->setHidden(false);
     countLabel_->setText(*menuItem_->badgeText());
   } else {
-    const auto count = menuCount(menuItem_->countListType());
+    const auto count = menuCount(*session_, menuItem_->countListType());
     badgeView_->setHidden(count == 0);
     countLabel_->setText(std::to_string(count));
   }

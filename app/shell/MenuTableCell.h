@@ -12,10 +12,14 @@
 
 namespace brenvold {
 
+class ShellSession;
+
 /// A row of the side menu: icon, title and a count badge.
 class MenuTableCell : public platform::ui::TableViewCell {
  public:
-  MenuTableCell(std::string reuseIdentifier, bool lightTheme, platform::Color selectedColor);
+  /// Its badge counts the app list of `session`.
+  MenuTableCell(std::string reuseIdentifier, bool lightTheme, platform::Color selectedColor,
+                std::shared_ptr<ShellSession> session);
 
   bool lightTheme() const { return lightTheme_; }
   /// The selection colour is light (luminance above 0.42).
@@ -40,6 +44,7 @@ class MenuTableCell : public platform::ui::TableViewCell {
   bool backgroundInstalled_ = false;
   bool selectedLightTheme_;
   platform::Color selectedColor_;
+  std::shared_ptr<ShellSession> session_;
   std::shared_ptr<MainMenuItem> menuItem_;
   std::shared_ptr<platform::ui::ImageView> badgeView_;
   std::shared_ptr<platform::ui::Label> countLabel_;

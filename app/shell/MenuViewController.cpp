@@ -63,8 +63,8 @@ bool systemVersionAtLeast(const std::string& systemVersion, const char* minimum)
 Color menuGrey(int level, double alpha = 1) { return Color::white(level / 255.0, alpha); }
 
 /// The session's configuration, else the shipped one.
-std::shared_ptr<const Configuration> menuConfiguration() {
-  if (auto configuration = ShellSession::shared()->configuration()) return configuration;
+std::shared_ptr<const Configuration> menuConfiguration(const ShellSession& session) {
+  if (auto configuration = session.configuration()) return configuration;
   auto shipped = std::make_shared<Configuration>();
   shipped->readConfigurationFile();
   return shipped;
@@ -83,24 +83,23 @@ std::string footerVersionText() {
 
 }  // namespace
 
-MenuBuildInput MenuBuildInput::current() {
+MenuBuildInput MenuBuildInput::current(const ShellSession& session) {
   MenuBuildInput input;
-  const auto session = ShellSession::shared();
-  input.showTeacherView = session->showTeacherView();
-  input.isShared = session->isShared();
-  input.isEnrolled = session->isEnrolled();
-  if (const auto authorization = session->currentAuthorization()) {
+  input.showTeacherView = session.showTeacherView();
+  input.isShared = session.isShared();
+  input.isEnrolled = session.isEnrolled();
+  if (const auto authorization = session.currentAuthorization()) {
     if (authorization->organization) input.organizationName = authorization->organization->name;
     if (authorization->user) input.userFullName = authorization->user->fullName();
   }
-  if (const auto user = session->userModel()) {
+  if (const auto user = session.userModel()) {
     input.showAppstore = user->showAppstore();
     input.allowReviewView = user->allowReviewView();
     input.allowDevelopmentView = user->allowDevelopmentView();
     input.showUpdatesView = user->showUpdatesView();
     input.allowAppstoreSearch = user->allowAppstoreSearch();
   }
-  if (const auto settings = session->serverSettings()) input.faqCount = settings->faqs().size();
+  if (const auto settings = session.serverSettings()) input.faqCount = settings->faqs().size();
   input.hasFilesStoryboard = platform::ui::Storyboard::exists("Brenvold Files");
   input.hasCameraStoryboard = platform::ui::Storyboard::exists("Camera");
   input.systemVersion = platform::ui::Device::current().systemVersion;
@@ -189,11 +188,13 @@ MainMenu MainMenu::build(const MenuBuildInput& input, const Configuration& confi
   return menu;
 }
 
-MenuViewController::MenuViewController() : MenuViewController(MenuBuildInput::current(), menuConfiguration()) {}
+MenuViewController::MenuViewController(std::shared_ptr<ShellSession> session)
+    : MenuViewController(session, MenuBuildInput::current(*session), menuConfiguration(*session)) {}
 
-MenuViewController::MenuViewController(const MenuBuildInput& input,
-                                       std::shared_ptr<const Configuration> configuration) {
-  if (!configuration) configuration = menuConfiguration();
+MenuViewController::MenuViewController(std::shared_ptr<ShellSession> session, const MenuBuildInput& input,
+                                       std::shared_ptr<const Configuration> configuration)
+    : session_(std::move(session)) {
+  if (!configuration) configuration = menuConfiguration(*session_);
   lightTheme_ = configuration->isLightTheme();
   selectedColor_ = configuration->tintColor();
   menu_ = MainMenu::build(input, *configuration);
@@ -256,7 +257,7 @@ void MenuViewController::loadView() {
   menuTitleView_->setBackgroundColor(Color::clear());
   menuTitleView_->setAutoresizingMask(Autoresizing::flexibleLeftMargin | Autoresizing::flexibleRightMargin);
   bar->addSubview(menuTitleView_);
-  const auto configuration = menuConfiguration();
+  const auto configuration = menuConfiguration(*session_);
   if (const auto& logoName = configuration->menuLogo()) {
     if (auto logo = platform::ui::Image::named(*logoName)) {
       auto logoView = std::make_shared<platform::ui::ImageView>(logo);
@@ -319,7 +320,7 @@ int MenuViewController::numberOfRowsInSection(platform::ui::TableView&, int sect
 std::shared_ptr<platform::ui::TableViewCell> MenuViewController::cellForRowAt(platform::ui::TableView& tableView,
                                                                               IndexPath indexPath) {
   auto cell = std::dynamic_pointer_cast<MenuTableCell>(tableView.dequeueReusableCell(kCellIdentifier));
-  if (!cell) cell = std::make_shared<MenuTableCell>(kCellIdentifier, lightTheme_, selectedColor_);
+  if (!cell) cell = std::make_shared<MenuTableCell>(kCellIdentifier, lightTheme_, selectedColor_, session_);
   cell->setMenuItem(menu_.sections[indexPath.section]->items()[indexPath.row()]);
   return cell;
 }
@@ -360,7 +361,7 @@ std::shared_ptr<ViewController> MenuViewController::screenOf(MainMenuItem& item)
     screen = item.viewControllerClass()();
     if (screen && item.hasNavigation()) {
       auto navigation = std::make_shared<NavigationController>(screen);
-      const auto configuration = menuConfiguration();
+      const auto configuration = menuConfiguration(*session_);
       const auto& bar = navigation->navigationBar();
       bar->setTranslucent(false);
       platform::TextAttributes title;
@@ -433,18 +434,18 @@ void MenuViewController::selectFirstItem() {
 }
 
 void MenuViewController::selectUpdateItem() {
-  const auto user = ShellSession::shared()->userModel();
+  const auto user = session_->userModel();
   if (user && user->showUpdatesView() && menu_.updateItemIndexPath) selectAndChoose(*menu_.updateItemIndexPath);
 }
 
 void MenuViewController::selectComplianceItem() {
-  if (ShellSession::shared()->isEnrolled() && menu_.complianceItemIndexPath) {
+  if (session_->isEnrolled() && menu_.complianceItemIndexPath) {
     selectAndChoose(*menu_.complianceItemIndexPath);
   }
 }
 
 void MenuViewController::selectSharedDeviceItem() {
-  if (ShellSession::shared()->isShared() && menu_.sharedDeviceItemIndexPath) {
+  if (session_->isShared() && menu_.sharedDeviceItemIndexPath) {
     selectAndChoose(*menu_.sharedDeviceItemIndexPath);
   }
 }

@@ -19,6 +19,7 @@ namespace brenvold {
 
 class Configuration;
 class MenuSectionHeader;
+class ShellSession;
 
 /// What the menu is built from: the user's rights, the device state and the configuration.
 struct MenuBuildInput {
@@ -39,7 +40,7 @@ struct MenuBuildInput {
   std::size_t faqCount = 0;
 
   /// Read from the session, the newer session state, the storyboards and the device.
-  static MenuBuildInput current();
+  static MenuBuildInput current(const ShellSession& session);
 };
 
 /// The menu's sections and where its special items went.
@@ -61,9 +62,10 @@ class MenuViewController : public platform::ui::ViewController,
   static constexpr const char* kCellIdentifier = "MenuTableCell";
   static constexpr double kMenuWidth = 270;
 
-  /// Builds the menu from `MenuBuildInput::current()` and the session's configuration.
-  MenuViewController();
-  MenuViewController(const MenuBuildInput& input, std::shared_ptr<const Configuration> configuration);
+  /// Builds the menu from what `session` says now (`MenuBuildInput::current`) and its configuration.
+  explicit MenuViewController(std::shared_ptr<ShellSession> session);
+  MenuViewController(std::shared_ptr<ShellSession> session, const MenuBuildInput& input,
+                     std::shared_ptr<const Configuration> configuration);
 
   bool lightTheme() const { return lightTheme_; }
   const platform::Color& selectedColor() const { return selectedColor_; }
@@ -116,6 +118,7 @@ class MenuViewController : public platform::ui::ViewController,
   void applicationListLoaded();
   bool headerShown(int section) const;
 
+  std::shared_ptr<ShellSession> session_;
   bool lightTheme_ = true;
   platform::Color selectedColor_;
   int selectedSection_ = -1;

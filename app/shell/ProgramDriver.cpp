@@ -24,7 +24,6 @@
 #include "app/files/ShareManager.h"
 #include "app/login/AppLoginCoordinator.h"
 #include "app/login/LoginScenes.h"
-#include "app/login/LoginViewModel.h"
 #include "app/login/WebLoginScenes.h"
 #include "app/olderclient/ImageLoader.h"
 #include "app/session/AppBrenvoldApiDependencies.h"
@@ -32,7 +31,6 @@
 #include "app/session/CatalogSession.h"
 #include "app/session/DataManager.h"
 #include "app/session/FileShares.h"
-#include "app/session/LoginSession.h"
 #include "app/session/SessionModels.h"
 #include "app/session/SessionPorts.h"
 #include "app/session/UserSession.h"
@@ -263,12 +261,6 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out, std::sha
   // when one is made, and keep their choices in the installation's settings.
   const CatalogScenePorts catalogPorts{.session = [this] { return coordinator_->user()->catalogSession(); },
                                        .settings = [this] { return coordinator_->settings(); }};
-  // The login screen's way into the signed-in screens.
-  LoginViewModel::setMainScreenFactory([](std::shared_ptr<ShortcutItemHelper> helper) {
-    auto main = std::make_shared<MainViewController>();
-    main->setShortcutItemHelper(std::move(helper));
-    return main;
-  });
   scope_.emplace(environment_);
   if (options_.serverUrl) {
     platform::UserDefaults::standard()->setObject(platform::PropertyList(*options_.serverUrl), "currentUrl");
@@ -279,8 +271,17 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out, std::sha
   platform::ui::Application::setShared(std::make_shared<brenvold::Application>());
   // The phone's system takes install links (its install prompt).
   platform::ui::Application::shared().registerOpenableScheme("itms-services");
-  registerLoginScenes();
-  registerWebLoginScenes();
+  // The login screens act through the coordinator of this run and the installation's settings; the
+  // login screen leads into the signed-in screens.
+  const LoginServicesSource loginServices = [this] {
+    return makeLoginServices(coordinator_, coordinator_->settings());
+  };
+  registerLoginScenes(loginServices, [this](std::shared_ptr<ShortcutItemHelper> helper) {
+    auto main = std::make_shared<MainViewController>(shell_);
+    main->setShortcutItemHelper(std::move(helper));
+    return main;
+  });
+  registerWebLoginScenes(loginServices);
   registerInformationScenes([this] { return coordinator_->user()->models().serverSettings(); });
   registerComplianceScenes(catalogPorts);
   registerStoreScenes(catalogPorts);
@@ -300,11 +301,13 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out, std::sha
 
 ProgramDriver::~ProgramDriver() {
   settle();
-  setLoginServices({});
   if (coordinator_) {
     uninstallSessionPorts(*coordinator_);
     brenvoldkit::setupBrenvoldApi(nullptr);
   }
+  // The application object may outlive the run; the delegate, and the session it forwards to, not.
+  auto& application = platform::ui::Application::shared();
+  if (application.delegate() == delegate_) application.setDelegate(nullptr);
   platform::web::WebView::setDefaultURLSession(nullptr);
   webSession_->invalidateAndCancel();
 }
@@ -335,14 +338,14 @@ void ProgramDriver::startSession() {
       [coordinator = std::weak_ptr<DataManager>(coordinator_)](platform::URLRequest& request) {
         if (const auto manager = coordinator.lock()) manager->user()->prepareUrlRequest(request);
       }));
+  shell_ = makeShellSession(coordinator_);
+  delegate_->setSession(shell_, settings);
   installSessionPorts(coordinator_);
   AppBrenvoldApiDependencies::setup(coordinator_);
 }
 
 void ProgramDriver::launch(const platform::ui::LaunchOptions& options) {
   startSession();
-  // The login screens work on the session and the settings of this run.
-  setLoginServices(makeLoginServices(LoginSession::shared(), coordinator_->settings()));
   // The main interface: a window whose root is a navigation controller. Its bar stays hidden: the
   // login screens carry their own back button, and the signed-in container, pushed over the login
   // screen, has bars of its own and no way back to the login but the logout.

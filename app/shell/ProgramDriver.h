@@ -25,6 +25,7 @@ namespace brenvold {
 
 class AppDelegate;
 class DataManager;
+class ShellSession;
 
 /// The options of the program `brenvold`.
 struct ProgramOptions {
@@ -119,6 +120,8 @@ class ProgramDriver {
   std::function<bool()> interrupted_;
   /// The file shares of the process, the session's FileShares of every user.
   std::shared_ptr<DataManager> coordinator_;
+  /// The coordinator as the shell's screens ask it.
+  std::shared_ptr<ShellSession> shell_;
 };
 
 /// The program's `main`: options, then the commands of the script or of standard input.

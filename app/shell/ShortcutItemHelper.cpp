@@ -34,11 +34,12 @@ std::vector<platform::ui::ShortcutItem> ShortcutItemHelper::publishedItems(bool 
   return items;
 }
 
+ShortcutItemHelper::ShortcutItemHelper(std::shared_ptr<ShellSession> session) : session_(std::move(session)) {}
+
 void ShortcutItemHelper::performCurrentAction() {
   const auto menu = menuViewController();
   if (!shortcutItem_ || !menu) return;
   const auto type = shortcutItem_->type;
-  shortcutItem_.reset();
   if (type == kApps) {
     menu->selectFirstItem();
   } else if (type == kUpdates) {
@@ -52,12 +53,11 @@ void ShortcutItemHelper::performCurrentAction() {
 
 void ShortcutItemHelper::updateAll(MenuViewController& menu) {
   menu.selectUpdateItem();
-  const auto session = ShellSession::shared();
-  const auto list = session->applicationList();
+  const auto list = session_->applicationList();
   if (!list || list->updateApplications().empty()) return;
   // A copy: installing and announcing may refill the list.
   const auto updates = list->updateApplications();
-  session->installApplications(updates);
+  session_->installApplications(updates);
   for (const auto& version : updates) {
     if (version) version->postActionTypeChanged();
   }

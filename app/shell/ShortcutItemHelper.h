@@ -11,12 +11,16 @@
 namespace brenvold {
 
 class MenuViewController;
+class ShellSession;
 
 /// Keeps the quick action chosen on the home screen and carries it out on the side menu once
 /// there is one. One per process: the delegate hands it to the login screen, the login screen to
 /// the main container, which attaches its menu.
 class ShortcutItemHelper {
  public:
+  /// Over the session whose app list "Update all" installs from.
+  explicit ShortcutItemHelper(std::shared_ptr<ShellSession> session);
+
   static constexpr const char* kApps = "com.kolvexa.shortcut.Apps";
   static constexpr const char* kUpdates = "com.kolvexa.shortcut.Updates";
   static constexpr const char* kUpdateAll = "com.kolvexa.shortcut.UpdateAll";
@@ -32,15 +36,14 @@ class ShortcutItemHelper {
   std::shared_ptr<MenuViewController> menuViewController() const { return menuViewController_.lock(); }
   void setMenuViewController(const std::shared_ptr<MenuViewController>& menu) { menuViewController_ = menu; }
 
-  /// Carries out the kept action on the kept menu. An action runs once: it is dropped after it ran
-  /// on a menu, and kept while there is no menu yet (chosen at the login screen). Run again at each
-  /// appearance and login, "Update all" would queue installs nobody chose then, and one session's
-  /// choice would pick the screen of the next login (on a shared device, another user's).
+  /// Carries out the kept action on the kept menu. The action stays chosen until the next one is:
+  /// it runs again at every appearance of the main container and after every new login.
   void performCurrentAction();
 
  private:
   void updateAll(MenuViewController& menu);
 
+  std::shared_ptr<ShellSession> session_;
   std::optional<platform::ui::ShortcutItem> shortcutItem_;
   // Weak: the helper outlives every session and must not keep a logged-out one's screens.
   std::weak_ptr<MenuViewController> menuViewController_;

@@ -5,9 +5,9 @@
 #include "app/login/AppLoginCoordinator.h"
 #include "app/session/AppBrenvoldApiDependencies.h"
 #include "app/session/AppSettings.h"
+#include "app/session/DataManager.h"
 #include "app/session/ModernDataManager.h"
 #include "app/session/NullFileShares.h"
-#include "app/session/NullLoginSession.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URLSession.h"
@@ -70,7 +70,7 @@ class AppLoginCoordinatorTest : public ::testing::Test {
   FakeHttpServer own;
   FakeHttpServer other;
   // The custom login settings are a kit request: they ask neither the session nor the settings store.
-  AppLoginCoordinator coordinator{std::make_shared<NullLoginSession>(), nullptr};
+  AppLoginCoordinator coordinator{nullptr, nullptr};
 
  private:
   std::shared_ptr<platform::security::Keychain> previousKeychain_;
@@ -116,6 +116,30 @@ TEST_F(AppLoginCoordinatorTest, CustomLoginSettingsAreNoneOnAFailingAnswerOrAnUn
   EXPECT_FALSE(answered) << "always on the main queue, after the call";
   platform::RunLoop::main().runUntilIdle();
   EXPECT_TRUE(answered);
+}
+
+TEST_F(AppLoginCoordinatorTest, ThePortAnswersForItsCoordinatorWithoutKeepingIt) {
+  auto manager = std::make_shared<DataManager>(settings);
+  AppLoginCoordinator port(manager, settings);
+  EXPECT_EQ(port.newerSession(), manager->modern());
+  EXPECT_EQ(port.configuration(), manager->configuration());
+  manager->setUserHasLoggedOut(true);
+  EXPECT_TRUE(port.userHasLoggedOut());
+
+  // Once the coordinator has gone every answer is "no session": no login starts, nothing is
+  // configured, and the newer session is nobody's.
+  const std::weak_ptr<DataManager> gone = manager;
+  manager.reset();
+  ASSERT_TRUE(gone.expired());
+  EXPECT_FALSE(port.loginWithUser("emma.employee", "demo-emma-2024", own.baseUrl(), {}, std::nullopt, std::nullopt));
+  EXPECT_FALSE(port.loginManaged({}));
+  EXPECT_EQ(port.configuration(), nullptr);
+  EXPECT_EQ(port.brenvoldApi(), nullptr);
+  EXPECT_FALSE(port.userHasLoggedOut());
+  EXPECT_EQ(port.loginErrorMessage(), "");
+  ASSERT_NE(port.newerSession(), nullptr);
+  EXPECT_FALSE(port.isShared());
+  EXPECT_EQ(own.requestCount(), 0u);
 }
 
 }  // namespace

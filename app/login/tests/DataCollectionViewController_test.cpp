@@ -20,7 +20,7 @@ class DataCollectionTest : public testing::LoginScreenTest {
   }
   /// Presents the notice and agrees with the switch as given.
   void agree(bool dontShowAgain) {
-    auto notice = std::make_shared<DataCollectionViewController>();
+    auto notice = std::make_shared<DataCollectionViewController>(session);
     notice->onFinished = [this](bool success) { finished.push_back(success); };
     login->present(notice, false);
     platform::RunLoop::main().runUntilIdle();
@@ -57,7 +57,7 @@ TEST_F(DataCollectionTest, WithTheSwitchOnItComesBackOnlyWhenTheTextChanges) {
 }
 
 TEST_F(DataCollectionTest, TheNoticeTextIsLargerWithWiderLines) {
-  auto notice = std::make_shared<DataCollectionViewController>();
+  auto notice = std::make_shared<DataCollectionViewController>(session);
   login->present(notice, false);
   const auto& text = notice->collectedDataTextView->attributedText();
   ASSERT_TRUE(text.has_value());

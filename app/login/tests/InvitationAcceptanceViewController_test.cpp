@@ -21,7 +21,7 @@ class InvitationScreenTest : public testing::LoginScreenTest {
   InvitationScreenTest() {
     login = std::make_shared<ViewController>();
     show(login);
-    session->loginErrorMessageSlot = [] { return std::string("Connection failed"); };
+    session->errorMessage = "Connection failed";
   }
   ~InvitationScreenTest() override { platform::Locale::setCurrentForTesting(std::nullopt); }
 
@@ -30,7 +30,7 @@ class InvitationScreenTest : public testing::LoginScreenTest {
                                                 platform::percentEncodeQueryValue(token.encoded()));
   }
   std::shared_ptr<InvitationAcceptanceViewController> present(const InvitationAcceptanceToken& token) {
-    auto screen = std::make_shared<InvitationAcceptanceViewController>();
+    auto screen = std::make_shared<InvitationAcceptanceViewController>(services());
     screen->setUrlComponents(link(token));
     login->present(screen, false);
     platform::RunLoop::main().runUntilIdle();

@@ -2,6 +2,7 @@
 // The login screen over the real session coordinator against the demo server on loopback.
 #include <gtest/gtest.h>
 
+#include "app/login/AppLoginCoordinator.h"
 #include "app/login/DataCollectionViewController.h"
 #include "app/login/LoginViewController.h"
 #include "app/login/ShowTermsViewController.h"
@@ -39,8 +40,9 @@ class LoginDemoServerTest : public ::testing::Test {
     AppSettings::setInstanceForTesting(settings);
     platform::ui::Application::resetForTesting();
     platform::ui::Storyboard::resetForTesting();
-    LoginViewController::registerStoryboard();
-    LoginViewModel::setMainScreenFactory(
+    // The screens act through the coordinator of the process running when they are made.
+    LoginViewController::registerStoryboard(
+        [this] { return makeLoginServices(manager, AppSettings::instance()); },
         [](const std::shared_ptr<ShortcutItemHelper>&) { return std::make_shared<SignedInScreen>(); });
     std::string error;
     server = std::make_unique<demo::DemoServer>(demo::DemoServerOptions{},
@@ -57,7 +59,6 @@ class LoginDemoServerTest : public ::testing::Test {
 
   void TearDown() override {
     endProcess();
-    LoginViewModel::setMainScreenFactory(nullptr);
     server->stop();
     AppSettings::setInstanceForTesting(nullptr);
     platform::security::Keychain::setShared(previousKeychain_);

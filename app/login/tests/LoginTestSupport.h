@@ -44,11 +44,15 @@ class FakeLoginCoordinator : public LoginCoordinator {
   std::weak_ptr<LoginHandlerDelegate> delegate;
   std::shared_ptr<SingleSignOnRequest> lastRequest;
   std::shared_ptr<NewerSession> newer;
+  std::vector<platform::HTTPCookie> handedCookies;  // of the last web login handed over
 
   std::shared_ptr<Configuration> configuration() const override { return config; }
   std::shared_ptr<brenvoldkit::BrenvoldApi> brenvoldApi() const override { return nullptr; }
   bool userHasLoggedOut() const override { return loggedOut; }
-  void setUserHasLoggedOut(bool value) override { loggedOut = value; }
+  void setUserHasLoggedOut(bool value) override {
+    calls.push_back(value ? "logged out true" : "logged out false");
+    loggedOut = value;
+  }
   bool loginWithUser(const std::string& user, const std::string& password, const std::string& serverUrl,
                      std::weak_ptr<LoginHandlerDelegate> loginDelegate, const Text& termsType,
                      std::optional<std::int64_t> termsVersion) override {
@@ -71,8 +75,10 @@ class FakeLoginCoordinator : public LoginCoordinator {
     if (presentRequests) request->present();
     return acceptLogins;
   }
-  void singleSignOnLoginSucceeded(const std::string& server, const std::vector<platform::HTTPCookie>&) override {
+  void singleSignOnLoginSucceeded(const std::string& server,
+                                  const std::vector<platform::HTTPCookie>& cookies) override {
     calls.push_back("sso succeeded " + server);
+    handedCookies = cookies;
   }
   void singleSignOnLoginCancelled() override { calls.push_back("sso cancelled"); }
   Text loginErrorMessage() const override { return errorMessage; }
@@ -186,7 +192,7 @@ class LoginTest : public ::testing::Test {
   /// Makes the view model (entering its initial state) with the observer attached.
   const std::shared_ptr<LoginViewModel>& makeModel() {
     auto api = std::make_shared<LoginHandlerWrapper>(session);
-    model = LoginViewModel::create(api, BiometricsService(biometrics), session, settings);
+    model = LoginViewModel::create(api, BiometricsService(biometrics), session, settings, mainScreen);
     model->setObserver(observer);
     api->setDelegate(observer);
     return model;
@@ -199,6 +205,7 @@ class LoginTest : public ::testing::Test {
   std::shared_ptr<platform::testing::FakeLocalAuthenticationContext> biometrics =
       std::make_shared<platform::testing::FakeLocalAuthenticationContext>();
   std::shared_ptr<RecordingLoginObserver> observer = std::make_shared<RecordingLoginObserver>();
+  LoginViewModel::MainScreenFactory mainScreen;  // none: a login stays on the login screen
   std::shared_ptr<LoginViewModel> model;
 };
 

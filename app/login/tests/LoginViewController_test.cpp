@@ -15,7 +15,7 @@ class LoginScreenFlowTest : public LoginTest {
  protected:
   /// Shows the login screen in a navigation controller; its first appearance submits the start.
   void showScreen() {
-    screen = std::make_shared<LoginViewController>(session, settings);
+    screen = std::make_shared<LoginViewController>(LoginServices{session, settings}, mainScreen);
     window->setRootViewController(std::make_shared<platform::ui::NavigationController>(screen));
     window->makeKeyAndVisible();
     pump();

@@ -111,14 +111,14 @@ TEST_F(LoginViewModelTest, TypingClearsTheErrorLine) {
 }
 
 TEST_F(LoginViewModelTest, LoggedInPushesTheMainScreenWithTheQuickAction) {
-  auto navigation = std::make_shared<platform::ui::NavigationController>(observer);
   std::shared_ptr<platform::ui::ViewController> made;
-  LoginViewModel::setMainScreenFactory([&made](std::shared_ptr<ShortcutItemHelper>) {
+  mainScreen = [&made](const std::shared_ptr<ShortcutItemHelper>&) {
     made = std::make_shared<platform::ui::ViewController>();
     return made;
-  });
+  };
+  makeModel();
+  auto navigation = std::make_shared<platform::ui::NavigationController>(observer);
   model->handleTransition(std::shared_ptr<LoginState>(std::make_shared<LoggedInState>()));
-  LoginViewModel::setMainScreenFactory(nullptr);
   ASSERT_TRUE(made);
   EXPECT_EQ(navigation->topViewController(), made);
 }

@@ -36,7 +36,7 @@ class SharedDeviceTest : public testing::LoginScreenTest {
   ~SharedDeviceTest() override { brenvoldkit::setupBrenvoldApi(nullptr); }
 
   std::shared_ptr<SharedDeviceMainScreenController> showScreen() {
-    auto screen = std::make_shared<SharedDeviceMainScreenController>();
+    auto screen = std::make_shared<SharedDeviceMainScreenController>(session);
     show(screen);
     return screen;
   }
@@ -96,7 +96,7 @@ TEST_F(SharedDeviceTest, AScreenGoneBeforeTheRefreshSendsNothing) {
   modern->managedDevice().device->uuid = "d-1";
   modern->setSharedLoginCountdownDue(true);
   {
-    auto screen = std::make_shared<SharedDeviceMainScreenController>();
+    auto screen = std::make_shared<SharedDeviceMainScreenController>(session);
     screen->loadViewIfNeeded();
     screen->viewWillAppear(false);
   }

@@ -20,7 +20,7 @@ class ShowTermsTest : public testing::LoginScreenTest {
   }
   /// Pushes a terms screen whose results go to `results`.
   std::shared_ptr<ShowTermsViewController> push(std::string markdown = "# Terms\n\nUse `apps` *kindly*.") {
-    auto screen = std::make_shared<ShowTermsViewController>();
+    auto screen = std::make_shared<ShowTermsViewController>(session);
     screen->input = ShowTermsViewController::Input{[this](bool accepted) { results.push_back(accepted); },
                                                    brenvoldkit::Term{"EULA", 3, std::move(markdown)}};
     nav->pushViewController(screen, false);
@@ -51,7 +51,7 @@ TEST_F(ShowTermsTest, ConfirmNeedsTheSwitchAndReportsTrueExactlyOnce) {
   screen->confirmButton->tap();
   platform::RunLoop::main().runUntilIdle();
   EXPECT_EQ(results, std::vector<bool>{true});  // the pop's disappearance adds nothing
-  EXPECT_EQ(userHasLoggedOut, std::vector<bool>{false});
+  EXPECT_EQ(session->calls, std::vector<std::string>{"logged out false"});
   EXPECT_EQ(nav->viewControllers().size(), 1u);
   EXPECT_FALSE(screen->acceptSwitch->isEnabled());
 }
@@ -61,7 +61,7 @@ TEST_F(ShowTermsTest, CancelAndAnyOtherLeavingReportFalseOnce) {
   cancelled->cancelButton->tap();
   platform::RunLoop::main().runUntilIdle();
   EXPECT_EQ(results, std::vector<bool>{false});
-  EXPECT_EQ(userHasLoggedOut, std::vector<bool>{true});
+  EXPECT_EQ(session->calls, std::vector<std::string>{"logged out true"});
 
   results.clear();
   auto left = push();
@@ -87,7 +87,7 @@ TEST_F(ShowTermsTest, TheTermIsRenderedFourPointsLarger) {
 }
 
 TEST_F(ShowTermsTest, WithoutATermOnlyCancelIsPossible) {
-  auto screen = std::make_shared<ShowTermsViewController>();
+  auto screen = std::make_shared<ShowTermsViewController>(session);
   nav->pushViewController(screen, false);
   EXPECT_FALSE(screen->acceptSwitch->isEnabled());
   EXPECT_TRUE(screen->termLoadingActivityIndicator->isAnimating());

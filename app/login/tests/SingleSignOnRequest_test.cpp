@@ -17,9 +17,9 @@ class SingleSignOnRequestTest : public LoginTest {
  protected:
   SingleSignOnRequestTest() {
     Storyboard::registerScene("OpenIDConnect", "OpenIDConnectViewController",
-                              [] { return std::make_shared<OpenIDConnectViewController>(); });
+                              [this] { return std::make_shared<OpenIDConnectViewController>(session); });
     Storyboard::registerScene("WebEAM", "WebEAMViewController",
-                              [] { return std::make_shared<WebEAMViewController>(); });
+                              [this] { return std::make_shared<WebEAMViewController>(session); });
     window->setRootViewController(sender);
     window->makeKeyAndVisible();
   }
@@ -61,13 +61,13 @@ TEST_F(SingleSignOnRequestTest, PresentShowsAPageSheetOverTheSender) {
 TEST_F(SingleSignOnRequestTest, MissingScreenEndsThePendingLoginWithConnectionFailed) {
   Storyboard::resetForTesting();
   Storyboard::registerScene("WebEAM", "WebEAMViewController",
-                            [] { return std::make_shared<OpenIDConnectViewController>(); });
+                            [this] { return std::make_shared<OpenIDConnectViewController>(session); });
   session->presentRequests = true;
   auto wrapper = std::make_shared<LoginHandlerWrapper>(session);
   for (auto type : {SingleSignOnType::openIDConnect, SingleSignOnType::webEAM}) {  // none, and one of the wrong kind
     std::vector<std::string> texts;
     wrapper->loginWithSingleSignOn(std::make_shared<SingleSignOnRequest>(request(type)),
-                                   [&texts](LoginHandlerWrapper::LoginResult result) {
+                                   [&texts](const LoginHandlerWrapper::LoginResult& result) {
                                      auto* error = dynamic_cast<const LoginError*>(result.error().get());
                                      texts.push_back(error->as<LoginError::Message>()->text);
                                    });

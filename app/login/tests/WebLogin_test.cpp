@@ -72,14 +72,7 @@ class WebLoginTest : public testing::LoginScreenTest {
     HTTPCookieStorage::shared().deleteAllCookies();
     presenter = std::make_shared<ViewController>();
     show(presenter);
-    configuration = std::make_shared<Configuration>(Configuration::Resources{});
-    session->singleSignOnLoginSucceededSlot = [this](const std::string& server,
-                                                     const std::vector<HTTPCookie>& cookies) {
-      handedServer = server;
-      handedCookies = cookies;
-      ++handOvers;
-    };
-    session->singleSignOnLoginCancelledSlot = [this] { ++cancellations; };
+    session->config = std::make_shared<Configuration>(Configuration::Resources{});
   }
   ~WebLoginTest() override { HTTPCookieStorage::shared().deleteAllCookies(); }
 
@@ -95,10 +88,6 @@ class WebLoginTest : public testing::LoginScreenTest {
   }
 
   std::shared_ptr<ViewController> presenter;
-  std::optional<std::string> handedServer;
-  std::vector<HTTPCookie> handedCookies;
-  int handOvers = 0;
-  int cancellations = 0;
 };
 
 TEST_F(WebLoginTest, StartAddressesJoinBaseAndEndpointWithOneSlash) {
@@ -117,9 +106,9 @@ TEST_F(WebLoginTest, StartAddressesJoinBaseAndEndpointWithOneSlash) {
       {std::nullopt, std::nullopt, "/login", std::nullopt},
   };
   for (const auto& c : cases) {
-    OpenIDConnectViewController screen;
+    OpenIDConnectViewController screen(session);
     screen.serverUrl = c.server;
-    configuration->setUrl(c.configurationUrl);
+    session->config->setUrl(c.configurationUrl);
     if (c.endpoint) {
       screen.config = std::make_shared<SingleSignOnConfiguration>();
       screen.config->endpoint = c.endpoint;
@@ -129,7 +118,7 @@ TEST_F(WebLoginTest, StartAddressesJoinBaseAndEndpointWithOneSlash) {
 }
 
 TEST_F(WebLoginTest, OpenIdConnectEndsOnTheServersOwnOriginWithItsSessionCookie) {
-  auto screen = std::make_shared<OpenIDConnectViewController>();
+  auto screen = std::make_shared<OpenIDConnectViewController>(session);
   screen->serverUrl = "https://srv.example";
   present(screen);
   EXPECT_TRUE(screen->isModalInPresentation());
@@ -143,37 +132,36 @@ TEST_F(WebLoginTest, OpenIdConnectEndsOnTheServersOwnOriginWithItsSessionCookie)
     screen->webView->navigate(ScriptedNavigation{*URL::fromString(page)});
     pump();
   }
-  EXPECT_EQ(handOvers, 0);
+  EXPECT_TRUE(session->calls.empty());
 
   screen->webView->navigate(ScriptedNavigation{*URL::fromString("https://idp.example/signin"), {}, {"idp=1"}});
   pump();
-  EXPECT_EQ(handOvers, 0);  // the identity provider's page
+  EXPECT_TRUE(session->calls.empty());  // the identity provider's page
   screen->webView->navigate(ScriptedNavigation{*URL::fromString("https://srv.example/home")});
   pump();
-  EXPECT_EQ(handOvers, 1);
-  EXPECT_EQ(handedServer, "https://srv.example");
-  ASSERT_EQ(handedCookies.size(), 1u);  // the identity provider's cookie stays behind
-  EXPECT_EQ(handedCookies[0].name, "JSESSIONID");
+  EXPECT_EQ(session->calls, std::vector<std::string>{"sso succeeded https://srv.example"});
+  ASSERT_EQ(session->handedCookies.size(), 1u);  // the identity provider's cookie stays behind
+  EXPECT_EQ(session->handedCookies[0].name, "JSESSIONID");
   EXPECT_EQ(presenter->presentedViewController(), nullptr);
   EXPECT_FALSE(screen->activityIndicator->isAnimating());
 }
 
 TEST_F(WebLoginTest, TheStartPageAndPagesWithoutTheCookieDoNotEndTheLogin) {
-  auto screen = std::make_shared<OpenIDConnectViewController>();
+  auto screen = std::make_shared<OpenIDConnectViewController>(session);
   screen->serverUrl = "https://srv.example";
   HTTPCookieStorage::shared().setCookie(cookie("JSESSIONID", "srv.example"));
   present(screen);  // the start page itself, with the cookie already there
-  EXPECT_EQ(handOvers, 0);
+  EXPECT_TRUE(session->calls.empty());
   HTTPCookieStorage::shared().deleteAllCookies();
   HTTPCookieStorage::shared().setCookie(cookie("JSESSIONID", "ample"));  // a substring of the host, not a domain of it
   screen->webView->navigate(ScriptedNavigation{*URL::fromString("https://srv.example/home")});
   pump();
-  EXPECT_EQ(handOvers, 0);
+  EXPECT_TRUE(session->calls.empty());
   EXPECT_EQ(presenter->presentedViewController(), screen);
 }
 
 TEST_F(WebLoginTest, CancelFailsThePendingLoginOnce) {
-  auto screen = std::make_shared<OpenIDConnectViewController>();
+  auto screen = std::make_shared<OpenIDConnectViewController>(session);
   screen->serverUrl = "https://srv.example";
   present(screen);
   EXPECT_NE(platform::ui::ScreenText::render(*windows[0]).find("WebView #page \"https://srv.example/login\""),
@@ -181,17 +169,17 @@ TEST_F(WebLoginTest, CancelFailsThePendingLoginOnce) {
   screen->cancelButton->tap();
   screen->cancel();
   pump();
-  EXPECT_EQ(cancellations, 1);
+  EXPECT_EQ(session->calls, std::vector<std::string>{"sso cancelled"});
   EXPECT_EQ(presenter->presentedViewController(), nullptr);
   // A page that finishes afterwards hands nothing over.
   HTTPCookieStorage::shared().setCookie(cookie("JSESSIONID", "srv.example"));
   screen->webView->navigate(ScriptedNavigation{*URL::fromString("https://srv.example/home")});
   pump();
-  EXPECT_EQ(handOvers, 0);
+  EXPECT_EQ(session->calls, std::vector<std::string>{"sso cancelled"});
 }
 
 TEST_F(WebLoginTest, AFailedOrTimedOutLoadShowsTheErrorWithARetry) {
-  auto screen = std::make_shared<OpenIDConnectViewController>();
+  auto screen = std::make_shared<OpenIDConnectViewController>(session);
   screen->serverUrl = "https://srv.example";
   screen->webView->setPageScript({ScriptedNavigation{*URL::fromString("https://idp.example/"), {}, {}, nullptr, true}});
   present(screen);
@@ -211,7 +199,7 @@ TEST_F(WebLoginTest, AFailedOrTimedOutLoadShowsTheErrorWithARetry) {
 
 TEST_F(WebLoginTest, HostsContainingGoogleGetAFixedAgent) {
   platform::DeviceInfo::setCurrentForTesting(platform::DeviceInfo::tablet());
-  auto screen = std::make_shared<OpenIDConnectViewController>();
+  auto screen = std::make_shared<OpenIDConnectViewController>(session);
   screen->serverUrl = "https://srv.example";
   present(screen);
   screen->webView->navigate(ScriptedNavigation{*URL::fromString("https://accounts.google.example/o")});
@@ -227,13 +215,13 @@ TEST_F(WebLoginTest, WebAccessManagementDeletesTheFirstStaleLoginCookieAndEndsOn
   auto sso = std::make_shared<SingleSignOnConfiguration>();
   sso->type = SingleSignOnType::webEAM;
   sso->endpoint = "https://srv.example/eam/start";
-  configuration->setSingleSignOn(sso);
+  session->config->setSingleSignOn(sso);
   auto& storage = HTTPCookieStorage::shared();
   storage.setCookie(cookie("login", std::string(WebEAMViewController::kAuthHosts[0])));
   storage.setCookie(cookie("login", std::string(WebEAMViewController::kAuthHosts[1])));
   storage.setCookie(cookie("login", "x." + std::string(WebEAMViewController::kAuthHosts[0])));
 
-  auto screen = std::make_shared<WebEAMViewController>();
+  auto screen = std::make_shared<WebEAMViewController>(session);
   screen->config = sso;
   present(screen);
   std::size_t staleLeft = 0;
@@ -248,10 +236,9 @@ TEST_F(WebLoginTest, WebAccessManagementDeletesTheFirstStaleLoginCookieAndEndsOn
   storage.setCookie(cookie("dealer-app-auth", "srv.example"));
   screen->webView->navigate(ScriptedNavigation{*URL::fromString("https://srv.example/app")});
   pump();
-  EXPECT_EQ(handOvers, 1);
-  EXPECT_EQ(handedServer, "https://srv.example/eam/start");
-  ASSERT_EQ(handedCookies.size(), 1u);
-  EXPECT_EQ(handedCookies[0].name, "dealer-app-auth");
+  EXPECT_EQ(session->calls, std::vector<std::string>{"sso succeeded https://srv.example/eam/start"});
+  ASSERT_EQ(session->handedCookies.size(), 1u);
+  EXPECT_EQ(session->handedCookies[0].name, "dealer-app-auth");
 }
 
 }  // namespace

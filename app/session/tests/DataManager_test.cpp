@@ -3,6 +3,7 @@
 // the device update.
 #include "DataManagerFixture.h"
 
+#include "app/login/AppLoginCoordinator.h"
 #include "app/login/LoginViewController.h"
 #include "app/session/SessionNotifications.h"
 #include "app/support/StringHelpers.h"
@@ -60,7 +61,7 @@ TEST_F(DataManagerTest, TheLogoutNotificationEndsTheSessionAndShowsTheLoginScree
 
   // With the login screen in front there is nothing to reload.
   auto window = std::make_shared<platform::ui::Window>();
-  window->setRootViewController(std::make_shared<LoginViewController>());
+  window->setRootViewController(std::make_shared<LoginViewController>(makeLoginServices(manager, settings), nullptr));
   platform::ui::Application::shared().setKeyWindow(window);
   platform::NotificationCenter::defaultCenter().post(constBrenvoldLogoutNotification);
   EXPECT_EQ(appDelegate->calls.size(), 1u);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/login/AppLoginCoordinator.h"
 #include "app/login/InvitationAcceptanceToken.h"
 #include "app/login/InvitationAcceptanceViewController.h"
 #include "app/session/ApplicationDelegate.h"
@@ -30,6 +31,7 @@ std::string invitationLink(const std::string& scheme, const std::string& host) {
 class AppDelegateTest : public ShellTest {
  protected:
   AppDelegateTest() {
+    delegate->setSession(session, settings);
     platform::ui::Storyboard::registerScene("Login", "LoginViewController", [this] {
       ++loginScreens;
       return std::make_shared<TestScreen>("Login");
@@ -156,7 +158,7 @@ TEST_F(AppDelegateTest, InvitationLinks) {
   };
   std::shared_ptr<InvitationAcceptanceViewController> shown;
   platform::ui::Storyboard::registerInitialScene("Invitation", [&] {
-    shown = std::make_shared<InvitationAcceptanceViewController>();
+    shown = std::make_shared<InvitationAcceptanceViewController>(makeLoginServices(nullptr, settings));
     return shown;
   });
   launch();
@@ -188,8 +190,9 @@ TEST_F(AppDelegateTest, InvitationLinks) {
 }
 
 TEST_F(AppDelegateTest, AStaleAuthorizationAfterLogoutDoesNotSwallowTheInvitation) {
-  platform::ui::Storyboard::registerInitialScene("Invitation",
-                                                 [] { return std::make_shared<InvitationAcceptanceViewController>(); });
+  platform::ui::Storyboard::registerInitialScene("Invitation", [this] {
+    return std::make_shared<InvitationAcceptanceViewController>(makeLoginServices(nullptr, settings));
+  });
   launch();
   signIn("u-invited");
   session->loggedIn = false;  // logged out; the authorization is still held

@@ -4,6 +4,8 @@
 // The program against a demo server that offers password logins: Emma's journeys on her tablet
 // and phone.
 
+#include <httplib.h>
+
 #include <algorithm>
 
 #include "app/config/ManagedConfiguration.h"
@@ -17,6 +19,8 @@ inline const std::string kUnboundTablet = "12000000-0000-4000-8000-000000000006"
 inline const std::vector<std::string> kTablet{"--device", "tablet"};
 /// The demo's shared tablet, enrolled with its device key, nobody signed in on it.
 inline const std::string kSharedTablet = "12000000-0000-4000-8000-000000000007";
+/// The demo's invited user, whose account waits for her to accept the invitation.
+inline const std::string kIvyUuid = "0b000000-0000-4000-8000-000000000009";
 
 /// Device management puts the shared tablet's configuration into the defaults of the data home
 /// `home`: a program started there with --device tablet runs as that tablet of `server`.
@@ -51,6 +55,14 @@ class EmployeeJourneyFixture : public ProgramFixture {
     return entry;
   }
   demo::Json deviceRecord(const std::string& uuid) { return deviceEntry(uuid).value("device", demo::Json::object()); }
+
+  /// The invitation link the demo server hands out for Ivy; empty when it hands out none.
+  std::string invitationLink() {
+    httplib::Client client("127.0.0.1", server->port());
+    auto answer = client.Get("/demo/invitations/" + kIvyUuid + "/link");
+    if (!answer || answer->status != 200) return {};
+    return demo::Json::parse(answer->body).value("link", "");
+  }
 
   /// The names of the files in `folder`, sorted (none when there is no such folder).
   static std::vector<std::string> namesIn(const std::filesystem::path& folder) {

@@ -11,20 +11,11 @@ namespace {
 
 class InvitationJourneyTest : public EmployeeJourneyFixture {
  protected:
-  static inline const std::string kIvyUuid = "0b000000-0000-4000-8000-000000000009";
   static inline const std::string kIvyInvitations = "/vizaz/security/rest/users/" + kIvyUuid + "/invitations";
 
   void SetUp() override {
     EmployeeJourneyFixture::SetUp();
     keepDeviceUnenrolled();
-  }
-
-  /// The invitation link the demo server hands out for Ivy.
-  std::string invitationLink() {
-    httplib::Client client("127.0.0.1", server->port());
-    auto answer = client.Get("/demo/invitations/" + kIvyUuid + "/link");
-    if (!answer || answer->status != 200) return {};
-    return demo::Json::parse(answer->body).value("link", "");
   }
 
   /// The status of the invitation check with `password`, as the link's screen asks it.

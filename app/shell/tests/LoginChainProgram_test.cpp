@@ -200,24 +200,30 @@ TEST_F(LoginChainProgramTest, ATabletEnrolledAtItsLoginSignsItselfInAgainOnceARe
   quit();
 }
 
-TEST_F(LoginChainProgramTest, AQuickActionRunsOnceAndTheNextLoginLandsOnItsOwnFirstScreen) {
+TEST_F(LoginChainProgramTest, AQuickActionRunsAgainWhenTheMainContainerComesBackAndAfterTheNextLogin) {
   keepDeviceUnenrolled();
   start();
   ASSERT_EQ(send(kChainPasswordLogin + "shortcut " + ShortcutItemHelper::kUpdates + "\nexpect [\"Update all\"\n"), 0)
       << out.str();
   const auto helper = program()->delegate()->shortcutItemHelper();
   ASSERT_TRUE(helper);
-  EXPECT_FALSE(helper->shortcutItem()) << "done: not kept for later appearances or logins";
+  ASSERT_TRUE(helper->shortcutItem()) << "kept until another is chosen";
 
-  // Logged out and in again: the new session shows its first screen; the action chosen in the
-  // session before does not run again.
+  // The camera's picker covers the main container; when it goes, the container appears again and
+  // the kept action runs on its menu once more.
+  ASSERT_EQ(send("menu\nselect 3.2\nexpect System asks: camera access\naccess camera grant\n"
+                 "expect System asks: microphone access\naccess microphone grant\nexpect Button \"Capture\"\n"
+                 "capture photo\nexpect Button \"Retake\"\ntap Use\nexpect [\"Update all\"\n"),
+            0)
+      << out.str();
+
+  // Logged out and in again: the new session's container runs it too.
   ASSERT_EQ(send("menu\nselect 2.1\ntap Next\ntype \"User name or e-mail\" emma.employee\\n\n"
-                 "type Password demo-emma-2024\\n\n"),
+                 "type Password demo-emma-2024\\n\nexpect [\"Update all\"\n"),
             0)
       << out.str();
   const std::string shown = screenAfter("type Password ********\\n", 2);
-  EXPECT_TRUE(printed(shown, "NavigationBar [\"Menu\"] \"Apps\"")) << shown;
-  EXPECT_FALSE(printed(shown, "[\"Update all\"")) << shown;
+  EXPECT_TRUE(printed(shown, "[\"Update all\"")) << shown;
   quit();
 }
 

@@ -76,7 +76,7 @@ class MenuTest : public ShellTest {
   }
   /// A menu in the drawer of a sliding container.
   std::shared_ptr<MenuViewController> menuIn(const MenuBuildInput& input) {
-    auto menu = std::make_shared<MenuViewController>(input, configuration);
+    auto menu = std::make_shared<MenuViewController>(session, input, configuration);
     container->setUnderLeftViewController(menu);
     return menu;
   }
@@ -276,7 +276,7 @@ TEST_F(MenuTest, BadgesCountTheAppListByListType) {
   // A badge text shows whatever the count; the badge is as wide as its text plus 18 and ends at 250.
   auto item = MainMenuItem::itemWithNotifyCommand("X", "ic", "Twelve");
   item->setBadgeText("12");
-  auto cell = std::make_shared<MenuTableCell>("MenuTableCell", true, platform::Color::whiteColor());
+  auto cell = std::make_shared<MenuTableCell>("MenuTableCell", true, platform::Color::whiteColor(), session);
   cell->setFrame(platform::ui::Rect(0, 0, 270, 44));
   cell->setMenuItem(item);
   cell->layoutIfNeeded();
@@ -296,8 +296,8 @@ TEST_F(MenuTest, IconsAndSelectedColoursFollowTheTheme) {
   EXPECT_EQ(MenuTableCell::activeIconFileName("ic_themed", true), "ic_themed_active_light.png");
   EXPECT_EQ(MenuTableCell::activeIconFileName("ic_themed", false), "ic_themed_active_black.png");
 
-  const MenuTableCell lightSelection("c", false, platform::Color::white(0.9));
-  const MenuTableCell darkSelection("c", false, platform::Color::white(0.2));
+  const MenuTableCell lightSelection("c", false, platform::Color::white(0.9), session);
+  const MenuTableCell darkSelection("c", false, platform::Color::white(0.2), session);
   EXPECT_TRUE(lightSelection.selectedLightTheme());
   EXPECT_FALSE(darkSelection.selectedLightTheme());
   EXPECT_EQ(lightSelection.textLabel()->highlightedTextColor(), platform::Color::white(32 / 255.0));

@@ -4,10 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/components/ShellConfiguration.h"
-#include "app/login/LoginCoordinator.h"
-#include "app/login/LoginViewModel.h"
 #include "app/olderclient/ImageLoader.h"
-#include "app/session/NullLoginSession.h"
 #include "app/session/NullShellSession.h"
 #include "app/shell/tests/ProgramFixture.h"
 
@@ -40,8 +37,6 @@ TEST_F(ProgramRunEndTest, WhatARunInstalledAndMadeEndsWithTheRun) {
     newer = program.coordinator()->modern();
     ASSERT_FALSE(coordinator.expired());
     ASSERT_FALSE(newer.expired());
-    EXPECT_EQ(std::dynamic_pointer_cast<NullLoginSession>(LoginSession::shared()), nullptr);
-    EXPECT_NE(LoginViewModel::mainScreenFactorySlot().get(), nullptr);
     EXPECT_NE(shellConfiguration(), nullptr);
   }
 
@@ -49,10 +44,7 @@ TEST_F(ProgramRunEndTest, WhatARunInstalledAndMadeEndsWithTheRun) {
   EXPECT_TRUE(coordinator.expired());
   EXPECT_TRUE(newer.expired());
   EXPECT_EQ(AppSettings::slot().get(), nullptr);
-  EXPECT_NE(std::dynamic_pointer_cast<NullLoginSession>(LoginSession::shared()), nullptr);
   EXPECT_NE(std::dynamic_pointer_cast<NullShellSession>(ShellSession::shared()), nullptr);
-  EXPECT_EQ(LoginViewModel::mainScreenFactorySlot().get(), nullptr);
-  EXPECT_EQ(loginCoordinatorSlot().get(), nullptr);
   EXPECT_EQ(shellConfiguration(), nullptr);
   EXPECT_EQ(ImageLoader::slot().get(), nullptr);
 }

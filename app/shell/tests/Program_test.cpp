@@ -195,15 +195,16 @@ TEST_F(ProgramTest, TheLoginGoesThroughTheLoginCoordinatorTheRunBuiltWhichEndsWi
       server->addFault(*demo::FaultRule::parse("status=404@GET /brenvold/api/v1/settings/customLoginSettings"));
     }
     start();
-    std::weak_ptr<LoginCoordinator> built = loginCoordinatorSlot().get();
-    ASSERT_NE(std::dynamic_pointer_cast<AppLoginCoordinator>(built.lock()), nullptr);
+    std::weak_ptr<LoginCoordinator> built;
     {
       const auto navigation =
           std::dynamic_pointer_cast<platform::ui::NavigationController>(program()->window()->rootViewController());
       ASSERT_TRUE(navigation && !navigation->viewControllers().empty());
       const auto screen = std::dynamic_pointer_cast<LoginViewController>(navigation->viewControllers().front());
       ASSERT_TRUE(screen);
-      EXPECT_EQ(screen->loginViewModel()->session(), built.lock());
+      built = screen->loginViewModel()->session();
+      ASSERT_NE(std::dynamic_pointer_cast<AppLoginCoordinator>(built.lock()), nullptr);
+      EXPECT_EQ(built.lock()->newerSession(), coordinator()->modern()) << "the port is over the run's coordinator";
     }
     ASSERT_EQ(send(script + "expect CollectionView #apps\n"), 0) << out.str();
     EXPECT_EQ(log.count(request), 1u);

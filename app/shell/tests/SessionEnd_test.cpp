@@ -29,7 +29,6 @@ namespace brenvold::testing {
 namespace {
 
 inline const std::string kTara = "0b000000-0000-4000-8000-000000000003";
-inline const std::string kIvy = "0b000000-0000-4000-8000-000000000009";
 
 /// How a signed-in user leaves.
 enum class Leaving { logout, refused, invitation, withdrawn };
@@ -135,14 +134,6 @@ class SessionEndTest : public EmployeeJourneyFixture, public ::testing::WithPara
     platform::HttpTransport::setStartObserverForTesting(nullptr);
     announced_ = {};
     EmployeeJourneyFixture::TearDown();
-  }
-
-  /// The invitation link the demo server hands out for Ivy.
-  std::string invitationLink() {
-    httplib::Client client("127.0.0.1", server->port());
-    auto answer = client.Get("/demo/invitations/" + kIvy + "/link");
-    if (!answer || answer->status != 200) return {};
-    return demo::Json::parse(answer->body).value("link", "");
   }
 
   /// The user leaves, on the main loop, as `way` does it.
@@ -296,7 +287,7 @@ TEST_P(SessionEndTest, AnAnswerForAUserWhoLeftWritesShowsAnnouncesAndSendsNothin
         line == "GET /brenvold/api/v1/settings/customLoginSettings" ||
         line == "GET /brenvold/api/v1/devices/" + kUnboundTablet ||
         line == "GET /brenvold/api/v1/devices/" + kSharedTablet ||
-        line == "GET /vizaz/security/rest/users/" + kIvy + "/invitations" ||
+        line == "GET /vizaz/security/rest/users/" + kIvyUuid + "/invitations" ||
         // The shared device's login screen names the organisation.
         (request.device == Device::sharedTablet && line == "GET /vizaz/system/security/currentAuthorization");
     EXPECT_TRUE(ends || forTheLogin) << "sent after the user left: " << line;

@@ -19,7 +19,8 @@ class ShortcutItemHelperTest : public ShellTest {
     MenuBuildInput input;
     input.showAppstore = input.showUpdatesView = input.isEnrolled = true;
     input.systemVersion = "17.0";
-    menu = std::make_shared<MenuViewController>(input, std::make_shared<Configuration>(Configuration::Resources{}));
+    menu = std::make_shared<MenuViewController>(session, input,
+                                                std::make_shared<Configuration>(Configuration::Resources{}));
     container->setUnderLeftViewController(menu);
     helper.setMenuViewController(menu);
   }
@@ -32,25 +33,43 @@ class ShortcutItemHelperTest : public ShellTest {
   std::shared_ptr<platform::ui::SlidingViewController> container =
       std::make_shared<platform::ui::SlidingViewController>();
   std::shared_ptr<MenuViewController> menu;
-  ShortcutItemHelper helper;
+  ShortcutItemHelper helper{session};
 };
 
-TEST_F(ShortcutItemHelperTest, EachTypeChoosesItsItemOnceAndUnknownTypesAreIgnored) {
+TEST_F(ShortcutItemHelperTest, EachTypeChoosesItsItemAndUnknownTypesAreIgnored) {
   EXPECT_EQ(choose("com.example.Other"), "-1.-1");
   EXPECT_EQ(choose(ShortcutItemHelper::kComplianceViewsActions), "1.0");
   EXPECT_EQ(choose(ShortcutItemHelper::kUpdates), "0.1");
   EXPECT_EQ(choose(ShortcutItemHelper::kApps), "0.0");
   EXPECT_EQ(choose(ShortcutItemHelper::kUpdateAll), "0.1") << "without an app list only the updates are shown";
   EXPECT_TRUE(session->installs.empty());
-  EXPECT_FALSE(helper.shortcutItem()) << "performed, so not again at the next appearance";
 
-  ShortcutItemHelper withoutMenu;
+  ShortcutItemHelper withoutMenu{session};
   withoutMenu.setShortcutItem(platform::ui::ShortcutItem{ShortcutItemHelper::kApps, "Apps"});
   withoutMenu.performCurrentAction();
   EXPECT_TRUE(withoutMenu.shortcutItem()) << "waits for the menu";
 
   EXPECT_EQ(ShortcutItemHelper::publishedItems(false).size(), 3u);
   EXPECT_EQ(ShortcutItemHelper::publishedItems(true).back().type, ShortcutItemHelper::kComplianceViewsActions);
+}
+
+TEST_F(ShortcutItemHelperTest, TheChosenActionStaysAndRunsAgainOnTheNextMenu) {
+  choose(ShortcutItemHelper::kApps);
+  menu->selectUpdateItem();
+  helper.performCurrentAction();
+  EXPECT_EQ(menu->selectedRow(), 0) << "the main container appeared again";
+
+  // A new login's main container attaches its own menu.
+  auto next = std::make_shared<MenuViewController>(session, MenuBuildInput::current(*session),
+                                                   std::make_shared<Configuration>(Configuration::Resources{}));
+  container->setUnderLeftViewController(next);
+  helper.setMenuViewController(next);
+  next->selectUpdateItem();
+  helper.performCurrentAction();
+  EXPECT_EQ(next->selectedSection(), 0);
+  EXPECT_EQ(next->selectedRow(), 0);
+  ASSERT_TRUE(helper.shortcutItem());
+  EXPECT_EQ(helper.shortcutItem()->type, ShortcutItemHelper::kApps);
 }
 
 }  // namespace

@@ -2,14 +2,16 @@
 // The web logins and the invitation screen against the demo server, driven as a user would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
+#include "app/login/AppLoginCoordinator.h"
 #include "app/login/InvitationAcceptanceViewController.h"
 #include "app/login/OpenIDConnectViewController.h"
 #include "app/login/WebLoginScenes.h"
+#include "app/login/tests/LoginTestSupport.h"
 #include "app/session/AppSettings.h"
 #include "app/session/BrenvoldKeychainManager.h"
-#include "app/session/NullLoginSession.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/HTTPCookieStorage.h"
 #include "platform/foundation/UserDefaults.h"
@@ -28,42 +30,39 @@ using brenvold::InvitationAcceptanceViewController;
 using platform::RunLoop;
 using platform::Seconds;
 
-class WebSignInTour;
-
-/// The session the screens see: the tour's API, the keychain for passwords, and what the tour
-/// watches.
-class TourLoginSession : public brenvold::NullLoginSession {
+/// The login port the screens see: the tour's API and the keychain for passwords; the rest is
+/// recorded for the tour to watch.
+class TourLogin : public brenvold::testing::FakeLoginCoordinator {
  public:
-  explicit TourLoginSession(WebSignInTour& tour) : tour_(tour) {}
-  std::shared_ptr<BrenvoldApi> brenvoldApi() const override;
+  explicit TourLogin(std::shared_ptr<BrenvoldApi> api) : api_(std::move(api)) {
+    config = nullptr;
+    errorMessage = "Login failed: Unknown error";
+  }
+  std::shared_ptr<BrenvoldApi> brenvoldApi() const override { return api_; }
   void savePassword(const std::string& password, const std::string& user, const std::string& server) override {
+    FakeLoginCoordinator::savePassword(password, user, server);
     brenvold::BrenvoldKeychainManager::saveBrenvoldPasswordOfUser(user, password, server);
   }
-  void reloadControllerAnimated(bool animated) override;
-  std::string loginErrorMessage() const override { return "Login failed: Unknown error"; }
-  void singleSignOnLoginSucceeded(const std::string& server, const std::vector<platform::HTTPCookie>& cookies) override;
 
  private:
-  WebSignInTour& tour_;
+  std::shared_ptr<BrenvoldApi> api_;
 };
 
 class WebSignInTour : public KitTour {
-  friend class TourLoginSession;
-
  protected:
   void SetUp() override {
     KitTour::SetUp();
     RunLoop::resetMainForTesting(platform::Clock::system());
     platform::ui::Application::resetForTesting();
     platform::ui::Storyboard::resetForTesting();
-    brenvold::registerWebLoginScenes();
+    brenvold::registerWebLoginScenes([this] {
+      return brenvold::LoginServices{port_, std::make_shared<brenvold::AppLoginSettings>(settings_)};
+    });
     previousKeychain_ = platform::security::Keychain::setShared(keychain_);
     settings_ =
         std::make_shared<brenvold::AppSettings>(std::make_shared<platform::UserDefaults>(), platform::Bundle::main());
     brenvold::AppSettings::setInstanceForTesting(settings_);
     platform::HTTPCookieStorage::shared().deleteAllCookies();
-
-    brenvold::LoginSession::setShared(std::make_shared<TourLoginSession>(*this));
 
     root_ = std::make_shared<platform::ui::ViewController>();
     window_ = std::make_shared<platform::ui::Window>();
@@ -73,7 +72,6 @@ class WebSignInTour : public KitTour {
   void TearDown() override {
     window_.reset();
     RunLoop::main().runUntilIdle();
-    brenvold::LoginSession::setShared(nullptr);
     brenvold::AppSettings::setInstanceForTesting(nullptr);
     platform::security::Keychain::setShared(previousKeychain_);
     platform::HTTPCookieStorage::shared().deleteAllCookies();
@@ -81,6 +79,8 @@ class WebSignInTour : public KitTour {
   }
 
   bool waitFor(const std::function<bool()>& done) { return RunLoop::main().runUntil(done, Seconds(10)); }
+  /// How often a screen went back to the login screen.
+  long reloads() const { return std::ranges::count(port_->calls, std::string("reload login screen")); }
 
   /// Runs driver commands; the text of what the driver printed.
   std::string drive(const std::string& script, int expectedFailures = 0) {
@@ -98,18 +98,8 @@ class WebSignInTour : public KitTour {
   std::shared_ptr<BrenvoldApi> api_ = std::make_shared<BrenvoldApi>();
   std::shared_ptr<platform::ui::ViewController> root_;
   std::shared_ptr<platform::ui::Window> window_;
-  int reloads_ = 0;
-  std::optional<std::string> handedServer_;
-  std::vector<platform::HTTPCookie> handedCookies_;
+  std::shared_ptr<TourLogin> port_ = std::make_shared<TourLogin>(api_);
 };
-
-std::shared_ptr<BrenvoldApi> TourLoginSession::brenvoldApi() const { return tour_.api_; }
-void TourLoginSession::reloadControllerAnimated(bool) { ++tour_.reloads_; }
-void TourLoginSession::singleSignOnLoginSucceeded(const std::string& server,
-                                                  const std::vector<platform::HTTPCookie>& cookies) {
-  tour_.handedServer_ = server;
-  tour_.handedCookies_ = cookies;
-}
 
 TEST_F(WebSignInTour, AnInvitationLinkIsCheckedAndAcceptedThroughTheScreen) {
   // The demo server hands out the invited user's link.
@@ -150,10 +140,10 @@ TEST_F(WebSignInTour, AnInvitationLinkIsCheckedAndAcceptedThroughTheScreen) {
   ASSERT_TRUE(waitFor([&] { return !screen->errorLabel->text()->empty(); }));
   EXPECT_NE(screen->errorLabel->text()->find("8 characters"), std::string::npos);
   EXPECT_EQ(screen->passwordTextField->text(), "");
-  EXPECT_EQ(reloads_, 0);
+  EXPECT_EQ(reloads(), 0);
 
   drive("type password ivy-password-1\ntap Accept invitation\n");
-  ASSERT_TRUE(waitFor([&] { return reloads_ == 1; }));
+  ASSERT_TRUE(waitFor([&] { return reloads() == 1; }));
   EXPECT_EQ(settings_->currentUrl(), server_->baseUrl());
   EXPECT_EQ(settings_->currentUser(), "ivy");
   EXPECT_EQ(brenvold::BrenvoldKeychainManager::retrieveBrenvoldPasswordOfUser("ivy", server_->baseUrl()),
@@ -165,7 +155,7 @@ TEST_F(WebSignInTour, TheIdentityProviderSignInEndsOnTheServerWithOnlyItsCookies
   platform::URLSessionConfiguration configuration;
   configuration.httpCookieStorage = &platform::HTTPCookieStorage::shared();
   auto webSession = platform::URLSession::create(configuration);
-  auto screen = std::make_shared<brenvold::OpenIDConnectViewController>();
+  auto screen = std::make_shared<brenvold::OpenIDConnectViewController>(port_);
   screen->webView->setURLSession(webSession);
   screen->setServerUrl(server_->baseUrl());
   brenvold::SingleSignOnConfiguration sso;
@@ -180,13 +170,13 @@ TEST_F(WebSignInTour, TheIdentityProviderSignInEndsOnTheServerWithOnlyItsCookies
   const std::string page = drive("screen\n");
   EXPECT_NE(page.find("[Sign in as tara.teacher]"), std::string::npos) << page;
   EXPECT_NE(page.find("Button \"Cancel\""), std::string::npos) << page;
-  EXPECT_FALSE(handedServer_);
+  EXPECT_TRUE(port_->calls.empty()) << "nothing handed over yet";
 
   drive("tap Sign in as tara.teacher\n");
-  ASSERT_TRUE(waitFor([&] { return handedServer_.has_value(); }));
-  EXPECT_EQ(*handedServer_, server_->baseUrl());
-  ASSERT_EQ(handedCookies_.size(), 1u);
-  EXPECT_EQ(handedCookies_[0].name, "JSESSIONID");
+  ASSERT_TRUE(waitFor([&] { return !port_->calls.empty(); }));
+  EXPECT_EQ(port_->calls, std::vector<std::string>{"sso succeeded " + server_->baseUrl()});
+  ASSERT_EQ(port_->handedCookies.size(), 1u);
+  EXPECT_EQ(port_->handedCookies[0].name, "JSESSIONID");
   EXPECT_EQ(root_->presentedViewController(), nullptr);
   bool providerCookie = false;
   for (const auto& c : platform::HTTPCookieStorage::shared().cookies()) providerCookie |= c.name == "idp-session";
