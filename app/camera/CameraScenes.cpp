@@ -8,7 +8,7 @@
 
 namespace brenvold {
 
-void registerCameraScenes(std::function<std::shared_ptr<CameraSession>()> session) {
+void registerCameraScenes(const std::function<std::shared_ptr<CameraSession>()>& session) {
   using platform::ui::Storyboard;
   const auto files = [session] { return std::make_shared<CameraFileManager>(session()); };
   Storyboard::registerInitialScene(CameraViewController::kStoryboard,

@@ -11,6 +11,6 @@ namespace brenvold {
 /// The storyboard "Camera": the camera screen as its first scene, and the photo and video
 /// previews ("ImagePreviewViewController", "VideoPreviewViewController"), each on a capture-file
 /// manager over the session `session` gives when the screen is made.
-void registerCameraScenes(std::function<std::shared_ptr<CameraSession>()> session);
+void registerCameraScenes(const std::function<std::shared_ptr<CameraSession>()>& session);
 
 }  // namespace brenvold

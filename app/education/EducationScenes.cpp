@@ -85,7 +85,7 @@ void registerActiveLesson(const std::function<std::shared_ptr<TeacherConsole>()>
 
 }  // namespace
 
-void registerEducationScenes(std::function<std::shared_ptr<TeacherConsole>()> console) {
+void registerEducationScenes(const std::function<std::shared_ptr<TeacherConsole>()>& console) {
   registerManageLessons(console);
   registerActiveLesson(console);
 }

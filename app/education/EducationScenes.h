@@ -13,6 +13,6 @@ class TeacherConsole;
 /// Lesson" (the classroom with its students grid, the lesson time picker, a student's problems
 /// with the missing apps list, the status legend). The screens take the console `console` gives
 /// when they are made: that of the user signed in then.
-void registerEducationScenes(std::function<std::shared_ptr<TeacherConsole>()> console);
+void registerEducationScenes(const std::function<std::shared_ptr<TeacherConsole>()>& console);
 
 }  // namespace brenvold

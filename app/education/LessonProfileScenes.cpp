@@ -50,7 +50,7 @@ void registerLessonProfileNibs() {
   registerViewNib<AppSelectionCell>();
 }
 
-void registerLessonProfileScenes(std::function<std::shared_ptr<TeacherConsole>()> console) {
+void registerLessonProfileScenes(const std::function<std::shared_ptr<TeacherConsole>()>& console) {
   using platform::ui::NavigationController;
   using platform::ui::SegueKind;
   using platform::ui::Storyboard;

@@ -14,7 +14,7 @@ class TeacherConsole;
 /// "LessonTemplateCellMorePopoverController" with the list's segue "ShowLessonTemplateMorePopOver";
 /// the storyboard "Lesson Template Details" (initial scene: a navigation controller around the
 /// lesson content editor) with the segues "AppSelectionSegue" and "CreateWeblinkSegue".
-void registerLessonProfileScenes(std::function<std::shared_ptr<TeacherConsole>()> console);
+void registerLessonProfileScenes(const std::function<std::shared_ptr<TeacherConsole>()>& console);
 
 /// The interface files of the lesson-profile cells (part of `registerLessonProfileScenes`).
 void registerLessonProfileNibs();

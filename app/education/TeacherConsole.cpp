@@ -125,8 +125,8 @@ void TeacherConsole::loadIosSystemApps(std::function<void(SystemAppMap)> complet
   };
   const auto token = sessionToken();
   if (!token.current()) return mainQueue_.async([finish] { finish({}); });
-  brenvoldkit::AppApi::getIosSystemApps(postingTo<brenvoldkit::Result<Items>>(
-      mainQueue_, [self = shared_from_this(), token, finish](auto result) {
+  brenvoldkit::AppApi::getIosSystemApps(
+      postingTo<brenvoldkit::Result<Items>>(mainQueue_, [self = shared_from_this(), token, finish](auto result) {
         if (!result || !token.current()) return finish({});
         SystemAppMap map;
         std::vector<std::string> bundleIds;
@@ -161,8 +161,8 @@ void TeacherConsole::reloadLessonTemplates(std::function<void()> stopIndicator, 
   if (!token.current()) return mainQueue_.async(finish);
   brenvoldkit::LessonTemplateApi::getLessonTemplates(
       nullptr, postingTo<brenvoldkit::Result<Templates>>(
-                   mainQueue_, [self = shared_from_this(), token, stopIndicator = std::move(stopIndicator),
-                                finish](auto result) {
+                   mainQueue_,
+                   [self = shared_from_this(), token, stopIndicator = std::move(stopIndicator), finish](auto result) {
                      if (!result || !token.current()) return finish();
                      std::set<std::string> owners;
                      for (const auto& t : result.value()) {

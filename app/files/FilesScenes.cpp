@@ -10,7 +10,7 @@
 
 namespace brenvold {
 
-void registerFilesScenes(std::function<std::shared_ptr<ShareManager>()> shareManager) {
+void registerFilesScenes(const std::function<std::shared_ptr<ShareManager>()>& shareManager) {
   using platform::ui::SegueKind;
   using platform::ui::Storyboard;
   constexpr const char* storyboard = CheckViewController::kStoryboard;
@@ -19,8 +19,9 @@ void registerFilesScenes(std::function<std::shared_ptr<ShareManager>()> shareMan
   });
   Storyboard::registerScene(storyboard, "DetailTableViewController",
                             [shareManager] { return std::make_shared<DetailTableViewController>(shareManager()); });
-  Storyboard::registerScene(storyboard, "FilesSingleSignOnViewController",
-                            [shareManager] { return std::make_shared<FilesSingleSignOnViewController>(shareManager()); });
+  Storyboard::registerScene(storyboard, "FilesSingleSignOnViewController", [shareManager] {
+    return std::make_shared<FilesSingleSignOnViewController>(shareManager());
+  });
   Storyboard::registerScene(storyboard, "ConnectionCheckResultDetailController",
                             [] { return std::make_shared<ConnectionCheckResultDetailController>(); });
 

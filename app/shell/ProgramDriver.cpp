@@ -290,7 +290,8 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out, std::sha
   registerEducationScenes(console);
   registerLessonProfileScenes(console);
   // The file screens and the camera work on the user signed in when they are made.
-  registerFilesScenes([this] { return dynamic_cast<BrenvoldFiles&>(coordinator_->user()->fileShares()).shareManager(); });
+  registerFilesScenes(
+      [this] { return dynamic_cast<BrenvoldFiles&>(coordinator_->user()->fileShares()).shareManager(); });
   registerCameraScenes([this] { return std::make_shared<SignedInUserSession>(coordinator_->user()); });
   delegate_ = std::make_shared<AppDelegate>();
   if (options_.invitationHost) delegate_->setInvitationHost(options_.invitationHost);
@@ -319,8 +320,7 @@ void ProgramDriver::startSession() {
       [] { return std::make_shared<AppSettings>(platform::UserDefaults::standard(), platform::Bundle::main()); });
   DataManager::Environment session{
       .applicationDelegate = std::static_pointer_cast<brenvold::ApplicationDelegate>(delegate_),
-      .makeFileShares =
-          [](UserSession& user) -> std::shared_ptr<FileShares> {
+      .makeFileShares = [](UserSession& user) -> std::shared_ptr<FileShares> {
         return std::make_shared<BrenvoldFiles>(std::make_shared<SignedInUserSession>(user.shared_from_this()),
                                                KeychainAccessor::shared());
       },

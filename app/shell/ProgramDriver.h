@@ -118,7 +118,6 @@ class ProgramDriver {
   std::shared_ptr<platform::ui::Window> window_;
   std::shared_ptr<platform::URLSession> webSession_;
   std::function<bool()> interrupted_;
-  /// The file shares of the process, the session's FileShares of every user.
   std::shared_ptr<DataManager> coordinator_;
   /// The coordinator as the shell's screens ask it.
   std::shared_ptr<ShellSession> shell_;

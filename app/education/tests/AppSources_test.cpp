@@ -35,6 +35,7 @@ struct Content {
 
 std::vector<std::string> names(const std::vector<SelectableAppInfo>& rows) {
   std::vector<std::string> out;
+  out.reserve(rows.size());
   for (const auto& row : rows) out.push_back(row.name);
   return out;
 }

@@ -375,7 +375,7 @@ TEST_F(ClassroomTest, ALessonCreatedAfterTheTeacherLeftOpensNoClassroom) {
 }
 
 TEST_F(ClassroomTest, TheTeacherScreenReopensAnActiveLessonBeforeAnyInPreparation) {
-  const auto listed = [](std::vector<std::pair<std::string, std::string>> lessons) {
+  const auto listed = [](const std::vector<std::pair<std::string, std::string>>& lessons) {
     Json list = Json::array();
     for (const auto& [uuid, status] : lessons) {
       Json lesson = lessonJson(status);

@@ -18,12 +18,14 @@ using Json = nlohmann::json;
 
 std::vector<std::string> names(const std::vector<LessonTemplate>& templates) {
   std::vector<std::string> out;
+  out.reserve(templates.size());
   for (const auto& t : templates) out.push_back(t.name().value_or("<none>"));
   return out;
 }
 
 std::vector<std::string> ownerNames(const std::vector<LessonTemplate>& templates) {
   std::vector<std::string> out;
+  out.reserve(templates.size());
   for (const auto& t : templates) out.push_back(t.owner() ? t.owner()->name.value_or("?") : "-");
   return out;
 }
