@@ -95,12 +95,24 @@ class ClassroomTest : public EducationScreenTest {
     served = std::move(answer);
   }
 
-  /// The teacher screen as the sliding container's top, then the classroom opened from it.
-  void open(std::shared_ptr<Lesson> held) {
+  /// The teacher screen as the sliding container's top.
+  void showTeacher() {
     teacher = std::make_shared<TeacherViewController>(console);
     teacherNavigation = std::make_shared<platform::ui::NavigationController>(teacher);
     sliding->setTopViewController(teacherNavigation);
     settle();
+  }
+  /// The server answers `method` `path` with `answer` once the teacher has left (as her session
+  /// ends while it works).
+  void teacherLeavesWhileServing(const std::string& method, const std::string& path, const FakeResponse& answer) {
+    server.route(method, api(path), [this, answer](const RecordedRequest&) {
+      platform::RunLoop::main().post([this] { userLeaves(*console); });
+      return answer;
+    });
+  }
+  /// The teacher screen as the sliding container's top, then the classroom opened from it.
+  void open(std::shared_ptr<Lesson> held) {
+    showTeacher();
     teacher->showActiveLesson(std::move(held));
     settle();
     classroomNavigation = std::dynamic_pointer_cast<platform::ui::NavigationController>(sliding->topViewController());
@@ -333,14 +345,9 @@ TEST_F(ClassroomTest, ALessonWithoutUsableUuidIsNeverReadUpdatedOrDeletedByPath)
 
 TEST_F(ClassroomTest, HerRunningLessonFoundAfterTheTeacherLeftOpensNoClassroom) {
   // The teacher leaves while the server looks her lesson up.
-  server.route("GET", api("/education/lessons"), [this](const RecordedRequest&) {
-    platform::RunLoop::main().post([this] { userLeaves(*console); });
-    return FakeResponse::json(envelope("[" + lessonJson("ACTIVE").dump() + "]"));
-  });
-  teacher = std::make_shared<TeacherViewController>(console);
-  teacherNavigation = std::make_shared<platform::ui::NavigationController>(teacher);
-  sliding->setTopViewController(teacherNavigation);
-  settle();
+  teacherLeavesWhileServing("GET", "/education/lessons",
+                            FakeResponse::json(envelope("[" + lessonJson("ACTIVE").dump() + "]")));
+  showTeacher();
   ASSERT_EQ(received("GET", api("/education/lessons")).size(), 1u);
   EXPECT_EQ(sliding->topViewController(), teacherNavigation);
   EXPECT_FALSE(console->storedActiveLessonNavController());
@@ -348,14 +355,9 @@ TEST_F(ClassroomTest, HerRunningLessonFoundAfterTheTeacherLeftOpensNoClassroom) 
 
 TEST_F(ClassroomTest, ALessonCreatedAfterTheTeacherLeftOpensNoClassroom) {
   // The teacher leaves while the server creates the lesson she asked for.
-  server.route("POST", api("/education/lessons"), [this](const RecordedRequest&) {
-    platform::RunLoop::main().post([this] { userLeaves(*console); });
-    return FakeResponse::json(envelope("[" + lessonJson("PREPARATION").dump() + "]"));
-  });
-  teacher = std::make_shared<TeacherViewController>(console);
-  teacherNavigation = std::make_shared<platform::ui::NavigationController>(teacher);
-  sliding->setTopViewController(teacherNavigation);
-  settle();
+  teacherLeavesWhileServing("POST", "/education/lessons",
+                            FakeResponse::json(envelope("[" + lessonJson("PREPARATION").dump() + "]")));
+  showTeacher();
   brenvoldkit::LessonTemplate algebra;
   algebra.setUuid("t-a");
   algebra.setName("Algebra");
@@ -401,10 +403,7 @@ TEST_F(ClassroomTest, TheTeacherScreenReopensAnActiveLessonBeforeAnyInPreparatio
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     server.route("GET", api("/education/lessons"), FakeResponse::json(envelope(c.lessons.dump())));
-    teacher = std::make_shared<TeacherViewController>(console);
-    teacherNavigation = std::make_shared<platform::ui::NavigationController>(teacher);
-    sliding->setTopViewController(teacherNavigation);
-    settle();
+    showTeacher();
     EXPECT_TRUE(teacher->joinClassRoomButton->isEnabled());
     if (!c.reopened) {
       EXPECT_EQ(sliding->topViewController(), teacherNavigation) << "the teacher screen stays";
