@@ -35,7 +35,6 @@ class CoordinatorShellSession final : public ShellSession {
   }
   void didReceiveLocalNotification(const nlohmann::json&) override {}
   void logout() override { c_->logout(); }
-  UserLifetime::Token sessionToken() const override { return c_->user()->token(); }
   bool isLoggedIn() const override { return c_->chain().isLoggedIn(); }
   std::shared_ptr<ApplicationListModel> applicationList() const override { return c_->models().applicationList(); }
   std::shared_ptr<ServerSettingsModel> serverSettings() const override { return c_->models().serverSettings(); }
@@ -47,7 +46,6 @@ class CoordinatorShellSession final : public ShellSession {
   std::shared_ptr<brenvoldkit::UserInfoWrapper> currentAuthorization() const override {
     return c_->modern()->currentAuthorization();
   }
-  std::vector<brenvoldkit::Course> teacherCourses() const override { return c_->modern()->education().teacherCourses; }
   void installApplications(const std::vector<std::shared_ptr<AppVersionModel>>& versions) override {
     c_->installer().installApplications(versions);
   }
@@ -56,26 +54,10 @@ class CoordinatorShellSession final : public ShellSession {
   std::shared_ptr<DataManager> c_;
 };
 
-template <typename Port, typename Adapter>
-bool installedBy(const std::shared_ptr<Port>& port, const DataManager& coordinator) {
-  const auto adapter = std::dynamic_pointer_cast<Adapter>(port);
-  return adapter && adapter->coordinator() == &coordinator;
-}
-
 }  // namespace
 
 std::shared_ptr<ShellSession> makeShellSession(std::shared_ptr<DataManager> coordinator) {
   return std::make_shared<CoordinatorShellSession>(std::move(coordinator));
-}
-
-void installSessionPorts(const std::shared_ptr<DataManager>& coordinator) {
-  ShellSession::setShared(std::make_shared<CoordinatorShellSession>(coordinator));
-}
-
-void uninstallSessionPorts(const DataManager& coordinator) {
-  if (installedBy<ShellSession, CoordinatorShellSession>(ShellSession::shared(), coordinator)) {
-    ShellSession::setShared(nullptr);
-  }
 }
 
 }  // namespace brenvold

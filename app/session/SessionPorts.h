@@ -12,9 +12,4 @@ class ShellSession;
 /// actions ask it.
 std::shared_ptr<ShellSession> makeShellSession(std::shared_ptr<DataManager> coordinator);
 
-/// Hands the coordinator in as the session of the shell (`ShellSession`).
-void installSessionPorts(const std::shared_ptr<DataManager>& coordinator);
-/// Takes them back when they are `coordinator`'s.
-void uninstallSessionPorts(const DataManager& coordinator);
-
 }  // namespace brenvold

@@ -9,12 +9,8 @@
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
-#include "app/support/Installed.h"
-
-#include "app/support/UserLifetime.h"
 
 namespace brenvoldkit {
-struct Course;
 struct UserInfoWrapper;
 }  // namespace brenvoldkit
 
@@ -26,19 +22,12 @@ class Configuration;
 class ServerSettingsModel;
 class UserModel;
 
-/// What the application delegate, the side menu and the quick actions ask of the session
-/// coordinator. The coordinator hands its answers in when it is installed; until then
-/// `NullShellSession` answers.
+/// What the application delegate, the main container, the side menu and the quick actions ask of
+/// the session coordinator. The program makes it over its coordinator (`makeShellSession`) and hands
+/// it to each of them.
 class ShellSession {
  public:
   virtual ~ShellSession() = default;
-
-  /// The installed session, else a `NullShellSession` (never nullptr).
-  static std::shared_ptr<ShellSession> shared();
-  /// Where `shared()` finds what was installed (see `Installed`).
-  static Installed<std::shared_ptr<ShellSession>>& slot();
-  /// Installs the process's session (nullptr: none); returns the previous one.
-  static std::shared_ptr<ShellSession> setShared(std::shared_ptr<ShellSession> session);
 
   // Application events the delegate forwards.
   virtual void registerAPN() = 0;
@@ -52,10 +41,6 @@ class ShellSession {
 
   /// The signed-in user leaves (the way back to the login screen ends the user's session first).
   virtual void logout() = 0;
-
-  /// A token of the user's session as it is now (see UserLifetime); without a coordinator, one that
-  /// nothing ends.
-  virtual UserLifetime::Token sessionToken() const = 0;
 
   // Session state the menu reads.
   virtual bool isLoggedIn() const = 0;
@@ -71,8 +56,6 @@ class ShellSession {
   virtual bool showTeacherView() const = 0;
   /// The signed-in user's current authorization; nullptr without one.
   virtual std::shared_ptr<brenvoldkit::UserInfoWrapper> currentAuthorization() const = 0;
-  /// The signed-in teacher's courses as last loaded.
-  virtual std::vector<brenvoldkit::Course> teacherCourses() const = 0;
   /// Queues the natively installable entries for installation.
   virtual void installApplications(const std::vector<std::shared_ptr<AppVersionModel>>& versions) = 0;
 };

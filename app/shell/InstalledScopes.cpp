@@ -5,7 +5,6 @@
 #include "app/components/ShellConfiguration.h"
 #include "app/olderclient/ImageLoader.h"
 #include "app/session/AppSettings.h"
-#include "app/session/ShellSession.h"
 #include "app/support/CacheHandler.h"
 
 namespace brenvold {
@@ -19,7 +18,6 @@ struct InstalledScopes::Scopes {
   ScopeOf<std::shared_ptr<ImageLoader>> imageLoader{ImageLoader::slot()};
   ScopeOf<std::shared_ptr<Configuration>> shellConfiguration{shellConfigurationSlot()};
   ScopeOf<std::shared_ptr<NotificationWindow>> notificationWindow{NotificationWindow::slot()};
-  ScopeOf<std::shared_ptr<ShellSession>> shellSession{ShellSession::slot()};
   ScopeOf<std::shared_ptr<AppSettings>> appSettings{AppSettings::slot()};
 };
 

@@ -302,10 +302,7 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out, std::sha
 
 ProgramDriver::~ProgramDriver() {
   settle();
-  if (coordinator_) {
-    uninstallSessionPorts(*coordinator_);
-    brenvoldkit::setupBrenvoldApi(nullptr);
-  }
+  if (coordinator_) brenvoldkit::setupBrenvoldApi(nullptr);
   // The application object may outlive the run; the delegate, and the session it forwards to, not.
   auto& application = platform::ui::Application::shared();
   if (application.delegate() == delegate_) application.setDelegate(nullptr);
@@ -340,7 +337,6 @@ void ProgramDriver::startSession() {
       }));
   shell_ = makeShellSession(coordinator_);
   delegate_->setSession(shell_, settings);
-  installSessionPorts(coordinator_);
   AppBrenvoldApiDependencies::setup(coordinator_);
 }
 

@@ -70,7 +70,6 @@ class LoginDemoServerTest : public ::testing::Test {
   void startProcess() {
     platform::HTTPCookieStorage::shared().deleteAllCookies();
     manager = std::make_shared<DataManager>(AppSettings::instance());
-    installSessionPorts(manager);
     AppBrenvoldApiDependencies::setup(manager);
     screen = std::dynamic_pointer_cast<LoginViewController>(
         platform::ui::Storyboard::storyboardWithName("Login")->instantiateInitialViewController());
@@ -84,7 +83,6 @@ class LoginDemoServerTest : public ::testing::Test {
     if (auto session = manager->modern()->session()) session->invalidateAndCancel();
     platform::RunLoop::main().runUntilIdle();
     window.reset();
-    uninstallSessionPorts(*manager);
     brenvoldkit::setupBrenvoldApi(nullptr);
   }
 

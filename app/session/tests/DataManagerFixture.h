@@ -120,7 +120,6 @@ class DataManagerTest : public ::testing::Test {
         settings, DataManager::Environment{
                       .applicationDelegate = appDelegate, .makeActionHandler = makeActionHandler, .makeParts = {}});
     appDelegate->coordinator = manager;
-    installSessionPorts(manager);
     AppBrenvoldApiDependencies::setup(manager);
   }
 
@@ -131,7 +130,6 @@ class DataManagerTest : public ::testing::Test {
     platform::testing::finishActiveLoads();
     if (auto session = modernManager()->session()) session->invalidateAndCancel();
     platform::RunLoop::main().runUntilIdle();
-    uninstallSessionPorts(*manager);
     brenvoldkit::setupBrenvoldApi(nullptr);
     server->stop();
     platform::HTTPCookieStorage::shared().deleteAllCookies();

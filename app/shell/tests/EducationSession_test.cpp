@@ -40,7 +40,7 @@ TEST_F(EducationSessionTest, ConsoleAsksTheSignedInSessionAndForgetsTheTeacherAt
   const auto& session = *console->session();
   EXPECT_EQ(session.currentUserUuid(), kTara);
   EXPECT_TRUE(session.hasFeature(brenvoldkit::UserInfoWrapper::ServerFeature::multipleVppTokens));
-  pumpUntil([] { return ShellSession::shared()->applicationList() != nullptr; });
+  pumpUntil([this] { return coordinator()->models().applicationList() != nullptr; });
   const auto timetable = session.applicationForAppUuid("0e000000-0000-4000-8000-000000000001");
   ASSERT_NE(timetable, nullptr);
   EXPECT_EQ(timetable->releaseStatus(), "RELEASE");

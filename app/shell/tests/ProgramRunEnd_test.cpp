@@ -5,7 +5,6 @@
 
 #include "app/components/ShellConfiguration.h"
 #include "app/olderclient/ImageLoader.h"
-#include "app/session/NullShellSession.h"
 #include "app/shell/tests/ProgramFixture.h"
 
 namespace brenvold::testing {
@@ -44,7 +43,6 @@ TEST_F(ProgramRunEndTest, WhatARunInstalledAndMadeEndsWithTheRun) {
   EXPECT_TRUE(coordinator.expired());
   EXPECT_TRUE(newer.expired());
   EXPECT_EQ(AppSettings::slot().get(), nullptr);
-  EXPECT_NE(std::dynamic_pointer_cast<NullShellSession>(ShellSession::shared()), nullptr);
   EXPECT_EQ(shellConfiguration(), nullptr);
   EXPECT_EQ(ImageLoader::slot().get(), nullptr);
 }

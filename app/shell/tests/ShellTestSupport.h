@@ -18,9 +18,9 @@
 #include "app/session/AppVersionModel.h"
 #include "app/session/ApplicationListModel.h"
 #include "app/session/ModernDataManager.h"
-#include "app/session/NullShellSession.h"
 #include "app/shell/Application.h"
 #include "app/shell/ShortcutItemHelper.h"
+#include "app/shell/tests/NullShellSession.h"
 #include "kit/core/BrenvoldApiDependencies.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Clock.h"
@@ -68,9 +68,6 @@ class FakeShellSession : public NullShellSession {
   std::shared_ptr<brenvoldkit::UserInfoWrapper> currentAuthorization() const override {
     return newer ? newer->currentAuthorization() : nullptr;
   }
-  std::vector<brenvoldkit::Course> teacherCourses() const override {
-    return newer ? newer->education().teacherCourses : std::vector<brenvoldkit::Course>{};
-  }
 };
 
 /// A user whose rights show the store (and with it the updates).
@@ -116,13 +113,11 @@ class ShellTest : public ::testing::Test {
     AppSettings::setInstanceForTesting(settings);
     modern = std::make_shared<ModernDataManager>(settings, UserLifetime::make());
     session->newer = modern;
-    ShellSession::setShared(session);
     brenvoldkit::setupBrenvoldApi(nullptr);
   }
   ~ShellTest() override {
     platform::RunLoop::main().runUntilIdle();
     brenvoldkit::setupBrenvoldApi(nullptr);
-    ShellSession::setShared(nullptr);
     AppSettings::setInstanceForTesting(nullptr);
     platform::security::Keychain::setShared(previousKeychain_);
     platform::ui::Storyboard::resetForTesting();

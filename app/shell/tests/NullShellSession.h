@@ -3,16 +3,13 @@
 
 #include "app/session/ShellSession.h"
 #include "kit/accounts/UserInfoWrapper.h"
-#include "kit/education/Course.h"
 
 namespace brenvold {
 
-/// The shell's session while no coordinator is installed: every answer is "no session" and every
+/// A shell session without a coordinator behind it: every answer is "no session" and every
 /// forwarded event is dropped.
 class NullShellSession : public ShellSession {
  public:
-  /// No coordinator: a session that nothing ends.
-  UserLifetime::Token sessionToken() const override { return {}; }
   void registerAPN() override {}
   void applicationWillResignActive() override {}
   void applicationDidBecomeActive() override {}
@@ -31,7 +28,6 @@ class NullShellSession : public ShellSession {
   bool isEnrolled() const override { return false; }
   bool showTeacherView() const override { return false; }
   std::shared_ptr<brenvoldkit::UserInfoWrapper> currentAuthorization() const override { return nullptr; }
-  std::vector<brenvoldkit::Course> teacherCourses() const override { return {}; }
   void installApplications(const std::vector<std::shared_ptr<AppVersionModel>>&) override {}
 };
 
