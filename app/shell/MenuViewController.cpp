@@ -188,7 +188,7 @@ MainMenu MainMenu::build(const MenuBuildInput& input, const Configuration& confi
   return menu;
 }
 
-MenuViewController::MenuViewController(std::shared_ptr<ShellSession> session)
+MenuViewController::MenuViewController(const std::shared_ptr<ShellSession>& session)
     : MenuViewController(session, MenuBuildInput::current(*session), menuConfiguration(*session)) {}
 
 MenuViewController::MenuViewController(std::shared_ptr<ShellSession> session, const MenuBuildInput& input,
@@ -297,8 +297,10 @@ void MenuViewController::viewWillAppear(bool animated) {
 void MenuViewController::setMenuTitleFrame() {
   if (!menuTitleView_) return;
   auto frame = menuTitleView_->frame();
+  // Whole points: the spare width is cut to a whole number and halved as one.
   const auto whole = static_cast<long>(kMenuWidth - frame.width());
-  frame.origin.x = static_cast<double>(whole / 2);
+  const long half = whole / 2;
+  frame.origin.x = static_cast<double>(half);
   menuTitleView_->setFrame(frame);
 }
 

@@ -63,7 +63,7 @@ class MenuViewController : public platform::ui::ViewController,
   static constexpr double kMenuWidth = 270;
 
   /// Builds the menu from what `session` says now (`MenuBuildInput::current`) and its configuration.
-  explicit MenuViewController(std::shared_ptr<ShellSession> session);
+  explicit MenuViewController(const std::shared_ptr<ShellSession>& session);
   MenuViewController(std::shared_ptr<ShellSession> session, const MenuBuildInput& input,
                      std::shared_ptr<const Configuration> configuration);
 
