@@ -3,8 +3,11 @@
 
 #include "platform/foundation/JsonCoding.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <cstring>
+#include <cstdint>
 #include <memory>
 
 #include <simdjson.h>
@@ -12,113 +15,24 @@
 namespace platform {
 
 namespace dom = simdjson::dom;
-using json_detail::ParseHandle;
+using json_detail::JsonTape;
 
+// The views read the document's tape themselves (JsonView.h): reading it through simdjson's
+// public elements and iterators costs about a third more on a reloaded app list. The tape is
+// simdjson's internal layout, written against 3.0: a newer version must be checked before it is
+// built against, and then this line moved on.
+static_assert(simdjson::SIMDJSON_VERSION_MAJOR == 3 && simdjson::SIMDJSON_VERSION_MINOR == 0,
+              "JsonView reads the tape layout of simdjson 3.0");
+// Its kinds of words are simdjson's.
+using simdjson::internal::tape_type;
+static_assert(static_cast<char>(tape_type::STRING) == '"' && static_cast<char>(tape_type::START_OBJECT) == '{' &&
+              static_cast<char>(tape_type::START_ARRAY) == '[' && static_cast<char>(tape_type::INT64) == 'l' &&
+              static_cast<char>(tape_type::UINT64) == 'u' && static_cast<char>(tape_type::DOUBLE) == 'd' &&
+              static_cast<char>(tape_type::TRUE_VALUE) == 't' && static_cast<char>(tape_type::FALSE_VALUE) == 'f' &&
+              static_cast<char>(tape_type::NULL_VALUE) == 'n');
+static_assert(simdjson::internal::JSON_VALUE_MASK == JsonTape::kPayload &&
+              simdjson::internal::JSON_COUNT_MASK == JsonTape::kCount);
 static_assert(kJsonParseReadsPastEnd == simdjson::SIMDJSON_PADDING);
-
-// Moves simdjson's elements and iterators in and out of the views' handles.
-struct JsonViewAccess {
-  template <class T>
-  static T load(const ParseHandle& handle) {
-    static_assert(sizeof(T) <= sizeof(ParseHandle) && alignof(T) <= alignof(ParseHandle) &&
-                  std::is_trivially_copyable_v<T>);
-    T value;
-    std::memcpy(static_cast<void*>(&value), handle.bytes, sizeof(T));
-    return value;
-  }
-  template <class T>
-  static void store(ParseHandle& handle, const T& value) {
-    static_assert(sizeof(T) <= sizeof(ParseHandle) && alignof(T) <= alignof(ParseHandle) &&
-                  std::is_trivially_copyable_v<T>);
-    std::memcpy(handle.bytes, static_cast<const void*>(&value), sizeof(T));
-  }
-
-  /// Makes `view` the value of `element`.
-  static void read(dom::element element, JsonView& view) {
-    auto& value = view.value_;
-    using Kind = JsonView::Kind;
-    switch (element.type()) {
-      case dom::element_type::STRING: {
-        const std::string_view text = element.get_string().value_unsafe();
-        view.kind_ = Kind::string;
-        value.text.data = text.data();
-        value.text.size = text.size();
-        break;
-      }
-      case dom::element_type::OBJECT:
-      case dom::element_type::ARRAY:
-        view.kind_ = element.type() == dom::element_type::OBJECT ? Kind::object : Kind::array;
-        store(value.container, element);
-        break;
-      case dom::element_type::INT64:
-        view.kind_ = Kind::integer;
-        value.integer = element.get_int64().value_unsafe();
-        break;
-      case dom::element_type::UINT64:
-        view.kind_ = Kind::unsignedInteger;
-        value.unsignedInteger = element.get_uint64().value_unsafe();
-        break;
-      case dom::element_type::DOUBLE:
-        view.kind_ = Kind::floating;
-        value.floating = element.get_double().value_unsafe();
-        break;
-      case dom::element_type::BOOL:
-        view.kind_ = Kind::boolean;
-        value.boolean = element.get_bool().value_unsafe();
-        break;
-      case dom::element_type::NULL_VALUE:
-        view.kind_ = Kind::null;
-        break;
-    }
-  }
-  static dom::element element(const JsonView& view) { return load<dom::element>(view.value_.container); }
-
-  template <class Cursor, class Container>
-  static void open(Cursor& cursor, Container container) {
-    store(cursor.at_, container.begin());
-    store(cursor.end_, container.end());
-  }
-  template <class Iterator, class Cursor>
-  static bool next(Cursor& cursor, Iterator& at) {
-    at = load<Iterator>(cursor.at_);
-    return at != load<Iterator>(cursor.end_);
-  }
-};
-
-std::size_t JsonView::size() const {
-  if (kind_ == Kind::array) return JsonViewAccess::element(*this).get_array().value_unsafe().size();
-  if (kind_ == Kind::object) return JsonViewAccess::element(*this).get_object().value_unsafe().size();
-  return 0;
-}
-
-JsonElementCursor::JsonElementCursor(const JsonView& array) {
-  if (array.kind() == JsonView::Kind::array) {
-    JsonViewAccess::open(*this, JsonViewAccess::element(array).get_array().value_unsafe());
-  }
-}
-
-bool JsonElementCursor::next(JsonView& element) {
-  dom::array::iterator at;
-  if (!JsonViewAccess::next(*this, at)) return false;
-  JsonViewAccess::read(*at, element);
-  JsonViewAccess::store(at_, ++at);
-  return true;
-}
-
-JsonMemberCursor::JsonMemberCursor(const JsonView& object) {
-  if (object.kind() == JsonView::Kind::object) {
-    JsonViewAccess::open(*this, JsonViewAccess::element(object).get_object().value_unsafe());
-  }
-}
-
-bool JsonMemberCursor::next(std::string_view& key, JsonView& value) {
-  dom::object::iterator at;
-  if (!JsonViewAccess::next(*this, at)) return false;
-  key = at.key();
-  JsonViewAccess::read(at.value(), value);
-  JsonViewAccess::store(at_, ++at);
-  return true;
-}
 
 double JsonView::number() const {
   switch (kind()) {
@@ -194,7 +108,8 @@ namespace {
 // a large list does; its first such text, as a login's one large catalogue, and any text above
 // kKeptParserCapacity get a parser of their own, which goes with its buffers (its index of the text
 // and its copy of it) as soon as the text is parsed, and a document of their own, which goes once
-// the text is read: neither stays resident.
+// the text is read and which the walk of a long list gives back behind it as it goes: neither stays
+// resident, and the records made from a list take the room of the parse they are made from.
 struct ThreadParser {
   std::unique_ptr<dom::parser> parser;
   bool parsedLargeText = false;
@@ -203,7 +118,40 @@ struct ThreadParser {
 
 thread_local ThreadParser threadParser;
 
+// Pages of [done, upTo) that lie wholly in it go back to the system; `done` moves up to them.
+void giveBack(std::uintptr_t& done, std::uintptr_t upTo) {
+  static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const std::uintptr_t begin = (done + page - 1) & ~(page - 1);
+  const std::uintptr_t end = upTo & ~(page - 1);
+  if (end <= begin) return;
+  ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+  done = end;
+}
+
+// A step of a MiB of tape.
+constexpr std::uint32_t kGiveBackWords = (1u << 20) / sizeof(std::uint64_t);
+
 }  // namespace
+
+// How far a parse that goes once it is read has been given back, and where the next step is due.
+struct TapeRelease {
+  std::uintptr_t wordsDone = 0;    ///< the tape's pages below this address are given back
+  std::uintptr_t stringsDone = 0;  ///< the string buffer's likewise
+  std::uint32_t nextAt = 0;        ///< the tape index from which the next step is taken
+};
+
+void releaseBehind(const JsonTape& tape, std::uint32_t at) {
+  auto& release = *tape.release;
+  if (at < release.nextAt) return;
+  release.nextAt = at + kGiveBackWords;
+  giveBack(release.wordsDone, reinterpret_cast<std::uintptr_t>(tape.words + at));
+  // The strings of this value and of all behind it lie from its first string on: an object's
+  // first key, the word after its own.
+  const std::uint64_t word = tape.words[at];
+  if (static_cast<char>(word >> 56) != '{' || static_cast<std::uint32_t>(word) == at + 2) return;
+  const std::uint64_t key = tape.words[at + 1];
+  giveBack(release.stringsDone, reinterpret_cast<std::uintptr_t>(tape.strings + (key & JsonTape::kPayload)));
+}
 
 bool withJsonViewImpl(std::string_view text, std::size_t roomAfter, const JsonParseOptions& options, void* context,
                       void (*use)(void*, const JsonView&)) {
@@ -220,7 +168,7 @@ bool withJsonViewImpl(std::string_view text, std::size_t roomAfter, const JsonPa
   // The parser reads past the text's end: without room there, it works on a padded copy of its own.
   const bool copy = roomAfter < kJsonParseReadsPastEnd;
   std::unique_ptr<dom::document> own;
-  dom::element root;
+  const dom::document* document = nullptr;
   const bool large = text.size() > kKeptParserFirstCapacity;
   const bool keep = !large || (state.parsedLargeText && text.size() <= kKeptParserCapacity);
   if (large) state.parsedLargeText = true;
@@ -231,15 +179,26 @@ bool withJsonViewImpl(std::string_view text, std::size_t roomAfter, const JsonPa
         parser.allocate(std::max(parser.capacity(), text.size()), options.maxDepth)) {
       return false;
     }
-    if (parser.parse(text.data(), text.size(), copy).get(root)) return false;
+    if (parser.parse(text.data(), text.size(), copy).error()) return false;
+    document = &parser.doc;
   } else {
     own = std::make_unique<dom::document>();
     dom::parser parser;
     if (parser.allocate(text.size(), options.maxDepth)) return false;
-    if (parser.parse_into_document(*own, text.data(), text.size(), copy).get(root)) return false;
+    if (parser.parse_into_document(*own, text.data(), text.size(), copy).error()) return false;
+    document = own.get();
   }
+  // The tape's first word is the document's root; its value starts at the second.
+  JsonTape tape{document->tape.get(), reinterpret_cast<const char*>(document->string_buf.get())};
+  TapeRelease release;
+  if (own) {
+    release.wordsDone = reinterpret_cast<std::uintptr_t>(tape.words);
+    release.stringsDone = reinterpret_cast<std::uintptr_t>(tape.strings);
+    tape.release = &release;
+  }
+  std::uint32_t at = 1;
   JsonView top;
-  JsonViewAccess::read(root, top);
+  JsonView::read(tape, at, top);
   if (!options.allowFragments && top.kind() != JsonView::Kind::array && top.kind() != JsonView::Kind::object) {
     return false;
   }

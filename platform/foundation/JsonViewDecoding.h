@@ -211,7 +211,8 @@ bool readView(const JsonView& view, T& out) {
     out.reserve(view.size());
     JsonElementCursor elements(view);
     JsonView element;
-    while (elements.next(element)) {
+    // Read once, element by element: a parse that goes once read may give back what lies behind.
+    while (elements.nextLeavingBehind(element)) {
       if (!readView(element, out.emplace_back())) return false;
     }
     return true;
@@ -223,6 +224,7 @@ bool readView(const JsonView& view, T& out) {
     std::string_view key;
     JsonView value;
     while (members.next(key, value)) {
+      // The key is taken before the value is read, which may give back what lies behind it.
       typename T::key_type name{};
       if constexpr (StringKeyedMap<T>) {
         name = std::string(key);
