@@ -33,7 +33,8 @@ class LoginHandler : public URLConnectionHandler {
  public:
   using Cookies = std::vector<platform::HTTPCookie>;
 
-  explicit LoginHandler(const std::shared_ptr<OlderClientSession>& session, std::weak_ptr<LoginHandlerDelegate> delegate = {})
+  explicit LoginHandler(const std::shared_ptr<OlderClientSession>& session,
+                        std::weak_ptr<LoginHandlerDelegate> delegate = {})
       : URLConnectionHandler(session), delegate_(std::move(delegate)) {}
 
   /// Remembers the server and tells the delegate `loginSucceded` 0.01 s later through the current

@@ -91,7 +91,7 @@ void ApplicationDownloadHandler::connectionDidFinishLoading(URLConnection& conne
     // An empty body, or one that is no JSON (cut short, nested too deep): the answer, not the
     // transport, failed.
     return report(nullptr, std::make_shared<platform::NetworkError>(platform::NetworkError::Kind::badServerResponse,
-                                                                     "the app list is no JSON"));
+                                                                    "the app list is no JSON"));
   }
   report(applicationList_);
 }

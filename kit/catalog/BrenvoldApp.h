@@ -24,8 +24,7 @@ struct BrenvoldApp {
   std::optional<std::string> internalName;
   std::optional<std::string> country;
   std::optional<std::vector<Platform>> platforms = std::vector<Platform>{};
-  std::optional<std::vector<BrenvoldAppStoreOperation>> allowedAppOperations =
-      std::vector<BrenvoldAppStoreOperation>{};
+  std::optional<std::vector<BrenvoldAppStoreOperation>> allowedAppOperations = std::vector<BrenvoldAppStoreOperation>{};
   std::optional<std::string> uuid;
   std::optional<std::string> modifiedBy;
   std::optional<std::string> createdBy;
