@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include <nlohmann/json.hpp>
+
 #include "app/components/ImageOperations.h"
 #include "app/config/ColorHex.h"
 #include "platform/foundation/RunLoop.h"

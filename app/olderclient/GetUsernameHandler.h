@@ -20,7 +20,7 @@ class GetUsernameDelegate {
 /// user's model.
 class GetUsernameHandler : public URLConnectionHandler {
  public:
-  explicit GetUsernameHandler(std::shared_ptr<OlderClientSession> session) : URLConnectionHandler(std::move(session)) {
+  explicit GetUsernameHandler(const std::shared_ptr<OlderClientSession>& session) : URLConnectionHandler(session) {
     fixConnectionTimeout();
   }
 

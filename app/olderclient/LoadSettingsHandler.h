@@ -19,7 +19,7 @@ class LoadSettingsDelegate {
 /// logins: an answer that does not parse hands on none, never an earlier session's settings.
 class LoadSettingsHandler : public URLConnectionHandler {
  public:
-  explicit LoadSettingsHandler(std::shared_ptr<OlderClientSession> session) : URLConnectionHandler(std::move(session)) {
+  explicit LoadSettingsHandler(const std::shared_ptr<OlderClientSession>& session) : URLConnectionHandler(session) {
     fixConnectionTimeout();
   }
 

@@ -16,8 +16,8 @@ class LoadUnboundedDeviceHandler : public URLConnectionHandler {
   using Completion =
       std::function<void(std::optional<std::string> deviceUuid, std::optional<std::string> devicePassword)>;
 
-  explicit LoadUnboundedDeviceHandler(std::shared_ptr<OlderClientSession> session)
-      : URLConnectionHandler(std::move(session)) {
+  explicit LoadUnboundedDeviceHandler(const std::shared_ptr<OlderClientSession>& session)
+      : URLConnectionHandler(session) {
     fixConnectionTimeout();
   }
 

@@ -33,8 +33,9 @@ class LoginHandler : public URLConnectionHandler {
  public:
   using Cookies = std::vector<platform::HTTPCookie>;
 
-  explicit LoginHandler(std::shared_ptr<OlderClientSession> session, std::weak_ptr<LoginHandlerDelegate> delegate = {})
-      : URLConnectionHandler(std::move(session)), delegate_(std::move(delegate)) {}
+  explicit LoginHandler(const std::shared_ptr<OlderClientSession>& session,
+                        std::weak_ptr<LoginHandlerDelegate> delegate = {})
+      : URLConnectionHandler(session), delegate_(std::move(delegate)) {}
 
   /// Remembers the server and tells the delegate `loginSucceded` 0.01 s later through the current
   /// run loop. Sends nothing: requests take the stored device key. Answers YES.

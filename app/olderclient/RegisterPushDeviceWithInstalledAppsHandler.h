@@ -25,8 +25,8 @@ class RegisterPushDeviceWithInstalledAppsHandler : public URLConnectionHandler {
     bool installed = false;
   };
 
-  explicit RegisterPushDeviceWithInstalledAppsHandler(std::shared_ptr<OlderClientSession> session)
-      : URLConnectionHandler(std::move(session)) {
+  explicit RegisterPushDeviceWithInstalledAppsHandler(const std::shared_ptr<OlderClientSession>& session)
+      : URLConnectionHandler(session) {
     fixConnectionTimeout();
   }
 

@@ -24,8 +24,8 @@ class URLConnectionHandler : public URLConnectionDelegate, public std::enable_sh
  public:
   /// A new handler of the given class for `session`.
   template <class Handler>
-  static std::shared_ptr<Handler> handler(std::shared_ptr<OlderClientSession> session) {
-    return std::make_shared<Handler>(std::move(session));
+  static std::shared_ptr<Handler> handler(const std::shared_ptr<OlderClientSession>& session) {
+    return std::make_shared<Handler>(session);
   }
 
   /// A handler for `session`'s user.

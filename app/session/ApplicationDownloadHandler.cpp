@@ -10,6 +10,7 @@
 #include "app/support/StringHelpers.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NetworkError.h"
 #include "platform/foundation/PercentEncoding.h"
 
 namespace brenvold {
@@ -86,6 +87,12 @@ void ApplicationDownloadHandler::connectionDidFinishLoading(URLConnection& conne
       applicationList_ = ApplicationListModel::initWithAnswer(text, catalog_, room);
   }
   dropConnection();
+  if (!applicationList_) {
+    // An empty body, or one that is no JSON (cut short, nested too deep): the answer, not the
+    // transport, failed.
+    return report(nullptr, std::make_shared<platform::NetworkError>(platform::NetworkError::Kind::badServerResponse,
+                                                                    "the app list is no JSON"));
+  }
   report(applicationList_);
 }
 
@@ -93,13 +100,14 @@ void ApplicationDownloadHandler::didFailWithError(URLConnection&, const platform
   OlderRequestLog::connectionFailure(error);
   dropConnection();
   applicationList_.reset();
-  report(nullptr);
+  report(nullptr, std::make_shared<platform::NetworkError>(error));
 }
 
-void ApplicationDownloadHandler::report(const std::shared_ptr<ApplicationListModel>& list) {
+void ApplicationDownloadHandler::report(const std::shared_ptr<ApplicationListModel>& list,
+                                        const platform::ErrorPtr& error) {
   // Keeps this handler alive while its delegate reacts (it may start the next load).
   auto self = shared_from_this();
-  if (auto delegate = delegate_.lock()) delegate->applicationListLoaded(list);
+  if (auto delegate = delegate_.lock()) delegate->applicationListLoaded(list, error);
 }
 
 }  // namespace brenvold

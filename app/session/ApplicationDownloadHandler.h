@@ -7,14 +7,17 @@
 
 #include "app/olderclient/URLConnectionHandler.h"
 #include "app/session/ApplicationListModel.h"
+#include "platform/foundation/Error.h"
 
 namespace brenvold {
 
-/// Hears the end of an app-list load: the list, or none on any failure.
+/// Hears the end of an app-list load: the list, or none on any failure with, where it is known, its
+/// cause (the transport's error, or an answer that is no valid list).
 class ApplicationDownloadDelegate {
  public:
   virtual ~ApplicationDownloadDelegate() = default;
-  virtual void applicationListLoaded(const std::shared_ptr<ApplicationListModel>& list) = 0;
+  virtual void applicationListLoaded(const std::shared_ptr<ApplicationListModel>& list,
+                                     const platform::ErrorPtr& error) = 0;
 };
 
 /// Loads the catalogue of one user in one request, filtered to the app types and platform this
@@ -23,8 +26,8 @@ class ApplicationDownloadDelegate {
 class ApplicationDownloadHandler : public URLConnectionHandler {
  public:
   /// For the user whose sessions these are; the list's versions ask `catalog`.
-  ApplicationDownloadHandler(std::shared_ptr<OlderClientSession> session, std::weak_ptr<CatalogSession> catalog)
-      : URLConnectionHandler(std::move(session)), catalog_(std::move(catalog)) {
+  ApplicationDownloadHandler(const std::shared_ptr<OlderClientSession>& session, std::weak_ptr<CatalogSession> catalog)
+      : URLConnectionHandler(session), catalog_(std::move(catalog)) {
     fixConnectionTimeout();
   }
 
@@ -43,7 +46,7 @@ class ApplicationDownloadHandler : public URLConnectionHandler {
   std::string_view logName() const override { return "ApplicationDownloadHandler."; }
 
  private:
-  void report(const std::shared_ptr<ApplicationListModel>& list);
+  void report(const std::shared_ptr<ApplicationListModel>& list, const platform::ErrorPtr& error = nullptr);
 
   std::weak_ptr<CatalogSession> catalog_;
   std::optional<std::string> filter_;

@@ -29,8 +29,8 @@ class LoadPermissionsDelegate {
 class LoadPermissionsHandler : public URLConnectionHandler {
  public:
   /// For the user whose sessions these are (the rights decide how permissions are read).
-  LoadPermissionsHandler(std::shared_ptr<OlderClientSession> session, std::weak_ptr<CatalogSession> catalog)
-      : URLConnectionHandler(std::move(session)), catalog_(std::move(catalog)) {
+  LoadPermissionsHandler(const std::shared_ptr<OlderClientSession>& session, std::weak_ptr<CatalogSession> catalog)
+      : URLConnectionHandler(session), catalog_(std::move(catalog)) {
     fixConnectionTimeout();
   }
 

@@ -33,6 +33,9 @@ std::optional<std::string> LoginChain::serverUrl() const {
 
 std::string LoginChain::loginErrorMessage() const {
   platform::RunLoop::assertMainThread();
+  // The login request passed when the app list failed: an error text of an earlier login is stale.
+  if (listFailure_)
+    return stringWithFormat(localizedStringForKey("Login failed: %@"), {listFailure_->localizedDescription()});
   if (loginHandler_ && nonEmptyText(loginHandler_->errorMessage())) return *loginHandler_->errorMessage();
   return localizedStringForKey("Login failed: Unknown error");
 }
@@ -92,6 +95,7 @@ void LoginChain::beginLogin(std::shared_ptr<LoginHandlerDelegate> delegate) {
   }
   chainRunning_ = false;
   ++attempt_;
+  listFailure_.reset();
   loginDelegate_ = std::move(delegate);
 }
 
@@ -256,12 +260,14 @@ void LoginChain::reviewWorkflowLoaded(const std::shared_ptr<ReviewWorkflowModel>
   models_->reloadAppsAndInstalledApps();
 }
 
-void LoginChain::applicationListAnswered(const std::shared_ptr<ApplicationListModel>& list) {
+void LoginChain::applicationListAnswered(const std::shared_ptr<ApplicationListModel>& list,
+                                         const platform::ErrorPtr& error) {
   platform::RunLoop::assertMainThread();
   if (!loginDelegate_) return;
   if (list) {
     answerLoginDelegate(true);
   } else {
+    listFailure_ = error;
     cutChain();
   }
 }

@@ -11,6 +11,7 @@
 #include "app/olderclient/LoadSettingsHandler.h"
 #include "app/olderclient/LoginHandler.h"
 #include "app/session/ReviewWorkflowLoaders.h"
+#include "platform/foundation/Error.h"
 #include "platform/foundation/HTTPCookie.h"
 
 namespace brenvold {
@@ -81,7 +82,8 @@ class LoginChain : public LoginHandlerDelegate,
   bool isLoggedIn() const;
   /// The login handler's server URL; none without one.
   std::optional<std::string> serverUrl() const;
-  /// The login handler's error text, else the localized "Login failed: Unknown error".
+  /// After an app list that failed with a known cause, "Login failed: <the cause>"; else the login
+  /// handler's error text; else the localized "Login failed: Unknown error".
   std::string loginErrorMessage() const;
   /// The login handler's cookies.
   std::optional<Cookies> loginCookies() const;
@@ -117,7 +119,7 @@ class LoginChain : public LoginHandlerDelegate,
   void loadReviewWorkflow();
   void reviewWorkflowLoaded(const std::shared_ptr<ReviewWorkflowModel>& workflow) override;
   /// The app-list load ended (none: it failed): a waiting login is answered.
-  void applicationListAnswered(const std::shared_ptr<ApplicationListModel>& list);
+  void applicationListAnswered(const std::shared_ptr<ApplicationListModel>& list, const platform::ErrorPtr& error);
 
   // Passwords.
   void savePassword(const std::optional<std::string>& password, const std::optional<std::string>& forUser,
@@ -149,6 +151,8 @@ class LoginChain : public LoginHandlerDelegate,
   bool userHasLoggedOut_ = false;
   /// A login's chain runs (from the first success report to the delegate's answer).
   bool chainRunning_ = false;
+  /// Why this login's app list failed, where that is known.
+  platform::ErrorPtr listFailure_;
   /// Counts the logins begun and ended, so that a step can tell whether its login still runs.
   unsigned attempt_ = 0;
 };

@@ -80,8 +80,9 @@ class RequestPublicAppDelegate {
 class RequestPublicAppHandler : public URLConnectionHandler {
  public:
   /// The hits ask `catalog` (the user's).
-  RequestPublicAppHandler(std::shared_ptr<OlderClientSession> session, std::weak_ptr<CatalogSession> catalog = {})
-      : URLConnectionHandler(std::move(session)), catalog_(std::move(catalog)) {
+  RequestPublicAppHandler(const std::shared_ptr<OlderClientSession>& session,
+                          std::weak_ptr<CatalogSession> catalog = {})
+      : URLConnectionHandler(session), catalog_(std::move(catalog)) {
     fixConnectionTimeout();
   }
   bool requestPublicApplications(const std::string& term, std::weak_ptr<RequestPublicAppDelegate> delegate);

@@ -29,8 +29,8 @@ class LoadReviewWorkflowStepDelegate {
 /// it). One load at a time. Main thread only.
 class LoadReviewWorkflowHandler : public URLConnectionHandler {
  public:
-  explicit LoadReviewWorkflowHandler(std::shared_ptr<OlderClientSession> session)
-      : URLConnectionHandler(std::move(session)) {
+  explicit LoadReviewWorkflowHandler(const std::shared_ptr<OlderClientSession>& session)
+      : URLConnectionHandler(session) {
     fixConnectionTimeout();
   }
   bool loadReviewWorkflow(std::weak_ptr<LoadReviewWorkflowDelegate> delegate);
@@ -48,8 +48,8 @@ class LoadReviewWorkflowHandler : public URLConnectionHandler {
 /// Loads the step a version in review would move to. One load at a time.
 class LoadReviewWorkflowNextStepHandler : public URLConnectionHandler {
  public:
-  explicit LoadReviewWorkflowNextStepHandler(std::shared_ptr<OlderClientSession> session)
-      : URLConnectionHandler(std::move(session)) {
+  explicit LoadReviewWorkflowNextStepHandler(const std::shared_ptr<OlderClientSession>& session)
+      : URLConnectionHandler(session) {
     fixConnectionTimeout();
   }
   bool loadReviewWorkflowNextStep(std::weak_ptr<LoadReviewWorkflowStepDelegate> delegate, const std::string& appUuid,

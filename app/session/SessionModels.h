@@ -37,16 +37,17 @@ class SessionModels : public ApplicationDownloadDelegate,
   using Versions = std::vector<std::shared_ptr<AppVersionModel>>;
   using ComplianceCompletion = std::function<void(const std::shared_ptr<ComplianceViolationsModel>&)>;
   /// Hears every app-list load that ended: the list, or none when it failed.
-  using ListLoaded = std::function<void(const std::shared_ptr<ApplicationListModel>& list)>;
+  using ListLoaded =
+      std::function<void(const std::shared_ptr<ApplicationListModel>& list, const platform::ErrorPtr& error)>;
 
   /// The models of the user whose session lives as long as `lifetime`, loaded for that user's
   /// `olderClient` and `catalog` sessions.
   SessionModels(ListLoaded listLoaded, std::shared_ptr<const UserLifetime> lifetime,
-                std::shared_ptr<OlderClientSession> olderClient, std::shared_ptr<CatalogSession> catalog)
+                const std::shared_ptr<OlderClientSession>& olderClient, const std::shared_ptr<CatalogSession>& catalog)
       : listLoaded_(std::move(listLoaded)),
         lifetime_(std::move(lifetime)),
-        olderClient_(std::move(olderClient)),
-        catalog_(std::move(catalog)) {}
+        olderClient_(olderClient),
+        catalog_(catalog) {}
 
   const std::shared_ptr<ServerSettingsModel>& serverSettings() const { return serverSettings_; }
   void setServerSettings(std::shared_ptr<ServerSettingsModel> settings) { serverSettings_ = std::move(settings); }
@@ -86,7 +87,10 @@ class SessionModels : public ApplicationDownloadDelegate,
   /// -1 without a list; else whole minutes since its fill, rounded up.
   std::int64_t applicationListAgeInMinutes() const;
   bool applicationListShouldBeReloaded() const { return applicationListAgeInMinutes() > 10; }
-  void applicationListLoaded(const std::shared_ptr<ApplicationListModel>& list) override { listLoaded_(list); }
+  void applicationListLoaded(const std::shared_ptr<ApplicationListModel>& list,
+                             const platform::ErrorPtr& error) override {
+    listLoaded_(list, error);
+  }
 
   // Compliance.
   /// Drops the cache and posts "ComplianceViolationsChangedNotification".

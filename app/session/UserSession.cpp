@@ -57,8 +57,8 @@ void UserSession::makeParts() {
   catalog_ = makeUserCatalogSession(*this);
   std::weak_ptr<UserSession> weak = weak_from_this();
   models_ = std::make_shared<SessionModels>(
-      [weak](const std::shared_ptr<ApplicationListModel>& list) {
-        if (auto self = weak.lock()) self->applicationListLoaded(list);
+      [weak](const std::shared_ptr<ApplicationListModel>& list, const platform::ErrorPtr& error) {
+        if (auto self = weak.lock()) self->applicationListLoaded(list, error);
       },
       lifetime_, std::static_pointer_cast<OlderClientSession>(shared_from_this()), catalogSession());
   chain_ = std::make_shared<LoginChain>(*this, models_, newer_, environment_.settings);
@@ -125,10 +125,11 @@ void UserSession::reloadFileShares() { fileShares().reloadShares(); }
 
 // --- The app list ------------------------------------------------------------------------------
 
-void UserSession::applicationListLoaded(const std::shared_ptr<ApplicationListModel>& list) {
+void UserSession::applicationListLoaded(const std::shared_ptr<ApplicationListModel>& list,
+                                        const platform::ErrorPtr& error) {
   platform::RunLoop::assertMainThread();
   if (!list) {
-    showLoadingAppsFailedAlert(models_->applicationList() != nullptr);
+    showLoadingAppsFailedAlert(models_->applicationList() != nullptr, error);
   } else {
     models_->setApplicationList(list);
   }
@@ -143,15 +144,18 @@ void UserSession::applicationListLoaded(const std::shared_ptr<ApplicationListMod
   const auto& user = models_->userModel();
   if (!(user && user->versionHasExtendedPushSubscription()) && held) registerInstalledApps(*held, badge);
   platform::NotificationCenter::defaultCenter().post(kApplicationListLoadedNotification);
-  chain_->applicationListAnswered(list);
+  chain_->applicationListAnswered(list, error);
 }
 
-void UserSession::showLoadingAppsFailedAlert(bool hadList) {
+void UserSession::showLoadingAppsFailedAlert(bool hadList, const platform::ErrorPtr& error) {
   const char* reason = !hadList               ? "Please try again"
                        : newer_->isEnrolled() ? "Connection failed"
                                               : "Session has expired";
+  std::string message = stringWithFormat("%@.", {localizedStringForKey(reason)});
+  // The cause, where it is known, before what the user may do about it.
+  if (error) message = error->localizedDescription() + " " + message;
   auto alert = std::make_shared<GrayscaleAlertView>(
-      localizedStringForKey("Loading Apps has failed"), stringWithFormat("%@.", {localizedStringForKey(reason)}),
+      localizedStringForKey("Loading Apps has failed"), message,
       std::dynamic_pointer_cast<platform::ui::AlertViewDelegate>(chain_->loginDelegate()), localizedStringForKey("OK"));
   alert->show();
 }

@@ -14,6 +14,7 @@
 #include "app/session/ModernDataManager.h"
 #include "app/session/UserSessionPart.h"
 #include "app/support/UserLifetime.h"
+#include "platform/foundation/Error.h"
 
 namespace brenvold {
 
@@ -117,7 +118,7 @@ class UserSession final : public LoginChain::Owner,
 
   /// The app-list load ended (none: it failed): the list is kept and announced, the installed
   /// apps are registered for push where the server needs it, and a waiting login is answered.
-  void applicationListLoaded(const std::shared_ptr<ApplicationListModel>& list);
+  void applicationListLoaded(const std::shared_ptr<ApplicationListModel>& list, const platform::ErrorPtr& error);
   /// 0.1 s later on the main loop: re-announce the held list, then reload it when it is older than
   /// 10 minutes and the user may read applications.
   void refreshApplicationList();
@@ -178,7 +179,7 @@ class UserSession final : public LoginChain::Owner,
  private:
   explicit UserSession(Environment environment);
   void makeParts();
-  void showLoadingAppsFailedAlert(bool hadList);
+  void showLoadingAppsFailedAlert(bool hadList, const platform::ErrorPtr& error);
 
   Environment environment_;
   std::shared_ptr<UserLifetime> lifetime_ = UserLifetime::make();

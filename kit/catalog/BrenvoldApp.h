@@ -8,7 +8,6 @@
 
 #include "kit/catalog/AppType.h"
 #include "kit/catalog/BrenvoldAppStoreOperation.h"
-#include "kit/catalog/SmallList.h"
 #include "kit/catalog/Version.h"
 #include "kit/devices/Platform.h"
 #include "platform/foundation/JsonCoding.h"
@@ -24,8 +23,8 @@ struct BrenvoldApp {
   std::optional<std::string> defaultName;
   std::optional<std::string> internalName;
   std::optional<std::string> country;
-  std::optional<SmallList<Platform>> platforms = SmallList<Platform>{};
-  std::optional<SmallList<BrenvoldAppStoreOperation>> allowedAppOperations = SmallList<BrenvoldAppStoreOperation>{};
+  std::optional<std::vector<Platform>> platforms = std::vector<Platform>{};
+  std::optional<std::vector<BrenvoldAppStoreOperation>> allowedAppOperations = std::vector<BrenvoldAppStoreOperation>{};
   std::optional<std::string> uuid;
   std::optional<std::string> modifiedBy;
   std::optional<std::string> createdBy;

@@ -19,7 +19,7 @@ Version Version::webLink(const std::string& displayName, const std::string& url)
   v.releaseStatus = BrenvoldReleaseStatus::release;
   v.versionCode = 1;
   v.versionName = "1";
-  v.platforms = SmallList<Platform>{Platform::iOS, Platform::android};
+  v.platforms = std::vector<Platform>{Platform::iOS, Platform::android};
   v.link = url;
   return v;
 }

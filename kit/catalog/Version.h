@@ -11,7 +11,6 @@
 #include "kit/catalog/BrenvoldReleaseStatus.h"
 #include "kit/catalog/BrenvoldResource.h"
 #include "kit/catalog/LocalizedTexts.h"
-#include "kit/catalog/SmallList.h"
 #include "kit/devices/Platform.h"
 #include "platform/foundation/JsonCoding.h"
 
@@ -38,7 +37,7 @@ struct Version {
   std::optional<std::vector<BrenvoldResource>> screenshots = std::vector<BrenvoldResource>{};
   std::optional<LocalizedTexts> descriptions = LocalizedTexts{};
   std::optional<LocalizedTexts> name = LocalizedTexts{};
-  std::optional<SmallList<Platform>> platforms = SmallList<Platform>{};
+  std::optional<std::vector<Platform>> platforms = std::vector<Platform>{};
   std::optional<LocalizedTexts> keywords = LocalizedTexts{};
   std::optional<LocalizedTexts> changelog = LocalizedTexts{};
 

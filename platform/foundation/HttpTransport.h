@@ -48,6 +48,7 @@ class TransportObserver {
   /// A redirect to `proposed` was answered with `redirectResponse`. Call `decide` (once, from any
   /// thread) with the request to follow, or no value to take the redirect answer as the final one.
   virtual void willRedirect(const URLRequest& proposed, const HTTPURLResponse& redirectResponse,
+                            // NOLINTNEXTLINE(performance-unnecessary-value-param): an override keeps it
                             RedirectDecision decide) {
     (void)redirectResponse;
     decide(proposed);

@@ -17,7 +17,13 @@ namespace platform {
 namespace dom = simdjson::dom;
 using json_detail::JsonTape;
 
-// The views read the document's tape themselves (JsonView.h): its kinds of words are simdjson's.
+// The views read the document's tape themselves (JsonView.h): reading it through simdjson's
+// public elements and iterators costs about a third more on a reloaded app list. The tape is
+// simdjson's internal layout, written against 3.0: a newer version must be checked before it is
+// built against, and then this line moved on.
+static_assert(simdjson::SIMDJSON_VERSION_MAJOR == 3 && simdjson::SIMDJSON_VERSION_MINOR == 0,
+              "JsonView reads the tape layout of simdjson 3.0");
+// Its kinds of words are simdjson's.
 using simdjson::internal::tape_type;
 static_assert(static_cast<char>(tape_type::STRING) == '"' && static_cast<char>(tape_type::START_OBJECT) == '{' &&
               static_cast<char>(tape_type::START_ARRAY) == '[' && static_cast<char>(tape_type::INT64) == 'l' &&

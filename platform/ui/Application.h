@@ -56,15 +56,18 @@ class ApplicationDelegate {
   virtual void applicationDidReceiveLocalNotification(Application&, const nlohmann::json& notification) {
     (void)notification;
   }
-  virtual void applicationHandleActionWithIdentifierForRemoteNotification(Application&, const std::string& identifier,
-                                                                          const nlohmann::json& payload,
-                                                                          std::function<void()> completion) {
+  virtual void applicationHandleActionWithIdentifierForRemoteNotification(
+      Application&, const std::string& identifier, const nlohmann::json& payload,
+      // NOLINTNEXTLINE(performance-unnecessary-value-param): an override keeps it
+      std::function<void()> completion) {
     (void)identifier;
     (void)payload;
     if (completion) completion();
   }
-  virtual void applicationPerformActionForShortcutItem(Application&, const ShortcutItem& item,
-                                                       std::function<void(bool succeeded)> completion) {
+  virtual void applicationPerformActionForShortcutItem(
+      Application&, const ShortcutItem& item,
+      // NOLINTNEXTLINE(performance-unnecessary-value-param): an override keeps it
+      std::function<void(bool succeeded)> completion) {
     (void)item;
     if (completion) completion(false);
   }

@@ -34,7 +34,9 @@ const std::string kStudentTablet = "12000000-0000-4000-8000-000000000003";
 
 struct ListAnswers : ApplicationDownloadDelegate {
   std::vector<std::shared_ptr<ApplicationListModel>> answers;
-  void applicationListLoaded(const std::shared_ptr<ApplicationListModel>& list) override { answers.push_back(list); }
+  void applicationListLoaded(const std::shared_ptr<ApplicationListModel>& list, const platform::ErrorPtr&) override {
+    answers.push_back(list);
+  }
 };
 
 /// The compliance storyboard in a window, against the demo server, driven as the program's driver

@@ -6,7 +6,10 @@
 #include "CatalogLoaderFixture.h"
 #include "app/session/ReviewWorkflowLoaders.h"
 #include "app/support/StringHelpers.h"
+#include "platform/foundation/NetworkError.h"
 #include "platform/foundation/PercentEncoding.h"
+#include "platform/foundation/URLConnection.h"
+#include "platform/testing/FakeHttpServer.h"
 
 namespace brenvold::catalogtest {
 namespace {
@@ -15,7 +18,13 @@ using ::testing::ElementsAre;
 
 struct ListRecorder : ApplicationDownloadDelegate {
   std::vector<std::shared_ptr<ApplicationListModel>> answers;
-  void applicationListLoaded(const std::shared_ptr<ApplicationListModel>& list) override { answers.push_back(list); }
+  /// The description of each answer's error; empty without one.
+  std::vector<std::string> causes;
+  void applicationListLoaded(const std::shared_ptr<ApplicationListModel>& list,
+                             const platform::ErrorPtr& error) override {
+    answers.push_back(list);
+    causes.push_back(error ? error->localizedDescription() : "");
+  }
 };
 
 struct WorkflowRecorder : LoadReviewWorkflowDelegate {
@@ -144,6 +153,39 @@ TEST_F(ApplicationDownloadHandlerTest, OneLoadAtATimeAndFailures) {
   server->addFault(*demo::FaultRule::parse("drop@GET /brenvold/api/v1/apps"));
   EXPECT_EQ(load(), nullptr);
   EXPECT_FALSE(handler->isApplicationListLoading());
+}
+
+TEST_F(ApplicationDownloadHandlerTest, AFirstLoadThatFailsSaysWhy) {
+  using platform::NetworkError;
+  using platform::testing::FakeResponse;
+  platform::testing::FakeHttpServer answers;
+  session->older->server = answers.baseUrl();
+  const auto said = [](NetworkError::Kind kind) { return NetworkError(kind).localizedDescription(); };
+  const std::string tooLarge(platform::URLConnection::kDefaultMaximumResponseBytes + 1, ' ');
+  const struct Row {
+    const char* name;
+    FakeResponse answer;
+    std::string cause;
+    double timeout = 30;
+  } rows[] = {
+      {"empty", FakeResponse::json(""), said(NetworkError::Kind::badServerResponse)},
+      {"cut short", FakeResponse::json(R"({"results":[{"uuid":"0e)"), said(NetworkError::Kind::badServerResponse)},
+      {"nested too deep", FakeResponse::json(std::string(40, '[') + std::string(40, ']')),
+       said(NetworkError::Kind::badServerResponse)},
+      {"over the size cap", FakeResponse::json(tooLarge), said(NetworkError::Kind::dataLengthExceedsMaximum)},
+      {"slower than the time-out", FakeResponse{200, {}, "{}", "application/json", platform::Seconds(5)},
+       said(NetworkError::Kind::timedOut), 0.3},
+      {"refused", FakeResponse::json(R"({"results":[]})", 500), ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    answers.route("GET", "/brenvold/api/v1/apps", row.answer);
+    session->older->timeout = row.timeout;
+    // A new handler holds no list to fall back on; it takes the time-out when it is made.
+    handler = std::make_shared<ApplicationDownloadHandler>(session->older, session);
+    EXPECT_EQ(load(), nullptr);
+    EXPECT_EQ(recorder->causes.back(), row.cause);
+  }
 }
 
 }  // namespace

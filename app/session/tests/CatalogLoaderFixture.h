@@ -77,7 +77,9 @@ class CatalogLoaderTest : public ::testing::Test {
   void loadList() {
     struct Catcher : ApplicationDownloadDelegate {
       std::shared_ptr<ApplicationListModel> list;
-      void applicationListLoaded(const std::shared_ptr<ApplicationListModel>& l) override { list = l; }
+      void applicationListLoaded(const std::shared_ptr<ApplicationListModel>& l, const platform::ErrorPtr&) override {
+        list = l;
+      }
     };
     session->rights->developerOrReviewer = true;
     auto handler = std::make_shared<ApplicationDownloadHandler>(session->older, session);

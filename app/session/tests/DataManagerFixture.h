@@ -78,7 +78,7 @@ class RequestLog {
 /// Counts the answers a login gets.
 struct LoginRecorder : LoginHandlerDelegate {
   std::vector<std::string> answers;
-  void loginSucceded() override { answers.push_back("succeeded"); }
+  void loginSucceded() override { answers.emplace_back("succeeded"); }
   void loginFailedWithResponse(std::shared_ptr<URLConnection> connection) override {
     answers.push_back(connection ? "failed " + std::to_string(connection->statusCode()) : "failed");
   }
@@ -88,8 +88,10 @@ struct LoginRecorder : LoginHandlerDelegate {
 struct RecordingAppDelegate : platform::ui::ApplicationDelegate, brenvold::ApplicationDelegate {
   std::vector<std::string> calls;
   std::weak_ptr<DataManager> coordinator;
-  void reloadControllerAnimated(bool animated) override { calls.push_back(animated ? "reload animated" : "reload"); }
-  void popToRootViewControllerAnimated(bool animated) override { calls.push_back(animated ? "pop animated" : "pop"); }
+  void reloadControllerAnimated(bool animated) override { calls.emplace_back(animated ? "reload animated" : "reload"); }
+  void popToRootViewControllerAnimated(bool animated) override {
+    calls.emplace_back(animated ? "pop animated" : "pop");
+  }
   void applicationDidReceiveRemoteNotification(platform::ui::Application&, const nlohmann::json& payload) override {
     if (auto manager = coordinator.lock()) manager->push().didReceiveRemoteNotification(payload);
   }

@@ -95,7 +95,7 @@ class FakeCatalogSession : public CatalogSession {
   /// "mark" and "unmark" in the order they came.
   std::vector<std::string> marks;
   void markInstallingApp(const std::shared_ptr<AppVersionModel>& v, bool on) override {
-    marks.push_back(on ? "mark" : "unmark");
+    marks.emplace_back(on ? "mark" : "unmark");
     if (on) {
       installing.insert(v.get());
     } else {

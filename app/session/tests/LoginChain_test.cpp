@@ -182,11 +182,30 @@ TEST_F(LoginChainTest, TheLoginIsKeptInTheSettingsTheCoordinatorWasBuiltWith) {
   }
 }
 
-TEST_F(LoginChainTest, LoginErrorMessageFallsBackToTheUnknownErrorText) {
+TEST_F(LoginChainTest, LoginErrorMessageSaysTheCauseItKnowsElseUnknownError) {
   EXPECT_EQ(manager->chain().loginErrorMessage(), localizedStringForKey("Login failed: Unknown error"));
   loginWithPassword("emma.employee", "wrong");
   EXPECT_EQ(recorder->answers, (std::vector<std::string>{"failed 401"}));
   EXPECT_EQ(manager->chain().loginErrorMessage(), localizedStringForKey("User auth failed"));
+
+  // An app list that is no valid answer fails the login with that cause, until the next login.
+  server->addFault(*demo::FaultRule::parse("malformed@GET /brenvold/api/v1/apps"));
+  auto attempt = std::make_shared<LoginRecorder>();
+  ASSERT_TRUE(manager->chain().loginWithUser("emma.employee", "demo-emma-2024", server->baseUrl(), attempt));
+  pumpUntilAnswered(*attempt);
+  EXPECT_EQ(attempt->answers, (std::vector<std::string>{"failed"}));
+  const std::string notValid =
+      platform::NetworkError(platform::NetworkError::Kind::badServerResponse).localizedDescription();
+  EXPECT_EQ(manager->chain().loginErrorMessage(), "Login failed: " + notValid);
+  GrayscaleAlertView::cancelVisibleAlertViews();
+  server->clearFaults();
+  manager->logout();
+  server->addFault(*demo::FaultRule::parse("status=500@GET /brenvold/api/v1/apps"));
+  attempt = std::make_shared<LoginRecorder>();
+  ASSERT_TRUE(manager->chain().loginWithUser("emma.employee", "demo-emma-2024", server->baseUrl(), attempt));
+  pumpUntilAnswered(*attempt);
+  EXPECT_EQ(manager->chain().loginErrorMessage(), localizedStringForKey("Login failed: Unknown error"));
+  GrayscaleAlertView::cancelVisibleAlertViews();
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ TEST_F(AppApiTest, GetAppsSendsOnlyTheFilterAndDecodesTheList) {
   EXPECT_EQ(mail.uuid, "a1");
   EXPECT_EQ(mail.creationDate, std::int64_t{9007199254740993});
   EXPECT_EQ(mail.allowedAppOperations,
-            (SmallList{BrenvoldAppStoreOperation::readApp, BrenvoldAppStoreOperation::unknown}));
+            (std::vector{BrenvoldAppStoreOperation::readApp, BrenvoldAppStoreOperation::unknown}));
   ASSERT_EQ(mail.versions->size(), 1u);
   EXPECT_EQ((*mail.versions)[0].name->at("de_DE"), "Post");
   EXPECT_FALSE(mail.platforms.has_value());

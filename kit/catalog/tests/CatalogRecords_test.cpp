@@ -62,7 +62,28 @@ TEST(BrenvoldAppTest, DecodedValuesReplaceTheInitialOnes) {
   EXPECT_FALSE(app.versions.has_value());
   EXPECT_FALSE(app.fullScreen.has_value());
   ASSERT_TRUE(app.allowedAppOperations.has_value());
-  EXPECT_EQ(*app.allowedAppOperations, SmallList{BrenvoldAppStoreOperation::deletedVersionRelease});
+  EXPECT_EQ(*app.allowedAppOperations, std::vector{BrenvoldAppStoreOperation::deletedVersionRelease});
+}
+
+TEST(BrenvoldAppTest, ListsOfPlainValuesKeepOrderRepeatsAndTheEmptyList) {
+  expectRoundTrips<BrenvoldApp>({
+      {"order kept", R"({"platforms":["ANDROID","IOS"]})"},
+      {"repeats kept", R"({"platforms":["IOS","IOS","ANDROID","IOS"]})"},
+      {"empty list is not absent", R"({"platforms":[],"allowedAppOperations":[]})"},
+      {"absent and null have no value", R"({"allowedAppOperations":null})", "{}"},
+      {"a long list",
+       R"({"allowedAppOperations":["READ_APP","UPDATE_APP","READ_APP","DELETE_APP","READ_VERSION_RELEASE",
+           "UPDATE_APP","READ_APP","DELETE_APP","READ_VERSION_RELEASE"]})"},
+      {"null element is the catch-all", R"({"platforms":["IOS",null]})", R"({"platforms":["IOS","UNKNOWN"]})"},
+      {"not a list fails", R"({"allowedAppOperations":{"0":"READ_APP"}})", nullptr, "allowedAppOperations"},
+  });
+  for (const char* text : {R"({"platforms":[]})", R"({"platforms":["IOS","MACOS","IOS","ANDROID","IOS","MACOS"]})"}) {
+    SCOPED_TRACE(text);
+    auto viaText = platform::decodeJsonText<BrenvoldApp>(text);
+    auto viaTree = platform::decodeJson<BrenvoldApp>(platform::parseJson(text).value());
+    ASSERT_TRUE(viaText.ok() && viaTree.ok());
+    EXPECT_TRUE(viaText.value() == viaTree.value());
+  }
 }
 
 TEST(BrenvoldAppTest, NewAppWritesItsFourInitialKeys) {
