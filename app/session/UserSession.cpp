@@ -129,7 +129,7 @@ void UserSession::applicationListLoaded(const std::shared_ptr<ApplicationListMod
                                         const platform::ErrorPtr& error) {
   platform::RunLoop::assertMainThread();
   if (!list) {
-    showLoadingAppsFailedAlert(models_->applicationList() != nullptr, error);
+    showLoadingAppsFailedAlert(models_->applicationList() != nullptr);
   } else {
     models_->setApplicationList(list);
   }
@@ -147,13 +147,12 @@ void UserSession::applicationListLoaded(const std::shared_ptr<ApplicationListMod
   chain_->applicationListAnswered(list, error);
 }
 
-void UserSession::showLoadingAppsFailedAlert(bool hadList, const platform::ErrorPtr& error) {
+void UserSession::showLoadingAppsFailedAlert(bool hadList) {
   const char* reason = !hadList               ? "Please try again"
                        : newer_->isEnrolled() ? "Connection failed"
                                               : "Session has expired";
-  std::string message = stringWithFormat("%@.", {localizedStringForKey(reason)});
-  // The cause, where it is known, before what the user may do about it.
-  if (error) message = error->localizedDescription() + " " + message;
+  // The alert's texts are the application's own; the cause is in the login's error text.
+  const std::string message = stringWithFormat("%@.", {localizedStringForKey(reason)});
   auto alert = std::make_shared<GrayscaleAlertView>(
       localizedStringForKey("Loading Apps has failed"), message,
       std::dynamic_pointer_cast<platform::ui::AlertViewDelegate>(chain_->loginDelegate()), localizedStringForKey("OK"));

@@ -179,7 +179,7 @@ class UserSession final : public LoginChain::Owner,
  private:
   explicit UserSession(Environment environment);
   void makeParts();
-  void showLoadingAppsFailedAlert(bool hadList, const platform::ErrorPtr& error);
+  void showLoadingAppsFailedAlert(bool hadList);
 
   Environment environment_;
   std::shared_ptr<UserLifetime> lifetime_ = UserLifetime::make();

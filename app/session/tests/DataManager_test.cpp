@@ -7,7 +7,6 @@
 #include "app/login/LoginViewController.h"
 #include "app/session/SessionNotifications.h"
 #include "app/support/StringHelpers.h"
-#include "platform/foundation/NetworkError.h"
 #include "platform/ui/Window.h"
 
 namespace brenvold::testing {
@@ -40,10 +39,7 @@ TEST_F(DataManagerTest, AppListFailuresAlertWithTheirThreeTexts) {
   server->addFault(*demo::FaultRule::parse("drop@GET /brenvold/api/v1/apps"));
   ASSERT_TRUE(manager->models().reloadAppsAndInstalledApps());
   ASSERT_TRUE(pumpUntil([&] { return !GrayscaleAlertView::visibleAlertViews().empty(); }));
-  // The transport's cause comes first.
-  const std::string lost =
-      platform::NetworkError(platform::NetworkError::Kind::networkConnectionLost).localizedDescription() + " ";
-  EXPECT_EQ(alertMessages(), (std::vector<std::string>{lost + message("Session has expired")}));
+  EXPECT_EQ(alertMessages(), (std::vector<std::string>{message("Session has expired")}));
   EXPECT_EQ(manager->models().applicationList(), held);
   GrayscaleAlertView::cancelVisibleAlertViews();
 
@@ -51,7 +47,7 @@ TEST_F(DataManagerTest, AppListFailuresAlertWithTheirThreeTexts) {
   pumpUntil([&] { return !manager->models().isApplicationListReloading(); });
   ASSERT_TRUE(manager->models().reloadAppsAndInstalledApps());
   ASSERT_TRUE(pumpUntil([&] { return !GrayscaleAlertView::visibleAlertViews().empty(); }));
-  EXPECT_EQ(alertMessages(), (std::vector<std::string>{lost + message("Connection failed")}));
+  EXPECT_EQ(alertMessages(), (std::vector<std::string>{message("Connection failed")}));
   EXPECT_EQ(recorder->answers.size(), 2u) << "reloads answer no login delegate";
 }
 
