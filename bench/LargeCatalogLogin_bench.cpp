@@ -140,7 +140,7 @@ std::pair<double, std::size_t> serverAnswer(std::int64_t apps) {
   curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
   const std::string list =
       url + "/brenvold/api/v1/apps?locale=" + platform::percentEncodeQueryValue(brenvold::requestLocale()) +
-      "&filter=" + brenvold::ApplicationDownloadHandler::applicationsFilter();
+      "&filter=" + brenvold::ApplicationDownloadHandler::applicationsFilterFor(nullptr);
   curl_easy_setopt(curl, CURLOPT_URL, list.c_str());
   received = 0;
   const auto start = Clock::now();
@@ -221,6 +221,7 @@ double median(std::vector<double> values) {
 
 std::vector<double> field(const std::vector<Run>& runs, double Run::*member, double scale) {
   std::vector<double> out;
+  out.reserve(runs.size());
   for (const auto& run : runs) out.push_back(run.*member * scale);
   return out;
 }

@@ -39,6 +39,8 @@ struct ReadEverything : brenvold::CatalogUserRights, brenvold::CatalogSession {
   bool versionHasAppDeploying() const override { return false; }
 
   std::shared_ptr<brenvold::NewerSession> newerSession() const override { return nullptr; }
+  std::shared_ptr<brenvold::OlderClientSession> olderClient() const override { return nullptr; }
+  std::optional<bool> serverSettingsUseCategories() const override { return std::nullopt; }
   std::shared_ptr<const brenvold::CatalogUserRights> userRights() const override { return rights; }
   bool useCategories() const override { return true; }
   std::shared_ptr<brenvold::ReviewWorkflowModel> reviewWorkflowModel() const override { return nullptr; }

@@ -245,7 +245,7 @@ std::vector<Request> chain() {
           {"GET", "/brenvold/api/v1/devices/unbounded?platform=IOS"},
           {"GET", "/brenvold/api/v1/workflows"},
           {"GET", "/brenvold/api/v1/apps?locale=" + platform::percentEncodeQueryValue(brenvold::requestLocale()) +
-                      "&filter=" + brenvold::ApplicationDownloadHandler::applicationsFilter()}};
+                      "&filter=" + brenvold::ApplicationDownloadHandler::applicationsFilterFor(nullptr)}};
 }
 
 /// Sends `requests` at once on `session` and waits for all their answers; false when one failed.
@@ -280,6 +280,7 @@ double criticalPath(bool print = false) {
   std::vector<std::vector<Request>> trips;
   for (auto& request : chain()) trips.push_back({std::move(request)});
   std::vector<Request> icons;
+  icons.reserve(gIconPaths.size());
   for (const auto& path : gIconPaths) icons.push_back({"GET", path});
   trips.push_back(std::move(icons));
   for (const auto& trip : trips) {

@@ -44,11 +44,13 @@ inline pid_t spawn(const std::vector<std::string>& args, int stdinFd, int stdout
     posix_spawn_file_actions_adddup2(&actions, stdinFd, STDIN_FILENO);
   }
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   std::vector<std::string> env(extraEnv);
   for (char** e = environ; *e; ++e) env.emplace_back(*e);
   std::vector<char*> envp;
+  envp.reserve(env.size() + 1);
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
   pid_t pid = -1;

@@ -45,12 +45,14 @@ std::string requestLocale() {
   return locale;
 }
 
+std::string ApplicationDownloadHandler::applicationsFilterFor(const std::shared_ptr<CatalogSession>& catalog) {
+  const auto filter = filterObject(catalog);
+  platform::Log::debug("catalog", [&] { return "Filter for loading apps: " + filter.dump(2); });
+  return stringWithPercentEscape(filter.dump());
+}
+
 const std::string& ApplicationDownloadHandler::applicationsFilter() {
-  if (!filter_) {
-    const auto filter = filterObject(catalog_.lock());
-    platform::Log::debug("catalog", [&] { return "Filter for loading apps: " + filter.dump(2); });
-    filter_ = stringWithPercentEscape(filter.dump());
-  }
+  if (!filter_) filter_ = applicationsFilterFor(catalog_.lock());
   return *filter_;
 }
 

@@ -33,6 +33,8 @@ class ApplicationDownloadHandler : public URLConnectionHandler {
 
   /// The escaped filter of the user's rights, built at the first load.
   const std::string& applicationsFilter();
+  /// The escaped filter for the rights `catalog` tells (none: a user without rights).
+  static std::string applicationsFilterFor(const std::shared_ptr<CatalogSession>& catalog);
 
   /// False, with nothing changed, while a load runs.
   bool loadApplicationList(std::weak_ptr<ApplicationDownloadDelegate> delegate);

@@ -7,6 +7,7 @@
 
 #include "app/components/NotificationWindow.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/InputDriver.h"
 #include "platform/ui/ScreenText.h"
 #include "platform/ui/tests/UiTestSupport.h"
