@@ -46,14 +46,13 @@ std::string CameraFileManager::sanitizedFileNamePart(std::string_view name) {
     const auto c = static_cast<unsigned char>(name[i]);
     const bool c1Control = c == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) >= 0x80 &&
                            static_cast<unsigned char>(name[i + 1]) <= 0x9F;
-    if (c1Control) {
+    const bool dotDot = c == '.' && i + 1 < name.size() && name[i + 1] == '.';
+    if (c1Control || dotDot) {
+      // Both bytes become one '_'.
       out += '_';
       ++i;
     } else if (c < 0x20 || c == 0x7F || c == '/' || c == '\\') {
       out += '_';
-    } else if (c == '.' && i + 1 < name.size() && name[i + 1] == '.') {
-      out += '_';
-      ++i;
     } else {
       out += static_cast<char>(c);
     }

@@ -33,8 +33,8 @@ class PreviewBaseViewController : public platform::ui::ViewController {
   const std::optional<platform::URL>& fileURL() const { return fileURL_; }
   void setFileURL(std::optional<platform::URL> url) { fileURL_ = std::move(url); }
   std::shared_ptr<CameraViewController> previousViewController() const { return previousViewController_.lock(); }
-  void setPreviousViewController(std::shared_ptr<CameraViewController> camera) {
-    previousViewController_ = std::move(camera);
+  void setPreviousViewController(const std::shared_ptr<CameraViewController>& camera) {
+    previousViewController_ = camera;
   }
 
   void loadView() override;

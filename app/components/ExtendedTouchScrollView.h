@@ -13,7 +13,7 @@ class ExtendedTouchScrollView : public platform::ui::ScrollView {
   platform::ui::Rect touchRect() const { return touchRect_; }
   void setTouchRect(platform::ui::Rect rect) { touchRect_ = rect; }
   /// `point` in the view's bounds coordinates (content coordinates).
-  bool pointInside(platform::ui::Point point) const;
+  bool pointInside(platform::ui::Point point) const override;
 
  private:
   platform::ui::Rect touchRect_;

@@ -22,7 +22,7 @@ const platform::Color kFrameBorder = platform::Color::white(242.0 / 255);
 const platform::Color kUnselectedTab = platform::Color::white(135.0 / 255);
 
 /// t: a sixth of the view width, in whole points.
-double sixthOfWidth(double width) { return static_cast<double>(static_cast<long>(width) / 6); }
+double sixthOfWidth(double width) { return std::trunc(width / 6); }
 
 /// x modulo n, from 0 up to n.
 float ringPosition(float x, int n) {

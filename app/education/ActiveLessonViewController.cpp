@@ -6,6 +6,7 @@
 #include <chrono>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "app/components/ShowAlert.h"
 #include "app/config/ColorHex.h"
@@ -314,7 +315,8 @@ void ActiveLessonViewController::setLessonEnd(Clock::Wall end) {
     } else if (result.value()->status() == LessonStatus::preparation) {
       classroom->console_->performLessonAction(brenvoldkit::LessonAction(brenvoldkit::LessonActionType::start), *lesson,
                                                [weak](LessonPtr started) {
-                                                 if (auto again = weak.lock()) again->applyOnMainQueue(started);
+                                                 if (auto again = weak.lock())
+                                                   again->applyOnMainQueue(std::move(started));
                                                });
     } else {
       classroom->applyOnMainQueue(result.value());
@@ -335,7 +337,7 @@ void ActiveLessonViewController::finishLessonNow() {
   std::weak_ptr<ActiveLessonViewController> weak = self();
   console_->performLessonAction(brenvoldkit::LessonAction(brenvoldkit::LessonActionType::stop), *activeLesson_->lesson,
                                 [weak](LessonPtr finished) {
-                                  if (auto classroom = weak.lock()) classroom->applyOnMainQueue(finished);
+                                  if (auto classroom = weak.lock()) classroom->applyOnMainQueue(std::move(finished));
                                 });
 }
 
@@ -361,12 +363,13 @@ void ActiveLessonViewController::handleLessonReload(Result<LessonPtr> result) {
 void ActiveLessonViewController::applyOnMainQueue(LessonPtr lesson) {
   if (!lesson) return;
   std::weak_ptr<ActiveLessonViewController> weak = self();
-  mainQueue().async([weak, lesson] {
+  mainQueue().async([weak, lesson = std::move(lesson)] {
     if (auto classroom = weak.lock()) classroom->apply(lesson);
   });
 }
 
-void ActiveLessonViewController::apply(LessonPtr lesson) {
+// By value: leaving the classroom drops the lesson held, and this one is still read after it.
+void ActiveLessonViewController::apply(LessonPtr lesson) {  // NOLINT(performance-unnecessary-value-param)
   if (!lesson) return;
   auto keep = self();
   // The answer replaces the held lesson first: a lesson the server reports finished is never

@@ -27,8 +27,8 @@ const char* AppsDataSource::emptySearchKey(Kind kind) {
                                 : platform::localizableKey("No apps found.\nPlease check your search entry.");
 }
 
-AppsDataSource::AppsDataSource(Data data, Kind kind, std::shared_ptr<TeacherConsole> console)
-    : data_(std::move(data)), kind_(kind), console_(std::move(console)) {
+AppsDataSource::AppsDataSource(const Data& data, Kind kind, std::shared_ptr<TeacherConsole> console)
+    : data_(data), kind_(kind), console_(std::move(console)) {
   if (data_.getter) {
     const auto chosen = data_.getter();
     selectedApps_.insert(chosen.begin(), chosen.end());

@@ -60,7 +60,7 @@ class AppsDataSource : public ArrayDataSource<SelectableAppInfo>,
   virtual void commitSelection();
 
  protected:
-  AppsDataSource(Data data, Kind kind, std::shared_ptr<TeacherConsole> console);
+  AppsDataSource(const Data& data, Kind kind, std::shared_ptr<TeacherConsole> console);
 
   template <class Source>
   static std::shared_ptr<Source> started(std::shared_ptr<Source> source) {

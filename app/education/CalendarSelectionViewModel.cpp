@@ -30,8 +30,9 @@ Clock::Wall pointIn(const DateInterval& slot, double fraction) {
 }  // namespace
 
 CalendarSelectionViewModel::CalendarSelectionViewModel(
-    const std::optional<brenvoldkit::LessonScheduleSettings>& schedule, Clock::Wall now, platform::Calendar calendar)
-    : calendar_(std::move(calendar)), today_(calendar_.startOfDay(now)), selection_{now, now} {
+    const std::optional<brenvoldkit::LessonScheduleSettings>& schedule, Clock::Wall now,
+    const platform::Calendar& calendar)
+    : calendar_(calendar), today_(calendar_.startOfDay(now)), selection_{now, now} {
   intervals_ = buildIntervals(schedule, now);
   const auto open =
       std::find_if(intervals_.begin(), intervals_.end(), [&](const Item& i) { return i.interval.end > now; });

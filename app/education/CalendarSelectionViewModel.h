@@ -54,7 +54,8 @@ class CalendarSelectionViewModel {
   /// Slots from the schedule (absent: the default slots) on the day of `now`; the selection is
   /// the first slot that has not ended by `now`, else the first slot.
   CalendarSelectionViewModel(const std::optional<brenvoldkit::LessonScheduleSettings>& schedule,
-                             platform::Clock::Wall now, platform::Calendar calendar = platform::Calendar::current());
+                             platform::Clock::Wall now,
+                             const platform::Calendar& calendar = platform::Calendar::current());
 
   const platform::Calendar& calendar() const { return calendar_; }
   platform::Clock::Wall today() const { return today_; }

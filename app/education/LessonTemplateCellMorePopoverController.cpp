@@ -66,7 +66,7 @@ void LessonTemplateCellMorePopoverController::didSelectRowAt(platform::ui::Table
 void LessonTemplateCellMorePopoverController::editLessonTemplate() {
   editActivityIndicator->startAnimating();
   const auto self = std::static_pointer_cast<LessonTemplateCellMorePopoverController>(shared_from_this());
-  auto loaded = [self](std::optional<LessonTemplate> lessonTemplate) {
+  auto loaded = [self](const std::optional<LessonTemplate>& lessonTemplate) {
     postToMain([self, lessonTemplate] { self->lessonTemplateLoaded(lessonTemplate); });
   };
   const auto uuid = pathUuid(lessonTemplate);
@@ -118,7 +118,7 @@ void LessonTemplateCellMorePopoverController::deleteLessonTemplate() {
   // A template without uuid is not deleted, and nothing is told.
   if (!uuid) return;
   brenvoldkit::LessonTemplateApi::delete_(
-      *uuid, [list](brenvoldkit::Result<std::string> outcome) { list->lessonTemplateDeleted(outcome); });
+      *uuid, [list](const brenvoldkit::Result<std::string>& outcome) { list->lessonTemplateDeleted(outcome); });
 }
 
 }  // namespace brenvold

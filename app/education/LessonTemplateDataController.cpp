@@ -2,6 +2,7 @@
 #include "app/education/LessonTemplateDataController.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/education/PostingTo.h"
 #include "app/education/TeacherConsole.h"
@@ -60,7 +61,7 @@ std::shared_ptr<LessonTemplateDataController> LessonTemplateDataController::make
 }
 
 std::shared_ptr<LessonTemplateDataController> LessonTemplateDataController::make(
-    std::shared_ptr<TeacherConsole> console, std::shared_ptr<brenvoldkit::Lesson> lesson, ViewMode viewMode) {
+    std::shared_ptr<TeacherConsole> console, const std::shared_ptr<brenvoldkit::Lesson>& lesson, ViewMode viewMode) {
   return setUp(std::shared_ptr<LessonTemplateDataController>(
       new LessonTemplateDataController(std::move(console), lesson->clone(), viewMode)));
 }
@@ -200,11 +201,12 @@ void LessonTemplateDataController::save(SaveCompletion completion) {
   auto& queue = console_->mainQueue();
   const auto uuid = contentUuid(*lessonContent_);
   if (viewMode_ == ViewMode::edit && (!uuid || uuid->empty())) {
-    return queue.async([completion] { completion(brenvoldkit::ApiError::updateWithoutUuid()); });
+    return queue.async(
+        [completion = std::move(completion)] { completion(brenvoldkit::ApiError::updateWithoutUuid()); });
   }
   auto handler = brenvoldkit::LessonContentHandler::fromLessonContent(lessonContent_);
   auto finish = postingTo<brenvoldkit::Result<ContentPtr>>(
-      queue, [weak = weak_from_this(), completion](brenvoldkit::Result<ContentPtr> result) {
+      queue, [weak = weak_from_this(), completion = std::move(completion)](brenvoldkit::Result<ContentPtr> result) {
         auto self = weak.lock();
         if (self && result && result.value()) self->lessonContent_ = result.value();
         completion(std::move(result));

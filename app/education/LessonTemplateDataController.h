@@ -52,7 +52,7 @@ class LessonTemplateDataController : public EditObserver,
                                                             brenvoldkit::LessonTemplate lessonTemplate,
                                                             ViewMode viewMode);
   static std::shared_ptr<LessonTemplateDataController> make(std::shared_ptr<TeacherConsole> console,
-                                                            std::shared_ptr<brenvoldkit::Lesson> lesson,
+                                                            const std::shared_ptr<brenvoldkit::Lesson>& lesson,
                                                             ViewMode viewMode);
   ~LessonTemplateDataController() override;
 

@@ -266,7 +266,7 @@ void LessonTemplateViewController::save() {
   if (!dataController_) return;
   view()->setUserInteractionEnabled(false);
   const std::weak_ptr<ViewController> weak = weak_from_this();
-  dataController_->save([weak](brenvoldkit::Result<LessonTemplateDataController::ContentPtr> saved) {
+  dataController_->save([weak](const brenvoldkit::Result<LessonTemplateDataController::ContentPtr>& saved) {
     if (auto self = weak.lock()) std::static_pointer_cast<LessonTemplateViewController>(self)->saveFinished(saved);
   });
 }

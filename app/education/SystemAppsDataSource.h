@@ -12,16 +12,15 @@ namespace brenvold {
 /// in the device's language. Their app uuid is the system app's identifier.
 class SystemAppsDataSource : public AppsDataSource {
  public:
-  static std::shared_ptr<SystemAppsDataSource> make(Data data, std::shared_ptr<TeacherConsole> console) {
-    return started(
-        std::shared_ptr<SystemAppsDataSource>(new SystemAppsDataSource(std::move(data), std::move(console))));
+  static std::shared_ptr<SystemAppsDataSource> make(const Data& data, std::shared_ptr<TeacherConsole> console) {
+    return started(std::shared_ptr<SystemAppsDataSource>(new SystemAppsDataSource(data, std::move(console))));
   }
 
   void load() override;
 
  private:
-  SystemAppsDataSource(Data data, std::shared_ptr<TeacherConsole> console)
-      : AppsDataSource(std::move(data), Kind::systemApps, std::move(console)) {}
+  SystemAppsDataSource(const Data& data, std::shared_ptr<TeacherConsole> console)
+      : AppsDataSource(data, Kind::systemApps, std::move(console)) {}
   void show(const TeacherConsole::SystemAppMap& apps);
 };
 

@@ -16,16 +16,16 @@ namespace brenvold {
 /// first token, and none at all (without a request) when there is no token.
 class VppAndNativeAppsDataSource : public AppsDataSource {
  public:
-  static std::shared_ptr<VppAndNativeAppsDataSource> make(Data data, std::shared_ptr<TeacherConsole> console) {
-    return started(std::shared_ptr<VppAndNativeAppsDataSource>(
-        new VppAndNativeAppsDataSource(std::move(data), std::move(console))));
+  static std::shared_ptr<VppAndNativeAppsDataSource> make(const Data& data, std::shared_ptr<TeacherConsole> console) {
+    return started(
+        std::shared_ptr<VppAndNativeAppsDataSource>(new VppAndNativeAppsDataSource(data, std::move(console))));
   }
 
   void load() override;
 
  private:
-  VppAndNativeAppsDataSource(Data data, std::shared_ptr<TeacherConsole> console)
-      : AppsDataSource(std::move(data), Kind::apps, std::move(console)) {}
+  VppAndNativeAppsDataSource(const Data& data, std::shared_ptr<TeacherConsole> console)
+      : AppsDataSource(data, Kind::apps, std::move(console)) {}
 
   std::shared_ptr<platform::DispatchGroup> dispatchGroup_ = std::make_shared<platform::DispatchGroup>();
 };

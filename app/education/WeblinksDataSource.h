@@ -11,15 +11,15 @@ namespace brenvold {
 /// and no report.
 class WeblinksDataSource : public AppsDataSource {
  public:
-  static std::shared_ptr<WeblinksDataSource> make(Data data, std::shared_ptr<TeacherConsole> console) {
-    return started(std::shared_ptr<WeblinksDataSource>(new WeblinksDataSource(std::move(data), std::move(console))));
+  static std::shared_ptr<WeblinksDataSource> make(const Data& data, std::shared_ptr<TeacherConsole> console) {
+    return started(std::shared_ptr<WeblinksDataSource>(new WeblinksDataSource(data, std::move(console))));
   }
 
   void load() override;
 
  private:
-  WeblinksDataSource(Data data, std::shared_ptr<TeacherConsole> console)
-      : AppsDataSource(std::move(data), Kind::weblinks, std::move(console)) {}
+  WeblinksDataSource(const Data& data, std::shared_ptr<TeacherConsole> console)
+      : AppsDataSource(data, Kind::weblinks, std::move(console)) {}
 };
 
 }  // namespace brenvold

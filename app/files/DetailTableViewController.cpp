@@ -34,10 +34,10 @@ DetailTableViewController::DetailTableViewController(std::shared_ptr<ShareManage
 void DetailTableViewController::loadView() {
   TableViewController::loadView();
   // The static table of the storyboard.
-  auto cell = [](std::vector<std::shared_ptr<platform::ui::View>> parts) {
+  auto cell = [](const std::vector<std::shared_ptr<platform::ui::View>>& parts) {
     auto made = std::make_shared<TableViewCell>();
     made->setSelectionStyle(TableViewCell::SelectionStyle::none);
-    for (auto& part : parts) made->contentView()->addSubview(std::move(part));
+    for (const auto& part : parts) made->contentView()->addSubview(part);
     return made;
   };
   urlTextField_->setAccessibilityIdentifier("url");

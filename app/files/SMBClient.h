@@ -9,7 +9,7 @@
 #include "platform/foundation/URL.h"
 #include "platform/foundation/URLCredential.h"
 
-struct _SMBCCTX;
+struct _SMBCCTX;  // NOLINT(bugprone-reserved-identifier): the library's own name
 
 namespace brenvold {
 

@@ -16,7 +16,7 @@ bool BiometricsService::canEvaluate() const { return context && context->canEval
 void BiometricsService::authenticate(const std::string& reason, std::function<void(bool)> done) const {
   if (!canEvaluate()) return done(true);
   context->evaluatePolicy(kBiometricsPolicy, reason,
-                          [done = std::move(done)](bool success, std::optional<std::string>) {
+                          [done = std::move(done)](bool success, const std::optional<std::string>&) {
                             postToMain([done, success] { done(success); });
                           });
 }

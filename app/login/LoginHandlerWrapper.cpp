@@ -42,7 +42,8 @@ void LoginHandlerWrapper::loginManaged(LoginHandler handler) {
   start(std::move(pending));
 }
 
-void LoginHandlerWrapper::loginWithSingleSignOn(std::shared_ptr<SingleSignOnRequest> request, LoginHandler handler) {
+void LoginHandlerWrapper::loginWithSingleSignOn(const std::shared_ptr<SingleSignOnRequest>& request,
+                                                LoginHandler handler) {
   std::weak_ptr<LoginHandlerWrapper> weak = weak_from_this();
   // A web login screen that cannot be made would leave the login waiting for ever.
   request->setOnUnavailable([weak] {

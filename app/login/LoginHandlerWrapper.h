@@ -59,7 +59,7 @@ class LoginHandlerWrapper : public LoginHandlerDelegate, public std::enable_shar
   void loginWithUser(const std::string& user, const std::string& password, const std::string& serverUrl,
                      LoginHandler handler);
   void loginManaged(LoginHandler handler);
-  void loginWithSingleSignOn(std::shared_ptr<SingleSignOnRequest> request, LoginHandler handler);
+  void loginWithSingleSignOn(const std::shared_ptr<SingleSignOnRequest>& request, LoginHandler handler);
 
   // LoginHandlerDelegate.
   void loginSucceded() override;

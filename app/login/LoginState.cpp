@@ -31,7 +31,7 @@ std::string biometricReason(const std::string& user) { return localizedStringFor
 
 /// The result handler of a login that leads to the signed-in step.
 LoginHandlerWrapper::LoginHandler toLoggedIn(Completion completion) {
-  return [completion = std::move(completion)](LoginHandlerWrapper::LoginResult result) {
+  return [completion = std::move(completion)](const LoginHandlerWrapper::LoginResult& result) {
     if (!completion) return;
     if (!result.ok()) return completion(result.error());
     completion(std::shared_ptr<LoginState>(std::make_shared<LoggedInState>()));
@@ -69,7 +69,10 @@ std::optional<SingleSignOnConfiguration> singleSignOnConfiguration(const brenvol
 
 // MARK: LoginState
 
-void LoginState::submit(Completion completion) { finishStep(completion, shared_from_this()); }
+// The states that wait for an answer keep `completion`; this one answers at once.
+void LoginState::submit(Completion completion) {  // NOLINT(performance-unnecessary-value-param)
+  finishStep(completion, shared_from_this());
+}
 
 void LoginState::enter(const std::shared_ptr<LoginViewModel>& owner) { owner_ = owner; }
 
@@ -80,11 +83,11 @@ std::string LoginState::submitTitle() const { return localizedStringForKey("Next
 void InitialState::submit(Completion completion) {
   auto owner = this->owner();
   if (!owner) return;
-  if (!owner->session()->shouldShowDataCollectionScreen()) return autoLogin(std::move(completion));
+  if (!owner->session()->shouldShowDataCollectionScreen()) return autoLogin(completion);
   auto observer = owner->observer();
   if (!observer) return;
   std::weak_ptr<LoginState> weak = weak_from_this();
-  Continuation continuation = [weak, completion](platform::Result<std::monostate, platform::ErrorPtr> result) {
+  Continuation continuation = [weak, completion](const platform::Result<std::monostate, platform::ErrorPtr>& result) {
     auto self = std::static_pointer_cast<InitialState>(weak.lock());
     if (!self) return;
     if (result.ok()) return self->autoLogin(completion);
@@ -93,7 +96,7 @@ void InitialState::submit(Completion completion) {
   observer->performSegue(kDataCollectionSegue, std::any(continuation));
 }
 
-void InitialState::autoLogin(Completion completion) {
+void InitialState::autoLogin(const Completion& completion) {
   auto owner = this->owner();
   if (!owner) return;
   auto session = owner->session();
@@ -216,7 +219,7 @@ void EnterServerState::submit(Completion completion) {
   std::string server = value();
   std::weak_ptr<LoginViewModel> weakOwner = owner;
   owner->session()->lookUpServer(
-      server, [weakOwner, completion, server](std::optional<brenvoldkit::CustomLoginSettings> answer,
+      server, [weakOwner, completion, server](const std::optional<brenvoldkit::CustomLoginSettings>& answer,
                                               LoginCoordinator::Text unreachable) {
         if (unreachable) {
           while (!unreachable->empty() && unreachable->back() == '.') unreachable->pop_back();
@@ -252,7 +255,8 @@ void EnterUserState::submit(Completion completion) {
   std::string server = serverUrl_;
   std::weak_ptr<LoginViewModel> weakOwner = owner;
   owner->session()->getCustomLoginSettings(
-      server, user, [weakOwner, completion, server, user](std::optional<brenvoldkit::CustomLoginSettings> answer) {
+      server, user,
+      [weakOwner, completion, server, user](const std::optional<brenvoldkit::CustomLoginSettings>& answer) {
         auto owner = weakOwner.lock();
         if (owner && owner->appSettings()) owner->appSettings()->setCurrentUser(user);
         std::shared_ptr<LoginState> next;
@@ -300,18 +304,19 @@ void EnterPasswordState::login(Completion completion) {
   if (!owner) return;
   std::weak_ptr<LoginState> weak = weak_from_this();
   std::string password = value();
-  owner->api()->loginWithUser(user_, password, serverUrl_,
-                              [weak, completion, password](LoginHandlerWrapper::LoginResult result) {
-                                auto self = std::static_pointer_cast<EnterPasswordState>(weak.lock());
-                                auto owner = self ? self->owner() : nullptr;
-                                if (result.ok() && owner) self->keepPassword(*owner, password);
-                                toLoggedIn(completion)(std::move(result));
-                              });
+  owner->api()->loginWithUser(
+      user_, password, serverUrl_,
+      [weak, completion = std::move(completion), password](LoginHandlerWrapper::LoginResult result) {
+        auto self = std::static_pointer_cast<EnterPasswordState>(weak.lock());
+        auto owner = self ? self->owner() : nullptr;
+        if (result.ok() && owner) self->keepPassword(*owner, password);
+        toLoggedIn(completion)(std::move(result));
+      });
 }
 
 void EnterPasswordState::keepPassword(LoginViewModel& owner, const std::string& password) const {
-  auto session = owner.session();
-  auto settings = owner.appSettings();
+  const auto& session = owner.session();
+  const auto& settings = owner.appSettings();
   if (session->isShared()) {
     session->savePasswordOfSharedUser(password, user_);
     if (settings) settings->setSavePassword(false);

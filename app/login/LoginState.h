@@ -63,7 +63,7 @@ class InitialState : public LoginState {
   static constexpr const char* kDataCollectionSegue = "DataCollectionViewController";
 
   void submit(Completion completion) override;
-  virtual void autoLogin(Completion completion);
+  virtual void autoLogin(const Completion& completion);
   virtual std::optional<StandardLoginCredentials> storedCredentials() const;
 };
 

@@ -60,7 +60,7 @@ AlertsHelper::AlertsHelper(std::weak_ptr<platform::ui::ViewController> parent) :
 }
 
 void AlertsHelper::showRetryAlert(const std::optional<std::string>& title, const std::optional<std::string>& message,
-                                  std::function<void()> action) {
+                                  const std::function<void()>& action) {
   using platform::ui::AlertAction;
   auto alert =
       std::make_shared<platform::ui::AlertController>(title, message, platform::ui::AlertController::Style::alert);

@@ -44,7 +44,7 @@ class AlertsHelper {
  public:
   explicit AlertsHelper(std::weak_ptr<platform::ui::ViewController> parent);
   void showRetryAlert(const std::optional<std::string>& title, const std::optional<std::string>& message,
-                      std::function<void()> action);
+                      const std::function<void()>& action);
   void onForeground();
   bool hasPresented() const { return presented_.has_value(); }
 

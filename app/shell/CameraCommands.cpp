@@ -107,7 +107,8 @@ std::string capture(const std::string& argument, const std::shared_ptr<platform:
 void addCameraCommands(platform::ui::InputDriver& driver,
                        std::function<std::shared_ptr<platform::ui::Window>()> window) {
   driver.addCommand("access", access);
-  driver.addCommand("capture", [window](const std::string& argument) { return capture(argument, window()); });
+  driver.addCommand("capture",
+                    [window = std::move(window)](const std::string& argument) { return capture(argument, window()); });
 }
 
 }  // namespace brenvold

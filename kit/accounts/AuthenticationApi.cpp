@@ -10,7 +10,7 @@ namespace brenvoldkit {
 namespace sr = security_request;
 
 void AuthenticationApi::logout(LogoutCompletion completion) {
-  auto finish = [completion](std::shared_ptr<LogoutInfoWrapper> result) {
+  auto finish = [completion = std::move(completion)](std::shared_ptr<LogoutInfoWrapper> result) {
     if (completion) completion(std::move(result));
   };
   auto dependencies = RequestDependencies::read();

@@ -10,7 +10,7 @@ namespace brenvoldkit {
 namespace sr = security_request;
 
 void CurrentAuthorizationApi::get(Completion completion) {
-  auto finish = [completion](std::shared_ptr<UserInfoWrapper> result) {
+  auto finish = [completion = std::move(completion)](std::shared_ptr<UserInfoWrapper> result) {
     if (completion) completion(std::move(result));
   };
   auto dependencies = RequestDependencies::read();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "kit/accounts/GroupApi.h"
 
+#include <utility>
+
 #include "kit/accounts/SecurityRequest.h"
 #include "kit/core/AnswerOutcome.h"
 #include "kit/core/RequestSender.h"
@@ -26,7 +28,8 @@ GroupApi::Completion once(GroupApi::Completion completion) {
 }
 
 void send(const RequestDependencies& dependencies, OutgoingRequest request, GroupApi::Completion finish) {
-  sendRequest(dependencies, std::move(request), answering(&sr::decodeOptionalRecord<Group>, valueOrEmpty(finish)));
+  sendRequest(dependencies, std::move(request),
+              answering(&sr::decodeOptionalRecord<Group>, valueOrEmpty(std::move(finish))));
 }
 
 }  // namespace

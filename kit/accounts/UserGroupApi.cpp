@@ -11,7 +11,7 @@ namespace brenvoldkit {
 namespace sr = security_request;
 
 void UserGroupApi::retrieve(const std::set<std::string>& roleUuids, Completion completion) {
-  auto finish = [completion](std::vector<UserGroupInfo> list) {
+  auto finish = [completion = std::move(completion)](std::vector<UserGroupInfo> list) {
     if (completion) completion(std::move(list));
   };
   auto dependencies = RequestDependencies::read();

@@ -30,7 +30,7 @@ std::vector<std::size_t> utf8Offsets(const icu::UnicodeString& text) {
   for (int32_t i = 0; i < length;) {
     const UChar32 c = text.char32At(i);
     const int32_t units = U16_LENGTH(c);
-    for (int32_t k = 0; k < units && i + k < length; ++k) offsets[static_cast<std::size_t>(i + k)] = bytes;
+    for (int32_t k = i; k < i + units && k < length; ++k) offsets[static_cast<std::size_t>(k)] = bytes;
     bytes += utf8Length(c);
     i += units;
   }

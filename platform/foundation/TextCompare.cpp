@@ -95,7 +95,7 @@ std::strong_ordering compareNumeric(std::string_view a, std::string_view b) {
       const std::size_t startB = j;
       while (i < a.size() && isDigit(a[i])) ++i;
       while (j < b.size() && isDigit(b[j])) ++j;
-      if (auto order = compareDigits(a.substr(startA, i - startA), b.substr(startB, j - startB)); order != 0) {
+      if (auto order = compareDigits(a.substr(startA, i - startA), b.substr(startB, j - startB)); std::is_neq(order)) {
         return order;
       }
       continue;
@@ -115,7 +115,7 @@ std::strong_ordering compareVersions(std::string_view a, std::string_view b) {
     std::string_view right = nextComponent(b);
     if (left.empty()) left = "0";
     if (right.empty()) right = "0";
-    if (auto order = compareNumeric(left, right); order != 0) return order;
+    if (auto order = compareNumeric(left, right); std::is_neq(order)) return order;
   }
   return std::strong_ordering::equal;
 }

@@ -28,32 +28,25 @@ AuthorizationStatus CaptureAuthorization::authorizationStatus(CaptureMediaType t
 }
 
 void CaptureAuthorization::requestAccess(CaptureMediaType type, Completion completion) {
-  std::optional<bool> immediate;
-  std::optional<bool> automatic;
-  {
-    std::lock_guard lock(mutex_);
-    auto found = status_.find(type);
-    const auto status = found == status_.end() ? AuthorizationStatus::notDetermined : found->second;
-    if (status != AuthorizationStatus::notDetermined) {
-      immediate = status == AuthorizationStatus::authorized;
-    } else {
-      auto prompt = std::find_if(prompts_.begin(), prompts_.end(), [&](const auto& p) { return p.first == type; });
-      if (prompt != prompts_.end()) {
-        prompt->second.push_back(std::move(completion));
-        return;
-      }
-      ++promptCount_[type];
-      prompts_.push_back({type, {}});
-      prompts_.back().second.push_back(std::move(completion));
-      automatic = automaticAnswer_;
-      if (!automatic) return;
-    }
+  std::unique_lock lock(mutex_);
+  auto found = status_.find(type);
+  const auto status = found == status_.end() ? AuthorizationStatus::notDetermined : found->second;
+  if (status != AuthorizationStatus::notDetermined) {
+    lock.unlock();
+    complete({std::move(completion)}, status == AuthorizationStatus::authorized);
+    return;
   }
-  if (immediate) {
-    complete({std::move(completion)}, *immediate);
-  } else {
-    answer(type, *automatic);
+  auto prompt = std::find_if(prompts_.begin(), prompts_.end(), [&](const auto& p) { return p.first == type; });
+  if (prompt != prompts_.end()) {
+    prompt->second.push_back(std::move(completion));
+    return;
   }
+  ++promptCount_[type];
+  prompts_.push_back({type, {}});
+  prompts_.back().second.push_back(std::move(completion));
+  const std::optional<bool> automatic = automaticAnswer_;
+  lock.unlock();
+  if (automatic) answer(type, *automatic);
 }
 
 void CaptureAuthorization::setAuthorizationStatus(CaptureMediaType type, AuthorizationStatus status) {
@@ -64,6 +57,7 @@ void CaptureAuthorization::setAuthorizationStatus(CaptureMediaType type, Authori
 std::vector<CaptureMediaType> CaptureAuthorization::pendingPrompts() const {
   std::lock_guard lock(mutex_);
   std::vector<CaptureMediaType> out;
+  out.reserve(prompts_.size());
   for (const auto& prompt : prompts_) out.push_back(prompt.first);
   return out;
 }

@@ -13,7 +13,7 @@ Player::~Player() { cancelEnd(); }
 
 void Player::play() {
   rate_ = 1;
-  events_.push_back("play");
+  events_.emplace_back("play");
   scheduleEnd();
 }
 
@@ -31,7 +31,7 @@ void Player::scheduleEnd() {
 
 void Player::pause() {
   rate_ = 0;
-  events_.push_back("pause");
+  events_.emplace_back("pause");
   cancelEnd();
 }
 
@@ -45,7 +45,7 @@ void Player::seekToTime(MediaTime time) {
   if (rate_ != 0) scheduleEnd();
   char text[48];
   std::snprintf(text, sizeof text, "seek %.3f", time.seconds());
-  events_.push_back(text);
+  events_.emplace_back(text);
 }
 
 void Player::playToEnd(MediaTime end) {

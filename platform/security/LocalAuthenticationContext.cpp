@@ -8,6 +8,7 @@ bool LocalAuthenticationContext::canEvaluatePolicy(Policy, std::string* error) {
   return false;
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): a context that can evaluate keeps the reply.
 void LocalAuthenticationContext::evaluatePolicy(Policy, const std::string&, Reply reply) {
   if (reply) reply(false, std::string(kNotAvailable));
 }

@@ -36,7 +36,7 @@ std::unique_ptr<server::LoopbackHttpServer> makeServer(const std::optional<TestC
 
 }  // namespace
 
-FakeHttpServer::FakeHttpServer(Options options)
+FakeHttpServer::FakeHttpServer(const Options& options)
     : server_(makeServer(options.certificate, options.keepAlive, options.workerThreads)) {
   start();
 }
@@ -103,7 +103,7 @@ std::string FakeHttpServer::baseUrl() const {
 }
 
 void FakeHttpServer::route(const std::string& method, const std::string& path, FakeResponse response) {
-  route(method, path, [response](const RecordedRequest&) { return response; });
+  route(method, path, [response = std::move(response)](const RecordedRequest&) { return response; });
 }
 
 void FakeHttpServer::route(const std::string& method, const std::string& path, Handler handler) {

@@ -75,7 +75,7 @@ class FakeHttpServer {
   FakeHttpServer() : FakeHttpServer(Options{}) {}
   /// https with the given server certificate.
   explicit FakeHttpServer(const TestCertificate& certificate) : FakeHttpServer(Options{certificate, false}) {}
-  explicit FakeHttpServer(Options options);
+  explicit FakeHttpServer(const Options& options);
   ~FakeHttpServer();
   FakeHttpServer(const FakeHttpServer&) = delete;
   FakeHttpServer& operator=(const FakeHttpServer&) = delete;

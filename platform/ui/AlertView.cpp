@@ -19,7 +19,7 @@ std::vector<std::shared_ptr<AlertView>>& alertsOnScreen() {
 
 AlertView::AlertView(std::optional<std::string> title, std::optional<std::string> message,
                      std::weak_ptr<AlertViewDelegate> delegate, std::optional<std::string> cancelButtonTitle,
-                     std::vector<std::string> otherButtonTitles)
+                     const std::vector<std::string>& otherButtonTitles)
     : title_(std::move(title)), message_(std::move(message)), delegate_(std::move(delegate)) {
   if (cancelButtonTitle) cancelButtonIndex_ = addButtonWithTitle(*cancelButtonTitle);
   for (auto& other : otherButtonTitles) addButtonWithTitle(other);

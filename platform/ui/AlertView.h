@@ -43,7 +43,7 @@ class AlertView : public View {
  public:
   AlertView(std::optional<std::string> title, std::optional<std::string> message,
             std::weak_ptr<AlertViewDelegate> delegate, std::optional<std::string> cancelButtonTitle,
-            std::vector<std::string> otherButtonTitles = {});
+            const std::vector<std::string>& otherButtonTitles = {});
   explicit AlertView(Rect frame = {});
   ~AlertView() override;
 

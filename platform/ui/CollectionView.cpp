@@ -26,7 +26,7 @@ void CollectionView::setDataSource(std::weak_ptr<CollectionViewDataSource> dataS
   resetData();
 }
 
-void CollectionView::setDelegate(std::weak_ptr<CollectionViewDelegate> delegate) {
+void CollectionView::setDelegate(const std::weak_ptr<CollectionViewDelegate>& delegate) {
   delegate_ = delegate;
   ScrollView::setDelegate(std::weak_ptr<ScrollViewDelegate>(delegate.lock()));
   layoutInvalidated();
@@ -455,6 +455,7 @@ void CollectionView::updateVisibleViews() {
 std::vector<std::shared_ptr<CollectionViewCell>> CollectionView::visibleCells() {
   ensureVisibleViews();
   std::vector<std::shared_ptr<CollectionViewCell>> cells;
+  cells.reserve(cells_.size());
   for (const auto& [path, cell] : cells_) cells.push_back(cell);
   return cells;
 }
@@ -462,6 +463,7 @@ std::vector<std::shared_ptr<CollectionViewCell>> CollectionView::visibleCells() 
 std::vector<IndexPath> CollectionView::indexPathsForVisibleItems() {
   ensureVisibleViews();
   std::vector<IndexPath> paths;
+  paths.reserve(cells_.size());
   for (const auto& [path, cell] : cells_) paths.push_back(path);
   return paths;
 }

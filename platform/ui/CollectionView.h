@@ -88,7 +88,7 @@ class CollectionView : public ScrollView {
   std::shared_ptr<CollectionViewDataSource> dataSource() const { return dataSource_.lock(); }
   void setDataSource(std::weak_ptr<CollectionViewDataSource> dataSource);
   std::shared_ptr<CollectionViewDelegate> delegate() const { return delegate_.lock(); }
-  void setDelegate(std::weak_ptr<CollectionViewDelegate> delegate);
+  void setDelegate(const std::weak_ptr<CollectionViewDelegate>& delegate);
   const std::shared_ptr<CollectionViewLayout>& collectionViewLayout() const { return layout_; }
   void setCollectionViewLayout(std::shared_ptr<CollectionViewLayout> layout, bool animated = false);
   const std::shared_ptr<View>& backgroundView() const { return backgroundView_; }

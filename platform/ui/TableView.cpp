@@ -26,7 +26,7 @@ void TableView::setDataSource(std::weak_ptr<TableViewDataSource> dataSource) {
   resetData();
 }
 
-void TableView::setDelegate(std::weak_ptr<TableViewDelegate> delegate) {
+void TableView::setDelegate(const std::weak_ptr<TableViewDelegate>& delegate) {
   delegate_ = delegate;
   ScrollView::setDelegate(std::weak_ptr<ScrollViewDelegate>(delegate.lock()));
   invalidateGeometry();
@@ -448,6 +448,7 @@ void TableView::updateVisibleViews() {
 std::vector<std::shared_ptr<TableViewCell>> TableView::visibleCells() {
   ensureVisibleViews();
   std::vector<std::shared_ptr<TableViewCell>> cells;
+  cells.reserve(cells_.size());
   for (const auto& [path, cell] : cells_) cells.push_back(cell);
   return cells;
 }
@@ -455,6 +456,7 @@ std::vector<std::shared_ptr<TableViewCell>> TableView::visibleCells() {
 std::vector<IndexPath> TableView::indexPathsForVisibleRows() {
   ensureVisibleViews();
   std::vector<IndexPath> paths;
+  paths.reserve(cells_.size());
   for (const auto& [path, cell] : cells_) paths.push_back(path);
   return paths;
 }
@@ -571,6 +573,7 @@ bool TableView::showsInScreenText(const View& subview) const {
 
 bool TableView::selectIndex(int index) {
   std::vector<int> counts;
+  counts.reserve(numberOfSections());
   for (int s = 0; s < numberOfSections(); ++s) counts.push_back(numberOfRows(s));
   auto path = detail::nthIndexPath(index, counts);
   return path && selectIndexPath(path->section + 1, path->item + 1);

@@ -134,7 +134,7 @@ class TableView : public ScrollView {
   std::shared_ptr<TableViewDataSource> dataSource() const { return dataSource_.lock(); }
   void setDataSource(std::weak_ptr<TableViewDataSource> dataSource);
   std::shared_ptr<TableViewDelegate> delegate() const { return delegate_.lock(); }
-  void setDelegate(std::weak_ptr<TableViewDelegate> delegate);
+  void setDelegate(const std::weak_ptr<TableViewDelegate>& delegate);
 
   // Metrics
   double rowHeight() const { return rowHeight_; }

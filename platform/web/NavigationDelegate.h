@@ -14,8 +14,9 @@ class NavigationDelegate {
  public:
   virtual ~NavigationDelegate() = default;
   /// Asked before each navigation; the navigation waits until `decisionHandler` is called.
-  virtual void decidePolicyForNavigationAction(WebView& webView, const NavigationAction& action,
-                                               NavigationDecisionHandler decisionHandler) {
+  virtual void decidePolicyForNavigationAction(
+      WebView& webView, const NavigationAction& action,
+      NavigationDecisionHandler decisionHandler) {  // NOLINT(performance-unnecessary-value-param): overrides keep it
     (void)webView;
     (void)action;
     decisionHandler(NavigationActionPolicy::allow);

@@ -225,7 +225,7 @@ void WebView::commit(const URL& url, const std::vector<std::string>& setCookies,
   endNavigation();
 }
 
-void WebView::fail(ErrorPtr error) {
+void WebView::fail(const ErrorPtr& error) {
   loading_ = false;
   if (auto delegate = navigationDelegate()) delegate->didFailProvisionalNavigation(*this, error);
   endNavigation();

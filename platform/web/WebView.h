@@ -116,7 +116,7 @@ class WebView : public ui::View {
   void decided(NavigationActionPolicy policy);
   void fetch();
   void commit(const URL& url, const std::vector<std::string>& setCookies, std::vector<PageLink> links = {});
-  void fail(ErrorPtr error);
+  void fail(const ErrorPtr& error);
   void endNavigation();
   /// Runs `step` on the main run loop while this view exists and `navigation` is still current.
   void post(std::uint64_t navigation, std::function<void(WebView&)> step, Seconds delay = Seconds::zero());

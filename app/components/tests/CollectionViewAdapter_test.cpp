@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "app/components/DataSourceAdapter.h"
 #include "app/components/DecoratingAdapter.h"
 #include "app/components/tests/AdapterKitTestSupport.h"
@@ -22,7 +24,7 @@ using testing::SelectableNames;
 
 template <class Cell>
 DataSourceAdapter::Builder modelCells(std::shared_ptr<ArrayDataSource<std::string>> source) {
-  return [source](IndexPath indexPath, platform::ui::CollectionView& view) {
+  return [source = std::move(source)](IndexPath indexPath, platform::ui::CollectionView& view) {
     return Cell::dequeue(view, indexPath, source->items().at(static_cast<std::size_t>(indexPath.item)));
   };
 }

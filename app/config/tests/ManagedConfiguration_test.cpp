@@ -138,8 +138,8 @@ TEST_F(PlistFileTest, AnythingMissingOrBrokenGivesAnEmptyConfiguration) {
       "<dict><key>Command</key><dict><key>Configuration</key><dict><key>serverUrl</key></dict></dict></dict>",
       "<dict><key>Command</key><dict><key>Configuration</key><dict><key>a</key><integer>x</integer></dict></dict>",
       "<array/>",
-      "<dict><key>Command</key><dict><key>Configuration</key><dict><key>a</key><string>&bogus;</string></dict></dict></"
-      "dict>",
+      ("<dict><key>Command</key><dict><key>Configuration</key><dict><key>a</key><string>&bogus;</string></dict>"
+       "</dict></dict>"),
   };
   for (const char* body : bodies) {
     auto config = load(body);

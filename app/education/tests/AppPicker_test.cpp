@@ -271,7 +271,7 @@ TEST_F(WebLinkFormTest, DoneNeedsBothTextsAndSendsOneWebClipAsTyped) {
   EXPECT_FALSE(form->doneButton->isEnabled());
   type(form->nameTextField, " Week one ");
 
-  server.route("POST", api("/apps"), [this](const RecordedRequest& request) {
+  server.route("POST", api("/apps"), [](const RecordedRequest& request) {
     auto app = json::parse(request.body);
     app["uuid"] = "w-9";
     return FakeResponse::json(envelope("[" + app.dump() + "]"));

@@ -84,12 +84,12 @@ class FakeSessionPort : public EducationSessionPort {
 /// "failed <kind>").
 struct RecordingObserver : DataSourceObserver {
   std::vector<std::string> events;
-  void dataSourceDidChange(AnyDataSource&) override { events.push_back("items"); }
+  void dataSourceDidChange(AnyDataSource&) override { events.emplace_back("items"); }
   void dataSourceDidChangeItemAt(AnyDataSource&, int item) override {
     events.push_back("item " + std::to_string(item));
   }
   void dataSourceDidChangeLoadingState(AsyncDataSource& source) override {
-    events.push_back(source.isLoading() ? "loading" : "loaded");
+    events.emplace_back(source.isLoading() ? "loading" : "loaded");
   }
   void dataSourceDidFailWith(AsyncDataSource&, const platform::ErrorPtr& error) override {
     const auto kind = brenvoldkit::apiErrorKind(error);

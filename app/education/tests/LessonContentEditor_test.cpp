@@ -285,15 +285,15 @@ TEST_F(LessonContentEditorTest, FailedSaveKeepsTheEditsAndTheScreen) {
 
 struct Journal : EditObserver {
   std::vector<std::string> entries;
-  void didEdit() override { entries.push_back("edited"); }
+  void didEdit() override { entries.emplace_back("edited"); }
 };
 
 TEST(EditorCellsTest, EachEditingCellMarksTheModelAndCallsBackInItsOwnOrder) {
   auto journal = std::make_shared<Journal>();
 
   TextInputCell name;
-  name.setVm(
-      TextInputCell::Config{"", [&](std::string text) { journal->entries.push_back("name " + text); }, true, journal});
+  name.setVm(TextInputCell::Config{"", [&](const std::string& text) { journal->entries.push_back("name " + text); },
+                                   true, journal});
   name.configure();
   name.textField->setText("");
   name.textFieldDidChange();
@@ -301,8 +301,8 @@ TEST(EditorCellsTest, EachEditingCellMarksTheModelAndCallsBackInItsOwnOrder) {
 
   journal->entries.clear();
   ExamItemCell exam;
-  exam.setVm(ExamItemCell::Config{false, "Exam",
-                                  [&](bool on) { journal->entries.push_back(on ? "exam on" : "exam off"); }, journal});
+  exam.setVm(ExamItemCell::Config{
+      false, "Exam", [&](bool on) { journal->entries.emplace_back(on ? "exam on" : "exam off"); }, journal});
   exam.configure();
   exam.switcher->setOn(true);
   exam.onValueChanged();
@@ -314,9 +314,9 @@ TEST(EditorCellsTest, EachEditingCellMarksTheModelAndCallsBackInItsOwnOrder) {
       "Allow Camera", [&] { return flag; },
       [&](std::optional<bool> value) {
         flag = value;
-        journal->entries.push_back("set");
+        journal->entries.emplace_back("set");
       });
-  item->onUpdated = [&] { journal->entries.push_back("updated"); };
+  item->onUpdated = [&] { journal->entries.emplace_back("updated"); };
   RestrictionItemCell restriction;
   restriction.observer = journal;
   restriction.setVm(item);

@@ -41,6 +41,7 @@ Flags switches(const LessonTemplateDataController& model) {
 
 std::vector<std::string> names(const std::vector<std::shared_ptr<AppVersionModel>>& versions) {
   std::vector<std::string> out;
+  out.reserve(versions.size());
   for (const auto& v : versions) out.push_back(v->name().value_or("?"));
   return out;
 }

@@ -19,6 +19,7 @@ LessonTemplate named(std::optional<std::string> name) {
 
 std::vector<std::string> names(const std::vector<LessonTemplate>& templates) {
   std::vector<std::string> out;
+  out.reserve(templates.size());
   for (const auto& t : templates) out.push_back(*t.name());
   return out;
 }

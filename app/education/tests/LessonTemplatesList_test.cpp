@@ -58,6 +58,7 @@ class LessonTemplatesListTest : public ProfileScreenTest {
 
   std::vector<std::string> shown() {
     std::vector<std::string> names;
+    names.reserve(list->collectionView->numberOfItems(0));
     for (int item = 0; item < list->collectionView->numberOfItems(0); ++item) {
       names.push_back(list->lessonTemplate({0, item})->name().value_or("<none>"));
     }
@@ -159,7 +160,7 @@ TEST_F(LessonTemplatesListTest, TilesShowOwnerExamBadgeMenuAndAtMostSixIconsInCa
   ASSERT_TRUE(icons);
   // Apps before web links, each in the catalogue's order; apps the catalogue lacks give none.
   std::vector<std::optional<std::string>> expected;
-  for (int n : {9, 2, 5, 1, 3, 8, 4, 7, 6, 11, 10}) expected.push_back("https://icons.example/" + std::to_string(n));
+  for (int n : {9, 2, 5, 1, 3, 8, 4, 7, 6, 11, 10}) expected.emplace_back("https://icons.example/" + std::to_string(n));
   EXPECT_EQ(icons->iconUrls, expected);
   EXPECT_EQ(algebra->collectionView->numberOfItems(0), 6);
   algebra->collectionView->layoutIfNeeded();

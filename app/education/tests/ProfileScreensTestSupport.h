@@ -28,7 +28,7 @@ namespace brenvold::educationtest {
 class ScreenStage {
  public:
   /// The education scenes over the console `console` answers (the shared one without).
-  explicit ScreenStage(std::function<std::shared_ptr<TeacherConsole>()> console = {}) {
+  explicit ScreenStage(const std::function<std::shared_ptr<TeacherConsole>()>& console = {}) {
     platform::ui::Application::resetForTesting();
     platform::ui::Storyboard::resetForTesting();
     platform::ui::Nib::resetForTesting();

@@ -23,6 +23,8 @@
 namespace brenvold::testing {
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+
 using Hold = std::uintptr_t (*)(std::size_t);
 using Release = void (*)();
 
@@ -68,6 +70,7 @@ bool withBlockPastPageBoundary(Hold hold, Release release, const std::function<v
   thread.join();
   return *placed;
 }
+#endif
 
 TEST(ThreadLocalsAtLeakCheck, ABlockPastAPageBoundaryNeitherStopsTheCheckNorHidesWhatItHolds) {
 #if !defined(__SANITIZE_ADDRESS__)

@@ -43,8 +43,9 @@ class LoginHandlerWrapperTest : public LoginTest {
  protected:
   /// Starts a password login whose results are collected in `outcomes`.
   void startPasswordLogin() {
-    wrapper->loginWithUser("alice", "pw", "https://mdm.test",
-                           [this](LoginHandlerWrapper::LoginResult result) { outcomes.push_back(outcome(result)); });
+    wrapper->loginWithUser("alice", "pw", "https://mdm.test", [this](const LoginHandlerWrapper::LoginResult& result) {
+      outcomes.push_back(outcome(result));
+    });
   }
 
   std::shared_ptr<LoginHandlerWrapper> wrapper = std::make_shared<LoginHandlerWrapper>(session);
@@ -148,7 +149,8 @@ TEST_F(LoginHandlerWrapperTest, DeclinedTermEndsTheLogin) {
 
 TEST_F(LoginHandlerWrapperTest, SecondTermsDemandAfterAcceptingEndsTheLogin) {
   wrapper->setDelegate(screen);
-  wrapper->loginManaged([this](LoginHandlerWrapper::LoginResult result) { outcomes.push_back(outcome(result)); });
+  wrapper->loginManaged(
+      [this](const LoginHandlerWrapper::LoginResult& result) { outcomes.push_back(outcome(result)); });
   wrapper->loginFailed(Failure{451, bytes(kTermsBody), std::nullopt});
   screen->input->onFinished(true);
   wrapper->loginFailed(Failure{451, bytes(kTermsBody), std::nullopt});
@@ -167,7 +169,7 @@ TEST_F(LoginHandlerWrapperTest, RefusedStartFailsAtOnce) {
 TEST_F(LoginHandlerWrapperTest, NewLoginDropsThePendingOneWithoutAnswer) {
   startPasswordLogin();
   std::vector<std::string> second;
-  wrapper->loginManaged([&](LoginHandlerWrapper::LoginResult result) { second.push_back(outcome(result)); });
+  wrapper->loginManaged([&](const LoginHandlerWrapper::LoginResult& result) { second.push_back(outcome(result)); });
   wrapper->loginSucceded();
   EXPECT_TRUE(outcomes.empty());
   EXPECT_EQ(second, std::vector<std::string>{"success"});

@@ -43,7 +43,7 @@ std::shared_ptr<LoginHandlerDelegate> loginDelegate(LoginTest& t) {
 void succeed(LoginTest& t) { loginDelegate(t)->loginSucceded(); }
 
 /// The server answers the login with `status` and the session's handler names `text`.
-std::function<void(LoginTest&)> fail(std::int64_t status, std::string text) {
+std::function<void(LoginTest&)> fail(std::int64_t status, const std::string& text) {
   return [status, text](LoginTest& t) {
     t.session->errorMessage = text;
     std::static_pointer_cast<LoginHandlerWrapper>(loginDelegate(t))
@@ -65,7 +65,7 @@ std::vector<Transition> transitionTable() {
     storedCredentials(t);
     t.biometrics->available = true;
   };
-  auto providersEverywhere = [](std::vector<LoginProviderEntry> entries) {
+  auto providersEverywhere = [](const std::vector<LoginProviderEntry>& entries) {
     return [entries](LoginTest& t) { t.session->customLoginSettings[""] = providers(entries); };
   };
   const std::vector<std::string> afterLogin = {"save sso credentials", "reload shares", "clear last shared"};

@@ -50,7 +50,7 @@ class FakeLoginCoordinator : public LoginCoordinator {
   std::shared_ptr<brenvoldkit::BrenvoldApi> brenvoldApi() const override { return nullptr; }
   bool userHasLoggedOut() const override { return loggedOut; }
   void setUserHasLoggedOut(bool value) override {
-    calls.push_back(value ? "logged out true" : "logged out false");
+    calls.emplace_back(value ? "logged out true" : "logged out false");
     loggedOut = value;
   }
   bool loginWithUser(const std::string& user, const std::string& password, const std::string& serverUrl,
@@ -63,7 +63,7 @@ class FakeLoginCoordinator : public LoginCoordinator {
     return acceptLogins;
   }
   bool loginManaged(std::weak_ptr<LoginHandlerDelegate> loginDelegate) override {
-    calls.push_back("login managed");
+    calls.emplace_back("login managed");
     delegate = loginDelegate;
     return acceptLogins;
   }
@@ -80,7 +80,7 @@ class FakeLoginCoordinator : public LoginCoordinator {
     calls.push_back("sso succeeded " + server);
     handedCookies = cookies;
   }
-  void singleSignOnLoginCancelled() override { calls.push_back("sso cancelled"); }
+  void singleSignOnLoginCancelled() override { calls.emplace_back("sso cancelled"); }
   Text loginErrorMessage() const override { return errorMessage; }
   void savePassword(const std::string& password, const std::string& user, const std::string& serverUrl) override {
     calls.push_back("save " + user + " " + serverUrl);
@@ -89,17 +89,17 @@ class FakeLoginCoordinator : public LoginCoordinator {
   void savePasswordOfSharedUser(const std::string& password, const std::string& user) override {
     calls.push_back("save shared " + user + " " + password);
   }
-  void clearPasswordOfLastSharedUserIfNotCurrent() override { calls.push_back("clear last shared"); }
-  void reloadControllerAnimated(bool) override { calls.push_back("reload login screen"); }
+  void clearPasswordOfLastSharedUserIfNotCurrent() override { calls.emplace_back("clear last shared"); }
+  void reloadControllerAnimated(bool) override { calls.emplace_back("reload login screen"); }
   std::shared_ptr<NewerSession> newerSession() const override { return newer; }
   bool shouldShowDataCollectionScreen() const override { return dataCollectionDue; }
   bool isShared() const override { return shared; }
   bool needsSharedDeviceLogin() const override { return needsSharedLogin; }
   void loadDevice(std::function<void(bool)> completion) override {
-    calls.push_back("load device");
+    calls.emplace_back("load device");
     if (deviceRecord) platform::RunLoop::postToMain([completion, loaded = *deviceRecord] { completion(loaded); });
   }
-  void reloadDeviceAndInstalledApps() override { calls.push_back("reload device"); }
+  void reloadDeviceAndInstalledApps() override { calls.emplace_back("reload device"); }
   void currentOrganizationName(std::function<void(Text)> completion) override {
     platform::RunLoop::postToMain([completion, name = organizationName] { completion(name); });
   }
@@ -130,8 +130,8 @@ class FakeLoginCoordinator : public LoginCoordinator {
     calls.push_back("delete password " + user + " " + serverUrl);
     passwords.erase(serverUrl + "|" + user);
   }
-  void saveSingleSignOnCredentials() override { calls.push_back("save sso credentials"); }
-  void reloadFileShares() override { calls.push_back("reload shares"); }
+  void saveSingleSignOnCredentials() override { calls.emplace_back("save sso credentials"); }
+  void reloadFileShares() override { calls.emplace_back("reload shares"); }
 
   std::shared_ptr<LoginHandlerWrapper> wrapper() const {
     return std::dynamic_pointer_cast<LoginHandlerWrapper>(delegate.lock());

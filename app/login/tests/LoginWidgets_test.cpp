@@ -38,10 +38,10 @@ class LoginWidgetsTest : public LoginTest {
 TEST_F(LoginWidgetsTest, ForegroundRetriesOnceAndOnlyTheNewestAlert) {
   AlertsHelper alerts(parent);
   std::vector<std::string> retries;
-  alerts.showRetryAlert("First", "m", [&] { retries.push_back("first"); });
+  alerts.showRetryAlert("First", "m", [&] { retries.emplace_back("first"); });
   parent->dismiss(false);
   pump();
-  alerts.showRetryAlert("Second", "m", [&] { retries.push_back("second"); });
+  alerts.showRetryAlert("Second", "m", [&] { retries.emplace_back("second"); });
   foreground();
   EXPECT_EQ(retries, std::vector<std::string>{"second"});
   EXPECT_FALSE(parent->presentedViewController());

@@ -48,10 +48,10 @@ class FakeShellSession : public NullShellSession {
   /// The newer session state the device and user answers come from.
   std::shared_ptr<ModernDataManager> newer;
 
-  void registerAPN() override { events.push_back("registerAPN"); }
-  void applicationWillResignActive() override { events.push_back("willResignActive"); }
-  void applicationDidBecomeActive() override { events.push_back("didBecomeActive"); }
-  void applicationWillEnterForeground() override { events.push_back("willEnterForeground"); }
+  void registerAPN() override { events.emplace_back("registerAPN"); }
+  void applicationWillResignActive() override { events.emplace_back("willResignActive"); }
+  void applicationDidBecomeActive() override { events.emplace_back("didBecomeActive"); }
+  void applicationWillEnterForeground() override { events.emplace_back("willEnterForeground"); }
   void didReceiveRemoteNotification(const nlohmann::json& payload) override {
     events.push_back("remote " + payload.dump());
   }

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/catalog/ApplicationActionHandler.h"
 #include "app/olderclient/ImageLoader.h"
@@ -42,7 +43,7 @@ class DetailVersion : public TestVersion {
                                              std::weak_ptr<CatalogSession> session = {}) {
     auto version = std::make_shared<DetailVersion>();
     version->dataManager_ = std::move(session);
-    auto base = TestVersion::make(status, codes, type);
+    auto base = TestVersion::make(std::move(status), codes, std::move(type));
     version->releaseStatus_ = base->releaseStatus();
     version->type_ = base->type();
     version->uuid_ = base->uuid();

@@ -95,7 +95,7 @@ TEST_F(RequestVerbsTest, EveryVerbCompletesAsItsFailureTableSays) {
     std::function<FakeAnswer(const std::string& element)> answer;
     std::array<const char*, 8> expected;  // in the order of Verb
   };
-  auto http = [](int status, std::string body) { return FakeAnswer::http(status, body); };
+  auto http = [](int status, const std::string& body) { return FakeAnswer::http(status, body); };
   const std::string decoding = "deserializationError(coding)";
   const Row rows[] = {
       {"transport error",
@@ -233,7 +233,7 @@ TEST_F(RequestVerbsTest, EarlyFailuresCompleteOnTheCallersThreadBeforeReturning)
     dependencies->fallback = row.fallback;
     std::optional<std::string> got;
     std::thread::id thread;
-    row.start([&](std::string o) {
+    row.start([&](const std::string& o) {
       EXPECT_FALSE(got) << "completed twice";
       got = o;
       thread = std::this_thread::get_id();
@@ -331,6 +331,7 @@ TEST_F(RequestVerbsTest, ListAnswers) {
 
 TEST_F(RequestVerbsTest, RegistrationAndReadsFromSeveralThreads) {
   std::vector<std::thread> threads;
+  threads.reserve(4);
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([t] {
       for (int i = 0; i < 500; ++i) {

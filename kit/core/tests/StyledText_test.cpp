@@ -109,7 +109,7 @@ TEST(StyledTextTest, MalformedMarkupIsRecoveredAndTextThatIsNotUtf8Fails) {
             "bold both italic a < b & c");
   EXPECT_TRUE(attributesOf(imported("<b>bold <i>both</b>"), "both").font->italic);
 
-  for (std::string bad :
+  for (const std::string& bad :
        {std::string("caf\xe9"), std::string("\xc0\xaf"), std::string("\xed\xa0\x80"), std::string("ok \xf0\x9f\x98")}) {
     auto result = html(bad, 14);
     ASSERT_FALSE(result.ok());

@@ -241,6 +241,7 @@ TEST(LessonTemplateRecord, EqualityIsByUuidAndSortingByNameCodePoints) {
                                    named("4", "\xC3\xA4pfel"), named("5", "alpha")};
   std::sort(list.begin(), list.end(), LessonTemplate::byName);
   std::vector<std::string> order;
+  order.reserve(list.size());
   for (const auto& t : list) order.push_back(*t.uuid());
   EXPECT_EQ(order, (std::vector<std::string>{"3", "2", "5", "1", "4"}));
 }

@@ -178,6 +178,7 @@ TEST(DateFormatterTest, OneFormatterIsSafeToShareBetweenThreads) {
   const DateFormatter shared("yyyy-MM-dd'T'HH:mm:ss.SSSZ", Locale::posix(), zone("Europe/Berlin"));
   std::atomic<int> wrong{0};
   std::vector<std::thread> threads;
+  threads.reserve(4);
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([&, t] {
       for (int i = 0; i < 200; ++i) {

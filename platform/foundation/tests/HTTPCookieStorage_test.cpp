@@ -226,6 +226,7 @@ TEST_F(CookieStorageTest, ReplacedCookieKeepsItsPlaceInTheCookieHeader) {
 TEST_F(CookieStorageTest, OldestCookiesGoBeyondThePerDomainAndTotalLimits) {
   auto name = [](int i) { return "c" + std::to_string(i); };
   std::vector<std::string> lines;
+  lines.reserve(60);
   for (int i = 0; i < 60; ++i) lines.push_back(name(i) + "=v");
   storage.setCookiesFromResponse(lines, url("https://a.example/"));
   auto kept = storage.cookies();

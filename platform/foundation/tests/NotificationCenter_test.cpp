@@ -21,7 +21,7 @@ class NotificationCenterTest : public ::testing::Test {
   NotificationCenter center;
   std::vector<std::string> calls;
 
-  NotificationCenter::Handler record(std::string label) {
+  NotificationCenter::Handler record(const std::string& label) {
     return [this, label](const Notification&) { calls.push_back(label); };
   }
 };
@@ -83,10 +83,10 @@ TEST_F(NotificationCenterTest, RemovingItselfOrALaterObserverInsideAHandlerIsSaf
   Token self;
   Token later;
   self = center.addObserver("Done", nullptr, [&](const Notification&) {
-    calls.push_back("self");
+    calls.emplace_back("self");
     self.reset();   // the handler's own closure stays alive until it returns
     later.reset();  // must not be called by this post any more
-    calls.push_back("still running");
+    calls.emplace_back("still running");
   });
   later = center.addObserver("Done", nullptr, record("later"));
 
@@ -99,7 +99,7 @@ TEST_F(NotificationCenterTest, RemovingItselfOrALaterObserverInsideAHandlerIsSaf
 TEST_F(NotificationCenterTest, ObserverAddedOrPostNestedInsideAHandler) {
   Token added;
   Token first = center.addObserver("A", nullptr, [&](const Notification&) {
-    calls.push_back("first");
+    calls.emplace_back("first");
     if (!added.isActive()) added = center.addObserver("A", nullptr, record("added"));
     center.post("B");
   });
@@ -145,6 +145,7 @@ TEST(NotificationCenterThreads, ConcurrentPostsAndRegistrationsAreSafe) {
   Token steady = center.addObserver("N", nullptr, [&](const Notification&) { ++delivered; });
 
   std::vector<std::thread> threads;
+  threads.reserve(4);
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([&] {
       for (int i = 0; i < 200; ++i) {

@@ -13,6 +13,7 @@ constexpr RegularExpression::Options kSearchOptions{.caseInsensitive = true, .al
 
 std::vector<Utf16Range> ranges(const RegularExpression::Matches& found) {
   std::vector<Utf16Range> out;
+  out.reserve(found.matches.size());
   for (const auto& match : found.matches) out.push_back(match.range);
   return out;
 }

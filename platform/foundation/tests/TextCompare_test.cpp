@@ -34,7 +34,7 @@ TEST(TextCompareTest, LocalizedCaseInsensitiveContains) {
   }
 }
 
-int sign(std::strong_ordering order) { return order < 0 ? -1 : order > 0 ? 1 : 0; }
+int sign(std::strong_ordering order) { return std::is_lt(order) ? -1 : std::is_gt(order) ? 1 : 0; }
 
 TEST(TextCompareTest, VersionComparison) {
   struct Case {

@@ -319,6 +319,7 @@ TEST_F(UserDefaultsTest, RootFollowsXdgDataHome) {
 TEST_F(UserDefaultsTest, ChangesFromSeveralThreadsAreAllKept) {
   const auto defaults = UserDefaults::suite("threads");
   std::vector<std::thread> threads;
+  threads.reserve(4);
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([&, t] {
       for (int i = 0; i < 20; ++i) {

@@ -42,9 +42,9 @@ TEST_F(CaptureAuthorizationTest, ADecidedStatusAnswersWithoutAPromptOnTheMainLoo
 TEST_F(CaptureAuthorizationTest, OnePromptPerMediaTypeUntilTheUserAnswers) {
   EXPECT_EQ(auth.authorizationStatus(CaptureMediaType::video), AuthorizationStatus::notDetermined);
   std::vector<std::string> answers;
-  auth.requestAccess(CaptureMediaType::video, [&](bool g) { answers.push_back(g ? "video yes" : "video no"); });
-  auth.requestAccess(CaptureMediaType::audio, [&](bool g) { answers.push_back(g ? "audio yes" : "audio no"); });
-  auth.requestAccess(CaptureMediaType::video, [&](bool g) { answers.push_back(g ? "video2 yes" : "video2 no"); });
+  auth.requestAccess(CaptureMediaType::video, [&](bool g) { answers.emplace_back(g ? "video yes" : "video no"); });
+  auth.requestAccess(CaptureMediaType::audio, [&](bool g) { answers.emplace_back(g ? "audio yes" : "audio no"); });
+  auth.requestAccess(CaptureMediaType::video, [&](bool g) { answers.emplace_back(g ? "video2 yes" : "video2 no"); });
   EXPECT_THAT(auth.pendingPrompts(), ElementsAre(CaptureMediaType::video, CaptureMediaType::audio));
   EXPECT_EQ(auth.promptCount(CaptureMediaType::video), 1);
   RunLoop::main().runUntilIdle();

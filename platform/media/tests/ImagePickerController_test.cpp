@@ -81,12 +81,12 @@ TEST_F(ImagePickerTest, FinishHandsOverTheProvidedPhotoOrVideo) {
 TEST_F(ImagePickerTest, CancelReachesTheDelegateAndCaptureAndRetakeArePosted) {
   std::vector<std::string> heard;
   auto& center = NotificationCenter::defaultCenter();
-  auto onCapture =
-      center.addObserver(ImagePickerController::userDidCaptureItemNotification, nullptr,
-                         [&](const Notification& n) { heard.push_back(n.object == picker.get() ? "capture" : "?"); });
+  auto onCapture = center.addObserver(
+      ImagePickerController::userDidCaptureItemNotification, nullptr,
+      [&](const Notification& n) { heard.emplace_back(n.object == picker.get() ? "capture" : "?"); });
   auto onRetake =
       center.addObserver(ImagePickerController::userDidRejectItemNotification, nullptr,
-                         [&](const Notification& n) { heard.push_back(n.object == picker.get() ? "retake" : "?"); });
+                         [&](const Notification& n) { heard.emplace_back(n.object == picker.get() ? "retake" : "?"); });
   present();
   picker->capture();
   picker->retake();

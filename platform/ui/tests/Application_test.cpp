@@ -13,16 +13,16 @@ class RecordingDelegate : public ApplicationDelegate {
  public:
   explicit RecordingDelegate(std::vector<std::string>& log) : log_(log) {}
   bool applicationDidFinishLaunchingWithOptions(Application&, const LaunchOptions&) override {
-    log_.push_back("didFinishLaunching");
+    log_.emplace_back("didFinishLaunching");
     return handleLaunchOptions;
   }
   void applicationDidBecomeActive(Application& app) override {
     log_.push_back(std::string("didBecomeActive ") +
                    (app.applicationState() == Application::State::active ? "active" : "?"));
   }
-  void applicationWillResignActive(Application&) override { log_.push_back("willResignActive"); }
-  void applicationDidEnterBackground(Application&) override { log_.push_back("didEnterBackground"); }
-  void applicationWillEnterForeground(Application&) override { log_.push_back("willEnterForeground"); }
+  void applicationWillResignActive(Application&) override { log_.emplace_back("willResignActive"); }
+  void applicationDidEnterBackground(Application&) override { log_.emplace_back("didEnterBackground"); }
+  void applicationWillEnterForeground(Application&) override { log_.emplace_back("willEnterForeground"); }
   void applicationPerformActionForShortcutItem(Application&, const ShortcutItem& item,
                                                std::function<void(bool)> completion) override {
     log_.push_back("shortcut " + item.type);
@@ -144,7 +144,7 @@ TEST_F(ApplicationTest, LocalNotificationsAreRecordedAndTheAuthorisationAnswerCo
   auto& center = UserNotificationCenter::current();
   center.setAuthorizationAnswer(false);
   std::optional<bool> granted;
-  center.requestAuthorization(7, [&](bool ok, std::optional<std::string>) { granted = ok; });
+  center.requestAuthorization(7, [&](bool ok, const std::optional<std::string>&) { granted = ok; });
   EXPECT_FALSE(granted);
   RunLoop::main().runUntilIdle();
   EXPECT_EQ(granted, false);

@@ -101,8 +101,8 @@ class FieldDelegate : public TextFieldDelegate {
     ++returns;
     return false;
   }
-  void textFieldDidBeginEditing(TextField&) override { events.push_back("begin"); }
-  void textFieldDidEndEditing(TextField&) override { events.push_back("end"); }
+  void textFieldDidBeginEditing(TextField&) override { events.emplace_back("begin"); }
+  void textFieldDidEndEditing(TextField&) override { events.emplace_back("end"); }
   int returns = 0;
   std::vector<std::string> events;
 };
@@ -213,8 +213,8 @@ TEST_F(ControlsTest, ActivityIndicatorHidesWhenStoppedAndRefreshControlReportsPu
 class SearchRecorder : public SearchBarDelegate {
  public:
   void searchBarTextDidChange(SearchBar&, const std::string& text) override { events.push_back("change " + text); }
-  void searchBarSearchButtonClicked(SearchBar&) override { events.push_back("search"); }
-  void searchBarCancelButtonClicked(SearchBar&) override { events.push_back("cancel"); }
+  void searchBarSearchButtonClicked(SearchBar&) override { events.emplace_back("search"); }
+  void searchBarCancelButtonClicked(SearchBar&) override { events.emplace_back("cancel"); }
   std::vector<std::string> events;
 };
 

@@ -22,6 +22,7 @@ URL url(std::string_view text) { return *URL::fromString(text); }
 
 std::vector<std::string> names(const std::vector<HTTPCookie>& cookies) {
   std::vector<std::string> out;
+  out.reserve(cookies.size());
   for (const auto& c : cookies) out.push_back(c.name + "@" + c.domain);
   return out;
 }
@@ -47,7 +48,7 @@ class RecordingDelegate : public NavigationDelegate {
   }
   void didFinishNavigation(WebView& webView) override {
     log.push_back("finish " + webView.url()->absoluteString());
-    webView.httpCookieStore().getAllCookies([this](std::vector<HTTPCookie> cookies) {
+    webView.httpCookieStore().getAllCookies([this](const std::vector<HTTPCookie>& cookies) {
       log.push_back("cookies " + ::testing::PrintToString(names(cookies)));
     });
   }

@@ -30,6 +30,7 @@ class CatalogueVersion final : public AppVersionModelProtocol {
 
 std::vector<std::string> defaultNames(const std::vector<BrenvoldApp>& apps) {
   std::vector<std::string> names;
+  names.reserve(apps.size());
   for (const auto& app : apps) names.push_back(app.defaultName.value_or(""));
   return names;
 }

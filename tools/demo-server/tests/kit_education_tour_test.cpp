@@ -20,6 +20,7 @@ const std::string kSimon = "0b000000-0000-4000-8000-000000000006";
 
 std::vector<std::string> courseNames(const std::vector<Course>& courses) {
   std::vector<std::string> names;
+  names.reserve(courses.size());
   for (const auto& course : courses) names.push_back(course.name.value_or(""));
   return names;
 }
