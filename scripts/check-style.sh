@@ -2,7 +2,8 @@
 # Checks the code's style: every C++ file against .clang-format, and the C++ sources a change
 # touches against .clang-tidy's checks. The change is BASE..HEAD (BASE defaults to HEAD's first
 # parent, so a merge checks what it brings); without that commit (a shallow clone) only the format
-# is checked. Fails on the first finding. FIX=1 formats the files in place instead.
+# is checked. ALL=1 checks every source instead of the change's (about 25 minutes on 8 cores).
+# Fails on the first finding. FIX=1 formats the files in place instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,11 +16,14 @@ echo "== format =="
 clang-format-16 --dry-run -Werror "${all[@]}"
 
 base=${BASE:-HEAD~1}
-if ! git rev-parse -q --verify "$base^{commit}" >/dev/null; then
+if [[ ${ALL:-0} == 1 ]]; then
+  mapfile -t changed < <(git ls-files '*.cpp' | grep -v '/fuzz/')
+elif git rev-parse -q --verify "$base^{commit}" >/dev/null; then
+  mapfile -t changed < <(git diff --name-only --diff-filter=ACMR "$base" HEAD -- '*.cpp' | grep -v '/fuzz/' || true)
+else
   echo "== tidy: no $base to compare with, skipped =="
   exit 0
 fi
-mapfile -t changed < <(git diff --name-only --diff-filter=ACMR "$base" HEAD -- '*.cpp' | grep -v '/fuzz/' || true)
 echo "== tidy: ${#changed[@]} changed sources =="
 ((${#changed[@]})) || exit 0
 # A compile database of the sources one by one (the build compiles them in unity batches).
