@@ -57,6 +57,10 @@ class TeacherConsole final : public UserSessionPart, public std::enable_shared_f
 
   const std::shared_ptr<EducationSessionPort>& session() const { return session_; }
   platform::DispatchQueue& mainQueue() const { return mainQueue_; }
+  /// The user's uuid; none without one.
+  std::optional<std::string> currentUserUuid() const;
+  /// The user's session: an answer is stored, and a request sent, only while it has not ended.
+  UserLifetime::Token sessionToken() const;
 
   // --- What the console holds -------------------------------------------------------------------
 
@@ -122,9 +126,6 @@ class TeacherConsole final : public UserSessionPart, public std::enable_shared_f
 
  private:
   TeacherConsole(std::shared_ptr<EducationSessionPort> session, platform::DispatchQueue& mainQueue);
-  std::optional<std::string> currentUserUuid() const;
-  /// The user's session: an answer is stored, and a request sent, only while it has not ended.
-  UserLifetime::Token sessionToken() const;
   void storeTemplates(std::vector<brenvoldkit::LessonTemplate> templates,
                       const std::vector<brenvoldkit::UserGroupInfo>& owners);
   void replaceTemplate(brenvoldkit::LessonTemplate refreshed);

@@ -125,13 +125,13 @@ TeacherViewController::LessonPtr TeacherViewController::runningLesson(const std:
 }
 
 void TeacherViewController::reloadRunningLesson() {
-  const auto me = console_->session() ? console_->session()->currentUserUuid() : std::nullopt;
+  const auto me = console_->currentUserUuid();
   if (!me || me->empty()) return;  // without a uuid there is no lesson of hers to look up
   auto filter = Filters::and_(
       {Filters::whereField("ownerUuid")->isEqual(*me), Filters::whereField("status")->isNotEqual("FINISHED")});
   joinClassRoomButton->setEnabled(false);
   std::weak_ptr<TeacherViewController> weak = self();
-  const auto token = console_->session()->sessionToken();
+  const auto token = console_->sessionToken();
   brenvoldkit::LessonApi::getLessons(
       filter, postingTo<Result<std::vector<LessonPtr>>>(platform::DispatchQueue::main(), [weak, token](auto result) {
         auto teacher = weak.lock();
@@ -160,7 +160,7 @@ void TeacherViewController::joinClassroom() {
   if (enterClassRoomActivityIndicator_) enterClassRoomActivityIndicator_->startAnimating();
   joinClassRoomButton->setEnabled(false);
   std::weak_ptr<TeacherViewController> weak = self();
-  const auto token = console_->session() ? console_->session()->sessionToken() : UserLifetime::Token();
+  const auto token = console_->sessionToken();
   console_->createLesson(*selectedLessonTemplate_, *selectedCourse_, [weak, token](Result<LessonPtr> result) {
     auto teacher = weak.lock();
     // The lesson of a teacher who has left opens nothing.

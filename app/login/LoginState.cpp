@@ -69,10 +69,8 @@ std::optional<SingleSignOnConfiguration> singleSignOnConfiguration(const brenvol
 
 // MARK: LoginState
 
-// The states that wait for an answer keep `completion`; this one answers at once.
-void LoginState::submit(Completion completion) {  // NOLINT(performance-unnecessary-value-param)
-  finishStep(completion, shared_from_this());
-}
+// NOLINTNEXTLINE(performance-unnecessary-value-param): an override keeps it
+void LoginState::submit(Completion completion) { finishStep(completion, shared_from_this()); }
 
 void LoginState::enter(const std::shared_ptr<LoginViewModel>& owner) { owner_ = owner; }
 

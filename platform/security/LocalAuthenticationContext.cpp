@@ -8,7 +8,7 @@ bool LocalAuthenticationContext::canEvaluatePolicy(Policy, std::string* error) {
   return false;
 }
 
-// NOLINTNEXTLINE(performance-unnecessary-value-param): a context that can evaluate keeps the reply.
+// NOLINTNEXTLINE(performance-unnecessary-value-param): an override keeps it
 void LocalAuthenticationContext::evaluatePolicy(Policy, const std::string&, Reply reply) {
   if (reply) reply(false, std::string(kNotAvailable));
 }

@@ -16,7 +16,8 @@ class NavigationDelegate {
   /// Asked before each navigation; the navigation waits until `decisionHandler` is called.
   virtual void decidePolicyForNavigationAction(
       WebView& webView, const NavigationAction& action,
-      NavigationDecisionHandler decisionHandler) {  // NOLINT(performance-unnecessary-value-param): overrides keep it
+      // NOLINTNEXTLINE(performance-unnecessary-value-param): an override keeps it
+      NavigationDecisionHandler decisionHandler) {
     (void)webView;
     (void)action;
     decisionHandler(NavigationActionPolicy::allow);
