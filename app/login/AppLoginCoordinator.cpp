@@ -21,7 +21,7 @@ AppLoginCoordinator::AppLoginCoordinator(const std::shared_ptr<DataManager>& coo
 std::shared_ptr<NewerSession> AppLoginCoordinator::newerSession() const {
   if (auto coordinator = coordinator_.lock()) return coordinator->modern();
   // The newer session of nobody: no settings store, no device, no user.
-  static const auto nobody = std::make_shared<ModernDataManager>(nullptr, UserLifetime::make());
+  static const auto nobody = std::make_shared<ModernDataManager>(nullptr, UserLifetime::make()->token());
   return nobody;
 }
 
@@ -49,19 +49,19 @@ bool AppLoginCoordinator::loginWithUser(const std::string& user, const std::stri
                                         const Text& termsType, std::optional<std::int64_t> termsVersion) {
   auto coordinator = coordinator_.lock();
   return coordinator &&
-         coordinator->chain().loginWithUser(user, password, serverUrl, delegate.lock(), termsType, termsVersion);
+         coordinator->beginLogin().loginWithUser(user, password, serverUrl, delegate.lock(), termsType, termsVersion);
 }
 
 bool AppLoginCoordinator::loginManaged(std::weak_ptr<LoginHandlerDelegate> delegate) {
   auto coordinator = coordinator_.lock();
-  return coordinator && coordinator->chain().loginManagedWithLoginDelegate(delegate.lock());
+  return coordinator && coordinator->beginLogin().loginManagedWithLoginDelegate(delegate.lock());
 }
 
 bool AppLoginCoordinator::loginWithSingleSignOn(std::shared_ptr<SingleSignOnRequest> request,
                                                 std::weak_ptr<LoginHandlerDelegate> delegate) {
   // The login waits for the web login's report.
   if (auto coordinator = coordinator_.lock()) {
-    coordinator->chain().loginWithSingleSignOnWithRequest(request, delegate.lock());
+    coordinator->beginLogin().loginWithSingleSignOnWithRequest(request, delegate.lock());
   }
   return true;
 }

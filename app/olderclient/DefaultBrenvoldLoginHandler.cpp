@@ -76,8 +76,9 @@ bool DefaultBrenvoldLoginHandler::loginWithUser(const std::optional<std::string>
   if (locale.empty()) locale = "en_US";
   auto request = requestWithUrlString(
       serverUrl.value_or("") + "/vizaz/security/rest/auth/login?locale=" + platform::percentEncodeQueryValue(locale));
-  if (!request) return false;
-  auto login = session()->createLoginObject(user, password, termsType, termsVersion);
+  const auto current = session();
+  if (!request || !current) return false;
+  auto login = current->createLoginObject(user, password, termsType, termsVersion);
   URLRequestUserAgent::setJsonBody(*request, login.loginObjectDictionary(), "POST");
   return connectionWithRequest(*request) != nullptr;
 }
@@ -95,7 +96,8 @@ void DefaultBrenvoldLoginHandler::connectionDidFinishLoading(URLConnection& conn
       cookies_ = std::move(cookies);
       loginFailed_ = false;
       // An enrolled device authenticates its later requests with the device headers.
-      if (session()->isEnrolled()) platform::HTTPCookieStorage::shared().deleteAllCookies();
+      if (const auto current = session(); current && current->isEnrolled())
+        platform::HTTPCookieStorage::shared().deleteAllCookies();
       if (delegate) delegate->loginSucceded();
       return;
     }
@@ -124,7 +126,7 @@ bool DefaultBrenvoldLoginHandler::checkResponse(const URLConnection& connection,
 }
 
 void DefaultBrenvoldLoginHandler::logout() {
-  if (shouldLogOut()) session()->logoutModernSession();
+  if (const auto current = session(); current && shouldLogOut()) current->logoutModernSession();
   LoginHandler::logout();
 }
 

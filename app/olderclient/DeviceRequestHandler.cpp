@@ -23,9 +23,9 @@ void DeviceRequestHandler::connectionDidFinishLoading(URLConnection& connection)
   bool success = answerSucceeded(connection);
   if (!success) {
     OlderRequestLog::failure(connection);
-    if (connection.statusCode() == 404) {
+    if (const auto current = session(); current && connection.statusCode() == 404) {
       platform::Log::info("http", "Unlock device");
-      session()->resetDeviceAndReturnToLogin();
+      current->resetDeviceAndReturnToLogin();
     }
   }
   cancelURLConnection();

@@ -23,11 +23,11 @@ void GetUsernameHandler::connectionDidFinishLoading(URLConnection& connection) {
   }
   OlderRequestLog::success(connection);
   const auto& json = connection.responseJson();
-  if (!json || !connection.response()) {
+  const auto current = session();
+  if (!json || !connection.response() || !current) {
     answer(nullptr);
     return;
   }
-  const auto current = session();
   current->initCurrentAuthorizationLoadedWithData(*connection.responseData());
   userModel_ = std::make_shared<UserModel>(*json, connection.response()->value("X-Brenvold-Version"), current);
   answer(userModel_);

@@ -2,6 +2,7 @@
 #include "app/olderclient/ImageLoader.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/olderclient/URLConnection.h"
 #include "app/olderclient/URLRequestUserAgent.h"
@@ -186,6 +187,12 @@ void ImageLoader::addImageToMemCache(platform::ui::ImagePtr image, const std::st
     imageCache_.erase(imageKeyArray_.front());
     imageKeyArray_.erase(imageKeyArray_.begin());
   }
+}
+
+void ImageLoader::userLeft() {
+  platform::RunLoop::assertMainThread();
+  for (auto& [key, connection] : std::exchange(connections_, {})) connection->cancel();
+  clearImageCache();
 }
 
 void ImageLoader::clearImageCache() {

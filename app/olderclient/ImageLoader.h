@@ -24,9 +24,11 @@ class URLConnection;
 /// too). Otherwise it downloads: for a target, asynchronously, one download per URL however many
 /// targets wait, each told through `Notify_ImageLoaded`; without a target, synchronously.
 ///
-/// Requests get the additions of the session signed in (`prepare`, which the program hands in:
-/// `OlderClientSession::prepareUrlRequest`): the user agent, and the device headers only where the
-/// session's server is asked, never an image host elsewhere. Without it, the user agent alone.
+/// Requests get the additions of the session of the user whose screens ask (`prepare`, which the
+/// program hands in: `OlderClientSession::prepareUrlRequest`): the user agent, and the device
+/// headers only where the session's server is asked, never an image host elsewhere. Without it,
+/// the user agent alone. The downloads and the memory cache belong to that user: they go when the
+/// user leaves (`userLeft`); the file cache of the organisation's pictures stays.
 /// Used from the main thread; only the memory cache is locked.
 class ImageLoader : public std::enable_shared_from_this<ImageLoader> {
  public:
@@ -44,6 +46,7 @@ class ImageLoader : public std::enable_shared_from_this<ImageLoader> {
   using RequestPreparation = std::function<void(platform::URLRequest& request)>;
 
   explicit ImageLoader(RequestPreparation prepare = nullptr);
+  void setRequestPreparation(RequestPreparation prepare) { prepare_ = std::move(prepare); }
   ~ImageLoader();
   ImageLoader(const ImageLoader&) = delete;
   ImageLoader& operator=(const ImageLoader&) = delete;
@@ -54,6 +57,9 @@ class ImageLoader : public std::enable_shared_from_this<ImageLoader> {
   platform::ui::ImagePtr loadImageWithURL(const std::string& url, LoadNotificationTarget* target = nullptr);
   void addImageToMemCache(platform::ui::ImagePtr image, const std::string& md5Hash);
   void clearImageCache();
+  /// The user whose screens asked has left: every running download is cancelled (its targets hear
+  /// nothing: the screens that waited are gone) and the memory cache is emptied.
+  void userLeft();
 
   /// Keys of the memory cache, least recently used first.
   std::vector<std::string> memoryCacheKeys() const;

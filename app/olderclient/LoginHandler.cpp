@@ -33,7 +33,7 @@ bool LoginHandler::loginWithUser(const std::optional<std::string>&, const std::o
 
 void LoginHandler::prepareUrlRequest(platform::URLRequest& request) const {
   platform::RunLoop::assertMainThread();
-  session()->prepareUrlRequest(request);
+  if (const auto current = session()) current->prepareUrlRequest(request);
 }
 
 bool LoginHandler::checkResponse(const URLConnection& connection, bool) {
@@ -57,14 +57,15 @@ bool LoginHandler::isLoggedIn() const {
   platform::RunLoop::assertMainThread();
   if (loginFailed_) return false;
   if (hasCookies()) return true;
-  return session()->isLoggedInManaged();
+  const auto current = session();
+  return current && current->isLoggedInManaged();
 }
 
 bool LoginHandler::shouldLogOut() const {
   platform::RunLoop::assertMainThread();
   if (hasCookies()) return true;
   const auto current = session();
-  return current->isShared() && !current->needsSharedDeviceLogin();
+  return current && current->isShared() && !current->needsSharedDeviceLogin();
 }
 
 }  // namespace brenvold

@@ -12,7 +12,8 @@ namespace brenvold {
 
 bool RegisterPushDeviceWithInstalledAppsHandler::sendInstalledApps(
     const std::optional<std::vector<AppVersion>>& versions, std::int32_t badgeCount) {
-  auto token = session()->apnToken();
+  const auto current = session();
+  auto token = current ? current->apnToken() : std::nullopt;
   if (!versions || isBusy() || !token || token->empty()) return false;
 
   nlohmann::json attributes = nlohmann::json::object();

@@ -51,19 +51,22 @@ class URLConnection::Events final : public platform::URLConnectionDelegate {
   void didFinishLoading(platform::URLConnection&) override {
     if (userLeft()) return;
     auto owner = std::move(owner_);
+    owner->stopOnEnd_.reset();
     auto delegate = std::move(owner->delegate_);
     if (delegate) delegate->connectionDidFinishLoading(*owner);
   }
   void didFailWithError(platform::URLConnection&, const platform::NetworkError& error) override {
     if (userLeft()) return;
     auto owner = std::move(owner_);
+    owner->stopOnEnd_.reset();
     owner->error_ = error;
     auto delegate = std::move(owner->delegate_);
     if (delegate) delegate->didFailWithError(*owner, *owner->error_);
   }
 
  private:
-  /// The user the request was made for has left: it ends as if cancelled.
+  /// The user the request was made for has left (an event already on its way when the load was
+  /// cancelled): it ends as if cancelled.
   bool userLeft() {
     if (!owner_ || owner_->forUser_.current()) return !owner_;
     auto owner = std::move(owner_);
@@ -102,12 +105,21 @@ std::shared_ptr<URLConnection> URLConnection::createDownload(platform::URLReques
 
 void URLConnection::start() {
   if (connection_) return;
+  // Nothing is sent for a user who has left.
+  if (!forUser_.current()) {
+    delegate_.reset();
+    return;
+  }
+  stopOnEnd_ = forUser_.stopOnEnd([weak = weak_from_this()] {
+    if (auto connection = weak.lock()) connection->cancel();
+  });
   auto events = std::make_shared<Events>(shared_from_this());
   connection_ = filename_ ? platform::URLConnection::createDownload(request_, std::move(events), *filename_)
                           : platform::URLConnection::create(request_, std::move(events));
 }
 
 void URLConnection::cancel() {
+  stopOnEnd_.reset();
   if (connection_) connection_->cancel();
   delegate_.reset();
 }

@@ -49,8 +49,8 @@ class URLConnectionDelegate {
 /// One request of the older HTTP client: buffers the answer (or, in download mode, writes it to
 /// "<filename>.tmp" and moves it to `filename` on status 200) and tells its delegate. It holds the
 /// delegate strongly until the load ends or is cancelled, and keeps itself alive while loading. A
-/// request made for a user (`forUser`) ends as if cancelled once that user has left: the delegate
-/// hears nothing of its answer.
+/// request made for a user (`forUser`) is cancelled when that user leaves: the connection closes and
+/// the delegate hears nothing more.
 /// Callbacks arrive on the run loop of the thread that started it (the main loop in the
 /// application). Nothing of its answers goes into a response cache.
 class URLConnection : public std::enable_shared_from_this<URLConnection> {
@@ -100,6 +100,8 @@ class URLConnection : public std::enable_shared_from_this<URLConnection> {
 
   platform::URLRequest request_;
   UserLifetime::Token forUser_;
+  /// Cancels the load when the user leaves; dropped when it ends.
+  UserLifetime::Registration stopOnEnd_;
   std::shared_ptr<URLConnectionDelegate> delegate_;
   std::shared_ptr<platform::URLConnection> connection_;
   std::optional<platform::Data> responseData_;

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/olderclient/URLConnectionHandler.h"
 
-#include "app/olderclient/NullOlderClientSession.h"
 #include "app/olderclient/OlderRequest.h"
 #include "app/olderclient/URLRequestUserAgent.h"
 #include "app/support/DeviceUtility.h"
@@ -14,6 +13,7 @@ namespace brenvold {
 namespace {
 
 constexpr std::string_view kLogCategory = "http";
+constexpr float kTimeoutOfNobody = 60;
 
 std::string headerText(const platform::HTTPHeaderFields& fields) {
   std::string text = "{";
@@ -51,36 +51,39 @@ URLConnectionHandler::~URLConnectionHandler() {
 }
 
 std::shared_ptr<OlderClientSession> URLConnectionHandler::session() const {
-  static const auto nobody = std::make_shared<NullOlderClientSession>();
-  auto session = session_.lock();
-  return session ? session : nobody;
+  return forUser_.current() ? session_.lock() : nullptr;
 }
 
 float URLConnectionHandler::connectionTimeout() const {
   if (fixedTimeout_) return *fixedTimeout_;
-  return static_cast<float>(session()->connectionTimeout());
+  const auto current = session();
+  return current ? static_cast<float>(current->connectionTimeout()) : kTimeoutOfNobody;
 }
 
-void URLConnectionHandler::fixConnectionTimeout() {
-  fixedTimeout_ = static_cast<float>(session()->connectionTimeout());
-}
+void URLConnectionHandler::fixConnectionTimeout() { fixedTimeout_ = connectionTimeout(); }
 
 std::optional<platform::URLRequest> URLConnectionHandler::requestWithUrlString(const std::string& urlString) const {
   platform::RunLoop::assertMainThread();
+  const auto current = session();
   auto url = platform::URL::fromString(urlString);
-  if (!url) return std::nullopt;
-  return OlderRequest::prepared(std::move(*url), platform::Seconds(connectionTimeout()), *session());
+  if (!current || !url) return std::nullopt;
+  return OlderRequest::prepared(std::move(*url), platform::Seconds(connectionTimeout()), *current);
 }
 
 std::optional<platform::URLRequest> URLConnectionHandler::apiRequest(std::string_view path) const {
-  if (!session()->serverUrl()) return std::nullopt;
+  const auto current = session();
+  if (!current || !current->serverUrl()) return std::nullopt;
   return requestWithUrlString(apiUrl(path));
 }
 
-std::string URLConnectionHandler::apiUrl(std::string_view path) const { return OlderRequest::apiUrl(*session(), path); }
+std::string URLConnectionHandler::apiUrl(std::string_view path) const {
+  const auto current = session();
+  return current ? OlderRequest::apiUrl(*current, path) : std::string(path);
+}
 
 std::string URLConnectionHandler::serverUrl(std::string_view path) const {
-  return OlderRequest::serverUrl(*session(), path);
+  const auto current = session();
+  return current ? OlderRequest::serverUrl(*current, path) : std::string(path);
 }
 
 std::shared_ptr<URLConnection> URLConnectionHandler::connectionWithRequest(const platform::URLRequest& request) {
@@ -103,7 +106,8 @@ std::optional<platform::URLRequest> URLConnectionHandler::willSendRequest(URLCon
 }
 
 bool URLConnectionHandler::answerSucceeded(const URLConnection& connection, bool logout) const {
-  return session()->checkResponse(connection, logout);
+  const auto current = session();
+  return current && current->checkResponse(connection, logout);
 }
 
 std::string applicationLocale() { return DeviceUtility::currentLocale().value_or("en"); }

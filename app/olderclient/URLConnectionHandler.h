@@ -17,7 +17,8 @@ class OlderClientSession;
 /// signed-in user's): it builds its requests in the one fixed way (`requestWithUrlString`) with that
 /// session's server and preparation, starts them for that user, judges each answer through the
 /// session's response check (`answerSucceeded`) and hands its model, or none on any failure, to its
-/// own delegate or completion. Once the user has left, an answer reaches nobody (see `URLConnection`).
+/// own delegate or completion. Once the user has left, the handler builds and sends nothing, and its
+/// running request is cancelled (see `URLConnection`): an answer reaches nobody.
 /// Handlers live in shared pointers: the running connection holds its handler until the request
 /// ends. Main thread only.
 class URLConnectionHandler : public URLConnectionDelegate, public std::enable_shared_from_this<URLConnectionHandler> {
@@ -34,14 +35,15 @@ class URLConnectionHandler : public URLConnectionDelegate, public std::enable_sh
 
   /// GET request for the URL text: reload ignoring cached data, the handler's timeout, the
   /// session's request preparation (device headers, user agent), "Accept" JSON. None when the
-  /// text is no URL.
+  /// text is no URL or the user has left.
   std::optional<platform::URLRequest> requestWithUrlString(const std::string& urlString) const;
   /// `requestWithUrlString` for the session's server URL + the API prefix + `path` (outside text in
-  /// it percent-encoded); none without a server.
+  /// it percent-encoded); none without a server or once the user has left.
   std::optional<platform::URLRequest> apiRequest(std::string_view path) const;
-  /// The session's server URL + the API prefix + `path` (see `OlderRequest::apiUrl`).
+  /// The session's server URL + the API prefix + `path` (see `OlderRequest::apiUrl`); `path` alone
+  /// once the user has left.
   std::string apiUrl(std::string_view path) const;
-  /// The session's server URL + `path`.
+  /// The session's server URL + `path`; `path` alone once the user has left.
   std::string serverUrl(std::string_view path) const;
   /// Starts the request with this handler as delegate; none (and nothing started) while a
   /// request of this handler runs.
@@ -50,9 +52,10 @@ class URLConnectionHandler : public URLConnectionDelegate, public std::enable_sh
 
   const std::shared_ptr<URLConnection>& urlConnection() const { return urlConnection_; }
   bool isBusy() const { return urlConnection_ != nullptr; }
-  /// The session's connection timeout in seconds, read now, or the one fixed at creation.
+  /// The session's connection timeout in seconds, read now, or the one fixed at creation; 60 once
+  /// the user has left.
   float connectionTimeout() const;
-  /// The session the handler was made for; a session of nobody once that one is gone.
+  /// The session the handler was made for, while its user has not left; none after.
   std::shared_ptr<OlderClientSession> session() const;
 
   /// Follows the redirect and logs it.

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/session/AppBrenvoldApiDependencies.h"
 
-#include <mutex>
-
 #include "app/session/AppSettings.h"
 #include "app/session/DataManager.h"
 #include "app/session/DataManagerProtocol.h"
@@ -16,7 +14,7 @@ void AppBrenvoldApiDependencies::setup(const std::shared_ptr<const DataManager>&
   brenvoldkit::setupBrenvoldApi(std::make_shared<AppBrenvoldApiDependencies>(
       [weak]() -> User {
         const auto manager = weak.lock();
-        auto user = manager ? manager->currentUser() : nullptr;
+        auto user = manager ? manager->user() : nullptr;
         if (!user) return {};
         auto newer = user->newer();
         return {std::move(user), std::move(newer)};
@@ -25,28 +23,28 @@ void AppBrenvoldApiDependencies::setup(const std::shared_ptr<const DataManager>&
 }
 
 platform::Seconds AppBrenvoldApiDependencies::requestTimeout() const {
+  platform::RunLoop::assertMainThread();
   const auto user = user_();
   return platform::Seconds(user.session ? user.session->connectionTimeout() : kDefaultRequestTimeout);
 }
 
 std::optional<std::string> AppBrenvoldApiDependencies::primaryServerUrl() const {
+  platform::RunLoop::assertMainThread();
   const auto user = user_();
   return user.session ? user.session->serverUrl() : std::nullopt;
 }
 
 void AppBrenvoldApiDependencies::prepare(platform::URLRequest& urlRequest) const {
+  platform::RunLoop::assertMainThread();
   const auto user = user_();
   if (user.newer) user.newer->addDeviceHeaders(urlRequest);
   if (user.session) user.session->prepareUrlRequest(urlRequest);
 }
 
 std::shared_ptr<platform::URLSession> AppBrenvoldApiDependencies::urlSession() const {
+  platform::RunLoop::assertMainThread();
   const auto user = user_();
-  if (!user.newer) return nullptr;
-  // The kit may start a request off the main thread: the lazy creation happens once.
-  static std::mutex mutex;
-  std::lock_guard lock(mutex);
-  return user.newer->sessionCreatingIfNeeded();
+  return user.newer ? user.newer->sessionCreatingIfNeeded() : nullptr;
 }
 
 std::optional<std::string> AppBrenvoldApiDependencies::fallbackServerUrl() const {

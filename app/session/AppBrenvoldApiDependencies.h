@@ -17,7 +17,9 @@ class DataManagerProtocol;
 class ModernDataManager;
 
 /// What the application answers to the kit, computed on every call from the session of the user
-/// whose session runs then (`Source`); nothing is cached here.
+/// whose session runs then (`Source`); nothing is cached here. The application starts its kit
+/// requests on the main thread only; code of a user who has left sends nothing (its user's token
+/// says so), so the user whose session runs is the one whose code asks.
 class AppBrenvoldApiDependencies : public brenvoldkit::BrenvoldApiDependencies {
  public:
   static constexpr double kDefaultRequestTimeout = 60.0;

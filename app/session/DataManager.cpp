@@ -3,6 +3,7 @@
 
 #include "app/components/VisibleViewController.h"
 #include "app/config/Configuration.h"
+#include "app/olderclient/ImageLoader.h"
 #include "app/session/AppSettings.h"
 #include "app/session/ApplicationDelegate.h"
 #include "app/session/LoginChain.h"
@@ -17,6 +18,17 @@
 
 namespace brenvold {
 
+std::shared_ptr<DataManager> DataManager::make(std::shared_ptr<AppSettings> settings, Environment environment) {
+  std::shared_ptr<DataManager> coordinator(new DataManager(std::move(settings), std::move(environment)));
+  coordinator->user_ = coordinator->makeUser();
+  if (const auto& pictures = coordinator->environment_.pictures) {
+    pictures->setRequestPreparation([weak = std::weak_ptr<DataManager>(coordinator)](platform::URLRequest& request) {
+      if (const auto self = weak.lock()) self->user_->prepareUrlRequest(request);
+    });
+  }
+  return coordinator;
+}
+
 DataManager::DataManager(std::shared_ptr<AppSettings> settings, Environment environment)
     : settings_(std::move(settings)),
       environment_(std::move(environment)),
@@ -27,16 +39,16 @@ DataManager::DataManager(std::shared_ptr<AppSettings> settings, Environment envi
                   {"2007", localizedStringForKey("ApplicationRejectedDesc")}} {
   std::weak_ptr<ApplicationDelegate> delegate = environment_.applicationDelegate;
   push_ = std::make_shared<PushRouter>([this] { return user_; }, settings_, delegate);
-  user_ = makeUser();
   logoutObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
       constBrenvoldLogoutNotification, nullptr, [this](const platform::Notification& note) { onLogout(note); });
 }
 
 DataManager::~DataManager() = default;
 
-std::shared_ptr<UserSession> DataManager::makeUser() const {
+std::shared_ptr<UserSession> DataManager::makeUser() {
   std::weak_ptr<PushRouter> push = push_;
   std::weak_ptr<ApplicationDelegate> delegate = environment_.applicationDelegate;
+  std::weak_ptr<DataManager> self = weak_from_this();
   return UserSession::make({.settings = settings_,
                             .configuration = configuration_,
                             .newerRun = newerRun_,
@@ -49,20 +61,15 @@ std::shared_ptr<UserSession> DataManager::makeUser() const {
                                 [delegate](bool animated) {
                                   if (auto target = delegate.lock()) target->reloadControllerAnimated(animated);
                                 },
+                            .leave =
+                                [self](UserSession& user) {
+                                  auto coordinator = self.lock();
+                                  if (coordinator && coordinator->user_.get() == &user) coordinator->endUser(false);
+                                },
+                            .pictures = environment_.pictures,
                             .makeFileShares = environment_.makeFileShares,
                             .makeActionHandler = environment_.makeActionHandler,
                             .makeParts = environment_.makeParts});
-}
-
-std::optional<std::string> DataManager::localizedErrorMessageForCode(const std::string& code) const {
-  platform::RunLoop::assertMainThread();
-  const auto it = errorCodes_.find(code);
-  return it == errorCodes_.end() ? std::nullopt : std::optional<std::string>(it->second);
-}
-
-std::shared_ptr<UserSession> DataManager::currentUser() const {
-  std::lock_guard lock(userMutex_);
-  return user_;
 }
 
 bool DataManager::userHasLoggedOut() const { return user_->chain().userHasLoggedOut(); }
@@ -71,21 +78,27 @@ void DataManager::setUserHasLoggedOut(bool loggedOut) { user_->chain().setUserHa
 
 // --- Leaving -----------------------------------------------------------------------------------
 
-void DataManager::logout() {
+LoginChain& DataManager::beginLogin() {
+  platform::RunLoop::assertMainThread();
+  endUser(false);
+  return user_->chain();
+}
+
+void DataManager::logout() { endUser(true); }
+
+void DataManager::endUser(bool loggedOut) {
   platform::RunLoop::assertMainThread();
   if (!user_->hasBegun()) return;
-  // Ended while it is still the current user: its logout goes out on its own URL session.
+  // Ended while it is still the current user: its server session ends as its own, and a login of
+  // it that still waits reads its own failure.
   const auto leaving = user_;
   const bool shared = leaving->isShared();
+  const bool hadLoggedOut = leaving->chain().userHasLoggedOut();
   leaving->end();
   leaving->chain().clearPasswordOfLastSharedUser();
   if (shared) settings_->setCurrentUser(std::nullopt);
-  auto next = makeUser();
-  next->chain().setUserHasLoggedOut(true);
-  {
-    std::lock_guard lock(userMutex_);
-    user_ = std::move(next);
-  }
+  user_ = makeUser();
+  user_->chain().setUserHasLoggedOut(loggedOut || hadLoggedOut);
   settings_->clearPublicAppInfosDictionary();
   // The session that ended may be what called here: it goes once this task has returned.
   postToMain([leaving] {});

@@ -4,7 +4,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,10 +29,11 @@ class SessionModels;
 /// The session coordinator: what the application keeps of its users for the whole run, and the one
 /// place where a user's session begins and ends. It holds the user whose session runs now
 /// (`user()`: the signed-in user, or the one whose login the login screen runs), the push router,
-/// the branding configuration and the settings store. Every way a user leaves (the menu's logout,
-/// an answer that ends the session, an invitation over a signed-in user, the withdrawal push, the
-/// shared-device check) ends that user's session in `logout()`, and the next login begins with a
-/// new one.
+/// the branding configuration and the settings store. Each login the login screen starts runs in a
+/// user object of its own (`beginLogin`). Every way a user leaves (the menu's logout, an answer
+/// that ends the session, an invitation over a signed-in user, the withdrawal push, the
+/// shared-device check, a device reset, a login that fails after the server accepted it) ends that
+/// user's session in one place (`endUser`), and the next login begins with a new one.
 ///
 /// The program builds one over what outlives users and hands it to the parts that need it. Every
 /// member runs on the main run loop only.
@@ -43,24 +43,28 @@ class DataManager : public std::enable_shared_from_this<DataManager> {
   struct Environment {
     /// The way back to the login screen.
     std::weak_ptr<ApplicationDelegate> applicationDelegate;
+    /// The pictures' loader, whose downloads and memory belong to the user whose session runs.
+    std::shared_ptr<ImageLoader> pictures;
     /// Make the file shares, the action handler and the parts of each user (see UserSession).
     std::function<std::shared_ptr<FileShares>(UserSession& user)> makeFileShares;
     std::function<std::shared_ptr<ApplicationActionHandler>(UserSession& user)> makeActionHandler;
     std::vector<std::function<std::shared_ptr<UserSessionPart>(UserSession& user)>> makeParts;
   };
 
-  /// Over the settings store `settings`; observes "BrenvoldLogout".
-  explicit DataManager(std::shared_ptr<AppSettings> settings, Environment environment = {});
+  /// Over the settings store `settings`, with a user object for the first login; observes
+  /// "BrenvoldLogout".
+  static std::shared_ptr<DataManager> make(std::shared_ptr<AppSettings> settings, Environment environment = {});
   ~DataManager();
   DataManager(const DataManager&) = delete;
   DataManager& operator=(const DataManager&) = delete;
 
   // --- The user ------------------------------------------------------------------------------
 
-  /// The user whose session runs now; never nullptr.
+  /// The user whose session runs now; never nullptr. Its user has not left.
   const std::shared_ptr<UserSession>& user() const { return user_; }
-  /// The same, for a reader on another thread (the kit's dependencies).
-  std::shared_ptr<UserSession> currentUser() const;
+  /// A login the login screen starts: it runs in a user object of its own, so a user who began a
+  /// login before leaves first (as at a failed login). The chain of the user whose login it is.
+  LoginChain& beginLogin();
   /// The parts of that user's session.
   LoginChain& chain() { return user_->chain(); }
   SessionModels& models() { return user_->models(); }
@@ -73,19 +77,20 @@ class DataManager : public std::enable_shared_from_this<DataManager> {
   const std::shared_ptr<Configuration>& configuration() const { return configuration_; }
   const std::shared_ptr<brenvoldkit::BrenvoldApi>& brenvoldApi() const { return brenvoldApi_; }
   const std::shared_ptr<AppSettings>& settings() const { return settings_; }
-  const std::map<std::string, std::string>& errorCodes() const { return errorCodes_; }
-  std::optional<std::string> localizedErrorMessageForCode(const std::string& code) const;
   /// The user logged out (the logout) and has not logged in since.
   bool userHasLoggedOut() const;
   void setUserHasLoggedOut(bool loggedOut);
 
   // --- Leaving -------------------------------------------------------------------------------
 
-  /// The user leaves: that user's session ends (its lifetime, the server session with the logout
-  /// request, the file shares' clean-up, on a shared device the last user's kept password) and the
-  /// next login begins with a new session. Nothing of the user who left is seen by the next one. A
-  /// login screen's session that was never used stays.
+  /// The user logs out: `endUser(true)`.
   void logout();
+  /// The user whose session runs leaves: that user's session ends (see `UserSession::end`: the
+  /// server session with the logout request, what runs for the user; on a shared device also the
+  /// last user's kept password) and a new user object takes its place, which knows whether the
+  /// user `loggedOut` (then it does not sign in by itself). Nothing of the user who left is seen
+  /// by the next one. A login screen's session that was never used stays.
+  void endUser(bool loggedOut);
   /// The observer of "BrenvoldLogout": the logout, then the login screen unless it is shown.
   void onLogout(const platform::Notification& notification);
   /// Back to the login screen (the application delegate's way).
@@ -98,7 +103,8 @@ class DataManager : public std::enable_shared_from_this<DataManager> {
   void checkSharedDeviceLoginNeeded();
 
  private:
-  std::shared_ptr<UserSession> makeUser() const;
+  DataManager(std::shared_ptr<AppSettings> settings, Environment environment);
+  std::shared_ptr<UserSession> makeUser();
 
   std::shared_ptr<AppSettings> settings_;
   Environment environment_;
@@ -107,9 +113,7 @@ class DataManager : public std::enable_shared_from_this<DataManager> {
   std::map<std::string, std::string> errorCodes_;
   std::shared_ptr<ModernDataManager::Run> newerRun_ = std::make_shared<ModernDataManager::Run>();
   std::shared_ptr<PushRouter> push_;
-  // Written on the main thread under the mutex; `currentUser()` reads it under the mutex.
   std::shared_ptr<UserSession> user_;
-  mutable std::mutex userMutex_;
   platform::NotificationCenter::ObserverToken logoutObserver_;
 };
 

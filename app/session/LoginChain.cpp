@@ -54,8 +54,6 @@ bool LoginChain::checkResponse(const URLConnection& connection, bool logout) {
 void LoginChain::logout() {
   platform::RunLoop::assertMainThread();
   if (loginHandler_) loginHandler_->logout();
-  chainRunning_ = false;
-  ++attempt_;
 }
 
 void LoginChain::failWaitingLogin() {
@@ -93,8 +91,6 @@ void LoginChain::beginLogin(std::shared_ptr<LoginHandlerDelegate> delegate) {
     auto replaced = std::move(loginDelegate_);
     replaced->loginFailedWithResponse(nullptr);
   }
-  chainRunning_ = false;
-  ++attempt_;
   listFailure_.reset();
   loginDelegate_ = std::move(delegate);
 }
@@ -146,24 +142,6 @@ void LoginChain::singleSingOnLoginSuccededOnServer(const std::string& serverUrl,
 
 // --- The chain ---------------------------------------------------------------------------------
 
-void LoginChain::answerLoginDelegate(bool succeeded, std::shared_ptr<URLConnection> connection) {
-  chainRunning_ = false;
-  if (succeeded) {
-    if (auto delegate = std::move(loginDelegate_)) delegate->loginSucceded();
-    return;
-  }
-  loginFailedWithResponse(std::move(connection));
-}
-
-void LoginChain::cutChain() {
-  // Nothing of a login that did not finish may stay: the user counts as not signed in.
-  ++attempt_;
-  models_->dropLoginModels();
-  newer_->setCurrentAuthorization(nullptr);
-  newer_->resetTeacherCourses();
-  answerLoginDelegate(false);
-}
-
 void LoginChain::loginSucceded() {
   platform::RunLoop::assertMainThread();
   settings_->setCurrentUrl(loginHandler_ ? loginHandler_->serverUrl() : std::nullopt);
@@ -171,17 +149,14 @@ void LoginChain::loginSucceded() {
   userHasLoggedOut_ = false;
   newer_->reinitUrlSession();
   // A second success report of the same login starts no second chain.
-  if (models_->serverSettings() || chainRunning_) return;
-  chainRunning_ = true;
-  if (!loadSettingsHandler_) loadSettingsHandler_ = std::make_shared<LoadSettingsHandler>(owner_.olderClient());
+  if (loadSettingsHandler_) return;
+  loadSettingsHandler_ = std::make_shared<LoadSettingsHandler>(owner_.olderClient());
   std::weak_ptr<LoadSettingsDelegate> self = std::static_pointer_cast<LoadSettingsDelegate>(shared_from_this());
-  // A load still running from an earlier login answers into this chain: it goes on from there.
   loadSettingsHandler_->loadSettings(self);
 }
 
 void LoginChain::loginFailedWithResponse(std::shared_ptr<URLConnection> connection) {
   platform::RunLoop::assertMainThread();
-  chainRunning_ = false;
   if (loginHandler_) loginHandler_->setLoginFailed(true);
   if (auto delegate = std::move(loginDelegate_)) delegate->loginFailedWithResponse(std::move(connection));
   newer_->setSharedLoginCountdownDue(false);
@@ -189,7 +164,6 @@ void LoginChain::loginFailedWithResponse(std::shared_ptr<URLConnection> connecti
 
 void LoginChain::settingsLoaded(std::shared_ptr<ServerSettingsModel> settings) {
   platform::RunLoop::assertMainThread();
-  if (!chainRunning_) return;  // the answer of a login that was cut or replaced
   // A failed load hands on none; the chain goes on without it.
   models_->setServerSettings(std::move(settings));
   if (models_->userModel()) return userLoaded(models_->userModel());
@@ -200,8 +174,6 @@ void LoginChain::settingsLoaded(std::shared_ptr<ServerSettingsModel> settings) {
 
 void LoginChain::userLoaded(std::shared_ptr<UserModel> user) {
   platform::RunLoop::assertMainThread();
-  if (!chainRunning_) return;
-  const auto attempt = attempt_;
   models_->setUserModel(std::move(user));
   if (newer_->isEnrolled()) {
     loadTeacherCourses();
@@ -224,17 +196,19 @@ void LoginChain::userLoaded(std::shared_ptr<UserModel> user) {
     // made at all must not leave the chain waiting.
     if (!started && !loadUnboundedDevicesHandler_->isBusy()) loadTeacherCourses();
   }
-  if (attempt != attempt_) return;  // the login ended meanwhile (a later step failed at once, a logout)
+  if (!owner_.token().current()) return;  // a later step failed at once: the user has left
   owner_.reloadFileShares();
   newer_->retrieveOrRegisterPushDevice();
 }
 
 void LoginChain::loadTeacherCourses() {
   platform::RunLoop::assertMainThread();
-  if (!chainRunning_) return;
   if (newer_->serverSettings().isEducation() && newer_->hasEducationUserRole()) {
-    newer_->reloadTeacherCoursesWithCompletion(
-        [weak = weak_from_this()] { postToMain(weak, [](LoginChain& chain) { chain.loadReviewWorkflow(); }); });
+    newer_->reloadTeacherCoursesWithCompletion([weak = weak_from_this(), user = owner_.token()] {
+      postToMain(weak, [user](LoginChain& chain) {
+        if (user.current()) chain.loadReviewWorkflow();
+      });
+    });
     return;
   }
   newer_->resetTeacherCourses();
@@ -243,7 +217,6 @@ void LoginChain::loadTeacherCourses() {
 
 void LoginChain::loadReviewWorkflow() {
   platform::RunLoop::assertMainThread();
-  if (!chainRunning_) return;
   owner_.updateDevice();
   if (!loadReviewWorkflowHandler_)
     loadReviewWorkflowHandler_ = std::make_shared<LoadReviewWorkflowHandler>(owner_.olderClient());
@@ -254,9 +227,7 @@ void LoginChain::loadReviewWorkflow() {
 
 void LoginChain::reviewWorkflowLoaded(const std::shared_ptr<ReviewWorkflowModel>& workflow) {
   platform::RunLoop::assertMainThread();
-  if (!chainRunning_) return;
   models_->setReviewWorkflowModel(workflow);
-  // A list load already running answers the login when it ends.
   models_->reloadAppsAndInstalledApps();
 }
 
@@ -265,11 +236,12 @@ void LoginChain::applicationListAnswered(const std::shared_ptr<ApplicationListMo
   platform::RunLoop::assertMainThread();
   if (!loginDelegate_) return;
   if (list) {
-    answerLoginDelegate(true);
-  } else {
-    listFailure_ = error;
-    cutChain();
+    if (auto delegate = std::move(loginDelegate_)) delegate->loginSucceded();
+    return;
   }
+  // Nothing of a login that did not finish may stay: its user leaves, with the server session.
+  listFailure_ = error;
+  owner_.leave();
 }
 
 // --- Passwords ---------------------------------------------------------------------------------

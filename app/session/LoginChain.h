@@ -11,6 +11,7 @@
 #include "app/olderclient/LoadSettingsHandler.h"
 #include "app/olderclient/LoginHandler.h"
 #include "app/session/ReviewWorkflowLoaders.h"
+#include "app/support/UserLifetime.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/HTTPCookie.h"
 
@@ -25,13 +26,13 @@ class OlderClientSession;
 class SessionModels;
 class SingleSignOnPresenting;
 
-/// The coordinator's login part: a login through the login handler (the older client's server
-/// session) and the loads that follow it one after the other — settings, user, the enrolment
-/// lookup, teacher courses, the review workflow, the app list — into the session's models. A load
-/// that fails hands on none and the chain goes on; only a failed app list fails the login. A loader
-/// still busy with an earlier load is waited for: its answer carries the chain on. The login
-/// delegate gets exactly one answer per login, also when a logout ends the chain. Also keeps the
-/// passwords of the logins. Main thread only.
+/// The login part of one user's session: the one login of that user object through the login
+/// handler (the older client's server session) and the loads that follow it one after the other —
+/// settings, user, the enrolment lookup, teacher courses, the review workflow, the app list — into
+/// the session's models. A load that fails hands on none and the chain goes on; only a failed app
+/// list fails the login, and with it the user leaves (`Owner::leave`). The login delegate gets
+/// exactly one answer, also when the user leaves while the chain runs. Also keeps the passwords of
+/// the logins. Main thread only.
 class LoginChain : public LoginHandlerDelegate,
                    public GetUsernameDelegate,
                    public LoadSettingsDelegate,
@@ -54,6 +55,11 @@ class LoginChain : public LoginHandlerDelegate,
     virtual std::shared_ptr<OlderClientSession> olderClient() = 0;
     /// Reloads the file shares the server assigns.
     virtual void reloadFileShares() = 0;
+    /// The user whose login this is; stale once the user has left.
+    virtual UserLifetime::Token token() const = 0;
+    /// The login failed after the server accepted it: the user leaves as at a logout (the server
+    /// session ends), and the waiting login gets its failure then.
+    virtual void leave() = 0;
   };
 
   /// `owner` owns the chain and outlives it; the chain fills `models` and the newer session and
@@ -89,7 +95,7 @@ class LoginChain : public LoginHandlerDelegate,
   std::optional<Cookies> loginCookies() const;
   /// The login handler's judgement; without one `OlderAnswerKind::model`'s (no session to end).
   bool checkResponse(const URLConnection& connection, bool logout);
-  /// Ends the login handler's server session; no chain runs any more.
+  /// Ends the login handler's server session.
   void logout();
   /// Answers a login still waiting (its chain was ended) with a failure.
   void failWaitingLogin();
@@ -133,10 +139,6 @@ class LoginChain : public LoginHandlerDelegate,
   void ensureLoginHandler();
   /// Keeps the delegate of a login that was started (answering one it replaces).
   void beginLogin(std::shared_ptr<LoginHandlerDelegate> delegate);
-  /// Ends a login whose chain cannot go on: one failure, and nothing of the login kept.
-  void cutChain();
-  /// Answers the waiting login delegate once and forgets it.
-  void answerLoginDelegate(bool succeeded, std::shared_ptr<URLConnection> connection = nullptr);
 
   Owner& owner_;
   std::shared_ptr<SessionModels> models_;
@@ -149,12 +151,8 @@ class LoginChain : public LoginHandlerDelegate,
   std::shared_ptr<LoadUnboundedDeviceHandler> loadUnboundedDevicesHandler_;
   std::shared_ptr<LoadReviewWorkflowHandler> loadReviewWorkflowHandler_;
   bool userHasLoggedOut_ = false;
-  /// A login's chain runs (from the first success report to the delegate's answer).
-  bool chainRunning_ = false;
   /// Why this login's app list failed, where that is known.
   platform::ErrorPtr listFailure_;
-  /// Counts the logins begun and ended, so that a step can tell whether its login still runs.
-  unsigned attempt_ = 0;
 };
 
 }  // namespace brenvold

@@ -67,10 +67,10 @@ std::optional<InstallationDetectionSource> installationDetectionSource(std::int6
   return static_cast<InstallationDetectionSource>(rawValue);
 }
 
-ModernDataManager::ModernDataManager(std::shared_ptr<AppSettings> settings,
-                                     std::shared_ptr<const UserLifetime> lifetime, std::shared_ptr<Run> run)
+ModernDataManager::ModernDataManager(std::shared_ptr<AppSettings> settings, UserLifetime::Token user,
+                                     std::shared_ptr<Run> run)
     : settings_(std::move(settings)),
-      lifetime_(std::move(lifetime)),
+      user_(std::move(user)),
       run_(std::move(run)),
       dataCollectionText_(localizedStringForKey("Data collection disclaimer")) {}
 
@@ -148,6 +148,11 @@ std::shared_ptr<platform::URLSession> ModernDataManager::sessionCreatingIfNeeded
   return session_;
 }
 
+void ModernDataManager::end() {
+  platform::RunLoop::assertMainThread();
+  if (session_) session_->invalidateAndCancel();
+}
+
 // MARK: managed-device record
 
 void ModernDataManager::loadDeviceWithDeviceLoadedHandler(DeviceLoadedHandler handler) {
@@ -156,28 +161,32 @@ void ModernDataManager::loadDeviceWithDeviceLoadedHandler(DeviceLoadedHandler ha
   if (!store) return;
   auto uuid = store->managedDeviceUuid();
   if (!uuid || !nonEmptyText(store->managedDeviceKey())) return;
-  if (run_->unansweredLogouts > 0) {
-    run_->afterLogout.emplace_back(
-        [self = shared_from_this(), token = lifetime_->token(), handler = std::move(handler)]() mutable {
-          // The user who asked left meanwhile: nothing more is asked for that user.
-          if (!token.current()) {
-            if (handler) handler(nullptr);
-            return;
-          }
-          self->loadDeviceWithDeviceLoadedHandler(std::move(handler));
-        });
+  // Nothing more is asked for a user who has left.
+  if (!user_.current()) {
+    if (handler) handler(nullptr);
     return;
   }
-  brenvoldkit::DeviceApi::get(
-      *uuid, [self = shared_from_this(), token = lifetime_->token(), handler = std::move(handler)](auto result) {
-        if (!token.current()) {
-          if (handler) handler(nullptr);
-          return;
-        }
-        auto device = result ? std::make_shared<Device>(std::move(result).value()) : nullptr;
-        self->managedDevice_.device = device;
-        if (handler) handler(device);
-      });
+  if (run_->unansweredLogouts > 0) {
+    run_->afterLogout.emplace_back([self = shared_from_this(), token = user_, handler = std::move(handler)]() mutable {
+      // The user who asked left meanwhile: nothing more is asked for that user.
+      if (!token.current()) {
+        if (handler) handler(nullptr);
+        return;
+      }
+      self->loadDeviceWithDeviceLoadedHandler(std::move(handler));
+    });
+    return;
+  }
+  brenvoldkit::DeviceApi::get(*uuid,
+                              [self = shared_from_this(), token = user_, handler = std::move(handler)](auto result) {
+                                if (!token.current()) {
+                                  if (handler) handler(nullptr);
+                                  return;
+                                }
+                                auto device = result ? std::make_shared<Device>(std::move(result).value()) : nullptr;
+                                self->managedDevice_.device = device;
+                                if (handler) handler(device);
+                              });
 }
 
 // MARK: utilities
@@ -320,7 +329,7 @@ void ModernDataManager::installedAppsRefreshed(std::shared_ptr<Device> device) {
 void ModernDataManager::createAppDeployment(
     const Version& forAppVersion, std::function<void(std::shared_ptr<brenvoldkit::AppDeployment>)> completion) {
   platform::RunLoop::assertMainThread();
-  if (!forAppVersion || !forAppVersion->uuid() || !forAppVersion->appUuid()) return;
+  if (!forAppVersion || !forAppVersion->uuid() || !forAppVersion->appUuid() || !user_.current()) return;
   auto device = platform::DeviceInfo::current();
   brenvoldkit::AppDeployment deployment;
   deployment.versionUuid = forAppVersion->uuid();
@@ -333,7 +342,7 @@ void ModernDataManager::createAppDeployment(
   deployment.platform = "IOS";
   // The answer is the user's: once the user has left, nobody hears it.
   brenvoldkit::AppDeployApi::create(
-      deployment, *forAppVersion, [completion = std::move(completion), token = lifetime_->token()](auto result) {
+      deployment, *forAppVersion, [completion = std::move(completion), token = user_](auto result) {
         if (!completion || !token.current()) return;
         completion(result ? std::make_shared<brenvoldkit::AppDeployment>(std::move(result).value()) : nullptr);
       });
@@ -404,19 +413,20 @@ void ModernDataManager::rememberPushDeviceUuid(const PushDevice& of) {
 }
 
 void ModernDataManager::createPushDevice(PushDevice& device) {
+  if (!user_.current()) return;
   addOwnSubscription(device);
   brenvoldkit::PushDeviceApi::create(
-      device, [self = shared_from_this(), token = lifetime_->token()](const std::shared_ptr<PushDevice>& created) {
+      device, [self = shared_from_this(), token = user_](const std::shared_ptr<PushDevice>& created) {
         if (token.current()) self->pushDeviceCreated(created);
       });
 }
 
 void ModernDataManager::retrieveOrRegisterPushDevice() {
   platform::RunLoop::assertMainThread();
-  if (!hasExtendedSubscription()) return;
+  if (!hasExtendedSubscription() || !user_.current()) return;
   if (auto uuid = storedPushDeviceUuid()) {
     brenvoldkit::PushDeviceApi::get(
-        *uuid, [self = shared_from_this(), token = lifetime_->token()](const std::shared_ptr<PushDevice>& fetched) {
+        *uuid, [self = shared_from_this(), token = user_](const std::shared_ptr<PushDevice>& fetched) {
           if (token.current()) self->pushDeviceFetched(fetched);
         });
     return;
@@ -426,7 +436,7 @@ void ModernDataManager::retrieveOrRegisterPushDevice() {
 
 void ModernDataManager::pushDeviceFetched(const std::shared_ptr<PushDevice>& serverDevice) {
   platform::RunLoop::assertMainThread();
-  if (!pushDevice_) return;
+  if (!pushDevice_ || !user_.current()) return;
   if (!serverDevice) {
     createPushDevice(*pushDevice_);
     return;
@@ -442,10 +452,10 @@ void ModernDataManager::pushDeviceFetched(const std::shared_ptr<PushDevice>& ser
   serverDevice->language = pushDevice_->language;
   serverDevice->country = pushDevice_->country;
   addOwnSubscription(*serverDevice);
-  brenvoldkit::PushDeviceApi::update(*serverDevice, [self = shared_from_this(), token = lifetime_->token()](
-                                                        const std::shared_ptr<PushDevice>& updated) {
-    if (token.current()) self->mergeServerPushDevice(updated);
-  });
+  brenvoldkit::PushDeviceApi::update(
+      *serverDevice, [self = shared_from_this(), token = user_](const std::shared_ptr<PushDevice>& updated) {
+        if (token.current()) self->mergeServerPushDevice(updated);
+      });
 }
 
 void ModernDataManager::pushDeviceCreated(const std::shared_ptr<PushDevice>& serverDevice) {
@@ -500,12 +510,12 @@ void ModernDataManager::hasInstalledWithAppVersion(const AppVersionModelProtocol
   platform::RunLoop::assertMainThread();
   auto appUuid = version.appUuid();
   auto uuid = version.uuid();
-  if (!hasExtendedSubscription() || !appUuid || !uuid || !pushDevice_) return;
+  if (!hasExtendedSubscription() || !appUuid || !uuid || !pushDevice_ || !user_.current()) return;
   pushDevice_->subscribedApps()[*appUuid] = *uuid;
-  brenvoldkit::PushDeviceApi::update(*pushDevice_, [self = shared_from_this(), token = lifetime_->token()](
-                                                       const std::shared_ptr<PushDevice>& updated) {
-    if (token.current()) self->mergeServerPushDevice(updated);
-  });
+  brenvoldkit::PushDeviceApi::update(
+      *pushDevice_, [self = shared_from_this(), token = user_](const std::shared_ptr<PushDevice>& updated) {
+        if (token.current()) self->mergeServerPushDevice(updated);
+      });
 }
 
 std::pair<std::optional<std::string>, std::shared_ptr<CatalogueVersion>> ModernDataManager::ownCatalogueEntry() const {
@@ -577,12 +587,15 @@ void ModernDataManager::currentAuthorizationLoaded(std::shared_ptr<brenvoldkit::
 
 void ModernDataManager::loadCurrentAuthorizationWithCurrentAuthorizationLoadedHandler(AuthorizationHandler handler) {
   platform::RunLoop::assertMainThread();
-  brenvoldkit::CurrentAuthorizationApi::get(
-      [self = shared_from_this(), token = lifetime_->token(),
-       handler = std::move(handler)](std::shared_ptr<brenvoldkit::UserInfoWrapper> loaded) {
-        if (token.current()) return self->currentAuthorizationLoaded(std::move(loaded), handler);
-        if (handler) handler(nullptr);
-      });
+  if (!user_.current()) {
+    if (handler) handler(nullptr);
+    return;
+  }
+  brenvoldkit::CurrentAuthorizationApi::get([self = shared_from_this(), token = user_, handler = std::move(handler)](
+                                                std::shared_ptr<brenvoldkit::UserInfoWrapper> loaded) {
+    if (token.current()) return self->currentAuthorizationLoaded(std::move(loaded), handler);
+    if (handler) handler(nullptr);
+  });
 }
 
 void ModernDataManager::initCurrentAuthorizationLoadedWithData(const std::optional<platform::Data>& data) {
@@ -626,13 +639,13 @@ bool ModernDataManager::hasEducationUserRole() const {
 void ModernDataManager::reloadTeacherCoursesWithCompletion(std::function<void()> completion) {
   platform::RunLoop::assertMainThread();
   auto uuid = currentAuthorization_ && currentAuthorization_->user ? currentAuthorization_->user->uuid : std::nullopt;
-  if (!uuid) {
+  if (!uuid || !user_.current()) {
     if (completion) completion();
     return;
   }
   brenvoldkit::EducationApi::getCourses(
       *uuid, brenvoldkit::CourseMemberType::teacher,
-      [self = shared_from_this(), token = lifetime_->token(), completion = std::move(completion)](auto result) {
+      [self = shared_from_this(), token = user_, completion = std::move(completion)](auto result) {
         if (result && token.current()) {
           auto courses = std::move(result).value();
           std::stable_sort(courses.begin(), courses.end(),
@@ -665,12 +678,16 @@ void ModernDataManager::logout() {
   platform::RunLoop::assertMainThread();
   if (clearFileShares_) clearFileShares_();
   ++run_->unansweredLogouts;
-  // The request goes out on this user's URL session, which it keeps until it is answered: the
-  // user's state may be gone by then.
-  brenvoldkit::AuthenticationApi::logout([run = run_, session = sessionCreatingIfNeeded()](auto) {
+  // The request goes out on a URL session of its own, which it keeps until it is answered: the
+  // user's own session is cancelled when the user's end follows, and the user's state may be gone
+  // by the answer. (The kit sends on the session the user's `session()` answers.)
+  auto own = std::exchange(session_,
+                           platform::URLSession::create(makeSessionConfiguration(), &platform::DispatchQueue::main()));
+  brenvoldkit::AuthenticationApi::logout([run = run_, session = session_](auto) {
     if (--run->unansweredLogouts > 0) return;
     for (auto& next : std::exchange(run->afterLogout, {})) next();
   });
+  session_ = std::move(own);
   // Nothing of the user who leaves may be seen by the next one (the invitation check reads the
   // authorization; the courses and the push registration are per user).
   pushDevice_.reset();

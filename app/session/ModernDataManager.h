@@ -76,9 +76,9 @@ class ModernDataManager : public NewerSession, public std::enable_shared_from_th
     bool dataCollectionScreenShown = false;
   };
 
-  /// The state of the user whose session lives as long as `lifetime`: an answer that arrives after
-  /// it has ended stores nothing here. `settings` is the installation's settings store.
-  ModernDataManager(std::shared_ptr<AppSettings> settings, std::shared_ptr<const UserLifetime> lifetime,
+  /// The state of the user whose session `user` is: once that user has left, an answer stores
+  /// nothing here and nothing more is sent. `settings` is the installation's settings store.
+  ModernDataManager(std::shared_ptr<AppSettings> settings, UserLifetime::Token user,
                     std::shared_ptr<Run> run = std::make_shared<Run>());
 
   /// What this state asks of the user's session coordinator (server, app list, user rights).
@@ -120,6 +120,9 @@ class ModernDataManager : public NewerSession, public std::enable_shared_from_th
   /// A new session from `makeSessionConfiguration()`, delivering on the main queue; the one it
   /// replaces is invalidated.
   void reinitUrlSession();
+  /// The user has left: the URL session is invalidated, its tasks cancelled, and no task of it
+  /// sends anything any more.
+  void end();
   const std::shared_ptr<platform::URLSession>& session() const { return session_; }
   void setSession(std::shared_ptr<platform::URLSession> session) { session_ = std::move(session); }
   /// The session, made from `makeSessionConfiguration()` when there is none yet.
@@ -197,7 +200,8 @@ class ModernDataManager : public NewerSession, public std::enable_shared_from_th
   void resetTeacherCourses() { education_.teacherCourses.clear(); }
   bool showTeacherView() const;
   bool shouldShowDataCollectionScreen() const override;
-  /// Clears the file shares, ends the server session without waiting, and drops what belongs to
+  /// Clears the file shares, ends the server session without waiting (the logout request goes out
+  /// on a URL session of its own, which the user's end does not cancel), and drops what belongs to
   /// the user who leaves: authorization, courses and push-device record.
   void logout();
 
@@ -221,7 +225,7 @@ class ModernDataManager : public NewerSession, public std::enable_shared_from_th
   void createPushDevice(brenvoldkit::PushDevice& device);
 
   std::shared_ptr<AppSettings> settings_;
-  std::shared_ptr<const UserLifetime> lifetime_;
+  UserLifetime::Token user_;
   std::shared_ptr<Run> run_;
   std::weak_ptr<DataManagerProtocol> coordinator_;
   std::string dataCollectionText_;

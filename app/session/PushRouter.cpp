@@ -115,9 +115,10 @@ void PushRouter::didReceiveRemoteNotification(const nlohmann::json& payload) {
   }
   const auto user = user_();
   if (!user || !user->chain().isLoggedIn()) return;
+  const auto token = user->token();
   handleCommand(payload);
   // The command may have ended the user's session.
-  if (user->ended()) return;
+  if (!token.current()) return;
   const auto& model = user->models().userModel();
   if (model && model->couldReadApplications()) user->models().reloadAppsAndInstalledApps();
 }

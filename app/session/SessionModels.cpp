@@ -133,7 +133,7 @@ std::shared_ptr<ComplianceViolationsModel> SessionModels::loadComplianceViolatio
   const auto deviceUuid = catalog ? catalog->managedDeviceUuid() : std::nullopt;
   // The running request keeps its handler; the completion must not, or a request whose answer
   // nobody takes (its user left) would keep both forever.
-  handler->loadComplianceViolations(deviceUuid, [self, token = lifetime_->token(), completion = std::move(completion)](
+  handler->loadComplianceViolations(deviceUuid, [self, token = user_, completion = std::move(completion)](
                                                     const std::shared_ptr<ComplianceViolationsModel>& model) {
     // The rules of a session that has ended are neither kept nor shown.
     const auto kept = token.current() ? model : nullptr;

@@ -27,7 +27,7 @@ class UserModel;
 /// workflow, app list, compliance state, public store hits, the review step and permissions last
 /// loaded) and the loaders that fill them, all for the user's session (`olderClient`). They belong
 /// to the user's session and end with it: an answer that arrives after the user has left
-/// (`lifetime`) is not stored. Main thread only.
+/// (`user`) is not stored. Main thread only.
 class SessionModels : public ApplicationDownloadDelegate,
                       public RequestPublicAppDelegate,
                       public LoadReviewWorkflowStepDelegate,
@@ -40,14 +40,11 @@ class SessionModels : public ApplicationDownloadDelegate,
   using ListLoaded =
       std::function<void(const std::shared_ptr<ApplicationListModel>& list, const platform::ErrorPtr& error)>;
 
-  /// The models of the user whose session lives as long as `lifetime`, loaded for that user's
-  /// `olderClient` and `catalog` sessions.
-  SessionModels(ListLoaded listLoaded, std::shared_ptr<const UserLifetime> lifetime,
-                const std::shared_ptr<OlderClientSession>& olderClient, const std::shared_ptr<CatalogSession>& catalog)
-      : listLoaded_(std::move(listLoaded)),
-        lifetime_(std::move(lifetime)),
-        olderClient_(olderClient),
-        catalog_(catalog) {}
+  /// The models of the user whose session `user` is, loaded for that user's `olderClient` and
+  /// `catalog` sessions.
+  SessionModels(ListLoaded listLoaded, UserLifetime::Token user, const std::shared_ptr<OlderClientSession>& olderClient,
+                const std::shared_ptr<CatalogSession>& catalog)
+      : listLoaded_(std::move(listLoaded)), user_(std::move(user)), olderClient_(olderClient), catalog_(catalog) {}
 
   const std::shared_ptr<ServerSettingsModel>& serverSettings() const { return serverSettings_; }
   void setServerSettings(std::shared_ptr<ServerSettingsModel> settings) { serverSettings_ = std::move(settings); }
@@ -128,7 +125,7 @@ class SessionModels : public ApplicationDownloadDelegate,
   std::shared_ptr<OlderClientSession> olderClient() const { return olderClient_.lock(); }
 
   ListLoaded listLoaded_;
-  std::shared_ptr<const UserLifetime> lifetime_;
+  UserLifetime::Token user_;
   std::weak_ptr<OlderClientSession> olderClient_;
   std::weak_ptr<CatalogSession> catalog_;
   std::shared_ptr<ServerSettingsModel> serverSettings_;

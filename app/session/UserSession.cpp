@@ -4,6 +4,7 @@
 #include "app/components/GrayscaleAlertView.h"
 #include "app/config/Configuration.h"
 #include "app/olderclient/DeviceRefreshHandler.h"
+#include "app/olderclient/ImageLoader.h"
 #include "app/olderclient/RegisterPushDeviceWithInstalledAppsHandler.h"
 #include "app/olderclient/ServerSettingsModel.h"
 #include "app/olderclient/URLRequestUserAgent.h"
@@ -46,13 +47,16 @@ std::shared_ptr<UserSession> UserSession::make(Environment environment) {
 UserSession::UserSession(Environment environment) : environment_(std::move(environment)) {}
 
 UserSession::~UserSession() {
+  // Not ended (a session that never began, or a test's): nothing of it runs on.
+  lifetime_->end();
+  if (newer_) newer_->end();
   if (chain_) chain_->releaseHandlers(true);
   // A running manifest request holds the installer: it must not report to a session that is gone.
   if (installer_) installer_->clear();
 }
 
 void UserSession::makeParts() {
-  newer_ = std::make_shared<ModernDataManager>(environment_.settings, lifetime_, environment_.newerRun);
+  newer_ = std::make_shared<ModernDataManager>(environment_.settings, token(), environment_.newerRun);
   newer_->setCoordinator(std::static_pointer_cast<DataManagerProtocol>(shared_from_this()));
   catalog_ = makeUserCatalogSession(*this);
   std::weak_ptr<UserSession> weak = weak_from_this();
@@ -60,7 +64,7 @@ void UserSession::makeParts() {
       [weak](const std::shared_ptr<ApplicationListModel>& list, const platform::ErrorPtr& error) {
         if (auto self = weak.lock()) self->applicationListLoaded(list, error);
       },
-      lifetime_, std::static_pointer_cast<OlderClientSession>(shared_from_this()), catalogSession());
+      token(), std::static_pointer_cast<OlderClientSession>(shared_from_this()), catalogSession());
   chain_ = std::make_shared<LoginChain>(*this, models_, newer_, environment_.settings);
   installer_ = std::make_shared<NativeInstaller>(*this, newer_);
   if (environment_.makeFileShares) fileShares_ = environment_.makeFileShares(*this);
@@ -78,18 +82,35 @@ bool UserSession::hasBegun() const { return chain_->loginHandler() != nullptr; }
 void UserSession::end() {
   platform::RunLoop::assertMainThread();
   if (lifetime_->ended()) return;
-  lifetime_->end();
-  for (const auto& part : parts_) part->userLeft();
-  // The server session ends as the logout ends it: the older client's, and with it the newer
-  // session's (the logout request and the file shares' clean-up).
+  // The server session ends as the logout ends it, while the user's session still answers for it:
+  // the older client's, and with it the newer session's (the logout request, which goes out on a
+  // URL session of its own, and the file shares' clean-up).
   chain_->logout();
+  // From here every token of the user is stale, and what runs for the user stops:
+  // - the older client's connections made for the user (the login chain's loaders, the models'
+  //   loaders, the push registration, device updates) and the user's timers, registered with the
+  //   lifetime, are cancelled;
+  lifetime_->end();
+  // - the kit requests: the user's URL session is invalidated and its tasks cancelled;
+  newer_->end();
+  // - the picture downloads, and the pictures in memory with them;
+  if (environment_.pictures) environment_.pictures->userLeft();
+  // - the install manifest request and the install queues;
   installer_->clear();
+  // - the parts the areas above added (the teacher console, the file shares' checks).
+  for (const auto& part : parts_) part->userLeft();
+  releaseAllHandler(true);
   // What is still held of the user goes too: a screen of the user's that lives on shows nothing of it.
   models_->clear();
   newer_->setCurrentAuthorization(nullptr);
   newer_->resetTeacherCourses();
   // A login whose chain this ended gets its one answer, now that the user has left.
   chain_->failWaitingLogin();
+}
+
+void UserSession::leave() {
+  if (environment_.leave) return environment_.leave(*this);
+  end();
 }
 
 FileShares& UserSession::fileShares() const {
@@ -102,6 +123,7 @@ std::shared_ptr<CatalogSession> UserSession::catalogSession() {
 }
 
 std::optional<std::string> UserSession::localizedErrorMessageForCode(const std::string& code) const {
+  platform::RunLoop::assertMainThread();
   const auto& codes = environment_.errorCodes;
   const auto it = codes.find(code);
   return it == codes.end() ? std::nullopt : std::optional<std::string>(it->second);
@@ -161,17 +183,18 @@ void UserSession::showLoadingAppsFailedAlert(bool hadList) {
 
 void UserSession::refreshApplicationList() {
   platform::RunLoop::assertMainThread();
-  postToMainAfter(platform::Seconds(0.1), weak_from_this(), [](UserSession& self) {
-    if (self.ended()) return;
-    if (const auto& list = self.models_->applicationList()) {
+  postToMainAfter(platform::Seconds(0.1), token(), [weak = weak_from_this()] {
+    auto self = weak.lock();
+    if (!self) return;
+    if (const auto& list = self->models_->applicationList()) {
       list->validateActionTypes();
       platform::ui::Application::shared().setApplicationIconBadgeNumber(
           static_cast<int>(list->applicationIconBadgeNumber()));
       platform::NotificationCenter::defaultCenter().post(kApplicationListLoadedNotification);
     }
-    const auto& user = self.models_->userModel();
-    if (user && user->couldReadApplications() && self.models_->applicationListShouldBeReloaded()) {
-      self.models_->reloadAppsAndInstalledApps();
+    const auto& user = self->models_->userModel();
+    if (user && user->couldReadApplications() && self->models_->applicationListShouldBeReloaded()) {
+      self->models_->reloadAppsAndInstalledApps();
     }
   });
 }
@@ -289,7 +312,7 @@ std::vector<std::shared_ptr<CatalogueVersion>> UserSession::versionsOfApp(const 
 // --- The older client's questions --------------------------------------------------------------
 
 bool UserSession::checkResponse(const URLConnection& connection, bool logout) {
-  if (ended()) return false;
+  if (!token().current()) return false;
   return chain_->checkResponse(connection, logout);
 }
 
@@ -307,7 +330,7 @@ bool UserSession::anyListedVersion(const std::function<bool(const CatalogueVersi
 
 void UserSession::resetDeviceAndReturnToLogin() {
   platform::RunLoop::assertMainThread();
-  if (ended()) return;
+  if (!token().current()) return;
   environment_.settings->setResetContent(true);
   if (environment_.reloadController) environment_.reloadController(true);
 }

@@ -24,19 +24,23 @@ class CatalogSession;
 class ApplicationListModel;
 class Configuration;
 class FileShares;
+class ImageLoader;
 class NativeInstaller;
 class RegisterPushDeviceWithInstalledAppsHandler;
 class SessionModels;
 
-/// Everything of one user: from the login that the login screen starts for the user, through the
-/// signed-in session, to the user's leaving. It owns the login's chain and server session
-/// (`LoginChain`), the user's models and their loaders (`SessionModels`), the install queues
-/// (`NativeInstaller`), the push registration of the installed apps, the newer session's state of
-/// the user (`ModernDataManager`: authorization, device record, push-device record, courses), the
-/// file shares and the parts the areas above add (the teacher console). Its lifetime (`lifetime()`)
-/// ends when the user leaves, whichever way (`end()`, which the coordinator calls in one place):
-/// every request started for the user dies with it, and a late answer writes, shows, announces and
-/// sends nothing. What outlives users comes in through `Environment`.
+/// Everything of one user: from the one login that the login screen starts in it (each login gets
+/// a user object of its own), through the signed-in session, to the user's leaving. It owns the
+/// login's chain and server session (`LoginChain`), the user's models and their loaders
+/// (`SessionModels`), the install queues (`NativeInstaller`), the push registration of the
+/// installed apps, the newer session's state of the user (`ModernDataManager`: authorization,
+/// device record, push-device record, courses, the URL session of the user's kit requests), the
+/// file shares and the parts the areas above add (the teacher console). Its lifetime ends when the
+/// user leaves, whichever way, a login that fails after the server accepted it too (`end()`, which
+/// the coordinator calls in one place): what runs for the user is cancelled, and the user's token
+/// (`token()`), the one guard of the user's work, turns stale, so that nothing arriving late
+/// writes, shows, announces, opens or sends anything. What outlives users comes in through
+/// `Environment`.
 ///
 /// It is also the user's session as the older client (`OlderClientSession`) and the newer session
 /// (`DataManagerProtocol`) ask it. Main run loop only.
@@ -58,6 +62,11 @@ class UserSession final : public LoginChain::Owner,
     std::function<std::optional<std::string>()> apnToken;
     /// Back to the login screen (the application delegate's way); the user is left then.
     std::function<void(bool animated)> reloadController;
+    /// Ends this user's session in the coordinator's one place (the login failed after the server
+    /// accepted it); none: `end()` at once.
+    std::function<void(UserSession& user)> leave;
+    /// The pictures' loader: the user's downloads and the pictures in memory go at the user's end.
+    std::shared_ptr<ImageLoader> pictures;
     /// Makes the user's file shares (none: a session without shares).
     std::function<std::shared_ptr<FileShares>(UserSession& user)> makeFileShares;
     /// Makes the handler through which the user's screens act on app versions.
@@ -73,13 +82,12 @@ class UserSession final : public LoginChain::Owner,
 
   // --- The user's lifetime -------------------------------------------------------------------
 
-  const std::shared_ptr<const UserLifetime>& lifetime() const { return lifetimeView_; }
   /// A login was started for this user (the login screen's session has been used).
   bool hasBegun() const;
-  /// The user has left.
-  bool ended() const { return lifetime_->ended(); }
-  /// The user leaves: the lifetime ends, the server session is ended (the logout request, the
-  /// file-share clean-up) and a login still waiting gets its one failure. Once only.
+  /// The user leaves: the server session is ended (the logout request, on a URL session of its
+  /// own, and the file-share clean-up), the user's token turns stale and what runs for the user
+  /// is cancelled (see the definition for the list), what is held of the user is dropped, and a
+  /// login still waiting gets its one failure. Once only.
   void end();
 
   // --- The parts -----------------------------------------------------------------------------
@@ -95,16 +103,9 @@ class UserSession final : public LoginChain::Owner,
   const std::shared_ptr<AppSettings>& settings() const { return environment_.settings; }
   /// The handler through which the user's screens act on app versions; none without a maker.
   std::shared_ptr<ApplicationActionHandler> applicationActionHandler();
-  /// Replaces it (tests).
-  void setApplicationActionHandler(std::shared_ptr<ApplicationActionHandler> handler) {
-    applicationActionHandler_ = std::move(handler);
-  }
   /// The user's session as the catalogue and the store ask it (it lives as long as this session).
   std::shared_ptr<CatalogSession> catalogSession();
   std::optional<std::string> localizedErrorMessageForCode(const std::string& code) const;
-  const std::shared_ptr<RegisterPushDeviceWithInstalledAppsHandler>& registerPushDeviceHandler() const {
-    return registerPushDeviceHandler_;
-  }
   /// The part of type `T` the areas above added; none without one.
   template <class T>
   std::shared_ptr<T> part() const {
@@ -140,6 +141,7 @@ class UserSession final : public LoginChain::Owner,
   void releaseAllHandler(bool includeLoginHandler) override;
   std::shared_ptr<OlderClientSession> olderClient() override { return shared_from_this(); }
   void reloadFileShares() override;
+  void leave() override;
 
   // --- The session as the older client and the newer session ask it --------------------------
 
@@ -183,7 +185,6 @@ class UserSession final : public LoginChain::Owner,
 
   Environment environment_;
   std::shared_ptr<UserLifetime> lifetime_ = UserLifetime::make();
-  std::shared_ptr<const UserLifetime> lifetimeView_ = lifetime_;
   std::shared_ptr<ModernDataManager> newer_;
   std::shared_ptr<SessionModels> models_;
   std::shared_ptr<LoginChain> chain_;

@@ -13,9 +13,9 @@ namespace {
 class UserEducationSession final : public EducationSessionPort {
  public:
   UserEducationSession(const std::shared_ptr<UserSession>& user, std::optional<std::string> lookupBase)
-      : user_(user), lifetime_(user->lifetime()), lookupBase_(std::move(lookupBase)) {}
+      : user_(user), token_(user->token()), lookupBase_(std::move(lookupBase)) {}
 
-  UserLifetime::Token sessionToken() const override { return lifetime_->token(); }
+  UserLifetime::Token sessionToken() const override { return token_; }
   std::optional<std::string> currentUserUuid() const override {
     const auto user = present();
     return user ? user->currentUserUuid() : std::nullopt;
@@ -46,10 +46,7 @@ class UserEducationSession final : public EducationSessionPort {
 
  private:
   /// The user, while the user has not left.
-  std::shared_ptr<UserSession> present() const {
-    auto user = user_.lock();
-    return user && !user->ended() ? user : nullptr;
-  }
+  std::shared_ptr<UserSession> present() const { return token_.current() ? user_.lock() : nullptr; }
   std::shared_ptr<brenvoldkit::UserInfoWrapper> currentAuthorization() const {
     const auto user = present();
     return user ? user->newer()->currentAuthorization() : nullptr;
@@ -61,7 +58,7 @@ class UserEducationSession final : public EducationSessionPort {
 
   // Weak: the session owns the console that holds this port.
   std::weak_ptr<UserSession> user_;
-  std::shared_ptr<const UserLifetime> lifetime_;
+  UserLifetime::Token token_;
   std::optional<std::string> lookupBase_;
 };
 

@@ -315,8 +315,12 @@ void ProgramDriver::startSession() {
   // user's session with the user's file shares and action handler.
   auto settings = AppSettings::slot().getOrMake(
       [] { return std::make_shared<AppSettings>(platform::UserDefaults::standard(), platform::Bundle::main()); });
+  // The pictures belong to the user whose session runs (the coordinator says how they are asked for).
+  const auto pictures = std::make_shared<ImageLoader>();
+  ImageLoader::slot().set(pictures);
   DataManager::Environment session{
       .applicationDelegate = std::static_pointer_cast<brenvold::ApplicationDelegate>(delegate_),
+      .pictures = pictures,
       .makeFileShares = [](UserSession& user) -> std::shared_ptr<FileShares> {
         return std::make_shared<BrenvoldFiles>(std::make_shared<SignedInUserSession>(user.shared_from_this()),
                                                KeychainAccessor::shared());
@@ -328,13 +332,8 @@ void ProgramDriver::startSession() {
       .makeParts = {[lookup = options_.appStoreLookupUrl](UserSession& user) -> std::shared_ptr<UserSessionPart> {
         return TeacherConsole::make(makeEducationSession(user.shared_from_this(), lookup));
       }}};
-  coordinator_ = std::make_shared<DataManager>(settings, std::move(session));
+  coordinator_ = DataManager::make(settings, std::move(session));
   setShellConfiguration(coordinator_->configuration());
-  // Pictures are asked for with the additions of the session of the user signed in then.
-  ImageLoader::slot().set(std::make_shared<ImageLoader>(
-      [coordinator = std::weak_ptr<DataManager>(coordinator_)](platform::URLRequest& request) {
-        if (const auto manager = coordinator.lock()) manager->user()->prepareUrlRequest(request);
-      }));
   shell_ = makeShellSession(coordinator_);
   delegate_->setSession(shell_, settings);
   AppBrenvoldApiDependencies::setup(coordinator_);

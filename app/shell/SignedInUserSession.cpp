@@ -10,7 +10,7 @@
 namespace brenvold {
 
 SignedInUserSession::SignedInUserSession(const std::shared_ptr<UserSession>& user)
-    : user_(user), lifetime_(user->lifetime()) {}
+    : user_(user), token_(user->token()) {}
 
 std::optional<std::string> SignedInUserSession::serverUrl() const {
   platform::RunLoop::assertMainThread();
@@ -19,7 +19,7 @@ std::optional<std::string> SignedInUserSession::serverUrl() const {
 
 UserLifetime::Token SignedInUserSession::sessionToken() const {
   platform::RunLoop::assertMainThread();
-  return lifetime_->token();
+  return token_;
 }
 
 std::optional<std::string> SignedInUserSession::signedInUserName() const {

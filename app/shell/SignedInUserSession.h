@@ -30,7 +30,7 @@ class SignedInUserSession final : public FilesSession, public CameraSession {
  private:
   // Weak: the session owns the file shares that hold this view of it.
   std::weak_ptr<UserSession> user_;
-  std::shared_ptr<const UserLifetime> lifetime_;
+  UserLifetime::Token token_;
 };
 
 }  // namespace brenvold

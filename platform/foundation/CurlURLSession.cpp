@@ -27,6 +27,8 @@ OriginBoundHeaderFields originBoundFields(const URLSessionConfiguration& configu
 struct SessionState {
   std::mutex mutex;
   bool alive = true;
+  /// `invalidateAndCancel` ran: no task starts a load any more.
+  bool invalidated = false;
   DispatchQueue* queue = nullptr;
   std::map<std::uint64_t, std::weak_ptr<URLSessionTask>> tasks;
 
@@ -55,6 +57,10 @@ class CurlTask final : public Base, public TransportObserver, public std::enable
         completion_(std::move(completion)) {}
 
   void resume() override {
+    {
+      std::lock_guard state(session_->mutex);
+      if (session_->invalidated) return cancel(false);
+    }
     std::lock_guard lock(mutex_);
     if (!this->transition(URLSessionTask::State::suspended, URLSessionTask::State::running)) return;
     // Resumed once: what the task kept for its load goes with it.
@@ -152,7 +158,13 @@ class CurlURLSession final : public URLSession {
                                                                   configuration(), std::move(completion)));
   }
 
-  void invalidateAndCancel() override { cancelAll(false); }
+  void invalidateAndCancel() override {
+    {
+      std::lock_guard lock(state_->mutex);
+      state_->invalidated = true;
+    }
+    cancelAll(false);
+  }
 
  private:
   std::uint64_t nextId() { return ++lastId_; }

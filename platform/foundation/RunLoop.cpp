@@ -71,12 +71,14 @@ void RunLoop::Timer::invalidate() {
     valid_ = false;
     return;
   }
+  // The firing goes once the lock is let go: what its task holds may cancel or post.
+  decltype(loop->queue_)::node_type dropped;
   std::lock_guard lock(loop->mutex_);
   valid_ = false;
   if (pending_ != 0) {
     auto it = loop->index_.find(pending_);
     if (it != loop->index_.end()) {
-      loop->queue_.erase(it->second);
+      dropped = loop->queue_.extract(it->second);
       loop->index_.erase(it);
     }
     pending_ = 0;
@@ -106,6 +108,9 @@ RunLoop& RunLoop::main() { return *mainSlot(); }
 
 void RunLoop::setUpMain(std::shared_ptr<Clock> clock) {
   RunLoop& loop = main();
+  // The tasks left go once the lock is let go: what they hold may cancel or post.
+  decltype(loop.queue_) queue;
+  decltype(loop.posted_) posted;
   std::lock_guard lock(loop.mutex_);
   for (auto& [key, entry] : loop.queue_) {
     if (entry.timer) {
@@ -113,9 +118,9 @@ void RunLoop::setUpMain(std::shared_ptr<Clock> clock) {
       entry.timer->pending_ = 0;
     }
   }
-  loop.queue_.clear();
+  queue.swap(loop.queue_);
   loop.index_.clear();
-  loop.posted_.clear();
+  posted.swap(loop.posted_);
   loop.clock_ = std::move(clock);
   loop.stopped_ = false;
   loop.owner_.store(std::this_thread::get_id());
@@ -192,16 +197,20 @@ void RunLoop::wakeUp() {
 }
 
 bool RunLoop::cancel(TaskId id) {
-  std::lock_guard lock(mutex_);
+  // The task goes once the lock is let go: what it holds may end work that cancels or posts.
+  std::unique_lock lock(mutex_);
   if (auto it = index_.find(id); it != index_.end()) {
-    queue_.erase(it->second);
+    const auto dropped = queue_.extract(it->second);
     index_.erase(it);
+    lock.unlock();
     return true;
   }
   const auto posted = std::lower_bound(posted_.begin(), posted_.end(), id,
                                        [](const Posted& p, TaskId wanted) { return p.key.second < wanted; });
   if (posted == posted_.end() || posted->key.second != id) return false;
+  const auto dropped = std::move(posted->task);
   posted_.erase(posted);
+  lock.unlock();
   return true;
 }
 

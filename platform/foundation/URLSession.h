@@ -54,7 +54,8 @@ class URLSession {
   /// `body` is sent as the request body (any body on the request is ignored).
   virtual std::shared_ptr<URLSessionUploadTask> uploadTask(URLRequest request, Data body,
                                                            CompletionHandler completion) = 0;
-  /// Cancels every running task.
+  /// Cancels every task, and the session takes no more: a task made or resumed after this sends
+  /// nothing and completes with the `cancelled` error.
   virtual void invalidateAndCancel() = 0;
 
  protected:

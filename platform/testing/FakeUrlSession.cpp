@@ -8,6 +8,7 @@ struct FakeUrlSession::Shared {
   DispatchQueue* queue = nullptr;
   std::vector<Call> calls;
   std::optional<FakeAnswer> autoAnswer;
+  bool invalidated = false;
 };
 
 class FakeUrlSession::FakeTask final : public URLSessionUploadTask {
@@ -16,12 +17,15 @@ class FakeUrlSession::FakeTask final : public URLSessionUploadTask {
       : URLSessionUploadTask(id, std::move(request)), completion_(std::move(completion)), state_(std::move(state)) {}
 
   void resume() override {
-    if (!transition(State_::suspended, State_::running)) return;
     std::optional<FakeAnswer> answer;
+    bool invalidated = false;
     if (auto state = state_.lock()) {
       std::lock_guard lock(state->mutex);
       answer = state->autoAnswer;
+      invalidated = state->invalidated;
     }
+    if (invalidated) return cancel();
+    if (!transition(State_::suspended, State_::running)) return;
     if (answer) finish(*answer);
   }
 
@@ -81,6 +85,10 @@ std::shared_ptr<URLSessionUploadTask> FakeUrlSession::uploadTask(URLRequest requ
 }
 
 void FakeUrlSession::invalidateAndCancel() {
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->invalidated = true;
+  }
   for (auto& call : calls()) call.task->cancel();
 }
 

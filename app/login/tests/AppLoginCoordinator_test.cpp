@@ -27,7 +27,7 @@ class AppLoginCoordinatorTest : public ::testing::Test {
     previousKeychain_ = platform::security::Keychain::setShared(keychain);
     settings = std::make_shared<AppSettings>(defaults, platform::Bundle::main());
     AppSettings::setInstanceForTesting(settings);
-    modern = std::make_shared<ModernDataManager>(settings, UserLifetime::make());
+    modern = std::make_shared<ModernDataManager>(settings, UserLifetime::make()->token());
     brenvoldkit::setupBrenvoldApi(std::make_shared<AppBrenvoldApiDependencies>(
         [newer = modern] {
           return AppBrenvoldApiDependencies::User{nullptr, newer};
@@ -119,7 +119,7 @@ TEST_F(AppLoginCoordinatorTest, CustomLoginSettingsAreNoneOnAFailingAnswerOrAnUn
 }
 
 TEST_F(AppLoginCoordinatorTest, ThePortAnswersForItsCoordinatorWithoutKeepingIt) {
-  auto manager = std::make_shared<DataManager>(settings);
+  auto manager = DataManager::make(settings);
   AppLoginCoordinator port(manager, settings);
   EXPECT_EQ(port.newerSession(), manager->modern());
   EXPECT_EQ(port.configuration(), manager->configuration());

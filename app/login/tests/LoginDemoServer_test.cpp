@@ -69,7 +69,7 @@ class LoginDemoServerTest : public ::testing::Test {
   /// login screen from its storyboard, shown.
   void startProcess() {
     platform::HTTPCookieStorage::shared().deleteAllCookies();
-    manager = std::make_shared<DataManager>(AppSettings::instance());
+    manager = DataManager::make(AppSettings::instance());
     AppBrenvoldApiDependencies::setup(manager);
     screen = std::dynamic_pointer_cast<LoginViewController>(
         platform::ui::Storyboard::storyboardWithName("Login")->instantiateInitialViewController());

@@ -22,7 +22,7 @@ class LoginScreenTest : public platform::ui::testing::UiTest {
     previousKeychain = platform::security::Keychain::setShared(keychain);
     settings = std::make_shared<AppSettings>(defaults, platform::Bundle::main());
     AppSettings::setInstanceForTesting(settings);
-    modern = std::make_shared<ModernDataManager>(settings, UserLifetime::make());
+    modern = std::make_shared<ModernDataManager>(settings, UserLifetime::make()->token());
     session->config = nullptr;
     session->newer = modern;
   }

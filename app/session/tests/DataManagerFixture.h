@@ -118,7 +118,7 @@ class DataManagerTest : public ::testing::Test {
     application.setDelegate(appDelegate);
     application.becomeActive();
     startServer();
-    manager = std::make_shared<DataManager>(
+    manager = DataManager::make(
         settings, DataManager::Environment{
                       .applicationDelegate = appDelegate, .makeActionHandler = makeActionHandler, .makeParts = {}});
     appDelegate->coordinator = manager;
@@ -187,11 +187,11 @@ class DataManagerTest : public ::testing::Test {
   }
 
   void loginWithPassword(const std::string& user, const std::string& password) {
-    ASSERT_TRUE(manager->chain().loginWithUser(user, password, server->baseUrl(), recorder));
+    ASSERT_TRUE(manager->beginLogin().loginWithUser(user, password, server->baseUrl(), recorder));
     pumpUntilAnswered(*recorder, recorder->answers.size() + 1);
   }
   void loginManaged() {
-    ASSERT_TRUE(manager->chain().loginManagedWithLoginDelegate(recorder));
+    ASSERT_TRUE(manager->beginLogin().loginManagedWithLoginDelegate(recorder));
     clock->advance(platform::Seconds(0.01));
     pumpUntilAnswered(*recorder, recorder->answers.size() + 1);
   }

@@ -51,7 +51,8 @@ class FakeCatalogSession : public CatalogSession {
  public:
   std::shared_ptr<testing::FakeOlderClientSession> older = std::make_shared<testing::FakeOlderClientSession>();
   /// A newer session state of nobody.
-  std::shared_ptr<ModernDataManager> newer = std::make_shared<ModernDataManager>(nullptr, UserLifetime::make());
+  std::shared_ptr<ModernDataManager> newer =
+      std::make_shared<ModernDataManager>(nullptr, UserLifetime::make()->token());
   std::shared_ptr<FakeRights> rights = std::make_shared<FakeRights>();
   bool categoriesUsed = true;
   std::shared_ptr<ReviewWorkflowModel> workflow;

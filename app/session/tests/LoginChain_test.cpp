@@ -88,7 +88,7 @@ TEST_F(LoginChainTest, SingleSignOnCookiesStartTheChainAndASecondReportStartsNoS
   const auto cookies = cookiesWithResponseHeaderFields(fields, *url);
   ASSERT_FALSE(cookies.empty());
 
-  manager->chain().loginWithSingleSignOnWithRequest(nullptr, recorder);
+  manager->beginLogin().loginWithSingleSignOnWithRequest(nullptr, recorder);
   manager->chain().singleSingOnLoginSuccededOnServer(server->baseUrl(), cookies);
   manager->chain().singleSingOnLoginSuccededOnServer(server->baseUrl(), cookies);  // while the chain runs
   pumpUntilAnswered(*recorder);
@@ -121,7 +121,7 @@ TEST_F(LoginChainTest, OnlyTheLoginAndTheAppListFailTheLoginAndEachLoginIsAnswer
       server->addFault(*rule);
       manager->logout();
       auto attempt = std::make_shared<LoginRecorder>();
-      ASSERT_TRUE(manager->chain().loginWithUser("emma.employee", "demo-emma-2024", server->baseUrl(), attempt));
+      ASSERT_TRUE(manager->beginLogin().loginWithUser("emma.employee", "demo-emma-2024", server->baseUrl(), attempt));
       pumpUntilAnswered(*attempt);
       pumpUntil([&] { return idle(); });
       ASSERT_EQ(attempt->answers.size(), 1u);
@@ -148,7 +148,7 @@ TEST_F(LoginChainTest, OnlyTheLoginAndTheAppListFailTheLoginAndEachLoginIsAnswer
 }
 
 TEST_F(LoginChainTest, ALogoutWhileTheChainRunsAnswersTheLoginOnceAsAFailure) {
-  ASSERT_TRUE(manager->chain().loginWithUser("emma.employee", "demo-emma-2024", server->baseUrl(), recorder));
+  ASSERT_TRUE(manager->beginLogin().loginWithUser("emma.employee", "demo-emma-2024", server->baseUrl(), recorder));
   ASSERT_TRUE(pumpUntil([&] { return manager->models().serverSettings() != nullptr; }));
   platform::NotificationCenter::defaultCenter().post(constBrenvoldLogoutNotification);
   EXPECT_EQ(recorder->answers, (std::vector<std::string>{"failed"}));
@@ -183,29 +183,37 @@ TEST_F(LoginChainTest, TheLoginIsKeptInTheSettingsTheCoordinatorWasBuiltWith) {
 }
 
 TEST_F(LoginChainTest, LoginErrorMessageSaysTheCauseItKnowsElseUnknownError) {
+  /// Reads the error text when the failure arrives, as the login screen does: a login that failed
+  /// after the server accepted it has left by then, and the next login has a user object of its own.
+  struct MessageRecorder : LoginHandlerDelegate {
+    std::shared_ptr<DataManager> manager;
+    std::vector<std::string> messages;
+    void loginSucceded() override { messages.emplace_back("succeeded"); }
+    void loginFailedWithResponse(std::shared_ptr<URLConnection>) override {
+      messages.push_back(manager->chain().loginErrorMessage());
+    }
+  };
+  const auto login = [&](const std::string& password) {
+    auto attempt = std::make_shared<MessageRecorder>();
+    attempt->manager = manager;
+    EXPECT_TRUE(manager->beginLogin().loginWithUser("emma.employee", password, server->baseUrl(), attempt));
+    pumpUntil([&] { return !attempt->messages.empty(); });
+    GrayscaleAlertView::cancelVisibleAlertViews();
+    return attempt->messages;
+  };
   EXPECT_EQ(manager->chain().loginErrorMessage(), localizedStringForKey("Login failed: Unknown error"));
-  loginWithPassword("emma.employee", "wrong");
-  EXPECT_EQ(recorder->answers, (std::vector<std::string>{"failed 401"}));
-  EXPECT_EQ(manager->chain().loginErrorMessage(), localizedStringForKey("User auth failed"));
+  EXPECT_EQ(login("wrong"), std::vector<std::string>{localizedStringForKey("User auth failed")});
 
-  // An app list that is no valid answer fails the login with that cause, until the next login.
+  // An app list that is no valid answer fails the login with that cause.
   server->addFault(*demo::FaultRule::parse("malformed@GET /brenvold/api/v1/apps"));
-  auto attempt = std::make_shared<LoginRecorder>();
-  ASSERT_TRUE(manager->chain().loginWithUser("emma.employee", "demo-emma-2024", server->baseUrl(), attempt));
-  pumpUntilAnswered(*attempt);
-  EXPECT_EQ(attempt->answers, (std::vector<std::string>{"failed"}));
   const std::string notValid =
       platform::NetworkError(platform::NetworkError::Kind::badServerResponse).localizedDescription();
-  EXPECT_EQ(manager->chain().loginErrorMessage(), "Login failed: " + notValid);
-  GrayscaleAlertView::cancelVisibleAlertViews();
+  EXPECT_EQ(login("demo-emma-2024"), std::vector<std::string>{"Login failed: " + notValid});
+  EXPECT_EQ(manager->chain().loginErrorMessage(), localizedStringForKey("Login failed: Unknown error"))
+      << "the next login's user object knows nothing of the failed one";
   server->clearFaults();
-  manager->logout();
   server->addFault(*demo::FaultRule::parse("status=500@GET /brenvold/api/v1/apps"));
-  attempt = std::make_shared<LoginRecorder>();
-  ASSERT_TRUE(manager->chain().loginWithUser("emma.employee", "demo-emma-2024", server->baseUrl(), attempt));
-  pumpUntilAnswered(*attempt);
-  EXPECT_EQ(manager->chain().loginErrorMessage(), localizedStringForKey("Login failed: Unknown error"));
-  GrayscaleAlertView::cancelVisibleAlertViews();
+  EXPECT_EQ(login("demo-emma-2024"), std::vector<std::string>{localizedStringForKey("Login failed: Unknown error")});
 }
 
 }  // namespace

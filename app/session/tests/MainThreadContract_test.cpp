@@ -26,13 +26,14 @@ TEST(MainThreadContractDeathTest, EntryPointsRefuseAnotherThread) {
   platform::RunLoop::resetMainForTesting(std::make_shared<platform::ManualClock>());
   const auto settings =
       std::make_shared<AppSettings>(std::make_shared<platform::UserDefaults>(), platform::Bundle::main());
-  const auto coordinator = std::make_shared<DataManager>(settings);
+  const auto coordinator = DataManager::make(settings);
   const auto modern = coordinator->modern();
   const auto loader = std::make_shared<GetUsernameHandler>(coordinator->user());
   const std::vector<std::pair<const char*, std::function<void()>>> calls = {
       {"AppSettings::setCurrentUrl", [&] { settings->setCurrentUrl("https://mdm.example.com"); }},
       {"ModernDataManager::isEnrolled", [&] { (void)modern->isEnrolled(); }},
-      {"DataManager::localizedErrorMessageForCode", [&] { (void)coordinator->localizedErrorMessageForCode("2003"); }},
+      {"UserSession::localizedErrorMessageForCode",
+       [&] { (void)coordinator->user()->localizedErrorMessageForCode("2003"); }},
       {"LoginChain::loginErrorMessage", [&] { (void)coordinator->chain().loginErrorMessage(); }},
       {"URLConnectionHandler::requestWithUrlString",
        [&] { (void)loader->requestWithUrlString("https://mdm.example.com"); }},

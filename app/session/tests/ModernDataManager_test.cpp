@@ -7,6 +7,7 @@
 #include "app/session/tests/SessionFixture.h"
 #include "app/support/UserDefaultsSetSaveObject.h"
 #include "kit/catalog/ItunesSearchApi.h"
+#include "kit/testing/FakeDependencies.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/JsonCoding.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -86,7 +87,7 @@ TEST_F(ModernDataManagerTest, DerivedStateFollowsKeyRecordAndSharedStatus) {
     }
     EXPECT_EQ(flags, row.flags) << row.situation;
   }
-  EXPECT_FALSE(ModernDataManager(nullptr, lifetime).isEnrolled()) << "no settings store";
+  EXPECT_FALSE(ModernDataManager(nullptr, lifetime->token()).isEnrolled()) << "no settings store";
 }
 
 TEST_F(ModernDataManagerTest, SessionConfigurationBindsTheDeviceHeadersToTheTwoServers) {
@@ -650,7 +651,7 @@ TEST_F(ModernDataManagerTest, DataCollectionNoticeRules) {
       {"another text accepted", false, true, std::nullopt, false, "0000", true},
   };
   for (const auto& row : rows) {
-    const auto subject = row.store ? manager : std::make_shared<ModernDataManager>(nullptr, lifetime);
+    const auto subject = row.store ? manager : std::make_shared<ModernDataManager>(nullptr, lifetime->token());
     subject->setDataCollectionScreenShown(row.shownThisRun);
     if (row.managedHide) {
       UserDefaults::Dictionary configuration{{"serverUrl", PropertyList("https://m")}};
@@ -697,7 +698,11 @@ TEST_F(ModernDataManagerTest, TheDeviceRecordIsAskedForOnceTheServerAnsweredEver
   enrol();
   auto session = std::make_shared<platform::testing::FakeUrlSession>(manager->makeSessionConfiguration(),
                                                                      &platform::DispatchQueue::main());
-  manager->setSession(session);
+  // Every kit request goes on the fake session, also each logout's, which has a session of its own.
+  auto dependencies = std::make_shared<brenvoldkit::testing::FakeDependencies>();
+  dependencies->primary = server.baseUrl();
+  dependencies->session = session;
+  brenvoldkit::setupBrenvoldApi(dependencies);
   const auto paths = [&] {
     std::vector<std::string> sent;
     for (const auto& call : session->calls()) sent.push_back(call.request.url().path());

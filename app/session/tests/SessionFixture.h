@@ -94,7 +94,7 @@ class SessionFixture : public ::testing::Test {
     settings = std::make_shared<AppSettings>(defaults, platform::Bundle::main());
     AppSettings::setInstanceForTesting(settings);
     coordinator->url = server.baseUrl();
-    manager = std::make_shared<ModernDataManager>(settings, lifetime);
+    manager = std::make_shared<ModernDataManager>(settings, lifetime->token());
     manager->setCoordinator(coordinator);
     brenvoldkit::setupBrenvoldApi(std::make_shared<AppBrenvoldApiDependencies>(
         [this] {

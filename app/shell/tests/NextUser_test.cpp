@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: Apache-2.0
-// One user leaves without the menu's logout (an invitation opened over him, the device withdrawn)
-// and the next one signs in on the same device: the first user's server session ends, and what the
-// next user installs goes to her own push record, never to his.
+// One user leaves without the menu's logout (an invitation opened over him, the device withdrawn, his
+// login failing after the server accepted it) and the next one signs in on the same device: the
+// first user's server session ends, and what the next user installs goes to her own push record,
+// never to his.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include "app/shell/tests/EmployeeJourneyFixture.h"
 
@@ -47,17 +51,22 @@ class NextUserTest : public EmployeeJourneyFixture {
   }
 
   /// He signs in with `signIn` and gets his push record; `leave` makes him leave; then the next
-  /// user signs in with `nextSignIn` and installs from the store (the menu's row `store`). Checks
-  /// what the server was told.
+  /// user signs in and installs (see `letTheNextUserInstall`).
   void leaveAndLetTheNextUserInstall(const std::string& signIn, const std::string& leave, const std::string& nextSignIn,
                                      const std::string& nextUser, const std::string& nextLabel,
                                      const std::string& store) {
     ASSERT_EQ(send(signIn + "menu\nexpect Label \"SAM STUDENT\"\n"), 0) << out.str();
     const auto hisRecords = pushRecordsOf(kSamUuid);
     ASSERT_EQ(hisRecords.size(), 1u) << "his sign-in registered the device for pushes";
-    const std::string hisRecord = hisRecords[0].value("uuid", "");
-
     ASSERT_EQ(send(leave), 0) << out.str();
+    letTheNextUserInstall(hisRecords, nextSignIn, nextUser, nextLabel, store);
+  }
+
+  /// He has left with his push records `hisRecords`; the next user signs in with `nextSignIn` and
+  /// installs from the store (the menu's row `store`). Checks what the server was told.
+  void letTheNextUserInstall(const std::vector<demo::Json>& hisRecords, const std::string& nextSignIn,
+                             const std::string& nextUser, const std::string& nextLabel, const std::string& store) {
+    const std::string hisRecord = hisRecords.at(0).value("uuid", "");
     ASSERT_EQ(send(nextSignIn + "menu\nexpect Label \"" + nextLabel + "\"\nselect " + store + "\n" + kInstallLibrary),
               0)
         << out.str();
@@ -106,6 +115,49 @@ TEST_F(NextUserTest, AWithdrawnDeviceEndsTheSessionOfItsUserAndTheNextUserInstal
                                 sharedTabletSignIn("sofia.student", "demo-sofia-2024"), kSofiaUuid, "SOFIA STUDENT",
                                 "2.1");
 }
+
+/// How his login's app list fails after the server accepted the login.
+class FailedLoginTest : public NextUserTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FailedLoginTest, ALoginWhoseAppListFailsEndsItsUserAndTheNextUserInstallsOnHerOwnRecord) {
+  keepDeviceUnenrolled();
+  server->addFault(*demo::FaultRule::parse(std::string(GetParam()) + "@GET /brenvold/api/v1/apps"));
+  // His app list is answered once his push registration has been: he has a record on the server
+  // when his login fails.
+  std::mutex mutex;
+  std::condition_variable registered;
+  bool hasRecord = false;
+  setOnAnswer([&](const std::string& line) {
+    if (line.rfind("POST /brenvold/api/v1/push/devices", 0) != 0) return;
+    std::lock_guard lock(mutex);
+    hasRecord = true;
+    registered.notify_all();
+  });
+  setOnRequest([&](const std::string& request) {
+    if (request != "GET /brenvold/api/v1/apps") return;
+    std::unique_lock lock(mutex);
+    registered.wait_for(lock, std::chrono::seconds(20), [&] { return hasRecord; });
+  });
+  start();
+  ASSERT_EQ(send("tap Agree\ntap Next\ntype \"User name or e-mail\" sam.student\\n\ntype Password demo-sam-2024\\n\n"
+                 "expect Loading Apps has failed\nalert OK\n"),
+            0)
+      << out.str();
+  setOnRequest(nullptr);
+  const auto hisRecords = pushRecordsOf(kSamUuid);
+  ASSERT_EQ(hisRecords.size(), 1u) << "his login registered the device for pushes";
+
+  // Back to the user step, and she signs in on the same screen.
+  server->clearFaults();
+  server->addFault(*demo::FaultRule::parse(kNoSingleSignOnFault));
+  keepDeviceUnenrolled();
+  letTheNextUserInstall(hisRecords,
+                        "tap Back\ntype \"User name or e-mail\" sofia.student\\n\ntype Password demo-sofia-2024\\n\n",
+                        kSofiaUuid, "SOFIA STUDENT", "1.1");
+}
+
+INSTANTIATE_TEST_SUITE_P(AppList, FailedLoginTest, ::testing::Values("drop", "malformed"),
+                         [](const auto& info) { return std::string(info.param) == "drop" ? "Dropped" : "Unreadable"; });
 
 }  // namespace
 }  // namespace brenvold::testing

@@ -66,10 +66,13 @@ class ProgramFixture : public ::testing::Test {
     std::filesystem::create_directories(dataHome_);
 
     demo::DemoServerOptions options;
+    // A hook may wait for another request's answer: it runs outside the lock.
     options.requestObserver = [this](const std::string& request) {
       log.add(request);
-      std::lock_guard lock(hookMutex_);
-      if (onRequest_) onRequest_(request);
+      if (const auto hook = copyOf(onRequest_)) hook(request);
+    };
+    options.requestLog = [this](const std::string& line) {
+      if (const auto hook = copyOf(onAnswer_)) hook(line);
     };
     if (realFileShares) {
       // The shares of the demo's file-share configuration are the test services' servers.
@@ -89,6 +92,7 @@ class ProgramFixture : public ::testing::Test {
     quit();
     server->stop();
     setOnRequest(nullptr);
+    setOnAnswer(nullptr);
     platform::UserDefaults::setRootForTesting(std::nullopt);
     platform::FileManager::setDefaultRootForTesting(std::nullopt);
     platform::DeviceInfo::setCurrentForTesting(std::nullopt);
@@ -200,6 +204,12 @@ class ProgramFixture : public ::testing::Test {
     std::lock_guard lock(hookMutex_);
     onRequest_ = std::move(hook);
   }
+  /// Hears the line "METHOD /path -> STATUS\n" of every answer once the server has sent it (on the
+  /// server's threads).
+  void setOnAnswer(std::function<void(const std::string&)> hook) {
+    std::lock_guard lock(hookMutex_);
+    onAnswer_ = std::move(hook);
+  }
   /// The running program's session coordinator.
   const std::shared_ptr<DataManager>& coordinator() const { return manager_; }
 
@@ -248,6 +258,12 @@ class ProgramFixture : public ::testing::Test {
   int starts_ = 0;
   std::mutex hookMutex_;
   std::function<void(const std::string&)> onRequest_;
+  std::function<void(const std::string&)> onAnswer_;
+
+  std::function<void(const std::string&)> copyOf(const std::function<void(const std::string&)>& hook) {
+    std::lock_guard lock(hookMutex_);
+    return hook;
+  }
   mutable std::mutex logMutex_;
   std::vector<platform::LogRecord> logRecords_;
   platform::Log::Sink previousSink_;

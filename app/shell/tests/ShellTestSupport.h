@@ -111,7 +111,7 @@ class ShellTest : public ::testing::Test {
         platform::security::Keychain::setShared(std::make_shared<platform::security::InMemoryKeychain>());
     settings = std::make_shared<AppSettings>(std::make_shared<platform::UserDefaults>(), platform::Bundle::main());
     AppSettings::setInstanceForTesting(settings);
-    modern = std::make_shared<ModernDataManager>(settings, UserLifetime::make());
+    modern = std::make_shared<ModernDataManager>(settings, UserLifetime::make()->token());
     session->newer = modern;
     brenvoldkit::setupBrenvoldApi(nullptr);
   }

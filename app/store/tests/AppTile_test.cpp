@@ -117,7 +117,7 @@ TEST_F(AppTileTest, ButtonsFollowTheVersionState) {
 }
 
 TEST_F(AppTileTest, InstallingVersionWithTheSameAppInstalledSaysInstalled) {
-  auto modern = std::make_shared<ModernDataManager>(nullptr, UserLifetime::make());
+  auto modern = std::make_shared<ModernDataManager>(nullptr, UserLifetime::make()->token());
   modern->setDeviceRecord(std::make_shared<brenvoldkit::Device>());
   brenvoldkit::InstalledApp app;
   app.identifier = "com.example.mail";
