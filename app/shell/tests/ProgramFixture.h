@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <shared_mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -68,7 +69,7 @@ class ProgramFixture : public ::testing::Test {
     demo::DemoServerOptions options;
     options.requestObserver = [this](const std::string& request) {
       log.add(request);
-      std::lock_guard lock(hookMutex_);
+      std::shared_lock lock(hookMutex_);
       if (onRequest_) onRequest_(request);
     };
     if (realFileShares) {
@@ -195,9 +196,10 @@ class ProgramFixture : public ::testing::Test {
   /// The running program's driver (none between runs).
   ProgramDriver* program() const { return program_.get(); }
   /// Hears "METHOD /path" of every request as the server receives it, before it answers (on the
-  /// server's threads).
+  /// server's threads, side by side: a hook that holds one request back lets the others through).
+  /// Replacing the hook waits for the calls that run.
   void setOnRequest(std::function<void(const std::string&)> hook) {
-    std::lock_guard lock(hookMutex_);
+    std::unique_lock lock(hookMutex_);
     onRequest_ = std::move(hook);
   }
   /// The running program's session coordinator.
@@ -246,7 +248,7 @@ class ProgramFixture : public ::testing::Test {
   std::unique_ptr<ProgramDriver> program_;
   std::shared_ptr<DataManager> manager_;
   int starts_ = 0;
-  std::mutex hookMutex_;
+  std::shared_mutex hookMutex_;
   std::function<void(const std::string&)> onRequest_;
   mutable std::mutex logMutex_;
   std::vector<platform::LogRecord> logRecords_;
