@@ -150,6 +150,8 @@ void UserSession::reloadFileShares() { fileShares().reloadShares(); }
 void UserSession::applicationListLoaded(const std::shared_ptr<ApplicationListModel>& list,
                                         const platform::ErrorPtr& error) {
   platform::RunLoop::assertMainThread();
+  // The answer that ended the user (a refused reload) reports after the end: nobody hears it.
+  if (!token().current()) return;
   if (!list) {
     showLoadingAppsFailedAlert(models_->applicationList() != nullptr);
   } else {

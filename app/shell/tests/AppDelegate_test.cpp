@@ -7,6 +7,7 @@
 #include "app/login/InvitationAcceptanceToken.h"
 #include "app/login/InvitationAcceptanceViewController.h"
 #include "app/session/ApplicationDelegate.h"
+#include "app/shell/tests/ProgramFixture.h"
 #include "app/shell/tests/ShellTestSupport.h"
 #include "platform/ui/Window.h"
 
@@ -234,6 +235,29 @@ TEST_F(AppDelegateTest, PushRegistrationWaitsForTheUsersConsentAndEventsReachThe
   EXPECT_EQ(session->events,
             (std::vector<std::string>{R"(remote {"COMMAND":"STATE_WITHDRAWN"})", R"(remote {"COMMAND":"X"})",
                                       "willResignActive", "willEnterForeground", "didBecomeActive"}));
+}
+
+using ProgramLaunchTest = ProgramFixture;
+
+TEST_F(ProgramLaunchTest, RegistersTheKitBeforeTheSessionHearsOfTheLaunch) {
+  // As in a new process, no dependencies are registered before the program starts.
+  brenvoldkit::setupBrenvoldApi(nullptr);
+  // The session's first event is the push registration, which asks the platform for the
+  // notification settings; the first line the program logs after that tells what the kit had.
+  std::optional<bool> kitRegisteredAtFirstEvent;
+  auto fixtureSink = platform::Log::setSink(nullptr);
+  platform::Log::setSink([&](const platform::LogRecord& record) {
+    if (platform::RunLoop::isMainThread() && !kitRegisteredAtFirstEvent &&
+        Application::shared().registeredUserNotificationTypes() != 0) {
+      kitRegisteredAtFirstEvent = brenvoldkit::registeredDependencies() != nullptr;
+    }
+    fixtureSink(record);
+  });
+  start();
+  platform::Log::setSink(fixtureSink);
+
+  ASSERT_TRUE(kitRegisteredAtFirstEvent.has_value()) << "the session had no event at launch";
+  EXPECT_TRUE(*kitRegisteredAtFirstEvent);
 }
 
 }  // namespace

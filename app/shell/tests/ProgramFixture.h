@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <shared_mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -66,13 +67,16 @@ class ProgramFixture : public ::testing::Test {
     std::filesystem::create_directories(dataHome_);
 
     demo::DemoServerOptions options;
-    // A hook may wait for another request's answer: it runs outside the lock.
+    // The hooks run side by side: one that holds a request back (until another is answered) lets
+    // the others through.
     options.requestObserver = [this](const std::string& request) {
       log.add(request);
-      if (const auto hook = copyOf(onRequest_)) hook(request);
+      std::shared_lock lock(hookMutex_);
+      if (onRequest_) onRequest_(request);
     };
     options.requestLog = [this](const std::string& line) {
-      if (const auto hook = copyOf(onAnswer_)) hook(line);
+      std::shared_lock lock(hookMutex_);
+      if (onAnswer_) onAnswer_(line);
     };
     if (realFileShares) {
       // The shares of the demo's file-share configuration are the test services' servers.
@@ -199,15 +203,16 @@ class ProgramFixture : public ::testing::Test {
   /// The running program's driver (none between runs).
   ProgramDriver* program() const { return program_.get(); }
   /// Hears "METHOD /path" of every request as the server receives it, before it answers (on the
-  /// server's threads).
+  /// server's threads, side by side: a hook that holds one request back lets the others through).
+  /// Replacing the hook waits for the calls that run.
   void setOnRequest(std::function<void(const std::string&)> hook) {
-    std::lock_guard lock(hookMutex_);
+    std::unique_lock lock(hookMutex_);
     onRequest_ = std::move(hook);
   }
   /// Hears the line "METHOD /path -> STATUS\n" of every answer once the server has sent it (on the
   /// server's threads).
   void setOnAnswer(std::function<void(const std::string&)> hook) {
-    std::lock_guard lock(hookMutex_);
+    std::unique_lock lock(hookMutex_);
     onAnswer_ = std::move(hook);
   }
   /// The running program's session coordinator.
@@ -256,14 +261,9 @@ class ProgramFixture : public ::testing::Test {
   std::unique_ptr<ProgramDriver> program_;
   std::shared_ptr<DataManager> manager_;
   int starts_ = 0;
-  std::mutex hookMutex_;
+  std::shared_mutex hookMutex_;
   std::function<void(const std::string&)> onRequest_;
   std::function<void(const std::string&)> onAnswer_;
-
-  std::function<void(const std::string&)> copyOf(const std::function<void(const std::string&)>& hook) {
-    std::lock_guard lock(hookMutex_);
-    return hook;
-  }
   mutable std::mutex logMutex_;
   std::vector<platform::LogRecord> logRecords_;
   platform::Log::Sink previousSink_;

@@ -6,6 +6,8 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -30,22 +32,30 @@ namespace {
 
 inline const std::string kTara = "0b000000-0000-4000-8000-000000000003";
 
-/// How a signed-in user leaves.
-enum class Leaving { logout, refused, invitation, withdrawn };
+/// How a signed-in user leaves. The first three end the user at once; with the others the server's
+/// answer to a request of the user's session does: the app list refused with 401, the device update
+/// answered 404 (the device was reset), the device record saying that the shared device's user is
+/// signed out.
+enum class Leaving { logout, invitation, withdrawn, refused, deviceReset, sharedDeviceCheck };
 
 const char* nameOf(Leaving way) {
   switch (way) {
     case Leaving::logout:
       return "logout";
-    case Leaving::refused:
-      return "refused401";
     case Leaving::invitation:
       return "invitation";
     case Leaving::withdrawn:
       return "withdrawn";
+    case Leaving::refused:
+      return "refused401";
+    case Leaving::deviceReset:
+      return "deviceReset";
+    case Leaving::sharedDeviceCheck:
+      return "sharedDeviceCheck";
   }
   return "";
 }
+void PrintTo(Leaving way, std::ostream* out) { *out << nameOf(way); }
 
 /// Where the user signs in: a phone and a teacher's tablet stay unenrolled; on a tablet the
 /// enrolment lookup binds the demo's unbound tablet to its user; the shared tablet is enrolled.
@@ -66,6 +76,8 @@ struct Request {
   std::string prepare = {};
   std::string ready = {};
 };
+
+void PrintTo(const Request& request, std::ostream* out) { *out << request.name; }
 
 const std::string kEmma =
     "tap Agree\ntap Next\ntype \"User name or e-mail\" emma.employee\\n\n"
@@ -112,22 +124,83 @@ const std::vector<Request> kRequests{
      "tap Approve\ntap Approve\n"},
 };
 
+/// The request whose answer ends the user ("METHOD /path") with the ways where the server's answer
+/// does; none with the others.
+std::string endingRequest(Leaving way) {
+  switch (way) {
+    case Leaving::refused:
+      return "GET /brenvold/api/v1/apps";
+    case Leaving::deviceReset:
+      return "PUT /brenvold/api/v1/devices/" + kSharedTablet;
+    case Leaving::sharedDeviceCheck:
+      return "GET /brenvold/api/v1/devices/" + kSharedTablet;
+    default:
+      return "";
+  }
+}
+
+/// Whether `way` can end the user while `request` waits. The app list is asked for again (and
+/// refused) only once the user's rights are read and while no list load runs. Only an enrolled
+/// device sends its device update and checks its shared user, and only the shared tablet is
+/// enrolled while its request waits (the tablet's enrolment is the held lookup's answer; the phone
+/// and the teacher's tablet stay unenrolled).
+bool applies(const Request& request, Leaving way) {
+  const std::string name = request.name;
+  switch (way) {
+    case Leaving::refused:
+      return name != "settings" && name != "user" && name != "app_list";
+    case Leaving::deviceReset:
+    case Leaving::sharedDeviceCheck:
+      return request.device == Device::sharedTablet;
+    default:
+      return true;
+  }
+}
+
 using Case = std::tuple<Request, Leaving>;
+
+/// An alert's title and message.
+using AlertTexts = std::pair<std::optional<std::string>, std::optional<std::string>>;
+/// The alerts that rightly stand over the login screen once a user has left: the login screen's own
+/// when its automatic login fails, and the failed app list's of a login (or of the reload whose
+/// refusal ended the session), its cause in the message.
+const std::vector<AlertTexts> kLoginAlerts{{"Connection failed", "Please try again"},
+                                           {"Loading Apps has failed", "Please try again."},
+                                           {"Loading Apps has failed", "Connection failed."},
+                                           {"Loading Apps has failed", "Session has expired."}};
+/// Over an invitation on an enrolled device.
+const AlertTexts kEnrolledInvitationAlert{
+    std::nullopt,
+    "This device is already enrolled in your organisation. Accept the invitation, then log in with your new account."};
+
+/// Every request with each of `ways` that can apply to it.
+std::vector<Case> casesOf(std::initializer_list<Leaving> ways) {
+  std::vector<Case> cases;
+  for (const auto& request : kRequests) {
+    for (const auto way : ways) {
+      if (applies(request, way)) cases.emplace_back(request, way);
+    }
+  }
+  return cases;
+}
 
 class SessionEndTest : public EmployeeJourneyFixture, public ::testing::WithParamInterface<Case> {
  protected:
   void SetUp() override {
     EmployeeJourneyFixture::SetUp();
-    announced_ = platform::NotificationCenter::defaultCenter().addObserver("", nullptr,
-                                                                           [this](const platform::Notification& note) {
-                                                                             if (left_)
-                                                                               announcements.push_back(note.name);
-                                                                           });
+    announced_ = platform::NotificationCenter::defaultCenter().addObserver(
+        "", nullptr, [this](const platform::Notification& note) {
+          // The program's own check ends the session this way.
+          if (note.name == "BrenvoldLogout" && userLeaving()) return;
+          if (left_) announcements.push_back(note.name);
+        });
     // What the program starts to send after the user left (a request started before may reach
-    // the server later).
+    // the server later). The user's server session ends with the leaving.
     platform::HttpTransport::setStartObserverForTesting([this](const platform::URLRequest& request) {
+      const std::string line = request.httpMethod() + " " + request.url().path();
+      if (line == kServerLogout) userLeaving();
       std::lock_guard lock(mutex_);
-      if (left_) sentAfterLeaving.push_back(request.httpMethod() + " " + request.url().path());
+      if (left_) sentAfterLeaving.push_back(line);
     });
   }
   void TearDown() override {
@@ -136,17 +209,20 @@ class SessionEndTest : public EmployeeJourneyFixture, public ::testing::WithPara
     EmployeeJourneyFixture::TearDown();
   }
 
-  /// The user leaves, on the main loop, as `way` does it.
+  static constexpr const char* kServerLogout = "POST /vizaz/security/rest/auth/logout";
+
+  /// The user leaves, on the main loop, as `way` does it; with the server's ways the leaving
+  /// follows when the server's answer arrives.
   void leave(Leaving way) {
     auto& application = platform::ui::Application::shared();
+    const auto becomeActiveAgain = [&] {
+      application.enterBackground();
+      application.enterForeground();
+    };
     switch (way) {
       case Leaving::logout:
         // As the side menu's logout does.
         platform::NotificationCenter::defaultCenter().post("BrenvoldLogout");
-        break;
-      case Leaving::refused:
-        // As a refused answer of the older client does.
-        platform::NotificationCenter::defaultCenter().post("BrenvoldLogout", nullptr, {{"statusCode", 401}});
         break;
       case Leaving::invitation:
         application.deliverUserActivity({platform::ui::UserActivity::browsingWeb, link_});
@@ -154,30 +230,71 @@ class SessionEndTest : public EmployeeJourneyFixture, public ::testing::WithPara
       case Leaving::withdrawn:
         application.deliverRemoteNotification({{"COMMAND", "STATE_WITHDRAWN"}});
         break;
+      case Leaving::refused:
+        // A push has the app list loaded again, and the server no longer knows the session.
+        server->addFault(*demo::FaultRule::parse("status=401@" + endingRequest(way)));
+        application.deliverRemoteNotification({{"aps", {{"content-available", 1}}}});
+        break;
+      case Leaving::deviceReset:
+        // The device was reset on the server: its record is gone when the device sends its update.
+        server->addFault(*demo::FaultRule::parse("status=404@" + endingRequest(way)));
+        becomeActiveAgain();
+        break;
+      case Leaving::sharedDeviceCheck:
+        // The shared tablet's user was signed out there, as a logout with its headers does.
+        server->inspect([](demo::DemoData& data) {
+          demo::Json& device = (*data.find("devices", kSharedTablet, "/device/uuid"))["device"];
+          device.erase("user");
+          device.erase("userName");
+          device["sharedDeviceStatus"] = "SHARED_USER_NOT_LOGGED_IN";
+        });
+        becomeActiveAgain();
+        break;
     }
   }
 
   /// When `request` reaches the server (once), the user leaves on the main loop; the server answers
-  /// once that has run.
+  /// once the user has left. Where the server's answer ends the user, whatever else is asked from
+  /// then on (the activation's other requests) is answered after the user has left too, but the
+  /// answer that ends the user, whatever the order of the server's threads.
   void leaveWhenAsked(const std::string& request, Leaving way) {
-    setOnRequest([this, request, way](const std::string& received) {
-      if (!std::regex_match(received, std::regex(request))) return;
-      {
-        std::lock_guard lock(mutex_);
-        if (asked_) return;
-        asked_ = true;
-      }
-      platform::RunLoop::main().post([this, way] {
-        leave(way);
-        defaultsAtLeaving_ = platform::UserDefaults::standard()->dictionaryRepresentation();
-        atLeaving = snapshot();
-        std::lock_guard lock(mutex_);
-        left_ = true;
-        leftSignal_.notify_all();
-      });
+    const bool atOnce = endingRequest(way).empty();
+    setOnRequest([this, way, atOnce, held = std::regex(request),
+                  ending = std::regex(endingRequest(way))](const std::string& received) {
       std::unique_lock lock(mutex_);
-      leftSignal_.wait_for(lock, std::chrono::seconds(20), [this] { return left_; });
+      const bool first = !asked_ && std::regex_match(received, held);
+      const bool late = !atOnce && asked_ && holding_ && !std::regex_match(received, ending);
+      if (!first && !late) return;
+      if (first) {
+        asked_ = true;
+        platform::RunLoop::main().post([this, way, atOnce] {
+          // The first three ways end the user within this task; the others when the server answers.
+          leaving_ = !atOnce;
+          leave(way);
+          if (atOnce) userLeft();
+        });
+      }
+      leftSignal_.wait_for(lock, std::chrono::seconds(20), [this] { return !holding_; });
     });
+  }
+
+  /// Called where the user's session ends (the program's logout notification, its logout request):
+  /// from now on whatever is sent or announced belongs to nobody; once the task that ends the user
+  /// has run, what the program keeps is taken. Whether the user leaves now.
+  bool userLeaving() {
+    if (!leaving_ || left_.exchange(true)) return false;
+    platform::RunLoop::main().post([this] { userLeft(); });
+    return true;
+  }
+
+  /// What the program keeps once the user has left; the held answer may go.
+  void userLeft() {
+    defaultsAtLeaving_ = platform::UserDefaults::standard()->dictionaryRepresentation();
+    atLeaving = snapshot();
+    std::lock_guard lock(mutex_);
+    left_ = true;
+    holding_ = false;
+    leftSignal_.notify_all();
   }
 
   /// What the program keeps of its users, as text by name.
@@ -221,20 +338,32 @@ class SessionEndTest : public EmployeeJourneyFixture, public ::testing::WithPara
     return out;
   }
 
-  /// The login screen is the root, with nothing over it but an invitation or an alert.
-  bool onTheLoginScreen() {
+  /// The login screen is the root, with nothing over it but an invitation and the alerts that the
+  /// login shows there.
+  ::testing::AssertionResult onTheLoginScreen() {
     auto root =
         std::dynamic_pointer_cast<platform::ui::NavigationController>(program()->window()->rootViewController());
-    if (!root || !std::dynamic_pointer_cast<LoginViewController>(root->topViewController())) return false;
+    if (!root || !std::dynamic_pointer_cast<LoginViewController>(root->topViewController()))
+      return ::testing::AssertionFailure() << "the login screen is not the root";
+    bool overInvitation = false;
     for (auto shown = root->presentedViewController(); shown; shown = shown->presentedViewController()) {
       auto front = shown;
       if (auto navigation = std::dynamic_pointer_cast<platform::ui::NavigationController>(shown))
         front = navigation->topViewController();
-      if (!std::dynamic_pointer_cast<InvitationLinkScreen>(front) &&
-          !std::dynamic_pointer_cast<platform::ui::AlertController>(front))
-        return false;
+      if (std::dynamic_pointer_cast<InvitationLinkScreen>(front)) {
+        overInvitation = true;
+        continue;
+      }
+      auto alert = std::dynamic_pointer_cast<platform::ui::AlertController>(front);
+      if (!alert) return ::testing::AssertionFailure() << "a screen over the login screen";
+      const AlertTexts texts{alert->title(), alert->message()};
+      const bool loginAlert = std::find(kLoginAlerts.begin(), kLoginAlerts.end(), texts) != kLoginAlerts.end();
+      if (!loginAlert && !(overInvitation && texts == kEnrolledInvitationAlert)) {
+        return ::testing::AssertionFailure() << "the alert \"" << texts.first.value_or("") << "\" \""
+                                             << texts.second.value_or("") << "\" over the login screen";
+      }
     }
-    return true;
+    return ::testing::AssertionSuccess();
   }
 
   std::map<std::string, std::string> atLeaving;
@@ -245,12 +374,22 @@ class SessionEndTest : public EmployeeJourneyFixture, public ::testing::WithPara
 
   std::string link_;
 
+  bool asked() {
+    std::lock_guard lock(mutex_);
+    return asked_;
+  }
+
  private:
   platform::UserDefaults::Dictionary defaultsAtLeaving_;
   std::mutex mutex_;
   std::condition_variable leftSignal_;
   bool asked_ = false;
-  bool left_ = false;
+  /// The server holds its answers back until the user has left.
+  bool holding_ = true;
+  /// A leaving through the server's answer has begun.
+  std::atomic<bool> leaving_ = false;
+  /// The user has left.
+  std::atomic<bool> left_ = false;
   platform::NotificationCenter::ObserverToken announced_;
 };
 
@@ -274,7 +413,9 @@ TEST_P(SessionEndTest, AnAnswerForAUserWhoLeftWritesShowsAnnouncesAndSendsNothin
     send(request.trigger);
   }
   send("wait 1\nwait 5\n");
-  ASSERT_FALSE(atLeaving.empty()) << request.request << " was not asked:\n" << out.str();
+  ASSERT_FALSE(atLeaving.empty()) << request.request
+                                  << (asked() ? " was asked, the user did not leave:\n" : " was not asked:\n")
+                                  << out.str();
 
   // Nothing of the user is stored, announced or shown; the only requests after the leaving end
   // the user's server session or serve the login screen.
@@ -282,7 +423,7 @@ TEST_P(SessionEndTest, AnAnswerForAUserWhoLeftWritesShowsAnnouncesAndSendsNothin
   EXPECT_EQ(announcements, std::vector<std::string>{});
   EXPECT_TRUE(onTheLoginScreen()) << out.str();
   for (const auto& line : sentAfterLeaving) {
-    const bool ends = line == "POST /vizaz/security/rest/auth/logout";
+    const bool ends = line == kServerLogout;
     const bool forTheLogin =
         line == "GET /brenvold/api/v1/settings/customLoginSettings" ||
         line == "GET /brenvold/api/v1/devices/" + kUnboundTablet ||
@@ -301,11 +442,16 @@ TEST_P(SessionEndTest, AnAnswerForAUserWhoLeftWritesShowsAnnouncesAndSendsNothin
   quit();
 }
 
+std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+  return std::string(std::get<0>(info.param).name) + "_" + nameOf(std::get<1>(info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, SessionEndTest,
+                         ::testing::ValuesIn(casesOf({Leaving::logout, Leaving::invitation, Leaving::withdrawn})),
+                         caseName);
 INSTANTIATE_TEST_SUITE_P(
-    Requests, SessionEndTest,
-    ::testing::Combine(::testing::ValuesIn(kRequests),
-                       ::testing::Values(Leaving::logout, Leaving::refused, Leaving::invitation, Leaving::withdrawn)),
-    [](const auto& info) { return std::string(std::get<0>(info.param).name) + "_" + nameOf(std::get<1>(info.param)); });
+    ServerEnds, SessionEndTest,
+    ::testing::ValuesIn(casesOf({Leaving::refused, Leaving::deviceReset, Leaving::sharedDeviceCheck})), caseName);
 
 }  // namespace
 }  // namespace brenvold::testing
