@@ -101,6 +101,7 @@ void UserSession::end() {
   for (const auto& part : parts_) part->userLeft();
   releaseAllHandler(true);
   // What is still held of the user goes too: a screen of the user's that lives on shows nothing of it.
+  listHeldAtEnd_ = models_->applicationList() != nullptr;
   models_->clear();
   newer_->setCurrentAuthorization(nullptr);
   newer_->resetTeacherCourses();
@@ -150,8 +151,12 @@ void UserSession::reloadFileShares() { fileShares().reloadShares(); }
 void UserSession::applicationListLoaded(const std::shared_ptr<ApplicationListModel>& list,
                                         const platform::ErrorPtr& error) {
   platform::RunLoop::assertMainThread();
-  // The answer that ended the user (a refused reload) reports after the end: nobody hears it.
-  if (!token().current()) return;
+  // The answer that ended the user (a list refused by the server) reports after the end: its
+  // failure is still told, as the user leaves, and nothing else is done for the user.
+  if (!token().current()) {
+    if (!list) showLoadingAppsFailedAlert(listHeldAtEnd_);
+    return;
+  }
   if (!list) {
     showLoadingAppsFailedAlert(models_->applicationList() != nullptr);
   } else {

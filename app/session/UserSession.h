@@ -194,6 +194,8 @@ class UserSession final : public LoginChain::Owner,
   std::shared_ptr<ApplicationActionHandler> applicationActionHandler_;
   std::shared_ptr<RegisterPushDeviceWithInstalledAppsHandler> registerPushDeviceHandler_;
   std::vector<std::shared_ptr<UserSessionPart>> parts_;
+  /// The user held an app list when it left (a refused reload tells its failure as of then).
+  bool listHeldAtEnd_ = false;
 };
 
 }  // namespace brenvold
