@@ -338,6 +338,7 @@ void ProgramDriver::startSession() {
       .makeParts = {[lookup = options_.appStoreLookupUrl](UserSession& user) -> std::shared_ptr<UserSessionPart> {
         return TeacherConsole::make(makeEducationSession(user.shared_from_this(), lookup));
       }}};
+  session.makeParts.emplace_back([](UserSession&) { return makeAccessPromptsPart(); });
   coordinator_ = std::make_shared<DataManager>(settings, std::move(session));
   setShellConfiguration(coordinator_->configuration());
   // Pictures are asked for with the additions of the session of the user signed in then.
