@@ -11,9 +11,12 @@
 #   tablet      user name and password on a tablet that the enrolment lookup binds to the user who
 #               logs in (emma: compliance asks for an app)
 #   sso-tablet  single sign-on on such a tablet (a student: the organisation's file shares)
+#   shared-tablet
+#               the demo's shared tablet, nobody signed in: a user signs in with name and password,
+#               the tablet is set up for them, and they log out from the device for the next
 #   invitation  ivy.invited's invitation link (printed before the start) sets her password
 # Without a terminal it runs the journey scripts/journeys/01-tablet-compliance.txt on a tablet,
-# printing each screen, and ends with a line saying whether the journey passed.
+# printing each screen, and ends with a line saying whether the journey passed; a set-up needs one.
 #
 # Options:
 #   --setup NAME  the set-up on a terminal
@@ -22,10 +25,10 @@
 # Other options go to the program (build/app/brenvold --help lists them), e.g. --device tablet
 # (tara's education section shows on a tablet) or --verbose.
 #
-# On an enrolled tablet (set-ups tablet and sso-tablet) the file shares that the demo server assigns
-# are served for real: a WebDAV server that the demo users' passwords open (their single sign-on)
-# and an SMB server with the account the configuration names, each on a free loopback port
-# (scripts/file-servers.sh). The servers end with this script; Ctrl-C reaches the program only.
+# On an enrolled tablet (set-ups tablet, sso-tablet and shared-tablet) the file shares that the
+# demo server assigns are served for real: a WebDAV server that the demo users' passwords open (their
+# single sign-on) and an SMB server with the account the configuration names, each on a free
+# loopback port (scripts/file-servers.sh). The servers end with this script; Ctrl-C reaches the program only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -35,11 +38,12 @@ for argument; do
     exit 0
   fi
 done
+setups="sso, password, tablet, sso-tablet, shared-tablet, invitation"
 setup=""
 built=""
 while (($#)); do
   case "$1" in
-    --setup) (($# >= 2)) || { echo "run.sh: --setup needs a name (sso, password, tablet, sso-tablet, invitation)" >&2; exit 2; }
+    --setup) (($# >= 2)) || { echo "run.sh: --setup needs a name ($setups)" >&2; exit 2; }
              setup=$2; shift 2 ;;
     --built) (($# >= 2)) || { echo "run.sh: --built needs a build folder" >&2; exit 2; }
              built=$2; shift 2 ;;
@@ -54,7 +58,9 @@ if $interactive && [[ -z "$setup" ]]; then
   echo "  2) password    user name and password, any demo user; paul and pia get terms of use"
   echo "  3) tablet      emma on a tablet that the enrolment binds to her; compliance asks for an app"
   echo "  4) sso-tablet  single sign-on on such a tablet; a student sees the organisation's file shares"
-  echo "  5) invitation  ivy.invited opens her invitation link and sets her password"
+  echo "  5) shared-tablet"
+  echo "                 the demo's shared tablet: a user signs in, then logs out from the device for the next"
+  echo "  6) invitation  ivy.invited opens her invitation link and sets her password"
   while [[ -z "$setup" ]]; do
     read -r -p "Set-up [1]: " answer || { echo; exit 2; }
     case "${answer:-1}" in
@@ -62,16 +68,24 @@ if $interactive && [[ -z "$setup" ]]; then
       2 | password) setup=password ;;
       3 | tablet) setup=tablet ;;
       4 | sso-tablet) setup=sso-tablet ;;
-      5 | invitation) setup=invitation ;;
-      *) echo "No set-up \"$answer\": answer with a number from 1 to 5 or a set-up's name." ;;
+      5 | shared-tablet) setup=shared-tablet ;;
+      6 | invitation) setup=invitation ;;
+      *) echo "No set-up \"$answer\": answer with a number from 1 to 6 or a set-up's name." ;;
     esac
   done
 fi
-$interactive || setup="${setup:-journey}"
 case "$setup" in
-  sso | password | tablet | sso-tablet | invitation | journey) ;;
-  *) echo "run.sh: unknown set-up $setup (sso, password, tablet, sso-tablet, invitation)" >&2; exit 2 ;;
+  "" | sso | password | tablet | sso-tablet | shared-tablet | invitation) ;;
+  *) echo "run.sh: unknown set-up $setup ($setups)" >&2; exit 2 ;;
 esac
+if ! $interactive; then
+  if [[ -n "$setup" ]]; then
+    echo "run.sh: the set-up $setup is played on a terminal (standard input and output);" \
+         "without one, run.sh runs the journey 01-tablet-compliance" >&2
+    exit 2
+  fi
+  setup=journey
+fi
 
 source scripts/file-servers.sh
 if [[ -z "$built" ]]; then
@@ -90,7 +104,7 @@ trap 'kill "$server_pid" 2>/dev/null || true; stop_file_servers; rm -rf "$scratc
 # The organisation's file shares go to enrolled devices only: their servers run for the set-ups
 # of an enrolled tablet.
 file_share_args=()
-if [[ "$setup" == tablet || "$setup" == sso-tablet ]]; then
+if [[ "$setup" == tablet || "$setup" == sso-tablet || "$setup" == shared-tablet ]]; then
   mapfile -t webdav_accounts < <(demo_webdav_accounts)
   start_webdav_server "$scratch/webdav" "${webdav_accounts[@]}" >/dev/null
   # The account of the SMB share in tools/demo-server/data/filesConfigurations.json.
@@ -112,6 +126,11 @@ case "$setup" in
     ;;
   sso-tablet)
     server_args=()
+    program_args=(--device tablet)
+    ;;
+  shared-tablet)
+    # The tablet's managed configuration (written below) names it; its users sign in with a password.
+    server_args=(--fault "$no_single_sign_on")
     program_args=(--device tablet)
     ;;
   invitation)
@@ -148,6 +167,7 @@ fi
 case "$setup" in
   sso | sso-tablet) echo "Set-up $setup: tap Agree, tap Next, tap Login with School account, tap Sign in as NAME." ;;
   password | tablet) echo "Set-up $setup: tap Agree, tap Next, type \"User name or e-mail\" NAME\\n, type Password PASSWORD\\n (passwords: tools/demo-server/README.md)." ;;
+  shared-tablet) echo "Set-up $setup: tap Agree, type \"User name or e-mail\" NAME\\n, type Password PASSWORD\\n (passwords: tools/demo-server/README.md)." ;;
 esac
 
 # The demo keeps its passwords in memory: no keyring is needed.
@@ -155,6 +175,20 @@ export BRENVOLD_KEYCHAIN="${BRENVOLD_KEYCHAIN:-memory}"
 # A folder of its own: the program takes the permissions of others off its data folder, and the file
 # servers (running as another user when run.sh runs as root) must still reach theirs in the scratch folder.
 args=(--server "$server_url" --data-home "$scratch/home")
+if [[ "$setup" == shared-tablet ]]; then
+  # What device management puts on the shared tablet: its server, its uuid and its key
+  # (tools/demo-server/data/devices.json), in the data folder's settings, for its owner alone.
+  (
+    umask 077
+    mkdir -p "$scratch/home/defaults"
+    cat >"$scratch/home/defaults/standard.json" <<EOF
+{"version": 1, "values": {"com.apple.configuration.managed": {"type": "dictionary", "value": {
+  "serverUrl": {"type": "string", "value": "$server_url"},
+  "deviceUuid": {"type": "string", "value": "12000000-0000-4000-8000-000000000007"},
+  "devicePassword": {"type": "string", "value": "demo-device-key-7"}}}}}
+EOF
+  )
+fi
 if [[ "$setup" == journey ]]; then
   # The journey ran to its end when the program echoed its last command: an option that ends the
   # program before it (--version) leaves it unrun.

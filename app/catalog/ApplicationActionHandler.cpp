@@ -101,9 +101,9 @@ void deploymentAnswered(const std::shared_ptr<brenvoldkit::AppDeployment>& answe
                         const std::shared_ptr<AppVersionModel>& version, const Presenter& presenter,
                         const std::shared_ptr<CatalogSession>& session, const AppSettings* settings) {
   const bool enrolled = isEnrolledDevice(settings);
-  // Deployed to this enrolled device: the install runs until the device's record reports the app.
-  const bool installsHere = enrolled && answer && answer->successful == true;
-  if (session && !installsHere) session->markInstallingApp(version, false);
+  // Whatever the answer: the tile spins on from its own deadline (a minute at most), and on an
+  // enrolled device the device's record tells when the app is there.
+  if (session) session->markInstallingApp(version, false);
   const std::string providers = answer ? answer->deploymentProviderTypesString() : "";
   const auto failedAlert = [&] {
     showErrorAlert(localizedStringForKey("App deployment failed"),

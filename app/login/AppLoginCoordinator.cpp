@@ -143,38 +143,13 @@ std::string AppLoginCoordinator::mainBundleVersion() const { return newerSession
 void AppLoginCoordinator::getCustomLoginSettings(
     const std::string& server, const Text& user,
     std::function<void(std::optional<brenvoldkit::CustomLoginSettings>)> completion) {
-  loadCustomLoginSettings(server, user,
-                          [completion](std::optional<brenvoldkit::CustomLoginSettings> settings, const Text&) {
-                            completion(std::move(settings));
-                          });
-}
-
-void AppLoginCoordinator::lookUpServer(
-    const std::string& server, std::function<void(std::optional<brenvoldkit::CustomLoginSettings>, Text)> completion) {
-  loadCustomLoginSettings(server, std::nullopt, std::move(completion));
-}
-
-void AppLoginCoordinator::loadCustomLoginSettings(
-    const std::string& server, const Text& user,
-    std::function<void(std::optional<brenvoldkit::CustomLoginSettings>, Text)> completion) {
   // A kit request on the application's session: the device headers go along only when the typed
   // server is the device's own (they are bound to its origin).
   brenvoldkit::SettingApi::getCustomLoginSettings(
       server, user, [completion = std::move(completion)](brenvoldkit::Result<brenvoldkit::CustomLoginSettings> result) {
         std::optional<brenvoldkit::CustomLoginSettings> settings;
-        // Any answer of the server counts as reached.
-        Text unreachable;
-        if (result.ok()) {
-          settings = std::move(result).value();
-        } else if (const auto& failure = result.error();
-                   failure.kind() == brenvoldkit::ApiError::Kind::invalidEndpoint) {
-          unreachable = std::string("not a valid address");
-        } else if (failure.kind() == brenvoldkit::ApiError::Kind::connectionError) {
-          unreachable = failure.error() ? failure.error()->localizedDescription() : std::string("no answer");
-        }
-        postToMain([completion, settings = std::move(settings), unreachable = std::move(unreachable)] {
-          completion(settings, unreachable);
-        });
+        if (result.ok()) settings = std::move(result).value();
+        postToMain([completion, settings = std::move(settings)] { completion(settings); });
       });
 }
 

@@ -44,17 +44,12 @@ class AppLoginCoordinator : public LoginCoordinator {
   std::string mainBundleVersion() const override;
   void getCustomLoginSettings(const std::string& server, const Text& user,
                               std::function<void(std::optional<brenvoldkit::CustomLoginSettings>)> completion) override;
-  void lookUpServer(const std::string& server,
-                    std::function<void(std::optional<brenvoldkit::CustomLoginSettings>, Text)> completion) override;
   Text storedPassword(const std::string& user, const std::string& serverUrl) const override;
   void deleteStoredPassword(const std::string& user, const std::string& serverUrl) override;
   void saveSingleSignOnCredentials() override;
   void reloadFileShares() override;
 
  private:
-  void loadCustomLoginSettings(const std::string& server, const Text& user,
-                               std::function<void(std::optional<brenvoldkit::CustomLoginSettings>, Text)> completion);
-
   std::weak_ptr<DataManager> coordinator_;
   std::shared_ptr<AppSettings> settings_;
 };

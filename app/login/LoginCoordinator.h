@@ -81,11 +81,6 @@ class LoginCoordinator {
   virtual void getCustomLoginSettings(
       const std::string& server, const Text& user,
       std::function<void(std::optional<brenvoldkit::CustomLoginSettings>)> completion) = 0;
-  /// The same for the server step (no user), telling a server that could not be reached from one
-  /// without such settings: `unreachable` then says what went wrong.
-  virtual void lookUpServer(
-      const std::string& server,
-      std::function<void(std::optional<brenvoldkit::CustomLoginSettings> settings, Text unreachable)> completion) = 0;
   virtual Text storedPassword(const std::string& user, const std::string& serverUrl) const = 0;
   virtual void deleteStoredPassword(const std::string& user, const std::string& serverUrl) = 0;
 

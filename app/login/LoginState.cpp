@@ -216,17 +216,10 @@ void EnterServerState::submit(Completion completion) {
   }
   std::string server = value();
   std::weak_ptr<LoginViewModel> weakOwner = owner;
-  owner->session()->lookUpServer(
-      server, [weakOwner, completion, server](const std::optional<brenvoldkit::CustomLoginSettings>& answer,
-                                              LoginCoordinator::Text unreachable) {
-        if (unreachable) {
-          while (!unreachable->empty() && unreachable->back() == '.') unreachable->pop_back();
-          if (completion) {
-            completion(LoginError::message("The server " + server + " cannot be reached (" + *unreachable +
-                                           "). Check the address and the network, then try again."));
-          }
-          return;
-        }
+  // A server that does not answer leads to the user step all the same: the login says so.
+  owner->session()->getCustomLoginSettings(
+      server, std::nullopt,
+      [weakOwner, completion, server](const std::optional<brenvoldkit::CustomLoginSettings>& answer) {
         auto owner = weakOwner.lock();
         if (owner && owner->appSettings()) owner->appSettings()->setCurrentUrl(server);
         std::shared_ptr<LoginState> next;

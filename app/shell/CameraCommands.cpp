@@ -102,7 +102,14 @@ std::string capture(const std::string& argument, const std::shared_ptr<platform:
   return {};
 }
 
+class AccessPromptsPart : public UserSessionPart {
+ public:
+  void userLeft() override { CaptureAuthorization::shared().withdrawPrompts(); }
+};
+
 }  // namespace
+
+std::shared_ptr<UserSessionPart> makeAccessPromptsPart() { return std::make_shared<AccessPromptsPart>(); }
 
 void addCameraCommands(platform::ui::InputDriver& driver,
                        std::function<std::shared_ptr<platform::ui::Window>()> window) {

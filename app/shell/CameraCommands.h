@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/session/UserSessionPart.h"
 #include "platform/ui/InputDriver.h"
 #include "platform/ui/Window.h"
 
@@ -22,5 +23,9 @@ namespace brenvold {
 /// `window` gives the program's key window (the camera's picker is presented on it).
 void addCameraCommands(platform::ui::InputDriver& driver,
                        std::function<std::shared_ptr<platform::ui::Window>()> window);
+
+/// A part of each user's session: when the user leaves, the access prompts on show go away
+/// unanswered, so that the next user is asked anew and the login screen shows none.
+std::shared_ptr<UserSessionPart> makeAccessPromptsPart();
 
 }  // namespace brenvold

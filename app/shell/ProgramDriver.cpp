@@ -102,6 +102,13 @@ std::string frontFirst(const platform::ui::ViewController& front) {
          " is in front: close it first, then open the menu";
 }
 
+/// The types of the quick actions, as `shortcut` takes them, `between` each two.
+std::string quickActionTypes(const std::string& between) {
+  std::string list;
+  for (const char* type : ShortcutItemHelper::kTypes) list += (list.empty() ? "" : between) + std::string(type);
+  return list;
+}
+
 }  // namespace
 
 const char* ProgramOptions::usage() {
@@ -209,7 +216,10 @@ std::string ProgramDriver::help() {
          "                       device's time zone) from now on; what waits for a time still waits\n"
          "  push JSON            a push notification with this payload arrives\n"
          "  token HEX            the platform hands over the device's push token (hex digits)\n"
-         "  shortcut TYPE        the home-screen quick action TYPE is chosen\n"
+         "  shortcut TYPE        the home-screen quick action TYPE is chosen, one of\n"
+         "                       " +
+         quickActionTypes("\n                       ") +
+         "\n"
          "  open URL             a link is opened (https links as universal links)\n"
          "  access camera|microphone grant|deny|restrict\n"
          "                       answer the access prompt on show, else change the access in the settings\n"
@@ -330,8 +340,9 @@ void ProgramDriver::startSession() {
             return std::make_shared<ApplicationActionHandler>(user.catalogSession(), settings);
           },
       .makeParts = {[lookup = options_.appStoreLookupUrl](UserSession& user) -> std::shared_ptr<UserSessionPart> {
-        return TeacherConsole::make(makeEducationSession(user.shared_from_this(), lookup));
-      }}};
+                      return TeacherConsole::make(makeEducationSession(user.shared_from_this(), lookup));
+                    },
+                    [](UserSession&) { return makeAccessPromptsPart(); }}};
   coordinator_ = DataManager::make(settings, std::move(session));
   setShellConfiguration(coordinator_->configuration());
   shell_ = makeShellSession(coordinator_);
@@ -413,7 +424,12 @@ void ProgramDriver::addCommands() {
     return std::string();
   });
   driver_.addCommand("shortcut", [](const std::string& argument) {
-    if (argument.empty()) return std::string("shortcut needs a type");
+    // The home screen offers the application's quick actions only: another type keeps the one
+    // chosen before.
+    const auto& types = ShortcutItemHelper::kTypes;
+    if (std::find(types.begin(), types.end(), argument) == types.end()) {
+      return "shortcut needs one of the types " + quickActionTypes(", ");
+    }
     platform::ui::ShortcutItem item;
     item.type = argument;
     platform::ui::Application::shared().deliverShortcutItem(item);

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <cwchar>
 
+#include "platform/foundation/TerminalText.h"
+
 namespace brenvold {
 namespace {
 
@@ -99,6 +101,32 @@ bool isTextByte(unsigned char byte) { return byte >= 0x20 && byte != 0x7F; }
 /// Whether `byte` is the terminal's key `which` (one that is set).
 bool isKey(const std::optional<termios>& mode, int which, unsigned char byte) {
   return mode && mode->c_cc[which] != _POSIX_VDISABLE && mode->c_cc[which] == byte;
+}
+
+/// Whether `byte` starts a character (is no UTF-8 continuation byte).
+bool startsCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
+
+/// Whether `text` ends in a UTF-8 character whose further bytes are still to come.
+bool endsInsideCharacter(std::string_view text) {
+  std::size_t lead = text.size();
+  while (lead > 0 && text.size() - lead < 4 && !startsCharacter(text[lead - 1])) --lead;
+  if (lead == 0) return false;
+  const auto byte = static_cast<unsigned char>(text[lead - 1]);
+  const std::size_t length = byte >= 0xF5 ? 1 : byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC2 ? 2 : 1;
+  return text.size() - (lead - 1) < length;
+}
+
+/// The start of the last character of `text` (UTF-8), 0 for an empty text.
+std::size_t lastCharacter(std::string_view text) {
+  std::size_t at = text.size();
+  if (at > 0) --at;
+  while (at > 0 && !startsCharacter(text[at])) --at;
+  return at;
+}
+
+/// How many characters `text` holds (UTF-8).
+std::size_t characters(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), startsCharacter));
 }
 
 }  // namespace
@@ -245,13 +273,14 @@ int ProgramTerminal::nextKey(wchar_t& key) {
   }
 }
 
-std::wstring ProgramTerminal::takeText() {
+std::wstring ProgramTerminal::takeText(std::size_t upTo) {
   std::wstring text;
   std::size_t at = 0;
   std::mbstate_t state{};
-  while (at < pending_.size() && isTextByte(static_cast<unsigned char>(pending_[at]))) {
+  const std::size_t end = std::min(upTo, pending_.size());
+  while (at < end && isTextByte(static_cast<unsigned char>(pending_[at]))) {
     wchar_t character = 0;
-    const std::size_t length = std::mbrtowc(&character, pending_.data() + at, pending_.size() - at, &state);
+    const std::size_t length = std::mbrtowc(&character, pending_.data() + at, end - at, &state);
     if (length == static_cast<std::size_t>(-2)) break;
     if (length == static_cast<std::size_t>(-1)) {
       state = {};
@@ -284,6 +313,7 @@ ProgramTerminal::LineRead ProgramTerminal::readEdited(std::string& line, const s
       const bool empty = !tooLong && shown->lastchar == shown->buffer;
       erase(cursorRow());
       if (empty) out_ << kLeaveHint << std::flush;
+      dropSecret();
       startEditedLine();
       tooLong = false;
       continue;
@@ -300,9 +330,19 @@ ProgramTerminal::LineRead ProgramTerminal::readEdited(std::string& line, const s
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) {
         erase(cursorRow());
+        dropSecret();
         break;
       }
       pending_.assign(buffer, static_cast<std::size_t>(got));
+    }
+    const std::size_t secretAt = tooLong || !secret_.empty() ? std::string::npos : secretStartInPending();
+    if (!secret_.empty() || (secretAt == 0 && isTextByte(static_cast<unsigned char>(pending_.front())))) {
+      // The text of a masked field never reaches libedit, which shows a star for each character.
+      if (const auto ended = takeSecret(line, tooLong)) {
+        read = *ended;
+        break;
+      }
+      continue;
     }
     if (tooLong) {
       const auto end = pending_.find_first_of("\r\n");
@@ -315,7 +355,7 @@ ProgramTerminal::LineRead ProgramTerminal::readEdited(std::string& line, const s
       read = LineRead::tooLong;
       break;
     }
-    if (const std::wstring text = takeText(); !text.empty()) {
+    if (const std::wstring text = takeText(secretAt); !text.empty()) {
       // Text that came at once goes into the line in one piece, which is drawn anew once.
       const LineInfoW* shown = el_wline(editor_);
       // Each character takes a byte at least.
@@ -356,53 +396,131 @@ ProgramTerminal::LineRead ProgramTerminal::readEdited(std::string& line, const s
   return read;
 }
 
+std::size_t ProgramTerminal::secretStartInPending() const {
+  if (!secretStart_ || pending_.empty()) return std::string::npos;
+  const LineInfoW* shown = el_wline(editor_);
+  // Keys typed into the middle of the line edit it as they are.
+  if (shown->cursor != shown->lastchar) return std::string::npos;
+  const std::string typed = encoded(shown->buffer, static_cast<std::size_t>(shown->lastchar - shown->buffer));
+  const auto start = secretStart_(typed + pending_);
+  if (!start) return std::string::npos;
+  return *start <= typed.size() ? 0 : *start - typed.size();
+}
+
+std::optional<ProgramTerminal::LineRead> ProgramTerminal::takeSecret(std::string& line, bool& tooLong) {
+  const LineInfoW* shown = el_wline(editor_);
+  const std::string typed = encoded(shown->buffer, static_cast<std::size_t>(shown->lastchar - shown->buffer - stars_));
+  std::optional<LineRead> ended;
+  std::size_t taken = 0;
+  while (taken < pending_.size() && !ended) {
+    const auto byte = static_cast<unsigned char>(pending_[taken++]);
+    if (skipsEscape(byte)) continue;
+    if (byte == '\n' || byte == '\r') {
+      line = typed + secret_;
+      ended = LineRead::line;
+    } else if (isKey(savedMode_, VERASE, byte) || byte == 0x7F || byte == '\b') {
+      secret_.resize(lastCharacter(secret_));
+    } else if (isKey(savedMode_, VWERASE, byte)) {
+      while (!secret_.empty() && secret_.back() == ' ') secret_.pop_back();
+      while (!secret_.empty() && secret_.back() != ' ') secret_.pop_back();
+    } else if (isKey(savedMode_, VKILL, byte)) {
+      secret_.clear();
+    } else if (byte >= 0x20 || byte == '\t') {
+      if (typed.size() + secret_.size() >= InputDriver::kMaxCommandLine) {
+        // The rest of the line is read past.
+        secret_.clear();
+        tooLong = true;
+      } else {
+        secret_ += static_cast<char>(byte);
+      }
+    }
+    // Erased to its start, or past the limit: libedit takes the keys again.
+    if (secret_.empty()) break;
+  }
+  pending_.erase(0, taken);
+  if (ended) {
+    erase(cursorRow());
+    dropSecret();
+    return ended;
+  }
+  showStars(characters(secret_));
+  return std::nullopt;
+}
+
+void ProgramTerminal::showStars(std::size_t count) {
+  if (count == stars_) return;
+  erase(cursorRow());
+  if (count < stars_) {
+    el_deletestr(editor_, static_cast<int>(stars_ - count));
+  } else {
+    el_winsertstr(editor_, std::wstring(count - stars_, L'*').c_str());
+  }
+  stars_ = count;
+  el_set(editor_, EL_REFRESH);
+}
+
+void ProgramTerminal::dropSecret() {
+  std::string().swap(secret_);
+  stars_ = 0;
+  escape_ = Escape::none;
+}
+
 void ProgramTerminal::eraseTyped(std::size_t characters) {
   std::size_t end = typed_.size();
-  for (std::size_t taken = 0; end > 0 && taken < characters; ++taken) {
-    // A character of the locale's encoding (UTF-8): its continuation bytes with it.
-    do --end;
-    while (end > 0 && (static_cast<unsigned char>(typed_[end]) & 0xC0) == 0x80);
-  }
+  for (std::size_t taken = 0; end > 0 && taken < characters; ++taken)
+    end = lastCharacter(std::string_view(typed_).substr(0, end));
   if (characters == 0) end = 0;
   if (ownKeys_) {
     const std::string shown = echoed(end);
     for (std::size_t column = columns(shown.data(), shown.size()); column > 0; --column) out_ << "\b \b";
   }
   typed_.resize(end);
+  echoedTo_ = std::min(echoedTo_, end);
   if (maskedFrom_ && *maskedFrom_ >= end) maskedFrom_.reset();
 }
 
 std::string ProgramTerminal::echoed(std::size_t from) const {
-  const std::size_t masked = std::max(from, std::min(maskedFrom_.value_or(typed_.size()), typed_.size()));
-  std::string echo = typed_.substr(from, masked - from);
-  for (std::size_t at = masked; at < typed_.size(); ++at) {
-    if ((static_cast<unsigned char>(typed_[at]) & 0xC0) != 0x80) echo += '*';
-  }
+  const std::size_t to = std::min(echoedTo_, typed_.size());
+  from = std::min(from, to);
+  const std::size_t masked = std::clamp(maskedFrom_.value_or(to), from, to);
+  // The line's text shows as the screen's does: no control or invisible mark reaches the terminal.
+  std::string echo;
+  platform::TerminalText::append(echo, std::string_view(typed_).substr(from, masked - from),
+                                 platform::TerminalText::Form::line);
+  echo.append(characters(std::string_view(typed_).substr(masked, to - masked)), '*');
   return echo;
 }
 
 void ProgramTerminal::clearTyped() {
   typed_.clear();
   typedTooLong_ = false;
+  echoedTo_ = 0;
   maskedFrom_.reset();
 }
 
-std::optional<ProgramTerminal::LineRead> ProgramTerminal::take(unsigned char byte, std::string& line) {
+bool ProgramTerminal::skipsEscape(unsigned char byte) {
   // An escape sequence (an arrow, a function key, Alt with a key) is no text of the line.
   switch (escape_) {
     case Escape::started:
       escape_ = byte == '[' ? Escape::csi : byte == 'O' ? Escape::ss3 : Escape::none;
-      return std::nullopt;
+      return true;
     case Escape::csi:
       // Parameters and intermediates, up to the final byte.
       if (byte < 0x20 || byte > 0x3F) escape_ = Escape::none;
-      return std::nullopt;
+      return true;
     case Escape::ss3:
       escape_ = Escape::none;
-      return std::nullopt;
+      return true;
     case Escape::none:
-      break;
+      if (byte != 0x1B) return false;
+      escape_ = Escape::started;
+      return true;
   }
+  return false;
+}
+
+std::optional<ProgramTerminal::LineRead> ProgramTerminal::take(unsigned char byte, std::string& line) {
+  if (skipsEscape(byte)) return std::nullopt;
   if (byte == '\n' || byte == '\r') {
     if (ownKeys_) out_ << "\n";
     const bool tooLong = typedTooLong_;
@@ -411,9 +529,7 @@ std::optional<ProgramTerminal::LineRead> ProgramTerminal::take(unsigned char byt
     if (tooLong) std::string().swap(line);
     return tooLong ? LineRead::tooLong : LineRead::line;
   }
-  if (byte == 0x1B) {
-    escape_ = Escape::started;
-  } else if (isKey(savedMode_, VEOF, byte)) {
+  if (isKey(savedMode_, VEOF, byte)) {
     if (typed_.empty() && !typedTooLong_) return LineRead::end;
   } else if (isKey(savedMode_, VERASE, byte) || byte == 0x7F || byte == '\b') {
     eraseTyped(1);
@@ -424,7 +540,7 @@ std::optional<ProgramTerminal::LineRead> ProgramTerminal::take(unsigned char byt
     while (at > 0 && typed_[at - 1] == ' ') --at, ++characters;
     while (at > 0 && typed_[at - 1] != ' ') {
       --at;
-      if ((static_cast<unsigned char>(typed_[at]) & 0xC0) != 0x80) ++characters;
+      if (startsCharacter(typed_[at])) ++characters;
     }
     if (characters > 0) eraseTyped(characters);
   } else if (isKey(savedMode_, VKILL, byte)) {
@@ -433,6 +549,7 @@ std::optional<ProgramTerminal::LineRead> ProgramTerminal::take(unsigned char byt
     if (typedTooLong_) return std::nullopt;
     if (typed_.size() >= InputDriver::kMaxCommandLine) {
       std::string().swap(typed_);
+      echoedTo_ = 0;
       maskedFrom_.reset();
       typedTooLong_ = true;
       return std::nullopt;
@@ -444,7 +561,11 @@ std::optional<ProgramTerminal::LineRead> ProgramTerminal::take(unsigned char byt
       const auto secret = secretStart_(typed_);
       if (secret && *secret < typed_.size()) maskedFrom_ = typed_.size() - 1;
     }
-    out_ << echoed(typed_.size() - 1);
+    // Text shows once its character is whole.
+    const std::size_t from = echoedTo_;
+    if (!maskedFrom_ && endsInsideCharacter(std::string_view(typed_).substr(from))) return std::nullopt;
+    echoedTo_ = typed_.size();
+    out_ << echoed(from);
   }
   // Other control keys do nothing.
   return std::nullopt;

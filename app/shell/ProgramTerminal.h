@@ -24,8 +24,11 @@ namespace brenvold {
 /// (arrows) are left out. Either way the main loop runs while the user types, and a line is at most
 /// `InputDriver::kMaxCommandLine` bytes: the editor never holds more. What the program prints
 /// meanwhile goes above the line being typed, which is then drawn again (on a dumb terminal under
-/// the text, after the prompt). Ctrl-C drops the line or ends a command's wait; Ctrl-D on an empty
-/// line ends. Where standard output is no terminal, the terminal's own line input serves as it is.
+/// the text, after the prompt). The text of a masked field (see `setSecretStart`) never reaches the
+/// terminal: each of its characters shows as "*", and the keys that edit it are the terminal's
+/// erase, word-erase and kill keys (libedit sees a star for each). Ctrl-C drops the line or ends a
+/// command's wait; Ctrl-D on an empty line ends. Where standard output is no terminal, the
+/// terminal's own line input serves as it is.
 class ProgramTerminal {
  public:
   using LineRead = platform::ui::InputDriver::LineRead;
@@ -48,8 +51,8 @@ class ProgramTerminal {
   /// Keeps `line` for Up/Down to recall (not the same line twice in a row).
   void remember(const std::string& line);
   /// Answers where the text of a line typed so far begins that is not to be shown, if it has such
-  /// text. Where the program echoes the keys (a dumb terminal) that text is echoed masked as it is
-  /// typed, from the first key that `secretStart` says is in it to the end of the line.
+  /// text. That text shows masked as it is typed, from the first key that `secretStart` says is in
+  /// it to the end of the line.
   void setSecretStart(std::function<std::optional<std::size_t>(const std::string& line)> secretStart) {
     secretStart_ = std::move(secretStart);
   }
@@ -62,15 +65,29 @@ class ProgramTerminal {
   /// libedit's next key from what was read, waiting for more where a character or sequence goes on:
   /// 1, or 0 at the end of the input, -1 on an error.
   int nextKey(wchar_t& key);
-  /// The text (no control characters, whole characters) that starts what was read, taken off it
-  /// when it is more than one key; else nothing.
-  std::wstring takeText();
+  /// The text (no control characters, whole characters) that starts what was read, up to byte
+  /// `upTo`, taken off it when it is more than one key; else nothing.
+  std::wstring takeText(std::size_t upTo);
+  /// Where in what was read the text of a masked field begins, typed at the end of libedit's line:
+  /// 0 when the line ends where it begins; npos when no such text is read.
+  std::size_t secretStartInPending() const;
+  /// Takes keys of a masked field's text off what was read, libedit's line showing a star for each
+  /// character, until the line ends (what it ends with), the text is erased to its start, or the
+  /// line goes past the limit (`tooLong`).
+  std::optional<LineRead> takeSecret(std::string& line, bool& tooLong);
+  /// libedit's line ends in `count` stars.
+  void showStars(std::size_t count);
+  /// The masked text typed on libedit's line is dropped (not its stars).
+  void dropSecret();
+  /// Whether `byte` belongs to an escape sequence typed (which is no text of the line).
+  bool skipsEscape(unsigned char byte);
   LineRead readPlain(std::string& line, const std::function<void()>& whileWaiting);
   /// Takes one byte typed on a dumb terminal; what it ends (a line, a line too long, the input).
   std::optional<LineRead> take(unsigned char byte, std::string& line);
   /// Takes the last `characters` characters (0: all) off the typed line and off the screen.
   void eraseTyped(std::size_t characters);
-  /// The echo of the typed line's bytes from `from` on: a masked character shows as one "*".
+  /// What shows of the typed line's bytes from `from` on: the text escaped as on the screen, a
+  /// masked character as one "*".
   std::string echoed(std::size_t from) const;
   /// The line typed so far is dropped.
   void clearTyped();
@@ -102,6 +119,12 @@ class ProgramTerminal {
   std::function<std::optional<std::size_t>(const std::string&)> secretStart_;
   /// The typed line's bytes from this one on are echoed masked.
   std::optional<std::size_t> maskedFrom_;
+  /// The typed line's bytes before this one are echoed (a character shows once it is whole).
+  std::size_t echoedTo_ = 0;
+  /// With libedit: the masked text typed at the end of its line, which holds a star for each of its
+  /// characters (`stars_`) in its place.
+  std::string secret_;
+  std::size_t stars_ = 0;
   Escape escape_ = Escape::none;
   /// A line is on show for editing (libedit), or the prompt waits after the program's output (plain).
   bool shown_ = false;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -25,6 +26,8 @@ class ShortcutItemHelper {
   static constexpr const char* kUpdates = "com.kolvexa.shortcut.Updates";
   static constexpr const char* kUpdateAll = "com.kolvexa.shortcut.UpdateAll";
   static constexpr const char* kComplianceViewsActions = "com.kolvexa.shortcut.ComplianceViewsActions";
+  /// Every type the helper carries out.
+  static constexpr std::array<const char*, 4> kTypes{kApps, kUpdates, kUpdateAll, kComplianceViewsActions};
 
   /// The quick actions the application publishes: Apps, Updates, Update all, and compliance last
   /// on an enrolled device.

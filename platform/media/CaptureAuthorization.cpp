@@ -82,6 +82,15 @@ bool CaptureAuthorization::answer(CaptureMediaType type, bool granted) {
   return true;
 }
 
+void CaptureAuthorization::withdrawPrompts() {
+  std::vector<std::pair<CaptureMediaType, std::vector<Completion>>> withdrawn;
+  {
+    std::lock_guard lock(mutex_);
+    withdrawn.swap(prompts_);
+  }
+  // Dropped outside the lock: what a request holds may ask for access as it ends.
+}
+
 void CaptureAuthorization::setAutomaticAnswer(std::optional<bool> granted) {
   std::lock_guard lock(mutex_);
   automaticAnswer_ = granted;

@@ -159,5 +159,25 @@ TEST_F(CameraProgramTest, RefusedAccessShowsItsAlertsTheHintAndTheWayToTheSettin
   quit();
 }
 
+TEST_F(CameraProgramTest, AnAccessPromptLeftUnansweredGoesWithTheUserWhoLeaves) {
+  start();
+  ASSERT_EQ(send(std::string(kLoginAndCamera) + "expect System asks: camera access\n"
+                                                // She logs out instead of answering: the login screen shows no prompt.
+                                                "menu\n"
+                                                "tap Logout\n"
+                                                "expect Button #Submit \"Next\"\n"
+                                                "expect-not System asks\n"
+                                                // The access is still to be asked: the next user is asked anew.
+                                                "tap Next\n"
+                                                "type \"User name or e-mail\" emma.employee\\n\n"
+                                                "type Password demo-emma-2024\\n\n"
+                                                "menu\n"
+                                                "select 3.2\n"
+                                                "expect System asks: camera access\n"),
+            0)
+      << out.str();
+  quit();
+}
+
 }  // namespace
 }  // namespace brenvold::testing

@@ -118,7 +118,7 @@ struct DeploymentCase {
   const char* title;    // the alert's title; "" for a notice without title
   const char* message;  // the alert's or notice's text
   bool directInstall;
-  bool installingListed;  // also: the version stays marked, installed by device management
+  bool installingListed;  // in the managed device's list of apps being installed
 };
 
 TEST_F(ActionHandlerTest, DeploymentAnswersDecideNoticeAlertOrDirectInstall) {
@@ -149,10 +149,9 @@ TEST_F(ActionHandlerTest, DeploymentAnswersDecideNoticeAlertOrDirectInstall) {
     server.route("POST", deploymentsPath(),
                  c.answer ? legacyAnswer(c.answer) : FakeResponse::json(R"({"status":"ERROR"})", 500));
     settings->setManagedDeviceKey(c.enrolled ? std::optional<std::string>("device-key") : std::nullopt);
-    // A case that ends installing leaves its version in the list, and the next case's version
-    // may be allocated at the same address.
+    // A case that deploys leaves its version in the managed device's list, and the next case's
+    // version may be allocated at the same address.
     catalog->marks.clear();
-    catalog->installing.clear();
     catalog->installed.clear();
     manager->setInstallingApps({});
     auto version = nativeVersion();
@@ -168,19 +167,16 @@ TEST_F(ActionHandlerTest, DeploymentAnswersDecideNoticeAlertOrDirectInstall) {
     EXPECT_EQ(changes, std::vector<bool>{true});
     settle([&] { return changes.size() > 1; });
 
-    // Deployed to this enrolled device, the install runs on until the device reports the app.
-    const bool running = c.installingListed;
-    const std::vector<std::string> marks =
-        running ? std::vector<std::string>{"mark"} : std::vector<std::string>{"mark", "unmark"};
-    EXPECT_EQ(catalog->marks, marks);
-    EXPECT_EQ(version->isActionRunning(), running);
+    // Unmarked whatever the answer, also when device management installs it on this device.
+    EXPECT_EQ(catalog->marks, (std::vector<std::string>{"mark", "unmark"}));
+    EXPECT_FALSE(version->isActionRunning());
     const auto alert = shownAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->title().value_or(""), c.title);
     EXPECT_EQ(alert->message(), c.message);
     EXPECT_EQ(catalog->installed.size(), c.directInstall ? 1u : 0u);
     EXPECT_EQ(manager->managedDevice().installingApps.size(), c.installingListed ? 1u : 0u);
-    EXPECT_EQ(changes, (std::vector<bool>{true, running}));
+    EXPECT_EQ(changes, (std::vector<bool>{true, false}));
     presenter->dismiss(false);
     platform::RunLoop::main().runUntilIdle();
   }

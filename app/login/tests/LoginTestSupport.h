@@ -114,14 +114,6 @@ class FakeLoginCoordinator : public LoginCoordinator {
     if (found != customLoginSettings.end()) answer = found->second;
     platform::RunLoop::postToMain([completion, answer] { completion(answer); });
   }
-  // Every server counts as reached.
-  void lookUpServer(const std::string& server,
-                    std::function<void(std::optional<brenvoldkit::CustomLoginSettings>, Text)> completion) override {
-    getCustomLoginSettings(server, std::nullopt,
-                           [completion](std::optional<brenvoldkit::CustomLoginSettings> settings) {
-                             completion(std::move(settings), std::nullopt);
-                           });
-  }
   Text storedPassword(const std::string& user, const std::string& serverUrl) const override {
     auto found = passwords.find(serverUrl + "|" + user);
     return found == passwords.end() ? std::nullopt : Text(found->second);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // The store end to end for an employee on her tablet: search, categories, an app's detail with its
-// screenshots, an install through device management shown until the server reports it, a public
-// app requested, and the updates list once the server released a new version.
+// screenshots, an install through device management shown for a minute at most, a public app
+// requested, and the updates list once the server released a new version.
 #include <gtest/gtest.h>
 
 #include "app/shell/tests/EmployeeJourneyFixture.h"
@@ -65,13 +65,17 @@ TEST_F(StoreJourneyTest, SearchesNarrowsInstallsAndRequestsAPublicApp) {
   EXPECT_NE(requests[0].dump().find("Field trips to the lake"), std::string::npos) << requests.dump();
   EXPECT_EQ(log.count("POST /brenvold/api/v1/apps/requests"), 1u);
 
-  // The install: the tile spun in place of its buttons until the server's word, then shows the
-  // app without an install; the tablet's record holds Library 1.2.
+  // The install: the tile spun in place of its buttons for a minute, then offered its actions again
+  // while the app was being installed; after the server's word it shows the app without an install.
+  // The tablet's record holds Library 1.2.
   for (const char* installing : {"tap Install", "wait 60"}) {
     const std::string tile = libraryTile(screenAfter(installing));
     EXPECT_TRUE(printed(tile, "ActivityIndicator #installSpinner animating")) << installing << "\n" << tile;
     EXPECT_FALSE(printed(tile, "Button #action")) << installing << "\n" << tile;
   }
+  const std::string minuteLater = libraryTile(screenAfter("wait 5"));
+  EXPECT_FALSE(printed(minuteLater, "installSpinner")) << minuteLater;
+  EXPECT_TRUE(printed(minuteLater, "Button #action \"Install\"")) << minuteLater;
   const std::string installed = libraryTile(screenAfter("push {\"aps\": {\"alert\": \"Library 1.2 is installed\"}}"));
   EXPECT_FALSE(printed(installed, "installSpinner")) << installed;
   EXPECT_TRUE(printed(installed, "Button #action")) << installed;

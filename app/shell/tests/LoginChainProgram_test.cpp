@@ -163,7 +163,14 @@ TEST_F(LoginChainProgramTest, AQuickActionChosenAfterALogoutRunsAfterTheNextLogi
   ASSERT_TRUE(helper);
   EXPECT_FALSE(helper->menuViewController()) << "the helper holds the menu of a logged-out session";
 
+  // `help` names the types; one of another kind is refused and keeps the one chosen before.
+  ASSERT_EQ(send("help\n"), 0);
+  for (const char* type : ShortcutItemHelper::kTypes) EXPECT_TRUE(printed(out.str(), type)) << type;
   ASSERT_EQ(send(std::string("shortcut ") + ShortcutItemHelper::kUpdates + "\n"), 0) << out.str();
+  EXPECT_EQ(send("shortcut bogus\n"), 1);
+  EXPECT_TRUE(printed(screenAfter("shortcut bogus"),
+                      std::string("! shortcut needs one of the types ") + ShortcutItemHelper::kApps + ", "))
+      << out.str();
   ASSERT_EQ(send("tap Next\ntype \"User name or e-mail\" emma.employee\\n\ntype Password demo-emma-2024\\n\n"), 0)
       << out.str();
   const std::string shown = screenAfter("type Password ********\\n", 2);

@@ -186,10 +186,16 @@ TEST_F(ProgramTerminalTest, LibeditEditsTheLineAndRecallsTheCommandsOfTheRunButN
   ASSERT_TRUE(program.waitForScreen("placeholder=\"User name or e-mail\"")) << program.sinceMark();
   program.command("type \"User name or e-mail\" emma.employee\\n");
   ASSERT_TRUE(program.waitForScreen("placeholder=\"Password\"")) << program.sinceMark();
-  // Typed on more than one row of the terminal (200 columns), it goes off the screen, all of it.
+  // Its stars take more than one row of the terminal (200 columns); Enter takes them off, all of them.
   const std::string password = "not-her-password" + std::string(200, 'x');
-  EXPECT_TRUE(printed(program.command("type Password " + password), "\x1b[2A\x1b[J> type Password ********\r\n"))
-      << program.sinceMark();
+  program.mark();
+  program.type("type Password " + password.substr(0, 100));
+  ASSERT_TRUE(program.waitFor(std::string(100, '*'))) << program.sinceMark();
+  program.mark();
+  program.type(password.substr(100));
+  // The row after the first holds the rest.
+  ASSERT_TRUE(program.waitFor("\r" + std::string(password.size() - (200 - 24), '*'))) << program.sinceMark();
+  EXPECT_TRUE(printed(program.command(""), "\x1b[1A\x1b[J> type Password ********\r\n")) << program.sinceMark();
   // Up brings back the user name's line; run where its field is gone, it is echoed masked.
   const std::string recalled = program.command(kUp);
   EXPECT_TRUE(printed(recalled, "type \"User name or e-mail\" emma.employee\\n")) << recalled;
@@ -264,6 +270,12 @@ TEST_F(ProgramTerminalTest, ALineIsTakenWholeUpToTheLimitAndALongerOneIsRefusedO
       EXPECT_FALSE(printed(answer, "! not on screen"))
           << answer.substr(answer.size() - std::min<std::size_t>(answer.size(), 500));
     }
+    // So is the text of a masked field, none of which shows.
+    program.mark();
+    program.type("type Password " + std::string(limit, 'y') + "\r");
+    ASSERT_TRUE(program.waitFor("\nbrenvold> ", 120)) << program.sinceMark().substr(0, 2000);
+    EXPECT_TRUE(printed(program.sinceMark(), "! command line longer than 65536 bytes: skipped\r\n"));
+    EXPECT_FALSE(printed(program.sinceMark(), "yy")) << program.sinceMark().substr(0, 2000);
     EXPECT_TRUE(printed(program.command("screen"), "> screen\r\n")) << program.sinceMark();
     program.type("\x04");
     EXPECT_EQ(program.wait(), 0) << program.output().substr(program.output().size() - 2000);
@@ -301,26 +313,25 @@ TEST_F(ProgramTerminalTest, APasteOfFiftyThousandCharactersIsTakenWhereverItLand
   EXPECT_EQ(program.wait(), 0) << program.output().substr(program.output().size() - 2000);
 }
 
-TEST_F(ProgramTerminalTest, APasswordIsEchoedMaskedAsItIsTypedAndNeverRecalled) {
+TEST_F(ProgramTerminalTest, APasswordNeverReachesTheTerminalAsItIsTypedAndIsNeverRecalled) {
   // No single sign-on: the login asks for user name and password.
   server->addFault(*demo::FaultRule::parse("status=404@GET /brenvold/api/v1/settings/customLoginSettings"));
+  const std::string password = "demo-emma-2024";
   for (const auto& terminal : {kEditingTerminal, kDumbTerminal}) {
     SCOPED_TRACE(terminal[0]);
     const bool dumb = terminal == kDumbTerminal;
     TerminalProcess program(arguments(server->baseUrl(), terminal[0]), terminal);
     ASSERT_TRUE(program.waitFor("brenvold> ")) << program.output();
     program.command("screen");
-    // The notice at the start has no field: the password came a step too early.
+    // The notice at the start has no field: the password came a step too early. Pasted whole.
     const std::string typed = program.command("type Password not-her-password\\n");
     EXPECT_TRUE(printed(typed, "> type Password ********\\n\r\n! no field Password on screen")) << typed;
     if (!dumb) {
       // Up recalls the line before it.
       const std::string recalled = program.command(kUp);
       EXPECT_TRUE(printed(recalled, "> screen\r\n")) << recalled;
-      EXPECT_FALSE(printed(recalled, "not-her-password")) << recalled;
     }
 
-    // Into the password field, key by key; one too many is erased, and return is pressed.
     ASSERT_TRUE(program.waitForScreen("Button \"Agree\"")) << program.sinceMark();
     program.command("tap Agree");
     ASSERT_TRUE(program.waitForScreen("Button #Submit \"Next\"")) << program.sinceMark();
@@ -328,30 +339,30 @@ TEST_F(ProgramTerminalTest, APasswordIsEchoedMaskedAsItIsTypedAndNeverRecalled) 
     ASSERT_TRUE(program.waitForScreen("placeholder=\"User name or e-mail\"")) << program.sinceMark();
     program.command("type \"User name or e-mail\" emma.employee\\n");
     ASSERT_TRUE(program.waitForScreen("placeholder=\"Password\"")) << program.sinceMark();
+    // Into the password field, key by key: a star for each. Erased to its start, the line is
+    // edited as before (its blank goes and comes back), and the keys after it are masked again.
     program.mark();
-    program.type("type Password ");
-    ASSERT_TRUE(program.waitFor("type Password ")) << program.sinceMark();
-    const std::string password = "demo-emma-2024";
+    program.type("type Password x");
+    ASSERT_TRUE(program.waitFor("type Password *")) << program.sinceMark();
+    program.type("\x7f\x7f");
+    program.type(" ");
     for (std::size_t key = 0; key < password.size(); ++key) {
       program.type(password.substr(key, 1));
-      // The program echoes the keys of a dumb terminal itself: a star for each.
-      if (dumb) {
-        ASSERT_TRUE(program.waitFor("type Password " + std::string(key + 1, '*'))) << program.sinceMark();
-      }
+      ASSERT_TRUE(program.waitFor(" " + std::string(key + 1, '*'))) << program.sinceMark();
     }
+    // One key too many, erased.
     program.type("!\x7f");
     if (dumb) {
-      ASSERT_TRUE(program.waitFor(std::string(password.size() + 1, '*') + "\b \b")) << program.sinceMark();
+      ASSERT_TRUE(program.waitFor("*\b \b")) << program.sinceMark();
     }
     program.typeLine("\\n");
     EXPECT_TRUE(program.waitFor("> type Password ********\\n\r\n")) << program.sinceMark();
     EXPECT_TRUE(program.waitForScreen("[\"Menu\"]")) << "signed in with the password as typed\n" << program.sinceMark();
-    if (dumb) {
-      EXPECT_FALSE(printed(program.output(), "not-her-password")) << program.output();
-      EXPECT_FALSE(printed(program.output(), password)) << program.output();
-    }
     program.type("\x04");
     EXPECT_EQ(program.wait(), 0) << program.output();
+    // Neither password ever went to the terminal.
+    EXPECT_FALSE(printed(program.output(), "not-her")) << program.output();
+    EXPECT_FALSE(printed(program.output(), "emma-2024")) << program.output();
   }
 }
 
@@ -384,6 +395,26 @@ TEST_F(ProgramTerminalTest, ADumbTerminalKeepsTheHalfTypedLineUnderAChangedScree
   ASSERT_TRUE(typeWhileTheScreenChanges(program, "scr")) << program.output();
   EXPECT_TRUE(program.waitFor("\nbrenvold> scr")) << program.sinceMark();
   EXPECT_TRUE(printed(program.command("een"), "> screen\r\n")) << program.sinceMark();
+
+  // The keys show as the screen's text does: marks that reorder or break the line are written out,
+  // each once it is whole (here its first byte comes alone), and no byte of theirs goes out raw.
+  program.mark();
+  program.type("expect-not a\xe2");
+  ASSERT_TRUE(program.waitFor("expect-not a")) << program.sinceMark();
+  program.type(
+      "\x80\xae\xe2\x80\xa8"
+      "b\t");
+  EXPECT_TRUE(program.waitFor("expect-not a\\u202e\\u2028b\\u0009")) << program.sinceMark();
+  // Erased a character at a time: as many columns as each showed.
+  program.type("\x7f\x7f\x7f");
+  std::string erased;
+  for (int column = 0; column < 6 + 1 + 6; ++column) erased += "\b \b";
+  EXPECT_TRUE(program.waitFor(erased)) << program.sinceMark();
+  EXPECT_TRUE(printed(program.command(""), "> expect-not a\\u202e\r\n")) << program.sinceMark();
+  for (const char* raw : {"\xe2\x80\xae", "\xe2\x80\xa8", "\t"}) {
+    EXPECT_FALSE(printed(program.output(), raw)) << program.output();
+  }
+
   program.typeLine("quit");
   EXPECT_EQ(program.wait(), 0) << program.output();
 }

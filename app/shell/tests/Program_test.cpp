@@ -121,16 +121,21 @@ TEST_F(ProgramTest, TapFindsWhatIsOnScreenAndAsksWhichWhenATitleIsThereMoreThanO
   quit();
 }
 
-TEST_F(ProgramTest, TheServerStepRefusesAnAddressThatIsNotAServerAndSaysWhenItCannotBeReached) {
+TEST_F(ProgramTest, TheServerStepRefusesAnAddressOfAnotherSchemeAndGoesOnPastAServerThatDoesNotAnswer) {
   start();
   ASSERT_EQ(send("tap Agree\n"
                  "type https://mdm.example.com ftp://example.com\ntap Next\n"
                  "expect is not a server address: it must start with https:// (or http://).\n"
-                 // Nothing listens on port 1 of loopback.
+                 // Nothing listens on port 1 of loopback: the user step follows all the same, and the
+                 // login says that the connection failed.
                  "type https://mdm.example.com http://127.0.0.1:1\ntap Next\n"
-                 "expect The server http://127.0.0.1:1 cannot be reached (\n"
-                 "expect Check the address and the network, then try again.\n"
-                 "expect-not User name\n"
+                 "expect placeholder=\"User name or e-mail\"\n"
+                 "type \"User name or e-mail\" emma.employee\\n\n"
+                 "type Password demo-emma-2024\\n\n"
+                 "expect Label \"❌ Connection failed\"\n"
+                 // The address was kept: the server step, shown again, starts from it.
+                 "back\nback\n"
+                 "expect TextField \"http://127.0.0.1:1\"\n"
                  // The right address goes on.
                  "type https://mdm.example.com " +
                  server->baseUrl() +

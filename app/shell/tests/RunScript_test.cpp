@@ -174,7 +174,7 @@ TEST(RunScriptTest, CtrlCAtThePromptReachesOnlyTheProgramAndTheServersEndWithRun
   EXPECT_TRUE(allEnded) << "a server outlived run.sh";
 }
 
-TEST(RunScriptTest, HelpIsRunShsOwnAndAJourneyIsPassedOnlyWhenItRan) {
+TEST(RunScriptTest, HelpIsRunShsOwnASetUpNeedsATerminalAndAJourneyIsPassedOnlyWhenItRan) {
   const std::string runSh = "scripts/run.sh --built \"" + std::string(BRENVOLD_BINARY_DIR) + "\" ";
   // Without a terminal run.sh plays the journey; --help says what it takes and runs nothing.
   for (const char* help : {"--help", "-h", "--setup sso --device tablet --help"}) {
@@ -187,6 +187,14 @@ TEST(RunScriptTest, HelpIsRunShsOwnAndAJourneyIsPassedOnlyWhenItRan) {
     }
     EXPECT_EQ(shown.find("usage: brenvold"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("journey 01-tablet-compliance:"), std::string::npos) << shown;
+  }
+  // A set-up is played on a terminal: without one it is refused, and nothing runs.
+  for (const char* setUp : {"sso", "shared-tablet"}) {
+    const auto [shown, status] = runWithStandIns({}, runSh + "--setup " + setUp + " </dev/null");
+    EXPECT_EQ(status, 2) << shown;
+    EXPECT_NE(shown.find(std::string("run.sh: the set-up ") + setUp + " is played on a terminal"), std::string::npos)
+        << shown;
+    EXPECT_EQ(shown.find("> screen"), std::string::npos) << shown;
   }
   // An option that ends the program at once leaves the journey unrun.
   const auto [shown, status] = runWithStandIns({}, runSh + "--version </dev/null");
