@@ -2,7 +2,8 @@
 BRENVOLD_PACKAGES=(
   cmake ninja-build g++ pkg-config git openssl ca-certificates ccache
   libgtest-dev libgmock-dev libbenchmark-dev
-  libcurl4-openssl-dev nlohmann-json3-dev libsimdjson-dev libicu-dev libcmark-dev libxml2-dev libssl-dev libstb-dev
+  libcurl4-openssl-dev nlohmann-json3-dev libsimdjson-dev libicu-dev libcmark-dev libxml2-dev libssl-dev
+  libpng-dev libjpeg62-turbo-dev zlib1g-dev
   libcpp-httplib-dev libsecret-1-dev libsmbclient-dev libedit-dev libplist-dev
   # The SMB check opens Samba's client library at run time.
   libsmbclient

@@ -177,14 +177,19 @@ void ImageLoader::failedBecauseOffline(const std::string& url) {
 }
 
 void ImageLoader::addImageToMemCache(platform::ui::ImagePtr image, const std::string& md5Hash) {
+  const auto cost = [](const platform::ui::ImagePtr& picture) { return picture ? picture->pixels().size() : 0; };
   std::lock_guard lock(cacheMutex_);
   // A key listed twice would lose its picture when its older entry is evicted.
   imageKeyArray_.erase(std::remove(imageKeyArray_.begin(), imageKeyArray_.end(), md5Hash), imageKeyArray_.end());
   imageKeyArray_.push_back(md5Hash);
-  imageCache_[md5Hash] = std::move(image);
-  if (imageKeyArray_.size() <= kMemoryCacheLimit) return;
-  for (std::size_t i = 0; i < kMemoryCacheEviction && !imageKeyArray_.empty(); ++i) {
-    imageCache_.erase(imageKeyArray_.front());
+  auto& cached = imageCache_[md5Hash];
+  imageCacheBytes_ = imageCacheBytes_ - cost(cached) + cost(image);
+  cached = std::move(image);
+  // The picture just added stays: it is the one in use.
+  while (imageCacheBytes_ > kMemoryCacheBytes && imageKeyArray_.size() > 1) {
+    const auto oldest = imageCache_.find(imageKeyArray_.front());
+    imageCacheBytes_ -= cost(oldest->second);
+    imageCache_.erase(oldest);
     imageKeyArray_.erase(imageKeyArray_.begin());
   }
 }
@@ -199,11 +204,17 @@ void ImageLoader::clearImageCache() {
   std::lock_guard lock(cacheMutex_);
   imageKeyArray_.clear();
   imageCache_.clear();
+  imageCacheBytes_ = 0;
 }
 
 std::vector<std::string> ImageLoader::memoryCacheKeys() const {
   std::lock_guard lock(cacheMutex_);
   return imageKeyArray_;
+}
+
+std::size_t ImageLoader::memoryCacheBytes() const {
+  std::lock_guard lock(cacheMutex_);
+  return imageCacheBytes_;
 }
 
 }  // namespace brenvold

@@ -19,10 +19,10 @@ namespace brenvold {
 
 class URLConnection;
 
-/// The process's picture loader. It answers at once from its memory cache (the 100 most recently
-/// used pictures) or from the file cache (`CacheHandler`, valid for a day; offline, older files
-/// too). Otherwise it downloads: for a target, asynchronously, one download per URL however many
-/// targets wait, each told through `Notify_ImageLoaded`; without a target, synchronously.
+/// The process's picture loader. It answers at once from its memory cache (the most recently used
+/// pictures, up to `kMemoryCacheBytes` of pixels) or from the file cache (`CacheHandler`, valid for a day; offline,
+/// older files too). Otherwise it downloads: for a target, asynchronously, one download per URL however many targets
+/// wait, each told through `Notify_ImageLoaded`; without a target, synchronously.
 ///
 /// Requests get the additions of the session of the user whose screens ask (`prepare`, which the
 /// program hands in: `OlderClientSession::prepareUrlRequest`): the user agent, and the device
@@ -32,9 +32,10 @@ class URLConnection;
 /// Used from the main thread; only the memory cache is locked.
 class ImageLoader : public std::enable_shared_from_this<ImageLoader> {
  public:
-  /// Above this many pictures the memory cache sheds the least recently used ones.
-  static constexpr std::size_t kMemoryCacheLimit = 100;
-  static constexpr std::size_t kMemoryCacheEviction = 20;
+  /// Beyond this many bytes of pixels the memory cache sheds the least recently used pictures:
+  /// room for the icons of a few screens of the store (an icon of 512 × 512 keeps 1 MiB) or two
+  /// screenshots as large as the largest screen, well within what a phone gives an application.
+  static constexpr std::size_t kMemoryCacheBytes = 32u << 20;
 
   static ImageLoader& instance();
   /// Where `instance()` finds what was installed (see `Installed`).
@@ -63,6 +64,8 @@ class ImageLoader : public std::enable_shared_from_this<ImageLoader> {
 
   /// Keys of the memory cache, least recently used first.
   std::vector<std::string> memoryCacheKeys() const;
+  /// What the memory cache holds: its pictures' pixels.
+  std::size_t memoryCacheBytes() const;
   /// The number of downloads running.
   std::size_t runningDownloads() const { return connections_.size(); }
 
@@ -79,6 +82,7 @@ class ImageLoader : public std::enable_shared_from_this<ImageLoader> {
   mutable std::mutex cacheMutex_;
   std::vector<std::string> imageKeyArray_;
   std::map<std::string, platform::ui::ImagePtr> imageCache_;
+  std::size_t imageCacheBytes_ = 0;
   std::map<std::string, std::shared_ptr<URLConnection>> connections_;
   platform::NotificationCenter::ObserverToken memoryWarning_;
 };

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "platform/media/PNGRepresentation.h"
 
-#include <limits>
+#include <png.h>
 
-#include <stb/stb_image_write.h>
+#include <limits>
 
 namespace platform::media {
 
@@ -14,12 +14,17 @@ std::optional<Data> pngRepresentation(const ui::Image& image) {
 std::optional<Data> pngRepresentation(int width, int height, std::span<const std::uint8_t> rgba) {
   if (width <= 0 || height <= 0 || width > std::numeric_limits<int>::max() / 4) return std::nullopt;
   if (rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4) return std::nullopt;
-  Data out;
-  auto append = [](void* context, void* data, int size) {
-    auto* bytes = static_cast<const std::uint8_t*>(data);
-    static_cast<Data*>(context)->insert(static_cast<Data*>(context)->end(), bytes, bytes + size);
-  };
-  if (!stbi_write_png_to_func(append, &out, width, height, 4, rgba.data(), width * 4)) return std::nullopt;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = PNG_FORMAT_RGBA;
+  // The first call measures, the second writes.
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr)) return std::nullopt;
+  Data out(size);
+  if (!png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr)) return std::nullopt;
+  out.resize(size);
   return out;
 }
 

@@ -156,16 +156,43 @@ int requestLineVersion(std::string_view line) {
   return version == "HTTP/1.1" ? 1 : version == "HTTP/1.0" ? 0 : -1;
 }
 
+/// Whether `value` is a host and an optional port (RFC 9112 3.2, RFC 3986 3.2.2): a name or an
+/// address of the characters a host is made of, or an address in brackets, then a colon and a port
+/// from 1 to 65535 if any.
+bool isHostAndPort(std::string_view value) {
+  static constexpr std::string_view kNameCharacters =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-._~!$&'()*+,;=%";
+  static constexpr std::string_view kAddressCharacters =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-._~!$&'()*+,;=%:";
+  std::size_t hostEnd = 0;
+  if (value.starts_with('[')) {
+    hostEnd = value.find(']');
+    if (hostEnd == std::string_view::npos || hostEnd == 1) return false;
+    const std::string_view address = value.substr(1, hostEnd - 1);
+    if (address.find_first_not_of(kAddressCharacters) != std::string_view::npos) return false;
+    ++hostEnd;
+  } else {
+    hostEnd = std::min(value.find(':'), value.size());
+    if (hostEnd == 0 || value.substr(0, hostEnd).find_first_not_of(kNameCharacters) != std::string_view::npos) {
+      return false;
+    }
+  }
+  if (hostEnd == value.size()) return true;
+  if (value[hostEnd] != ':') return false;
+  const std::string_view port = value.substr(hostEnd + 1);
+  std::uint32_t number = 0;
+  const auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), number);
+  return error == std::errc() && end == port.data() + port.size() && number >= 1 && number <= 65535;
+}
+
 /// An HTTP/1.1 request names its host in one Host field; no request names it twice, or in a value
-/// that is no host and port (RFC 9112 3.2). An empty value is a host that the target has none of.
+/// that is no host and port (an empty one included).
 bool hostFieldValid(std::string_view fields, bool http11) {
-  static constexpr std::string_view kHostCharacters =
-      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-._~!$&'()*+,;=%:[]";
   int hosts = 0;
   bool valid = true;
   forEachField(fields, [&](std::string_view name, std::string_view value) {
     if (!sameWithoutCase(name, "Host")) return true;
-    valid = ++hosts == 1 && value.find_first_not_of(kHostCharacters) == std::string_view::npos;
+    valid = ++hosts == 1 && isHostAndPort(value);
     return valid;
   });
   return valid && (hosts == 1 || !http11);
@@ -509,6 +536,10 @@ struct Connection {
   bool timed = false;
 };
 
+/// The bytes of an answer the system takes for a peer before the peer has read them (its default
+/// grows to megabytes): a peer that reads nothing costs no more, and writing for it ends sooner.
+constexpr int kSendBuffer = 256 * 1024;
+
 /// A peer that takes none of an answer for this long is slow: its worker has another stand in.
 constexpr Seconds kSlowPeer{0.02};
 
@@ -736,6 +767,7 @@ class LoopbackHttpServer::Connections {
       }
       const int one = 1;
       setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+      setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kSendBuffer, sizeof kSendBuffer);
       SSL* ssl = tls_ ? SSL_new(tls_) : nullptr;
       if (tls_ && (!ssl || SSL_set_fd(ssl, fd) != 1)) {
         if (ssl) SSL_free(ssl);

@@ -57,11 +57,13 @@ struct ServerLimits {
 /// connections idle, hold no worker, and no connection is closed to make room. A client slow to
 /// take its answer holds a thread of its own, not one of the workers: a worker whose peer takes
 /// nothing for a moment has a new worker stand in for it until the answer is written, and the
-/// surplus ends afterwards. TCP_NODELAY is set on every connection. Answered at once and their
+/// surplus ends afterwards. TCP_NODELAY is set on every connection, and the system buffers about
+/// 256 KB of an answer that its peer has not read. Answered at once and their
 /// connections closed: 400 for a head whose lines do not end with CRLF, that holds a NUL or a field
 /// line that is no name and colon, whose request line is not a method, a target without spaces or
 /// control characters and HTTP/1.0 or HTTP/1.1 with one space between them, that names no host
-/// (HTTP/1.1), two hosts or one that is no host and port, or that frames its body ambiguously
+/// (HTTP/1.1), two hosts or one that is no host and port (an empty one, or a port outside 1-65535),
+/// or that frames its body ambiguously
 /// (Content-Length with Transfer-Encoding, differing or malformed Content-Length values, a
 /// Transfer-Encoding other than chunked or in an HTTP/1.0 request); 413 for a body (as sent, chunk
 /// framing included) beyond the library's payload limit; 503 for a body beyond what is left of the

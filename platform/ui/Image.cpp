@@ -2,14 +2,15 @@
 #include "platform/ui/Image.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <mutex>
 
-#include <stb/stb_image.h>
-
 #include "platform/foundation/Bundle.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/PictureDecoders.h"
 
 namespace platform::ui {
 namespace {
@@ -85,21 +86,23 @@ std::shared_ptr<const Image> Image::named(const std::string& name) {
 }
 
 std::shared_ptr<const Image> Image::decode(const std::vector<std::uint8_t>& bytes) {
-  if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX)) return nullptr;
-  const int length = static_cast<int>(bytes.size());
-  int width = 0, height = 0, channels = 0;
-  if (!stbi_info_from_memory(bytes.data(), length, &width, &height, &channels) || width <= 0 || height <= 0 ||
-      static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > kMaxDecodedPixels) {
-    return nullptr;
+  const Screen screen = Screen::main();
+  const auto pixels = [&](double points) { return std::max(1, static_cast<int>(std::lround(points * screen.scale))); };
+  const int width = pixels(screen.bounds.width()), height = pixels(screen.bounds.height());
+  const pictures::DecodeBounds bounds{kMaxDecodedPixels, std::max(width, height), std::min(width, height),
+                                      kMaxDecodeWorkingBytes};
+  std::optional<pictures::DecodedPixels> decoded;
+  if (pictures::looksLikePng(bytes)) {
+    decoded = pictures::decodePng(bytes, bounds);
+  } else if (pictures::looksLikeJpeg(bytes)) {
+    decoded = pictures::decodeJpeg(bytes, bounds);
   }
-  stbi_uc* data = stbi_load_from_memory(bytes.data(), length, &width, &height, &channels, 4);
-  if (!data) return nullptr;
-  auto image = std::make_shared<Image>(std::nullopt, Size{double(width), double(height)});
+  if (!decoded || decoded->width <= 0 || decoded->height <= 0) return nullptr;
+  auto image = std::make_shared<Image>(std::nullopt, Size{double(decoded->width), double(decoded->height)});
   // The decoder's buffer is the image's pixels.
-  image->pixels_ = std::shared_ptr<const std::uint8_t>(
-      data, [](const std::uint8_t* pixels) { stbi_image_free(const_cast<std::uint8_t*>(pixels)); });
-  image->pixelWidth_ = width;
-  image->pixelHeight_ = height;
+  image->pixels_ = std::shared_ptr<const std::uint8_t>(decoded->rgba.release(), std::default_delete<std::uint8_t[]>());
+  image->pixelWidth_ = decoded->width;
+  image->pixelHeight_ = decoded->height;
   return image;
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -14,9 +15,9 @@
 
 namespace platform::ui {
 
-/// A picture: a named image from the application's resources, or one decoded from bytes (PNG,
-/// JPEG, GIF, BMP). Images are immutable and shared as `std::shared_ptr<const Image>`; variants
-/// (template rendering, tint, cap insets) are copies with a flag set.
+/// A picture: a named image from the application's resources, or one decoded from bytes (PNG or
+/// JPEG). Images are immutable and shared as `std::shared_ptr<const Image>`; variants (template
+/// rendering, tint, cap insets) are copies with a flag set.
 class Image {
  public:
   enum class RenderingMode { automatic, alwaysOriginal, alwaysTemplate };
@@ -24,13 +25,26 @@ class Image {
   /// The image called `name`: registered names first, then files in the image directory (`name`,
   /// `name`.png, `name`.jpg). A trailing ".png" in `name` is optional. nullptr when missing.
   static std::shared_ptr<const Image> named(const std::string& name);
-  /// The most pixels a picture may declare to be decoded (64 MiB as RGBA): far above any app icon
-  /// (1024 × 1024) or screenshot (a large tablet's 2732 × 2048), while a PNG of a few hundred
-  /// kilobytes can declare 16384 × 16384, a gibibyte as RGBA.
+  /// The most pixels a picture may declare to be decoded: far above any app icon (1024 × 1024) or
+  /// screenshot (a large tablet's 2732 × 2048), while a PNG of a few hundred kilobytes can declare
+  /// 16384 × 16384. It bounds a decode's time: every declared pixel is decoded.
   static constexpr std::uint64_t kMaxDecodedPixels = 4096 * 4096;
+  /// A decoded picture keeps at most the pixels of the main screen (`Screen::main()`), in either
+  /// orientation: no screen shows a picture larger than itself. A phone's screen has 750 × 1334
+  /// pixels (3.8 MiB as RGBA), a tablet's 1536 × 2048 (12 MiB). A larger picture is reduced by the
+  /// smallest whole factor that makes it fit (a JPEG by the eighths its decoder reduces by, as it
+  /// decodes): on a phone a 4096 × 4096 PNG keeps 683 × 683 pixels, a large tablet's screenshot
+  /// (2732 × 2048) 911 × 683.
+  /// Memory a decode may take besides the pixels it keeps: the coefficients of a progressive JPEG
+  /// (up to 6 bytes a pixel) of a large tablet's screenshot with its colour at a quarter (17 MB).
+  /// A picture that needs more fails.
+  static constexpr std::size_t kMaxDecodeWorkingBytes = 24u << 20;
 
-  /// Decodes `bytes`; nullptr when they are not an image this layer can read, or when the picture
-  /// declares more than `kMaxDecodedPixels` pixels (its size is read before any pixel is).
+  /// Decodes a PNG or JPEG file; nullptr for any other format, a picture that declares more than
+  /// `kMaxDecodedPixels` pixels (its size is read before any pixel is), a PNG whose data holds more
+  /// than its declared size needs, a JPEG of more than a hundred scans or whose decode needs more
+  /// than `kMaxDecodeWorkingBytes`, and bytes that are no whole picture. Each declared pixel is
+  /// decoded once; the picture keeps at most the screen's pixels (see above).
   static std::shared_ptr<const Image> decode(const std::vector<std::uint8_t>& bytes);
 
   /// An image of `width` × `height` pixels of RGBA bytes (row by row) at `scale`; nullptr when the

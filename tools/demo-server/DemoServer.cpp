@@ -13,13 +13,16 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <regex>
 #include <shared_mutex>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "platform/foundation/JsonCoding.h"
 #include "platform/server/LoopbackHttpServer.h"
@@ -119,6 +122,8 @@ struct DemoServer::Impl {
   std::map<std::string, int> lessonSteps;                   // running lesson uuid -> reads since it started
   InstallHook installHook = complianceVersionsInstalled;    // installs change the device's compliance
   std::vector<Json> pushOutbox;
+  std::mutex contentsMutex;                                                      // guards contents
+  std::map<std::filesystem::path, std::shared_ptr<const std::string>> contents;  // resource files read
   std::vector<std::pair<std::string, std::regex>> routes;  // method, path pattern: for 405 and "Allow"
   EarlyAnswer earlyAnswer;                                 // asked before routing (set once, before the server starts)
 
@@ -185,6 +190,23 @@ struct DemoServer::Impl {
   void sendFilteredList(Call& call, const Json& records) {
     std::optional<RecordFilter> filter;
     if (readFilter(call, filter)) sendList(call, filtered(records, filter));
+  }
+
+  /// The bytes of the resource file `file` in the data folder `folder`, read at its first use; none
+  /// for a name outside the folder or a file that cannot be read.
+  std::shared_ptr<const std::string> resourceContent(const std::filesystem::path& folder, const std::string& file) {
+    if (file.empty() || file.find("..") != std::string::npos) return nullptr;
+    std::lock_guard lock(contentsMutex);
+    auto& content = contents[folder / file];
+    if (!content) {
+      std::ifstream in(folder / file, std::ios::binary | std::ios::ate);
+      const auto size = in.tellg();
+      if (!in || size < 0) return nullptr;
+      std::string bytes(static_cast<std::size_t>(size), '\0');
+      if (!in.seekg(0).read(bytes.data(), size)) return nullptr;
+      content = std::make_shared<const std::string>(std::move(bytes));
+    }
+    return content;
   }
 
   // --- who is calling --------------------------------------------------------------------------
@@ -880,18 +902,29 @@ void DemoServer::Impl::catalogRoutes() {
     record.erase("file");
     sendOne(call, record);
   });
-  // Icons and screenshots load without a session, as images do.
-  on("GET", kApi + "/resources/" + kUuid + "/content", Access::open, [this](Call& call) {
-    const Json* resource = data.find("resources", call.match(1));
-    const std::string file = resource ? text(*resource, "file") : std::string();
-    if (file.empty() || file.find("..") != std::string::npos)
-      return sendError(call, 404, "No resource " + call.match(1));
-    std::ifstream in(data.folder() / file, std::ios::binary);
-    if (!in) return sendError(call, 404, "No resource " + call.match(1));
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    call.response.set_content(bytes.str(), resource->value("contentType", "application/octet-stream"));
-  });
+  // Icons and screenshots load without a session, as images do. The file is read without the
+  // data's lock, once, and its bytes are shared by every answer that sends them, however slowly
+  // their clients read.
+  registerHandler(
+      "GET", kApi + "/resources/" + kUuid + "/content", [this](const httplib::Request& req, httplib::Response& res) {
+        const std::string uuid = req.matches[1].str();
+        std::string file, contentType;
+        std::filesystem::path folder;
+        {
+          std::shared_lock lock(mutex);
+          if (const Json* resource = std::as_const(data).find("resources", uuid)) {
+            file = text(*resource, "file");
+            contentType = resource->value("contentType", "application/octet-stream");
+          }
+          folder = data.folder();
+        }
+        const auto content = resourceContent(folder, file);
+        if (!content) return sendError(req, res, 404, "No resource " + uuid);
+        res.set_content_provider(content->size(), contentType,
+                                 [content](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                                   return sink.write(content->data() + offset, length);
+                                 });
+      });
 
   on("GET", kApi + "/vpp/tokens", Access::signedIn,
      [this](Call& call) { sendFilteredList(call, data["vpp"].value("tokens", Json::array())); });

@@ -88,26 +88,43 @@ class ImageLoaderTest : public OlderClientTest {
   platform::testing::FakeHttpServer imageHost;
 };
 
-TEST_F(ImageLoaderTest, MemoryCacheShedsTheTwentyLeastRecentlyUsedAboveAHundred) {
-  auto picture = platform::ui::Image::decode(platform::dataFromString(pngText(1, 1)));
-  ASSERT_TRUE(picture);
-  for (int i = 0; i < 100; ++i) loader().addImageToMemCache(picture, MD5("url-" + std::to_string(i)));
-  EXPECT_EQ(loader().memoryCacheKeys().size(), 100u) << "a hundred is within the limit";
+TEST_F(ImageLoaderTest, MemoryCacheShedsTheLeastRecentlyUsedBeyondItsBytes) {
+  const auto pictureOf = [](int side) {
+    return platform::ui::Image::fromPixels(side, side, std::vector<std::uint8_t>(std::size_t(side) * side * 4));
+  };
+  const auto picture = pictureOf(512);  // 1 MiB of pixels
+  const std::size_t each = picture->pixels().size();
+  const std::size_t fit = ImageLoader::kMemoryCacheBytes / each;
+  const auto url = [](std::size_t i) { return "url-" + std::to_string(i); };
+  for (std::size_t i = 0; i < fit; ++i) loader().addImageToMemCache(picture, MD5(url(i)));
+  EXPECT_EQ(loader().memoryCacheKeys().size(), fit) << "as many as the bytes take";
+  EXPECT_EQ(loader().memoryCacheBytes(), fit * each);
 
   // Reading url-0 makes it the most recently used; the memory hit asks nothing of the network.
-  EXPECT_EQ(loader().loadImageWithURL("url-0"), picture);
-  loader().addImageToMemCache(picture, MD5("url-100"));
+  EXPECT_EQ(loader().loadImageWithURL(url(0)), picture);
+  loader().addImageToMemCache(picture, MD5("one more"));
   auto keys = loader().memoryCacheKeys();
-  ASSERT_EQ(keys.size(), 81u);
-  EXPECT_EQ(keys.front(), MD5("url-21"));
-  EXPECT_EQ(keys[keys.size() - 2], MD5("url-0"));
-  EXPECT_EQ(keys.back(), MD5("url-100"));
-  for (int i = 1; i <= 20; ++i) {
-    EXPECT_EQ(std::count(keys.begin(), keys.end(), MD5("url-" + std::to_string(i))), 0) << i;
-  }
+  ASSERT_EQ(keys.size(), fit);
+  EXPECT_EQ(keys.front(), MD5(url(2)));
+  EXPECT_EQ(keys[keys.size() - 2], MD5(url(0)));
+  EXPECT_EQ(keys.back(), MD5("one more"));
+  EXPECT_EQ(std::count(keys.begin(), keys.end(), MD5(url(1))), 0);
+
+  // A picture of four times the pixels sheds four; one added again under its key counts once.
+  loader().addImageToMemCache(pictureOf(1024), MD5("larger"));
+  loader().addImageToMemCache(pictureOf(1024), MD5("larger"));
+  keys = loader().memoryCacheKeys();
+  EXPECT_EQ(keys.size(), fit - 3);
+  EXPECT_EQ(keys.front(), MD5(url(6)));
+  EXPECT_EQ(loader().memoryCacheBytes(), fit * each);
+
+  // A picture beyond the whole bound stays alone: it is the one in use.
+  loader().addImageToMemCache(pictureOf(3000), MD5("beyond"));
+  EXPECT_EQ(loader().memoryCacheKeys(), std::vector<std::string>{MD5("beyond")});
 
   platform::NotificationCenter::defaultCenter().post(platform::ui::Application::didReceiveMemoryWarningNotification);
   EXPECT_TRUE(loader().memoryCacheKeys().empty());
+  EXPECT_EQ(loader().memoryCacheBytes(), 0u);
 }
 
 TEST_F(ImageLoaderTest, OneDownloadServesEveryWaitingTargetAndTheFileCacheLastsADay) {

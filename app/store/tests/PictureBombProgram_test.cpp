@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: Apache-2.0
-// A picture "bomb" as every app icon of a login: a PNG of 65 bytes that declares 16384 × 16384
-// pixels. The store shows its placeholder for each icon, and the program never makes room for the
-// declared pixels.
+// Pictures the server sends through the program: a picture "bomb" as every app icon of a login (a
+// PNG of 65 bytes that declares 16384 × 16384 pixels), for which the store shows its placeholder
+// and the program never makes room for the declared pixels; and the costliest picture the decoder
+// takes as every icon and screenshot, which costs the program no more than a few screens' worth.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
+#include <string>
 
 #include "app/shell/tests/EmployeeJourneyFixture.h"
+#include "app/shell/tests/ProgramProcess.h"
 #include "platform/testing/FakeHttpServer.h"
 #include "platform/testing/HeapPeak.h"
 #include "platform/testing/TestPictures.h"
@@ -49,6 +54,45 @@ TEST_F(PictureBombProgramTest, IconsDeclaringGigabytesOfPixelsShowThePlaceholder
   if (!peak) GTEST_SKIP() << "only a build with a sanitizer counts the heap";
   // Less than one picture of the largest size the decoder takes; the bomb's pixels alone are 1 GiB.
   EXPECT_LT(*peak, platform::ui::Image::kMaxDecodedPixels * 4);
+}
+
+// The costliest picture the decoder takes, as every icon and screenshot: a progressive JPEG with its
+// colour at full resolution, whose coefficients take almost all that a decode may take besides the
+// pixels it keeps, and which keeps almost all of a phone's screen (1332 x 750). rick.reviewer logs
+// in, the store shows his apps and their icons, then the app "Library" with its two screenshots:
+// the program's peak memory, as its own process, stays within three times that of the same login
+// with the demo's own pictures.
+TEST_F(PictureBombProgramTest, TheCostliestAllowedPicturesKeepThePeakWithinThreeTimesThePlainLogin) {
+  keepDeviceUnenrolled();
+  const auto folder = dataHome() / "process";
+  std::filesystem::create_directories(folder);
+  const auto script = folder / "login.txt";
+  std::ofstream(script) << "tap Agree\ntap Next\ntype \"User name or e-mail\" rick.reviewer\\n\n"
+                           "type Password demo-rick-2024\\n\nexpect Apps\ntap Library\nexpect Description\n";
+  const auto login = [&](const std::string& name) {
+    auto run = runBrenvold(
+        {"--server", server->baseUrl(), "--data-home", (folder / name).string(), "--script", script.string()},
+        folder / (name + "-run"));
+    EXPECT_EQ(run.status, 0) << name << ": " << run.out.substr(run.out.size() > 4000 ? run.out.size() - 4000 : 0)
+                             << run.err;
+    return run;
+  };
+  const auto plain = login("plain");
+
+  const auto costliest = platform::testing::jpegOf(2664, 1500, {.progressive = true, .fullColour = true});
+  platform::testing::FakeHttpServer pictures;
+  pictures.route(
+      "GET", "/costliest.jpg",
+      platform::testing::FakeResponse{200, {}, std::string(costliest.begin(), costliest.end()), "image/jpeg"});
+  server->addFault(*demo::FaultRule::parse("redirect=302:" + pictures.url("/costliest.jpg") +
+                                           "@GET /brenvold/api/v1/resources/[^/]+/content"));
+  const auto costly = login("costly");
+  EXPECT_TRUE(printed(costly.out, "Cell Screenshot")) << costly.out;
+  EXPECT_FALSE(printed(costly.out, " loading")) << costly.out;
+  EXPECT_TRUE(printed(costly.out, "ImageView #appIcon 1332x750")) << costly.out;
+  EXPECT_GE(pictures.requestCount(), 3u);
+  ASSERT_GT(plain.peakRssKb, 0);
+  EXPECT_LT(costly.peakRssKb, 3 * plain.peakRssKb) << "the plain login: " << plain.peakRssKb << " kB";
 }
 
 }  // namespace

@@ -396,7 +396,17 @@ TEST(LoopbackHttpServerTest, RequestLinesAndHostsOutsideTheGrammarAreRefusedWith
       {"HTTP/1.1 with its host", "GET /hello HTTP/1.1\r\n" + host, "HTTP/1.1 200"},
       {"a host with a port", "GET /hello HTTP/1.1\r\nHost: localhost:8080\r\n", "HTTP/1.1 200"},
       {"an address in brackets", "GET /hello HTTP/1.1\r\nHost: [::1]:8080\r\n", "HTTP/1.1 200"},
-      {"an empty host", "GET /hello HTTP/1.1\r\nHost:\r\n", "HTTP/1.1 200"},
+      {"the highest port", "GET /hello HTTP/1.1\r\nHost: a:65535\r\n", "HTTP/1.1 200"},
+      {"an empty host", "GET /hello HTTP/1.1\r\nHost:\r\n", "HTTP/1.1 400"},
+      {"an empty host in HTTP/1.0", "GET /hello HTTP/1.0\r\nHost: \r\n", "HTTP/1.1 400"},
+      {"a port beyond 65535", "GET /hello HTTP/1.1\r\nHost: a:99999999\r\n", "HTTP/1.1 400"},
+      {"the port after the highest", "GET /hello HTTP/1.1\r\nHost: a:65536\r\n", "HTTP/1.1 400"},
+      {"port 0", "GET /hello HTTP/1.1\r\nHost: a:0\r\n", "HTTP/1.1 400"},
+      {"an empty port", "GET /hello HTTP/1.1\r\nHost: a:\r\n", "HTTP/1.1 400"},
+      {"a port that is no number", "GET /hello HTTP/1.1\r\nHost: a:8o\r\n", "HTTP/1.1 400"},
+      {"a port without a host", "GET /hello HTTP/1.1\r\nHost: :80\r\n", "HTTP/1.1 400"},
+      {"two ports", "GET /hello HTTP/1.1\r\nHost: a:80:80\r\n", "HTTP/1.1 400"},
+      {"an address without its closing bracket", "GET /hello HTTP/1.1\r\nHost: [::1\r\n", "HTTP/1.1 400"},
       {"HTTP/1.0 without a host", "GET /hello HTTP/1.0\r\n", "HTTP/1.1 200"},
       {"HTTP/1.1 without a host", "GET /hello HTTP/1.1\r\n", "HTTP/1.1 400"},
       {"two hosts", "GET /hello HTTP/1.1\r\n" + host + host, "HTTP/1.1 400"},
@@ -480,7 +490,7 @@ TEST(LoopbackHttpServerTest, BodiesBeyondWhatAllConnectionsMayHoldAreRefused) {
 TEST(LoopbackHttpServerTest, ClientsSlowToTakeTheirAnswersHoldNoWorkerThatOthersNeed) {
   // Two workers, and waits for a peer far longer than the test.
   auto server = std::make_unique<LoopbackHttpServer>(patientLimits(2));
-  // More than the socket buffers between server and reader take.
+  // More than the socket buffers between server and reader take, held once for every answer.
   const auto big = std::make_shared<const std::string>(16 << 20, 'x');
   server->http().Get("/big", [big](const httplib::Request&, httplib::Response& res) {
     res.set_content_provider(big->size(), "text/plain",
@@ -493,14 +503,18 @@ TEST(LoopbackHttpServerTest, ClientsSlowToTakeTheirAnswersHoldNoWorkerThatOthers
   server->start();
   // Each reader's answer begins (a worker writes it) and then waits, as its reader takes nothing more.
   std::vector<std::unique_ptr<RawClient>> readers;
-  for (int i = 0; i < 8; ++i) {
+  for (int i = 0; i < 64; ++i) {
     readers.push_back(std::make_unique<RawClient>(server->port(), /*receiveBuffer=*/16384));
     ASSERT_TRUE(readers.back()->send("GET /big HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
     ASSERT_TRUE(readers.back()->headReceived(std::chrono::seconds(60))) << "reader " << i << " got no answer";
   }
+  // A request made while they wait is answered as if they were not there (within 100 ms on an idle
+  // machine; the bound leaves room for a loaded one).
+  const auto asked = steady_clock::now();
   RawClient other(server->port());
   ASSERT_TRUE(other.send(kRequest));
   EXPECT_EQ(bodyOf(other.answer(std::chrono::seconds(60))), "hello");
+  EXPECT_LT(steady_clock::now() - asked, std::chrono::seconds(2));
 }
 
 TEST(LoopbackHttpServerTest, BodiesFramedAmbiguouslyAreRefusedWith400) {

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-
-#include <stb/stb_image_write.h>
+#include <string>
+#include <string_view>
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Color.h"
+#include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/Font.h"
 #include "platform/testing/HeapPeak.h"
 #include "platform/testing/TestPictures.h"
@@ -18,20 +20,15 @@
 namespace platform::ui {
 namespace {
 
+using namespace std::string_literals;
+
 std::vector<std::uint8_t> pngBytes(int width, int height, std::uint8_t red) {
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width * height * 4));
   for (std::size_t i = 0; i < pixels.size(); i += 4) {
     pixels[i] = red;
     pixels[i + 3] = 255;
   }
-  std::vector<std::uint8_t> out;
-  stbi_write_png_to_func(
-      [](void* context, void* data, int size) {
-        auto* bytes = static_cast<std::vector<std::uint8_t>*>(context);
-        bytes->insert(bytes->end(), static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
-      },
-      &out, width, height, 4, pixels.data(), width * 4);
-  return out;
+  return platform::testing::pngOf(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), pixels);
 }
 
 TEST(Geometry, RectInsetsIntersectionsAndEdges) {
@@ -138,39 +135,138 @@ TEST(Image, DecodesPicturesAndRejectsOtherBytes) {
   EXPECT_EQ(Image::decode(truncated), nullptr);
 }
 
-// A picture that declares more pixels than any icon or screenshot has is refused from its header:
-// the decode makes no room for the pixels it declares.
-TEST(Image, PicturesDeclaringMorePixelsThanTheBoundAreNotDecoded) {
+/// Bytes that begin as `head` and run to `size` with zeros.
+std::vector<std::uint8_t> fileOf(std::string_view head, std::size_t size) {
+  std::vector<std::uint8_t> bytes(head.begin(), head.end());
+  bytes.resize(std::max(size, bytes.size()));
+  return bytes;
+}
+
+// What a picture costs: one declaring more pixels than any icon or screenshot has is refused from
+// its header, as is every format but PNG and JPEG, a PNG whose data holds more than its declared
+// size needs and a JPEG whose decode would take more than the bound; the decode makes no room for
+// what they declare. A picture within the bounds keeps at most the pixels of the largest screen.
+TEST(Image, EachPictureCostsAtMostWhatItKeeps) {
+  using platform::testing::jpegOf;
+  using platform::testing::pngDeclaringSize;
+  const std::vector<std::uint8_t> rgba16(4096 * 8, 0x80);
   const struct {
-    std::uint32_t width;
-    std::uint32_t height;
-  } cases[] = {{16384, 16384}, {8192, 8192}, {4097, 4096}, {2, 4096 * 2048 + 1}, {4096 * 2048 + 1, 2}};
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    Size kept;                       // none: refused
+    std::size_t besides = 1u << 20;  // heap the decode may take besides the pixels kept
+  } cases[] = {
+      {"a PNG declaring 16384 x 16384", pngDeclaringSize(16384, 16384), {}},
+      {"a PNG declaring 8192 x 8192", pngDeclaringSize(8192, 8192), {}},
+      {"a PNG declaring 4097 x 4096", pngDeclaringSize(4097, 4096), {}},
+      {"a PNG declaring 2 x 8M", pngDeclaringSize(2, 4096 * 2048 + 1), {}},
+      {"a PNG declaring 8M x 2", pngDeclaringSize(4096 * 2048 + 1, 2), {}},
+      {"a PNG declaring 1 x 1 whose data inflates to 1 GiB", platform::testing::pngInflatingTo(1u << 30), {}},
+      // A run of length zero, on which a decoder of the format can loop for ever.
+      {"a Radiance HDR file of 4096 x 4096",
+       fileOf("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 4096 +X 4096\n\x02\x02\x10\x00"s, 71),
+       {}},
+      {"a PSD file of 4096 x 4096",
+       fileOf("8BPS\x00\x01\0\0\0\0\0\0\x00\x03\x00\x00\x10\x00\x00\x00\x10\x00\x00\x08\x00\x03"s, 56),
+       {}},
+      {"a GIF of 4096 x 4096", fileOf("GIF89a\x00\x10\x00\x10\x80\x00\x00"s, 64), {}},
+      {"a BMP of 4096 x 4096",
+       fileOf("BM\x36\x00\x00\x04\0\0\0\0\x36\0\0\0\x28\0\0\0\x00\x10\0\0\x00\x10\0\0\x01\0\x20\0"s, 64),
+       {}},
+      {"a PNM of 4096 x 4096", fileOf("P6\n4096 4096\n255\n", 64), {}},
+      {"a TGA of 4096 x 4096", fileOf("\0\0\x02\0\0\0\0\0\0\0\0\0\x00\x10\x00\x10\x20\x08"s, 64), {}},
+      {"a JPEG of 128 scans", jpegOf(64, 64, {.scanPerCoefficient = true}), {}},
+      {"a progressive JPEG whose coefficients take 27 MB",
+       jpegOf(2100, 2100, {.progressive = true, .fullColour = true}),
+       {}},
+      {"a PNG of 4096 x 4096, 16 bits per channel",
+       platform::testing::pngOfEqualRows(4096, 4096, 16, 6, rgba16),
+       {683, 683}},
+      {"a JPEG of 4096 x 4096", jpegOf(4096, 4096), {512, 512}},
+      {"a progressive JPEG of 1024 x 1024",
+       jpegOf(1024, 1024, {.progressive = true}),
+       {640, 640},
+       Image::kMaxDecodeWorkingBytes},
+  };
   for (const auto& c : cases) {
-    const auto png = platform::testing::pngDeclaringSize(c.width, c.height);
     platform::testing::HeapPeak heap;
-    EXPECT_EQ(Image::decode(png), nullptr) << c.width << "x" << c.height;
-    if (const auto peak = heap.peak()) {
-      EXPECT_LT(*peak, 64u << 10) << c.width << "x" << c.height;
+    const auto image = Image::decode(c.bytes);
+    const auto peak = heap.peak();
+    const bool refused = c.kept.width == 0;
+    if (refused) {
+      EXPECT_EQ(image, nullptr) << c.what;
+    } else {
+      ASSERT_TRUE(image) << c.what;
+      EXPECT_EQ(image->size(), c.kept) << c.what;
+    }
+    const auto bound =
+        refused ? std::size_t{256} << 10 : static_cast<std::size_t>(c.kept.width * c.kept.height * 4) + c.besides;
+    if (peak) {
+      EXPECT_LT(*peak, bound) << c.what;
     }
   }
-  // Below the bound, the picture is decoded.
-  auto image = Image::decode(pngBytes(4096, 1, 128));
-  ASSERT_TRUE(image);
-  EXPECT_EQ(image->pixelWidth(), 4096);
+}
+
+// A picture larger than the screen (a phone's, 750 x 1334 pixels) is reduced by the smallest whole
+// factor that makes it fit the screen in one orientation or the other, keeping the first pixel of
+// each square; on a tablet (1536 x 2048) it keeps more.
+TEST(Image, LargerPicturesAreReducedToFitTheScreen) {
+  const struct {
+    std::uint32_t width, height;
+    Size kept;
+  } sizes[] = {{750, 1334, {750, 1334}},
+               {1334, 750, {1334, 750}},
+               {2732, 2048, {911, 683}},
+               {1335, 10, {668, 5}},
+               {1334, 1334, {667, 667}}};
+  const auto decoded = [](std::uint32_t width, std::uint32_t height) {
+    return Image::decode(platform::testing::pngOfEqualRows(width, height, 8, 0, std::vector<std::uint8_t>(width)));
+  };
+  for (const auto& c : sizes) {
+    const auto image = decoded(c.width, c.height);
+    ASSERT_TRUE(image) << c.width << "x" << c.height;
+    EXPECT_EQ(image->size(), c.kept) << c.width << "x" << c.height;
+  }
+  const auto phone = DeviceInfo::setCurrentForTesting(DeviceInfo::tablet());
+  EXPECT_EQ(decoded(2732, 2048)->size(), (Size{1366, 1024}));
+  DeviceInfo::setCurrentForTesting(phone);
+
+  // Each pixel knows its place: its red and green are its column, its blue its row.
+  const auto picture = [](std::uint32_t width, std::uint32_t height) {
+    std::vector<std::uint8_t> rgba;
+    for (std::uint32_t y = 0; y < height; ++y) {
+      for (std::uint32_t x = 0; x < width; ++x) {
+        rgba.insert(rgba.end(), {std::uint8_t(x & 0xFF), std::uint8_t(x >> 8), std::uint8_t(y), 255});
+      }
+    }
+    return rgba;
+  };
+  for (const bool interlaced : {false, true}) {
+    const auto small = picture(13, 9);
+    const auto same = Image::decode(platform::testing::pngOf(13, 9, small, interlaced));
+    ASSERT_TRUE(same) << interlaced;
+    EXPECT_TRUE(std::ranges::equal(same->pixels(), small)) << interlaced;
+
+    const auto wide = Image::decode(platform::testing::pngOf(4100, 7, picture(4100, 7), interlaced));
+    ASSERT_TRUE(wide) << interlaced;
+    ASSERT_EQ(wide->size(), (Size{1025, 2})) << interlaced;
+    const auto pixels = wide->pixels();
+    for (std::uint32_t y = 0; y < 2; ++y) {
+      for (std::uint32_t x = 0; x < 1025; ++x) {
+        const std::size_t at = (y * 1025 + x) * 4;
+        const std::uint32_t column = pixels[at] | (pixels[at + 1] << 8);
+        ASSERT_EQ(column, 4 * x) << interlaced << " " << x << "," << y;
+        ASSERT_EQ(pixels[at + 2], 4 * y) << interlaced << " " << x << "," << y;
+      }
+    }
+  }
 }
 
 // A decoded picture holds its pixels once: the decoder's own buffer, shared by its variants.
 TEST(Image, DecodedPixelsAreHeldOnce) {
-  // Grey, so that the decoder makes its RGBA pixels from another buffer of its own.
-  const int side = 1024;
-  const std::vector<std::uint8_t> grey(static_cast<std::size_t>(side) * side, 200);
-  std::vector<std::uint8_t> png;
-  stbi_write_png_to_func(
-      [](void* context, void* data, int size) {
-        auto* bytes = static_cast<std::vector<std::uint8_t>*>(context);
-        bytes->insert(bytes->end(), static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
-      },
-      &png, side, side, 1, grey.data(), side);
+  // Grey, so that the decoder makes its RGBA pixels from rows of its own.
+  const int side = 720;
+  const auto png = platform::testing::pngOfEqualRows(side, side, 8, 0, std::vector<std::uint8_t>(side, 200));
   const std::size_t rgbaBytes = static_cast<std::size_t>(side) * side * 4;
   std::shared_ptr<const Image> image;
   {
