@@ -38,12 +38,6 @@ std::shared_ptr<NewerSession> newerSessionOf(const std::shared_ptr<CatalogSessio
   return session ? session->newerSession() : nullptr;
 }
 
-/// A token of the user whose session this is: an answer for a user who has left does nothing.
-UserLifetime::Token userToken(const std::shared_ptr<CatalogSession>& session) {
-  const auto older = session ? session->olderClient() : nullptr;
-  return older ? older->token() : UserLifetime::Token();
-}
-
 bool isEnrolledDevice(const AppSettings* settings) {
   const auto key = settings ? settings->managedDeviceKey() : std::nullopt;
   return key && !key->empty();
@@ -58,14 +52,18 @@ void presentReplacing(const std::weak_ptr<ViewController>& weakPresenter,
   presenter->present(alert, true);
 }
 
-void showTimedNotice(const std::string& text, double milliseconds, const Presenter& presenter) {
-  postToMain([text, milliseconds, weak = std::weak_ptr<ViewController>(presenter)] {
+/// A notice of the user of `user`, shown while that user has not left, for `milliseconds`.
+void showTimedNotice(const std::string& text, double milliseconds, const Presenter& presenter,
+                     const UserLifetime::Token& user) {
+  postToMain([text, milliseconds, weak = std::weak_ptr<ViewController>(presenter), user] {
+    if (!user.current()) return;
     auto alert = std::make_shared<AlertController>(std::nullopt, text, AlertController::Style::alert);
     presentReplacing(weak, alert);
-    postToMainAfter(platform::Seconds(milliseconds / 1000.0), [weakAlert = std::weak_ptr<AlertController>(alert)] {
-      const auto shown = weakAlert.lock();
-      if (shown && shown->presentingViewController()) shown->dismiss(true);
-    });
+    postToMainAfter(platform::Seconds(milliseconds / 1000.0), user,
+                    [weakAlert = std::weak_ptr<AlertController>(alert)] {
+                      const auto shown = weakAlert.lock();
+                      if (shown && shown->presentingViewController()) shown->dismiss(true);
+                    });
   });
 }
 
@@ -75,9 +73,10 @@ std::shared_ptr<AlertController> okAlert(const std::string& title, const std::st
   return alert;
 }
 
-void showErrorAlert(const std::string& title, const std::string& message, const Presenter& presenter) {
-  postToMain([title, message, weak = std::weak_ptr<ViewController>(presenter)] {
-    presentReplacing(weak, okAlert(title, message));
+void showErrorAlert(const std::string& title, const std::string& message, const Presenter& presenter,
+                    const UserLifetime::Token& user) {
+  postToMain([title, message, weak = std::weak_ptr<ViewController>(presenter), user] {
+    if (user.current()) presentReplacing(weak, okAlert(title, message));
   });
 }
 
@@ -85,12 +84,13 @@ void showNotInstallableAlert(const Presenter& presenter) {
   presenter->present(okAlert(localizedStringForKey("Hint"), localizedStringForKey("AppIsNotInstallable")), true);
 }
 
-void directInstall(const std::shared_ptr<AppVersionModel>& version, const Presenter& presenter) {
+void directInstall(const std::shared_ptr<AppVersionModel>& version, const Presenter& presenter,
+                   const UserLifetime::Token& user) {
   const auto& type = version->type();
   if (type == "NATIVE") {
     std::string text = localizedStringForKey("Installing");
     if (version->name() && version->version()) text += " " + *version->name() + " " + *version->version();
-    showTimedNotice(text + "...", kNoticeMilliseconds, presenter);
+    showTimedNotice(text + "...", kNoticeMilliseconds, presenter, user);
     version->installApplication();
   } else if (type == "PUBLIC") {
     version->open();
@@ -101,6 +101,7 @@ void deploymentAnswered(const std::shared_ptr<brenvoldkit::AppDeployment>& answe
                         const std::shared_ptr<AppVersionModel>& version, const Presenter& presenter,
                         const std::shared_ptr<CatalogSession>& session, const AppSettings* settings) {
   const bool enrolled = isEnrolledDevice(settings);
+  const auto user = userToken(session);
   // Whatever the answer: the tile spins on from its own deadline (a minute at most), and on an
   // enrolled device the device's record tells when the app is there.
   if (session) session->markInstallingApp(version, false);
@@ -109,12 +110,12 @@ void deploymentAnswered(const std::shared_ptr<brenvoldkit::AppDeployment>& answe
     showErrorAlert(localizedStringForKey("App deployment failed"),
                    stringWithFormat(localizedStringForKey("%@ %@ could not be deployed via %@."),
                                     {textOrEmpty(version->name()), textOrEmpty(version->version()), providers}),
-                   presenter);
+                   presenter, user);
   };
   if (answer && answer->successful == true) {
     showTimedNotice(stringWithFormat(localizedStringForKey("Deployed %@ %@ via %@"),
                                      {textOrEmpty(version->name()), textOrEmpty(version->version()), providers}),
-                    kNoticeMilliseconds, presenter);
+                    kNoticeMilliseconds, presenter, user);
     if (const auto modern = newerSessionOf(session)) {
       modern->hasInstalledWithAppVersion(*version);
       if (enrolled) modern->addInstallingApp(version);
@@ -123,7 +124,7 @@ void deploymentAnswered(const std::shared_ptr<brenvoldkit::AppDeployment>& answe
     // An enrolled device has no other way to install: the failure is said, not swallowed.
     failedAlert();
   } else {
-    directInstall(version, presenter);
+    directInstall(version, presenter, user);
   }
   version->postActionTypeChanged();
 }
@@ -136,7 +137,7 @@ void install(const std::shared_ptr<AppVersionModel>& version, const Presenter& p
   }
   const auto user = session ? session->userRights() : nullptr;
   if (!user || !user->versionHasAppDeploying()) {
-    directInstall(version, presenter);
+    directInstall(version, presenter, userToken(session));
     return;
   }
   const auto answered = [version, presenter, session, settings,
@@ -205,7 +206,7 @@ void unsubscribe(const std::shared_ptr<AppVersionModel>& version, const Presente
                  const std::shared_ptr<CatalogSession>& session) {
   showTimedNotice(
       localizedStringForKey("Unsubscribing from updates of app") + " " + textOrEmpty(version->name()) + "...",
-      kUnsubscribeNoticeMilliseconds, presenter);
+      kUnsubscribeNoticeMilliseconds, presenter, userToken(session));
   const auto appUuid = version->appUuid();
   const auto modern = newerSessionOf(session);
   const auto pushDevice = modern ? modern->pushDeviceRecord() : nullptr;
@@ -225,7 +226,7 @@ void unsubscribe(const std::shared_ptr<AppVersionModel>& version, const Presente
         showErrorAlert(localizedStringForKey("Error"),
                        stringWithFormat(localizedStringForKey("Unsubscribing from updates of %@ failed."),
                                         {textOrEmpty(version->name())}),
-                       presenter);
+                       presenter, token);
       }
       version->postActionTypeChanged();
     });

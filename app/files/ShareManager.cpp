@@ -230,10 +230,13 @@ void ShareManager::startCheck(const SharePtr& share, CheckCompletion completion)
   std::weak_ptr<ShareManager> weak = weak_from_this();
   auto* queue = webDAV ? environment_.background : environment_.smbChecks;
   queue->async([checker, copy, share, weak, token = session().sessionToken(), completion = std::move(completion)] {
+    // A check still queued when its user left asks no server.
+    if (!token.current()) return;
     checker->check(copy, [share, weak, token, completion](ShareCheckResult result) {
       postToMain([share, weak, token, completion, result = std::move(result)] {
         auto self = weak.lock();
-        if (self && token.current()) self->recordCheckResult(result, share);
+        if (!self || !token.current()) return;
+        self->recordCheckResult(result, share);
         if (completion) completion(share);
       });
     });

@@ -120,8 +120,8 @@ class ShareManager : public std::enable_shared_from_this<ShareManager> {
   /// password the server manages takes the item of the stored managed share with its address and
   /// user name, so that each load writes the server's password into that one item.
   void merge(ShareList& serverShares) const;
-  /// Checks one share; `completion` gets it on the main thread once the result is recorded (not
-  /// recorded when the session ended meanwhile).
+  /// Checks one share; `completion` gets it on the main thread once the result is recorded. Once
+  /// the share's user has left, nothing more is asked or recorded and `completion` is not called.
   void checkConnection(const SharePtr& share, CheckCompletion completion);
   /// Appends a user's share, saves and checks it; refused (completion never called) with
   /// `kMaximumShares` shares or a managed list.

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/olderclient/OlderClientSession.h"
+
 namespace brenvold {
 
 class AppVersionModel;
@@ -16,7 +18,6 @@ class ApplicationActionHandler;
 class ApplicationListModel;
 class Configuration;
 class NewerSession;
-class OlderClientSession;
 struct ComplianceViolationsModel;
 class PublicAppModel;
 class ReviewWorkflowModel;
@@ -135,5 +136,12 @@ class CatalogSession {
   virtual bool requestPublicApplications(const std::optional<std::string>& searchText) = 0;
   virtual bool isApplicationListReloading() const = 0;
 };
+
+/// A token of the user whose session `session` is: stale once that user has left; a token of nobody
+/// without a session (work guarded by it then runs as long as its owner lives).
+inline UserLifetime::Token userToken(const std::shared_ptr<CatalogSession>& session) {
+  const auto older = session ? session->olderClient() : nullptr;
+  return older ? older->token() : UserLifetime::Token();
+}
 
 }  // namespace brenvold

@@ -587,9 +587,9 @@ void AppInventoryDetailViewController::performAction(ApplicationActionType code,
   const auto handler = session ? session->applicationActionHandler() : nullptr;
   if (!handler || !version) return;
   auto self = std::static_pointer_cast<AppInventoryDetailViewController>(shared_from_this());
-  handler->handleAction(code, version, self, true, [self] {
-    // The deferred refresh keeps the screen alive until it has run.
-    postToMainAfter(platform::Seconds(1), [self] { self->refresh(); });
+  handler->handleAction(code, version, self, true, [self, user = userToken(session)] {
+    // The deferred refresh keeps the screen alive until it has run, or until its user leaves.
+    postToMainAfter(platform::Seconds(1), user, [self] { self->refresh(); });
   });
 }
 

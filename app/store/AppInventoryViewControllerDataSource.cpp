@@ -159,10 +159,11 @@ void AppInventoryViewControllerDataSource::updateInstallIndicator(AppInventoryCo
   const bool stillInstall = main && main->first == ActionType::install && version->type() != "PUBLIC";
   if (stillInstall && deadline->second >= mainLoopNow()) {
     spin();
-    // Holds the data source and the version until it runs.
-    postToMainAfter(platform::Seconds(kInstallRetestSeconds), [source = weakDataSource().lock(), version] {
-      if (source) source->reloadTiles(*version);
-    });
+    // Holds the data source and the version until it runs, or until the user leaves.
+    postToMainAfter(platform::Seconds(kInstallRetestSeconds), userToken(session),
+                    [source = weakDataSource().lock(), version] {
+                      if (source) source->reloadTiles(*version);
+                    });
     return;
   }
   tile.installActivityIndicator->stopAnimating();

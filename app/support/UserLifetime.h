@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -16,7 +17,8 @@ namespace brenvold {
 /// stops it, so that it ends at once instead of when its answer arrives.
 ///
 /// Each user's session object owns one and ends it when the user leaves, whichever way; the next
-/// user's session has a lifetime of its own. Main thread only.
+/// user's session has a lifetime of its own. A token may be asked on any thread (work for the user
+/// that runs on a background queue asks it before it sends); the rest is main thread only.
 class UserLifetime : public std::enable_shared_from_this<UserLifetime> {
  public:
   /// Keeps a stop registered while the work runs; dropping it (the work ended by itself) takes the
@@ -96,7 +98,7 @@ class UserLifetime : public std::enable_shared_from_this<UserLifetime> {
     return Registration(weak_from_this(), lastId_);
   }
 
-  bool ended_ = false;
+  std::atomic<bool> ended_ = false;
   std::uint64_t lastId_ = 0;
   std::map<std::uint64_t, std::function<void()>> stops_;
 };

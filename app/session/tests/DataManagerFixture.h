@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/components/GrayscaleAlertView.h"
+#include "app/olderclient/ImageLoader.h"
 #include "app/session/AppBrenvoldApiDependencies.h"
 #include "app/session/AppSettings.h"
 #include "app/session/ApplicationDelegate.h"
@@ -118,9 +119,10 @@ class DataManagerTest : public ::testing::Test {
     application.setDelegate(appDelegate);
     application.becomeActive();
     startServer();
-    manager = DataManager::make(
-        settings, DataManager::Environment{
-                      .applicationDelegate = appDelegate, .makeActionHandler = makeActionHandler, .makeParts = {}});
+    manager = DataManager::make(settings, DataManager::Environment{.applicationDelegate = appDelegate,
+                                                                   .pictures = pictures,
+                                                                   .makeActionHandler = makeActionHandler,
+                                                                   .makeParts = {}});
     appDelegate->coordinator = manager;
     AppBrenvoldApiDependencies::setup(manager);
   }
@@ -210,6 +212,8 @@ class DataManagerTest : public ::testing::Test {
   /// Set before SetUp: the maker of each user's action handler (none: no handler).
   std::function<std::shared_ptr<ApplicationActionHandler>(UserSession& user)> makeActionHandler;
   std::shared_ptr<LoginRecorder> recorder = std::make_shared<LoginRecorder>();
+  /// The pictures of the coordinator's users.
+  std::shared_ptr<ImageLoader> pictures = std::make_shared<ImageLoader>();
   std::shared_ptr<RecordingAppDelegate> appDelegate = std::make_shared<RecordingAppDelegate>();
 
  private:
