@@ -119,7 +119,6 @@ void ImageLoader::prepare(platform::URLRequest& request) const {
 }
 
 platform::ui::ImagePtr ImageLoader::cachedImage(const std::string& key) {
-  std::lock_guard lock(cacheMutex_);
   auto found = imageCache_.find(key);
   if (found == imageCache_.end()) return nullptr;
   auto position = std::find(imageKeyArray_.begin(), imageKeyArray_.end(), key);
@@ -177,8 +176,8 @@ void ImageLoader::failedBecauseOffline(const std::string& url) {
 }
 
 void ImageLoader::addImageToMemCache(platform::ui::ImagePtr image, const std::string& md5Hash) {
+  platform::RunLoop::assertMainThread();
   const auto cost = [](const platform::ui::ImagePtr& picture) { return picture ? picture->pixels().size() : 0; };
-  std::lock_guard lock(cacheMutex_);
   // A key listed twice would lose its picture when its older entry is evicted.
   imageKeyArray_.erase(std::remove(imageKeyArray_.begin(), imageKeyArray_.end(), md5Hash), imageKeyArray_.end());
   imageKeyArray_.push_back(md5Hash);
@@ -201,20 +200,14 @@ void ImageLoader::userLeft() {
 }
 
 void ImageLoader::clearImageCache() {
-  std::lock_guard lock(cacheMutex_);
+  platform::RunLoop::assertMainThread();
   imageKeyArray_.clear();
   imageCache_.clear();
   imageCacheBytes_ = 0;
 }
 
-std::vector<std::string> ImageLoader::memoryCacheKeys() const {
-  std::lock_guard lock(cacheMutex_);
-  return imageKeyArray_;
-}
+std::vector<std::string> ImageLoader::memoryCacheKeys() const { return imageKeyArray_; }
 
-std::size_t ImageLoader::memoryCacheBytes() const {
-  std::lock_guard lock(cacheMutex_);
-  return imageCacheBytes_;
-}
+std::size_t ImageLoader::memoryCacheBytes() const { return imageCacheBytes_; }
 
 }  // namespace brenvold

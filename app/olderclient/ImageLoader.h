@@ -4,7 +4,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -29,7 +28,7 @@ class URLConnection;
 /// headers only where the session's server is asked, never an image host elsewhere. Without it,
 /// the user agent alone. The downloads and the memory cache belong to that user: they go when the
 /// user leaves (`userLeft`); the file cache of the organisation's pictures stays.
-/// Used from the main thread; only the memory cache is locked.
+/// Main thread only.
 class ImageLoader : public std::enable_shared_from_this<ImageLoader> {
  public:
   /// Beyond this many bytes of pixels the memory cache sheds the least recently used pictures:
@@ -79,7 +78,6 @@ class ImageLoader : public std::enable_shared_from_this<ImageLoader> {
   void failedBecauseOffline(const std::string& url);
 
   RequestPreparation prepare_;
-  mutable std::mutex cacheMutex_;
   std::vector<std::string> imageKeyArray_;
   std::map<std::string, platform::ui::ImagePtr> imageCache_;
   std::size_t imageCacheBytes_ = 0;

@@ -8,6 +8,8 @@
 #include "app/session/ApplicationDelegate.h"
 #include "app/session/LoginChain.h"
 #include "app/session/ModernDataManager.h"
+#include "app/session/NativeInstaller.h"
+#include "app/session/SessionModels.h"
 #include "app/session/SessionNotifications.h"
 #include "app/support/MainQueue.h"
 #include "app/support/StringHelpers.h"
@@ -19,58 +21,50 @@
 namespace brenvold {
 
 std::shared_ptr<DataManager> DataManager::make(std::shared_ptr<AppSettings> settings, Environment environment) {
-  std::shared_ptr<DataManager> coordinator(new DataManager(std::move(settings), std::move(environment)));
-  coordinator->user_ = coordinator->makeUser();
-  if (const auto& pictures = coordinator->environment_.pictures) {
-    pictures->setRequestPreparation([weak = std::weak_ptr<DataManager>(coordinator)](platform::URLRequest& request) {
+  std::shared_ptr<DataManager> coordinator(new DataManager(std::move(settings), environment.applicationDelegate));
+  const std::weak_ptr<DataManager> weak = coordinator;
+  const std::weak_ptr<PushRouter> push = coordinator->push_;
+  const auto delegate = environment.applicationDelegate;
+  coordinator->users_ = {.settings = coordinator->settings_,
+                         .configuration = coordinator->configuration_,
+                         .errorCodes = {{"2003", localizedStringForKey("AlreadyExistsDesc")},
+                                        {"2004", localizedStringForKey("AlreadyRequestedDesc")},
+                                        {"2007", localizedStringForKey("ApplicationRejectedDesc")}},
+                         .apnToken = [push]() -> std::optional<std::string> {
+                           const auto router = push.lock();
+                           return router ? router->apnToken() : std::nullopt;
+                         },
+                         .reloadController =
+                             [delegate](bool animated) {
+                               if (const auto target = delegate.lock()) target->reloadControllerAnimated(animated);
+                             },
+                         .leave =
+                             [weak](UserSession& user) {
+                               const auto self = weak.lock();
+                               if (self && self->user_.get() == &user) self->endUser(false);
+                             },
+                         .pictures = environment.pictures,
+                         .areaParts = std::move(environment.areaParts)};
+  if (const auto& pictures = coordinator->users_.pictures) {
+    pictures->setRequestPreparation([weak](platform::URLRequest& request) {
       if (const auto self = weak.lock()) self->user_->prepareUrlRequest(request);
     });
   }
+  coordinator->user_ = UserSession::make(coordinator->users_);
   return coordinator;
 }
 
-DataManager::DataManager(std::shared_ptr<AppSettings> settings, Environment environment)
+DataManager::DataManager(std::shared_ptr<AppSettings> settings, std::weak_ptr<ApplicationDelegate> applicationDelegate)
     : settings_(std::move(settings)),
-      environment_(std::move(environment)),
+      applicationDelegate_(std::move(applicationDelegate)),
       configuration_(std::make_shared<Configuration>()),
-      brenvoldApi_(std::make_shared<brenvoldkit::BrenvoldApi>()),
-      errorCodes_{{"2003", localizedStringForKey("AlreadyExistsDesc")},
-                  {"2004", localizedStringForKey("AlreadyRequestedDesc")},
-                  {"2007", localizedStringForKey("ApplicationRejectedDesc")}} {
-  std::weak_ptr<ApplicationDelegate> delegate = environment_.applicationDelegate;
-  push_ = std::make_shared<PushRouter>([this] { return user_; }, settings_, delegate);
+      brenvoldApi_(std::make_shared<brenvoldkit::BrenvoldApi>()) {
+  push_ = std::make_shared<PushRouter>([this] { return user_; }, settings_, applicationDelegate_);
   logoutObserver_ = platform::NotificationCenter::defaultCenter().addObserver(
       constBrenvoldLogoutNotification, nullptr, [this](const platform::Notification& note) { onLogout(note); });
 }
 
 DataManager::~DataManager() = default;
-
-std::shared_ptr<UserSession> DataManager::makeUser() {
-  std::weak_ptr<PushRouter> push = push_;
-  std::weak_ptr<ApplicationDelegate> delegate = environment_.applicationDelegate;
-  std::weak_ptr<DataManager> self = weak_from_this();
-  return UserSession::make({.settings = settings_,
-                            .configuration = configuration_,
-                            .newerRun = newerRun_,
-                            .errorCodes = errorCodes_,
-                            .apnToken = [push]() -> std::optional<std::string> {
-                              auto router = push.lock();
-                              return router ? router->apnToken() : std::nullopt;
-                            },
-                            .reloadController =
-                                [delegate](bool animated) {
-                                  if (auto target = delegate.lock()) target->reloadControllerAnimated(animated);
-                                },
-                            .leave =
-                                [self](UserSession& user) {
-                                  auto coordinator = self.lock();
-                                  if (coordinator && coordinator->user_.get() == &user) coordinator->endUser(false);
-                                },
-                            .pictures = environment_.pictures,
-                            .makeFileShares = environment_.makeFileShares,
-                            .makeActionHandler = environment_.makeActionHandler,
-                            .makeParts = environment_.makeParts});
-}
 
 bool DataManager::userHasLoggedOut() const { return user_->chain().userHasLoggedOut(); }
 
@@ -97,7 +91,7 @@ void DataManager::endUser(bool loggedOut) {
   leaving->end();
   leaving->chain().clearPasswordOfLastSharedUser();
   if (shared) settings_->setCurrentUser(std::nullopt);
-  user_ = makeUser();
+  user_ = UserSession::make(users_);
   user_->chain().setUserHasLoggedOut(loggedOut || hadLoggedOut);
   settings_->clearPublicAppInfosDictionary();
   // The session that ended may be what called here: it goes once this task has returned.
@@ -114,7 +108,7 @@ void DataManager::onLogout(const platform::Notification& notification) {
 
 void DataManager::reloadControllerAnimated(bool animated) {
   platform::RunLoop::assertMainThread();
-  if (auto delegate = environment_.applicationDelegate.lock()) delegate->reloadControllerAnimated(animated);
+  if (auto delegate = applicationDelegate_.lock()) delegate->reloadControllerAnimated(animated);
 }
 
 // --- Activation --------------------------------------------------------------------------------
@@ -143,6 +137,22 @@ void DataManager::checkSharedDeviceLoginNeeded() {
             platform::NotificationCenter::defaultCenter().post(constBrenvoldLogoutNotification);
         });
       });
+}
+
+// --- What the shell asks besides ----------------------------------------------------------------
+
+bool DataManager::isLoggedIn() const { return user_->chain().isLoggedIn(); }
+std::shared_ptr<ApplicationListModel> DataManager::applicationList() const { return user_->models().applicationList(); }
+std::shared_ptr<ServerSettingsModel> DataManager::serverSettings() const { return user_->models().serverSettings(); }
+std::shared_ptr<UserModel> DataManager::userModel() const { return user_->models().userModel(); }
+bool DataManager::isShared() const { return user_->isShared(); }
+bool DataManager::isEnrolled() const { return user_->isEnrolled(); }
+bool DataManager::showTeacherView() const { return user_->newer()->showTeacherView(); }
+std::shared_ptr<brenvoldkit::UserInfoWrapper> DataManager::currentAuthorization() const {
+  return user_->newer()->currentAuthorization();
+}
+void DataManager::installApplications(const std::vector<std::shared_ptr<AppVersionModel>>& versions) {
+  user_->installer().installApplications(versions);
 }
 
 }  // namespace brenvold

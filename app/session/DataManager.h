@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/session/PushRouter.h"
+#include "app/session/ShellSession.h"
 #include "app/session/UserSession.h"
 #include "platform/foundation/NotificationCenter.h"
 
@@ -35,9 +36,10 @@ class SessionModels;
 /// shared-device check, a device reset, a login that fails after the server accepted it) ends that
 /// user's session in one place (`endUser`), and the next login begins with a new one.
 ///
-/// The program builds one over what outlives users and hands it to the parts that need it. Every
-/// member runs on the main run loop only.
-class DataManager : public std::enable_shared_from_this<DataManager> {
+/// The program builds one over what outlives users and hands it to the parts that need it; the
+/// application delegate, the main container, the side menu and the quick actions take it as their
+/// `ShellSession`. Every member runs on the main run loop only.
+class DataManager final : public ShellSession, public std::enable_shared_from_this<DataManager> {
  public:
   /// What the program hands in besides the settings store.
   struct Environment {
@@ -45,10 +47,8 @@ class DataManager : public std::enable_shared_from_this<DataManager> {
     std::weak_ptr<ApplicationDelegate> applicationDelegate;
     /// The pictures' loader, whose downloads and memory belong to the user whose session runs.
     std::shared_ptr<ImageLoader> pictures;
-    /// Make the file shares, the action handler and the parts of each user (see UserSession).
-    std::function<std::shared_ptr<FileShares>(UserSession& user)> makeFileShares;
-    std::function<std::shared_ptr<ApplicationActionHandler>(UserSession& user)> makeActionHandler;
-    std::vector<std::function<std::shared_ptr<UserSessionPart>(UserSession& user)>> makeParts;
+    /// What the areas above the session add to each user.
+    UserSession::AreaParts areaParts;
   };
 
   /// Over the settings store `settings`, with a user object for the first login; observes
@@ -74,7 +74,7 @@ class DataManager : public std::enable_shared_from_this<DataManager> {
   // --- What outlives users -------------------------------------------------------------------
 
   PushRouter& push() { return *push_; }
-  const std::shared_ptr<Configuration>& configuration() const { return configuration_; }
+  std::shared_ptr<Configuration> configuration() const override { return configuration_; }
   const std::shared_ptr<brenvoldkit::BrenvoldApi>& brenvoldApi() const { return brenvoldApi_; }
   const std::shared_ptr<AppSettings>& settings() const { return settings_; }
   /// The user logged out (the logout) and has not logged in since.
@@ -84,7 +84,7 @@ class DataManager : public std::enable_shared_from_this<DataManager> {
   // --- Leaving -------------------------------------------------------------------------------
 
   /// The user logs out: `endUser(true)`.
-  void logout();
+  void logout() override;
   /// The user whose session runs leaves: that user's session ends (see `UserSession::end`: the
   /// server session with the logout request, what runs for the user; on a shared device also the
   /// last user's kept password) and a new user object takes its place, which knows whether the
@@ -98,21 +98,44 @@ class DataManager : public std::enable_shared_from_this<DataManager> {
 
   // --- Activation ----------------------------------------------------------------------------
 
-  void applicationDidBecomeActive();
-  void applicationWillEnterForeground();
+  void applicationDidBecomeActive() override;
+  void applicationWillEnterForeground() override;
   void checkSharedDeviceLoginNeeded();
 
+  // --- What the shell asks besides (`ShellSession`) -------------------------------------------
+
+  void registerAPN() override { push_->registerAPN(); }
+  void applicationWillResignActive() override {}
+  void didRegisterForRemoteNotificationsWithDeviceToken(const std::vector<std::uint8_t>& token) override {
+    push_->didRegisterForRemoteNotificationsWithDeviceToken(token);
+  }
+  void didFailToRegisterForRemoteNotificationsWithError(const std::string& error) override {
+    push_->didFailToRegisterForRemoteNotificationsWithError(error);
+  }
+  void didReceiveRemoteNotification(const nlohmann::json& payload) override {
+    push_->didReceiveRemoteNotification(payload);
+  }
+  void didReceiveLocalNotification(const nlohmann::json&) override {}
+  bool isLoggedIn() const override;
+  std::shared_ptr<ApplicationListModel> applicationList() const override;
+  std::shared_ptr<ServerSettingsModel> serverSettings() const override;
+  std::shared_ptr<UserModel> userModel() const override;
+  bool isShared() const override;
+  bool isEnrolled() const override;
+  bool showTeacherView() const override;
+  std::shared_ptr<brenvoldkit::UserInfoWrapper> currentAuthorization() const override;
+  void installApplications(const std::vector<std::shared_ptr<AppVersionModel>>& versions) override;
+
  private:
-  DataManager(std::shared_ptr<AppSettings> settings, Environment environment);
-  std::shared_ptr<UserSession> makeUser();
+  DataManager(std::shared_ptr<AppSettings> settings, std::weak_ptr<ApplicationDelegate> applicationDelegate);
 
   std::shared_ptr<AppSettings> settings_;
-  Environment environment_;
+  std::weak_ptr<ApplicationDelegate> applicationDelegate_;
   std::shared_ptr<Configuration> configuration_;
   std::shared_ptr<brenvoldkit::BrenvoldApi> brenvoldApi_;
-  std::map<std::string, std::string> errorCodes_;
-  std::shared_ptr<ModernDataManager::Run> newerRun_ = std::make_shared<ModernDataManager::Run>();
   std::shared_ptr<PushRouter> push_;
+  /// What every user's session is made with (set up once, in `make`).
+  UserSession::Environment users_;
   std::shared_ptr<UserSession> user_;
   platform::NotificationCenter::ObserverToken logoutObserver_;
 };

@@ -23,8 +23,7 @@ class ServerSettingsModel;
 class UserModel;
 
 /// What the application delegate, the main container, the side menu and the quick actions ask of
-/// the session coordinator. The program makes it over its coordinator (`makeShellSession`) and hands
-/// it to each of them.
+/// the session coordinator, which is one (`DataManager`); the program hands it to each of them.
 class ShellSession {
  public:
   virtual ~ShellSession() = default;

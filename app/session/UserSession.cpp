@@ -67,12 +67,14 @@ void UserSession::makeParts() {
       token(), std::static_pointer_cast<OlderClientSession>(shared_from_this()), catalogSession());
   chain_ = std::make_shared<LoginChain>(*this, models_, newer_, environment_.settings);
   installer_ = std::make_shared<NativeInstaller>(*this, newer_);
-  if (environment_.makeFileShares) fileShares_ = environment_.makeFileShares(*this);
+  const auto& area = environment_.areaParts;
+  if (area.makeFileShares) fileShares_ = area.makeFileShares(*this);
+  if (area.makeActionHandler) applicationActionHandler_ = area.makeActionHandler(*this);
   newer_->setFileShareClearing([weak] {
     if (auto self = weak.lock()) self->fileShares().clearFileSharesOnLogout();
   });
   newer_->initPushDeviceWithApnToken(apnToken().value_or(""));
-  for (const auto& make : environment_.makeParts) {
+  for (const auto& make : area.makeParts) {
     if (auto part = make(*this)) parts_.push_back(std::move(part));
   }
 }
@@ -128,13 +130,6 @@ std::optional<std::string> UserSession::localizedErrorMessageForCode(const std::
   const auto& codes = environment_.errorCodes;
   const auto it = codes.find(code);
   return it == codes.end() ? std::nullopt : std::optional<std::string>(it->second);
-}
-
-std::shared_ptr<ApplicationActionHandler> UserSession::applicationActionHandler() {
-  if (!applicationActionHandler_ && environment_.makeActionHandler) {
-    applicationActionHandler_ = environment_.makeActionHandler(*this);
-  }
-  return applicationActionHandler_;
 }
 
 void UserSession::releaseAllHandler(bool includeLoginHandler) {

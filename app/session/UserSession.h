@@ -49,7 +49,19 @@ class UserSession final : public LoginChain::Owner,
                           public DataManagerProtocol,
                           public std::enable_shared_from_this<UserSession> {
  public:
-  /// What outlives the user, handed in by the coordinator that makes each user's session.
+  /// What the areas above the session add to each user; `makeParts` makes them with the user's own
+  /// parts, each user's anew.
+  struct AreaParts {
+    /// The user's file shares (none: a session without shares).
+    std::function<std::shared_ptr<FileShares>(UserSession& user)> makeFileShares;
+    /// The handler through which the user's screens act on app versions (none: no handler).
+    std::function<std::shared_ptr<ApplicationActionHandler>(UserSession& user)> makeActionHandler;
+    /// The others (the teacher console, the camera's access prompts).
+    std::vector<std::function<std::shared_ptr<UserSessionPart>(UserSession& user)>> makeParts;
+  };
+
+  /// What every user's session is made with: what outlives the user, which the coordinator keeps
+  /// for the run, and the areas' parts.
   struct Environment {
     std::shared_ptr<AppSettings> settings;
     /// The branding configuration.
@@ -67,12 +79,7 @@ class UserSession final : public LoginChain::Owner,
     std::function<void(UserSession& user)> leave;
     /// The pictures' loader: the user's downloads and the pictures in memory go at the user's end.
     std::shared_ptr<ImageLoader> pictures;
-    /// Makes the user's file shares (none: a session without shares).
-    std::function<std::shared_ptr<FileShares>(UserSession& user)> makeFileShares;
-    /// Makes the handler through which the user's screens act on app versions.
-    std::function<std::shared_ptr<ApplicationActionHandler>(UserSession& user)> makeActionHandler;
-    /// Make the parts the areas above the session add.
-    std::vector<std::function<std::shared_ptr<UserSessionPart>(UserSession& user)>> makeParts;
+    AreaParts areaParts;
   };
 
   static std::shared_ptr<UserSession> make(Environment environment);
@@ -102,7 +109,9 @@ class UserSession final : public LoginChain::Owner,
   FileShares& fileShares() const;
   const std::shared_ptr<AppSettings>& settings() const { return environment_.settings; }
   /// The handler through which the user's screens act on app versions; none without a maker.
-  std::shared_ptr<ApplicationActionHandler> applicationActionHandler();
+  const std::shared_ptr<ApplicationActionHandler>& applicationActionHandler() const {
+    return applicationActionHandler_;
+  }
   /// The user's session as the catalogue and the store ask it (it lives as long as this session).
   std::shared_ptr<CatalogSession> catalogSession();
   std::optional<std::string> localizedErrorMessageForCode(const std::string& code) const;

@@ -32,7 +32,6 @@
 #include "app/session/DataManager.h"
 #include "app/session/FileShares.h"
 #include "app/session/SessionModels.h"
-#include "app/session/SessionPorts.h"
 #include "app/session/UserSession.h"
 #include "app/shell/AppDelegate.h"
 #include "app/shell/Application.h"
@@ -287,7 +286,7 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out, std::sha
     return makeLoginServices(coordinator_, coordinator_->settings());
   };
   registerLoginScenes(loginServices, [this](std::shared_ptr<ShortcutItemHelper> helper) {
-    auto main = std::make_shared<MainViewController>(shell_);
+    auto main = std::make_shared<MainViewController>(coordinator_);
     main->setShortcutItemHelper(std::move(helper));
     return main;
   });
@@ -328,9 +327,8 @@ void ProgramDriver::startSession() {
   // The pictures belong to the user whose session runs (the coordinator says how they are asked for).
   const auto pictures = std::make_shared<ImageLoader>();
   ImageLoader::slot().set(pictures);
-  DataManager::Environment session{
-      .applicationDelegate = std::static_pointer_cast<brenvold::ApplicationDelegate>(delegate_),
-      .pictures = pictures,
+  // What the areas add to each user's session.
+  UserSession::AreaParts areaParts{
       .makeFileShares = [](UserSession& user) -> std::shared_ptr<FileShares> {
         return std::make_shared<BrenvoldFiles>(std::make_shared<SignedInUserSession>(user.shared_from_this()),
                                                KeychainAccessor::shared());
@@ -343,10 +341,12 @@ void ProgramDriver::startSession() {
                       return TeacherConsole::make(makeEducationSession(user.shared_from_this(), lookup));
                     },
                     [](UserSession&) { return makeAccessPromptsPart(); }}};
-  coordinator_ = DataManager::make(settings, std::move(session));
+  coordinator_ = DataManager::make(
+      settings, {.applicationDelegate = std::static_pointer_cast<brenvold::ApplicationDelegate>(delegate_),
+                 .pictures = pictures,
+                 .areaParts = std::move(areaParts)});
   setShellConfiguration(coordinator_->configuration());
-  shell_ = makeShellSession(coordinator_);
-  delegate_->setSession(shell_, settings);
+  delegate_->setSession(coordinator_, settings);
   AppBrenvoldApiDependencies::setup(coordinator_);
 }
 

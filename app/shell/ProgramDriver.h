@@ -25,7 +25,6 @@ namespace brenvold {
 
 class AppDelegate;
 class DataManager;
-class ShellSession;
 
 /// The options of the program `brenvold`.
 struct ProgramOptions {
@@ -120,7 +119,6 @@ class ProgramDriver {
   std::function<bool()> interrupted_;
   std::shared_ptr<DataManager> coordinator_;
   /// The coordinator as the shell's screens ask it.
-  std::shared_ptr<ShellSession> shell_;
 };
 
 /// The program's `main`: options, then the commands of the script or of standard input.

@@ -11,7 +11,6 @@
 #include "app/session/BrenvoldKeychainManager.h"
 #include "app/session/DataManager.h"
 #include "app/session/ModernDataManager.h"
-#include "app/session/SessionPorts.h"
 #include "kit/core/BrenvoldApiDependencies.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/HTTPCookieStorage.h"

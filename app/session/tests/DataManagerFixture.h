@@ -24,7 +24,6 @@
 #include "app/session/ModernDataManager.h"
 #include "app/session/NativeInstaller.h"
 #include "app/session/SessionModels.h"
-#include "app/session/SessionPorts.h"
 #include "app/session/UserSession.h"
 #include "app/shell/InstalledScopes.h"
 #include "app/support/AppEnvironment.h"
@@ -119,10 +118,9 @@ class DataManagerTest : public ::testing::Test {
     application.setDelegate(appDelegate);
     application.becomeActive();
     startServer();
-    manager = DataManager::make(settings, DataManager::Environment{.applicationDelegate = appDelegate,
-                                                                   .pictures = pictures,
-                                                                   .makeActionHandler = makeActionHandler,
-                                                                   .makeParts = {}});
+    manager = DataManager::make(settings, {.applicationDelegate = appDelegate,
+                                           .pictures = pictures,
+                                           .areaParts = {.makeActionHandler = makeActionHandler}});
     appDelegate->coordinator = manager;
     AppBrenvoldApiDependencies::setup(manager);
   }

@@ -24,7 +24,6 @@
 #include "app/session/ModernDataManager.h"
 #include "app/session/NativeInstaller.h"
 #include "app/session/SessionModels.h"
-#include "app/session/SessionPorts.h"
 #include "app/session/UserSession.h"
 #include "app/session/tests/DataManagerFixture.h"
 #include "app/shell/ProgramDriver.h"

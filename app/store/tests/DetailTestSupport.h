@@ -12,7 +12,6 @@
 #include "app/olderclient/ImageLoader.h"
 #include "app/session/AppSettings.h"
 #include "app/session/CatalogSession.h"
-#include "app/session/SessionPorts.h"
 #include "app/session/tests/DataManagerFixture.h"
 #include "app/store/AppInventoryDetailViewController.h"
 #include "app/store/DetailScenes.h"

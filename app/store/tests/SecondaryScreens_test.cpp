@@ -12,7 +12,6 @@
 #include "app/session/CatalogSession.h"
 #include "app/session/CategoryModel.h"
 #include "app/session/PublicAppModel.h"
-#include "app/session/SessionPorts.h"
 #include "app/session/tests/DataManagerFixture.h"
 #include "app/store/AppInventoryActionViewController.h"
 #include "app/store/AppInventoryAddToHomescreenViewController.h"
