@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/olderclient/URLConnectionHandler.h"
 
+#include "app/olderclient/OlderClientSession.h"
 #include "app/olderclient/OlderRequest.h"
 #include "app/olderclient/URLRequestUserAgent.h"
 #include "app/support/DeviceUtility.h"

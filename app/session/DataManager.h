@@ -54,7 +54,7 @@ class DataManager final : public ShellSession, public std::enable_shared_from_th
   /// Over the settings store `settings`, with a user object for the first login; observes
   /// "BrenvoldLogout".
   static std::shared_ptr<DataManager> make(std::shared_ptr<AppSettings> settings, Environment environment = {});
-  ~DataManager();
+  ~DataManager() override;
   DataManager(const DataManager&) = delete;
   DataManager& operator=(const DataManager&) = delete;
 
