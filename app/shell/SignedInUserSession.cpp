@@ -14,7 +14,8 @@ SignedInUserSession::SignedInUserSession(const std::shared_ptr<UserSession>& use
 
 std::optional<std::string> SignedInUserSession::serverUrl() const {
   platform::RunLoop::assertMainThread();
-  return brenvoldkit::BrenvoldApi::serverUrl();
+  // The kit's server is the session's that runs: the user's only while the user has not left.
+  return token_.current() ? brenvoldkit::BrenvoldApi::serverUrl() : std::nullopt;
 }
 
 UserLifetime::Token SignedInUserSession::sessionToken() const {
