@@ -18,6 +18,8 @@ bool LoginHandler::loginWithDeviceKey(const std::optional<std::string>&, const s
   if (!loop) loop = &platform::RunLoop::main();
   auto self = std::static_pointer_cast<LoginHandler>(shared_from_this());
   loop->postAfter(platform::Seconds(0.01), [self] {
+    // Nothing more happens for a user who left meanwhile.
+    if (!self->session()) return;
     if (auto delegate = self->delegate()) delegate->loginSucceded();
   });
   return true;
