@@ -73,7 +73,9 @@ void registerLessonProfileScenes(const std::function<std::shared_ptr<TeacherCons
   Storyboard::registerSegue<LessonTemplateAppsViewController>(
       LessonTemplateAppsViewController::kCreateWeblinkSegue,
       {SegueKind::modal,
-       [] { return std::make_shared<NavigationController>(std::make_shared<CreateWeblinkTableViewController>()); }});
+       [console] {
+         return std::make_shared<NavigationController>(std::make_shared<CreateWeblinkTableViewController>(console()));
+       }});
 }
 
 }  // namespace brenvold
