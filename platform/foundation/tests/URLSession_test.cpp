@@ -205,6 +205,16 @@ TEST_F(URLSessionTest, CancelCompletesWithCancelled) {
   ASSERT_TRUE(result);
   EXPECT_EQ(kindOf(std::get<2>(*result)), NetworkError::Kind::cancelled);
   for (const auto& r : server.requests()) EXPECT_NE(r.path, "/never");
+
+  // Resumed after the session was invalidated: cancelled without sending.
+  session->invalidateAndCancel();
+  SessionWaiter late;
+  auto after = session->dataTask(URLRequest(urlOf(server.url("/late"))), late.callback());
+  after->resume();
+  result = late.wait();
+  ASSERT_TRUE(result);
+  EXPECT_EQ(kindOf(std::get<2>(*result)), NetworkError::Kind::cancelled);
+  for (const auto& r : server.requests()) EXPECT_NE(r.path, "/late");
 }
 
 TEST_F(URLSessionTest, ManyTasksAtOnce) {
