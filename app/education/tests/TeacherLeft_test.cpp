@@ -8,6 +8,7 @@
 #include <chrono>
 #include <future>
 #include <sstream>
+#include <thread>
 
 #include "EducationScreenTestSupport.h"
 #include "ProfileScreensTestSupport.h"
@@ -131,8 +132,13 @@ class TeacherLeftTest : public EducationScreenTest {
     const auto response = answer == Answer::failure
                               ? FakeResponse::json(R"({"status":"ERROR","message":"down","results":[]})", 500)
                               : FakeResponse::json(envelope(row.success));
-    server.route(row.method, api(row.path), [=, this](const RecordedRequest&) {
+    server.route(row.method, api(row.path), [=, this, expected = row.sent.size()](const RecordedRequest&) {
       if (once->exchange(true)) return response;
+      // What the screen sent beside it arrives first: she leaves after all of it was received.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (server.requestCount() < expected && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+      }
       platform::RunLoop::main().post([=, this] {
         port->lifetime->end();
         if (answer == Answer::cancelled) session->invalidateAndCancel();
@@ -177,6 +183,9 @@ class TeacherLeftTest : public EducationScreenTest {
     return out.str();
   }
   static std::string describe(std::shared_ptr<platform::ui::ViewController> screen) {
+    if (auto container = std::dynamic_pointer_cast<platform::ui::SlidingViewController>(screen)) {
+      screen = container->topViewController();
+    }
     if (auto navigation = std::dynamic_pointer_cast<platform::ui::NavigationController>(screen)) {
       screen = navigation->topViewController();
     }
