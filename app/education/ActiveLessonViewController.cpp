@@ -302,24 +302,24 @@ void ActiveLessonViewController::setLessonEnd(Clock::Wall end) {
   const auto lesson = activeLesson_->lesson;
   lesson->setDesiredEndTime(std::chrono::duration_cast<std::chrono::milliseconds>(end.time_since_epoch()).count());
 
-  auto answered = forUser<Result<LessonPtr>>(user(), self(), [lesson](ActiveLessonViewController& classroom,
-                                                                      Result<LessonPtr> result) {
-    if (!result) {
-      if (isLessonOutsideTimetable(result.error())) {
-        showAlert(classroom.self(), "Lesson is outside of the timetable",
-                  "Please pick a time frame inside of the timetable");
-      } else {
-        showAlert(classroom.self(), "Failed to update time", "Please try again");
-      }
-      if (auto uuid = pathUuid(*lesson)) classroom.reread(*uuid);
-    } else if (result.value()->status() == LessonStatus::preparation) {
-      classroom.console_->performLessonAction(brenvoldkit::LessonAction(brenvoldkit::LessonActionType::start), *lesson,
-                                              classroom.applying());
-    } else {
-      classroom.applyOnMainQueue(result.value());
-    }
-    classroom.manageLessonActivityIndicator_->stopAnimating();
-  });
+  auto answered = forUser<Result<LessonPtr>>(
+      user(), self(), [lesson](ActiveLessonViewController& classroom, Result<LessonPtr> result) {
+        if (!result) {
+          if (isLessonOutsideTimetable(result.error())) {
+            showAlert(classroom.self(), "Lesson is outside of the timetable",
+                      "Please pick a time frame inside of the timetable");
+          } else {
+            showAlert(classroom.self(), "Failed to update time", "Please try again");
+          }
+          if (auto uuid = pathUuid(*lesson)) classroom.reread(*uuid);
+        } else if (result.value()->status() == LessonStatus::preparation) {
+          classroom.console_->performLessonAction(brenvoldkit::LessonAction(brenvoldkit::LessonActionType::start),
+                                                  *lesson, classroom.applying());
+        } else {
+          classroom.applyOnMainQueue(result.value());
+        }
+        classroom.manageLessonActivityIndicator_->stopAnimating();
+      });
   if (!pathUuid(*lesson)) return mainQueue().async([answered] { answered(ApiError::updateWithoutUuid()); });
   brenvoldkit::LessonApi::update(lesson, postingTo<Result<LessonPtr>>(mainQueue(), answered));
 }
@@ -341,10 +341,11 @@ void ActiveLessonViewController::reloadLesson() {
 }
 
 void ActiveLessonViewController::reread(const std::string& uuid) {
-  brenvoldkit::LessonApi::get(uuid, postingTo<Result<LessonPtr>>(mainQueue(), user(), self(),
-                                                                 [](ActiveLessonViewController& classroom, auto result) {
-                                                                   classroom.handleLessonReload(std::move(result));
-                                                                 }));
+  brenvoldkit::LessonApi::get(
+      uuid,
+      postingTo<Result<LessonPtr>>(mainQueue(), user(), self(), [](ActiveLessonViewController& classroom, auto result) {
+        classroom.handleLessonReload(std::move(result));
+      }));
 }
 
 std::function<void(ActiveLessonViewController::LessonPtr)> ActiveLessonViewController::applying() {
@@ -364,10 +365,9 @@ void ActiveLessonViewController::handleLessonReload(Result<LessonPtr> result) {
 
 void ActiveLessonViewController::applyOnMainQueue(LessonPtr lesson) {
   if (!lesson) return;
-  mainQueue().async(
-      forUser(user(), self(), [lesson = std::move(lesson)](ActiveLessonViewController& classroom) {
-        classroom.apply(lesson);
-      }));
+  mainQueue().async(forUser(user(), self(), [lesson = std::move(lesson)](ActiveLessonViewController& classroom) {
+    classroom.apply(lesson);
+  }));
 }
 
 // By value: leaving the classroom drops the lesson held, and this one is still read after it.
@@ -408,18 +408,17 @@ void ActiveLessonViewController::leaveClassroom() {
   const auto uuid = lesson ? pathUuid(*lesson) : std::nullopt;
   if (lesson && lesson->status() == LessonStatus::preparation && uuid) {
     brenvoldkit::LessonApi::delete_(
-        *uuid, postingTo<Result<std::string>>(mainQueue(), user(), keep,
-                                              [](ActiveLessonViewController& classroom, auto result) {
-                                                classroom.leaveClassroomActivityIndicator_->stopAnimating();
-                                                classroom.returnToTeacherScreen();
-                                                if (!result) {
-                                                  auto navigation = classroom.manageLessonsNavViewController_;
-                                                  std::shared_ptr<platform::ui::ViewController> top =
-                                                      navigation ? navigation->topViewController() : nullptr;
-                                                  showAlert(top ? top : classroom.self(),
-                                                            "Failed to delete lesson profile", "Please try again");
-                                                }
-                                              }));
+        *uuid, postingTo<Result<std::string>>(
+                   mainQueue(), user(), keep, [](ActiveLessonViewController& classroom, auto result) {
+                     classroom.leaveClassroomActivityIndicator_->stopAnimating();
+                     classroom.returnToTeacherScreen();
+                     if (!result) {
+                       auto navigation = classroom.manageLessonsNavViewController_;
+                       std::shared_ptr<platform::ui::ViewController> top =
+                           navigation ? navigation->topViewController() : nullptr;
+                       showAlert(top ? top : classroom.self(), "Failed to delete lesson profile", "Please try again");
+                     }
+                   }));
   } else {
     returnToTeacherScreen();
   }

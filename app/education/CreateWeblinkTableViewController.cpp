@@ -134,13 +134,12 @@ void CreateWeblinkTableViewController::cancelButtonClicked() { dismiss(true); }
 void CreateWeblinkTableViewController::createWeblink(const std::string& url, const std::string& name, bool fullScreen) {
   const auto app = brenvoldkit::BrenvoldApp::webLink(name, url, fullScreen);
   doneButton->setEnabled(false);
-  brenvoldkit::AppApi::create(
-      app, postingTo<brenvoldkit::Result<brenvoldkit::BrenvoldApp>>(
-               platform::DispatchQueue::main(), console_->sessionToken(),
-               std::static_pointer_cast<CreateWeblinkTableViewController>(shared_from_this()),
-               [](CreateWeblinkTableViewController& form, auto result) {
-                 form.weblinkCreationFinished(std::move(result));
-               }));
+  brenvoldkit::AppApi::create(app, postingTo<brenvoldkit::Result<brenvoldkit::BrenvoldApp>>(
+                                       platform::DispatchQueue::main(), console_->sessionToken(),
+                                       std::static_pointer_cast<CreateWeblinkTableViewController>(shared_from_this()),
+                                       [](CreateWeblinkTableViewController& form, auto result) {
+                                         form.weblinkCreationFinished(std::move(result));
+                                       }));
 }
 
 void CreateWeblinkTableViewController::weblinkCreationFinished(brenvoldkit::Result<brenvoldkit::BrenvoldApp> result) {

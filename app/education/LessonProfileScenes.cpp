@@ -72,8 +72,7 @@ void registerLessonProfileScenes(const std::function<std::shared_ptr<TeacherCons
       {SegueKind::push, [] { return std::make_shared<LessonTemplateAppsViewController>(); }});
   Storyboard::registerSegue<LessonTemplateAppsViewController>(
       LessonTemplateAppsViewController::kCreateWeblinkSegue,
-      {SegueKind::modal,
-       [console] {
+      {SegueKind::modal, [console] {
          return std::make_shared<NavigationController>(std::make_shared<CreateWeblinkTableViewController>(console()));
        }});
 }

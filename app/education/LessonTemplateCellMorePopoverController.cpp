@@ -108,11 +108,11 @@ void LessonTemplateCellMorePopoverController::confirmDeletion() {
   // The menu is gone once it is dismissed: the answer goes to the list.
   alert->addAction(std::make_shared<AlertAction>(
       localizedText("edu_profile_deletion_ok"), AlertAction::Style::default_,
-      forUser<AlertAction&>(user(), lessonTemplatesViewController,
-                            [deleted = lessonTemplate, user = user()](LessonTemplatesViewController& list,
-                                                                      AlertAction&) {
-                              deleteFromList(list, deleted, user);
-                            })));
+      forUser<AlertAction&>(
+          user(), lessonTemplatesViewController,
+          [deleted = lessonTemplate, user = user()](LessonTemplatesViewController& list, AlertAction&) {
+            deleteFromList(list, deleted, user);
+          })));
   dismiss(false);
   if (lessonTemplatesViewController) lessonTemplatesViewController->present(alert, true);
 }

@@ -8,9 +8,9 @@
 #include "app/education/CalendarTheme.h"
 #include "app/education/EducationTheme.h"
 #include "app/education/MainClock.h"
-#include "app/education/PostingTo.h"
 #include "app/education/PassthroughView.h"
 #include "app/education/PixelView.h"
+#include "app/education/PostingTo.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/NavigationBar.h"
@@ -157,7 +157,8 @@ void LessonTimeSelectionController::viewDidLoad() {
   scrollToSelection(true);
 
   everyMinute_ = std::make_unique<EveryMinute>(forUser<Clock::Wall>(
-      user_, weak.lock(), [](LessonTimeSelectionController& picker, Clock::Wall time) { picker.onCurrentDateChanged(time); }));
+      user_, weak.lock(),
+      [](LessonTimeSelectionController& picker, Clock::Wall time) { picker.onCurrentDateChanged(time); }));
 }
 
 void LessonTimeSelectionController::viewDidLayoutSubviews() {

@@ -115,12 +115,11 @@ void StudentsViewController::reloadActiveLesson() {
   auto active = source ? source->activeLesson() : nullptr;
   const auto uuid = active ? pathUuid(*active->lesson) : std::nullopt;
   if (!uuid) return;
-  brenvoldkit::LessonApi::get(
-      *uuid, postingTo<brenvoldkit::Result<std::shared_ptr<brenvoldkit::Lesson>>>(
-                 platform::DispatchQueue::main(), console_->sessionToken(), source,
-                 [](StudentsViewControllerDataSource& target, auto result) {
-                   target.handleLessonReload(std::move(result));
-                 }));
+  brenvoldkit::LessonApi::get(*uuid, postingTo<brenvoldkit::Result<std::shared_ptr<brenvoldkit::Lesson>>>(
+                                         platform::DispatchQueue::main(), console_->sessionToken(), source,
+                                         [](StudentsViewControllerDataSource& target, auto result) {
+                                           target.handleLessonReload(std::move(result));
+                                         }));
 }
 
 void StudentsViewController::lessonReloaded() {

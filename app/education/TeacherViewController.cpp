@@ -132,16 +132,15 @@ void TeacherViewController::reloadRunningLesson() {
       {Filters::whereField("ownerUuid")->isEqual(*me), Filters::whereField("status")->isNotEqual("FINISHED")});
   joinClassRoomButton->setEnabled(false);
   brenvoldkit::LessonApi::getLessons(
-      filter, postingTo<Result<std::vector<LessonPtr>>>(platform::DispatchQueue::main(), user(), self(),
-                                                        [](TeacherViewController& teacher, auto result) {
-                                                          if (!result) {
-                                                            showAlert(teacher.self(), "Failed to reload lesson",
-                                                                      "Please try again");
-                                                          } else if (auto lesson = runningLesson(result.value())) {
-                                                            teacher.showActiveLesson(lesson);
-                                                          }
-                                                          teacher.lookupAnswered();
-                                                        }));
+      filter, postingTo<Result<std::vector<LessonPtr>>>(
+                  platform::DispatchQueue::main(), user(), self(), [](TeacherViewController& teacher, auto result) {
+                    if (!result) {
+                      showAlert(teacher.self(), "Failed to reload lesson", "Please try again");
+                    } else if (auto lesson = runningLesson(result.value())) {
+                      teacher.showActiveLesson(lesson);
+                    }
+                    teacher.lookupAnswered();
+                  }));
 }
 
 void TeacherViewController::lookupAnswered() {
@@ -213,7 +212,8 @@ void TeacherViewController::openLessonTemplateEditor(brenvoldkit::LessonTemplate
   editor->setDataController(model);
   std::weak_ptr<TeacherViewController> weak = self();
   editor->setOnClose(forUser<std::shared_ptr<brenvoldkit::LessonContent>>(
-      user(), self(), [weak, model](TeacherViewController& teacher, const std::shared_ptr<brenvoldkit::LessonContent>&) {
+      user(), self(),
+      [weak, model](TeacherViewController& teacher, const std::shared_ptr<brenvoldkit::LessonContent>&) {
         if (model->hasBeenEdited()) {
           teacher.reloadLessonTemplates([weak] {
             auto again = weak.lock();

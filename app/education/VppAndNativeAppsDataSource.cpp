@@ -73,8 +73,7 @@ void VppAndNativeAppsDataSource::load() {
   } else {
     brenvoldkit::VppApi::getVppTokens(
         nullptr, [storeLicenses, user = user()](Result<std::vector<brenvoldkit::VppToken>> tokens) {
-          const std::string token =
-              tokens && !tokens.value().empty() ? tokens.value().front().uuid.value_or("") : "";
+          const std::string token = tokens && !tokens.value().empty() ? tokens.value().front().uuid.value_or("") : "";
           // No token: no licences, and no request with an empty path segment. Nor is any sent for a
           // teacher who left; the load ends, and its end does nothing for her.
           if (token.empty() || !user.current()) return storeLicenses(std::vector<VppLicenseBaseInfo>{});
@@ -82,19 +81,18 @@ void VppAndNativeAppsDataSource::load() {
         });
   }
 
-  group->notify(console().mainQueue(),
-                forUser(user(), std::static_pointer_cast<VppAndNativeAppsDataSource>(shared_from_this()),
-                        [answers](VppAndNativeAppsDataSource& source) {
-                          if (!*answers->baseInfos) {
-                            return source.loadFailed(
-                                std::make_shared<brenvoldkit::ApiError>(answers->baseInfos->error()));
-                          }
-                          if (!*answers->licenses) {
-                            return source.loadFailed(
-                                std::make_shared<brenvoldkit::ApiError>(answers->licenses->error()));
-                          }
-                          source.loaded(merged(answers->baseInfos->value(), answers->licenses->value()));
-                        }));
+  group->notify(
+      console().mainQueue(),
+      forUser(user(), std::static_pointer_cast<VppAndNativeAppsDataSource>(shared_from_this()),
+              [answers](VppAndNativeAppsDataSource& source) {
+                if (!*answers->baseInfos) {
+                  return source.loadFailed(std::make_shared<brenvoldkit::ApiError>(answers->baseInfos->error()));
+                }
+                if (!*answers->licenses) {
+                  return source.loadFailed(std::make_shared<brenvoldkit::ApiError>(answers->licenses->error()));
+                }
+                source.loaded(merged(answers->baseInfos->value(), answers->licenses->value()));
+              }));
 }
 
 }  // namespace brenvold
