@@ -253,11 +253,12 @@ void TeacherConsole::createLesson(const LessonTemplate& lessonTemplate, const br
   lesson->setCourseUuid(course.uuid);
   lesson->setStatus(brenvoldkit::LessonStatus::preparation);
   lesson->setName(lessonTemplate.name().value_or("") + " \u2013 " + course.name.value_or(""));
-  brenvoldkit::LessonApi::create(
-      lesson, postingTo<brenvoldkit::Result<LessonPtr>>(mainQueue_, [token, completion](auto created) {
-        if (!token.current()) return completion(brenvoldkit::ApiError::noResultReceived());
-        completion(std::move(created));
-      }));
+  // Answered after the user left: the failure, as before the request.
+  auto answered = [token, completion = std::move(completion)](brenvoldkit::Result<LessonPtr> created) {
+    if (!token.current()) return completion(brenvoldkit::ApiError::noResultReceived());
+    completion(std::move(created));
+  };
+  brenvoldkit::LessonApi::create(lesson, postingTo<brenvoldkit::Result<LessonPtr>>(mainQueue_, std::move(answered)));
 }
 
 void TeacherConsole::performLessonAction(const brenvoldkit::LessonAction& action, const brenvoldkit::Lesson& lesson,

@@ -133,7 +133,7 @@ class TeacherLeftTest : public EducationScreenTest {
                               ? FakeResponse::json(R"({"status":"ERROR","message":"down","results":[]})", 500)
                               : FakeResponse::json(envelope(row.success));
     server.route(row.method, api(row.path), [=, this, expected = row.sent.size()](const RecordedRequest&) {
-      if (once->exchange(true)) return response;
+      if (once->exchange(true)) return FakeResponse(response);
       // What the screen sent beside it arrives first: she leaves after all of it was received.
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
       while (server.requestCount() < expected && std::chrono::steady_clock::now() < deadline) {
@@ -148,7 +148,7 @@ class TeacherLeftTest : public EducationScreenTest {
         leaving->set_value();
       });
       hasLeft.wait_for(std::chrono::seconds(10));
-      return response;
+      return FakeResponse(response);
     });
   }
 
