@@ -64,6 +64,8 @@ std::shared_ptr<ActiveLessonViewController> ActiveLessonViewController::self() {
   return std::static_pointer_cast<ActiveLessonViewController>(shared_from_this());
 }
 
+UserLifetime::Token ActiveLessonViewController::user() const { return console_->sessionToken(); }
+
 void ActiveLessonViewController::setActiveLesson(std::shared_ptr<ActiveLesson> activeLesson) {
   activeLesson_ = std::move(activeLesson);
   lessonManuallyFinished_ = false;
@@ -167,6 +169,8 @@ void ActiveLessonViewController::viewWillAppear(bool animated) {
           if (auto classroom = weak.lock()) classroom->updateTimer();
         },
         platform::Seconds(kRefreshToleranceSeconds));
+    // The teacher's timer: her end stops it.
+    timerStop_ = user().stopOnEnd([timer = timer_] { timer->invalidate(); });
   }
 }
 
@@ -189,6 +193,7 @@ void ActiveLessonViewController::viewDidDisappear(bool animated) {
 void ActiveLessonViewController::stopTimer() {
   if (timer_) timer_->invalidate();
   timer_.reset();
+  timerStop_.reset();
 }
 
 bool ActiveLessonViewController::isShownInSlidingContainer() const {
@@ -297,32 +302,24 @@ void ActiveLessonViewController::setLessonEnd(Clock::Wall end) {
   const auto lesson = activeLesson_->lesson;
   lesson->setDesiredEndTime(std::chrono::duration_cast<std::chrono::milliseconds>(end.time_since_epoch()).count());
 
-  std::weak_ptr<ActiveLessonViewController> weak = self();
-  auto answered = [weak, lesson](Result<LessonPtr> result) {
-    auto classroom = weak.lock();
-    if (!classroom) return;
-    if (!result) {
-      if (isLessonOutsideTimetable(result.error())) {
-        showAlert(classroom, "Lesson is outside of the timetable", "Please pick a time frame inside of the timetable");
-      } else {
-        showAlert(classroom, "Failed to update time", "Please try again");
-      }
-      if (auto uuid = pathUuid(*lesson)) {
-        brenvoldkit::LessonApi::get(*uuid, postingTo<Result<LessonPtr>>(mainQueue(), [weak](auto reread) {
-          if (auto again = weak.lock()) again->handleLessonReload(std::move(reread));
-        }));
-      }
-    } else if (result.value()->status() == LessonStatus::preparation) {
-      classroom->console_->performLessonAction(brenvoldkit::LessonAction(brenvoldkit::LessonActionType::start), *lesson,
-                                               [weak](LessonPtr started) {
-                                                 if (auto again = weak.lock())
-                                                   again->applyOnMainQueue(std::move(started));
-                                               });
-    } else {
-      classroom->applyOnMainQueue(result.value());
-    }
-    classroom->manageLessonActivityIndicator_->stopAnimating();
-  };
+  auto answered = forUser<Result<LessonPtr>>(
+      user(), self(), [lesson](ActiveLessonViewController& classroom, Result<LessonPtr> result) {
+        if (!result) {
+          if (isLessonOutsideTimetable(result.error())) {
+            showAlert(classroom.self(), "Lesson is outside of the timetable",
+                      "Please pick a time frame inside of the timetable");
+          } else {
+            showAlert(classroom.self(), "Failed to update time", "Please try again");
+          }
+          if (auto uuid = pathUuid(*lesson)) classroom.reread(*uuid);
+        } else if (result.value()->status() == LessonStatus::preparation) {
+          classroom.console_->performLessonAction(brenvoldkit::LessonAction(brenvoldkit::LessonActionType::start),
+                                                  *lesson, classroom.applying());
+        } else {
+          classroom.applyOnMainQueue(result.value());
+        }
+        classroom.manageLessonActivityIndicator_->stopAnimating();
+      });
   if (!pathUuid(*lesson)) return mainQueue().async([answered] { answered(ApiError::updateWithoutUuid()); });
   brenvoldkit::LessonApi::update(lesson, postingTo<Result<LessonPtr>>(mainQueue(), answered));
 }
@@ -334,21 +331,27 @@ void ActiveLessonViewController::finishLessonNow() {
   styleLessonActionButton();
   stopTimer();
   lessonManuallyFinished_ = true;
-  std::weak_ptr<ActiveLessonViewController> weak = self();
   console_->performLessonAction(brenvoldkit::LessonAction(brenvoldkit::LessonActionType::stop), *activeLesson_->lesson,
-                                [weak](LessonPtr finished) {
-                                  if (auto classroom = weak.lock()) classroom->applyOnMainQueue(std::move(finished));
-                                });
+                                applying());
 }
 
 void ActiveLessonViewController::reloadLesson() {
   if (!activeLesson_) return;
-  const auto uuid = pathUuid(*activeLesson_->lesson);
-  if (!uuid) return;
-  std::weak_ptr<ActiveLessonViewController> weak = self();
-  brenvoldkit::LessonApi::get(*uuid, postingTo<Result<LessonPtr>>(mainQueue(), [weak](auto result) {
-    if (auto classroom = weak.lock()) classroom->handleLessonReload(std::move(result));
-  }));
+  if (const auto uuid = pathUuid(*activeLesson_->lesson)) reread(*uuid);
+}
+
+void ActiveLessonViewController::reread(const std::string& uuid) {
+  brenvoldkit::LessonApi::get(
+      uuid,
+      postingTo<Result<LessonPtr>>(mainQueue(), user(), self(), [](ActiveLessonViewController& classroom, auto result) {
+        classroom.handleLessonReload(std::move(result));
+      }));
+}
+
+std::function<void(ActiveLessonViewController::LessonPtr)> ActiveLessonViewController::applying() {
+  return forUser<LessonPtr>(user(), self(), [](ActiveLessonViewController& classroom, LessonPtr lesson) {
+    classroom.applyOnMainQueue(std::move(lesson));
+  });
 }
 
 void ActiveLessonViewController::handleLessonReload(Result<LessonPtr> result) {
@@ -362,10 +365,9 @@ void ActiveLessonViewController::handleLessonReload(Result<LessonPtr> result) {
 
 void ActiveLessonViewController::applyOnMainQueue(LessonPtr lesson) {
   if (!lesson) return;
-  std::weak_ptr<ActiveLessonViewController> weak = self();
-  mainQueue().async([weak, lesson = std::move(lesson)] {
-    if (auto classroom = weak.lock()) classroom->apply(lesson);
-  });
+  mainQueue().async(forUser(user(), self(), [lesson = std::move(lesson)](ActiveLessonViewController& classroom) {
+    classroom.apply(lesson);
+  }));
 }
 
 // By value: leaving the classroom drops the lesson held, and this one is still read after it.
@@ -405,18 +407,18 @@ void ActiveLessonViewController::leaveClassroom() {
   const auto lesson = activeLesson_ ? activeLesson_->lesson : nullptr;
   const auto uuid = lesson ? pathUuid(*lesson) : std::nullopt;
   if (lesson && lesson->status() == LessonStatus::preparation && uuid) {
-    std::weak_ptr<ActiveLessonViewController> weak = keep;
-    brenvoldkit::LessonApi::delete_(*uuid, postingTo<Result<std::string>>(mainQueue(), [weak](auto result) {
-      auto classroom = weak.lock();
-      if (!classroom) return;
-      classroom->leaveClassroomActivityIndicator_->stopAnimating();
-      classroom->returnToTeacherScreen();
-      if (!result) {
-        auto navigation = classroom->manageLessonsNavViewController_;
-        std::shared_ptr<platform::ui::ViewController> top = navigation ? navigation->topViewController() : nullptr;
-        showAlert(top ? top : classroom, "Failed to delete lesson profile", "Please try again");
-      }
-    }));
+    brenvoldkit::LessonApi::delete_(
+        *uuid, postingTo<Result<std::string>>(
+                   mainQueue(), user(), keep, [](ActiveLessonViewController& classroom, auto result) {
+                     classroom.leaveClassroomActivityIndicator_->stopAnimating();
+                     classroom.returnToTeacherScreen();
+                     if (!result) {
+                       auto navigation = classroom.manageLessonsNavViewController_;
+                       std::shared_ptr<platform::ui::ViewController> top =
+                           navigation ? navigation->topViewController() : nullptr;
+                       showAlert(top ? top : classroom.self(), "Failed to delete lesson profile", "Please try again");
+                     }
+                   }));
   } else {
     returnToTeacherScreen();
   }
@@ -432,15 +434,14 @@ void ActiveLessonViewController::editLesson() {
   if (!editor || !activeLesson_) return;
   auto model = LessonTemplateDataController::make(console_, activeLesson_->lesson, ViewMode::edit);
   editor->setDataController(model);
-  std::weak_ptr<ActiveLessonViewController> weak = self();
   // The editor works on a copy: only a saved content becomes the classroom's lesson, so that a
   // cancelled edit never rides along with a later update.
-  editor->setOnClose([weak, model](const std::shared_ptr<brenvoldkit::LessonContent>& saved) {
-    auto classroom = weak.lock();
-    if (!classroom) return;
-    if (auto lesson = std::dynamic_pointer_cast<brenvoldkit::Lesson>(saved)) classroom->apply(lesson);
-    if (model->hasBeenEdited()) classroom->reloadLesson();
-  });
+  editor->setOnClose(forUser<std::shared_ptr<brenvoldkit::LessonContent>>(
+      user(), self(),
+      [model](ActiveLessonViewController& classroom, const std::shared_ptr<brenvoldkit::LessonContent>& saved) {
+        if (auto lesson = std::dynamic_pointer_cast<brenvoldkit::Lesson>(saved)) classroom.apply(lesson);
+        if (model->hasBeenEdited()) classroom.reloadLesson();
+      }));
   // A navigation controller is not pushed: the editor comes over the classroom.
   present(navigation, true);
 }
@@ -449,21 +450,22 @@ void ActiveLessonViewController::loadStudentNames() {
   if (!activeLesson_) return;
   std::set<std::string> uuids;
   for (const auto& [uuid, state] : activeLesson_->lesson->students()) uuids.insert(uuid);
-  std::weak_ptr<ActiveLessonViewController> weak = self();
+  // The names belong to the lesson they were asked for, also when the classroom went meanwhile.
   brenvoldkit::UserGroupApi::retrieve(
-      uuids,
-      postingTo<std::vector<brenvoldkit::UserGroupInfo>>(mainQueue(), [weak, active = activeLesson_](auto infos) {
-        std::stable_sort(infos.begin(), infos.end(),
-                         [](const auto& a, const auto& b) { return a.name.value_or("") < b.name.value_or(""); });
-        active->students = infos;
-        active->studentNames.clear();
-        for (const auto& info : infos) {
-          if (info.uuid) active->studentNames[*info.uuid] = info;
-        }
-        auto classroom = weak.lock();
-        if (classroom && classroom->studentsViewController_)
-          classroom->studentsViewController_->collectionView->reloadData();
-      }));
+      uuids, postingTo<std::vector<brenvoldkit::UserGroupInfo>>(
+                 mainQueue(), user(), [weak = std::weak_ptr(self()), active = activeLesson_](auto infos) {
+                   std::stable_sort(infos.begin(), infos.end(), [](const auto& a, const auto& b) {
+                     return a.name.value_or("") < b.name.value_or("");
+                   });
+                   active->students = infos;
+                   active->studentNames.clear();
+                   for (const auto& info : infos) {
+                     if (info.uuid) active->studentNames[*info.uuid] = info;
+                   }
+                   auto classroom = weak.lock();
+                   if (classroom && classroom->studentsViewController_)
+                     classroom->studentsViewController_->collectionView->reloadData();
+                 }));
 }
 
 bool ActiveLessonViewController::setStudentStatus(int row, StudentStatus status) {
@@ -493,13 +495,13 @@ void ActiveLessonViewController::saveStudentStates() {
     changed = setStudentStatus(row, active ? StudentStatus::active : StudentStatus::inactive) || changed;
   }
   if (!changed) return;
-  std::weak_ptr<ActiveLessonViewController> weak = self();
-  auto answered = [weak](Result<LessonPtr> result) {
-    auto classroom = weak.lock();
-    if (!classroom) return;
-    if (!result) return showAlert(classroom, "Failed to change active status for the students", "Please try again");
-    classroom->applyOnMainQueue(result.value());
-  };
+  auto answered =
+      forUser<Result<LessonPtr>>(user(), self(), [](ActiveLessonViewController& classroom, Result<LessonPtr> result) {
+        if (!result) {
+          return showAlert(classroom.self(), "Failed to change active status for the students", "Please try again");
+        }
+        classroom.applyOnMainQueue(result.value());
+      });
   const auto lesson = activeLesson_->lesson;
   if (!pathUuid(*lesson)) return mainQueue().async([answered] { answered(ApiError::updateWithoutUuid()); });
   brenvoldkit::LessonApi::update(lesson, postingTo<Result<LessonPtr>>(mainQueue(), answered));

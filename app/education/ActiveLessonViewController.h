@@ -2,13 +2,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 
 #include "app/education/ActiveLesson.h"
 #include "app/education/LessonTimeSelectionController.h"
 #include "app/education/StudentsViewController.h"
+#include "app/support/UserLifetime.h"
 #include "kit/core/Result.h"
 #include "kit/education/Lesson.h"
 #include "platform/foundation/Calendar.h"
@@ -32,8 +35,9 @@ class TeacherConsole;
 /// lesson that never started is deleted). It returns to the teacher screen it came from.
 ///
 /// The minute's refresh holds the classroom weakly and stops once the classroom is no longer the
-/// top of its sliding container (the menu chose another screen, the user left, the session ended);
-/// an answer arriving after that changes no screen. Main thread only.
+/// top of its sliding container (the menu chose another screen) or the teacher leaves; an answer
+/// arriving after the classroom left its container changes no screen, and one arriving after the
+/// teacher left does nothing at all. Main thread only.
 class ActiveLessonViewController : public platform::ui::ViewController,
                                    public LessonTimeSelectionControllerDelegate,
                                    public StudentsViewControllerDataSource,
@@ -141,12 +145,19 @@ class ActiveLessonViewController : public platform::ui::ViewController,
   /// Makes the teacher screen the top again, unless the classroom was replaced meanwhile.
   void returnToTeacherScreen();
   std::shared_ptr<ActiveLessonViewController> self();
+  /// The teacher whose classroom this is: what runs late runs only while she has not left.
+  UserLifetime::Token user() const;
+  /// Reads the lesson again for the classroom.
+  void reread(const std::string& uuid);
+  /// A lesson step's answer, applied while the teacher stays and the classroom lives.
+  std::function<void(LessonPtr)> applying();
 
   std::shared_ptr<TeacherConsole> console_;
   std::shared_ptr<platform::ui::NavigationController> manageLessonsNavViewController_;
   std::shared_ptr<platform::ui::ActivityIndicatorView> manageLessonActivityIndicator_;
   std::shared_ptr<platform::ui::ActivityIndicatorView> leaveClassroomActivityIndicator_;
   std::shared_ptr<platform::RunLoop::Timer> timer_;
+  UserLifetime::Registration timerStop_;
   bool lessonManuallyFinished_ = false;
   std::shared_ptr<StudentsViewController> studentsViewController_;
   std::shared_ptr<ActiveLesson> activeLesson_;

@@ -35,6 +35,8 @@ AppsDataSource::AppsDataSource(const Data& data, Kind kind, std::shared_ptr<Teac
   }
 }
 
+UserLifetime::Token AppsDataSource::user() const { return console_->sessionToken(); }
+
 void AppsDataSource::setAllApps(std::vector<SelectableAppInfo> rows) { allApps_ = std::move(rows); }
 
 void AppsDataSource::applySearch() {

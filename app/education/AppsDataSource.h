@@ -11,6 +11,7 @@
 #include "app/components/SectionCellHooks.h"
 #include "app/education/SelectableAppInfo.h"
 #include "app/education/ValueProvider.h"
+#include "app/support/UserLifetime.h"
 
 namespace brenvold {
 
@@ -69,6 +70,8 @@ class AppsDataSource : public ArrayDataSource<SelectableAppInfo>,
   }
 
   TeacherConsole& console() const { return *console_; }
+  /// The teacher whose rows these are: an answer that comes after she left does nothing.
+  UserLifetime::Token user() const;
   void setLoading(bool loading);
   /// Ends a load with its rows (those without app uuid left out): the rows, the search, then the
   /// loading state.

@@ -4,6 +4,7 @@
 #include "app/components/ShowAlert.h"
 #include "app/education/EducationStyle.h"
 #include "app/education/PostingTo.h"
+#include "app/education/TeacherConsole.h"
 #include "kit/catalog/AppApi.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/URL.h"
@@ -38,8 +39,8 @@ std::shared_ptr<TableViewCell> formRow(const std::shared_ptr<platform::ui::Label
 
 }  // namespace
 
-CreateWeblinkTableViewController::CreateWeblinkTableViewController()
-    : TableViewController(platform::ui::TableView::Style::grouped) {}
+CreateWeblinkTableViewController::CreateWeblinkTableViewController(std::shared_ptr<TeacherConsole> console)
+    : TableViewController(platform::ui::TableView::Style::grouped), console_(std::move(console)) {}
 
 std::optional<std::string> CreateWeblinkTableViewController::webLinkAddress(const std::string& typed) {
   const std::string address = trimmed(typed);
@@ -133,14 +134,12 @@ void CreateWeblinkTableViewController::cancelButtonClicked() { dismiss(true); }
 void CreateWeblinkTableViewController::createWeblink(const std::string& url, const std::string& name, bool fullScreen) {
   const auto app = brenvoldkit::BrenvoldApp::webLink(name, url, fullScreen);
   doneButton->setEnabled(false);
-  const std::weak_ptr<ViewController> weak = weak_from_this();
-  brenvoldkit::AppApi::create(
-      app,
-      postingTo<brenvoldkit::Result<brenvoldkit::BrenvoldApp>>(platform::DispatchQueue::main(), [weak](auto result) {
-        if (auto self = weak.lock()) {
-          std::static_pointer_cast<CreateWeblinkTableViewController>(self)->weblinkCreationFinished(std::move(result));
-        }
-      }));
+  brenvoldkit::AppApi::create(app, postingTo<brenvoldkit::Result<brenvoldkit::BrenvoldApp>>(
+                                       platform::DispatchQueue::main(), console_->sessionToken(),
+                                       std::static_pointer_cast<CreateWeblinkTableViewController>(shared_from_this()),
+                                       [](CreateWeblinkTableViewController& form, auto result) {
+                                         form.weblinkCreationFinished(std::move(result));
+                                       }));
 }
 
 void CreateWeblinkTableViewController::weblinkCreationFinished(brenvoldkit::Result<brenvoldkit::BrenvoldApp> result) {
@@ -150,9 +149,9 @@ void CreateWeblinkTableViewController::weblinkCreationFinished(brenvoldkit::Resu
     return;
   }
   auto listener = delegate;
-  dismiss(true, [listener, app = std::move(result.value())] {
-    if (listener) listener->weblinkCreated(app);
-  });
+  dismiss(true, forUser(console_->sessionToken(), [listener, app = std::move(result.value())] {
+            if (listener) listener->weblinkCreated(app);
+          }));
 }
 
 }  // namespace brenvold

@@ -15,6 +15,8 @@
 
 namespace brenvold {
 
+class TeacherConsole;
+
 /// Hears of a web link the form created (and only of successes).
 class CreateWeblinkTableViewDelegate {
  public:
@@ -25,10 +27,11 @@ class CreateWeblinkTableViewDelegate {
 
 /// The form on which a teacher adds a web link to the organisation's catalogue: name, address and
 /// whether it opens full screen. The address must be an absolute http or https URL (surrounding
-/// spaces are dropped); anything else is refused in the form and nothing is sent. Main thread only.
+/// spaces are dropped); anything else is refused in the form and nothing is sent. The answer of a
+/// teacher who left meanwhile does nothing. Main thread only.
 class CreateWeblinkTableViewController : public platform::ui::TableViewController {
  public:
-  CreateWeblinkTableViewController();
+  explicit CreateWeblinkTableViewController(std::shared_ptr<TeacherConsole> console);
 
   /// Held strongly while the form is open.
   std::shared_ptr<CreateWeblinkTableViewDelegate> delegate;
@@ -63,6 +66,8 @@ class CreateWeblinkTableViewController : public platform::ui::TableViewControlle
 
  private:
   void weblinkCreationFinished(brenvoldkit::Result<brenvoldkit::BrenvoldApp> result);
+
+  std::shared_ptr<TeacherConsole> console_;
 };
 
 }  // namespace brenvold

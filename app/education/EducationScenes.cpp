@@ -62,13 +62,14 @@ void registerActiveLesson(const std::function<std::shared_ptr<TeacherConsole>()>
       kActiveLesson, [console] { return inNavigation(std::make_shared<ActiveLessonViewController>(console())); });
   Storyboard::registerSegue<ActiveLessonViewController>(
       ActiveLessonViewController::kEmbedStudentsSegue,
-      {SegueKind::embed, [] { return std::make_shared<StudentsViewController>(); },
+      {SegueKind::embed, [console] { return std::make_shared<StudentsViewController>(console()); },
        [](ViewController& source) -> std::shared_ptr<View> {
          return static_cast<ActiveLessonViewController&>(source).studentsContainerView;
        }});
   Storyboard::registerSegue<ActiveLessonViewController>(
       ActiveLessonViewController::kShowTimeSelectionSegue,
-      {SegueKind::modal, [] { return inNavigation(std::make_shared<LessonTimeSelectionController>()); }});
+      {SegueKind::modal,
+       [console] { return inNavigation(std::make_shared<LessonTimeSelectionController>(console()->sessionToken())); }});
   Storyboard::registerSegue<StudentsViewController>(
       StudentsViewController::kShowStudentStatusSegue,
       {SegueKind::modal,

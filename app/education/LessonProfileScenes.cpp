@@ -72,8 +72,9 @@ void registerLessonProfileScenes(const std::function<std::shared_ptr<TeacherCons
       {SegueKind::push, [] { return std::make_shared<LessonTemplateAppsViewController>(); }});
   Storyboard::registerSegue<LessonTemplateAppsViewController>(
       LessonTemplateAppsViewController::kCreateWeblinkSegue,
-      {SegueKind::modal,
-       [] { return std::make_shared<NavigationController>(std::make_shared<CreateWeblinkTableViewController>()); }});
+      {SegueKind::modal, [console] {
+         return std::make_shared<NavigationController>(std::make_shared<CreateWeblinkTableViewController>(console()));
+       }});
 }
 
 }  // namespace brenvold

@@ -8,6 +8,7 @@
 #include "app/education/EducationStyle.h"
 #include "app/education/LessonTemplateDataController.h"
 #include "app/education/NoContentCell.h"
+#include "app/education/PostingTo.h"
 #include "app/education/TeacherConsole.h"
 #include "app/support/MainQueue.h"
 #include "kit/catalog/AppBaseInfo.h"
@@ -163,19 +164,18 @@ void LessonTemplateAppsViewController::weblinkCreated(const brenvoldkit::Brenvol
   const auto row = SelectableAppInfo::make(brenvoldkit::AppBaseInfo::from(app), std::nullopt);
   // A row without uuid could never be chosen into a lesson: it is not offered.
   if (!row || row->appUuid.empty()) return;
-  const std::weak_ptr<ViewController> weak = weak_from_this();
-  postToMain([weak, row = *row] {
-    auto self = std::static_pointer_cast<LessonTemplateAppsViewController>(weak.lock());
-    if (!self) return;
-    if (const auto& source = self->dataSource) {
-      auto rows = source->allApps();
-      rows.push_back(row);
-      source->setAllApps(std::move(rows));
-      source->applySearch();
-    }
-    const auto& console = self->dataController ? self->dataController->console() : nullptr;
-    if (console && console->session()) console->session()->addAppVersion(row.makeAppVersionModel());
-  });
+  const auto console = dataController ? dataController->console() : nullptr;
+  postToMain(forUser(console ? console->sessionToken() : UserLifetime::Token(),
+                     std::static_pointer_cast<LessonTemplateAppsViewController>(shared_from_this()),
+                     [row = *row, console](LessonTemplateAppsViewController& picker) {
+                       if (const auto& source = picker.dataSource) {
+                         auto rows = source->allApps();
+                         rows.push_back(row);
+                         source->setAllApps(std::move(rows));
+                         source->applySearch();
+                       }
+                       if (console && console->session()) console->session()->addAppVersion(row.makeAppVersionModel());
+                     }));
 }
 
 }  // namespace brenvold

@@ -65,9 +65,14 @@ void LessonTemplateCellMorePopoverController::didSelectRowAt(platform::ui::Table
 
 void LessonTemplateCellMorePopoverController::editLessonTemplate() {
   editActivityIndicator->startAnimating();
-  const auto self = std::static_pointer_cast<LessonTemplateCellMorePopoverController>(shared_from_this());
-  auto loaded = [self](const std::optional<LessonTemplate>& lessonTemplate) {
-    postToMain([self, lessonTemplate] { self->lessonTemplateLoaded(lessonTemplate); });
+  // Its presenter holds the menu while it waits; a menu closed meanwhile is not touched.
+  auto show = forUser<std::optional<LessonTemplate>>(
+      user(), std::static_pointer_cast<LessonTemplateCellMorePopoverController>(shared_from_this()),
+      [](LessonTemplateCellMorePopoverController& menu, std::optional<LessonTemplate> loaded) {
+        menu.lessonTemplateLoaded(std::move(loaded));
+      });
+  auto loaded = [show](const std::optional<LessonTemplate>& lessonTemplate) {
+    postToMain([show, lessonTemplate] { show(lessonTemplate); });
   };
   const auto uuid = pathUuid(lessonTemplate);
   if (!uuid || !console) return loaded(std::nullopt);
@@ -88,14 +93,10 @@ void LessonTemplateCellMorePopoverController::lessonTemplateLoaded(std::optional
     return;
   }
   lessonTemplate = std::move(loaded);
-  const auto self = std::static_pointer_cast<LessonTemplateCellMorePopoverController>(shared_from_this());
-  dismiss(true, [self] { self->openEditor(); });
-}
-
-void LessonTemplateCellMorePopoverController::openEditor() {
-  if (teacherViewController) {
-    teacherViewController->openLessonTemplateEditor(lessonTemplate.value_or(LessonTemplate()), ViewMode::edit);
-  }
+  // The menu is gone once it is dismissed: the editor opens from what it held.
+  dismiss(true, forUser(user(), [opener = teacherViewController, edited = *lessonTemplate] {
+            if (opener) opener->openLessonTemplateEditor(edited, ViewMode::edit);
+          }));
 }
 
 void LessonTemplateCellMorePopoverController::confirmDeletion() {
@@ -104,21 +105,39 @@ void LessonTemplateCellMorePopoverController::confirmDeletion() {
                                                  AlertController::Style::alert);
   alert->addAction(
       std::make_shared<AlertAction>(localizedText("edu_profile_deletion_cancel"), AlertAction::Style::cancel));
-  const auto self = std::static_pointer_cast<LessonTemplateCellMorePopoverController>(shared_from_this());
-  alert->addAction(std::make_shared<AlertAction>(localizedText("edu_profile_deletion_ok"), AlertAction::Style::default_,
-                                                 [self](AlertAction&) { self->deleteLessonTemplate(); }));
+  // The menu is gone once it is dismissed: the answer goes to the list.
+  alert->addAction(std::make_shared<AlertAction>(
+      localizedText("edu_profile_deletion_ok"), AlertAction::Style::default_,
+      forUser<AlertAction&>(
+          user(), lessonTemplatesViewController,
+          [deleted = lessonTemplate, user = user()](LessonTemplatesViewController& list, AlertAction&) {
+            deleteFromList(list, deleted, user);
+          })));
   dismiss(false);
   if (lessonTemplatesViewController) lessonTemplatesViewController->present(alert, true);
 }
 
 void LessonTemplateCellMorePopoverController::deleteLessonTemplate() {
-  if (!lessonTemplate || !lessonTemplatesViewController) return;
-  const auto list = lessonTemplatesViewController;
+  if (lessonTemplatesViewController) deleteFromList(*lessonTemplatesViewController, lessonTemplate, user());
+}
+
+void LessonTemplateCellMorePopoverController::deleteFromList(LessonTemplatesViewController& list,
+                                                             const std::optional<LessonTemplate>& lessonTemplate,
+                                                             const UserLifetime::Token& user) {
   const auto uuid = pathUuid(lessonTemplate);
   // A template without uuid is not deleted, and nothing is told.
   if (!uuid) return;
   brenvoldkit::LessonTemplateApi::delete_(
-      *uuid, [list](const brenvoldkit::Result<std::string>& outcome) { list->lessonTemplateDeleted(outcome); });
+      *uuid, postingTo<brenvoldkit::Result<std::string>>(
+                 platform::DispatchQueue::main(), user,
+                 std::static_pointer_cast<LessonTemplatesViewController>(list.shared_from_this()),
+                 [](LessonTemplatesViewController& shown, const brenvoldkit::Result<std::string>& outcome) {
+                   shown.lessonTemplateDeleted(outcome);
+                 }));
+}
+
+UserLifetime::Token LessonTemplateCellMorePopoverController::user() const {
+  return console ? console->sessionToken() : UserLifetime::Token();
 }
 
 }  // namespace brenvold

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "app/support/UserLifetime.h"
 #include "kit/education/LessonTemplate.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Label.h"
@@ -17,7 +18,8 @@ class TeacherConsole;
 
 /// The menu of a lesson-template tile: Edit reads the template again and opens it in the editor;
 /// Delete asks, then deletes it on the server and lets the list reload. A template without uuid
-/// is never read or deleted by path: the step fails at once. Main thread only.
+/// is never read or deleted by path: the step fails at once. An answer or a confirmation that
+/// comes after the teacher left does nothing. Main thread only.
 class LessonTemplateCellMorePopoverController : public platform::ui::TableViewController {
  public:
   static constexpr double kWidth = 150;
@@ -47,7 +49,12 @@ class LessonTemplateCellMorePopoverController : public platform::ui::TableViewCo
 
  private:
   void lessonTemplateLoaded(std::optional<brenvoldkit::LessonTemplate> loaded);
-  void openEditor();
+  /// Deletes the template on the server; the list hears of it while the teacher stays.
+  static void deleteFromList(LessonTemplatesViewController& list,
+                             const std::optional<brenvoldkit::LessonTemplate>& lessonTemplate,
+                             const UserLifetime::Token& user);
+  /// The teacher whose menu this is: what runs late runs only while she has not left.
+  UserLifetime::Token user() const;
 };
 
 }  // namespace brenvold

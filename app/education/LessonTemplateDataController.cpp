@@ -206,7 +206,8 @@ void LessonTemplateDataController::save(SaveCompletion completion) {
   }
   auto handler = brenvoldkit::LessonContentHandler::fromLessonContent(lessonContent_);
   auto finish = postingTo<brenvoldkit::Result<ContentPtr>>(
-      queue, [weak = weak_from_this(), completion = std::move(completion)](brenvoldkit::Result<ContentPtr> result) {
+      queue, console_->sessionToken(),
+      [weak = weak_from_this(), completion = std::move(completion)](brenvoldkit::Result<ContentPtr> result) {
         auto self = weak.lock();
         if (self && result && result.value()) self->lessonContent_ = result.value();
         completion(std::move(result));

@@ -85,7 +85,8 @@ class LessonTemplateDataController : public EditObserver,
   /// Edit sends the content to its uuid, create sends it as new; read-only does nothing and never
   /// calls back. The completion runs on the main queue with the saved content, which from then on
   /// is the content the model edits, or with the failure (content and edits as they were). Editing
-  /// a content without uuid fails with updateWithoutUuid, and nothing is sent.
+  /// a content without uuid fails with updateWithoutUuid, and nothing is sent. An answer that comes
+  /// after the teacher left is dropped: nothing is stored and the completion does not run.
   virtual void save(SaveCompletion completion);
   virtual void reloadApps();
   virtual void reloadWeblinks();

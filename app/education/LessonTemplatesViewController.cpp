@@ -11,6 +11,7 @@
 #include "app/education/LessonTemplateCellMorePopoverController.h"
 #include "app/education/LessonTemplateCollectionViewCell.h"
 #include "app/education/LessonTemplateSearch.h"
+#include "app/education/PostingTo.h"
 #include "app/education/PreviewAppsCollectionViewDataSource.h"
 #include "app/education/TeacherConsole.h"
 #include "app/support/MainQueue.h"
@@ -212,14 +213,14 @@ void LessonTemplatesViewController::lessonTemplateDeleted(const brenvoldkit::Res
   const auto self = std::static_pointer_cast<LessonTemplatesViewController>(shared_from_this());
   if (!outcome) return showAlert(self, "Failed to delete lesson profile", "Please try again");
   // Deletions answer where their request completes; the teacher screen reloads on the main queue.
-  postToMain([weak = std::weak_ptr<LessonTemplatesViewController>(self)] {
-    auto list = weak.lock();
-    auto source = list ? list->dataSource() : nullptr;
-    if (!source) return;
-    source->reloadLessonTemplates([weak] {
-      if (auto shown = weak.lock()) shown->reloadList();
-    });
-  });
+  postToMain(forUser(console_ ? console_->sessionToken() : UserLifetime::Token(), self,
+                     [weak = std::weak_ptr<LessonTemplatesViewController>(self)](LessonTemplatesViewController& list) {
+                       if (auto source = list.dataSource()) {
+                         source->reloadLessonTemplates([weak] {
+                           if (auto shown = weak.lock()) shown->reloadList();
+                         });
+                       }
+                     }));
 }
 
 void LessonTemplatesViewController::prepare(platform::ui::StoryboardSegue& segue, const std::any& sender) {

@@ -10,6 +10,7 @@
 #include "app/education/MainClock.h"
 #include "app/education/PassthroughView.h"
 #include "app/education/PixelView.h"
+#include "app/education/PostingTo.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/NavigationBar.h"
@@ -42,8 +43,8 @@ std::shared_ptr<LayoutConstraint> topConstraint(const std::shared_ptr<platform::
 
 }  // namespace
 
-LessonTimeSelectionController::LessonTimeSelectionController()
-    : vm_(std::make_unique<CalendarSelectionViewModel>(std::nullopt, mainClockNow())) {}
+LessonTimeSelectionController::LessonTimeSelectionController(UserLifetime::Token user)
+    : user_(std::move(user)), vm_(std::make_unique<CalendarSelectionViewModel>(std::nullopt, mainClockNow())) {}
 
 void LessonTimeSelectionController::presetEnd(Clock::Wall end) {
   presetEnd_ = end;
@@ -155,9 +156,9 @@ void LessonTimeSelectionController::viewDidLoad() {
   dataDidChange();
   scrollToSelection(true);
 
-  everyMinute_ = std::make_unique<EveryMinute>([weak](Clock::Wall time) {
-    if (auto self = weak.lock()) self->onCurrentDateChanged(time);
-  });
+  everyMinute_ = std::make_unique<EveryMinute>(forUser<Clock::Wall>(
+      user_, weak.lock(),
+      [](LessonTimeSelectionController& picker, Clock::Wall time) { picker.onCurrentDateChanged(time); }));
 }
 
 void LessonTimeSelectionController::viewDidLayoutSubviews() {
@@ -214,20 +215,19 @@ void LessonTimeSelectionController::selectionDragFinished(double y) {
   vm_->dragEnd(row + fraction);
 }
 
+// The picker is gone once it is dismissed: the delegate hears what it chose.
 void LessonTimeSelectionController::onAcceptPressed() {
-  auto self = std::static_pointer_cast<LessonTimeSelectionController>(shared_from_this());
-  dismiss(true, [self] {
-    if (auto d = self->delegate()) d->setLessonEnd(self->vm_->selection().end);
-  });
+  dismiss(true, forUser(user_, [delegate = delegate_, end = vm_->selection().end] {
+            if (auto d = delegate.lock()) d->setLessonEnd(end);
+          }));
 }
 
 void LessonTimeSelectionController::onCancelPressed() { dismiss(true); }
 
 void LessonTimeSelectionController::onFinishNowPressed() {
-  auto self = std::static_pointer_cast<LessonTimeSelectionController>(shared_from_this());
-  dismiss(true, [self] {
-    if (auto d = self->delegate()) d->finishLessonNow();
-  });
+  dismiss(true, forUser(user_, [delegate = delegate_] {
+            if (auto d = delegate.lock()) d->finishLessonNow();
+          }));
 }
 
 void LessonTimeSelectionController::onAddTimePressed() { vm_->addStep(); }

@@ -8,6 +8,7 @@
 #include "app/education/CalendarSelectionFrameView.h"
 #include "app/education/CalendarSelectionViewModel.h"
 #include "app/education/EveryMinute.h"
+#include "app/support/UserLifetime.h"
 #include "kit/accounts/LessonScheduleSettings.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
@@ -29,8 +30,9 @@ class LessonTimeSelectionControllerDelegate {
 /// The lesson time picker: today's timetable as rows, a frame over the rows from the selection's
 /// start to its end, and the current time. The end is dragged (the frame's lower edge), typed (the
 /// header's field) or stepped by 15 minutes. Accept hands the end to the delegate once the picker
-/// is dismissed; a running lesson can also be finished now. It sends nothing itself. Main thread
-/// only; the minute tick and the drag hold the picker weakly.
+/// is dismissed; a running lesson can also be finished now. It sends nothing itself, and once the
+/// teacher left it tells its delegate nothing and its minute tick does nothing. Main thread only;
+/// the minute tick and the drag hold the picker weakly.
 class LessonTimeSelectionController : public platform::ui::ViewController,
                                       public platform::ui::TableViewDataSource,
                                       public platform::ui::TableViewDelegate,
@@ -40,7 +42,8 @@ class LessonTimeSelectionController : public platform::ui::ViewController,
   static constexpr double kHeaderHeight = 48;
   static constexpr double kFooterHeight = 64;
 
-  LessonTimeSelectionController();
+  /// A picker for the teacher of `user`.
+  explicit LessonTimeSelectionController(UserLifetime::Token user);
 
   const CalendarSelectionViewModel& vm() const { return *vm_; }
   std::shared_ptr<LessonTimeSelectionControllerDelegate> delegate() const { return delegate_.lock(); }
@@ -97,6 +100,7 @@ class LessonTimeSelectionController : public platform::ui::ViewController,
   double yOf(platform::Clock::Wall date);
   void applyPresetEnd();
 
+  UserLifetime::Token user_;
   std::unique_ptr<CalendarSelectionViewModel> vm_;
   std::weak_ptr<LessonTimeSelectionControllerDelegate> delegate_;
   std::optional<brenvoldkit::LessonScheduleSettings> schedule_;

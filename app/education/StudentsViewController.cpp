@@ -11,6 +11,8 @@
 #include "app/education/StudentStatusColors.h"
 #include "app/education/StudentStatusModel.h"
 #include "app/education/StudentsStatusViewController.h"
+#include "app/education/TeacherConsole.h"
+#include "app/support/MainQueue.h"
 #include "kit/education/LessonApi.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DispatchQueue.h"
@@ -35,7 +37,7 @@ void styleLegendCircle(platform::ui::View& circle) {
 
 }  // namespace
 
-StudentsViewController::StudentsViewController() {
+StudentsViewController::StudentsViewController(std::shared_ptr<TeacherConsole> console) : console_(std::move(console)) {
   auto layout = std::make_shared<platform::ui::CollectionViewFlowLayout>();
   layout->setItemSize({120, 130});
   collectionView = std::make_shared<platform::ui::CollectionView>(Rect(0, 0, 600, 400), layout);
@@ -113,26 +115,24 @@ void StudentsViewController::reloadActiveLesson() {
   auto active = source ? source->activeLesson() : nullptr;
   const auto uuid = active ? pathUuid(*active->lesson) : std::nullopt;
   if (!uuid) return;
-  std::weak_ptr<StudentsViewControllerDataSource> weakSource = source;
   brenvoldkit::LessonApi::get(*uuid, postingTo<brenvoldkit::Result<std::shared_ptr<brenvoldkit::Lesson>>>(
-                                         platform::DispatchQueue::main(), [weakSource](auto result) {
-                                           if (auto target = weakSource.lock())
-                                             target->handleLessonReload(std::move(result));
+                                         platform::DispatchQueue::main(), console_->sessionToken(), source,
+                                         [](StudentsViewControllerDataSource& target, auto result) {
+                                           target.handleLessonReload(std::move(result));
                                          }));
 }
 
 void StudentsViewController::lessonReloaded() {
   std::weak_ptr<StudentsViewController> weak = std::static_pointer_cast<StudentsViewController>(shared_from_this());
-  platform::DispatchQueue::main().asyncAfter(platform::Seconds(kReloadDelaySeconds), [weak] {
-    auto self = weak.lock();
-    if (!self) return;
-    if (self->refresher->isRefreshing()) self->refresher->endRefreshing();
-    self->collectionView->reloadData();
-    if (self->isEditing()) {
-      self->selectItems(self->selectedStudents_);
-      self->notifySelectionChanged();
-    }
-  });
+  postToMainAfter(platform::Seconds(kReloadDelaySeconds), console_->sessionToken(),
+                  boundTo(weak, [](StudentsViewController& grid) {
+                    if (grid.refresher->isRefreshing()) grid.refresher->endRefreshing();
+                    grid.collectionView->reloadData();
+                    if (grid.isEditing()) {
+                      grid.selectItems(grid.selectedStudents_);
+                      grid.notifySelectionChanged();
+                    }
+                  }));
 }
 
 void StudentsViewController::clearSelection() {

@@ -14,6 +14,7 @@
 namespace brenvold {
 
 class ActiveLesson;
+class TeacherConsole;
 
 /// What the students grid shows and where the answer of its own reread goes (the classroom).
 class StudentsViewControllerDataSource {
@@ -44,7 +45,9 @@ class StudentsViewController : public platform::ui::ViewController,
   /// How long after a reread the grid shows it.
   static constexpr double kReloadDelaySeconds = 1.0;
 
-  StudentsViewController();
+  /// The grid of the classroom over `console`, whose teacher its reread and its delayed reload
+  /// belong to.
+  explicit StudentsViewController(std::shared_ptr<TeacherConsole> console);
 
   std::shared_ptr<platform::ui::CollectionView> collectionView;
   std::shared_ptr<platform::ui::View> legendButtonView = std::make_shared<platform::ui::View>();
@@ -93,6 +96,7 @@ class StudentsViewController : public platform::ui::ViewController,
   void clearSelection();
   void itemSelected(platform::ui::IndexPath indexPath);
 
+  std::shared_ptr<TeacherConsole> console_;
   std::weak_ptr<StudentsViewControllerDataSource> dataSource_;
   std::weak_ptr<StudentSelectionDelegate> selectionDelegate_;
   std::set<platform::ui::IndexPath> selectedStudents_;

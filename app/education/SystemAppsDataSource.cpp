@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/education/SystemAppsDataSource.h"
 
+#include "app/education/PostingTo.h"
+
 namespace brenvold {
 
 void SystemAppsDataSource::load() {
   setLoading(true);
-  auto weak = std::weak_ptr<SystemAppsDataSource>(std::static_pointer_cast<SystemAppsDataSource>(shared_from_this()));
-  auto show = [weak](const TeacherConsole::SystemAppMap& apps) {
-    if (auto self = weak.lock()) self->show(apps);
-  };
+  auto show = forUser<TeacherConsole::SystemAppMap>(
+      user(), std::static_pointer_cast<SystemAppsDataSource>(shared_from_this()),
+      [](SystemAppsDataSource& source, const TeacherConsole::SystemAppMap& apps) { source.show(apps); });
   if (const auto& cached = console().iosSystemAppCache()) {
     console().mainQueue().async([show, apps = *cached] { show(apps); });
   } else {

@@ -244,7 +244,8 @@ void TeacherConsole::createLesson(const LessonTemplate& lessonTemplate, const br
   if (!hasUuid(lessonTemplate.uuid()) || !hasUuid(course.uuid)) {
     return mainQueue_.async([completion] { completion(brenvoldkit::ApiError::updateWithoutUuid()); });
   }
-  if (!sessionToken().current()) {
+  const auto token = sessionToken();
+  if (!token.current()) {
     return mainQueue_.async([completion] { completion(brenvoldkit::ApiError::noResultReceived()); });
   }
   auto lesson = std::make_shared<brenvoldkit::Lesson>();
@@ -252,7 +253,12 @@ void TeacherConsole::createLesson(const LessonTemplate& lessonTemplate, const br
   lesson->setCourseUuid(course.uuid);
   lesson->setStatus(brenvoldkit::LessonStatus::preparation);
   lesson->setName(lessonTemplate.name().value_or("") + " \u2013 " + course.name.value_or(""));
-  brenvoldkit::LessonApi::create(lesson, postingTo<brenvoldkit::Result<LessonPtr>>(mainQueue_, std::move(completion)));
+  // Answered after the user left: the failure, as before the request.
+  auto answered = [token, completion = std::move(completion)](brenvoldkit::Result<LessonPtr> created) {
+    if (!token.current()) return completion(brenvoldkit::ApiError::noResultReceived());
+    completion(std::move(created));
+  };
+  brenvoldkit::LessonApi::create(lesson, postingTo<brenvoldkit::Result<LessonPtr>>(mainQueue_, std::move(answered)));
 }
 
 void TeacherConsole::performLessonAction(const brenvoldkit::LessonAction& action, const brenvoldkit::Lesson& lesson,
@@ -268,9 +274,10 @@ void TeacherConsole::performLessonAction(const brenvoldkit::LessonAction& action
       postingTo<brenvoldkit::Result<brenvoldkit::LessonAction>>(
           mainQueue_, [&queue = mainQueue_, uuid, token, completion = std::move(completion)](auto sent) {
             if (!sent || !token.current()) return completion(nullptr);
-            brenvoldkit::LessonApi::get(uuid, postingTo<brenvoldkit::Result<LessonPtr>>(queue, [completion](auto read) {
-                                          completion(read ? read.value() : nullptr);
-                                        }));
+            brenvoldkit::LessonApi::get(
+                uuid, postingTo<brenvoldkit::Result<LessonPtr>>(queue, [token, completion](auto read) {
+                  completion(read && token.current() ? read.value() : nullptr);
+                }));
           }));
 }
 

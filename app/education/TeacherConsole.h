@@ -113,7 +113,8 @@ class TeacherConsole final : public UserSessionPart, public std::enable_shared_f
                              std::function<void(std::optional<brenvoldkit::LessonTemplate>)> completion);
   /// Creates a lesson in preparation for the course, named "<template> – <course>", carrying the
   /// two uuids and nothing else of the template. A template or course without uuid: nothing is
-  /// sent and the completion gets updateWithoutUuid.
+  /// sent and the completion gets updateWithoutUuid; for a user who left, before the request or
+  /// before its answer, it gets noResultReceived.
   void createLesson(const brenvoldkit::LessonTemplate& lessonTemplate, const brenvoldkit::Course& course,
                     brenvoldkit::BrenvoldApi::Completion<LessonPtr> completion);
   /// Sends the action, then reads the lesson again; the completion gets that lesson, or nothing

@@ -72,17 +72,18 @@ void TeacherViewController::viewDidLoad() {
   coursesLabel->setText(localizedStringForKey("Courses"));
   manageLessonsActivityIndicator->startAnimating();
   console_->loadSchoolData();
-  std::weak_ptr<TeacherViewController> weak = self();
-  console_->reloadLessonTemplates(
-      [weak] {
-        if (auto teacher = weak.lock()) teacher->manageLessonsActivityIndicator->stopAnimating();
-      },
-      [weak] {
-        auto teacher = weak.lock();
-        if (!teacher) return;
-        teacher->selectedLessonTemplate_.reset();
-        if (teacher->lessonTemplatesViewController_) teacher->lessonTemplatesViewController_->reloadList();
-      });
+  console_->reloadLessonTemplates(stoppingIndicator(), forUser(user(), self(), [](TeacherViewController& teacher) {
+                                    teacher.selectedLessonTemplate_.reset();
+                                    if (teacher.lessonTemplatesViewController_)
+                                      teacher.lessonTemplatesViewController_->reloadList();
+                                  }));
+}
+
+UserLifetime::Token TeacherViewController::user() const { return console_->sessionToken(); }
+
+std::function<void()> TeacherViewController::stoppingIndicator() {
+  return forUser(user(), self(),
+                 [](TeacherViewController& teacher) { teacher.manageLessonsActivityIndicator->stopAnimating(); });
 }
 
 void TeacherViewController::viewWillAppear(bool animated) {
@@ -130,20 +131,16 @@ void TeacherViewController::reloadRunningLesson() {
   auto filter = Filters::and_(
       {Filters::whereField("ownerUuid")->isEqual(*me), Filters::whereField("status")->isNotEqual("FINISHED")});
   joinClassRoomButton->setEnabled(false);
-  std::weak_ptr<TeacherViewController> weak = self();
-  const auto token = console_->sessionToken();
   brenvoldkit::LessonApi::getLessons(
-      filter, postingTo<Result<std::vector<LessonPtr>>>(platform::DispatchQueue::main(), [weak, token](auto result) {
-        auto teacher = weak.lock();
-        // The lessons of a teacher who has left open nothing.
-        if (!teacher || !token.current()) return;
-        if (!result) {
-          showAlert(teacher, "Failed to reload lesson", "Please try again");
-        } else if (auto lesson = runningLesson(result.value())) {
-          teacher->showActiveLesson(lesson);
-        }
-        teacher->lookupAnswered();
-      }));
+      filter, postingTo<Result<std::vector<LessonPtr>>>(
+                  platform::DispatchQueue::main(), user(), self(), [](TeacherViewController& teacher, auto result) {
+                    if (!result) {
+                      showAlert(teacher.self(), "Failed to reload lesson", "Please try again");
+                    } else if (auto lesson = runningLesson(result.value())) {
+                      teacher.showActiveLesson(lesson);
+                    }
+                    teacher.lookupAnswered();
+                  }));
 }
 
 void TeacherViewController::lookupAnswered() {
@@ -159,19 +156,15 @@ void TeacherViewController::joinClassroom() {
   }
   if (enterClassRoomActivityIndicator_) enterClassRoomActivityIndicator_->startAnimating();
   joinClassRoomButton->setEnabled(false);
-  std::weak_ptr<TeacherViewController> weak = self();
-  const auto token = console_->sessionToken();
-  console_->createLesson(*selectedLessonTemplate_, *selectedCourse_, [weak, token](Result<LessonPtr> result) {
-    auto teacher = weak.lock();
-    // The lesson of a teacher who has left opens nothing.
-    if (!teacher || !token.current()) return;
-    if (!result) {
-      showAlert(teacher, "Failed to enter classroom", "Please try again");
-    } else {
-      teacher->showActiveLesson(result.value());
-    }
-    teacher->lookupAnswered();
-  });
+  console_->createLesson(*selectedLessonTemplate_, *selectedCourse_,
+                         forUser<Result<LessonPtr>>(user(), self(), [](TeacherViewController& teacher, auto result) {
+                           if (!result) {
+                             showAlert(teacher.self(), "Failed to enter classroom", "Please try again");
+                           } else {
+                             teacher.showActiveLesson(result.value());
+                           }
+                           teacher.lookupAnswered();
+                         }));
 }
 
 void TeacherViewController::showActiveLesson(LessonPtr lesson) {
@@ -196,18 +189,16 @@ void TeacherViewController::showActiveLesson(LessonPtr lesson) {
 
 void TeacherViewController::reloadLessonTemplates(std::function<void()> completion) {
   console_->loadSchoolData();
+  // The completion is the opener's: it runs also when this screen went meanwhile.
   std::weak_ptr<TeacherViewController> weak = self();
-  console_->reloadLessonTemplates(
-      [weak] {
-        if (auto teacher = weak.lock()) teacher->manageLessonsActivityIndicator->stopAnimating();
-      },
-      [weak, completion] {
-        if (auto teacher = weak.lock()) {
-          teacher->selectedLessonTemplate_.reset();
-          if (teacher->lessonTemplatesViewController_) teacher->lessonTemplatesViewController_->reloadData();
-        }
-        if (completion) completion();
-      });
+  console_->reloadLessonTemplates(stoppingIndicator(), forUser(user(), [weak, completion] {
+                                    if (auto teacher = weak.lock()) {
+                                      teacher->selectedLessonTemplate_.reset();
+                                      if (teacher->lessonTemplatesViewController_)
+                                        teacher->lessonTemplatesViewController_->reloadData();
+                                    }
+                                    if (completion) completion();
+                                  }));
 }
 
 void TeacherViewController::openLessonTemplateEditor(brenvoldkit::LessonTemplate lessonTemplate, ViewMode mode) {
@@ -220,18 +211,18 @@ void TeacherViewController::openLessonTemplateEditor(brenvoldkit::LessonTemplate
   auto model = LessonTemplateDataController::make(console_, std::move(lessonTemplate), mode);
   editor->setDataController(model);
   std::weak_ptr<TeacherViewController> weak = self();
-  editor->setOnClose([weak, model](const std::shared_ptr<brenvoldkit::LessonContent>&) {
-    auto teacher = weak.lock();
-    if (!teacher) return;
-    if (model->hasBeenEdited()) {
-      teacher->reloadLessonTemplates([weak] {
-        auto again = weak.lock();
-        if (again && again->lessonTemplatesViewController_) again->lessonTemplatesViewController_->reloadList();
-      });
-    } else if (teacher->lessonTemplatesViewController_) {
-      teacher->lessonTemplatesViewController_->reloadList();
-    }
-  });
+  editor->setOnClose(forUser<std::shared_ptr<brenvoldkit::LessonContent>>(
+      user(), self(),
+      [weak, model](TeacherViewController& teacher, const std::shared_ptr<brenvoldkit::LessonContent>&) {
+        if (model->hasBeenEdited()) {
+          teacher.reloadLessonTemplates([weak] {
+            auto again = weak.lock();
+            if (again && again->lessonTemplatesViewController_) again->lessonTemplatesViewController_->reloadList();
+          });
+        } else if (teacher.lessonTemplatesViewController_) {
+          teacher.lessonTemplatesViewController_->reloadList();
+        }
+      }));
   editor->setOnCancel([weak] {
     auto teacher = weak.lock();
     if (teacher && teacher->lessonTemplatesViewController_) teacher->lessonTemplatesViewController_->reloadList();

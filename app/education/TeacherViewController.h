@@ -9,6 +9,7 @@
 #include "app/education/LessonTemplateDataController.h"
 #include "app/education/LessonTemplatesList.h"
 #include "app/education/TeacherCoursesViewController.h"
+#include "app/support/UserLifetime.h"
 #include "kit/education/Course.h"
 #include "kit/education/Lesson.h"
 #include "kit/education/LessonTemplate.h"
@@ -90,6 +91,10 @@ class TeacherViewController : public platform::ui::ViewController,
 
  private:
   std::shared_ptr<TeacherViewController> self();
+  /// The teacher whose screen this is: an answer that comes after she left does nothing.
+  UserLifetime::Token user() const;
+  /// Stops the templates' indicator while the teacher stays and the screen lives.
+  std::function<void()> stoppingIndicator();
   void lookupAnswered();
 
   std::shared_ptr<TeacherConsole> console_;

@@ -3,6 +3,7 @@
 
 #include <map>
 
+#include "app/education/PostingTo.h"
 #include "app/education/TeacherConsole.h"
 #include "kit/catalog/AppApi.h"
 #include "kit/catalog/VppApi.h"
@@ -70,27 +71,28 @@ void VppAndNativeAppsDataSource::load() {
   if (session && session->hasFeature(brenvoldkit::UserInfoWrapper::ServerFeature::multipleVppTokens)) {
     brenvoldkit::VppApi::getAllVppLicenseBaseInfos(storeLicenses);
   } else {
-    brenvoldkit::VppApi::getVppTokens(nullptr, [storeLicenses](Result<std::vector<brenvoldkit::VppToken>> tokens) {
-      const std::string token = tokens && !tokens.value().empty() ? tokens.value().front().uuid.value_or("") : "";
-      // No token: no licences, and no request with an empty path segment.
-      if (token.empty()) return storeLicenses(std::vector<VppLicenseBaseInfo>{});
-      brenvoldkit::VppApi::getVppLicenseBaseInfos(token, nullptr, storeLicenses);
-    });
+    brenvoldkit::VppApi::getVppTokens(
+        nullptr, [storeLicenses, user = user()](Result<std::vector<brenvoldkit::VppToken>> tokens) {
+          const std::string token = tokens && !tokens.value().empty() ? tokens.value().front().uuid.value_or("") : "";
+          // No token: no licences, and no request with an empty path segment. Nor is any sent for a
+          // teacher who left; the load ends, and its end does nothing for her.
+          if (token.empty() || !user.current()) return storeLicenses(std::vector<VppLicenseBaseInfo>{});
+          brenvoldkit::VppApi::getVppLicenseBaseInfos(token, nullptr, storeLicenses);
+        });
   }
 
-  auto weak = std::weak_ptr<VppAndNativeAppsDataSource>(
-      std::static_pointer_cast<VppAndNativeAppsDataSource>(shared_from_this()));
-  group->notify(console().mainQueue(), [weak, answers] {
-    auto self = weak.lock();
-    if (!self) return;
-    if (!*answers->baseInfos) {
-      return self->loadFailed(std::make_shared<brenvoldkit::ApiError>(answers->baseInfos->error()));
-    }
-    if (!*answers->licenses) {
-      return self->loadFailed(std::make_shared<brenvoldkit::ApiError>(answers->licenses->error()));
-    }
-    self->loaded(merged(answers->baseInfos->value(), answers->licenses->value()));
-  });
+  group->notify(
+      console().mainQueue(),
+      forUser(user(), std::static_pointer_cast<VppAndNativeAppsDataSource>(shared_from_this()),
+              [answers](VppAndNativeAppsDataSource& source) {
+                if (!*answers->baseInfos) {
+                  return source.loadFailed(std::make_shared<brenvoldkit::ApiError>(answers->baseInfos->error()));
+                }
+                if (!*answers->licenses) {
+                  return source.loadFailed(std::make_shared<brenvoldkit::ApiError>(answers->licenses->error()));
+                }
+                source.loaded(merged(answers->baseInfos->value(), answers->licenses->value()));
+              }));
 }
 
 }  // namespace brenvold

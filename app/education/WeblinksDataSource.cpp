@@ -13,15 +13,17 @@ void WeblinksDataSource::load() {
   using BaseInfos = std::vector<brenvoldkit::AppBaseInfo>;
   brenvoldkit::AppApi::getAppsBaseInfo(
       brenvoldkit::Filters::whereField("type")->isEqual("WEBCLIP"), brenvoldkit::BrenvoldApi::currentLocale(),
-      postingTo<brenvoldkit::Result<BaseInfos>>(console().mainQueue(), [weak = weak_from_this()](auto result) {
-        auto self = std::static_pointer_cast<WeblinksDataSource>(weak.lock());
-        if (!self) return;
-        std::vector<SelectableAppInfo> rows;
-        if (result) {
-          for (const auto& info : result.value()) rows.push_back(SelectableAppInfo::fromBaseInfo(info, std::nullopt));
-        }
-        self->loaded(std::move(rows));
-      }));
+      postingTo<brenvoldkit::Result<BaseInfos>>(
+          console().mainQueue(), user(), std::static_pointer_cast<WeblinksDataSource>(shared_from_this()),
+          [](WeblinksDataSource& source, auto result) {
+            std::vector<SelectableAppInfo> rows;
+            if (result) {
+              for (const auto& info : result.value()) {
+                rows.push_back(SelectableAppInfo::fromBaseInfo(info, std::nullopt));
+              }
+            }
+            source.loaded(std::move(rows));
+          }));
 }
 
 }  // namespace brenvold

@@ -57,10 +57,13 @@ class CurlTask final : public Base, public TransportObserver, public std::enable
         completion_(std::move(completion)) {}
 
   void resume() override {
+    bool invalidated = false;
     {
       std::lock_guard state(session_->mutex);
-      if (session_->invalidated) return cancel(false);
+      invalidated = session_->invalidated;
     }
+    // Outside the session's lock, which the completion's delivery takes.
+    if (invalidated) return cancel(false);
     std::lock_guard lock(mutex_);
     if (!this->transition(URLSessionTask::State::suspended, URLSessionTask::State::running)) return;
     // Resumed once: what the task kept for its load goes with it.

@@ -234,7 +234,7 @@ class WebLinkFormTest : public ProfileScreenTest, public CreateWeblinkTableViewD
     ProfileScreenTest::SetUp();
     host = std::make_shared<platform::ui::ViewController>();
     stage->show(host);
-    form = std::make_shared<CreateWeblinkTableViewController>();
+    form = std::make_shared<CreateWeblinkTableViewController>(console);
     form->delegate = std::shared_ptr<CreateWeblinkTableViewDelegate>(std::shared_ptr<void>(), this);
     host->present(std::make_shared<platform::ui::NavigationController>(form), false);
     platform::RunLoop::main().runUntilIdle();

@@ -9,7 +9,6 @@
 #include <mutex>
 
 #include "EducationScreenTestSupport.h"
-#include "app/education/LessonProfileScenes.h"
 #include "app/education/LessonStudentCell.h"
 #include "app/education/TeacherViewController.h"
 #include "platform/ui/NavigationController.h"
@@ -23,8 +22,6 @@ using brenvoldkit::StudentStatus;
 using platform::testing::FakeResponse;
 using platform::testing::RecordedRequest;
 using Json = nlohmann::json;
-
-const std::string kSam = "s-1", kSofia = "s-2", kSimon = "s-3";
 
 std::int64_t millis(platform::Clock::Wall time) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch()).count();
@@ -61,65 +58,13 @@ class ClassroomTest : public EducationScreenTest {
     server.route("POST", api("/usergroup"),
                  FakeResponse::json(envelope(
                      R"([{"uuid":"s-3","name":"Simon Student"},{"uuid":"s-1","name":"Sam Student"},{"uuid":"s-2"}])")));
-    registerLessonProfileScenes([this] { return console; });
   }
 
-  /// A lesson as the server sends it: the three students, Sam and Simon active.
-  static Json lessonJson(const std::string& status, std::optional<std::int64_t> end = std::nullopt) {
-    Json lesson = {{"uuid", "l-1"},
-                   {"name", "Fractions"},
-                   {"type", "REGULAR"},
-                   {"status", status},
-                   {"appUuids", Json::array()},
-                   {"iosSystemApps", Json::array()},
-                   {"webLinkUuids", Json::array()},
-                   {"students", {{kSam, "ACTIVE"}, {kSofia, "INACTIVE"}, {kSimon, "ACTIVE"}}},
-                   {"studentInformation", Json::object()},
-                   {"missingLicenses", Json::object()},
-                   {"generalLessonProblems", Json::array()}};
-    if (end) lesson["desiredEndTime"] = *end;
-    return lesson;
-  }
-  /// The same, held by the classroom.
-  static std::shared_ptr<Lesson> lesson(LessonStatus status, std::optional<std::string> uuid = "l-1") {
-    auto held = std::make_shared<Lesson>();
-    held->setUuid(std::move(uuid));
-    held->setName("Fractions");
-    held->setStatus(status);
-    held->setStudents(
-        {{kSam, StudentStatus::active}, {kSofia, StudentStatus::inactive}, {kSimon, StudentStatus::active}});
-    return held;
-  }
   void serve(Json answer) {
     std::lock_guard lock(mutex);
     served = std::move(answer);
   }
 
-  /// The teacher screen as the sliding container's top.
-  void showTeacher() {
-    teacher = std::make_shared<TeacherViewController>(console);
-    teacherNavigation = std::make_shared<platform::ui::NavigationController>(teacher);
-    sliding->setTopViewController(teacherNavigation);
-    settle();
-  }
-  /// The server answers `method` `path` with `answer` once the teacher has left (as her session
-  /// ends while it works).
-  void teacherLeavesWhileServing(const std::string& method, const std::string& path, const FakeResponse& answer) {
-    server.route(method, api(path), [this, answer](const RecordedRequest&) {
-      platform::RunLoop::main().post([this] { userLeaves(*console); });
-      return answer;
-    });
-  }
-  /// The teacher screen as the sliding container's top, then the classroom opened from it.
-  void open(std::shared_ptr<Lesson> held) {
-    showTeacher();
-    teacher->showActiveLesson(std::move(held));
-    settle();
-    classroomNavigation = std::dynamic_pointer_cast<platform::ui::NavigationController>(sliding->topViewController());
-    ASSERT_TRUE(classroomNavigation);
-    classroom = std::dynamic_pointer_cast<ActiveLessonViewController>(classroomNavigation->topViewController());
-    ASSERT_TRUE(classroom);
-  }
   bool classroomOnTop() const { return sliding->topViewController() == classroomNavigation; }
   std::string actionTitle() const { return classroom->lessonActionButton->currentTitle().value_or(""); }
   /// The tiles' screen-text lines.
@@ -138,10 +83,6 @@ class ClassroomTest : public EducationScreenTest {
   std::optional<FakeResponse> readAnswer;
   std::optional<FakeResponse> updateAnswer;
   std::optional<FakeResponse> deleteAnswer;
-  std::shared_ptr<TeacherViewController> teacher;
-  std::shared_ptr<platform::ui::NavigationController> teacherNavigation;
-  std::shared_ptr<platform::ui::NavigationController> classroomNavigation;
-  std::shared_ptr<ActiveLessonViewController> classroom;
 };
 
 TEST(MinutesLeftTest, CountsWholeMinutesBetweenTimesCutToTheMinute) {
@@ -165,7 +106,7 @@ TEST(MinutesLeftTest, CountsWholeMinutesBetweenTimesCutToTheMinute) {
 }
 
 TEST_F(ClassroomTest, ButtonsFollowTheLessonStatusAndAnUnknownOneChangesNothing) {
-  open(lesson(LessonStatus::preparation));
+  openClassroom(lesson(LessonStatus::preparation));
   EXPECT_EQ(classroom->title(), "Classroom");
   struct Case {
     LessonStatus status;
@@ -198,7 +139,7 @@ TEST_F(ClassroomTest, ButtonsFollowTheLessonStatusAndAnUnknownOneChangesNothing)
 }
 
 TEST_F(ClassroomTest, AnEndAcceptedInPreparationIsSentThenTheLessonStartsAndIsReadAgain) {
-  open(lesson(LessonStatus::preparation));
+  openClassroom(lesson(LessonStatus::preparation));
   server.clearRequests();
   const auto end = clock->wallNow() + std::chrono::minutes(40) + std::chrono::microseconds(1500);
   classroom->setLessonEnd(end);
@@ -235,7 +176,7 @@ TEST_F(ClassroomTest, AnEndOutsideTheTimetableOrAFailedUpdateIsToldAndTheLessonR
        "Lesson is outside of the timetable / Please pick a time frame inside of the timetable"},
       {FakeResponse::json(R"({"status":"ERROR","message":"down","results":[]})", 500),
        "Failed to update time / Please try again"}};
-  open(lesson(LessonStatus::preparation));
+  openClassroom(lesson(LessonStatus::preparation));
   for (const auto& c : cases) {
     updateAnswer = c.answer;
     server.clearRequests();
@@ -251,7 +192,7 @@ TEST_F(ClassroomTest, AnEndOutsideTheTimetableOrAFailedUpdateIsToldAndTheLessonR
 }
 
 TEST_F(ClassroomTest, TheMinutesRefreshRereadsAndALessonTheServerFinishedIsLeftWithItsAlertAndNeverDeleted) {
-  open(lesson(LessonStatus::preparation));
+  openClassroom(lesson(LessonStatus::preparation));
   server.clearRequests();
   clock->advance(platform::Seconds(59));
   platform::RunLoop::main().advance(platform::Seconds(0));
@@ -273,7 +214,7 @@ TEST_F(ClassroomTest, TheMinutesRefreshRereadsAndALessonTheServerFinishedIsLeftW
 
 TEST_F(ClassroomTest, FinishingNowShowsNoAlertButTheNextLessonOfTheSameClassroomDoes) {
   serve(lessonJson("ACTIVE"));
-  open(lesson(LessonStatus::active));
+  openClassroom(lesson(LessonStatus::active));
   classroom->finishLessonNow();
   EXPECT_FALSE(classroom->timer()) << "stopped before the request";
   EXPECT_TRUE(classroom->lessonManuallyFinished());
@@ -285,7 +226,7 @@ TEST_F(ClassroomTest, FinishingNowShowsNoAlertButTheNextLessonOfTheSameClassroom
   // The teacher screen opens the same classroom with the next lesson, which the server ends.
   auto kept = classroom;
   serve(lessonJson("ACTIVE"));
-  open(lesson(LessonStatus::active));
+  openClassroom(lesson(LessonStatus::active));
   ASSERT_EQ(classroom, kept) << "the classroom is kept while the console holds it";
   EXPECT_FALSE(classroom->lessonManuallyFinished());
   serve(lessonJson("FINISHED"));
@@ -295,7 +236,7 @@ TEST_F(ClassroomTest, FinishingNowShowsNoAlertButTheNextLessonOfTheSameClassroom
 }
 
 TEST_F(ClassroomTest, LeavingALessonInPreparationDeletesItAndAFailedDeleteStillLeaves) {
-  open(lesson(LessonStatus::preparation));
+  openClassroom(lesson(LessonStatus::preparation));
   classroom->leaveClassroomButton->tap();
   EXPECT_FALSE(classroom->timer());
   settle();
@@ -303,7 +244,7 @@ TEST_F(ClassroomTest, LeavingALessonInPreparationDeletesItAndAFailedDeleteStillL
   EXPECT_EQ(sliding->topViewController(), teacherNavigation);
 
   deleteAnswer = FakeResponse::json(R"({"status":"ERROR","message":"no","results":[]})", 500);
-  open(lesson(LessonStatus::preparation));
+  openClassroom(lesson(LessonStatus::preparation));
   classroom->leaveClassroom();
   settle();
   EXPECT_EQ(sliding->topViewController(), teacherNavigation);
@@ -312,7 +253,7 @@ TEST_F(ClassroomTest, LeavingALessonInPreparationDeletesItAndAFailedDeleteStillL
 
   // A finished lesson is left without a request.
   server.clearRequests();
-  open(lesson(LessonStatus::finished));
+  openClassroom(lesson(LessonStatus::finished));
   classroom->leaveClassroom();
   settle();
   EXPECT_TRUE(received("DELETE", api("/education/lessons/l-1")).empty());
@@ -322,7 +263,7 @@ TEST_F(ClassroomTest, LeavingALessonInPreparationDeletesItAndAFailedDeleteStillL
 TEST_F(ClassroomTest, ALessonWithoutUsableUuidIsNeverReadUpdatedOrDeletedByPath) {
   for (const std::optional<std::string>& uuid : {std::optional<std::string>(), std::optional<std::string>("")}) {
     SCOPED_TRACE(uuid ? "empty uuid" : "no uuid");
-    open(lesson(LessonStatus::preparation, uuid));
+    openClassroom(lesson(LessonStatus::preparation, uuid));
     server.clearRequests();
     classroom->reloadLesson();
     classroom->setLessonEnd(clock->wallNow() + std::chrono::minutes(30));
@@ -341,39 +282,6 @@ TEST_F(ClassroomTest, ALessonWithoutUsableUuidIsNeverReadUpdatedOrDeletedByPath)
     }
     EXPECT_EQ(sliding->topViewController(), teacherNavigation);
   }
-}
-
-TEST_F(ClassroomTest, HerRunningLessonFoundAfterTheTeacherLeftOpensNoClassroom) {
-  // The teacher leaves while the server looks her lesson up.
-  teacherLeavesWhileServing("GET", "/education/lessons",
-                            FakeResponse::json(envelope("[" + lessonJson("ACTIVE").dump() + "]")));
-  showTeacher();
-  ASSERT_EQ(received("GET", api("/education/lessons")).size(), 1u);
-  EXPECT_EQ(sliding->topViewController(), teacherNavigation);
-  EXPECT_FALSE(console->storedActiveLessonNavController());
-}
-
-TEST_F(ClassroomTest, ALessonCreatedAfterTheTeacherLeftOpensNoClassroom) {
-  // The teacher leaves while the server creates the lesson she asked for.
-  teacherLeavesWhileServing("POST", "/education/lessons",
-                            FakeResponse::json(envelope("[" + lessonJson("PREPARATION").dump() + "]")));
-  showTeacher();
-  brenvoldkit::LessonTemplate algebra;
-  algebra.setUuid("t-a");
-  algebra.setName("Algebra");
-  brenvoldkit::Course course;
-  course.uuid = "c-7b";
-  course.name = "7b";
-  teacher->setSelectedLessonTemplate(algebra);
-  teacher->setSelectedCourse(course);
-  server.clearRequests();
-  teacher->joinClassRoomButton->tap();
-  settle();
-  ASSERT_EQ(received("POST", api("/education/lessons")).size(), 1u);
-  EXPECT_EQ(sliding->topViewController(), teacherNavigation);
-  EXPECT_FALSE(console->storedActiveLessonNavController());
-  EXPECT_TRUE(received("POST", api("/usergroup")).empty());
-  EXPECT_EQ(alertShown(), "");
 }
 
 TEST_F(ClassroomTest, TheTeacherScreenReopensAnActiveLessonBeforeAnyInPreparation) {
@@ -441,7 +349,7 @@ TEST_F(ClassroomTest, OnlyASignedInTeacherWithUuidLooksUpHerRunningLesson) {
 }
 
 TEST_F(ClassroomTest, TheRefreshStopsWhenTheClassroomLeavesItsContainerAndALateAnswerMovesNoScreen) {
-  open(lesson(LessonStatus::active));
+  openClassroom(lesson(LessonStatus::active));
   // The time picker over the classroom leaves it refreshing.
   classroom->lessonActionButton->tap();
   settle();
@@ -493,7 +401,7 @@ TEST_F(ClassroomTest, TheRefreshStopsWhenTheClassroomLeavesItsContainerAndALateA
 }
 
 TEST_F(ClassroomTest, StudentsAreNamedSortedAndSwitchedActiveOrInactiveWithOneUpdate) {
-  open(lesson(LessonStatus::active));
+  openClassroom(lesson(LessonStatus::active));
   EXPECT_EQ(Json::parse(received("POST", api("/usergroup")).back().body)["values"], (Json{kSam, kSofia, kSimon}));
   platform::RunLoop::main().runUntilIdle();
   const auto& students = classroom->activeLesson()->students;

@@ -1,20 +1,25 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-// The teacher's screens in a window against the fake server: the education scenes registered with
-// the test's console, a tablet, the device's zone UTC, and a sliding container as the signed-in
-// application has.
+// The teacher's screens in a window against the fake server: the education and lesson-profile
+// scenes registered with the test's console, a tablet, the device's zone UTC, and a sliding
+// container as the signed-in application has.
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "EducationTestSupport.h"
+#include "app/education/ActiveLessonViewController.h"
 #include "app/education/EducationScenes.h"
+#include "app/education/LessonProfileScenes.h"
+#include "app/education/TeacherViewController.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/HttpTransport.h"
 #include "platform/foundation/TimeZone.h"
@@ -29,6 +34,38 @@
 
 namespace brenvold::educationtest {
 
+inline const std::string kSam = "s-1", kSofia = "s-2", kSimon = "s-3";
+
+/// A lesson as the server sends it: the three students, Sam and Simon active.
+inline nlohmann::json lessonJson(const std::string& status, std::optional<std::int64_t> end = std::nullopt) {
+  nlohmann::json lesson = {{"uuid", "l-1"},
+                           {"name", "Fractions"},
+                           {"type", "REGULAR"},
+                           {"status", status},
+                           {"appUuids", nlohmann::json::array()},
+                           {"iosSystemApps", nlohmann::json::array()},
+                           {"webLinkUuids", nlohmann::json::array()},
+                           {"students", {{kSam, "ACTIVE"}, {kSofia, "INACTIVE"}, {kSimon, "ACTIVE"}}},
+                           {"studentInformation", nlohmann::json::object()},
+                           {"missingLicenses", nlohmann::json::object()},
+                           {"generalLessonProblems", nlohmann::json::array()}};
+  if (end) lesson["desiredEndTime"] = *end;
+  return lesson;
+}
+
+/// The same, held by the classroom.
+inline std::shared_ptr<brenvoldkit::Lesson> lesson(brenvoldkit::LessonStatus status,
+                                                   std::optional<std::string> uuid = "l-1") {
+  using brenvoldkit::StudentStatus;
+  auto held = std::make_shared<brenvoldkit::Lesson>();
+  held->setUuid(std::move(uuid));
+  held->setName("Fractions");
+  held->setStatus(status);
+  held->setStudents(
+      {{kSam, StudentStatus::active}, {kSofia, StudentStatus::inactive}, {kSimon, StudentStatus::active}});
+  return held;
+}
+
 class EducationScreenTest : public EducationFakeServerTest {
  protected:
   void SetUp() override {
@@ -40,6 +77,7 @@ class EducationScreenTest : public EducationFakeServerTest {
     port->userUuid = "me";
     console = TeacherConsole::make(port);
     registerEducationScenes([this] { return console; });
+    registerLessonProfileScenes([this] { return console; });
     window = std::make_shared<platform::ui::Window>();
     window->setRootViewController(sliding);
     window->makeKeyAndVisible();
@@ -94,10 +132,32 @@ class EducationScreenTest : public EducationFakeServerTest {
     }
   }
 
+  /// The teacher screen as the sliding container's top.
+  void showTeacher() {
+    teacher = std::make_shared<TeacherViewController>(console);
+    teacherNavigation = std::make_shared<platform::ui::NavigationController>(teacher);
+    sliding->setTopViewController(teacherNavigation);
+    settle();
+  }
+  /// The teacher screen as the sliding container's top, then the classroom opened from it.
+  void openClassroom(std::shared_ptr<brenvoldkit::Lesson> held) {
+    showTeacher();
+    teacher->showActiveLesson(std::move(held));
+    settle();
+    classroomNavigation = std::dynamic_pointer_cast<platform::ui::NavigationController>(sliding->topViewController());
+    ASSERT_TRUE(classroomNavigation);
+    classroom = std::dynamic_pointer_cast<ActiveLessonViewController>(classroomNavigation->topViewController());
+    ASSERT_TRUE(classroom);
+  }
+
   std::shared_ptr<TeacherConsole> console;
   std::shared_ptr<platform::ui::SlidingViewController> sliding =
       std::make_shared<platform::ui::SlidingViewController>();
   std::shared_ptr<platform::ui::Window> window;
+  std::shared_ptr<TeacherViewController> teacher;
+  std::shared_ptr<platform::ui::NavigationController> teacherNavigation;
+  std::shared_ptr<platform::ui::NavigationController> classroomNavigation;
+  std::shared_ptr<ActiveLessonViewController> classroom;
 };
 
 }  // namespace brenvold::educationtest

@@ -105,14 +105,7 @@ class EducationTest : public ::testing::Test {
     previousSink_ = platform::Log::setSink([](const platform::LogRecord&) {});
     clock = std::make_shared<platform::ManualClock>();
     platform::RunLoop::resetMainForTesting(clock);
-    platform::URLSessionConfiguration configuration;
-    configuration.httpCookieStorage = &cookies;
-    platform::HTTPHeaderFields headers;
-    headers.setValue("application/json; charset=utf-8", "Content-Type");
-    headers.setValue("application/json; charset=utf-8", "Accept");
-    configuration.httpAdditionalHeaders = std::move(headers);
-    session = platform::URLSession::create(configuration, &platform::DispatchQueue::main());
-    dependencies->session = session;
+    startSession();
     brenvoldkit::setupBrenvoldApi(dependencies);
   }
   void TearDown() override {
@@ -123,6 +116,17 @@ class EducationTest : public ::testing::Test {
   }
 
   void useServer(const std::string& baseUrl) { dependencies->primary = baseUrl; }
+  /// A URL session of its own for the kit's requests from here on (as each user has one).
+  void startSession() {
+    platform::URLSessionConfiguration configuration;
+    configuration.httpCookieStorage = &cookies;
+    platform::HTTPHeaderFields headers;
+    headers.setValue("application/json; charset=utf-8", "Content-Type");
+    headers.setValue("application/json; charset=utf-8", "Accept");
+    configuration.httpAdditionalHeaders = std::move(headers);
+    session = platform::URLSession::create(configuration, &platform::DispatchQueue::main());
+    dependencies->session = session;
+  }
 
   /// Pumps the main loop until `done` holds (answers arrive from the transport's threads).
   void pumpUntil(const std::function<bool()>& done) {

@@ -197,14 +197,19 @@ TEST_F(URLSessionTest, CancelCompletesWithCancelled) {
   EXPECT_EQ(kindOf(std::get<2>(*result)), NetworkError::Kind::cancelled);
   EXPECT_FALSE(std::get<0>(*result));
 
-  // Never resumed: cancelled without sending.
-  SessionWaiter suspended;
-  auto idle = session->dataTask(URLRequest(urlOf(server.url("/never"))), suspended.callback());
-  idle->cancel();
-  result = suspended.wait();
-  ASSERT_TRUE(result);
-  EXPECT_EQ(kindOf(std::get<2>(*result)), NetworkError::Kind::cancelled);
-  for (const auto& r : server.requests()) EXPECT_NE(r.path, "/never");
+  // Cancelled without sending: never resumed, or resumed after the session was invalidated.
+  const auto cancelledUnsent = [&](const std::string& path, const std::function<void(URLSessionTask&)>& start) {
+    SessionWaiter waiter;
+    auto unsent = session->dataTask(URLRequest(urlOf(server.url(path))), waiter.callback());
+    start(*unsent);
+    auto answer = waiter.wait();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(kindOf(std::get<2>(*answer)), NetworkError::Kind::cancelled) << path;
+    for (const auto& r : server.requests()) EXPECT_NE(r.path, path);
+  };
+  cancelledUnsent("/never", [](URLSessionTask& never) { never.cancel(); });
+  session->invalidateAndCancel();
+  cancelledUnsent("/late", [](URLSessionTask& late) { late.resume(); });
 }
 
 TEST_F(URLSessionTest, ManyTasksAtOnce) {
