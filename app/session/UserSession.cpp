@@ -99,7 +99,8 @@ void UserSession::end() {
   if (environment_.pictures) environment_.pictures->userLeft();
   // - the install manifest request and the install queues;
   installer_->clear();
-  // - the parts the areas above added (the teacher console, the file shares' checks).
+  // - the parts the areas above added (the teacher console, the camera's prompts); the file shares'
+  //   checks still queued ask no server (they hold the user's token).
   for (const auto& part : parts_) part->userLeft();
   releaseAllHandler(true);
   // What is still held of the user goes too: a screen of the user's that lives on shows nothing of it.
