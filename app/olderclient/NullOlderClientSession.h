@@ -5,12 +5,12 @@
 
 namespace brenvold {
 
-/// The older client's session while nobody is signed in: a 60-second timeout, the user agent
+/// The older client's session while nobody is signed in: the default timeout, the user agent
 /// only, answers judged by the table of `OlderAnswerKind`, no server, no list, no newer session.
 class NullOlderClientSession : public OlderClientSession {
  public:
   UserLifetime::Token token() const override { return {}; }
-  double connectionTimeout() const override { return 60.0; }
+  double connectionTimeout() const override { return kDefaultConnectionTimeout; }
   std::optional<std::string> serverUrl() const override { return std::nullopt; }
   void prepareUrlRequest(platform::URLRequest& request) const override;
   bool checkResponse(const URLConnection& connection, bool logout) override;

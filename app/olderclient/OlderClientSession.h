@@ -33,6 +33,9 @@ struct CatalogueVersionFacts {
 /// `NullOlderClientSession` is the session of nobody. Main thread only.
 class OlderClientSession {
  public:
+  /// The connection timeout in seconds without a configuration, and of the session of nobody.
+  static constexpr double kDefaultConnectionTimeout = 60.0;
+
   virtual ~OlderClientSession() = default;
 
   /// A token of the user's session: the requests made for it end unanswered once the user has left.

@@ -14,7 +14,6 @@ namespace brenvold {
 namespace {
 
 constexpr std::string_view kLogCategory = "http";
-constexpr float kTimeoutOfNobody = 60;
 
 std::string headerText(const platform::HTTPHeaderFields& fields) {
   std::string text = "{";
@@ -58,7 +57,7 @@ std::shared_ptr<OlderClientSession> URLConnectionHandler::session() const {
 float URLConnectionHandler::connectionTimeout() const {
   if (fixedTimeout_) return *fixedTimeout_;
   const auto current = session();
-  return current ? static_cast<float>(current->connectionTimeout()) : kTimeoutOfNobody;
+  return static_cast<float>(current ? current->connectionTimeout() : OlderClientSession::kDefaultConnectionTimeout);
 }
 
 void URLConnectionHandler::fixConnectionTimeout() { fixedTimeout_ = connectionTimeout(); }

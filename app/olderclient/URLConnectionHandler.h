@@ -52,8 +52,8 @@ class URLConnectionHandler : public URLConnectionDelegate, public std::enable_sh
 
   const std::shared_ptr<URLConnection>& urlConnection() const { return urlConnection_; }
   bool isBusy() const { return urlConnection_ != nullptr; }
-  /// The session's connection timeout in seconds, read now, or the one fixed at creation; 60 once
-  /// the user has left.
+  /// The session's connection timeout in seconds, read now, or the one fixed at creation; the
+  /// default (`OlderClientSession::kDefaultConnectionTimeout`) once the user has left.
   float connectionTimeout() const;
   /// The session the handler was made for, while its user has not left; none after.
   std::shared_ptr<OlderClientSession> session() const;

@@ -18,8 +18,6 @@ class CatalogueVersion;
 /// state; where there is none, every caller treats that as "no session".
 class DataManagerProtocol {
  public:
-  static constexpr double kDefaultConnectionTimeout = 60.0;
-
   virtual ~DataManagerProtocol() = default;
 
   /// `useCategories` of the server settings loaded at login; none while no settings are held.

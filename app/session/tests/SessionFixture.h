@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/olderclient/OlderClientSession.h"
 #include "app/session/AppBrenvoldApiDependencies.h"
 #include "app/session/AppSettings.h"
 #include "app/session/CatalogueVersion.h"
@@ -62,7 +63,7 @@ struct FakeCoordinator : DataManagerProtocol {
 
   std::optional<bool> serverSettingsUseCategories() const override { return useCategories; }
   std::optional<std::string> serverUrl() const override { return url; }
-  double connectionTimeout() const override { return timeout.value_or(kDefaultConnectionTimeout); }
+  double connectionTimeout() const override { return timeout.value_or(OlderClientSession::kDefaultConnectionTimeout); }
   void prepareUrlRequest(platform::URLRequest&) const override {}
   std::optional<bool> versionHasExtendedPushSubscription() const override { return extendedSubscription; }
   bool hasApplicationList() const override { return versions.has_value(); }
