@@ -165,8 +165,7 @@ void LessonTemplateAppsViewController::weblinkCreated(const brenvoldkit::Brenvol
   // A row without uuid could never be chosen into a lesson: it is not offered.
   if (!row || row->appUuid.empty()) return;
   const auto console = dataController ? dataController->console() : nullptr;
-  postToMain(forUser(console ? console->sessionToken() : UserLifetime::Token(),
-                     std::static_pointer_cast<LessonTemplateAppsViewController>(shared_from_this()),
+  postToMain(forUser(userToken(console), std::static_pointer_cast<LessonTemplateAppsViewController>(shared_from_this()),
                      [row = *row, console](LessonTemplateAppsViewController& picker) {
                        if (const auto& source = picker.dataSource) {
                          auto rows = source->allApps();

@@ -136,8 +136,6 @@ void LessonTemplateCellMorePopoverController::deleteFromList(LessonTemplatesView
                  }));
 }
 
-UserLifetime::Token LessonTemplateCellMorePopoverController::user() const {
-  return console ? console->sessionToken() : UserLifetime::Token();
-}
+UserLifetime::Token LessonTemplateCellMorePopoverController::user() const { return userToken(console); }
 
 }  // namespace brenvold

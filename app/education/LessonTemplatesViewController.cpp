@@ -213,7 +213,7 @@ void LessonTemplatesViewController::lessonTemplateDeleted(const brenvoldkit::Res
   const auto self = std::static_pointer_cast<LessonTemplatesViewController>(shared_from_this());
   if (!outcome) return showAlert(self, "Failed to delete lesson profile", "Please try again");
   // Deletions answer where their request completes; the teacher screen reloads on the main queue.
-  postToMain(forUser(console_ ? console_->sessionToken() : UserLifetime::Token(), self,
+  postToMain(forUser(userToken(console_), self,
                      [weak = std::weak_ptr<LessonTemplatesViewController>(self)](LessonTemplatesViewController& list) {
                        if (auto source = list.dataSource()) {
                          source->reloadLessonTemplates([weak] {

@@ -149,4 +149,10 @@ class TeacherConsole final : public UserSessionPart, public std::enable_shared_f
 /// timetable (the server's error 3222).
 bool isLessonOutsideTimetable(const brenvoldkit::ApiError& error);
 
+/// The token of the teacher whose console `console` is; a token of nobody without a console (work
+/// guarded by it then runs as long as its screen lives).
+inline UserLifetime::Token userToken(const std::shared_ptr<TeacherConsole>& console) {
+  return console ? console->sessionToken() : UserLifetime::Token();
+}
+
 }  // namespace brenvold
