@@ -118,7 +118,6 @@ class ProgramDriver {
   std::shared_ptr<platform::URLSession> webSession_;
   std::function<bool()> interrupted_;
   std::shared_ptr<DataManager> coordinator_;
-  /// The coordinator as the shell's screens ask it.
 };
 
 /// The program's `main`: options, then the commands of the script or of standard input.

@@ -29,12 +29,6 @@ class Image {
   /// screenshot (a large tablet's 2732 × 2048), while a PNG of a few hundred kilobytes can declare
   /// 16384 × 16384. It bounds a decode's time: every declared pixel is decoded.
   static constexpr std::uint64_t kMaxDecodedPixels = 4096 * 4096;
-  /// A decoded picture keeps at most the pixels of the main screen (`Screen::main()`), in either
-  /// orientation: no screen shows a picture larger than itself. A phone's screen has 750 × 1334
-  /// pixels (3.8 MiB as RGBA), a tablet's 1536 × 2048 (12 MiB). A larger picture is reduced by the
-  /// smallest whole factor that makes it fit (a JPEG by the eighths its decoder reduces by, as it
-  /// decodes): on a phone a 4096 × 4096 PNG keeps 683 × 683 pixels, a large tablet's screenshot
-  /// (2732 × 2048) 911 × 683.
   /// Memory a decode may take besides the pixels it keeps: the coefficients of a progressive JPEG
   /// (up to 6 bytes a pixel) of a large tablet's screenshot with its colour at a quarter (17 MB).
   /// A picture that needs more fails.
@@ -44,7 +38,14 @@ class Image {
   /// `kMaxDecodedPixels` pixels (its size is read before any pixel is), a PNG whose data holds more
   /// than its declared size needs, a JPEG of more than a hundred scans or whose decode needs more
   /// than `kMaxDecodeWorkingBytes`, and bytes that are no whole picture. Each declared pixel is
-  /// decoded once; the picture keeps at most the screen's pixels (see above).
+  /// decoded once.
+  ///
+  /// The picture keeps at most the pixels of the main screen (`Screen::main()`), in either
+  /// orientation: no screen shows a picture larger than itself. A phone's screen has 750 × 1334
+  /// pixels (3.8 MiB as RGBA), a tablet's 1536 × 2048 (12 MiB). A larger picture is reduced by the
+  /// smallest whole factor that makes it fit (a JPEG by the eighths its decoder reduces by, as it
+  /// decodes): on a phone a 4096 × 4096 PNG keeps 683 × 683 pixels, a large tablet's screenshot
+  /// (2732 × 2048) 911 × 683.
   static std::shared_ptr<const Image> decode(const std::vector<std::uint8_t>& bytes);
 
   /// An image of `width` × `height` pixels of RGBA bytes (row by row) at `scale`; nullptr when the
