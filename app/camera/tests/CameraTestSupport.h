@@ -2,7 +2,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -20,6 +19,7 @@
 #include "platform/media/Asset.h"
 #include "platform/media/CaptureAuthorization.h"
 #include "platform/media/ImagePickerController.h"
+#include "platform/testing/ScratchPath.h"
 #include "platform/ui/SlidingViewController.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/tests/UiTestSupport.h"
@@ -76,9 +76,7 @@ class CameraTest : public platform::ui::testing::UiTest {
     return false;
   }
 
-  std::filesystem::path root =
-      std::filesystem::temp_directory_path() / ("camera-test-" + std::to_string(::getpid()) + "-" +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::filesystem::path root = platform::testing::scratchPath("camera-test");
   std::shared_ptr<FakeCameraSession> session = std::make_shared<FakeCameraSession>();
   CameraFileManager files{session};
   platform::Log::Sink previousSink;

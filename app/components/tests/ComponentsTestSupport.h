@@ -6,11 +6,10 @@
 #include <memory>
 #include <string>
 
-#include <unistd.h>
-
 #include "app/olderclient/NullOlderClientSession.h"
 #include "app/olderclient/ServerSettingsModel.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/testing/ScratchPath.h"
 #include "platform/ui/tests/UiTestSupport.h"
 
 namespace brenvold::testing {
@@ -45,9 +44,7 @@ class ScreenTest : public platform::ui::testing::UiTest {
     session->settings = std::make_shared<ServerSettingsModel>(nlohmann::json{{"results", {{{"support", support}}}}});
   }
 
-  std::filesystem::path bundleDir =
-      std::filesystem::temp_directory_path() / ("brenvold-components-" + std::to_string(::getpid()) + "-" +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::filesystem::path bundleDir = platform::testing::scratchPath("brenvold-components");
   std::shared_ptr<SettingsSession> session = std::make_shared<SettingsSession>();
 };
 

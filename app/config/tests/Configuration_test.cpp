@@ -2,12 +2,12 @@
 #include "app/config/Configuration.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <fstream>
 
 #include "app/config/ColorHex.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/testing/ScratchPath.h"
 #include "platform/ui/Image.h"
 
 namespace brenvold {
@@ -35,9 +35,7 @@ class ConfigurationTest : public ::testing::Test {
     return {path, [](const std::string& name) { return name == "logo"; }};
   }
 
-  std::filesystem::path path = std::filesystem::temp_directory_path() /
-                               ("brenvold-configuration-" + std::to_string(::getpid()) + "-" +
-                                ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json");
+  std::filesystem::path path = platform::testing::scratchPath("brenvold-configuration") += ".json";
 };
 
 void expectConstructionValues(const Configuration& c) {

@@ -2,7 +2,6 @@
 #include "app/config/ManagedConfiguration.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -10,6 +9,7 @@
 #include "app/config/fuzz/PlistFuzzing.h"
 #include "app/support/UserDefaultsSetSaveObject.h"
 #include "platform/foundation/Log.h"
+#include "platform/testing/ScratchPath.h"
 
 namespace brenvold {
 namespace {
@@ -92,9 +92,7 @@ class PlistFileTest : public ::testing::Test {
                         << "</plist>\n";
     return ManagedConfiguration::fromPlistWithPath(path);
   }
-  std::filesystem::path path = std::filesystem::temp_directory_path() /
-                               ("brenvold-managed-" + std::to_string(::getpid()) + "-" +
-                                ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".plist");
+  std::filesystem::path path = platform::testing::scratchPath("brenvold-managed") += ".plist";
 };
 
 TEST_F(PlistFileTest, ReadsTheConfigurationOfTheCommand) {

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -22,6 +21,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/security/InMemoryKeychain.h"
 #include "platform/security/Keychain.h"
+#include "platform/testing/ScratchPath.h"
 
 namespace brenvold::testing {
 
@@ -138,9 +138,7 @@ class FilesTest : public ::testing::Test {
       std::lock_guard lock(logMutex);
       logLines.push_back(record.message);
     });
-    scratch =
-        std::filesystem::temp_directory_path() / ("files-test-" + std::to_string(::getpid()) + "-" +
-                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    scratch = platform::testing::scratchPath("files-test");
     std::filesystem::remove_all(scratch);
     std::filesystem::create_directories(scratch);
     defaultsFile = scratch / "group.json";

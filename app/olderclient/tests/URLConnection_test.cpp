@@ -7,6 +7,7 @@
 #include "OlderClientTestSupport.h"
 #include "app/olderclient/URLConnectionHandler.h"
 #include "platform/foundation/DeviceInfo.h"
+#include "platform/testing/ScratchPath.h"
 
 namespace brenvold::testing {
 namespace {
@@ -170,8 +171,7 @@ class DownloadTest : public OlderHttpClientTest {
  protected:
   void SetUp() override {
     OlderHttpClientTest::SetUp();
-    folder = std::filesystem::temp_directory_path() / ("older-client-" + std::to_string(::getpid()) + "-" +
-                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder = platform::testing::scratchPath("older-client");
     std::filesystem::create_directories(folder);
     target = (folder / "file.bin").string();
     std::ofstream(target) << "earlier";

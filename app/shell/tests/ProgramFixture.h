@@ -41,6 +41,7 @@
 #include "platform/media/CaptureAuthorization.h"
 #include "platform/media/ImagePickerController.h"
 #include "platform/security/InMemoryKeychain.h"
+#include "platform/testing/ScratchPath.h"
 #include "platform/testing/ServiceVariables.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Storyboard.h"
@@ -59,9 +60,7 @@ class ProgramFixture : public ::testing::Test {
     });
     previousKeychain_ = platform::security::Keychain::setShared(keychain);
     platform::HTTPCookieStorage::shared().deleteAllCookies();
-    dataHome_ =
-        std::filesystem::temp_directory_path() / ("brenvold-program-test-" + std::to_string(::getpid()) + "-" +
-                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dataHome_ = platform::testing::scratchPath("brenvold-program-test");
     std::filesystem::remove_all(dataHome_);
     std::filesystem::create_directories(dataHome_);
 
