@@ -26,9 +26,10 @@ class Image {
   /// `name`.png, `name`.jpg). A trailing ".png" in `name` is optional. nullptr when missing.
   static std::shared_ptr<const Image> named(const std::string& name);
   /// The longest side a picture may declare to be decoded: twice the long side of the largest
-  /// screen (a tablet's 2048 pixels) and above the largest screenshot (a large tablet's 2732 ×
-  /// 2048), while a PNG of a few hundred bytes can declare 8388608 × 2, whose every row libpng
-  /// makes at its declared width. It bounds a decode's time: every declared pixel is decoded.
+  /// screen the program runs on (a tablet's 2048 pixels), and above the long side of any phone's or
+  /// tablet's screenshot (at most about 3200), while a PNG of a few hundred bytes can declare
+  /// 8388608 × 2, whose every row libpng makes at its declared width. With it, a decode's time is
+  /// bounded: every declared pixel is decoded.
   static constexpr std::uint32_t kMaxDecodedSide = 4096;
   static constexpr std::uint64_t kMaxDecodedPixels = std::uint64_t{kMaxDecodedSide} * kMaxDecodedSide;
   /// Memory a decode may take besides the pixels it keeps: the coefficients of a progressive JPEG
