@@ -3,6 +3,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -31,9 +32,10 @@ void appendChunk(std::vector<std::uint8_t>& out, std::string_view type, const st
   appendBigEndian(out, crc32Of(typed));
 }
 
-/// A PNG of a header and one chunk of image data.
+/// A PNG of a header and its image data, in chunks of at most `chunkBytes`.
 std::vector<std::uint8_t> pngFile(std::uint32_t width, std::uint32_t height, int bitDepth, int colourType,
-                                  bool interlaced, const std::vector<std::uint8_t>& imageData) {
+                                  bool interlaced, const std::vector<std::uint8_t>& imageData,
+                                  std::size_t chunkBytes = SIZE_MAX) {
   std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   std::vector<std::uint8_t> header;
   appendBigEndian(header, width);
@@ -41,7 +43,10 @@ std::vector<std::uint8_t> pngFile(std::uint32_t width, std::uint32_t height, int
   header.insert(header.end(), {static_cast<std::uint8_t>(bitDepth), static_cast<std::uint8_t>(colourType), 0, 0,
                                static_cast<std::uint8_t>(interlaced ? 1 : 0)});
   appendChunk(png, "IHDR", header);
-  appendChunk(png, "IDAT", imageData);
+  for (std::size_t at = 0; at < imageData.size(); at += chunkBytes) {
+    const auto from = imageData.begin() + static_cast<std::ptrdiff_t>(at);
+    appendChunk(png, "IDAT", {from, from + static_cast<std::ptrdiff_t>(std::min(chunkBytes, imageData.size() - at))});
+  }
   appendChunk(png, "IEND", {});
   return png;
 }
@@ -126,10 +131,29 @@ std::vector<std::uint8_t> pngOfEqualRows(std::uint32_t width, std::uint32_t heig
   return pngFile(width, height, bitDepth, colourType, false, repeatedStream(filtered, height));
 }
 
-std::vector<std::uint8_t> pngInflatingTo(std::uint64_t inflated) {
+std::vector<std::uint8_t> pngInflatingTo(std::uint64_t inflated, std::size_t chunkBytes) {
   constexpr std::size_t kSegment = 1 << 20;
   return pngFile(1, 1, 8, 6, false,
-                 repeatedStream(std::vector<std::uint8_t>(kSegment), (inflated + kSegment - 1) / kSegment));
+                 repeatedStream(std::vector<std::uint8_t>(kSegment), (inflated + kSegment - 1) / kSegment), chunkBytes);
+}
+
+std::vector<std::uint8_t> withChunk(const std::vector<std::uint8_t>& png, std::string_view type,
+                                    const std::vector<std::uint8_t>& data) {
+  constexpr std::ptrdiff_t kAfterHeader = 8 + 12 + 13;
+  std::vector<std::uint8_t> chunk;
+  appendChunk(chunk, type, data);
+  std::vector<std::uint8_t> out(png.begin(), png.begin() + kAfterHeader);
+  out.insert(out.end(), chunk.begin(), chunk.end());
+  out.insert(out.end(), png.begin() + kAfterHeader, png.end());
+  return out;
+}
+
+std::vector<std::uint8_t> compressedTextInflatingTo(std::string_view prefix, std::uint64_t inflated) {
+  constexpr std::size_t kSegment = 1 << 20;
+  std::vector<std::uint8_t> data(prefix.begin(), prefix.end());
+  const auto stream = repeatedStream(std::vector<std::uint8_t>(kSegment, 'a'), (inflated + kSegment - 1) / kSegment);
+  data.insert(data.end(), stream.begin(), stream.end());
+  return data;
 }
 
 std::vector<std::uint8_t> jpegOf(std::uint32_t width, std::uint32_t height, JpegOptions options) {
@@ -143,9 +167,11 @@ std::vector<std::uint8_t> jpegOf(std::uint32_t width, std::uint32_t height, Jpeg
   info.image_width = width;
   info.image_height = height;
   const bool grey = options.scanPerCoefficient;
-  info.input_components = grey ? 1 : 3;
-  info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+  const int components = grey ? 1 : options.cmyk ? 4 : 3;
+  info.input_components = components;
+  info.in_color_space = grey ? JCS_GRAYSCALE : options.cmyk ? JCS_CMYK : JCS_RGB;
   jpeg_set_defaults(&info);
+  info.arith_code = options.arithmetic ? TRUE : FALSE;
   if (options.fullColour) {
     for (int i = 0; i < info.num_components; ++i) info.comp_info[i].h_samp_factor = info.comp_info[i].v_samp_factor = 1;
   }
@@ -163,9 +189,12 @@ std::vector<std::uint8_t> jpegOf(std::uint32_t width, std::uint32_t height, Jpeg
   }
   jpeg_start_compress(&info, TRUE);
   const std::vector<std::uint8_t> line = grey ? std::vector<std::uint8_t>(width, 128) : [&] {
-    std::vector<std::uint8_t> rgb;
-    for (std::uint32_t x = 0; x < width; ++x) rgb.insert(rgb.end(), {200, 100, 50});
-    return rgb;
+    std::vector<std::uint8_t> pixels;
+    for (std::uint32_t x = 0; x < width; ++x) {
+      pixels.insert(pixels.end(), {200, 100, 50});
+      if (components == 4) pixels.push_back(0);
+    }
+    return pixels;
   }();
   while (info.next_scanline < info.image_height) {
     JSAMPROW row = const_cast<JSAMPROW>(line.data());

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace platform::testing {
@@ -22,8 +24,18 @@ std::vector<std::uint8_t> pngOfEqualRows(std::uint32_t width, std::uint32_t heig
                                          const std::vector<std::uint8_t>& row);
 
 /// A PNG that declares 1 × 1 RGBA pixels (5 bytes of image data with the row's filter byte) and
-/// whose image data inflates to `inflated` bytes of zeros: about a thousandth of that as a file.
-std::vector<std::uint8_t> pngInflatingTo(std::uint64_t inflated);
+/// whose image data inflates to `inflated` bytes of zeros: about a thousandth of that as a file, in
+/// chunks of at most `chunkBytes` (each chunk short, as a decoder that bounds a chunk's length
+/// takes it).
+std::vector<std::uint8_t> pngInflatingTo(std::uint64_t inflated, std::size_t chunkBytes = SIZE_MAX);
+
+/// `png` with a chunk of `type` holding `data` right after its header.
+std::vector<std::uint8_t> withChunk(const std::vector<std::uint8_t>& png, std::string_view type,
+                                    const std::vector<std::uint8_t>& data);
+
+/// The data of a compressed text or profile chunk: `prefix` (its keyword or name, its ending zero
+/// and compression method) and a zlib stream that inflates to `inflated` bytes.
+std::vector<std::uint8_t> compressedTextInflatingTo(std::string_view prefix, std::uint64_t inflated);
 
 struct JpegOptions {
   bool progressive = false;
@@ -31,6 +43,10 @@ struct JpegOptions {
   bool fullColour = false;
   /// Grey, each coefficient in scans of its own, first and refined: 128 scans.
   bool scanPerCoefficient = false;
+  /// Arithmetic coding in place of Huffman coding.
+  bool arithmetic = false;
+  /// CMYK (0, 0, 0, 0) in place of RGB.
+  bool cmyk = false;
 };
 
 /// A JPEG of `width` × `height` pixels of one colour (200, 100, 50; grey 128 for

@@ -89,7 +89,7 @@ std::shared_ptr<const Image> Image::decode(const std::vector<std::uint8_t>& byte
   const Screen screen = Screen::main();
   const auto pixels = [&](double points) { return std::max(1, static_cast<int>(std::lround(points * screen.scale))); };
   const int width = pixels(screen.bounds.width()), height = pixels(screen.bounds.height());
-  const pictures::DecodeBounds bounds{kMaxDecodedPixels, std::max(width, height), std::min(width, height),
+  const pictures::DecodeBounds bounds{kMaxDecodedSide, std::max(width, height), std::min(width, height),
                                       kMaxDecodeWorkingBytes};
   std::optional<pictures::DecodedPixels> decoded;
   if (pictures::looksLikePng(bytes)) {

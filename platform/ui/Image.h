@@ -25,20 +25,25 @@ class Image {
   /// The image called `name`: registered names first, then files in the image directory (`name`,
   /// `name`.png, `name`.jpg). A trailing ".png" in `name` is optional. nullptr when missing.
   static std::shared_ptr<const Image> named(const std::string& name);
-  /// The most pixels a picture may declare to be decoded: far above any app icon (1024 × 1024) or
-  /// screenshot (a large tablet's 2732 × 2048), while a PNG of a few hundred kilobytes can declare
-  /// 16384 × 16384. It bounds a decode's time: every declared pixel is decoded.
-  static constexpr std::uint64_t kMaxDecodedPixels = 4096 * 4096;
+  /// The longest side a picture may declare to be decoded: twice the long side of the largest
+  /// screen the program runs on (a tablet's 2048 pixels), and above the long side of any phone's or
+  /// tablet's screenshot (at most about 3200), while a PNG of a few hundred bytes can declare
+  /// 8388608 × 2, whose every row libpng makes at its declared width. With it, a decode's time is
+  /// bounded: every declared pixel is decoded.
+  static constexpr std::uint32_t kMaxDecodedSide = 4096;
+  static constexpr std::uint64_t kMaxDecodedPixels = std::uint64_t{kMaxDecodedSide} * kMaxDecodedSide;
   /// Memory a decode may take besides the pixels it keeps: the coefficients of a progressive JPEG
   /// (up to 6 bytes a pixel) of a large tablet's screenshot with its colour at a quarter (17 MB).
   /// A picture that needs more fails.
   static constexpr std::size_t kMaxDecodeWorkingBytes = 24u << 20;
 
-  /// Decodes a PNG or JPEG file; nullptr for any other format, a picture that declares more than
-  /// `kMaxDecodedPixels` pixels (its size is read before any pixel is), a PNG whose data holds more
-  /// than its declared size needs, a JPEG of more than a hundred scans or whose decode needs more
-  /// than `kMaxDecodeWorkingBytes`, and bytes that are no whole picture. Each declared pixel is
-  /// decoded once.
+  /// Decodes a PNG or JPEG file; nullptr for any other format, a picture with a side longer than
+  /// `kMaxDecodedSide` (its size is read before any pixel is), a PNG whose data holds more than its
+  /// declared rows need (refused where the data beyond the last row begins: what it would inflate
+  /// to costs nothing), an arithmetic-coded JPEG, a JPEG of more than a hundred scans or whose
+  /// decode needs more than `kMaxDecodeWorkingBytes`, and bytes that are no whole picture. Each
+  /// declared pixel is decoded once; an ancillary chunk of a PNG is skipped unread, whatever its
+  /// length. Safe to call from any thread.
   ///
   /// The picture keeps at most the pixels of the main screen (`Screen::main()`), in either
   /// orientation: no screen shows a picture larger than itself. A phone's screen has 750 × 1334

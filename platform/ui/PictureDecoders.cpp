@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "platform/ui/PictureDecoders.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
 // jpeglib.h needs FILE declared before it.
 #include <jpeglib.h>
@@ -19,25 +19,30 @@ std::uint64_t dividedUp(std::uint64_t value, std::uint64_t divisor) { return (va
 
 // --- PNG --------------------------------------------------------------------------------------------
 
-/// Ancillary chunks are read into memory only up to this size; the chunks kept (transparency) are
-/// far smaller.
-constexpr png_alloc_size_t kPngChunkBytes = 64 * 1024;
-
+/// A picture read progressively, chunk by chunk: libpng hands each row over as it inflates it, and
+/// inflates no further than a row past the last (the data the rows need ends there).
 struct PngDecode {
-  std::span<const std::uint8_t> bytes;
-  std::size_t at = 0;
-  std::vector<std::uint8_t> row;  // one row as read, when it is not read into its place
+  const DecodeBounds& bounds;
+  std::size_t* bytesRead;
+  std::uint32_t width = 0;
+  std::uint32_t factor = 1;
+  bool interlaced = false;
+  std::uint64_t rowsLeft = 0;  // over every pass
+  bool started = false;
+  bool ended = false;  // the end chunk was read
   DecodedPixels out;
 };
 
-[[noreturn]] void failPng(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-void ignorePngWarning(png_structp, png_const_charp) {}
+PngDecode& decodeOf(png_structp png) { return *static_cast<PngDecode*>(png_get_error_ptr(png)); }
 
-void readPngBytes(png_structp png, png_bytep into, std::size_t length) {
-  auto& decode = *static_cast<PngDecode*>(png_get_io_ptr(png));
-  if (length > decode.bytes.size() - decode.at) png_error(png, "read past the end");
-  std::memcpy(into, decode.bytes.data() + decode.at, length);
-  decode.at += length;
+[[noreturn]] void failPng(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
+/// Once the rows are complete, what libpng warns of is data beyond them: compressed data the rows
+/// do not need, which it stops inflating. Before, it warns of what it skips (a damaged ancillary
+/// chunk).
+void warnPng(png_structp png, png_const_charp) {
+  const PngDecode& decode = decodeOf(png);
+  if (decode.started && decode.rowsLeft == 0) png_error(png, "data beyond the rows");
 }
 
 /// The smallest whole factor by which `width` × `height` fits the kept box.
@@ -47,65 +52,94 @@ std::uint32_t reductionFor(std::uint32_t width, std::uint32_t height, const Deco
   return factor;
 }
 
-/// Decodes into `decode.out`; false when libpng refuses the picture. libpng reports a failure by
-/// jumping back to the setjmp below, so this frame holds nothing to undo: what it makes lives in
-/// `decode`.
-bool readPng(png_structp png, png_infop info, PngDecode& decode, const DecodeBounds& bounds) {
-  if (setjmp(png_jmpbuf(png))) return false;
-  png_set_read_fn(png, &decode, readPngBytes);
-  const auto side = static_cast<png_uint_32>(std::min<std::uint64_t>(bounds.maxDeclaredPixels, PNG_UINT_31_MAX));
-  png_set_user_limits(png, side, side);
-  png_set_chunk_malloc_max(png, kPngChunkBytes);
-  // Every ancillary chunk but the transparency is skipped unread (texts, profiles, metadata).
-  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
-  // Image data beyond what the declared size needs fails the decode instead of being skipped.
-  png_set_benign_errors(png, 0);
-  png_read_info(png, info);
-
+/// The header has been read: the rows are set up as RGBA, 8 bits per channel, and room is made
+/// for the pixels kept.
+void startPng(png_structp png, png_infop info) {
+  PngDecode& decode = decodeOf(png);
   png_uint_32 width = 0, height = 0;
   int depth = 0, colour = 0, interlace = 0;
   png_get_IHDR(png, info, &width, &height, &depth, &colour, &interlace, nullptr, nullptr);
-  if (std::uint64_t{width} * height > bounds.maxDeclaredPixels) return false;
+  if (width > decode.bounds.maxDeclaredSide || height > decode.bounds.maxDeclaredSide) png_error(png, "too large");
   png_set_expand(png);
   png_set_scale_16(png);
   png_set_gray_to_rgb(png);
   png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
   png_read_update_info(png, info);
-  if (png_get_rowbytes(png, info) != std::size_t{width} * 4) return false;
+  if (png_get_rowbytes(png, info) != std::size_t{width} * 4) png_error(png, "not RGBA");
 
-  const std::uint32_t factor = reductionFor(width, height, bounds);
-  const auto keptWidth = static_cast<std::uint32_t>(dividedUp(width, factor));
-  const auto keptHeight = static_cast<std::uint32_t>(dividedUp(height, factor));
-  decode.out.width = static_cast<int>(keptWidth);
-  decode.out.height = static_cast<int>(keptHeight);
-  decode.out.rgba = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t{keptWidth} * keptHeight * 4);
-  std::uint8_t* const kept = decode.out.rgba.get();
-  if (factor == 1 && interlace == PNG_INTERLACE_NONE) {
-    for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, kept + std::size_t{y} * width * 4, nullptr);
-    return true;
-  }
-  // Row by row, each pixel taken to its place: an interlaced picture comes as seven smaller ones
-  // (libpng's own interlace handling would need the whole picture), and a reduced one keeps the
-  // first pixel of each square of factor × factor.
-  decode.row.resize(std::size_t{width} * 4);
-  const int passes = interlace == PNG_INTERLACE_NONE ? 1 : PNG_INTERLACE_ADAM7_PASSES;
-  for (int pass = 0; pass < passes; ++pass) {
-    const bool whole = passes == 1;
-    const png_uint_32 columns = whole ? width : PNG_PASS_COLS(width, pass);
-    const png_uint_32 rows = whole ? height : PNG_PASS_ROWS(height, pass);
-    if (columns == 0 || rows == 0) continue;  // libpng skips an empty pass
-    for (png_uint_32 r = 0; r < rows; ++r) {
-      png_read_row(png, decode.row.data(), nullptr);
-      const png_uint_32 y = whole ? r : PNG_ROW_FROM_PASS_ROW(r, pass);
-      if (y % factor != 0) continue;
-      std::uint8_t* const into = kept + std::size_t{y / factor} * keptWidth * 4;
-      for (png_uint_32 c = 0; c < columns; ++c) {
-        const png_uint_32 x = whole ? c : PNG_COL_FROM_PASS_COL(c, pass);
-        if (x % factor == 0) std::memcpy(into + std::size_t{x / factor} * 4, decode.row.data() + std::size_t{c} * 4, 4);
-      }
+  decode.width = width;
+  decode.interlaced = interlace != PNG_INTERLACE_NONE;
+  // An interlaced picture comes as seven smaller ones (libpng's own interlace handling would need
+  // the whole picture); a pass without columns or rows is left out.
+  decode.rowsLeft = height;
+  if (decode.interlaced) {
+    decode.rowsLeft = 0;
+    for (int pass = 0; pass < PNG_INTERLACE_ADAM7_PASSES; ++pass) {
+      if (PNG_PASS_COLS(width, pass) != 0) decode.rowsLeft += PNG_PASS_ROWS(height, pass);
     }
   }
-  return true;
+  decode.factor = reductionFor(width, height, decode.bounds);
+  decode.out.width = static_cast<int>(dividedUp(width, decode.factor));
+  decode.out.height = static_cast<int>(dividedUp(height, decode.factor));
+  decode.out.rgba = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t(decode.out.width) *
+                                                                   std::size_t(decode.out.height) * 4);
+  decode.started = true;
+}
+
+/// Each pixel of the row taken to its place; a reduced picture keeps the first pixel of each
+/// square of factor × factor.
+void takePngRow(png_structp png, png_bytep row, png_uint_32 rowNumber, int pass) {
+  PngDecode& decode = decodeOf(png);
+  if (row == nullptr || decode.rowsLeft == 0) return;
+  --decode.rowsLeft;
+  const bool whole = !decode.interlaced;
+  const png_uint_32 y = whole ? rowNumber : PNG_ROW_FROM_PASS_ROW(rowNumber, pass);
+  if (y % decode.factor != 0) return;
+  const auto keptWidth = static_cast<std::size_t>(decode.out.width);
+  std::uint8_t* const into = decode.out.rgba.get() + std::size_t{y / decode.factor} * keptWidth * 4;
+  if (whole && decode.factor == 1) {
+    std::memcpy(into, row, keptWidth * 4);
+    return;
+  }
+  const png_uint_32 columns = whole ? decode.width : PNG_PASS_COLS(decode.width, pass);
+  for (png_uint_32 c = 0; c < columns; ++c) {
+    const png_uint_32 x = whole ? c : PNG_COL_FROM_PASS_COL(c, pass);
+    if (x % decode.factor == 0) std::memcpy(into + std::size_t{x / decode.factor} * 4, row + std::size_t{c} * 4, 4);
+  }
+}
+
+void endPng(png_structp png, png_infop) { decodeOf(png).ended = true; }
+
+/// The bytes from `at` to the end of the chunk that begins there (or of the file).
+std::size_t chunkLength(std::span<const std::uint8_t> bytes, std::size_t at) {
+  const std::size_t left = bytes.size() - at;
+  if (left < 8) return left;
+  const std::uint64_t length = png_get_uint_32(bytes.data() + at);
+  return static_cast<std::size_t>(std::min<std::uint64_t>(length + 12, left));
+}
+
+/// Decodes into `decode.out`; false when libpng refuses the picture or it is no whole picture.
+/// libpng reports a failure by jumping back to the setjmp below, so this frame holds nothing to
+/// undo: what it makes lives in `decode`.
+bool readPng(png_structp png, png_infop info, PngDecode& decode, std::span<const std::uint8_t> bytes) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  const auto side = static_cast<png_uint_32>(std::min<std::uint64_t>(decode.bounds.maxDeclaredSide, PNG_UINT_31_MAX));
+  png_set_user_limits(png, side, side);
+  // Every ancillary chunk but the transparency is skipped unread (texts, profiles, metadata),
+  // which costs its bytes whatever its length: a chunk is refused only when it is longer than
+  // the file.
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+  png_set_chunk_malloc_max(png, std::max<std::size_t>(bytes.size(), 1));
+  png_set_benign_errors(png, 0);
+  png_set_progressive_read_fn(png, &decode, startPng, takePngRow, endPng);
+  // A whole chunk at a time, so that libpng never keeps a part of one to wait for the rest.
+  for (std::size_t at = 0; at < bytes.size() && !decode.ended;) {
+    const std::size_t length = at == 0 ? std::min<std::size_t>(8, bytes.size()) : chunkLength(bytes, at);
+    if (decode.bytesRead) *decode.bytesRead = at + length;
+    png_process_data(png, info, const_cast<png_bytep>(bytes.data() + at), length);
+    at += length;
+  }
+  return decode.ended && decode.started && decode.rowsLeft == 0;
 }
 
 // --- JPEG -------------------------------------------------------------------------------------------
@@ -141,7 +175,10 @@ bool readJpeg(jpeg_decompress_struct& info, JpegErrors& errors, jpeg_progress_mg
   info.mem->max_memory_to_use = static_cast<long>(bounds.workingBytes);
   jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
   if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) return false;
-  if (std::uint64_t{info.image_width} * info.image_height > bounds.maxDeclaredPixels) return false;
+  if (info.image_width > bounds.maxDeclaredSide || info.image_height > bounds.maxDeclaredSide) return false;
+  // Arithmetic coding decodes many times slower than Huffman coding (8 s for a picture of the
+  // largest size), and the pictures the organisation serves are baseline or progressive JPEGs.
+  if (info.arith_code) return false;
   info.out_color_space = JCS_EXT_RGBA;
   // The decoder reduces by eighths as it decodes: the largest that fits.
   info.scale_denom = 8;
@@ -180,12 +217,13 @@ bool looksLikeJpeg(std::span<const std::uint8_t> bytes) {
   return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
 }
 
-std::optional<DecodedPixels> decodePng(std::span<const std::uint8_t> bytes, const DecodeBounds& bounds) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, failPng, ignorePngWarning);
+std::optional<DecodedPixels> decodePng(std::span<const std::uint8_t> bytes, const DecodeBounds& bounds,
+                                       std::size_t* bytesRead) {
+  PngDecode decode{bounds, bytesRead};
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &decode, failPng, warnPng);
   if (!png) return std::nullopt;
   png_infop info = png_create_info_struct(png);
-  PngDecode decode{bytes};
-  const bool decoded = info && readPng(png, info, decode, bounds);
+  const bool decoded = info && readPng(png, info, decode, bytes);
   png_destroy_read_struct(&png, &info, nullptr);
   if (!decoded) return std::nullopt;
   return std::move(decode.out);

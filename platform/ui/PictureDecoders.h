@@ -13,8 +13,8 @@ namespace platform::ui::pictures {
 
 /// What a decode may cost.
 struct DecodeBounds {
-  /// The most pixels a picture may declare; beyond, it is refused from its header.
-  std::uint64_t maxDeclaredPixels = 0;
+  /// The longest side a picture may declare; beyond, it is refused from its header.
+  std::uint32_t maxDeclaredSide = 0;
   /// The pixels kept: a larger picture is reduced until it fits this box in one orientation or
   /// the other.
   int keptLongSide = 0;
@@ -35,8 +35,12 @@ bool looksLikePng(std::span<const std::uint8_t> bytes);
 bool looksLikeJpeg(std::span<const std::uint8_t> bytes);
 
 /// Nothing when the bytes are no whole picture of the format, declare more than the bounds allow,
-/// or hold more data than their declared size needs (a PNG).
-std::optional<DecodedPixels> decodePng(std::span<const std::uint8_t> bytes, const DecodeBounds& bounds);
+/// hold more compressed data than their declared rows need (a PNG: refused as the data beyond the
+/// last row begins, without inflating it) or are arithmetic-coded (a JPEG).
+///
+/// `bytesRead`, when given, is set to how much of `bytes` the PNG decoder took in before it ended.
+std::optional<DecodedPixels> decodePng(std::span<const std::uint8_t> bytes, const DecodeBounds& bounds,
+                                       std::size_t* bytesRead = nullptr);
 std::optional<DecodedPixels> decodeJpeg(std::span<const std::uint8_t> bytes, const DecodeBounds& bounds);
 
 /// Whether `width` × `height` pixels fit the kept box of `bounds`, in one orientation or the other.

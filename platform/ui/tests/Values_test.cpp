@@ -15,6 +15,7 @@
 #include "platform/testing/TestPictures.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/PictureDecoders.h"
 #include "platform/ui/TextMeasurer.h"
 
 namespace platform::ui {
@@ -142,14 +143,21 @@ std::vector<std::uint8_t> fileOf(std::string_view head, std::size_t size) {
   return bytes;
 }
 
-// What a picture costs: one declaring more pixels than any icon or screenshot has is refused from
+// What a picture costs: one declaring a side longer than any icon or screenshot has is refused from
 // its header, as is every format but PNG and JPEG, a PNG whose data holds more than its declared
-// size needs and a JPEG whose decode would take more than the bound; the decode makes no room for
-// what they declare. A picture within the bounds keeps at most the pixels of the largest screen.
+// size needs, an arithmetic-coded JPEG and a JPEG whose decode would take more than the bound; the
+// decode makes no room for what they declare. A picture within the bounds keeps at most the pixels
+// of the largest screen, and an ancillary chunk costs nothing but its bytes, whatever its length.
 TEST(Image, EachPictureCostsAtMostWhatItKeeps) {
+  using platform::testing::compressedTextInflatingTo;
   using platform::testing::jpegOf;
   using platform::testing::pngDeclaringSize;
+  using platform::testing::withChunk;
   const std::vector<std::uint8_t> rgba16(4096 * 8, 0x80);
+  const auto small = pngBytes(16, 16, 90);
+  std::vector<std::uint8_t> xmp = {'X', 'M', 'L', ':', 'c', 'o', 'm', '.', 'a', 'd', 'o',
+                                   'b', 'e', '.', 'x', 'm', 'p', 0,   0,   0,   0};
+  xmp.resize(70 * 1024, ' ');
   const struct {
     const char* what;
     std::vector<std::uint8_t> bytes;
@@ -160,8 +168,23 @@ TEST(Image, EachPictureCostsAtMostWhatItKeeps) {
       {"a PNG declaring 8192 x 8192", pngDeclaringSize(8192, 8192), {}},
       {"a PNG declaring 4097 x 4096", pngDeclaringSize(4097, 4096), {}},
       {"a PNG declaring 2 x 8M", pngDeclaringSize(2, 4096 * 2048 + 1), {}},
-      {"a PNG declaring 8M x 2", pngDeclaringSize(4096 * 2048 + 1, 2), {}},
+      {"a PNG declaring 8M x 2", pngDeclaringSize(4096 * 2048, 2), {}},
+      {"a PNG declaring 4097 x 1", pngDeclaringSize(4097, 1), {}},
+      {"a PNG declaring 1 x 4097", pngDeclaringSize(1, 4097), {}},
       {"a PNG declaring 1 x 1 whose data inflates to 1 GiB", platform::testing::pngInflatingTo(1u << 30), {}},
+      {"a PNG declaring 1 x 1 whose data inflates to 1 GiB in chunks of 64 KiB",
+       platform::testing::pngInflatingTo(1u << 30, 64 * 1024),
+       {}},
+      {"a PNG of 16 x 16 with 70 KB of XMP text", withChunk(small, "iTXt", xmp), {16, 16}},
+      {"a PNG of 16 x 16 with 70 KB of Exif",
+       withChunk(small, "eXIf", std::vector<std::uint8_t>(70 * 1024, 7)),
+       {16, 16}},
+      {"a PNG of 16 x 16 with a text inflating to 1 GiB",
+       withChunk(small, "zTXt", compressedTextInflatingTo({"Comment\0\0", 9}, 1u << 30)),
+       {16, 16}},
+      {"a PNG of 16 x 16 with a colour profile inflating to 1 GiB",
+       withChunk(small, "iCCP", compressedTextInflatingTo({"Profile\0\0", 9}, 1u << 30)),
+       {16, 16}},
       // A run of length zero, on which a decoder of the format can loop for ever.
       {"a Radiance HDR file of 4096 x 4096",
        fileOf("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 4096 +X 4096\n\x02\x02\x10\x00"s, 71),
@@ -176,6 +199,10 @@ TEST(Image, EachPictureCostsAtMostWhatItKeeps) {
       {"a PNM of 4096 x 4096", fileOf("P6\n4096 4096\n255\n", 64), {}},
       {"a TGA of 4096 x 4096", fileOf("\0\0\x02\0\0\0\0\0\0\0\0\0\x00\x10\x00\x10\x20\x08"s, 64), {}},
       {"a JPEG of 128 scans", jpegOf(64, 64, {.scanPerCoefficient = true}), {}},
+      {"an arithmetic-coded JPEG", jpegOf(64, 64, {.arithmetic = true}), {}},
+      {"an arithmetic-coded progressive JPEG", jpegOf(64, 64, {.progressive = true, .arithmetic = true}), {}},
+      {"a CMYK JPEG", jpegOf(64, 64, {.cmyk = true}), {}},
+      {"a JPEG declaring 4097 x 8", jpegOf(4097, 8), {}},
       {"a progressive JPEG whose coefficients take 27 MB",
        jpegOf(2100, 2100, {.progressive = true, .fullColour = true}),
        {}},
@@ -205,6 +232,25 @@ TEST(Image, EachPictureCostsAtMostWhatItKeeps) {
       EXPECT_LT(*peak, bound) << c.what;
     }
   }
+}
+
+// A PNG's compressed data is inflated no further than its rows need: data beyond the last row is
+// refused where it begins, however far it would inflate, while a whole picture is read to its end.
+TEST(Image, PngDataBeyondTheRowsIsRefusedWhereItBegins) {
+  const pictures::DecodeBounds bounds{Image::kMaxDecodedSide, 1334, 750, Image::kMaxDecodeWorkingBytes};
+  // 16 MiB of zeros in chunks of 256 bytes, each of which inflates to a quarter of a MiB.
+  const auto bomb = platform::testing::pngInflatingTo(16u << 20, 256);
+  std::size_t read = 0;
+  EXPECT_FALSE(pictures::decodePng(bomb, bounds, &read));
+  EXPECT_LE(read, 8u + 25 + 268) << "the signature, the header and the first chunk of data, of " << bomb.size();
+
+  const auto whole = pngBytes(16, 16, 90);
+  const auto decoded = pictures::decodePng(whole, bounds, &read);
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->width, 16);
+  EXPECT_EQ(read, whole.size());
+  const std::vector<std::uint8_t> withoutEnd(whole.begin(), whole.end() - 12);
+  EXPECT_FALSE(pictures::decodePng(withoutEnd, bounds));
 }
 
 // A picture larger than the screen (a phone's, 750 x 1334 pixels) is reduced by the smallest whole
@@ -247,13 +293,13 @@ TEST(Image, LargerPicturesAreReducedToFitTheScreen) {
     ASSERT_TRUE(same) << interlaced;
     EXPECT_TRUE(std::ranges::equal(same->pixels(), small)) << interlaced;
 
-    const auto wide = Image::decode(platform::testing::pngOf(4100, 7, picture(4100, 7), interlaced));
+    const auto wide = Image::decode(platform::testing::pngOf(4096, 7, picture(4096, 7), interlaced));
     ASSERT_TRUE(wide) << interlaced;
-    ASSERT_EQ(wide->size(), (Size{1025, 2})) << interlaced;
+    ASSERT_EQ(wide->size(), (Size{1024, 2})) << interlaced;
     const auto pixels = wide->pixels();
     for (std::uint32_t y = 0; y < 2; ++y) {
-      for (std::uint32_t x = 0; x < 1025; ++x) {
-        const std::size_t at = (y * 1025 + x) * 4;
+      for (std::uint32_t x = 0; x < 1024; ++x) {
+        const std::size_t at = (y * 1024 + x) * 4;
         const std::uint32_t column = pixels[at] | (pixels[at + 1] << 8);
         ASSERT_EQ(column, 4 * x) << interlaced << " " << x << "," << y;
         ASSERT_EQ(pixels[at + 2], 4 * y) << interlaced << " " << x << "," << y;
