@@ -118,7 +118,7 @@ std::size_t chunkLength(std::span<const std::uint8_t> bytes, std::size_t at) {
   return static_cast<std::size_t>(std::min<std::uint64_t>(length + 12, left));
 }
 
-/// Decodes into `decode.out`; false when libpng refuses the picture or it is no whole picture.
+/// Decodes into `decode.out`; false when libpng refuses the picture or rows are missing.
 /// libpng reports a failure by jumping back to the setjmp below, so this frame holds nothing to
 /// undo: what it makes lives in `decode`.
 bool readPng(png_structp png, png_infop info, PngDecode& decode, std::span<const std::uint8_t> bytes) {
@@ -139,7 +139,8 @@ bool readPng(png_structp png, png_infop info, PngDecode& decode, std::span<const
     png_process_data(png, info, const_cast<png_bytep>(bytes.data() + at), length);
     at += length;
   }
-  return decode.ended && decode.started && decode.rowsLeft == 0;
+  // The rows are what is kept: a file cut after them, before its end chunk, still shows.
+  return decode.started && decode.rowsLeft == 0;
 }
 
 // --- JPEG -------------------------------------------------------------------------------------------

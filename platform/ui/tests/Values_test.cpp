@@ -250,7 +250,9 @@ TEST(Image, PngDataBeyondTheRowsIsRefusedWhereItBegins) {
   EXPECT_EQ(decoded->width, 16);
   EXPECT_EQ(read, whole.size());
   const std::vector<std::uint8_t> withoutEnd(whole.begin(), whole.end() - 12);
-  EXPECT_FALSE(pictures::decodePng(withoutEnd, bounds));
+  EXPECT_TRUE(pictures::decodePng(withoutEnd, bounds)) << "every row is there";
+  const std::vector<std::uint8_t> cut(whole.begin(), whole.end() - 30);
+  EXPECT_FALSE(pictures::decodePng(cut, bounds)) << "rows are missing";
 }
 
 // A picture larger than the screen (a phone's, 750 x 1334 pixels) is reduced by the smallest whole
