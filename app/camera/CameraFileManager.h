@@ -27,6 +27,8 @@ class CameraFileManager {
 
   explicit CameraFileManager(std::shared_ptr<CameraSession> session);
 
+  const std::shared_ptr<CameraSession>& session() const { return session_; }
+
   /// "<user> <Image|Video> <dd-MM-yyyy HH-mm-ss>" at the main clock's time in the local zone. The
   /// user is the signed-in user's name made safe as a file name, or "Brenvold" without one.
   std::string captureFileName(bool isVideo) const;

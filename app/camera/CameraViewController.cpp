@@ -31,7 +31,9 @@ const CameraViewController::MediaTypes kImageAndMovie{UniformType::image, Unifor
 }  // namespace
 
 CameraViewController::CameraViewController(std::shared_ptr<CameraFileManager> fileManager)
-    : fileManager_(std::move(fileManager)) {}
+    : fileManager_(std::move(fileManager)),
+      user_(fileManager_ && fileManager_->session() ? fileManager_->session()->sessionToken() : UserLifetime::Token()) {
+}
 
 std::weak_ptr<CameraViewController> CameraViewController::weakSelf() {
   return std::static_pointer_cast<CameraViewController>(shared_from_this());
@@ -97,8 +99,11 @@ void CameraViewController::checkPermissions(Then then) {
   switch (access.authorizationStatus(CaptureMediaType::video)) {
     case AuthorizationStatus::notDetermined:
       // The microphone is asked once the camera's answer is in, so the answers are joined.
-      access.requestAccess(CaptureMediaType::video, [weak = weakSelf(), then](bool granted) {
-        postToMain(weak, [then, granted](CameraViewController& self) { self.microphoneStep(granted, then); });
+      // An answer for a user who left (a prompt withdrawn at the user's end) asks nothing more.
+      access.requestAccess(CaptureMediaType::video, [weak = weakSelf(), then, user = user_](bool granted) {
+        postToMain(weak, [then, granted, user](CameraViewController& self) {
+          if (user.current()) self.microphoneStep(granted, then);
+        });
       });
       return;
     case AuthorizationStatus::denied:
@@ -115,10 +120,12 @@ void CameraViewController::microphoneStep(bool videoGranted, Then then) {
   auto& access = CaptureAuthorization::shared();
   switch (access.authorizationStatus(CaptureMediaType::audio)) {
     case AuthorizationStatus::notDetermined:
-      access.requestAccess(CaptureMediaType::audio, [weak = weakSelf(), then, videoGranted](bool granted) {
-        if (auto self = weak.lock())
-          self->end(!videoGranted ? MediaTypes{} : granted ? kImageAndMovie : kImageOnly, then);
-      });
+      access.requestAccess(CaptureMediaType::audio,
+                           [weak = weakSelf(), then, videoGranted, user = user_](bool granted) {
+                             if (!user.current()) return;
+                             if (auto self = weak.lock())
+                               self->end(!videoGranted ? MediaTypes{} : granted ? kImageAndMovie : kImageOnly, then);
+                           });
       return;
     case AuthorizationStatus::denied:
       if (videoGranted) showAccessAlert(true);
@@ -132,7 +139,8 @@ void CameraViewController::microphoneStep(bool videoGranted, Then then) {
 
 void CameraViewController::end(const MediaTypes& mediaTypes, Then then) {
   if (then == Then::openCamera && mediaTypes.empty()) return;
-  postToMain(weakSelf(), [mediaTypes, then](CameraViewController& self) {
+  postToMain(weakSelf(), [mediaTypes, then, user = user_](CameraViewController& self) {
+    if (!user.current()) return;
     if (then == Then::updateHint) {
       self.updateHint(mediaTypes);
     } else {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/camera/CameraFileManager.h"
+#include "app/support/UserLifetime.h"
 #include "app/support/ViewControllerAdditions.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/media/ImagePickerController.h"
@@ -78,6 +79,8 @@ class CameraViewController : public platform::ui::ViewController,
   std::weak_ptr<CameraViewController> weakSelf();
 
   std::shared_ptr<CameraFileManager> fileManager_;
+  /// The user whose screen this is: an access answer that comes after the user left does nothing.
+  UserLifetime::Token user_;
   std::shared_ptr<platform::ui::Button> menuButton_ =
       std::make_shared<platform::ui::Button>(platform::ui::Button::ButtonType::system);
   std::shared_ptr<platform::ui::View> overlayView_ = std::make_shared<platform::ui::View>();

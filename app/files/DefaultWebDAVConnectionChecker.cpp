@@ -9,7 +9,8 @@ namespace brenvold {
 DefaultWebDAVConnectionChecker::DefaultWebDAVConnectionChecker(std::shared_ptr<const CredentialsAccessor> credentials)
     : credentials_(std::move(credentials)) {}
 
-void DefaultWebDAVConnectionChecker::check(std::shared_ptr<const Share> share, Completion completion) {
+void DefaultWebDAVConnectionChecker::check(std::shared_ptr<const Share> share, std::shared_ptr<CheckStop> stop,
+                                           Completion completion) {
   using Kind = ShareConnectionError::Kind;
   auto checked = target(*share, *credentials_);
   if (!checked) return completion(checked.error());
@@ -19,10 +20,11 @@ void DefaultWebDAVConnectionChecker::check(std::shared_ptr<const Share> share, C
   }
   auto client = WebDAVClient::create(url, checked.value().credential);
   if (!client) return completion(ShareConnectionError{Kind::couldNotInitializeWebDavClient});
-  client->checkServerIsReachable([completion = std::move(completion)](bool reachable, platform::ErrorPtr error) {
+  auto answered = [completion = std::move(completion)](bool reachable, platform::ErrorPtr error) {
     if (reachable) return completion(true);
     completion(ShareConnectionError{Kind::shareConnectionError, std::move(error)});
-  });
+  };
+  client->checkServerIsReachable(std::move(stop), std::move(answered));
 }
 
 }  // namespace brenvold

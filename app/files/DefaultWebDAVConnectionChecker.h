@@ -14,7 +14,7 @@ class DefaultWebDAVConnectionChecker final : public WebDAVConnectionChecker {
  public:
   explicit DefaultWebDAVConnectionChecker(std::shared_ptr<const CredentialsAccessor> credentials);
 
-  void check(std::shared_ptr<const Share> share, Completion completion) override;
+  void check(std::shared_ptr<const Share> share, std::shared_ptr<CheckStop> stop, Completion completion) override;
 
  private:
   std::shared_ptr<const CredentialsAccessor> credentials_;

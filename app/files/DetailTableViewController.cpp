@@ -26,6 +26,13 @@ void reloadList(const std::shared_ptr<CheckViewController>& list) {
   });
 }
 
+/// A check that got no share was stopped by its user's end: the list of that user stays as it is.
+ShareManager::CheckCompletion reloadListAfterCheck(std::shared_ptr<CheckViewController> list) {
+  return [list = std::move(list)](const ShareManager::SharePtr& checked) {
+    if (checked) reloadList(list);
+  };
+}
+
 }  // namespace
 
 DetailTableViewController::DetailTableViewController(std::shared_ptr<ShareManager> shareManager)
@@ -139,12 +146,11 @@ void DetailTableViewController::saveShare() {
     made->setNewPassword(passwordTextField_->text());
     made->setUseSingleSignOn(singleSignOnSelected_);
     share_ = made;
-    shareManager_->addOrUpdate(
-        made, [list = parentCheckViewController_](const ShareManager::SharePtr&) { reloadList(list); });
+    shareManager_->addOrUpdate(made, reloadListAfterCheck(parentCheckViewController_));
   } else if (share_) {
     ShareManager::ShareEdits edits{urlTextField_->text(), shareProtocol_, userNameTextField_->text(),
                                    passwordTextField_->text(), singleSignOnSelected_};
-    shareManager_->applyEdits(share_, edits, [list = parentCheckViewController_] { reloadList(list); });
+    shareManager_->applyEdits(share_, edits, reloadListAfterCheck(parentCheckViewController_));
   }
 }
 

@@ -67,11 +67,12 @@ std::variant<std::string, platform::ErrorPtr> numericHost(const std::string& hos
 }  // namespace
 
 std::unique_ptr<SMBClient> SMBClient::create(const platform::URL& serverUrl, std::string domain,
-                                             platform::URLCredential credential) {
+                                             platform::URLCredential credential,
+                                             std::shared_ptr<const CheckStop> stop) {
   if (!serverUrl.host() || serverUrl.host()->empty() || !SMBLibrary::shared()) return nullptr;
   std::unique_lock turn(libraryTurn());
   std::unique_ptr<SMBClient> client(new SMBClient(std::move(turn), *serverUrl.host(), serverUrl.port().value_or(0),
-                                                  std::move(domain), std::move(credential)));
+                                                  std::move(domain), std::move(credential), std::move(stop)));
   SMBCCTX* context = smb().newContext();
   if (!context) return nullptr;
   smb().setDebug(context, 0);
@@ -80,9 +81,12 @@ std::unique_ptr<SMBClient> SMBClient::create(const platform::URL& serverUrl, std
       context, [](SMBCCTX* c, const char*, const char*, char* workgroup, int workgroupSize, char* user, int userSize,
                   char* password, int passwordSize) {
         const auto* self = static_cast<const SMBClient*>(smb().getOptionUserData(c));
-        copy(workgroup, workgroupSize, self->domain_);
-        copy(user, userSize, self->credential_.user);
-        copy(password, passwordSize, self->credential_.password);
+        // The library cannot be stopped from another thread; a check whose user left signs in
+        // with nothing of the user's.
+        const bool stopped = self->stop_ && self->stop_->stopped();
+        copy(workgroup, workgroupSize, stopped ? "" : self->domain_);
+        copy(user, userSize, stopped ? "" : self->credential_.user);
+        copy(password, passwordSize, stopped ? "" : self->credential_.password);
       });
   smb().setOptionNoAutoAnonymousLogin(context, 1);
   smb().setTimeout(context, 20000);
@@ -95,12 +99,13 @@ std::unique_ptr<SMBClient> SMBClient::create(const platform::URL& serverUrl, std
 }
 
 SMBClient::SMBClient(std::unique_lock<std::mutex> turn, std::string host, int port, std::string domain,
-                     platform::URLCredential credential)
+                     platform::URLCredential credential, std::shared_ptr<const CheckStop> stop)
     : turn_(std::move(turn)),
       host_(std::move(host)),
       port_(port),
       domain_(std::move(domain)),
-      credential_(std::move(credential)) {}
+      credential_(std::move(credential)),
+      stop_(std::move(stop)) {}
 
 SMBClient::~SMBClient() {
   if (context_) smb().freeContext(context_, 1);

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "app/files/CheckStop.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/URLCredential.h"
@@ -33,9 +34,10 @@ class SMBClient {
 
   /// A client for the host and port of `serverUrl` (its path is not used), signing in to `domain`
   /// with the credential; no client when the URL names no host or the library cannot be loaded
-  /// (SMBLibrary::shared() says why) or cannot start.
+  /// (SMBLibrary::shared() says why) or cannot start. Once `stop` is stopped the library is handed
+  /// no credential: a sign-in under way then goes on without the password.
   static std::unique_ptr<SMBClient> create(const platform::URL& serverUrl, std::string domain,
-                                           platform::URLCredential credential);
+                                           platform::URLCredential credential, std::shared_ptr<const CheckStop> stop);
   ~SMBClient();
   SMBClient(const SMBClient&) = delete;
   SMBClient& operator=(const SMBClient&) = delete;
@@ -46,13 +48,14 @@ class SMBClient {
 
  private:
   SMBClient(std::unique_lock<std::mutex> turn, std::string host, int port, std::string domain,
-            platform::URLCredential credential);
+            platform::URLCredential credential, std::shared_ptr<const CheckStop> stop);
 
   std::unique_lock<std::mutex> turn_;
   std::string host_;
   int port_;
   std::string domain_;
   platform::URLCredential credential_;
+  std::shared_ptr<const CheckStop> stop_;
   _SMBCCTX* context_ = nullptr;
 };
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/files/CheckStop.h"
 #include "app/files/CredentialsAccessor.h"
 #include "app/files/Share.h"
 #include "app/files/ShareConnectionError.h"
@@ -15,7 +16,8 @@ namespace brenvold {
 /// Checks whether a share can be reached with the address and credentials it holds. The
 /// completion is called exactly once: at once on the calling thread when the check fails before
 /// any network work, otherwise on the thread where the client answered. A check never changes the
-/// share; the manager hands it a copy.
+/// share; the manager hands it a copy. Once `stop` is stopped the check sends nothing more and
+/// answers with `stoppedResult()` (a step that cannot be stopped from outside still ends first).
 class ShareConnectionChecker {
  public:
   using Completion = std::function<void(ShareCheckResult result)>;
@@ -27,7 +29,10 @@ class ShareConnectionChecker {
   };
 
   virtual ~ShareConnectionChecker() = default;
-  virtual void check(std::shared_ptr<const Share> share, Completion completion) = 0;
+  virtual void check(std::shared_ptr<const Share> share, std::shared_ptr<CheckStop> stop, Completion completion) = 0;
+
+  /// The answer of a check that was stopped: a connection error for the `cancelled` error.
+  static ShareCheckResult stoppedResult();
 
   /// The steps both checks start with: the share's connection URL (`Share::connectionUrl()`), its
   /// current password and its user name (empty ones pass); `shareConfigurationInvalid` when one

@@ -153,8 +153,9 @@ void ShareManager::load(std::optional<ShareList> serverShares) {
   auto checks = std::make_shared<platform::DispatchGroup>();
   for (std::size_t i = 0; i < shares_.size(); ++i) checks->enter();
   std::weak_ptr<ShareManager> weak = weak_from_this();
-  checks->notify(platform::DispatchQueue::main(), [weak] {
-    if (auto self = weak.lock()) self->notifyListeners();
+  // Checks stopped by the user's end answer too; the listeners hear nothing of them.
+  checks->notify(platform::DispatchQueue::main(), [weak, token = session().sessionToken()] {
+    if (auto self = weak.lock(); self && token.current()) self->notifyListeners();
   });
   for (const auto& share : shares_) startCheck(share, [checks](const SharePtr&) { checks->leave(); });
 }
@@ -228,18 +229,26 @@ void ShareManager::startCheck(const SharePtr& share, CheckCompletion completion)
   // The check reads a copy: the share itself is changed on the main thread only.
   auto copy = std::make_shared<const Share>(*share);
   std::weak_ptr<ShareManager> weak = weak_from_this();
-  auto* queue = webDAV ? environment_.background : environment_.smbChecks;
-  queue->async([checker, copy, share, weak, token = session().sessionToken(), completion = std::move(completion)] {
-    // A check still queued when its user left asks no server.
-    if (!token.current()) return;
-    checker->check(copy, [share, weak, token, completion](ShareCheckResult result) {
-      postToMain([share, weak, token, completion, result = std::move(result)] {
-        auto self = weak.lock();
-        if (!self || !token.current()) return;
-        self->recordCheckResult(result, share);
-        if (completion) completion(share);
-      });
+  const auto token = session().sessionToken();
+  // The user's end stops the check at whatever step it is.
+  auto stop = std::make_shared<CheckStop>();
+  const auto id = ++lastCheck_;
+  checksUnderWay_.emplace(id, token.stopOnEnd([stop] { stop->stop(); }));
+  // On the main thread: the result is recorded while the share's user is there.
+  auto answer = [share, weak, token, id, completion = std::move(completion)](std::optional<ShareCheckResult> result) {
+    postToMain([share, weak, token, id, completion, result = std::move(result)] {
+      auto self = weak.lock();
+      if (self) self->checksUnderWay_.erase(id);
+      const bool recorded = self && result && token.current();
+      if (recorded) self->recordCheckResult(*result, share);
+      if (completion) completion(recorded ? share : nullptr);
     });
+  };
+  auto* queue = webDAV ? environment_.background : environment_.smbChecks;
+  queue->async([checker, copy, stop, answer = std::move(answer)] {
+    // A check still queued when its user left asks no server.
+    if (stop->stopped()) return answer(std::nullopt);
+    checker->check(copy, stop, [answer](ShareCheckResult result) { answer(std::move(result)); });
   });
 }
 
@@ -265,10 +274,10 @@ bool ShareManager::remove(std::size_t position) {
   return true;
 }
 
-void ShareManager::applyEdits(const SharePtr& share, const ShareEdits& edits, std::function<void()> reloadSharesList) {
+void ShareManager::applyEdits(const SharePtr& share, const ShareEdits& edits, CheckCompletion completion) {
   platform::RunLoop::assertMainThread();
-  auto reload = [reloadSharesList = std::move(reloadSharesList)] {
-    if (reloadSharesList) reloadSharesList();
+  auto reload = [&] {
+    if (completion) completion(share);
   };
   if (share->userManaged() && share->shareManaged() && (share->passwordManaged() || share->useSingleSignOn())) {
     return reload();
@@ -290,7 +299,7 @@ void ShareManager::applyEdits(const SharePtr& share, const ShareEdits& edits, st
     return reload();
   }
   save();
-  checkConnection(share, [reload](const SharePtr&) { reload(); });
+  checkConnection(share, std::move(completion));
 }
 
 bool ShareManager::saveSingleSignOnCredentials(const std::optional<std::string>& username,

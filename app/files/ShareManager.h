@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,7 +44,10 @@ class ShareManagerDataSource {
 /// defaults with the passwords in the keychain, each share checked in the background.
 ///
 /// Main thread only: the list and its shares are changed and saved there. Checks run on background
-/// queues; their results come back to the main thread before they are recorded.
+/// queues; their results come back to the main thread before they are recorded. A check belongs to
+/// the user whose session it was started in: that user's end stops it (a WebDAV request under way
+/// is cancelled; an SMB check stops at its next step and signs in no more), its result is not
+/// recorded, and its completion gets no share.
 /// Held in a shared_ptr.
 class ShareManager : public std::enable_shared_from_this<ShareManager> {
  public:
@@ -121,7 +126,7 @@ class ShareManager : public std::enable_shared_from_this<ShareManager> {
   /// user name, so that each load writes the server's password into that one item.
   void merge(ShareList& serverShares) const;
   /// Checks one share; `completion` gets it on the main thread once the result is recorded. Once
-  /// the share's user has left, nothing more is asked or recorded and `completion` is not called.
+  /// the share's user has left, nothing more is asked or recorded and `completion` gets none.
   void checkConnection(const SharePtr& share, CheckCompletion completion);
   /// Appends a user's share, saves and checks it; refused (completion never called) with
   /// `kMaximumShares` shares or a managed list.
@@ -129,9 +134,9 @@ class ShareManager : public std::enable_shared_from_this<ShareManager> {
   /// Deletes the user share at `position` with its own keychain item, and saves. False past the
   /// end or for a managed share.
   bool remove(std::size_t position);
-  /// Applies the detail screen's edits to a share, saves and checks it; `reloadSharesList` is
-  /// called when nothing changed, or after the check.
-  void applyEdits(const SharePtr& share, const ShareEdits& edits, std::function<void()> reloadSharesList);
+  /// Applies the detail screen's edits to a share, saves and checks it; `completion` gets the share
+  /// at once when nothing changed, else as `checkConnection`'s does.
+  void applyEdits(const SharePtr& share, const ShareEdits& edits, CheckCompletion completion);
 
   /// Stores a user's single-sign-on credential (account server URL + "|" + the lower-cased name);
   /// false without name, password or server URL, or when the keychain refuses.
@@ -172,6 +177,9 @@ class ShareManager : public std::enable_shared_from_this<ShareManager> {
   bool sharesAreManaged_ = false;
   std::vector<Listener> listeners_;
   Environment environment_;
+  /// The stops of the checks under way, each registered with its user's end until it answers.
+  std::map<std::uint64_t, UserLifetime::Registration> checksUnderWay_;
+  std::uint64_t lastCheck_ = 0;
 };
 
 }  // namespace brenvold

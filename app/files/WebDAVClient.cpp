@@ -41,8 +41,12 @@ bool offersBasic(std::string_view challenges) {
 /// One PROPFIND; answers a Basic challenge once with a second request carrying the credential.
 class Propfind final : public platform::TransportObserver, public std::enable_shared_from_this<Propfind> {
  public:
-  Propfind(platform::URL url, platform::URLCredential credential, WebDAVClient::Completion completion)
-      : url_(std::move(url)), credential_(std::move(credential)), completion_(std::move(completion)) {}
+  Propfind(platform::URL url, platform::URLCredential credential, std::shared_ptr<CheckStop> stop,
+           WebDAVClient::Completion completion)
+      : url_(std::move(url)),
+        credential_(std::move(credential)),
+        stop_(std::move(stop)),
+        completion_(std::move(completion)) {}
 
   void start(bool authenticated) {
     authenticated_ = authenticated;
@@ -61,7 +65,11 @@ class Propfind final : public platform::TransportObserver, public std::enable_sh
     platform::TransportLoad load{std::move(request)};
     load.body = platform::dataFromString(kQuotaRequest);
     load.maximumBodyBytes = WebDAVClient::kMaximumAnswerBytes;
-    HttpTransport::shared().start(std::move(load), shared_from_this());
+    const bool begun = stop_->begin([&] {
+      const auto id = HttpTransport::shared().start(std::move(load), shared_from_this());
+      return [id] { HttpTransport::shared().cancel(id); };
+    });
+    if (!begun) finish(false, std::make_shared<platform::NetworkError>(platform::NetworkError::Kind::cancelled));
   }
 
   void willRedirect(const URLRequest&, const platform::HTTPURLResponse&, RedirectDecision decide) override {
@@ -79,7 +87,7 @@ class Propfind final : public platform::TransportObserver, public std::enable_sh
     if (error) return finish(false, std::make_shared<platform::NetworkError>(*error));
     if (status_ == 401 && !authenticated_ && challenge_ && offersBasic(*challenge_)) {
       // A new load of a fresh observer: this one is done once this call returns.
-      auto again = std::make_shared<Propfind>(url_, credential_, std::move(completion_));
+      auto again = std::make_shared<Propfind>(url_, credential_, stop_, std::move(completion_));
       again->start(true);
       return;
     }
@@ -95,6 +103,7 @@ class Propfind final : public platform::TransportObserver, public std::enable_sh
 
   platform::URL url_;
   platform::URLCredential credential_;
+  std::shared_ptr<CheckStop> stop_;
   WebDAVClient::Completion completion_;
   bool authenticated_ = false;
   int status_ = 0;
@@ -115,8 +124,8 @@ std::unique_ptr<WebDAVClient> WebDAVClient::create(platform::URL baseUrl, platfo
   return std::unique_ptr<WebDAVClient>(new WebDAVClient(std::move(baseUrl), std::move(credential)));
 }
 
-void WebDAVClient::checkServerIsReachable(Completion completion) const {
-  std::make_shared<Propfind>(baseUrl_, credential_, std::move(completion))->start(false);
+void WebDAVClient::checkServerIsReachable(std::shared_ptr<CheckStop> stop, Completion completion) const {
+  std::make_shared<Propfind>(baseUrl_, credential_, std::move(stop), std::move(completion))->start(false);
 }
 
 std::string_view WebDAVClient::quotaRequestBody() { return kQuotaRequest; }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string_view>
 
+#include "app/files/CheckStop.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/URL.h"
@@ -44,9 +45,11 @@ class WebDAVClient {
   /// base URL, with the 60-second timeout. The credential answers a Basic challenge of that URL
   /// (it is sent with the second request only, never before a challenge); redirects are not
   /// followed. A status below 300 is reachable, 300-399 not reachable without error, 400 or more or
-  /// a transport failure not reachable with the error. The completion runs once, on the
-  /// transport's thread.
-  void checkServerIsReachable(Completion completion) const;
+  /// a transport failure not reachable with the error. Once `stop` is stopped the request under way
+  /// is cancelled and nothing more is sent (no challenge is answered): not reachable with the
+  /// `cancelled` error. The completion runs once, on the transport's thread (or, stopped before the
+  /// first request, on the calling thread).
+  void checkServerIsReachable(std::shared_ptr<CheckStop> stop, Completion completion) const;
 
   /// The XML body of the reachability request.
   static std::string_view quotaRequestBody();

@@ -120,6 +120,8 @@ bool DefaultBrenvoldLoginHandler::checkResponse(const URLConnection& connection,
   const auto status = connection.statusCode();
   if (answerSucceeds(OlderAnswerKind::model, status)) return true;
   if (logout && failureEndsSession(status)) {
+    // The logout ends the user whose handler this is, and lets go of it: it lives until it returns.
+    const auto alive = weak_from_this().lock();
     platform::NotificationCenter::defaultCenter().post(kLogoutNotification, nullptr, {{"statusCode", status}});
   }
   return false;

@@ -329,7 +329,11 @@ void ModernDataManager::installedAppsRefreshed(std::shared_ptr<Device> device) {
 void ModernDataManager::createAppDeployment(
     const Version& forAppVersion, std::function<void(std::shared_ptr<brenvoldkit::AppDeployment>)> completion) {
   platform::RunLoop::assertMainThread();
-  if (!forAppVersion || !forAppVersion->uuid() || !forAppVersion->appUuid() || !user_.current()) return;
+  if (!forAppVersion || !forAppVersion->uuid() || !forAppVersion->appUuid()) return;
+  if (!user_.current()) {
+    if (completion) completion(nullptr);
+    return;
+  }
   auto device = platform::DeviceInfo::current();
   brenvoldkit::AppDeployment deployment;
   deployment.versionUuid = forAppVersion->uuid();
@@ -340,11 +344,12 @@ void ModernDataManager::createAppDeployment(
   auto store = settings();
   deployment.deviceUuid = store ? store->managedDeviceUuid() : std::nullopt;
   deployment.platform = "IOS";
-  // The answer is the user's: once the user has left, nobody hears it.
+  // The answer is the user's: once the user has left, the completion gets none.
   brenvoldkit::AppDeployApi::create(
       deployment, *forAppVersion, [completion = std::move(completion), token = user_](auto result) {
-        if (!completion || !token.current()) return;
-        completion(result ? std::make_shared<brenvoldkit::AppDeployment>(std::move(result).value()) : nullptr);
+        if (!completion) return;
+        completion(result && token.current() ? std::make_shared<brenvoldkit::AppDeployment>(std::move(result).value())
+                                             : nullptr);
       });
 }
 

@@ -49,8 +49,8 @@ class NewerSession {
   virtual void hasInstalledWithAppVersion(const brenvoldkit::AppVersionModelProtocol& version) = 0;
   /// Counts `version` as installing until the device's record reports it.
   virtual void addInstallingApp(const Version& version) = 0;
-  /// Sends the deployment of the version; the completion gets the server's record (none on failure),
-  /// and is not called once the user whose session this is has left.
+  /// Sends the deployment of the version; the completion gets the server's record, or none on
+  /// failure and once the user whose session this is has left.
   virtual void createAppDeployment(const Version& forAppVersion,
                                    std::function<void(std::shared_ptr<brenvoldkit::AppDeployment>)> completion) = 0;
   /// The push-device record; none before it was fetched or registered.

@@ -16,6 +16,11 @@ namespace brenvold {
 /// that runs on (a connection, a timer) is also registered (`Token::stopOnEnd`): the user's end
 /// stops it, so that it ends at once instead of when its answer arrives.
 ///
+/// Work that the user's end cancels still completes, exactly once, with its failure: the cancelled
+/// error, or the failure value of its interface (none, false, an empty result), so that nothing
+/// waits for an answer that never comes. The completion itself writes, shows and sends nothing:
+/// its own guard, the token it took, is stale by then.
+///
 /// Each user's session object owns one and ends it when the user leaves, whichever way; the next
 /// user's session has a lifetime of its own. A token may be asked on any thread (work for the user
 /// that runs on a background queue asks it before it sends); the rest is main thread only.
@@ -79,11 +84,17 @@ class UserLifetime : public std::enable_shared_from_this<UserLifetime> {
   Token token() { return Token(shared_from_this()); }
   bool ended() const { return ended_; }
   /// The user has left: every token of this lifetime is stale, and the work registered then is
-  /// stopped, in the order it was registered.
+  /// stopped, in the order it was registered. A stop may drop another's registration (that one
+  /// does not run) or register a stop (that one runs at once, as for any ended lifetime).
   void end() {
     if (ended_) return;
     ended_ = true;
-    for (auto& [id, stop] : std::exchange(stops_, {})) stop();
+    // A stop may let go of the last owner of this lifetime.
+    const auto self = shared_from_this();
+    while (!stops_.empty()) {
+      auto next = stops_.extract(stops_.begin());
+      next.mapped()();
+    }
   }
 
  private:

@@ -88,7 +88,7 @@ void CaptureAuthorization::withdrawPrompts() {
     std::lock_guard lock(mutex_);
     withdrawn.swap(prompts_);
   }
-  // Dropped outside the lock: what a request holds may ask for access as it ends.
+  for (auto& [type, waiting] : withdrawn) complete(std::move(waiting), false);
 }
 
 void CaptureAuthorization::setAutomaticAnswer(std::optional<bool> granted) {

@@ -38,7 +38,7 @@ class CaptureAuthorization {
   /// request waiting for it completes. False when no prompt for `type` is showing.
   bool answer(CaptureMediaType type, bool granted);
   /// The prompts on show go away unanswered: the status stays not determined, and the requests
-  /// waiting for them are dropped without an answer (who asked has gone).
+  /// waiting for them complete once, not granted.
   void withdrawPrompts();
   /// Answers every later prompt at once (the demo); no value: prompts wait for `answer`.
   void setAutomaticAnswer(std::optional<bool> granted);

@@ -155,6 +155,24 @@ TEST_F(CameraScreenTest, FirstUseAsksForTheCameraThenTheMicrophoneAndShowsTheHin
   }
 }
 
+TEST_F(CameraScreenTest, ACameraPromptWithdrawnAtTheUsersEndIsAnsweredAndTheScreenAsksNothingMore) {
+  open(AuthorizationStatus::notDetermined, AuthorizationStatus::notDetermined);
+  auto& access = CaptureAuthorization::shared();
+  ASSERT_THAT(access.pendingPrompts(), ElementsAre(CaptureMediaType::video));
+  const auto hint = screen->hintLabel()->text();
+  std::vector<bool> answers;
+  access.requestAccess(CaptureMediaType::video, [&](bool granted) { answers.push_back(granted); });
+  // The user leaves: the session's end withdraws the prompts on show.
+  session->lifetime->end();
+  access.withdrawPrompts();
+  settle();
+  EXPECT_EQ(answers, std::vector<bool>{false}) << "a withdrawn prompt answers once, not granted";
+  EXPECT_TRUE(access.pendingPrompts().empty());
+  EXPECT_EQ(access.promptCount(CaptureMediaType::audio), 0) << "the screen of a user who left asks on";
+  EXPECT_EQ(access.authorizationStatus(CaptureMediaType::video), AuthorizationStatus::notDetermined);
+  EXPECT_EQ(screen->hintLabel()->text(), hint);
+}
+
 TEST_F(CameraScreenTest, SettingsOpensTheApplicationsSettingsPageAndAsksAgain) {
   open(AuthorizationStatus::restricted, AuthorizationStatus::restricted);
   setAccess(AuthorizationStatus::denied, AuthorizationStatus::authorized);

@@ -29,7 +29,9 @@ namespace brenvold::testing {
 class FakeCameraSession final : public CameraSession {
  public:
   std::optional<std::string> signedInUserName() const override { return userName; }
+  UserLifetime::Token sessionToken() const override { return lifetime->token(); }
   std::optional<std::string> userName = "Ann Lee";
+  std::shared_ptr<UserLifetime> lifetime = UserLifetime::make();
 };
 
 /// A photo with pixels, as the camera would hand it over.

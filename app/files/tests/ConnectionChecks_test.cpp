@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: Apache-2.0
 // The connection checks against the real WebDAV and SMB servers that scripts/with-services.sh
-// starts (their addresses and accounts come in BRENVOLD_WEBDAV_* and BRENVOLD_SMB_*), and the
-// WebDAV request itself against a recording socket.
+// starts (their addresses and accounts come in BRENVOLD_WEBDAV_* and BRENVOLD_SMB_*), the WebDAV
+// request itself against a recording socket, and checks whose user leaves.
 #include <arpa/inet.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <functional>
 #include <mutex>
@@ -18,8 +20,11 @@
 #include "app/files/DefaultSMBConnectionChecker.h"
 #include "app/files/DefaultWebDAVConnectionChecker.h"
 #include "app/files/KeychainAccessor.h"
+#include "app/files/SMBClient.h"
 #include "app/files/SMBLibrary.h"
+#include "app/files/ShareManager.h"
 #include "app/files/WebDAVClient.h"
+#include "app/files/tests/FilesTestSupport.h"
 #include "platform/foundation/NetworkError.h"
 #include "platform/foundation/TransportSecurity.h"
 #include "platform/security/Base64.h"
@@ -72,7 +77,8 @@ class ConnectionChecksTest : public ::testing::Test {
     platform::security::Keychain::setShared(previousKeychain);
   }
 
-  Outcome check(ShareConnectionChecker& checker, Share share) {
+  Outcome check(ShareConnectionChecker& checker, Share share,
+                std::shared_ptr<CheckStop> stop = std::make_shared<CheckStop>()) {
     platform::testing::CompletionWaiter<> waiter(platform::Seconds(90));
     auto callback = waiter.callback();
     std::atomic<bool> returned = false;
@@ -80,14 +86,15 @@ class ConnectionChecksTest : public ::testing::Test {
     Outcome outcome;
     // A client's thread may answer before `check` has returned: that is not at once.
     const auto caller = std::this_thread::get_id();
-    checker.check(std::make_shared<const Share>(std::move(share)), [&, callback](ShareCheckResult result) {
-      {
-        std::lock_guard lock(mutex);
-        outcome.atOnce = !returned && std::this_thread::get_id() == caller;
-        outcome.result = std::move(result);
-      }
-      callback();
-    });
+    checker.check(std::make_shared<const Share>(std::move(share)), std::move(stop),
+                  [&, callback](ShareCheckResult result) {
+                    {
+                      std::lock_guard lock(mutex);
+                      outcome.atOnce = !returned && std::this_thread::get_id() == caller;
+                      outcome.result = std::move(result);
+                    }
+                    callback();
+                  });
     returned = true;
     waiter.wait();
     std::lock_guard lock(mutex);
@@ -252,15 +259,25 @@ TEST(SMBLibrary, TheSystemsLibraryIsOpenedOnlyWhenFirstNeeded) {
 // ---- The WebDAV request itself --------------------------------------------------------------
 
 /// A loopback socket that answers each connection with the next scripted answer and records the
-/// request (head and body) it read.
+/// request (head and body) it read. With `holdFirst` the first answer waits for `release()`.
 class RecordingSocket {
  public:
-  explicit RecordingSocket(std::vector<std::string> answers) : answers_(std::move(answers)) {
+  explicit RecordingSocket(std::vector<std::string> answers, bool holdFirst = false)
+      : answers_(std::move(answers)), held_(holdFirst) {
     thread_ = std::thread([this] { serve(); });
   }
   ~RecordingSocket() {
+    release();
     ::shutdown(listener_.fd(), SHUT_RDWR);
     thread_.join();
+  }
+
+  void release() {
+    {
+      std::lock_guard lock(mutex_);
+      held_ = false;
+    }
+    released_.notify_all();
   }
 
   std::string url(const std::string& path) const { return listener_.url() + path; }
@@ -288,8 +305,9 @@ class RecordingSocket {
         request.append(buffer, static_cast<std::size_t>(n));
       }
       {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         requests_.push_back(request);
+        released_.wait(lock, [this] { return !held_; });
       }
       (void)::write(client, answer.data(), answer.size());
       ::close(client);
@@ -300,6 +318,8 @@ class RecordingSocket {
   platform::testing::LoopbackListener listener_{8};
   std::thread thread_;
   std::mutex mutex_;
+  std::condition_variable released_;
+  bool held_;
   std::vector<std::string> requests_;
 };
 
@@ -311,7 +331,7 @@ bool reachable(const std::string& url, const std::string& user, const std::strin
                platform::ErrorPtr* error = nullptr) {
   auto client = WebDAVClient::create(*platform::URL::fromString(url), {user, password});
   platform::testing::CompletionWaiter<bool, platform::ErrorPtr> waiter;
-  client->checkServerIsReachable(waiter.callback());
+  client->checkServerIsReachable(std::make_shared<CheckStop>(), waiter.callback());
   auto values = waiter.wait();
   if (error && values) *error = std::get<1>(*values);
   return values && std::get<0>(*values);
@@ -347,6 +367,78 @@ TEST(WebDAVClient, SendsTheCredentialNeitherToAnotherSchemeNorAcrossARedirect) {
   EXPECT_FALSE(reachable(moving.url("/dav/"), "bob", "pw", &error));
   EXPECT_FALSE(error) << "a redirect is no error";
   EXPECT_TRUE(elsewhere.requests().empty());
+}
+
+// ---- Checks whose user leaves ------------------------------------------------------------------
+
+/// The result of a check that its user's end stopped.
+bool stoppedByTheEnd(const Outcome& outcome) {
+  if (outcome.error() != Kind::shareConnectionError) return false;
+  const auto network = std::dynamic_pointer_cast<const platform::NetworkError>(outcome.result->error().underlyingError);
+  return network && network->kind() == platform::NetworkError::Kind::cancelled;
+}
+
+/// Whether a connection to `listener` waits to be accepted.
+bool connectionWaiting(const platform::testing::LoopbackListener& listener) {
+  pollfd waiting{listener.fd(), POLLIN, 0};
+  return ::poll(&waiting, 1, 0) > 0;
+}
+
+TEST_F(ConnectionChecksTest, ACheckStoppedBeforeItConnectsSendsNothingAndAnswersCancelled) {
+  platform::testing::LoopbackListener host(8);
+  const std::string address = "127.0.0.1:" + std::to_string(host.port()) + "/share";
+  Share dav(ShareProtocol::webDAV, "http://" + address, "u");
+  Share smbShare(ShareProtocol::smb, "smb://" + address, "u");
+  for (auto* share : {&dav, &smbShare}) share->setNewPassword("p");
+  auto stopped = std::make_shared<CheckStop>();
+  stopped->stop();
+  EXPECT_TRUE(stoppedByTheEnd(check(webDAV, dav, stopped)));
+  EXPECT_TRUE(stoppedByTheEnd(check(smb, smbShare, stopped)));
+
+  // An SMB check waits its turn behind another client of the library; the stop comes meanwhile.
+  auto holding = SMBClient::create(*platform::URL::fromString("smb://127.0.0.1:1/x"), "", {"u", "p"}, nullptr);
+  ASSERT_TRUE(holding);
+  auto stop = std::make_shared<CheckStop>();
+  Outcome waited;
+  std::thread checking([&] { waited = check(smb, smbShare, stop); });
+  stop->stop();
+  holding.reset();
+  checking.join();
+  EXPECT_TRUE(stoppedByTheEnd(waited));
+  EXPECT_FALSE(connectionWaiting(host)) << "a stopped check connected";
+}
+
+TEST_F(ConnectionChecksTest, AWebDAVCheckUnderWayWhenItsUserLeavesAnswersNoChallengeAndRecordsNothing) {
+  // The server holds its answer to the first request, a challenge, until the user has left.
+  RecordingSocket server(
+      {answer("401 Unauthorized", "WWW-Authenticate: Basic realm=\"files\"\r\n"), answer("207 Multi-Status")},
+      /*holdFirst=*/true);
+  auto session = std::make_shared<FakeFilesSession>();
+  session->lifetime = UserLifetime::make();
+  platform::FileProviderManager fileProvider;
+  const auto credentials = KeychainAccessor::shared();
+  auto manager = std::make_shared<ShareManager>(
+      std::make_shared<FakeDataSource>(), std::make_shared<DefaultSMBConnectionChecker>(credentials),
+      std::make_shared<DefaultWebDAVConnectionChecker>(credentials),
+      ShareManager::Environment{.session = session,
+                                .credentials = credentials,
+                                .fileProvider = &fileProvider,
+                                .appGroupDefaultsSupplier = [] { return nullptr; }});
+  auto share = std::make_shared<Share>(ShareProtocol::webDAV, server.url("/dav/"), "bob");
+  share->setNewPassword("pa:ss");
+  std::vector<ShareManager::SharePtr> completions;
+  manager->checkConnection(share, [&](const ShareManager::SharePtr& checked) { completions.push_back(checked); });
+
+  auto& loop = platform::RunLoop::main();
+  ASSERT_TRUE(loop.runUntil([&] { return server.requests().size() == 1; }, platform::Seconds(30)));
+  session->lifetime->end();
+  server.release();
+  ASSERT_TRUE(loop.runUntil([&] { return !completions.empty(); }, platform::Seconds(30)));
+  loop.runUntilIdle();
+
+  EXPECT_EQ(server.requests().size(), 1u) << "the check went on after its user left";
+  EXPECT_EQ(completions, std::vector<ShareManager::SharePtr>{nullptr}) << "the completion is told once, with no share";
+  EXPECT_FALSE(share->connectionCheckResult());
 }
 
 }  // namespace

@@ -31,8 +31,8 @@ inline constexpr const char* kServerUrl = "https://mdm.test";
 class FakeFilesSession final : public FilesSession {
  public:
   std::optional<std::string> serverUrl() const override { return server; }
-  /// A session that never ends.
-  UserLifetime::Token sessionToken() const override { return {}; }
+  /// The session of `lifetime`; without one, a session that never ends.
+  UserLifetime::Token sessionToken() const override { return lifetime ? lifetime->token() : UserLifetime::Token(); }
   std::optional<std::string> signedInUserName() const override { return userName; }
   bool isEnrolled() const override { return enrolled; }
   bool isShared() const override { return shared; }
@@ -46,6 +46,7 @@ class FakeFilesSession final : public FilesSession {
   bool enrolled = false;
   bool shared = false;
   std::map<std::string, std::string> loginPasswords;
+  std::shared_ptr<UserLifetime> lifetime;
 };
 
 /// Runs every task at once on the calling thread.
@@ -60,7 +61,7 @@ class InlineQueue final : public platform::DispatchQueue {
 /// unless `results` names its path. Records the copies it was given.
 class FakeChecker final : public SMBConnectionChecker {
  public:
-  void check(std::shared_ptr<const Share> share, Completion completion) override {
+  void check(std::shared_ptr<const Share> share, std::shared_ptr<CheckStop>, Completion completion) override {
     std::optional<ShareCheckResult> result;
     {
       std::lock_guard lock(mutex);
@@ -102,8 +103,8 @@ class FakeChecker final : public SMBConnectionChecker {
 class FakeWebDAVChecker final : public WebDAVConnectionChecker {
  public:
   explicit FakeWebDAVChecker(std::shared_ptr<FakeChecker> answers) : answers_(std::move(answers)) {}
-  void check(std::shared_ptr<const Share> share, Completion completion) override {
-    answers_->check(std::move(share), std::move(completion));
+  void check(std::shared_ptr<const Share> share, std::shared_ptr<CheckStop> stop, Completion completion) override {
+    answers_->check(std::move(share), std::move(stop), std::move(completion));
   }
 
  private:

@@ -244,7 +244,7 @@ TEST_F(ShareManagerTest, ChecksAnsweringAtOnceAreRecordedOneAfterAnotherOnTheMai
   class TogetherChecker final : public WebDAVConnectionChecker {
    public:
     explicit TogetherChecker(std::barrier<>& together) : together_(together) {}
-    void check(std::shared_ptr<const Share>, Completion completion) override {
+    void check(std::shared_ptr<const Share>, std::shared_ptr<CheckStop>, Completion completion) override {
       together_.arrive_and_wait();
       completion(true);
     }
@@ -315,8 +315,8 @@ TEST_F(ShareManagerTest, SMBChecksOfASilentHostHoldUpNoOtherBackgroundWork) {
   // The real SMB check, counting the checks that answered.
   class CountingChecker final : public SMBConnectionChecker {
    public:
-    void check(std::shared_ptr<const Share> share, Completion completion) override {
-      real_.check(std::move(share), [this, completion](ShareCheckResult result) {
+    void check(std::shared_ptr<const Share> share, std::shared_ptr<CheckStop> stop, Completion completion) override {
+      real_.check(std::move(share), std::move(stop), [this, completion](ShareCheckResult result) {
         ++answered;
         completion(std::move(result));
       });
@@ -366,6 +366,34 @@ TEST_F(ShareManagerTest, SMBChecksOfASilentHostHoldUpNoOtherBackgroundWork) {
   EXPECT_TRUE(platform::RunLoop::main().runUntil([] { return ShareManager::smbCheckQueue().unfinishedCount() == 0; },
                                                  platform::Seconds(120)));
   EXPECT_EQ(smb->answered, 6);
+}
+
+// ---- The share's user leaves ------------------------------------------------------------------
+
+TEST_F(ShareManagerTest, ChecksOfAUserWhoLeftAnswerOnceWithNoShareAndRecordAndAnnounceNothing) {
+  session->lifetime = UserLifetime::make();
+  auto listener = std::make_shared<CountingListener>();
+  manager->addListener(listener);
+  std::vector<ShareManager::SharePtr> completions;
+  const auto record = [&](const ShareManager::SharePtr& checked) { completions.push_back(checked); };
+  // The load's two checks and one of a share screen are under way when the user leaves.
+  checker->hold = true;
+  manager->load(ShareManager::ShareList{userShare("h.test/a", "u"), userShare("h.test/b", "u")});
+  manager->checkConnection(manager->shares().front(), record);
+  ASSERT_EQ(checker->count(), 3u);
+  session->lifetime->end();
+  for (int i = 0; i < 3; ++i) checker->answerNext();
+  pump();
+  platform::RunLoop::main().advance(ShareManager::kListenerDelay);
+  EXPECT_EQ(completions, std::vector<ShareManager::SharePtr>{nullptr});
+  EXPECT_EQ(listener->calls, 0);
+  for (const auto& share : manager->shares()) EXPECT_FALSE(share->connectionCheckResult()) << share->path();
+
+  // A check asked for after the end asks no server.
+  manager->checkConnection(manager->shares().front(), record);
+  pump();
+  EXPECT_EQ(checker->count(), 3u);
+  EXPECT_EQ(completions, (std::vector<ShareManager::SharePtr>{nullptr, nullptr}));
 }
 
 // ---- Adding, removing, editing ----------------------------------------------------------------
@@ -449,7 +477,7 @@ TEST_P(EditTest, AppliesWhatTheScreenChanged) {
   auto share = row.share(*this);
   manager->setShares({share});
   int reloads = 0;
-  manager->applyEdits(share, row.edits, [&] { ++reloads; });
+  manager->applyEdits(share, row.edits, [&](const ShareManager::SharePtr&) { ++reloads; });
   pump();
   EXPECT_EQ(reloads, 1);
   EXPECT_EQ(!fileProvider.signals().empty(), row.saved);

@@ -118,9 +118,10 @@ class DataManagerTest : public ::testing::Test {
     application.setDelegate(appDelegate);
     application.becomeActive();
     startServer();
-    manager = DataManager::make(settings, {.applicationDelegate = appDelegate,
-                                           .pictures = pictures,
-                                           .areaParts = {.makeActionHandler = makeActionHandler}});
+    manager =
+        DataManager::make(settings, {.applicationDelegate = appDelegate,
+                                     .pictures = pictures,
+                                     .areaParts = {.makeActionHandler = makeActionHandler, .makeParts = makeParts}});
     appDelegate->coordinator = manager;
     AppBrenvoldApiDependencies::setup(manager);
   }
@@ -209,6 +210,8 @@ class DataManagerTest : public ::testing::Test {
   std::shared_ptr<DataManager> manager;
   /// Set before SetUp: the maker of each user's action handler (none: no handler).
   std::function<std::shared_ptr<ApplicationActionHandler>(UserSession& user)> makeActionHandler;
+  /// Set before SetUp: the makers of each user's other parts.
+  std::vector<std::function<std::shared_ptr<UserSessionPart>(UserSession& user)>> makeParts;
   std::shared_ptr<LoginRecorder> recorder = std::make_shared<LoginRecorder>();
   /// The pictures of the coordinator's users.
   std::shared_ptr<ImageLoader> pictures = std::make_shared<ImageLoader>();
