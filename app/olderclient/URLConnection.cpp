@@ -114,8 +114,13 @@ void URLConnection::start() {
     if (auto connection = weak.lock()) connection->cancel();
   });
   auto events = std::make_shared<Events>(shared_from_this());
-  connection_ = filename_ ? platform::URLConnection::createDownload(request_, std::move(events), *filename_)
-                          : platform::URLConnection::create(request_, std::move(events));
+  if (filename_) {
+    connection_ = platform::URLConnection::createDownload(request_, std::move(events), *filename_);
+    return;
+  }
+  connection_ = platform::URLConnection::create(request_, std::move(events), /*startImmediately=*/false);
+  connection_->setMaximumResponseBytes(maximumResponseBytes_);
+  connection_->start();
 }
 
 void URLConnection::cancel() {

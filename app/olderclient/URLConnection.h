@@ -69,6 +69,9 @@ class URLConnection : public std::enable_shared_from_this<URLConnection> {
   URLConnection& operator=(const URLConnection&) = delete;
 
   void start();
+  /// The largest body taken (more fails the load with `dataLengthExceedsMaximum`); set it before
+  /// `start()`. Downloads keep their own maximum.
+  void setMaximumResponseBytes(std::uint64_t bytes) { maximumResponseBytes_ = bytes; }
   /// Stops the load; the delegate hears nothing more and is let go.
   void cancel();
 
@@ -112,6 +115,7 @@ class URLConnection : public std::enable_shared_from_this<URLConnection> {
   std::optional<std::string> key_;
   std::optional<std::string> filename_;
   std::int32_t dataLength_ = 0;
+  std::uint64_t maximumResponseBytes_ = platform::URLConnection::kDefaultMaximumResponseBytes;
 };
 
 /// Latin-1 bytes as UTF-8 text.

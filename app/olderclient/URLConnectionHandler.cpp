@@ -90,7 +90,10 @@ std::shared_ptr<URLConnection> URLConnectionHandler::connectionWithRequest(const
   platform::RunLoop::assertMainThread();
   // Nothing more is asked for a user who has left.
   if (urlConnection_ || !forUser_.current()) return nullptr;
-  urlConnection_ = URLConnection::create(request, shared_from_this(), forUser_);
+  auto connection = URLConnection::create(request, shared_from_this(), forUser_, /*startImmediately=*/false);
+  connection->setMaximumResponseBytes(maximumResponseBytes_);
+  connection->start();
+  urlConnection_ = std::move(connection);
   return urlConnection_;
 }
 

@@ -48,6 +48,8 @@ class URLConnectionHandler : public URLConnectionDelegate, public std::enable_sh
   /// Starts the request with this handler as delegate; none (and nothing started) while a
   /// request of this handler runs.
   std::shared_ptr<URLConnection> connectionWithRequest(const platform::URLRequest& request);
+  /// The largest answer body the handler's requests take from now on (see `URLConnection`).
+  void setMaximumResponseBytes(std::uint64_t bytes) { maximumResponseBytes_ = bytes; }
   void cancelURLConnection();
 
   const std::shared_ptr<URLConnection>& urlConnection() const { return urlConnection_; }
@@ -78,6 +80,7 @@ class URLConnectionHandler : public URLConnectionDelegate, public std::enable_sh
   UserLifetime::Token forUser_;
   std::shared_ptr<URLConnection> urlConnection_;
   std::optional<float> fixedTimeout_;
+  std::uint64_t maximumResponseBytes_ = platform::URLConnection::kDefaultMaximumResponseBytes;
 };
 
 /// Cancels the handler's request (its answer then reaches nobody) and drops the handler: a running

@@ -57,12 +57,11 @@ const std::string& ApplicationDownloadHandler::applicationsFilter() {
 }
 
 bool ApplicationDownloadHandler::loadApplicationList(std::weak_ptr<ApplicationDownloadDelegate> delegate) {
-  if (isBusy()) return false;
+  // Nothing is built for a user who has left.
+  if (isBusy() || !session()) return false;
   delegate_ = std::move(delegate);
-  const auto server = session()->serverUrl();
-  if (!server) return false;
-  const auto request = requestWithUrlString(
-      apiUrl("/apps?locale=" + platform::percentEncodeQueryValue(requestLocale()) + "&filter=" + applicationsFilter()));
+  const auto request = apiRequest("/apps?locale=" + platform::percentEncodeQueryValue(requestLocale()) +
+                                  "&filter=" + applicationsFilter());
   return request && connectionWithRequest(*request) != nullptr;
 }
 

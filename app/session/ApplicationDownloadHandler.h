@@ -36,7 +36,8 @@ class ApplicationDownloadHandler : public URLConnectionHandler {
   /// The escaped filter for the rights `catalog` tells (none: a user without rights).
   static std::string applicationsFilterFor(const std::shared_ptr<CatalogSession>& catalog);
 
-  /// False, with nothing changed, while a load runs.
+  /// False, with nothing changed, while a load runs; false, with nothing sent, once the user has
+  /// left or without a server.
   bool loadApplicationList(std::weak_ptr<ApplicationDownloadDelegate> delegate);
   bool isApplicationListLoading() const { return isBusy(); }
   const std::shared_ptr<ApplicationListModel>& applicationList() const { return applicationList_; }

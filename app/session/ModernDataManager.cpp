@@ -362,7 +362,7 @@ void ModernDataManager::initPushDeviceWithApnToken(const std::string& token) {
   device->token = token;
   device->providerType = "APNS";
   device->vendor = "Apple";
-  if (auto store = settings()) device->deviceIdentifier = store->managedDeviceUuid();
+  // The device's identifier is read when the record is sent (`nameThisDevice`).
   device->user = std::string();
   auto info = platform::DeviceInfo::current();
   device->osVersion = info.systemVersion;
@@ -417,8 +417,16 @@ void ModernDataManager::rememberPushDeviceUuid(const PushDevice& of) {
   if (store) store->setPushDeviceUuids(std::move(uuids));
 }
 
+void ModernDataManager::nameThisDevice(PushDevice& record) const {
+  // Read now, not when the user's session began: the enrolment lookup of the login may have stored
+  // a uuid since, and a device reset may have forgotten the one stored then.
+  auto store = settings();
+  record.deviceIdentifier = store ? store->managedDeviceUuid() : std::nullopt;
+}
+
 void ModernDataManager::createPushDevice(PushDevice& device) {
   if (!user_.current()) return;
+  nameThisDevice(device);
   addOwnSubscription(device);
   brenvoldkit::PushDeviceApi::create(
       device, [self = shared_from_this(), token = user_](const std::shared_ptr<PushDevice>& created) {
@@ -517,6 +525,7 @@ void ModernDataManager::hasInstalledWithAppVersion(const AppVersionModelProtocol
   auto uuid = version.uuid();
   if (!hasExtendedSubscription() || !appUuid || !uuid || !pushDevice_ || !user_.current()) return;
   pushDevice_->subscribedApps()[*appUuid] = *uuid;
+  nameThisDevice(*pushDevice_);
   brenvoldkit::PushDeviceApi::update(
       *pushDevice_, [self = shared_from_this(), token = user_](const std::shared_ptr<PushDevice>& updated) {
         if (token.current()) self->mergeServerPushDevice(updated);

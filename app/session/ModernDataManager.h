@@ -158,6 +158,8 @@ class ModernDataManager : public NewerSession, public std::enable_shared_from_th
                            std::function<void(std::shared_ptr<brenvoldkit::AppDeployment>)> completion) override;
 
   // Push device registration and subscriptions.
+  /// A new local record with `token`; it names the device (the stored device uuid, none without
+  /// one) each time it is sent, never before.
   void initPushDeviceWithApnToken(const std::string& token);
   void didSetApnToken(const std::string& token);
   void retrieveOrRegisterPushDevice();
@@ -222,6 +224,8 @@ class ModernDataManager : public NewerSession, public std::enable_shared_from_th
   std::shared_ptr<DataManagerProtocol> dataManager() const { return coordinator_.lock(); }
   bool hasExtendedSubscription() const;
   std::optional<brenvoldkit::Device::SharedDeviceStatus> sharedStatus() const;
+  /// `record`'s device identifier: the device uuid stored now.
+  void nameThisDevice(brenvoldkit::PushDevice& record) const;
   void createPushDevice(brenvoldkit::PushDevice& device);
 
   std::shared_ptr<AppSettings> settings_;

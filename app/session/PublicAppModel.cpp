@@ -163,7 +163,9 @@ bool RequestPublicAppHandler::requestPublicApplications(const std::string& term,
   cancelURLConnection();
   delegate_ = std::move(delegate);
   const std::string country = query(PublicAppModel::countryCode());
-  if (!session()->serverUrl()) return false;
+  // None once the user has left.
+  const auto current = session();
+  if (!current || !current->serverUrl()) return false;
   const auto request = requestWithUrlString(serverUrl(std::string(kStorePath) + "/search?country=" + country +
                                                       "&locale=" + country + "&term=" + query(term)));
   return request && connectionWithRequest(*request) != nullptr;

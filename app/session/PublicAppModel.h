@@ -85,6 +85,7 @@ class RequestPublicAppHandler : public URLConnectionHandler {
       : URLConnectionHandler(session), catalog_(std::move(catalog)) {
     fixConnectionTimeout();
   }
+  /// False, with nothing sent, once the user has left or without a server.
   bool requestPublicApplications(const std::string& term, std::weak_ptr<RequestPublicAppDelegate> delegate);
   bool arePublicApplicationsRequested() const { return isBusy(); }
   const std::optional<std::vector<std::shared_ptr<PublicAppModel>>>& requestedApps() const { return requestedApps_; }

@@ -95,6 +95,8 @@ void SessionModels::releaseLoaders() {
 
 bool SessionModels::reloadAppsAndInstalledApps() {
   platform::RunLoop::assertMainThread();
+  // Nothing is asked for a user who has left.
+  if (!user_.current()) return false;
   if (!applicationDownloadHandler_)
     applicationDownloadHandler_ = std::make_shared<ApplicationDownloadHandler>(olderClient(), catalog_);
   std::weak_ptr<ApplicationDownloadDelegate> self =
@@ -147,6 +149,8 @@ std::shared_ptr<ComplianceViolationsModel> SessionModels::loadComplianceViolatio
 
 bool SessionModels::requestPublicApplications(const std::optional<std::string>& searchText) {
   platform::RunLoop::assertMainThread();
+  // Nothing is asked or announced for a user who has left.
+  if (!user_.current()) return false;
   if (!requestPublicAppHandler_)
     requestPublicAppHandler_ = std::make_shared<RequestPublicAppHandler>(olderClient(), catalog_);
   if (!nonEmptyText(searchText)) {

@@ -78,7 +78,7 @@ class SessionModels : public ApplicationDownloadDelegate,
   void releaseLoaders();
 
   // App list.
-  /// False while a load runs.
+  /// False while a load runs, and once the user has left (nothing is sent then).
   bool reloadAppsAndInstalledApps();
   bool isApplicationListReloading() const;
   /// -1 without a list; else whole minutes since its fill, rounded up.
@@ -97,6 +97,7 @@ class SessionModels : public ApplicationDownloadDelegate,
   std::shared_ptr<ComplianceViolationsModel> loadComplianceViolations(ComplianceCompletion completion);
 
   // Public store, review step, permissions.
+  /// False once the user has left: nothing is sent or announced then.
   bool requestPublicApplications(const std::optional<std::string>& searchText);
   bool arePublicApplicationsRequested() const;
   void requestedPublicApplicationsLoaded(

@@ -8,7 +8,6 @@
 #include "app/support/StringHelpers.h"
 #include "platform/foundation/NetworkError.h"
 #include "platform/foundation/PercentEncoding.h"
-#include "platform/foundation/URLConnection.h"
 #include "platform/testing/FakeHttpServer.h"
 
 namespace brenvold::catalogtest {
@@ -161,7 +160,10 @@ TEST_F(ApplicationDownloadHandlerTest, AFirstLoadThatFailsSaysWhy) {
   platform::testing::FakeHttpServer answers;
   session->older->server = answers.baseUrl();
   const auto said = [](NetworkError::Kind kind) { return NetworkError(kind).localizedDescription(); };
-  const std::string tooLarge(platform::URLConnection::kDefaultMaximumResponseBytes + 1, ' ');
+  // A small cap: the body over it is small too, and arrives well within the time-out however busy
+  // the machine.
+  constexpr std::uint64_t kCap = 4096;
+  const std::string tooLarge(kCap + 1, ' ');
   const struct Row {
     const char* name;
     FakeResponse answer;
@@ -183,6 +185,7 @@ TEST_F(ApplicationDownloadHandlerTest, AFirstLoadThatFailsSaysWhy) {
     session->older->timeout = row.timeout;
     // A new handler holds no list to fall back on; it takes the time-out when it is made.
     handler = std::make_shared<ApplicationDownloadHandler>(session->older, session);
+    handler->setMaximumResponseBytes(kCap);
     EXPECT_EQ(load(), nullptr);
     EXPECT_EQ(recorder->causes.back(), row.cause);
   }

@@ -557,7 +557,7 @@ TEST_F(ModernDataManagerTest, PushDeviceDescribesTokenDeviceAndLanguage) {
   const auto& device = *manager->pushDeviceRecord();
   EXPECT_EQ(device.token, "later");
   EXPECT_EQ(device.vendor, "Apple");
-  EXPECT_EQ(device.deviceIdentifier, "dev-1");
+  EXPECT_EQ(device.deviceIdentifier, std::nullopt) << "named when it is sent";
   EXPECT_EQ(device.user, "");
   EXPECT_EQ(device.appVersion, platform::Bundle::main().buildVersion());
   EXPECT_EQ(device.language, "en");  // a language without region
@@ -567,6 +567,31 @@ TEST_F(ModernDataManagerTest, PushDeviceDescribesTokenDeviceAndLanguage) {
   EXPECT_EQ(manager->pushDeviceRecord()->user, "u-7");
   manager->setCurrentAuthorization(nullptr);
   EXPECT_EQ(manager->pushDeviceRecord()->user, std::nullopt);
+}
+
+TEST_F(ModernDataManagerTest, TheRecordNamesTheDeviceStoredWhenItIsSent) {
+  coordinator->extendedSubscription = true;
+  const std::string path = std::string(kApi) + "/push/devices";
+  server.route("POST", path, legacy(R"({"uuid":"p-1"})", 201));
+  server.route("PUT", path + "/p-1", legacy(R"({"uuid":"p-1"})"));
+  const auto sentIdentifier = [&](std::size_t count) {
+    EXPECT_TRUE(pumpUntil([&] { return server.requestCount() == count; }));
+    return bodyOf(server.requests().at(count - 1))["deviceIdentifier"];
+  };
+  // The user's record is made with the device stored then; the device is reset before it is sent
+  // (the next user's record is made as the user who leaves ends, before the reset forgets the device).
+  enrol();
+  manager->initPushDeviceWithApnToken("tok");
+  signIn("u-1");
+  settings->clearKeychain();
+  manager->retrieveOrRegisterPushDevice();
+  EXPECT_TRUE(sentIdentifier(1).is_null());
+
+  // The login's enrolment lookup stores a device after the record was made: the next send names it.
+  enrol();
+  ASSERT_TRUE(pumpUntil([&] { return manager->pushDeviceRecord()->uuid == "p-1"; }));
+  manager->hasInstalledWithAppVersion(*makeVersion("b", "b1"));
+  EXPECT_EQ(sentIdentifier(2), "dev-1");
 }
 
 TEST_F(ModernDataManagerTest, AuthorizationFromDataAndTheLoginBody) {

@@ -5,6 +5,8 @@
 #include "app/olderclient/UserModel.h"
 #include "app/session/ApplicationListModel.h"
 #include "app/session/ComplianceViolationsModel.h"
+#include "app/session/PublicAppModel.h"
+#include "platform/foundation/NotificationCenter.h"
 
 namespace brenvold::testing {
 namespace {
@@ -81,6 +83,36 @@ TEST_F(SessionModelsTest, TheNextUserSeesNothingOfTheFirst) {
   EXPECT_TRUE(manager->models().userModel()->isAppstoreUser());
   EXPECT_FALSE(manager->models().complianceViolationsModel());
   EXPECT_TRUE(modernManager()->education().teacherCourses.empty());
+}
+
+TEST_F(SessionModelsTest, ForAUserWhoLeftTheLoadersBuildAndSendNothing) {
+  unenrolledDevice(*server, *settings);
+  loginWithPassword("emma.employee", "demo-emma-2024");
+  const auto user = manager->user();
+  // Loaders made for her while she was signed in, still held when she has left.
+  const auto appList = std::make_shared<ApplicationDownloadHandler>(user->olderClient(), user->catalogSession());
+  const auto store = std::make_shared<RequestPublicAppHandler>(user->olderClient(), user->catalogSession());
+  manager->logout();
+  pumpUntil([&] { return idle(); });
+  std::vector<std::string> announced;
+  const auto observer = platform::NotificationCenter::defaultCenter().addObserver(
+      "", nullptr, [&](const platform::Notification& note) { announced.push_back(note.name); });
+  const auto sent = log.lines().size();
+
+  const struct {
+    const char* name;
+    std::function<bool()> ask;
+  } asks[] = {
+      {"the app list", [&] { return user->models().reloadAppsAndInstalledApps(); }},
+      {"a store search", [&] { return user->models().requestPublicApplications("birds"); }},
+      {"a cleared store search", [&] { return user->models().requestPublicApplications(""); }},
+      {"the app-list loader", [&] { return appList->loadApplicationList({}); }},
+      {"the store's loader", [&] { return store->requestPublicApplications("birds", {}); }},
+  };
+  for (const auto& ask : asks) EXPECT_FALSE(ask.ask()) << ask.name;
+  pumpUntil([&] { return idle(); });
+  EXPECT_EQ(log.lines().size(), sent);
+  EXPECT_EQ(announced, std::vector<std::string>{});
 }
 
 TEST_F(SessionModelsTest, TheForegroundReloadsAListOlderThanTenMinutes) {
