@@ -90,8 +90,8 @@ void UserSession::end() {
   chain_->logout();
   // From here every token of the user is stale, and what runs for the user stops:
   // - the older client's connections made for the user (the login chain's loaders, the models'
-  //   loaders, the push registration, device updates) and the user's timers, registered with the
-  //   lifetime, are cancelled;
+  //   loaders, the push registration, device updates), the user's timers and the file shares'
+  //   checks (queued or under way), registered with the lifetime, are cancelled;
   lifetime_->end();
   // - the kit requests: the user's URL session is invalidated and its tasks cancelled;
   newer_->end();
@@ -99,8 +99,7 @@ void UserSession::end() {
   if (environment_.pictures) environment_.pictures->userLeft();
   // - the install manifest request and the install queues;
   installer_->clear();
-  // - the parts the areas above added (the teacher console, the camera's prompts); the file shares'
-  //   checks still queued ask no server (they hold the user's token).
+  // - the parts the areas above added (the teacher console, the camera's prompts).
   for (const auto& part : parts_) part->userLeft();
   releaseAllHandler(true);
   // What is still held of the user goes too: a screen of the user's that lives on shows nothing of it.
