@@ -4,7 +4,8 @@
 // connection, one request after another) against a trivial server of the HTTP library sending a
 // body of the same size, 200 clients at once that keep their connections, 200 kept-alive clients sending
 // request after request, a request beside slow and idle clients, a request beside 1,000 clients
-// trickling their heads, beside 100 trickling their bodies and beside 64 reading none of their answers, a flood of
+// trickling their heads, beside 100 trickling their bodies and beside 64, 1,000 and 3,000 reading none of their
+// answers (with the server's most threads meanwhile), a flood of
 // header fields, and 100 clients holding bodies of 4 MB. Each server program to
 // compare runs as its own process; name them in BRENVOLD_DEMO_SERVERS as "name=path,name=path" (for example this
 // build's tools/demo-server/brenvold-demo-server against an older build); BRENVOLD_DEMO_SERVER_ARGS
@@ -105,6 +106,14 @@ class ServerProcess {
       if (i == 14 || i == 15) ticks += std::stod(field);
     }
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+  }
+  /// Threads of the server process now.
+  int threads() const {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+    }
+    return 0;
   }
   /// Peak resident set of the server process in MB.
   double peakRssMb() const {
@@ -473,15 +482,40 @@ class SlowReaders {
   std::vector<std::unique_ptr<Connection>> clients_;
 };
 
+/// The most threads the server process had while it ran, sampled every 5 ms.
+class ThreadPeak {
+ public:
+  explicit ThreadPeak(const ServerProcess& server)
+      : sampler_([this, &server] {
+          while (!done_) {
+            peak_ = std::max(peak_.load(), server.threads());
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+          }
+        }) {}
+  ~ThreadPeak() { stop(); }
+  int stop() {
+    done_ = true;
+    if (sampler_.joinable()) sampler_.join();
+    return peak_;
+  }
+
+ private:
+  std::atomic<bool> done_ = false;
+  std::atomic<int> peak_ = 0;
+  std::thread sampler_;
+};
+
 /// A probe request beside the clients that `crowd` makes anew each round (all connected and begun
-/// before the probe); the time is the probe's wait for its answer.
+/// before the probe); the time is the probe's wait for its answer. Also the server's most threads
+/// while the crowd was there.
 template <typename Crowd>
 void probeBeside(benchmark::State& state, ServerProcess& server, Crowd crowd) {
-  int answeredWithinASecond = 0, probes = 0;
+  int answeredWithinASecond = 0, probes = 0, peakThreads = 0;
   double slowest = 0;
   measure(
       state, server,
       [&] {
+        ThreadPeak threads(server);
         const auto others = crowd();
         std::this_thread::sleep_for(std::chrono::milliseconds(300));  // every slow request begun at the server
         const auto sent = Clock::now();
@@ -491,10 +525,12 @@ void probeBeside(benchmark::State& state, ServerProcess& server, Crowd crowd) {
         ++probes;
         if (answered && waited < 1.0) ++answeredWithinASecond;
         slowest = std::max(slowest, answered ? waited : 1e9);
+        peakThreads = std::max(peakThreads, threads.stop());
       },
-      [&] { answeredWithinASecond = probes = 0, slowest = 0; });
+      [&] { answeredWithinASecond = probes = peakThreads = 0, slowest = 0; });
   state.counters["answered_within_1s"] = benchmark::Counter(answeredWithinASecond, benchmark::Counter::kAvgIterations);
   state.counters["slowest_probe_ms"] = slowest * 1000.0;
+  state.counters["server_peak_threads"] = peakThreads;
 }
 
 /// A probe beside `count` clients that send `trickle` a piece every `every`.
@@ -513,12 +549,24 @@ void BM_ProbeBeside100SlowBodies(benchmark::State& state, ServerProcess* server)
   probeBesideSlowClients(state, *server, 100, std::chrono::milliseconds(1000), kBodyByteByByte);
 }
 
-/// Beside 64 clients that ask for the app list and read none of it (an answer of megabytes with
-/// BRENVOLD_DEMO_SERVER_ARGS="--generate-apps 10000").
-void BM_ProbeBeside64SlowReaders(benchmark::State& state, ServerProcess* server) {
-  const std::string request = appListRequest(signIn(server->port()));
-  probeBeside(state, *server, [&] { return std::make_unique<SlowReaders>(server->port(), 64, request); });
+/// Beside `count` clients that ask for the app list and read none of it (an answer of megabytes
+/// with BRENVOLD_DEMO_SERVER_ARGS="--generate-apps 10000").
+void probeBesideSlowReaders(benchmark::State& state, ServerProcess& server, int count) {
+  const std::string request = appListRequest(signIn(server.port()));
+  probeBeside(state, server, [&] { return std::make_unique<SlowReaders>(server.port(), count, request); });
   state.counters["answer_bytes"] = static_cast<double>(appListBytes);
+}
+
+void BM_ProbeBeside64SlowReaders(benchmark::State& state, ServerProcess* server) {
+  probeBesideSlowReaders(state, *server, 64);
+}
+
+void BM_ProbeBeside1000SlowReaders(benchmark::State& state, ServerProcess* server) {
+  probeBesideSlowReaders(state, *server, 1000);
+}
+
+void BM_ProbeBeside3000SlowReaders(benchmark::State& state, ServerProcess* server) {
+  probeBesideSlowReaders(state, *server, 3000);
 }
 
 /// 100 clients that each send a head announcing a body of 4,000,000 bytes and all of it but its
@@ -654,6 +702,8 @@ void registerAll() {
         {"ProbeBeside1000SlowHeads", BM_ProbeBeside1000SlowHeads},
         {"ProbeBeside100SlowBodies", BM_ProbeBeside100SlowBodies},
         {"ProbeBeside64SlowReaders", BM_ProbeBeside64SlowReaders},
+        {"ProbeBeside1000SlowReaders", BM_ProbeBeside1000SlowReaders},
+        {"ProbeBeside3000SlowReaders", BM_ProbeBeside3000SlowReaders},
     };
     for (const auto& [arm, function] : arms)
       repeat(benchmark::RegisterBenchmark((std::string(arm) + "/" + name).c_str(), function, server.get()), 7);

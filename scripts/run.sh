@@ -195,7 +195,10 @@ if [[ "$setup" == journey ]]; then
   last_command="$(grep -v -e '^[[:space:]]*#' -e '^[[:space:]]*$' scripts/journeys/01-tablet-compliance.txt | tail -n 1)"
   status=0
   "$built/app/brenvold" "${args[@]}" "${program_args[@]}" "$@" | tee "$scratch/journey.out" || status=$?
-  if ((status != 0)); then
+  if ((status == 2)); then
+    # The program refused its options (it said which) and ran nothing.
+    exit 2
+  elif ((status != 0)); then
     echo "journey 01-tablet-compliance: FAILED (the lines starting with \"!\" above say where)"
   elif ! grep -qxF -- "> $last_command" "$scratch/journey.out"; then
     echo "journey 01-tablet-compliance: did not run (the program ended before its end)"

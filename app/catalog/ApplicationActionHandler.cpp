@@ -107,10 +107,14 @@ void deploymentAnswered(const std::shared_ptr<brenvoldkit::AppDeployment>& answe
   if (session) session->markInstallingApp(version, false);
   const std::string providers = answer ? answer->deploymentProviderTypesString() : "";
   const auto failedAlert = [&] {
-    showErrorAlert(localizedStringForKey("App deployment failed"),
-                   stringWithFormat(localizedStringForKey("%@ %@ could not be deployed via %@."),
-                                    {textOrEmpty(version->name()), textOrEmpty(version->version()), providers}),
-                   presenter, user);
+    // An answer that names no provider (or none at all) is told without one.
+    const std::string message =
+        providers.empty()
+            ? stringWithFormat(localizedStringForKey("%@ %@ could not be deployed."),
+                               {textOrEmpty(version->name()), textOrEmpty(version->version())})
+            : stringWithFormat(localizedStringForKey("%@ %@ could not be deployed via %@."),
+                               {textOrEmpty(version->name()), textOrEmpty(version->version()), providers});
+    showErrorAlert(localizedStringForKey("App deployment failed"), message, presenter, user);
   };
   if (answer && answer->successful == true) {
     showTimedNotice(stringWithFormat(localizedStringForKey("Deployed %@ %@ via %@"),

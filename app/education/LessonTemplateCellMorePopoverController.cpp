@@ -65,12 +65,11 @@ void LessonTemplateCellMorePopoverController::didSelectRowAt(platform::ui::Table
 
 void LessonTemplateCellMorePopoverController::editLessonTemplate() {
   editActivityIndicator->startAnimating();
-  // Its presenter holds the menu while it waits; a menu closed meanwhile is not touched.
+  // The answer holds the menu: one the teacher closed meanwhile still opens the editor or tells
+  // the failure. Only her leaving drops it.
   auto show = forUser<std::optional<LessonTemplate>>(
-      user(), std::static_pointer_cast<LessonTemplateCellMorePopoverController>(shared_from_this()),
-      [](LessonTemplateCellMorePopoverController& menu, std::optional<LessonTemplate> loaded) {
-        menu.lessonTemplateLoaded(std::move(loaded));
-      });
+      user(), [menu = std::static_pointer_cast<LessonTemplateCellMorePopoverController>(shared_from_this())](
+                  std::optional<LessonTemplate> loaded) { menu->lessonTemplateLoaded(std::move(loaded)); });
   auto loaded = [show](const std::optional<LessonTemplate>& lessonTemplate) {
     postToMain([show, lessonTemplate] { show(lessonTemplate); });
   };
@@ -105,7 +104,8 @@ void LessonTemplateCellMorePopoverController::confirmDeletion() {
                                                  AlertController::Style::alert);
   alert->addAction(
       std::make_shared<AlertAction>(localizedText("edu_profile_deletion_cancel"), AlertAction::Style::cancel));
-  // The menu is gone once it is dismissed: the answer goes to the list.
+  // The menu is gone once it is dismissed: the answer goes to the list. The list presents the
+  // confirmation, so it lives while the confirmation can be chosen.
   alert->addAction(std::make_shared<AlertAction>(
       localizedText("edu_profile_deletion_ok"), AlertAction::Style::default_,
       forUser<AlertAction&>(
@@ -130,10 +130,9 @@ void LessonTemplateCellMorePopoverController::deleteFromList(LessonTemplatesView
   brenvoldkit::LessonTemplateApi::delete_(
       *uuid, postingTo<brenvoldkit::Result<std::string>>(
                  platform::DispatchQueue::main(), user,
-                 std::static_pointer_cast<LessonTemplatesViewController>(list.shared_from_this()),
-                 [](LessonTemplatesViewController& shown, const brenvoldkit::Result<std::string>& outcome) {
-                   shown.lessonTemplateDeleted(outcome);
-                 }));
+                 // Held: a list the teacher closed meanwhile still tells the failure or reloads.
+                 [shown = std::static_pointer_cast<LessonTemplatesViewController>(list.shared_from_this())](
+                     const brenvoldkit::Result<std::string>& outcome) { shown->lessonTemplateDeleted(outcome); }));
 }
 
 UserLifetime::Token LessonTemplateCellMorePopoverController::user() const { return userToken(console); }

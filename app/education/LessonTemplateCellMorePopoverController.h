@@ -19,7 +19,8 @@ class TeacherConsole;
 /// The menu of a lesson-template tile: Edit reads the template again and opens it in the editor;
 /// Delete asks, then deletes it on the server and lets the list reload. A template without uuid
 /// is never read or deleted by path: the step fails at once. An answer or a confirmation that
-/// comes after the teacher left does nothing. Main thread only.
+/// comes after the teacher left does nothing; one that comes after she only closed the menu (or
+/// the list) is still acted on. Main thread only.
 class LessonTemplateCellMorePopoverController : public platform::ui::TableViewController {
  public:
   static constexpr double kWidth = 150;

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -205,6 +206,34 @@ bool writeAll(int fd, const std::string& text) {
   return true;
 }
 
+// The temporary a save of `file` writes first is ".<file name>." followed by mkstemp's six
+// letters or digits.
+std::string temporaryPrefix(const fs::path& file) { return "." + file.filename().string() + "."; }
+
+bool isTemporaryOf(const fs::path& file, const std::string& name) {
+  const std::string prefix = temporaryPrefix(file);
+  if (name.size() != prefix.size() + 6 || !name.starts_with(prefix)) return false;
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
+}
+
+// Removes the temporaries that saves of `file` cut short (the process ended between creating one
+// and renaming it) left beside it; other files are left alone.
+void removeStaleTemporaries(const fs::path& file) {
+  std::error_code ec;
+  int removed = 0;
+  for (fs::directory_iterator it(file.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code entryError;
+    if (isTemporaryOf(file, it->path().filename().string()) &&
+        it->symlink_status(entryError).type() == fs::file_type::regular && fs::remove(it->path(), entryError)) {
+      ++removed;
+    }
+  }
+  if (removed > 0) {
+    Log::info(logCategory, "removed " + std::to_string(removed) + " unfinished save(s) of " + file.string());
+  }
+}
+
 // Writes `text` to a temporary file beside `file` (mode 0600), flushes it to disk and renames it
 // over `file`. Returns an error text on failure.
 std::optional<std::string> writeAtomically(const fs::path& file, const std::string& text) {
@@ -215,7 +244,7 @@ std::optional<std::string> writeAtomically(const fs::path& file, const std::stri
     if (ec) return "cannot create " + directory.string() + ": " + ec.message();
     fs::permissions(directory, fs::perms::owner_all, ec);
   }
-  std::string temporary = (directory / ("." + file.filename().string() + ".XXXXXX")).string();
+  std::string temporary = (directory / (temporaryPrefix(file) + "XXXXXX")).string();
   const int fd = ::mkstemp(temporary.data());  // made with mode 0600
   if (fd < 0) return errnoText("cannot create a file in " + directory.string());
   const bool written = writeAll(fd, text) && ::fsync(fd) == 0;
@@ -297,6 +326,7 @@ UserDefaults::~UserDefaults() {
 }
 
 void UserDefaults::load() {
+  removeStaleTemporaries(*file_);
   std::error_code ec;
   if (!fs::exists(*file_, ec) && !ec) return;
   std::ifstream in(*file_, std::ios::binary);

@@ -20,6 +20,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <list>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -531,6 +532,8 @@ struct Connection {
 
   std::size_t requestsServed = 0;
   std::size_t drained = 0;
+  // While its peer is slow to take an answer: its place among the slow peers (under the pool's lock).
+  std::optional<std::list<Connection*>::iterator> slowPeer;
   SteadyTime deadline{};
   std::multimap<SteadyTime, Connection*>::iterator timer{};
   bool timed = false;
@@ -540,21 +543,33 @@ struct Connection {
 /// grows to megabytes): a peer that reads nothing costs no more, and writing for it ends sooner.
 constexpr int kSendBuffer = 256 * 1024;
 
-/// A peer that takes none of an answer for this long is slow: its worker has another stand in.
+/// A peer that takes none of an answer for this long is slow (at once while other connections wait
+/// for a worker): its worker has another stand in.
 constexpr Seconds kSlowPeer{0.02};
+
+/// What a stream tells its pool of a peer slow to take its answer.
+struct SlowPeerHooks {
+  /// Readable while other connections wait for a worker.
+  int othersWait = -1;
+  /// Once, when the peer is found slow.
+  std::function<void()> isSlow;
+  /// Then each time the slow peer has taken more.
+  std::function<void()> tookMore;
+};
 
 /// A connection as the library's stream while a worker serves it: its request is in the buffer
 /// whole, and a read past its end finds the end of the stream (the library then reads no body where
-/// the head frames none, and never the next request). Writes wait with deadlines; `peerIsSlow` is
-/// called once, when a write has waited for the peer for `kSlowPeer`.
+/// the head frames none, and never the next request). Writes wait with deadlines; a peer that takes
+/// nothing for `kSlowPeer`, or while other connections wait for a worker, is slow, and `hooks` hear
+/// of it.
 class ConnectionStream final : public httplib::Stream {
  public:
-  ConnectionStream(Connection& connection, const ServerLimits& limits, std::function<void()> peerIsSlow)
-      : c_(connection), limits_(limits), peerIsSlow_(std::move(peerIsSlow)) {}
+  ConnectionStream(Connection& connection, const ServerLimits& limits, SlowPeerHooks hooks)
+      : c_(connection), limits_(limits), hooks_(std::move(hooks)) {}
 
   /// Bytes of the request the library read.
   std::size_t consumed() const { return consumed_; }
-  /// Whether `peerIsSlow` was called.
+  /// Whether the peer was found slow.
   bool slowPeer() const { return slowPeer_; }
 
   bool is_readable() const override { return consumed_ < c_.requestBytes; }
@@ -612,25 +627,31 @@ class ConnectionStream final : public httplib::Stream {
   bool waitForPeer(short events) {
     const SteadyTime deadline = after(limits_.ioTimeout);
     if (!slowPeer_) {
-      if (waitFor(events, std::min(deadline, after(kSlowPeer)))) return true;
+      if (waitFor(events, std::min(deadline, after(kSlowPeer)), hooks_.othersWait) == Wait::peerReady) return true;
       slowPeer_ = true;
-      peerIsSlow_();
+      hooks_.isSlow();
     }
-    return waitFor(events, deadline);
+    if (waitFor(events, deadline) != Wait::peerReady) return false;
+    hooks_.tookMore();
+    return true;
   }
 
-  bool waitFor(short events, SteadyTime deadline) const {
-    pollfd fd{c_.fd, events, 0};
+  enum class Wait { peerReady, othersWait, timedOut };
+
+  /// Waits for `events` on the connection until `deadline`, or until `othersWait` is readable.
+  Wait waitFor(short events, SteadyTime deadline, int othersWait = -1) const {
+    std::array<pollfd, 2> fds{{{c_.fd, events, 0}, {othersWait, POLLIN, 0}}};
     for (;;) {
-      const int ready = poll(&fd, 1, millisecondsUntil(deadline));
+      const int ready = poll(fds.data(), othersWait >= 0 ? 2 : 1, millisecondsUntil(deadline));
       if (ready < 0 && errno == EINTR) continue;
-      return ready > 0;
+      if (ready <= 0) return Wait::timedOut;
+      return fds[0].revents != 0 ? Wait::peerReady : Wait::othersWait;
     }
   }
 
   Connection& c_;
   const ServerLimits& limits_;
-  const std::function<void()> peerIsSlow_;
+  const SlowPeerHooks hooks_;
   std::size_t consumed_ = 0;
   bool slowPeer_ = false;
 };
@@ -929,11 +950,15 @@ class LoopbackHttpServer::Connections {
 
   // --- the workers ----------------------------------------------------------------------------------
 
-  /// The worker that calls it waits for a slow peer: unless the pool is stopping, a new worker
-  /// stands in for it, so that `limits_.workers` serve the others.
-  void standInForSlowPeer() {
+  /// The worker that calls it waits for the slow peer of `c`: unless the pool is stopping, a new
+  /// worker stands in for it, so that `limits_.workers` serve the others. Beyond `maxSlowPeers`,
+  /// the peer that has gone longest without taking any is dropped, and its worker, soon free,
+  /// stands in instead.
+  void standInForSlowPeer(Connection& c) {
     std::lock_guard lock(mutex_);
     ++waitingForPeers_;
+    c.slowPeer = slowPeers_.insert(slowPeers_.end(), &c);
+    if (slowPeers_.size() > limits_.maxSlowPeers) return dropLongestWaitingPeer();
     if (stopping_ || running_ - waitingForPeers_ >= workerCount()) return;
     for (const auto id : retired_) {
       const auto retired = std::find_if(workers_.begin(), workers_.end(), [id](auto& w) { return w.get_id() == id; });
@@ -945,12 +970,31 @@ class LoopbackHttpServer::Connections {
     workers_.emplace_back([this] { work(); });
   }
 
-  /// The peer of a worker that `standInForSlowPeer` stood in for has taken its answer: one worker
-  /// too many ends once it is free.
-  void slowPeerDone() {
+  /// The peer of `c`, whose worker `standInForSlowPeer` stood in for, has taken its answer (or was
+  /// dropped): one worker too many ends once it is free.
+  void slowPeerDone(Connection& c) {
     std::lock_guard lock(mutex_);
     --waitingForPeers_;
+    if (c.slowPeer) slowPeers_.erase(*std::exchange(c.slowPeer, std::nullopt));
     jobsChanged_.notify_one();
+  }
+
+  /// The slow peer of `c` has taken more of its answer: of the slow peers, it has waited least.
+  void slowPeerTookMore(Connection& c) {
+    std::lock_guard lock(mutex_);
+    if (c.slowPeer) slowPeers_.splice(slowPeers_.end(), slowPeers_, *c.slowPeer);
+  }
+
+  /// Ends the wait of the worker whose peer has gone longest without taking any: its socket takes
+  /// no more, and it closes with a reset, dropping what the peer did not take. Called with the
+  /// mutex held; the connection stays open until its worker, which owns it, calls `slowPeerDone`.
+  void dropLongestWaitingPeer() {
+    Connection& longest = *slowPeers_.front();
+    slowPeers_.pop_front();
+    longest.slowPeer.reset();
+    const linger reset{1, 0};
+    setsockopt(longest.fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    ::shutdown(longest.fd, SHUT_RDWR);
   }
 
   std::size_t workerCount() const { return std::max<std::size_t>(1, limits_.workers); }
@@ -992,7 +1036,8 @@ class LoopbackHttpServer::Connections {
       const bool refused = c.refusal != 0;
       const bool last = ++c.requestsServed >= limits_.requestsPerConnection;
       bool peerCloses = false;
-      ConnectionStream stream(c, limits_, [this] { standInForSlowPeer(); });
+      ConnectionStream stream(
+          c, limits_, {pressureFd_, [this, &c] { standInForSlowPeer(c); }, [this, &c] { slowPeerTookMore(c); }});
       routing = &c;
       const bool answered = process_(stream, last || refused, peerCloses, [&c](httplib::Request& req) {
         req.ssl = c.ssl;
@@ -1003,7 +1048,7 @@ class LoopbackHttpServer::Connections {
         }
       });
       routing = nullptr;
-      if (stream.slowPeer()) slowPeerDone();
+      if (stream.slowPeer()) slowPeerDone(c);
       if (refused && answered) {
         ::shutdown(c.fd, SHUT_WR);
         c.phase = Connection::Phase::draining;
@@ -1092,6 +1137,7 @@ class LoopbackHttpServer::Connections {
   std::vector<std::unique_ptr<Connection>> returned_;
   std::size_t running_ = 0;               // workers that have not ended
   std::size_t waitingForPeers_ = 0;       // of them, those that a new worker stood in for
+  std::list<Connection*> slowPeers_;      // their connections not dropped, longest without taking any first
   std::vector<std::thread::id> retired_;  // workers that ended, to be joined
   std::size_t idleWorkers_ = 0;
   bool pressing_ = false;

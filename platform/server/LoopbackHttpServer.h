@@ -38,6 +38,10 @@ struct ServerLimits {
   static constexpr std::size_t maxHeaderFieldBytes = 8 * 1024;
   /// Open connections; one more is answered 503 and closed.
   std::size_t maxConnections = 4096;
+  /// Connections whose peers are slow to take their answers, each holding a thread while it waits
+  /// (up to `ioTimeout` for each part taken). One more closes the one whose peer has gone longest
+  /// without taking any.
+  std::size_t maxSlowPeers = 64;
   /// The request bodies that all connections hold at once, from the end of their heads until their
   /// requests are answered (a body's declared length counts from its head on). A body beyond what is
   /// left is answered 503 (413 when it is beyond the whole amount) and its connection closed.
@@ -56,8 +60,11 @@ struct ServerLimits {
 /// moment's wait for a next request sent at once). So clients that send slowly, or keep their
 /// connections idle, hold no worker, and no connection is closed to make room. A client slow to
 /// take its answer holds a thread of its own, not one of the workers: a worker whose peer takes
-/// nothing for a moment has a new worker stand in for it until the answer is written, and the
-/// surplus ends afterwards. TCP_NODELAY is set on every connection, and the system buffers about
+/// nothing for a moment (20 ms; none while other connections wait for a worker) has a new worker
+/// stand in for it until the answer is written, and the surplus ends afterwards. Of such clients
+/// `maxSlowPeers` are kept: beyond them the one that has gone longest without taking any of its
+/// answer is closed (reset, what it did not take dropped), and its worker stands in instead, so
+/// that they hold no more threads than that. TCP_NODELAY is set on every connection, and the system buffers about
 /// 256 KB of an answer that its peer has not read. Answered at once and their
 /// connections closed: 400 for a head whose lines do not end with CRLF, that holds a NUL or a field
 /// line that is no name and colon, whose request line is not a method, a target without spaces or

@@ -140,8 +140,10 @@ TEST_F(ActionHandlerTest, DeploymentAnswersDecideNoticeAlertOrDirectInstall) {
        "Mail 2.1 could not be deployed via MDM.", false, false},
       {"nothing said", silent.c_str(), false, "", "Installing Mail 2.1...", true, false},
       {"request failed", nullptr, false, "", "Installing Mail 2.1...", true, false},
-      {"request failed, enrolled", nullptr, true, "App deployment failed", "Mail 2.1 could not be deployed via .",
-       false, false},
+      {"request failed, enrolled", nullptr, true, "App deployment failed", "Mail 2.1 could not be deployed.", false,
+       false},
+      {"refused, no provider named", R"({"successful":false,"allowDirectDownload":false,"deploymentProviders":[]})",
+       false, "App deployment failed", "Mail 2.1 could not be deployed.", false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -180,7 +182,7 @@ TEST_F(ActionHandlerTest, DeploymentAnswersDecideNoticeAlertOrDirectInstall) {
     presenter->dismiss(false);
     platform::RunLoop::main().runUntilIdle();
   }
-  EXPECT_EQ(completions, 9);
+  EXPECT_EQ(completions, static_cast<int>(std::size(cases)));
 }
 
 TEST_F(ActionHandlerTest, NoticeReplacesWhatIsShownAndGoesAfterItsTime) {

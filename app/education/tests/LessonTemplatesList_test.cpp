@@ -243,6 +243,36 @@ TEST_F(LessonTemplatesListTest, MenuReadsAndDeletesOnlyByAUuid) {
   EXPECT_EQ(server.requests().size(), requestsBefore) << "nothing read or deleted by an empty path";
 }
 
+TEST_F(LessonTemplatesListTest, EditOfAMenuClosedWhileTheTemplateLoadsStillOpensTheEditorOrTells) {
+  // The teacher closes the menu (a tap outside it) before the template's answer: the answer is
+  // still acted on, a failure first, then a success.
+  const auto path = api("/education/lesson/templates/t-1");
+  auto editThenClose = [&] {
+    tile(0)->moreButton->tap();
+    platform::RunLoop::main().runUntilIdle();
+    auto menu = std::dynamic_pointer_cast<LessonTemplateCellMorePopoverController>(list->presentedViewController());
+    EXPECT_TRUE(menu && menu->tableView()->tapRow({0, 0}));
+    if (menu) menu->dismiss(true);
+    EXPECT_FALSE(list->presentedViewController());
+  };
+
+  server.route("GET", path, platform::testing::FakeResponse::json(R"({"status":"ERROR"})", 500));
+  editThenClose();
+  pumpUntil([&] { return !ScreenStage::alertText().empty(); });
+  EXPECT_EQ(ScreenStage::alertText(), alertOf("Failed to load lesson template", "Please try again"));
+  ASSERT_TRUE(ScreenStage::alertOnTop()->chooseAction("OK"));
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_FALSE(editorShown());
+
+  server.route(
+      "GET", path,
+      platform::testing::FakeResponse::json(envelope("[" + templateJson("t-1", "Algebra", "me").dump() + "]")));
+  editThenClose();
+  pumpUntil([&] { return editorShown(); });
+  EXPECT_EQ(received("GET", path).size(), 2u);
+  EXPECT_EQ(ScreenStage::alertText(), "");
+}
+
 TEST_F(LessonTemplatesListTest, EditOfAProfileTheConsoleNoLongerHoldsClosesTheMenuAndTells) {
   // The template was read into the list before the console's list lost it; the console answers
   // every refresh (also one it does not store), so the menu does not wait for ever.

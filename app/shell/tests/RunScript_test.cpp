@@ -202,6 +202,11 @@ TEST(RunScriptTest, HelpIsRunShsOwnASetUpNeedsATerminalAndAJourneyIsPassedOnlyWh
   EXPECT_NE(shown.find("brenvold 1.0\n"), std::string::npos) << shown;
   EXPECT_EQ(shown.find("passed"), std::string::npos) << shown;
   EXPECT_NE(shown.find("journey 01-tablet-compliance: did not run"), std::string::npos) << shown;
+  // An option the program does not know: it says so, and there was no journey to fail.
+  const auto [refused, refusedStatus] = runWithStandIns({}, runSh + "--bogus </dev/null");
+  EXPECT_EQ(refusedStatus, 2) << refused;
+  EXPECT_NE(refused.find("brenvold: unknown option --bogus"), std::string::npos) << refused;
+  EXPECT_EQ(refused.find("journey 01-tablet-compliance"), std::string::npos) << refused;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -126,6 +127,36 @@ TEST_F(UserDefaultsTest, FilesAreOwnerOnlyAndNoTemporaryFileStays) {
   ASSERT_EQ(::stat((root / "group.example.files.json").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
   EXPECT_EQ(filesInRoot(), (std::vector<fs::path>{"group.example.files.json", "standard.json"}));
+}
+
+TEST_F(UserDefaultsTest, OpeningAStoreRemovesOnlyTheTemporariesItsOwnCutShortSavesLeft) {
+  writeFile(root / "standard.json", R"({"version":1,"values":{"k":{"type":"string","value":"kept"}}})");
+  // Saves killed before their rename, and names that only look like them.
+  const std::vector<std::string> stale = {".standard.json.Ab12Z9", ".standard.json.zzzzzz"};
+  const std::vector<std::string> others = {".standard.json.Ab12Z",
+                                           ".standard.json.Ab12Z90",
+                                           ".standard.json.Ab-2Z9",
+                                           "standard.json.Ab12Z9",
+                                           ".group.x.json.Ab12Z9",
+                                           ".standard.json.bak",
+                                           "notes.txt"};
+  for (const auto& name : stale) writeFile(root / name, "{");
+  for (const auto& name : others) writeFile(root / name, "{");
+  fs::create_directory(root / ".standard.json.Dir123");
+  writeFile(root.parent_path() / "outside", "not ours");
+  fs::create_symlink(root.parent_path() / "outside", root / ".standard.json.Link12");
+
+  EXPECT_EQ(UserDefaults::standard()->stringForKey("k"), "kept");
+  std::vector<fs::path> expected = {"standard.json", ".standard.json.Dir123", ".standard.json.Link12"};
+  expected.insert(expected.end(), others.begin(), others.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(filesInRoot(), expected);
+  EXPECT_EQ(readFile(root.parent_path() / "outside"), "not ours");
+
+  // The group's store removes its own when it is opened.
+  UserDefaults::suite("group.x");
+  std::erase(expected, ".group.x.json.Ab12Z9");
+  EXPECT_EQ(filesInRoot(), expected);
 }
 
 TEST_F(UserDefaultsTest, TypedGettersFollowThePlatformConventions) {

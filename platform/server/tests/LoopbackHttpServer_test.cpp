@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <memory>
@@ -49,6 +50,7 @@ class RawClient {
     }
     std::string first = received_.substr(0, answerLength().value_or(received_.size()));
     received_.erase(0, first.size());
+    expected_.reset();
     return first;
   }
   /// Reads until the first answer's head is in; false when it did not come by the deadline.
@@ -57,6 +59,13 @@ class RawClient {
     while (received_.find("\r\n\r\n") == std::string::npos && receive(deadline)) {
     }
     return received_.find("\r\n\r\n") != std::string::npos;
+  }
+  /// True once the server has reset the connection (within the deadline), without reading any of
+  /// what came.
+  bool resetByServer(std::chrono::seconds within = std::chrono::seconds(10)) {
+    pollfd fd{fd_, 0, 0};  // errors and hang-ups only
+    const auto ready = ::poll(&fd, 1, static_cast<int>(std::chrono::milliseconds(within).count()));
+    return ready > 0 && (fd.revents & (POLLERR | POLLHUP)) != 0;
   }
   /// True once the server has closed the connection (within the deadline).
   bool closedByServer(std::chrono::seconds within = std::chrono::seconds(10)) {
@@ -78,21 +87,26 @@ class RawClient {
     if (!closed_) received_.append(buffer, static_cast<std::size_t>(n));
     return !closed_;
   }
-  std::optional<std::size_t> answerLength() const {
-    const auto headEnd = received_.find("\r\n\r\n");
-    if (headEnd == std::string::npos) return std::nullopt;
-    std::size_t length = 0;
-    if (const auto at = received_.find("Content-Length: "); at != std::string::npos && at < headEnd) {
-      length = std::stoul(received_.substr(at + 16));
+  /// The first answer's size once it is all in; its head is read once.
+  std::optional<std::size_t> answerLength() {
+    if (!expected_) {
+      const auto headEnd = received_.find("\r\n\r\n");
+      if (headEnd == std::string::npos) return std::nullopt;
+      std::size_t length = 0;
+      if (const auto at = received_.find("Content-Length: "); at != std::string::npos && at < headEnd) {
+        length = std::stoul(received_.substr(at + 16));
+      }
+      expected_ = headEnd + 4 + length;
     }
-    if (received_.size() < headEnd + 4 + length) return std::nullopt;
-    return headEnd + 4 + length;
+    if (received_.size() < *expected_) return std::nullopt;
+    return expected_;
   }
 
   int fd_;
   bool connected_ = false;
   bool closed_ = false;
   std::string received_;
+  std::optional<std::size_t> expected_;
 };
 
 /// The body of an answer RawClient read; empty without a whole head.
@@ -515,6 +529,56 @@ TEST(LoopbackHttpServerTest, ClientsSlowToTakeTheirAnswersHoldNoWorkerThatOthers
   ASSERT_TRUE(other.send(kRequest));
   EXPECT_EQ(bodyOf(other.answer(std::chrono::seconds(60))), "hello");
   EXPECT_LT(steady_clock::now() - asked, std::chrono::seconds(2));
+}
+
+/// The threads of this process, as the system counts them.
+int threadCount() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+  }
+  return -1;
+}
+
+TEST(LoopbackHttpServerTest, BeyondTheSlowPeersKeptTheOneThatWaitedLongestIsClosed) {
+  ServerLimits limits = patientLimits(2);
+  limits.maxSlowPeers = 2;
+  auto server = std::make_unique<LoopbackHttpServer>(limits);
+  constexpr std::size_t kBig = 2 << 20;  // more than the socket buffers between server and reader take
+  const auto big = std::make_shared<const std::string>(kBig, 'x');
+  server->http().Get("/big", [big](const httplib::Request&, httplib::Response& res) {
+    res.set_content_provider(big->size(), "text/plain",
+                             [big](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                               return sink.write(big->data() + offset, length);
+                             });
+  });
+  server->http().Get("/hello",
+                     [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "text/plain"); });
+  server->start();
+  // Each reader takes nothing more once its answer began; the next one asks once a new worker
+  // stands in for the last one's, so that they wait in the order they came.
+  const int before = threadCount();
+  std::vector<std::unique_ptr<RawClient>> readers;
+  for (int i = 0; i < 3; ++i) {
+    // The system's receive buffer: it takes little while its reader reads nothing, and much once it reads.
+    readers.push_back(std::make_unique<RawClient>(server->port()));
+    ASSERT_TRUE(readers.back()->send("GET /big HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    ASSERT_TRUE(readers.back()->headReceived(std::chrono::seconds(60))) << "reader " << i << " got no answer";
+    if (i < 2) {
+      const auto deadline = steady_clock::now() + std::chrono::seconds(60);
+      while (threadCount() < before + i + 1 && steady_clock::now() < deadline) std::this_thread::yield();
+      ASSERT_EQ(threadCount(), before + i + 1) << "no worker stood in for reader " << i;
+    }
+  }
+  // The third one is one too many: the first is closed, and its worker serves others.
+  EXPECT_TRUE(readers[0]->resetByServer(std::chrono::seconds(60)));
+  RawClient other(server->port());
+  ASSERT_TRUE(other.send(kRequest));
+  EXPECT_EQ(bodyOf(other.answer(std::chrono::seconds(60))), "hello");
+  // The two kept get their whole answers once they read.
+  for (int i : {1, 2}) {
+    EXPECT_EQ(bodyOf(readers[i]->answer(std::chrono::seconds(60))).size(), kBig) << "reader " << i;
+  }
 }
 
 TEST(LoopbackHttpServerTest, BodiesFramedAmbiguouslyAreRefusedWith400) {
