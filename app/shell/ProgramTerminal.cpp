@@ -167,9 +167,11 @@ ProgramTerminal::ProgramTerminal(std::ostream& out, std::string prompt) : out_(o
   el_set(editor_, EL_HIST, ::history, history_);
   // The keys of the usual line editors: Home, End, Delete, Ctrl-arrows. libedit's searches of the
   // history are not bound: they compile the line, up to a kilobyte of it, as a regular expression,
-  // which a pasted line can make take minutes and gigabytes.
+  // which a pasted line can make take minutes and gigabytes. A Tab is a blank of the line, as on a
+  // dumb terminal (libedit would drop it, joining a field's name to the password after it).
   for (const auto& [keys, function] :
-       std::initializer_list<std::pair<const char*, const char*>>{{"^R", "ed-unassigned"},
+       std::initializer_list<std::pair<const char*, const char*>>{{"^I", "ed-insert"},
+                                                                  {"^R", "ed-unassigned"},
                                                                   {"\\ep", "ed-unassigned"},
                                                                   {"\\en", "ed-unassigned"},
                                                                   {"\\eP", "ed-unassigned"},
@@ -220,6 +222,7 @@ void ProgramTerminal::holdKeys() {
 
 ProgramTerminal::LineRead ProgramTerminal::readLine(std::string& line, const std::function<void()>& whileWaiting) {
   line.clear();
+  lineMasked_ = false;
   return editor_ ? readEdited(line, whileWaiting) : readPlain(line, whileWaiting);
 }
 
@@ -411,12 +414,14 @@ std::optional<ProgramTerminal::LineRead> ProgramTerminal::takeSecret(std::string
   const LineInfoW* shown = el_wline(editor_);
   const std::string typed = encoded(shown->buffer, static_cast<std::size_t>(shown->lastchar - shown->buffer - stars_));
   std::optional<LineRead> ended;
+  bool killed = false;
   std::size_t taken = 0;
   while (taken < pending_.size() && !ended) {
     const auto byte = static_cast<unsigned char>(pending_[taken++]);
     if (skipsEscape(byte)) continue;
     if (byte == '\n' || byte == '\r') {
       line = typed + secret_;
+      lineMasked_ = true;
       ended = LineRead::line;
     } else if (isKey(savedMode_, VERASE, byte) || byte == 0x7F || byte == '\b') {
       secret_.resize(lastCharacter(secret_));
@@ -425,6 +430,7 @@ std::optional<ProgramTerminal::LineRead> ProgramTerminal::takeSecret(std::string
       while (!secret_.empty() && secret_.back() != ' ') secret_.pop_back();
     } else if (isKey(savedMode_, VKILL, byte)) {
       secret_.clear();
+      killed = true;
     } else if (byte >= 0x20 || byte == '\t') {
       if (typed.size() + secret_.size() >= InputDriver::kMaxCommandLine) {
         // The rest of the line is read past.
@@ -442,6 +448,14 @@ std::optional<ProgramTerminal::LineRead> ProgramTerminal::takeSecret(std::string
     erase(cursorRow());
     dropSecret();
     return ended;
+  }
+  if (killed) {
+    // The kill key erases the whole line, as on libedit's own: the next keys start a command.
+    erase(cursorRow());
+    dropSecret();
+    tooLong = false;
+    startEditedLine();
+    return std::nullopt;
   }
   showStars(characters(secret_));
   return std::nullopt;
@@ -524,6 +538,7 @@ std::optional<ProgramTerminal::LineRead> ProgramTerminal::take(unsigned char byt
   if (byte == '\n' || byte == '\r') {
     if (ownKeys_) out_ << "\n";
     const bool tooLong = typedTooLong_;
+    lineMasked_ = maskedFrom_.has_value();
     line.swap(typed_);
     clearTyped();
     if (tooLong) std::string().swap(line);
@@ -638,7 +653,7 @@ bool ProgramTerminal::interrupted() {
 }
 
 void ProgramTerminal::remember(const std::string& line) {
-  if (!editor_ || line == lastRemembered_) return;
+  if (!editor_ || lineMasked_ || line == lastRemembered_) return;
   HistEvent event{};
   ::history(history_, &event, H_ENTER, line.c_str());
   lastRemembered_ = line;

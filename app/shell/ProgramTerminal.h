@@ -26,7 +26,8 @@ namespace brenvold {
 /// meanwhile goes above the line being typed, which is then drawn again (on a dumb terminal under
 /// the text, after the prompt). The text of a masked field (see `setSecretStart`) never reaches the
 /// terminal: each of its characters shows as "*", and the keys that edit it are the terminal's
-/// erase, word-erase and kill keys (libedit sees a star for each). Ctrl-C drops the line or ends a
+/// erase and word-erase keys (libedit sees a star for each) and its kill key, which erases the whole
+/// line as it does elsewhere. Ctrl-C drops the line or ends a
 /// command's wait; Ctrl-D on an empty line ends. Where standard output is no terminal, the
 /// terminal's own line input serves as it is.
 class ProgramTerminal {
@@ -48,7 +49,8 @@ class ProgramTerminal {
   void printAbove(const std::string& text);
   /// Whether Ctrl-C was typed since the last look, without waiting.
   bool interrupted();
-  /// Keeps `line` for Up/Down to recall (not the same line twice in a row).
+  /// Keeps `line`, the one read last, for Up/Down to recall: not the same line twice in a row, nor a
+  /// line some of whose keys showed masked.
   void remember(const std::string& line);
   /// Answers where the text of a line typed so far begins that is not to be shown, if it has such
   /// text. That text shows masked as it is typed, from the first key that `secretStart` says is in
@@ -129,6 +131,8 @@ class ProgramTerminal {
   /// A line is on show for editing (libedit), or the prompt waits after the program's output (plain).
   bool shown_ = false;
   std::string lastRemembered_;
+  /// Some keys of the line read last showed masked.
+  bool lineMasked_ = false;
 };
 
 }  // namespace brenvold

@@ -32,22 +32,34 @@
 namespace platform::ui {
 namespace {
 
-std::string trim(const std::string& text) {
-  auto begin = text.find_first_not_of(" \t\r");
-  if (begin == std::string::npos) return {};
-  auto end = text.find_last_not_of(" \t\r");
-  return text.substr(begin, end - begin + 1);
+/// What separates the words of a command line (a Tab as a space); a line's end may hold a CR too.
+constexpr std::string_view kBlanks = " \t\r";
+
+std::string_view trimmed(std::string_view text) {
+  const auto begin = text.find_first_not_of(kBlanks);
+  if (begin == std::string_view::npos) return {};
+  return text.substr(begin, text.find_last_not_of(kBlanks) - begin + 1);
 }
 
-/// A command line's command and its argument.
-std::pair<std::string, std::string> splitCommand(const std::string& line) {
-  std::string command = trim(line);
-  std::string argument;
-  if (auto space = command.find(' '); space != std::string::npos) {
-    argument = trim(command.substr(space + 1));
-    command = command.substr(0, space);
-  }
-  return {command, argument};
+std::string trim(const std::string& text) { return std::string(trimmed(text)); }
+
+/// A command line as the driver reads it, also one typed so far: the command from the first
+/// non-blank to the next blank, the argument from the next non-blank on, at `argumentAt`.
+struct CommandLine {
+  std::string_view command;
+  std::string_view argument;
+  std::size_t argumentAt = 0;
+};
+
+CommandLine splitCommand(std::string_view line) {
+  CommandLine split{.argumentAt = line.size()};
+  const auto begin = line.find_first_not_of(kBlanks);
+  if (begin == std::string_view::npos) return split;
+  const auto end = std::min(line.find_first_of(kBlanks, begin), line.size());
+  split.command = line.substr(begin, end - begin);
+  split.argumentAt = std::min(line.find_first_not_of(kBlanks, end), line.size());
+  split.argument = line.substr(split.argumentAt);
+  return split;
 }
 
 /// A list position as typed, "N" or "SECTION.ITEM", each from 1; `item` is 0 for "N".
@@ -113,29 +125,47 @@ std::shared_ptr<View> findField(const std::shared_ptr<View>& layer, const TitleM
   return inBar ? inBar : found;
 }
 
-/// The parts of "type FIELD TEXT" (FIELD quoted when it has blanks; TEXT ending in \n presses return).
+/// The parts of "type FIELD TEXT", also of one typed so far: FIELD is quoted when it has blanks; TEXT
+/// ending in \n presses return.
 struct TypeArgument {
-  std::string fieldToken;  // as written
-  std::string field;
-  std::string text;
+  std::string_view fieldToken;  // as written
+  /// With its quote not closed, all that follows the quote.
+  std::string_view field;
+  bool quoted = false;
+  bool quoteOpen = false;
+  /// Where TEXT begins in the argument: after FIELD's closing quote (and a blank after it), or after
+  /// the blank that ends FIELD. npos while nothing follows FIELD.
+  std::size_t textAt = std::string_view::npos;
+  /// What goes into the field: after a quoted FIELD, without the blanks before it.
+  std::string_view text;
   bool pressReturn = false;
 };
 
-std::optional<TypeArgument> parseType(const std::string& argument) {
+TypeArgument parseType(std::string_view argument) {
   TypeArgument typed;
+  std::size_t end = 0;  // of FIELD as written
   if (!argument.empty() && argument.front() == '"') {
-    auto close = argument.find('"', 1);
-    if (close == std::string::npos) return std::nullopt;
-    typed.fieldToken = argument.substr(0, close + 1);
-    typed.field = argument.substr(1, close - 1);
-    typed.text = trim(argument.substr(close + 1));
+    typed.quoted = true;
+    const auto close = argument.find('"', 1);
+    typed.quoteOpen = close == std::string_view::npos;
+    end = typed.quoteOpen ? argument.size() : close + 1;
+    typed.field = argument.substr(1, end - (typed.quoteOpen ? 1 : 2));
+    if (end < argument.size()) {
+      typed.textAt = kBlanks.find(argument[end]) == std::string_view::npos ? end : end + 1;
+      typed.text = argument.substr(end);
+      typed.text.remove_prefix(std::min(typed.text.find_first_not_of(kBlanks), typed.text.size()));
+    }
   } else {
-    auto space = argument.find(' ');
-    typed.fieldToken = typed.field = argument.substr(0, space);
-    typed.text = space == std::string::npos ? "" : argument.substr(space + 1);
+    end = std::min(argument.find_first_of(kBlanks), argument.size());
+    typed.field = argument.substr(0, end);
+    if (end < argument.size()) {
+      typed.textAt = end + 1;
+      typed.text = argument.substr(typed.textAt);
+    }
   }
-  typed.pressReturn = typed.text.size() >= 2 && typed.text.compare(typed.text.size() - 2, 2, "\\n") == 0;
-  if (typed.pressReturn) typed.text.resize(typed.text.size() - 2);
+  typed.fieldToken = argument.substr(0, end);
+  typed.pressReturn = typed.text.size() >= 2 && typed.text.substr(typed.text.size() - 2) == "\\n";
+  if (typed.pressReturn) typed.text.remove_suffix(2);
   return typed;
 }
 
@@ -354,11 +384,19 @@ std::string InputDriver::perform(const std::string& command, const std::string& 
   }
   if (command == "type") {
     const auto typed = parseType(argument);
-    if (!typed) return "unclosed quote";
-    auto view = layer ? findField(layer, typed->field) : nullptr;
-    if (!view) return "no field " + typed->field + " on screen (a field is named by its #name or its placeholder)";
-    if (!view->enterText(typed->text)) return "field " + typed->field + " does not take this text";
-    if (typed->pressReturn) view->pressReturn();
+    if (typed.quoteOpen) return "unclosed quote";
+    const std::string field(typed.field);
+    auto view = layer ? findField(layer, field) : nullptr;
+    if (!view) {
+      // A password typed into the name of a field (its closing quote put after it) is not shown.
+      const auto masked = maskedStart(argument);
+      const std::string name = masked && *masked < typed.fieldToken.size()
+                                   ? std::string(trimmed(argument.substr(1, *masked - 1))) + " ********"
+                                   : field;
+      return "no field " + name + " on screen (a field is named by its #name or its placeholder)";
+    }
+    if (!view->enterText(std::string(typed.text))) return "field " + field + " does not take this text";
+    if (typed.pressReturn) view->pressReturn();
     return {};
   }
   if (command == "select") {
@@ -437,46 +475,58 @@ std::string InputDriver::perform(const std::string& command, const std::string& 
   return "unknown command " + command + " (\"help\" lists the commands)";
 }
 
-std::string InputDriver::echoOf(const std::string& command, const std::string& argument,
-                                const std::string& line) const {
-  if (command != "type" || commands_.count(command)) return line;
-  // What goes into a password field is not shown, nor what no field on screen takes: a password
-  // typed a step early, or with the field's name mistyped.
-  const auto typed = parseType(argument);
-  if (!typed) return "type ********";
-  if (typed->text.empty() || !masksTextOf(typed->field)) return line;
-  return "type " + typed->fieldToken + " ********" + (typed->pressReturn ? "\\n" : "");
+bool InputDriver::typesText(std::string_view command) const {
+  // A `type` spelt in another case runs no command, but its text is a password all the same.
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return command.size() == 4 &&
+         std::equal(command.begin(), command.end(), "type", [&](char a, char b) { return lower(a) == b; }) &&
+         !commands_.count("type");
 }
 
-bool InputDriver::masksTextOf(const std::string& name) const {
+std::string InputDriver::echoOf(std::string_view command, std::string_view argument, std::string_view line) const {
+  if (!typesText(command)) return std::string(line);
+  // What goes into a password field is not shown, nor what no field on screen takes: a password
+  // typed a step early, or with the field's name mistyped. Nor is an argument whose quote is open.
+  if (parseType(argument).quoteOpen) return std::string(command) + " ********";
+  const auto masked = maskedStart(argument);
+  if (!masked || *masked >= argument.size()) return std::string(line);
+  return std::string(command) + " " + std::string(trimmed(argument.substr(0, *masked))) + " ********" +
+         (parseType(argument).pressReturn ? "\\n" : "");
+}
+
+std::optional<std::size_t> InputDriver::maskedStart(std::string_view argument) const {
+  const auto typed = parseType(argument);
   const auto window = Application::shared().keyWindow();
   const auto layer = window ? topLayer(*window) : nullptr;
-  const auto view = layer ? findField(layer, name) : nullptr;
-  const auto* field = dynamic_cast<const TextField*>(view.get());
-  return !view || (field && field->isSecureTextEntry());
+  const auto fieldNamed = [&](const TitleMatch& name) { return layer ? findField(layer, name) : nullptr; };
+  const auto named = [&](std::string_view name) { return layer ? findField(layer, std::string(name)) : nullptr; };
+  const auto masks = [](const std::shared_ptr<View>& view) {
+    const auto* field = dynamic_cast<const TextField*>(view.get());
+    return !view || (field && field->isSecureTextEntry());
+  };
+  // A quoted FIELD may have blanks in it. Unless it names a field on screen, what follows a blank
+  // in it is taken for a password after a quote left open (or closed after it) where the name up
+  // to the blank is a password field's, or no field's name on screen starts so. Typed so far or
+  // whole, a line is masked alike.
+  if (typed.quoted && (typed.quoteOpen || !named(typed.field))) {
+    for (auto blank = typed.field.find_first_of(kBlanks); blank != std::string_view::npos;
+         blank = typed.field.find_first_of(kBlanks, blank + 1)) {
+      const auto view = named(typed.field.substr(0, blank));
+      if ((view && masks(view)) || !fieldNamed(TitleMatch::start(std::string(typed.field.substr(0, blank + 1))))) {
+        return 1 + blank + 1;
+      }
+    }
+  }
+  if (typed.quoteOpen || typed.textAt == std::string_view::npos || !masks(named(typed.field))) return {};
+  return typed.textAt;
 }
 
 std::optional<std::size_t> InputDriver::maskedTextStart(const std::string& line) const {
-  const auto begin = line.find_first_not_of(" \t");
-  if (begin == std::string::npos || line.compare(begin, 5, "type ") != 0 || commands_.count("type")) return {};
-  const auto field = line.find_first_not_of(' ', begin + 5);
-  if (field == std::string::npos) return {};
-  // FIELD is whole once its closing quote, or the blank after it, is typed; TEXT follows the blank.
-  std::size_t text = 0;
-  std::string name;
-  if (line[field] == '"') {
-    const auto close = line.find('"', field + 1);
-    if (close == std::string::npos || close + 1 == line.size()) return {};
-    name = line.substr(field + 1, close - field - 1);
-    text = line[close + 1] == ' ' ? close + 2 : close + 1;
-  } else {
-    const auto blank = line.find(' ', field);
-    if (blank == std::string::npos) return {};
-    name = line.substr(field, blank - field);
-    text = blank + 1;
-  }
-  if (!masksTextOf(name)) return {};
-  return text;
+  const auto split = splitCommand(line);
+  if (!typesText(split.command)) return {};
+  const auto masked = maskedStart(split.argument);
+  if (!masked) return {};
+  return split.argumentAt + *masked;
 }
 
 std::string InputDriver::screen() const {
@@ -494,13 +544,15 @@ std::string InputDriver::screen() const {
 }
 
 bool InputDriver::masksEcho(const std::string& line) const {
-  const auto [command, argument] = splitCommand(line);
-  return echoOf(command, argument, trim(line)) != trim(line);
+  const auto command = trimmed(line);
+  const auto split = splitCommand(command);
+  return echoOf(split.command, split.argument, command) != command;
 }
 
 bool InputDriver::execute(const std::string& line) {
-  const auto [command, argument] = splitCommand(line);
-  out_ << "> " << ScreenText::escapeControls(echoOf(command, argument, trim(line))) << "\n";
+  const auto split = splitCommand(trimmed(line));
+  const std::string command(split.command), argument(split.argument);
+  out_ << "> " << ScreenText::escapeControls(echoOf(command, argument, trimmed(line))) << "\n";
   // A check of the screen on show changes nothing, so the screen is not printed again.
   if (command == "expect" || command == "expect-not") {
     const bool shown = screen().find(argument) != std::string::npos;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace platform::ui {
 
@@ -45,10 +46,10 @@ class Window;
 /// A command line longer than `kMaxCommandLine` is skipped without being kept; input holding a NUL
 /// byte is not commands and ends the reading. Both count as failed commands.
 ///
-/// TITLE and FIELD match what the screen shows as typed, else, when nothing does, without regard to
-/// case. Only the topmost layer (the last presented controller, else the root) takes input. After
-/// each command the main run loop runs what is due and the window lays itself out. Output per
-/// command: "> COMMAND" (the text of a `type` masked where no field on screen shows it), then
+/// A command's words are separated by blanks (spaces or Tabs). TITLE and FIELD match what the
+/// screen shows as typed, else, when nothing does, without regard to case. Only the topmost layer (the last presented
+/// controller, else the root) takes input. After each command the main run loop runs what is due and the window lays
+/// itself out. Output per command: "> COMMAND" (the text of a `type` masked where no field on screen shows it), then
 /// "! REASON" when it failed (a tap that did nothing says why), then the screen; every line passes
 /// `ScreenText::escapeControls`.
 class InputDriver {
@@ -89,9 +90,12 @@ class InputDriver {
   /// into a field that is not on screen (a password typed a step early). Such a line is not kept to
   /// be recalled either.
   bool masksEcho(const std::string& line) const;
-  /// Where in `line`, a `type` command typed so far, the text begins that is not to be shown: the
-  /// TEXT after "type FIELD " when FIELD, run now, would be masked (see `masksEcho`). Nothing while
-  /// FIELD is being typed, for a field whose text is shown, or for another command.
+  /// Where in `line`, a `type` command typed so far, the text begins that is not to be shown, read as
+  /// `execute` reads the line: the TEXT after "type FIELD " when FIELD, run now, would be masked (see
+  /// `masksEcho`), and in a quoted FIELD that names no field on screen, what follows a password
+  /// field's name or a name that no field's starts with (a quote left open or closed after the
+  /// password). `type` in any case counts (it runs no command, but its text may be a password).
+  /// Nothing while FIELD is being typed, for a field whose text is shown, or for another command.
   std::optional<std::size_t> maskedTextStart(const std::string& line) const;
   /// The screen when it differs from the one printed last (which it then becomes), else nothing.
   std::optional<std::string> screenIfChanged();
@@ -101,10 +105,14 @@ class InputDriver {
   /// The key window's screen text, then the windows above it and what the system shows.
   std::string screen() const;
   std::shared_ptr<View> topLayer(const Window& window) const;
-  /// The command as echoed (see `masksEcho`).
-  std::string echoOf(const std::string& command, const std::string& argument, const std::string& line) const;
-  /// Whether what is typed into the field `name` is masked: a password field, or none on screen.
-  bool masksTextOf(const std::string& name) const;
+  /// Whether `command` types into a field as far as masking goes: `type` in any case.
+  bool typesText(std::string_view command) const;
+  /// The command `line` as echoed (see `masksEcho`).
+  std::string echoOf(std::string_view command, std::string_view argument, std::string_view line) const;
+  /// Where the text not to be shown begins in the argument of a `type`, typed whole or so far: the
+  /// TEXT of a password field or of a field not on screen; in a quoted FIELD that names no field on
+  /// screen, what follows a password field's name or a name that no field's starts with.
+  std::optional<std::size_t> maskedStart(std::string_view argument) const;
   std::ostream& out_;
   std::map<std::string, Command> commands_;
   std::function<void()> settle_;

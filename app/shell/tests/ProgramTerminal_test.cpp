@@ -196,10 +196,11 @@ TEST_F(ProgramTerminalTest, LibeditEditsTheLineAndRecallsTheCommandsOfTheRunButN
   // The row after the first holds the rest.
   ASSERT_TRUE(program.waitFor("\r" + std::string(password.size() - (200 - 24), '*'))) << program.sinceMark();
   EXPECT_TRUE(printed(program.command(""), "\x1b[1A\x1b[J> type Password ********\r\n")) << program.sinceMark();
-  // Up brings back the user name's line; run where its field is gone, it is echoed masked.
+  // Up brings back the user name's line; run where its field is gone, it is echoed masked (from
+  // where no field's name on screen starts as its field's does).
   const std::string recalled = program.command(kUp);
   EXPECT_TRUE(printed(recalled, "type \"User name or e-mail\" emma.employee\\n")) << recalled;
-  EXPECT_TRUE(printed(recalled, "> type \"User name or e-mail\" ********\\n\r\n")) << recalled;
+  EXPECT_TRUE(printed(recalled, "> type \"User ********\\n\r\n")) << recalled;
   EXPECT_FALSE(printed(recalled, "not-her-password")) << recalled;
 
   // Ctrl-C drops the line typed, Ctrl-D on an empty line leaves.
@@ -363,6 +364,57 @@ TEST_F(ProgramTerminalTest, APasswordNeverReachesTheTerminalAsItIsTypedAndIsNeve
     // Neither password ever went to the terminal.
     EXPECT_FALSE(printed(program.output(), "not-her")) << program.output();
     EXPECT_FALSE(printed(program.output(), "emma-2024")) << program.output();
+  }
+}
+
+TEST_F(ProgramTerminalTest, TheKillKeyAndTheSlipsOfATypedPasswordNeverShowIt) {
+  server->addFault(*demo::FaultRule::parse("status=404@GET /brenvold/api/v1/settings/customLoginSettings"));
+  // Keys typed before the password, the password ("Qx" and more) key by key, the keys after it; what
+  // is echoed.
+  const struct {
+    std::string before;
+    std::string secret;
+    std::string after;
+    std::string echo;
+  } slips[] = {
+      // The kill key erases the whole line: what follows is a command again.
+      {"type Password ", "Qx-kill", "\x15screen", "> screen\r\n"},
+      {"type\tPassword\t", "Qx-tab", "", "> type Password ********\r\n"},
+      {"TYPE  Password ", "Qx-capital", "", "> TYPE Password ********\r\n! unknown command TYPE"},
+      {"type \"Password ", "Qx-open", "", "> type ********\r\n! unclosed quote"},
+      {"type \"Password ", "Qx-closed", "\"", "> type \"Password ********\r\n! no field Password ******** on screen"},
+      // A password typed a step early, into a field not on screen, with a quote left open.
+      {"type \"Passwort ", "Qx-misspelt", "", "> type ********\r\n! unclosed quote"},
+  };
+  for (const auto& terminal : {kEditingTerminal, kDumbTerminal}) {
+    SCOPED_TRACE(terminal[0]);
+    TerminalProcess program(arguments(server->baseUrl(), terminal[0]), terminal);
+    ASSERT_TRUE(program.waitForScreen("Button \"Agree\"")) << program.output();
+    program.command("tap Agree");
+    ASSERT_TRUE(program.waitForScreen("Button #Submit \"Next\"")) << program.sinceMark();
+    program.command("tap Next");
+    ASSERT_TRUE(program.waitForScreen("placeholder=\"User name or e-mail\"")) << program.sinceMark();
+    program.command("type \"User name or e-mail\" emma.employee\\n");
+    ASSERT_TRUE(program.waitForScreen("placeholder=\"Password\"")) << program.sinceMark();
+    for (const auto& slip : slips) {
+      SCOPED_TRACE(slip.secret);
+      program.mark();
+      program.type(slip.before);
+      // Key by key, each masked as it comes.
+      for (std::size_t key = 0; key < slip.secret.size(); ++key) {
+        program.type(slip.secret.substr(key, 1));
+        ASSERT_TRUE(program.waitFor(std::string(key + 1, '*'))) << program.sinceMark();
+      }
+      const std::string typed = program.command(slip.after);
+      EXPECT_TRUE(printed(typed, slip.echo)) << typed;
+    }
+    // Up recalls no slip (it would show its password): the command before them.
+    EXPECT_TRUE(printed(program.command(terminal == kDumbTerminal ? "screen" : kUp), "> screen\r\n"))
+        << program.sinceMark();
+    program.type("\x04");
+    EXPECT_EQ(program.wait(), 0) << program.output();
+    // No password's key ever went to the terminal.
+    EXPECT_FALSE(printed(program.output(), "Qx")) << program.output();
   }
 }
 

@@ -250,6 +250,11 @@ TEST_F(ProgramTest, TypedTextIsEchoedOnlyWhereAFieldOnScreenShowsIt) {
       {"type \"User name or e-mail\" emma.employee", "type \"User name or e-mail\" emma.employee", nullptr},
       {"type Passwort SECRET-3", "type Passwort ********", "no field Passwort on screen"},
       {"type Password SECRET-4", "type Password ********", nullptr},
+      // Slips: other blanks, the command in capitals, a quote left open or closed after the password.
+      {"type\tPassword\tSECRET-5", "type Password ********", nullptr},
+      {"TYPE  Password SECRET-6\\n", "TYPE Password ********\\n", "unknown command TYPE"},
+      {"type \"Password SECRET-7", "type ********", "unclosed quote"},
+      {"type \"Password SECRET-8\"", "type \"Password ********", "no field Password ******** on screen"},
   };
   for (const auto& line : lines) {
     out.str("");

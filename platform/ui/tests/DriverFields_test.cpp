@@ -97,13 +97,27 @@ TEST_F(UiTest, DriverSaysWhereTheTextOfAPasswordBeginsInALineTypedSoFar) {
       {"type password not-for-the-screen", 14},
       {"  type  Password x", 17},  // found without regard to case
       {"type Elsewhere x", 15},    // no field on screen takes it
-      {"type \"Some where", std::nullopt},
-      {"type \"Some where\"", std::nullopt},
-      {"type \"Some where\" x", 18},
+      {"type \"Some where\"", 11},
+      {"type \"Some where\" x", 11},
       {"type \"password\"x", 15},
       {"type \"User name\" emma", std::nullopt},
       {"tap password x", std::nullopt},
       {"typed password x", std::nullopt},
+      // Slips: other blanks, the command in capitals (no command, but its text is a password).
+      {"type\tpassword x", 14},
+      {"type password\tx", 14},
+      {"type \t password  x", 16},
+      {"TYPE password x", 14},
+      {"Type PassWord x", 14},
+      // A quote left open: what follows a password field's name, or a name no field's starts with.
+      {"type \"password x", 15},
+      {"type \"Password\tx", 15},
+      {"type \"Some where", 11},
+      {"type \"User n", std::nullopt},
+      {"type \"user name x", 16},
+      // A quote closed after the password, also where no field's name starts so.
+      {"type \"password x\"", 15},
+      {"type \"Elsewhere x\"", 16},
   };
   for (const auto& line : lines) {
     EXPECT_EQ(driver.maskedTextStart(line.typed), line.secretStart) << line.typed;
