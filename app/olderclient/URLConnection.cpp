@@ -39,10 +39,11 @@ class URLConnection::Events final : public platform::URLConnectionDelegate {
         // Room for the announced body (within reason), so that a large one is not copied as it grows,
         // and for a JSON parse to read past its end, so that it is not copied for that either.
         constexpr std::int64_t kMostReserved = std::int64_t{64} << 20;
+        const auto most = std::min<std::int64_t>(kMostReserved, static_cast<std::int64_t>(c.maximumBytes_));
         c.responseData_.emplace();
-        c.responseData_->reserve(
-            static_cast<std::size_t>(std::clamp<std::int64_t>(c.contentLength(), 2048, kMostReserved)) +
-            platform::kJsonParseReadsPastEnd);
+        c.responseData_->reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(
+                                     c.contentLength(), std::min<std::int64_t>(2048, most), most)) +
+                                 platform::kJsonParseReadsPastEnd);
       }
       c.responseData_->insert(c.responseData_->end(), data.begin(), data.end());
     }
@@ -114,14 +115,28 @@ void URLConnection::start() {
     if (auto connection = weak.lock()) connection->cancel();
   });
   auto events = std::make_shared<Events>(shared_from_this());
-  connection_ = filename_ ? platform::URLConnection::createDownload(request_, std::move(events), *filename_)
-                          : platform::URLConnection::create(request_, std::move(events));
+  if (filename_) {
+    connection_ = platform::URLConnection::createDownload(request_, std::move(events), *filename_);
+    return;
+  }
+  connection_ = platform::URLConnection::create(request_, std::move(events), false);
+  connection_->setMaximumResponseBytes(maximumBytes_);
+  connection_->start();
 }
 
 void URLConnection::cancel() {
   stopOnEnd_.reset();
   if (connection_) connection_->cancel();
   delegate_.reset();
+}
+
+platform::Data URLConnection::takeResponseData() {
+  platform::Data data;
+  if (responseData_) data.swap(*responseData_);
+  responseData_.reset();
+  responseString_.reset();
+  responseJson_.reset();
+  return data;
 }
 
 std::optional<std::string> URLConnection::tmpFilename() const {
