@@ -27,6 +27,10 @@ class URLConnection::Events final : public platform::URLConnectionDelegate {
     if (userLeft()) return;
     auto& c = *owner_;
     c.response_ = response;
+    if (!c.filename_ && static_cast<std::uint64_t>(c.contentLength()) > c.maximumBytes_) {
+      tooLarge();
+      return;
+    }
     if (c.delegate_) c.delegate_->didReceiveResponse(c, response);
   }
   void didReceiveData(platform::URLConnection&, const platform::Data& data) override {
@@ -66,6 +70,16 @@ class URLConnection::Events final : public platform::URLConnectionDelegate {
   }
 
  private:
+  /// The body announced passes the bound: the load fails before any of it comes. The cancel lets
+  /// this object go; nothing of it is used after.
+  void tooLarge() {
+    auto owner = std::move(owner_);
+    auto delegate = std::move(owner->delegate_);
+    owner->error_ = platform::NetworkError(platform::NetworkError::Kind::dataLengthExceedsMaximum,
+                                           "more than " + std::to_string(owner->maximumBytes_) + " bytes");
+    owner->cancel();
+    if (delegate) delegate->didFailWithError(*owner, *owner->error_);
+  }
   /// The user the request was made for has left (an event already on its way when the load was
   /// cancelled): it ends as if cancelled.
   bool userLeft() {

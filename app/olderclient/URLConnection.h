@@ -70,8 +70,8 @@ class URLConnection : public std::enable_shared_from_this<URLConnection> {
 
   void start();
   /// The largest body taken (as the platform connection's, whose default applies otherwise): a
-  /// longer one fails the load with `dataLengthExceedsMaximum` as soon as it passes the bound. Set
-  /// it before `start()`.
+  /// longer one fails the load with `dataLengthExceedsMaximum` as soon as it passes the bound, or
+  /// as soon as its "Content-Length" announces it. Set it before `start()`.
   void setMaximumResponseBytes(std::uint64_t bytes) { maximumBytes_ = bytes; }
   /// Stops the load; the delegate hears nothing more and is let go.
   void cancel();
