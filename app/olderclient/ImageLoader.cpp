@@ -10,6 +10,7 @@
 #include "app/support/Installed.h"
 #include "app/support/MainQueue.h"
 #include "app/support/StringHelpers.h"
+#include "platform/foundation/ConcurrentQueue.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NetworkReachability.h"
 #include "platform/foundation/RunLoop.h"
@@ -52,7 +53,11 @@ ImageLoader& ImageLoader::instance() {
 
 void ImageLoader::resetForTesting() { slot().set(nullptr); }
 
-ImageLoader::ImageLoader(RequestPreparation prepare) : prepare_(std::move(prepare)) {
+ImageLoader::ImageLoader(RequestPreparation prepare, std::shared_ptr<platform::DispatchQueue> decodes)
+    : prepare_(std::move(prepare)),
+      // The process's queue is not owned: it outlives every loader.
+      decodes_(decodes ? std::move(decodes)
+                       : std::shared_ptr<platform::DispatchQueue>(std::shared_ptr<void>(), &decodeQueue())) {
   memoryWarning_ = platform::NotificationCenter::defaultCenter().addObserver(
       platform::ui::Application::didReceiveMemoryWarningNotification, nullptr,
       [this](const platform::Notification&) { clearImageCache(); });
@@ -60,7 +65,16 @@ ImageLoader::ImageLoader(RequestPreparation prepare) : prepare_(std::move(prepar
 
 ImageLoader::~ImageLoader() {
   memoryWarning_.reset();
-  for (auto& [key, connection] : connections_) connection->cancel();
+  user_->end();
+  for (auto& [key, load] : loads_) {
+    if (load.connection) load.connection->cancel();
+  }
+}
+
+platform::ConcurrentQueue& ImageLoader::decodeQueue() {
+  // Never destroyed: a decode may still run when the process ends.
+  static auto* queue = new platform::ConcurrentQueue("pictures", 1);
+  return *queue;
 }
 
 platform::ui::ImagePtr ImageLoader::loadImageWithURL(const std::string& url, LoadNotificationTarget* target) {
@@ -70,43 +84,36 @@ platform::ui::ImagePtr ImageLoader::loadImageWithURL(const std::string& url, Loa
   if (auto image = cachedImage(key)) return image;
 
   auto& cache = CacheHandler::instance();
-  if (cache.isCachedURLValid(url)) {
-    if (auto image = cache.getCachedImage(url)) {
-      addImageToMemCache(image, key);
-      return image;
+  const bool valid = cache.isCachedURLValid(url);
+  // Offline, an older file is better than nothing.
+  const bool offline = !valid && !platform::NetworkReachability::isInternetReachable();
+  if (!target) {
+    if (valid || offline) {
+      if (auto image = cache.getCachedImage(url)) {
+        addImageToMemCache(image, key);
+        return image;
+      }
     }
-  } else if (!platform::NetworkReachability::isInternetReachable()) {
-    if (auto image = cache.getCachedImage(url)) {
-      addImageToMemCache(image, key);
-      return image;
-    }
-    if (target) {
-      target->addNotificationWithURL(url);
-      postToMainAfter(kOfflineNoticeDelay, weak_from_this(),
-                      [url](ImageLoader& loader) { loader.failedBecauseOffline(url); });
-    }
-    return nullptr;
+    return offline ? nullptr : loadSynchronously(url, key);
   }
 
-  if (!target) return loadSynchronously(url, key);
-  if (connections_.count(key) == 0) {
-    auto parsed = platform::URL::fromString(url);
-    if (!parsed) {
-      // Not a URL: the target hears the failure as it would hear a failed download.
-      target->addNotificationWithURL(url);
-      postToMain(weak_from_this(), [url](ImageLoader& loader) {
-        loader.didFailWithError(platform::NetworkError(platform::NetworkError::Kind::badURL), url);
-      });
-      return nullptr;
-    }
-    platform::URLRequest request(*parsed);
-    prepare(request);
-    auto connection =
-        URLConnection::create(std::move(request), std::make_shared<Download>(weak_from_this(), url), {}, false);
-    connections_[key] = connection;
-    connection->start();
+  if (offline && !cache.isUrlCached(url)) {
+    target->addNotificationWithURL(url);
+    postToMainAfter(kOfflineNoticeDelay, weak_from_this(),
+                    [url](ImageLoader& loader) { loader.failedBecauseOffline(url); });
+    return nullptr;
   }
   target->addNotificationWithURL(url);
+  if (loads_.count(key) != 0) return nullptr;
+  const bool fromFile = valid || offline;
+  if (!fromFile && !platform::URL::fromString(url)) {
+    // Not a URL: the target hears the failure as it would hear a failed download.
+    postToMain(weak_from_this(), [url](ImageLoader& loader) {
+      loader.didFailWithError(platform::NetworkError(platform::NetworkError::Kind::badURL), url);
+    });
+    return nullptr;
+  }
+  enqueue(key, url, fromFile);
   return nullptr;
 }
 
@@ -149,30 +156,103 @@ platform::ui::ImagePtr ImageLoader::loadSynchronously(const std::string& url, co
   return nullptr;
 }
 
-void ImageLoader::connectionDidFinishLoading(URLConnection& connection, const std::string& url) {
-  platform::ui::ImagePtr image;
-  if (const auto& data = connection.responseData(); data && !data->empty()) {
-    image = platform::ui::Image::decode(*data);
-    if (image) {
-      addImageToMemCache(image, MD5(url));
-      CacheHandler::instance().cacheDataWithUrl(*data, url);
-    }
+void ImageLoader::enqueue(const std::string& key, const std::string& url, bool fromFile) {
+  loads_[key] = Load{.url = url, .fromFile = fromFile};
+  waiting_.push_back(key);
+  beginWaitingLoads();
+}
+
+void ImageLoader::beginWaitingLoads() {
+  while (begun_ < kMostLoading && !waiting_.empty()) {
+    const auto key = waiting_.front();
+    waiting_.pop_front();
+    if (auto found = loads_.find(key); found != loads_.end()) begin(key, found->second);
   }
-  auto keepAlive = shared_from_this();
-  LoadNotificationTarget::sendImageLoadedNotification(image, url);
-  connections_.erase(MD5(url));
+}
+
+void ImageLoader::begin(const std::string& key, Load& load) {
+  if (!load.begun) ++begun_;
+  load.begun = true;
+  if (load.fromFile) {
+    decode(key, CacheHandler::instance().getCachedData(load.url).value_or(platform::Data()), true);
+    return;
+  }
+  auto parsed = platform::URL::fromString(load.url);
+  if (!parsed) {
+    finish(key, load.url, nullptr);
+    return;
+  }
+  platform::URLRequest request(*parsed);
+  prepare(request);
+  load.connection =
+      URLConnection::create(std::move(request), std::make_shared<Download>(weak_from_this(), load.url), {}, false);
+  load.connection->setMaximumResponseBytes(kMaxPictureBytes);
+  load.connection->start();
+}
+
+void ImageLoader::decode(const std::string& key, platform::Data bytes, bool fromFile) {
+  decodes_->async([loader = weak_from_this(), user = user_->token(), key, bytes = std::move(bytes),
+                   fromFile]() mutable {
+    // Nothing is decoded for a user who has left.
+    auto image = user.current() ? platform::ui::Image::decode(bytes) : nullptr;
+    // A downloaded picture goes to the file cache; the bytes are moved there, never copied.
+    std::optional<platform::Data> downloaded;
+    if (image && !fromFile) downloaded = std::move(bytes);
+    platform::Data().swap(bytes);
+    postToMain(loader, [user, key, image = std::move(image), downloaded = std::move(downloaded)](ImageLoader& owner) {
+      if (user.current()) owner.decoded(key, image, downloaded);
+    });
+  });
+}
+
+void ImageLoader::decoded(const std::string& key, const platform::ui::ImagePtr& image,
+                          const std::optional<platform::Data>& downloaded) {
+  auto found = loads_.find(key);
+  if (found == loads_.end()) return;
+  auto& load = found->second;
+  if (image) {
+    addImageToMemCache(image, key);
+    if (downloaded) CacheHandler::instance().cacheDataWithUrl(*downloaded, load.url);
+  } else if (load.fromFile && platform::NetworkReachability::isInternetReachable()) {
+    // The file is no picture: the download replaces it.
+    load.fromFile = false;
+    begin(key, load);
+    return;
+  }
+  finish(key, std::string(load.url), image);
+}
+
+void ImageLoader::connectionDidFinishLoading(URLConnection& connection, const std::string& url) {
+  const auto key = MD5(url);
+  auto found = loads_.find(key);
+  if (found == loads_.end()) return;
+  found->second.connection.reset();
+  auto bytes = connection.takeResponseData();
+  if (bytes.empty()) {
+    finish(key, url, nullptr);
+    return;
+  }
+  decode(key, std::move(bytes), false);
 }
 
 void ImageLoader::didFailWithError(const platform::NetworkError& error, const std::string& url) {
   platform::Log::error(kImageLoaderLog,
                        stringWithFormat("Load image failed (%@):\n%@", {error.localizedDescription(), url}));
-  auto keepAlive = shared_from_this();
-  LoadNotificationTarget::sendImageLoadedNotification(nullptr, url);
-  connections_.erase(MD5(url));
+  finish(MD5(url), url, nullptr);
 }
 
 void ImageLoader::failedBecauseOffline(const std::string& url) {
   LoadNotificationTarget::sendImageLoadedNotification(nullptr, url);
+}
+
+void ImageLoader::finish(const std::string& key, const std::string& url, const platform::ui::ImagePtr& image) {
+  auto keepAlive = shared_from_this();
+  if (auto found = loads_.find(key); found != loads_.end()) {
+    if (found->second.begun) --begun_;
+    loads_.erase(found);
+  }
+  beginWaitingLoads();
+  LoadNotificationTarget::sendImageLoadedNotification(image, url);
 }
 
 void ImageLoader::addImageToMemCache(platform::ui::ImagePtr image, const std::string& md5Hash) {
@@ -195,7 +275,13 @@ void ImageLoader::addImageToMemCache(platform::ui::ImagePtr image, const std::st
 
 void ImageLoader::userLeft() {
   platform::RunLoop::assertMainThread();
-  for (auto& [key, connection] : std::exchange(connections_, {})) connection->cancel();
+  // The decodes under way see the old lifetime end; the next user's loads get a new one.
+  std::exchange(user_, UserLifetime::make())->end();
+  for (auto& [key, load] : std::exchange(loads_, {})) {
+    if (load.connection) load.connection->cancel();
+  }
+  waiting_.clear();
+  begun_ = 0;
   clearImageCache();
 }
 

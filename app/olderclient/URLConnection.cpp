@@ -27,6 +27,10 @@ class URLConnection::Events final : public platform::URLConnectionDelegate {
     if (userLeft()) return;
     auto& c = *owner_;
     c.response_ = response;
+    if (!c.filename_ && static_cast<std::uint64_t>(c.contentLength()) > c.maximumBytes_) {
+      tooLarge();
+      return;
+    }
     if (c.delegate_) c.delegate_->didReceiveResponse(c, response);
   }
   void didReceiveData(platform::URLConnection&, const platform::Data& data) override {
@@ -39,10 +43,11 @@ class URLConnection::Events final : public platform::URLConnectionDelegate {
         // Room for the announced body (within reason), so that a large one is not copied as it grows,
         // and for a JSON parse to read past its end, so that it is not copied for that either.
         constexpr std::int64_t kMostReserved = std::int64_t{64} << 20;
+        const auto most = std::min<std::int64_t>(kMostReserved, static_cast<std::int64_t>(c.maximumBytes_));
         c.responseData_.emplace();
-        c.responseData_->reserve(
-            static_cast<std::size_t>(std::clamp<std::int64_t>(c.contentLength(), 2048, kMostReserved)) +
-            platform::kJsonParseReadsPastEnd);
+        c.responseData_->reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(
+                                     c.contentLength(), std::min<std::int64_t>(2048, most), most)) +
+                                 platform::kJsonParseReadsPastEnd);
       }
       c.responseData_->insert(c.responseData_->end(), data.begin(), data.end());
     }
@@ -65,6 +70,16 @@ class URLConnection::Events final : public platform::URLConnectionDelegate {
   }
 
  private:
+  /// The body announced passes the bound: the load fails before any of it comes. The cancel lets
+  /// this object go; nothing of it is used after.
+  void tooLarge() {
+    auto owner = std::move(owner_);
+    auto delegate = std::move(owner->delegate_);
+    owner->error_ = platform::NetworkError(platform::NetworkError::Kind::dataLengthExceedsMaximum,
+                                           "more than " + std::to_string(owner->maximumBytes_) + " bytes");
+    owner->cancel();
+    if (delegate) delegate->didFailWithError(*owner, *owner->error_);
+  }
   /// The user the request was made for has left (an event already on its way when the load was
   /// cancelled): it ends as if cancelled.
   bool userLeft() {
@@ -118,8 +133,8 @@ void URLConnection::start() {
     connection_ = platform::URLConnection::createDownload(request_, std::move(events), *filename_);
     return;
   }
-  connection_ = platform::URLConnection::create(request_, std::move(events), /*startImmediately=*/false);
-  connection_->setMaximumResponseBytes(maximumResponseBytes_);
+  connection_ = platform::URLConnection::create(request_, std::move(events), false);
+  connection_->setMaximumResponseBytes(maximumBytes_);
   connection_->start();
 }
 
@@ -127,6 +142,15 @@ void URLConnection::cancel() {
   stopOnEnd_.reset();
   if (connection_) connection_->cancel();
   delegate_.reset();
+}
+
+platform::Data URLConnection::takeResponseData() {
+  platform::Data data;
+  if (responseData_) data.swap(*responseData_);
+  responseData_.reset();
+  responseString_.reset();
+  responseJson_.reset();
+  return data;
 }
 
 std::optional<std::string> URLConnection::tmpFilename() const {

@@ -69,15 +69,19 @@ class URLConnection : public std::enable_shared_from_this<URLConnection> {
   URLConnection& operator=(const URLConnection&) = delete;
 
   void start();
-  /// The largest body taken (more fails the load with `dataLengthExceedsMaximum`); set it before
-  /// `start()`. Downloads keep their own maximum.
-  void setMaximumResponseBytes(std::uint64_t bytes) { maximumResponseBytes_ = bytes; }
+  /// The largest body taken (as the platform connection's, whose default applies otherwise): a
+  /// longer one fails the load with `dataLengthExceedsMaximum` as soon as it passes the bound, or
+  /// as soon as its "Content-Length" announces it. Set it before `start()`; downloads keep their
+  /// own maximum.
+  void setMaximumResponseBytes(std::uint64_t bytes) { maximumBytes_ = bytes; }
   /// Stops the load; the delegate hears nothing more and is let go.
   void cancel();
 
   const platform::URLRequest& request() const { return request_; }
   /// The buffered body; none before the first data and in download mode.
   const std::optional<platform::Data>& responseData() const { return responseData_; }
+  /// Moves the buffered body out (empty when none), so that it is not copied.
+  platform::Data takeResponseData();
   /// The body as text (UTF-8, else Latin-1), worked out once; none for an empty body.
   const std::optional<std::string>& responseString();
   /// The body parsed as JSON (nesting up to 32 levels), worked out once; none when empty or
@@ -115,7 +119,7 @@ class URLConnection : public std::enable_shared_from_this<URLConnection> {
   std::optional<std::string> key_;
   std::optional<std::string> filename_;
   std::int32_t dataLength_ = 0;
-  std::uint64_t maximumResponseBytes_ = platform::URLConnection::kDefaultMaximumResponseBytes;
+  std::uint64_t maximumBytes_ = platform::URLConnection::kDefaultMaximumResponseBytes;
 };
 
 /// Latin-1 bytes as UTF-8 text.

@@ -325,7 +325,7 @@ void ProgramDriver::startSession() {
   auto settings = AppSettings::slot().getOrMake(
       [] { return std::make_shared<AppSettings>(platform::UserDefaults::standard(), platform::Bundle::main()); });
   // The pictures belong to the user whose session runs (the coordinator says how they are asked for).
-  const auto pictures = std::make_shared<ImageLoader>();
+  const auto pictures = std::make_shared<ImageLoader>(nullptr, environment_->pictureDecodes);
   ImageLoader::slot().set(pictures);
   // What the areas add to each user's session.
   UserSession::AreaParts areaParts{

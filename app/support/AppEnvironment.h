@@ -8,6 +8,9 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DeviceInfo.h"
 
+namespace platform {
+class DispatchQueue;
+}
 namespace platform::security {
 class Keychain;
 }
@@ -28,6 +31,8 @@ class AppEnvironment {
   std::optional<std::filesystem::path> dataHome;
   std::optional<platform::DeviceInfo> device;
   std::shared_ptr<platform::security::Keychain> keychain;
+  /// Where pictures are decoded (none: the picture loader's own queue).
+  std::shared_ptr<platform::DispatchQueue> pictureDecodes;
 
   /// The environment in use.
   static std::shared_ptr<AppEnvironment> current();

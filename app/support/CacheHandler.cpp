@@ -2,6 +2,8 @@
 #include "app/support/CacheHandler.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -39,35 +41,45 @@ CacheHandler::CacheHandler(std::filesystem::path cachePath) : cachePath_(std::mo
     (void)files.createDirectory(cachePath_);  // a new data home has no caches folder yet
     return;
   }
-  trimToSizeLimit();
-}
-
-void CacheHandler::trimToSizeLimit() const {
-  platform::RunLoop::assertMainThread();
-  const auto& files = platform::FileManager::defaultManager();
   auto subpaths = files.subpathsOfDirectory(cachePath_);
   if (!subpaths) return;
-  struct Entry {
-    std::filesystem::path path;
+  struct Dated {
+    File file;
     platform::Clock::Wall modified;
-    std::uintmax_t size;
   };
-  std::vector<Entry> entries;
+  std::vector<Dated> found;
   for (const auto& relative : subpaths.value()) {
     auto path = cachePath_ / relative;
     if (files.isDirectory(path)) continue;  // removing a folder would take newer files with it
     auto modified = files.modificationDate(path);
     auto size = files.size(path);
-    if (modified && size) entries.push_back({path, modified.value(), size.value()});
+    if (modified && size) found.push_back({{path, size.value()}, modified.value()});
   }
-  // Newest first: the most recently loaded pictures are the ones worth keeping.
-  std::stable_sort(entries.begin(), entries.end(),
-                   [](const Entry& a, const Entry& b) { return a.modified > b.modified; });
-  std::uintmax_t total = 0;
-  for (const auto& entry : entries) {
-    total += entry.size;
-    if (total > kSizeLimitBytes) (void)files.removeItem(entry.path);
+  std::stable_sort(found.begin(), found.end(), [](const Dated& a, const Dated& b) { return a.modified < b.modified; });
+  for (auto& dated : found) {
+    totalBytes_ += dated.file.size;
+    files_.push_back(std::move(dated.file));
   }
+  trimToSizeLimit();
+}
+
+void CacheHandler::trimToSizeLimit() {
+  // Oldest first: the most recently loaded pictures are the ones worth keeping.
+  const auto& files = platform::FileManager::defaultManager();
+  std::size_t removed = 0;
+  while (totalBytes_ > kSizeLimitBytes && removed < files_.size()) {
+    (void)files.removeItem(files_[removed].path);
+    totalBytes_ -= files_[removed].size;
+    ++removed;
+  }
+  files_.erase(files_.begin(), files_.begin() + static_cast<std::ptrdiff_t>(removed));
+}
+
+void CacheHandler::forget(const std::filesystem::path& path) {
+  auto found = std::find_if(files_.begin(), files_.end(), [&](const File& file) { return file.path == path; });
+  if (found == files_.end()) return;
+  totalBytes_ -= found->size;
+  files_.erase(found);
 }
 
 std::filesystem::path CacheHandler::filenameFromHash(const std::string& hash) const { return cachePath_ / hash; }
@@ -81,9 +93,15 @@ bool CacheHandler::isUrlCached(const std::string& url) const {
 
 std::optional<platform::Data> CacheHandler::getCachedData(const std::string& url) const {
   platform::RunLoop::assertMainThread();
-  auto contents = platform::FileManager::defaultManager().contentsOfFile(filenameFromURL(url));
-  if (!contents) return std::nullopt;
-  return platform::Data(contents.value().begin(), contents.value().end());
+  // Read straight into the bytes handed out: a picture is held once.
+  std::ifstream file(filenameFromURL(url), std::ios::binary | std::ios::ate);
+  if (!file) return std::nullopt;
+  const auto size = file.tellg();
+  if (size < 0 || static_cast<std::uintmax_t>(size) > kSizeLimitBytes) return std::nullopt;
+  platform::Data data(static_cast<std::size_t>(size));
+  file.seekg(0);
+  if (!file.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()))) return std::nullopt;
+  return data;
 }
 
 platform::ui::ImagePtr CacheHandler::getCachedImage(const std::string& url) const {
@@ -92,18 +110,26 @@ platform::ui::ImagePtr CacheHandler::getCachedImage(const std::string& url) cons
   return data ? platform::ui::Image::decode(*data) : nullptr;
 }
 
-void CacheHandler::cacheDataWithUrl(const platform::Data& data, const std::string& url) const {
+void CacheHandler::cacheDataWithUrl(const platform::Data& data, const std::string& url) {
   platform::RunLoop::assertMainThread();
   cacheDataWithHash(data, MD5(url));
 }
 
-void CacheHandler::cacheDataWithHash(const platform::Data& data, const std::string& hash) const {
+void CacheHandler::cacheDataWithHash(const platform::Data& data, const std::string& hash) {
   platform::RunLoop::assertMainThread();
   const auto& files = platform::FileManager::defaultManager();
   auto path = filenameFromHash(hash);
+  forget(path);
+  if (data.size() > kSizeLimitBytes) {
+    (void)files.removeItem(path);  // an older answer of the URL is not kept in its place
+    return;
+  }
   std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
   if (files.writeAtomically(path, bytes, /*flushToDisk=*/false)) return;
   (void)files.setModificationDate(path, presentTime());
+  files_.push_back({path, data.size()});
+  totalBytes_ += data.size();
+  trimToSizeLimit();
 }
 
 std::optional<platform::Clock::Wall> CacheHandler::getModificationDate(const std::string& url) const {
@@ -120,8 +146,10 @@ bool CacheHandler::isCachedURLValid(const std::string& url) const {
   return platform::Seconds(presentTime() - *modified).count() < kValiditySeconds;
 }
 
-void CacheHandler::clearCache() const {
+void CacheHandler::clearCache() {
   platform::RunLoop::assertMainThread();
+  files_.clear();
+  totalBytes_ = 0;
   const auto& files = platform::FileManager::defaultManager();
   auto entries = files.contentsOfDirectory(cachePath_);
   if (!entries) return;

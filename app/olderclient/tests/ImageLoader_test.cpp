@@ -3,9 +3,11 @@
 
 #include <unistd.h>
 
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <mutex>
 
 #include "OlderClientTestSupport.h"
 #include "app/components/AsyncImageView.h"
@@ -49,6 +51,36 @@ class RecordingTarget : public LoadNotificationTarget {
   bool answer = true;
 };
 
+/// Keeps the decodes posted to it until the test runs them, on the test's thread.
+class HeldQueue final : public platform::DispatchQueue {
+ public:
+  void async(Task task) override {
+    std::lock_guard lock(mutex_);
+    tasks_.push_back(std::move(task));
+  }
+  void asyncAfter(platform::Seconds, Task task) override { async(std::move(task)); }
+  bool isCurrent() const override { return false; }
+  std::size_t held() const {
+    std::lock_guard lock(mutex_);
+    return tasks_.size();
+  }
+  /// Runs the oldest held decode; its picture then waits on the main loop.
+  void runOne() {
+    Task task;
+    {
+      std::lock_guard lock(mutex_);
+      ASSERT_FALSE(tasks_.empty());
+      task = std::move(tasks_.front());
+      tasks_.pop_front();
+    }
+    task();
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::deque<Task> tasks_;
+};
+
 /// The loader and its file cache in a fresh temporary folder, online, on the manual clock; the
 /// pictures come from an image host that is not the session's server.
 class ImageLoaderTest : public OlderClientTest {
@@ -77,6 +109,11 @@ class ImageLoaderTest : public OlderClientTest {
   }
 
   ImageLoader& loader() { return ImageLoader::instance(); }
+  /// A loader whose decodes wait in `decodes` until the test runs them.
+  ImageLoader& heldLoader() {
+    ImageLoader::slot().set(std::make_shared<ImageLoader>(nullptr, decodes));
+    return loader();
+  }
   fs::path cacheFile(const std::string& url) const { return root / "Caches" / "URLCache" / MD5(url); }
   void ageCacheFile(const std::string& url, double hours) {
     auto date =
@@ -86,6 +123,7 @@ class ImageLoaderTest : public OlderClientTest {
 
   fs::path root;
   platform::testing::FakeHttpServer imageHost;
+  std::shared_ptr<HeldQueue> decodes = std::make_shared<HeldQueue>();
 };
 
 TEST_F(ImageLoaderTest, MemoryCacheShedsTheLeastRecentlyUsedBeyondItsBytes) {
@@ -153,21 +191,24 @@ TEST_F(ImageLoaderTest, OneDownloadServesEveryWaitingTargetAndTheFileCacheLastsA
   struct Step {
     double hours;
     bool online;
-    bool answeredAtOnce;
     std::size_t requestsAfter;
   };
-  // Each step starts from an empty memory cache with the file dated `hours` ago.
-  for (auto step : {Step{23, true, true, 1}, Step{25, false, true, 1}, Step{25, true, false, 2}}) {
+  // Each step starts from an empty memory cache with the file dated `hours` ago: the file answers
+  // while it is valid (offline, whatever its age), decoded off the main thread like a download.
+  for (auto step : {Step{23, true, 1}, Step{25, false, 1}, Step{25, true, 2}}) {
     SCOPED_TRACE(step.hours);
     loader().clearImageCache();
     ageCacheFile(url, step.hours);
     platform::NetworkReachability::setInternetReachable(step.online);
-    auto image = loader().loadImageWithURL(url, &third);
-    EXPECT_EQ(image != nullptr, step.answeredAtOnce);
+    third.told.clear();
+    EXPECT_EQ(loader().loadImageWithURL(url, &third), nullptr);
     pumpUntil([&] { return loader().runningDownloads() == 0; });
+    ASSERT_EQ(third.told.size(), 1u);
+    ASSERT_TRUE(third.told[0].image);
+    EXPECT_EQ(third.told[0].image->pixelWidth(), 3);
     EXPECT_EQ(imageHost.requestCount(), step.requestsAfter);
+    EXPECT_EQ(loader().loadImageWithURL(url, &third), third.told[0].image) << "then memory answers at once";
   }
-  EXPECT_EQ(third.told.size(), 1u) << "only the reload after a day tells the target";
 }
 
 TEST_F(ImageLoaderTest, DeviceHeadersGoOnlyToTheSessionsServer) {
@@ -319,6 +360,144 @@ TEST_F(ImageLoaderTest, AReusedIconViewShowsOnlyThePictureOfTheUrlItWaitsFor) {
     else
       EXPECT_EQ(shown->image()->name(), platform::ui::Image::named("ic_list_noicon.png")->name());
   }
+}
+
+TEST_F(ImageLoaderTest, PicturesAreDecodedOffTheMainThreadAndAUserWhoLeftGetsNone) {
+  auto& pictures = heldLoader();
+  imageHost.route("GET", "/shown.png", pngAnswer(6));
+  imageHost.route("GET", "/left.png", pngAnswer());
+  const auto shown = imageHost.url("/shown.png");
+  RecordingTarget first, second;
+  pictures.loadImageWithURL(shown, &first);
+  pictures.loadImageWithURL(shown, &second);
+  pumpUntil([&] { return decodes->held() == 1; });
+  // The download is in; its decode waits on its queue, and the main loop has nothing to do.
+  platform::RunLoop::main().runUntilIdle();
+  EXPECT_TRUE(first.told.empty());
+  EXPECT_EQ(pictures.runningDownloads(), 1u);
+  EXPECT_FALSE(fs::exists(cacheFile(shown)));
+
+  decodes->runOne();
+  EXPECT_TRUE(first.told.empty()) << "the picture reaches the targets on the main thread";
+  platform::RunLoop::main().runUntilIdle();
+  ASSERT_EQ(first.told.size(), 1u);
+  ASSERT_EQ(second.told.size(), 1u);
+  ASSERT_TRUE(first.told[0].image);
+  EXPECT_EQ(first.told[0].image->pixelWidth(), 6);
+  EXPECT_EQ(pictures.runningDownloads(), 0u);
+  EXPECT_TRUE(fs::exists(cacheFile(shown)));
+  EXPECT_EQ(pictures.loadImageWithURL(shown), first.told[0].image);
+
+  // The user leaves while a decode waits, and while a decoded picture waits for the main loop.
+  const auto left = imageHost.url("/left.png");
+  for (const bool decodedBeforeLeaving : {false, true}) {
+    SCOPED_TRACE(decodedBeforeLeaving);
+    RecordingTarget target;
+    pictures.loadImageWithURL(left, &target);
+    pumpUntil([&] { return decodes->held() == 1; });
+    if (decodedBeforeLeaving) decodes->runOne();
+    pictures.userLeft();
+    if (!decodedBeforeLeaving) decodes->runOne();
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(target.told.empty());
+    EXPECT_TRUE(pictures.memoryCacheKeys().empty());
+    EXPECT_FALSE(fs::exists(cacheFile(left)));
+    EXPECT_EQ(pictures.runningDownloads(), 0u);
+  }
+}
+
+TEST_F(ImageLoaderTest, AFewPicturesLoadAtATimeAndTheOthersWaitTheirTurn) {
+  auto& pictures = heldLoader();
+  const std::size_t count = ImageLoader::kMostLoading + 2;
+  std::vector<RecordingTarget> targets(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto path = "/turn-" + std::to_string(i) + ".png";
+    imageHost.route("GET", path, pngAnswer());
+    pictures.loadImageWithURL(imageHost.url(path), &targets[i]);
+  }
+  EXPECT_EQ(pictures.runningDownloads(), count);
+  // Each decoded picture lets the next download begin; never more at once than the turns.
+  for (std::size_t decoded = 0; decoded < count; ++decoded) {
+    const auto loading = std::min(ImageLoader::kMostLoading, count - decoded);
+    pumpUntil([&] { return decodes->held() == loading; });
+    EXPECT_EQ(imageHost.requestCount(), decoded + loading);
+    decodes->runOne();
+    platform::RunLoop::main().runUntilIdle();
+    const auto told = std::count_if(targets.begin(), targets.end(), [](const auto& t) { return !t.told.empty(); });
+    EXPECT_EQ(static_cast<std::size_t>(told), decoded + 1);
+  }
+  EXPECT_EQ(pictures.runningDownloads(), 0u);
+}
+
+TEST_F(ImageLoaderTest, ADownloadBeyondTheBoundIsCutOffAndShowsNoPicture) {
+  auto& pictures = heldLoader();
+  std::vector<std::string> logged;
+  auto previous = platform::Log::setSink([&](const platform::LogRecord& record) { logged.push_back(record.message); });
+  // A picture padded after its end up to the bound is taken whole; a byte more is not.
+  const auto padded = [](std::size_t size) {
+    auto text = pngText(3, 10);
+    text.resize(size, '\0');
+    return FakeResponse{200, {}, text, "image/png"};
+  };
+  imageHost.route("GET", "/at-bound.png", padded(ImageLoader::kMaxPictureBytes));
+  imageHost.route("GET", "/beyond.png", padded(ImageLoader::kMaxPictureBytes + 1));
+  RecordingTarget atBound, beyond;
+  pictures.loadImageWithURL(imageHost.url("/at-bound.png"), &atBound);
+  pumpUntil([&] { return decodes->held() == 1; });
+  pictures.loadImageWithURL(imageHost.url("/beyond.png"), &beyond);
+  pumpUntil([&] { return beyond.told.size() == 1; });
+  EXPECT_EQ(beyond.told[0].image, nullptr) << "the view shows its placeholder";
+  EXPECT_EQ(decodes->held(), 1u) << "nothing of it is decoded";
+  EXPECT_FALSE(fs::exists(cacheFile(imageHost.url("/beyond.png"))));
+  ASSERT_FALSE(logged.empty());
+  EXPECT_NE(logged.back().find(
+                platform::NetworkError(platform::NetworkError::Kind::dataLengthExceedsMaximum).localizedDescription()),
+            std::string::npos)
+      << logged.back();
+  platform::Log::setSink(previous);
+}
+
+TEST(CacheHandlerTest, EveryWriteKeepsTheFolderWithinItsLimit) {
+  const auto home = fs::temp_directory_path() / ("url-cache-write-" + std::to_string(::getpid()));
+  fs::remove_all(home);
+  fs::create_directories(home);
+  const auto folder = home / "URLCache";
+  CacheHandler cache(folder);
+  const std::size_t mebibyte = 1024 * 1024;
+  const auto size = [&](const std::string& hash) {
+    std::error_code error;
+    const auto bytes = fs::file_size(folder / hash, error);
+    return error ? 0 : bytes;
+  };
+  const auto folderBytes = [&] {
+    std::uintmax_t total = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) total += entry.file_size();
+    return total;
+  };
+  // Three of 12 MiB: the third pushes the first out.
+  cache.cacheDataWithHash(platform::Data(12 * mebibyte, 1), "first");
+  cache.cacheDataWithHash(platform::Data(12 * mebibyte, 2), "second");
+  cache.cacheDataWithHash(platform::Data(12 * mebibyte, 3), "third");
+  EXPECT_EQ(size("first"), 0u);
+  EXPECT_EQ(size("second"), 12 * mebibyte);
+  EXPECT_EQ(size("third"), 12 * mebibyte);
+  // Written again, "second" is newer than "third": the next writes push "third" out, then "second".
+  cache.cacheDataWithHash(platform::Data(10 * mebibyte, 4), "second");
+  cache.cacheDataWithHash(platform::Data(10 * mebibyte, 5), "fourth");
+  cache.cacheDataWithHash(platform::Data(11 * mebibyte, 6), "fifth");
+  EXPECT_EQ(size("third"), 0u);
+  EXPECT_EQ(size("second"), 0u) << "oldest after its rewrite";
+  EXPECT_EQ(size("fourth"), 10 * mebibyte);
+  EXPECT_EQ(size("fifth"), 11 * mebibyte);
+  EXPECT_EQ(folderBytes(), cache.sizeInBytes());
+  EXPECT_LE(folderBytes(), CacheHandler::kSizeLimitBytes);
+
+  // One item beyond the limit is not written, and the older file of its URL goes.
+  cache.cacheDataWithHash(platform::Data(CacheHandler::kSizeLimitBytes + 1, 7), "fourth");
+  EXPECT_EQ(size("fourth"), 0u);
+  EXPECT_EQ(size("fifth"), 11 * mebibyte) << "the others stay";
+  EXPECT_EQ(folderBytes(), cache.sizeInBytes());
+  fs::remove_all(home);
 }
 
 TEST(CacheHandlerTest, StartKeepsTheNewestFilesWithinThirtyMebibytes) {

@@ -31,6 +31,7 @@
 #include "kit/core/BrenvoldApiDependencies.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DeviceInfo.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/HTTPCookieStorage.h"
 #include "platform/foundation/Log.h"
@@ -50,6 +51,15 @@
 namespace brenvold::testing {
 
 inline bool printed(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+/// Runs each task at once on the thread that posts it: pictures are decoded where they arrive, so
+/// that a screen shows them as soon as their download ends.
+class DecodeAtOnce final : public platform::DispatchQueue {
+ public:
+  void async(Task task) override { task(); }
+  void asyncAfter(platform::Seconds, Task task) override { task(); }
+  bool isCurrent() const override { return false; }
+};
 
 class ProgramFixture : public ::testing::Test {
  protected:
@@ -85,7 +95,7 @@ class ProgramFixture : public ::testing::Test {
       ASSERT_FALSE(::testing::Test::HasFailure());
     }
     std::string error;
-    server = std::make_unique<demo::DemoServer>(options, demo::DemoData::load(BRENVOLD_DEMO_DATA_DIR, &error));
+    server = std::make_unique<demo::DemoServer>(options, demo::DemoData::load(demoData, &error));
     ASSERT_EQ(error, "");
     ASSERT_TRUE(server->start().has_value());
   }
@@ -117,6 +127,7 @@ class ProgramFixture : public ::testing::Test {
     // The process's environment, built here so that it outlives the driver for the clean-up.
     environment_ = std::make_shared<AppEnvironment>();
     environment_->keychain = keychain;
+    environment_->pictureDecodes = pictureDecodes;
     scope_.emplace(environment_);
     installed_.emplace();
     program_ = std::make_unique<ProgramDriver>(std::get<ProgramOptions>(parsed), out, environment_);
@@ -225,6 +236,10 @@ class ProgramFixture : public ::testing::Test {
   /// Set before SetUp: the demo's WebDAV and SMB shares are the real servers that
   /// scripts/with-services.sh starts (the test fails without them); otherwise they are down.
   bool realFileShares = false;
+  /// Set before SetUp: the demo server's data folder.
+  std::filesystem::path demoData = BRENVOLD_DEMO_DATA_DIR;
+  /// Set before `start`: where the program decodes its pictures.
+  std::shared_ptr<platform::DispatchQueue> pictureDecodes = std::make_shared<DecodeAtOnce>();
   RequestLog log;
   std::unique_ptr<demo::DemoServer> server;
   std::shared_ptr<platform::security::InMemoryKeychain> keychain =
