@@ -8,7 +8,9 @@
 // of 10 MB. The old road runs only up to 100,000 keys (a million take hours).
 //
 // All run interleaved in one process (bench/InterleavedRun.h), each with one untimed warm-up parse,
-// repeated; min and median are reported, time is the whole process's CPU time. Memory, per parse:
+// repeated; min and median are reported, time is the whole process's CPU time. Each parse runs on a
+// new thread, whose parse state is new (a thread keeps the buffers of its parses between large
+// texts from its second on: that would leave them out of the peak). Memory, per parse:
 // the growth of the peak resident set over the resident set before it ("peak_MB"; the peak is reset
 // before each parse, after the allocator gave back its free pages), also as a multiple of the
 // answer's size ("peak_x"). The answer's own bytes are held before and are not in it.
@@ -21,6 +23,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -94,7 +97,10 @@ void run(benchmark::State& state, const std::string& text, bool (*parse)(const s
     resetPeak();
     const std::size_t before = statusKiB("VmRSS:");
     state.ResumeTiming();
-    benchmark::DoNotOptimize(parse(text));
+    // On a new thread, whose parse state is new: a program's first parse of such an answer.
+    bool parsed = false;
+    std::thread([&] { parsed = parse(text); }).join();
+    benchmark::DoNotOptimize(parsed);
     state.PauseTiming();
     peakKiB = std::max(peakKiB, statusKiB("VmHWM:") - before);
     state.ResumeTiming();
