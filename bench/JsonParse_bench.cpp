@@ -10,18 +10,19 @@
 // All run interleaved in one process (bench/InterleavedRun.h), each with one untimed warm-up parse,
 // repeated; min and median are reported, time is the whole process's CPU time. Each parse runs on a
 // new thread, whose parse state is new (a thread keeps the buffers of its parses between large
-// texts from its second on: that would leave them out of the peak). Memory, per parse:
-// the growth of the peak resident set over the resident set before it ("peak_MB"; the peak is reset
-// before each parse, after the allocator gave back its free pages), also as a multiple of the
-// answer's size ("peak_x"). The answer's own bytes are held before and are not in it.
+// texts from its second on), as a program's first parse of such an answer. Memory, once per arm:
+// the growth of the peak resident set over one parse ("peak_MB"), in a child process whose
+// allocator first gave back its free pages, also as a multiple of the answer's size ("peak_x"). The
+// answer's own bytes are held before and are not in it.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
 #include <map>
-#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -86,27 +87,48 @@ void resetPeak() {
 
 double minimum(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
 
-// Runs `parse` over `text`: one warm-up (in the first repetition only), then the timed parses, the
-// peak's growth measured on each.
-void run(benchmark::State& state, const std::string& text, bool (*parse)(const std::string&)) {
-  static std::set<std::pair<const std::string*, bool (*)(const std::string&)>> warm;
-  if (warm.emplace(&text, parse).second && !parse(text)) state.SkipWithError("the answer did not parse");
-  std::size_t peakKiB = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
+// The growth of the peak resident set over one parse, in a child process whose parse state is new
+// (this process's main thread never parses) and whose allocator first gives back its free pages.
+std::size_t peakGrowthKiB(const std::string& text, bool (*parse)(const std::string&)) {
+  int fds[2];
+  if (pipe(fds) != 0) return 0;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
     resetPeak();
     const std::size_t before = statusKiB("VmRSS:");
-    state.ResumeTiming();
+    const bool ok = parse(text);
+    const std::size_t growth = ok ? statusKiB("VmHWM:") - before : 0;
+    _exit(write(fds[1], &growth, sizeof growth) == sizeof growth ? 0 : 1);
+  }
+  close(fds[1]);
+  std::size_t growth = 0;
+  if (pid < 0 || read(fds[0], &growth, sizeof growth) != sizeof growth) growth = 0;
+  close(fds[0]);
+  if (pid > 0) waitpid(pid, nullptr, 0);
+  return growth;
+}
+
+// Runs `parse` over `text`: one warm-up and one measure of memory (in the first repetition only),
+// then the timed parses.
+void run(benchmark::State& state, const std::string& text, bool (*parse)(const std::string&)) {
+  static std::map<std::pair<const std::string*, bool (*)(const std::string&)>, std::size_t> peaks;
+  auto [known, first] = peaks.try_emplace({&text, parse}, 0);
+  if (first) {
+    bool parsed = false;
+    std::thread([&] { parsed = parse(text); }).join();
+    if (!parsed) state.SkipWithError("the answer did not parse");
+    known->second = peakGrowthKiB(text, parse);
+  }
+  for (auto _ : state) {
     // On a new thread, whose parse state is new: a program's first parse of such an answer.
     bool parsed = false;
     std::thread([&] { parsed = parse(text); }).join();
     benchmark::DoNotOptimize(parsed);
-    state.PauseTiming();
-    peakKiB = std::max(peakKiB, statusKiB("VmHWM:") - before);
-    state.ResumeTiming();
   }
-  state.counters["peak_MB"] = static_cast<double>(peakKiB) / 1024.0;
-  state.counters["peak_x"] = static_cast<double>(peakKiB) * 1024.0 / static_cast<double>(text.size());
+  const auto peakKiB = static_cast<double>(known->second);
+  state.counters["peak_MB"] = peakKiB / 1024.0;
+  state.counters["peak_x"] = peakKiB * 1024.0 / static_cast<double>(text.size());
   state.counters["answer_MB"] = static_cast<double>(text.size()) / 1e6;
 }
 

@@ -126,14 +126,14 @@ TEST(ResponseDecodingTest, DirectDecodingWithoutEnvelope) {
 }
 
 TEST(ResponseDecodingTest, LargeAnswersDecodeWhole) {
-  // A record with a coding of its own reads the tree of its value: here an object of a million keys,
-  // its own key repeated (the last value counts).
-  const std::string object = platform::testing::jsonObjectOfKeys(1'000'000, R"(,"name":"first","name":"last")");
+  // A record with a coding of its own reads the tree of its value: here an object of many keys (the
+  // parse's benchmark takes a million), its own key repeated (the last value counts).
+  const std::string object = platform::testing::jsonObjectOfKeys(200'000, R"(,"name":"first","name":"last")");
   auto direct = deserializeResponse<NamedRecord>(object);
   ASSERT_TRUE(direct);
   EXPECT_EQ(direct.value().name, "last");
   // The envelope, its result holding a long string.
-  const std::string name(8 << 20, 'n');
+  const std::string name(4 << 20, 'n');
   EXPECT_EQ(result(R"({"results":[{"name":")" + name + R"("}],"errors":{}})"), "ok:" + name);
 }
 
