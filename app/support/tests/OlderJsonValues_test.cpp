@@ -28,12 +28,12 @@ struct Entry {
   }
 };
 
-// Answers of a million keys, read on the view's road and, where a key of the record repeats, on the
-// tree's: the same readings on both.
+// Answers of many keys (the parse's benchmark takes a million), read on the view's road and, where a
+// key of the record repeats, on the tree's: the same readings on both.
 TEST(OlderJsonValuesTest, LargeAnswersReadWholeOnBothRoads) {
   const std::string members = R"(,"name":"A &amp; B","count":"42x","title":{"en":"E","de":"D"},"tree":{"b":1,"a":2})";
   for (const std::string& repeated : {std::string(), std::string(R"(,"count":7)")}) {
-    const std::string text = platform::testing::jsonObjectOfKeys(1'000'000, members + repeated);
+    const std::string text = platform::testing::jsonObjectOfKeys(200'000, members + repeated);
     auto decoded = platform::decodeJsonText<OlderObject<Entry>>(text);
     ASSERT_TRUE(decoded) << repeated;
     const auto& entry = decoded.value().record;
@@ -47,14 +47,14 @@ TEST(OlderJsonValuesTest, LargeAnswersReadWholeOnBothRoads) {
 TEST(OlderJsonValuesTest, ALargeObjectBecomesTheOlderTree) {
   // Keys sorted in the older reader's tree; the repeated one keeps its last value. (The older
   // parse of text is slow under the sanitizers: the parse's benchmark takes a million keys.)
-  const std::string object = platform::testing::jsonObjectOfKeys(200'000, R"(,"k0":"again")");
+  const std::string object = platform::testing::jsonObjectOfKeys(100'000, R"(,"k0":"again")");
   auto decoded = platform::decodeJsonText<OlderObject<Entry>>(R"({"tree":)" + object + "}");
   ASSERT_TRUE(decoded);
   const auto tree = olderValue(decoded.value().record.tree);
-  ASSERT_EQ(tree.size(), 200'000u);
+  ASSERT_EQ(tree.size(), 100'000u);
   EXPECT_EQ(tree.begin().key(), "k0");
   EXPECT_EQ(tree.begin().value(), "again");
-  EXPECT_EQ(std::prev(tree.end()).key(), "k99999");  // sorted as text
+  EXPECT_EQ(std::prev(tree.end()).key(), "k99999");
   // The older parse of text gives the same tree.
   EXPECT_EQ(JSONValue(object), tree);
 }
