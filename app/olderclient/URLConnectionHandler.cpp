@@ -26,19 +26,22 @@ std::string headerText(const platform::HTTPHeaderFields& fields) {
 std::string bodyText(URLConnection& connection) {
   const auto& text = connection.responseString();
   if (!text) return "";
-  auto redacted = platform::LogRedaction::redactJsonBody(*text);
-  if (connection.responseJson()) {
-    auto parsed = nlohmann::ordered_json::parse(redacted, nullptr, false);
-    if (!parsed.is_discarded()) return parsed.dump(2);
-  }
-  return redacted;
+  return platform::LogRedaction::redactJsonBody(*text, connection.responseJson() ? 2 : -1);
+}
+
+std::string answerUrl(URLConnection& connection) {
+  const auto& response = connection.response();
+  return response ? response->url().absoluteString() : connection.request().url().absoluteString();
+}
+
+std::string answerHeaders(URLConnection& connection) {
+  const auto& response = connection.response();
+  return response ? headerText(response->allHeaderFields()) : "{\n}";
 }
 
 std::vector<std::string> answerParts(URLConnection& connection) {
-  const auto& response = connection.response();
-  return {std::to_string(connection.statusCode()),
-          response ? response->url().absoluteString() : connection.request().url().absoluteString(),
-          response ? headerText(response->allHeaderFields()) : "{\n}", bodyText(connection)};
+  return {std::to_string(connection.statusCode()), answerUrl(connection), answerHeaders(connection),
+          bodyText(connection)};
 }
 
 }  // namespace
@@ -136,20 +139,18 @@ void success(URLConnection& connection, bool spaced) {
 }
 
 void failure(URLConnection& connection) {
-  // One line for the log; the answer's header fields and body only for the debug log.
-  const auto parts = answerParts(connection);
-  platform::Log::error(kLogCategory,
-                       "### FAILED: connectionDidFinishLoading: HTTPStatus: " + parts[0] + " " + parts[1]);
+  // One line for the log; the answer's header fields and body only for the debug log (and only
+  // read when it writes: the body's redaction parses it).
+  platform::Log::error(kLogCategory, "### FAILED: connectionDidFinishLoading: HTTPStatus: " +
+                                         std::to_string(connection.statusCode()) + " " + answerUrl(connection));
   platform::Log::debug(kLogCategory, [&] {
-    return stringWithFormat("### FAILED answer:\n%@\n%@\n", {parts[2], parts[3]});
+    return stringWithFormat("### FAILED answer:\n%@\n%@\n", {answerHeaders(connection), bodyText(connection)});
   });
 }
 
 void jsonBody(std::string_view label, const platform::Data& json) {
   platform::Log::debug(kLogCategory, [&] {
-    auto redacted = platform::LogRedaction::redactJsonBody(platform::stringFromData(json));
-    auto parsed = nlohmann::ordered_json::parse(redacted, nullptr, false);
-    return std::string(label) + (parsed.is_discarded() ? redacted : parsed.dump(2));
+    return std::string(label) + platform::LogRedaction::redactJsonBody(platform::stringFromData(json), 2);
   });
 }
 

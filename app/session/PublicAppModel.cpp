@@ -5,6 +5,7 @@
 #include "app/olderclient/OlderClientSession.h"
 #include "app/olderclient/OlderRequest.h"
 #include "app/support/JsonHelper.h"
+#include "platform/foundation/JsonCoding.h"
 #include "platform/foundation/Locale.h"
 
 namespace brenvold {
@@ -102,7 +103,8 @@ void PublicAppModel::loadingFinished(URLConnection& connection) {
     ApplicationActionType result = ActionType::requested;
     std::optional<std::string> message;
     // The keys of "errors" in document order: the parsed value does not keep it.
-    const auto ordered = nlohmann::ordered_json::parse(*connection.responseString(), nullptr, false);
+    auto parsed = platform::parseJson(*connection.responseString(), {.allowFragments = true});
+    const auto ordered = parsed ? std::move(parsed).value() : platform::Json();
     const auto errors = ordered.is_object() ? ordered.find("errors") : ordered.end();
     const bool named = ordered.is_object() && errors != ordered.end() && errors->is_object() && !errors->empty();
     if (refusal && !named) {

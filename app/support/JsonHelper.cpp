@@ -29,11 +29,20 @@ const Json* valueFor(const Json& json, std::string_view key) {
 bool isNumber(const Json& value) { return value.is_number() || value.is_boolean(); }
 
 std::string replaceAmpersandEntities(std::string text) {
-  std::size_t at = 0;
-  while ((at = text.find("&amp;", at)) != std::string::npos) {
-    text.replace(at, 5, "&");
-    ++at;
+  // In one pass, each byte moved once (a replace per entity moves the rest of the text each time).
+  std::size_t at = text.find("&amp;");
+  if (at == std::string::npos) return text;
+  std::size_t written = at;
+  while (at != std::string::npos) {
+    text[written++] = '&';
+    const std::size_t from = at + 5;
+    at = text.find("&amp;", from);
+    const std::size_t to = at == std::string::npos ? text.size() : at;
+    std::copy(text.begin() + static_cast<std::ptrdiff_t>(from), text.begin() + static_cast<std::ptrdiff_t>(to),
+              text.begin() + static_cast<std::ptrdiff_t>(written));
+    written += to - from;
   }
+  text.resize(written);
   return text;
 }
 

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/foundation/JsonValueCoding.h"
+
 namespace brenvold {
 
 OrderedDictionary OrderedDictionary::dictionaryWithKeysAndObjects(
@@ -59,7 +61,9 @@ void OrderedDictionary::exchangeKeyAtIndex(std::size_t first, std::size_t second
 
 nlohmann::ordered_json OrderedDictionary::toJson() const {
   nlohmann::ordered_json json = nlohmann::ordered_json::object();
-  for (const auto& key : keyArray_) json[key] = nlohmann::ordered_json(innerDictionary_.at(key));
+  // The keys are distinct: appended without a search each.
+  for (const auto& key : keyArray_)
+    platform::appendJsonMember(json, key, nlohmann::ordered_json(innerDictionary_.at(key)));
   return json;
 }
 

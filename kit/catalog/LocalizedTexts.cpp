@@ -178,7 +178,7 @@ bool LocalizedTexts::fromJsonView(const platform::JsonView& view, LocalizedTexts
 
 platform::Json LocalizedTexts::toJson() const {
   platform::Json out = platform::Json::object();
-  for (const auto& [key, text] : *this) out[std::string(key)] = std::string(text);
+  for (const auto& [key, text] : *this) platform::appendJsonMember(out, std::string(key), std::string(text));
   return out;
 }
 

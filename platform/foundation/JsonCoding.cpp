@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "platform/foundation/JsonCoding.h"
 
+#include "platform/foundation/JsonTreeBuilder.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -156,11 +158,11 @@ DecodeResult<Json> parseJson(std::string_view text, JsonParseOptions options) {
     return DecodeError{"", "unexpected NUL byte at offset " + std::to_string(nul)};
   }
   Json value;
-  try {
-    value = Json::parse(text.begin(), text.end());
-  } catch (const Json::exception& e) {
-    return DecodeError{"", e.what()};
-  }
+  if (withJsonView(text, options, [&value](const JsonView& root) { value = root.toJson(); })) return value;
+  // What the fast parse refuses: malformed text, whose fault the library's parser names, and
+  // whole numbers beyond 64 bits, which it reads as doubles.
+  json_detail::JsonTreeBuilder builder(value);
+  if (!Json::sax_parse(text.begin(), text.end(), &builder)) return DecodeError{"", builder.error()};
   if (!options.allowFragments && !value.is_structured()) {
     return DecodeError{"", "top-level value is not an object or list"};
   }

@@ -106,6 +106,12 @@ std::string dumpJson(const BasicJson& value, int indent = -1) {
 /// Compact (or pretty-printed) text through `dumpJson`; no value when `value` is not valid JSON.
 std::optional<std::string> writeJson(const Json& value, JsonWriteOptions options = {});
 
+/// Adds a member to an object whose keys are known to differ from `key` (an encoded map's): unlike
+/// setting it by key, which looks through every member first, it costs the same at any size.
+inline void appendJsonMember(Json& object, std::string key, Json value) {
+  object.get_ref<Json::object_t&>().emplace_back(std::move(key), std::move(value));
+}
+
 // ---------------------------------------------------------------------------------------------
 // String enumerations
 
@@ -397,7 +403,7 @@ struct JsonCoding<std::map<std::string, V>> {
   }
   static Json encode(const std::map<std::string, V>& values) {
     Json out = Json::object();
-    for (const auto& [k, v] : values) out[k] = JsonCoding<V>::encode(v);
+    for (const auto& [k, v] : values) appendJsonMember(out, k, JsonCoding<V>::encode(v));
     return out;
   }
 };
@@ -419,7 +425,7 @@ struct JsonCoding<std::map<std::int64_t, V>> {
   }
   static Json encode(const std::map<std::int64_t, V>& values) {
     Json out = Json::object();
-    for (const auto& [k, v] : values) out[std::to_string(k)] = JsonCoding<V>::encode(v);
+    for (const auto& [k, v] : values) appendJsonMember(out, std::to_string(k), JsonCoding<V>::encode(v));
     return out;
   }
 };

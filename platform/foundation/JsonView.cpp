@@ -2,6 +2,7 @@
 #include "platform/foundation/JsonView.h"
 
 #include "platform/foundation/JsonCoding.h"
+#include "platform/foundation/JsonTreeBuilder.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -9,6 +10,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <simdjson.h>
 
@@ -65,37 +68,73 @@ bool JsonView::wholeInt64(std::int64_t& out) const {
 }
 
 Json JsonView::toJson() const {
-  switch (kind()) {
-    case Kind::null:
-      return nullptr;
-    case Kind::boolean:
-      return boolean();
-    case Kind::integer:
-      return integer();
-    case Kind::unsignedInteger:
-      return unsignedInteger();
-    case Kind::floating:
-      return floating();
-    case Kind::string:
-      return std::string(string());
-    case Kind::array: {
-      Json out = Json::array();
-      JsonElementCursor elements(*this);
-      JsonView element;
-      while (elements.next(element)) out.push_back(element.toJson());
-      return out;
+  Json out;
+  json_detail::JsonTreeBuilder builder(out);
+  // Walked without recursion, each open container's cursor on a stack.
+  struct Open {
+    JsonElementCursor elements;
+    JsonMemberCursor members;
+    bool object;
+  };
+  std::vector<Open> open;
+  const auto give = [&](const JsonView& value) {
+    switch (value.kind()) {
+      case Kind::null:
+        builder.null();
+        break;
+      case Kind::boolean:
+        builder.boolean(value.boolean());
+        break;
+      case Kind::integer:
+        // The tree's parser reads whole numbers from 0 up as unsigned.
+        if (value.integer() >= 0) {
+          builder.number_unsigned(static_cast<std::uint64_t>(value.integer()));
+        } else {
+          builder.number_integer(value.integer());
+        }
+        break;
+      case Kind::unsignedInteger:
+        builder.number_unsigned(value.unsignedInteger());
+        break;
+      case Kind::floating:
+        builder.number_float(value.floating(), {});
+        break;
+      case Kind::string: {
+        std::string text(value.string());
+        builder.string(text);
+        break;
+      }
+      case Kind::array:
+        builder.start_array(value.size());
+        open.push_back({JsonElementCursor(value), JsonMemberCursor(JsonView()), false});
+        break;
+      case Kind::object:
+        builder.start_object(value.size());
+        open.push_back({JsonElementCursor(JsonView()), JsonMemberCursor(value), true});
+        break;
     }
-    case Kind::object: {
-      // A repeated key keeps its first place and takes the last value, as the tree's parser does.
-      Json out = Json::object();
-      JsonMemberCursor members(*this);
-      std::string_view key;
-      JsonView value;
-      while (members.next(key, value)) out[std::string(key)] = value.toJson();
-      return out;
+  };
+  give(*this);
+  std::string_view key;
+  JsonView next;
+  while (!open.empty()) {
+    auto& top = open.back();
+    if (top.object ? top.members.next(key, next) : top.elements.next(next)) {
+      if (top.object) {
+        std::string name(key);
+        builder.key(name);
+      }
+      give(next);
+    } else {
+      if (top.object) {
+        builder.end_object();
+      } else {
+        builder.end_array();
+      }
+      open.pop_back();
     }
   }
-  return nullptr;
+  return out;
 }
 
 namespace json_detail {

@@ -65,14 +65,13 @@ void redactJson(nlohmann::ordered_json& value) {
   }
 }
 
-std::string redactJsonBody(std::string_view body) {
+std::string redactJsonBody(std::string_view body, int indent) {
   if (body.empty()) return {};
-  if (jsonNestingExceeds(body, kMaxLoggedDepth)) return sizeOnly(body.size());
-  auto json = nlohmann::ordered_json::parse(body, nullptr, /*allow_exceptions=*/false);
+  auto json = parseJson(body, {.allowFragments = true, .maxDepth = kMaxLoggedDepth});
   // A bare string may itself be a token; other scalars carry nothing worth hiding.
-  if (json.is_discarded() || json.is_string()) return sizeOnly(body.size());
-  redactJson(json);
-  return dumpJson(json);
+  if (!json || json.value().is_string()) return sizeOnly(body.size());
+  redactJson(json.value());
+  return dumpJson(json.value(), indent);
 }
 
 std::string redactUrlUserinfo(std::string_view text) {

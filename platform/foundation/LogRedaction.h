@@ -41,8 +41,9 @@ std::map<std::string, std::string> redactHeaders(const std::map<std::string, std
 
 /// Masks secret members of `value` in place (recursively).
 void redactJson(nlohmann::ordered_json& value);
-/// A body as it may be logged: compact redacted JSON (member order kept), "<N bytes>" or "".
-std::string redactJsonBody(std::string_view body);
+/// A body as it may be logged: redacted JSON (member order kept; compact, or indented by `indent`
+/// spaces as `dumpJson` writes it), "<N bytes>" or "".
+std::string redactJsonBody(std::string_view body, int indent = -1);
 /// `text` with the user information of each URL in it ("scheme://userinfo@host") masked.
 std::string redactUrlUserinfo(std::string_view text);
 /// The start of a redacted body, at most `maxBytes` (cut at a character boundary), followed by

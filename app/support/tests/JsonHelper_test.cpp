@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
+#include <utility>
 
 #include "app/support/OrderedDictionary.h"
 #include "platform/foundation/Log.h"
@@ -36,6 +38,18 @@ TEST(JsonHelperTest, StringConversions) {
   EXPECT_EQ(JsonHelper::getFirstLocalizedStringFromJson(localized, "s"), "a & b");
   EXPECT_EQ(JsonHelper::getFirstLocalizedStringFromJson(localized, "e"), std::nullopt);
   EXPECT_EQ(JsonHelper::getFirstLocalizedStringFromJson(localized, "n"), std::nullopt);
+}
+
+TEST(JsonHelperTest, AmpersandEntitiesAreReplacedOnce) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""},       {"&amp;", "&"},     {"&amp;amp;", "&amp;"}, {"a&amp;&amp;b", "a&&b"},
+      {"&am", "&am"}, {"x &amp;", "x &"}, {"&&amp;;", "&&;"},     {"no entity", "no entity"},
+  };
+  for (const auto& [text, replaced] : cases) EXPECT_EQ(JsonHelper::replacingAmpersandEntities(text), replaced) << text;
+  // A long text of entities: each byte moves once.
+  std::string many;
+  for (int at = 0; at < 1'000'000; ++at) many += "&amp;";
+  EXPECT_EQ(JsonHelper::replacingAmpersandEntities(std::move(many)), std::string(1'000'000, '&'));
 }
 
 TEST(JsonHelperTest, LocalizedStringFallsBackToDevelopmentRegionThenKey) {

@@ -5,9 +5,11 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 
 #include "kit/core/JSONEntity.h"
 #include "platform/foundation/JsonView.h"
+#include "platform/testing/LargeJson.h"
 
 namespace brenvoldkit {
 namespace {
@@ -121,6 +123,18 @@ TEST(ResponseDecodingTest, DirectDecodingWithoutEnvelope) {
   EXPECT_EQ(deserializeResponse<NamedRecord>(R"({"name":"x"})").value().name, "x");
   EXPECT_EQ(deserializeResponse<std::vector<NamedRecord>>(R"([{"name":"x"},{"name":"y"}])").value().size(), 2u);
   EXPECT_EQ(describe(deserializeResponse<std::vector<NamedRecord>>(R"({"results":[]})").error()), "decoding");
+}
+
+TEST(ResponseDecodingTest, LargeAnswersDecodeWhole) {
+  // A record with a coding of its own reads the tree of its value: here an object of many keys (the
+  // parse's benchmark takes a million), its own key repeated (the last value counts).
+  const std::string object = platform::testing::jsonObjectOfKeys(200'000, R"(,"name":"first","name":"last")");
+  auto direct = deserializeResponse<NamedRecord>(object);
+  ASSERT_TRUE(direct);
+  EXPECT_EQ(direct.value().name, "last");
+  // The envelope, its result holding a long string.
+  const std::string name(4 << 20, 'n');
+  EXPECT_EQ(result(R"({"results":[{"name":")" + name + R"("}],"errors":{}})"), "ok:" + name);
 }
 
 TEST(ResponseDecodingTest, EnvelopeWritesPresentMembersInOrder) {

@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/testing/JsonRoundTrips.h"
+#include "platform/testing/LargeJson.h"
 
 namespace platform {
 
@@ -374,6 +378,92 @@ TEST(JsonCodingTest, ParsingOptions) {
   EXPECT_TRUE(parseJson("[\"" + std::string(40, '[') + "\"]", {.maxDepth = 2}).ok());
   // Very deep input is refused without parsing it.
   EXPECT_FALSE(parseJson(std::string(100000, '[')).ok());
+}
+
+// A whole number beyond 64 bits: the fast parse refuses it, and the library's parser reads it as a
+// double. Put in a list with a text, it makes that text parse on the second road.
+constexpr std::string_view kBeyond64Bits = "123456789012345678901234567890";
+
+// Both roads of the parse: the text as it is, and in a list with kBeyond64Bits.
+std::vector<Json> parsedOnBothRoads(const std::string& text) {
+  std::vector<Json> trees;
+  auto fast = parseJson(text);
+  EXPECT_TRUE(fast.ok()) << text.substr(0, 80);
+  if (fast) trees.push_back(std::move(fast).value());
+  auto slow = parseJson("[" + text + "," + std::string(kBeyond64Bits) + "]");
+  EXPECT_TRUE(slow.ok()) << text.substr(0, 80);
+  if (slow) {
+    EXPECT_TRUE(slow.value()[1].is_number_float());
+    trees.push_back(std::move(slow.value()[0]));
+  }
+  return trees;
+}
+
+TEST(JsonCodingTest, ARepeatedKeyKeepsItsFirstPlaceAndItsLastValue) {
+  // Past a dozen members an object's keys are sorted to find the repeated ones.
+  std::string many;
+  std::string manyResolved;
+  for (int at = 0; at < 20; ++at) {
+    const std::string member = "\"k" + std::to_string(at) + "\":" + std::to_string(at);
+    many += (at > 0 ? "," : "") + member;
+    manyResolved += (at > 0 ? "," : "") + (at == 0 ? "\"k0\":\"last\"" : at == 5 ? "\"k5\":null" : member);
+  }
+  struct Case {
+    std::string text;
+    std::string tree;
+  } cases[] = {
+      {R"({"a":1,"b":2,"a":3})", R"({"a":3,"b":2})"},
+      {R"({"a":1,"a":2,"a":3,"b":4,"b":5})", R"({"a":3,"b":5})"},
+      {R"({"":1,"x":2,"":3})", R"({"":3,"x":2})"},
+      {R"({"a":{"x":1,"x":[2]},"b":3,"a":{"y":1,"y":2}})", R"({"a":{"y":2},"b":3})"},
+      {R"([{"k":1,"k":2},{"k":3}])", R"([{"k":2},{"k":3}])"},
+      {"{" + many + R"(,"k5":null,"k0":"x","k0":"last"})", "{" + manyResolved + "}"},
+      {"{" + many + "}", "{" + many + "}"},
+  };
+  for (const auto& c : cases) {
+    for (const auto& tree : parsedOnBothRoads(c.text)) EXPECT_EQ(tree.dump(), c.tree) << c.text;
+  }
+}
+
+TEST(JsonCodingTest, BothRoadsGiveTheSameKindsOfValues) {
+  // Whole numbers from 0 up are unsigned, as the library's parser reads them.
+  const std::string text =
+      R"({"u":5,"n":-5,"big":18446744073709551615,"f":1.5,"e":1e2,"t":true,"z":null,"s":"\u00e9\"\n","l":[0,{}]})";
+  for (const auto& tree : parsedOnBothRoads(text)) {
+    EXPECT_TRUE(tree["u"].is_number_unsigned());
+    EXPECT_TRUE(tree["n"].is_number_integer() && !tree["n"].is_number_unsigned());
+    EXPECT_EQ(tree["big"].get<std::uint64_t>(), 18446744073709551615u);
+    EXPECT_TRUE(tree["e"].is_number_float());
+    EXPECT_TRUE(tree["l"][0].is_number_unsigned());
+    EXPECT_EQ(tree["s"], "\xC3\xA9\"\n");
+    EXPECT_EQ(tree.dump(), R"({"u":5,"n":-5,"big":18446744073709551615,"f":1.5,"e":100.0,"t":true,"z":null,)"
+                           R"("s":"é\"\n","l":[0,{}]})");
+  }
+}
+
+TEST(JsonCodingTest, LargeAnswersParseWholeOnBothRoads) {
+  // Objects of many keys, the first of them repeated at the end: a million on the fast road, a
+  // hundred thousand on the library's parser (which is slow under the sanitizers).
+  const auto expectKeys = [](const Json& object, std::size_t count) {
+    ASSERT_EQ(object.size(), count);
+    EXPECT_EQ(object.begin().key(), "k0");
+    EXPECT_EQ(object.begin().value(), "again");
+    EXPECT_EQ(std::prev(object.end()).key(), "k" + std::to_string(count - 1));
+    EXPECT_EQ(std::prev(object.end()).value(), count - 1);
+  };
+  auto fast = parseJson(testing::jsonObjectOfKeys(1'000'000, R"(,"k0":"again")"));
+  ASSERT_TRUE(fast);
+  expectKeys(fast.value(), 1'000'000);
+  auto slow =
+      parseJson("[" + testing::jsonObjectOfKeys(100'000, R"(,"k0":"again")") + "," + std::string(kBeyond64Bits) + "]");
+  ASSERT_TRUE(slow);
+  expectKeys(slow.value()[0], 100'000);
+  // Long strings, escapes in them.
+  const std::string longText(4 << 20, 'x');
+  for (const auto& object : parsedOnBothRoads(R"({"a":")" + longText + R"(\n","b":")" + longText + R"("})")) {
+    EXPECT_EQ(object["a"], longText + "\n");
+    EXPECT_EQ(object["b"], longText);
+  }
 }
 
 TEST(JsonCodingTest, WritingCompactPrettyAndFragments) {

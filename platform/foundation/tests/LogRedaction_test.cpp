@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/testing/LargeJson.h"
+
 namespace platform {
 namespace {
 
@@ -93,8 +95,31 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"BareStringMayBeAToken", R"("eyJhbGciOi")", "<12 bytes>"}, BodyCase{"HarmlessScalar", "true", "true"},
         BodyCase{"BinaryBody", std::string("\x89PNG\r\n\x1a\n\0\0", 10), "<10 bytes>"},
         BodyCase{"DeepNestingIsNotWalked", std::string(5000, '[') + std::string(5000, ']'), "<10000 bytes>"},
-        BodyCase{"EmptyBody", "", ""}),
+        BodyCase{"EmptyBody", "", ""},
+        BodyCase{"ARepeatedKeyKeepsItsFirstPlaceAndItsLastValue", R"({"token":1,"user":"a","token":"t","user":"b"})",
+                 R"({"token":"<redacted>","user":"b"})"},
+        BodyCase{"ANumberBeyond64BitsIsRead", R"({"n":123456789012345678901234567890,"secret":"s"})",
+                 R"({"n":1.2345678901234568e+29,"secret":"<redacted>"})"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LogRedaction, BodiesAreWrittenIndentedOnRequest) {
+  EXPECT_EQ(LogRedaction::redactJsonBody(R"({"a":[1],"token":"t"})", 2),
+            "{\n  \"a\": [\n    1\n  ],\n  \"token\": \"<redacted>\"\n}");
+  EXPECT_EQ(LogRedaction::redactJsonBody("user=anna", 2), "<9 bytes>");
+}
+
+TEST(LogRedaction, LargeBodiesAreRedactedWhole) {
+  // Many keys (the parse's benchmark takes a million), a secret among them, the first key repeated.
+  const std::string body = testing::jsonObjectOfKeys(200'000, R"(,"password":"hunter2","k0":"again")");
+  const std::string redacted = LogRedaction::redactJsonBody(body);
+  EXPECT_EQ(redacted.find("hunter2"), std::string::npos);
+  EXPECT_TRUE(redacted.starts_with(R"({"k0":"again","k1":1,"k2":2,)"));
+  EXPECT_TRUE(redacted.ends_with(R"(,"k199999":199999,"password":"<redacted>"})"));
+  // Long strings, a secret one among them.
+  const std::string longText(4 << 20, 'x');
+  EXPECT_EQ(LogRedaction::redactJsonBody(R"({"a":")" + longText + R"(","accessToken":")" + longText + R"("})"),
+            R"({"a":")" + longText + R"(","accessToken":"<redacted>"})");
+}
 
 TEST(LogRedaction, UserInformationOfEveryUrlIsMasked) {
   const std::vector<std::pair<std::string, std::string>> cases{
