@@ -106,20 +106,19 @@ void deploymentAnswered(const std::shared_ptr<brenvoldkit::AppDeployment>& answe
   // enrolled device the device's record tells when the app is there.
   if (session) session->markInstallingApp(version, false);
   const std::string providers = answer ? answer->deploymentProviderTypesString() : "";
+  // An answer that names no provider (or no answer) is told without one.
+  const auto told = [&](const char* withProviders, const char* without) {
+    return providers.empty() ? stringWithFormat(localizedStringForKey(without),
+                                                {textOrEmpty(version->name()), textOrEmpty(version->version())})
+                             : stringWithFormat(localizedStringForKey(withProviders),
+                                                {textOrEmpty(version->name()), textOrEmpty(version->version()), providers});
+  };
   const auto failedAlert = [&] {
-    // An answer that names no provider (or none at all) is told without one.
-    const std::string message =
-        providers.empty()
-            ? stringWithFormat(localizedStringForKey("%@ %@ could not be deployed."),
-                               {textOrEmpty(version->name()), textOrEmpty(version->version())})
-            : stringWithFormat(localizedStringForKey("%@ %@ could not be deployed via %@."),
-                               {textOrEmpty(version->name()), textOrEmpty(version->version()), providers});
-    showErrorAlert(localizedStringForKey("App deployment failed"), message, presenter, user);
+    showErrorAlert(localizedStringForKey("App deployment failed"),
+                   told("%@ %@ could not be deployed via %@.", "%@ %@ could not be deployed."), presenter, user);
   };
   if (answer && answer->successful == true) {
-    showTimedNotice(stringWithFormat(localizedStringForKey("Deployed %@ %@ via %@"),
-                                     {textOrEmpty(version->name()), textOrEmpty(version->version()), providers}),
-                    kNoticeMilliseconds, presenter, user);
+    showTimedNotice(told("Deployed %@ %@ via %@", "Deployed %@ %@"), kNoticeMilliseconds, presenter, user);
     if (const auto modern = newerSessionOf(session)) {
       modern->hasInstalledWithAppVersion(*version);
       if (enrolled) modern->addInstallingApp(version);

@@ -39,8 +39,10 @@ std::optional<std::string> allowedOrigin(const std::string& host) {
 brenvoldkit::Result<Token, Token::DecodeFailure> Token::decode(std::string_view base64) {
   auto bytes = platform::security::base64Decode(base64);
   if (!bytes) return DecodeFailure::unreadable;
-  auto json = platform::Json::parse(bytes->begin(), bytes->end(), nullptr, /*allow_exceptions=*/false);
-  if (json.is_discarded()) return DecodeFailure::notJson;
+  auto parsed = platform::parseJson(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
+                                     {.allowFragments = true});
+  if (!parsed) return DecodeFailure::notJson;
+  const platform::Json& json = parsed.value();
   if (!json.is_object()) return DecodeFailure::notAllStrings;
   for (const auto& [key, value] : json.items()) {
     if (!value.is_string()) return DecodeFailure::notAllStrings;

@@ -144,6 +144,8 @@ TEST_F(ActionHandlerTest, DeploymentAnswersDecideNoticeAlertOrDirectInstall) {
        false},
       {"refused, no provider named", R"({"successful":false,"allowDirectDownload":false,"deploymentProviders":[]})",
        false, "App deployment failed", "Mail 2.1 could not be deployed.", false, false},
+      {"deployed, no provider named", R"({"successful":true,"deploymentProviders":[]})", false, "", "Deployed Mail 2.1",
+       false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/security/Base64.h"
+#include "platform/testing/LargeJson.h"
 
 namespace brenvold {
 namespace {
@@ -32,6 +33,9 @@ TEST(InvitationAcceptanceTokenTest, DecodesOnlyStandardBase64OfAnAllStringObject
       {"number value", base64Encode(R"({"userUuid":"u-1","password":7})"), Failure::notAllStrings},
       {"null value", base64Encode(R"({"userUuid":null})"), Failure::notAllStrings},
       {"array", base64Encode(R"(["u-1"])"), Failure::notAllStrings},
+      {"text alone", base64Encode(R"("u-1")"), Failure::notAllStrings},
+      // Read in time linear in its keys (each key once, not against every earlier one).
+      {"many keys", base64Encode(platform::testing::jsonObjectOfKeys(200000)), Failure::notAllStrings},
       {"http host", base64Encode(R"({"host":"http://srv.example"})"), Failure::unsafeHost},
       {"other scheme", base64Encode(R"({"host":"ftp://srv.example"})"), Failure::unsafeHost},
       {"bare host", base64Encode(R"({"host":"srv.example"})"), Failure::unsafeHost},
