@@ -108,10 +108,11 @@ void deploymentAnswered(const std::shared_ptr<brenvoldkit::AppDeployment>& answe
   const std::string providers = answer ? answer->deploymentProviderTypesString() : "";
   // An answer that names no provider (or no answer) is told without one.
   const auto told = [&](const char* withProviders, const char* without) {
-    return providers.empty() ? stringWithFormat(localizedStringForKey(without),
-                                                {textOrEmpty(version->name()), textOrEmpty(version->version())})
-                             : stringWithFormat(localizedStringForKey(withProviders),
-                                                {textOrEmpty(version->name()), textOrEmpty(version->version()), providers});
+    return providers.empty()
+               ? stringWithFormat(localizedStringForKey(without),
+                                  {textOrEmpty(version->name()), textOrEmpty(version->version())})
+               : stringWithFormat(localizedStringForKey(withProviders),
+                                  {textOrEmpty(version->name()), textOrEmpty(version->version()), providers});
   };
   const auto failedAlert = [&] {
     showErrorAlert(localizedStringForKey("App deployment failed"),

@@ -40,7 +40,7 @@ brenvoldkit::Result<Token, Token::DecodeFailure> Token::decode(std::string_view 
   auto bytes = platform::security::base64Decode(base64);
   if (!bytes) return DecodeFailure::unreadable;
   auto parsed = platform::parseJson(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
-                                     {.allowFragments = true});
+                                    {.allowFragments = true});
   if (!parsed) return DecodeFailure::notJson;
   const platform::Json& json = parsed.value();
   if (!json.is_object()) return DecodeFailure::notAllStrings;

@@ -387,10 +387,14 @@ void ProgramDriver::settle() {
       loop.runUntil(idle, platform::Seconds(0.05));
     }
   }
+  // A script sees each command's screen as it will stay: its pictures decoded too (a person's
+  // command comes back while they decode, and they follow on screen).
+  const auto& decodes = ImageLoader::decodeQueue();
+  const auto settled = [&] { return idle() && decodes.unfinishedCount() == 0; };
   for (;;) {
     loop.runUntilIdle();
-    if (!loop.runUntil(idle, kNetworkPatience)) return;
-    if (loop.runUntilIdle() == 0 && idle()) return;
+    if (!loop.runUntil(settled, kNetworkPatience)) return;
+    if (loop.runUntilIdle() == 0 && settled()) return;
   }
 }
 
