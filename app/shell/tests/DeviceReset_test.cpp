@@ -52,15 +52,6 @@ class DeviceResetTest : public EmployeeJourneyFixture, public ::testing::WithPar
     EmployeeJourneyFixture::TearDown();
   }
 
-  /// The demo server's push records of `user`.
-  std::vector<demo::Json> pushRecordsOf(const std::string& user) {
-    std::vector<demo::Json> records;
-    server->inspect([&](demo::DemoData& data) {
-      for (const auto& record : data["pushDevices"])
-        if (record.value("user", "") == user) records.push_back(record);
-    });
-    return records;
-  }
   /// Waits until the server has answered `count` push registrations in all.
   bool registrationsAnswered(int count) {
     std::unique_lock lock(mutex_);

@@ -7,6 +7,8 @@
 #include <httplib.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "app/config/ManagedConfiguration.h"
 #include "app/shell/tests/ProgramFixture.h"
@@ -55,6 +57,15 @@ class EmployeeJourneyFixture : public ProgramFixture {
     return entry;
   }
   demo::Json deviceRecord(const std::string& uuid) { return deviceEntry(uuid).value("device", demo::Json::object()); }
+  /// The demo server's push records of `user`.
+  std::vector<demo::Json> pushRecordsOf(const std::string& user) {
+    std::vector<demo::Json> records;
+    server->inspect([&](demo::DemoData& data) {
+      for (const auto& record : data["pushDevices"])
+        if (record.value("user", "") == user) records.push_back(record);
+    });
+    return records;
+  }
 
   /// The invitation link the demo server hands out for Ivy; empty when it hands out none.
   std::string invitationLink() {

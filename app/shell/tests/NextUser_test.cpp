@@ -32,15 +32,6 @@ const std::string kLibraryUuid = "0e000000-0000-4000-8000-000000000003";
 
 class NextUserTest : public EmployeeJourneyFixture {
  protected:
-  /// The demo server's push records of `user`.
-  std::vector<demo::Json> pushRecordsOf(const std::string& user) {
-    std::vector<demo::Json> records;
-    server->inspect([&](demo::DemoData& data) {
-      for (const auto& record : data["pushDevices"])
-        if (record.value("user", "") == user) records.push_back(record);
-    });
-    return records;
-  }
   /// Where in the request log `request` stands the `occurrence`-th time; the log's size when it
   /// does not.
   std::size_t indexOf(const std::string& request, int occurrence = 1) {

@@ -501,20 +501,25 @@ TEST(LoopbackHttpServerTest, BodiesBeyondWhatAllConnectionsMayHoldAreRefused) {
   EXPECT_EQ(status, "HTTP/1.1 200");
 }
 
-TEST(LoopbackHttpServerTest, ClientsSlowToTakeTheirAnswersHoldNoWorkerThatOthersNeed) {
-  // Two workers, and waits for a peer far longer than the test.
-  auto server = std::make_unique<LoopbackHttpServer>(patientLimits(2));
-  // More than the socket buffers between server and reader take, held once for every answer.
-  const auto big = std::make_shared<const std::string>(16 << 20, 'x');
-  server->http().Get("/big", [big](const httplib::Request&, httplib::Response& res) {
+/// Serves "/big", `size` bytes held once for every answer, and "/hello"; then starts.
+void serveBigAndHello(LoopbackHttpServer& server, std::size_t size) {
+  const auto big = std::make_shared<const std::string>(size, 'x');
+  server.http().Get("/big", [big](const httplib::Request&, httplib::Response& res) {
     res.set_content_provider(big->size(), "text/plain",
                              [big](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
                                return sink.write(big->data() + offset, length);
                              });
   });
-  server->http().Get("/hello",
-                     [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "text/plain"); });
-  server->start();
+  server.http().Get("/hello",
+                    [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "text/plain"); });
+  server.start();
+}
+
+TEST(LoopbackHttpServerTest, ClientsSlowToTakeTheirAnswersHoldNoWorkerThatOthersNeed) {
+  // Two workers, and waits for a peer far longer than the test.
+  auto server = std::make_unique<LoopbackHttpServer>(patientLimits(2));
+  // More than the socket buffers between server and reader take.
+  serveBigAndHello(*server, 16 << 20);
   // Each reader's answer begins (a worker writes it) and then waits, as its reader takes nothing more.
   std::vector<std::unique_ptr<RawClient>> readers;
   for (int i = 0; i < 64; ++i) {
@@ -545,16 +550,7 @@ TEST(LoopbackHttpServerTest, BeyondTheSlowPeersKeptTheOneThatWaitedLongestIsClos
   limits.maxSlowPeers = 2;
   auto server = std::make_unique<LoopbackHttpServer>(limits);
   constexpr std::size_t kBig = 2 << 20;  // more than the socket buffers between server and reader take
-  const auto big = std::make_shared<const std::string>(kBig, 'x');
-  server->http().Get("/big", [big](const httplib::Request&, httplib::Response& res) {
-    res.set_content_provider(big->size(), "text/plain",
-                             [big](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                               return sink.write(big->data() + offset, length);
-                             });
-  });
-  server->http().Get("/hello",
-                     [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "text/plain"); });
-  server->start();
+  serveBigAndHello(*server, kBig);
   // Each reader takes nothing more once its answer began; the next one asks once a new worker
   // stands in for the last one's, so that they wait in the order they came.
   const int before = threadCount();
