@@ -6,6 +6,8 @@
 
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <utility>
 
 #include "app/shell/tests/ProgramFixture.h"
 #include "app/shell/tests/TerminalProcess.h"
@@ -61,6 +63,21 @@ const std::vector<std::string> kEditingTerminal{"TERM=xterm", "LC_ALL=C.UTF-8"};
 /// A terminal that cannot be drawn on, where the program reads the keys itself.
 const std::vector<std::string> kDumbTerminal{"TERM=dumb", "LC_ALL=C.UTF-8"};
 const std::string kUp = "\x1b[A", kDown = "\x1b[B", kRight = "\x1b[C", kLeft = "\x1b[D";
+
+/// From the terms to Emma's password field, each step once the screen it needs is there.
+::testing::AssertionResult reachEmmasPassword(TerminalProcess& program) {
+  const std::pair<std::string, std::string> steps[] = {
+      {"Button \"Agree\"", "tap Agree"},
+      {"Button #Submit \"Next\"", "tap Next"},
+      {"placeholder=\"User name or e-mail\"", "type \"User name or e-mail\" emma.employee\\n"},
+      {"placeholder=\"Password\"", ""},
+  };
+  for (const auto& [shown, command] : steps) {
+    if (!program.waitForScreen(shown)) return ::testing::AssertionFailure() << "no " << shown << program.output();
+    if (!command.empty()) program.command(command);
+  }
+  return ::testing::AssertionSuccess();
+}
 
 class ProgramTerminalTest : public ProgramFixture {
  protected:
@@ -179,13 +196,7 @@ TEST_F(ProgramTerminalTest, LibeditEditsTheLineAndRecallsTheCommandsOfTheRunButN
   }
 
   // A line that types a password is not recalled.
-  ASSERT_TRUE(program.waitForScreen("Button \"Agree\"")) << program.sinceMark();
-  program.command("tap Agree");
-  ASSERT_TRUE(program.waitForScreen("Button #Submit \"Next\"")) << program.sinceMark();
-  program.command("tap Next");
-  ASSERT_TRUE(program.waitForScreen("placeholder=\"User name or e-mail\"")) << program.sinceMark();
-  program.command("type \"User name or e-mail\" emma.employee\\n");
-  ASSERT_TRUE(program.waitForScreen("placeholder=\"Password\"")) << program.sinceMark();
+  ASSERT_TRUE(reachEmmasPassword(program));
   // Its stars take more than one row of the terminal (200 columns); Enter takes them off, all of them.
   const std::string password = "not-her-password" + std::string(200, 'x');
   program.mark();
@@ -333,13 +344,7 @@ TEST_F(ProgramTerminalTest, APasswordNeverReachesTheTerminalAsItIsTypedAndIsNeve
       EXPECT_TRUE(printed(recalled, "> screen\r\n")) << recalled;
     }
 
-    ASSERT_TRUE(program.waitForScreen("Button \"Agree\"")) << program.sinceMark();
-    program.command("tap Agree");
-    ASSERT_TRUE(program.waitForScreen("Button #Submit \"Next\"")) << program.sinceMark();
-    program.command("tap Next");
-    ASSERT_TRUE(program.waitForScreen("placeholder=\"User name or e-mail\"")) << program.sinceMark();
-    program.command("type \"User name or e-mail\" emma.employee\\n");
-    ASSERT_TRUE(program.waitForScreen("placeholder=\"Password\"")) << program.sinceMark();
+    ASSERT_TRUE(reachEmmasPassword(program));
     // Into the password field, key by key: a star for each. Erased to its start, the line is
     // edited as before (its blank goes and comes back), and the keys after it are masked again.
     program.mark();
@@ -389,13 +394,7 @@ TEST_F(ProgramTerminalTest, TheKillKeyAndTheSlipsOfATypedPasswordNeverShowIt) {
   for (const auto& terminal : {kEditingTerminal, kDumbTerminal}) {
     SCOPED_TRACE(terminal[0]);
     TerminalProcess program(arguments(server->baseUrl(), terminal[0]), terminal);
-    ASSERT_TRUE(program.waitForScreen("Button \"Agree\"")) << program.output();
-    program.command("tap Agree");
-    ASSERT_TRUE(program.waitForScreen("Button #Submit \"Next\"")) << program.sinceMark();
-    program.command("tap Next");
-    ASSERT_TRUE(program.waitForScreen("placeholder=\"User name or e-mail\"")) << program.sinceMark();
-    program.command("type \"User name or e-mail\" emma.employee\\n");
-    ASSERT_TRUE(program.waitForScreen("placeholder=\"Password\"")) << program.sinceMark();
+    ASSERT_TRUE(reachEmmasPassword(program));
     for (const auto& slip : slips) {
       SCOPED_TRACE(slip.secret);
       program.mark();
