@@ -2,8 +2,8 @@
 // Decoding an app-list answer (apps with three versions each) from its bytes into records, against
 // parsing the same bytes alone (into a tree, or into simdjson's tape), against reading the records
 // from the ordered tree, and against copying finished records (what making them costs by itself).
-// The answer lies in its buffer as a session delivers a body, with room behind it for the parser to
-// read past its end: simdjson and the kit's decoders parse it where it lies, neither copies it.
+// The answer lies in its buffer as a session delivers a body, with room behind it for simdjson's
+// arm to read past its end; neither simdjson nor the kit's decoders copy it.
 //
 // The variants are compared within one run: each round runs every variant, in an order that
 // rotates from round to round, so that a change in the machine's load falls on all of them alike.
@@ -16,12 +16,8 @@
 // A variant's result (the records, the tree) is freed after its clock stops: the figures are those
 // of decoding alone, and freeing the records is the same for every road that makes them.
 //
-// A thread's first text above 1 MiB (platform::kKeptParserFirstCapacity) gets parse buffers of its
-// own, which go once the text is read; from its second such text on, a thread keeps its buffers for
-// texts up to 64 MiB (platform::kKeptParserCapacity). The runs before the rounds are two per
-// variant, so that the timed decodes of the 10,000-app answer reuse them, as the "simdjson_dom" arm
-// keeps one parser for all its parses. A larger answer gets a parser of its own for every parse: a
-// later decode then costs what a first one costs, which the table says.
+// The kit's decoders read the text where it lies and keep nothing between texts; the
+// "simdjson_dom" arm keeps one parser for all its parses.
 //
 // After each round "records" decodes three times on a new thread, whose parse state is new: a
 // program's first load of the list and its first two reloads ("load", "reload_1", "reload_2").
@@ -131,8 +127,8 @@ std::string appListAnswer(std::size_t count) {
     out += "]}";
   }
   out += "]}";
-  // Held as a session holds a body, with room for the parser to read past its end.
-  out.reserve(out.size() + platform::kJsonParseReadsPastEnd);
+  // Held with room for simdjson to read past its end, as its own arm needs.
+  out.reserve(out.size() + simdjson::SIMDJSON_PADDING);
   return out;
 }
 
@@ -361,12 +357,6 @@ void BM_AppListDecodeInterleaved(benchmark::State& state) {
   state.counters["answer_MB"] = size / 1e6;
   std::printf("\n%zu apps, answer %.2f MB, %zu rounds in rotating order, peak RSS %.0f MiB, load average %.1f\n", count,
               size / 1e6, rounds, state.counters["peak_rss_MiB"].value, loadAverage());
-  if (answer.size() > platform::kKeptParserCapacity) {
-    std::printf(
-        "The answer is larger than the parse buffers kept between parses (%.0f MiB): every view parse "
-        "makes them anew, so \"records\" decodes later as it decodes first.\n",
-        static_cast<double>(platform::kKeptParserCapacity) / 1048576.0);
-  }
   std::printf("%-15s %-6s %9s %9s %9s %9s %11s\n", "variant", "decode", "wall_min", "wall_med", "cpu_min", "cpu_med",
               "records_x");
   for (int kind = 0; kind < kKinds; ++kind) {

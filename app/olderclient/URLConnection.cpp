@@ -6,7 +6,6 @@
 
 #include "app/support/JsonHelper.h"
 #include "app/support/StringHelpers.h"
-#include "platform/foundation/JsonView.h"
 
 namespace brenvold {
 
@@ -40,14 +39,11 @@ class URLConnection::Events final : public platform::URLConnectionDelegate {
     c.dataLength_ = static_cast<std::int32_t>(std::min<std::int64_t>(grown, std::numeric_limits<std::int32_t>::max()));
     if (!c.filename_) {
       if (!c.responseData_) {
-        // Room for the announced body (within reason), so that a large one is not copied as it grows,
-        // and for a JSON parse to read past its end, so that it is not copied for that either.
-        constexpr std::int64_t kMostReserved = std::int64_t{64} << 20;
-        const auto most = std::min<std::int64_t>(kMostReserved, static_cast<std::int64_t>(c.maximumBytes_));
+        // Room for the announced body (within the bound), so that a large one is not copied as it grows.
+        const auto most = static_cast<std::int64_t>(c.maximumBytes_);
         c.responseData_.emplace();
-        c.responseData_->reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(
-                                     c.contentLength(), std::min<std::int64_t>(2048, most), most)) +
-                                 platform::kJsonParseReadsPastEnd);
+        c.responseData_->reserve(static_cast<std::size_t>(
+            std::clamp<std::int64_t>(c.contentLength(), std::min<std::int64_t>(2048, most), most)));
       }
       c.responseData_->insert(c.responseData_->end(), data.begin(), data.end());
     }

@@ -31,16 +31,14 @@ std::optional<AppListAnswer> AppListAnswer::decode(std::string_view text) {
 }
 
 bool AppListAnswer::forEachApp(std::string_view text, const std::function<void()>& restart,
-                               const std::function<void(OlderObject<AppListApp>&)>& app, std::size_t roomAfter) {
+                               const std::function<void(OlderObject<AppListApp>&)>& app) {
   using platform::JsonView;
   // The view's road, app by app, with the field lists' rules: the last
   // "results" member counts, a null one is absent, another value than an array
   // is the only app.
   bool started = false;
   bool complete = false;
-  const bool parsed = platform::withJsonView(
-      text, olderReaderOptions(),
-      [&](const JsonView& root) {
+  const bool parsed = platform::withJsonView(text, olderReaderOptions(), [&](const JsonView& root) {
         if (root.kind() != JsonView::Kind::object) {
           complete = true;
           return;
@@ -73,8 +71,7 @@ bool AppListAnswer::forEachApp(std::string_view text, const std::function<void()
             return;
           }
         }
-      },
-      roomAfter);
+      });
   if (parsed && complete) return true;
   // The tree's road, through the whole answer's records.
   auto answer = decode(text);

@@ -180,10 +180,9 @@ struct AppListAnswer {
   /// take what it needs out of the record. Where the
   /// text must be read through a tree after some apps were handed over (a
   /// repeated key), `restart` is called first and every app is handed over
-  /// again. False, handing over nothing, for text that is no JSON. `roomAfter`:
-  /// the bytes of the text's buffer behind its end (platform::withJsonView).
+  /// again. False, handing over nothing, for text that is no JSON.
   static bool forEachApp(std::string_view text, const std::function<void()>& restart,
-                         const std::function<void(OlderObject<AppListApp>&)>& app, std::size_t roomAfter = 0);
+                         const std::function<void(OlderObject<AppListApp>&)>& app);
 };
 
 }  // namespace brenvold

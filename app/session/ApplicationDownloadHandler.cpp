@@ -80,12 +80,10 @@ void ApplicationDownloadHandler::connectionDidFinishLoading(URLConnection& conne
     const std::optional<std::string> converted =
         isValidUtf8(bytes) ? std::nullopt : std::optional<std::string>(latin1ToUtf8(bytes));
     const std::string_view text = converted ? std::string_view(*converted) : bytes;
-    // The body's buffer was made with room behind it for the parse (URLConnection).
-    const std::size_t room = converted ? 0 : data->capacity() - data->size();
     if (applicationList_)
-      applicationList_->reinitWithAnswer(text, room);
+      applicationList_->reinitWithAnswer(text);
     else
-      applicationList_ = ApplicationListModel::initWithAnswer(text, catalog_, room);
+      applicationList_ = ApplicationListModel::initWithAnswer(text, catalog_);
   }
   dropConnection();
   if (!applicationList_) {

@@ -59,10 +59,9 @@ void logVersions(const char* title, const Versions& versions) {
 int CategoryModel::compareByName(const CategoryModel& other) const { return compareWithoutCase(name_, other.name_); }
 
 std::shared_ptr<ApplicationListModel> ApplicationListModel::initWithAnswer(std::string_view answer,
-                                                                           std::weak_ptr<CatalogSession> dataManager,
-                                                                           std::size_t roomAfter) {
+                                                                           std::weak_ptr<CatalogSession> dataManager) {
   auto model = std::make_shared<ApplicationListModel>(std::move(dataManager));
-  if (!model->reinitWithAnswer(answer, roomAfter)) return nullptr;
+  if (!model->reinitWithAnswer(answer)) return nullptr;
   return model;
 }
 
@@ -72,8 +71,7 @@ std::shared_ptr<ApplicationListModel> ApplicationListModel::initWithJson(const n
 }
 
 std::optional<Versions> ApplicationListModel::versionsOfAnswer(std::string_view text,
-                                                               const std::weak_ptr<CatalogSession>& dataManager,
-                                                               std::size_t roomAfter) {
+                                                               const std::weak_ptr<CatalogSession>& dataManager) {
   Versions versions;
   std::int32_t rank = 0;
   const auto session = dataManager.lock();
@@ -93,12 +91,12 @@ std::optional<Versions> ApplicationListModel::versionsOfAnswer(std::string_view 
       if (versions.back()->releaseStatus() == "RELEASE") ++rank;
     }
   };
-  if (!AppListAnswer::forEachApp(text, restart, addApp, roomAfter)) return std::nullopt;
+  if (!AppListAnswer::forEachApp(text, restart, addApp)) return std::nullopt;
   return versions;
 }
 
-bool ApplicationListModel::reinitWithAnswer(std::string_view answer, std::size_t roomAfter) {
-  const auto versions = versionsOfAnswer(answer, dataManager_, roomAfter);
+bool ApplicationListModel::reinitWithAnswer(std::string_view answer) {
+  const auto versions = versionsOfAnswer(answer, dataManager_);
   if (!versions) return false;
   reinitWithVersions(*versions);
   return true;

@@ -27,12 +27,9 @@ class ApplicationListModel {
   using Versions = std::vector<std::shared_ptr<AppVersionModel>>;
   static constexpr const char* kApplicationListLoadedNotification = "ApplicationListLoadedNotification";
 
-  /// A list filled from the text of an app-list answer; none when the text is no JSON. `roomAfter`
-  /// (here and below): the bytes of the text's buffer behind its end, as platform::withJsonView
-  /// takes them.
+  /// A list filled from the text of an app-list answer; none when the text is no JSON.
   static std::shared_ptr<ApplicationListModel> initWithAnswer(std::string_view answer,
-                                                              std::weak_ptr<CatalogSession> dataManager,
-                                                              std::size_t roomAfter = 0);
+                                                              std::weak_ptr<CatalogSession> dataManager);
   /// The same of an answer held as a tree.
   static std::shared_ptr<ApplicationListModel> initWithJson(const nlohmann::json& answer,
                                                             std::weak_ptr<CatalogSession> dataManager);
@@ -41,11 +38,10 @@ class ApplicationListModel {
   /// The versions of an app-list answer in the answer's order, each with its rank among the
   /// released ones; none when the text is no JSON (or nests deeper than 32 levels).
   static std::optional<Versions> versionsOfAnswer(std::string_view answer,
-                                                  const std::weak_ptr<CatalogSession>& dataManager,
-                                                  std::size_t roomAfter = 0);
+                                                  const std::weak_ptr<CatalogSession>& dataManager);
   /// Refills every list from the text of an app-list answer; false, changing nothing, when the
   /// text is no JSON.
-  bool reinitWithAnswer(std::string_view answer, std::size_t roomAfter = 0);
+  bool reinitWithAnswer(std::string_view answer);
   /// Refills every list from the versions of an answer.
   void reinitWithVersions(const Versions& versions);
   /// Recomputes every version's actions and the update lists.

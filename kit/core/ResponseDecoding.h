@@ -23,32 +23,15 @@
 
 namespace brenvoldkit {
 
-/// A body's bytes, and how many bytes of their buffer lie behind them: the JSON parser reads a
-/// little past a text's end and parses a text with that much room where it lies, any other from a
-/// copy (platform::kJsonParseReadsPastEnd).
-class BodyText : public std::string_view {
- public:
-  BodyText(std::string_view text, std::size_t roomAfter = 0)  // NOLINT(google-explicit-constructor)
-      : std::string_view(text), roomAfter_(roomAfter) {}
-  BodyText(const char* text) : std::string_view(text) {}  // NOLINT(google-explicit-constructor)
-  /// A string's bytes, with the room its buffer has behind them.
-  BodyText(const std::string& text)  // NOLINT(google-explicit-constructor)
-      : std::string_view(text), roomAfter_(text.capacity() - text.size()) {}
-
-  std::size_t roomAfter() const { return roomAfter_; }
-
- private:
-  std::size_t roomAfter_ = 0;
-};
+/// A body's bytes.
+using BodyText = std::string_view;
 
 using Body = std::optional<BodyText>;
 
-/// The bytes the session delivered as a body (no value when none arrived), with the room its
-/// buffer has behind them.
+/// The bytes the session delivered as a body (no value when none arrived).
 inline Body bodyOf(const std::optional<platform::Data>& data) {
   if (!data) return std::nullopt;
-  return BodyText(std::string_view(reinterpret_cast<const char*>(data->data()), data->size()),
-                  data->capacity() - data->size());
+  return BodyText(reinterpret_cast<const char*>(data->data()), data->size());
 }
 
 template <class T>
@@ -61,11 +44,10 @@ Decoded<T> thrown(ApiError error) {
   return Decoded<T>::failure(std::make_shared<ApiError>(std::move(error)));
 }
 
-/// T read from the whole body. The parsed tree is handed to the decoder, which may release its
-/// parts while it builds the records.
+/// T read from the whole body.
 template <class T>
-Decoded<T> decodeBody(const BodyText& body) {
-  auto decoded = platform::decodeJsonText<T>(body, {.allowFragments = true}, body.roomAfter());
+Decoded<T> decodeBody(BodyText body) {
+  auto decoded = platform::decodeJsonText<T>(body, {.allowFragments = true});
   if (!decoded) return Decoded<T>::failure(JsonCodingError::decoding(decoded.error()));
   return Decoded<T>::success(std::move(decoded).value());
 }

@@ -169,6 +169,66 @@ DecodeResult<Json> parseJson(std::string_view text, JsonParseOptions options) {
   return value;
 }
 
+namespace json_detail {
+
+namespace {
+
+/// The events of a parse, heard for its error alone: nothing is built.
+class SyntaxCheck {
+ public:
+  bool null() { return value(false); }
+  bool boolean(bool) { return value(false); }
+  bool number_integer(std::int64_t) { return value(false); }
+  bool number_unsigned(std::uint64_t) { return value(false); }
+  bool number_float(double, const std::string&) { return value(false); }
+  bool string(std::string&) { return value(false); }
+  bool binary(Json::binary_t&) { return false; }
+  bool start_object(std::size_t) { return value(true); }
+  bool key(std::string&) { return true; }
+  bool end_object() { return true; }
+  bool start_array(std::size_t) { return value(true); }
+  bool end_array() { return true; }
+  template <class Exception>
+  bool parse_error(std::size_t, const std::string&, const Exception& error) {
+    error_ = error.what();
+    return false;
+  }
+
+  const std::string& error() const { return error_; }
+  bool structured() const { return structured_; }
+
+ private:
+  bool value(bool structured) {
+    if (!seen_) structured_ = structured;
+    seen_ = true;
+    return true;
+  }
+
+  bool seen_ = false;
+  bool structured_ = false;
+  std::string error_;
+};
+
+}  // namespace
+
+DecodeError undecodedLongText(std::string_view text, const JsonParseOptions& options) {
+  // The faults that `parseJson` finds, in its order.
+  if (jsonNestingExceeds(text, options.maxDepth)) {
+    return DecodeError{"", "nesting deeper than " + std::to_string(options.maxDepth) + " levels"};
+  }
+  if (auto nul = text.find('\0'); nul != std::string_view::npos) {
+    return DecodeError{"", "unexpected NUL byte at offset " + std::to_string(nul)};
+  }
+  SyntaxCheck check;
+  if (!Json::sax_parse(text.begin(), text.end(), &check)) return DecodeError{"", check.error()};
+  if (!options.allowFragments && !check.structured()) {
+    return DecodeError{"", "top-level value is not an object or list"};
+  }
+  return DecodeError{"", "a text of " + std::to_string(text.size()) + " bytes that does not hold the value expected"};
+}
+
+}  // namespace json_detail
+
 bool isValidJson(const Json& value, bool allowFragments) {
   if (!allowFragments && !value.is_structured()) return false;
   if (value.is_discarded() || value.is_binary()) return false;

@@ -232,13 +232,23 @@ Json encodeJson(const T& value) {
   return JsonCoding<T>::encode(value);
 }
 
+/// Texts up to this size that the reading without a tree refuses are decoded through the tree, which
+/// names the failing field and decides the few texts the other reading leaves to it; a longer one
+/// would cost a tree many times its size for that. (An error answer's body, which is read as the
+/// record the request expects, is bounded well below it.)
+inline constexpr std::size_t kTreeDecodedTextBytes = std::size_t{64} << 10;
+
 /// Parses `text` (an object or array at the top level) and decodes it as T: the same value or
 /// error as `decodeJson<T>(parseJson(text, options))`, read without the tree where it can be
-/// (JsonViewDecoding.h).
+/// (JsonViewDecoding.h). A text longer than `kTreeDecodedTextBytes` that this reading refuses fails
+/// with the parser's error, or with one saying that it does not hold a T, and is never made a tree.
 template <class T>
-DecodeResult<T> decodeJsonText(std::string_view text, JsonParseOptions options = {}, std::size_t roomAfter = 0);
+DecodeResult<T> decodeJsonText(std::string_view text, JsonParseOptions options = {});
 
 namespace json_detail {
+/// The failure of a long text that the reading without a tree refused: the parser's error when it is
+/// no JSON, else that it does not hold the value expected. Builds nothing.
+DecodeError undecodedLongText(std::string_view text, const JsonParseOptions& options);
 DecodeError typeError(const std::string& path, std::string_view expected, const Json& found);
 std::optional<std::int64_t> wholeInt64(const Json& json);
 /// The same rule for a number read as unsigned or as a double.

@@ -4,11 +4,13 @@
 #include "platform/foundation/JsonCoding.h"
 #include "platform/foundation/JsonTreeBuilder.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
+#include <locale.h>
 
-#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,25 +19,354 @@
 
 namespace platform {
 
-namespace dom = simdjson::dom;
-using json_detail::JsonTape;
+namespace json_detail {
 
-// The views read the document's tape themselves (JsonView.h): reading it through simdjson's
-// public elements and iterators costs about a third more on a reloaded app list. The tape is
-// simdjson's internal layout, written against 3.0: a newer version must be checked before it is
-// built against, and then this line moved on.
-static_assert(simdjson::SIMDJSON_VERSION_MAJOR == 3 && simdjson::SIMDJSON_VERSION_MINOR == 0,
-              "JsonView reads the tape layout of simdjson 3.0");
-// Its kinds of words are simdjson's.
-using simdjson::internal::tape_type;
-static_assert(static_cast<char>(tape_type::STRING) == '"' && static_cast<char>(tape_type::START_OBJECT) == '{' &&
-              static_cast<char>(tape_type::START_ARRAY) == '[' && static_cast<char>(tape_type::INT64) == 'l' &&
-              static_cast<char>(tape_type::UINT64) == 'u' && static_cast<char>(tape_type::DOUBLE) == 'd' &&
-              static_cast<char>(tape_type::TRUE_VALUE) == 't' && static_cast<char>(tape_type::FALSE_VALUE) == 'f' &&
-              static_cast<char>(tape_type::NULL_VALUE) == 'n');
-static_assert(simdjson::internal::JSON_VALUE_MASK == JsonTape::kPayload &&
-              simdjson::internal::JSON_COUNT_MASK == JsonTape::kCount);
-static_assert(kJsonParseReadsPastEnd == simdjson::SIMDJSON_PADDING);
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+/// The four hex digits at `at` (which holds at least four bytes), or -1.
+int hex4(const char* at) {
+  int value = 0;
+  for (int i = 0; i < 4; ++i) {
+    const int digit = hexValue(at[i]);
+    if (digit < 0) return -1;
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
+bool isHighSurrogate(int unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool isLowSurrogate(int unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+void appendUtf8(std::string& out, std::uint32_t code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+/// A number with a fraction or an exponent (checked text), as the nearest double; none beyond a
+/// double's range. What underflows is zero, as the C library reads it.
+std::optional<double> floatingOf(const char* begin, const char* end) {
+  double value = 0;
+  const auto [stop, error] = std::from_chars(begin, end, value);
+  if (error == std::errc() && stop == end) return value;
+  // Out of range, one way or the other: the C library (in the C locale, whatever the process's)
+  // says which.
+  static const locale_t cLocale = ::newlocale(LC_ALL_MASK, "C", nullptr);
+  const std::string copy(begin, end);
+  value = ::strtod_l(copy.c_str(), nullptr, cLocale);
+  if (!std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+// Bytes of eight copies of `byte`, and a word with each byte's top bit.
+constexpr std::uint64_t repeated(std::uint8_t byte) { return 0x0101010101010101ull * byte; }
+constexpr std::uint64_t kTopBits = repeated(0x80);
+
+/// A top bit in each byte of `word` that is zero.
+std::uint64_t zeroBytes(std::uint64_t word) { return (word - repeated(0x01)) & ~word & kTopBits; }
+
+/// Behind the bytes at `at` that may stand in a string as they are (no quote, backslash or control
+/// character), eight at a time while they last.
+const char* skipPlainText(const char* at, const char* end) {
+  while (end - at >= 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    // A byte below 0x20 has none of the bits 0x60 once its top bit is set aside.
+    const std::uint64_t control = zeroBytes(word & repeated(0x60));
+    const std::uint64_t special = zeroBytes(word ^ repeated('"')) | zeroBytes(word ^ repeated('\\')) | control;
+    if (special != 0) break;
+    at += 8;
+  }
+  return at;
+}
+
+/// Checks JSON text, one value with spaces around it, without building anything.
+class TextCheck {
+ public:
+  TextCheck(std::string_view text, const JsonParseOptions& options)
+      : at_(text.data()), end_(text.data() + text.size()), options_(options) {}
+
+  bool valid() {
+    at_ = skipSpace(at_, end_);
+    if (at_ == end_) return false;
+    if (!options_.allowFragments && *at_ != '[' && *at_ != '{') return false;
+    std::vector<char> open;  // the containers open, innermost last
+    for (;;) {
+      // A value.
+      at_ = skipSpace(at_, end_);
+      if (at_ == end_) return false;
+      const char c = *at_;
+      if (c == '[' || c == '{') {
+        if (open.size() >= options_.maxDepth) return false;
+        open.push_back(c);
+        at_ = skipSpace(at_ + 1, end_);
+        if (at_ == end_) return false;
+        if (*at_ == (c == '[' ? ']' : '}')) {
+          open.pop_back();
+          ++at_;
+        } else {
+          if (c == '{' && !member()) return false;
+          continue;
+        }
+      } else if (!scalar()) {
+        return false;
+      }
+      // What follows it: a comma and another value, or the end of containers.
+      for (;;) {
+        at_ = skipSpace(at_, end_);
+        if (open.empty()) return at_ == end_;
+        if (at_ == end_) return false;
+        if (*at_ == ',') {
+          at_ = skipSpace(at_ + 1, end_);
+          if (open.back() == '{' && !member()) return false;
+          break;
+        }
+        if (*at_ != (open.back() == '[' ? ']' : '}')) return false;
+        open.pop_back();
+        ++at_;
+      }
+    }
+  }
+
+ private:
+  /// A member's key and colon.
+  bool member() {
+    if (at_ == end_ || *at_ != '"' || !string()) return false;
+    at_ = skipSpace(at_, end_);
+    if (at_ == end_ || *at_ != ':') return false;
+    ++at_;
+    return true;
+  }
+
+  bool scalar() {
+    switch (*at_) {
+      case '"':
+        return string();
+      case 't':
+        return literal("true");
+      case 'f':
+        return literal("false");
+      case 'n':
+        return literal("null");
+      default:
+        return number();
+    }
+  }
+
+  bool literal(std::string_view word) {
+    if (static_cast<std::size_t>(end_ - at_) < word.size() || std::string_view(at_, word.size()) != word) {
+      return false;
+    }
+    at_ += word.size();
+    return true;
+  }
+
+  bool string() {
+    ++at_;
+    for (;;) {
+      at_ = skipPlainText(at_, end_);
+      if (at_ == end_) return false;
+      const auto c = static_cast<unsigned char>(*at_);
+      if (c == '"') {
+        ++at_;
+        return true;
+      }
+      if (c < 0x20) return false;
+      if (c != '\\') {
+        ++at_;
+        continue;
+      }
+      if (end_ - at_ < 2) return false;
+      const char escaped = at_[1];
+      if (escaped != 'u') {
+        if (std::string_view("\"\\/bfnrt").find(escaped) == std::string_view::npos) return false;
+        at_ += 2;
+        continue;
+      }
+      if (end_ - at_ < 6) return false;
+      const int unit = hex4(at_ + 2);
+      if (unit < 0 || isLowSurrogate(unit)) return false;
+      at_ += 6;
+      if (!isHighSurrogate(unit)) continue;
+      // A high surrogate is the first of a pair.
+      if (end_ - at_ < 6 || at_[0] != '\\' || at_[1] != 'u' || !isLowSurrogate(hex4(at_ + 2))) return false;
+      at_ += 6;
+    }
+  }
+
+  bool number() {
+    const char* begin = at_;
+    const bool negative = *at_ == '-';
+    if (negative) ++at_;
+    if (at_ == end_ || !isDigit(*at_)) return false;
+    if (*at_ == '0') {
+      ++at_;
+    } else {
+      while (at_ != end_ && isDigit(*at_)) ++at_;
+    }
+    bool whole = true;
+    if (at_ != end_ && *at_ == '.') {
+      whole = false;
+      ++at_;
+      if (at_ == end_ || !isDigit(*at_)) return false;
+      while (at_ != end_ && isDigit(*at_)) ++at_;
+    }
+    if (at_ != end_ && (*at_ == 'e' || *at_ == 'E')) {
+      whole = false;
+      ++at_;
+      if (at_ != end_ && (*at_ == '+' || *at_ == '-')) ++at_;
+      if (at_ == end_ || !isDigit(*at_)) return false;
+      while (at_ != end_ && isDigit(*at_)) ++at_;
+    }
+    if (!whole) return floatingOf(begin, at_).has_value();
+    // A whole number fits in 64 bits, signed when negative (the tree's parser reads larger ones
+    // as doubles: `parseJson` takes them).
+    std::uint64_t value = 0;
+    const auto [stop, error] = std::from_chars(begin + (negative ? 1 : 0), at_, value);
+    if (error != std::errc() || stop != at_) return false;
+    return !negative || value <= std::uint64_t{1} << 63;
+  }
+
+  const char* at_;
+  const char* end_;
+  const JsonParseOptions& options_;
+};
+
+}  // namespace
+
+std::string_view JsonDocument::unescaped(const char* quote, const char*& after) {
+  std::string& out = strings_.emplace_back();
+  const char* at = quote + 1;
+  for (;;) {
+    const char* plain = at;
+    while (*at != '"' && *at != '\\') ++at;
+    out.append(plain, at);
+    if (*at == '"') break;
+    const char escaped = at[1];
+    at += 2;
+    switch (escaped) {
+      case 'b':
+        out += '\b';
+        break;
+      case 'f':
+        out += '\f';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'u': {
+        auto code = static_cast<std::uint32_t>(hex4(at));
+        at += 4;
+        if (isHighSurrogate(static_cast<int>(code))) {
+          code = 0x10000 + ((code - 0xD800) << 10) + (static_cast<std::uint32_t>(hex4(at + 2)) - 0xDC00);
+          at += 6;
+        }
+        appendUtf8(out, code);
+        break;
+      }
+      default:  // '"', '\\', '/'
+        out += escaped;
+        break;
+    }
+  }
+  after = at + 1;
+  return out;
+}
+
+const char* JsonDocument::scanPast(const char* open) const {
+  std::size_t depth = 0;
+  for (const char* at = open;; ++at) {
+    switch (*at) {
+      case '"':
+        // To the closing quote: one not escaped by an odd number of backslashes.
+        for (;;) {
+          at = static_cast<const char*>(std::memchr(at + 1, '"', end_ - (at + 1)));
+          const char* backslash = at;
+          while (backslash[-1] == '\\') --backslash;
+          if ((at - backslash) % 2 == 0) break;
+        }
+        break;
+      case '[':
+      case '{':
+        ++depth;
+        break;
+      case ']':
+      case '}':
+        if (--depth == 0) return at + 1;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+bool withJsonViewImpl(std::string_view text, const JsonParseOptions& options, void* context,
+                      void (*use)(void*, const JsonView&)) {
+  // The tree's parser skips a byte-order mark.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  if (!simdjson::validate_utf8(text.data(), text.size()) || !TextCheck(text, options).valid()) return false;
+  JsonDocument document(text, options.maxDepth);
+  const char* at = skipSpace(text.data(), document.end());
+  JsonView root;
+  JsonView::read(document, at, 1, root);
+  use(context, root);
+  return true;
+}
+
+}  // namespace json_detail
+
+void JsonView::readNumber(const char*& at, const char* end, JsonView& view) {
+  const char* begin = at;
+  const bool negative = *at == '-';
+  if (negative) ++at;
+  std::uint64_t whole = 0;
+  while (at != end && json_detail::isDigit(*at)) whole = whole * 10 + static_cast<std::uint64_t>(*at++ - '0');
+  if (at != end && (*at == '.' || *at == 'e' || *at == 'E')) {
+    const auto inNumber = [](char c) {
+      return json_detail::isDigit(c) || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
+    };
+    while (at != end && inNumber(*at)) ++at;
+    view.kind_ = Kind::floating;
+    view.value_.floating = *json_detail::floatingOf(begin, at);
+  } else if (negative) {
+    // Checked: at most 2^63, whose negation wraps to INT64_MIN itself.
+    view.kind_ = Kind::integer;
+    view.value_.integer = static_cast<std::int64_t>(std::uint64_t{0} - whole);
+  } else if (whole <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+    view.kind_ = Kind::integer;
+    view.value_.integer = static_cast<std::int64_t>(whole);
+  } else {
+    view.kind_ = Kind::unsignedInteger;
+    view.value_.unsignedInteger = whole;
+  }
+}
 
 double JsonView::number() const {
   switch (kind()) {
@@ -67,9 +398,24 @@ bool JsonView::wholeInt64(std::int64_t& out) const {
   return value.has_value();
 }
 
+std::size_t JsonView::size() const {
+  std::size_t count = 0;
+  JsonView member;
+  if (kind_ == Kind::array) {
+    JsonElementCursor elements(*this);
+    while (elements.next(member)) ++count;
+  } else if (kind_ == Kind::object) {
+    JsonMemberCursor members(*this);
+    std::string_view key;
+    while (members.next(key, member)) ++count;
+  }
+  return count;
+}
+
 Json JsonView::toJson() const {
   Json out;
   json_detail::JsonTreeBuilder builder(out);
+  constexpr auto kUnknownCount = static_cast<std::size_t>(-1);
   // Walked without recursion, each open container's cursor on a stack.
   struct Open {
     JsonElementCursor elements;
@@ -105,11 +451,11 @@ Json JsonView::toJson() const {
         break;
       }
       case Kind::array:
-        builder.start_array(value.size());
+        builder.start_array(kUnknownCount);
         open.push_back({JsonElementCursor(value), JsonMemberCursor(JsonView()), false});
         break;
       case Kind::object:
-        builder.start_object(value.size());
+        builder.start_object(kUnknownCount);
         open.push_back({JsonElementCursor(JsonView()), JsonMemberCursor(value), true});
         break;
     }
@@ -136,115 +482,5 @@ Json JsonView::toJson() const {
   }
   return out;
 }
-
-namespace json_detail {
-
-namespace {
-
-// Kept per thread between parses: its buffers grow to the largest text and are reused (making them
-// anew costs more than the parse itself: page faults of about 2.5 times the text). They grow above
-// kKeptParserFirstCapacity only for a thread that parses a second text of that size, as a reload of
-// a large list does; its first such text, as a login's one large catalogue, and any text above
-// kKeptParserCapacity get a parser of their own, which goes with its buffers (its index of the text
-// and its copy of it) as soon as the text is parsed, and a document of their own, which goes once
-// the text is read and which the walk of a long list gives back behind it as it goes: neither stays
-// resident, and the records made from a list take the room of the parse they are made from.
-struct ThreadParser {
-  std::unique_ptr<dom::parser> parser;
-  bool parsedLargeText = false;
-  bool busy = false;
-};
-
-thread_local ThreadParser threadParser;
-
-// Pages of [done, upTo) that lie wholly in it go back to the system; `done` moves up to them.
-void giveBack(std::uintptr_t& done, std::uintptr_t upTo) {
-  static const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const std::uintptr_t begin = (done + page - 1) & ~(page - 1);
-  const std::uintptr_t end = upTo & ~(page - 1);
-  if (end <= begin) return;
-  ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
-  done = end;
-}
-
-// A step of a MiB of tape.
-constexpr std::uint32_t kGiveBackWords = (1u << 20) / sizeof(std::uint64_t);
-
-}  // namespace
-
-// How far a parse that goes once it is read has been given back, and where the next step is due.
-struct TapeRelease {
-  std::uintptr_t wordsDone = 0;    ///< the tape's pages below this address are given back
-  std::uintptr_t stringsDone = 0;  ///< the string buffer's likewise
-  std::uint32_t nextAt = 0;        ///< the tape index from which the next step is taken
-};
-
-void releaseBehind(const JsonTape& tape, std::uint32_t at) {
-  auto& release = *tape.release;
-  if (at < release.nextAt) return;
-  release.nextAt = at + kGiveBackWords;
-  giveBack(release.wordsDone, reinterpret_cast<std::uintptr_t>(tape.words + at));
-  // The strings of this value and of all behind it lie from its first string on: an object's
-  // first key, the word after its own.
-  const std::uint64_t word = tape.words[at];
-  if (static_cast<char>(word >> 56) != '{' || static_cast<std::uint32_t>(word) == at + 2) return;
-  const std::uint64_t key = tape.words[at + 1];
-  giveBack(release.stringsDone, reinterpret_cast<std::uintptr_t>(tape.strings + (key & JsonTape::kPayload)));
-}
-
-bool withJsonViewImpl(std::string_view text, std::size_t roomAfter, const JsonParseOptions& options, void* context,
-                      void (*use)(void*, const JsonView&)) {
-  auto& state = threadParser;
-  // No text is no JSON (and an empty view may carry no buffer at all): the tree's road says so.
-  if (text.empty() || state.busy) return false;
-  // The tree's parser skips a byte-order mark.
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  state.busy = true;
-  struct Idle {
-    ThreadParser& state;
-    ~Idle() { state.busy = false; }
-  } idle{state};
-  // The parser reads past the text's end: without room there, it works on a padded copy of its own.
-  const bool copy = roomAfter < kJsonParseReadsPastEnd;
-  std::unique_ptr<dom::document> own;
-  const dom::document* document = nullptr;
-  const bool large = text.size() > kKeptParserFirstCapacity;
-  const bool keep = !large || (state.parsedLargeText && text.size() <= kKeptParserCapacity);
-  if (large) state.parsedLargeText = true;
-  if (keep) {
-    if (!state.parser) state.parser = std::make_unique<dom::parser>();
-    auto& parser = *state.parser;
-    if (parser.max_depth() != options.maxDepth &&
-        parser.allocate(std::max(parser.capacity(), text.size()), options.maxDepth)) {
-      return false;
-    }
-    if (parser.parse(text.data(), text.size(), copy).error()) return false;
-    document = &parser.doc;
-  } else {
-    own = std::make_unique<dom::document>();
-    dom::parser parser;
-    if (parser.allocate(text.size(), options.maxDepth)) return false;
-    if (parser.parse_into_document(*own, text.data(), text.size(), copy).error()) return false;
-    document = own.get();
-  }
-  // The tape's first word is the document's root; its value starts at the second.
-  JsonTape tape{document->tape.get(), reinterpret_cast<const char*>(document->string_buf.get())};
-  TapeRelease release;
-  if (own) {
-    release.wordsDone = reinterpret_cast<std::uintptr_t>(tape.words);
-    release.stringsDone = reinterpret_cast<std::uintptr_t>(tape.strings);
-    tape.release = &release;
-  }
-  std::uint32_t at = 1;
-  JsonView top;
-  JsonView::read(tape, at, top);
-  if (!options.allowFragments && top.kind() != JsonView::Kind::array && top.kind() != JsonView::Kind::object) {
-    return false;
-  }
-  use(context, top);
-  return true;
-}
-
-}  // namespace json_detail
 
 }  // namespace platform

@@ -1,22 +1,22 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-// A read-only view of JSON text parsed without building a tree of values: the fast road from an
-// answer's bytes to records (JsonViewDecoding.h). The views point into a parse owned by the calling
-// thread and are valid only inside the callback of `withJsonView`.
-//
-// The parse is simdjson's document (JsonView.cpp), read here from its tape, inline: a value is one
-// word whose top byte says its kind; a string's word gives where its length (4 bytes) and its
-// characters lie in the document's string buffer; a number's second word holds its 64 bits; an
-// array's or object's word gives the index of the word behind its closing word (low 32 bits) and
-// its count (the next 24 bits, saturated); an object's members are a key's string word followed by
-// the value's words. A view holds a scalar's value itself; an array or object holds its word's index.
+// A read-only view of JSON text, read where it lies without building anything of it: the road
+// from an answer's bytes to records (JsonViewDecoding.h). The text is checked whole first (its
+// grammar, UTF-8, nesting and numbers), then read as the views are walked: a view of a scalar holds
+// its value, a view of an array or object where it starts, and a cursor reads its members from
+// there. Nothing of the text is copied but the strings that hold escapes, so reading a text of any
+// shape takes memory for its nesting only, besides what is made of it. The views are valid only
+// inside the callback of `withJsonView`.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -28,24 +28,46 @@ struct JsonParseOptions;
 class JsonView;
 
 namespace json_detail {
-struct TapeRelease;
-/// A parse's words and strings, as the views read them.
-struct JsonTape {
-  /// Below a word's kind: a string's offset, or a container's end (low 32 bits) and count.
-  static constexpr std::uint64_t kPayload = 0x00FFFFFFFFFFFFFF;
-  /// A container's count, shifted down by 32 bits.
-  static constexpr std::uint64_t kCount = 0xFFFFFF;
 
-  const std::uint64_t* words = nullptr;
-  const char* strings = nullptr;
-  /// Set while a parse that goes once it is read is read: a long list's walk gives back the
-  /// memory behind it as it goes.
-  TapeRelease* release = nullptr;
+/// The text being read, and what its reading keeps: the strings it unescaped, and where the
+/// containers walked last end (one per depth). A cursor that moves past an array or object which a
+/// cursor of its own has just walked to its end goes on from there instead of scanning it again.
+class JsonDocument {
+ public:
+  JsonDocument(std::string_view text, std::size_t maxDepth) : end_(text.data() + text.size()), walked_(maxDepth + 2) {}
+  JsonDocument(const JsonDocument&) = delete;
+  JsonDocument& operator=(const JsonDocument&) = delete;
+
+  const char* end() const { return end_; }
+  /// The string whose opening quote is at `quote`, its escapes resolved; `after` moves behind it.
+  std::string_view unescaped(const char* quote, const char*& after);
+  /// Behind the closing bracket of the array or object that opens at `open`, at `depth`.
+  const char* endOf(const char* open, std::uint32_t depth) const {
+    const auto& last = walked_[depth];
+    return last.open == open ? last.end : scanPast(open);
+  }
+  /// A cursor walked the container opening at `open` to its `end`.
+  void walked(const char* open, std::uint32_t depth, const char* end) { walked_[depth] = {open, end}; }
+
+ private:
+  const char* scanPast(const char* open) const;
+
+  struct Walked {
+    const char* open = nullptr;
+    const char* end = nullptr;
+  };
+  const char* end_;
+  std::vector<Walked> walked_;
+  std::deque<std::string> strings_;  ///< never moved: the views point into them
 };
-/// Gives back the pages of the tape and of the string buffer that lie wholly before the value
-/// whose first word is `at` (done in steps of about a MiB).
-void releaseBehind(const JsonTape& tape, std::uint32_t at);
-bool withJsonViewImpl(std::string_view text, std::size_t roomAfter, const JsonParseOptions& options, void* context,
+
+/// Behind the spaces at `at` (the text is valid: a value or the text's end follows).
+inline const char* skipSpace(const char* at, const char* end) {
+  while (at != end && (*at == ' ' || *at == '\n' || *at == '\r' || *at == '\t')) ++at;
+  return at;
+}
+
+bool withJsonViewImpl(std::string_view text, const JsonParseOptions& options, void* context,
                       void (*use)(void*, const JsonView&));
 }  // namespace json_detail
 
@@ -68,11 +90,9 @@ class JsonView {
   double number() const;
   /// Whole numbers of every kind that fit in 64 bits, as the tree's coding of integers reads them.
   bool wholeInt64(std::int64_t& out) const;
-  /// Elements of an array or members of an object (at most 2^24 - 1: a size to reserve for).
-  std::size_t size() const {
-    if (kind_ != Kind::array && kind_ != Kind::object) return 0;
-    return (value_.container.tape->words[value_.container.at] >> 32) & json_detail::JsonTape::kCount;
-  }
+  /// Elements of an array or members of an object, counted by walking them: read once, for a
+  /// count alone (a list's reading does not ask for it).
+  std::size_t size() const;
 
   /// The value as a tree, for codings that work on one.
   Json toJson() const;
@@ -80,25 +100,24 @@ class JsonView {
  private:
   friend class JsonElementCursor;
   friend class JsonMemberCursor;
-  friend bool json_detail::withJsonViewImpl(std::string_view, std::size_t, const JsonParseOptions&, void*,
+  friend bool json_detail::withJsonViewImpl(std::string_view, const JsonParseOptions&, void*,
                                             void (*)(void*, const JsonView&));
 
-  /// Makes `view` the value whose first word is `at`; `at` moves behind its last word. (Written in
-  /// place, field by field: a view made elsewhere and copied in would be read back at once as one
-  /// 16-byte block, which waits for the stores it was written with.)
-  static void read(const json_detail::JsonTape& tape, std::uint32_t& at, JsonView& view);
-  /// The string whose word is `word`.
-  static std::string_view stringOf(const json_detail::JsonTape& tape, std::uint64_t word) {
-    const char* length = tape.strings + (word & json_detail::JsonTape::kPayload);
-    std::uint32_t size = 0;
-    std::memcpy(&size, length, sizeof size);
-    return {length + sizeof size, size};
+  /// Makes `view` the value that starts at `at`, an array or object being at `depth`. `at` moves
+  /// behind a scalar; it stays on an array's or object's opening bracket.
+  static void read(json_detail::JsonDocument& document, const char*& at, std::uint32_t depth, JsonView& view);
+  /// The string whose opening quote is at `at`; `at` moves behind it.
+  static std::string_view readString(json_detail::JsonDocument& document, const char*& at) {
+    const char* begin = at + 1;
+    const auto* quote = static_cast<const char*>(std::memchr(begin, '"', document.end() - begin));
+    if (std::memchr(begin, '\\', quote - begin) == nullptr) {
+      at = quote + 1;
+      return {begin, static_cast<std::size_t>(quote - begin)};
+    }
+    return document.unescaped(at, at);
   }
-  /// An array's or object's first member word and closing word.
-  std::uint32_t first() const { return value_.container.at + 1; }
-  std::uint32_t closing() const {
-    return static_cast<std::uint32_t>(value_.container.tape->words[value_.container.at]) - 1;
-  }
+  static void readNumber(const char*& at, const char* end, JsonView& view);
+  bool isContainer() const { return kind_ == Kind::array || kind_ == Kind::object; }
 
   union Value {
     bool boolean;
@@ -110,8 +129,9 @@ class JsonView {
       std::size_t size;
     } text;
     struct {
-      const json_detail::JsonTape* tape;
-      std::uint32_t at;  ///< the array's or object's opening word
+      json_detail::JsonDocument* document;
+      const char* open;  ///< the opening bracket
+      std::uint32_t depth;
     } container;
   };
 
@@ -119,42 +139,40 @@ class JsonView {
   Kind kind_ = Kind::null;
 };
 
-inline void JsonView::read(const json_detail::JsonTape& tape, std::uint32_t& at, JsonView& view) {
-  const std::uint64_t word = tape.words[at];
-  const char type = static_cast<char>(word >> 56);
+inline void JsonView::read(json_detail::JsonDocument& document, const char*& at, std::uint32_t depth,
+                           JsonView& view) {
   auto& value = view.value_;
-  switch (type) {
+  switch (*at) {
     case '"': {
-      const std::string_view text = stringOf(tape, word);
+      const std::string_view text = readString(document, at);
       view.kind_ = Kind::string;
       value.text.data = text.data();
       value.text.size = text.size();
-      ++at;
       break;
     }
     case '{':
     case '[':
-      view.kind_ = type == '{' ? Kind::object : Kind::array;
-      value.container.tape = &tape;
-      value.container.at = at;
-      at = static_cast<std::uint32_t>(word);
-      break;
-    case 'l':
-    case 'u':
-    case 'd':
-      view.kind_ = type == 'l' ? Kind::integer : type == 'u' ? Kind::unsignedInteger : Kind::floating;
-      std::memcpy(&value, &tape.words[at + 1], sizeof(std::uint64_t));
-      at += 2;
+      view.kind_ = *at == '{' ? Kind::object : Kind::array;
+      value.container.document = &document;
+      value.container.open = at;
+      value.container.depth = depth;
       break;
     case 't':
+      view.kind_ = Kind::boolean;
+      value.boolean = true;
+      at += 4;
+      break;
     case 'f':
       view.kind_ = Kind::boolean;
-      value.boolean = type == 't';
-      ++at;
+      value.boolean = false;
+      at += 5;
       break;
-    default:  // 'n'
+    case 'n':
       view.kind_ = Kind::null;
-      ++at;
+      at += 4;
+      break;
+    default:
+      readNumber(at, document.end(), view);
       break;
   }
 }
@@ -164,25 +182,37 @@ class JsonElementCursor {
  public:
   explicit JsonElementCursor(const JsonView& array) {
     if (array.kind() != JsonView::Kind::array) return;
-    tape_ = array.value_.container.tape;
-    at_ = array.first();
-    end_ = array.closing();
+    const auto& container = array.value_.container;
+    document_ = container.document;
+    open_ = container.open;
+    at_ = open_ + 1;
+    depth_ = container.depth;
   }
   bool next(JsonView& element) {
-    if (at_ == end_) return false;
-    JsonView::read(*tape_, at_, element);
+    if (at_ == nullptr) return false;
+    if (passing_ != nullptr) {
+      at_ = document_->endOf(passing_, depth_ + 1);
+      passing_ = nullptr;
+    }
+    const char* end = document_->end();
+    at_ = json_detail::skipSpace(at_, end);
+    if (*at_ == ']') {
+      document_->walked(open_, depth_, at_ + 1);
+      at_ = nullptr;
+      return false;
+    }
+    if (*at_ == ',') at_ = json_detail::skipSpace(at_ + 1, end);
+    JsonView::read(*document_, at_, depth_ + 1, element);
+    if (element.isContainer()) passing_ = at_;
     return true;
-  }
-  /// As `next`, for a walk after which nothing before the element it gives is read again.
-  bool nextLeavingBehind(JsonView& element) {
-    if (at_ != end_ && tape_->release) json_detail::releaseBehind(*tape_, at_);
-    return next(element);
   }
 
  private:
-  const json_detail::JsonTape* tape_ = nullptr;
-  std::uint32_t at_ = 0;
-  std::uint32_t end_ = 0;
+  json_detail::JsonDocument* document_ = nullptr;
+  const char* open_ = nullptr;
+  const char* at_ = nullptr;       ///< behind the last element read; none once the end is read
+  const char* passing_ = nullptr;  ///< the last element read, an array or object not yet passed
+  std::uint32_t depth_ = 0;
 };
 
 /// Walks the members of an object view, in the order of the text.
@@ -190,42 +220,49 @@ class JsonMemberCursor {
  public:
   explicit JsonMemberCursor(const JsonView& object) {
     if (object.kind() != JsonView::Kind::object) return;
-    tape_ = object.value_.container.tape;
-    at_ = object.first();
-    end_ = object.closing();
+    const auto& container = object.value_.container;
+    document_ = container.document;
+    open_ = container.open;
+    at_ = open_ + 1;
+    depth_ = container.depth;
   }
   bool next(std::string_view& key, JsonView& value) {
-    if (at_ == end_) return false;
-    key = JsonView::stringOf(*tape_, tape_->words[at_++]);
-    JsonView::read(*tape_, at_, value);
+    if (at_ == nullptr) return false;
+    if (passing_ != nullptr) {
+      at_ = document_->endOf(passing_, depth_ + 1);
+      passing_ = nullptr;
+    }
+    const char* end = document_->end();
+    at_ = json_detail::skipSpace(at_, end);
+    if (*at_ == '}') {
+      document_->walked(open_, depth_, at_ + 1);
+      at_ = nullptr;
+      return false;
+    }
+    if (*at_ == ',') at_ = json_detail::skipSpace(at_ + 1, end);
+    key = JsonView::readString(*document_, at_);
+    at_ = json_detail::skipSpace(at_, end);  // the colon
+    at_ = json_detail::skipSpace(at_ + 1, end);
+    JsonView::read(*document_, at_, depth_ + 1, value);
+    if (value.isContainer()) passing_ = at_;
     return true;
   }
 
  private:
-  const json_detail::JsonTape* tape_ = nullptr;
-  std::uint32_t at_ = 0;
-  std::uint32_t end_ = 0;
+  json_detail::JsonDocument* document_ = nullptr;
+  const char* open_ = nullptr;
+  const char* at_ = nullptr;
+  const char* passing_ = nullptr;
+  std::uint32_t depth_ = 0;
 };
 
-/// How far past a text's end the parse reads. A text whose buffer has this much room behind it
-/// (readable memory; what it holds does not matter) is parsed where it lies, any other from a copy.
-inline constexpr std::size_t kJsonParseReadsPastEnd = 64;
-
-/// The largest text whose parse buffers a thread keeps for its next parse; a larger one gets
-/// buffers of its own that go once it is read.
-inline constexpr std::size_t kKeptParserCapacity = std::size_t{64} << 20;
-/// Above this size a thread keeps a text's parse buffers only once it has parsed such a text
-/// before (a reload); its first large text gets buffers of its own.
-inline constexpr std::size_t kKeptParserFirstCapacity = std::size_t{1} << 20;
-
-/// Parses `text` and hands its top-level value to `use`. Answers false, without calling `use`,
-/// when the text is refused for any reason (not JSON, too deep, a fragment where none is allowed,
-/// numbers beyond 64 bits, a nested call on the same thread, ...): `parseJson` then decides, and
-/// reports the error where there is one. Accepts nothing that `parseJson` refuses. `roomAfter`:
-/// the bytes of the text's buffer behind its end (kJsonParseReadsPastEnd spares a copy).
+/// Checks `text` whole and hands its top-level value to `use`. Answers false, without calling
+/// `use`, when the text is refused for any reason (not JSON, not UTF-8, too deep, a fragment where
+/// none is allowed, integers beyond 64 bits or numbers beyond a double's range): `parseJson` then
+/// decides, and reports the error where there is one. Accepts nothing that `parseJson` refuses.
 template <class F>
-bool withJsonView(std::string_view text, const JsonParseOptions& options, F&& use, std::size_t roomAfter = 0) {
-  return json_detail::withJsonViewImpl(text, roomAfter, options, &use, [](void* context, const JsonView& root) {
+bool withJsonView(std::string_view text, const JsonParseOptions& options, F&& use) {
+  return json_detail::withJsonViewImpl(text, options, &use, [](void* context, const JsonView& root) {
     (*static_cast<std::remove_reference_t<F>*>(context))(root);
   });
 }

@@ -10,8 +10,9 @@
 //
 // A reading either gives exactly the value the tree's coding gives or refuses. It refuses on every
 // failure and wherever the two could differ (a key repeated in a record); `decodeJsonText` then
-// decodes through the tree, which names the failing field. Errors thus stay as they were, and the
-// path of a field is only ever built on the tree's road.
+// decodes a short text through the tree, which names the failing field. Errors of short texts thus
+// stay as they were, and the path of a field is only ever built on the tree's road; a long text is
+// never made a tree, not even to name its fault.
 
 #include <concepts>
 #include <cstdint>
@@ -208,23 +209,19 @@ bool readView(const JsonView& view, T& out) {
   } else if constexpr (ListOfValues<T>) {
     if (view.kind() != Kind::array) return false;
     out.clear();
-    out.reserve(view.size());
     JsonElementCursor elements(view);
     JsonView element;
-    // Read once, element by element: a parse that goes once read may give back what lies behind.
-    while (elements.nextLeavingBehind(element)) {
+    while (elements.next(element)) {
       if (!readView(element, out.emplace_back())) return false;
     }
     return true;
   } else if constexpr (StringKeyedMap<T> || IsIntegerMap<T>::value) {
     if (view.kind() != Kind::object) return false;
     out.clear();
-    if constexpr (requires { out.reserve(std::size_t{}); }) out.reserve(view.size());
     JsonMemberCursor members(view);
     std::string_view key;
     JsonView value;
     while (members.next(key, value)) {
-      // The key is taken before the value is read, which may give back what lies behind it.
       typename T::key_type name{};
       if constexpr (StringKeyedMap<T>) {
         name = std::string(key);
@@ -262,17 +259,15 @@ bool readView(const JsonView& view, T& out) {
 }  // namespace json_detail
 
 template <class T>
-DecodeResult<T> decodeJsonText(std::string_view text, JsonParseOptions options, std::size_t roomAfter) {
+DecodeResult<T> decodeJsonText(std::string_view text, JsonParseOptions options) {
   if constexpr (std::is_default_constructible_v<T> && std::is_move_assignable_v<T>) {
     std::optional<T> decoded;
-    withJsonView(
-        text, options,
-        [&decoded](const JsonView& root) {
-          T value{};
-          if (json_detail::readView(root, value)) decoded.emplace(std::move(value));
-        },
-        roomAfter);
+    withJsonView(text, options, [&decoded](const JsonView& root) {
+      T value{};
+      if (json_detail::readView(root, value)) decoded.emplace(std::move(value));
+    });
     if (decoded) return *std::move(decoded);
+    if (text.size() > kTreeDecodedTextBytes) return json_detail::undecodedLongText(text, options);
   }
   auto parsed = parseJson(text, options);
   if (!parsed) return parsed.error();

@@ -22,6 +22,105 @@ std::string lowercased(std::string_view text) {
 
 std::string sizeOnly(std::size_t size) { return "<" + std::to_string(size) + " bytes>"; }
 
+// A body longer than this is written from its text, without a tree of it.
+constexpr std::size_t kLongBodyBytes = kTreeDecodedTextBytes;
+
+/// Writes a redacted value as `dumpJson` writes its tree. (A repeated key is written each time it
+/// comes, each of its values masked where the key is secret.)
+class RedactedWriter {
+ public:
+  explicit RedactedWriter(int indent) : indent_(indent) {}
+
+  void value(const JsonView& value, std::size_t level) {
+    switch (value.kind()) {
+      case JsonView::Kind::array: {
+        JsonElementCursor elements(value);
+        JsonView element;
+        bool first = true;
+        out_ += '[';
+        while (elements.next(element)) {
+          separate(first, level + 1);
+          this->value(element, level + 1);
+        }
+        close(first, level, ']');
+        break;
+      }
+      case JsonView::Kind::object: {
+        JsonMemberCursor members(value);
+        std::string_view key;
+        JsonView member;
+        bool first = true;
+        out_ += '{';
+        while (members.next(key, member)) {
+          separate(first, level + 1);
+          out_ += dumpJson(Json(key));
+          out_ += indent_ < 0 ? ":" : ": ";
+          if (isSecretJsonKey(key) && member.kind() != JsonView::Kind::boolean) {
+            out_ += dumpJson(Json(kRedactedValue));
+          } else {
+            this->value(member, level + 1);
+          }
+        }
+        close(first, level, '}');
+        break;
+      }
+      default:
+        out_ += dumpJson(scalar(value));
+        break;
+    }
+  }
+
+  std::string take() { return std::move(out_); }
+
+ private:
+  static Json scalar(const JsonView& value) {
+    switch (value.kind()) {
+      case JsonView::Kind::boolean:
+        return value.boolean();
+      case JsonView::Kind::integer:
+        return value.integer();
+      case JsonView::Kind::unsignedInteger:
+        return value.unsignedInteger();
+      case JsonView::Kind::floating:
+        return value.floating();
+      case JsonView::Kind::string:
+        return value.string();
+      default:
+        return nullptr;
+    }
+  }
+  void separate(bool& first, std::size_t level) {
+    if (!first) out_ += ',';
+    first = false;
+    newline(level);
+  }
+  void close(bool empty, std::size_t level, char bracket) {
+    if (!empty) newline(level);
+    out_ += bracket;
+  }
+  void newline(std::size_t level) {
+    if (indent_ < 0) return;
+    out_ += '\n';
+    out_.append(level * static_cast<std::size_t>(indent_), ' ');
+  }
+
+  int indent_;
+  std::string out_;
+};
+
+/// A long body as it may be logged, read from its text; "<N bytes>" for what is no JSON (as the
+/// reading without a tree takes it) or a bare string.
+std::string redactLongBody(std::string_view body, int indent) {
+  std::string out;
+  withJsonView(body, {.allowFragments = true, .maxDepth = kMaxLoggedDepth}, [&](const JsonView& root) {
+    if (root.kind() == JsonView::Kind::string) return;
+    RedactedWriter writer(indent);
+    writer.value(root, 0);
+    out = writer.take();
+  });
+  return out.empty() ? sizeOnly(body.size()) : out;
+}
+
 }  // namespace
 
 bool isSecretHeader(std::string_view name) {
@@ -67,6 +166,7 @@ void redactJson(nlohmann::ordered_json& value) {
 
 std::string redactJsonBody(std::string_view body, int indent) {
   if (body.empty()) return {};
+  if (body.size() > kLongBodyBytes) return redactLongBody(body, indent);
   auto json = parseJson(body, {.allowFragments = true, .maxDepth = kMaxLoggedDepth});
   // A bare string may itself be a token; other scalars carry nothing worth hiding.
   if (!json || json.value().is_string()) return sizeOnly(body.size());

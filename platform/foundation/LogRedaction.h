@@ -42,7 +42,8 @@ std::map<std::string, std::string> redactHeaders(const std::map<std::string, std
 /// Masks secret members of `value` in place (recursively).
 void redactJson(nlohmann::ordered_json& value);
 /// A body as it may be logged: redacted JSON (member order kept; compact, or indented by `indent`
-/// spaces as `dumpJson` writes it), "<N bytes>" or "".
+/// spaces as `dumpJson` writes it), "<N bytes>" or "". A body of more than 64 KiB is written from its
+/// text, without a tree of it: a key it repeats is written each time, masked where it is secret.
 std::string redactJsonBody(std::string_view body, int indent = -1);
 /// `text` with the user information of each URL in it ("scheme://userinfo@host") masked.
 std::string redactUrlUserinfo(std::string_view text);

@@ -87,18 +87,14 @@ TEST(ResponseDecodingTest, EnvelopeDecodersTable) {
     EXPECT_EQ(result(row.body), row.result);
     EXPECT_EQ(wrapped(row.body), row.wrapped);
     if (!row.body) continue;
-    // The same bytes as the session delivers them: in a buffer without room behind them (copied
-    // for the parse) and with the parser's room (parsed where they lie). ASan sees a read past
-    // the buffer's end.
-    for (const std::size_t room : {std::size_t{0}, platform::kJsonParseReadsPastEnd}) {
-      std::optional<platform::Data> data(std::in_place, row.body->begin(), row.body->end());
-      if (room) data->reserve(data->size() + room);
-      const Body delivered = bodyOf(data);
-      EXPECT_EQ(delivered->roomAfter(), data->capacity() - data->size());
-      EXPECT_EQ(results(delivered), row.results);
-      EXPECT_EQ(result(delivered), row.result);
-      EXPECT_EQ(wrapped(delivered), row.wrapped);
-    }
+    // The same bytes as the session delivers them, in a buffer that ends with them: ASan sees a
+    // read past its end.
+    std::optional<platform::Data> data(std::in_place, row.body->begin(), row.body->end());
+    data->shrink_to_fit();
+    const Body delivered = bodyOf(data);
+    EXPECT_EQ(results(delivered), row.results);
+    EXPECT_EQ(result(delivered), row.result);
+    EXPECT_EQ(wrapped(delivered), row.wrapped);
   }
 }
 

@@ -9,7 +9,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/foundation/JsonCoding.h"
@@ -312,64 +311,46 @@ TEST(JsonViewDecodingTest, ANestedDecodingOnTheSameThreadTakesTheTreesRoad) {
   EXPECT_EQ(inner, std::vector<std::string>{"inner"});
 }
 
-TEST(JsonViewDecodingTest, TextsOfSomeMegabytesAreReadWhileTheKeptBuffersGrowAndShrinkBack) {
-  // From 2 MiB on a text is parsed from a copy of its own. The first text above 1 MiB gets buffers
-  // of its own; from the second on the kept buffers grow for a larger text and serve smaller ones.
-  const std::string chunk(1000, 'y');
-  for (const std::size_t megabytes : {3, 1, 5, 2, 3}) {
-    std::string text = "[";
-    std::size_t chunks = 0;
-    for (; text.size() < megabytes * (std::size_t{1} << 20); ++chunks) text += '"' + chunk + "\",";
-    text += R"("end"])";
-    bool read = false;
-    EXPECT_TRUE(withJsonView(text, {}, [&](const JsonView& root) {
-      std::vector<std::string> values;
-      ASSERT_TRUE(json_detail::readView(root, values));
-      ASSERT_EQ(values.size(), chunks + 1);
-      EXPECT_EQ(values.front(), chunk);
-      EXPECT_EQ(values.back(), "end");
-      read = true;
-    })) << megabytes;
-    EXPECT_TRUE(read) << megabytes;
-  }
-  EXPECT_TRUE(viewTakes<std::vector<std::string>>(R"(["small"])"));
-}
-
-TEST(JsonViewDecodingTest, AThreadsFirstLargeTextAndItsReloadsAreReadAlike) {
-  // On a new thread: the first text above kKeptParserFirstCapacity gets buffers of its own, the
-  // second makes the kept ones, the third reuses them; a nested decoding and a small text between
-  // them leave every parse whole.
-  const auto large = [](char fill) {
-    const std::string chunk(1000, fill);
-    std::string text = "[";
-    while (text.size() <= kKeptParserFirstCapacity) text += '"' + chunk + "\",";
-    return text + R"("end"])";
-  };
-  std::thread([&] {
-    for (const char fill : {'a', 'b', 'c'}) {
-      SCOPED_TRACE(fill);
-      const std::string text = large(fill);
-      std::optional<std::vector<std::string>> inner;
-      bool read = false;
-      EXPECT_TRUE(withJsonView(text, {}, [&](const JsonView& root) {
-        inner = decodeJsonText<std::vector<std::string>>(R"(["inner"])").value();
-        std::vector<std::string> values;
-        ASSERT_TRUE(json_detail::readView(root, values));
-        EXPECT_EQ(values.front(), std::string(1000, fill));
-        EXPECT_EQ(values.back(), "end");
-        read = true;
-      }));
-      EXPECT_TRUE(read);
-      EXPECT_EQ(inner, std::vector<std::string>{"inner"});
-      EXPECT_TRUE(viewTakes<std::vector<std::string>>(R"(["small"])"));
+TEST(JsonViewDecodingTest, ContainersAreWalkedPastWhetherTheirOwnWalkEndedThemOrNot) {
+  // A cursor moves past an array or object that a cursor of its own walked to its end (from where
+  // that walk ended), that it left unread (scanned: brackets and quotes inside strings are text),
+  // or that a walk left half way. Views of containers stay readable after their cursor moved on.
+  const std::string text =
+      R"({"skipped":{"s":"]}\"[{\\","t":[[],{}]},"half":[{"a":1},{"b":"}"}],"whole":[{"x":[1,{"y":"]"}]},2],)"
+      R"("tail":"\\","after":[3]})";
+  const Json tree = parseJson(text).value();
+  EXPECT_TRUE(withJsonView(text, {}, [&](const JsonView& root) {
+    JsonMemberCursor members(root);
+    std::string_view key;
+    JsonView value;
+    std::vector<std::string> keys;
+    std::optional<JsonView> whole;
+    while (members.next(key, value)) {
+      keys.emplace_back(key);
+      if (key == "half") {
+        JsonElementCursor elements(value);
+        JsonView first;
+        ASSERT_TRUE(elements.next(first));
+        EXPECT_EQ(first.toJson(), tree["half"][0]);
+      } else if (key == "whole") {
+        whole = value;
+        EXPECT_EQ(value.toJson(), tree["whole"]);
+      } else if (key == "after") {
+        EXPECT_EQ(value.toJson(), tree["after"]);
+      }
     }
-  }).join();
+    EXPECT_EQ(keys, (std::vector<std::string>{"skipped", "half", "whole", "tail", "after"}));
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->size(), 2u);
+    EXPECT_EQ(whole->toJson(), tree["whole"]);
+    EXPECT_EQ(root.size(), 5u);
+    EXPECT_EQ(root.toJson(), tree);
+  }));
 }
 
-TEST(JsonViewDecodingTest, AThreadsFirstLargeTextIsReadWholeWhileLongListsGiveBackItsParseBehindThem) {
-  // A thread's first large text has a parse of its own, and the walk of a long list gives back
-  // the parse's memory behind it as it goes: what is read after such a list (the key the list is
-  // a member of, the members behind it) still reads right.
+TEST(JsonViewDecodingTest, LongListsAndTheMembersBehindThemReadRight) {
+  // Lists of records as members of an object: what is read after each list (the key it is the
+  // value of, the members behind it) still reads right.
   constexpr int kCount = 25000;
   const std::vector<std::string> keys{"first", "second", "third"};
   std::string text = "{";
@@ -382,44 +363,90 @@ TEST(JsonViewDecodingTest, AThreadsFirstLargeTextIsReadWholeWhileLongListsGiveBa
     text += "],";
   }
   text += R"("last":[]})";
-  ASSERT_GT(text.size(), kKeptParserFirstCapacity);
-  std::thread([&] {
-    bool read = false;
-    EXPECT_TRUE(withJsonView(text, {}, [&](const JsonView& root) {
-      std::map<std::string, std::vector<ViewIcon>> lists;
-      ASSERT_TRUE(json_detail::readView(root, lists));
-      std::vector<std::string> found;
-      found.reserve(lists.size());
-      for (const auto& [key, list] : lists) found.push_back(key + " " + std::to_string(list.size()));
-      EXPECT_EQ(found, (std::vector<std::string>{"first 25000", "last 0", "second 25000", "third 25000"}));
-      for (const auto& key : keys) {
-        const auto& list = lists[key];
-        for (int i = 0; i < static_cast<int>(list.size()); ++i) {
-          if (list[i].link == "/icons/" + key + std::to_string(i) && list[i].size == i) continue;
-          ADD_FAILURE() << key << " " << i << ": " << list[i].link;
-          break;
-        }
+  bool read = false;
+  EXPECT_TRUE(withJsonView(text, {}, [&](const JsonView& root) {
+    std::map<std::string, std::vector<ViewIcon>> lists;
+    ASSERT_TRUE(json_detail::readView(root, lists));
+    std::vector<std::string> found;
+    found.reserve(lists.size());
+    for (const auto& [key, list] : lists) found.push_back(key + " " + std::to_string(list.size()));
+    EXPECT_EQ(found, (std::vector<std::string>{"first 25000", "last 0", "second 25000", "third 25000"}));
+    for (const auto& key : keys) {
+      const auto& list = lists[key];
+      for (int i = 0; i < static_cast<int>(list.size()); ++i) {
+        if (list[i].link == "/icons/" + key + std::to_string(i) && list[i].size == i) continue;
+        ADD_FAILURE() << key << " " << i << ": " << list[i].link;
+        break;
       }
-      read = true;
-    }));
-    EXPECT_TRUE(read);
-  }).join();
+    }
+    read = true;
+  }));
+  EXPECT_TRUE(read);
 }
 
-TEST(JsonViewDecodingTest, ATextBeyondTheKeptParserSizeIsReadAndTheNextTextStillIs) {
-  // Above that size the parse gets buffers of its own and gives them back after.
-  const std::string chunk(1024, 'x');
-  std::string text = "[";
-  std::size_t chunks = 0;
-  for (; text.size() <= kKeptParserCapacity; ++chunks) text += '"' + chunk + "\",";
-  text += R"("last"])";
-  EXPECT_TRUE(viewTakes<std::vector<std::string>>(text));
-  const auto decoded = decodeJsonText<std::vector<std::string>>(text);
-  ASSERT_TRUE(decoded);
-  EXPECT_EQ(decoded.value().size(), chunks + 1);
-  EXPECT_EQ(decoded.value().front(), chunk);
-  EXPECT_EQ(decoded.value().back(), "last");
-  EXPECT_EQ(decodeJsonText<std::vector<std::string>>(R"(["small"])").value(), std::vector<std::string>{"small"});
+TEST(JsonViewDecodingTest, ALongTextThatIsRefusedIsNeverMadeATree) {
+  // Up to kTreeDecodedTextBytes a refused text goes through the tree, which names the failing
+  // field; a longer one fails with the parser's error, or says that it does not hold the value.
+  const auto padded = [](std::string_view head, std::size_t size) {
+    std::string text(head);
+    text += R"(,"pad":")";
+    text.append(size > text.size() + 2 ? size - text.size() - 2 : 0, 'p');
+    return text + "\"}";
+  };
+  struct Row {
+    const char* head;  // an object's first members, the padding behind them
+    const char* shortError;
+    const char* longError;
+  };
+  const Row rows[] = {
+      {R"({"uuid":"u","code":1.5,"kind":"APP")", "code: expected a whole number that fits in 64 bits, found a number",
+       "a text of N bytes that does not hold the value expected"},
+      {R"({"uuid":"u","uuid":"v","code":1,"kind":"APP")", "value", "a text of N bytes that does not hold the value expected"},
+      {R"({"uuid":"u","code":1,"kind":"APP",)", "syntax", "syntax"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.head);
+    for (const std::size_t size : {kTreeDecodedTextBytes, kTreeDecodedTextBytes + 1}) {
+      const std::string text = padded(row.head, size);
+      ASSERT_EQ(text.size(), size);
+      const auto decoded = decodeJsonText<ViewRecord>(text);
+      const std::string expected = size > kTreeDecodedTextBytes ? row.longError : row.shortError;
+      std::string got = decoded ? "value" : decoded.error().description();
+      if (got.find("syntax error") != std::string::npos) got = "syntax";
+      if (const auto n = got.find(std::to_string(size)); n != std::string::npos) got.replace(n, std::to_string(size).size(), "N");
+      EXPECT_EQ(got, expected) << size;
+    }
+  }
+}
+
+TEST(JsonViewDecodingTest, HostileShapesAreReadOrRefusedWhole) {
+  // Shapes an answer may take whatever it should hold: each is read to its end, or refused at once
+  // where it is not what is asked for.
+  const auto repeated = [](std::string_view head, std::string_view item, std::size_t count, std::string_view tail) {
+    std::string text(head);
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i) text += ',';
+      text += item;
+    }
+    return text += tail;
+  };
+  constexpr std::size_t kCount = 200000;
+  EXPECT_EQ(decodeJsonText<std::vector<Json>>(repeated("[", "{}", kCount, "]")).value().size(), kCount);
+  EXPECT_EQ(decodeJsonText<std::vector<std::int64_t>>(repeated("[", "0", kCount, "]")).value().size(), kCount);
+  EXPECT_EQ(decodeJsonText<std::vector<std::string>>(repeated("[", R"("a")", kCount, "]")).value().size(), kCount);
+  // A record from a list, and a record among many keys it does not know.
+  EXPECT_FALSE(decodeJsonText<ViewRecord>(repeated("[", "0", kCount, "]")));
+  std::string keys = "{";
+  for (std::size_t i = 0; i < kCount; ++i) keys += "\"k" + std::to_string(i) + "\":[0],";
+  keys += R"("uuid":"u","code":1,"kind":"APP"})";
+  const auto record = decodeJsonText<ViewRecord>(keys);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record.value().uuid, "u");
+  // Nesting at the limit, and a long string.
+  const std::string deep = std::string(kDefaultJsonMaxDepth, '[') + std::string(kDefaultJsonMaxDepth, ']');
+  EXPECT_TRUE(decodeJsonText<Json>(deep));
+  const std::string longText(std::size_t{4} << 20, 'x');
+  EXPECT_EQ(decodeJsonText<std::vector<std::string>>("[\"" + longText + "\"]").value().front(), longText);
 }
 
 }  // namespace platform

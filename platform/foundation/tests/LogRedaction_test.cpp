@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/foundation/JsonCoding.h"
 #include "platform/testing/LargeJson.h"
 
 namespace platform {
@@ -109,12 +110,23 @@ TEST(LogRedaction, BodiesAreWrittenIndentedOnRequest) {
 }
 
 TEST(LogRedaction, LargeBodiesAreRedactedWhole) {
-  // Many keys (the parse's benchmark takes a million), a secret among them, the first key repeated.
+  // Many keys (the parse's benchmark takes a million), a secret among them, the first key repeated:
+  // a body this long is written from its text, each member where it stands.
   const std::string body = testing::jsonObjectOfKeys(200'000, R"(,"password":"hunter2","k0":"again")");
   const std::string redacted = LogRedaction::redactJsonBody(body);
   EXPECT_EQ(redacted.find("hunter2"), std::string::npos);
-  EXPECT_TRUE(redacted.starts_with(R"({"k0":"again","k1":1,"k2":2,)"));
-  EXPECT_TRUE(redacted.ends_with(R"(,"k199999":199999,"password":"<redacted>"})"));
+  EXPECT_TRUE(redacted.starts_with(R"({"k0":0,"k1":1,"k2":2,)"));
+  EXPECT_TRUE(redacted.ends_with(R"(,"k199999":199999,"password":"<redacted>","k0":"again"})"));
+  // Written as the tree's road writes a shorter body, compact and indented, from the same text
+  // spaced out past the length where the roads part.
+  const std::string spaced =
+      R"({"a" : [1, -2, 18446744073709551615, 1.5, -0.0, 1e300, "\u00e9\n\"", true, null, {}, []],)" +
+      std::string(70'000, ' ') + R"("b" : {"secret" : [1], "passwordSet" : true, "c" : {"token" : null}}})";
+  Json tree = parseJson(spaced).value();
+  LogRedaction::redactJson(tree);
+  for (const int indent : {-1, 2}) EXPECT_EQ(LogRedaction::redactJsonBody(spaced, indent), dumpJson(tree, indent));
+  EXPECT_EQ(LogRedaction::redactJsonBody(R"(")" + std::string(70'000, 'x') + R"(")"), "<70002 bytes>");
+  EXPECT_EQ(LogRedaction::redactJsonBody("[" + std::string(70'000, ' ')), "<70001 bytes>");
   // Long strings, a secret one among them.
   const std::string longText(4 << 20, 'x');
   EXPECT_EQ(LogRedaction::redactJsonBody(R"({"a":")" + longText + R"(","accessToken":")" + longText + R"("})"),
