@@ -70,6 +70,9 @@ class LoginHandler : public URLConnectionHandler {
   bool shouldLogOut() const;
 
  protected:
+  /// A refusal (451) carries the terms of use to accept.
+  brenvoldkit::AnswerBounds answerBounds() const override { return brenvoldkit::kLoginAnswer; }
+
   bool hasCookies() const { return cookies_ && !cookies_->empty(); }
 
   std::weak_ptr<LoginHandlerDelegate> delegate_;

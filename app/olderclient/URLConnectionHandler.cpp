@@ -89,12 +89,12 @@ std::string URLConnectionHandler::serverUrl(std::string_view path) const {
   return current ? OlderRequest::serverUrl(*current, path) : std::string(path);
 }
 
-std::shared_ptr<URLConnection> URLConnectionHandler::connectionWithRequest(const platform::URLRequest& request) {
+std::shared_ptr<URLConnection> URLConnectionHandler::connectionWithRequest(platform::URLRequest request) {
   platform::RunLoop::assertMainThread();
   // Nothing more is asked for a user who has left.
   if (urlConnection_ || !forUser_.current()) return nullptr;
-  auto connection = URLConnection::create(request, shared_from_this(), forUser_, /*startImmediately=*/false);
-  connection->setMaximumResponseBytes(maximumResponseBytes_);
+  brenvoldkit::boundAnswer(request, answerBounds());
+  auto connection = URLConnection::create(std::move(request), shared_from_this(), forUser_, /*startImmediately=*/false);
   connection->start();
   urlConnection_ = std::move(connection);
   return urlConnection_;

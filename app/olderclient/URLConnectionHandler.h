@@ -8,6 +8,7 @@
 
 #include "app/olderclient/URLConnection.h"
 #include "app/support/UserLifetime.h"
+#include "kit/core/AnswerBounds.h"
 
 namespace brenvold {
 
@@ -45,11 +46,9 @@ class URLConnectionHandler : public URLConnectionDelegate, public std::enable_sh
   std::string apiUrl(std::string_view path) const;
   /// The session's server URL + `path`; `path` alone once the user has left.
   std::string serverUrl(std::string_view path) const;
-  /// Starts the request with this handler as delegate; none (and nothing started) while a
-  /// request of this handler runs.
-  std::shared_ptr<URLConnection> connectionWithRequest(const platform::URLRequest& request);
-  /// The largest answer body the handler's requests take from now on (see `URLConnection`).
-  void setMaximumResponseBytes(std::uint64_t bytes) { maximumResponseBytes_ = bytes; }
+  /// Starts the request, bounded as `answerBounds` says, with this handler as delegate; none (and
+  /// nothing started) while a request of this handler runs.
+  std::shared_ptr<URLConnection> connectionWithRequest(platform::URLRequest request);
   void cancelURLConnection();
 
   const std::shared_ptr<URLConnection>& urlConnection() const { return urlConnection_; }
@@ -73,6 +72,8 @@ class URLConnectionHandler : public URLConnectionDelegate, public std::enable_sh
   void dropConnection() { urlConnection_.reset(); }
   /// Used in the redirect log line.
   virtual std::string_view logName() const { return ""; }
+  /// What the handler's answers may hold: one record, unless a handler says otherwise.
+  virtual brenvoldkit::AnswerBounds answerBounds() const { return brenvoldkit::kRecordAnswer; }
 
  private:
   // Held weakly: the session holds its handlers.
@@ -80,7 +81,6 @@ class URLConnectionHandler : public URLConnectionDelegate, public std::enable_sh
   UserLifetime::Token forUser_;
   std::shared_ptr<URLConnection> urlConnection_;
   std::optional<float> fixedTimeout_;
-  std::uint64_t maximumResponseBytes_ = platform::URLConnection::kDefaultMaximumResponseBytes;
 };
 
 /// Cancels the handler's request (its answer then reaches nobody) and drops the handler: a running

@@ -11,6 +11,7 @@
 #include "app/olderclient/URLRequestUserAgent.h"
 #include "app/session/ApplicationListModel.h"
 #include "app/support/StringHelpers.h"
+#include "kit/core/AnswerBounds.h"
 #include "platform/foundation/LocalizableKey.h"
 #include "platform/foundation/PercentEncoding.h"
 
@@ -63,6 +64,7 @@ bool AppVersionModel::startRequest(const std::string& urlText, const std::option
   auto request =
       OlderRequest::prepared(*url, platform::Seconds(static_cast<float>(older->connectionTimeout())), *older);
   URLRequestUserAgent::setJsonBody(request, body, method);
+  brenvoldkit::boundAnswer(request, brenvoldkit::kRecordAnswer);
   cancelRequest();
   requestState_ = requestState;
   // The request is the user's: it ends unanswered once the user has left.

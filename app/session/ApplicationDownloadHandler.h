@@ -47,6 +47,7 @@ class ApplicationDownloadHandler : public URLConnectionHandler {
 
  protected:
   std::string_view logName() const override { return "ApplicationDownloadHandler."; }
+  brenvoldkit::AnswerBounds answerBounds() const override { return brenvoldkit::kListAnswer; }
 
  private:
   void report(const std::shared_ptr<ApplicationListModel>& list, const platform::ErrorPtr& error = nullptr);

@@ -80,6 +80,9 @@ class LoadComplianceViolationsHandler : public URLConnectionHandler {
   void connectionDidFinishLoading(URLConnection& connection) override;
   void didFailWithError(URLConnection& connection, const platform::NetworkError& error) override;
 
+ protected:
+  brenvoldkit::AnswerBounds answerBounds() const override { return brenvoldkit::kListAnswer; }
+
  private:
   void finish(const std::shared_ptr<ComplianceViolationsModel>& model);
   std::shared_ptr<ComplianceViolationsModel> model_;

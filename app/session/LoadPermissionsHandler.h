@@ -44,6 +44,10 @@ class LoadPermissionsHandler : public URLConnectionHandler {
   void connectionDidFinishLoading(URLConnection& connection) override;
   void didFailWithError(URLConnection& connection, const platform::NetworkError& error) override;
 
+ protected:
+  /// The organisation's users and groups, and an app's permissions.
+  brenvoldkit::AnswerBounds answerBounds() const override { return brenvoldkit::kListAnswer; }
+
  private:
   enum class Phase { merged, splitCurrent, splitTarget };
   bool loadWithMergedPermissions(std::shared_ptr<PermissionList> permissions);

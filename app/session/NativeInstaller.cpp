@@ -10,6 +10,7 @@
 #include "app/session/AppVersionModel.h"
 #include "app/session/ModernDataManager.h"
 #include "app/support/StringHelpers.h"
+#include "kit/core/AnswerBounds.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PercentEncoding.h"
 #include "platform/ui/Application.h"
@@ -68,9 +69,9 @@ void NativeInstaller::installNativeApplications() {
     announceVersions(std::exchange(installingApplications_, {}));
     return;
   }
-  manifestConnection_ =
-      URLConnection::create(OlderRequest::prepared(*url, platform::Seconds(session_.connectionTimeout()), session_),
-                            shared_from_this(), session_.token());
+  auto request = OlderRequest::prepared(*url, platform::Seconds(session_.connectionTimeout()), session_);
+  brenvoldkit::boundAnswer(request, brenvoldkit::kRecordAnswer);
+  manifestConnection_ = URLConnection::create(std::move(request), shared_from_this(), session_.token());
 }
 
 bool NativeInstaller::isInstallingApp(const AppVersionModel& version) const {

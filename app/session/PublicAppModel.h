@@ -93,6 +93,10 @@ class RequestPublicAppHandler : public URLConnectionHandler {
   void connectionDidFinishLoading(URLConnection& connection) override;
   void didFailWithError(URLConnection& connection, const platform::NetworkError& error) override;
 
+ protected:
+  /// The public store's search results.
+  brenvoldkit::AnswerBounds answerBounds() const override { return brenvoldkit::kListAnswer; }
+
  private:
   void report();
   std::weak_ptr<CatalogSession> catalog_;

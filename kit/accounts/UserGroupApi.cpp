@@ -21,7 +21,8 @@ void UserGroupApi::retrieve(const std::set<std::string>& roleUuids, Completion c
   StringListContainer container{std::vector<std::string>(roleUuids.begin(), roleUuids.end())};
   auto body = platform::writeJson(platform::encodeJson(container));
   if (!body) return finish({});
-  sendRequest(dependencies, {.url = *url, .method = "POST", .upload = platform::dataFromString(*body)},
+  sendRequest(dependencies,
+              {.url = *url, .method = "POST", .upload = platform::dataFromString(*body), .bounds = kListAnswer},
               answering(&deserializeResponseResults<UserGroupInfo>, valueOrEmpty(finish)));
 }
 

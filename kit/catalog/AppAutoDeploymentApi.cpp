@@ -20,7 +20,7 @@ void AppAutoDeploymentApi::getAppAutoDeployments(Completion completion) {
           : std::nullopt;
   auto url = components ? components->url() : std::nullopt;
   if (!url) return finish({});
-  sendRequest(dependencies, {.url = *url},
+  sendRequest(dependencies, {.url = *url, .bounds = kListAnswer},
               answering(&deserializeResponseResults<AppAutoDeployment>, valueOrEmpty(std::move(finish))));
 }
 

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "kit/core/AnswerBounds.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/PercentEncoding.h"
 #include "platform/foundation/URL.h"
@@ -38,7 +39,10 @@ void ItunesSearchApi::lookup(const std::vector<std::string>& bundleIds, Completi
   if (!url) return completion({});
 
   auto session = session_ ? session_ : plainSession();
-  auto task = session->dataTask(*url, [completion = std::move(completion)](auto data, auto response, auto error) {
+  platform::URLRequest request(*url, session->configuration().requestCachePolicy,
+                               session->configuration().timeoutIntervalForRequest);
+  boundAnswer(request, kListAnswer);
+  auto task = session->dataTask(std::move(request), [completion = std::move(completion)](auto data, auto response, auto error) {
     if (error || !data || !response || response->statusCode() != 200) return completion({});
     std::string_view body(reinterpret_cast<const char*>(data->data()), data->size());
     auto wrapper = platform::decodeJsonText<ItunesResultWrapper>(body);

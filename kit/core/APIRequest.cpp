@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "kit/core/APIRequest.h"
 
+#include "kit/core/AnswerBounds.h"
 #include "kit/core/BrenvoldApiDependencies.h"
 
 namespace brenvoldkit {
@@ -17,6 +18,7 @@ Result<URLRequest, ErrorPtr> APIRequest::buildUrlRequest() const {
                      dependencies->requestTimeout());
   request.setHttpMethod(std::string(platform::rawValue(httpMethod)));
   request.setHttpBody(httpBody);
+  boundAnswer(request, kRecordAnswer);
   dependencies->prepare(request);
   if (httpHeaders) {
     for (const auto& header : *httpHeaders) {

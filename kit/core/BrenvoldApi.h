@@ -115,7 +115,8 @@ class BrenvoldApi {
   static void getListFromEndpoint(const std::string& endpoint, Completion<std::vector<T>> completion) {
     auto dependencies = RequestDependencies::read();
     if (auto url = urlForEndpoint(dependencies, endpoint, completion)) {
-      send(dependencies, {.url = *url}, &deserializeResponse<std::vector<T>>, std::move(completion));
+      send(dependencies, {.url = *url, .bounds = kListAnswer}, &deserializeResponse<std::vector<T>>,
+           std::move(completion));
     }
   }
   /// GET; the body is T itself.
@@ -271,7 +272,8 @@ class BrenvoldApi {
     components.appendQueryItems(listQueryItems(filter, locale));
     auto url = components.url();
     if (!url) return completion(ApiError::invalidEndpoint(components.path()));
-    send(dependencies, {.url = *url}, &deserializeWrappedResponseResults<T>, std::move(completion));
+    send(dependencies, {.url = *url, .bounds = kListAnswer}, &deserializeWrappedResponseResults<T>,
+         std::move(completion));
   }
 };
 

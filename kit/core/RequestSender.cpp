@@ -15,6 +15,7 @@ void sendRequest(const RequestDependencies& dependencies, OutgoingRequest outgoi
           : platform::URLRequest(outgoing.url, platform::URLRequestCachePolicy::useProtocolCachePolicy,
                                  BrenvoldApi::kRequestTimeout);
   request.setHttpMethod(outgoing.method);
+  boundAnswer(request, outgoing.bounds);
   if (outgoing.logging != RequestLogging::none) BrenvoldApi::log(request);
 
   auto completion = [request, logging = outgoing.logging, answer = std::move(answer)](

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "kit/core/AnswerBounds.h"
 #include "kit/core/BrenvoldApiDependencies.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/URL.h"
@@ -29,6 +30,8 @@ struct OutgoingRequest {
   std::optional<platform::Data> upload;
   RequestLogging logging = RequestLogging::requestAndAnswer;
   RequestTimeout timeout = RequestTimeout::kit;
+  /// What the answer may hold (AnswerBounds.h).
+  AnswerBounds bounds = kRecordAnswer;
 };
 
 /// Starts `request` on the snapshot's session (which must be there) and hands what the task

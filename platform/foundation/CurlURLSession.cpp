@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 // The URL session on the process's HTTP transport.
+#include <algorithm>
 #include <iterator>
 #include <map>
 #include <mutex>
@@ -76,6 +77,10 @@ class CurlTask final : public Base, public TransportObserver, public std::enable
   void didReceiveResponse(HTTPURLResponse response) override {
     response_ = std::move(response);
     data_.clear();
+    // Room for the announced body (which the transport has held to the bounds), so that it is not
+    // copied as it grows.
+    const long long announced = response_->expectedContentLength();
+    if (announced > 0) data_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(announced, maximumResponseBytes_)));
   }
   void didReceiveData(const char* bytes, std::size_t length) override { appendBytes(data_, bytes, length); }
   void didComplete(std::optional<NetworkError> error) override {

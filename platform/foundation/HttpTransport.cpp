@@ -220,6 +220,9 @@ struct Load {
   bool holdsRedirect = false;  // the answer is a redirect: its body is kept, not delivered
   Data redirectBody;
   std::uint64_t bodyBytes = 0;
+  /// The bound of this hop's body: the load's and the request's, the error bound once the status
+  /// is 400 or more.
+  std::uint64_t maximumBodyBytes = 0;
   bool tooLarge = false;
 
   HTTPURLResponse response() const { return HTTPURLResponse(load.request.url(), status, responseHeaders); }
@@ -227,9 +230,33 @@ struct Load {
   HTTPURLResponse takeResponse() { return HTTPURLResponse(load.request.url(), status, std::move(responseHeaders)); }
 };
 
-void onHeadComplete(Load& l) {
-  if (l.headComplete) return;
+/// The bound of a hop's body, by its status (0 before the status line).
+std::uint64_t bodyBound(const Load& l) {
+  std::uint64_t bound = l.load.maximumBodyBytes;
+  const auto& request = l.load.request;
+  if (auto own = request.maximumResponseBytes()) bound = std::min(bound, *own);
+  if (l.status >= 400) {
+    if (auto own = request.maximumErrorResponseBytes()) bound = std::min(bound, *own);
+  }
+  return bound;
+}
+
+/// False when the head announces a body beyond the hop's bound: the load fails as too large before
+/// any of it comes.
+bool onHeadComplete(Load& l) {
+  if (l.headComplete) return true;
   l.headComplete = true;
+  l.maximumBodyBytes = bodyBound(l);
+  const bool bodyFollows = l.status != 204 && l.status != 304 && l.load.request.httpMethod() != "HEAD";
+  if (auto length = l.responseHeaders.value("Content-Length"); length && bodyFollows) {
+    std::uint64_t announced = 0;
+    const auto [end, error] = std::from_chars(length->data(), length->data() + length->size(), announced);
+    if ((error == std::errc() && end == length->data() + length->size() && announced > l.maximumBodyBytes) ||
+        error == std::errc::result_out_of_range) {
+      l.tooLarge = true;
+      return false;
+    }
+  }
   if (l.load.cookies && !l.setCookies.empty()) {
     l.load.cookies->setCookiesFromResponse(l.setCookies, l.load.request.url());
   }
@@ -238,6 +265,7 @@ void onHeadComplete(Load& l) {
   } else {
     l.observer->didReceiveResponse(l.takeResponse());
   }
+  return true;
 }
 
 /// The load of the handle that libcurl calls back for.
@@ -261,7 +289,7 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
     }
   } else if (line.empty()) {
     if (l.status >= 100 && l.status < 200) return length;  // an interim answer; the real one follows
-    onHeadComplete(l);
+    if (!onHeadComplete(l)) return 0;
   } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
     auto name = line.substr(0, colon);
     auto value = line.substr(colon + 1);
@@ -276,9 +304,9 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
 std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
   auto& l = loadOf(user);
   std::size_t length = size * count;
-  if (!l.headComplete) onHeadComplete(l);
+  if (!onHeadComplete(l)) return CURL_WRITEFUNC_ERROR;
   l.bodyBytes += length;
-  if (l.bodyBytes > l.load.maximumBodyBytes) {
+  if (l.bodyBytes > l.maximumBodyBytes) {
     l.tooLarge = true;
     return CURL_WRITEFUNC_ERROR;
   }
@@ -560,12 +588,13 @@ class Engine {
     h.setHeaderLines(lines);
   }
 
+  void completeTooLarge(Load& l) {
+    complete(l, NetworkError(NetworkError::Kind::dataLengthExceedsMaximum,
+                             "more than " + std::to_string(l.maximumBodyBytes) + " bytes"));
+  }
+
   void finished(Load& l, CURLcode result) {
-    if (l.tooLarge) {
-      complete(l, NetworkError(NetworkError::Kind::dataLengthExceedsMaximum,
-                               "more than " + std::to_string(l.load.maximumBodyBytes) + " bytes"));
-      return;
-    }
+    if (l.tooLarge) return completeTooLarge(l);
     if (result != CURLE_OK) {
       complete(l, errorFor(result, l.handle->errorBuffer.data()));
       return;
@@ -575,7 +604,7 @@ class Engine {
         complete(l, NetworkError(NetworkError::Kind::badServerResponse));
         return;
       }
-      onHeadComplete(l);
+      if (!onHeadComplete(l)) return completeTooLarge(l);
     }
     if (!l.holdsRedirect) {
       complete(l, std::nullopt);

@@ -29,8 +29,10 @@ struct TransportLoad {
   HTTPCookieStorage* cookies = nullptr;
   std::optional<std::string> caFile;
   OriginBoundHeaderFields originBoundHeaderFields;
-  /// A body (of the answer or of a redirect) longer than this fails the load with
-  /// `dataLengthExceedsMaximum`.
+  /// A body (of the answer or of a redirect) longer than this, or than the request's own bounds
+  /// (`URLRequest::maximumResponseBytes`, and `maximumErrorResponseBytes` for a status of 400 or
+  /// more), fails the load with `dataLengthExceedsMaximum`: at the answer's head when its
+  /// "Content-Length" passes the bound, else as soon as its bytes do. Nothing of it is delivered.
   std::uint64_t maximumBodyBytes = kNoLimit;
   /// The load runs on the main run loop's thread, which waits on its socket (no other thread takes
   /// part): for callers that want its events there. Otherwise on the transport's worker thread.

@@ -211,7 +211,11 @@ class SyntaxCheck {
 
 }  // namespace
 
-DecodeError undecodedLongText(std::string_view text, const JsonParseOptions& options) {
+DecodeError undecodedLongText(std::string_view text, const JsonParseOptions& options, bool json) {
+  const auto unexpected = [&] {
+    return DecodeError{"", "a text of " + std::to_string(text.size()) + " bytes that does not hold the value expected"};
+  };
+  if (json) return unexpected();
   // The faults that `parseJson` finds, in its order.
   if (jsonNestingExceeds(text, options.maxDepth)) {
     return DecodeError{"", "nesting deeper than " + std::to_string(options.maxDepth) + " levels"};
@@ -224,7 +228,7 @@ DecodeError undecodedLongText(std::string_view text, const JsonParseOptions& opt
   if (!options.allowFragments && !check.structured()) {
     return DecodeError{"", "top-level value is not an object or list"};
   }
-  return DecodeError{"", "a text of " + std::to_string(text.size()) + " bytes that does not hold the value expected"};
+  return unexpected();
 }
 
 }  // namespace json_detail

@@ -247,8 +247,9 @@ DecodeResult<T> decodeJsonText(std::string_view text, JsonParseOptions options =
 
 namespace json_detail {
 /// The failure of a long text that the reading without a tree refused: the parser's error when it is
-/// no JSON, else that it does not hold the value expected. Builds nothing.
-DecodeError undecodedLongText(std::string_view text, const JsonParseOptions& options);
+/// no JSON, else that it does not hold the value expected (at once when the reading found it JSON).
+/// Builds nothing.
+DecodeError undecodedLongText(std::string_view text, const JsonParseOptions& options, bool json);
 DecodeError typeError(const std::string& path, std::string_view expected, const Json& found);
 std::optional<std::int64_t> wholeInt64(const Json& json);
 /// The same rule for a number read as unsigned or as a double.

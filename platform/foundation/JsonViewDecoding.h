@@ -262,12 +262,12 @@ template <class T>
 DecodeResult<T> decodeJsonText(std::string_view text, JsonParseOptions options) {
   if constexpr (std::is_default_constructible_v<T> && std::is_move_assignable_v<T>) {
     std::optional<T> decoded;
-    withJsonView(text, options, [&decoded](const JsonView& root) {
+    const bool json = withJsonView(text, options, [&decoded](const JsonView& root) {
       T value{};
       if (json_detail::readView(root, value)) decoded.emplace(std::move(value));
     });
     if (decoded) return *std::move(decoded);
-    if (text.size() > kTreeDecodedTextBytes) return json_detail::undecodedLongText(text, options);
+    if (text.size() > kTreeDecodedTextBytes) return json_detail::undecodedLongText(text, options, json);
   }
   auto parsed = parseJson(text, options);
   if (!parsed) return parsed.error();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -50,6 +51,15 @@ class URLRequest {
   const OriginBoundHeaderFields& originBoundHeaderFields() const { return originBound_; }
   void addOriginBoundHeaderField(OriginBoundHeaderField field) { originBound_.push_back(std::move(field)); }
 
+  /// The largest answer body this request takes, within its session's or connection's own bound
+  /// (no value: that bound alone), and the largest body of an answer with status 400 or more (no
+  /// value: the same). A longer body fails the request with `dataLengthExceedsMaximum`, at the
+  /// answer's head when its "Content-Length" says so, else as soon as the bytes pass the bound.
+  std::optional<std::uint64_t> maximumResponseBytes() const { return maximumResponseBytes_; }
+  void setMaximumResponseBytes(std::optional<std::uint64_t> bytes) { maximumResponseBytes_ = bytes; }
+  std::optional<std::uint64_t> maximumErrorResponseBytes() const { return maximumErrorResponseBytes_; }
+  void setMaximumErrorResponseBytes(std::optional<std::uint64_t> bytes) { maximumErrorResponseBytes_ = bytes; }
+
   friend bool operator==(const URLRequest&, const URLRequest&) = default;
 
  private:
@@ -58,6 +68,8 @@ class URLRequest {
   HTTPHeaderFields headers_;
   OriginBoundHeaderFields originBound_;
   std::optional<Data> httpBody_;
+  std::optional<std::uint64_t> maximumResponseBytes_;
+  std::optional<std::uint64_t> maximumErrorResponseBytes_;
   Seconds timeoutInterval_;
   URLRequestCachePolicy cachePolicy_;
 };

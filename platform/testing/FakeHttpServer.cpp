@@ -74,6 +74,17 @@ void FakeHttpServer::start() {
                                  }
                                  return false;  // closes the connection mid-body
                                });
+    } else if (answer.chunked) {
+      auto body = std::make_shared<std::string>(answer.body);
+      res.set_chunked_content_provider(answer.contentType, [body](size_t offset, httplib::DataSink& sink) {
+        constexpr std::size_t kChunk = 16 << 10;
+        if (offset < body->size()) {
+          sink.write(body->data() + offset, std::min(kChunk, body->size() - offset));
+        } else {
+          sink.done();
+        }
+        return true;
+      });
     } else {
       res.set_content(answer.body, answer.contentType);
     }

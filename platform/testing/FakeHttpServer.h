@@ -47,6 +47,8 @@ struct FakeResponse {
   /// Sends the head and the first `dropAfter` bytes of the body, then closes the connection.
   bool dropConnection = false;
   std::size_t dropAfter = 0;
+  /// Sends the body in chunks of 16 KiB, without a "Content-Length".
+  bool chunked = false;
 
   static FakeResponse json(std::string body, int status = 200) { return {status, {}, std::move(body)}; }
   static FakeResponse redirect(std::string location, int status = 302) {

@@ -394,7 +394,8 @@ struct DemoServer::Impl {
     const auto facts = beforeRoutingFacts.load();
     const FaultRule* fault = nullptr;
     for (const auto& rule : facts->faults) {
-      if (rule.applies(req.method, req.path)) {
+      const bool afterRouting = rule.kind == FaultRule::Kind::padded || rule.kind == FaultRule::Kind::replacedBody;
+      if (!afterRouting && rule.applies(req.method, req.path)) {
         fault = &rule;
         break;
       }
@@ -424,8 +425,24 @@ struct DemoServer::Impl {
         res.status = fault->status;
         res.set_header("Location", fault->location);
         break;
+      case FaultRule::Kind::padded:
+      case FaultRule::Kind::replacedBody:
+        break;
     }
     return httplib::Server::HandlerResponse::Handled;
+  }
+
+  /// Replaces or pads the body of an answer that a rule names.
+  void afterRouting(const httplib::Request& req, httplib::Response& res) {
+    const auto facts = beforeRoutingFacts.load();
+    for (const auto& rule : facts->faults) {
+      if (!rule.applies(req.method, req.path)) continue;
+      if (rule.kind == FaultRule::Kind::replacedBody) {
+        res.body = *rule.body;
+      } else if (rule.kind == FaultRule::Kind::padded && res.body.size() < rule.paddedSize) {
+        res.body.append(rule.paddedSize - res.body.size(), ' ');
+      }
+    }
   }
 
   std::string baseUrlText() const {
@@ -1138,6 +1155,7 @@ void DemoServer::Impl::installRoutes() {
   http.set_payload_max_length(kMaxBodyBytes);
   server->setPreRoutingHandler(
       [this](const httplib::Request& req, httplib::Response& res) { return beforeRouting(req, res); });
+  http.set_post_routing_handler([this](const httplib::Request& req, httplib::Response& res) { afterRouting(req, res); });
   http.set_exception_handler([](const httplib::Request& req, httplib::Response& res, const std::exception_ptr&) {
     sendError(req, res, 500, "Internal error");
   });

@@ -2,6 +2,9 @@
 #include "tools/demo-server/DemoServerOptions.h"
 
 #include <charconv>
+#include <fstream>
+#include <iterator>
+#include <memory>
 
 namespace demo {
 
@@ -31,6 +34,16 @@ std::optional<FaultRule> FaultRule::parse(const std::string& text) {
     if (!code || *code < 100 || *code > 599) return std::nullopt;
     rule.kind = Kind::status;
     rule.status = static_cast<int>(*code);
+  } else if (kind.rfind("body=", 0) == 0) {
+    std::ifstream file(kind.substr(5), std::ios::binary);
+    if (!file) return std::nullopt;
+    rule.kind = Kind::replacedBody;
+    rule.body = std::make_shared<const std::string>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  } else if (kind.rfind("pad=", 0) == 0) {
+    const auto size = number(kind.substr(4));
+    if (!size || *size < 0) return std::nullopt;
+    rule.kind = Kind::padded;
+    rule.paddedSize = static_cast<std::size_t>(*size);
   } else if (kind.rfind("redirect=", 0) == 0) {
     const auto colon = kind.find(':');
     if (colon == std::string::npos || colon + 1 == kind.size()) return std::nullopt;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <string>
@@ -14,17 +15,22 @@ namespace demo {
 /// A fault the server plays on requests whose path matches `pathPattern` (a whole-path regular
 /// expression) and, when `method` is set, whose method equals it.
 struct FaultRule {
-  enum class Kind { status, malformedBody, dropConnection, redirect };
+  enum class Kind { status, malformedBody, dropConnection, redirect, padded, replacedBody };
 
   Kind kind = Kind::status;
   int status = 500;
   std::string location;  ///< Where a redirect points.
+  std::size_t paddedSize = 0;  ///< The size a padded answer's body is brought to.
+  std::shared_ptr<const std::string> body;  ///< What a replaced body is.
   std::string method;
   std::string pathPattern;
   std::regex path;
 
-  /// Parses "status=<code>@<path>", "malformed@<path>", "drop@<path>" or
-  /// "redirect=<code>:<location>@<path>" (a 3xx redirect; the location holds no '@'), each
+  /// Parses "status=<code>@<path>", "malformed@<path>", "drop@<path>",
+  /// "redirect=<code>:<location>@<path>" (a 3xx redirect; the location holds no '@') or
+  /// "pad=<bytes>@<path>" (the answer as it would be, another fault's too, its body brought to that
+  /// many bytes with spaces behind it: JSON stays the same JSON) or "body=<file>@<path>" (the answer
+  /// as it would be, its body the file's bytes, read once here; the file's name holds no '@'), each
   /// optionally with a method before the path ("drop@GET /brenvold/api/v1/apps").
   static std::optional<FaultRule> parse(const std::string& text);
 

@@ -160,10 +160,10 @@ TEST_F(ApplicationDownloadHandlerTest, AFirstLoadThatFailsSaysWhy) {
   platform::testing::FakeHttpServer answers;
   session->older->server = answers.baseUrl();
   const auto said = [](NetworkError::Kind kind) { return NetworkError(kind).localizedDescription(); };
-  // A small cap: the body over it is small too, and arrives well within the time-out however busy
-  // the machine.
-  constexpr std::uint64_t kCap = 4096;
-  const std::string tooLarge(kCap + 1, ' ');
+  // Over the bounds of a list and of an error: the head's "Content-Length" says so, and nothing more
+  // is read however busy the machine.
+  const std::string tooLarge(brenvoldkit::kListAnswer.answerBytes + 1, ' ');
+  const std::string errorTooLarge(brenvoldkit::kListAnswer.errorBytes + 1, ' ');
   const struct Row {
     const char* name;
     FakeResponse answer;
@@ -175,6 +175,8 @@ TEST_F(ApplicationDownloadHandlerTest, AFirstLoadThatFailsSaysWhy) {
       {"nested too deep", FakeResponse::json(std::string(40, '[') + std::string(40, ']')),
        said(NetworkError::Kind::badServerResponse)},
       {"over the size cap", FakeResponse::json(tooLarge), said(NetworkError::Kind::dataLengthExceedsMaximum)},
+      {"refused, its body over the error's cap", FakeResponse::json(errorTooLarge, 500),
+       said(NetworkError::Kind::dataLengthExceedsMaximum)},
       {"slower than the time-out", FakeResponse{200, {}, "{}", "application/json", platform::Seconds(5)},
        said(NetworkError::Kind::timedOut), 0.3},
       {"refused", FakeResponse::json(R"({"results":[]})", 500), ""},
@@ -185,7 +187,6 @@ TEST_F(ApplicationDownloadHandlerTest, AFirstLoadThatFailsSaysWhy) {
     session->older->timeout = row.timeout;
     // A new handler holds no list to fall back on; it takes the time-out when it is made.
     handler = std::make_shared<ApplicationDownloadHandler>(session->older, session);
-    handler->setMaximumResponseBytes(kCap);
     EXPECT_EQ(load(), nullptr);
     EXPECT_EQ(recorder->causes.back(), row.cause);
   }

@@ -338,6 +338,56 @@ TEST_F(URLSessionTest, AnswersBeyondTheMaximumFailWithoutData) {
   }
 }
 
+TEST_F(URLSessionTest, ARequestsOwnBoundsHoldForItsAnswerAndForAnError) {
+  // A request takes at most its own bounds, within the session's: a success's body and an error's
+  // (status 400 or more) each its own. Beyond, it fails at the head when "Content-Length" says so,
+  // else as soon as the bytes pass the bound; a HEAD's announced length is no body.
+  const std::string big(100'000, 'x');
+  for (const char* method : {"GET", "HEAD"}) {
+    server.route(method, "/big", FakeResponse{200, {}, big, "text/plain"});
+    server.route(method, "/big-refused", FakeResponse{404, {}, big, "text/plain"});
+  }
+  server.route("GET", "/big-chunked", FakeResponse{.body = big, .contentType = "text/plain", .chunked = true});
+  server.route("GET", "/small-refused", FakeResponse{500, {}, big.substr(0, 1000), "text/plain"});
+  struct Row {
+    const char* method;
+    const char* path;
+    std::optional<std::uint64_t> bound;
+    std::optional<std::uint64_t> errorBound;
+    std::optional<NetworkError::Kind> error;
+    std::size_t bytes;  // delivered when it succeeds
+  } rows[] = {
+      {"GET", "/big", std::nullopt, 10, std::nullopt, big.size()},
+      {"GET", "/big", big.size(), 10, std::nullopt, big.size()},
+      {"GET", "/big", big.size() - 1, std::nullopt, NetworkError::Kind::dataLengthExceedsMaximum, 0},
+      {"GET", "/big-chunked", big.size(), std::nullopt, std::nullopt, big.size()},
+      {"GET", "/big-chunked", 20'000, std::nullopt, NetworkError::Kind::dataLengthExceedsMaximum, 0},
+      {"GET", "/big-refused", std::nullopt, big.size(), std::nullopt, big.size()},
+      {"GET", "/big-refused", std::nullopt, 1000, NetworkError::Kind::dataLengthExceedsMaximum, 0},
+      {"GET", "/small-refused", big.size(), 1000, std::nullopt, 1000},
+      {"GET", "/small-refused", big.size(), 999, NetworkError::Kind::dataLengthExceedsMaximum, 0},
+      {"HEAD", "/big", 10, 10, std::nullopt, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(std::string(row.method) + " " + row.path + " " + std::to_string(row.bound.value_or(0)) + "/" +
+                 std::to_string(row.errorBound.value_or(0)));
+    server.clearRequests();
+    URLRequest request(urlOf(server.url(row.path)));
+    request.setHttpMethod(row.method);
+    request.setMaximumResponseBytes(row.bound);
+    request.setMaximumErrorResponseBytes(row.errorBound);
+    auto [data, response, error] = send(*session, request);
+    EXPECT_EQ(kindOf(error), row.error);
+    if (row.error) {
+      EXPECT_FALSE(data);
+      EXPECT_FALSE(response);
+    } else {
+      EXPECT_EQ(data ? data->size() : 0u, row.bytes);
+    }
+    EXPECT_EQ(server.requestCount(), 1u);
+  }
+}
+
 TEST_F(URLSessionTest, NoExpectFieldIsSentWhateverTheBodySize) {
   {
     // The fake server's HTTP library drops fields with empty values: this listener keeps the head

@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: Apache-2.0
+// The bounds of the server's answers through the program: an answer just within its bound is read
+// as before; one byte more and its request fails as when no answer came, once, with nothing of it
+// kept.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "app/shell/tests/EmployeeJourneyFixture.h"
+#include "kit/core/AnswerBounds.h"
+
+namespace brenvold::testing {
+namespace {
+
+const std::string kCurrentAuthorization = "GET /vizaz/system/security/currentAuthorization";
+const std::string kLogin = "POST /vizaz/security/rest/auth/login";
+
+class AnswerBoundsProgramTest : public EmployeeJourneyFixture {
+ protected:
+  void SetUp() override {
+    EmployeeJourneyFixture::SetUp();
+    keepDeviceUnenrolled();
+  }
+
+  /// The answers to `request` brought to `bytes` by spaces behind their JSON.
+  void pad(const std::string& request, std::uint64_t bytes) {
+    server->addFault(*demo::FaultRule::parse("pad=" + std::to_string(bytes) + "@" + request));
+  }
+
+  static std::string passwordLogin(const std::string& user, const std::string& password) {
+    return "tap Agree\n"
+           "tap Next\n"
+           "type \"User name or e-mail\" " +
+           user +
+           "\\n\n"
+           "type Password " +
+           password + "\\n\n";
+  }
+};
+
+TEST_F(AnswerBoundsProgramTest, TheCurrentAuthorizationJustWithinItsBoundIsRead) {
+  pad(kCurrentAuthorization, brenvoldkit::kRecordAnswer.answerBytes);
+  start();
+  ASSERT_EQ(send(passwordLogin("sam.student", "demo-sam-2024") + "expect Apps\nexpect-not Login failed\n"), 0)
+      << out.str();
+  // Both of its readers took it: the user's roles and the newer session's authorization.
+  EXPECT_TRUE(coordinator()->models().userModel());
+  EXPECT_EQ(log.count(kCurrentAuthorization), 1u);
+  quit();
+}
+
+TEST_F(AnswerBoundsProgramTest, TheCurrentAuthorizationOneByteBeyondItsBoundFailsAsIfNoneCame) {
+  pad(kCurrentAuthorization, brenvoldkit::kRecordAnswer.answerBytes + 1);
+  start();
+  // As when the server does not answer it: the login goes on without the user's roles.
+  ASSERT_EQ(send(passwordLogin("sam.student", "demo-sam-2024") + "expect Apps\nexpect-not Login failed\n"), 0)
+      << out.str();
+  EXPECT_FALSE(coordinator()->models().userModel());
+  EXPECT_EQ(log.count(kCurrentAuthorization), 1u);
+  quit();
+}
+
+TEST_F(AnswerBoundsProgramTest, ALoginRefusalWithTermsJustWithinItsBoundShowsTheTerms) {
+  // The refusal (451) carries the terms of use, which a login takes up to a record's bound.
+  pad(kLogin, brenvoldkit::kLoginAnswer.errorBytes);
+  start();
+  ASSERT_EQ(send(passwordLogin("paul.pending", "demo-paul-2024") + "expect Accept terms of use\n"), 0) << out.str();
+  EXPECT_EQ(log.count(kLogin), 1u);
+  quit();
+}
+
+TEST_F(AnswerBoundsProgramTest, ALoginRefusalOneByteBeyondItsBoundFailsTheLoginOnce) {
+  pad(kLogin, brenvoldkit::kLoginAnswer.errorBytes + 1);
+  start();
+  ASSERT_EQ(send(passwordLogin("paul.pending", "demo-paul-2024") + "expect Login failed\n"), 0) << out.str();
+  const std::string failed = screenAfter("type Password ********\\n");
+  EXPECT_FALSE(printed(failed, "Accept terms of use")) << failed;
+  EXPECT_EQ(log.count(kLogin), 1u);
+  quit();
+}
+
+}  // namespace
+}  // namespace brenvold::testing

@@ -1,0 +1,326 @@
+// SPDX-License-Identifier: Apache-2.0
+// What one hostile answer costs the program: sam.student's password login on a phone (the README's
+// "password" set-up), with the body of one answer replaced and its status kept (the demo server's
+// "body=<file>@<path>" rule). The program `brenvold` runs as its own process, on the wall clock, fed
+// its commands through a pipe as a user types them; the demo server is another process, whose CPU
+// is not counted.
+//
+// Per run: the program's CPU (user + system, all its threads) and its peak resident size from the
+// start until the login is done (the store's "Updates" shows, or a failure), and its resident size 1.5 s after that ("after"): what it keeps once the answer is
+// read. Read from /proc while it runs, then it quits. (A login that fails ends with a text naming
+// the failure.)
+//
+// The answers and shapes are those of the outside check that found the costs: the current
+// authorization (a 200), the custom login settings (a 404, read as the record it would be), the app
+// list (a 200), each as `[{},{},...]`, `[0,0,...]` and `["a","a",...]` of 60 MB, and all seven of a
+// login at once as `[{},...]`; then each shape just within the bound of the answer's kind
+// (AnswerBounds.h: a record, a list, an error), and within it as the values of a member the record
+// does not know ({"x":[...]}) and of the list's own member ({"results":[...]}). "plain" is the login
+// with the demo's own answers.
+//
+// Arms, interleaved in one run (--benchmark_enable_random_interleaving=true, 3 repetitions by
+// default): each row with this build's program and, when BRENVOLD_BASELINE_PROGRAM names another
+// `brenvold` (an older build), with that one. One warm-up login outside the timed region. At the
+// end a table gives, per row and arm, min and median of CPU, peak and after.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/InterleavedRun.h"
+#include "bench/ProgramProcess.h"
+#include "kit/core/AnswerBounds.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+const char* const kCurrentAuthorization = "GET /vizaz/system/security/currentAuthorization";
+const char* const kLoginSettings = "GET /brenvold/api/v1/settings/customLoginSettings";
+const char* const kAppList = "GET /brenvold/api/v1/apps";
+/// The seven answers of sam.student's login that carry JSON.
+const std::vector<std::string> kLoginAnswers{"POST /vizaz/security/rest/auth/login",
+                                             kCurrentAuthorization,
+                                             kLoginSettings,
+                                             "GET /brenvold/api/v1/settings",
+                                             "GET /brenvold/api/v1/workflows",
+                                             kAppList,
+                                             "POST /brenvold/api/v1/push/devices"};
+
+struct Row {
+  std::string name;
+  std::vector<std::string> requests;  ///< whose bodies are replaced
+  std::string body;                   ///< the file
+};
+
+/// `[item,item,...]` of about `bytes`, inside `head` and `tail`.
+std::string repeated(const std::string& head, const std::string& item, std::uint64_t bytes, const std::string& tail) {
+  std::string text = head + "[";
+  const std::uint64_t room = bytes - head.size() - tail.size() - 2;
+  const std::uint64_t count = (room + 1) / (item.size() + 1);
+  text.reserve(bytes);
+  for (std::uint64_t i = 0; i < count; ++i) {
+    if (i) text += ',';
+    text += item;
+  }
+  return text + "]" + tail;
+}
+
+fs::path bodiesFolder() {
+  static const fs::path folder = [] {
+    auto path = fs::temp_directory_path() / ("brenvold-hostile-" + std::to_string(getpid()));
+    fs::create_directories(path);
+    return path;
+  }();
+  return folder;
+}
+
+std::string bodyFile(const std::string& name, const std::string& text) {
+  const auto path = bodiesFolder() / name;
+  if (!fs::exists(path)) std::ofstream(path, std::ios::binary) << text;
+  return path.string();
+}
+
+std::vector<Row> rows() {
+  const std::vector<std::pair<std::string, std::string>> shapes{{"objects", "{}"}, {"zeros", "0"}, {"texts", "\"a\""}};
+  constexpr std::uint64_t k60MB = 60'000'000;
+  std::vector<Row> out{{"plain", {}, ""}};
+  for (const auto& [shape, item] : shapes) {
+    const auto file = bodyFile(shape + "-60MB", repeated("", item, k60MB, ""));
+    out.push_back({"authorization 60 MB " + shape, {kCurrentAuthorization}, file});
+    out.push_back({"login settings 404 60 MB " + shape, {kLoginSettings}, file});
+    out.push_back({"app list 60 MB " + shape, {kAppList}, file});
+  }
+  out.push_back({"seven answers 60 MB objects", kLoginAnswers, (bodiesFolder() / "objects-60MB").string()});
+  const std::uint64_t record = brenvoldkit::kRecordAnswer.answerBytes;
+  const std::uint64_t list = brenvoldkit::kListAnswer.answerBytes;
+  const std::uint64_t error = brenvoldkit::kRecordAnswer.errorBytes;
+  for (const auto& [shape, item] : shapes) {
+    out.push_back({"authorization at bound " + shape, {kCurrentAuthorization},
+                   bodyFile(shape + "-record", repeated("", item, record, ""))});
+    out.push_back({"authorization at bound {\"x\":" + shape + "}", {kCurrentAuthorization},
+                   bodyFile(shape + "-record-member", repeated(R"({"x":)", item, record, "}"))});
+    out.push_back({"login settings 404 at bound " + shape, {kLoginSettings},
+                   bodyFile(shape + "-error", repeated("", item, error, ""))});
+    out.push_back({"app list at bound {\"results\":" + shape + "}", {kAppList},
+                   bodyFile(shape + "-list-results", repeated(R"({"results":)", item, list, "}"))});
+  }
+  return out;
+}
+
+/// One run's figures.
+struct Figures {
+  double cpu = 0;
+  double peakMb = 0;
+  double afterMb = 0;
+};
+
+std::map<std::string, std::vector<Figures>>& results() {
+  static std::map<std::string, std::vector<Figures>> all;
+  return all;
+}
+
+/// Reads the program's CPU seconds and its peak and current resident size from /proc.
+Figures readProc(pid_t pid) {
+  Figures figures;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::vector<std::string> fields;
+  std::size_t at = text.rfind(')') + 2;
+  while (at < text.size()) {
+    auto end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    fields.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+  figures.cpu = (std::stod(fields.at(11)) + std::stod(fields.at(12))) / tick;
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    const auto kb = [&] { return std::stod(line.substr(line.find(':') + 1)) / 1024.0; };
+    if (line.rfind("VmHWM:", 0) == 0) figures.peakMb = kb();
+    if (line.rfind("VmRSS:", 0) == 0) figures.afterMb = kb();
+  }
+  return figures;
+}
+
+/// The program fed through a pipe; its output gathered as it comes.
+class Program {
+ public:
+  Program(const std::string& binary, const std::string& server, const fs::path& home) {
+    int in[2];
+    int out[2];
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    pid_ = bench::spawn({binary, "--server", server, "--data-home", home.string()}, in[0], out[1],
+                        {"BRENVOLD_KEYCHAIN=memory", "TERM=dumb"}, out[1]);
+    close(in[0]);
+    close(out[1]);
+    input_ = in[1];
+    output_ = out[0];
+    if (pid_ < 0) throw std::runtime_error("cannot start " + binary);
+  }
+  ~Program() {
+    close(input_);
+    close(output_);
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  pid_t pid() const { return pid_; }
+  void type(const std::string& line) {
+    mark_ = text_.size();
+    const std::string bytes = line + "\n";
+    if (write(input_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+      throw std::runtime_error("the program took no input");
+    }
+  }
+  /// Waits until one of `texts` shows after the last command; which, or -1 after `limit`.
+  int waitFor(const std::vector<std::string>& texts, std::chrono::seconds limit = std::chrono::seconds(300)) {
+    const auto end = Clock::now() + limit;
+    for (;;) {
+      for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (text_.find(texts[i], mark_) != std::string::npos) return static_cast<int>(i);
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+      if (left <= 0) return -1;
+      pollfd fd{output_, POLLIN, 0};
+      if (poll(&fd, 1, static_cast<int>(std::min<long long>(left, 100))) > 0) {
+        char buffer[65536];
+        const ssize_t got = read(output_, buffer, sizeof buffer);
+        if (got <= 0) return -1;
+        text_.append(buffer, static_cast<std::size_t>(got));
+      }
+    }
+  }
+  void quit() {
+    type("quit");
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int input_ = -1;
+  int output_ = -1;
+  std::string text_;
+  std::size_t mark_ = 0;
+};
+
+/// One login with `row`'s answers, by `binary`.
+Figures login(const Row& row, const std::string& binary) {
+  std::vector<std::string> options{"--fault", "status=404@GET /brenvold/api/v1/settings/customLoginSettings", "--fault",
+                                   "status=404@GET /brenvold/api/v1/devices/unbounded"};
+  for (const auto& request : row.requests) {
+    options.push_back("--fault");
+    options.push_back("body=" + row.body + "@" + request);
+  }
+  bench::DemoServerProcess server(options);
+  const auto home = fs::temp_directory_path() / ("brenvold-hostile-home-" + std::to_string(getpid()));
+  fs::remove_all(home);
+  fs::create_directories(home);
+  Figures figures;
+  {
+    Program program(binary, server.url(), home);
+    program.type("tap Agree");
+    program.waitFor({"Next"});
+    program.type("tap Next");
+    program.waitFor({"User name or e-mail"});
+    program.type("type \"User name or e-mail\" sam.student\\n");
+    program.waitFor({"placeholder=\"Password\""});
+    program.type("type Password demo-sam-2024\\n");
+    if (program.waitFor({"Updates", "failed"}) < 0) {
+      throw std::runtime_error(row.name + ": the login did not end");
+    }
+    const Figures during = readProc(program.pid());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    figures = readProc(program.pid());
+    figures.cpu = during.cpu;
+    figures.peakMb = during.peakMb;
+    program.quit();
+  }
+  fs::remove_all(home);
+  return figures;
+}
+
+const char* baseline() { return std::getenv("BRENVOLD_BASELINE_PROGRAM"); }
+
+void run(benchmark::State& state, const Row& row, const std::string& arm, const std::string& binary) {
+  static bool warm = false;
+  if (!warm) {
+    login(Row{"warm-up", {}, ""}, binary);
+    warm = true;
+  }
+  for (auto _ : state) {
+    const Figures figures = login(row, binary);
+    state.SetIterationTime(figures.cpu);
+    results()[row.name + "\t" + arm].push_back(figures);
+    state.counters["cpu_s"] = figures.cpu;
+    state.counters["peak_MB"] = figures.peakMb;
+    state.counters["after_MB"] = figures.afterMb;
+  }
+}
+
+double minOf(std::vector<double> v) { return *std::min_element(v.begin(), v.end()); }
+double medianOf(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+void printTable() {
+  std::printf("\n%-48s %-6s %17s %19s %19s\n", "answer", "build", "CPU s min/med", "peak MB min/med",
+              "after MB min/med");
+  for (const auto& [key, runs] : results()) {
+    std::vector<double> cpu;
+    std::vector<double> peak;
+    std::vector<double> after;
+    for (const auto& f : runs) {
+      cpu.push_back(f.cpu);
+      peak.push_back(f.peakMb);
+      after.push_back(f.afterMb);
+    }
+    const auto tab = key.find('\t');
+    std::printf("%-48s %-6s %8.2f %8.2f %9.1f %9.1f %9.1f %9.1f\n", key.substr(0, tab).c_str(),
+                key.substr(tab + 1).c_str(), minOf(cpu), medianOf(cpu), minOf(peak), medianOf(peak), minOf(after),
+                medianOf(after));
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (const auto& row : rows()) {
+    benchmark::RegisterBenchmark(("after/" + row.name).c_str(), [row](benchmark::State& state) {
+      run(state, row, "after", bench::kProgram);
+    })->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond);
+    if (const char* other = baseline()) {
+      const std::string binary = other;
+      benchmark::RegisterBenchmark(("before/" + row.name).c_str(), [row, binary](benchmark::State& state) {
+        run(state, row, "before", binary);
+      })->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond);
+    }
+  }
+  const int status = runInterleaved(argc, argv);
+  printTable();
+  fs::remove_all(bodiesFolder());
+  return status;
+}
