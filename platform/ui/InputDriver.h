@@ -49,7 +49,8 @@ class Window;
 /// A command's words are separated by blanks (spaces or Tabs). TITLE and FIELD match what the
 /// screen shows as typed, else, when nothing does, without regard to case. Only the topmost layer (the last presented
 /// controller, else the root) takes input. After each command the main run loop runs what is due and the window lays
-/// itself out. Output per command: "> COMMAND" (the text of a `type` masked where no field on screen shows it), then
+/// itself out. Output per command: "> COMMAND" (the text of a `type`, also a misspelt one, masked where no field on
+/// screen shows it; see `masksEcho`), then
 /// "! REASON" when it failed (a tap that did nothing says why), then the screen; every line passes
 /// `ScreenText::escapeControls`.
 class InputDriver {
