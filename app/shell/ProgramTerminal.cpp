@@ -84,6 +84,9 @@ Input waitForInput(int timeoutMs) {
   return (ready.revents & POLLIN) != 0 ? Input::ready : Input::ended;
 }
 
+/// What a terminal in bracketed-paste mode sends before and after a paste.
+constexpr std::string_view kPasteMarkers[] = {"\033[200~", "\033[201~"};
+
 constexpr const char* kLeaveHint = "(Ctrl-D or \"quit\" leaves the program)\n";
 
 /// Whether `name` is a terminal that libedit can draw on.
@@ -273,7 +276,22 @@ int ProgramTerminal::nextKey(wchar_t& key) {
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return got == 0 ? 0 : -1;
     pending_.append(buffer, static_cast<std::size_t>(got));
+    dropPasteMarkers();
   }
+}
+
+void ProgramTerminal::dropPasteMarkers() {
+  for (const std::string_view marker : kPasteMarkers) {
+    for (auto at = pending_.find(marker); at != std::string::npos; at = pending_.find(marker, at))
+      pending_.erase(at, marker.size());
+  }
+}
+
+bool ProgramTerminal::startsPasteMarker() const {
+  return !pending_.empty() &&
+         std::any_of(std::begin(kPasteMarkers), std::end(kPasteMarkers), [&](std::string_view marker) {
+           return pending_.size() < marker.size() && marker.starts_with(pending_);
+         });
 }
 
 std::wstring ProgramTerminal::takeText(std::size_t upTo) {
@@ -321,7 +339,8 @@ ProgramTerminal::LineRead ProgramTerminal::readEdited(std::string& line, const s
       tooLong = false;
       continue;
     }
-    if (pending_.empty()) {
+    // A paste's marker that came in part is read whole before libedit would take it for keys.
+    if (pending_.empty() || startsPasteMarker()) {
       const Input input = waitForInput(50);
       if (input == Input::none) {
         whileWaiting();
@@ -336,7 +355,9 @@ ProgramTerminal::LineRead ProgramTerminal::readEdited(std::string& line, const s
         dropSecret();
         break;
       }
-      pending_.assign(buffer, static_cast<std::size_t>(got));
+      pending_.append(buffer, static_cast<std::size_t>(got));
+      dropPasteMarkers();
+      continue;
     }
     const std::size_t secretAt = tooLong || !secret_.empty() ? std::string::npos : secretStartInPending();
     if (!secret_.empty() || (secretAt == 0 && isTextByte(static_cast<unsigned char>(pending_.front())))) {

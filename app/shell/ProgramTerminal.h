@@ -19,9 +19,9 @@ namespace brenvold {
 /// The program's prompt on the terminal of standard input and output. Where the terminal can show it
 /// (TERM names one other than "dumb"), libedit edits the line: its Emacs keys except its searches of the
 /// history, and Up/Down recall the lines of this run that were remembered; text that comes at once (a
-/// paste) goes into the line whole. On a dumb terminal the program reads the keys itself: the
-/// terminal's erase, word-erase and kill keys edit the line, other control keys and their sequences
-/// (arrows) are left out. Either way the main loop runs while the user types, and a line is at most
+/// paste, also one between the markers of a bracketed paste) goes into the line whole. On a dumb terminal the program
+/// reads the keys itself: the terminal's erase, word-erase and kill keys edit the line, other control keys and their
+/// sequences (arrows) are left out. Either way the main loop runs while the user types, and a line is at most
 /// `InputDriver::kMaxCommandLine` bytes: the editor never holds more. What the program prints
 /// meanwhile goes above the line being typed, which is then drawn again (on a dumb terminal under
 /// the text, after the prompt). The text of a masked field (see `setSecretStart`) never reaches the
@@ -67,6 +67,11 @@ class ProgramTerminal {
   /// libedit's next key from what was read, waiting for more where a character or sequence goes on:
   /// 1, or 0 at the end of the input, -1 on an error.
   int nextKey(wchar_t& key);
+  /// Takes the markers of a bracketed paste off what was read: what they enclose is text that came
+  /// at once, as any paste, and never keys of libedit's.
+  void dropPasteMarkers();
+  /// Whether what was read is the start of a paste's marker, whose rest is still to come.
+  bool startsPasteMarker() const;
   /// The text (no control characters, whole characters) that starts what was read, up to byte
   /// `upTo`, taken off it when it is more than one key; else nothing.
   std::wstring takeText(std::size_t upTo);

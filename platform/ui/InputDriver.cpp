@@ -62,6 +62,30 @@ CommandLine splitCommand(std::string_view line) {
   return split;
 }
 
+/// The commands the driver runs itself (`quit` ends the input before it).
+constexpr std::string_view kBuiltInCommands[] = {"tap",  "type",   "select", "delete", "scroll",     "drag", "alert",
+                                                 "back", "screen", "wait",   "expect", "expect-not", "quit"};
+
+/// Whether `word` is `target` (in lower case) in any case, or it with one slip: a letter left out,
+/// added or changed, or two neighbours swapped.
+bool withinOneSlip(std::string_view word, std::string_view target) {
+  if (word.size() + 1 < target.size() || word.size() > target.size() + 1) return false;
+  std::string lower(word);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+  const std::string_view typed(lower);
+  const auto mismatch = std::mismatch(typed.begin(), typed.end(), target.begin(), target.end());
+  const auto at = static_cast<std::size_t>(mismatch.first - typed.begin());
+  // The rests after the slip match: from `skipTyped` on in the word, from `skipTarget` on in the target.
+  const auto restsMatch = [&](std::size_t skipTyped, std::size_t skipTarget) {
+    return typed.substr(std::min(at + skipTyped, typed.size())) ==
+           target.substr(std::min(at + skipTarget, target.size()));
+  };
+  const bool swapped = at + 1 < typed.size() && at + 1 < target.size() && typed[at] == target[at + 1] &&
+                       typed[at + 1] == target[at] && restsMatch(2, 2);
+  return restsMatch(0, 0) || restsMatch(1, 1) || restsMatch(1, 0) || restsMatch(0, 1) || swapped;
+}
+
 /// A list position as typed, "N" or "SECTION.ITEM", each from 1; `item` is 0 for "N".
 struct TypedPosition {
   int first = 0;
@@ -389,7 +413,7 @@ std::string InputDriver::perform(const std::string& command, const std::string& 
     auto view = layer ? findField(layer, field) : nullptr;
     if (!view) {
       // A password typed into the name of a field (its closing quote put after it) is not shown.
-      const auto masked = maskedStart(argument);
+      const auto masked = maskedStart(argument, Masks::typedText);
       const std::string name = masked && *masked < typed.fieldToken.size()
                                    ? std::string(trimmed(argument.substr(1, *masked - 1))) + " ********"
                                    : field;
@@ -475,34 +499,39 @@ std::string InputDriver::perform(const std::string& command, const std::string& 
   return "unknown command " + command + " (\"help\" lists the commands)";
 }
 
-bool InputDriver::typesText(std::string_view command) const {
-  // A `type` spelt in another case runs no command, but its text is a password all the same.
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return command.size() == 4 &&
-         std::equal(command.begin(), command.end(), "type", [&](char a, char b) { return lower(a) == b; }) &&
-         !commands_.count("type");
+InputDriver::Masks InputDriver::masksOf(std::string_view command) const {
+  const bool own = commands_.count(std::string(command)) > 0;
+  if (command == "type") return own ? Masks::nothing : Masks::typedText;
+  if (own || std::find(std::begin(kBuiltInCommands), std::end(kBuiltInCommands), command) != std::end(kBuiltInCommands))
+    return Masks::nothing;
+  // A word that runs no command: a `type` misspelt or in capitals types a password all the same; after
+  // any other word, a password field's name still says that a password follows.
+  return withinOneSlip(command, "type") ? Masks::typedText : Masks::passwordFields;
 }
 
 std::string InputDriver::echoOf(std::string_view command, std::string_view argument, std::string_view line) const {
-  if (!typesText(command)) return std::string(line);
+  const Masks masks = masksOf(command);
+  if (masks == Masks::nothing) return std::string(line);
   // What goes into a password field is not shown, nor what no field on screen takes: a password
   // typed a step early, or with the field's name mistyped. Nor is an argument whose quote is open.
-  if (parseType(argument).quoteOpen) return std::string(command) + " ********";
-  const auto masked = maskedStart(argument);
+  if (masks == Masks::typedText && parseType(argument).quoteOpen) return std::string(command) + " ********";
+  const auto masked = maskedStart(argument, masks);
   if (!masked || *masked >= argument.size()) return std::string(line);
   return std::string(command) + " " + std::string(trimmed(argument.substr(0, *masked))) + " ********" +
          (parseType(argument).pressReturn ? "\\n" : "");
 }
 
-std::optional<std::size_t> InputDriver::maskedStart(std::string_view argument) const {
+std::optional<std::size_t> InputDriver::maskedStart(std::string_view argument, Masks masks) const {
   const auto typed = parseType(argument);
   const auto window = Application::shared().keyWindow();
   const auto layer = window ? topLayer(*window) : nullptr;
   const auto fieldNamed = [&](const TitleMatch& name) { return layer ? findField(layer, name) : nullptr; };
   const auto named = [&](std::string_view name) { return layer ? findField(layer, std::string(name)) : nullptr; };
-  const auto masks = [](const std::shared_ptr<View>& view) {
+  const bool absentFieldsMask = masks == Masks::typedText;
+  // Whether the text for `view` (none: a field not on screen) is masked.
+  const auto masksTextOf = [&](const std::shared_ptr<View>& view) {
     const auto* field = dynamic_cast<const TextField*>(view.get());
-    return !view || (field && field->isSecureTextEntry());
+    return view ? field && field->isSecureTextEntry() : absentFieldsMask;
   };
   // A quoted FIELD may have blanks in it. Unless it names a field on screen, what follows a blank
   // in it is taken for a password after a quote left open (or closed after it) where the name up
@@ -512,19 +541,21 @@ std::optional<std::size_t> InputDriver::maskedStart(std::string_view argument) c
     for (auto blank = typed.field.find_first_of(kBlanks); blank != std::string_view::npos;
          blank = typed.field.find_first_of(kBlanks, blank + 1)) {
       const auto view = named(typed.field.substr(0, blank));
-      if ((view && masks(view)) || !fieldNamed(TitleMatch::start(std::string(typed.field.substr(0, blank + 1))))) {
+      if ((view && masksTextOf(view)) ||
+          (absentFieldsMask && !fieldNamed(TitleMatch::start(std::string(typed.field.substr(0, blank + 1)))))) {
         return 1 + blank + 1;
       }
     }
   }
-  if (typed.quoteOpen || typed.textAt == std::string_view::npos || !masks(named(typed.field))) return {};
+  if (typed.quoteOpen || typed.textAt == std::string_view::npos || !masksTextOf(named(typed.field))) return {};
   return typed.textAt;
 }
 
 std::optional<std::size_t> InputDriver::maskedTextStart(const std::string& line) const {
   const auto split = splitCommand(line);
-  if (!typesText(split.command)) return {};
-  const auto masked = maskedStart(split.argument);
+  const Masks masks = masksOf(split.command);
+  if (masks == Masks::nothing) return {};
+  const auto masked = maskedStart(split.argument, masks);
   if (!masked) return {};
   return split.argumentAt + *masked;
 }

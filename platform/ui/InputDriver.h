@@ -49,7 +49,8 @@ class Window;
 /// A command's words are separated by blanks (spaces or Tabs). TITLE and FIELD match what the
 /// screen shows as typed, else, when nothing does, without regard to case. Only the topmost layer (the last presented
 /// controller, else the root) takes input. After each command the main run loop runs what is due and the window lays
-/// itself out. Output per command: "> COMMAND" (the text of a `type` masked where no field on screen shows it), then
+/// itself out. Output per command: "> COMMAND" (the text of a `type`, also a misspelt one, masked where no field on
+/// screen shows it; see `masksEcho`), then
 /// "! REASON" when it failed (a tap that did nothing says why), then the screen; every line passes
 /// `ScreenText::escapeControls`.
 class InputDriver {
@@ -87,15 +88,17 @@ class InputDriver {
   /// skipped), writing `prompt` before each; returns the number of failed commands.
   int run(std::istream& in, const std::string& prompt = {});
   /// Whether `line`, run now, is echoed with its text masked: it types into a password field, or
-  /// into a field that is not on screen (a password typed a step early). Such a line is not kept to
-  /// be recalled either.
+  /// into a field that is not on screen (a password typed a step early), or its command word is a
+  /// slip (see `maskedTextStart`). Such a line is not kept to be recalled either.
   bool masksEcho(const std::string& line) const;
   /// Where in `line`, a `type` command typed so far, the text begins that is not to be shown, read as
   /// `execute` reads the line: the TEXT after "type FIELD " when FIELD, run now, would be masked (see
   /// `masksEcho`), and in a quoted FIELD that names no field on screen, what follows a password
   /// field's name or a name that no field's starts with (a quote left open or closed after the
-  /// password). `type` in any case counts (it runs no command, but its text may be a password).
-  /// Nothing while FIELD is being typed, for a field whose text is shown, or for another command.
+  /// password). A word that runs no command counts as `type` where it is `type` in any case or with
+  /// one slip (a letter left out, added or changed, two swapped); after any other such word, only
+  /// what follows a password field's name is masked. Nothing while FIELD is being typed, for a field
+  /// whose text is shown, or after a word that runs a command.
   std::optional<std::size_t> maskedTextStart(const std::string& line) const;
   /// The screen when it differs from the one printed last (which it then becomes), else nothing.
   std::optional<std::string> screenIfChanged();
@@ -105,14 +108,22 @@ class InputDriver {
   /// The key window's screen text, then the windows above it and what the system shows.
   std::string screen() const;
   std::shared_ptr<View> topLayer(const Window& window) const;
-  /// Whether `command` types into a field as far as masking goes: `type` in any case.
-  bool typesText(std::string_view command) const;
+  /// What a line's text masks after its command word.
+  enum class Masks {
+    nothing,
+    /// What follows a password field's name (after a word that runs no command).
+    passwordFields,
+    /// As `type` does: also the text of a field not on screen, and after a name in an open quote.
+    typedText,
+  };
+  Masks masksOf(std::string_view command) const;
   /// The command `line` as echoed (see `masksEcho`).
   std::string echoOf(std::string_view command, std::string_view argument, std::string_view line) const;
   /// Where the text not to be shown begins in the argument of a `type`, typed whole or so far: the
-  /// TEXT of a password field or of a field not on screen; in a quoted FIELD that names no field on
-  /// screen, what follows a password field's name or a name that no field's starts with.
-  std::optional<std::size_t> maskedStart(std::string_view argument) const;
+  /// TEXT of a password field or, for `typedText`, of a field not on screen; in a quoted FIELD that
+  /// names no field on screen, what follows a password field's name or, for `typedText`, a name that
+  /// no field's starts with.
+  std::optional<std::size_t> maskedStart(std::string_view argument, Masks masks) const;
   std::ostream& out_;
   std::map<std::string, Command> commands_;
   std::function<void()> settle_;

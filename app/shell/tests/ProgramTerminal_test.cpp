@@ -372,24 +372,46 @@ TEST_F(ProgramTerminalTest, APasswordNeverReachesTheTerminalAsItIsTypedAndIsNeve
   }
 }
 
-TEST_F(ProgramTerminalTest, TheKillKeyAndTheSlipsOfATypedPasswordNeverShowIt) {
+TEST_F(ProgramTerminalTest, TheKillKeyAndTheSlipsOfATypedOrPastedPasswordNeverShowIt) {
   server->addFault(*demo::FaultRule::parse("status=404@GET /brenvold/api/v1/settings/customLoginSettings"));
-  // Keys typed before the password, the password ("Qx" and more) key by key, the keys after it; what
-  // is echoed.
+  // How the password ("Qx" and more) comes after the keys typed before it: key by key, each masked as
+  // it comes; pasted with them, bare or between the markers of a bracketed paste (with the line's end
+  // in it, or Enter after it); or pasted alone, bracketed, once they show.
+  enum class Comes { keyByKey, pasted, bracketed, bracketedWithItsEnd, bracketedAlone };
+  const std::string open = "\x1b[200~", close = "\x1b[201~";
+  // Then the keys after it and Enter; what is echoed, and whether the field on screen then holds the
+  // password, no more and no less.
   const struct {
     std::string before;
     std::string secret;
+    Comes comes;
     std::string after;
     std::string echo;
+    bool intoField;
   } slips[] = {
       // The kill key erases the whole line: what follows is a command again.
-      {"type Password ", "Qx-kill", "\x15screen", "> screen\r\n"},
-      {"type\tPassword\t", "Qx-tab", "", "> type Password ********\r\n"},
-      {"TYPE  Password ", "Qx-capital", "", "> TYPE Password ********\r\n! unknown command TYPE"},
-      {"type \"Password ", "Qx-open", "", "> type ********\r\n! unclosed quote"},
-      {"type \"Password ", "Qx-closed", "\"", "> type \"Password ********\r\n! no field Password ******** on screen"},
+      {"type Password ", "Qx-kill", Comes::keyByKey, "\x15screen", "> screen\r\n", false},
+      {"type\tPassword\t", "Qx-tab", Comes::keyByKey, "", "> type Password ********\r\n", true},
+      {"TYPE  Password ", "Qx-capital", Comes::keyByKey, "", "> TYPE Password ********\r\n! unknown command TYPE",
+       false},
+      {"type \"Password ", "Qx-open", Comes::keyByKey, "", "> type ********\r\n! unclosed quote", false},
+      {"type \"Password ", "Qx-closed", Comes::keyByKey, "\"",
+       "> type \"Password ********\r\n! no field Password ******** on screen", false},
       // A password typed a step early, into a field not on screen, with a quote left open.
-      {"type \"Passwort ", "Qx-misspelt", "", "> type ********\r\n! unclosed quote"},
+      {"type \"Passwort ", "Qx-misspelt", Comes::keyByKey, "", "> type ********\r\n! unclosed quote", false},
+      // A command word misspelt: one slip from `type`, also before a field not on screen; another word
+      // before a password field's name.
+      {"tpye Password ", "Qx-tpye", Comes::keyByKey, "", "> tpye Password ********\r\n! unknown command tpye", false},
+      {"tpye Passwort ", "Qx-tpye-early", Comes::keyByKey, "", "> tpye Passwort ********\r\n! unknown command tpye",
+       false},
+      {"fill Password ", "Qx-fill", Comes::keyByKey, "", "> fill Password ********\r\n! unknown command fill", false},
+      // Pasted.
+      {"type Password ", "Qx-pasted", Comes::pasted, "", "> type Password ********\r\n", true},
+      {"type Password ", "Qx-bracketed", Comes::bracketed, "", "> type Password ********\r\n", true},
+      {"type Password ", "Qx-bracketed-end", Comes::bracketedWithItsEnd, "", "> type Password ********\r\n", true},
+      {"type Password ", "Qx-alone", Comes::bracketedAlone, "", "> type Password ********\r\n", true},
+      {"tpye Password ", "Qx-tpye-pasted", Comes::bracketed, "", "> tpye Password ********\r\n! unknown command tpye",
+       false},
   };
   for (const auto& terminal : {kEditingTerminal, kDumbTerminal}) {
     SCOPED_TRACE(terminal[0]);
@@ -398,14 +420,37 @@ TEST_F(ProgramTerminalTest, TheKillKeyAndTheSlipsOfATypedPasswordNeverShowIt) {
     for (const auto& slip : slips) {
       SCOPED_TRACE(slip.secret);
       program.mark();
-      program.type(slip.before);
-      // Key by key, each masked as it comes.
-      for (std::size_t key = 0; key < slip.secret.size(); ++key) {
-        program.type(slip.secret.substr(key, 1));
-        ASSERT_TRUE(program.waitFor(std::string(key + 1, '*'))) << program.sinceMark();
+      std::string keys = slip.after + "\r";
+      switch (slip.comes) {
+        case Comes::keyByKey:
+          program.type(slip.before);
+          for (std::size_t key = 0; key < slip.secret.size(); ++key) {
+            program.type(slip.secret.substr(key, 1));
+            ASSERT_TRUE(program.waitFor(std::string(key + 1, '*'))) << program.sinceMark();
+          }
+          break;
+        case Comes::pasted:
+          keys = slip.before + slip.secret + keys;
+          break;
+        case Comes::bracketed:
+          keys = open + slip.before + slip.secret + close + keys;
+          break;
+        case Comes::bracketedWithItsEnd:
+          keys = open + slip.before + slip.secret + keys + close;
+          break;
+        case Comes::bracketedAlone:
+          program.type(slip.before);
+          ASSERT_TRUE(program.waitFor(slip.before)) << program.sinceMark();
+          keys = open + slip.secret + close + keys;
+          break;
       }
-      const std::string typed = program.command(slip.after);
+      const std::string typed = program.enter(keys);
       EXPECT_TRUE(printed(typed, slip.echo)) << typed;
+      if (slip.intoField) {
+        std::string bullets;
+        for (std::size_t character = 0; character < slip.secret.size(); ++character) bullets += "\u2022";
+        EXPECT_TRUE(printed(typed, "TextField \"" + bullets + "\" placeholder=\"Password\"")) << typed;
+      }
     }
     // Up recalls no slip (it would show its password): the command before them.
     EXPECT_TRUE(printed(program.command(terminal == kDumbTerminal ? "screen" : kUp), "> screen\r\n"))

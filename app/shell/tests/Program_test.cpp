@@ -255,6 +255,11 @@ TEST_F(ProgramTest, TypedTextIsEchoedOnlyWhereAFieldOnScreenShowsIt) {
       {"TYPE  Password SECRET-6\\n", "TYPE Password ********\\n", "unknown command TYPE"},
       {"type \"Password SECRET-7", "type ********", "unclosed quote"},
       {"type \"Password SECRET-8\"", "type \"Password ********", "no field Password ******** on screen"},
+      // A command word misspelt: one slip from `type` is `type`; after another word only a password
+      // field's name on screen masks what follows (none is on screen here).
+      {"tpye Password SECRET-9\\n", "tpye Password ********\\n", "unknown command tpye"},
+      {"Typ \"Passwort SECRET-10", "Typ ********", "unknown command Typ"},
+      {"fill Password shown", nullptr, "unknown command fill"},
   };
   for (const auto& line : lines) {
     out.str("");

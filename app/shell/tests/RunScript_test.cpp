@@ -3,7 +3,9 @@
 // build that had nothing to do kept quiet; the style check's findings without its noise.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,25 +40,44 @@ TEST(RunScriptTest, AWrongSetUpAnswerIsAskedAgain) {
   EXPECT_EQ(run.wait(60), 0) << run.output();
 }
 
+/// Stand-ins first on the PATH while this lives: each program named in `scripts` is the shell
+/// script given, in a folder of its own that the environment variable STAND_IN_FOLDER names.
+class StandIns {
+ public:
+  explicit StandIns(const std::map<std::string, std::string>& scripts)
+      : folder_(fs::temp_directory_path() / ("brenvold-stand-ins-" + std::to_string(::getpid()))) {
+    fs::create_directories(folder_);
+    for (const auto& [name, script] : scripts) {
+      std::ofstream(folder_ / name) << "#!/bin/sh\n" << script;
+      fs::permissions(folder_ / name, fs::perms::owner_all);
+    }
+    ::setenv("STAND_IN_FOLDER", folder_.c_str(), 1);
+  }
+  ~StandIns() { fs::remove_all(folder_); }
+  StandIns(const StandIns&) = delete;
+  StandIns& operator=(const StandIns&) = delete;
+
+  const fs::path& folder() const { return folder_; }
+  /// The bash `command` run in the source folder with the stand-ins, both streams on standard output.
+  std::string shell(const std::string& command) const {
+    return "cd '" + std::string(BRENVOLD_SOURCE_DIR) + "' && PATH='" + folder_.string() +
+           "':\"$PATH\" bash -c 'set -euo pipefail; " + command + "' 2>&1";
+  }
+
+ private:
+  fs::path folder_;
+};
+
 /// What the bash `command` prints (both streams) run in the source folder, and its status, with
 /// stand-ins first on the PATH: each program named in `standIns` is the shell script given.
 std::pair<std::string, int> runWithStandIns(const std::map<std::string, std::string>& standIns,
                                             const std::string& command) {
-  const fs::path folder = fs::temp_directory_path() / ("brenvold-stand-ins-" + std::to_string(::getpid()));
-  fs::create_directories(folder);
-  for (const auto& [name, script] : standIns) {
-    std::ofstream(folder / name) << "#!/bin/sh\n" << script;
-    fs::permissions(folder / name, fs::perms::owner_all);
-  }
-  ::setenv("STAND_IN_FOLDER", folder.c_str(), 1);
-  const std::string shell = "cd '" + std::string(BRENVOLD_SOURCE_DIR) + "' && PATH='" + folder.string() +
-                            "':\"$PATH\" bash -c 'set -euo pipefail; " + command + "' 2>&1";
+  const StandIns tools(standIns);
   std::string shown;
-  FILE* pipe = ::popen(shell.c_str(), "r");
+  FILE* pipe = ::popen(tools.shell(command).c_str(), "r");
   char buffer[512];
   for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) shown.append(buffer, got);
   const int ended = ::pclose(pipe);
-  fs::remove_all(folder);
   return {shown, WIFEXITED(ended) ? WEXITSTATUS(ended) : -1};
 }
 
@@ -93,6 +114,41 @@ TEST(RunScriptTest, TheBuildSpeaksOnlyWhenItHasSomethingToSay) {
     EXPECT_EQ(shown, c.printed);
     EXPECT_EQ(status == 0, c.succeeds) << status;
   }
+}
+
+TEST(RunScriptTest, WithoutATerminalTheBuildsProgressShowsLineByLineAsItComes) {
+  // The build prints its first line, then goes on only once that line has been read here.
+  const std::string cmake =
+      "if [ \"$1\" = --build ]; then\n"
+      "  echo '[1/2] Building CXX object app/main.cpp.o'\n"
+      "  read -r _ <\"$STAND_IN_FOLDER/go\"\n"
+      "  echo '[2/2] Linking CXX executable app/brenvold'\n"
+      "fi\n";
+  const StandIns tools(std::map<std::string, std::string>{{"cmake", cmake}});
+  ASSERT_EQ(::mkfifo((tools.folder() / "go").c_str(), 0600), 0);
+  FILE* pipe =
+      ::popen(tools.shell("source scripts/build-programs.sh; build_programs \"$STAND_IN_FOLDER/build\"").c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string shown;
+  char buffer[512];
+  // The deadline only keeps a progress line that is held back from stopping the run.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (shown.find('\n') == std::string::npos) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    pollfd ready{::fileno(pipe), POLLIN, 0};
+    if (left <= 0 || ::poll(&ready, 1, static_cast<int>(left)) <= 0) break;
+    const ssize_t got = ::read(::fileno(pipe), buffer, sizeof buffer);
+    if (got <= 0) break;
+    shown.append(buffer, static_cast<std::size_t>(got));
+  }
+  EXPECT_EQ(shown, "[1/2] Building CXX object app/main.cpp.o\n") << "before the build went on";
+  // The stand-in waits at the pipe's other end: the build goes on and ends.
+  std::ofstream(tools.folder() / "go") << "\n";
+  for (ssize_t got; (got = ::read(::fileno(pipe), buffer, sizeof buffer)) > 0;)
+    shown.append(buffer, static_cast<std::size_t>(got));
+  EXPECT_EQ(::pclose(pipe), 0);
+  EXPECT_EQ(shown, "[1/2] Building CXX object app/main.cpp.o\n[2/2] Linking CXX executable app/brenvold\n");
 }
 
 TEST(RunScriptTest, TheStyleCheckShowsTheFindingsWithoutTheCountOfWarningsKeptQuiet) {

@@ -110,9 +110,11 @@ class TerminalProcess {
   /// Types the command `line` and waits for the program's echo of it ("> COMMAND") and the prompt
   /// after its screen, not for a prompt drawn again under a screen that changed meanwhile; the output
   /// since.
-  std::string command(const std::string& line, double seconds = 20) {
+  std::string command(const std::string& line, double seconds = 20) { return enter(line + "\r", seconds); }
+  /// Types `keys`, which end a command line (its Enter among them), and waits as `command` does.
+  std::string enter(const std::string& keys, double seconds = 20) {
     mark();
-    typeLine(line);
+    type(keys);
     const auto deadline = after(seconds);
     // The echo starts a line: under the keys a dumb terminal showed, or where libedit's line was.
     std::size_t echo = std::string::npos;

@@ -102,7 +102,6 @@ TEST_F(UiTest, DriverSaysWhereTheTextOfAPasswordBeginsInALineTypedSoFar) {
       {"type \"password\"x", 15},
       {"type \"User name\" emma", std::nullopt},
       {"tap password x", std::nullopt},
-      {"typed password x", std::nullopt},
       // Slips: other blanks, the command in capitals (no command, but its text is a password).
       {"type\tpassword x", 14},
       {"type password\tx", 14},
@@ -118,6 +117,24 @@ TEST_F(UiTest, DriverSaysWhereTheTextOfAPasswordBeginsInALineTypedSoFar) {
       // A quote closed after the password, also where no field's name starts so.
       {"type \"password x\"", 15},
       {"type \"Elsewhere x\"", 16},
+      // A command word that runs no command: one slip from `type` is `type`, in any case.
+      {"tpye password x", 14},
+      {"typed password x", 15},
+      {"tpye Elsewhere x", 15},
+      {"typ Elsewhere x", 14},
+      {"TYOE Elsewhere x", 15},
+      {"ytpe \"password x", 15},
+      {"ttype \"Some where", 12},
+      // Another word masks only what follows a password field's name.
+      {"fill password x", 14},
+      {"fill \"password x", 15},
+      {"fill \"password x\"", 15},
+      {"fill Elsewhere x", std::nullopt},
+      {"fill \"Some where", std::nullopt},
+      {"tp Elsewhere x", std::nullopt},
+      {"tapes Elsewhere x", std::nullopt},
+      {"fill \"User name\" emma", std::nullopt},
+      {"screen password x", std::nullopt},
   };
   for (const auto& line : lines) {
     EXPECT_EQ(driver.maskedTextStart(line.typed), line.secretStart) << line.typed;
