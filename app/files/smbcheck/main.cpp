@@ -40,8 +40,8 @@ brenvold::SMBCheckAnswer check(const brenvold::SMBCheckRequest& request) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The check ends with the program that asked for it (whose thread waits for it until it ends):
-  // the credential is that program's, and so is the user who may have left.
+  // The check ends with the program that asked for it (a thread of which waits for it to end):
+  // nothing goes out with that program's credential once it has ended.
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (argc != 2 || std::to_string(::getppid()) != argv[1]) return 3;  // it had ended already
   const std::string input{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};

@@ -8,12 +8,15 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <mutex>
@@ -22,6 +25,7 @@
 #include "app/files/DefaultSMBConnectionChecker.h"
 #include "app/files/DefaultWebDAVConnectionChecker.h"
 #include "app/files/KeychainAccessor.h"
+#include "app/files/SMBCheckProcess.h"
 #include "app/files/ShareManager.h"
 #include "app/files/WebDAVClient.h"
 #include "app/files/smbcheck/SMBLibrary.h"
@@ -243,6 +247,38 @@ TEST_F(ConnectionChecksTest, SMBAddressWithAFolderChecksTheFoldersNameAsTheShare
   EXPECT_EQ(checkSMB(url + "/folder", user, password).message(),
             "Could not connect to share: No such file or directory");
   EXPECT_TRUE(checkSMB(server + "/anything/" + share, user, password).reachable());
+}
+
+TEST_F(ConnectionChecksTest, TheCheckProgramEndsWithTheThreadThatStartedIt) {
+  // As when the program ends while a check waits for a host that never answers: the check program
+  // ends with it, and goes on with nothing of the program's user.
+  platform::testing::LoopbackListener silent(8);
+  const auto path = SMBCheckProcess::programPath().string();
+  pid_t pid = 0;
+  std::thread starting([&] {
+    int input[2];
+    ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    auto parent = std::to_string(::getpid());
+    char* const argv[] = {const_cast<char*>(path.c_str()), parent.data(), nullptr};
+    ASSERT_EQ(::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    const auto request = SMBCheckRequest{"smb://127.0.0.1:" + std::to_string(silent.port()) + "/share", "u", "p"};
+    const auto text = request.encoded();
+    EXPECT_EQ(::write(input[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ::close(input[0]);
+    ::close(input[1]);
+    // Connecting, it has long set its end.
+    pollfd connecting{silent.fd(), POLLIN, 0};
+    EXPECT_EQ(::poll(&connecting, 1, 60000), 1) << "the check program did not connect";
+  });
+  starting.join();
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "wait status " << status;
 }
 
 // ---- Samba's client library, opened when first needed -----------------------------------------
