@@ -251,7 +251,7 @@ TEST_F(ConnectionChecksTest, SMBAddressWithAFolderChecksTheFoldersNameAsTheShare
 
 TEST_F(ConnectionChecksTest, TheCheckProgramEndsWithTheThreadThatStartedIt) {
   // As when the program ends while a check waits for a host that never answers: the check program
-  // ends with it, and goes on with nothing of the program's user.
+  // ends with it, and nothing more goes out with the credential of the program's user.
   platform::testing::LoopbackListener silent(8);
   const auto path = SMBCheckProcess::programPath().string();
   pid_t pid = 0;
@@ -271,7 +271,7 @@ TEST_F(ConnectionChecksTest, TheCheckProgramEndsWithTheThreadThatStartedIt) {
     EXPECT_EQ(::write(input[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
     ::close(input[0]);
     ::close(input[1]);
-    // Connecting, it has long set its end.
+    // Once it connects, its end comes with this thread's.
     pollfd connecting{silent.fd(), POLLIN, 0};
     EXPECT_EQ(::poll(&connecting, 1, 60000), 1) << "the check program did not connect";
   });
@@ -480,7 +480,7 @@ TEST_F(ConnectionChecksTest, AWebDAVCheckUnderWayWhenItsUserLeavesAnswersNoChall
 
 /// A loopback relay between SMB clients and a server. It passes what a client sends on at once and
 /// holds the server's first answer until `release()`; it names each message a client sends (by
-/// its SMB2 command) and notes which came after `markStop()`.
+/// its SMB2 command) and counts what came after `markStop()`.
 class HoldingRelay {
  public:
   explicit HoldingRelay(int serverPort) : serverPort_(serverPort) {
@@ -503,11 +503,6 @@ class HoldingRelay {
   }
 
   int port() const { return listener_.port(); }
-  /// The messages the clients sent, as "NEGOTIATE", "SESSION_SETUP", ...
-  std::vector<std::string> sent() {
-    std::lock_guard lock(mutex_);
-    return sent_;
-  }
   bool answerHeld() {
     std::lock_guard lock(mutex_);
     return !held_.empty();
@@ -557,7 +552,7 @@ class HoldingRelay {
         "NEGOTIATE",       "SESSION_SETUP", "LOGOFF",     "TREE_CONNECT", "TREE_DISCONNECT", "CREATE", "CLOSE",
         "FLUSH",           "READ",          "WRITE",      "LOCK",         "IOCTL",           "CANCEL", "ECHO",
         "QUERY_DIRECTORY", "CHANGE_NOTIFY", "QUERY_INFO", "SET_INFO",     "OPLOCK_BREAK"};
-    if (message.size() >= 16 && message.compare(4, 4, "\xFESMB") == 0) {
+    if (message.size() >= 18 && message.compare(4, 4, "\xFESMB") == 0) {
       const auto command = static_cast<unsigned char>(message[16]) | static_cast<unsigned char>(message[17]) << 8;
       if (command < static_cast<int>(std::size(kNames))) return kNames[command];
     }
