@@ -8,8 +8,10 @@
 namespace brenvold {
 
 /// Stops a share check under way when the share's user leaves. The stop comes from the main thread
-/// (the user's end) while the check runs on a thread of its own: the check asks `stopped()` before
-/// each step, and begins a step that can be stopped from outside (a transfer) through `begin`.
+/// (the user's end) while the check runs elsewhere: the check asks `stopped()` before each step,
+/// and begins a step that can be stopped from outside through `begin` (a WebDAV transfer, which the
+/// stop cancels; the SMB check program, which the stop kills, closing its connection at whatever
+/// step it has reached: `SMBCheckProcess`). Nothing of a check is sent after its stop.
 /// Thread-safe.
 class CheckStop {
  public:

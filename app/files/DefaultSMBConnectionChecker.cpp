@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/files/DefaultSMBConnectionChecker.h"
 
-#include "app/files/SMBClient.h"
-#include "app/files/SMBLibrary.h"
+#include "app/files/SMBCheckProcess.h"
 
 namespace brenvold {
 
@@ -13,23 +12,18 @@ void DefaultSMBConnectionChecker::check(std::shared_ptr<const Share> share, std:
                                         Completion completion) {
   auto checked = target(*share, *credentials_);
   if (!checked) return completion(checked.error());
+  const auto& [url, credential] = checked.value();
+  auto answer = SMBCheckProcess::run({url.absoluteString(), credential.user, credential.password}, *stop);
+  if (!answer) return completion(stoppedResult());
   using Kind = ShareConnectionError::Kind;
-  if (const auto& library = SMBLibrary::shared(); !library) {
-    return completion(ShareConnectionError{Kind::couldNotInitializeSmbClient, library.error()});
+  switch (answer->outcome) {
+    case SMBCheckAnswer::Outcome::opened:
+      return completion(true);
+    case SMBCheckAnswer::Outcome::clientUnavailable:
+      return completion(ShareConnectionError{Kind::couldNotInitializeSmbClient, std::move(answer->error)});
+    case SMBCheckAnswer::Outcome::notOpened:
+      return completion(ShareConnectionError{Kind::shareConnectionError, std::move(answer->error)});
   }
-  // The library's calls block and cannot be stopped from another thread: the stop is asked before
-  // each step (the client may wait its turn behind other checks), the client signs in with nothing
-  // once stopped, and the context is freed, its connection closed, as soon as the call returns.
-  if (stop->stopped()) return completion(stoppedResult());
-  // The client reads only the host and port of the server address; the share is the last segment.
-  auto client = SMBClient::create(checked.value().url, "", checked.value().credential, stop);
-  if (!client) return completion(ShareConnectionError{Kind::couldNotInitializeSmbClient});
-  auto error =
-      stop->stopped() ? nullptr : client->connectShare(checked.value().url.lastPathComponent(), /*encrypted=*/false);
-  client.reset();
-  if (stop->stopped()) return completion(stoppedResult());
-  if (error) return completion(ShareConnectionError{Kind::shareConnectionError, error});
-  completion(true);
 }
 
 }  // namespace brenvold

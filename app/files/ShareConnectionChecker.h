@@ -17,7 +17,7 @@ namespace brenvold {
 /// completion is called exactly once: at once on the calling thread when the check fails before
 /// any network work, otherwise on the thread where the client answered. A check never changes the
 /// share; the manager hands it a copy. Once `stop` is stopped the check sends nothing more and
-/// answers with `stoppedResult()` (a step that cannot be stopped from outside still ends first).
+/// answers with `stoppedResult()`, once the step it stopped has ended.
 class ShareConnectionChecker {
  public:
   using Completion = std::function<void(ShareCheckResult result)>;

@@ -46,7 +46,7 @@ class ShareManagerDataSource {
 /// Main thread only: the list and its shares are changed and saved there. Checks run on background
 /// queues; their results come back to the main thread before they are recorded. A check belongs to
 /// the user whose session it was started in: that user's end stops it (a WebDAV request under way
-/// is cancelled; an SMB check stops at its next step and signs in no more), its result is not
+/// is cancelled; an SMB check's process is killed, its connection with it), its result is not
 /// recorded, and its completion gets no share.
 /// Held in a shared_ptr.
 class ShareManager : public std::enable_shared_from_this<ShareManager> {
@@ -93,9 +93,9 @@ class ShareManager : public std::enable_shared_from_this<ShareManager> {
     bool useSingleSignOn = false;
   };
 
-  /// The process's queue of SMB checks: a thread of its own, as the SMB client blocks its thread
-  /// for a check (up to its timeout on a host that never answers) and runs one check at a time.
-  /// So checks wait for each other, and no other background work waits for them.
+  /// The process's queue of SMB checks: a thread of its own, as an SMB check blocks its thread
+  /// while the check program runs (up to the client's timeout on a host that never answers), one
+  /// check at a time. So checks wait for each other, and no other background work waits for them.
   static platform::ConcurrentQueue& smbCheckQueue();
 
   ShareManager(std::shared_ptr<ShareManagerDataSource> dataSource,

@@ -16,10 +16,20 @@ namespace brenvold {
 /// that runs on (a connection, a timer) is also registered (`Token::stopOnEnd`): the user's end
 /// stops it, so that it ends at once instead of when its answer arrives.
 ///
-/// Work that the user's end cancels still completes, exactly once, with its failure: the cancelled
-/// error, or the failure value of its interface (none, false, an empty result), so that nothing
-/// waits for an answer that never comes. The completion itself writes, shows and sends nothing:
-/// its own guard, the token it took, is stale by then.
+/// Work that the user's end cancels ends in one of two ways:
+/// - Work whose caller waits for its answer still completes, exactly once, with its failure: the
+///   cancelled error, or the failure value of its interface (none, false, an empty result), so
+///   that nothing waits for an answer that never comes. So do the kit's requests, an app's
+///   deployment, a share check, a camera prompt, and a login under way (its delegate hears that it
+///   failed). The completion itself writes, shows and sends nothing: its own guard, the token it
+///   took, is stale by then.
+/// - Three kinds end silently, as nothing that outlives the user waits for them. The older
+///   client's connections (`URLConnection`) are delegate-based: a cancelled connection's delegate
+///   hears nothing more, and neither do the delegates and completions of the request handlers over
+///   it: they are the user's own session parts. A picture load tells nothing to its targets: they
+///   are the user's screens, which are gone (`ImageLoader::userLeft`). A timer of the user
+///   (`postToMainAfter` with the user's token, the classroom's refresh) never fires: nobody waits
+///   for it.
 ///
 /// Each user's session object owns one and ends it when the user leaves, whichever way; the next
 /// user's session has a lifetime of its own. A token may be asked on any thread (work for the user

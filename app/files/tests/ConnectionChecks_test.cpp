@@ -4,14 +4,19 @@
 // request itself against a recording socket, and checks whose user leaves.
 #include <arpa/inet.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <mutex>
@@ -20,10 +25,10 @@
 #include "app/files/DefaultSMBConnectionChecker.h"
 #include "app/files/DefaultWebDAVConnectionChecker.h"
 #include "app/files/KeychainAccessor.h"
-#include "app/files/SMBClient.h"
-#include "app/files/SMBLibrary.h"
+#include "app/files/SMBCheckProcess.h"
 #include "app/files/ShareManager.h"
 #include "app/files/WebDAVClient.h"
+#include "app/files/smbcheck/SMBLibrary.h"
 #include "app/files/tests/FilesTestSupport.h"
 #include "platform/foundation/NetworkError.h"
 #include "platform/foundation/TransportSecurity.h"
@@ -115,10 +120,30 @@ class ConnectionChecksTest : public ::testing::Test {
 
   std::shared_ptr<platform::security::InMemoryKeychain> keychain =
       std::make_shared<platform::security::InMemoryKeychain>();
+  /// A share manager of `session` with the real checks, on the process's own queues.
+  std::shared_ptr<ShareManager> managerOf(std::shared_ptr<FakeFilesSession> session) {
+    const auto credentials = KeychainAccessor::shared();
+    return std::make_shared<ShareManager>(
+        std::make_shared<FakeDataSource>(), std::make_shared<DefaultSMBConnectionChecker>(credentials),
+        std::make_shared<DefaultWebDAVConnectionChecker>(credentials),
+        ShareManager::Environment{.session = std::move(session),
+                                  .credentials = credentials,
+                                  .fileProvider = &fileProvider,
+                                  .appGroupDefaultsSupplier = [] { return nullptr; }});
+  }
+
   std::shared_ptr<platform::security::Keychain> previousKeychain;
   DefaultWebDAVConnectionChecker webDAV{KeychainAccessor::shared()};
   DefaultSMBConnectionChecker smb{KeychainAccessor::shared()};
+  platform::FileProviderManager fileProvider;
 };
+
+/// A session of a user who can leave.
+std::shared_ptr<FakeFilesSession> userSession() {
+  auto session = std::make_shared<FakeFilesSession>();
+  session->lifetime = UserLifetime::make();
+  return session;
+}
 
 // ---- WebDAV against the real server ----------------------------------------------------------
 
@@ -222,6 +247,38 @@ TEST_F(ConnectionChecksTest, SMBAddressWithAFolderChecksTheFoldersNameAsTheShare
   EXPECT_EQ(checkSMB(url + "/folder", user, password).message(),
             "Could not connect to share: No such file or directory");
   EXPECT_TRUE(checkSMB(server + "/anything/" + share, user, password).reachable());
+}
+
+TEST_F(ConnectionChecksTest, TheCheckProgramEndsWithTheThreadThatStartedIt) {
+  // As when the program ends while a check waits for a host that never answers: the check program
+  // ends with it, and nothing more goes out with the credential of the program's user.
+  platform::testing::LoopbackListener silent(8);
+  const auto path = SMBCheckProcess::programPath().string();
+  pid_t pid = 0;
+  std::thread starting([&] {
+    int input[2];
+    ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    auto parent = std::to_string(::getpid());
+    char* const argv[] = {const_cast<char*>(path.c_str()), parent.data(), nullptr};
+    ASSERT_EQ(::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    const auto request = SMBCheckRequest{"smb://127.0.0.1:" + std::to_string(silent.port()) + "/share", "u", "p"};
+    const auto text = request.encoded();
+    EXPECT_EQ(::write(input[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ::close(input[0]);
+    ::close(input[1]);
+    // Once it connects, its end comes with this thread's.
+    pollfd connecting{silent.fd(), POLLIN, 0};
+    EXPECT_EQ(::poll(&connecting, 1, 60000), 1) << "the check program did not connect";
+  });
+  starting.join();
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "wait status " << status;
 }
 
 // ---- Samba's client library, opened when first needed -----------------------------------------
@@ -394,17 +451,6 @@ TEST_F(ConnectionChecksTest, ACheckStoppedBeforeItConnectsSendsNothingAndAnswers
   stopped->stop();
   EXPECT_TRUE(stoppedByTheEnd(check(webDAV, dav, stopped)));
   EXPECT_TRUE(stoppedByTheEnd(check(smb, smbShare, stopped)));
-
-  // An SMB check waits its turn behind another client of the library; the stop comes meanwhile.
-  auto holding = SMBClient::create(*platform::URL::fromString("smb://127.0.0.1:1/x"), "", {"u", "p"}, nullptr);
-  ASSERT_TRUE(holding);
-  auto stop = std::make_shared<CheckStop>();
-  Outcome waited;
-  std::thread checking([&] { waited = check(smb, smbShare, stop); });
-  stop->stop();
-  holding.reset();
-  checking.join();
-  EXPECT_TRUE(stoppedByTheEnd(waited));
   EXPECT_FALSE(connectionWaiting(host)) << "a stopped check connected";
 }
 
@@ -413,17 +459,8 @@ TEST_F(ConnectionChecksTest, AWebDAVCheckUnderWayWhenItsUserLeavesAnswersNoChall
   RecordingSocket server(
       {answer("401 Unauthorized", "WWW-Authenticate: Basic realm=\"files\"\r\n"), answer("207 Multi-Status")},
       /*holdFirst=*/true);
-  auto session = std::make_shared<FakeFilesSession>();
-  session->lifetime = UserLifetime::make();
-  platform::FileProviderManager fileProvider;
-  const auto credentials = KeychainAccessor::shared();
-  auto manager = std::make_shared<ShareManager>(
-      std::make_shared<FakeDataSource>(), std::make_shared<DefaultSMBConnectionChecker>(credentials),
-      std::make_shared<DefaultWebDAVConnectionChecker>(credentials),
-      ShareManager::Environment{.session = session,
-                                .credentials = credentials,
-                                .fileProvider = &fileProvider,
-                                .appGroupDefaultsSupplier = [] { return nullptr; }});
+  auto session = userSession();
+  auto manager = managerOf(session);
   auto share = std::make_shared<Share>(ShareProtocol::webDAV, server.url("/dav/"), "bob");
   share->setNewPassword("pa:ss");
   std::vector<ShareManager::SharePtr> completions;
@@ -439,6 +476,237 @@ TEST_F(ConnectionChecksTest, AWebDAVCheckUnderWayWhenItsUserLeavesAnswersNoChall
   EXPECT_EQ(server.requests().size(), 1u) << "the check went on after its user left";
   EXPECT_EQ(completions, std::vector<ShareManager::SharePtr>{nullptr}) << "the completion is told once, with no share";
   EXPECT_FALSE(share->connectionCheckResult());
+}
+
+/// A loopback relay between SMB clients and a server. It passes what a client sends on at once and
+/// holds the server's first answer until `release()`; it names each message a client sends (by
+/// its SMB2 command) and counts what came after `markStop()`.
+class HoldingRelay {
+ public:
+  explicit HoldingRelay(int serverPort) : serverPort_(serverPort) {
+    if (::pipe2(wake_, O_CLOEXEC) != 0) ADD_FAILURE() << "no pipe";
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~HoldingRelay() {
+    {
+      std::lock_guard lock(mutex_);
+      ending_ = true;
+    }
+    wake();
+    thread_.join();
+    for (const auto& connection : connections_) {
+      ::close(connection.client);
+      ::close(connection.server);
+    }
+    ::close(wake_[0]);
+    ::close(wake_[1]);
+  }
+
+  int port() const { return listener_.port(); }
+  bool answerHeld() {
+    std::lock_guard lock(mutex_);
+    return !held_.empty();
+  }
+  void markStop() {
+    std::lock_guard lock(mutex_);
+    sentAtStop_ = sent_.size();
+    bytesAtStop_ = bytesFromClients_;
+    connectionsAtStop_ = connections_.size();
+  }
+  void release() {
+    {
+      std::lock_guard lock(mutex_);
+      released_ = true;
+    }
+    wake();
+  }
+  /// Every client's connection is closed.
+  bool clientsGone() {
+    std::lock_guard lock(mutex_);
+    return std::all_of(connections_.begin(), connections_.end(), [](const auto& c) { return c.clientClosed; });
+  }
+  /// What the clients sent after the stop: their messages, their bytes and their new connections.
+  struct AfterStop {
+    std::vector<std::string> messages;
+    std::size_t bytes = 0;
+    std::size_t connections = 0;
+  };
+  AfterStop afterStop() {
+    std::lock_guard lock(mutex_);
+    return {{sent_.begin() + static_cast<std::ptrdiff_t>(sentAtStop_), sent_.end()},
+            bytesFromClients_ - bytesAtStop_,
+            connections_.size() - connectionsAtStop_};
+  }
+
+ private:
+  struct Connection {
+    int client = -1;
+    int server = -1;
+    std::string fromClient;  ///< the start of a message not yet whole
+    bool clientClosed = false;
+    bool serverClosed = false;
+  };
+
+  static std::string commandName(const std::string& message) {
+    static const char* const kNames[] = {
+        "NEGOTIATE",       "SESSION_SETUP", "LOGOFF",     "TREE_CONNECT", "TREE_DISCONNECT", "CREATE", "CLOSE",
+        "FLUSH",           "READ",          "WRITE",      "LOCK",         "IOCTL",           "CANCEL", "ECHO",
+        "QUERY_DIRECTORY", "CHANGE_NOTIFY", "QUERY_INFO", "SET_INFO",     "OPLOCK_BREAK"};
+    if (message.size() >= 18 && message.compare(4, 4, "\xFESMB") == 0) {
+      const auto command = static_cast<unsigned char>(message[16]) | static_cast<unsigned char>(message[17]) << 8;
+      if (command < static_cast<int>(std::size(kNames))) return kNames[command];
+    }
+    if (message.size() >= 8 && message.compare(4, 4, "\xFFSMB") == 0) return "SMB1";
+    return "unknown";
+  }
+
+  void wake() { (void)::write(wake_[1], "x", 1); }
+
+  static void sendAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+      const auto n = ::send(fd, data, size, MSG_NOSIGNAL);
+      if (n <= 0) return;
+      data += n;
+      size -= static_cast<std::size_t>(n);
+    }
+  }
+
+  void accept() {
+    Connection connection;
+    connection.client = ::accept4(listener_.fd(), nullptr, nullptr, SOCK_CLOEXEC);
+    connection.server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(serverPort_));
+    if (connection.client < 0 || connection.server < 0 ||
+        ::connect(connection.server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+      ADD_FAILURE() << "the relay could not reach the server";
+    }
+    connections_.push_back(std::move(connection));
+  }
+
+  /// Passes what the client sent on; false once it closed.
+  bool fromClient(Connection& connection) {
+    char buffer[65536];
+    const auto n = ::read(connection.client, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    bytesFromClients_ += static_cast<std::size_t>(n);
+    sendAll(connection.server, buffer, static_cast<std::size_t>(n));
+    // Each message comes after a 4-byte header that ends in its length (big-endian, 24 bits).
+    auto& pending = connection.fromClient;
+    pending.append(buffer, static_cast<std::size_t>(n));
+    while (pending.size() >= 4) {
+      const std::size_t length = static_cast<unsigned char>(pending[1]) << 16 |
+                                 static_cast<unsigned char>(pending[2]) << 8 | static_cast<unsigned char>(pending[3]);
+      if (pending.size() < 4 + length) break;
+      sent_.push_back(commandName(pending.substr(0, 4 + length)));
+      pending.erase(0, 4 + length);
+    }
+    return true;
+  }
+
+  /// Passes the server's answer on, or holds the first; false once it closed.
+  bool fromServer(Connection& connection, bool first) {
+    char buffer[65536];
+    const auto n = ::read(connection.server, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    if (first && !released_) {
+      held_.append(buffer, static_cast<std::size_t>(n));
+    } else {
+      sendAll(connection.client, buffer, static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+
+  void serve() {
+    bool heldSent = false;
+    for (;;) {
+      std::vector<pollfd> fds{{wake_[0], POLLIN, 0}, {listener_.fd(), POLLIN, 0}};
+      {
+        std::lock_guard lock(mutex_);
+        if (ending_) return;
+        if (released_ && !heldSent && !connections_.empty()) {
+          sendAll(connections_.front().client, held_.data(), held_.size());
+          heldSent = true;
+        }
+        for (const auto& connection : connections_) {
+          fds.push_back({connection.clientClosed ? -1 : connection.client, POLLIN, 0});
+          fds.push_back({connection.serverClosed ? -1 : connection.server, POLLIN, 0});
+        }
+      }
+      if (::poll(fds.data(), fds.size(), -1) < 0) return;
+      std::lock_guard lock(mutex_);
+      if (fds[0].revents) {
+        char drained[16];
+        (void)::read(wake_[0], drained, sizeof drained);
+      }
+      for (std::size_t i = 0; i < connections_.size(); ++i) {
+        auto& connection = connections_[i];
+        if (fds[2 + 2 * i].revents && !fromClient(connection)) connection.clientClosed = true;
+        if (fds[3 + 2 * i].revents && !fromServer(connection, i == 0)) connection.serverClosed = true;
+      }
+      if (fds[1].revents) accept();
+    }
+  }
+
+  const int serverPort_;
+  platform::testing::LoopbackListener listener_{8};
+  int wake_[2] = {-1, -1};
+  std::thread thread_;
+  std::mutex mutex_;
+  std::vector<Connection> connections_;
+  std::vector<std::string> sent_;
+  std::string held_;
+  std::size_t bytesFromClients_ = 0;
+  std::size_t sentAtStop_ = 0;
+  std::size_t bytesAtStop_ = 0;
+  std::size_t connectionsAtStop_ = 0;
+  bool released_ = false;
+  bool ending_ = false;
+};
+
+TEST_F(ConnectionChecksTest, AnSMBCheckUnderWayWhenItsUserLeavesSendsNothingMoreAndRecordsNothing) {
+  // The library asks for the credential before it connects: when the server's first answer is
+  // held, the check has the user's password.
+  const auto server = *platform::URL::fromString(service("BRENVOLD_SMB_URL"));
+  const auto user = service("BRENVOLD_SMB_USER");
+  const auto password = service("BRENVOLD_SMB_PASSWORD");
+  for (const bool userLeaves : {false, true}) {
+    SCOPED_TRACE(userLeaves ? "the user leaves" : "the user stays");
+    HoldingRelay relay(server.port().value_or(0));
+    auto session = userSession();
+    auto manager = managerOf(session);
+    auto share = std::make_shared<Share>(
+        ShareProtocol::smb, "smb://127.0.0.1:" + std::to_string(relay.port()) + "/" + server.lastPathComponent(), user);
+    share->setNewPassword(password);
+    std::vector<ShareManager::SharePtr> completions;
+    manager->checkConnection(share, [&](const ShareManager::SharePtr& checked) { completions.push_back(checked); });
+
+    auto& loop = platform::RunLoop::main();
+    ASSERT_TRUE(loop.runUntil([&] { return relay.answerHeld(); }, platform::Seconds(60)));
+    relay.markStop();
+    if (userLeaves) session->lifetime->end();
+    relay.release();
+    ASSERT_TRUE(loop.runUntil([&] { return !completions.empty() && relay.clientsGone(); }, platform::Seconds(60)));
+    loop.runUntilIdle();
+
+    const auto after = relay.afterStop();
+    if (!userLeaves) {
+      EXPECT_EQ(completions, std::vector<ShareManager::SharePtr>{share});
+      ASSERT_TRUE(share->connectionCheckResult());
+      EXPECT_TRUE(share->connectionCheckResult()->ok()) << "the check through the relay opens the share";
+      EXPECT_NE(std::find(after.messages.begin(), after.messages.end(), "TREE_CONNECT"), after.messages.end());
+      continue;
+    }
+    std::string names;
+    for (const auto& name : after.messages) names += " " + name;
+    EXPECT_EQ(after.bytes, 0u) << "sent after the user left:" << names;
+    EXPECT_EQ(after.connections, 0u);
+    EXPECT_EQ(completions, std::vector<ShareManager::SharePtr>{nullptr})
+        << "the completion is told once, with no share";
+    EXPECT_FALSE(share->connectionCheckResult());
+  }
 }
 
 }  // namespace

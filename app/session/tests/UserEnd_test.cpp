@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 // Ending a user cancels what runs for that user: the server sees each of the user's connections
 // closed, the user's timers do not fire, and nothing that was on its way writes anything. Each
-// piece of cancelled work completes exactly once, with its failure.
+// piece of cancelled work whose caller waits completes exactly once, with its failure; a picture's
+// targets hear nothing (UserLifetime.h).
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>

@@ -11,8 +11,8 @@
 namespace brenvold {
 
 /// The functions of Samba's client library that the SMB check calls. The library brings about a
-/// hundred shared libraries with it, so the program does not link it: it is opened when the first
-/// share is checked and stays loaded.
+/// hundred shared libraries with it and may be missing: the SMB check program opens it when it
+/// checks a share, and a missing library or function is its answer.
 struct SMBLibrary {
   decltype(&::smbc_new_context) newContext = nullptr;
   decltype(&::smbc_init_context) initContext = nullptr;

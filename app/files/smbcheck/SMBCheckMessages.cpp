@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "app/files/smbcheck/SMBCheckMessages.h"
+
+#include <algorithm>
+#include <charconv>
+#include <memory>
+#include <vector>
+
+#include "app/files/smbcheck/SMBError.h"
+
+namespace brenvold {
+namespace {
+
+constexpr std::string_view kOutcomes[] = {"opened", "client-unavailable", "not-opened"};
+
+void append(std::string& text, std::string_view field) {
+  text += std::to_string(field.size());
+  text += ':';
+  text += field;
+}
+
+/// The fields of `text`; none unless it is nothing but whole fields.
+std::optional<std::vector<std::string>> fields(std::string_view text) {
+  std::vector<std::string> found;
+  while (!text.empty()) {
+    std::size_t size = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), size);
+    const auto digits = static_cast<std::size_t>(end - text.data());
+    if (error != std::errc() || digits == text.size() || *end != ':' || text.size() - digits - 1 < size) {
+      return std::nullopt;
+    }
+    found.emplace_back(text.substr(digits + 1, size));
+    text.remove_prefix(digits + 1 + size);
+  }
+  return found;
+}
+
+}  // namespace
+
+std::string SMBCheckRequest::encoded() const {
+  std::string text;
+  for (const auto& field : {url, user, password}) append(text, field);
+  return text;
+}
+
+std::optional<SMBCheckRequest> SMBCheckRequest::decode(std::string_view text) {
+  auto found = fields(text);
+  if (!found || found->size() != 3) return std::nullopt;
+  return SMBCheckRequest{std::move((*found)[0]), std::move((*found)[1]), std::move((*found)[2])};
+}
+
+std::string SMBCheckAnswer::encoded() const {
+  std::string text;
+  append(text, kOutcomes[static_cast<std::size_t>(outcome)]);
+  append(text, error ? std::to_string(error->code()) : "");
+  append(text, error ? error->localizedDescription() : "");
+  return text;
+}
+
+std::optional<SMBCheckAnswer> SMBCheckAnswer::decode(std::string_view text) {
+  const auto found = fields(text);
+  if (!found || found->size() != 3) return std::nullopt;
+  SMBCheckAnswer answer;
+  const auto outcome = std::find(std::begin(kOutcomes), std::end(kOutcomes), (*found)[0]);
+  if (outcome == std::end(kOutcomes)) return std::nullopt;
+  answer.outcome = static_cast<Outcome>(outcome - std::begin(kOutcomes));
+  // An empty code: no error.
+  if (const auto& code = (*found)[1]; !code.empty()) {
+    long value = 0;
+    const auto [end, error] = std::from_chars(code.data(), code.data() + code.size(), value);
+    if (error != std::errc() || end != code.data() + code.size()) return std::nullopt;
+    answer.error = std::make_shared<SMBError>(value, (*found)[2]);
+  }
+  return answer;
+}
+
+}  // namespace brenvold

@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/foundation/Error.h"
+
+namespace brenvold {
+
+// What the program's SMB check (SMBCheckProcess) and the SMB check program say to each other: one
+// request on the check program's standard input, one answer on its standard output. Each is a
+// fixed number of fields, each field its length in decimal digits, ':' and its bytes.
+
+/// The share to open, and the credential to open it with.
+struct SMBCheckRequest {
+  /// The share's address: the server's host and port, and the share its last path segment names.
+  std::string url;
+  std::string user;
+  std::string password;
+
+  std::string encoded() const;
+  /// None unless `text` is a whole request.
+  static std::optional<SMBCheckRequest> decode(std::string_view text);
+};
+
+/// What the check found.
+struct SMBCheckAnswer {
+  enum class Outcome {
+    opened,
+    /// The library could not be loaded, or could not start a client.
+    clientUnavailable,
+    /// The library could not open the share.
+    notOpened,
+  };
+  Outcome outcome = Outcome::opened;
+  /// Why it did not open, as the library said (an SMBError); none when it opened, and when the
+  /// library could not start a client.
+  platform::ErrorPtr error;
+
+  std::string encoded() const;
+  /// None unless `text` is a whole answer.
+  static std::optional<SMBCheckAnswer> decode(std::string_view text);
+};
+
+}  // namespace brenvold
