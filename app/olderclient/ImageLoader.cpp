@@ -215,12 +215,11 @@ void ImageLoader::failedBecauseOffline(const std::string& url) {
   LoadNotificationTarget::sendImageLoadedNotification(nullptr, url);
 }
 
-void ImageLoader::finish(const std::string& key, std::string url, const platform::ui::ImagePtr& image) {
+void ImageLoader::finish(const std::string& key, const std::string& url, const platform::ui::ImagePtr& image) {
   auto keepAlive = shared_from_this();
-  if (auto found = loads_.find(key); found != loads_.end()) {
-    if (found->second.begun) --begun_;
-    loads_.erase(found);
-  }
+  // Taken out, it lives on until the targets are told: `url` may be its own text.
+  const auto ended = loads_.extract(key);
+  if (ended && ended.mapped().begun) --begun_;
   beginWaitingLoads();
   LoadNotificationTarget::sendImageLoadedNotification(image, url);
 }

@@ -118,9 +118,8 @@ class ImageLoader : public std::enable_shared_from_this<ImageLoader> {
   void connectionDidFinishLoading(URLConnection& connection, const std::string& url);
   void didFailWithError(const platform::NetworkError& error, const std::string& url);
   void failedBecauseOffline(const std::string& url);
-  /// Ends the load of `key`, if any, and tells the targets of `url` (a copy: the load's own text
-  /// goes with it).
-  void finish(const std::string& key, std::string url, const platform::ui::ImagePtr& image);
+  /// Ends the load of `key`, if any, and tells the targets of `url`.
+  void finish(const std::string& key, const std::string& url, const platform::ui::ImagePtr& image);
 
   RequestPreparation prepare_;
   std::shared_ptr<platform::DispatchQueue> decodes_;
