@@ -201,8 +201,8 @@ void ImageLoader::connectionDidFinishLoading(URLConnection& connection, const st
     finish(key, url, nullptr);
     return;
   }
-  decode(
-      key, [bytes = std::move(bytes)]() mutable { return std::optional(std::move(bytes)); }, false);
+  auto downloaded = [bytes = std::move(bytes)]() mutable { return std::optional(std::move(bytes)); };
+  decode(key, std::move(downloaded), false);
 }
 
 void ImageLoader::didFailWithError(const platform::NetworkError& error, const std::string& url) {

@@ -24,8 +24,8 @@ namespace brenvold {
 ///
 /// The cache never reaches outside its folder: an entry is a plain file in it, a symbolic link is
 /// none (it is neither read nor counted nor removed by the trim, only replaced by a write), and a
-/// folder that is itself a symbolic link is not used at all. Main thread only, but the reading of a
-/// file (`cachedDataReader`).
+/// folder that is itself a symbolic link is not used at all. Main thread only, except the readers
+/// that `cachedDataReader` hands out.
 class CacheHandler {
  public:
   static constexpr double kValiditySeconds = 86400;
