@@ -23,6 +23,12 @@ namespace {
 constexpr const char* kImageLoaderLog = "ImageLoader";
 constexpr platform::Seconds kOfflineNoticeDelay{0.01};
 
+platform::ConcurrentQueue& processDecodeQueue() {
+  // Never destroyed: a decode may still run when the process ends.
+  static auto* queue = new platform::ConcurrentQueue("pictures", 1);
+  return *queue;
+}
+
 }  // namespace
 
 /// Hears one download and hands its end to the loader with the URL text it was asked for.
@@ -57,7 +63,7 @@ ImageLoader::ImageLoader(RequestPreparation prepare, std::shared_ptr<platform::D
     : prepare_(std::move(prepare)),
       // The process's queue is not owned: it outlives every loader.
       decodes_(decodes ? std::move(decodes)
-                       : std::shared_ptr<platform::DispatchQueue>(std::shared_ptr<void>(), &decodeQueue())) {
+                       : std::shared_ptr<platform::DispatchQueue>(std::shared_ptr<void>(), &processDecodeQueue())) {
   memoryWarning_ = platform::NotificationCenter::defaultCenter().addObserver(
       platform::ui::Application::didReceiveMemoryWarningNotification, nullptr,
       [this](const platform::Notification&) { clearImageCache(); });
@@ -71,32 +77,17 @@ ImageLoader::~ImageLoader() {
   }
 }
 
-platform::ConcurrentQueue& ImageLoader::decodeQueue() {
-  // Never destroyed: a decode may still run when the process ends.
-  static auto* queue = new platform::ConcurrentQueue("pictures", 1);
-  return *queue;
-}
-
 platform::ui::ImagePtr ImageLoader::loadImageWithURL(const std::string& url, LoadNotificationTarget* target) {
   platform::RunLoop::assertMainThread();
   if (url.empty()) return nullptr;
   const auto key = MD5(url);
   if (auto image = cachedImage(key)) return image;
+  if (!target) return nullptr;
 
   auto& cache = CacheHandler::instance();
   const bool valid = cache.isCachedURLValid(url);
   // Offline, an older file is better than nothing.
   const bool offline = !valid && !platform::NetworkReachability::isInternetReachable();
-  if (!target) {
-    if (valid || offline) {
-      if (auto image = cache.getCachedImage(url)) {
-        addImageToMemCache(image, key);
-        return image;
-      }
-    }
-    return offline ? nullptr : loadSynchronously(url, key);
-  }
-
   if (offline && !cache.isUrlCached(url)) {
     target->addNotificationWithURL(url);
     postToMainAfter(kOfflineNoticeDelay, weak_from_this(),
@@ -133,29 +124,6 @@ platform::ui::ImagePtr ImageLoader::cachedImage(const std::string& key) {
   return found->second;
 }
 
-platform::ui::ImagePtr ImageLoader::loadSynchronously(const std::string& url, const std::string& key) {
-  auto parsed = platform::URL::fromString(url);
-  if (!parsed) {
-    platform::Log::error(kImageLoaderLog, stringWithFormat("Load image failed:\nStatus: 0\n%@\n", {url}));
-    return nullptr;
-  }
-  platform::URLRequest request(*parsed);
-  prepare(request);
-  auto answer = platform::URLConnection::sendSynchronousRequest(request);
-  if (answer.data && !answer.data->empty()) {
-    if (auto image = platform::ui::Image::decode(*answer.data)) {
-      addImageToMemCache(image, key);
-      CacheHandler::instance().cacheDataWithUrl(*answer.data, url);
-      return image;
-    }
-  }
-  auto status = answer.response ? answer.response->statusCode() : 0;
-  std::string body = answer.data ? platform::stringFromData(*answer.data) : std::string();
-  platform::Log::error(kImageLoaderLog,
-                       stringWithFormat("Load image failed:\nStatus: %@\n%@\n%@", {std::to_string(status), url, body}));
-  return nullptr;
-}
-
 void ImageLoader::enqueue(const std::string& key, const std::string& url, bool fromFile) {
   loads_[key] = Load{.url = url, .fromFile = fromFile};
   waiting_.push_back(key);
@@ -174,7 +142,7 @@ void ImageLoader::begin(const std::string& key, Load& load) {
   if (!load.begun) ++begun_;
   load.begun = true;
   if (load.fromFile) {
-    decode(key, CacheHandler::instance().getCachedData(load.url).value_or(platform::Data()), true);
+    decode(key, CacheHandler::instance().cachedDataReader(load.url), true);
     return;
   }
   auto parsed = platform::URL::fromString(load.url);
@@ -190,11 +158,12 @@ void ImageLoader::begin(const std::string& key, Load& load) {
   load.connection->start();
 }
 
-void ImageLoader::decode(const std::string& key, platform::Data bytes, bool fromFile) {
-  decodes_->async([loader = weak_from_this(), user = user_->token(), key, bytes = std::move(bytes),
-                   fromFile]() mutable {
-    // Nothing is decoded for a user who has left.
-    auto image = user.current() ? platform::ui::Image::decode(bytes) : nullptr;
+void ImageLoader::decode(const std::string& key, std::function<std::optional<platform::Data>()> source, bool fromFile) {
+  decodes_->async([loader = weak_from_this(), user = user_->token(), key, source = std::move(source), fromFile] {
+    // Nothing is read or decoded for a user who has left.
+    if (!user.current()) return;
+    auto bytes = source().value_or(platform::Data());
+    auto image = platform::ui::Image::decode(bytes);
     // A downloaded picture goes to the file cache; the bytes are moved there, never copied.
     std::optional<platform::Data> downloaded;
     if (image && !fromFile) downloaded = std::move(bytes);
@@ -219,7 +188,7 @@ void ImageLoader::decoded(const std::string& key, const platform::ui::ImagePtr& 
     begin(key, load);
     return;
   }
-  finish(key, std::string(load.url), image);
+  finish(key, load.url, image);
 }
 
 void ImageLoader::connectionDidFinishLoading(URLConnection& connection, const std::string& url) {
@@ -232,7 +201,8 @@ void ImageLoader::connectionDidFinishLoading(URLConnection& connection, const st
     finish(key, url, nullptr);
     return;
   }
-  decode(key, std::move(bytes), false);
+  auto downloaded = [bytes = std::move(bytes)]() mutable { return std::optional(std::move(bytes)); };
+  decode(key, std::move(downloaded), false);
 }
 
 void ImageLoader::didFailWithError(const platform::NetworkError& error, const std::string& url) {
@@ -247,10 +217,9 @@ void ImageLoader::failedBecauseOffline(const std::string& url) {
 
 void ImageLoader::finish(const std::string& key, const std::string& url, const platform::ui::ImagePtr& image) {
   auto keepAlive = shared_from_this();
-  if (auto found = loads_.find(key); found != loads_.end()) {
-    if (found->second.begun) --begun_;
-    loads_.erase(found);
-  }
+  // Taken out, it lives on until the targets are told: `url` may be its own text.
+  const auto ended = loads_.extract(key);
+  if (ended && ended.mapped().begun) --begun_;
   beginWaitingLoads();
   LoadNotificationTarget::sendImageLoadedNotification(image, url);
 }

@@ -21,10 +21,6 @@
 #include "platform/foundation/URLRequest.h"
 #include "platform/ui/Image.h"
 
-namespace platform {
-class ConcurrentQueue;
-}
-
 namespace brenvold {
 
 class URLConnection;
@@ -36,8 +32,7 @@ class URLConnection;
 /// told through `Notify_ImageLoaded` on the main thread. At most `kMostLoading` pictures are
 /// downloaded or decoded at a time (the others wait their turn), so that the bytes held stay within
 /// that many downloads of at most `kMaxPictureBytes`; a download that passes that bound is cancelled
-/// and its targets are told there is no picture. Without a target the picture is loaded and decoded
-/// on the calling thread (file cache, then network).
+/// and its targets are told there is no picture. Without a target only the memory cache answers.
 ///
 /// Requests get the additions of the session of the user whose screens ask (`prepare`, which the
 /// program hands in: `OlderClientSession::prepareUrlRequest`): the user agent, and the device
@@ -68,22 +63,20 @@ class ImageLoader : public std::enable_shared_from_this<ImageLoader> {
 
   using RequestPreparation = std::function<void(platform::URLRequest& request)>;
 
-  /// `decodes` runs the decodes (none: `decodeQueue()`); it must not be the main queue.
+  /// `decodes` reads the cached files and decodes the pictures; it must not be the main queue. None:
+  /// the process's queue, one thread, one picture at a time (each decode's memory is bounded, not
+  /// their sum), living as long as the process so that a decode running at the end does not hold
+  /// the end up.
   explicit ImageLoader(RequestPreparation prepare = nullptr,
                        std::shared_ptr<platform::DispatchQueue> decodes = nullptr);
-  /// The process's queue for decoding pictures: one thread, one picture at a time (each decode's
-  /// memory is bounded, not their sum), living as long as the process so that a decode running at
-  /// the end does not hold the end up.
-  static platform::ConcurrentQueue& decodeQueue();
   void setRequestPreparation(RequestPreparation prepare) { prepare_ = std::move(prepare); }
   ~ImageLoader();
   ImageLoader(const ImageLoader&) = delete;
   ImageLoader& operator=(const ImageLoader&) = delete;
 
-  /// The picture when memory has it. Otherwise, with a target: nullptr now, and the target is told
+  /// The picture when memory has it. Otherwise nullptr now and, with a target, the target is told
   /// when the picture is decoded or could not be loaded (after a moment when offline without a
-  /// usable file). Without a target the picture is loaded before this returns (the calling thread
-  /// waits).
+  /// usable file); without one nothing is loaded.
   platform::ui::ImagePtr loadImageWithURL(const std::string& url, LoadNotificationTarget* target = nullptr);
   void addImageToMemCache(platform::ui::ImagePtr image, const std::string& md5Hash);
   void clearImageCache();
@@ -96,7 +89,8 @@ class ImageLoader : public std::enable_shared_from_this<ImageLoader> {
   std::vector<std::string> memoryCacheKeys() const;
   /// What the memory cache holds: its pictures' pixels.
   std::size_t memoryCacheBytes() const;
-  /// The pictures being loaded for targets: waiting their turn, downloading or decoding.
+  /// The pictures being loaded for targets: waiting their turn, downloading or decoding (a script's
+  /// command settles once there are none).
   std::size_t runningDownloads() const { return loads_.size(); }
 
  private:
@@ -112,12 +106,13 @@ class ImageLoader : public std::enable_shared_from_this<ImageLoader> {
   };
   void prepare(platform::URLRequest& request) const;
   platform::ui::ImagePtr cachedImage(const std::string& key);
-  platform::ui::ImagePtr loadSynchronously(const std::string& url, const std::string& key);
   /// Queues the load of `url` for `key` (one per key), beginning it when a turn is free.
   void enqueue(const std::string& key, const std::string& url, bool fromFile);
   void beginWaitingLoads();
   void begin(const std::string& key, Load& load);
-  void decode(const std::string& key, platform::Data bytes, bool fromFile);
+  /// Decodes on the decode queue the bytes that `source` gives there: a cached file's (read there)
+  /// or a download's.
+  void decode(const std::string& key, std::function<std::optional<platform::Data>()> source, bool fromFile);
   void decoded(const std::string& key, const platform::ui::ImagePtr& image,
                const std::optional<platform::Data>& downloaded);
   void connectionDidFinishLoading(URLConnection& connection, const std::string& url);

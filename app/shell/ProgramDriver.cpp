@@ -325,8 +325,8 @@ void ProgramDriver::startSession() {
   auto settings = AppSettings::slot().getOrMake(
       [] { return std::make_shared<AppSettings>(platform::UserDefaults::standard(), platform::Bundle::main()); });
   // The pictures belong to the user whose session runs (the coordinator says how they are asked for).
-  const auto pictures = std::make_shared<ImageLoader>(nullptr, environment_->pictureDecodes);
-  ImageLoader::slot().set(pictures);
+  pictures_ = std::make_shared<ImageLoader>(nullptr, environment_->pictureDecodes);
+  ImageLoader::slot().set(pictures_);
   // What the areas add to each user's session.
   UserSession::AreaParts areaParts{
       .makeFileShares = [](UserSession& user) -> std::shared_ptr<FileShares> {
@@ -343,7 +343,7 @@ void ProgramDriver::startSession() {
                     [](UserSession&) { return makeAccessPromptsPart(); }}};
   coordinator_ = DataManager::make(
       settings, {.applicationDelegate = std::static_pointer_cast<brenvold::ApplicationDelegate>(delegate_),
-                 .pictures = pictures,
+                 .pictures = pictures_,
                  .areaParts = std::move(areaParts)});
   setShellConfiguration(coordinator_->configuration());
   delegate_->setSession(coordinator_, settings);
@@ -387,10 +387,10 @@ void ProgramDriver::settle() {
       loop.runUntil(idle, platform::Seconds(0.05));
     }
   }
-  // A script sees each command's screen as it will stay: its pictures decoded too (a person's
-  // command comes back while they decode, and they follow on screen).
-  const auto& decodes = ImageLoader::decodeQueue();
-  const auto settled = [&] { return idle() && decodes.unfinishedCount() == 0; };
+  // A script sees each command's screen as it will stay: its pictures loaded and decoded too, on
+  // the queue the loader was handed (a person's command comes back while they decode, and they
+  // follow on screen).
+  const auto settled = [&] { return idle() && (!pictures_ || pictures_->runningDownloads() == 0); };
   for (;;) {
     loop.runUntilIdle();
     if (!loop.runUntil(settled, kNetworkPatience)) return;

@@ -25,6 +25,7 @@ namespace brenvold {
 
 class AppDelegate;
 class DataManager;
+class ImageLoader;
 
 /// The options of the program `brenvold`.
 struct ProgramOptions {
@@ -101,8 +102,9 @@ class ProgramDriver {
   void addCommands();
   /// Builds the settings and the session's coordinator and hands them to the parts that use them.
   void startSession();
-  /// Runs the main loop until no network load is under way and nothing is due; on the wall clock for
-  /// a short while at most (or until `interrupted_` answers true), the screen showing what loads.
+  /// Runs the main loop until no network load is under way and nothing is due, and on the manual
+  /// clock until the pictures asked for are decoded too; on the wall clock for a short while at most
+  /// (or until `interrupted_` answers true), the screen showing what loads.
   void settle();
 
   ProgramOptions options_;
@@ -117,6 +119,8 @@ class ProgramDriver {
   std::shared_ptr<platform::ui::Window> window_;
   std::shared_ptr<platform::URLSession> webSession_;
   std::function<bool()> interrupted_;
+  /// The run's picture loader (none before the launch).
+  std::shared_ptr<ImageLoader> pictures_;
   std::shared_ptr<DataManager> coordinator_;
 };
 

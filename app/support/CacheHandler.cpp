@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/support/CacheHandler.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <cstddef>
-#include <fstream>
+#include <cerrno>
+#include <chrono>
 #include <memory>
-#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -17,7 +20,46 @@
 namespace brenvold {
 namespace {
 
+namespace fs = std::filesystem;
+
 platform::Clock::Wall presentTime() { return platform::RunLoop::main().clock()->wallNow(); }
+
+struct Entry {
+  std::uintmax_t size = 0;
+  platform::Clock::Wall modified;
+};
+
+/// The file at `path` when it is an entry of the cache: a plain file, not followed through a link.
+std::optional<Entry> entryAt(const fs::path& path) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  const auto since = std::chrono::seconds(status.st_mtim.tv_sec) + std::chrono::nanoseconds(status.st_mtim.tv_nsec);
+  return Entry{static_cast<std::uintmax_t>(status.st_size),
+               platform::Clock::Wall(std::chrono::duration_cast<platform::Clock::Wall::duration>(since))};
+}
+
+/// The bytes of the entry at `path`, read straight into the bytes handed out (a picture is held
+/// once). A link is not opened, nor is anything that is no plain file (a pipe would block).
+std::optional<platform::Data> readEntry(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::optional<platform::Data> data;
+  struct stat status {};
+  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+      static_cast<std::uintmax_t>(status.st_size) <= CacheHandler::kSizeLimitBytes) {
+    data.emplace(static_cast<std::size_t>(status.st_size));
+    std::size_t done = 0;
+    while (done < data->size()) {
+      const ssize_t got = ::read(fd, data->data() + done, data->size() - done);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      done += static_cast<std::size_t>(got);
+    }
+    if (done < data->size()) data.reset();  // cut short while being read
+  }
+  ::close(fd);
+  return data;
+}
 
 }  // namespace
 
@@ -37,49 +79,57 @@ void CacheHandler::resetForTesting() { slot().set(nullptr); }
 
 CacheHandler::CacheHandler(std::filesystem::path cachePath) : cachePath_(std::move(cachePath)) {
   const auto& files = platform::FileManager::defaultManager();
-  if (!files.isDirectory(cachePath_)) {
+  std::error_code error;
+  const auto status = fs::symlink_status(cachePath_, error);
+  if (fs::is_symlink(status)) {
+    usable_ = false;  // walking it would trim another folder
+    return;
+  }
+  if (!fs::exists(status)) {
     (void)files.createDirectory(cachePath_);  // a new data home has no caches folder yet
     return;
   }
   auto subpaths = files.subpathsOfDirectory(cachePath_);
   if (!subpaths) return;
   struct Dated {
-    File file;
-    platform::Clock::Wall modified;
+    fs::path path;
+    Entry entry;
   };
   std::vector<Dated> found;
   for (const auto& relative : subpaths.value()) {
+    // Folders and links are no entries: removing a folder would take newer files with it.
     auto path = cachePath_ / relative;
-    if (files.isDirectory(path)) continue;  // removing a folder would take newer files with it
-    auto modified = files.modificationDate(path);
-    auto size = files.size(path);
-    if (modified && size) found.push_back({{path, size.value()}, modified.value()});
+    if (auto entry = entryAt(path)) found.push_back({std::move(path), *entry});
   }
-  std::stable_sort(found.begin(), found.end(), [](const Dated& a, const Dated& b) { return a.modified < b.modified; });
-  for (auto& dated : found) {
-    totalBytes_ += dated.file.size;
-    files_.push_back(std::move(dated.file));
-  }
+  std::stable_sort(found.begin(), found.end(),
+                   [](const Dated& a, const Dated& b) { return a.entry.modified < b.entry.modified; });
+  for (auto& dated : found) remember(std::move(dated.path), dated.entry.size);
   trimToSizeLimit();
+}
+
+void CacheHandler::remember(std::filesystem::path path, std::uintmax_t size) {
+  auto key = path.native();
+  files_.push_back({std::move(path), size});
+  places_[std::move(key)] = std::prev(files_.end());
+  totalBytes_ += size;
+}
+
+void CacheHandler::forget(const std::filesystem::path& path) {
+  auto found = places_.find(path.native());
+  if (found == places_.end()) return;
+  totalBytes_ -= found->second->size;
+  files_.erase(found->second);
+  places_.erase(found);
 }
 
 void CacheHandler::trimToSizeLimit() {
   // Oldest first: the most recently loaded pictures are the ones worth keeping.
   const auto& files = platform::FileManager::defaultManager();
-  std::size_t removed = 0;
-  while (totalBytes_ > kSizeLimitBytes && removed < files_.size()) {
-    (void)files.removeItem(files_[removed].path);
-    totalBytes_ -= files_[removed].size;
-    ++removed;
+  while (totalBytes_ > kSizeLimitBytes && !files_.empty()) {
+    const auto oldest = files_.front().path;
+    (void)files.removeItem(oldest);
+    forget(oldest);
   }
-  files_.erase(files_.begin(), files_.begin() + static_cast<std::ptrdiff_t>(removed));
-}
-
-void CacheHandler::forget(const std::filesystem::path& path) {
-  auto found = std::find_if(files_.begin(), files_.end(), [&](const File& file) { return file.path == path; });
-  if (found == files_.end()) return;
-  totalBytes_ -= found->size;
-  files_.erase(found);
 }
 
 std::filesystem::path CacheHandler::filenameFromHash(const std::string& hash) const { return cachePath_ / hash; }
@@ -88,26 +138,13 @@ std::filesystem::path CacheHandler::filenameFromURL(const std::string& url) cons
 
 bool CacheHandler::isUrlCached(const std::string& url) const {
   platform::RunLoop::assertMainThread();
-  return platform::FileManager::defaultManager().fileExists(filenameFromURL(url));
+  return usable_ && entryAt(filenameFromURL(url));
 }
 
-std::optional<platform::Data> CacheHandler::getCachedData(const std::string& url) const {
+CacheHandler::Reader CacheHandler::cachedDataReader(const std::string& url) const {
   platform::RunLoop::assertMainThread();
-  // Read straight into the bytes handed out: a picture is held once.
-  std::ifstream file(filenameFromURL(url), std::ios::binary | std::ios::ate);
-  if (!file) return std::nullopt;
-  const auto size = file.tellg();
-  if (size < 0 || static_cast<std::uintmax_t>(size) > kSizeLimitBytes) return std::nullopt;
-  platform::Data data(static_cast<std::size_t>(size));
-  file.seekg(0);
-  if (!file.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()))) return std::nullopt;
-  return data;
-}
-
-platform::ui::ImagePtr CacheHandler::getCachedImage(const std::string& url) const {
-  platform::RunLoop::assertMainThread();
-  auto data = getCachedData(url);
-  return data ? platform::ui::Image::decode(*data) : nullptr;
+  if (!usable_) return [] { return std::optional<platform::Data>(); };
+  return [file = filenameFromURL(url)] { return readEntry(file); };
 }
 
 void CacheHandler::cacheDataWithUrl(const platform::Data& data, const std::string& url) {
@@ -117,26 +154,29 @@ void CacheHandler::cacheDataWithUrl(const platform::Data& data, const std::strin
 
 void CacheHandler::cacheDataWithHash(const platform::Data& data, const std::string& hash) {
   platform::RunLoop::assertMainThread();
+  if (!usable_) return;
   const auto& files = platform::FileManager::defaultManager();
   auto path = filenameFromHash(hash);
-  forget(path);
   if (data.size() > kSizeLimitBytes) {
     (void)files.removeItem(path);  // an older answer of the URL is not kept in its place
+    forget(path);
     return;
   }
   std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
+  // A failed write leaves the older file as it was: its account stays.
   if (files.writeAtomically(path, bytes, /*flushToDisk=*/false)) return;
   (void)files.setModificationDate(path, presentTime());
-  files_.push_back({path, data.size()});
-  totalBytes_ += data.size();
+  forget(path);
+  remember(std::move(path), data.size());
   trimToSizeLimit();
 }
 
 std::optional<platform::Clock::Wall> CacheHandler::getModificationDate(const std::string& url) const {
   platform::RunLoop::assertMainThread();
-  auto date = platform::FileManager::defaultManager().modificationDate(filenameFromURL(url));
-  if (!date) return std::nullopt;
-  return date.value();
+  if (!usable_) return std::nullopt;
+  auto entry = entryAt(filenameFromURL(url));
+  if (!entry) return std::nullopt;
+  return entry->modified;
 }
 
 bool CacheHandler::isCachedURLValid(const std::string& url) const {
@@ -149,7 +189,9 @@ bool CacheHandler::isCachedURLValid(const std::string& url) const {
 void CacheHandler::clearCache() {
   platform::RunLoop::assertMainThread();
   files_.clear();
+  places_.clear();
   totalBytes_ = 0;
+  if (!usable_) return;
   const auto& files = platform::FileManager::defaultManager();
   auto entries = files.contentsOfDirectory(cachePath_);
   if (!entries) return;

@@ -139,7 +139,9 @@ std::shared_ptr<ViewController> NavigationController::popViewController(bool ani
 
 NavigationController::Stack NavigationController::popToRootViewController(bool animated) {
   if (stack_.empty()) return {};
-  return popToViewController(stack_.front(), animated);
+  // A copy: the pop replaces the stack that holds the root.
+  const auto root = stack_.front();
+  return popToViewController(root, animated);
 }
 
 NavigationController::Stack NavigationController::popToViewController(const std::shared_ptr<ViewController>& controller,

@@ -82,7 +82,9 @@ std::optional<unsigned> UserNotificationCenter::deliver(const std::string& ident
 void UserNotificationCenter::deliverSerial(unsigned long serial) {
   const auto at = std::find(serials_.begin(), serials_.end(), serial);
   if (at == serials_.end()) return;
-  deliver(pending_[static_cast<std::size_t>(at - serials_.begin())].identifier);
+  // A copy: the delivery takes the request out of the list that holds this text.
+  const auto identifier = pending_[static_cast<std::size_t>(at - serials_.begin())].identifier;
+  deliver(identifier);
 }
 
 }  // namespace platform::ui

@@ -6,6 +6,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <mutex>
 
@@ -19,6 +20,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NetworkReachability.h"
 #include "platform/media/PNGRepresentation.h"
+#include "platform/testing/ScratchPath.h"
 #include "platform/ui/Application.h"
 
 namespace brenvold::testing {
@@ -244,43 +246,78 @@ TEST_F(ImageLoaderTest, AnswersThatAreNotPicturesTellTheTargetAndCacheNothing) {
   imageHost.route("GET", "/error.png", FakeResponse{404, {}, "<html>Not Found</html>", "text/html"});
   std::vector<std::string> logged;
   auto previous = platform::Log::setSink([&](const platform::LogRecord& record) { logged.push_back(record.message); });
-  struct Case {
-    std::string url;
-    std::string log;
-  };
   const std::string refused = "http://127.0.0.1:1/refused.png";
-  for (const auto& [url, log] :
-       {Case{imageHost.url("/error.png"), "Load image failed:\nStatus: 404\n"}, Case{refused, "Load image failed ("}}) {
+  for (const auto& url : {imageHost.url("/error.png"), refused}) {
     SCOPED_TRACE(url);
-    logged.clear();
     RecordingTarget target;
     loader().loadImageWithURL(url, &target);
     pumpUntil([&] { return target.told.size() == 1; });
     EXPECT_EQ(target.told[0].image, nullptr);
     EXPECT_FALSE(fs::exists(cacheFile(url)));
-    // Without a target the same load waits for the answer and logs its failure.
-    EXPECT_EQ(loader().loadImageWithURL(url), nullptr);
-    ASSERT_FALSE(logged.empty());
-    EXPECT_EQ(logged.back().rfind("Load image failed:\nStatus: ", 0), 0u) << logged.back();
-    if (url == refused) {
-      EXPECT_EQ(logged.front().rfind(log, 0), 0u) << logged.front();
-    } else {
-      EXPECT_EQ(logged.back(), log + url + "\n<html>Not Found</html>");
-    }
   }
   platform::Log::setSink(previous);
+  EXPECT_EQ(std::count_if(logged.begin(), logged.end(),
+                          [&](const std::string& line) {
+                            return line.rfind("Load image failed (", 0) == 0 && line.find(refused) != std::string::npos;
+                          }),
+            1)
+      << "the refused connection's failure is logged";
 }
 
-TEST_F(ImageLoaderTest, ALoadWithoutTargetReturnsThePictureAndCachesIt) {
-  imageHost.route("GET", "/sync.png", pngAnswer(5));
-  const auto url = imageHost.url("/sync.png");
-  auto image = loader().loadImageWithURL(url);
-  ASSERT_TRUE(image);
-  EXPECT_EQ(image->pixelWidth(), 5);
-  EXPECT_TRUE(fs::exists(cacheFile(url)));
-  EXPECT_EQ(loader().loadImageWithURL(url), image);
-  EXPECT_EQ(imageHost.requestCount(), 1u);
-  EXPECT_EQ(loader().loadImageWithURL(""), nullptr);
+TEST_F(ImageLoaderTest, WithoutATargetOnlyMemoryAnswers) {
+  auto& pictures = heldLoader();
+  imageHost.route("GET", "/icon.png", pngAnswer(5));
+  const auto url = imageHost.url("/icon.png");
+  CacheHandler::instance().cacheDataWithUrl(platform::dataFromString(pngText(5, 10)), url);
+  // Neither the valid file nor the image host is asked: nothing is read, fetched or decoded here.
+  EXPECT_EQ(pictures.loadImageWithURL(url), nullptr);
+  EXPECT_EQ(decodes->held(), 0u);
+  EXPECT_EQ(pictures.runningDownloads(), 0u);
+  EXPECT_EQ(imageHost.requestCount(), 0u);
+
+  RecordingTarget target;
+  pictures.loadImageWithURL(url, &target);
+  pumpUntil([&] { return decodes->held() == 1; });
+  decodes->runOne();
+  platform::RunLoop::main().runUntilIdle();
+  ASSERT_EQ(target.told.size(), 1u);
+  ASSERT_TRUE(target.told[0].image);
+  EXPECT_EQ(pictures.loadImageWithURL(url), target.told[0].image);
+  EXPECT_EQ(pictures.loadImageWithURL(""), nullptr);
+}
+
+TEST_F(ImageLoaderTest, ACachedFileIsReadWhereItIsDecoded) {
+  auto& pictures = heldLoader();
+  const auto url = imageHost.url("/icon.png");
+  auto& cache = CacheHandler::instance();
+  cache.cacheDataWithUrl(platform::dataFromString(pngText(3, 10)), url);
+  RecordingTarget target;
+  pictures.loadImageWithURL(url, &target);
+  ASSERT_EQ(decodes->held(), 1u);
+  // The file changes before the decode runs: the decode reads the file as it is then.
+  cache.cacheDataWithUrl(platform::dataFromString(pngText(5, 10)), url);
+  decodes->runOne();
+  platform::RunLoop::main().runUntilIdle();
+  ASSERT_EQ(target.told.size(), 1u);
+  ASSERT_TRUE(target.told[0].image);
+  EXPECT_EQ(target.told[0].image->pixelWidth(), 5);
+  EXPECT_EQ(imageHost.requestCount(), 0u);
+}
+
+TEST_F(ImageLoaderTest, AFileThatIsNoPictureForATextThatIsNoUrlTellsTheTargetOnce) {
+  auto& pictures = heldLoader();
+  // The file cache answers first; once the file is found no picture, the download is tried.
+  const std::string url = "https://images.example/an icon.png";
+  CacheHandler::instance().cacheDataWithUrl(platform::dataFromString("no picture"), url);
+  RecordingTarget target;
+  pictures.loadImageWithURL(url, &target);
+  decodes->runOne();
+  platform::RunLoop::main().runUntilIdle();
+  ASSERT_EQ(target.told.size(), 1u);
+  EXPECT_EQ(target.told[0].url, url);
+  EXPECT_EQ(target.told[0].image, nullptr);
+  EXPECT_EQ(pictures.runningDownloads(), 0u);
+  EXPECT_EQ(decodes->held(), 0u);
 }
 
 TEST_F(ImageLoaderTest, ATargetThatAnswersFalseHearsLaterDownloadsToo) {
@@ -457,22 +494,43 @@ TEST_F(ImageLoaderTest, ADownloadBeyondTheBoundIsCutOffAndShowsNoPicture) {
   platform::Log::setSink(previous);
 }
 
-TEST(CacheHandlerTest, EveryWriteKeepsTheFolderWithinItsLimit) {
-  const auto home = fs::temp_directory_path() / ("url-cache-write-" + std::to_string(::getpid()));
-  fs::remove_all(home);
-  fs::create_directories(home);
+/// A cache folder's home in a fresh scratch folder.
+class CacheHandlerTest : public ::testing::Test {
+ protected:
+  static constexpr std::uintmax_t kMebibyte = 1024 * 1024;
+
+  void SetUp() override {
+    fs::remove_all(home);
+    fs::create_directories(home);
+  }
+  void TearDown() override { fs::remove_all(home); }
+
+  /// A sparse file of `mebibytes`, written `age` ago.
+  static void sparseFile(const fs::path& path, std::uintmax_t mebibytes, std::chrono::hours age) {
+    std::ofstream(path).put('x');
+    fs::resize_file(path, mebibytes * kMebibyte);
+    fs::last_write_time(path, fs::file_time_type::clock::now() - age);
+  }
+  /// The bytes of the plain files directly in `folder`.
+  static std::uintmax_t folderBytes(const fs::path& folder) {
+    std::uintmax_t total = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      if (!entry.is_symlink() && entry.is_regular_file()) total += entry.file_size();
+    }
+    return total;
+  }
+
+  const fs::path home = platform::testing::scratchPath("url-cache");
+};
+
+TEST_F(CacheHandlerTest, EveryWriteKeepsTheFolderWithinItsLimit) {
   const auto folder = home / "URLCache";
   CacheHandler cache(folder);
-  const std::size_t mebibyte = 1024 * 1024;
+  const std::size_t mebibyte = kMebibyte;
   const auto size = [&](const std::string& hash) {
     std::error_code error;
     const auto bytes = fs::file_size(folder / hash, error);
     return error ? 0 : bytes;
-  };
-  const auto folderBytes = [&] {
-    std::uintmax_t total = 0;
-    for (const auto& entry : fs::directory_iterator(folder)) total += entry.file_size();
-    return total;
   };
   // Three of 12 MiB: the third pushes the first out.
   cache.cacheDataWithHash(platform::Data(12 * mebibyte, 1), "first");
@@ -489,44 +547,114 @@ TEST(CacheHandlerTest, EveryWriteKeepsTheFolderWithinItsLimit) {
   EXPECT_EQ(size("second"), 0u) << "oldest after its rewrite";
   EXPECT_EQ(size("fourth"), 10 * mebibyte);
   EXPECT_EQ(size("fifth"), 11 * mebibyte);
-  EXPECT_EQ(folderBytes(), cache.sizeInBytes());
-  EXPECT_LE(folderBytes(), CacheHandler::kSizeLimitBytes);
+  EXPECT_EQ(folderBytes(folder), cache.sizeInBytes());
+  EXPECT_LE(folderBytes(folder), CacheHandler::kSizeLimitBytes);
 
   // One item beyond the limit is not written, and the older file of its URL goes.
   cache.cacheDataWithHash(platform::Data(CacheHandler::kSizeLimitBytes + 1, 7), "fourth");
   EXPECT_EQ(size("fourth"), 0u);
   EXPECT_EQ(size("fifth"), 11 * mebibyte) << "the others stay";
-  EXPECT_EQ(folderBytes(), cache.sizeInBytes());
-  fs::remove_all(home);
+  EXPECT_EQ(folderBytes(folder), cache.sizeInBytes());
 }
 
-TEST(CacheHandlerTest, StartKeepsTheNewestFilesWithinThirtyMebibytes) {
-  const auto home = fs::temp_directory_path() / ("url-cache-trim-" + std::to_string(::getpid()));
-  fs::remove_all(home);
+TEST_F(CacheHandlerTest, StartKeepsTheNewestFilesWithinThirtyMebibytes) {
   // As in a new data home: the caches folder itself is not there yet.
   const auto folder = home / "Caches" / "URLCache";
   CacheHandler created(folder);
   EXPECT_TRUE(fs::is_directory(folder)) << "a missing folder is created";
 
-  // Oldest to newest: 10, 15 and 10 MiB (sparse files).
-  const std::uintmax_t mebibyte = 1024 * 1024;
-  struct File {
-    const char* name;
-    std::uintmax_t size;
-    int hoursAgo;
-  };
-  for (auto file : {File{"oldest", 10, 3}, File{"middle", 15, 2}, File{"newest", 10, 1}}) {
-    std::ofstream(folder / file.name).put('x');
-    fs::resize_file(folder / file.name, file.size * mebibyte);
-    fs::last_write_time(folder / file.name, fs::file_time_type::clock::now() - std::chrono::hours(file.hoursAgo));
-  }
+  // Oldest to newest: 10, 15 and 10 MiB.
+  sparseFile(folder / "oldest", 10, std::chrono::hours(3));
+  sparseFile(folder / "middle", 15, std::chrono::hours(2));
+  sparseFile(folder / "newest", 10, std::chrono::hours(1));
   CacheHandler trimmed(folder);
   EXPECT_FALSE(fs::exists(folder / "oldest"));
   EXPECT_TRUE(fs::exists(folder / "middle"));
   EXPECT_TRUE(fs::exists(folder / "newest"));
   trimmed.clearCache();
   EXPECT_TRUE(fs::is_empty(folder));
-  fs::remove_all(home);
+}
+
+TEST_F(CacheHandlerTest, NothingOutsideTheFolderIsReadCountedOrRemovedThroughALink) {
+  const std::string url = "https://images.example/icon.png";
+  struct Case {
+    const char* linked;
+    /// Makes `folder`, or a link in its place, so that `outside` is reached through a link.
+    std::function<void(const fs::path& folder, const fs::path& outside)> link;
+  };
+  const Case cases[] = {
+      {"the folder itself",
+       [](const fs::path& folder, const fs::path& outside) { fs::create_directory_symlink(outside, folder); }},
+      {"an entry, to a file",
+       [&](const fs::path& folder, const fs::path& outside) {
+         fs::create_directories(folder);
+         fs::create_symlink(outside / "old-0", folder / MD5(url));
+       }},
+      {"an entry, to a folder",
+       [&](const fs::path& folder, const fs::path& outside) {
+         fs::create_directories(folder);
+         fs::create_directory_symlink(outside, folder / MD5(url));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.linked);
+    const auto folder = home / c.linked / "URLCache";
+    const auto outside = home / c.linked / "elsewhere";
+    // Eight files of 6 MiB from long ago: 48 MiB, beyond the cache's limit if it counted them.
+    fs::create_directories(outside);
+    for (int i = 0; i < 8; ++i)
+      sparseFile(outside / ("old-" + std::to_string(i)), 6, std::chrono::hours(24 * 365 * 25));
+    c.link(folder, outside);
+    const auto untouched = [&] {
+      for (int i = 0; i < 8; ++i) {
+        const auto file = outside / ("old-" + std::to_string(i));
+        if (!fs::exists(file) || fs::file_size(file) != 6 * kMebibyte) return false;
+      }
+      return std::distance(fs::directory_iterator(outside), fs::directory_iterator()) == 8;
+    };
+
+    CacheHandler cache(folder);
+    EXPECT_TRUE(untouched()) << "the start's trim";
+    EXPECT_EQ(cache.sizeInBytes(), 0u);
+    EXPECT_FALSE(cache.isUrlCached(url));
+    EXPECT_FALSE(cache.getModificationDate(url));
+    EXPECT_FALSE(cache.cachedDataReader(url)());
+
+    cache.cacheDataWithUrl(platform::Data(10, 1), url);
+    cache.cacheDataWithHash(platform::Data(10, 2), "another");
+    EXPECT_TRUE(untouched()) << "the writes";
+    if (fs::is_symlink(folder)) {
+      EXPECT_FALSE(cache.isUrlCached(url)) << "a linked folder is not used";
+      EXPECT_EQ(cache.sizeInBytes(), 0u);
+    } else {
+      EXPECT_FALSE(fs::is_symlink(folder / MD5(url))) << "the write takes the link's place";
+      EXPECT_EQ(cache.cachedDataReader(url)(), platform::Data(10, 1));
+      EXPECT_EQ(cache.sizeInBytes(), 20u);
+    }
+    cache.clearCache();
+    EXPECT_TRUE(untouched()) << "the clearing";
+  }
+}
+
+TEST_F(CacheHandlerTest, AFailedWriteKeepsTheOlderFileInTheAccount) {
+  const auto folder = home / "URLCache";
+  fs::create_directories(folder);
+  // A name that leaves no room for the name of the temporary file beside it: its writes fail,
+  // while the file of that name stays as it was.
+  const std::string unwritable(250, 'a');
+  sparseFile(folder / unwritable, 20, std::chrono::hours(2));
+  CacheHandler cache(folder);
+  ASSERT_EQ(cache.sizeInBytes(), 20 * kMebibyte);
+
+  cache.cacheDataWithHash(platform::Data(kMebibyte, 1), unwritable);
+  EXPECT_EQ(fs::file_size(folder / unwritable), 20 * kMebibyte);
+  EXPECT_EQ(cache.sizeInBytes(), folderBytes(folder));
+
+  // The next write passes the limit: the older file counts, and goes.
+  cache.cacheDataWithHash(platform::Data(12 * kMebibyte, 2), "next");
+  EXPECT_FALSE(fs::exists(folder / unwritable));
+  EXPECT_EQ(cache.sizeInBytes(), 12 * kMebibyte);
+  EXPECT_EQ(folderBytes(folder), cache.sizeInBytes());
 }
 
 }  // namespace

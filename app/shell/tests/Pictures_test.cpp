@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: Apache-2.0
-// Pictures end to end: every icon and screenshot of the demo server is one large picture. The
-// program answers while the pictures decode, a download beyond the pictures' bound shows nothing,
-// and the file cache stays within its limit.
+// Pictures end to end: every icon and screenshot of the demo server is one large picture. A
+// script's command settles once its pictures are decoded on the queue the loader was handed, a
+// download beyond the pictures' bound shows nothing, and the file cache stays within its limit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <random>
 
 #include "app/olderclient/ImageLoader.h"
@@ -23,30 +22,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// Decodes on a thread of its own once the test opens the latch; until then they wait.
-class LatchedQueue final : public platform::DispatchQueue {
+/// Decodes on a thread of its own, counting the decodes it was given.
+class DecodeThread final : public platform::DispatchQueue {
  public:
-  ~LatchedQueue() override { open(); }
   void async(Task task) override {
     ++posted_;
-    queue_.async([opened = opened_, task = std::move(task)] {
-      opened.wait();
-      task();
-    });
+    queue_.async(std::move(task));
   }
   void asyncAfter(platform::Seconds, Task task) override { async(std::move(task)); }
   bool isCurrent() const override { return queue_.isCurrent(); }
   int posted() const { return posted_; }
-  void open() {
-    if (!isOpen_.exchange(true)) latch_.set_value();
-  }
 
  private:
   std::atomic<int> posted_ = 0;
-  std::atomic<bool> isOpen_ = false;
-  std::promise<void> latch_;
-  std::shared_future<void> opened_ = latch_.get_future().share();
-  platform::SerialQueue queue_{"held pictures"};
+  platform::SerialQueue queue_{"pictures"};
 };
 
 /// Emma on her tablet; the demo's data with every icon file (the icons and screenshots of the
@@ -119,31 +108,26 @@ class LargestPicturesTest : public PicturesProgramTest {
   }
 };
 
-TEST_F(LargestPicturesTest, TheProgramAnswersWhilePicturesDecodeAndTheFileCacheKeepsItsLimit) {
-  const auto decodes = std::make_shared<LatchedQueue>();
+TEST_F(LargestPicturesTest, AScriptsCommandSettlesOncePicturesAreDecodedAndTheFileCacheKeepsItsLimit) {
+  const auto decodes = std::make_shared<DecodeThread>();
   pictureDecodes = decodes;
   start(kTablet);
   ASSERT_EQ(send(storeScript()), 0) << out.str();
-  pumpUntil([&] { return decodes->posted() > 0; });
-
-  // No picture is decoded yet: the program still answers, and goes on to an app's screenshots.
-  ASSERT_EQ(send("screen\n"
-                 "tap Library\n"
+  // Each command came back with its pictures decoded: nothing is left to load.
+  EXPECT_GT(decodes->posted(), 0);
+  EXPECT_EQ(ImageLoader::instance().runningDownloads(), 0u);
+  EXPECT_FALSE(ImageLoader::instance().memoryCacheKeys().empty()) << "the pictures were decoded";
+  ASSERT_EQ(send("tap Library\n"
                  "expect CollectionView #screenshots\n"),
             0)
       << out.str();
-  const auto store = screenAfter("screen", 2);
-  EXPECT_TRUE(printed(store, "Label #appName \"Library\"")) << store;
+  EXPECT_EQ(ImageLoader::instance().runningDownloads(), 0u);
 
-  decodes->open();
-  pumpUntil([&] { return ImageLoader::instance().runningDownloads() == 0 && picturesAsked() >= 5; });
-  pumpUntil([&] { return ImageLoader::instance().runningDownloads() == 0; });
   // More pictures than the file cache holds were written to it: it kept the newest within its limit.
   const auto asked = picturesAsked();
   ASSERT_GT(asked * picture().size(), CacheHandler::kSizeLimitBytes) << asked;
   EXPECT_GT(fileCacheBytes(), 0u);
   EXPECT_LE(fileCacheBytes(), CacheHandler::kSizeLimitBytes);
-  EXPECT_FALSE(ImageLoader::instance().memoryCacheKeys().empty()) << "the pictures were decoded";
 }
 
 /// A picture a byte beyond the bound: a PNG padded with a text chunk.
@@ -177,8 +161,7 @@ class OversizedPicturesTest : public PicturesProgramTest {
 };
 
 TEST_F(OversizedPicturesTest, ADownloadBeyondTheBoundIsCutOffAndNothingIsDecodedOrCached) {
-  const auto decodes = std::make_shared<LatchedQueue>();
-  decodes->open();
+  const auto decodes = std::make_shared<DecodeThread>();
   pictureDecodes = decodes;
   start(kTablet);
   ASSERT_EQ(send(storeScript()), 0) << out.str();
