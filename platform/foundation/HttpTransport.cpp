@@ -90,6 +90,7 @@ struct Load;
 
 std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user);
 std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user);
+int onRequestGoesOut(void* user, char* remoteIp, char* localIp, int remotePort, int localPort);
 
 /// One easy handle with what it was last set to. A handle goes from load to load with its options
 /// kept: only those that differ from the last load's are set again.
@@ -113,6 +114,8 @@ struct Handle {
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer.data());
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &onHeader);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &onBody);
+    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &onRequestGoesOut);
+    curl_easy_setopt(easy, CURLOPT_PREREQDATA, this);
     curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
@@ -185,6 +188,9 @@ struct Handle {
   CURL* easy;
   std::array<char, CURL_ERROR_SIZE> errorBuffer{};
   Load* load = nullptr;  // the load the handle runs now
+  /// libcurl went to send a request again on this handle. It counts that over all the handle's
+  /// transfers and fails the sixth time, whichever transfer it is: such a handle is not used again.
+  bool retried = false;
 
   // What was last set (the options that change from load to load).
   std::optional<std::string> caFile;
@@ -211,6 +217,9 @@ struct Load {
   /// The store's cookies for the first hop, taken when the load started: what the caller's store
   /// held then is sent, also when the caller clears it at once (a logout does).
   std::optional<std::string> startCookies;
+  /// This hop's request went out; libcurl was stopped from sending it again (onRequestGoesOut).
+  bool sent = false;
+  bool resendStopped = false;
 
   // The answer of the current hop.
   int status = 0;
@@ -299,6 +308,31 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
     l.responseHeaders.addValue(std::string(value), name);
   }
   return length;
+}
+
+/// RFC 9110: a request of these methods may be sent again to the same effect.
+bool isIdempotent(std::string_view method) {
+  return method == "GET" || method == "HEAD" || method == "OPTIONS" || method == "TRACE" || method == "PUT" ||
+         method == "DELETE";
+}
+
+/// libcurl sends a request again by itself (over another kept connection or a new one) when the
+/// kept connection it went out on closed before any answer. The server may have carried it out all
+/// the same: a request that is not idempotent goes out once, and its load fails as the connection
+/// did (so does one whose HTTP/2 stream the server refused, a rare case). Stopping the second
+/// sending costs nothing; a new connection for each such request, on which libcurl never retries,
+/// would cost a connect each.
+int onRequestGoesOut(void* user, char*, char*, int, int) {
+  auto& h = *static_cast<Handle*>(user);
+  Load& l = *h.load;
+  if (!l.sent) {
+    l.sent = true;
+    return CURL_PREREQFUNC_OK;
+  }
+  h.retried = true;
+  if (isIdempotent(l.load.request.httpMethod())) return CURL_PREREQFUNC_OK;
+  l.resendStopped = true;
+  return CURL_PREREQFUNC_ABORT;
 }
 
 std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
@@ -533,6 +567,7 @@ class Engine {
     l.responseHeaders = {};
     l.setCookies.clear();
     l.headComplete = l.holdsRedirect = false;
+    l.sent = false;
     l.redirectBody.clear();
     l.bodyBytes = 0;
     l.tooLarge = false;
@@ -596,7 +631,8 @@ class Engine {
   void finished(Load& l, CURLcode result) {
     if (l.tooLarge) return completeTooLarge(l);
     if (result != CURLE_OK) {
-      complete(l, errorFor(result, l.handle->errorBuffer.data()));
+      complete(l,
+               l.resendStopped ? errorFor(CURLE_GOT_NOTHING, nullptr) : errorFor(result, l.handle->errorBuffer.data()));
       return;
     }
     if (!l.headComplete) {
@@ -693,7 +729,7 @@ class Engine {
 
   void complete(Load& l, std::optional<NetworkError> error) {
     removeFromMulti(l);
-    if (l.handle) {
+    if (l.handle && !l.handle->retried) {
       l.handle->load = nullptr;
       idle_.push_back(std::move(l.handle));
     }

@@ -69,7 +69,10 @@ class TransportObserver {
 /// origin, origin-bound fields sent on each hop they apply to and on no other. A redirect that
 /// would carry the request's body to another origin than the first one (a 307 or 308, or a 301 or
 /// 302 of a method other than POST) is not followed: when the observer chooses to follow it, the
-/// load fails with `redirectRefused` (an observer that keeps the redirect's answer gets that).
+/// load fails with `redirectRefused` (an observer that keeps the redirect's answer gets that). A
+/// request whose kept connection closes before any answer goes out again on another connection
+/// only when its method is idempotent (RFC 9110: GET, HEAD, OPTIONS, TRACE, PUT, DELETE); any
+/// other goes out once, and its load fails with `networkConnectionLost`.
 class HttpTransport {
  public:
   using LoadId = std::uint64_t;

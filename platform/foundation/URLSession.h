@@ -31,6 +31,9 @@ class SerialQueue;
 ///   them again, since that is the server they are meant for.
 /// - An answer body longer than the configuration's `maximumResponseBytes` fails the task with
 ///   `dataLengthExceedsMaximum`.
+/// - A request is never sent twice unless its method is idempotent (GET, HEAD, OPTIONS, TRACE, PUT,
+///   DELETE): a POST or PATCH whose kept connection closes before any answer fails the task with
+///   `networkConnectionLost`, where an idempotent request goes out again on another connection.
 /// - Cookies come from and go to the configuration's cookie store.
 class URLSession {
  public:

@@ -21,6 +21,7 @@
 #include "platform/testing/LoopbackListener.h"
 #include "platform/testing/NetworkTestSupport.h"
 #include "platform/testing/RecordingListener.h"
+#include "platform/testing/UnansweringServer.h"
 
 namespace platform::testing {
 namespace {
@@ -184,6 +185,110 @@ TEST_F(URLSessionTest, TransportFailuresGiveNoDataAndAnError) {
       EXPECT_FALSE(error->localizedDescription().empty());
     }
   }
+}
+
+/// Leaves `count` connections to `server` open in the cache of the transport's engine on the main
+/// run loop or on its worker.
+void keepConnections(UnansweringServer& server, std::size_t count, bool onMainLoop) {
+  auto s = onMainLoop ? URLSession::create({}, &RunLoop::main()) : URLSession::create();
+  std::vector<std::unique_ptr<SessionWaiter>> waiters;
+  for (std::size_t i = 0; i < count; ++i) {
+    waiters.push_back(std::make_unique<SessionWaiter>(Seconds(10), onMainLoop ? &RunLoop::main() : nullptr));
+    s->dataTask(URLRequest(urlOf(server.url("/warm"))), waiters.back()->callback())->resume();
+  }
+  for (auto& waiter : waiters) {
+    auto result = waiter->wait();
+    ASSERT_TRUE(result && !std::get<2>(*result));
+  }
+}
+
+/// The error that a load of `request` through a URL session ends with; no value: answered.
+std::optional<NetworkError> errorOfTask(const URLRequest& request, bool onMainLoop, bool upload) {
+  auto s = onMainLoop ? URLSession::create({}, &RunLoop::main()) : URLSession::create();
+  SessionWaiter waiter(Seconds(10), onMainLoop ? &RunLoop::main() : nullptr);
+  auto task = upload ? std::shared_ptr<URLSessionTask>(
+                           s->uploadTask(request, request.httpBody().value_or(Data()), waiter.callback()))
+                     : std::shared_ptr<URLSessionTask>(s->dataTask(request, waiter.callback()));
+  task->resume();
+  auto result = waiter.wait();
+  return result ? std::get<2>(*result) : NetworkError(NetworkError::Kind::unknown, "no completion");
+}
+
+/// The same through an older connection started on the main run loop.
+std::optional<NetworkError> errorOfConnection(const URLRequest& request) {
+  struct Outcome final : URLConnectionDelegate {
+    void didFinishLoading(URLConnection&) override { done = true; }
+    void didFailWithError(URLConnection&, const NetworkError& failure) override {
+      error = failure;
+      done = true;
+    }
+    bool done = false;
+    std::optional<NetworkError> error;
+  };
+  auto outcome = std::make_shared<Outcome>();
+  URLConnection::create(request, outcome);
+  EXPECT_TRUE(RunLoop::main().runUntil([&] { return outcome->done; }, Seconds(10)));
+  return outcome->error;
+}
+
+TEST_F(URLSessionTest, ARequestThatIsNotIdempotentGoesOutOnceWhenItsKeptConnectionClosesUnanswered) {
+  // The server may have carried the request out before the connection broke: only a request that
+  // may be repeated goes out again, on another kept connection. Left to itself, libcurl sends the
+  // request once on each of the six kept connections.
+  RunLoop::resetMainForTesting(Clock::system());
+  constexpr std::size_t kKept = 6;
+  struct Way {
+    const char* name;
+    bool onMainLoop;
+    std::function<std::optional<NetworkError>(const URLRequest&)> send;
+  };
+  const Way ways[] = {
+      {"data task on the worker", false, [](const URLRequest& r) { return errorOfTask(r, false, false); }},
+      {"upload task on the worker", false, [](const URLRequest& r) { return errorOfTask(r, false, true); }},
+      {"data task on the main run loop", true, [](const URLRequest& r) { return errorOfTask(r, true, false); }},
+      {"upload task on the main run loop", true, [](const URLRequest& r) { return errorOfTask(r, true, true); }},
+      {"connection on the main run loop", true, errorOfConnection},
+      {"synchronous request", false,
+       [](const URLRequest& r) { return URLConnection::sendSynchronousRequest(r).error; }},
+  };
+  for (const auto& way : ways) {
+    for (std::string method : {"POST", "PATCH", "GET"}) {
+      SCOPED_TRACE(std::string(way.name) + ", " + method);
+      const bool idempotent = method == "GET";
+      std::atomic<int> closedGets{0};
+      // A GET's first sending is closed; a repeated one is answered.
+      UnansweringServer server(kKept, [&](std::string_view m, std::string_view path, std::size_t) {
+        return path == "/deployments" && (m != "GET" || closedGets++ == 0);
+      });
+      keepConnections(server, kKept, way.onMainLoop);
+      URLRequest request(urlOf(server.url("/deployments")));
+      request.setHttpMethod(method);
+      if (!idempotent) request.setHttpBody(dataFromString(R"({"app":"notes"})"));
+
+      auto error = way.send(request);
+      if (idempotent) {
+        EXPECT_FALSE(error) << error->detail();
+        EXPECT_EQ(server.count(method, "/deployments"), 2u);
+      } else {
+        EXPECT_EQ(kindOf(error), NetworkError::Kind::networkConnectionLost) << (error ? error->detail() : "");
+        EXPECT_EQ(server.count(method, "/deployments"), 1u);
+      }
+    }
+  }
+  EXPECT_TRUE(finishActiveLoads());
+}
+
+TEST_F(URLSessionTest, EachLoadWhoseKeptConnectionClosesUnansweredHasARetryOfItsOwn) {
+  // libcurl counts the retries of an easy handle over all its transfers and fails the sixth; a
+  // handle goes from load to load. One answer on each connection: each GET after the first goes
+  // out on a kept connection that closes, then again on a new one.
+  UnansweringServer server(0, [](std::string_view, std::string_view, std::size_t earlier) { return earlier > 0; });
+  constexpr std::size_t kLoads = 8;
+  for (std::size_t i = 0; i < kLoads; ++i) {
+    auto [data, response, error] = send(*session, URLRequest(urlOf(server.url("/apps"))));
+    EXPECT_FALSE(error) << i << ": " << error->detail();
+  }
+  EXPECT_EQ(server.count("GET", "/apps"), 2 * kLoads - 1);
 }
 
 TEST_F(URLSessionTest, CancelCompletesWithCancelled) {
