@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/support/JsonHelper.h"
+#include "app/support/tests/OlderTreeParse.h"
 #include "platform/testing/LargeJson.h"
 
 namespace brenvold {
@@ -56,7 +57,7 @@ TEST(OlderJsonValuesTest, ALargeObjectBecomesTheOlderTree) {
   EXPECT_EQ(tree.begin().value(), "again");
   EXPECT_EQ(std::prev(tree.end()).key(), "k99999");
   // The older parse of text gives the same tree.
-  EXPECT_EQ(JSONValue(object), tree);
+  EXPECT_EQ(olderroad::olderTreeOf(object), tree);
 }
 
 }  // namespace
