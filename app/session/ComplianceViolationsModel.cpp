@@ -80,8 +80,7 @@ struct ComplianceViolation {
   }
 };
 
-std::vector<std::shared_ptr<AppComplianceViolationModel>> appsOf(std::optional<ComplianceApps>&& list,
-                                                                  bool toInstall) {
+std::vector<std::shared_ptr<AppComplianceViolationModel>> appsOf(std::optional<ComplianceApps>&& list, bool toInstall) {
   std::vector<std::shared_ptr<AppComplianceViolationModel>> apps;
   if (!list) return apps;
   for (auto& element : list->elements) {

@@ -239,8 +239,10 @@ void RequestPublicAppHandler::connectionDidFinishLoading(URLConnection& connecti
   if (auto answer = text ? decodeOlderAnswer<PublicAppSearchAnswer>(*text) : std::nullopt) {
     if (!requestedApps_) requestedApps_.emplace();
     requestedApps_->clear();
-    for (auto& hit : olderValue(std::move(answer->results)).elements) {
-      requestedApps_->push_back(PublicAppModel::initWithRecord(std::move(hit.record), catalog_));
+    if (answer->results) {
+      for (auto& hit : answer->results->elements) {
+        requestedApps_->push_back(PublicAppModel::initWithRecord(std::move(hit.record), catalog_));
+      }
     }
   }
   dropConnection();

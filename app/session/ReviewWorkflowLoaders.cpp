@@ -74,7 +74,8 @@ void LoadReviewWorkflowNextStepHandler::connectionDidFinishLoading(URLConnection
   if (auto answer = text ? decodeOlderAnswer<NextStepAnswer>(*text) : std::nullopt) {
     nextStep_.reset();
     if (auto last = olderValue(std::move(answer->results))) {
-      nextStep_ = std::make_shared<ReviewWorkflowStepModel>(ReviewWorkflowStepModel::initWithRecord(std::move(last->record)));
+      nextStep_ =
+          std::make_shared<ReviewWorkflowStepModel>(ReviewWorkflowStepModel::initWithRecord(std::move(last->record)));
     }
   }
   dropConnection();

@@ -3,7 +3,6 @@
 
 #include <limits>
 
-
 namespace brenvold {
 
 std::optional<std::chrono::system_clock::time_point> catalogDateOfNumber(const nlohmann::json& number) {

@@ -215,9 +215,7 @@ nlohmann::json arrayTreeOf(const Node& node) {
 
 }  // namespace olderreading
 
-void logUndecodedOlderAnswer() {
-  platform::Log::error("json", "The answer is no JSON or nests deeper than 32 levels");
-}
+void logUndecodedOlderAnswer() { platform::Log::error("json", "The answer is no JSON or nests deeper than 32 levels"); }
 
 platform::DecodeResult<OlderText> OlderText::fromJson(const platform::Json& json, const std::string&) {
   return OlderText{olderreading::textOfValue(json)};

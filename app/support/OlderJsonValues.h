@@ -237,7 +237,8 @@ struct OlderElement {
   }
   static bool fromJsonView(const platform::JsonView& view, OlderElement& out) {
     out.value.reset();
-    if (view.kind() != platform::JsonView::Kind::array) return platform::json_detail::readView(view, out.value.emplace());
+    if (view.kind() != platform::JsonView::Kind::array)
+      return platform::json_detail::readView(view, out.value.emplace());
     platform::JsonElementCursor elements(view);
     platform::JsonView element;
     platform::JsonView kept;

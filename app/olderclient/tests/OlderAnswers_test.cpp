@@ -35,8 +35,8 @@ Rows withShapes(Rows rows) {
 
 std::string describeRoles(bool developer, bool reviewer, bool store, bool admin,
                           const std::map<std::string, std::string>& named) {
-  std::string out = std::to_string(developer) + std::to_string(reviewer) + std::to_string(store) +
-                    std::to_string(admin);
+  std::string out =
+      std::to_string(developer) + std::to_string(reviewer) + std::to_string(store) + std::to_string(admin);
   for (const auto& [uuid, name] : named) out += " " + uuid + "=" + name;
   return out;
 }
@@ -150,9 +150,12 @@ TEST(OlderAnswersTest, SettingsReadAsTheTreeReadThem) {
               "junk",null,{"question":{},"answer":"A3"},{"question":5,"answer":"A4"},{"question":"Q5","answer":"A5"}]}},
               {"categories":{"enabled":false},"customizing":{"title":"second"}}]})"},
            {"first element only", R"({"results":[{"customizing":{"title":"one"}},{"customizing":{"title":"two"}}]})"},
-           {"booleans of every kind", R"({"results":[{"categories":{"enabled":0.0},"customizing":{"hideAppRequester":2}}]})"},
-           {"booleans mistyped", R"({"results":[{"categories":{"enabled":"true"},"customizing":{"hideAppRequester":[1]}}]})"},
-           {"booleans null", R"({"results":[{"categories":{"enabled":null},"customizing":{"hideAppRequester":null}}]})"},
+           {"booleans of every kind",
+            R"({"results":[{"categories":{"enabled":0.0},"customizing":{"hideAppRequester":2}}]})"},
+           {"booleans mistyped",
+            R"({"results":[{"categories":{"enabled":"true"},"customizing":{"hideAppRequester":[1]}}]})"},
+           {"booleans null",
+            R"({"results":[{"categories":{"enabled":null},"customizing":{"hideAppRequester":null}}]})"},
            {"parts mistyped", R"({"results":[{"categories":[{"enabled":false}],"customizing":"x","support":5}]})"},
            {"faq no array", R"({"results":[{"support":{"faq":{"question":"Q","answer":"A"}}}]})"},
            {"results an object", R"({"results":{"customizing":{"title":"alone"}}})"},
@@ -220,7 +223,8 @@ TEST_F(OlderUnboundedAnswersTest, TheLookupReadsAsTheTreeReadIt) {
            {"results empty", R"({"results":[]})"},
            {"results null", R"({"results":null})"},
            {"first element no object", R"({"results":["x",{"devicePassword":"pw"}]})"},
-           {"repeated keys", R"({"results":[{"devicePassword":"a","devicePassword":"b","device":{"uuid":"u1","uuid":"u2"}}]})"},
+           {"repeated keys",
+            R"({"results":[{"devicePassword":"a","devicePassword":"b","device":{"uuid":"u1","uuid":"u2"}}]})"},
            {"empty body", ""},
        })) {
     SCOPED_TRACE(name);

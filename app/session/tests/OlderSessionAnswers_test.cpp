@@ -21,6 +21,7 @@
 #include "app/support/JsonHelper.h"
 #include "app/support/tests/OlderTreeParse.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/testing/NetworkTestSupport.h"
 
 namespace brenvold::catalogtest {
 namespace {
@@ -44,8 +45,8 @@ std::string describeApps(const std::optional<std::vector<std::shared_ptr<AppComp
   if (!apps) return "-";
   std::string out = "[";
   for (const auto& a : apps.value()) {
-    out += std::to_string(a->toInstall) + text(a->appUuid) + text(a->title) + text(a->externalId) +
-           text(a->bundleId) + text(a->iconUrl) + ";";
+    out += std::to_string(a->toInstall) + text(a->appUuid) + text(a->title) + text(a->externalId) + text(a->bundleId) +
+           text(a->iconUrl) + ";";
   }
   return out + "]";
 }
@@ -109,7 +110,8 @@ TEST(OlderSessionAnswersTest, ComplianceViolationsReadAsTheTreeReadThem) {
               {"type":"JAILBREAK_DETECTED","status":"NOTICE","details":{"toInstall":[{"appUuid":"skipped"}]}}]})"},
            {"statuses", R"({"results":[{"status":"INACTIVE"},{"status":"RESOLVED"},{"status":"violated"},{"status":7},
               {"status":{"message":"VIOLATED"}},{}]})"},
-           {"app rule without details", R"({"results":[{"type":"APP_COMPLIANCE_INVALID","status":"VIOLATED","details":5}]})"},
+           {"app rule without details",
+            R"({"results":[{"type":"APP_COMPLIANCE_INVALID","status":"VIOLATED","details":5}]})"},
            {"app lists null", R"({"results":[{"type":"APP_COMPLIANCE_INVALID","status":"VIOLATED",
               "details":{"toInstall":[],"toUninstall":[null]}}]})"},
            {"results an object", R"({"results":{"uuid":"alone","status":"VIOLATED"}})"},
@@ -130,9 +132,9 @@ TEST(OlderSessionAnswersTest, ComplianceViolationsReadAsTheTreeReadThem) {
 
 std::string describeStep(const ReviewWorkflowStepModel& s) {
   return text(s.uuid) + text(s.createdBy) + std::to_string(s.creationDate.time_since_epoch().count()) +
-         text(s.modifiedBy) + std::to_string(s.modifiedDate.time_since_epoch().count()) + text(s.name) +
-         text(s.desc) + text(s.assigneeUuid) + text(s.assigneeName) + std::to_string(s.assigneeIsUser) +
-         tree(s.priceTypes) + tree(s.appTypes) + tree(s.platforms) + tree(s.apps) + tree(s.appOperations) +
+         text(s.modifiedBy) + std::to_string(s.modifiedDate.time_since_epoch().count()) + text(s.name) + text(s.desc) +
+         text(s.assigneeUuid) + text(s.assigneeName) + std::to_string(s.assigneeIsUser) + tree(s.priceTypes) +
+         tree(s.appTypes) + tree(s.platforms) + tree(s.apps) + tree(s.appOperations) +
          std::to_string(s.requestedAppsOnly) + std::to_string(s.versionCount) + std::to_string(s.type);
 }
 
@@ -155,8 +157,9 @@ ReviewWorkflowStepModel olderStep(const Json& json) {
   step.appOperations = JsonHelper::getArrayFromJson(json, "appOperations");
   step.requestedAppsOnly = JsonHelper::getBoolFromJson(json, "requestedAppsOnly", false);
   step.versionCount = JsonHelper::getIntFromJson(json, "versionCount");
-  step.type = JsonHelper::getStringFromJson(json, "type") == "READY_TO_RELEASE" ? ReviewWorkflowStepModel::kReadyToRelease
-                                                                              : ReviewWorkflowStepModel::kOtherStep;
+  step.type = JsonHelper::getStringFromJson(json, "type") == "READY_TO_RELEASE"
+                  ? ReviewWorkflowStepModel::kReadyToRelease
+                  : ReviewWorkflowStepModel::kOtherStep;
   return step;
 }
 
@@ -324,7 +327,8 @@ TEST_F(OlderSessionHandlersTest, PermissionGroupsReadAsTheTreeReadThem) {
       {"repeated keys", R"({"results":[{"uuid":"g1","uuid":"g2","name":"N1","name":"N2","userGroupInfo":{"uuid":"a"},
          "userGroupInfo":{"uuid":"b"}}]})"},
   });
-  auto version = AppVersionModel::initWithJson({{"uuid", "v"}, {"releaseStatus", "REVIEW"}}, {{"uuid", "a"}}, 0, session);
+  auto version =
+      AppVersionModel::initWithJson({{"uuid", "v"}, {"releaseStatus", "REVIEW"}}, {{"uuid", "a"}}, 0, session);
   version->applyWorkflowNextStep(nullptr);
   for (const bool split : {false, true}) {
     session->rights->splitPermissions = split;
@@ -470,8 +474,8 @@ TEST_F(OlderSessionHandlersTest, PublicStoreAnswersReadAsTheTreeReadThem) {
 
     auto app = PublicAppModel::initWithJson({{"id", "1"}}, session);
     int loaded = 0;
-    auto token = platform::NotificationCenter::defaultCenter().addObserver(
-        PublicAppModel::kDetailsLoadedNotification, app.get(), [&](const auto&) { ++loaded; });
+    auto token = platform::NotificationCenter::defaultCenter().addObserver(PublicAppModel::kDetailsLoadedNotification,
+                                                                           app.get(), [&](const auto&) { ++loaded; });
     ASSERT_TRUE(app->loadDetails());
     pumpUntil([&] { return !app->isDetailModelRequested(); });
     std::string details = "none";
