@@ -250,7 +250,7 @@ class OlderSessionHandlersTest : public ::testing::Test {
   std::shared_ptr<FakeCatalogSession> session = makeFakeSession();
 };
 
-struct StepRecorder : LoadReviewWorkflowStepDelegate {
+struct NextStepText : LoadReviewWorkflowStepDelegate {
   std::optional<std::string> step;
   void reviewWorkflowStepLoaded(const std::shared_ptr<const ReviewWorkflowStepModel>& loaded, const std::string&,
                                 const std::string&) override {
@@ -276,14 +276,14 @@ TEST_F(OlderSessionHandlersTest, TheNextStepReadsAsTheTreeReadIt) {
     SCOPED_TRACE(name);
     serve("GET", "/brenvold/api/v1/apps/a/versions/v/workflow/nextStep", answer);
     auto loader = URLConnectionHandler::handler<LoadReviewWorkflowNextStepHandler>(session->older);
-    auto recorder = std::make_shared<StepRecorder>();
+    auto recorder = std::make_shared<NextStepText>();
     ASSERT_TRUE(loader->loadReviewWorkflowNextStep(recorder, "a", "v"));
     pumpUntil([&] { return recorder->step.has_value(); });
     EXPECT_EQ(*recorder->step, olderNextStep(answer));
   }
 }
 
-struct PermissionRecorder : LoadPermissionsDelegate {
+struct PermissionsText : LoadPermissionsDelegate {
   std::optional<std::string> result;
   void permissionsLoaded(const std::optional<PermissionList>& permissions, const std::string&,
                          const std::string&) override {
@@ -353,7 +353,7 @@ TEST_F(OlderSessionHandlersTest, PermissionGroupsReadAsTheTreeReadThem) {
             }
           }
         }
-        PermissionRecorder expect;
+        PermissionsText expect;
         expect.permissionsLoaded(*groups, "", "");
         expected = *expect.result;
       } else if (const auto current = olderGroups(answer)) {
@@ -368,7 +368,7 @@ TEST_F(OlderSessionHandlersTest, PermissionGroupsReadAsTheTreeReadThem) {
         for (const auto& p : *current) {
           if (!holds(target, p->uuid())) p->setChangeType(PermissionModel::kRemoved);
         }
-        PermissionRecorder expect;
+        PermissionsText expect;
         expect.permissionsLoaded(merged, "", "");
         expected = *expect.result;
       }
@@ -376,7 +376,7 @@ TEST_F(OlderSessionHandlersTest, PermissionGroupsReadAsTheTreeReadThem) {
       serve("GET", "/brenvold/api/v1/apps/a/permissions/REVIEW", answer);
       serve("GET", "/brenvold/api/v1/apps/a/permissions/RELEASE", answer);
       auto loader = std::make_shared<LoadPermissionsHandler>(session->older, session);
-      auto recorder = std::make_shared<PermissionRecorder>();
+      auto recorder = std::make_shared<PermissionsText>();
       ASSERT_TRUE(loader->loadAclPermissions(recorder, entries(), version));
       pumpUntil([&] { return recorder->result.has_value(); });
       EXPECT_EQ(*recorder->result, expected);
@@ -384,7 +384,7 @@ TEST_F(OlderSessionHandlersTest, PermissionGroupsReadAsTheTreeReadThem) {
   }
 }
 
-struct HitRecorder : RequestPublicAppDelegate {
+struct HitsText : RequestPublicAppDelegate {
   std::optional<std::string> hits;
   void requestedPublicApplicationsLoaded(
       const std::optional<std::vector<std::shared_ptr<PublicAppModel>>>& apps) override {
@@ -467,7 +467,7 @@ TEST_F(OlderSessionHandlersTest, PublicStoreAnswersReadAsTheTreeReadThem) {
     serve("POST", "/brenvold/api/v1/apps/requests", answer);
 
     auto searcher = std::make_shared<RequestPublicAppHandler>(session->older, session);
-    auto recorder = std::make_shared<HitRecorder>();
+    auto recorder = std::make_shared<HitsText>();
     ASSERT_TRUE(searcher->requestPublicApplications("t", recorder));
     pumpUntil([&] { return recorder->hits.has_value(); });
     EXPECT_EQ(*recorder->hits, olderHits(answer));
@@ -492,7 +492,8 @@ TEST_F(OlderSessionHandlersTest, PublicStoreAnswersReadAsTheTreeReadThem) {
     std::optional<std::string> outcome;
     auto requested = platform::NotificationCenter::defaultCenter().addObserver(
         PublicAppModel::kRequestedNotification, app.get(), [&](const platform::Notification& n) {
-          outcome = n.userInfo.contains("failed") ? "failed" : std::to_string(app->actionTypes()->codes().at(0));
+          const auto codes = app->actionTypes()->codes();
+          outcome = n.userInfo.contains("failed") ? "failed" : codes.empty() ? "none" : std::to_string(codes[0]);
         });
     ASSERT_TRUE(app->requestAppWithComment(""));
     pumpUntil([&] { return outcome.has_value(); });
