@@ -188,7 +188,7 @@ std::string olderWorkflow(std::string_view answer) {
 const char* const kStepMembers =
     R"("uuid":"s1","createdBy":{"message":"me"},"creationDate":1700000000999,"modifiedBy":5,"modificationDate":true,
     "name":"Check &amp; sign","description":{"en":"d"},"assigneeUuid":"g1","assigneeName":null,"assigneeIsUser":"X",
-    "priceTypes":["FREE",{"b":1,"a":2}],"appTypes":"NATIVE","platforms":[],"apps":{"x":1},"appOperations":null,
+    "priceTypes":["FREE",{"b":1,"a":2}],"appTypes":"NATIVE","platforms":[],"apps":{"x":1},"appOperations":"op",
     "requestedAppsOnly":0.5,"versionCount":"4 versions","type":"READY_TO_RELEASE")";
 
 TEST(OlderSessionAnswersTest, TheWorkflowReadsAsTheTreeReadIt) {
