@@ -22,14 +22,16 @@ void GetUsernameHandler::connectionDidFinishLoading(URLConnection& connection) {
     return;
   }
   OlderRequestLog::success(connection);
-  const auto& json = connection.responseJson();
+  const auto& text = connection.responseString();
+  auto roles = text ? UserRoles::ofAnswer(*text) : std::nullopt;
   const auto current = session();
-  if (!json || !connection.response() || !current) {
+  if (!roles || !connection.response() || !current) {
     answer(nullptr);
     return;
   }
   current->initCurrentAuthorizationLoadedWithData(*connection.responseData());
-  userModel_ = std::make_shared<UserModel>(*json, connection.response()->value("X-Brenvold-Version"), current);
+  userModel_ =
+      std::make_shared<UserModel>(std::move(*roles), connection.response()->value("X-Brenvold-Version"), current);
   answer(userModel_);
 }
 

@@ -24,12 +24,13 @@ void LoadSettingsHandler::connectionDidFinishLoading(URLConnection& connection) 
     return;
   }
   OlderRequestLog::success(connection);
-  const auto& json = connection.responseJson();
-  if (!json) {
+  const auto& text = connection.responseString();
+  auto settings = text ? ServerSettingsModel::ofAnswer(*text) : nullptr;
+  if (!settings) {
     answer(nullptr);
     return;
   }
-  settings_ = std::make_shared<ServerSettingsModel>(*json);
+  settings_ = std::move(settings);
   answer(settings_);
 }
 

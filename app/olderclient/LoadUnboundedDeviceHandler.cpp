@@ -3,11 +3,45 @@
 
 #include "app/olderclient/OlderClientSession.h"
 #include "app/olderclient/OlderRequest.h"
-#include "app/support/JsonHelper.h"
+#include "app/support/OlderJsonValues.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/foundation/PercentEncoding.h"
 
 namespace brenvold {
+
+namespace {
+
+struct UnboundedDevice {
+  std::optional<OlderString> uuid;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("uuid", r.uuid);
+  }
+};
+
+struct UnboundedDeviceResult {
+  std::optional<OlderString> devicePassword;
+  std::optional<OlderObject<UnboundedDevice>> device;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("devicePassword", r.devicePassword);
+    f("device", r.device);
+  }
+};
+
+/// The enrolment lookup's answer: of its "results" the first element only.
+struct UnboundedDeviceAnswer {
+  std::optional<OlderFirst<OlderObject<UnboundedDeviceResult>>> results;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("results", r.results);
+  }
+};
+
+}  // namespace
 
 bool LoadUnboundedDeviceHandler::loadUnboundedDevice(Completion completion) {
   if (isBusy()) return false;
@@ -28,16 +62,12 @@ void LoadUnboundedDeviceHandler::connectionDidFinishLoading(URLConnection& conne
   dropConnection();
   if (!answerSucceeded(connection)) {
     OlderRequestLog::failure(connection);
-  } else if (const auto& json = connection.responseJson()) {
-    auto results = JsonHelper::getArrayFromJson(*json, "results");
-    if (results && !results->empty()) {
-      const auto& first = (*results)[0];
-      auto text = [](const nlohmann::json& object, const char* key) -> std::optional<std::string> {
-        if (!object.is_object() || !object.contains(key) || !object[key].is_string()) return std::nullopt;
-        return object[key].get<std::string>();
-      };
-      devicePassword_ = text(first, "devicePassword");
-      if (first.is_object() && first.contains("device")) deviceUuid_ = text(first["device"], "uuid");
+  } else if (const auto& text = connection.responseString()) {
+    auto answer = decodeOlderAnswer<UnboundedDeviceAnswer>(*text);
+    if (answer) {
+      auto first = olderRecord(olderValue(std::move(answer->results)));
+      devicePassword_ = olderValue(std::move(first.devicePassword));
+      deviceUuid_ = olderValue(olderRecord(std::move(first.device)).uuid);
     }
   }
   complete();

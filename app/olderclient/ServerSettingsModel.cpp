@@ -1,34 +1,122 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/olderclient/ServerSettingsModel.h"
 
-#include "app/support/JsonHelper.h"
+#include "app/support/OlderJsonValues.h"
 #include "app/support/StringHelpers.h"
 
 namespace brenvold {
+namespace {
 
-ServerSettingsModel::ServerSettingsModel(const Json& json) {
-  auto results = JsonHelper::getArrayFromJson(json, "results");
-  if (!results || results->empty()) return;
-  const Json& first = (*results)[0];
-  auto categories = JsonHelper::getDictionaryFromJson(first, "categories").value_or(Json());
-  auto customizing = JsonHelper::getDictionaryFromJson(first, "customizing").value_or(Json());
-  auto support = JsonHelper::getDictionaryFromJson(first, "support").value_or(Json());
+struct SettingsCategories {
+  std::optional<OlderBool> enabled;
 
-  useCategories_ = JsonHelper::getBoolFromJson(categories, "enabled", true);
-  title_ = JsonHelper::getStringFromJson(customizing, "title");
-  hideAppRequester_ = JsonHelper::getBoolFromJson(customizing, "hideAppRequester", false);
-  email_ = JsonHelper::getFirstLocalizedStringFromJson(support, "email");
-  phone_ = JsonHelper::getFirstLocalizedStringFromJson(support, "phone");
-  supportText_ = JsonHelper::getFirstLocalizedStringFromJson(support, "text");
-  imprintText_ = JsonHelper::getFirstLocalizedStringFromJson(support, "imprint");
-
-  auto faq =
-      support.is_object() && support.contains("faq") && support["faq"].is_array() ? support["faq"] : Json::array();
-  for (const auto& entry : faq) {
-    auto question = JsonHelper::getFirstLocalizedStringFromJson(entry, "question");
-    auto answer = JsonHelper::getFirstLocalizedStringFromJson(entry, "answer");
-    if (question && answer) faqs_.push_back(Json{{"title", *question}, {"content", *answer}});
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("enabled", r.enabled);
   }
+};
+
+struct SettingsCustomizing {
+  std::optional<OlderText> title;
+  std::optional<OlderBool> hideAppRequester;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("title", r.title);
+    f("hideAppRequester", r.hideAppRequester);
+  }
+};
+
+struct SettingsFaqEntry {
+  std::optional<OlderLocalizedText> question;
+  std::optional<OlderLocalizedText> answer;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("question", r.question);
+    f("answer", r.answer);
+  }
+};
+
+/// The FAQ entries that have both texts, as the model keeps them.
+struct SettingsFaqs {
+  std::vector<nlohmann::json> entries;
+
+  void add(OlderObject<SettingsFaqEntry>&& entry) {
+    auto question = olderValue(std::move(entry.record.question));
+    auto answer = olderValue(std::move(entry.record.answer));
+    if (question && answer) {
+      entries.push_back(nlohmann::json{{"title", std::move(*question)}, {"content", std::move(*answer)}});
+    }
+  }
+};
+
+struct SettingsSupport {
+  std::optional<OlderLocalizedText> email;
+  std::optional<OlderLocalizedText> phone;
+  std::optional<OlderLocalizedText> text;
+  std::optional<OlderLocalizedText> imprint;
+  std::optional<OlderEach<OlderObject<SettingsFaqEntry>, SettingsFaqs, OlderListOf::arrayOnly>> faq;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("email", r.email);
+    f("phone", r.phone);
+    f("text", r.text);
+    f("imprint", r.imprint);
+    f("faq", r.faq);
+  }
+};
+
+struct SettingsResult {
+  std::optional<OlderObject<SettingsCategories>> categories;
+  std::optional<OlderObject<SettingsCustomizing>> customizing;
+  std::optional<OlderObject<SettingsSupport>> support;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("categories", r.categories);
+    f("customizing", r.customizing);
+    f("support", r.support);
+  }
+};
+
+struct SettingsAnswer {
+  std::optional<OlderFirst<OlderObject<SettingsResult>>> results;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("results", r.results);
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<ServerSettingsModel> ServerSettingsModel::ofAnswer(std::string_view text) {
+  std::shared_ptr<ServerSettingsModel> settings(new ServerSettingsModel());
+  if (!settings->readAnswer(text)) return nullptr;
+  return settings;
+}
+
+ServerSettingsModel::ServerSettingsModel(const Json& json) { readAnswer(platform::dumpJson(json)); }
+
+bool ServerSettingsModel::readAnswer(std::string_view text) {
+  auto answer = decodeOlderAnswer<SettingsAnswer>(text);
+  if (!answer) return false;
+  auto first = olderRecord(olderValue(std::move(answer->results)));
+  const auto categories = olderRecord(std::move(first.categories));
+  const auto customizing = olderRecord(std::move(first.customizing));
+  auto support = olderRecord(std::move(first.support));
+
+  useCategories_ = olderValue(categories.enabled).value_or(true);
+  title_ = olderValue(customizing.title);
+  hideAppRequester_ = olderValue(customizing.hideAppRequester).value_or(false);
+  email_ = olderValue(std::move(support.email));
+  phone_ = olderValue(std::move(support.phone));
+  supportText_ = olderValue(std::move(support.text));
+  imprintText_ = olderValue(std::move(support.imprint));
+  faqs_ = olderValue(std::move(support.faq)).entries;
+  return true;
 }
 
 std::optional<ServerSettingsModel::Json> ServerSettingsModel::supportJson() const {

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -15,7 +17,10 @@ class ServerSettingsModel {
  public:
   using Json = nlohmann::json;
 
-  /// Reads the first element of the answer's "results"; missing or mistyped values keep the defaults.
+  /// Reads the first element of the answer's "results" (the others are skipped); missing or
+  /// mistyped values keep the defaults. None for text that is no JSON.
+  static std::shared_ptr<ServerSettingsModel> ofAnswer(std::string_view text);
+  /// The same of an answer held as a tree.
   explicit ServerSettingsModel(const Json& json);
 
   bool useCategories() const { return useCategories_; }
@@ -34,6 +39,10 @@ class ServerSettingsModel {
   std::optional<Json> supportJson() const;
 
  private:
+  ServerSettingsModel() = default;
+  /// False for text that is no JSON.
+  bool readAnswer(std::string_view text);
+
   bool useCategories_ = true;
   std::optional<std::string> title_;
   std::optional<std::string> email_;

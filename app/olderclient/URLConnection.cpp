@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "app/support/JsonHelper.h"
 #include "app/support/StringHelpers.h"
 
 namespace brenvold {
@@ -145,7 +144,6 @@ platform::Data URLConnection::takeResponseData() {
   if (responseData_) data.swap(*responseData_);
   responseData_.reset();
   responseString_.reset();
-  responseJson_.reset();
   return data;
 }
 
@@ -169,14 +167,6 @@ const std::optional<std::string>& URLConnection::responseString() {
     }
   }
   return *responseString_;
-}
-
-const std::optional<nlohmann::json>& URLConnection::responseJson() {
-  if (!responseJson_) {
-    const auto& text = responseString();
-    responseJson_.emplace(text && !text->empty() ? JSONValue(*text) : std::nullopt);
-  }
-  return *responseJson_;
 }
 
 std::string latin1ToUtf8(std::string_view bytes) {

@@ -6,8 +6,6 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "app/support/UserLifetime.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/HTTPURLResponse.h"
@@ -84,9 +82,6 @@ class URLConnection : public std::enable_shared_from_this<URLConnection> {
   platform::Data takeResponseData();
   /// The body as text (UTF-8, else Latin-1), worked out once; none for an empty body.
   const std::optional<std::string>& responseString();
-  /// The body parsed as JSON (nesting up to 32 levels), worked out once; none when empty or
-  /// not JSON.
-  const std::optional<nlohmann::json>& responseJson();
   const std::optional<platform::HTTPURLResponse>& response() const { return response_; }
   const std::optional<platform::NetworkError>& error() const { return error_; }
   const std::optional<std::string>& key() const { return key_; }
@@ -113,7 +108,6 @@ class URLConnection : public std::enable_shared_from_this<URLConnection> {
   std::shared_ptr<platform::URLConnection> connection_;
   std::optional<platform::Data> responseData_;
   std::optional<std::optional<std::string>> responseString_;
-  std::optional<std::optional<nlohmann::json>> responseJson_;
   std::optional<platform::HTTPURLResponse> response_;
   std::optional<platform::NetworkError> error_;
   std::optional<std::string> key_;

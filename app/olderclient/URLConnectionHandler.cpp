@@ -26,7 +26,7 @@ std::string headerText(const platform::HTTPHeaderFields& fields) {
 std::string bodyText(URLConnection& connection) {
   const auto& text = connection.responseString();
   if (!text) return "";
-  return platform::LogRedaction::redactJsonBody(*text, connection.responseJson() ? 2 : -1);
+  return platform::LogRedaction::redactJsonBody(*text, 2);
 }
 
 std::string answerUrl(URLConnection& connection) {

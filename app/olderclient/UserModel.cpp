@@ -5,7 +5,6 @@
 
 #include "app/olderclient/NullOlderClientSession.h"
 #include "app/olderclient/ServerSettingsModel.h"
-#include "app/support/JsonHelper.h"
 #include "app/support/StringHelpers.h"
 
 namespace brenvold {
@@ -15,31 +14,45 @@ bool allows(const CatalogueVersionFacts& version, std::uint64_t operation) {
   return (version.allowedAppstoreOperations & operation) == operation;
 }
 
-std::optional<std::string> nonEmptyText(const nlohmann::json& role, std::string_view key) {
-  auto it = role.find(key);
-  if (it == role.end() || !it->is_string() || it->get_ref<const std::string&>().empty()) return std::nullopt;
-  return it->get<std::string>();
-}
+/// The current-authorization answer, as far as a user model reads it.
+struct CurrentAuthorizationAnswer {
+  std::optional<OlderEach<OlderObject<UserRoleRecord>, UserRoles, OlderListOf::arrayOnly>> roles;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("roles", r.roles);
+  }
+};
 
 }  // namespace
 
+void UserRoles::add(OlderObject<UserRoleRecord>&& role) {
+  auto uuid = olderValue(std::move(role.record.uuid));
+  if (!uuid || uuid->empty()) return;
+  if (*uuid == "APP_CREATOR" || *uuid == "APP_DEVELOPER") isDeveloper = true;
+  if (*uuid == "APP_REVIEWER") isReviewer = true;
+  if (*uuid == "APPSTORE_USER" || *uuid == "APP_USER") isAppstoreUser = true;
+  if (*uuid == "ADMIN") isAdmin = true;
+  auto name = olderValue(std::move(role.record.name));
+  if (name && !name->empty()) named[std::move(*uuid)] = std::move(*name);
+}
+
+std::optional<UserRoles> UserRoles::ofAnswer(std::string_view text) {
+  auto answer = decodeOlderAnswer<CurrentAuthorizationAnswer>(text);
+  if (!answer) return std::nullopt;
+  return olderValue(std::move(answer->roles));
+}
+
 UserModel::UserModel(const nlohmann::json& json, const std::optional<std::string>& serverVersion,
                      std::weak_ptr<const OlderClientSession> userSession)
-    : session_(std::move(userSession)) {
-  if (json.is_object() && json.contains("roles") && json["roles"].is_array()) {
-    for (const auto& role : json["roles"]) {
-      if (!role.is_object()) continue;
-      auto uuid = nonEmptyText(role, "uuid");
-      if (!uuid) continue;
-      if (*uuid == "APP_CREATOR" || *uuid == "APP_DEVELOPER") isDeveloper_ = true;
-      if (*uuid == "APP_REVIEWER") isReviewer_ = true;
-      if (*uuid == "APPSTORE_USER" || *uuid == "APP_USER") isAppstoreUser_ = true;
-      if (*uuid == "ADMIN") isAdmin_ = true;
-      if (auto name = nonEmptyText(role, "name")) roles_[*uuid] = *name;
-    }
-  }
+    : UserModel(UserRoles::ofAnswer(platform::dumpJson(json)).value_or(UserRoles{}), serverVersion,
+                std::move(userSession)) {}
+
+UserModel::UserModel(UserRoles roles, const std::optional<std::string>& serverVersion,
+                     std::weak_ptr<const OlderClientSession> userSession)
+    : session_(std::move(userSession)), roles_(std::move(roles)) {
   auto settings = session()->serverSettings();
-  allowAppstoreSearch_ = isAppstoreUser_ && !(settings && settings->hideAppRequester());
+  allowAppstoreSearch_ = roles_.isAppstoreUser && !(settings && settings->hideAppRequester());
 
   static const std::regex pattern(R"(^\d+\.\d{1,4}(\.\d{1,4})?$)");
   if (serverVersion && std::regex_match(*serverVersion, pattern)) {
@@ -59,22 +72,22 @@ bool UserModel::checkThatMajorVersion(std::int32_t major, std::int32_t minor, st
 }
 
 bool UserModel::appFilterShouldIncludeReviewAndDevelopment() const {
-  return versionHasSplitPermissions() || isDeveloper_ || isReviewer_;
+  return versionHasSplitPermissions() || roles_.isDeveloper || roles_.isReviewer;
 }
 
 bool UserModel::allowDevelopmentView() const {
   if (versionHasSplitPermissions()) return hasAllowedAppstoreOperationOnAnyApp(kReadVersionDevelopment);
-  return isDeveloper_ || isReviewer_;
+  return roles_.isDeveloper || roles_.isReviewer;
 }
 
 bool UserModel::allowReviewView() const {
   if (versionHasSplitPermissions()) return hasAllowedAppstoreOperationOnAnyApp(kReadVersionReview);
-  return isDeveloper_ || isReviewer_;
+  return roles_.isDeveloper || roles_.isReviewer;
 }
 
 bool UserModel::showAppstore() const {
   if (versionHasSplitPermissions()) return hasAllowedAppstoreOperationOnAnyApp(kReadVersionRelease);
-  return isAppstoreUser_;
+  return roles_.isAppstoreUser;
 }
 
 std::shared_ptr<const OlderClientSession> UserModel::session() const {
@@ -83,7 +96,7 @@ std::shared_ptr<const OlderClientSession> UserModel::session() const {
   return session ? session : nobody;
 }
 
-bool UserModel::couldReadApplications() const { return versionHasSplitPermissions() || isAppstoreUser_; }
+bool UserModel::couldReadApplications() const { return versionHasSplitPermissions() || roles_.isAppstoreUser; }
 
 bool UserModel::hasAllowedAppstoreOperationOnAnyApp(std::uint64_t operation) const {
   return session()->anyListedVersion([operation](const Version& v) { return allows(v, operation); });
@@ -122,7 +135,7 @@ bool UserModel::isApplicationAllowedToApproveDefault(const Version& version) con
 bool UserModel::isApplicationAllowedToApproveWorkflowWithoutSplitpermissions(const Version& version) const {
   const auto& status = version.releaseStatus;
   if (status == "DEVELOPMENT") return developerOrAdmin();
-  if (status == "REVIEW") return (isReviewer_ && isDeveloper_) || isAdmin_ || isAssignedTo(version);
+  if (status == "REVIEW") return (roles_.isReviewer && roles_.isDeveloper) || roles_.isAdmin || isAssignedTo(version);
   return false;
 }
 
@@ -141,7 +154,7 @@ bool UserModel::isApplicationAllowedToRejectDefault(const Version& version) cons
 
 bool UserModel::isApplicationAllowedToRejectWorkflowWithoutSplitpermissions(const Version& version) const {
   const auto& status = version.releaseStatus;
-  if (status == "REVIEW") return (isReviewer_ && isDeveloper_) || isAdmin_ || isAssignedTo(version);
+  if (status == "REVIEW") return (roles_.isReviewer && roles_.isDeveloper) || roles_.isAdmin || isAssignedTo(version);
   if (status == "RELEASE") return reviewerOrAdmin();
   return false;
 }
@@ -150,17 +163,17 @@ bool UserModel::isAssignedTo(const Version& version) const {
   if (!version.hasWorkflowStep) return true;
   auto user = session()->currentUserUuid();
   if (version.assigneeUuid && user && *version.assigneeUuid == *user) return true;
-  return version.assigneeUuid && roles_.contains(*version.assigneeUuid);
+  return version.assigneeUuid && roles_.named.contains(*version.assigneeUuid);
 }
 
 bool UserModel::isAllowedToReadDevelopmentVersion(const Version& version) const {
   if (versionHasSplitPermissions()) return allows(version, kReadVersionDevelopment);
-  return isDeveloper_ || isReviewer_;
+  return roles_.isDeveloper || roles_.isReviewer;
 }
 
 bool UserModel::isAllowedToReadReviewVersion(const Version& version) const {
   if (versionHasSplitPermissions()) return allows(version, kReadVersionReview);
-  return isDeveloper_ || isReviewer_;
+  return roles_.isDeveloper || roles_.isReviewer;
 }
 
 }  // namespace brenvold

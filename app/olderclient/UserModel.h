@@ -11,8 +11,37 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "app/olderclient/OlderClientSession.h"
+#include "app/support/OlderJsonValues.h"
 
 namespace brenvold {
+
+/// One element of the current authorization's "roles".
+struct UserRoleRecord {
+  std::optional<OlderString> uuid;
+  std::optional<OlderString> name;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("uuid", r.uuid);
+    f("name", r.name);
+  }
+};
+
+/// What a user model keeps of the answer's roles, taken one role at a time: the kinds of role the
+/// user has (of roles whose uuid is a non-empty string) and the names of the roles.
+struct UserRoles {
+  bool isDeveloper = false;
+  bool isReviewer = false;
+  bool isAppstoreUser = false;
+  bool isAdmin = false;
+  /// Role uuid → role name, for roles with both (a later role of a uuid replaces the earlier).
+  std::map<std::string, std::string> named;
+
+  void add(OlderObject<UserRoleRecord>&& role);
+  /// The roles of a current-authorization answer's text: its "roles" array, anything else none;
+  /// no value for text that is no JSON.
+  static std::optional<UserRoles> ofAnswer(std::string_view text);
+};
 
 /// The signed-in user's roles, the server-version flags (from "X-Brenvold-Version") and the
 /// catalogue and review rights derived from them. Holds no user name or uuid. Made once per
@@ -35,8 +64,11 @@ class UserModel {
   static constexpr std::uint64_t kApproveVersion = 1ull << 39;
   static constexpr std::uint64_t kRejectVersion = 1ull << 40;
 
-  /// `json` is the current-authorization answer; `serverVersion` the "X-Brenvold-Version" header;
-  /// `session` the user's, whose settings, review workflow and app list the rights read.
+  /// `roles` those of the current-authorization answer; `serverVersion` the "X-Brenvold-Version"
+  /// header; `session` the user's, whose settings, review workflow and app list the rights read.
+  UserModel(UserRoles roles, const std::optional<std::string>& serverVersion,
+            std::weak_ptr<const OlderClientSession> session = {});
+  /// The same of an answer held as a tree.
   UserModel(const nlohmann::json& json, const std::optional<std::string>& serverVersion,
             std::weak_ptr<const OlderClientSession> session = {});
 
@@ -44,12 +76,12 @@ class UserModel {
   static bool checkThatMajorVersion(std::int32_t major, std::int32_t minor, std::int32_t baseMajor,
                                     std::int32_t baseMinor, bool orEqual = false);
 
-  bool isDeveloper() const { return isDeveloper_; }
-  bool isReviewer() const { return isReviewer_; }
-  bool isAppstoreUser() const { return isAppstoreUser_; }
-  bool isAdmin() const { return isAdmin_; }
+  bool isDeveloper() const { return roles_.isDeveloper; }
+  bool isReviewer() const { return roles_.isReviewer; }
+  bool isAppstoreUser() const { return roles_.isAppstoreUser; }
+  bool isAdmin() const { return roles_.isAdmin; }
   /// Role uuid → role name, for roles with both.
-  const std::map<std::string, std::string>& roles() const { return roles_; }
+  const std::map<std::string, std::string>& roles() const { return roles_.named; }
   bool versionBiggerOrEqualThreeFiftyTwo() const { return version352_; }
   bool versionBiggerOrEqualThreeOneHundredEleven() const { return version3111_; }
   bool versionBiggerOrEqualFourEleven() const { return version411_; }
@@ -84,15 +116,11 @@ class UserModel {
  private:
   /// The user's session; a session of nobody once it is gone.
   std::shared_ptr<const OlderClientSession> session() const;
-  bool reviewerOrAdmin() const { return isReviewer_ || isAdmin_; }
-  bool developerOrAdmin() const { return isDeveloper_ || isAdmin_; }
+  bool reviewerOrAdmin() const { return roles_.isReviewer || roles_.isAdmin; }
+  bool developerOrAdmin() const { return roles_.isDeveloper || roles_.isAdmin; }
 
   std::weak_ptr<const OlderClientSession> session_;
-  bool isDeveloper_ = false;
-  bool isReviewer_ = false;
-  bool isAppstoreUser_ = false;
-  bool isAdmin_ = false;
-  std::map<std::string, std::string> roles_;
+  UserRoles roles_;
   bool allowAppstoreSearch_ = false;
   bool version352_ = true;
   bool version3111_ = true;

@@ -6,7 +6,7 @@
 #include "app/session/ApplicationListModel.h"
 #include "app/session/CatalogSession.h"
 #include "app/session/ReviewWorkflowLoaders.h"
-#include "app/support/JsonHelper.h"
+#include "app/support/OlderJsonValues.h"
 #include "app/support/StringHelpers.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/PercentEncoding.h"
@@ -33,6 +33,110 @@ std::string violationTitle(const std::optional<std::string>& type) {
   return title.empty() ? typeInWords(*type) : title;
 }
 
+struct ComplianceApp {
+  std::optional<OlderText> appUuid;
+  std::optional<OlderText> displayName;
+  std::optional<OlderText> packageName;
+  std::optional<OlderText> externalId;
+  std::optional<OlderText> iconUrl;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("appUuid", r.appUuid);
+    f("displayName", r.displayName);
+    f("packageName", r.packageName);
+    f("externalId", r.externalId);
+    f("iconUrl", r.iconUrl);
+  }
+};
+
+using ComplianceApps = OlderList<OlderObject<ComplianceApp>>;
+
+struct ComplianceDetails {
+  std::optional<ComplianceApps> toInstall;
+  std::optional<ComplianceApps> toUninstall;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("toInstall", r.toInstall);
+    f("toUninstall", r.toUninstall);
+  }
+};
+
+struct ComplianceViolation {
+  std::optional<OlderText> uuid;
+  std::optional<OlderText> name;
+  std::optional<OlderText> type;
+  std::optional<OlderText> status;
+  std::optional<OlderObject<ComplianceDetails>> details;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("uuid", r.uuid);
+    f("name", r.name);
+    f("type", r.type);
+    f("status", r.status);
+    f("details", r.details);
+  }
+};
+
+std::vector<std::shared_ptr<AppComplianceViolationModel>> appsOf(std::optional<ComplianceApps>&& list, bool toInstall) {
+  std::vector<std::shared_ptr<AppComplianceViolationModel>> apps;
+  if (!list) return apps;
+  for (auto& element : list->elements) {
+    auto& record = element.record;
+    auto app = std::make_shared<AppComplianceViolationModel>();
+    app->toInstall = toInstall;
+    app->appUuid = olderValue(std::move(record.appUuid));
+    app->title = olderValue(std::move(record.displayName));
+    app->bundleId = olderValue(std::move(record.packageName));
+    app->externalId = olderValue(std::move(record.externalId));
+    app->iconUrl = olderValue(std::move(record.iconUrl));
+    apps.push_back(std::move(app));
+  }
+  return apps;
+}
+
+std::int64_t statusOf(const std::optional<std::string>& status) {
+  if (status == "NOTICE") return ComplianceViolationModel::kNotice;
+  if (status == "INACTIVE") return ComplianceViolationModel::kInactive;
+  if (status == "VIOLATED") return ComplianceViolationModel::kViolated;
+  if (status == "RESOLVED") return ComplianceViolationModel::kResolved;
+  return ComplianceViolationModel::kPending;
+}
+
+/// The violations of the answer's "results", each made a model as soon as it is read.
+struct ComplianceViolations {
+  std::shared_ptr<ComplianceViolationsModel> model = std::make_shared<ComplianceViolationsModel>();
+
+  void add(OlderObject<ComplianceViolation>&& element) {
+    auto& record = element.record;
+    auto violation = std::make_shared<ComplianceViolationModel>();
+    violation->uuid = olderValue(std::move(record.uuid));
+    violation->name = olderValue(std::move(record.name));
+    violation->type = olderValue(std::move(record.type));
+    violation->title = violationTitle(violation->type);
+    violation->status = statusOf(olderValue(record.status));
+    if (violation->type == ComplianceViolationModel::kAppRule &&
+        violation->status == ComplianceViolationModel::kViolated) {
+      auto details = olderRecord(std::move(record.details));
+      violation->appsToInstall = appsOf(std::move(details.toInstall), true);
+      violation->appsToUninstall = appsOf(std::move(details.toUninstall), false);
+    }
+    model->noncompliant = model->noncompliant || violation->status == ComplianceViolationModel::kViolated;
+    model->complianceViolations.push_back(std::move(violation));
+  }
+};
+
+struct ComplianceAnswer {
+  std::optional<OlderEach<OlderObject<ComplianceViolation>, ComplianceViolations>> results;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("results", r.results);
+  }
+};
+
 }  // namespace
 
 bool isWellFormedUuid(std::string_view text) {
@@ -44,18 +148,6 @@ bool isWellFormedUuid(std::string_view text) {
   return true;
 }
 
-std::shared_ptr<AppComplianceViolationModel> AppComplianceViolationModel::initWithJson(const nlohmann::json& json,
-                                                                                       bool toInstall) {
-  auto app = std::make_shared<AppComplianceViolationModel>();
-  app->toInstall = toInstall;
-  app->appUuid = JsonHelper::getStringFromJson(json, "appUuid");
-  app->title = JsonHelper::getStringFromJson(json, "displayName");
-  app->bundleId = JsonHelper::getStringFromJson(json, "packageName");
-  app->externalId = JsonHelper::getStringFromJson(json, "externalId");
-  app->iconUrl = JsonHelper::getStringFromJson(json, "iconUrl");
-  return app;
-}
-
 std::shared_ptr<AppVersionModel> AppComplianceViolationModel::appVersionModel(const CatalogSession& session) {
   if (!appVersionModel_ && appUuid) {
     const auto list = session.applicationList();
@@ -64,46 +156,10 @@ std::shared_ptr<AppVersionModel> AppComplianceViolationModel::appVersionModel(co
   return appVersionModel_;
 }
 
-std::shared_ptr<ComplianceViolationModel> ComplianceViolationModel::initWithJson(const nlohmann::json& json) {
-  auto violation = std::make_shared<ComplianceViolationModel>();
-  violation->uuid = JsonHelper::getStringFromJson(json, "uuid");
-  violation->name = JsonHelper::getStringFromJson(json, "name");
-  violation->type = JsonHelper::getStringFromJson(json, "type");
-  violation->title = violationTitle(violation->type);
-  const auto status = JsonHelper::getStringFromJson(json, "status");
-  if (status == "NOTICE")
-    violation->status = kNotice;
-  else if (status == "INACTIVE")
-    violation->status = kInactive;
-  else if (status == "VIOLATED")
-    violation->status = kViolated;
-  else if (status == "RESOLVED")
-    violation->status = kResolved;
-  else
-    violation->status = kPending;
-  if (violation->type == kAppRule && violation->status == kViolated) {
-    violation->appsToInstall.emplace();
-    violation->appsToUninstall.emplace();
-    const auto details = JsonHelper::getDictionaryFromJson(json, "details").value_or(nlohmann::json::object());
-    for (const auto& [key, toInstall, list] : {std::tuple{"toInstall", true, &*violation->appsToInstall},
-                                               std::tuple{"toUninstall", false, &*violation->appsToUninstall}}) {
-      if (const auto apps = JsonHelper::getArrayFromJson(details, key)) {
-        for (const auto& app : *apps) list->push_back(AppComplianceViolationModel::initWithJson(app, toInstall));
-      }
-    }
-  }
-  return violation;
-}
-
-std::shared_ptr<ComplianceViolationsModel> ComplianceViolationsModel::initWithJson(const nlohmann::json& violations) {
-  auto model = std::make_shared<ComplianceViolationsModel>();
-  if (!violations.is_array()) return model;
-  for (const auto& element : violations) {
-    auto violation = ComplianceViolationModel::initWithJson(element);
-    model->noncompliant = model->noncompliant || violation->status == ComplianceViolationModel::kViolated;
-    model->complianceViolations.push_back(std::move(violation));
-  }
-  return model;
+std::shared_ptr<ComplianceViolationsModel> ComplianceViolationsModel::ofAnswer(std::string_view text) {
+  auto answer = decodeOlderAnswer<ComplianceAnswer>(text);
+  if (!answer) return nullptr;
+  return olderValue(std::move(answer->results)).model;
 }
 
 bool LoadComplianceViolationsHandler::loadComplianceViolations(const std::optional<std::string>& deviceUuid,
@@ -127,10 +183,10 @@ void LoadComplianceViolationsHandler::connectionDidFinishLoading(URLConnection& 
     cancelURLConnection();
     return finish(nullptr);
   }
-  if (const auto& json = connection.responseJson()) {
+  const auto& text = connection.responseString();
+  if (auto model = text ? ComplianceViolationsModel::ofAnswer(*text) : nullptr) {
     OlderRequestLog::success(connection);
-    model_ = ComplianceViolationsModel::initWithJson(
-        JsonHelper::getArrayFromJson(*json, "results").value_or(nlohmann::json::array()));
+    model_ = std::move(model);
   }
   cancelURLConnection();
   finish(model_);

@@ -6,9 +6,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "app/olderclient/URLConnectionHandler.h"
 
@@ -20,8 +19,6 @@ class CatalogSession;
 /// A required or forbidden app of a violated app rule.
 class AppComplianceViolationModel {
  public:
-  static std::shared_ptr<AppComplianceViolationModel> initWithJson(const nlohmann::json& json, bool toInstall);
-
   bool toInstall = false;
   std::optional<std::string> appUuid;
   std::optional<std::string> title;
@@ -46,8 +43,6 @@ struct ComplianceViolationModel {
   static constexpr std::int64_t kResolved = 4;
   static constexpr const char* kAppRule = "APP_COMPLIANCE_INVALID";
 
-  static std::shared_ptr<ComplianceViolationModel> initWithJson(const nlohmann::json& json);
-
   std::int64_t status = kPending;
   std::optional<std::string> type;
   std::string title;
@@ -59,8 +54,9 @@ struct ComplianceViolationModel {
 };
 
 struct ComplianceViolationsModel {
-  /// From the array of violation objects.
-  static std::shared_ptr<ComplianceViolationsModel> initWithJson(const nlohmann::json& violations);
+  /// From the violations of an answer's "results", each read as it comes; none for text that is
+  /// no JSON.
+  static std::shared_ptr<ComplianceViolationsModel> ofAnswer(std::string_view text);
 
   bool noncompliant = false;
   std::vector<std::shared_ptr<ComplianceViolationModel>> complianceViolations;

@@ -2,11 +2,11 @@
 #include "app/session/LoadPermissionsHandler.h"
 
 #include <algorithm>
+#include <map>
 
 #include "app/olderclient/URLRequestUserAgent.h"
 #include "app/session/AppVersionModel.h"
 #include "app/session/ReviewWorkflowLoaders.h"
-#include "app/support/JsonHelper.h"
 #include "platform/foundation/PercentEncoding.h"
 
 namespace brenvold {
@@ -17,15 +17,57 @@ bool contains(const PermissionList& list, const std::optional<std::string>& uuid
   return uuid && std::any_of(list.begin(), list.end(), [&](const auto& p) { return p && p->uuid() == uuid; });
 }
 
-PermissionList groupsOf(const nlohmann::json& answer) {
-  PermissionList list;
-  const auto results = JsonHelper::getArrayFromJson(answer, "results");
-  if (!results) return list;
-  for (const auto& element : *results) {
-    list.push_back(
-        PermissionModel::initWithJson(JsonHelper::getDictionaryFromJson(element, "userGroupInfo").value_or(nullptr)));
+/// Of the merged road's answer: the name of each group with a uuid, a later element of a uuid
+/// naming it last.
+struct PermissionGroupNames {
+  std::map<std::string, std::optional<std::string>> byUuid;
+
+  void add(OlderObject<PermissionRecord>&& group) {
+    if (auto uuid = olderValue(std::move(group.record.uuid))) byUuid[*uuid] = olderValue(std::move(group.record.name));
   }
-  return list;
+};
+
+struct PermissionGroupNamesAnswer {
+  std::optional<OlderEach<OlderObject<PermissionRecord>, PermissionGroupNames>> results;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("results", r.results);
+  }
+};
+
+struct PermissionGroupElement {
+  std::optional<OlderObject<PermissionRecord>> userGroupInfo;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("userGroupInfo", r.userGroupInfo);
+  }
+};
+
+/// Of the split road's answers: each element's group.
+struct PermissionGroups {
+  PermissionList list;
+
+  void add(OlderObject<PermissionGroupElement>&& element) {
+    list.push_back(PermissionModel::initWithRecord(olderRecord(std::move(element.record.userGroupInfo))));
+  }
+};
+
+struct PermissionGroupsAnswer {
+  std::optional<OlderEach<OlderObject<PermissionGroupElement>, PermissionGroups>> results;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("results", r.results);
+  }
+};
+
+/// None for an answer that is empty or no JSON.
+std::optional<PermissionList> groupsOf(const std::optional<std::string>& text) {
+  auto answer = text ? decodeOlderAnswer<PermissionGroupsAnswer>(*text) : std::nullopt;
+  if (!answer) return std::nullopt;
+  return olderValue(std::move(answer->results)).list;
 }
 
 }  // namespace
@@ -81,35 +123,42 @@ void LoadPermissionsHandler::connectionDidFinishLoading(URLConnection& connectio
     return finish(std::nullopt);
   }
   OlderRequestLog::success(connection);
-  const auto json = connection.responseJson();
-  dropConnection();
-  if (!json) return finish(permissions_ ? std::optional<PermissionList>(*permissions_) : std::nullopt);
+  const auto& text = connection.responseString();
   switch (phase_) {
-    case Phase::merged:
-      if (const auto results = JsonHelper::getArrayFromJson(*json, "results")) {
-        for (const auto& element : *results) {
-          const auto named = PermissionModel::initWithJson(element);
+    case Phase::merged: {
+      // Without an answer the groups stay unnamed.
+      auto answer = text ? decodeOlderAnswer<PermissionGroupNamesAnswer>(*text) : std::nullopt;
+      dropConnection();
+      if (answer) {
+        for (auto& [uuid, name] : olderValue(std::move(answer->results)).byUuid) {
           const auto it = std::find_if(permissions_->begin(), permissions_->end(),
-                                       [&](const auto& p) { return named->uuid() && p->uuid() == named->uuid(); });
-          if (it != permissions_->end()) (*it)->setName(named->name());
+                                       [&](const auto& p) { return p->uuid() == uuid; });
+          if (it != permissions_->end()) (*it)->setName(std::move(name));
         }
       }
       return finish(*permissions_);
-    case Phase::splitCurrent:
-      permissions_ = std::make_shared<PermissionList>(groupsOf(*json));
+    }
+    case Phase::splitCurrent: {
+      auto current = groupsOf(text);
+      dropConnection();
+      if (!current) return finish(std::nullopt);
+      permissions_ = std::make_shared<PermissionList>(std::move(*current));
       phase_ = Phase::splitTarget;
       if (!get(targetState_)) finish(std::nullopt);
       return;
+    }
     case Phase::splitTarget: {
-      const auto target = groupsOf(*json);
+      const auto target = groupsOf(text);
+      dropConnection();
+      if (!target) return finish(*permissions_);
       const PermissionList current = *permissions_;
-      for (const auto& p : target) {
+      for (const auto& p : *target) {
         if (contains(current, p->uuid())) continue;
         p->setChangeType(PermissionModel::kAdded);
         permissions_->push_back(p);
       }
       for (const auto& p : current) {
-        if (!contains(target, p->uuid())) p->setChangeType(PermissionModel::kRemoved);
+        if (!contains(*target, p->uuid())) p->setChangeType(PermissionModel::kRemoved);
       }
       return finish(*permissions_);
     }

@@ -615,9 +615,8 @@ void ModernDataManager::loadCurrentAuthorizationWithCurrentAuthorizationLoadedHa
 void ModernDataManager::initCurrentAuthorizationLoadedWithData(const std::optional<platform::Data>& data) {
   platform::RunLoop::assertMainThread();
   if (!data) return;
-  auto json = platform::parseJson(std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
-  if (!json) return;
-  auto decoded = brenvoldkit::UserInfoWrapper::fromJson(json.value(), "");
+  auto decoded = platform::decodeJsonText<brenvoldkit::UserInfoWrapper>(
+      std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
   if (!decoded) return;
   setCurrentAuthorization(std::make_shared<brenvoldkit::UserInfoWrapper>(std::move(decoded).value()));
 }

@@ -3,15 +3,14 @@
 
 #include <algorithm>
 
-#include "app/support/JsonHelper.h"
 #include "app/support/StringHelpers.h"
 
 namespace brenvold {
 
-std::shared_ptr<PermissionModel> PermissionModel::initWithJson(const nlohmann::json& json) {
+std::shared_ptr<PermissionModel> PermissionModel::initWithRecord(PermissionRecord&& record) {
   auto model = std::make_shared<PermissionModel>();
-  model->name_ = JsonHelper::getStringFromJson(json, "name");
-  model->uuid_ = JsonHelper::getStringFromJson(json, "uuid");
+  model->name_ = olderValue(std::move(record.name));
+  model->uuid_ = olderValue(std::move(record.uuid));
   return model;
 }
 

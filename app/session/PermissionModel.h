@@ -7,9 +7,21 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
+#include "app/support/OlderJsonValues.h"
 
 namespace brenvold {
+
+/// A user group as the group answers name it.
+struct PermissionRecord {
+  std::optional<OlderText> name;
+  std::optional<OlderText> uuid;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("name", r.name);
+    f("uuid", r.uuid);
+  }
+};
 
 /// One user group's access to an app, with what a release-state change does to it.
 class PermissionModel {
@@ -19,8 +31,8 @@ class PermissionModel {
   static constexpr std::int32_t kUnchanged = 2;
   static constexpr std::int32_t kRemoved = 3;
 
-  /// From {"name", "uuid"}; unchanged.
-  static std::shared_ptr<PermissionModel> initWithJson(const nlohmann::json& json);
+  /// From a group's name and uuid; unchanged.
+  static std::shared_ptr<PermissionModel> initWithRecord(PermissionRecord&& record);
   /// From an access-control entry "uuid:mode"; unchanged. Uuid and mode are set only when the
   /// entry splits into exactly two parts.
   static std::shared_ptr<PermissionModel> initWithPermission(const std::string& permission);

@@ -4,30 +4,34 @@
 #include "app/olderclient/OlderAnswerStatus.h"
 #include "app/olderclient/OlderClientSession.h"
 #include "app/olderclient/OlderRequest.h"
-#include "app/support/JsonHelper.h"
 #include "platform/foundation/JsonCoding.h"
 #include "platform/foundation/Locale.h"
 
 namespace brenvold {
 
-std::shared_ptr<PublicAppModel> PublicAppModel::initWithJson(const nlohmann::json& hit,
-                                                             std::weak_ptr<CatalogSession> session) {
+std::shared_ptr<PublicAppModel> PublicAppModel::initWithRecord(PublicAppHit&& hit,
+                                                               std::weak_ptr<CatalogSession> session) {
   auto model = std::make_shared<PublicAppModel>();
   model->dataManager_ = std::move(session);
-  model->identifier_ = JsonHelper::getStringFromJson(hit, "id");
-  model->name_ = JsonHelper::getStringFromJson(hit, "name");
-  model->iconUrl_ = JsonHelper::getStringFromJson(hit, "iconUrl");
-  model->countryCode_ = JsonHelper::getStringFromJson(hit, "countryCode");
-  if (const auto price = JsonHelper::getDictionaryFromJson(hit, "price")) {
-    model->value_ = JsonHelper::getDoubleFromJson(*price, "value", -1);
-    model->currencyCode_ = JsonHelper::getStringFromJson(*price, "currencyCode");
-  }
+  model->identifier_ = olderValue(std::move(hit.id));
+  model->name_ = olderValue(std::move(hit.name));
+  model->iconUrl_ = olderValue(std::move(hit.iconUrl));
+  model->countryCode_ = olderValue(std::move(hit.countryCode));
+  auto price = olderRecord(std::move(hit.price));
+  model->value_ = olderValue(price.value).value_or(-1);
+  model->currencyCode_ = olderValue(std::move(price.currencyCode));
   model->releaseStatus_ = "REVIEW";
   model->actionTypes_ = ActionTypes();
   const auto current = model->session();
   const auto kept = current && model->identifier_ ? current->publicAppActionType(*model->identifier_) : std::nullopt;
   model->actionTypes_->add(kept.value_or(ActionType::request));
   return model;
+}
+
+std::shared_ptr<PublicAppModel> PublicAppModel::initWithJson(const nlohmann::json& hit,
+                                                             std::weak_ptr<CatalogSession> session) {
+  return initWithRecord(decodeOlderAnswer<PublicAppHit>(platform::dumpJson(hit)).value_or(PublicAppHit{}),
+                        std::move(session));
 }
 
 PublicAppModel::~PublicAppModel() = default;
@@ -47,6 +51,67 @@ namespace {
 constexpr const char* kStorePath = "/vizaz/external/rest/appstores/APPLE";
 
 std::string query(std::string_view text) { return platform::percentEncodeQueryValue(text); }
+
+/// The strings of the details' "screenshots", the other elements dropped.
+struct PublicAppScreenshots {
+  std::vector<std::string> urls;
+
+  void add(OlderString&& shot) {
+    if (shot.value) urls.push_back(std::move(*shot.value));
+  }
+};
+
+struct PublicAppDetails {
+  std::optional<OlderEach<OlderString, PublicAppScreenshots>> screenshots;
+  std::optional<OlderText> changelog;
+  std::optional<OlderText> developerName;
+  std::optional<OlderText> developerWeb;
+  std::optional<OlderText> version;
+  std::optional<OlderText> versionCode;
+  std::optional<OlderText> description;
+  std::optional<OlderText> link;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("screenshots", r.screenshots);
+    f("changelog", r.changelog);
+    f("developerName", r.developerName);
+    f("developerWeb", r.developerWeb);
+    f("version", r.version);
+    f("versionCode", r.versionCode);
+    f("description", r.description);
+    f("link", r.link);
+  }
+};
+
+/// The details answer: of its "results" the last element only.
+struct PublicAppDetailsAnswer {
+  std::optional<OlderLast<OlderObject<PublicAppDetails>>> results;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("results", r.results);
+  }
+};
+
+/// The app request's answer: a refusal names its reason as the last key of "errors".
+struct AppRequestAnswer {
+  std::optional<OlderLastKey> errors;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("errors", r.errors);
+  }
+};
+
+struct PublicAppSearchAnswer {
+  std::optional<OlderList<OlderObject<PublicAppHit>>> results;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("results", r.results);
+  }
+};
 
 }  // namespace
 
@@ -91,30 +156,22 @@ void PublicAppModel::loadingFinished(URLConnection& connection) {
     return;
   }
   OlderRequestLog::success(connection, false);
-  const auto& json = connection.responseJson();
-  if (!json) {
-    connection_.reset();
-    if (state == kAppRequest) postRequested(std::nullopt, true);
-    return;
-  }
-  connection_.reset();
+  const auto& text = connection.responseString();
   if (state == kAppRequest) {
+    auto answer = text ? decodeOlderAnswer<AppRequestAnswer>(*text) : std::nullopt;
+    connection_.reset();
+    if (!answer) return postRequested(std::nullopt, true);
     actionTypes_ = ActionTypes();
     ApplicationActionType result = ActionType::requested;
     std::optional<std::string> message;
-    // The keys of "errors" in document order: the parsed value does not keep it.
-    auto parsed = platform::parseJson(*connection.responseString(), {.allowFragments = true});
-    const auto ordered = parsed ? std::move(parsed).value() : platform::Json();
-    const auto errors = ordered.is_object() ? ordered.find("errors") : ordered.end();
-    const bool named = ordered.is_object() && errors != ordered.end() && errors->is_object() && !errors->empty();
-    if (refusal && !named) {
+    const auto code = olderValue(std::move(answer->errors));
+    if (refusal && !code) {
       OlderRequestLog::failure(connection);
       postRequested(std::nullopt, true);
       return;
     }
-    if (named) {
-      const std::string code = std::prev(errors->end()).key();
-      message = current ? current->localizedErrorMessageForCode(code) : std::nullopt;
+    if (code) {
+      message = current ? current->localizedErrorMessageForCode(*code) : std::nullopt;
       result = code == "2003"   ? ActionType::exists
                : code == "2004" ? ActionType::requested
                : code == "2007" ? ActionType::rejected
@@ -126,22 +183,19 @@ void PublicAppModel::loadingFinished(URLConnection& connection) {
     postRequested(message, false);
     return;
   }
+  auto answer = text ? decodeOlderAnswer<PublicAppDetailsAnswer>(*text) : std::nullopt;
+  connection_.reset();
+  if (!answer) return;
   detailsLoaded_ = true;
-  const auto results = JsonHelper::getArrayFromJson(*json, "results");
-  const nlohmann::json details = results && !results->empty() ? results->back() : nlohmann::json::object();
-  screenshotUrls_.clear();
-  if (const auto shots = JsonHelper::getArrayFromJson(details, "screenshots")) {
-    for (const auto& shot : *shots) {
-      if (shot.is_string()) screenshotUrls_.push_back(shot.get<std::string>());
-    }
-  }
-  changelog_ = JsonHelper::getStringFromJson(details, "changelog");
-  editRare().developerName = JsonHelper::getStringFromJson(details, "developerName");
-  editRare().developerWeb = JsonHelper::getStringFromJson(details, "developerWeb");
-  version_ = JsonHelper::getStringFromJson(details, "version");
-  versionCode_ = JsonHelper::getStringFromJson(details, "versionCode");
-  appDescription_ = JsonHelper::getStringFromJson(details, "description");
-  linkUrl_ = JsonHelper::getStringFromJson(details, "link");
+  auto details = olderRecord(olderValue(std::move(answer->results)));
+  screenshotUrls_ = olderValue(std::move(details.screenshots)).urls;
+  changelog_ = olderValue(std::move(details.changelog));
+  editRare().developerName = olderValue(std::move(details.developerName));
+  editRare().developerWeb = olderValue(std::move(details.developerWeb));
+  version_ = olderValue(std::move(details.version));
+  versionCode_ = olderValue(std::move(details.versionCode));
+  appDescription_ = olderValue(std::move(details.description));
+  linkUrl_ = olderValue(std::move(details.link));
   platform::NotificationCenter::defaultCenter().post(kDetailsLoadedNotification, this);
 }
 
@@ -181,11 +235,14 @@ void RequestPublicAppHandler::connectionDidFinishLoading(URLConnection& connecti
     return report();
   }
   OlderRequestLog::success(connection, false);
-  if (const auto& json = connection.responseJson()) {
+  const auto& text = connection.responseString();
+  if (auto answer = text ? decodeOlderAnswer<PublicAppSearchAnswer>(*text) : std::nullopt) {
     if (!requestedApps_) requestedApps_.emplace();
     requestedApps_->clear();
-    if (const auto results = JsonHelper::getArrayFromJson(*json, "results")) {
-      for (const auto& hit : *results) requestedApps_->push_back(PublicAppModel::initWithJson(hit, catalog_));
+    if (answer->results) {
+      for (auto& hit : answer->results->elements) {
+        requestedApps_->push_back(PublicAppModel::initWithRecord(std::move(hit.record), catalog_));
+      }
     }
   }
   dropConnection();

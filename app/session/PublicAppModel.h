@@ -9,8 +9,38 @@
 
 #include "app/olderclient/URLConnectionHandler.h"
 #include "app/session/AppVersionModel.h"
+#include "app/support/OlderJsonValues.h"
 
 namespace brenvold {
+
+struct PublicAppPrice {
+  std::optional<OlderDouble> value;
+  std::optional<OlderText> currencyCode;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("value", r.value);
+    f("currencyCode", r.currencyCode);
+  }
+};
+
+/// One hit of the public store search.
+struct PublicAppHit {
+  std::optional<OlderText> id;
+  std::optional<OlderText> name;
+  std::optional<OlderText> iconUrl;
+  std::optional<OlderText> countryCode;
+  std::optional<OlderObject<PublicAppPrice>> price;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("id", r.id);
+    f("name", r.name);
+    f("iconUrl", r.iconUrl);
+    f("countryCode", r.countryCode);
+    f("price", r.price);
+  }
+};
 
 /// One hit of the public store search, shown like a catalogue version. Its single action is
 /// Request until a request was answered; the answer (Requested, Exists or Rejected) is kept per
@@ -25,6 +55,8 @@ class PublicAppModel : public AppVersionModel {
   static constexpr std::int32_t kAppRequest = 5;
 
   /// A hit of the search `session` (the user's) made.
+  static std::shared_ptr<PublicAppModel> initWithRecord(PublicAppHit&& hit, std::weak_ptr<CatalogSession> session = {});
+  /// The same of a hit held as a tree.
   static std::shared_ptr<PublicAppModel> initWithJson(const nlohmann::json& hit,
                                                       std::weak_ptr<CatalogSession> session = {});
   ~PublicAppModel() override;

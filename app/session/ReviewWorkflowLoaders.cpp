@@ -2,10 +2,23 @@
 #include "app/session/ReviewWorkflowLoaders.h"
 
 #include "app/olderclient/OlderClientSession.h"
-#include "app/support/JsonHelper.h"
 #include "platform/foundation/PercentEncoding.h"
 
 namespace brenvold {
+
+namespace {
+
+/// The next-step answer: of its "results" the last element only.
+struct NextStepAnswer {
+  std::optional<OlderLast<OlderObject<ReviewWorkflowStepRecord>>> results;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("results", r.results);
+  }
+};
+
+}  // namespace
 
 bool LoadReviewWorkflowHandler::loadReviewWorkflow(std::weak_ptr<LoadReviewWorkflowDelegate> delegate) {
   if (isBusy()) return false;
@@ -21,7 +34,8 @@ void LoadReviewWorkflowHandler::connectionDidFinishLoading(URLConnection& connec
     return report(nullptr);
   }
   OlderRequestLog::success(connection);
-  if (const auto& json = connection.responseJson()) reviewWorkflowModel_ = ReviewWorkflowModel::initWithJson(*json);
+  const auto& text = connection.responseString();
+  if (auto model = text ? ReviewWorkflowModel::ofAnswer(*text) : nullptr) reviewWorkflowModel_ = std::move(model);
   dropConnection();
   report(reviewWorkflowModel_);
 }
@@ -56,11 +70,12 @@ void LoadReviewWorkflowNextStepHandler::connectionDidFinishLoading(URLConnection
     return report(nullptr);
   }
   OlderRequestLog::success(connection);
-  if (const auto& json = connection.responseJson()) {
+  const auto& text = connection.responseString();
+  if (auto answer = text ? decodeOlderAnswer<NextStepAnswer>(*text) : std::nullopt) {
     nextStep_.reset();
-    const auto results = JsonHelper::getArrayFromJson(*json, "results");
-    if (results && !results->empty()) {
-      nextStep_ = std::make_shared<ReviewWorkflowStepModel>(ReviewWorkflowStepModel::initWithJson(results->back()));
+    if (auto last = olderValue(std::move(answer->results))) {
+      nextStep_ =
+          std::make_shared<ReviewWorkflowStepModel>(ReviewWorkflowStepModel::initWithRecord(std::move(last->record)));
     }
   }
   dropConnection();

@@ -3,6 +3,8 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -18,8 +20,11 @@ class ReviewWorkflowModel {
  public:
   using Step = std::shared_ptr<const ReviewWorkflowStepModel>;
 
-  /// From the workflows answer: its last element of "results"; none of it gives an inactive
-  /// workflow without steps. Steps without a uuid cannot be keyed and are skipped.
+  /// From the workflows answer's text: its last element of "results" (the others are skipped);
+  /// none of it gives an inactive workflow without steps. Steps without a uuid cannot be keyed and
+  /// are skipped. None for text that is no JSON.
+  static std::shared_ptr<ReviewWorkflowModel> ofAnswer(std::string_view text);
+  /// The same of an answer held as a tree.
   static std::shared_ptr<ReviewWorkflowModel> initWithJson(const nlohmann::json& answer);
 
   ReviewWorkflowModel() = default;
@@ -36,6 +41,7 @@ class ReviewWorkflowModel {
 
   bool workflowActive_ = false;
   std::vector<std::pair<std::string, Step>> steps_;
+  std::unordered_map<std::string, std::size_t> placeOf_;  ///< a step's uuid → its place in steps_
 };
 
 }  // namespace brenvold

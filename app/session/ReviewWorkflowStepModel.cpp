@@ -3,15 +3,7 @@
 
 #include <limits>
 
-#include "app/support/JsonHelper.h"
-
 namespace brenvold {
-
-std::optional<std::chrono::system_clock::time_point> catalogDate(const nlohmann::json& json, const char* key) {
-  const auto number = JsonHelper::getNumberFromJson(json, key);
-  if (!number) return std::nullopt;
-  return catalogDateOfNumber(*number);
-}
 
 std::optional<std::chrono::system_clock::time_point> catalogDateOfNumber(const nlohmann::json& number) {
   std::int64_t millis = 0;
@@ -44,27 +36,46 @@ std::optional<std::chrono::system_clock::time_point> catalogDateOfNumber(const n
   return std::chrono::system_clock::time_point{std::chrono::seconds{seconds}};
 }
 
-ReviewWorkflowStepModel ReviewWorkflowStepModel::initWithJson(const nlohmann::json& json) {
+namespace {
+
+ReviewWorkflowStepModel::Date stepDate(const std::optional<OlderNumber>& field) {
+  const auto number = olderValue(field);
+  return (number ? catalogDateOfNumber(*number) : std::nullopt).value_or(ReviewWorkflowStepModel::Date{});
+}
+
+std::optional<nlohmann::json> stepList(std::optional<OlderArrayTree>&& field) {
+  if (!field) return std::nullopt;
+  return std::move(field->value);
+}
+
+}  // namespace
+
+ReviewWorkflowStepModel ReviewWorkflowStepModel::initWithRecord(ReviewWorkflowStepRecord&& record) {
   ReviewWorkflowStepModel step;
-  step.uuid = JsonHelper::getStringFromJson(json, "uuid");
-  step.createdBy = JsonHelper::getStringFromJson(json, "createdBy");
-  step.creationDate = catalogDate(json, "creationDate").value_or(Date{});
-  step.modifiedBy = JsonHelper::getStringFromJson(json, "modifiedBy");
-  step.modifiedDate = catalogDate(json, "modificationDate").value_or(Date{});
-  step.name = JsonHelper::getStringFromJson(json, "name");
-  step.desc = JsonHelper::getStringFromJson(json, "description");
-  step.assigneeUuid = JsonHelper::getStringFromJson(json, "assigneeUuid");
-  step.assigneeName = JsonHelper::getStringFromJson(json, "assigneeName");
-  step.assigneeIsUser = JsonHelper::getBoolFromJson(json, "assigneeIsUser", false);
-  step.priceTypes = JsonHelper::getArrayFromJson(json, "priceTypes");
-  step.appTypes = JsonHelper::getArrayFromJson(json, "appTypes");
-  step.platforms = JsonHelper::getArrayFromJson(json, "platforms");
-  step.apps = JsonHelper::getArrayFromJson(json, "apps");
-  step.appOperations = JsonHelper::getArrayFromJson(json, "appOperations");
-  step.requestedAppsOnly = JsonHelper::getBoolFromJson(json, "requestedAppsOnly", false);
-  step.versionCount = JsonHelper::getIntFromJson(json, "versionCount");
-  step.type = JsonHelper::getStringFromJson(json, "type") == "READY_TO_RELEASE" ? kReadyToRelease : kOtherStep;
+  step.uuid = olderValue(std::move(record.uuid));
+  step.createdBy = olderValue(std::move(record.createdBy));
+  step.creationDate = stepDate(record.creationDate);
+  step.modifiedBy = olderValue(std::move(record.modifiedBy));
+  step.modifiedDate = stepDate(record.modificationDate);
+  step.name = olderValue(std::move(record.name));
+  step.desc = olderValue(std::move(record.description));
+  step.assigneeUuid = olderValue(std::move(record.assigneeUuid));
+  step.assigneeName = olderValue(std::move(record.assigneeName));
+  step.assigneeIsUser = olderValue(record.assigneeIsUser).value_or(false);
+  step.priceTypes = stepList(std::move(record.priceTypes));
+  step.appTypes = stepList(std::move(record.appTypes));
+  step.platforms = stepList(std::move(record.platforms));
+  step.apps = stepList(std::move(record.apps));
+  step.appOperations = stepList(std::move(record.appOperations));
+  step.requestedAppsOnly = olderValue(record.requestedAppsOnly).value_or(false);
+  step.versionCount = olderValue(record.versionCount);
+  step.type = olderValue(record.type) == "READY_TO_RELEASE" ? kReadyToRelease : kOtherStep;
   return step;
+}
+
+ReviewWorkflowStepModel ReviewWorkflowStepModel::initWithJson(const nlohmann::json& json) {
+  return initWithRecord(
+      decodeOlderAnswer<ReviewWorkflowStepRecord>(platform::dumpJson(json)).value_or(ReviewWorkflowStepRecord{}));
 }
 
 }  // namespace brenvold

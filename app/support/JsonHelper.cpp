@@ -9,7 +9,6 @@
 #include "app/support/OrderedDictionary.h"
 #include "app/support/StringHelpers.h"
 #include "platform/foundation/Bundle.h"
-#include "platform/foundation/JsonCoding.h"
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/TimeZone.h"
@@ -242,18 +241,26 @@ float JsonHelper::floatFromValue(const Json& value) {
 
 bool JsonHelper::getBoolFromJson(const Json& json, std::string_view key, bool defaultValue) {
   const Json* value = valueFor(json, key);
-  if (!value) return defaultValue;
-  if (isNumber(*value)) return numberAsDouble(*value) != 0;
-  if (value->is_string()) return value->get<std::string>() == "X";
-  return defaultValue;
+  return value ? boolFromValue(*value).value_or(defaultValue) : defaultValue;
+}
+
+std::optional<bool> JsonHelper::boolFromValue(const Json& value) {
+  if (isNumber(value)) return numberAsDouble(value) != 0;
+  if (value.is_string()) return value.get_ref<const std::string&>() == "X";
+  return std::nullopt;
 }
 
 double JsonHelper::getDoubleFromJson(const Json& json, std::string_view key, double defaultValue) {
   const Json* value = valueFor(json, key);
-  if (!value) return defaultValue;
-  if (isNumber(*value)) return numberAsDouble(*value);
-  if (value->is_string() && !value->get<std::string>().empty()) return leadingDouble(value->get<std::string>());
-  return defaultValue;
+  return value ? doubleFromValue(*value).value_or(defaultValue) : defaultValue;
+}
+
+std::optional<double> JsonHelper::doubleFromValue(const Json& value) {
+  if (isNumber(value)) return numberAsDouble(value);
+  if (value.is_string() && !value.get_ref<const std::string&>().empty()) {
+    return leadingDouble(value.get_ref<const std::string&>());
+  }
+  return std::nullopt;
 }
 
 void JsonHelper::setDateInJson(Json& json, const std::optional<Date>& date, std::string_view key) {
@@ -293,24 +300,6 @@ std::optional<std::string> JSONHumanReadableRepresentation(const nlohmann::json&
 
 std::optional<std::string> JSONHumanReadableRepresentation(const OrderedDictionary& value) {
   return write(value.toJson(), 2, "-JSONHumanReadableRepresentation failed. Error trace is: ");
-}
-
-std::optional<nlohmann::json> JSONValue(std::string_view text) {
-  std::string error;
-  if (platform::jsonNestingExceeds(text, kMaxDepth)) {
-    error = "nested deeper than 32 levels";
-  } else {
-    try {
-      return nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-      // The reader's own message quotes the text near the fault, which may hold a secret.
-      error = "syntax error at byte " + std::to_string(e.byte);
-    } catch (const nlohmann::json::exception& e) {
-      error = "error " + std::to_string(e.id);
-    }
-  }
-  platform::Log::error("json", "-JSONValue failed. Error is: " + error);
-  return std::nullopt;
 }
 
 }  // namespace brenvold

@@ -52,6 +52,9 @@ class JsonHelper {
   static std::optional<std::string> stringFromValue(const Json& value);
   static std::int32_t intFromValue(const Json& value);
   static float floatFromValue(const Json& value);
+  /// The Boolean and double readings, none where the getters give their default.
+  static std::optional<bool> boolFromValue(const Json& value);
+  static std::optional<double> doubleFromValue(const Json& value);
   /// The text with every "&amp;" replaced by "&", as the string getters give it.
   static std::string replacingAmpersandEntities(std::string text);
   /// Stores the date in the shared format; an absent date changes nothing.
@@ -74,8 +77,5 @@ std::optional<std::string> JSONRepresentation(const OrderedDictionary& value);
 /// The same in an indented layout.
 std::optional<std::string> JSONHumanReadableRepresentation(const nlohmann::json& value);
 std::optional<std::string> JSONHumanReadableRepresentation(const OrderedDictionary& value);
-/// The parsed value of a JSON text; none (and a log line) when it does not parse or nests deeper
-/// than 32 levels.
-std::optional<nlohmann::json> JSONValue(std::string_view text);
 
 }  // namespace brenvold

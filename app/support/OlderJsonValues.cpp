@@ -2,8 +2,10 @@
 #include "app/support/OlderJsonValues.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "app/support/JsonHelper.h"
+#include "platform/foundation/Log.h"
 
 namespace brenvold {
 
@@ -169,6 +171,37 @@ float floatOfValue(const Node& node) {
 }
 
 template <class Node>
+std::optional<bool> boolOfValue(const Node& node) {
+  const Kind kind = kindOf(node);
+  return isNumberKind(kind) || kind == Kind::string ? JsonHelper::boolFromValue(scalarOf(node)) : std::nullopt;
+}
+
+template <class Node>
+std::optional<double> doubleOfValue(const Node& node) {
+  const Kind kind = kindOf(node);
+  return isNumberKind(kind) || kind == Kind::string ? JsonHelper::doubleFromValue(scalarOf(node)) : std::nullopt;
+}
+
+template <class Node>
+std::optional<std::string> stringOfValue(const Node& node) {
+  if (kindOf(node) != Kind::string) return std::nullopt;
+  return std::string(textOf(node));
+}
+
+template <class Node>
+std::optional<std::string> lastKeyOf(const Node& node) {
+  if (kindOf(node) != Kind::object) return std::nullopt;
+  // The keys' views stay valid while the value is read.
+  std::unordered_set<std::string_view> seen;
+  std::optional<std::string_view> last;
+  eachMember(node, [&](std::string_view key, const auto&) {
+    if (seen.insert(key).second) last = key;
+  });
+  if (!last) return std::nullopt;
+  return std::string(*last);
+}
+
+template <class Node>
 std::optional<nlohmann::json> numberOfValue(const Node& node) {
   if (!isNumberKind(kindOf(node))) return std::nullopt;
   return scalarOf(node);
@@ -181,6 +214,8 @@ nlohmann::json arrayTreeOf(const Node& node) {
 }
 
 }  // namespace olderreading
+
+void logUndecodedOlderAnswer() { platform::Log::error("json", "The answer is no JSON or nests deeper than 32 levels"); }
 
 platform::DecodeResult<OlderText> OlderText::fromJson(const platform::Json& json, const std::string&) {
   return OlderText{olderreading::textOfValue(json)};
@@ -212,6 +247,38 @@ platform::DecodeResult<OlderFloat> OlderFloat::fromJson(const platform::Json& js
 }
 bool OlderFloat::fromJsonView(const platform::JsonView& view, OlderFloat& out) {
   out.value = olderreading::floatOfValue(view);
+  return true;
+}
+
+platform::DecodeResult<OlderBool> OlderBool::fromJson(const platform::Json& json, const std::string&) {
+  return OlderBool{olderreading::boolOfValue(json)};
+}
+bool OlderBool::fromJsonView(const platform::JsonView& view, OlderBool& out) {
+  out.value = olderreading::boolOfValue(view);
+  return true;
+}
+
+platform::DecodeResult<OlderDouble> OlderDouble::fromJson(const platform::Json& json, const std::string&) {
+  return OlderDouble{olderreading::doubleOfValue(json)};
+}
+bool OlderDouble::fromJsonView(const platform::JsonView& view, OlderDouble& out) {
+  out.value = olderreading::doubleOfValue(view);
+  return true;
+}
+
+platform::DecodeResult<OlderString> OlderString::fromJson(const platform::Json& json, const std::string&) {
+  return OlderString{olderreading::stringOfValue(json)};
+}
+bool OlderString::fromJsonView(const platform::JsonView& view, OlderString& out) {
+  out.value = olderreading::stringOfValue(view);
+  return true;
+}
+
+platform::DecodeResult<OlderLastKey> OlderLastKey::fromJson(const platform::Json& json, const std::string&) {
+  return OlderLastKey{olderreading::lastKeyOf(json)};
+}
+bool OlderLastKey::fromJsonView(const platform::JsonView& view, OlderLastKey& out) {
+  out.value = olderreading::lastKeyOf(view);
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,9 @@
 #include "platform/foundation/JsonCoding.h"
 
 namespace brenvold {
+
+/// Logs that an answer is no JSON, without quoting it (it is the user's data).
+void logUndecodedOlderAnswer();
 
 /// getStringFromJson's reading: a string ("&amp;" replaced), a number's decimal
 /// text, an object's "message" string; else none.
@@ -53,6 +57,43 @@ struct OlderFloat {
 
   static platform::DecodeResult<OlderFloat> fromJson(const platform::Json& json, const std::string& path);
   static bool fromJsonView(const platform::JsonView& view, OlderFloat& out);
+};
+
+/// getBoolFromJson's reading without its default: a number (Booleans count as 1
+/// and 0) that is not 0, a string that is exactly "X"; none for anything else,
+/// where the model takes its default.
+struct OlderBool {
+  std::optional<bool> value;
+
+  static platform::DecodeResult<OlderBool> fromJson(const platform::Json& json, const std::string& path);
+  static bool fromJsonView(const platform::JsonView& view, OlderBool& out);
+};
+
+/// getDoubleFromJson's reading without its default: a number, a non-empty
+/// string's leading number; else none.
+struct OlderDouble {
+  std::optional<double> value;
+
+  static platform::DecodeResult<OlderDouble> fromJson(const platform::Json& json, const std::string& path);
+  static bool fromJsonView(const platform::JsonView& view, OlderDouble& out);
+};
+
+/// A string as it is (no entity replaced), for the members the older code read
+/// without the getters; anything else none.
+struct OlderString {
+  std::optional<std::string> value;
+
+  static platform::DecodeResult<OlderString> fromJson(const platform::Json& json, const std::string& path);
+  static bool fromJsonView(const platform::JsonView& view, OlderString& out);
+};
+
+/// Of a non-empty object, the key that stands last in the platform's tree of it
+/// (a repeated key keeps the place where it first came); else none.
+struct OlderLastKey {
+  std::optional<std::string> value;
+
+  static platform::DecodeResult<OlderLastKey> fromJson(const platform::Json& json, const std::string& path);
+  static bool fromJsonView(const platform::JsonView& view, OlderLastKey& out);
 };
 
 /// getNumberFromJson's reading: a number or Boolean as the older reader's
@@ -93,7 +134,7 @@ struct OlderArrayText {
 
 /// A record listing its fields (all of them optional older types): read from an
 /// object; any other value gives a record with every field absent, as the
-/// getters read a non-object.
+/// getters read a non-object. A repeated key counts with its last value.
 template <platform::FieldListRecord R>
 struct OlderObject {
   bool isObject = false;
@@ -111,8 +152,29 @@ struct OlderObject {
   static bool fromJsonView(const platform::JsonView& view, OlderObject& out) {
     out.isObject = view.kind() == platform::JsonView::Kind::object;
     out.record = R{};
-    // Refuses only a repeated key, which the tree's road then reads.
-    return !out.isObject || platform::json_detail::readRecordView(view, out.record);
+    return !out.isObject || readLastValues(view, out.record);
+  }
+
+ private:
+  /// The listed fields, each from the last member of its key, as the tree keeps
+  /// it: a repeated key is read again, so that no answer of any length needs
+  /// the tree for one.
+  static bool readLastValues(const platform::JsonView& object, R& record) {
+    const auto& table = platform::json_detail::ViewFieldTable<R>::instance();
+    if (!table.usable()) return false;
+    const auto* entries = table.entries();
+    auto* base = reinterpret_cast<unsigned char*>(&record);
+    platform::JsonMemberCursor members(object);
+    std::string_view key;
+    platform::JsonView value;
+    std::size_t expected = 0;
+    while (members.next(key, value)) {
+      const std::size_t at = table.find(key, expected);
+      if (at == table.size()) continue;  // a key the record does not know
+      if (!entries[at].read(value, base + entries[at].offset)) return false;
+      expected = at + 1;
+    }
+    return true;
   }
 };
 
@@ -154,6 +216,111 @@ struct OlderList {
   }
 };
 
+/// Where getArrayFromJson's reading is cut to one element.
+enum class OlderEnd { first, last };
+
+/// getArrayFromJson's reading cut to its first or last element, read as T: of an
+/// array that element (the others are skipped, not read), none of an empty one;
+/// another value is the only element.
+template <class T, OlderEnd end>
+struct OlderElement {
+  std::optional<T> value;
+
+  static platform::DecodeResult<OlderElement> fromJson(const platform::Json& json, const std::string& path) {
+    OlderElement out;
+    if (json.is_array() && json.empty()) return out;
+    const platform::Json& element = !json.is_array() ? json : end == OlderEnd::first ? json.front() : json.back();
+    auto value = platform::decodeJson<T>(element, path);
+    if (!value) return value.error();
+    out.value = std::move(value).value();
+    return out;
+  }
+  static bool fromJsonView(const platform::JsonView& view, OlderElement& out) {
+    out.value.reset();
+    if (view.kind() != platform::JsonView::Kind::array)
+      return platform::json_detail::readView(view, out.value.emplace());
+    platform::JsonElementCursor elements(view);
+    platform::JsonView element;
+    platform::JsonView kept;
+    bool any = false;
+    while (elements.next(element)) {
+      kept = element;
+      any = true;
+      if (end == OlderEnd::first) break;
+    }
+    return !any || platform::json_detail::readView(kept, out.value.emplace());
+  }
+};
+
+template <class T>
+using OlderFirst = OlderElement<T, OlderEnd::first>;
+template <class T>
+using OlderLast = OlderElement<T, OlderEnd::last>;
+
+/// Which values a list reads its elements from.
+enum class OlderListOf {
+  anyValue,   ///< getArrayFromJson's reading: an array's elements, another value as the only one
+  arrayOnly,  ///< an array's elements; another value holds none
+};
+
+/// A list whose elements are read one at a time as T and each handed to
+/// `value.add(T&&)` as soon as it is read: `Kept` keeps what a model uses of
+/// them, so that memory follows what is kept, not what was sent.
+template <class T, class Kept, OlderListOf of = OlderListOf::anyValue>
+struct OlderEach {
+  Kept value;
+
+  static platform::DecodeResult<OlderEach> fromJson(const platform::Json& json, const std::string& path) {
+    OlderEach out;
+    const auto add = [&](const platform::Json& element) -> std::optional<platform::DecodeError> {
+      auto decoded = platform::decodeJson<T>(element, path);
+      if (!decoded) return decoded.error();
+      out.value.add(std::move(decoded).value());
+      return std::nullopt;
+    };
+    if (!json.is_array()) {
+      if (of == OlderListOf::arrayOnly) return out;
+      if (auto error = add(json)) return *error;
+      return out;
+    }
+    for (const auto& element : json) {
+      if (auto error = add(element)) return *error;
+    }
+    return out;
+  }
+  static bool fromJsonView(const platform::JsonView& view, OlderEach& out) {
+    out.value = Kept{};
+    const auto add = [&](const platform::JsonView& element) {
+      T read{};
+      if (!platform::json_detail::readView(element, read)) return false;
+      out.value.add(std::move(read));
+      return true;
+    };
+    if (view.kind() != platform::JsonView::Kind::array) return of == OlderListOf::arrayOnly || add(view);
+    platform::JsonElementCursor elements(view);
+    platform::JsonView element;
+    while (elements.next(element)) {
+      if (!add(element)) return false;
+    }
+    return true;
+  }
+};
+
+/// An answer's text read as the older JSON reader read it (any top-level value,
+/// nesting up to 32 levels): the record of its object, with every field absent
+/// where the top level is no object; none, and a log line, for text that is no
+/// JSON.
+template <platform::FieldListRecord R>
+std::optional<R> decodeOlderAnswer(std::string_view text) {
+  auto decoded = platform::decodeJsonText<OlderObject<R>>(
+      text, {.allowFragments = true, .maxDepth = platform::kLegacyJsonMaxDepth});
+  if (!decoded) {
+    logUndecodedOlderAnswer();
+    return std::nullopt;
+  }
+  return std::move(std::move(decoded).value().record);
+}
+
 /// The value of an optional older field, or the type's empty value.
 template <class T>
 auto olderValue(const std::optional<T>& field) -> decltype(field->value) {
@@ -164,6 +331,13 @@ auto olderValue(const std::optional<T>& field) -> decltype(field->value) {
 template <class T>
 auto olderValue(std::optional<T>&& field) -> decltype(T::value) {
   return field ? std::move(field->value) : decltype(T::value){};
+}
+
+/// The record of an optional object field: every field absent where there is
+/// none or where the value is no object.
+template <class R>
+R olderRecord(std::optional<OlderObject<R>>&& field) {
+  return field ? std::move(field->record) : R{};
 }
 
 }  // namespace brenvold

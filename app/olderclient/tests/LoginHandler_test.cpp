@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "OlderClientTestSupport.h"
 #include "app/olderclient/DefaultBrenvoldLoginHandler.h"
 #include "platform/foundation/Locale.h"
@@ -110,7 +112,8 @@ TEST_F(LoginHandlerTest, FailingAnswersReportTheAnswer) {
     EXPECT_FALSE(handler->isLoggedIn()) << "a failed login is not logged in, even with a device key";
     EXPECT_FALSE(handler->cookies());
     if (delegate->failedWith->statusCode() == 451) {
-      EXPECT_EQ(delegate->failedWith->responseJson()->at("terms")[0]["version"], 2) << "terms reach the login screen";
+      EXPECT_EQ(nlohmann::json::parse(*delegate->failedWith->responseString()).at("terms")[0]["version"], 2)
+          << "terms reach the login screen";
     }
   }
 }

@@ -149,22 +149,13 @@ TEST_F(OlderHttpClientTest, ResponseTextFallsBackToLatin1AndIsKept) {
   EXPECT_EQ(&connection->responseString(), &text) << "worked out once";
   EXPECT_EQ(connection->dataLength(), 10);
   EXPECT_EQ(connection->contentLength(), 10);
-  EXPECT_FALSE(connection->responseJson());
 
   auto utf8 = load("/utf8", FakeResponse{200, {}, "\"gr\xc3\xbc\xc3\x9f\"", "application/json"});
-  EXPECT_EQ(utf8->responseJson(), nlohmann::json("gr\xc3\xbc\xc3\x9f"));
+  EXPECT_EQ(utf8->responseString(), "\"gr\xc3\xbc\xc3\x9f\"");
 
   auto empty = load("/empty", FakeResponse{204, {}, "", "text/plain"});
   EXPECT_FALSE(empty->responseString());
-  EXPECT_FALSE(empty->responseJson());
   EXPECT_EQ(empty->statusCode(), 204);
-}
-
-TEST_F(OlderHttpClientTest, JsonNestedDeeperThan32LevelsIsRefused) {
-  auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
-  EXPECT_TRUE(load("/32", FakeResponse::json(nested(32)))->responseJson());
-  EXPECT_FALSE(load("/33", FakeResponse::json(nested(33)))->responseJson());
-  EXPECT_FALSE(load("/bad", FakeResponse::json("{\"a\":"))->responseJson());
 }
 
 class DownloadTest : public OlderHttpClientTest {

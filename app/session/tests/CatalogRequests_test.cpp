@@ -170,7 +170,8 @@ TEST(ComplianceViolationsModel, ParseTable) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
-    const auto model = ComplianceViolationsModel::initWithJson(row.violations);
+    const auto model = ComplianceViolationsModel::ofAnswer(Json{{"results", row.violations}}.dump());
+    ASSERT_TRUE(model);
     EXPECT_EQ(model->noncompliant, row.noncompliant);
     std::vector<std::int64_t> statuses;
     for (const auto& v : model->complianceViolations) statuses.push_back(v->status);

@@ -19,11 +19,18 @@
 #include "app/session/ApplicationListModel.h"
 #include "app/support/JsonHelper.h"
 #include "app/support/StringHelpers.h"
+#include "app/support/tests/OlderTreeParse.h"
 
 namespace brenvold::olderroad {
 
 using Json = nlohmann::json;
 using Versions = ApplicationListModel::Versions;
+
+/// getNumberFromJson's reading as a catalogue date.
+inline std::optional<std::chrono::system_clock::time_point> catalogDate(const Json& json, const char* key) {
+  const auto number = JsonHelper::getNumberFromJson(json, key);
+  return number ? catalogDateOfNumber(*number) : std::nullopt;
+}
 
 struct OlderRoadVersion : AppVersionModel {
   static float roundedToHalf(float rating) { return static_cast<float>(std::round(2.0 * rating) / 2.0); }
@@ -160,7 +167,7 @@ inline void forEachOlderElement(const Json& json, const char* key, F&& f) {
 }
 
 inline std::optional<Versions> olderRoadVersions(std::string_view text, const std::weak_ptr<CatalogSession>& session) {
-  const auto answer = JSONValue(text);
+  const auto answer = olderTreeOf(text);
   if (!answer) return std::nullopt;
   Versions versions;
   std::int32_t rank = 0;

@@ -59,7 +59,7 @@ TEST(PermissionModel, MergeTable) {
   expectList(PermissionHelper::mergeOldPermissions({entry("g1:a"), entry("bad"), entry("g1:b")}, {entry("g1:b")}),
              {{"g1", "b", PermissionModel::kUnchanged}});
   // Records from the group interface carry no mode.
-  auto named = PermissionModel::initWithJson({{"name", "Group"}, {"uuid", "g9"}});
+  auto named = PermissionModel::initWithRecord({OlderText{"Group"}, OlderText{"g9"}});
   EXPECT_EQ(named->name(), "Group");
   EXPECT_FALSE(named->mode());
   EXPECT_FALSE(PermissionModel::initWithPermission(entry("g1:a"), entry("g2:a")));

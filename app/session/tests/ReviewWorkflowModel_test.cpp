@@ -53,7 +53,7 @@ TEST(ReviewWorkflowStepModel, ReadsLeniently) {
   EXPECT_EQ(step.versionCount, 4);
   EXPECT_EQ(step.apps, Json::array({"one"}));
   EXPECT_EQ(step.name, "M");
-  EXPECT_EQ(catalogDate({{"d", 1e30}}, "d")->time_since_epoch().count() > 0, true);  // clamped, not wrapped
+  EXPECT_EQ(catalogDateOfNumber(1e30)->time_since_epoch().count() > 0, true);  // clamped, not wrapped
 }
 
 }  // namespace

@@ -154,30 +154,19 @@ class JsonConveniencesTest : public ::testing::Test {
   std::vector<std::string> lines;
 };
 
-TEST_F(JsonConveniencesTest, WritesAndReadsWithinTheDepthLimit) {
+TEST_F(JsonConveniencesTest, WritesWithinTheDepthLimit) {
   EXPECT_EQ(JSONRepresentation(json::parse(R"({"b": [1, true, null], "a": "x"})")), R"({"a":"x","b":[1,true,null]})");
   EXPECT_EQ(JSONHumanReadableRepresentation(json::parse("[1]")), "[\n  1\n]");
-  EXPECT_EQ(JSONValue(R"( {"k": [1, 2.5, "s"]} )"), json::parse(R"({"k": [1, 2.5, "s"]})"));
-  EXPECT_TRUE(JSONValue(nested(32)));
+  EXPECT_EQ(JSONRepresentation(json::parse(nested(32))).value_or(""), nested(32));
   EXPECT_TRUE(lines.empty());
 
-  EXPECT_EQ(JSONValue(nested(33)), std::nullopt);
-  EXPECT_EQ(JSONRepresentation(*JSONValue(nested(32))).value_or(""), nested(32));
   json deep = json::array();
   for (int i = 0; i < 32; ++i) deep = json::array({deep});
   EXPECT_EQ(JSONRepresentation(deep), std::nullopt);
   EXPECT_EQ(JSONRepresentation(json("text")), std::nullopt);
   EXPECT_EQ(JSONRepresentation(json::array({std::string("\xC3\x28")})), std::nullopt);
-  ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(lines[0], "-JSONValue failed. Error is: nested deeper than 32 levels");
-  EXPECT_EQ(lines[1].rfind("-JSONRepresentation failed. Error is: ", 0), 0u);
-}
-
-TEST_F(JsonConveniencesTest, ParseErrorsAreLoggedWithoutQuotingTheInput) {
-  EXPECT_EQ(JSONValue(R"({"password": "hunter2)"), std::nullopt);
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0].find("hunter2"), std::string::npos) << lines[0];
-  EXPECT_EQ(lines[0].rfind("-JSONValue failed. Error is: ", 0), 0u);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].rfind("-JSONRepresentation failed. Error is: ", 0), 0u);
 }
 
 TEST_F(JsonConveniencesTest, OrderedDictionaryWritesInKeyOrder) {

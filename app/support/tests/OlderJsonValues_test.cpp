@@ -6,8 +6,12 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/support/JsonHelper.h"
+#include "app/support/tests/OlderTreeParse.h"
+#include "platform/foundation/Log.h"
 #include "platform/testing/LargeJson.h"
 
 namespace brenvold {
@@ -56,7 +60,160 @@ TEST(OlderJsonValuesTest, ALargeObjectBecomesTheOlderTree) {
   EXPECT_EQ(tree.begin().value(), "again");
   EXPECT_EQ(std::prev(tree.end()).key(), "k99999");
   // The older parse of text gives the same tree.
-  EXPECT_EQ(JSONValue(object), tree);
+  EXPECT_EQ(olderroad::olderTreeOf(object), tree);
+}
+
+struct Scalars {
+  std::optional<OlderBool> flag;
+  std::optional<OlderDouble> number;
+  std::optional<OlderString> string;
+  std::optional<OlderLastKey> lastKey;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("b", r.flag);
+    f("d", r.number);
+    f("s", r.string);
+    f("k", r.lastKey);
+  }
+};
+
+/// The record of `text` on the view's road and on the tree's.
+template <class R>
+std::pair<R, R> bothRoads(const std::string& text) {
+  auto view = platform::decodeJsonText<OlderObject<R>>(text);
+  auto tree = platform::decodeJson<OlderObject<R>>(platform::parseJson(text).value());
+  EXPECT_TRUE(view && tree) << text;
+  return {view ? view.value().record : R{}, tree ? tree.value().record : R{}};
+}
+
+/// One value written under each of `keys`.
+std::string objectOf(std::initializer_list<const char*> keys, const std::string& value) {
+  std::string text = "{";
+  for (const char* key : keys) text += std::string(text.size() > 1 ? "," : "") + "\"" + key + "\":" + value;
+  return text + "}";
+}
+
+// Each value read as the getters read the member (their defaults where the field is empty), and as
+// the platform's tree orders an object's keys.
+TEST(OlderJsonValuesTest, ScalarsReadAsTheGettersOnBothRoads) {
+  for (const char* value : {R"("X")",
+                            R"("x")",
+                            R"("")",
+                            R"("3.5abc")",
+                            R"("  12")",
+                            R"("a &amp; b")",
+                            "2",
+                            "0",
+                            "-0.0",
+                            "0.25",
+                            "1e300",
+                            "18446744073709551615",
+                            "-7",
+                            "true",
+                            "false",
+                            "null",
+                            "[1]",
+                            "[]",
+                            "{}",
+                            R"({"b":1,"a":2})",
+                            R"({"b":1,"a":2,"b":3})",
+                            R"({"message":"m"})"}) {
+    const std::string text = objectOf({"b", "d", "s", "k"}, value);
+    SCOPED_TRACE(text);
+    const auto tree = nlohmann::json::parse(text);
+    const auto ordered = platform::parseJson(text).value().at("k");
+    const std::optional<std::string> lastKey =
+        ordered.is_object() && !ordered.empty() ? std::optional(std::prev(ordered.end()).key()) : std::nullopt;
+    const auto string = tree["s"].is_string() ? std::optional(tree["s"].get<std::string>()) : std::nullopt;
+    for (const auto& record : {bothRoads<Scalars>(text).first, bothRoads<Scalars>(text).second}) {
+      for (const bool fallback : {false, true}) {
+        EXPECT_EQ(olderValue(record.flag).value_or(fallback), JsonHelper::getBoolFromJson(tree, "b", fallback));
+      }
+      EXPECT_EQ(olderValue(record.number).value_or(9.5), JsonHelper::getDoubleFromJson(tree, "d", 9.5));
+      EXPECT_EQ(olderValue(record.string), string);
+      EXPECT_EQ(olderValue(record.lastKey), lastKey);
+    }
+  }
+}
+
+struct Texts {
+  std::vector<std::optional<std::string>> texts;
+  void add(OlderText&& text) { texts.push_back(std::move(text.value)); }
+};
+
+struct Lists {
+  std::optional<OlderFirst<OlderText>> first;
+  std::optional<OlderLast<OlderText>> last;
+  std::optional<OlderEach<OlderText, Texts>> each;
+  std::optional<OlderEach<OlderText, Texts, OlderListOf::arrayOnly>> arrays;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("f", r.first);
+    f("l", r.last);
+    f("e", r.each);
+    f("a", r.arrays);
+  }
+};
+
+std::optional<std::string> textOf(const std::optional<OlderText>& text) { return text ? text->value : std::nullopt; }
+
+TEST(OlderJsonValuesTest, ListsReadAsGetArrayFromJsonOnBothRoads) {
+  for (const char* value : {"[]", R"(["a","b &amp; c","d"])", R"([1,{"message":"m"},null,[2]])", R"("x")", "5",
+                            R"({"message":"m"})", "[[1]]", "true"}) {
+    const std::string text = objectOf({"f", "l", "e", "a"}, value);
+    SCOPED_TRACE(text);
+    const auto tree = nlohmann::json::parse(text);
+    const auto list = *JsonHelper::getArrayFromJson(tree, "e");
+    std::vector<std::optional<std::string>> texts;
+    for (const auto& element : list) texts.push_back(JsonHelper::stringFromValue(element));
+    const auto first = list.empty() ? std::nullopt : JsonHelper::stringFromValue(list.front());
+    const auto last = list.empty() ? std::nullopt : JsonHelper::stringFromValue(list.back());
+    const auto arrays = tree["a"].is_array() ? texts : std::vector<std::optional<std::string>>{};
+    for (const auto& record : {bothRoads<Lists>(text).first, bothRoads<Lists>(text).second}) {
+      EXPECT_EQ(textOf(olderValue(record.first)), first);
+      EXPECT_EQ(textOf(olderValue(record.last)), last);
+      EXPECT_EQ(olderValue(record.each).texts, texts);
+      EXPECT_EQ(olderValue(record.arrays).texts, arrays);
+    }
+  }
+  // A null list is absent, where getArrayFromJson made it a list holding null.
+  const auto [view, tree] = bothRoads<Lists>(objectOf({"f", "l", "e", "a"}, "null"));
+  EXPECT_FALSE(view.first || view.last || view.each || view.arrays);
+  EXPECT_FALSE(tree.first || tree.last || tree.each || tree.arrays);
+}
+
+TEST(OlderJsonValuesTest, ARepeatedKeyCountsWithItsLastValueInAnswersOfAnyLength) {
+  // Past the length up to which a refused text is read through a tree.
+  for (const std::size_t keys : {std::size_t{10}, std::size_t{20'000}}) {
+    const std::string text = platform::testing::jsonObjectOfKeys(
+        keys, R"(,"name":"first","first":"skipped","name":{"message":"last"},"count":[1],"count":null)");
+    SCOPED_TRACE(text.size());
+    auto decoded = decodeOlderAnswer<Entry>(text);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(olderValue(decoded->name), "last");
+    EXPECT_FALSE(decoded->count);
+  }
+}
+
+TEST(OlderJsonValuesTest, AnswersReadAsTheOlderReaderTookThem) {
+  std::vector<std::string> lines;
+  const auto previous =
+      platform::Log::setSink([&](const platform::LogRecord& record) { lines.push_back(record.message); });
+  const auto nested = [](int depth) { return std::string(depth - 1, '[') + "{}" + std::string(depth - 1, ']'); };
+  EXPECT_TRUE(decodeOlderAnswer<Entry>(nested(32)));
+  EXPECT_TRUE(lines.empty());
+  EXPECT_FALSE(decodeOlderAnswer<Entry>(nested(33)));
+  // Any top-level value: one that is no object holds no member.
+  const auto fragment = decodeOlderAnswer<Entry>(R"("name")");
+  ASSERT_TRUE(fragment);
+  EXPECT_FALSE(fragment->name);
+  EXPECT_FALSE(decodeOlderAnswer<Entry>(R"({"name": "hunter2)"));
+  EXPECT_FALSE(decodeOlderAnswer<Entry>(""));
+  platform::Log::setSink(previous);
+  ASSERT_EQ(lines.size(), 3u);
+  for (const auto& line : lines) EXPECT_EQ(line.find("hunter2"), std::string::npos) << line;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // The older HTTP client's handlers against the demo server: every request they send, answered.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "DemoServerFixture.h"
 #include "app/olderclient/DefaultBrenvoldLoginHandler.h"
 #include "app/olderclient/DeviceRefreshHandler.h"
@@ -130,8 +132,9 @@ TEST_F(OlderClientTourTest, RefusedLogins) {
 
   logIn("paul.pending", "demo-paul-2024");
   EXPECT_EQ(recorder->logins.back(), "failed 451");
-  ASSERT_TRUE(recorder->failed && recorder->failed->responseJson());
-  EXPECT_FALSE(recorder->failed->responseJson()->at("terms").empty()) << "the terms to accept come with the answer";
+  ASSERT_TRUE(recorder->failed && recorder->failed->responseString());
+  EXPECT_FALSE(nlohmann::json::parse(*recorder->failed->responseString()).at("terms").empty())
+      << "the terms to accept come with the answer";
 }
 
 }  // namespace
