@@ -30,6 +30,10 @@ class LoadUnboundedDeviceHandler : public URLConnectionHandler {
   void connectionDidFinishLoading(URLConnection& connection) override;
   void didFailWithError(URLConnection& connection, const platform::NetworkError& error) override;
 
+ protected:
+  /// The organisation's devices waiting to be bound, of which the first is taken.
+  brenvoldkit::AnswerBounds answerBounds() const override { return brenvoldkit::kListAnswer; }
+
  private:
   void complete();
 

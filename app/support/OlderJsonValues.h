@@ -152,29 +152,7 @@ struct OlderObject {
   static bool fromJsonView(const platform::JsonView& view, OlderObject& out) {
     out.isObject = view.kind() == platform::JsonView::Kind::object;
     out.record = R{};
-    return !out.isObject || readLastValues(view, out.record);
-  }
-
- private:
-  /// The listed fields, each from the last member of its key, as the tree keeps
-  /// it: a repeated key is read again, so that no answer of any length needs
-  /// the tree for one.
-  static bool readLastValues(const platform::JsonView& object, R& record) {
-    const auto& table = platform::json_detail::ViewFieldTable<R>::instance();
-    if (!table.usable()) return false;
-    const auto* entries = table.entries();
-    auto* base = reinterpret_cast<unsigned char*>(&record);
-    platform::JsonMemberCursor members(object);
-    std::string_view key;
-    platform::JsonView value;
-    std::size_t expected = 0;
-    while (members.next(key, value)) {
-      const std::size_t at = table.find(key, expected);
-      if (at == table.size()) continue;  // a key the record does not know
-      if (!entries[at].read(value, base + entries[at].offset)) return false;
-      expected = at + 1;
-    }
-    return true;
+    return !out.isObject || platform::json_detail::readRecordView(view, out.record);
   }
 };
 

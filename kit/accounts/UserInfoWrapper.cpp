@@ -12,6 +12,35 @@ std::shared_ptr<T> shared(std::optional<T> value) {
   return value ? std::make_shared<T>(std::move(*value)) : nullptr;
 }
 
+/// The members as a record with a field list (each optional: absent when missing or null), read
+/// from a tree or straight from the text.
+struct Members {
+  std::optional<User> user;
+  std::optional<Organization> organization;
+  std::optional<std::vector<RoleDto>> roles;
+  std::optional<std::vector<std::string>> permissions;
+  std::optional<LicenseInfos> licenseInfos;
+  std::optional<std::vector<std::string>> activeFeatureToggles;
+  std::optional<std::vector<std::string>> serverFeatures;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("user", r.user);
+    f("organization", r.organization);
+    f("roles", r.roles);
+    f("permissions", r.permissions);
+    f("licenseInfos", r.licenseInfos);
+    f("activeFeatureToggles", r.activeFeatureToggles);
+    f("serverFeatures", r.serverFeatures);
+  }
+
+  UserInfoWrapper take() && {
+    return UserInfoWrapper{shared(std::move(user)),  shared(std::move(organization)), std::move(roles),
+                           std::move(permissions),   std::move(licenseInfos),         std::move(activeFeatureToggles),
+                           std::move(serverFeatures)};
+  }
+};
+
 }  // namespace
 
 bool UserInfoWrapper::hasFeature(ServerFeature feature) const {
@@ -21,16 +50,16 @@ bool UserInfoWrapper::hasFeature(ServerFeature feature) const {
 }
 
 platform::DecodeResult<UserInfoWrapper> UserInfoWrapper::fromJson(const platform::Json& json, const std::string& path) {
-  UserInfoWrapper w;
-  std::optional<User> user;
-  std::optional<Organization> organization;
-  platform::JsonObjectReader in(json, path);
-  in.optional("user", user).optional("organization", organization).optional("roles", w.roles);
-  in.optional("permissions", w.permissions).optional("licenseInfos", w.licenseInfos);
-  in.optional("activeFeatureToggles", w.activeFeatureToggles).optional("serverFeatures", w.serverFeatures);
-  w.user = shared(std::move(user));
-  w.organization = shared(std::move(organization));
-  return in.finish(std::move(w));
+  auto members = platform::decodeJson<Members>(json, path);
+  if (!members) return members.error();
+  return std::move(members).value().take();
+}
+
+bool UserInfoWrapper::fromJsonView(const platform::JsonView& view, UserInfoWrapper& out) {
+  Members members;
+  if (!platform::json_detail::readRecordView(view, members)) return false;
+  out = std::move(members).take();
+  return true;
 }
 
 platform::Json UserInfoWrapper::toJson() const {

@@ -36,6 +36,8 @@ struct UserInfoWrapper {
   bool hasFeature(ServerFeature feature) const;
 
   static platform::DecodeResult<UserInfoWrapper> fromJson(const platform::Json& json, const std::string& path);
+  /// The same reading from a view, without a tree of the answer.
+  static bool fromJsonView(const platform::JsonView& view, UserInfoWrapper& out);
   platform::Json toJson() const;
 };
 

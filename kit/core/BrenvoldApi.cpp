@@ -114,25 +114,16 @@ std::optional<std::string> BrenvoldApi::format(const std::optional<platform::Clo
 
 namespace {
 
-bool isUtf8(std::string_view text) {
-  try {
-    (void)Json(std::string(text)).dump();
-    return true;
-  } catch (const Json::exception&) {
-    return false;
-  }
-}
-
 std::string_view textOf(const Data& data) { return {reinterpret_cast<const char*>(data.data()), data.size()}; }
 
-/// The body as it may be logged (secrets masked), or no value for a non-readable body.
+/// The body as it may be logged (secrets masked; an object indented), or no value for a body that
+/// is no UTF-8 text.
 std::optional<std::string> loggableBody(const Data& data) {
-  if (auto parsed = platform::parseJson(textOf(data)); parsed && parsed.value().is_object()) {
-    platform::LogRedaction::redactJson(parsed.value());
-    if (auto pretty = platform::writeJson(parsed.value(), {.pretty = true})) return pretty;
-  }
-  if (!isUtf8(textOf(data))) return std::nullopt;
-  return platform::LogRedaction::redactJsonBody(textOf(data));
+  const std::string_view text = textOf(data);
+  if (!platform::isUtf8Text(text)) return std::nullopt;
+  const auto first = text.find_first_not_of(" \t\r\n");
+  const bool object = first != std::string_view::npos && text[first] == '{';
+  return platform::LogRedaction::redactJsonBody(text, object ? 2 : -1);
 }
 
 std::string quoted(const std::string& method, const std::string& url) { return method + " '" + url + "'"; }

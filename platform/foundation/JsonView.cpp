@@ -331,7 +331,7 @@ bool withJsonViewImpl(std::string_view text, const JsonParseOptions& options, vo
                       void (*use)(void*, const JsonView&)) {
   // The tree's parser skips a byte-order mark.
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  if (!simdjson::validate_utf8(text.data(), text.size()) || !TextCheck(text, options).valid()) return false;
+  if (!isUtf8Text(text) || !TextCheck(text, options).valid()) return false;
   JsonDocument document(text, options.maxDepth);
   const char* at = skipSpace(text.data(), document.end());
   JsonView root;
@@ -341,6 +341,8 @@ bool withJsonViewImpl(std::string_view text, const JsonParseOptions& options, vo
 }
 
 }  // namespace json_detail
+
+bool isUtf8Text(std::string_view bytes) { return simdjson::validate_utf8(bytes.data(), bytes.size()); }
 
 void JsonView::readNumber(const char*& at, const char* end, JsonView& view) {
   const char* begin = at;

@@ -256,6 +256,9 @@ class JsonMemberCursor {
   std::uint32_t depth_ = 0;
 };
 
+/// Whether `bytes` are UTF-8 text, as JSON text is.
+bool isUtf8Text(std::string_view bytes);
+
 /// Checks `text` whole and hands its top-level value to `use`. Answers false, without calling
 /// `use`, when the text is refused for any reason (not JSON, not UTF-8, too deep, a fragment where
 /// none is allowed, integers beyond 64 bits or numbers beyond a double's range): `parseJson` then

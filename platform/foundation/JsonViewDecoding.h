@@ -9,7 +9,9 @@
 // tree of its own value and its usual coding.
 //
 // A reading either gives exactly the value the tree's coding gives or refuses. It refuses on every
-// failure and wherever the two could differ (a key repeated in a record); `decodeJsonText` then
+// failure (a key repeated in a record is read again, its last value counting as in the tree; where
+// an earlier value of it fails, the reading refuses, though the tree would not look at that value);
+// `decodeJsonText` then
 // decodes a short text through the tree, which names the failing field. Errors of short texts thus
 // stay as they were, and the path of a field is only ever built on the tree's road; a long text is
 // never made a tree, not even to name its fault.
@@ -136,10 +138,8 @@ bool readRecordView(const JsonView& view, R& record) {
   while (members.next(key, value)) {
     const std::size_t at = table.find(key, expected);
     if (at == count) continue;  // a key the record does not know
-    // A repeated key: the tree keeps the last value only; leave such text to it.
-    const std::uint64_t bit = std::uint64_t{1} << at;
-    if (seen & bit) return false;
-    seen |= bit;
+    // A repeated key is read again: its last value counts, as in the tree.
+    seen |= std::uint64_t{1} << at;
     if (!entries[at].read(value, base + entries[at].offset)) return false;
     expected = at + 1;
   }

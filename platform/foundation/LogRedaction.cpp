@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 
 namespace platform::LogRedaction {
 namespace {
@@ -53,10 +54,10 @@ class RedactedWriter {
         out_ += '{';
         while (members.next(key, member)) {
           separate(first, level + 1);
-          out_ += dumpJson(Json(key));
+          quoted(key);
           out_ += indent_ < 0 ? ":" : ": ";
           if (isSecretJsonKey(key) && member.kind() != JsonView::Kind::boolean) {
-            out_ += dumpJson(Json(kRedactedValue));
+            quoted(kRedactedValue);
           } else {
             this->value(member, level + 1);
           }
@@ -65,7 +66,7 @@ class RedactedWriter {
         break;
       }
       default:
-        out_ += dumpJson(scalar(value));
+        scalar(value);
         break;
     }
   }
@@ -73,21 +74,71 @@ class RedactedWriter {
   std::string take() { return std::move(out_); }
 
  private:
-  static Json scalar(const JsonView& value) {
+  void scalar(const JsonView& value) {
+    char digits[24];
     switch (value.kind()) {
       case JsonView::Kind::boolean:
-        return value.boolean();
+        out_ += value.boolean() ? "true" : "false";
+        break;
       case JsonView::Kind::integer:
-        return value.integer();
+        out_.append(digits, std::to_chars(digits, digits + sizeof digits, value.integer()).ptr);
+        break;
       case JsonView::Kind::unsignedInteger:
-        return value.unsignedInteger();
+        out_.append(digits, std::to_chars(digits, digits + sizeof digits, value.unsignedInteger()).ptr);
+        break;
       case JsonView::Kind::floating:
-        return value.floating();
+        out_ += dumpJson(Json(value.floating()));  // the library's own form of a double
+        break;
       case JsonView::Kind::string:
-        return value.string();
+        quoted(value.string());
+        break;
       default:
-        return nullptr;
+        out_ += "null";
+        break;
     }
+  }
+  /// `text` (UTF-8) as a JSON string, escaped as `dumpJson` escapes it.
+  void quoted(std::string_view text) {
+    out_ += '"';
+    std::size_t plain = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+      const auto c = static_cast<unsigned char>(text[at]);
+      if (c >= 0x20 && c != '"' && c != '\\') continue;
+      out_.append(text, plain, at - plain);
+      plain = at + 1;
+      switch (c) {
+        case '"':
+          out_ += "\\\"";
+          break;
+        case '\\':
+          out_ += "\\\\";
+          break;
+        case '\b':
+          out_ += "\\b";
+          break;
+        case '\f':
+          out_ += "\\f";
+          break;
+        case '\n':
+          out_ += "\\n";
+          break;
+        case '\r':
+          out_ += "\\r";
+          break;
+        case '\t':
+          out_ += "\\t";
+          break;
+        default: {
+          static constexpr char kHex[] = "0123456789abcdef";
+          out_ += "\\u00";
+          out_ += kHex[c >> 4];
+          out_ += kHex[c & 0xF];
+          break;
+        }
+      }
+    }
+    out_.append(text, plain, text.size() - plain);
+    out_ += '"';
   }
   void separate(bool& first, std::size_t level) {
     if (!first) out_ += ',';

@@ -432,9 +432,11 @@ struct DemoServer::Impl {
     return httplib::Server::HandlerResponse::Handled;
   }
 
-  /// Replaces or pads the body of an answer that a rule names.
+  /// Replaces or pads the body of an answer that a rule names. (The library has set the head's
+  /// "Content-Length" by now: it follows the body.)
   void afterRouting(const httplib::Request& req, httplib::Response& res) {
     const auto facts = beforeRoutingFacts.load();
+    const std::size_t before = res.body.size();
     for (const auto& rule : facts->faults) {
       if (!rule.applies(req.method, req.path)) continue;
       if (rule.kind == FaultRule::Kind::replacedBody) {
@@ -442,6 +444,10 @@ struct DemoServer::Impl {
       } else if (rule.kind == FaultRule::Kind::padded && res.body.size() < rule.paddedSize) {
         res.body.append(rule.paddedSize - res.body.size(), ' ');
       }
+    }
+    if (res.body.size() != before && res.has_header("Content-Length")) {
+      res.headers.erase("Content-Length");
+      res.set_header("Content-Length", std::to_string(res.body.size()));
     }
   }
 

@@ -42,10 +42,12 @@ class AnswerBoundsProgramTest : public EmployeeJourneyFixture {
 TEST_F(AnswerBoundsProgramTest, TheCurrentAuthorizationJustWithinItsBoundIsRead) {
   pad(kCurrentAuthorization, brenvoldkit::kRecordAnswer.answerBytes);
   start();
-  ASSERT_EQ(send(passwordLogin("sam.student", "demo-sam-2024") + "expect Apps\nexpect-not Login failed\n"), 0)
-      << out.str();
+  ASSERT_EQ(send(passwordLogin("sam.student", "demo-sam-2024") + "expect Apps\n"), 0) << out.str();
   // Both of its readers took it: the user's roles and the newer session's authorization.
   EXPECT_TRUE(coordinator()->models().userModel());
+  const auto authorization = coordinator()->modern()->currentAuthorization();
+  ASSERT_TRUE(authorization && authorization->user);
+  EXPECT_EQ(authorization->user->name, "sam.student");
   EXPECT_EQ(log.count(kCurrentAuthorization), 1u);
   quit();
 }
@@ -53,10 +55,12 @@ TEST_F(AnswerBoundsProgramTest, TheCurrentAuthorizationJustWithinItsBoundIsRead)
 TEST_F(AnswerBoundsProgramTest, TheCurrentAuthorizationOneByteBeyondItsBoundFailsAsIfNoneCame) {
   pad(kCurrentAuthorization, brenvoldkit::kRecordAnswer.answerBytes + 1);
   start();
-  // As when the server does not answer it: the login goes on without the user's roles.
-  ASSERT_EQ(send(passwordLogin("sam.student", "demo-sam-2024") + "expect Apps\nexpect-not Login failed\n"), 0)
-      << out.str();
+  // As when the server does not answer it: the login goes on without the user's roles, which the
+  // store needs.
+  ASSERT_EQ(send(passwordLogin("sam.student", "demo-sam-2024") + "expect Menu\nexpect-not Apps\n"), 0) << out.str();
+  EXPECT_TRUE(coordinator()->chain().isLoggedIn());
   EXPECT_FALSE(coordinator()->models().userModel());
+  EXPECT_EQ(coordinator()->modern()->currentAuthorization(), nullptr);
   EXPECT_EQ(log.count(kCurrentAuthorization), 1u);
   quit();
 }
@@ -73,7 +77,7 @@ TEST_F(AnswerBoundsProgramTest, ALoginRefusalWithTermsJustWithinItsBoundShowsThe
 TEST_F(AnswerBoundsProgramTest, ALoginRefusalOneByteBeyondItsBoundFailsTheLoginOnce) {
   pad(kLogin, brenvoldkit::kLoginAnswer.errorBytes + 1);
   start();
-  ASSERT_EQ(send(passwordLogin("paul.pending", "demo-paul-2024") + "expect Login failed\n"), 0) << out.str();
+  ASSERT_EQ(send(passwordLogin("paul.pending", "demo-paul-2024") + "expect Connection failed\n"), 0) << out.str();
   const std::string failed = screenAfter("type Password ********\\n");
   EXPECT_FALSE(printed(failed, "Accept terms of use")) << failed;
   EXPECT_EQ(log.count(kLogin), 1u);

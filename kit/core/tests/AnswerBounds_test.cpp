@@ -31,10 +31,14 @@ std::string padded(std::string text, std::uint64_t size) {
 
 /// `[item,item,...]` of exactly `size` bytes (spaces behind the last).
 std::string repeated(const std::string& item, std::uint64_t size) {
-  std::string text = "[";
-  while (text.size() + item.size() + 2 <= size) text += item + ",";
-  text.back() = ']';
-  return padded(std::move(text), size);
+  const std::string unit = item + ",";
+  const std::size_t count = (size - 1) / unit.size();
+  std::string items = unit;
+  items.reserve(count * unit.size());
+  while (items.size() * 2 <= count * unit.size()) items += items;
+  items.append(items, 0, count * unit.size() - items.size());
+  items.back() = ']';
+  return padded("[" + items, size);
 }
 
 /// How a request ended: "success", a transport failure's kind, or the decoding's failure.
@@ -54,8 +58,6 @@ class AnswerBoundsTest : public testing::LoopbackApiTest {
  protected:
   void SetUp() override {
     LoopbackApiTest::SetUp();
-    // The debug log on: what the log writes of each answer is seen too.
-    platform::Log::setDebugEnabled(true);
     previous_ = platform::Log::setSink([this](const platform::LogRecord& record) {
       std::lock_guard lock(mutex_);
       logged_ += record.message.size();
@@ -96,7 +98,7 @@ TEST_F(AnswerBoundsTest, AnswersUpToTheirBoundAreReadAndOneByteMoreFailsBeforeAn
       {"record as [0,...]", false, 200, [](std::uint64_t size) { return repeated("0", size); },
        "deserializationError(coding)"},
       {"record refused", false, 404, [&](std::uint64_t size) { return padded(refusal, size); },
-       "deserializationError(status 404)"},
+       "deserializationError(noResultReceived)"},
       {"list", true, 200, [&](std::uint64_t size) { return padded(record, size); }, "success"},
       {"list as [\"a\",...]", true, 200, [](std::uint64_t size) { return repeated(R"("a")", size); },
        "deserializationError(coding)"},
@@ -109,6 +111,9 @@ TEST_F(AnswerBoundsTest, AnswersUpToTheirBoundAreReadAndOneByteMoreFailsBeforeAn
     for (const std::uint64_t size : {bound, bound + 1}) {
       SCOPED_TRACE(std::string(row.name) + " of " + std::to_string(size) + " bytes");
       server.route("GET", "/brenvold/api/v1/x", FakeResponse::json(row.body(size), row.status));
+      // What the log writes of an answer is seen on the records' road (a list's whole text would
+      // only make the log slow under the sanitizers).
+      platform::Log::setDebugEnabled(!row.list);
       takeLogged();
       const std::string ended =
           row.list ? ending(await<Result<std::vector<Item>>>([](auto done) {

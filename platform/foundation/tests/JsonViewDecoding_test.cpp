@@ -179,8 +179,10 @@ TEST(JsonViewDecodingTest, GivesTheTreesValueOrLeavesTheTextToIt) {
       {R"([{"uuid":"f","code":1,"kind":"APP","own":{"t":1}}])", false},
       {R"([{"uuid":"f","code":1,"kind":"APP","created":"yesterday"}])", false},
       {R"([{"uuid":"f","code":1,"kind":"APP"},7])", false},
-      // A repeated key: the tree keeps the last value, so the view leaves it to the tree.
-      {R"([{"uuid":"a","uuid":"b","code":1,"kind":"APP"}])", false},
+      // A repeated key is read again: its last value counts, as in the tree. Where an earlier value
+      // fails, the view refuses and the tree decides.
+      {R"([{"uuid":"a","uuid":"b","code":1,"kind":"APP"}])", true},
+      {R"([{"uuid":"a","icon":{"link":"/1","size":1},"code":1,"kind":"APP","icon":{"link":"/2"}}])", true},
       {R"([{"uuid":"a","code":1.5,"code":2,"kind":"APP"}])", false},
       {R"([{"uuid":"a","code":1,"kind":"APP","names":{"k":1,"k":"v"}}])", false},
       // Not JSON, or JSON the tree's parser refuses.
@@ -401,7 +403,8 @@ TEST(JsonViewDecodingTest, ALongTextThatIsRefusedIsNeverMadeATree) {
   const Row rows[] = {
       {R"({"uuid":"u","code":1.5,"kind":"APP")", "code: expected a whole number that fits in 64 bits, found a number",
        "a text of N bytes that does not hold the value expected"},
-      {R"({"uuid":"u","uuid":"v","code":1,"kind":"APP")", "value", "a text of N bytes that does not hold the value expected"},
+      {R"({"uuid":"u","uuid":"v","code":1,"kind":"APP")", "value", "value"},
+      {R"({"uuid":"u","code":1.5,"code":1,"kind":"APP")", "value", "a text of N bytes that does not hold the value expected"},
       {R"({"uuid":"u","code":1,"kind":"APP",)", "syntax", "syntax"},
   };
   for (const auto& row : rows) {

@@ -120,7 +120,7 @@ TEST(LogRedaction, LargeBodiesAreRedactedWhole) {
   // Written as the tree's road writes a shorter body, compact and indented, from the same text
   // spaced out past the length where the roads part.
   const std::string spaced =
-      R"({"a" : [1, -2, 18446744073709551615, 1.5, -0.0, 1e300, "\u00e9\n\"", true, null, {}, []],)" +
+      R"({"a" : [1, -2, 18446744073709551615, 1.5, -0.0, 1e300, "\u00e9\n\"", "\u0001\\\/\t\u007f", true, null, {}, []],)" +
       std::string(70'000, ' ') + R"("b" : {"secret" : [1], "passwordSet" : true, "c" : {"token" : null}}})";
   Json tree = parseJson(spaced).value();
   LogRedaction::redactJson(tree);
