@@ -30,12 +30,13 @@ function(brenvold_precompiled_headers)
   endif()
   set(common <algorithm> <any> <array> <chrono> <cstdint> <filesystem> <functional> <map> <memory>
       <mutex> <optional> <set> <sstream> <string> <string_view> <thread> <utility> <variant> <vector>
-      ${PROJECT_SOURCE_DIR}/platform/foundation/JsonInstances.h)
+      [["platform/foundation/JsonInstances.h"]])
   foreach(kind library tests)
     set(host brenvold_pch_${kind})
     set(source ${PROJECT_BINARY_DIR}/${host}.cpp)
     file(CONFIGURE OUTPUT ${source} CONTENT "// Compiles the precompiled header.\n")
     add_library(${host} OBJECT ${source})
+    target_include_directories(${host} PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${host} PRIVATE nlohmann_json::nlohmann_json)
   endforeach()
   target_precompile_headers(brenvold_pch_library PRIVATE ${common})
@@ -45,7 +46,7 @@ function(brenvold_precompiled_headers)
   target_compile_options(brenvold_pch_tests PRIVATE -fPIE)
   brenvold_test_options(brenvold_pch_tests)
   target_link_libraries(brenvold_pch_tests PRIVATE GTest::gmock)
-  target_precompile_headers(brenvold_pch_tests PRIVATE ${PROJECT_SOURCE_DIR}/cmake/BuildPaths.h ${common}
+  target_precompile_headers(brenvold_pch_tests PRIVATE [["cmake/BuildPaths.h"]] ${common}
     <fstream> <regex> <gtest/gtest.h> <gmock/gmock.h>)
 endfunction()
 
