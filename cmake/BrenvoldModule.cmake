@@ -14,6 +14,59 @@
 # alone. 1 turns batching off.
 set(BRENVOLD_UNITY_BATCH 8 CACHE STRING "Sources per unity batch (1: no batching)")
 
+# Precompiled headers: the standard library, the JSON library and (for tests) the test framework
+# are what nearly every batch includes, and parsing them was a good part of each batch's compile
+# time; through them every source sees platform/foundation/JsonInstances.h, so that the JSON
+# library's classes compile once. Each kind of object has one precompiled header, built once by a
+# target of its own with that kind's options and reused by every target of the kind: library code
+# (brenvold_library) and test programs (brenvold_tests). A source that must not see them sets the
+# source property SKIP_PRECOMPILE_HEADERS.
+option(BRENVOLD_PCH "Precompile the headers that nearly every source includes" ON)
+
+# Makes the two targets that hold the precompiled headers. Call it once, before the first module.
+function(brenvold_precompiled_headers)
+  if(NOT BRENVOLD_PCH)
+    return()
+  endif()
+  set(common <algorithm> <any> <array> <chrono> <cstdint> <filesystem> <functional> <map> <memory>
+      <mutex> <optional> <set> <sstream> <string> <string_view> <thread> <utility> <variant> <vector>
+      [["platform/foundation/JsonInstances.h"]])
+  foreach(kind library tests)
+    set(host brenvold_pch_${kind})
+    set(source ${PROJECT_BINARY_DIR}/${host}.cpp)
+    file(CONFIGURE OUTPUT ${source} CONTENT "// Compiles the precompiled header.\n")
+    add_library(${host} OBJECT ${source})
+    target_include_directories(${host} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${host} PRIVATE nlohmann_json::nlohmann_json)
+  endforeach()
+  target_precompile_headers(brenvold_pch_library PRIVATE ${common})
+  # A test program compiles as a position-independent executable, and the build's folders
+  # (cmake/BuildPaths.h) come first: a precompiled header is only read before any other code.
+  set_target_properties(brenvold_pch_tests PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  target_compile_options(brenvold_pch_tests PRIVATE -fPIE)
+  brenvold_test_options(brenvold_pch_tests)
+  target_link_libraries(brenvold_pch_tests PRIVATE GTest::gmock)
+  target_precompile_headers(brenvold_pch_tests PRIVATE [["cmake/BuildPaths.h"]] ${common}
+    <fstream> <regex> <gtest/gtest.h> <gmock/gmock.h>)
+endfunction()
+
+# Compiles <target> with the precompiled header of <kind> (library or tests).
+function(brenvold_use_precompiled_headers target kind)
+  if(BRENVOLD_PCH)
+    target_precompile_headers(${target} REUSE_FROM brenvold_pch_${kind})
+  endif()
+endfunction()
+
+# The options that a test program's own sources compile with.
+function(brenvold_test_options target)
+  # In the checking builds the code under test keeps -O1; the test programs themselves compile
+  # without optimisation, which halves their compile time (the larger part of a clean build) and
+  # keeps every sanitizer check. The later -O0 overrides the directory's -O1.
+  if(BRENVOLD_SANITIZE OR BRENVOLD_TSAN)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+endfunction()
+
 # Records that <target> needs each of <deps>; checked once every folder has been read.
 function(brenvold_require target)
   foreach(dep IN LISTS ARGN)
@@ -89,12 +142,8 @@ function(brenvold_tests name folder)
   add_executable(${name} ${compiled})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${folder}/tests)
   target_link_libraries(${name} PRIVATE ${T_LINKS} brenvold_build_paths GTest::gmock GTest::gtest_main)
-  # In the checking builds the code under test keeps -O1; the test programs themselves compile
-  # without optimisation, which halves their compile time (the larger part of a clean build) and
-  # keeps every sanitizer check. The later -O0 overrides the directory's -O1.
-  if(BRENVOLD_SANITIZE OR BRENVOLD_TSAN)
-    target_compile_options(${name} PRIVATE -O0)
-  endif()
+  brenvold_test_options(${name})
+  brenvold_use_precompiled_headers(${name} tests)
   # Every test is a process of its own: a position-dependent program starts without relocating
   # itself (over a million relocations and a third of the page faults of a sanitized start).
   # ThreadSanitizer maps its shadow memory where a position-dependent program would be loaded.
@@ -179,6 +228,7 @@ function(brenvold_library target kind)
     target_link_libraries(${part} PUBLIC ${L_LINKS} PRIVATE ${L_PRIVATE_LINKS})
     target_compile_definitions(${part} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
     target_compile_options(${part} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_OPTIONS>)
+    brenvold_use_precompiled_headers(${part} library)
     target_sources(${target} PRIVATE $<TARGET_OBJECTS:${part}>)
     brenvold_tests(${tests} ${here}/${area} LINKS ${target} ${L_TEST_LINKS})
   endforeach()

@@ -26,9 +26,10 @@ else
 fi
 echo "== tidy: ${#changed[@]} changed sources =="
 ((${#changed[@]})) || exit 0
-# A compile database of the sources one by one (the build compiles them in unity batches).
+# A compile database of the sources one by one as they are written (the build compiles them in
+# unity batches, after precompiled headers).
 dir=build-tidy
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRENVOLD_UNITY_BATCH=1 \
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBRENVOLD_UNITY_BATCH=1 -DBRENVOLD_PCH=OFF \
   -DBRENVOLD_BENCH=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 # clang-tidy ends each source with the count of the warnings it kept to itself (from headers that
 # are not checked): "N warnings generated." is left out, its findings stay.

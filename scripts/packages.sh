@@ -1,6 +1,6 @@
 # Debian packages the build, the tests and the demo need. Sourced by the other scripts.
 BRENVOLD_PACKAGES=(
-  cmake ninja-build g++ pkg-config git openssl ca-certificates ccache
+  cmake ninja-build g++ pkg-config git openssl ca-certificates ccache mold
   libgtest-dev libgmock-dev libbenchmark-dev
   libcurl4-openssl-dev nlohmann-json3-dev libsimdjson-dev libicu-dev libcmark-dev libxml2-dev libssl-dev
   libpng-dev libjpeg62-turbo-dev zlib1g-dev
