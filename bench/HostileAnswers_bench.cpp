@@ -6,9 +6,9 @@
 // is not counted.
 //
 // Per run: the program's CPU (user + system, all its threads) and its peak resident size from the
-// start until the login is done (the store's "Updates" shows, or a failure), and its resident size 1.5 s after that ("after"): what it keeps once the answer is
-// read. Read from /proc while it runs, then it quits. (A login that fails ends with a text naming
-// the failure.)
+// start until the login is done (the store's "Updates" shows, or a failure), and its resident size 1.5 s after that
+// ("after"): what it keeps once the answer is read. Read from /proc while it runs, then it quits. (A login that fails
+// ends with a text naming the failure.)
 //
 // The answers and shapes are those of the outside check that found the costs: the current
 // authorization (a 200), the custom login settings (a 404, read as the record it would be), the app
@@ -112,13 +112,17 @@ std::vector<Row> rows() {
   const std::uint64_t list = brenvoldkit::kListAnswer.answerBytes;
   const std::uint64_t error = brenvoldkit::kRecordAnswer.errorBytes;
   for (const auto& [shape, item] : shapes) {
-    out.push_back({"authorization at bound " + shape, {kCurrentAuthorization},
+    out.push_back({"authorization at bound " + shape,
+                   {kCurrentAuthorization},
                    bodyFile(shape + "-record", repeated("", item, record, ""))});
-    out.push_back({"authorization at bound {\"x\":" + shape + "}", {kCurrentAuthorization},
+    out.push_back({"authorization at bound {\"x\":" + shape + "}",
+                   {kCurrentAuthorization},
                    bodyFile(shape + "-record-member", repeated(R"({"x":)", item, record, "}"))});
-    out.push_back({"login settings 404 at bound " + shape, {kLoginSettings},
+    out.push_back({"login settings 404 at bound " + shape,
+                   {kLoginSettings},
                    bodyFile(shape + "-error", repeated("", item, error, ""))});
-    out.push_back({"app list at bound {\"results\":" + shape + "}", {kAppList},
+    out.push_back({"app list at bound {\"results\":" + shape + "}",
+                   {kAppList},
                    bodyFile(shape + "-list-results", repeated(R"({"results":)", item, list, "}"))});
   }
   return out;
@@ -309,14 +313,20 @@ void printTable() {
 
 int main(int argc, char** argv) {
   for (const auto& row : rows()) {
-    benchmark::RegisterBenchmark(("after/" + row.name).c_str(), [row](benchmark::State& state) {
-      run(state, row, "after", bench::kProgram);
-    })->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond);
+    benchmark::RegisterBenchmark(("after/" + row.name).c_str(),
+                                 [row](benchmark::State& state) { run(state, row, "after", bench::kProgram); })
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Repetitions(3)
+        ->Unit(benchmark::kSecond);
     if (const char* other = baseline()) {
       const std::string binary = other;
-      benchmark::RegisterBenchmark(("before/" + row.name).c_str(), [row, binary](benchmark::State& state) {
-        run(state, row, "before", binary);
-      })->UseManualTime()->Iterations(1)->Repetitions(3)->Unit(benchmark::kSecond);
+      benchmark::RegisterBenchmark(("before/" + row.name).c_str(),
+                                   [row, binary](benchmark::State& state) { run(state, row, "before", binary); })
+          ->UseManualTime()
+          ->Iterations(1)
+          ->Repetitions(3)
+          ->Unit(benchmark::kSecond);
     }
   }
   const int status = runInterleaved(argc, argv);

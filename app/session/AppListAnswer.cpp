@@ -39,39 +39,39 @@ bool AppListAnswer::forEachApp(std::string_view text, const std::function<void()
   bool started = false;
   bool complete = false;
   const bool parsed = platform::withJsonView(text, olderReaderOptions(), [&](const JsonView& root) {
-        if (root.kind() != JsonView::Kind::object) {
-          complete = true;
-          return;
-        }
-        std::optional<JsonView> results;
-        platform::JsonMemberCursor members(root);
-        std::string_view key;
-        JsonView value;
-        while (members.next(key, value)) {
-          if (key == "results") results = value;
-        }
-        complete = true;
-        if (!results || results->isNull()) return;
-        const auto one = [&](const JsonView& element) {
-          OlderObject<AppListApp> record;
-          if (!OlderObject<AppListApp>::fromJsonView(element, record)) return false;
-          started = true;
-          app(record);
-          return true;
-        };
-        if (results->kind() != JsonView::Kind::array) {
-          complete = one(*results);
-          return;
-        }
-        platform::JsonElementCursor elements(*results);
-        JsonView element;
-        while (elements.next(element)) {
-          if (!one(element)) {
-            complete = false;
-            return;
-          }
-        }
-      });
+    if (root.kind() != JsonView::Kind::object) {
+      complete = true;
+      return;
+    }
+    std::optional<JsonView> results;
+    platform::JsonMemberCursor members(root);
+    std::string_view key;
+    JsonView value;
+    while (members.next(key, value)) {
+      if (key == "results") results = value;
+    }
+    complete = true;
+    if (!results || results->isNull()) return;
+    const auto one = [&](const JsonView& element) {
+      OlderObject<AppListApp> record;
+      if (!OlderObject<AppListApp>::fromJsonView(element, record)) return false;
+      started = true;
+      app(record);
+      return true;
+    };
+    if (results->kind() != JsonView::Kind::array) {
+      complete = one(*results);
+      return;
+    }
+    platform::JsonElementCursor elements(*results);
+    JsonView element;
+    while (elements.next(element)) {
+      if (!one(element)) {
+        complete = false;
+        return;
+      }
+    }
+  });
   if (parsed && complete) return true;
   // The tree's road, through the whole answer's records.
   auto answer = decode(text);

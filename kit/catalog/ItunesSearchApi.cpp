@@ -42,13 +42,14 @@ void ItunesSearchApi::lookup(const std::vector<std::string>& bundleIds, Completi
   platform::URLRequest request(*url, session->configuration().requestCachePolicy,
                                session->configuration().timeoutIntervalForRequest);
   boundAnswer(request, kListAnswer);
-  auto task = session->dataTask(std::move(request), [completion = std::move(completion)](auto data, auto response, auto error) {
-    if (error || !data || !response || response->statusCode() != 200) return completion({});
-    std::string_view body(reinterpret_cast<const char*>(data->data()), data->size());
-    auto wrapper = platform::decodeJsonText<ItunesResultWrapper>(body);
-    if (!wrapper || !wrapper.value().results) return completion({});
-    completion(std::move(*wrapper.value().results));
-  });
+  auto task =
+      session->dataTask(std::move(request), [completion = std::move(completion)](auto data, auto response, auto error) {
+        if (error || !data || !response || response->statusCode() != 200) return completion({});
+        std::string_view body(reinterpret_cast<const char*>(data->data()), data->size());
+        auto wrapper = platform::decodeJsonText<ItunesResultWrapper>(body);
+        if (!wrapper || !wrapper.value().results) return completion({});
+        completion(std::move(*wrapper.value().results));
+      });
   task->resume();
 }
 

@@ -80,7 +80,8 @@ class CurlTask final : public Base, public TransportObserver, public std::enable
     // Room for the announced body (which the transport has held to the bounds), so that it is not
     // copied as it grows.
     const long long announced = response_->expectedContentLength();
-    if (announced > 0) data_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(announced, maximumResponseBytes_)));
+    if (announced > 0)
+      data_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(announced, maximumResponseBytes_)));
   }
   void didReceiveData(const char* bytes, std::size_t length) override { appendBytes(data_, bytes, length); }
   void didComplete(std::optional<NetworkError> error) override {

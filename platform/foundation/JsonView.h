@@ -139,8 +139,7 @@ class JsonView {
   Kind kind_ = Kind::null;
 };
 
-inline void JsonView::read(json_detail::JsonDocument& document, const char*& at, std::uint32_t depth,
-                           JsonView& view) {
+inline void JsonView::read(json_detail::JsonDocument& document, const char*& at, std::uint32_t depth, JsonView& view) {
   auto& value = view.value_;
   switch (*at) {
     case '"': {

@@ -1161,7 +1161,8 @@ void DemoServer::Impl::installRoutes() {
   http.set_payload_max_length(kMaxBodyBytes);
   server->setPreRoutingHandler(
       [this](const httplib::Request& req, httplib::Response& res) { return beforeRouting(req, res); });
-  http.set_post_routing_handler([this](const httplib::Request& req, httplib::Response& res) { afterRouting(req, res); });
+  http.set_post_routing_handler(
+      [this](const httplib::Request& req, httplib::Response& res) { afterRouting(req, res); });
   http.set_exception_handler([](const httplib::Request& req, httplib::Response& res, const std::exception_ptr&) {
     sendError(req, res, 500, "Internal error");
   });

@@ -38,7 +38,8 @@ std::optional<FaultRule> FaultRule::parse(const std::string& text) {
     std::ifstream file(kind.substr(5), std::ios::binary);
     if (!file) return std::nullopt;
     rule.kind = Kind::replacedBody;
-    rule.body = std::make_shared<const std::string>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    rule.body =
+        std::make_shared<const std::string>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   } else if (kind.rfind("pad=", 0) == 0) {
     const auto size = number(kind.substr(4));
     if (!size || *size < 0) return std::nullopt;

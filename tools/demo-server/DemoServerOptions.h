@@ -19,8 +19,8 @@ struct FaultRule {
 
   Kind kind = Kind::status;
   int status = 500;
-  std::string location;  ///< Where a redirect points.
-  std::size_t paddedSize = 0;  ///< The size a padded answer's body is brought to.
+  std::string location;                     ///< Where a redirect points.
+  std::size_t paddedSize = 0;               ///< The size a padded answer's body is brought to.
   std::shared_ptr<const std::string> body;  ///< What a replaced body is.
   std::string method;
   std::string pathPattern;

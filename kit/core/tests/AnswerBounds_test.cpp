@@ -49,7 +49,7 @@ std::string ending(const Result<T>& result) {
   if (error.kind() == ApiError::Kind::connectionError) {
     const auto network = std::dynamic_pointer_cast<const platform::NetworkError>(error.error());
     return network && network->kind() == platform::NetworkError::Kind::dataLengthExceedsMaximum ? "too large"
-                                                                                                 : "connection";
+                                                                                                : "connection";
   }
   return testing::describe(result.error());
 }
@@ -116,10 +116,10 @@ TEST_F(AnswerBoundsTest, AnswersUpToTheirBoundAreReadAndOneByteMoreFailsBeforeAn
       platform::Log::setDebugEnabled(!row.list);
       takeLogged();
       const std::string ended =
-          row.list ? ending(await<Result<std::vector<Item>>>([](auto done) {
-            BrenvoldApi::getResults<Item>("/x", nullptr, std::nullopt, done);
-          }))
-                   : ending(await<Result<Item>>([](auto done) { BrenvoldApi::getResultFromEndpoint<Item>("/x", done); }));
+          row.list
+              ? ending(await<Result<std::vector<Item>>>(
+                    [](auto done) { BrenvoldApi::getResults<Item>("/x", nullptr, std::nullopt, done); }))
+              : ending(await<Result<Item>>([](auto done) { BrenvoldApi::getResultFromEndpoint<Item>("/x", done); }));
       const std::size_t logged = takeLogged();
       if (size == bound) {
         EXPECT_EQ(ended, row.within);

@@ -404,7 +404,8 @@ TEST(JsonViewDecodingTest, ALongTextThatIsRefusedIsNeverMadeATree) {
       {R"({"uuid":"u","code":1.5,"kind":"APP")", "code: expected a whole number that fits in 64 bits, found a number",
        "a text of N bytes that does not hold the value expected"},
       {R"({"uuid":"u","uuid":"v","code":1,"kind":"APP")", "value", "value"},
-      {R"({"uuid":"u","code":1.5,"code":1,"kind":"APP")", "value", "a text of N bytes that does not hold the value expected"},
+      {R"({"uuid":"u","code":1.5,"code":1,"kind":"APP")", "value",
+       "a text of N bytes that does not hold the value expected"},
       {R"({"uuid":"u","code":1,"kind":"APP",)", "syntax", "syntax"},
   };
   for (const auto& row : rows) {
@@ -416,7 +417,8 @@ TEST(JsonViewDecodingTest, ALongTextThatIsRefusedIsNeverMadeATree) {
       const std::string expected = size > kTreeDecodedTextBytes ? row.longError : row.shortError;
       std::string got = decoded ? "value" : decoded.error().description();
       if (got.find("syntax error") != std::string::npos) got = "syntax";
-      if (const auto n = got.find(std::to_string(size)); n != std::string::npos) got.replace(n, std::to_string(size).size(), "N");
+      if (const auto n = got.find(std::to_string(size)); n != std::string::npos)
+        got.replace(n, std::to_string(size).size(), "N");
       EXPECT_EQ(got, expected) << size;
     }
   }
