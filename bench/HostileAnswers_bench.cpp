@@ -26,12 +26,12 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -235,7 +235,7 @@ Figures login(const Row& row, const std::string& binary) {
   std::vector<std::string> options{"--fault", "status=404@GET /brenvold/api/v1/settings/customLoginSettings", "--fault",
                                    "status=404@GET /brenvold/api/v1/devices/unbounded"};
   for (const auto& request : row.requests) {
-    options.push_back("--fault");
+    options.emplace_back("--fault");
     options.push_back("body=" + row.body + "@" + request);
   }
   bench::DemoServerProcess server(options);

@@ -104,7 +104,7 @@ bool ServerSettingsModel::readAnswer(std::string_view text) {
   auto answer = decodeOlderAnswer<SettingsAnswer>(text);
   if (!answer) return false;
   auto first = olderRecord(olderValue(std::move(answer->results)));
-  const auto categories = olderRecord(std::move(first.categories));
+  const auto categories = olderRecord(first.categories);
   const auto customizing = olderRecord(std::move(first.customizing));
   auto support = olderRecord(std::move(first.support));
 

@@ -314,6 +314,12 @@ auto olderValue(std::optional<T>&& field) -> decltype(T::value) {
 /// The record of an optional object field: every field absent where there is
 /// none or where the value is no object.
 template <class R>
+R olderRecord(const std::optional<OlderObject<R>>& field) {
+  return field ? field->record : R{};
+}
+
+/// The same, taken out of a field that is read no more.
+template <class R>
 R olderRecord(std::optional<OlderObject<R>>&& field) {
   return field ? std::move(field->record) : R{};
 }

@@ -4,9 +4,8 @@
 #include "platform/foundation/JsonCoding.h"
 #include "platform/foundation/JsonTreeBuilder.h"
 
-#include <locale.h>
-
 #include <charconv>
+#include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>

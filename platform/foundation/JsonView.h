@@ -98,8 +98,7 @@ class JsonView {
   Json toJson() const;
 
  private:
-  friend class JsonElementCursor;
-  friend class JsonMemberCursor;
+  friend class JsonContainerWalk;
   friend bool json_detail::withJsonViewImpl(std::string_view, const JsonParseOptions&, void*,
                                             void (*)(void*, const JsonView&));
 
@@ -176,18 +175,21 @@ inline void JsonView::read(json_detail::JsonDocument& document, const char*& at,
   }
 }
 
-/// Walks the elements of an array view.
-class JsonElementCursor {
+/// The walk the cursors share: the entries of an array or object, one after the other, each
+/// container entry passed over (once) when the next is asked for.
+class JsonContainerWalk {
  public:
-  explicit JsonElementCursor(const JsonView& array) {
-    if (array.kind() != JsonView::Kind::array) return;
-    const auto& container = array.value_.container;
-    document_ = container.document;
-    open_ = container.open;
+  JsonContainerWalk(const JsonView& container, JsonView::Kind kind) {
+    if (container.kind() != kind) return;
+    const auto& value = container.value_.container;
+    document_ = value.document;
+    open_ = value.open;
     at_ = open_ + 1;
-    depth_ = container.depth;
+    depth_ = value.depth;
   }
-  bool next(JsonView& element) {
+  /// Moves to the next entry; false at the closing bracket `close` (the container is then known
+  /// as walked) and ever after.
+  bool next(char close) {
     if (at_ == nullptr) return false;
     if (passing_ != nullptr) {
       at_ = document_->endOf(passing_, depth_ + 1);
@@ -195,64 +197,61 @@ class JsonElementCursor {
     }
     const char* end = document_->end();
     at_ = json_detail::skipSpace(at_, end);
-    if (*at_ == ']') {
+    if (*at_ == close) {
       document_->walked(open_, depth_, at_ + 1);
       at_ = nullptr;
       return false;
     }
     if (*at_ == ',') at_ = json_detail::skipSpace(at_ + 1, end);
-    JsonView::read(*document_, at_, depth_ + 1, element);
-    if (element.isContainer()) passing_ = at_;
     return true;
+  }
+  /// A member's key, and the colon behind it.
+  std::string_view key() {
+    std::string_view key = JsonView::readString(*document_, at_);
+    at_ = json_detail::skipSpace(at_, document_->end());  // the colon
+    at_ = json_detail::skipSpace(at_ + 1, document_->end());
+    return key;
+  }
+  void value(JsonView& value) {
+    JsonView::read(*document_, at_, depth_ + 1, value);
+    if (value.isContainer()) passing_ = at_;
   }
 
  private:
   json_detail::JsonDocument* document_ = nullptr;
   const char* open_ = nullptr;
-  const char* at_ = nullptr;       ///< behind the last element read; none once the end is read
-  const char* passing_ = nullptr;  ///< the last element read, an array or object not yet passed
+  const char* at_ = nullptr;       ///< behind the last entry read; none once the end is read
+  const char* passing_ = nullptr;  ///< the last entry read, an array or object not yet passed
   std::uint32_t depth_ = 0;
+};
+
+/// Walks the elements of an array view.
+class JsonElementCursor {
+ public:
+  explicit JsonElementCursor(const JsonView& array) : walk_(array, JsonView::Kind::array) {}
+  bool next(JsonView& element) {
+    if (!walk_.next(']')) return false;
+    walk_.value(element);
+    return true;
+  }
+
+ private:
+  JsonContainerWalk walk_;
 };
 
 /// Walks the members of an object view, in the order of the text.
 class JsonMemberCursor {
  public:
-  explicit JsonMemberCursor(const JsonView& object) {
-    if (object.kind() != JsonView::Kind::object) return;
-    const auto& container = object.value_.container;
-    document_ = container.document;
-    open_ = container.open;
-    at_ = open_ + 1;
-    depth_ = container.depth;
-  }
+  explicit JsonMemberCursor(const JsonView& object) : walk_(object, JsonView::Kind::object) {}
   bool next(std::string_view& key, JsonView& value) {
-    if (at_ == nullptr) return false;
-    if (passing_ != nullptr) {
-      at_ = document_->endOf(passing_, depth_ + 1);
-      passing_ = nullptr;
-    }
-    const char* end = document_->end();
-    at_ = json_detail::skipSpace(at_, end);
-    if (*at_ == '}') {
-      document_->walked(open_, depth_, at_ + 1);
-      at_ = nullptr;
-      return false;
-    }
-    if (*at_ == ',') at_ = json_detail::skipSpace(at_ + 1, end);
-    key = JsonView::readString(*document_, at_);
-    at_ = json_detail::skipSpace(at_, end);  // the colon
-    at_ = json_detail::skipSpace(at_ + 1, end);
-    JsonView::read(*document_, at_, depth_ + 1, value);
-    if (value.isContainer()) passing_ = at_;
+    if (!walk_.next('}')) return false;
+    key = walk_.key();
+    walk_.value(value);
     return true;
   }
 
  private:
-  json_detail::JsonDocument* document_ = nullptr;
-  const char* open_ = nullptr;
-  const char* at_ = nullptr;
-  const char* passing_ = nullptr;
-  std::uint32_t depth_ = 0;
+  JsonContainerWalk walk_;
 };
 
 /// Whether `bytes` are UTF-8 text, as JSON text is.

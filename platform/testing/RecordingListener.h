@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/testing/LoopbackListener.h"
+
 namespace platform::testing {
 
 /// A plain TCP listener on 127.0.0.1 (a port the system chooses) that records every byte each
@@ -21,7 +23,7 @@ class RecordingListener {
   RecordingListener(const RecordingListener&) = delete;
   RecordingListener& operator=(const RecordingListener&) = delete;
 
-  int port() const { return port_; }
+  int port() const { return listener_.port(); }
   /// "http://127.0.0.1:<port>".
   std::string baseUrl() const;
   /// `baseUrl()` + `path`.
@@ -38,9 +40,8 @@ class RecordingListener {
  private:
   void run();
 
-  int listener_ = -1;
-  int wakeFd_ = -1;
-  int port_ = 0;
+  LoopbackListener listener_{16};
+  int wakeFd_ = -1;  ///< wakes the server's thread to stop
   mutable std::mutex mutex_;
   std::vector<std::string> connections_;
   std::thread thread_;

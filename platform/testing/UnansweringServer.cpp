@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "platform/testing/UnansweringServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <strings.h>
 #include <sys/eventfd.h>
@@ -44,19 +42,8 @@ struct UnansweringServer::Connection {
 
 UnansweringServer::UnansweringServer(std::size_t gathered, Closes closes)
     : gathered_(gathered), closes_(std::move(closes)) {
-  listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
   wakeFd_ = eventfd(0, EFD_CLOEXEC);
-  if (listener_ < 0 || wakeFd_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-      listen(listener_, 64) != 0 || getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    if (listener_ >= 0) close(listener_);
-    if (wakeFd_ >= 0) close(wakeFd_);
-    throw std::runtime_error("no loopback listener");
-  }
-  port_ = ntohs(address.sin_port);
+  if (wakeFd_ < 0) throw std::runtime_error("no event to wake the server's thread");
   thread_ = std::thread([this] { run(); });
 }
 
@@ -64,13 +51,10 @@ UnansweringServer::~UnansweringServer() {
   const std::uint64_t one = 1;
   (void)write(wakeFd_, &one, sizeof one);
   thread_.join();
-  close(listener_);
   close(wakeFd_);
 }
 
-std::string UnansweringServer::url(std::string_view path) const {
-  return "http://127.0.0.1:" + std::to_string(port_) + std::string(path);
-}
+std::string UnansweringServer::url(std::string_view path) const { return listener_.url() + std::string(path); }
 
 std::size_t UnansweringServer::count(std::string_view method, std::string_view path) const {
   std::lock_guard lock(mutex_);
@@ -82,7 +66,7 @@ std::size_t UnansweringServer::count(std::string_view method, std::string_view p
 void UnansweringServer::run() {
   std::vector<Connection> open;
   for (;;) {
-    std::vector<pollfd> fds{{wakeFd_, POLLIN, 0}, {listener_, POLLIN, 0}};
+    std::vector<pollfd> fds{{wakeFd_, POLLIN, 0}, {listener_.fd(), POLLIN, 0}};
     for (const auto& c : open) fds.push_back({c.fd, POLLIN, 0});
     if (poll(fds.data(), fds.size(), -1) < 0) continue;
     if (fds[0].revents) break;
@@ -99,7 +83,7 @@ void UnansweringServer::run() {
       }
     }
     if (fds[1].revents & POLLIN) {
-      const int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      const int fd = accept4(listener_.fd(), nullptr, nullptr, SOCK_CLOEXEC);
       if (fd >= 0) open.push_back({fd, {}});
     }
   }

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/testing/LoopbackListener.h"
+
 namespace platform::testing {
 
 /// An HTTP/1.1 server on 127.0.0.1 (a port the system chooses) that keeps its connections open and
@@ -38,9 +40,8 @@ class UnansweringServer {
   /// Takes the requests complete in `c`'s bytes; false when it closed the connection.
   bool takeRequests(Connection& c);
 
-  int listener_ = -1;
-  int wakeFd_ = -1;
-  int port_ = 0;
+  LoopbackListener listener_{64};
+  int wakeFd_ = -1;  ///< wakes the server's thread to stop
   std::size_t gathered_;
   Closes closes_;
   mutable std::mutex mutex_;
