@@ -6,9 +6,9 @@
 // is not counted.
 //
 // Per run: the program's CPU (user + system, all its threads) and its peak resident size from the
-// start until the login is done (the store's "Updates" shows, or a failure), and its resident size 1.5 s after that
-// ("after"): what it keeps once the answer is read. Read from /proc while it runs, then it quits. (A login that fails
-// ends with a text naming the failure.)
+// start until the login is done (the store's app list shows; or, without the user's roles, the shares; or a failure),
+// and its resident size 1.5 s after that ("after"): what it keeps once the answer is read. Read from /proc while it
+// runs, then it quits.
 //
 // The answers and shapes are those of the outside check that found the costs: the current
 // authorization (a 200), the custom login settings (a 404, read as the record it would be), the app
@@ -183,8 +183,10 @@ class Program {
   ~Program() {
     close(input_);
     close(output_);
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
+    if (pid_ > 0) {  // not yet waited for (-1 would name every process)
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
   }
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
@@ -252,7 +254,7 @@ Figures login(const Row& row, const std::string& binary) {
     program.type("type \"User name or e-mail\" sam.student\\n");
     program.waitFor({"placeholder=\"Password\""});
     program.type("type Password demo-sam-2024\\n");
-    if (program.waitFor({"Updates", "failed"}) < 0) {
+    if (program.waitFor({"CollectionView #apps", "\"Shares\"", "failed"}) < 0) {
       throw std::runtime_error(row.name + ": the login did not end");
     }
     const Figures during = readProc(program.pid());

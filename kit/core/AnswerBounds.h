@@ -27,8 +27,9 @@ inline constexpr std::uint64_t kErrorAnswerBytes = std::uint64_t{64} << 10;
 
 /// One record, or an envelope of a few: the current authorization with its roles, the settings,
 /// the login settings, a device, a push device, one app's details, an invitation, a lesson, a
-/// decision's answer. The demo's largest is an app's details with its versions, about 6 KB; a user
-/// with a hundred roles, an app with a hundred versions in five languages, stay below 200 KB.
+/// decision's answer. The demo's largest are an app's record with its versions (2.7 KB) and a
+/// lesson (2.2 KB); at a login, the current authorization (1.2 KB). A user with a hundred roles,
+/// an app with a hundred versions in five languages, stay below 200 KB.
 inline constexpr AnswerBounds kRecordAnswer{std::uint64_t{2} << 20, kErrorAnswerBytes};
 
 /// A list that grows with the organisation: the app list (about 1.9 KB an app in the demo, so that
