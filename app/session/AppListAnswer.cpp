@@ -31,7 +31,7 @@ std::optional<AppListAnswer> AppListAnswer::decode(std::string_view text) {
 }
 
 bool AppListAnswer::forEachApp(std::string_view text, const std::function<void()>& restart,
-                               const std::function<void(OlderObject<AppListApp>&)>& app) {
+                               const std::function<void(AppListApp&)>& app) {
   using platform::JsonView;
   // The view's road, app by app, with the field lists' rules: the last
   // "results" member counts, a null one is absent, another value than an array
@@ -53,8 +53,9 @@ bool AppListAnswer::forEachApp(std::string_view text, const std::function<void()
     complete = true;
     if (!results || results->isNull()) return;
     const auto one = [&](const JsonView& element) {
-      OlderObject<AppListApp> record;
-      if (!OlderObject<AppListApp>::fromJsonView(element, record)) return false;
+      if (element.kind() != JsonView::Kind::object) return true;  // no app
+      AppListApp record;
+      if (!platform::json_detail::readRecordView(element, record)) return false;
       started = true;
       app(record);
       return true;
@@ -78,7 +79,9 @@ bool AppListAnswer::forEachApp(std::string_view text, const std::function<void()
   if (!answer) return false;
   if (started) restart();
   if (answer->results) {
-    for (auto& element : answer->results->elements) app(element);
+    for (auto& element : answer->results->elements) {
+      if (element.isObject) app(element.record);
+    }
   }
   return true;
 }

@@ -177,12 +177,13 @@ struct AppListAnswer {
 
   /// The same, handing each app to `app` in the answer's order as soon as it is
   /// read, so that the records of the whole list never exist at once; `app` may
-  /// take what it needs out of the record. Where the
+  /// take what it needs out of the record. An element that is no object holds
+  /// no app and is passed over. Where the
   /// text must be read through a tree after some apps were handed over (a
   /// repeated key), `restart` is called first and every app is handed over
   /// again. False, handing over nothing, for text that is no JSON.
   static bool forEachApp(std::string_view text, const std::function<void()>& restart,
-                         const std::function<void(OlderObject<AppListApp>&)>& app);
+                         const std::function<void(AppListApp&)>& app);
 };
 
 }  // namespace brenvold

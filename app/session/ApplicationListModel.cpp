@@ -81,13 +81,12 @@ std::optional<Versions> ApplicationListModel::versionsOfAnswer(std::string_view 
     versions.clear();
     rank = 0;
   };
-  const auto addApp = [&](OlderObject<AppListApp>& app) {
-    if (!app.isObject || !app.record.versions) return;
-    for (auto& version : app.record.versions->elements) {
+  const auto addApp = [&](AppListApp& app) {
+    if (!app.versions) return;
+    for (auto& version : app.versions->elements) {
       // An element that is no version object is skipped.
       if (!version.isObject) continue;
-      versions.push_back(
-          AppVersionModel::initWithRecord(std::move(version.record), app.record, rank, dataManager, server));
+      versions.push_back(AppVersionModel::initWithRecord(std::move(version.record), app, rank, dataManager, server));
       if (versions.back()->releaseStatus() == "RELEASE") ++rank;
     }
   };

@@ -310,10 +310,11 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
   return length;
 }
 
-/// RFC 9110: a request of these methods may be sent again to the same effect.
+/// A request of these methods may be sent again to the same effect (RFC 9110; PROPFIND, a share's
+/// listing, by RFC 4918).
 bool isIdempotent(std::string_view method) {
   return method == "GET" || method == "HEAD" || method == "OPTIONS" || method == "TRACE" || method == "PUT" ||
-         method == "DELETE";
+         method == "DELETE" || method == "PROPFIND";
 }
 
 /// libcurl sends a request again by itself (over another kept connection or a new one) when the

@@ -252,13 +252,13 @@ TEST_F(URLSessionTest, ARequestThatIsNotIdempotentGoesOutOnceWhenItsKeptConnecti
        [](const URLRequest& r) { return URLConnection::sendSynchronousRequest(r).error; }},
   };
   for (const auto& way : ways) {
-    for (std::string method : {"POST", "PATCH", "GET"}) {
+    for (std::string method : {"POST", "PATCH", "GET", "PROPFIND"}) {
       SCOPED_TRACE(std::string(way.name) + ", " + method);
-      const bool idempotent = method == "GET";
-      std::atomic<int> closedGets{0};
-      // A GET's first sending is closed; a repeated one is answered.
-      UnansweringServer server(kKept, [&](std::string_view m, std::string_view path, std::size_t) {
-        return path == "/deployments" && (m != "GET" || closedGets++ == 0);
+      const bool idempotent = method == "GET" || method == "PROPFIND";
+      std::atomic<int> closed{0};
+      // An idempotent request's first sending is closed; a repeated one is answered.
+      UnansweringServer server(kKept, [&](std::string_view, std::string_view path, std::size_t) {
+        return path == "/deployments" && (!idempotent || closed++ == 0);
       });
       keepConnections(server, kKept, way.onMainLoop);
       URLRequest request(urlOf(server.url("/deployments")));
