@@ -151,8 +151,10 @@ struct OlderObject {
   }
   static bool fromJsonView(const platform::JsonView& view, OlderObject& out) {
     out.isObject = view.kind() == platform::JsonView::Kind::object;
+    // The reading sets every field: those in the text, and the others absent.
+    if (out.isObject) return platform::json_detail::readRecordView(view, out.record);
     out.record = R{};
-    return !out.isObject || platform::json_detail::readRecordView(view, out.record);
+    return true;
   }
 };
 
