@@ -112,6 +112,9 @@ class ChangeWatch {
   /// Nullptr when the bus would not route the signals to us.
   static std::unique_ptr<ChangeWatch> start(GDBusConnection* bus) {
     auto watch = std::unique_ptr<ChangeWatch>(new ChangeWatch(bus));
+    // GDBus hands the filter to its worker thread under a lock of its own: this store is what
+    // orders the counter's making before the worker's first count (the count reads from it).
+    watch->changes_->store(0, std::memory_order_release);
     // The filter first: nothing the rules route to us goes uncounted.
     watch->filter_ = g_dbus_connection_add_filter(bus, count, watch->changes_, [](gpointer changes) {
       delete static_cast<std::atomic<std::uint64_t>*>(changes);
