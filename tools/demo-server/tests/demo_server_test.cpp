@@ -766,7 +766,7 @@ TEST_F(DemoServerTest, PaddedAnswersKeepTheirBytes) {
     EXPECT_EQ(padded->status, 200);
     EXPECT_EQ(padded->get_header_value("Content-Length"), std::to_string(size));
     ASSERT_EQ(padded->body.size(), size);
-    EXPECT_EQ(padded->body.substr(0, plain->body.size()), plain->body);
+    EXPECT_TRUE(padded->body.starts_with(plain->body)) << padded->body.substr(0, 80);
     EXPECT_EQ(padded->body.find_first_not_of(' ', plain->body.size()), std::string::npos);
   }
 }
