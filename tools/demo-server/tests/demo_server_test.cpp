@@ -819,11 +819,14 @@ TEST(DemoDataTest, LoadErrorsNameTheProblemAndGeneratedCataloguesServe) {
   DemoServer server(options, shippedData());
   ASSERT_TRUE(server.start());
   httplib::Client client("127.0.0.1", server.port());
+  client.set_read_timeout(60);  // a sanitized server on a loaded machine
   const Json login = {{"userName", "emma.employee"}, {"password", "demo-emma-2024"}};
   auto session = client.Post("/vizaz/security/rest/auth/login", login.dump(), "application/json");
+  ASSERT_TRUE(session) << httplib::to_string(session.error());
   ASSERT_EQ(session->status, 200);
   const std::string cookie = session->get_header_value("Set-Cookie");
   auto apps = client.Get("/brenvold/api/v1/apps", httplib::Headers{{"Cookie", cookie.substr(0, cookie.find(';'))}});
+  ASSERT_TRUE(apps) << httplib::to_string(apps.error());
   ASSERT_EQ(apps->status, 200);
   EXPECT_EQ(Json::parse(apps->body)["total"], 1000);
 }
