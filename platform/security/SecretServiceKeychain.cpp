@@ -116,8 +116,11 @@ class ChangeWatch {
     // sanitizer does not see: this store, which the count loads, shows it the counter made first.
     watch->changes_->store(0, std::memory_order_release);
     // The filter first: nothing the rules route to us goes uncounted.
-    watch->filter_ = g_dbus_connection_add_filter(bus, count, watch->changes_, [](gpointer changes) {
-      delete static_cast<std::atomic<std::uint64_t>*>(changes);
+    watch->filter_ = g_dbus_connection_add_filter(bus, count, watch->changes_, [](gpointer data) {
+      // Loaded first for the same reason: the worker's last count comes before the counter's end.
+      auto* changes = static_cast<std::atomic<std::uint64_t>*>(data);
+      changes->load(std::memory_order_acquire);
+      delete changes;
     });
     for (const char* rule : kChangeRules) {
       if (!addMatch(bus, rule)) return nullptr;
