@@ -112,9 +112,15 @@ class ChangeWatch {
   /// Nullptr when the bus would not route the signals to us.
   static std::unique_ptr<ChangeWatch> start(GDBusConnection* bus) {
     auto watch = std::unique_ptr<ChangeWatch>(new ChangeWatch(bus));
+    // GDBus hands the filter to its worker thread under a lock of its own, which the thread
+    // sanitizer does not see: this store, which the count loads, shows it the counter made first.
+    watch->changes_->store(0, std::memory_order_release);
     // The filter first: nothing the rules route to us goes uncounted.
-    watch->filter_ = g_dbus_connection_add_filter(bus, count, watch->changes_, [](gpointer changes) {
-      delete static_cast<std::atomic<std::uint64_t>*>(changes);
+    watch->filter_ = g_dbus_connection_add_filter(bus, count, watch->changes_, [](gpointer data) {
+      // Loaded first for the same reason: the worker's last count comes before the counter's end.
+      auto* changes = static_cast<std::atomic<std::uint64_t>*>(data);
+      changes->load(std::memory_order_acquire);
+      delete changes;
     });
     for (const char* rule : kChangeRules) {
       if (!addMatch(bus, rule)) return nullptr;
@@ -145,7 +151,10 @@ class ChangeWatch {
 
   static GDBusMessage* count(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer data) {
     if (incoming && g_dbus_message_get_message_type(message) == G_DBUS_MESSAGE_TYPE_SIGNAL && isChangeSignal(message)) {
-      ++*static_cast<std::atomic<std::uint64_t>*>(data);
+      // Only GDBus's worker thread counts. A load and a store rather than an increment: the
+      // sanitizer checks an increment against the counter's making before it takes the order.
+      auto& changes = *static_cast<std::atomic<std::uint64_t>*>(data);
+      changes.store(changes.load(std::memory_order_acquire) + 1, std::memory_order_release);
     }
     return message;
   }

@@ -10,7 +10,6 @@
 #include <openssl/rand.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -128,15 +127,22 @@ struct DemoServer::Impl {
   EarlyAnswer earlyAnswer;                                 // asked before routing (set once, before the server starts)
 
   /// What every request reads before its route, copied out of the data and the faults (with the
-  /// mutex held, whenever they change) so that reading it takes no lock.
+  /// mutex held, whenever they change) so that a reader holds a lock only to copy the pointer.
   struct BeforeRouting {
     std::string version;
     std::vector<FaultRule> faults;
   };
-  std::atomic<std::shared_ptr<const BeforeRouting>> beforeRoutingFacts{std::make_shared<const BeforeRouting>()};
+  std::mutex beforeRoutingMutex;  // guards beforeRoutingFacts (the pointer; what it points to stays)
+  std::shared_ptr<const BeforeRouting> beforeRoutingFacts = std::make_shared<const BeforeRouting>();
   void renewBeforeRouting() {
-    beforeRoutingFacts.store(std::make_shared<const BeforeRouting>(
-        BeforeRouting{text(data["organization"], "serverVersion"), options.faults}));
+    auto renewed = std::make_shared<const BeforeRouting>(
+        BeforeRouting{text(data["organization"], "serverVersion"), options.faults});
+    std::lock_guard lock(beforeRoutingMutex);
+    beforeRoutingFacts.swap(renewed);
+  }
+  std::shared_ptr<const BeforeRouting> currentBeforeRouting() {
+    std::lock_guard lock(beforeRoutingMutex);
+    return beforeRoutingFacts;
   }
 
   Impl(DemoServerOptions o, DemoData d) : options(std::move(o)), data(std::move(d)) {}
@@ -391,7 +397,7 @@ struct DemoServer::Impl {
   httplib::Server::HandlerResponse beforeRouting(const httplib::Request& req, httplib::Response& res) {
     if (options.requestObserver) options.requestObserver(req.method + ' ' + req.path);
     if (options.latency.count() > 0) std::this_thread::sleep_for(options.latency);
-    const auto facts = beforeRoutingFacts.load();
+    const auto facts = currentBeforeRouting();
     const FaultRule* fault = nullptr;
     for (const auto& rule : facts->faults) {
       const bool afterRouting = rule.kind == FaultRule::Kind::padded || rule.kind == FaultRule::Kind::replacedBody;
@@ -435,20 +441,46 @@ struct DemoServer::Impl {
   /// Replaces or pads the body of an answer that a rule names. (The library has set the head's
   /// "Content-Length" by now: it follows the body.)
   void afterRouting(const httplib::Request& req, httplib::Response& res) {
-    const auto facts = beforeRoutingFacts.load();
-    const std::size_t before = res.body.size();
+    const auto facts = currentBeforeRouting();
+    bool changed = false;
     for (const auto& rule : facts->faults) {
-      if (!rule.applies(req.method, req.path)) continue;
+      const bool bodyRule = rule.kind == FaultRule::Kind::padded || rule.kind == FaultRule::Kind::replacedBody;
+      if (!bodyRule || !rule.applies(req.method, req.path)) continue;
+      if (!changed && !takeProvidedBody(res)) return;
+      changed = true;
       if (rule.kind == FaultRule::Kind::replacedBody) {
         res.body = *rule.body;
-      } else if (rule.kind == FaultRule::Kind::padded && res.body.size() < rule.paddedSize) {
+      } else if (res.body.size() < rule.paddedSize) {
         res.body.append(rule.paddedSize - res.body.size(), ' ');
       }
     }
-    if (res.body.size() != before && res.has_header("Content-Length")) {
+    if (changed && res.has_header("Content-Length")) {
       res.headers.erase("Content-Length");
       res.set_header("Content-Length", std::to_string(res.body.size()));
     }
+  }
+
+  /// Moves an answer written by a content provider (kept and resource answers) into its body, so
+  /// that a rule pads or replaces what the client would have got; false when the provider fails.
+  /// (The library sends a body that is not empty in place of the provider.)
+  static bool takeProvidedBody(httplib::Response& res) {
+    if (!res.content_provider_) return true;
+    std::string body;
+    body.reserve(res.content_length_);
+    httplib::DataSink sink;
+    sink.write = [&body](const char* bytes, std::size_t length) {
+      body.append(bytes, length);
+      return true;
+    };
+    sink.is_writable = [] { return true; };
+    while (body.size() < res.content_length_) {
+      const std::size_t offset = body.size();
+      if (!res.content_provider_(offset, res.content_length_ - offset, sink) || body.size() == offset) return false;
+    }
+    res.body = std::move(body);
+    res.content_provider_ = nullptr;
+    res.content_length_ = 0;
+    return true;
   }
 
   std::string baseUrlText() const {

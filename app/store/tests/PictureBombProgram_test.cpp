@@ -92,6 +92,9 @@ TEST_F(PictureBombProgramTest, TheCostliestAllowedPicturesKeepThePeakWithinThree
   EXPECT_TRUE(printed(costly.out, "ImageView #appIcon 1332x750")) << costly.out;
   EXPECT_GE(pictures.requestCount(), 3u);
   ASSERT_GT(plain.peakRssKb, 0);
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the thread sanitizer's shadow memory grows several times with the pictures' memory";
+#endif
   EXPECT_LT(costly.peakRssKb, 3 * plain.peakRssKb) << "the plain login: " << plain.peakRssKb << " kB";
 }
 

@@ -748,6 +748,29 @@ TEST_F(DemoServerTest, InjectedFaultsReplaceTheAnswer) {
   EXPECT_EQ(get(kApi + "/apps", cookie)->status, 200);
 }
 
+// Kept app lists and resource files are written from shared bytes, the settings from a body of
+// their own: padded, each is the same answer with spaces behind it.
+TEST_F(DemoServerTest, PaddedAnswersKeepTheirBytes) {
+  const std::string cookie = teacherCookie();
+  for (const std::string& path :
+       {kApi + "/apps", kApi + "/settings", kApi + "/resources/0d000000-0000-4000-8000-000000000001/content"}) {
+    SCOPED_TRACE(path);
+    const auto plain = get(path, cookie);
+    ASSERT_TRUE(plain);
+    ASSERT_EQ(plain->status, 200);
+    const std::size_t size = plain->body.size() + 1000;
+    server_->addFault(*FaultRule::parse("pad=" + std::to_string(size) + "@GET " + path));
+    const auto padded = get(path, cookie);
+    server_->clearFaults();
+    ASSERT_TRUE(padded);
+    EXPECT_EQ(padded->status, 200);
+    EXPECT_EQ(padded->get_header_value("Content-Length"), std::to_string(size));
+    ASSERT_EQ(padded->body.size(), size);
+    EXPECT_TRUE(padded->body.starts_with(plain->body)) << padded->body.substr(0, 80);
+    EXPECT_EQ(padded->body.find_first_not_of(' ', plain->body.size()), std::string::npos);
+  }
+}
+
 TEST(DemoServerOptionsTest, ReadsTheCommandLine) {
   std::string error;
   auto options =
@@ -796,11 +819,14 @@ TEST(DemoDataTest, LoadErrorsNameTheProblemAndGeneratedCataloguesServe) {
   DemoServer server(options, shippedData());
   ASSERT_TRUE(server.start());
   httplib::Client client("127.0.0.1", server.port());
+  client.set_read_timeout(60);  // a sanitized server on a loaded machine
   const Json login = {{"userName", "emma.employee"}, {"password", "demo-emma-2024"}};
   auto session = client.Post("/vizaz/security/rest/auth/login", login.dump(), "application/json");
+  ASSERT_TRUE(session) << httplib::to_string(session.error());
   ASSERT_EQ(session->status, 200);
   const std::string cookie = session->get_header_value("Set-Cookie");
   auto apps = client.Get("/brenvold/api/v1/apps", httplib::Headers{{"Cookie", cookie.substr(0, cookie.find(';'))}});
+  ASSERT_TRUE(apps) << httplib::to_string(apps.error());
   ASSERT_EQ(apps->status, 200);
   EXPECT_EQ(Json::parse(apps->body)["total"], 1000);
 }
