@@ -46,7 +46,9 @@ class LoopbackApiTest : public ::testing::Test {
   /// completion the test fails and stops here.
   template <class T, class Start>
   T await(Start&& start) {
-    platform::testing::CompletionWaiter<T> waiter;
+    // A guard against a hang, not a time limit: a long answer under the thread sanitizer on a busy
+    // machine takes more than the default.
+    platform::testing::CompletionWaiter<T> waiter(platform::Seconds(60));
     std::function<void(T)> callback = waiter.callback();
     if (completesOffTestThread) {
       callback = [callback, testThread = std::this_thread::get_id()](T value) {

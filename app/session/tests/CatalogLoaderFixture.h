@@ -68,9 +68,10 @@ class CatalogLoaderTest : public ::testing::Test {
     };
   }
 
-  /// Pumps the main loop until `done` holds (answers come from the server's threads).
+  /// Pumps the main loop until `done` holds (answers come from the server's threads); the limit
+  /// only guards against a hang.
   void pumpUntil(const std::function<bool()>& done) {
-    ASSERT_TRUE(platform::RunLoop::main().runUntil(done, platform::Seconds(10)));
+    ASSERT_TRUE(platform::RunLoop::main().runUntil(done, platform::Seconds(60)));
   }
 
   /// Loads the catalogue with every state listed into the session, as the session holds it.
