@@ -402,10 +402,10 @@ TEST_F(AppListDecodingTest, ABooleanDateOrSizeReadsAsOneOrZero) {
 
 TEST_F(AppListDecodingTest, TextThatIsNoJsonLeavesTheListAsItWas) {
   const auto list = load();
-  EXPECT_FALSE(list->reinitWithAnswer(R"({"results":)"));
-  EXPECT_FALSE(list->reinitWithAnswer(std::string(40, '[') + std::string(40, ']')));
+  EXPECT_EQ(list->reinitWithAnswer(R"({"results":)"), AppListAnswer::Reading::noJson);
+  EXPECT_EQ(list->reinitWithAnswer(std::string(40, '[') + std::string(40, ']')), AppListAnswer::Reading::noJson);
   EXPECT_THAT(uuids(list->releaseApplications()), ElementsAre("m1", "m3", "n1"));
-  EXPECT_TRUE(list->reinitWithAnswer("[]"));
+  EXPECT_EQ(list->reinitWithAnswer("[]"), AppListAnswer::Reading::read);
   EXPECT_TRUE(list->releaseApplications().empty());
 }
 
