@@ -190,7 +190,7 @@ class SyntaxCheck {
   bool end_array() { return true; }
   template <class Exception>
   bool parse_error(std::size_t, const std::string&, const Exception& error) {
-    error_ = error.what();
+    error_ = JsonTreeBuilder::withoutQuotedText(error.what());
     return false;
   }
 

@@ -157,7 +157,7 @@ TEST(ResponseDecodingTest, ARefusedAnswerSaysWhereInTheLogAndOneTooLargeFailsAsB
   // A long answer (never made a tree): the field's path, its key as the server wrote it but escaped.
   const std::string spaces(platform::kTreeDecodedTextBytes, ' ');
   auto refused = deserializeResponseResults<ListedRecord>(
-      R"({"results":[{"name":"a"},{"name":"b","counts":{"ok":1,"k[2J":"many"}}]})" + spaces);
+      "{\"results\":[{\"name\":\"a\"},{\"name\":\"b\",\"counts\":{\"ok\":1,\"k\\u001b[2J\":\"many\"}}]}" + spaces);
   auto coding = std::dynamic_pointer_cast<const JsonCodingError>(refused.error());
   ASSERT_TRUE(coding);
   EXPECT_EQ(coding->detail().path, "results[1].counts.k\x1b[2J");
@@ -182,6 +182,11 @@ TEST(ResponseDecodingTest, ARefusedAnswerSaysWhereInTheLogAndOneTooLargeFailsAsB
   const auto wrappedError = deserializeWrappedResponseResults<ListedRecord>(many).error();
   EXPECT_EQ(wrappedError.kind(), ApiError::Kind::connectionError);
   EXPECT_NE(logged.back().find("bytes whose records would take more than"), std::string::npos) << logged.back();
+  // Text that is no JSON is not quoted: the parser's message may hold some of it.
+  logged.clear();
+  EXPECT_FALSE(deserializeResponse<ListedRecord>(R"({"name":"secret)"));
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(logged[0].find("secret"), std::string::npos) << logged[0];
   platform::Log::setSink(previous);
 }
 
