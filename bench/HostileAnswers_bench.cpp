@@ -207,7 +207,7 @@ void addNestedRows(std::vector<Row>& out) {
   // server's 52,000 generated apps, one app with 300 versions, a user with 300 roles.
   {
     auto answer = appList;
-    const auto apps = appList["results"];
+    const auto& apps = appList["results"];
     answer["results"] = nlohmann::ordered_json::array();
     std::string text = answer.dump();
     for (int copy = 0; text.size() < 32'500'000; ++copy) {
@@ -239,7 +239,7 @@ void addNestedRows(std::vector<Row>& out) {
   }
   {
     auto answer = authorization;
-    const auto roles = authorization["roles"];
+    const auto& roles = authorization["roles"];
     if (!roles.is_array() || roles.empty()) throw std::runtime_error("sam.student has no roles");
     for (int copy = 0; answer["roles"].size() < 300; ++copy) {
       for (auto role : roles) {
