@@ -176,15 +176,16 @@ bool makesElement(const platform::JsonView& view) {
   return !IsOlderObject<T>::value || view.kind() == platform::JsonView::Kind::object;
 }
 
-/// Reads the elements of the array `view` as T, each handed to `add(T&&)` as soon as it is read:
-/// each element made is charged to what the answer may cost. False where one is refused.
-template <class T, class Add>
+/// Reads the elements of the array `view` as T, each handed to `add(T&&)` as soon as it is read;
+/// where they are `kept` as they are, each is charged to what the answer may cost. False where one
+/// is refused.
+template <class T, bool kept, class Add>
 bool readOlderElements(const platform::JsonView& view, Add&& add) {
   platform::JsonElementCursor elements(view);
   platform::JsonView element;
   for (std::size_t index = 0; elements.next(element); ++index) {
     if (!makesElement<T>(element)) continue;
-    if (!view.charge(sizeof(T))) return false;
+    if (kept && !view.charge(sizeof(T))) return false;
     T read{};
     if (!platform::json_detail::readView(element, read)) {
       platform::json_detail::unwindRefusal(view, element, "[" + std::to_string(index) + "]",
@@ -226,7 +227,7 @@ struct OlderList {
       if (!makesElement<T>(view)) return true;
       return view.charge(sizeof(T)) && platform::json_detail::readView(view, out.elements.emplace_back());
     }
-    return readOlderElements<T>(view, [&](T&& element) { out.elements.push_back(std::move(element)); });
+    return readOlderElements<T, true>(view, [&](T&& element) { out.elements.push_back(std::move(element)); });
   }
 };
 
@@ -312,7 +313,8 @@ struct OlderEach {
       out.value.add(std::move(read));
       return true;
     }
-    return readOlderElements<T>(view, [&](T&& element) { out.value.add(std::move(element)); });
+    // Each record is dropped once `Kept` took what it keeps, which follows the text.
+    return readOlderElements<T, false>(view, [&](T&& element) { out.value.add(std::move(element)); });
   }
 };
 

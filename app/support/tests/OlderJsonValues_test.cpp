@@ -289,7 +289,6 @@ TEST(OlderJsonValuesTest, WhatNestedListsMakeIsBoundedByTheirText) {
       {R"({"inner":{"leaves":@}})", "0", 0},
       {R"({"inners":[0,{},{"leaves":@}]})", "{}", kLeaf},
       {R"({"inners":[0,{},{"leaves":@}]})", "0", 0},
-      {R"({"inner":{"each":@}})", "{}", kLeaf},
       {R"({"inners":{"each":@}})", "0", 0},
       {R"({"inner":{"tree":@}})", "{}", platform::json_detail::kTreeValueBytes},
       {R"({"inners":[{"tree":@}]})", "0", platform::json_detail::kTreeValueBytes},
