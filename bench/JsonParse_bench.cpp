@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // The platform's parse of an answer into its ordered tree (platform::parseJson): the fast road
 // (simdjson's parse, the tree built from it) and the library's parser with the same tree builder
-// (what the fast parse refuses; here forced by a whole number beyond 64 bits at the end), against
+// (parseJsonTree: the road of what the fast parse refuses), against
 // the old road (nlohmann's parse into the ordered tree, which looks through an object's members
 // for each key it sets) and against nlohmann's parse into its unordered tree. Answers: an object
 // of 10,000, 100,000 and 1,000,000 keys ({"k0":0,…}, 11 bytes a key), and an object of five strings
@@ -35,8 +35,6 @@
 
 namespace {
 
-constexpr const char* kBeyond64Bits = "123456789012345678901234567890";
-
 std::string objectOfKeys(std::size_t count) {
   std::string text = "{";
   for (std::size_t at = 0; at < count; ++at) {
@@ -60,14 +58,6 @@ const std::string& answer(std::int64_t keys) {
   static std::map<std::int64_t, std::string> answers;
   auto [it, made] = answers.try_emplace(keys);
   if (made) it->second = keys == 0 ? objectOfStrings(5, 10'000'000) : objectOfKeys(static_cast<std::size_t>(keys));
-  return it->second;
-}
-
-// The same answer with a number the fast parse refuses, in a list.
-const std::string& refusedByTheFastParse(std::int64_t keys) {
-  static std::map<std::int64_t, std::string> answers;
-  auto [it, made] = answers.try_emplace(keys);
-  if (made) it->second = "[" + answer(keys) + "," + kBeyond64Bits + "]";
   return it->second;
 }
 
@@ -134,12 +124,13 @@ void run(benchmark::State& state, const std::string& text, bool (*parse)(const s
 
 // Each parse's tree is freed inside the timing: what an answer costs includes letting it go.
 bool platformParse(const std::string& text) { return platform::parseJson(text).ok(); }
+bool libraryRoadParse(const std::string& text) { return platform::parseJsonTree(text).ok(); }
 bool orderedParse(const std::string& text) { return platform::Json::parse(text).is_structured(); }
 bool unorderedParse(const std::string& text) { return nlohmann::json::parse(text).is_structured(); }
 
 // range(0): the answer's keys, or 0 for the five strings.
 void BM_Parse(benchmark::State& state) { run(state, answer(state.range(0)), platformParse); }
-void BM_ParseLibraryRoad(benchmark::State& state) { run(state, refusedByTheFastParse(state.range(0)), platformParse); }
+void BM_ParseLibraryRoad(benchmark::State& state) { run(state, answer(state.range(0)), libraryRoadParse); }
 void BM_OldOrderedParse(benchmark::State& state) { run(state, answer(state.range(0)), orderedParse); }
 void BM_UnorderedParse(benchmark::State& state) { run(state, answer(state.range(0)), unorderedParse); }
 

@@ -38,7 +38,7 @@ void BM_WriteIntoAFullCache(benchmark::State& state) {
   }
   std::size_t written = 0;
   {
-    CacheHandler cache(folder);
+    CacheHandler cache(folder, folder.parent_path());
     if (cache.sizeInBytes() != entries * entryBytes) state.SkipWithError("the folder was not taken in whole");
     const platform::Data data(entryBytes, 7);
     for (auto _ : state) cache.cacheDataWithHash(data, "new-" + std::to_string(written++));

@@ -83,14 +83,21 @@ std::string describe(int status) {
 
 }  // namespace
 
-std::filesystem::path SMBCheckProcess::programPath() {
+std::optional<std::filesystem::path> SMBCheckProcess::programPath() {
   std::error_code error;
   const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::filesystem::path(kProgramName) : self.parent_path() / kProgramName;
+  if (error) return std::nullopt;
+  return self.parent_path() / kProgramName;
 }
 
 std::optional<SMBCheckAnswer> SMBCheckProcess::run(const SMBCheckRequest& request, CheckStop& stop) {
   if (stop.stopped()) return std::nullopt;
+  // A bare name would be taken in the working directory: whatever file stands there would get the
+  // password.
+  const auto program = programPath();
+  if (!program) {
+    return unavailable(ENOENT, "The SMB check program cannot be found: the path of this program cannot be read");
+  }
   int channel[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0) {
     return unavailable(errno, std::string("No channel to the SMB check program: ") + std::strerror(errno));
@@ -101,7 +108,7 @@ std::optional<SMBCheckAnswer> SMBCheckProcess::run(const SMBCheckRequest& reques
   posix_spawn_file_actions_adddup2(&actions, channel[1], STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, channel[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-  const auto path = programPath().string();
+  const auto path = program->string();
   auto self = std::to_string(::getpid());
   char* const argv[] = {const_cast<char*>(path.c_str()), self.data(), nullptr};
   pid_t pid = 0;

@@ -22,8 +22,9 @@ class SMBCheckProcess {
   /// has ended.
   static std::optional<SMBCheckAnswer> run(const SMBCheckRequest& request, CheckStop& stop);
 
-  /// Where the check program is: beside the file of the running program.
-  static std::filesystem::path programPath();
+  /// Where the check program is: beside the file of the running program; none when that file's path
+  /// cannot be read (a check then answers `clientUnavailable`, as for a missing program).
+  static std::optional<std::filesystem::path> programPath();
 };
 
 }  // namespace brenvold

@@ -22,8 +22,8 @@ std::string systemError(const std::string& what, const fs::path& path) {
   return what + " " + path.string() + ": " + std::strerror(errno);
 }
 
-/// Takes group and other permissions off `path` when it has any (symbolic links are left alone).
-/// False with `error` set when that fails.
+/// Takes group and other permissions off `path` when it has any. False with `error` set when that
+/// fails.
 bool tighten(const fs::path& path, const struct ::stat& info, int* tightened, std::string* error) {
   if ((info.st_mode & kGroupOther) == 0) return true;
   if (::chmod(path.c_str(), info.st_mode & S_IRWXU) != 0) {
@@ -58,9 +58,11 @@ std::variant<std::unique_ptr<DataHome>, std::string> DataHome::open(const fs::pa
   if (!tighten(path, info, &tightened, &error)) return error;
   for (fs::recursive_directory_iterator it(path, fs::directory_options::none, ec), end; !ec && it != end;
        it.increment(ec)) {
+    // Only what is the data home's own: a symbolic link is neither followed nor changed (the walk
+    // does not enter a linked folder), nor is a file with another name elsewhere (a hard link).
     struct ::stat entry {};
     if (::lstat(it->path().c_str(), &entry) != 0 || S_ISLNK(entry.st_mode)) continue;
-    if (!S_ISDIR(entry.st_mode) && !S_ISREG(entry.st_mode)) continue;
+    if (!S_ISDIR(entry.st_mode) && !(S_ISREG(entry.st_mode) && entry.st_nlink == 1)) continue;
     if (!tighten(it->path(), entry, &tightened, &error)) return error;
   }
   if (ec) return "cannot read the data home " + path.string() + ": " + ec.message();

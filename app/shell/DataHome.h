@@ -13,8 +13,9 @@ namespace brenvold {
 /// program on the same folder stops instead of both writing.
 class DataHome {
  public:
-  /// Makes `path` (owner-only) or tightens what is found there to owner-only, then locks it. The
-  /// error text when another program holds it, when it belongs to another user or cannot be made
+  /// Makes `path` (owner-only) or tightens what is found there to owner-only (nothing through a
+  /// symbolic link, nor a file with another name, which may be outside), then locks it. The error
+  /// text when another program holds it, when it belongs to another user or cannot be made
   /// owner-only. `note` is told what was tightened.
   static std::variant<std::unique_ptr<DataHome>, std::string> open(const std::filesystem::path& path,
                                                                    std::string* note);

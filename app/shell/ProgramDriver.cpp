@@ -22,6 +22,7 @@
 #include "app/files/FilesScenes.h"
 #include "app/files/KeychainAccessor.h"
 #include "app/files/ShareManager.h"
+#include "app/files/smbcheck/CoreDumps.h"
 #include "app/login/AppLoginCoordinator.h"
 #include "app/login/LoginScenes.h"
 #include "app/login/WebLoginScenes.h"
@@ -36,7 +37,6 @@
 #include "app/shell/AppDelegate.h"
 #include "app/shell/Application.h"
 #include "app/shell/CameraCommands.h"
-#include "app/shell/CoreDumps.h"
 #include "app/shell/DataHome.h"
 #include "app/shell/EducationSessionAdapter.h"
 #include "app/shell/MainViewController.h"
@@ -194,7 +194,7 @@ std::filesystem::path ProgramOptions::effectiveDataHome() const {
 }
 
 std::string ProgramDriver::help() {
-  return "Commands (the screen is printed after each):\n"
+  return "Commands (the screen is printed after each but the checks expect and expect-not):\n"
          "  tap TITLE            tap what shows TITLE: a button, bar button, segment, switch (by its #name),\n"
          "                       tappable label, or a row or tile of a list labelled TITLE\n"
          "  tap TITLE #N         the N-th of several things titled TITLE (tap lists them when it is unclear)\n"
@@ -208,7 +208,8 @@ std::string ProgramDriver::help() {
          "  back                 go back: the Back button or bar item on screen\n"
          "  menu                 swipe the side menu open (close a sheet or alert in front first)\n"
          "  screen               print the screen\n"
-         "  expect TEXT          check that TEXT is on screen (a script run fails otherwise)\n"
+         "  expect TEXT          check that TEXT is on screen (a script run fails otherwise); a check\n"
+         "                       changes nothing and prints no screen, only a line when it fails\n"
          "  expect-not TEXT      check that TEXT is not on screen\n"
          "  wait SECONDS         let the application's time pass\n"
          "  time HH:MM           with --script or --manual-clock: the clock shows HH:MM of today (the\n"

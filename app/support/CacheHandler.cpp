@@ -29,23 +29,27 @@ struct Entry {
   platform::Clock::Wall modified;
 };
 
-/// The file at `path` when it is an entry of the cache: a plain file, not followed through a link.
+/// Whether `status` is of an entry of the cache: a plain file of no other name (a hard link may
+/// be a file outside the cache).
+bool isEntry(const struct stat& status) { return S_ISREG(status.st_mode) && status.st_nlink == 1; }
+
+/// The file at `path` when it is an entry of the cache, not followed through a link.
 std::optional<Entry> entryAt(const fs::path& path) {
   struct stat status {};
-  if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  if (::lstat(path.c_str(), &status) != 0 || !isEntry(status)) return std::nullopt;
   const auto since = std::chrono::seconds(status.st_mtim.tv_sec) + std::chrono::nanoseconds(status.st_mtim.tv_nsec);
   return Entry{static_cast<std::uintmax_t>(status.st_size),
                platform::Clock::Wall(std::chrono::duration_cast<platform::Clock::Wall::duration>(since))};
 }
 
 /// The bytes of the entry at `path`, read straight into the bytes handed out (a picture is held
-/// once). A link is not opened, nor is anything that is no plain file (a pipe would block).
+/// once). A link is not opened, nor is anything that is no entry (a pipe would block).
 std::optional<platform::Data> readEntry(const fs::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   std::optional<platform::Data> data;
   struct stat status {};
-  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+  if (::fstat(fd, &status) == 0 && isEntry(status) &&
       static_cast<std::uintmax_t>(status.st_size) <= CacheHandler::kSizeLimitBytes) {
     data.emplace(static_cast<std::size_t>(status.st_size));
     std::size_t done = 0;
@@ -61,6 +65,19 @@ std::optional<platform::Data> readEntry(const fs::path& path) {
   return data;
 }
 
+/// Whether a folder below `home` on the way to `folder`, or `folder` itself, is a symbolic link:
+/// the cache would be another folder's. A missing one is made as a folder.
+bool reachedThroughALink(const fs::path& home, const fs::path& folder) {
+  fs::path level = home;
+  for (const auto& name : folder.lexically_relative(home)) {
+    level /= name;
+    struct stat status {};
+    if (::lstat(level.c_str(), &status) != 0) return false;
+    if (S_ISLNK(status.st_mode)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 Installed<std::shared_ptr<CacheHandler>>& CacheHandler::slot() {
@@ -71,21 +88,22 @@ Installed<std::shared_ptr<CacheHandler>>& CacheHandler::slot() {
 CacheHandler& CacheHandler::instance() {
   // The slot keeps the cache; the reference stays good while it does.
   return *slot().getOrMake([] {
-    return std::make_shared<CacheHandler>(platform::FileManager::defaultManager().cachesDirectory() / "URLCache");
+    const auto caches = platform::FileManager::defaultManager().cachesDirectory();
+    return std::make_shared<CacheHandler>(caches / "URLCache", caches.parent_path());
   });
 }
 
 void CacheHandler::resetForTesting() { slot().set(nullptr); }
 
-CacheHandler::CacheHandler(std::filesystem::path cachePath) : cachePath_(std::move(cachePath)) {
+CacheHandler::CacheHandler(std::filesystem::path cachePath, const std::filesystem::path& home)
+    : cachePath_(std::move(cachePath)) {
   const auto& files = platform::FileManager::defaultManager();
-  std::error_code error;
-  const auto status = fs::symlink_status(cachePath_, error);
-  if (fs::is_symlink(status)) {
+  if (reachedThroughALink(home, cachePath_)) {
     usable_ = false;  // walking it would trim another folder
     return;
   }
-  if (!fs::exists(status)) {
+  std::error_code error;
+  if (!fs::exists(fs::symlink_status(cachePath_, error))) {
     (void)files.createDirectory(cachePath_);  // a new data home has no caches folder yet
     return;
   }

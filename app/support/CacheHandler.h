@@ -22,9 +22,10 @@ namespace brenvold {
 /// creation and after each write the oldest files go. Failures to create, write or remove files are
 /// ignored: callers then work from memory and the network.
 ///
-/// The cache never reaches outside its folder: an entry is a plain file in it, a symbolic link is
-/// none (it is neither read nor counted nor removed by the trim, only replaced by a write), and a
-/// folder that is itself a symbolic link is not used at all. Main thread only, except the readers
+/// The cache never reaches outside its folder: an entry is a plain file in it, a symbolic link or
+/// a file with another name (a hard link) is none (it is neither read nor counted nor removed by
+/// the trim, only replaced by a write), and a folder that is reached through a symbolic link (it or
+/// a folder above it, up to the data home) is not used at all. Main thread only, except the readers
 /// that `cachedDataReader` hands out.
 class CacheHandler {
  public:
@@ -42,11 +43,11 @@ class CacheHandler {
   /// Forgets the shared cache; the next `instance()` makes it anew (trimming the folder again).
   static void resetForTesting();
 
-  /// Uses `cachePath`: creates it when missing (its parent must exist), else trims it to the size
-  /// limit, keeping the most recently written files and deleting the older ones. The cache keeps
-  /// account of the files from then on: files that others put in the folder count from the next
-  /// creation.
-  explicit CacheHandler(std::filesystem::path cachePath);
+  /// Uses `cachePath`, a folder below `home` (the data home): creates it when missing, else trims it
+  /// to the size limit, keeping the most recently written files and deleting the older ones. The
+  /// cache keeps account of the files from then on: files that others put in the folder count from
+  /// the next creation.
+  CacheHandler(std::filesystem::path cachePath, const std::filesystem::path& home);
 
   const std::filesystem::path& cachePath() const { return cachePath_; }
   std::filesystem::path filenameFromHash(const std::string& hash) const;
@@ -79,7 +80,8 @@ class CacheHandler {
   void trimToSizeLimit();
 
   std::filesystem::path cachePath_;
-  /// False when the folder is a symbolic link: nothing is read, written or removed then.
+  /// False when the folder is reached through a symbolic link: nothing is read, written or removed
+  /// then.
   bool usable_ = true;
   /// The folder's files, oldest first, their places by path, and their bytes.
   std::list<File> files_;

@@ -43,16 +43,13 @@ Kind kindOf(const Json& json) {
 std::string_view textOf(const JsonView& view) { return view.string(); }
 std::string_view textOf(const Json& json) { return json.get_ref<const std::string&>(); }
 
-/// A scalar as the older reader parses it: whole numbers from 0 up are unsigned
-/// there.
+/// A scalar as the older reader parses it (the view's kinds are the parser's).
 nlohmann::json scalarOf(const JsonView& view) {
   switch (view.kind()) {
     case Kind::boolean:
       return view.boolean();
-    case Kind::integer: {
-      const auto value = view.integer();
-      return value >= 0 ? nlohmann::json(static_cast<std::uint64_t>(value)) : nlohmann::json(value);
-    }
+    case Kind::integer:
+      return view.integer();
     case Kind::unsignedInteger:
       return view.unsignedInteger();
     case Kind::floating:

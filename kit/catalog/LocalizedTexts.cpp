@@ -144,9 +144,11 @@ bool LocalizedTexts::fromJsonView(const platform::JsonView& view, LocalizedTexts
   bool ordered = true;
   std::string_view previous;
   std::string_view key;
+  platform::JsonView keyText;  // read as a view: the keys gathered outlive the cursor's steps
   platform::JsonView text;
-  for (platform::JsonMemberCursor members(view); members.next(key, text); ++count) {
+  for (platform::JsonMemberCursor members(view); members.next(keyText, text); ++count) {
     if (text.kind() != Kind::string) return false;
+    key = keyText.string();
     ordered = ordered && (count == 0 || previous < key);
     previous = key;
     const std::string_view value = text.string();

@@ -78,9 +78,10 @@ class CurlTask final : public Base, public TransportObserver, public std::enable
     response_ = std::move(response);
     data_.clear();
     // Room for the announced body (which the transport has held to the bounds), so that it is not
-    // copied as it grows.
+    // copied as it grows. An answer without a body may announce any length, unchecked: none for it
+    // (a redirect keeps the method of a HEAD).
     const long long announced = response_->expectedContentLength();
-    if (announced > 0)
+    if (announced > 0 && HttpTransport::answerHasBody(this->originalRequest().httpMethod(), response_->statusCode()))
       data_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(announced, maximumResponseBytes_)));
   }
   void didReceiveData(const char* bytes, std::size_t length) override { appendBytes(data_, bytes, length); }

@@ -2,6 +2,7 @@
 #include "platform/foundation/HttpTransport.h"
 
 #include <curl/curl.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <array>
@@ -91,6 +92,7 @@ struct Load;
 std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user);
 std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user);
 int onRequestGoesOut(void* user, char* remoteIp, char* localIp, int remotePort, int localPort);
+curl_socket_t onOpenSocket(void* user, curlsocktype purpose, curl_sockaddr* address);
 
 /// One easy handle with what it was last set to. A handle goes from load to load with its options
 /// kept: only those that differ from the last load's are set again.
@@ -116,6 +118,8 @@ struct Handle {
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &onBody);
     curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &onRequestGoesOut);
     curl_easy_setopt(easy, CURLOPT_PREREQDATA, this);
+    curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &onOpenSocket);
+    curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, this);
     curl_easy_setopt(easy, CURLOPT_PRIVATE, this);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
@@ -256,7 +260,7 @@ bool onHeadComplete(Load& l) {
   if (l.headComplete) return true;
   l.headComplete = true;
   l.maximumBodyBytes = bodyBound(l);
-  const bool bodyFollows = l.status != 204 && l.status != 304 && l.load.request.httpMethod() != "HEAD";
+  const bool bodyFollows = HttpTransport::answerHasBody(l.load.request.httpMethod(), l.status);
   if (auto length = l.responseHeaders.value("Content-Length"); length && bodyFollows) {
     std::uint64_t announced = 0;
     const auto [end, error] = std::from_chars(length->data(), length->data() + length->size(), announced);
@@ -320,9 +324,21 @@ bool isIdempotent(std::string_view method) {
 /// libcurl sends a request again by itself (over another kept connection or a new one) when the
 /// kept connection it went out on closed before any answer. The server may have carried it out all
 /// the same: a request that is not idempotent goes out once, and its load fails as the connection
-/// did (so does one whose HTTP/2 stream the server refused, a rare case). Stopping the second
-/// sending costs nothing; a new connection for each such request, on which libcurl never retries,
-/// would cost a connect each.
+/// did. That has a cost, and the user pays it: a server that ends an idle kept connection just as
+/// the request goes out (its idle timeout, in the same millisecond) never got the request, and the
+/// user's action fails where a second sending would have done it (a few in a hundred actions sent
+/// right at the server's idle timeout; none reached a server twice). So does one whose HTTP/2
+/// stream the server refused, which it never processed. A browser makes the other choice and may
+/// carry an action out twice; here it is never done twice. Opening a new connection for each such
+/// request instead, on which libcurl never retries, would cost a connect each. A second sending
+/// that would need a new connection is refused before it is opened (onOpenSocket).
+bool mayGoOutAgain(Handle& h) {
+  h.retried = true;
+  if (isIdempotent(h.load->load.request.httpMethod())) return true;
+  h.load->resendStopped = true;
+  return false;
+}
+
 int onRequestGoesOut(void* user, char*, char*, int, int) {
   auto& h = *static_cast<Handle*>(user);
   Load& l = *h.load;
@@ -330,10 +346,15 @@ int onRequestGoesOut(void* user, char*, char*, int, int) {
     l.sent = true;
     return CURL_PREREQFUNC_OK;
   }
-  h.retried = true;
-  if (isIdempotent(l.load.request.httpMethod())) return CURL_PREREQFUNC_OK;
-  l.resendStopped = true;
-  return CURL_PREREQFUNC_ABORT;
+  return mayGoOutAgain(h) ? CURL_PREREQFUNC_OK : CURL_PREREQFUNC_ABORT;
+}
+
+/// Opens a connection's socket as libcurl would; after the hop's request went out, only for a
+/// request that may go out again.
+curl_socket_t onOpenSocket(void* user, curlsocktype, curl_sockaddr* address) {
+  auto& h = *static_cast<Handle*>(user);
+  if (h.load->sent && !mayGoOutAgain(h)) return CURL_SOCKET_BAD;
+  return ::socket(address->family, address->socktype, address->protocol);
 }
 
 std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
@@ -835,6 +856,10 @@ class MainLoopSource final : public RunLoop::WaitSource {
 
 bool HttpTransport::isCredentialField(std::string_view name) {
   return HTTPHeaderFields::namesEqual(name, "Authorization") || HTTPHeaderFields::namesEqual(name, "Cookie");
+}
+
+bool HttpTransport::answerHasBody(std::string_view method, int status) {
+  return status != 204 && status != 304 && method != "HEAD";
 }
 
 struct HttpTransport::Impl {

@@ -106,6 +106,9 @@ class HttpTransport {
   /// The plain fields that never go to another origin than the one first asked ("Authorization",
   /// "Cookie"). Other credentials travel as origin-bound fields.
   static bool isCredentialField(std::string_view name);
+  /// False for an answer that has no body whatever its "Content-Length" says: one to a HEAD, a 204
+  /// or a 304 (RFC 9110). The transport does not hold such a length to the bounds.
+  static bool answerHasBody(std::string_view method, int status);
 
   /// Hears every load as it is started, on the thread that starts it: for tests that tell what a
   /// program sent from what reached a server. nullptr: nobody.

@@ -149,6 +149,13 @@ bool jsonNestingExceeds(std::string_view text, std::size_t limit) {
 }
 
 DecodeResult<Json> parseJson(std::string_view text, JsonParseOptions options) {
+  Json value;
+  if (withJsonView(text, options, [&value](const JsonView& root) { value = root.toJson(); })) return value;
+  // What the fast parse refuses, the library's parser refuses too: it names the fault.
+  return parseJsonTree(text, options);
+}
+
+DecodeResult<Json> parseJsonTree(std::string_view text, JsonParseOptions options) {
   if (jsonNestingExceeds(text, options.maxDepth)) {
     return DecodeError{"", "nesting deeper than " + std::to_string(options.maxDepth) + " levels"};
   }
@@ -158,9 +165,6 @@ DecodeResult<Json> parseJson(std::string_view text, JsonParseOptions options) {
     return DecodeError{"", "unexpected NUL byte at offset " + std::to_string(nul)};
   }
   Json value;
-  if (withJsonView(text, options, [&value](const JsonView& root) { value = root.toJson(); })) return value;
-  // What the fast parse refuses: malformed text, whose fault the library's parser names, and
-  // whole numbers beyond 64 bits, which it reads as doubles.
   json_detail::JsonTreeBuilder builder(value);
   if (!Json::sax_parse(text.begin(), text.end(), &builder)) return DecodeError{"", builder.error()};
   if (!options.allowFragments && !value.is_structured()) {

@@ -88,6 +88,9 @@ struct JsonParseOptions {
 /// Parses UTF-8 JSON text. Fails on malformed text, trailing garbage, nesting deeper than
 /// `maxDepth`, and (unless fragments are allowed) on a top level that is no object or array.
 DecodeResult<Json> parseJson(std::string_view text, JsonParseOptions options = {});
+/// `parseJson` through the JSON library's own parser alone: the same value or error, without the
+/// fast reading of a JsonView (which `parseJson` tries first). For checks of one road against the other.
+DecodeResult<Json> parseJsonTree(std::string_view text, JsonParseOptions options = {});
 
 struct JsonWriteOptions {
   bool pretty = false;

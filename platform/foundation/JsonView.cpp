@@ -239,12 +239,12 @@ class TextCheck {
       while (at_ != end_ && isDigit(*at_)) ++at_;
     }
     if (!whole) return floatingOf(begin, at_).has_value();
-    // A whole number fits in 64 bits, signed when negative (the tree's parser reads larger ones
-    // as doubles: `parseJson` takes them).
+    // A whole number that fits in 64 bits (signed when negative) is read as one; beyond, the
+    // tree's parser reads it as a double, refused beyond a double's range.
     std::uint64_t value = 0;
     const auto [stop, error] = std::from_chars(begin + (negative ? 1 : 0), at_, value);
-    if (error != std::errc() || stop != at_) return false;
-    return !negative || value <= std::uint64_t{1} << 63;
+    if (error == std::errc() && (!negative || value <= std::uint64_t{1} << 63)) return true;
+    return floatingOf(begin, at_).has_value();
   }
 
   const char* at_;
@@ -254,16 +254,18 @@ class TextCheck {
 
 }  // namespace
 
-std::string_view JsonDocument::unescaped(const char* quote, const char*& after) {
-  std::string& out = strings_.emplace_back();
-  const char* at = quote + 1;
+void appendUnescaped(std::string_view raw, std::string& out) {
+  const char* at = raw.data();
+  const char* end = at + raw.size();
   for (;;) {
-    const char* plain = at;
-    while (*at != '"' && *at != '\\') ++at;
-    out.append(plain, at);
-    if (*at == '"') break;
-    const char escaped = at[1];
-    at += 2;
+    const auto* backslash = static_cast<const char*>(std::memchr(at, '\\', end - at));
+    if (backslash == nullptr) {
+      out.append(at, end);
+      return;
+    }
+    out.append(at, backslash);
+    const char escaped = backslash[1];
+    at = backslash + 2;
     switch (escaped) {
       case 'b':
         out += '\b';
@@ -295,7 +297,18 @@ std::string_view JsonDocument::unescaped(const char* quote, const char*& after) 
         break;
     }
   }
-  after = at + 1;
+}
+
+std::string_view JsonDocument::unescaped(std::string_view raw) {
+  std::string& out = strings_.emplace_back();
+  appendUnescaped(raw, out);
+  return out;
+}
+
+std::string_view JsonDocument::unescapedKey(std::string_view raw, std::uint32_t depth) {
+  std::string& out = levels_[depth].key;
+  out.clear();
+  appendUnescaped(raw, out);
   return out;
 }
 
@@ -304,13 +317,7 @@ const char* JsonDocument::scanPast(const char* open) const {
   for (const char* at = open;; ++at) {
     switch (*at) {
       case '"':
-        // To the closing quote: one not escaped by an odd number of backslashes.
-        for (;;) {
-          at = static_cast<const char*>(std::memchr(at + 1, '"', end_ - (at + 1)));
-          const char* backslash = at;
-          while (backslash[-1] == '\\') --backslash;
-          if ((at - backslash) % 2 == 0) break;
-        }
+        at = closingQuote(static_cast<const char*>(std::memchr(at + 1, '"', end_ - (at + 1))), end_);
         break;
       case '[':
       case '{':
@@ -348,25 +355,33 @@ void JsonView::readNumber(const char*& at, const char* end, JsonView& view) {
   const bool negative = *at == '-';
   if (negative) ++at;
   std::uint64_t whole = 0;
-  while (at != end && json_detail::isDigit(*at)) whole = whole * 10 + static_cast<std::uint64_t>(*at++ - '0');
+  bool fits = true;  // in 64 bits
+  for (; at != end && json_detail::isDigit(*at); ++at) {
+    fits = fits && !__builtin_mul_overflow(whole, 10, &whole) &&
+           !__builtin_add_overflow(whole, static_cast<std::uint64_t>(*at - '0'), &whole);
+  }
+  const bool whole64 = fits && (!negative || whole <= std::uint64_t{1} << 63);
   if (at != end && (*at == '.' || *at == 'e' || *at == 'E')) {
     const auto inNumber = [](char c) {
       return json_detail::isDigit(c) || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
     };
     while (at != end && inNumber(*at)) ++at;
-    view.kind_ = Kind::floating;
-    view.value_.floating = *json_detail::floatingOf(begin, at);
-  } else if (negative) {
-    // Checked: at most 2^63, whose negation wraps to INT64_MIN itself.
-    view.kind_ = Kind::integer;
-    view.value_.integer = static_cast<std::int64_t>(std::uint64_t{0} - whole);
-  } else if (whole <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-    view.kind_ = Kind::integer;
-    view.value_.integer = static_cast<std::int64_t>(whole);
-  } else {
-    view.kind_ = Kind::unsignedInteger;
-    view.value_.unsignedInteger = whole;
+  } else if (whole64) {
+    // As the tree's parser reads them: unsigned from 0 up, signed below (and `-0`).
+    if (negative) {
+      // At most 2^63, whose negation wraps to INT64_MIN itself.
+      view.kind_ = Kind::integer;
+      view.value_.integer = static_cast<std::int64_t>(std::uint64_t{0} - whole);
+    } else {
+      view.kind_ = Kind::unsignedInteger;
+      view.value_.unsignedInteger = whole;
+    }
+    return;
   }
+  // A fraction, an exponent or a whole number beyond 64 bits: a double, as the tree's parser
+  // reads them (checked to be in range).
+  view.kind_ = Kind::floating;
+  view.value_.floating = *json_detail::floatingOf(begin, at);
 }
 
 double JsonView::number() const {
@@ -433,12 +448,7 @@ Json JsonView::toJson(bool charged) const {
         builder.boolean(value.boolean());
         break;
       case Kind::integer:
-        // The tree's parser reads whole numbers from 0 up as unsigned.
-        if (value.integer() >= 0) {
-          builder.number_unsigned(static_cast<std::uint64_t>(value.integer()));
-        } else {
-          builder.number_integer(value.integer());
-        }
+        builder.number_integer(value.integer());
         break;
       case Kind::unsignedInteger:
         builder.number_unsigned(value.unsignedInteger());
@@ -447,7 +457,14 @@ Json JsonView::toJson(bool charged) const {
         builder.number_float(value.floating(), {});
         break;
       case Kind::string: {
-        std::string text(value.string());
+        // Resolved straight into the tree's string.
+        const auto& raw = value.value_.text;
+        std::string text;
+        if (raw.document == nullptr) {
+          text.assign(raw.data, raw.size);
+        } else {
+          json_detail::appendUnescaped({raw.data, raw.size}, text);
+        }
         builder.string(text);
         break;
       }

@@ -5,9 +5,10 @@
 // from an answer's bytes to records (JsonViewDecoding.h). The text is checked whole first (its
 // grammar, UTF-8, nesting and numbers), then read as the views are walked: a view of a scalar holds
 // its value, a view of an array or object where it starts, and a cursor reads its members from
-// there. Nothing of the text is copied but the strings that hold escapes, so reading a text of any
-// shape takes memory for its nesting only, besides what is made of it. The views are valid only
-// inside the callback of `withJsonView`.
+// there. Nothing of the text is copied but a string with escapes whose value is asked for, and a key
+// with escapes while its cursor stands on it, so reading a text of any shape takes memory for its
+// nesting only, besides what is made of it. The views are valid only inside the callback of
+// `withJsonView`.
 
 #include <cstddef>
 #include <cstdint>
@@ -34,8 +35,8 @@ namespace json_detail {
 /// charged, as it is no longer than its text. The largest real answers cost well below it (an app
 /// list of some 23,000 apps, a user with 300 roles, an app with 300 versions: see the hostile
 /// answers benchmark), while a list of empty objects or numbers would cost many times its text.
-inline constexpr std::size_t kRecordBytesPerTextByte = 4;
-inline constexpr std::size_t kRecordBytesAllowance = std::size_t{64} << 10;
+inline constexpr std::size_t kRecordBytesPerTextByte = 8;
+inline constexpr std::size_t kRecordBytesAllowance = std::size_t{1} << 20;
 /// What one value of a tree takes at most, with its key and its place in its container.
 inline constexpr std::size_t kTreeValueBytes = 96;
 
@@ -47,28 +48,34 @@ struct JsonRefusal {
   std::string_view expected;
 };
 
-/// The text being read, and what its reading keeps: the strings it unescaped, and where the
-/// containers walked last end (one per depth). A cursor that moves past an array or object which a
-/// cursor of its own has just walked to its end goes on from there instead of scanning it again.
+/// The text being read, and what its reading keeps: the strings whose values were asked for, and
+/// per depth where the container walked last ends and the key its cursor stands on. A cursor that
+/// moves past an array or object which a cursor of its own has just walked to its end goes on from
+/// there instead of scanning it again.
 class JsonDocument {
  public:
   JsonDocument(std::string_view text, std::size_t maxDepth)
       : end_(text.data() + text.size()),
-        walked_(maxDepth + 2),
+        levels_(maxDepth + 2),
         budget_(text.size() * kRecordBytesPerTextByte + kRecordBytesAllowance) {}
   JsonDocument(const JsonDocument&) = delete;
   JsonDocument& operator=(const JsonDocument&) = delete;
 
   const char* end() const { return end_; }
-  /// The string whose opening quote is at `quote`, its escapes resolved; `after` moves behind it.
-  std::string_view unescaped(const char* quote, const char*& after);
+  /// The string `raw` (between its quotes, with escapes) resolved, kept as long as the document.
+  std::string_view unescaped(std::string_view raw);
+  /// The key `raw` (with escapes) resolved, kept until the next key with escapes at `depth`.
+  std::string_view unescapedKey(std::string_view raw, std::uint32_t depth);
   /// Behind the closing bracket of the array or object that opens at `open`, at `depth`.
   const char* endOf(const char* open, std::uint32_t depth) const {
-    const auto& last = walked_[depth];
+    const auto& last = levels_[depth];
     return last.open == open ? last.end : scanPast(open);
   }
   /// A cursor walked the container opening at `open` to its `end`.
-  void walked(const char* open, std::uint32_t depth, const char* end) { walked_[depth] = {open, end}; }
+  void walked(const char* open, std::uint32_t depth, const char* end) {
+    levels_[depth].open = open;
+    levels_[depth].end = end;
+  }
 
   // What is made of the text, and why a reading refused it.
   /// Takes `bytes` from what may still be made of the text: false, now and ever after, once that is
@@ -87,17 +94,32 @@ class JsonDocument {
  private:
   const char* scanPast(const char* open) const;
 
-  struct Walked {
-    const char* open = nullptr;
+  struct Level {
+    const char* open = nullptr;  ///< the container walked last, and its end
     const char* end = nullptr;
+    std::string key;  ///< the last key with escapes read here
   };
   const char* end_;
-  std::vector<Walked> walked_;
+  std::vector<Level> levels_;
   std::deque<std::string> strings_;  ///< never moved: the views point into them
   std::size_t budget_;
   bool overBudget_ = false;
   JsonRefusal refusal_;
 };
+
+/// Appends the string `raw` (checked text between its quotes) with its escapes resolved.
+void appendUnescaped(std::string_view raw, std::string& out);
+
+/// The closing quote of a string, at or behind `quote`: the first quote that no odd number of
+/// backslashes escapes.
+inline const char* closingQuote(const char* quote, const char* end) {
+  for (;;) {
+    const char* backslash = quote;
+    while (backslash[-1] == '\\') --backslash;
+    if ((quote - backslash) % 2 == 0) return quote;
+    quote = static_cast<const char*>(std::memchr(quote + 1, '"', end - (quote + 1)));
+  }
+}
 
 /// Behind the spaces at `at` (the text is valid: a value or the text's end follows).
 inline const char* skipSpace(const char* at, const char* end) {
@@ -111,6 +133,8 @@ bool withJsonViewImpl(std::string_view text, const JsonParseOptions& options, vo
 
 class JsonView {
  public:
+  /// Numbers are of the kinds the tree's parser gives: whole ones from 0 up that fit in 64 bits are
+  /// unsigned, those below (and `-0`) signed, any other a double.
   enum class Kind : std::uint8_t { null, boolean, integer, unsignedInteger, floating, string, array, object };
 
   JsonView() = default;
@@ -123,7 +147,11 @@ class JsonView {
   std::int64_t integer() const { return value_.integer; }
   std::uint64_t unsignedInteger() const { return value_.unsignedInteger; }
   double floating() const { return value_.floating; }
-  std::string_view string() const { return {value_.text.data, value_.text.size}; }
+  /// A string's value; one with escapes is resolved when asked for, each time.
+  std::string_view string() const {
+    const std::string_view raw(value_.text.data, value_.text.size);
+    return value_.text.document == nullptr ? raw : value_.text.document->unescaped(raw);
+  }
   /// Any number as a double (as the tree's reading of it gives).
   double number() const;
   /// Whole numbers of every kind that fit in 64 bits, as the tree's coding of integers reads them.
@@ -155,15 +183,15 @@ class JsonView {
   /// Makes `view` the value that starts at `at`, an array or object being at `depth`. `at` moves
   /// behind a scalar; it stays on an array's or object's opening bracket.
   static void read(json_detail::JsonDocument& document, const char*& at, std::uint32_t depth, JsonView& view);
-  /// The string whose opening quote is at `at`; `at` moves behind it.
-  static std::string_view readString(json_detail::JsonDocument& document, const char*& at) {
+  /// The string whose opening quote is at `at`, between its quotes, and whether it holds escapes;
+  /// `at` moves behind it.
+  static std::string_view readString(const char* end, const char*& at, bool& escaped) {
     const char* begin = at + 1;
-    const auto* quote = static_cast<const char*>(std::memchr(begin, '"', document.end() - begin));
-    if (std::memchr(begin, '\\', quote - begin) == nullptr) {
-      at = quote + 1;
-      return {begin, static_cast<std::size_t>(quote - begin)};
-    }
-    return document.unescaped(at, at);
+    const auto* quote = static_cast<const char*>(std::memchr(begin, '"', end - begin));
+    escaped = std::memchr(begin, '\\', quote - begin) != nullptr;
+    if (escaped) quote = json_detail::closingQuote(quote, end);
+    at = quote + 1;
+    return {begin, static_cast<std::size_t>(quote - begin)};
   }
   static void readNumber(const char*& at, const char* end, JsonView& view);
   bool isContainer() const { return kind_ == Kind::array || kind_ == Kind::object; }
@@ -174,7 +202,8 @@ class JsonView {
     std::uint64_t unsignedInteger;
     double floating;
     struct {
-      const char* data;
+      json_detail::JsonDocument* document;  ///< where it is resolved; none without escapes
+      const char* data;                     ///< as it stands in the text
       std::size_t size;
     } text;
     struct {
@@ -192,8 +221,10 @@ inline void JsonView::read(json_detail::JsonDocument& document, const char*& at,
   auto& value = view.value_;
   switch (*at) {
     case '"': {
-      const std::string_view text = readString(document, at);
+      bool escaped = false;
+      const std::string_view text = readString(document.end(), at, escaped);
       view.kind_ = Kind::string;
+      value.text.document = escaped ? &document : nullptr;
       value.text.data = text.data();
       value.text.size = text.size();
       break;
@@ -255,12 +286,18 @@ class JsonContainerWalk {
     if (*at_ == ',') at_ = json_detail::skipSpace(at_ + 1, end);
     return true;
   }
-  /// A member's key, and the colon behind it.
+  /// A member's key, and the colon behind it. One with escapes is valid until the next step.
   std::string_view key() {
-    std::string_view key = JsonView::readString(*document_, at_);
-    at_ = json_detail::skipSpace(at_, document_->end());  // the colon
-    at_ = json_detail::skipSpace(at_ + 1, document_->end());
+    bool escaped = false;
+    std::string_view key = JsonView::readString(document_->end(), at_, escaped);
+    if (escaped) key = document_->unescapedKey(key, depth_);
+    passColon();
     return key;
+  }
+  /// A member's key as a string view, and the colon behind it.
+  void key(JsonView& key) {
+    JsonView::read(*document_, at_, depth_ + 1, key);
+    passColon();
   }
   void value(JsonView& value) {
     JsonView::read(*document_, at_, depth_ + 1, value);
@@ -268,6 +305,11 @@ class JsonContainerWalk {
   }
 
  private:
+  void passColon() {
+    at_ = json_detail::skipSpace(at_, document_->end());
+    at_ = json_detail::skipSpace(at_ + 1, document_->end());
+  }
+
   json_detail::JsonDocument* document_ = nullptr;
   const char* open_ = nullptr;
   const char* at_ = nullptr;       ///< behind the last entry read; none once the end is read
@@ -293,9 +335,17 @@ class JsonElementCursor {
 class JsonMemberCursor {
  public:
   explicit JsonMemberCursor(const JsonView& object) : walk_(object, JsonView::Kind::object) {}
+  /// A key with escapes is resolved into room of the cursor's depth, valid until its next step;
+  /// keys held longer are read as views.
   bool next(std::string_view& key, JsonView& value) {
     if (!walk_.next('}')) return false;
     key = walk_.key();
+    walk_.value(value);
+    return true;
+  }
+  bool next(JsonView& key, JsonView& value) {
+    if (!walk_.next('}')) return false;
+    walk_.key(key);
     walk_.value(value);
     return true;
   }
@@ -309,8 +359,8 @@ bool isUtf8Text(std::string_view bytes);
 
 /// Checks `text` whole and hands its top-level value to `use`. Answers false, without calling
 /// `use`, when the text is refused for any reason (not JSON, not UTF-8, too deep, a fragment where
-/// none is allowed, integers beyond 64 bits or numbers beyond a double's range): `parseJson` then
-/// decides, and reports the error where there is one. Accepts nothing that `parseJson` refuses.
+/// none is allowed, numbers beyond a double's range): the library's parser refuses it too, and
+/// `parseJson` reports its error. Accepts nothing that `parseJson` refuses.
 template <class F>
 bool withJsonView(std::string_view text, const JsonParseOptions& options, F&& use) {
   return json_detail::withJsonViewImpl(text, options, &use, [](void* context, const JsonView& root) {

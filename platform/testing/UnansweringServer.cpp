@@ -63,6 +63,11 @@ std::size_t UnansweringServer::count(std::string_view method, std::string_view p
   }));
 }
 
+std::size_t UnansweringServer::connections() const {
+  std::lock_guard lock(mutex_);
+  return accepted_;
+}
+
 void UnansweringServer::run() {
   std::vector<Connection> open;
   for (;;) {
@@ -84,7 +89,11 @@ void UnansweringServer::run() {
     }
     if (fds[1].revents & POLLIN) {
       const int fd = accept4(listener_.fd(), nullptr, nullptr, SOCK_CLOEXEC);
-      if (fd >= 0) open.push_back({fd, {}});
+      if (fd >= 0) {
+        open.push_back({fd, {}});
+        std::lock_guard lock(mutex_);
+        ++accepted_;
+      }
     }
   }
   for (const auto& c : open) close(c.fd);

@@ -33,6 +33,8 @@ class UnansweringServer {
   std::string url(std::string_view path) const;
   /// The requests received with this method and path (whole, body and all), answered or not.
   std::size_t count(std::string_view method, std::string_view path) const;
+  /// The connections accepted so far (a client's connections are accepted in the order it opened them).
+  std::size_t connections() const;
 
  private:
   struct Connection;
@@ -46,6 +48,7 @@ class UnansweringServer {
   Closes closes_;
   mutable std::mutex mutex_;
   std::vector<std::pair<std::string, std::string>> received_;  // method, path
+  std::size_t accepted_ = 0;
   // The server's thread only: the connections whose answers wait for the gathered ones.
   std::vector<int> held_;
   bool gatheredAll_ = false;

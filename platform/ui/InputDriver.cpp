@@ -316,7 +316,9 @@ std::shared_ptr<NavigationController> innermostNavigationWithHistory(
     const std::shared_ptr<ViewController>& controller) {
   for (const auto& child : controller->childViewControllers()) {
     auto view = child->viewIfLoaded();
-    if (!view || !view->window() || !view->isVisible()) continue;
+    // A covered screen (beside an open drawer) is not gone back in.
+    const auto around = view ? view->superview() : nullptr;
+    if (!view || !view->window() || !view->isVisible() || (around && !around->showsInScreenText(*view))) continue;
     if (auto found = innermostNavigationWithHistory(child)) return found;
   }
   // A hidden bar shows no back item (and takes no swipe back).
@@ -509,16 +511,61 @@ InputDriver::Masks InputDriver::masksOf(std::string_view command) const {
   return withinOneSlip(command, "type") ? Masks::typedText : Masks::passwordFields;
 }
 
-std::string InputDriver::echoOf(std::string_view command, std::string_view argument, std::string_view line) const {
-  const Masks masks = masksOf(command);
-  if (masks == Masks::nothing) return std::string(line);
+InputDriver::MaskedLine InputDriver::readMasked(std::string_view line) const {
+  const auto split = splitCommand(line);
+  const auto command = split.command;
+  // The reading with the argument from `glue` on in the command word (its end: none glued).
+  const auto reading = [&](std::size_t glue, Masks masks) {
+    MaskedLine read{.word = command.substr(0, glue), .glued = glue < command.size(), .masks = masks};
+    read.argumentAt = read.glued ? line.find_first_not_of(kBlanks) + glue : split.argumentAt;
+    read.argument = line.substr(read.argumentAt);
+    if (masks != Masks::nothing) read.masked = maskedStart(read.argument, masks);
+    return read;
+  };
+  MaskedLine best = reading(command.size(), masksOf(command));
+  if (best.masks == Masks::nothing || best.masked) return best;
+  // A word that runs no command and masks nothing: a field's name may be glued to it. A word that
+  // starts with `type` (in any case) is read only so; else a start one slip from `type` before a
+  // capital or a quote ("tpyePassword", not "tapes").
+  std::vector<std::pair<std::size_t, Masks>> glues;
+  const bool startsWithType = TitleMatch("type", true).matches(command.substr(0, 4));
+  for (std::size_t glue = 3; glue <= 5 && glue < command.size(); ++glue) {
+    const char next = command[glue];
+    if (startsWithType
+            ? glue == 4
+            : (next == '"' || (next >= 'A' && next <= 'Z')) && withinOneSlip(command.substr(0, glue), "type"))
+      glues.emplace_back(glue, Masks::typedText);
+  }
+  const auto window = Application::shared().keyWindow();
+  if (const auto layer = window ? topLayer(*window) : nullptr) {
+    findView(layer, [&](View& view) {
+      const auto* field = dynamic_cast<const TextField*>(&view);
+      if (!field || !field->isSecureTextEntry()) return false;
+      for (const auto& name : {field->accessibilityIdentifier(), field->placeholder().value_or("")}) {
+        if (!name.empty() && name.size() < command.size() &&
+            TitleMatch(std::string(command.substr(command.size() - name.size())), true).matches(name))
+          glues.emplace_back(command.size() - name.size(), Masks::passwordFields);
+      }
+      return false;
+    });
+  }
+  for (const auto& [glue, masks] : glues) {
+    const auto read = reading(glue, masks);
+    if (read.masked && (!best.masked || read.argumentAt + *read.masked < best.argumentAt + *best.masked)) best = read;
+  }
+  return best;
+}
+
+std::string InputDriver::echoOf(std::string_view line) const {
+  const auto read = readMasked(line);
+  if (read.masks == Masks::nothing) return std::string(line);
   // What goes into a password field is not shown, nor what no field on screen takes: a password
   // typed a step early, or with the field's name mistyped. Nor is an argument whose quote is open.
-  if (masks == Masks::typedText && parseType(argument).quoteOpen) return std::string(command) + " ********";
-  const auto masked = maskedStart(argument, masks);
-  if (!masked || *masked >= argument.size()) return std::string(line);
-  return std::string(command) + " " + std::string(trimmed(argument.substr(0, *masked))) + " ********" +
-         (parseType(argument).pressReturn ? "\\n" : "");
+  if (read.masks == Masks::typedText && parseType(read.argument).quoteOpen) return std::string(read.word) + " ********";
+  if (!read.masked || *read.masked >= read.argument.size()) return std::string(line);
+  return std::string(read.word) + (read.glued ? "" : " ") +
+         std::string(trimmed(read.argument.substr(0, *read.masked))) + " ********" +
+         (parseType(read.argument).pressReturn ? "\\n" : "");
 }
 
 std::optional<std::size_t> InputDriver::maskedStart(std::string_view argument, Masks masks) const {
@@ -552,12 +599,9 @@ std::optional<std::size_t> InputDriver::maskedStart(std::string_view argument, M
 }
 
 std::optional<std::size_t> InputDriver::maskedTextStart(const std::string& line) const {
-  const auto split = splitCommand(line);
-  const Masks masks = masksOf(split.command);
-  if (masks == Masks::nothing) return {};
-  const auto masked = maskedStart(split.argument, masks);
-  if (!masked) return {};
-  return split.argumentAt + *masked;
+  const auto read = readMasked(line);
+  if (!read.masked) return {};
+  return read.argumentAt + *read.masked;
 }
 
 std::string InputDriver::screen() const {
@@ -576,14 +620,13 @@ std::string InputDriver::screen() const {
 
 bool InputDriver::masksEcho(const std::string& line) const {
   const auto command = trimmed(line);
-  const auto split = splitCommand(command);
-  return echoOf(split.command, split.argument, command) != command;
+  return echoOf(command) != command;
 }
 
 bool InputDriver::execute(const std::string& line) {
   const auto split = splitCommand(trimmed(line));
   const std::string command(split.command), argument(split.argument);
-  out_ << "> " << ScreenText::escapeControls(echoOf(command, argument, trimmed(line))) << "\n";
+  out_ << "> " << ScreenText::escapeControls(echoOf(trimmed(line))) << "\n";
   // A check of the screen on show changes nothing, so the screen is not printed again.
   if (command == "expect" || command == "expect-not") {
     const bool shown = screen().find(argument) != std::string::npos;

@@ -97,8 +97,9 @@ class InputDriver {
   /// field's name or a name that no field's starts with (a quote left open or closed after the
   /// password). A word that runs no command counts as `type` where it is `type` in any case or with
   /// one slip (a letter left out, added or changed, two swapped); after any other such word, only
-  /// what follows a password field's name is masked. Nothing while FIELD is being typed, for a field
-  /// whose text is shown, or after a word that runs a command.
+  /// what follows a password field's name is masked. Such a word may have FIELD glued to it
+  /// ("typePassword x", "tpyePassword x", "fillPassword x"). Nothing while FIELD is being typed, for a
+  /// field whose text is shown, or after a word that runs a command.
   std::optional<std::size_t> maskedTextStart(const std::string& line) const;
   /// The screen when it differs from the one printed last (which it then becomes), else nothing.
   std::optional<std::string> screenIfChanged();
@@ -117,8 +118,23 @@ class InputDriver {
     typedText,
   };
   Masks masksOf(std::string_view command) const;
-  /// The command `line` as echoed (see `masksEcho`).
-  std::string echoOf(std::string_view command, std::string_view argument, std::string_view line) const;
+  /// A line read for what it masks: its command word and argument, or, for a word that runs no command
+  /// and hides nothing so, the start of that word that is `type` (or one slip from it, before a capital
+  /// or a quote) and the field's name glued to it ("typePassword x"), or the word before a password
+  /// field's name glued to it ("fillPassword x"). Of these readings, the one masking from the earliest.
+  struct MaskedLine {
+    /// As written: the command word, or the start of it before the glued name.
+    std::string_view word;
+    std::string_view argument;
+    std::size_t argumentAt = 0;
+    bool glued = false;
+    Masks masks = Masks::nothing;
+    /// Where in `argument` the masked text begins.
+    std::optional<std::size_t> masked;
+  };
+  MaskedLine readMasked(std::string_view line) const;
+  /// The command `line` (trimmed) as echoed (see `masksEcho`).
+  std::string echoOf(std::string_view line) const;
   /// Where the text not to be shown begins in the argument of a `type`, typed whole or so far: the
   /// TEXT of a password field or, for `typedText`, of a field not on screen; in a quoted FIELD that
   /// names no field on screen, what follows a password field's name or, for `typedText`, a name that

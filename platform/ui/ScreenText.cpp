@@ -28,6 +28,23 @@ void renderTree(const View& view, int depth, std::string& out) {
   }
 }
 
+/// Whether `layer` hides the layers under it: the root's screen, or a controller presented in a sheet
+/// or over the full screen. Alerts and popovers leave the screen behind them in view.
+bool coversWhatIsBehind(const View& layer) {
+  const auto controller = layer.viewController();
+  if (!controller) return false;
+  if (!controller->presentingViewController()) return true;
+  switch (controller->effectivePresentationStyle()) {
+    case ModalPresentationStyle::fullScreen:
+    case ModalPresentationStyle::pageSheet:
+    case ModalPresentationStyle::formSheet:
+    case ModalPresentationStyle::currentContext:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 std::string ScreenText::quote(std::string_view text) {
@@ -56,7 +73,14 @@ std::string ScreenText::render(const View& view) {
 std::string ScreenText::render(const Window& window) {
   std::string out;
   if (!window.isVisible()) return out;
-  for (const auto& layer : window.subviews()) {
+  // What a sheet covers is out of view: the layers from the last one that covers the screen on.
+  const auto& layers = window.subviews();
+  auto from = layers.begin();
+  for (auto it = layers.begin(); it != layers.end(); ++it) {
+    if ((*it)->isVisible() && coversWhatIsBehind(**it)) from = it;
+  }
+  for (auto it = from; it != layers.end(); ++it) {
+    const auto& layer = *it;
     if (!layer->isVisible()) continue;
     auto controller = layer->viewController();
     if (controller && controller->presentingViewController()) {

@@ -12,7 +12,9 @@ class Window;
 /// The screen as text: one line per visible view, indented two spaces per level, in the form
 /// `Kind #identifier details`. Hidden or fully transparent views and their subviews are left out;
 /// plain container views without an identifier add no line of their own (their subviews move up a
-/// level). Controllers presented over the root start with a line `== presented STYLE`.
+/// level). Controllers presented over the root start with a line `== presented STYLE`. What a sheet
+/// or a full-screen presentation covers is left out; the screen behind an alert or popover stays. A
+/// container may keep a covered subview out (see `View::showsInScreenText`).
 class ScreenText {
  public:
   static std::string render(const Window& window);

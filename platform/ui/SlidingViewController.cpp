@@ -9,6 +9,21 @@
 #include "platform/ui/Device.h"
 
 namespace platform::ui {
+namespace {
+
+/// The container's view. While the drawer is open, the top view beside it is covered: a touch there
+/// would only close the drawer, so the screen neither lists it nor lets the driver reach into it.
+class SlidingContainerView final : public View {
+ public:
+  using View::View;
+  void setCovered(const std::shared_ptr<View>& view) { covered_ = view; }
+  bool showsInScreenText(const View& subview) const override { return &subview != covered_.lock().get(); }
+
+ private:
+  std::weak_ptr<View> covered_;
+};
+
+}  // namespace
 
 SlidingViewController::SlidingViewController()
     : pan_(std::make_shared<GestureRecognizer>(GestureRecognizer::Kind::pan, [](GestureRecognizer& gesture) {
@@ -22,7 +37,7 @@ SlidingViewController::SlidingViewController()
       })) {}
 
 void SlidingViewController::loadView() {
-  setView(std::make_shared<View>(Screen::main().bounds));
+  setView(std::make_shared<SlidingContainerView>(Screen::main().bounds));
   place();
 }
 
@@ -45,6 +60,9 @@ void SlidingViewController::place() {
     double x = dragOffset_ ? *dragOffset_ : position_ == TopViewPosition::anchoredRight ? revealAmount_ : 0;
     topView->setFrame(Rect(x, 0, bounds.width(), bounds.height()));
     if (topView->superview() != container) container->addSubview(topView);
+    // Covered while the drawer is open, not while a finger drags it.
+    if (auto* own = dynamic_cast<SlidingContainerView*>(container.get()))
+      own->setCovered(position_ == TopViewPosition::anchoredRight && !dragOffset_ ? topView : nullptr);
   }
 }
 

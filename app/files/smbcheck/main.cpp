@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
 #include <iterator>
 #include <string>
 
+#include "app/files/smbcheck/CoreDumps.h"
 #include "app/files/smbcheck/SMBCheckMessages.h"
 #include "app/files/smbcheck/SMBClient.h"
 #include "app/files/smbcheck/SMBLibrary.h"
@@ -40,6 +42,9 @@ brenvold::SMBCheckAnswer check(const brenvold::SMBCheckRequest& request) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before it reads the password: as the program that started it, no core file and no reading of
+  // its memory by the user's other processes, unless the user asked for core files.
+  brenvold::CoreDumps::apply(std::getenv(brenvold::CoreDumps::kEnvironmentVariable));
   // The check ends with the program that asked for it (a thread of which waits for it to end):
   // nothing goes out with that program's credential once it has ended.
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);

@@ -5,10 +5,14 @@
 #include <arpa/inet.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pwd.h>
+#include <sched.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +22,8 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -28,6 +34,7 @@
 #include "app/files/SMBCheckProcess.h"
 #include "app/files/ShareManager.h"
 #include "app/files/WebDAVClient.h"
+#include "app/files/smbcheck/CoreDumps.h"
 #include "app/files/smbcheck/SMBLibrary.h"
 #include "app/files/tests/FilesTestSupport.h"
 #include "platform/foundation/NetworkError.h"
@@ -249,36 +256,128 @@ TEST_F(ConnectionChecksTest, SMBAddressWithAFolderChecksTheFoldersNameAsTheShare
   EXPECT_TRUE(checkSMB(server + "/anything/" + share, user, password).reachable());
 }
 
+/// Starts the check program as the program does, with `request` waiting on its standard input; its
+/// process id, or -1.
+pid_t startCheckProgram(const SMBCheckRequest& request) {
+  const auto path = SMBCheckProcess::programPath().value().string();
+  int input[2];
+  if (::pipe2(input, O_CLOEXEC) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  auto parent = std::to_string(::getpid());
+  char* const argv[] = {const_cast<char*>(path.c_str()), parent.data(), nullptr};
+  pid_t pid = -1;
+  if (::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  const auto text = request.encoded();
+  if (pid > 0 && ::write(input[1], text.data(), text.size()) != static_cast<ssize_t>(text.size())) ADD_FAILURE();
+  ::close(input[0]);
+  ::close(input[1]);
+  return pid;
+}
+
+/// A request to `silent`, which takes connections and never answers.
+SMBCheckRequest requestTo(const platform::testing::LoopbackListener& silent) {
+  return {"smb://127.0.0.1:" + std::to_string(silent.port()) + "/share", "u", "secret-password"};
+}
+
+/// Whether the check program connected to `silent` (it has read the request by then).
+bool connected(const platform::testing::LoopbackListener& silent) {
+  pollfd connecting{silent.fd(), POLLIN, 0};
+  return ::poll(&connecting, 1, 60000) == 1;
+}
+
+/// Runs `body` in a child process of the test's; its exit code (-1 when it did not exit).
+int exitCodeInChild(const std::function<int()>& body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) std::_Exit(body());
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+/// The child could not set up what the test needs (it runs without the rights for it).
+constexpr int kCannotSetUp = 77;
+
 TEST_F(ConnectionChecksTest, TheCheckProgramEndsWithTheThreadThatStartedIt) {
   // As when the program ends while a check waits for a host that never answers: the check program
   // ends with it, and nothing more goes out with the credential of the program's user.
   platform::testing::LoopbackListener silent(8);
-  const auto path = SMBCheckProcess::programPath().string();
-  pid_t pid = 0;
+  pid_t pid = -1;
   std::thread starting([&] {
-    int input[2];
-    ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    auto parent = std::to_string(::getpid());
-    char* const argv[] = {const_cast<char*>(path.c_str()), parent.data(), nullptr};
-    ASSERT_EQ(::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    const auto request = SMBCheckRequest{"smb://127.0.0.1:" + std::to_string(silent.port()) + "/share", "u", "p"};
-    const auto text = request.encoded();
-    EXPECT_EQ(::write(input[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    ::close(input[0]);
-    ::close(input[1]);
+    pid = startCheckProgram(requestTo(silent));
     // Once it connects, its end comes with this thread's.
-    pollfd connecting{silent.fd(), POLLIN, 0};
-    EXPECT_EQ(::poll(&connecting, 1, 60000), 1) << "the check program did not connect";
+    EXPECT_TRUE(pid > 0 && connected(silent)) << "the check program did not connect";
   });
   starting.join();
+  ASSERT_GT(pid, 0);
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "wait status " << status;
+}
+
+TEST_F(ConnectionChecksTest, TheCheckProgramsMemoryIsClosedToTheUsersOtherProcesses) {
+  // The check program holds the share's password while it waits for the server. As the program
+  // does, it keeps its memory from the user's other processes (here its parent, run as the same
+  // unprivileged user) unless the user asked for core files.
+  const passwd* nobody = ::getpwnam("nobody");
+  if (::geteuid() != 0 || !nobody) GTEST_SKIP() << "the test cannot run the check as an unprivileged user";
+  const uid_t uid = nobody->pw_uid;
+  const gid_t gid = nobody->pw_gid;
+  for (const bool asked : {false, true}) {
+    SCOPED_TRACE(asked ? "core files asked for" : "core files not asked for");
+    const int code = exitCodeInChild([&] {
+      if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) return kCannotSetUp;
+      if (asked) {
+        ::setenv(CoreDumps::kEnvironmentVariable, "1", 1);
+      } else {
+        ::unsetenv(CoreDumps::kEnvironmentVariable);
+      }
+      platform::testing::LoopbackListener silent(8);
+      const pid_t pid = startCheckProgram(requestTo(silent));
+      if (pid <= 0) return 2;
+      int readable = 3;  // it did not connect
+      if (connected(silent)) {
+        const int memory = ::open(("/proc/" + std::to_string(pid) + "/mem").c_str(), O_RDONLY | O_CLOEXEC);
+        readable = memory >= 0 ? 1 : 0;
+        if (memory >= 0) ::close(memory);
+      }
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+      return readable;
+    });
+    if (code == kCannotSetUp) GTEST_SKIP() << "the test cannot switch to an unprivileged user";
+    EXPECT_EQ(code, asked ? 1 : 0) << "1: its memory could be opened; 2: not started; 3: did not connect";
+  }
+}
+
+TEST_F(ConnectionChecksTest, WithoutItsOwnPathTheProgramStartsNoFileOfTheWorkingDirectory) {
+  // Where this program's path cannot be read (no /proc), the check program's bare name would be
+  // taken in the working directory, and the file of that name there would get the password.
+  const auto folder = platform::testing::scratchPath("bare-name");
+  std::filesystem::create_directories(folder);
+  const auto marker = folder / "started";
+  {
+    std::ofstream script(folder / "brenvold-smb-check");
+    script << "#!/bin/sh\ntouch '" << marker.string() << "'\n";
+  }
+  std::filesystem::permissions(folder / "brenvold-smb-check", std::filesystem::perms::owner_all);
+  const int code = exitCodeInChild([&] {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0 || SMBCheckProcess::programPath() ||
+        ::chdir(folder.c_str()) != 0) {
+      return kCannotSetUp;
+    }
+    CheckStop stop;
+    const auto answer = SMBCheckProcess::run({"smb://127.0.0.1/share", "u", "secret-password"}, stop);
+    return answer && answer->outcome == SMBCheckAnswer::Outcome::clientUnavailable ? 0 : 1;
+  });
+  const bool started = std::filesystem::exists(marker);
+  std::filesystem::remove_all(folder);
+  if (code == kCannotSetUp) GTEST_SKIP() << "the test cannot hide this program's path";
+  EXPECT_EQ(code, 0) << "the check did not answer that the client is unavailable";
+  EXPECT_FALSE(started) << "the working directory's file was started";
 }
 
 // ---- Samba's client library, opened when first needed -----------------------------------------

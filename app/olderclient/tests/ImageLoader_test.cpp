@@ -525,7 +525,7 @@ class CacheHandlerTest : public ::testing::Test {
 
 TEST_F(CacheHandlerTest, EveryWriteKeepsTheFolderWithinItsLimit) {
   const auto folder = home / "URLCache";
-  CacheHandler cache(folder);
+  CacheHandler cache(folder, home);
   const std::size_t mebibyte = kMebibyte;
   const auto size = [&](const std::string& hash) {
     std::error_code error;
@@ -560,14 +560,14 @@ TEST_F(CacheHandlerTest, EveryWriteKeepsTheFolderWithinItsLimit) {
 TEST_F(CacheHandlerTest, StartKeepsTheNewestFilesWithinThirtyMebibytes) {
   // As in a new data home: the caches folder itself is not there yet.
   const auto folder = home / "Caches" / "URLCache";
-  CacheHandler created(folder);
+  CacheHandler created(folder, home);
   EXPECT_TRUE(fs::is_directory(folder)) << "a missing folder is created";
 
   // Oldest to newest: 10, 15 and 10 MiB.
   sparseFile(folder / "oldest", 10, std::chrono::hours(3));
   sparseFile(folder / "middle", 15, std::chrono::hours(2));
   sparseFile(folder / "newest", 10, std::chrono::hours(1));
-  CacheHandler trimmed(folder);
+  CacheHandler trimmed(folder, home);
   EXPECT_FALSE(fs::exists(folder / "oldest"));
   EXPECT_TRUE(fs::exists(folder / "middle"));
   EXPECT_TRUE(fs::exists(folder / "newest"));
@@ -579,27 +579,47 @@ TEST_F(CacheHandlerTest, NothingOutsideTheFolderIsReadCountedOrRemovedThroughALi
   const std::string url = "https://images.example/icon.png";
   struct Case {
     const char* linked;
-    /// Makes `folder`, or a link in its place, so that `outside` is reached through a link.
+    /// Makes `folder` (the data home's "Caches/URLCache"), or a link on its way, so that `outside`
+    /// (a folder "URLCache" in another folder) is reached through a link.
     std::function<void(const fs::path& folder, const fs::path& outside)> link;
+    bool used;  // the folder is used: only what is its own is left out
   };
   const Case cases[] = {
       {"the folder itself",
-       [](const fs::path& folder, const fs::path& outside) { fs::create_directory_symlink(outside, folder); }},
+       [](const fs::path& folder, const fs::path& outside) {
+         fs::create_directories(folder.parent_path());
+         fs::create_directory_symlink(outside, folder);
+       },
+       false},
+      {"the folder above it",
+       [](const fs::path& folder, const fs::path& outside) {
+         fs::create_directory_symlink(outside.parent_path(), folder.parent_path());
+       },
+       false},
       {"an entry, to a file",
        [&](const fs::path& folder, const fs::path& outside) {
          fs::create_directories(folder);
          fs::create_symlink(outside / "old-0", folder / MD5(url));
-       }},
+       },
+       true},
       {"an entry, to a folder",
        [&](const fs::path& folder, const fs::path& outside) {
          fs::create_directories(folder);
          fs::create_directory_symlink(outside, folder / MD5(url));
-       }},
+       },
+       true},
+      {"an entry, a hard link to a file",
+       [&](const fs::path& folder, const fs::path& outside) {
+         fs::create_directories(folder);
+         fs::create_hard_link(outside / "old-0", folder / MD5(url));
+       },
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.linked);
-    const auto folder = home / c.linked / "URLCache";
-    const auto outside = home / c.linked / "elsewhere";
+    const auto dataHome = home / c.linked;
+    const auto folder = dataHome / "Caches" / "URLCache";
+    const auto outside = dataHome / "elsewhere" / "URLCache";
     // Eight files of 6 MiB from long ago: 48 MiB, beyond the cache's limit if it counted them.
     fs::create_directories(outside);
     for (int i = 0; i < 8; ++i)
@@ -613,7 +633,7 @@ TEST_F(CacheHandlerTest, NothingOutsideTheFolderIsReadCountedOrRemovedThroughALi
       return std::distance(fs::directory_iterator(outside), fs::directory_iterator()) == 8;
     };
 
-    CacheHandler cache(folder);
+    CacheHandler cache(folder, dataHome);
     EXPECT_TRUE(untouched()) << "the start's trim";
     EXPECT_EQ(cache.sizeInBytes(), 0u);
     EXPECT_FALSE(cache.isUrlCached(url));
@@ -623,13 +643,13 @@ TEST_F(CacheHandlerTest, NothingOutsideTheFolderIsReadCountedOrRemovedThroughALi
     cache.cacheDataWithUrl(platform::Data(10, 1), url);
     cache.cacheDataWithHash(platform::Data(10, 2), "another");
     EXPECT_TRUE(untouched()) << "the writes";
-    if (fs::is_symlink(folder)) {
-      EXPECT_FALSE(cache.isUrlCached(url)) << "a linked folder is not used";
-      EXPECT_EQ(cache.sizeInBytes(), 0u);
-    } else {
+    if (c.used) {
       EXPECT_FALSE(fs::is_symlink(folder / MD5(url))) << "the write takes the link's place";
       EXPECT_EQ(cache.cachedDataReader(url)(), platform::Data(10, 1));
       EXPECT_EQ(cache.sizeInBytes(), 20u);
+    } else {
+      EXPECT_FALSE(cache.isUrlCached(url)) << "a linked folder is not used";
+      EXPECT_EQ(cache.sizeInBytes(), 0u);
     }
     cache.clearCache();
     EXPECT_TRUE(untouched()) << "the clearing";
@@ -643,7 +663,7 @@ TEST_F(CacheHandlerTest, AFailedWriteKeepsTheOlderFileInTheAccount) {
   // while the file of that name stays as it was.
   const std::string unwritable(250, 'a');
   sparseFile(folder / unwritable, 20, std::chrono::hours(2));
-  CacheHandler cache(folder);
+  CacheHandler cache(folder, home);
   ASSERT_EQ(cache.sizeInBytes(), 20 * kMebibyte);
 
   cache.cacheDataWithHash(platform::Data(kMebibyte, 1), unwritable);

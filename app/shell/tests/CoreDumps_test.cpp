@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "app/shell/CoreDumps.h"
+#include "app/files/smbcheck/CoreDumps.h"
 #include "app/shell/ProgramDriver.h"
 
 namespace brenvold::testing {

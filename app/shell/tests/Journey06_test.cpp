@@ -65,8 +65,13 @@ TEST_F(InvitationJourneyTest, ALinkOpenedWhileTheDataCollectionNoticeShowsComesO
   start({"--invitation-host", "127.0.0.1"});
   ASSERT_EQ(send("expect Button \"Agree\"\nopen " + link +
                  "\n"
-                 "expect TextField #username \"ivy.invited@demo-school.example\"\n"
-                 "type firstName Ivy\ntype lastName Invited\ntype username ivy.invited\ntype password ivy-own-2024\n"
+                 "expect TextField #username \"ivy.invited@demo-school.example\"\nexpect-not Button \"Agree\"\n"),
+            0)
+      << out.str();
+  // The notice under the invitation is out of view: not to be tapped either.
+  EXPECT_EQ(send("tap Agree\n"), 1);
+  EXPECT_TRUE(printed(screenAfter("tap Agree"), "! nothing titled Agree")) << screenAfter("tap Agree");
+  ASSERT_EQ(send("type firstName Ivy\ntype lastName Invited\ntype username ivy.invited\ntype password ivy-own-2024\n"
                  "tap acceptEULA\ntap Accept invitation\n"
                  // The invitation accepted, the notice is still to be agreed to before the login goes on.
                  "expect-not #acceptEULA\nexpect Button \"Agree\"\ntap Agree\n"
@@ -76,10 +81,11 @@ TEST_F(InvitationJourneyTest, ALinkOpenedWhileTheDataCollectionNoticeShowsComesO
       << out.str();
   quit();
 
-  // Both screens were up at once: the invitation over the notice.
-  const std::string both = screenAfter("open " + link);
-  EXPECT_TRUE(printed(both, "Button \"Agree\"")) << both;
-  EXPECT_TRUE(printed(both, "TextField #username \"ivy.invited@demo-school.example\"")) << both;
+  // The invitation came over the notice, which it covers.
+  const std::string front = screenAfter("open " + link);
+  EXPECT_TRUE(printed(front, "== presented")) << front;
+  EXPECT_TRUE(printed(front, "TextField #username \"ivy.invited@demo-school.example\"")) << front;
+  EXPECT_FALSE(printed(front, "Button \"Agree\"")) << front;
   EXPECT_EQ(log.requests({kIvyInvitations}),
             (std::vector<std::string>{"GET " + kIvyInvitations, "PUT " + kIvyInvitations}));
   EXPECT_EQ(server->sessionUsers(), std::vector<std::string>{kIvyUuid});

@@ -405,6 +405,11 @@ TEST_F(ProgramTerminalTest, TheKillKeyAndTheSlipsOfATypedOrPastedPasswordNeverSh
       {"tpye Passwort ", "Qx-tpye-early", Comes::keyByKey, "", "> tpye Passwort ********\r\n! unknown command tpye",
        false},
       {"fill Password ", "Qx-fill", Comes::keyByKey, "", "> fill Password ********\r\n! unknown command fill", false},
+      // The field's name glued to the command word.
+      {"typePassword ", "Qx-glued", Comes::keyByKey, "", "> typePassword ********\r\n! unknown command typePassword",
+       false},
+      {"tpyePassword ", "Qx-glued-tpye", Comes::keyByKey, "",
+       "> tpyePassword ********\r\n! unknown command tpyePassword", false},
       // Pasted.
       {"type Password ", "Qx-pasted", Comes::pasted, "", "> type Password ********\r\n", true},
       {"type Password ", "Qx-bracketed", Comes::bracketed, "", "> type Password ********\r\n", true},
@@ -412,6 +417,10 @@ TEST_F(ProgramTerminalTest, TheKillKeyAndTheSlipsOfATypedOrPastedPasswordNeverSh
       {"type Password ", "Qx-alone", Comes::bracketedAlone, "", "> type Password ********\r\n", true},
       {"tpye Password ", "Qx-tpye-pasted", Comes::bracketed, "", "> tpye Password ********\r\n! unknown command tpye",
        false},
+      {"typePassword ", "Qx-glued-pasted", Comes::pasted, "",
+       "> typePassword ********\r\n! unknown command typePassword", false},
+      {"TypePassword\t", "Qx-glued-bracketed", Comes::bracketed, "",
+       "> TypePassword ********\r\n! unknown command TypePassword", false},
   };
   for (const auto& terminal : {kEditingTerminal, kDumbTerminal}) {
     SCOPED_TRACE(terminal[0]);

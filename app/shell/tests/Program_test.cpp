@@ -192,7 +192,9 @@ TEST_F(ProgramTest, TheLoginGoesThroughTheLoginCoordinatorTheRunBuiltWhichEndsWi
   const std::vector<Case> cases{
       {"single sign-on", "tap Agree\ntap Next\ntap Login with School account\ntap Sign in as emma.employee\n",
        "GET /brenvold/sso/signed-in"},
-      {"password", journeyScript("02-phone-saved-password-1.txt"), "POST /vizaz/security/rest/auth/login"},
+      // The journey ends in the open menu, which covers the store: its row goes back to it.
+      {"password", journeyScript("02-phone-saved-password-1.txt") + "tap Apps\n",
+       "POST /vizaz/security/rest/auth/login"},
   };
   for (const auto& [login, script, request] : cases) {
     SCOPED_TRACE(login);
@@ -259,6 +261,9 @@ TEST_F(ProgramTest, TypedTextIsEchoedOnlyWhereAFieldOnScreenShowsIt) {
       // field's name on screen masks what follows (none is on screen here).
       {"tpye Password SECRET-9\\n", "tpye Password ********\\n", "unknown command tpye"},
       {"Typ \"Passwort SECRET-10", "Typ ********", "unknown command Typ"},
+      // The field's name glued to the command word.
+      {"typePassword SECRET-11\\n", "typePassword ********\\n", "unknown command typePassword"},
+      {"tpyePasswort SECRET-12", "tpyePasswort ********", "unknown command tpyePasswort"},
       {"fill Password shown", nullptr, "unknown command fill"},
   };
   for (const auto& line : lines) {

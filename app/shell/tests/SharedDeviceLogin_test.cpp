@@ -54,6 +54,23 @@ TEST_F(SharedDeviceLoginTest, ThePasswordLoginCarriesTheOrganisationShownOnTheLo
   quit();
 }
 
+// The open menu covers the screen beside it: of the two "Logout from device", only the menu's is
+// listed and tapped.
+TEST_F(SharedDeviceLoginTest, TheOpenMenuCoversTheScreenBesideIt) {
+  start(kTablet);
+  ASSERT_EQ(send("tap Agree\ntype \"User name or e-mail\" sam.student\ntap Next\ntype Password demo-sam-2024\n"
+                 "tap Login\nexpect Label \"👤 Sam Student\"\nwait 10\nwait 10\n"
+                 "expect Button \"Logout from device\"\nmenu\n"),
+            0)
+      << out.str();
+  const std::string menu = screenAfter("menu");
+  EXPECT_TRUE(printed(menu, "TableView #menu")) << menu;
+  EXPECT_FALSE(printed(menu, "Label \"👤 Sam Student\"")) << menu;
+  EXPECT_FALSE(printed(menu, "Button \"Logout from device\"")) << menu;
+  ASSERT_EQ(send("tap Logout from device\nexpect placeholder=\"User name or e-mail\"\n"), 0) << out.str();
+  quit();
+}
+
 class SharedDeviceSignOnTest : public ProgramFixture {
  protected:
   void SetUp() override {

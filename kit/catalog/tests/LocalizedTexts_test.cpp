@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <stdexcept>
@@ -83,6 +84,35 @@ TEST(LocalizedTextsTest, BothDecodingRoadsSortTextsAndKeepTheLastOfARepeatedKey)
     auto viaTree = platform::decodeJson<Version>(platform::parseJson(failing).value());
     ASSERT_FALSE(viaText.ok() || viaTree.ok());
     EXPECT_EQ(viaText.error(), viaTree.error());
+  }
+}
+
+TEST(LocalizedTextsTest, KeysWithEscapesKeepTheirTextsOnBothRoads) {
+  // Few in key order (gathered in one walk), many in key order, and out of order.
+  std::string many;
+  Entries manyEntries;
+  for (char letter = 'a'; letter <= 'l'; ++letter) {
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, "\\u%04x", letter);
+    many += std::string(many.empty() ? "" : ",") + "\"k" + escaped + "\":\"" + letter + "\"";
+    manyEntries.emplace_back(std::string("k") + letter, std::string(1, letter));
+  }
+  const struct {
+    std::string names;
+    Entries entries;
+  } cases[] = {
+      {R"({"d\u0065":"x","e\u006e":"y\n","f\"r":"z"})", {{"de", "x"}, {"en", "y\n"}, {"f\"r", "z"}}},
+      {R"({"f\"r":"z","d\u0065":"x"})", {{"de", "x"}, {"f\"r", "z"}}},
+      {"{" + many + "}", manyEntries},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.names);
+    const std::string text = R"({"name":)" + c.names + "}";
+    auto fromText = platform::decodeJsonText<Version>(text);
+    auto fromTree = platform::decodeJson<Version>(platform::parseJsonTree(text).value());
+    ASSERT_TRUE(fromText.ok() && fromTree.ok());
+    EXPECT_TRUE(fromText.value() == fromTree.value());
+    EXPECT_EQ(entriesOf(*fromText.value().name), c.entries);
   }
 }
 

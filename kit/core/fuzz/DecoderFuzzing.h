@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "kit/catalog/BrenvoldApp.h"
 #include "kit/core/Filter.h"
@@ -43,11 +44,25 @@ inline void check(bool condition) {
   if (!condition) std::abort();
 }
 
-/// Reading from the text gives what reading from the tree gives: the same value or the same error.
+/// The same value with the same kind of number in every place (the written text shows a whole
+/// number's sign only where it is not zero).
+inline bool sameTree(const platform::Json& a, const platform::Json& b) {
+  if (a.type() != b.type() || a.size() != b.size()) return false;
+  if (!a.is_structured()) return a == b;
+  for (auto x = a.begin(), y = b.begin(); x != a.end(); ++x, ++y) {
+    if (a.is_object() && x.key() != y.key()) return false;
+    if (!sameTree(*x, *y)) return false;
+  }
+  return true;
+}
+
+/// Reading from the text gives what reading from the library parser's tree gives: both take it or
+/// both refuse it, and what they take is the same value. (Their errors may differ in words: a long
+/// text is never made a tree to name its fault.)
 template <class T>
 void checkSameAsTree(std::string_view input, platform::JsonParseOptions options) {
   auto fromText = platform::decodeJsonText<T>(input, options);
-  auto parsed = platform::parseJson(input, options);
+  auto parsed = platform::parseJsonTree(input, options);
   auto fromTree =
       parsed ? platform::decodeJson<T>(std::move(parsed).value()) : platform::DecodeResult<T>(parsed.error());
   check(fromText.ok() == fromTree.ok());
@@ -55,8 +70,7 @@ void checkSameAsTree(std::string_view input, platform::JsonParseOptions options)
     const platform::JsonWriteOptions fragments{.allowFragments = true};
     check(platform::writeJson(platform::encodeJson(fromText.value()), fragments) ==
           platform::writeJson(platform::encodeJson(fromTree.value()), fragments));
-  } else {
-    check(fromText.error() == fromTree.error());
+    if constexpr (std::is_same_v<T, platform::Json>) check(sameTree(fromText.value(), fromTree.value()));
   }
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 #include "kit/core/fuzz/CookieFuzzing.h"
 #include "kit/core/fuzz/DecoderFuzzing.h"
@@ -25,6 +26,30 @@ TEST(FuzzCorpusTest, EveryKeptInputDecodesWithoutFault) {
     ++count;
   }
   EXPECT_GT(count, 0u);
+}
+
+TEST(FuzzCorpusTest, TheDecodersCheckHoldsOnTextsOfAnyLength) {
+  // Each short, and brought by spaces past the length up to which a refused text is read through the
+  // tree (beyond it the reading says less of why, by design, but refuses and takes the same texts).
+  const std::string envelope = R"({"total":1,"status":"OK","message":"","results":[{"name":"a","count":)";
+  const std::string texts[] = {
+      R"({"total":"x")",
+      R"({"total":"x"})",
+      envelope + R"(18446744073709551616}]})",
+      envelope + R"(-9223372036854775809}]})",
+      envelope + R"(-0}]})",
+      envelope + R"(1e400}]})",
+      envelope + R"(2,"kinds":["APP","
+"]}]})",
+      R"([""\", {"ab":-0}, 18446744073709551616])",
+  };
+  for (const auto& text : texts) {
+    for (const std::size_t length : {text.size(), platform::kTreeDecodedTextBytes + 1}) {
+      const std::string input = text + std::string(length - text.size(), ' ');
+      SCOPED_TRACE(text + " in " + std::to_string(input.size()) + " bytes");
+      fuzzing::fuzzDecoders(input);
+    }
+  }
 }
 
 TEST(FuzzCorpusTest, NestingBeyondTheLimitIsADecodingFailure) {

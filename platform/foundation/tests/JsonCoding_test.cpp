@@ -380,21 +380,12 @@ TEST(JsonCodingTest, ParsingOptions) {
   EXPECT_FALSE(parseJson(std::string(100000, '[')).ok());
 }
 
-// A whole number beyond 64 bits: the fast parse refuses it, and the library's parser reads it as a
-// double. Put in a list with a text, it makes that text parse on the second road.
-constexpr std::string_view kBeyond64Bits = "123456789012345678901234567890";
-
-// Both roads of the parse: the text as it is, and in a list with kBeyond64Bits.
+// Both roads of the parse: the fast one (which `parseJson` takes first) and the library's parser.
 std::vector<Json> parsedOnBothRoads(const std::string& text) {
   std::vector<Json> trees;
-  auto fast = parseJson(text);
-  EXPECT_TRUE(fast.ok()) << text.substr(0, 80);
-  if (fast) trees.push_back(std::move(fast).value());
-  auto slow = parseJson("[" + text + "," + std::string(kBeyond64Bits) + "]");
-  EXPECT_TRUE(slow.ok()) << text.substr(0, 80);
-  if (slow) {
-    EXPECT_TRUE(slow.value()[1].is_number_float());
-    trees.push_back(std::move(slow.value()[0]));
+  for (auto parsed : {parseJson(text), parseJsonTree(text)}) {
+    EXPECT_TRUE(parsed.ok()) << text.substr(0, 80);
+    if (parsed) trees.push_back(std::move(parsed).value());
   }
   return trees;
 }
@@ -454,10 +445,9 @@ TEST(JsonCodingTest, LargeAnswersParseWholeOnBothRoads) {
   auto fast = parseJson(testing::jsonObjectOfKeys(1'000'000, R"(,"k0":"again")"));
   ASSERT_TRUE(fast);
   expectKeys(fast.value(), 1'000'000);
-  auto slow =
-      parseJson("[" + testing::jsonObjectOfKeys(100'000, R"(,"k0":"again")") + "," + std::string(kBeyond64Bits) + "]");
+  auto slow = parseJsonTree(testing::jsonObjectOfKeys(100'000, R"(,"k0":"again")"));
   ASSERT_TRUE(slow);
-  expectKeys(slow.value()[0], 100'000);
+  expectKeys(slow.value(), 100'000);
   // Long strings, escapes in them.
   const std::string longText(4 << 20, 'x');
   for (const auto& object : parsedOnBothRoads(R"({"a":")" + longText + R"(\n","b":")" + longText + R"("})")) {

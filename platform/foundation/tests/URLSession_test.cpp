@@ -18,6 +18,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/URLConnection.h"
 #include "platform/testing/FakeHttpServer.h"
+#include "platform/testing/HeapPeak.h"
 #include "platform/testing/LoopbackListener.h"
 #include "platform/testing/NetworkTestSupport.h"
 #include "platform/testing/RecordingListener.h"
@@ -278,6 +279,29 @@ TEST_F(URLSessionTest, ARequestThatIsNotIdempotentGoesOutOnceWhenItsKeptConnecti
   EXPECT_TRUE(finishActiveLoads());
 }
 
+TEST_F(URLSessionTest, ASecondSendingThatIsRefusedOpensNoConnection) {
+  // With no other connection kept, the second sending would need a new one: it is refused before
+  // the connection is opened, not opened and closed unused.
+  RunLoop::resetMainForTesting(Clock::system());
+  for (const bool onMainLoop : {false, true}) {
+    SCOPED_TRACE(onMainLoop ? "on the main run loop" : "on the worker");
+    UnansweringServer server(1,
+                             [](std::string_view method, std::string_view, std::size_t) { return method == "POST"; });
+    keepConnections(server, 1, onMainLoop);
+    URLRequest post(urlOf(server.url("/deployments")));
+    post.setHttpMethod("POST");
+    post.setHttpBody(dataFromString(R"({"app":"notes"})"));
+    const auto error = errorOfTask(post, onMainLoop, false);
+    EXPECT_EQ(kindOf(error), NetworkError::Kind::networkConnectionLost) << (error ? error->detail() : "");
+    // The next load needs a connection of its own, accepted after any that the POST opened.
+    const auto after = errorOfTask(URLRequest(urlOf(server.url("/after"))), onMainLoop, false);
+    EXPECT_FALSE(after) << after->detail();
+    EXPECT_EQ(server.count("POST", "/deployments"), 1u);
+    EXPECT_EQ(server.connections(), 2u);
+  }
+  EXPECT_TRUE(finishActiveLoads());
+}
+
 TEST_F(URLSessionTest, EachLoadWhoseKeptConnectionClosesUnansweredHasARetryOfItsOwn) {
   // libcurl counts the retries of an easy handle over all its transfers and fails the sixth; a
   // handle goes from load to load. One answer on each connection: each GET after the first goes
@@ -446,7 +470,8 @@ TEST_F(URLSessionTest, AnswersBeyondTheMaximumFailWithoutData) {
 TEST_F(URLSessionTest, ARequestsOwnBoundsHoldForItsAnswerAndForAnError) {
   // A request takes at most its own bounds, within the session's: a success's body and an error's
   // (status 400 or more) each its own. Beyond, it fails at the head when "Content-Length" says so,
-  // else as soon as the bytes pass the bound; a HEAD's announced length is no body.
+  // else as soon as the bytes pass the bound. The length announced with an answer that has no body
+  // (to a HEAD, a 204, a 304) is no body: neither refused nor room taken for it.
   const std::string big(100'000, 'x');
   for (const char* method : {"GET", "HEAD"}) {
     server.route(method, "/big", FakeResponse{200, {}, big, "text/plain"});
@@ -454,6 +479,11 @@ TEST_F(URLSessionTest, ARequestsOwnBoundsHoldForItsAnswerAndForAnError) {
   }
   server.route("GET", "/big-chunked", FakeResponse{.body = big, .contentType = "text/plain", .chunked = true});
   server.route("GET", "/small-refused", FakeResponse{500, {}, big.substr(0, 1000), "text/plain"});
+  // Near the session's bound, were it a body.
+  const std::vector<std::pair<std::string, std::string>> announced{{"Content-Length", "60000000"}};
+  server.route("HEAD", "/announced", FakeResponse{200, announced, "", "text/plain"});
+  server.route("GET", "/announced-204", FakeResponse{204, announced, "", "text/plain"});
+  server.route("GET", "/announced-304", FakeResponse{304, announced, "", "text/plain"});
   struct Row {
     const char* method;
     const char* path;
@@ -472,6 +502,9 @@ TEST_F(URLSessionTest, ARequestsOwnBoundsHoldForItsAnswerAndForAnError) {
       {"GET", "/small-refused", big.size(), 1000, std::nullopt, 1000},
       {"GET", "/small-refused", big.size(), 999, NetworkError::Kind::dataLengthExceedsMaximum, 0},
       {"HEAD", "/big", 10, 10, std::nullopt, 0},
+      {"HEAD", "/announced", std::nullopt, std::nullopt, std::nullopt, 0},
+      {"GET", "/announced-204", std::nullopt, std::nullopt, std::nullopt, 0},
+      {"GET", "/announced-304", std::nullopt, std::nullopt, std::nullopt, 0},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.method) + " " + row.path + " " + std::to_string(row.bound.value_or(0)) + "/" +
@@ -481,7 +514,10 @@ TEST_F(URLSessionTest, ARequestsOwnBoundsHoldForItsAnswerAndForAnError) {
     request.setHttpMethod(row.method);
     request.setMaximumResponseBytes(row.bound);
     request.setMaximumErrorResponseBytes(row.errorBound);
+    HeapPeak heap;
     auto [data, response, error] = send(*session, request);
+    // Room for what comes, not for what is announced (the transfer's own buffers are far less).
+    if (const auto peak = heap.peak()) EXPECT_LT(*peak, row.bytes + 4 * 1024 * 1024);
     EXPECT_EQ(kindOf(error), row.error);
     if (row.error) {
       EXPECT_FALSE(data);

@@ -125,6 +125,16 @@ TEST_F(UiTest, DriverSaysWhereTheTextOfAPasswordBeginsInALineTypedSoFar) {
       {"TYOE Elsewhere x", 15},
       {"ytpe \"password x", 15},
       {"ttype \"Some where", 12},
+      // The field's name glued to such a word.
+      {"typePassword", std::nullopt},
+      {"typePassword x", 13},
+      {"typepassword\tx", 13},
+      {"TYPEPassword  x", 13},
+      {"tpyePassword x", 13},
+      {"typPassword x", 12},
+      {"typeElsewhere x", 14},
+      {"type\"password x", 14},
+      {"type\"User name\" emma", std::nullopt},
       // Another word masks only what follows a password field's name.
       {"fill password x", 14},
       {"fill \"password x", 15},
@@ -134,6 +144,8 @@ TEST_F(UiTest, DriverSaysWhereTheTextOfAPasswordBeginsInALineTypedSoFar) {
       {"tp Elsewhere x", std::nullopt},
       {"tapes Elsewhere x", std::nullopt},
       {"fill \"User name\" emma", std::nullopt},
+      {"fillPassword x", 13},
+      {"fillElsewhere x", std::nullopt},
       {"screen password x", std::nullopt},
   };
   for (const auto& line : lines) {

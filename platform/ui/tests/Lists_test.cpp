@@ -5,6 +5,7 @@
 
 #include "UiTestSupport.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/CollectionView.h"
 #include "platform/ui/CollectionViewFlowLayout.h"
 #include "platform/ui/InputDriver.h"
@@ -566,6 +567,51 @@ TEST_F(TableTest, SlidingContainerRevealsAndClosesTheDrawer) {
   EXPECT_EQ(closing, 1);
   EXPECT_EQ(menu->appearance(), ViewController::Appearance::disappeared);
   EXPECT_EQ(menu->view()->superview(), nullptr);
+}
+
+// Beside the open drawer the top screen is covered: the screen does not list it, and the driver
+// neither taps nor goes back in it. Closed, the drawer leaves it all as before.
+TEST_F(TableTest, TheOpenDrawerCoversTheTopScreenForTheScreenAndTheDriver) {
+  auto menu = std::make_shared<ViewController>();
+  auto first = std::make_shared<ViewController>();
+  auto second = std::make_shared<ViewController>();
+  auto navigation = std::make_shared<NavigationController>(first);
+  navigation->pushViewController(second, false);
+  int menuTaps = 0, topTaps = 0;
+  for (const auto& [screen, taps] : {std::pair{menu, &menuTaps}, std::pair{second, &topTaps}}) {
+    auto button = std::make_shared<Button>();
+    button->setTitle("Logout");
+    button->addTarget(ControlEvent::touchUpInside, [taps = taps] { ++*taps; });
+    screen->view()->addSubview(button);
+  }
+  auto sliding = std::make_shared<SlidingViewController>();
+  sliding->setUnderLeftViewController(menu);
+  sliding->setTopViewController(navigation);
+  const auto window = show(sliding);
+  sliding->anchorTopViewToRight(false);
+
+  std::ostringstream out;
+  InputDriver driver(out);
+  EXPECT_EQ(ScreenText::render(*window), "Button \"Logout\"\n");
+  EXPECT_TRUE(driver.execute("tap Logout")) << out.str();
+  EXPECT_FALSE(driver.execute("back"));
+  EXPECT_EQ(menuTaps, 1);
+  EXPECT_EQ(topTaps, 0);
+  EXPECT_EQ(navigation->viewControllers().size(), 2u);
+
+  // Half dragged open, both show.
+  second->view()->addGestureRecognizer(sliding->panGesture());
+  sliding->panGesture()->recognize(GestureRecognizer::State::began);
+  sliding->panGesture()->setTranslation({-200, 0}, nullptr);
+  sliding->panGesture()->recognize(GestureRecognizer::State::changed);
+  EXPECT_EQ(ScreenText::render(*window), "Button \"Logout\"\nNavigationBar < \"Back\" \"\"\nButton \"Logout\"\n");
+  sliding->panGesture()->recognize(GestureRecognizer::State::ended);
+  EXPECT_FALSE(sliding->isMenuShowing());
+  EXPECT_TRUE(driver.execute("tap Logout")) << out.str();
+  EXPECT_TRUE(driver.execute("back")) << out.str();
+  EXPECT_EQ(menuTaps, 1);
+  EXPECT_EQ(topTaps, 1);
+  EXPECT_EQ(navigation->viewControllers().size(), 1u);
 }
 
 // The driver on a list screen

@@ -197,25 +197,16 @@ NavigationBar < "Login" "Apps" ["Add"]
 SegmentedControl [All|*Updates*]
 Label "Maps"
 > tap Add
-NavigationBar < "Login" "Apps" ["Add"]
-SegmentedControl [All|*Updates*]
-Label "Maps"
 == presented pageSheet
 NavigationBar ["Cancel"] "Request"
 TextView #note ""
 Button "Send"
 > type note Please
-NavigationBar < "Login" "Apps" ["Add"]
-SegmentedControl [All|*Updates*]
-Label "Maps"
 == presented pageSheet
 NavigationBar ["Cancel"] "Request"
 TextView #note "Please"
 Button "Send"
 > tap Send
-NavigationBar < "Login" "Apps" ["Add"]
-SegmentedControl [All|*Updates*]
-Label "Maps"
 == presented pageSheet
 NavigationBar ["Cancel"] "Request"
 TextView #note "Please"

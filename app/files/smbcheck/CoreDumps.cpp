@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "app/shell/CoreDumps.h"
+#include "app/files/smbcheck/CoreDumps.h"
 
 #include <sys/prctl.h>
 #include <sys/resource.h>
