@@ -86,9 +86,12 @@ class JsonDocument {
       return false;
     }
     budget_ -= bytes;
+    charged_ += bytes;
     return true;
   }
   bool overBudget() const { return overBudget_; }
+  /// What the records made of the text took so far.
+  std::size_t charged() const { return charged_; }
   JsonRefusal& refusal() { return refusal_; }
 
  private:
@@ -103,6 +106,7 @@ class JsonDocument {
   std::vector<Level> levels_;
   std::deque<std::string> strings_;  ///< never moved: the views point into them
   std::size_t budget_;
+  std::size_t charged_ = 0;
   bool overBudget_ = false;
   JsonRefusal refusal_;
 };

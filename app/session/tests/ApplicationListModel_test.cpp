@@ -382,7 +382,8 @@ TEST_F(AppListDecodingTest, ANullOrNonObjectVersionMakesNoVersion) {
   }
   const char* nullLists = R"({"results":[{"uuid":"a","categories":null,"versions":[{"uuid":"v","platforms":null}]}]})";
   const auto older = olderRoadVersions(nullLists, session_)->front();
-  EXPECT_TRUE(older->categories().empty());
+  // The null in the list is no object and makes no category, as no list.
+  EXPECT_THAT(older->categories(), ElementsAre(localizedStringForKey("Without category")));
   EXPECT_EQ(older->platforms(), Json::array({nullptr}));
   const auto read = ApplicationListModel::versionsOfAnswer(nullLists, session_)->front();
   EXPECT_THAT(read->categories(), ElementsAre(localizedStringForKey("Without category")));

@@ -92,10 +92,14 @@ TEST_F(AnswerBoundsProgramTest, AnAppListWhoseRecordsWouldCostMoreThanItAllowsFa
 }
 
 TEST_F(AnswerBoundsProgramTest, AnAppListOfVersionsThatAreNoObjectsIsReadMakingNothingOfThem) {
-  // The same MiB of versions that are no objects: no record is made of them, and the store shows.
+  // The same MiB of versions that are no objects: no record is made of them, and the login ends as
+  // for a store without apps, on the shares.
   answer("GET /brenvold/api/v1/apps", appListWithList("versions", "0", std::size_t{1} << 20));
   start();
-  ASSERT_EQ(send(passwordLogin("sam.student", "demo-sam-2024") + "expect CollectionView #apps\n"), 0) << out.str();
+  ASSERT_EQ(send(passwordLogin("sam.student", "demo-sam-2024") +
+                 "expect Configure Single Sign On\nexpect-not Loading Apps has failed\n"),
+            0)
+      << out.str();
   const auto list = coordinator()->models().applicationList();
   ASSERT_TRUE(list);
   EXPECT_TRUE(list->releaseApplications().empty());
@@ -103,14 +107,15 @@ TEST_F(AnswerBoundsProgramTest, AnAppListOfVersionsThatAreNoObjectsIsReadMakingN
 }
 
 TEST_F(AnswerBoundsProgramTest, ACurrentAuthorizationWhoseRolesWouldCostMoreThanItAllowsFailsAsOneBeyondItsBound) {
-  // Within its bound, but a role record for each empty object: as one byte beyond the bound.
+  // Within its bound, but a role record for each empty object: the kit's reading, which keeps them,
+  // fails as for one byte beyond the bound; the user's roles, which keep flags only, are read.
   std::string text = R"({"user":{"name":"sam.student"},"roles":[)";
   while (text.size() + 8 < brenvoldkit::kRecordAnswer.answerBytes) text += "{},";
   answer(kCurrentAuthorization, text + "{}]}");
   start();
-  ASSERT_EQ(send(passwordLogin("sam.student", "demo-sam-2024") + "expect Menu\nexpect-not Apps\n"), 0) << out.str();
+  ASSERT_EQ(send(passwordLogin("sam.student", "demo-sam-2024") + "expect Apps\n"), 0) << out.str();
   EXPECT_TRUE(coordinator()->chain().isLoggedIn());
-  EXPECT_FALSE(coordinator()->models().userModel());
+  EXPECT_TRUE(coordinator()->models().userModel());
   EXPECT_EQ(coordinator()->modern()->currentAuthorization(), nullptr);
   quit();
 }

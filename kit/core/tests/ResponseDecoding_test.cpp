@@ -141,7 +141,7 @@ TEST(ResponseDecodingTest, LargeAnswersDecodeWhole) {
 }
 
 struct ListedRecord {
-  std::string name;
+  std::optional<std::string> name;
   std::optional<std::map<std::string, std::int64_t>> counts;
 
   template <class Self, class F>
@@ -168,8 +168,11 @@ TEST(ResponseDecodingTest, ARefusedAnswerSaysWhereInTheLogAndOneTooLargeFailsAsB
 
   // Records that would cost more than the answer's size allows: the transport's failure for an
   // answer beyond its bound, which the request's outcome gives as for any transport error.
+  // Each `{},` of text may make 3 * kRecordBytesPerTextByte bytes; twice the allowance more is made.
+  const std::size_t count = 2 * platform::json_detail::kRecordBytesAllowance /
+                            (sizeof(ListedRecord) - 3 * platform::json_detail::kRecordBytesPerTextByte);
   std::string many = R"({"results":[)";
-  for (int i = 0; i < 100'000; ++i) many += R"({"name":""},)";
+  for (std::size_t i = 0; i < count; ++i) many += "{},";
   many.back() = ']';
   many += '}';
   for (const auto& error : {deserializeResponseResults<ListedRecord>(many).error(),
