@@ -436,18 +436,24 @@ TEST(JsonViewDecodingTest, HostileShapesAreReadOrRefusedWhole) {
     return text += tail;
   };
   constexpr std::size_t kCount = 200000;
-  static_assert(kCount * (json_detail::kTreeValueBytes - 3 * json_detail::kRecordBytesPerTextByte) >
-                2 * json_detail::kRecordBytesAllowance);
+  static_assert(sizeof(Json) <= 3 * json_detail::kRecordBytesPerTextByte);
   static_assert(sizeof(std::string) <= 4 * json_detail::kRecordBytesPerTextByte);
-  // Elements that cost more than their text allows (a tree's value for 3 bytes of text) are refused
-  // as too large; a number's 8 bytes for 2 and a string's own 32 bytes for 4 are within it.
-  EXPECT_TRUE(decodeJsonText<std::vector<Json>>(repeated("[", "{}", kCount, "]")).error().tooLarge);
-  EXPECT_EQ(decodeJsonText<std::vector<std::int64_t>>(repeated("[", "0", kCount, "]")).value().size(), kCount);
+  // Elements within what their text allows: an empty tree's value for 3 bytes of text, a number's 8
+  // bytes for 2, a string's own 32 bytes for 4 (what costs more is refused: see the nested lists
+  // below).
+  const auto trees = decodeJsonText<std::vector<Json>>(repeated("[", "{}", kCount, "]"));
+  ASSERT_TRUE(trees) << trees.error().description();
+  EXPECT_EQ(trees.value().size(), kCount);
+  const auto numbers = decodeJsonText<std::vector<std::int64_t>>(repeated("[", "0", kCount, "]"));
+  ASSERT_TRUE(numbers) << numbers.error().description();
+  EXPECT_EQ(numbers.value().size(), kCount);
   const auto strings = decodeJsonText<std::vector<std::string>>(repeated("[", R"("a")", kCount, "]"));
   ASSERT_TRUE(strings) << strings.error().description();
   EXPECT_EQ(strings.value().size(), kCount);
   const std::string uuid = R"("0b5e2a4c-6f1d-4c8e-9a3b-2d7f1e6c5a90")";
-  EXPECT_EQ(decodeJsonText<std::vector<std::string>>(repeated("[", uuid, kCount, "]")).value().size(), kCount);
+  const auto uuids = decodeJsonText<std::vector<std::string>>(repeated("[", uuid, kCount, "]"));
+  ASSERT_TRUE(uuids) << uuids.error().description();
+  EXPECT_EQ(uuids.value().size(), kCount);
   // A record from a list, and a record among many keys it does not know.
   EXPECT_FALSE(decodeJsonText<ViewRecord>(repeated("[", "0", kCount, "]")));
   std::string keys = "{";
