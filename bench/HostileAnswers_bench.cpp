@@ -42,6 +42,11 @@
 #include <thread>
 #include <vector>
 
+#include <curl/curl.h>
+
+#include <nlohmann/json.hpp>
+
+#include "app/session/ApplicationDownloadHandler.h"
 #include "bench/InterleavedRun.h"
 #include "bench/ProgramProcess.h"
 #include "kit/core/AnswerBounds.h"
@@ -67,6 +72,7 @@ struct Row {
   std::string name;
   std::vector<std::string> requests;  ///< whose bodies are replaced
   std::string body;                   ///< the file
+  std::vector<std::string> serverOptions{};
 };
 
 /// `[item,item,...]` of about `bytes`, inside `head` and `tail`.
@@ -97,6 +103,155 @@ std::string bodyFile(const std::string& name, const std::string& text) {
   return path.string();
 }
 
+size_t appendBody(char* data, size_t size, size_t count, void* text) {
+  static_cast<std::string*>(text)->append(data, size * count);
+  return size * count;
+}
+
+/// sam.student's answers to `paths` from a fresh demo server, as the program asks for them.
+std::vector<nlohmann::ordered_json> demoAnswers(const std::vector<std::string>& paths) {
+  bench::DemoServerProcess server({});
+  CURL* curl = curl_easy_init();
+  std::string text;
+  curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &text);
+  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+  headers = curl_slist_append(headers, "Accept: application/json");
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  const std::string login = server.url() + "/vizaz/security/rest/auth/login?locale=en_US";
+  curl_easy_setopt(curl, CURLOPT_URL, login.c_str());
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDS,
+                   R"({"userName":"sam.student","password":"demo-sam-2024","orgaName":"demo-school"})");
+  curl_easy_perform(curl);
+  curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+  std::vector<nlohmann::ordered_json> answers;
+  for (const auto& path : paths) {
+    const std::string url = server.url() + path;
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    text.clear();
+    if (curl_easy_perform(curl) != CURLE_OK) throw std::runtime_error("cannot read " + path);
+    answers.push_back(nlohmann::ordered_json::parse(text));
+  }
+  curl_slist_free_all(headers);
+  curl_easy_cleanup(curl);
+  return answers;
+}
+
+/// `json` with `"<marker>"` in it replaced by `list` (the text of a hostile list).
+std::string withList(const nlohmann::ordered_json& json, const std::string& list) {
+  const std::string text = json.dump();
+  const auto at = text.find("\"<list>\"");
+  return text.substr(0, at) + list + text.substr(at + 8);
+}
+
+/// Each "uuid" below `json` made unique to copy `copy`.
+void freshUuids(nlohmann::ordered_json& json, const std::string& copy) {
+  if (json.is_object()) {
+    for (auto& [key, value] : json.items()) {
+      if (key == "uuid" && value.is_string()) value = value.get<std::string>() + "-" + copy;
+      freshUuids(value, copy);
+    }
+  } else if (json.is_array()) {
+    for (auto& element : json) freshUuids(element, copy);
+  }
+}
+
+/// The nested shapes one level below the answers' top, each of 1 MiB and just within the bound of
+/// its answer, inside the demo's own answers; and the largest real answers.
+void addNestedRows(std::vector<Row>& out) {
+  const std::string listPath = std::string("/brenvold/api/v1/apps?locale=en&filter=") +
+                               brenvold::ApplicationDownloadHandler::applicationsFilterFor(nullptr);
+  const auto answers = demoAnswers({listPath, "/vizaz/system/security/currentAuthorization"});
+  const auto& appList = answers[0];
+  const auto& authorization = answers[1];
+  const nlohmann::ordered_json marker = "<list>";
+  struct Shape {
+    std::string name;
+    nlohmann::ordered_json app;  ///< an app whose marker the list replaces
+    std::string item;
+  };
+  const std::vector<Shape> shapes{
+      {"app list, one app's versions [0,...]", {{"uuid", "h"}, {"type", "NATIVE"}, {"versions", marker}}, "0"},
+      {"app list, one app's versions [{},...]", {{"uuid", "h"}, {"type", "NATIVE"}, {"versions", marker}}, "{}"},
+      {"app list, one app's acl [{},...]", {{"uuid", "h"}, {"type", "NATIVE"}, {"acl", marker}}, "{}"},
+      {"app list, one app's categories [0,...]", {{"uuid", "h"}, {"type", "NATIVE"}, {"categories", marker}}, "0"},
+      {"app list, a version's screenshots [0,...]",
+       {{"uuid", "h"}, {"type", "NATIVE"}, {"versions", {{{"uuid", "hv"}, {"screenshots", marker}}}}},
+       "0"},
+  };
+  int file = 0;
+  const std::uint64_t list = brenvoldkit::kListAnswer.answerBytes;
+  for (const auto& shape : shapes) {
+    auto answer = appList;
+    answer["results"].insert(answer["results"].begin(), shape.app);
+    const std::string frame = withList(answer, "[]");
+    for (const std::uint64_t bytes : {std::uint64_t{1} << 20, list}) {
+      const std::string text = withList(answer, repeated("", shape.item, bytes - frame.size(), ""));
+      out.push_back({shape.name + (bytes == list ? " 32 MiB" : " 1 MiB"),
+                     {kAppList},
+                     bodyFile("nested-" + std::to_string(++file), text)});
+    }
+  }
+  {
+    auto answer = authorization;
+    answer["roles"] = marker;
+    const std::string frame = withList(answer, "[]");
+    out.push_back(
+        {"authorization, roles [{},...] 2 MiB",
+         {kCurrentAuthorization},
+         bodyFile("nested-roles",
+                  withList(answer, repeated("", "{}", brenvoldkit::kRecordAnswer.answerBytes - frame.size(), "")))});
+  }
+  // The largest real answers: the demo's app list repeated to 32.5 MB with fresh uuids, the
+  // server's 52,000 generated apps, one app with 300 versions, a user with 300 roles.
+  {
+    auto answer = appList;
+    const auto& apps = appList["results"];
+    answer["results"] = nlohmann::ordered_json::array();
+    std::string text = answer.dump();
+    for (int copy = 0; text.size() < 32'500'000; ++copy) {
+      for (auto app : apps) {
+        freshUuids(app, std::to_string(copy));
+        answer["results"].push_back(std::move(app));
+      }
+      text = answer.dump();
+    }
+    out.push_back({"real: the demo's app list repeated to " + std::to_string(answer["results"].size()) + " apps",
+                   {kAppList},
+                   bodyFile("real-repeated", text)});
+  }
+  out.push_back({"real: 52,000 generated apps", {}, "", {"--generate-apps", "52000"}});
+  {
+    auto answer = appList;
+    auto& app = answer["results"].at(0);
+    const auto versions = app["versions"];
+    if (!versions.is_array() || versions.empty()) throw std::runtime_error("the demo's first app has no versions");
+    app["versions"] = nlohmann::ordered_json::array();
+    for (int copy = 0; app["versions"].size() < 300; ++copy) {
+      for (auto version : versions) {
+        if (app["versions"].size() == 300) break;
+        freshUuids(version, std::to_string(copy));
+        app["versions"].push_back(std::move(version));
+      }
+    }
+    out.push_back({"real: one app with 300 versions", {kAppList}, bodyFile("real-versions", answer.dump())});
+  }
+  {
+    auto answer = authorization;
+    const auto& roles = authorization["roles"];
+    if (!roles.is_array() || roles.empty()) throw std::runtime_error("sam.student has no roles");
+    for (int copy = 0; answer["roles"].size() < 300; ++copy) {
+      for (auto role : roles) {
+        if (answer["roles"].size() == 300) break;
+        freshUuids(role, std::to_string(copy));
+        answer["roles"].push_back(std::move(role));
+      }
+    }
+    out.push_back({"real: a user with 300 roles", {kCurrentAuthorization}, bodyFile("real-roles", answer.dump())});
+  }
+}
+
 std::vector<Row> rows() {
   const std::vector<std::pair<std::string, std::string>> shapes{{"objects", "{}"}, {"zeros", "0"}, {"texts", "\"a\""}};
   constexpr std::uint64_t k60MB = 60'000'000;
@@ -125,6 +280,7 @@ std::vector<Row> rows() {
                    {kAppList},
                    bodyFile(shape + "-list-results", repeated(R"({"results":)", item, list, "}"))});
   }
+  addNestedRows(out);
   return out;
 }
 
@@ -133,7 +289,11 @@ struct Figures {
   double cpu = 0;
   double peakMb = 0;
   double afterMb = 0;
+  bool killed = false;  ///< past kKillMb, as the machine would not hold it
 };
+
+/// A program whose resident size passes this is killed (and its run marked so).
+constexpr double kKillMb = 2500;
 
 std::map<std::string, std::vector<Figures>>& results() {
   static std::map<std::string, std::vector<Figures>> all;
@@ -199,13 +359,15 @@ class Program {
       throw std::runtime_error("the program took no input");
     }
   }
-  /// Waits until one of `texts` shows after the last command; which, or -1 after `limit`.
+  /// Waits until one of `texts` shows after the last command; which, or -1 after `limit`, or -2
+  /// when the program's resident size passes kKillMb.
   int waitFor(const std::vector<std::string>& texts, std::chrono::seconds limit = std::chrono::seconds(300)) {
     const auto end = Clock::now() + limit;
     for (;;) {
       for (std::size_t i = 0; i < texts.size(); ++i) {
         if (text_.find(texts[i], mark_) != std::string::npos) return static_cast<int>(i);
       }
+      if (readProc(pid_).afterMb > kKillMb) return -2;
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
       if (left <= 0) return -1;
       pollfd fd{output_, POLLIN, 0};
@@ -240,6 +402,7 @@ Figures login(const Row& row, const std::string& binary) {
     options.emplace_back("--fault");
     options.push_back("body=" + row.body + "@" + request);
   }
+  options.insert(options.end(), row.serverOptions.begin(), row.serverOptions.end());
   bench::DemoServerProcess server(options);
   const auto home = fs::temp_directory_path() / ("brenvold-hostile-home-" + std::to_string(getpid()));
   fs::remove_all(home);
@@ -254,9 +417,13 @@ Figures login(const Row& row, const std::string& binary) {
     program.type("type \"User name or e-mail\" sam.student\\n");
     program.waitFor({"placeholder=\"Password\""});
     program.type("type Password demo-sam-2024\\n");
-    if (program.waitFor({"CollectionView #apps", "\"Shares\"", "failed"}) < 0) {
-      throw std::runtime_error(row.name + ": the login did not end");
+    const int ended = program.waitFor({"CollectionView #apps", "\"Shares\"", "failed"});
+    if (ended == -2) {
+      figures = readProc(program.pid());
+      figures.killed = true;
+      return figures;  // the program is killed as it goes
     }
+    if (ended < 0) throw std::runtime_error(row.name + ": the login did not end");
     const Figures during = readProc(program.pid());
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     figures = readProc(program.pid());
@@ -283,6 +450,7 @@ void run(benchmark::State& state, const Row& row, const std::string& arm, const 
     state.counters["cpu_s"] = figures.cpu;
     state.counters["peak_MB"] = figures.peakMb;
     state.counters["after_MB"] = figures.afterMb;
+    state.counters["killed"] = figures.killed ? 1 : 0;
   }
 }
 
@@ -299,15 +467,17 @@ void printTable() {
     std::vector<double> cpu;
     std::vector<double> peak;
     std::vector<double> after;
+    bool killed = false;
     for (const auto& f : runs) {
       cpu.push_back(f.cpu);
       peak.push_back(f.peakMb);
       after.push_back(f.afterMb);
+      killed = killed || f.killed;
     }
     const auto tab = key.find('\t');
-    std::printf("%-48s %-6s %8.2f %8.2f %9.1f %9.1f %9.1f %9.1f\n", key.substr(0, tab).c_str(),
+    std::printf("%-48s %-6s %8.2f %8.2f %9.1f %9.1f %9.1f %9.1f%s\n", key.substr(0, tab).c_str(),
                 key.substr(tab + 1).c_str(), minOf(cpu), medianOf(cpu), minOf(peak), medianOf(peak), minOf(after),
-                medianOf(after));
+                medianOf(after), killed ? "  killed above 2.5 GB" : "");
   }
 }
 

@@ -19,25 +19,34 @@ void logNoJson() {
   platform::Log::error("json", "The app list is no JSON or nests deeper than 32 levels");
 }
 
+void logTooLarge(std::size_t bytes) {
+  platform::Log::error("json", "The app list was refused: " + platform::json_detail::tooLargeText(bytes).message);
+}
+
 }  // namespace
 
 std::optional<AppListAnswer> AppListAnswer::decode(std::string_view text) {
   auto decoded = platform::decodeJsonText<OlderObject<AppListAnswer>>(text, olderReaderOptions());
   if (!decoded) {
-    logNoJson();
+    if (decoded.error().tooLarge) {
+      logTooLarge(text.size());
+    } else {
+      logNoJson();
+    }
     return std::nullopt;
   }
   return std::move(std::move(decoded).value().record);
 }
 
-bool AppListAnswer::forEachApp(std::string_view text, const std::function<void()>& restart,
-                               const std::function<void(AppListApp&)>& app) {
+AppListAnswer::Reading AppListAnswer::forEachApp(std::string_view text, const std::function<void()>& restart,
+                                                 const std::function<void(AppListApp&)>& app) {
   using platform::JsonView;
   // The view's road, app by app, with the field lists' rules: the last
   // "results" member counts, a null one is absent, another value than an array
   // is the only app.
   bool started = false;
   bool complete = false;
+  bool tooLarge = false;
   const bool parsed = platform::withJsonView(text, olderReaderOptions(), [&](const JsonView& root) {
     if (root.kind() != JsonView::Kind::object) {
       complete = true;
@@ -62,6 +71,7 @@ bool AppListAnswer::forEachApp(std::string_view text, const std::function<void()
     };
     if (results->kind() != JsonView::Kind::array) {
       complete = one(*results);
+      tooLarge = !complete && root.overBudget();
       return;
     }
     platform::JsonElementCursor elements(*results);
@@ -69,21 +79,26 @@ bool AppListAnswer::forEachApp(std::string_view text, const std::function<void()
     while (elements.next(element)) {
       if (!one(element)) {
         complete = false;
+        tooLarge = root.overBudget();
         return;
       }
     }
   });
-  if (parsed && complete) return true;
+  if (parsed && complete) return Reading::read;
+  if (tooLarge) {
+    logTooLarge(text.size());
+    return Reading::tooLarge;
+  }
   // The tree's road, through the whole answer's records.
   auto answer = decode(text);
-  if (!answer) return false;
+  if (!answer) return Reading::noJson;
   if (started) restart();
   if (answer->results) {
     for (auto& element : answer->results->elements) {
       if (element.isObject) app(element.record);
     }
   }
-  return true;
+  return Reading::read;
 }
 
 }  // namespace brenvold

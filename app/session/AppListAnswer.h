@@ -175,15 +175,22 @@ struct AppListAnswer {
   /// holds no apps); none for text that is no JSON.
   static std::optional<AppListAnswer> decode(std::string_view text);
 
+  /// How a reading of the list ended.
+  enum class Reading {
+    read,
+    noJson,    ///< the text is no JSON (or nests deeper than 32 levels)
+    tooLarge,  ///< its records would cost more than its size allows (JsonView.h)
+  };
+
   /// The same, handing each app to `app` in the answer's order as soon as it is
   /// read, so that the records of the whole list never exist at once; `app` may
   /// take what it needs out of the record. An element that is no object holds
   /// no app and is passed over. Where the
   /// text must be read through a tree after some apps were handed over (a
   /// repeated key), `restart` is called first and every app is handed over
-  /// again. False, handing over nothing, for text that is no JSON.
-  static bool forEachApp(std::string_view text, const std::function<void()>& restart,
-                         const std::function<void(AppListApp&)>& app);
+  /// again. Where it is not read, apps handed over before are to be dropped.
+  static Reading forEachApp(std::string_view text, const std::function<void()>& restart,
+                            const std::function<void(AppListApp&)>& app);
 };
 
 }  // namespace brenvold

@@ -80,10 +80,16 @@ void ApplicationDownloadHandler::connectionDidFinishLoading(URLConnection& conne
     const std::optional<std::string> converted =
         isValidUtf8(bytes) ? std::nullopt : std::optional<std::string>(latin1ToUtf8(bytes));
     const std::string_view text = converted ? std::string_view(*converted) : bytes;
-    if (applicationList_)
-      applicationList_->reinitWithAnswer(text);
-    else
-      applicationList_ = ApplicationListModel::initWithAnswer(text, catalog_);
+    auto list = applicationList_ ? applicationList_ : std::make_shared<ApplicationListModel>(catalog_);
+    const auto reading = list->reinitWithAnswer(text);
+    if (reading == AppListAnswer::Reading::tooLarge) {
+      // Its records would cost more than its size allows: it fails as an answer beyond its bound.
+      dropConnection();
+      applicationList_.reset();
+      return report(nullptr, std::make_shared<platform::NetworkError>(
+                                 platform::NetworkError::Kind::dataLengthExceedsMaximum, "the app list is too large"));
+    }
+    if (reading == AppListAnswer::Reading::read) applicationList_ = std::move(list);
   }
   dropConnection();
   if (!applicationList_) {

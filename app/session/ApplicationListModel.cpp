@@ -61,7 +61,7 @@ int CategoryModel::compareByName(const CategoryModel& other) const { return comp
 std::shared_ptr<ApplicationListModel> ApplicationListModel::initWithAnswer(std::string_view answer,
                                                                            std::weak_ptr<CatalogSession> dataManager) {
   auto model = std::make_shared<ApplicationListModel>(std::move(dataManager));
-  if (!model->reinitWithAnswer(answer)) return nullptr;
+  if (model->reinitWithAnswer(answer) != AppListAnswer::Reading::read) return nullptr;
   return model;
 }
 
@@ -71,7 +71,8 @@ std::shared_ptr<ApplicationListModel> ApplicationListModel::initWithJson(const n
 }
 
 std::optional<Versions> ApplicationListModel::versionsOfAnswer(std::string_view text,
-                                                               const std::weak_ptr<CatalogSession>& dataManager) {
+                                                               const std::weak_ptr<CatalogSession>& dataManager,
+                                                               AppListAnswer::Reading* reading) {
   Versions versions;
   std::int32_t rank = 0;
   const auto session = dataManager.lock();
@@ -90,15 +91,17 @@ std::optional<Versions> ApplicationListModel::versionsOfAnswer(std::string_view 
       if (versions.back()->releaseStatus() == "RELEASE") ++rank;
     }
   };
-  if (!AppListAnswer::forEachApp(text, restart, addApp)) return std::nullopt;
+  const auto read = AppListAnswer::forEachApp(text, restart, addApp);
+  if (reading) *reading = read;
+  if (read != AppListAnswer::Reading::read) return std::nullopt;
   return versions;
 }
 
-bool ApplicationListModel::reinitWithAnswer(std::string_view answer) {
-  const auto versions = versionsOfAnswer(answer, dataManager_);
-  if (!versions) return false;
-  reinitWithVersions(*versions);
-  return true;
+AppListAnswer::Reading ApplicationListModel::reinitWithAnswer(std::string_view answer) {
+  auto reading = AppListAnswer::Reading::read;
+  const auto versions = versionsOfAnswer(answer, dataManager_, &reading);
+  if (versions) reinitWithVersions(*versions);
+  return reading;
 }
 
 bool ApplicationListModel::workflowActive() const {

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "app/session/AppListAnswer.h"
 #include "app/session/ApplicationsModel.h"
 #include "app/session/CategoryModel.h"
 #include "app/session/ReviewApplications.h"
@@ -36,12 +37,13 @@ class ApplicationListModel {
   explicit ApplicationListModel(std::weak_ptr<CatalogSession> dataManager) : dataManager_(std::move(dataManager)) {}
 
   /// The versions of an app-list answer in the answer's order, each with its rank among the
-  /// released ones; none when the text is no JSON (or nests deeper than 32 levels).
+  /// released ones; none when the text is no JSON (or nests deeper than 32 levels) or too large
+  /// (`reading` then says which).
   static std::optional<Versions> versionsOfAnswer(std::string_view answer,
-                                                  const std::weak_ptr<CatalogSession>& dataManager);
-  /// Refills every list from the text of an app-list answer; false, changing nothing, when the
-  /// text is no JSON.
-  bool reinitWithAnswer(std::string_view answer);
+                                                  const std::weak_ptr<CatalogSession>& dataManager,
+                                                  AppListAnswer::Reading* reading = nullptr);
+  /// Refills every list from the text of an app-list answer; changes nothing when it is not read.
+  AppListAnswer::Reading reinitWithAnswer(std::string_view answer);
   /// Refills every list from the versions of an answer.
   void reinitWithVersions(const Versions& versions);
   /// Recomputes every version's actions and the update lists.

@@ -104,17 +104,27 @@ bool isNumberKind(Kind kind) {
   return kind == Kind::boolean || kind == Kind::integer || kind == Kind::unsignedInteger || kind == Kind::floating;
 }
 
+/// Charges a value made in the container `view`'s tree to what its answer may cost (a tree's
+/// values are already made).
+bool chargeTreeValue(const JsonView& view) { return view.charge(platform::json_detail::kTreeValueBytes); }
+bool chargeTreeValue(const Json&) { return true; }
+
+/// The tree of the value; past the answer's budget it is cut short, and the view says so.
 template <class Node>
 nlohmann::json treeOf(const Node& node) {
   switch (kindOf(node)) {
     case Kind::array: {
       nlohmann::json out = nlohmann::json::array();
-      eachElement(node, [&](const auto& element) { out.push_back(treeOf(element)); });
+      eachElement(node, [&](const auto& element) {
+        if (chargeTreeValue(node)) out.push_back(treeOf(element));
+      });
       return out;
     }
     case Kind::object: {
       nlohmann::json out = nlohmann::json::object();
-      eachMember(node, [&](std::string_view key, const auto& value) { out[std::string(key)] = treeOf(value); });
+      eachMember(node, [&](std::string_view key, const auto& value) {
+        if (chargeTreeValue(node)) out[std::string(key)] = treeOf(value);
+      });
       return out;
     }
     default:
@@ -212,7 +222,14 @@ nlohmann::json arrayTreeOf(const Node& node) {
 
 }  // namespace olderreading
 
-void logUndecodedOlderAnswer() { platform::Log::error("json", "The answer is no JSON or nests deeper than 32 levels"); }
+void logUndecodedOlderAnswer(const platform::DecodeError& error) {
+  // The parser's message may quote the text; a refused record's path and what it expected do not.
+  if (error.tooLarge || !error.path.empty()) {
+    platform::Log::error("json", "The answer was refused: " + error.description());
+  } else {
+    platform::Log::error("json", "The answer is no JSON or nests deeper than 32 levels");
+  }
+}
 
 platform::DecodeResult<OlderText> OlderText::fromJson(const platform::Json& json, const std::string&) {
   return OlderText{olderreading::textOfValue(json)};
@@ -292,7 +309,7 @@ platform::DecodeResult<OlderTree> OlderTree::fromJson(const platform::Json& json
 }
 bool OlderTree::fromJsonView(const platform::JsonView& view, OlderTree& out) {
   out.value = olderreading::treeOf(view);
-  return true;
+  return !view.overBudget();
 }
 
 platform::DecodeResult<OlderArrayTree> OlderArrayTree::fromJson(const platform::Json& json, const std::string&) {
@@ -300,7 +317,7 @@ platform::DecodeResult<OlderArrayTree> OlderArrayTree::fromJson(const platform::
 }
 bool OlderArrayTree::fromJsonView(const platform::JsonView& view, OlderArrayTree& out) {
   out.value = olderreading::arrayTreeOf(view);
-  return true;
+  return !view.overBudget();
 }
 
 platform::DecodeResult<OlderArrayText> OlderArrayText::fromJson(const platform::Json& json, const std::string&) {
@@ -329,7 +346,7 @@ bool OlderArrayText::fromJsonView(const platform::JsonView& view, OlderArrayText
     }
   }
   out.value = olderreading::arrayTreeOf(view).dump();
-  return true;
+  return !view.overBudget();
 }
 
 }  // namespace brenvold

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -20,8 +21,9 @@
 
 namespace brenvold {
 
-/// Logs that an answer is no JSON, without quoting it (it is the user's data).
-void logUndecodedOlderAnswer();
+/// Logs why an answer was refused: that it is no JSON, or too large, or where a
+/// record of it was refused; never quoting it (it is the user's data).
+void logUndecodedOlderAnswer(const platform::DecodeError& error);
 
 /// getStringFromJson's reading: a string ("&amp;" replaced), a number's decimal
 /// text, an object's "message" string; else none.
@@ -158,6 +160,43 @@ struct OlderObject {
   }
 };
 
+template <class T>
+struct IsOlderObject : std::false_type {};
+template <class R>
+struct IsOlderObject<OlderObject<R>> : std::true_type {};
+
+/// Whether an element of a list read as T makes one: of a list of objects, only an object does (any
+/// other value is passed over, as the app list passes over an app that is no object).
+template <class T>
+bool makesElement(const platform::Json& json) {
+  return !IsOlderObject<T>::value || json.is_object();
+}
+template <class T>
+bool makesElement(const platform::JsonView& view) {
+  return !IsOlderObject<T>::value || view.kind() == platform::JsonView::Kind::object;
+}
+
+/// Reads the elements of the array `view` as T, each handed to `add(T&&)` as soon as it is read;
+/// where they are `kept` as they are, each is charged to what the answer may cost. False where one
+/// is refused.
+template <class T, bool kept, class Add>
+bool readOlderElements(const platform::JsonView& view, Add&& add) {
+  platform::JsonElementCursor elements(view);
+  platform::JsonView element;
+  for (std::size_t index = 0; elements.next(element); ++index) {
+    if (!makesElement<T>(element)) continue;
+    if (kept && !view.charge(sizeof(T))) return false;
+    T read{};
+    if (!platform::json_detail::readView(element, read)) {
+      platform::json_detail::unwindRefusal(view, element, "[" + std::to_string(index) + "]",
+                                           platform::json_detail::expectedOf<T>());
+      return false;
+    }
+    add(std::move(read));
+  }
+  return true;
+}
+
 /// getArrayFromJson's reading: the elements of an array, or another value as
 /// the only element.
 template <class T>
@@ -167,6 +206,7 @@ struct OlderList {
   static platform::DecodeResult<OlderList> fromJson(const platform::Json& json, const std::string& path) {
     OlderList out;
     const auto add = [&](const platform::Json& element) -> std::optional<platform::DecodeError> {
+      if (!makesElement<T>(element)) return std::nullopt;
       auto value = platform::decodeJson<T>(element, path);
       if (!value) return value.error();
       out.elements.push_back(std::move(value).value());
@@ -176,7 +216,6 @@ struct OlderList {
       if (auto error = add(json)) return *error;
       return out;
     }
-    out.elements.reserve(json.size());
     for (const auto& element : json) {
       if (auto error = add(element)) return *error;
     }
@@ -184,15 +223,11 @@ struct OlderList {
   }
   static bool fromJsonView(const platform::JsonView& view, OlderList& out) {
     out.elements.clear();
-    if (view.kind() != platform::JsonView::Kind::array)
-      return platform::json_detail::readView(view, out.elements.emplace_back());
-    out.elements.reserve(view.size());
-    platform::JsonElementCursor elements(view);
-    platform::JsonView element;
-    while (elements.next(element)) {
-      if (!platform::json_detail::readView(element, out.elements.emplace_back())) return false;
+    if (view.kind() != platform::JsonView::Kind::array) {
+      if (!makesElement<T>(view)) return true;
+      return view.charge(sizeof(T)) && platform::json_detail::readView(view, out.elements.emplace_back());
     }
-    return true;
+    return readOlderElements<T, true>(view, [&](T&& element) { out.elements.push_back(std::move(element)); });
   }
 };
 
@@ -253,6 +288,7 @@ struct OlderEach {
   static platform::DecodeResult<OlderEach> fromJson(const platform::Json& json, const std::string& path) {
     OlderEach out;
     const auto add = [&](const platform::Json& element) -> std::optional<platform::DecodeError> {
+      if (!makesElement<T>(element)) return std::nullopt;
       auto decoded = platform::decodeJson<T>(element, path);
       if (!decoded) return decoded.error();
       out.value.add(std::move(decoded).value());
@@ -270,32 +306,28 @@ struct OlderEach {
   }
   static bool fromJsonView(const platform::JsonView& view, OlderEach& out) {
     out.value = Kept{};
-    const auto add = [&](const platform::JsonView& element) {
+    if (view.kind() != platform::JsonView::Kind::array) {
+      if (of == OlderListOf::arrayOnly || !makesElement<T>(view)) return true;
       T read{};
-      if (!platform::json_detail::readView(element, read)) return false;
+      if (!platform::json_detail::readView(view, read)) return false;
       out.value.add(std::move(read));
       return true;
-    };
-    if (view.kind() != platform::JsonView::Kind::array) return of == OlderListOf::arrayOnly || add(view);
-    platform::JsonElementCursor elements(view);
-    platform::JsonView element;
-    while (elements.next(element)) {
-      if (!add(element)) return false;
     }
-    return true;
+    // Each record is dropped once `Kept` took what it keeps, which follows the text.
+    return readOlderElements<T, false>(view, [&](T&& element) { out.value.add(std::move(element)); });
   }
 };
 
 /// An answer's text read as the older JSON reader read it (any top-level value,
 /// nesting up to 32 levels): the record of its object, with every field absent
-/// where the top level is no object; none, and a log line, for text that is no
-/// JSON.
+/// where the top level is no object; none, and a log line saying why, for text
+/// that is no JSON or whose records would cost more than it may.
 template <platform::FieldListRecord R>
 std::optional<R> decodeOlderAnswer(std::string_view text) {
   auto decoded = platform::decodeJsonText<OlderObject<R>>(
       text, {.allowFragments = true, .maxDepth = platform::kLegacyJsonMaxDepth});
   if (!decoded) {
-    logUndecodedOlderAnswer();
+    logUndecodedOlderAnswer(decoded.error());
     return std::nullopt;
   }
   return std::move(std::move(decoded).value().record);

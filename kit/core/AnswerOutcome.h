@@ -7,7 +7,8 @@
 // The rules, in this order:
 //  - a transport error is connectionError carrying it, whatever else arrived;
 //  - the body (no value when none arrived) goes to the decoder; a decoder's failure is the
-//    outcome (see DecoderFailure);
+//    outcome (see DecoderFailure), and one that refused the body as too large is connectionError
+//    as a transport error beyond the body's bound is;
 //  - a decoded answer with HTTP status 400 or more is deserializationError carrying an
 //    HTTPStatusError: an error status never completes as success;
 //  - otherwise the decoded value.
@@ -53,6 +54,8 @@ template <class Decode>
 using DecodedBy = std::remove_cvref_t<std::invoke_result_t<Decode&, Body>>;
 
 inline ApiError decoderFailure(const platform::ErrorPtr& error, DecoderFailure rule) {
+  // A body refused as too large fails as one beyond its bound.
+  if (decoding_detail::transportFailure(error)) return ApiError::connectionError(error);
   if (rule == DecoderFailure::passedOn) {
     if (auto api = std::dynamic_pointer_cast<const ApiError>(error)) return *api;
   }

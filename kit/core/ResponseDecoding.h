@@ -20,6 +20,8 @@
 #include "kit/core/JsonCodingError.h"
 #include "kit/core/Result.h"
 #include "platform/foundation/Data.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NetworkError.h"
 
 namespace brenvoldkit {
 
@@ -44,12 +46,26 @@ Decoded<T> thrown(ApiError error) {
   return Decoded<T>::failure(std::make_shared<ApiError>(std::move(error)));
 }
 
-/// T read from the whole body.
+/// T read from the whole body. A body whose records would cost more than its size allows fails as
+/// one beyond its bound does, in the transport (`dataLengthExceedsMaximum`); why a body was refused
+/// goes to the log.
 template <class T>
 Decoded<T> decodeBody(BodyText body) {
   auto decoded = platform::decodeJsonText<T>(body, {.allowFragments = true});
-  if (!decoded) return Decoded<T>::failure(JsonCodingError::decoding(decoded.error()));
+  if (!decoded) {
+    platform::Log::error("json", "An answer was refused: " + decoded.error().description());
+    if (decoded.error().tooLarge) {
+      return Decoded<T>::failure(std::make_shared<platform::NetworkError>(
+          platform::NetworkError::Kind::dataLengthExceedsMaximum, decoded.error().message));
+    }
+    return Decoded<T>::failure(JsonCodingError::decoding(decoded.error()));
+  }
   return Decoded<T>::success(std::move(decoded).value());
+}
+
+/// The transport's failure that a decoder gave for a body refused as too large, else none.
+inline std::shared_ptr<const platform::NetworkError> transportFailure(const platform::ErrorPtr& error) {
+  return std::dynamic_pointer_cast<const platform::NetworkError>(error);
 }
 
 }  // namespace decoding_detail
@@ -99,7 +115,11 @@ Result<BrenvoldResponseWrapper<T>> deserializeWrappedResponseResults(Body data) 
   using R = Result<BrenvoldResponseWrapper<T>>;
   if (!data) return R::failure(ApiError::deserializationError());
   auto wrapper = decoding_detail::decodeBody<BrenvoldResponseWrapper<T>>(*data);
-  if (!wrapper) return R::failure(ApiError::deserializationError(wrapper.error()));
+  if (!wrapper) {
+    const auto& error = wrapper.error();
+    return R::failure(decoding_detail::transportFailure(error) ? ApiError::connectionError(error)
+                                                               : ApiError::deserializationError(error));
+  }
   return R::success(std::move(wrapper).value());
 }
 

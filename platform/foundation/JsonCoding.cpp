@@ -194,7 +194,7 @@ class SyntaxCheck {
   bool end_array() { return true; }
   template <class Exception>
   bool parse_error(std::size_t, const std::string&, const Exception& error) {
-    error_ = error.what();
+    error_ = JsonTreeBuilder::withoutQuotedText(error.what());
     return false;
   }
 
@@ -215,9 +215,29 @@ class SyntaxCheck {
 
 }  // namespace
 
-DecodeError undecodedLongText(std::string_view text, const JsonParseOptions& options, bool json) {
+DecodeError refusalError(JsonDocument& document) {
+  if (document.overBudget()) return DecodeError{"", "", true};
+  const auto& refusal = document.refusal();
+  if (refusal.steps.empty()) return DecodeError{};
+  std::string path;
+  for (auto step = refusal.steps.rbegin(); step != refusal.steps.rend(); ++step) path += *step;
+  if (path.starts_with('.')) path.erase(0, 1);
+  return DecodeError{std::move(path), "expected " + std::string(refusal.expected)};
+}
+
+DecodeError tooLargeText(std::size_t bytes) {
+  return DecodeError{"",
+                     "a text of " + std::to_string(bytes) + " bytes whose records would take more than " +
+                         std::to_string(bytes * kRecordBytesPerTextByte + kRecordBytesAllowance) + " bytes",
+                     true};
+}
+
+DecodeError undecodedLongText(std::string_view text, const JsonParseOptions& options, bool json,
+                              const std::optional<DecodeError>& refused) {
   const auto unexpected = [&] {
-    return DecodeError{"", "a text of " + std::to_string(text.size()) + " bytes that does not hold the value expected"};
+    const std::string size = "a text of " + std::to_string(text.size()) + " bytes";
+    if (refused && !refused->message.empty()) return DecodeError{refused->path, refused->message + " in " + size};
+    return DecodeError{"", size + " that does not hold the value expected"};
   };
   if (json) return unexpected();
   // The faults that `parseJson` finds, in its order.

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -47,12 +48,23 @@ class JsonTreeBuilder {
   }
   template <class Exception>
   bool parse_error(std::size_t /*position*/, const std::string& /*token*/, const Exception& error) {
-    error_ = error.what();
+    error_ = withoutQuotedText(error.what());
     return false;
   }
 
   /// The parser's message when the text did not parse.
   const std::string& error() const { return error_; }
+
+  /// A parser's message without the text it quotes ("; last read: '…'"): it may be any part of
+  /// the answer, a secret too, and the message is logged.
+  static std::string withoutQuotedText(std::string message) {
+    const std::string_view quote = "; last read: '";
+    const auto at = message.find(quote);
+    if (at == std::string::npos) return message;
+    const auto expected = message.rfind("'; expected ");
+    const auto end = expected != std::string::npos && expected >= at + quote.size() ? expected + 1 : message.size();
+    return message.erase(at, end - at);
+  }
 
  private:
   /// Puts a value where the parse stands: the root, the next element, or the member just keyed.

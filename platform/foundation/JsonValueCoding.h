@@ -51,6 +51,9 @@ using Json = nlohmann::ordered_json;
 struct DecodeError {
   std::string path;  ///< where decoding failed: "" for the top level, "a.b[2].c" below it
   std::string message;
+  /// The records made of the text would cost more than its size allows (JsonView.h): it is refused
+  /// as too large, as an answer beyond its bound is.
+  bool tooLarge = false;
 
   /// "path: message", or the message alone at the top level.
   std::string description() const;
@@ -250,9 +253,12 @@ DecodeResult<T> decodeJsonText(std::string_view text, JsonParseOptions options =
 
 namespace json_detail {
 /// The failure of a long text that the reading without a tree refused: the parser's error when it is
-/// no JSON, else that it does not hold the value expected (at once when the reading found it JSON).
-/// Builds nothing.
-DecodeError undecodedLongText(std::string_view text, const JsonParseOptions& options, bool json);
+/// no JSON, else that it does not hold the value expected (at once when the reading found it JSON),
+/// where the reading `refused` it. Builds nothing.
+DecodeError undecodedLongText(std::string_view text, const JsonParseOptions& options, bool json,
+                              const std::optional<DecodeError>& refused);
+/// The failure of a text whose records would cost more than it may.
+DecodeError tooLargeText(std::size_t bytes);
 DecodeError typeError(const std::string& path, std::string_view expected, const Json& found);
 std::optional<std::int64_t> wholeInt64(const Json& json);
 /// The same rule for a number read as unsigned or as a double.

@@ -428,7 +428,7 @@ std::size_t JsonView::size() const {
   return count;
 }
 
-Json JsonView::toJson() const {
+Json JsonView::toJson(bool charged) const {
   Json out;
   json_detail::JsonTreeBuilder builder(out);
   constexpr auto kUnknownCount = static_cast<std::size_t>(-1);
@@ -484,6 +484,7 @@ Json JsonView::toJson() const {
   while (!open.empty()) {
     auto& top = open.back();
     if (top.object ? top.members.next(key, next) : top.elements.next(next)) {
+      if (charged && !charge(json_detail::kTreeValueBytes)) break;  // cut short: the reading refuses it
       if (top.object) {
         std::string name(key);
         builder.key(name);

@@ -30,13 +30,34 @@ class JsonView;
 
 namespace json_detail {
 
+/// What the records, lists and trees made of one text may cost: this many bytes per byte of the
+/// text, plus a constant. Charged by the size of each made (JsonDocument::charge); a string is not
+/// charged, as it is no longer than its text. The largest real answers cost well below it (an app
+/// list of some 23,000 apps, a user with 300 roles, an app with 300 versions: see the hostile
+/// answers benchmark), while a list of empty objects or numbers would cost many times its text.
+inline constexpr std::size_t kRecordBytesPerTextByte = 8;
+inline constexpr std::size_t kRecordBytesAllowance = std::size_t{1} << 20;
+/// What one value of a tree takes at most, with its key and its place in its container.
+inline constexpr std::size_t kTreeValueBytes = 96;
+
+/// Where a refused reading failed, collected while it unwinds: the steps from the failing value out
+/// (keys, and indexes as "[n]"), and what was expected there.
+struct JsonRefusal {
+  const char* container = nullptr;  ///< where the container whose step came last opens
+  std::vector<std::string> steps;
+  std::string_view expected;
+};
+
 /// The text being read, and what its reading keeps: the strings whose values were asked for, and
 /// per depth where the container walked last ends and the key its cursor stands on. A cursor that
 /// moves past an array or object which a cursor of its own has just walked to its end goes on from
 /// there instead of scanning it again.
 class JsonDocument {
  public:
-  JsonDocument(std::string_view text, std::size_t maxDepth) : end_(text.data() + text.size()), levels_(maxDepth + 2) {}
+  JsonDocument(std::string_view text, std::size_t maxDepth)
+      : end_(text.data() + text.size()),
+        levels_(maxDepth + 2),
+        budget_(text.size() * kRecordBytesPerTextByte + kRecordBytesAllowance) {}
   JsonDocument(const JsonDocument&) = delete;
   JsonDocument& operator=(const JsonDocument&) = delete;
 
@@ -56,6 +77,23 @@ class JsonDocument {
     levels_[depth].end = end;
   }
 
+  // What is made of the text, and why a reading refused it.
+  /// Takes `bytes` from what may still be made of the text: false, now and ever after, once that is
+  /// spent; the reading then refuses the text as too large.
+  bool charge(std::size_t bytes) {
+    if (overBudget_ || bytes > budget_) {
+      overBudget_ = true;
+      return false;
+    }
+    budget_ -= bytes;
+    charged_ += bytes;
+    return true;
+  }
+  bool overBudget() const { return overBudget_; }
+  /// What the records made of the text took so far.
+  std::size_t charged() const { return charged_; }
+  JsonRefusal& refusal() { return refusal_; }
+
  private:
   const char* scanPast(const char* open) const;
 
@@ -67,6 +105,10 @@ class JsonDocument {
   const char* end_;
   std::vector<Level> levels_;
   std::deque<std::string> strings_;  ///< never moved: the views point into them
+  std::size_t budget_;
+  std::size_t charged_ = 0;
+  bool overBudget_ = false;
+  JsonRefusal refusal_;
 };
 
 /// Appends the string `raw` (checked text between its quotes) with its escapes resolved.
@@ -122,8 +164,20 @@ class JsonView {
   /// count alone (a list's reading does not ask for it).
   std::size_t size() const;
 
-  /// The value as a tree, for codings that work on one.
-  Json toJson() const;
+  /// The value as a tree, for codings that work on one. Where it is made for a record (`charged`),
+  /// each value is charged to the text's budget; past it the tree is cut short (`overBudget()` then
+  /// says so).
+  Json toJson(bool charged = false) const;
+
+  /// The reading of a container's text (what may still be made of it, why it was refused); none for
+  /// a scalar, of which nothing is made but a string no longer than its text.
+  json_detail::JsonDocument* document() const { return isContainer() ? value_.container.document : nullptr; }
+  /// Where a container opens in the text (its identity); none for a scalar.
+  const char* opening() const { return isContainer() ? value_.container.open : nullptr; }
+  /// Charges `bytes` made of a container's text (JsonDocument::charge); a scalar's view charges nothing.
+  bool charge(std::size_t bytes) const { return !isContainer() || value_.container.document->charge(bytes); }
+  /// Whether the records made of this container's text ran past its budget.
+  bool overBudget() const { return isContainer() && value_.container.document->overBudget(); }
 
  private:
   friend class JsonContainerWalk;

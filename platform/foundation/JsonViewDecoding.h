@@ -13,8 +13,12 @@
 // an earlier value of it fails, the reading refuses, though the tree would not look at that value);
 // `decodeJsonText` then
 // decodes a short text through the tree, which names the failing field. Errors of short texts thus
-// stay as they were, and the path of a field is only ever built on the tree's road; a long text is
-// never made a tree, not even to name its fault.
+// stay as they were; a long text is never made a tree, not even to name its fault: the reading
+// notes the failing field's path while it unwinds (JsonRefusal).
+//
+// What a reading makes is charged to the text's budget (JsonView.h: each list element, shared
+// record, map entry and tree value by its size); past it the reading refuses, and `decodeJsonText`
+// fails with a DecodeError that is `tooLarge`, without the tree's road.
 
 #include <concepts>
 #include <cstdint>
@@ -63,6 +67,51 @@ inline constexpr std::size_t kMaxViewFields = 64;
 template <class T>
 bool readView(const JsonView& view, T& out);
 
+/// What a reading of T expects, in the words of the tree's errors.
+template <class T>
+constexpr std::string_view expectedOf() {
+  if constexpr (std::is_same_v<T, bool>) {
+    return "a Boolean";
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    return "text";
+  } else if constexpr (std::is_same_v<T, std::int64_t>) {
+    return "a whole number that fits in 64 bits";
+  } else if constexpr (std::is_same_v<T, int>) {
+    return "a whole number that fits in 32 bits";
+  } else if constexpr (std::is_same_v<T, double>) {
+    return "a number";
+  } else if constexpr (RawEnum<T>) {
+    return "a known value";
+  } else if constexpr (OptionalMember<T>) {
+    return expectedOf<typename T::value_type>();
+  } else if constexpr (ListOfValues<T>) {
+    return "a list";
+  } else if constexpr (StringKeyedMap<T> || IsIntegerMap<T>::value || IsSharedRecord<T>::value || FieldListRecord<T>) {
+    return "an object";
+  } else {
+    return "a value of its kind";
+  }
+}
+
+/// Notes, while a refused reading unwinds through `container`, that its entry `step` (".key" or
+/// "[n]") failed: a step out of the entry's own `value` where its reading began the trail, else the
+/// trail's start, where `expected` was not found. Nothing is noted for a text refused as too large.
+inline void unwindRefusal(const JsonView& container, const JsonView& value, std::string step,
+                          std::string_view expected) {
+  auto* document = container.document();
+  if (document == nullptr || document->overBudget()) return;
+  auto& refusal = document->refusal();
+  if (refusal.container == nullptr || refusal.container != value.opening()) {
+    refusal.steps.clear();
+    refusal.expected = expected;
+  }
+  refusal.steps.push_back(std::move(step));
+  refusal.container = container.opening();
+}
+
+/// The path and reason a refused reading noted, as the tree's decoding would name them.
+DecodeError refusalError(JsonDocument& document);
+
 /// A record's field list as a table, made once per type: each field's key, its place in the
 /// record and its reader, so that a member of the text finds its field without walking the list.
 template <FieldListRecord R>
@@ -73,6 +122,7 @@ class ViewFieldTable {
     std::size_t offset = 0;
     bool (*read)(const JsonView&, void* field) = nullptr;
     void (*reset)(void* field) = nullptr;  ///< null for a required field
+    std::string_view expected;
   };
 
   static const ViewFieldTable& instance() {
@@ -106,7 +156,8 @@ class ViewFieldTable {
       const auto* at = reinterpret_cast<const unsigned char*>(&field);
       if (at < base || at + sizeof(Field) > base + sizeof(R)) usable_ = false;
       Entry entry{key, static_cast<std::size_t>(at - base),
-                  [](const JsonView& view, void* place) { return readView(view, *static_cast<Field*>(place)); }};
+                  [](const JsonView& view, void* place) { return readView(view, *static_cast<Field*>(place)); },
+                  nullptr, expectedOf<Field>()};
       if constexpr (OptionalMember<Field>) entry.reset = [](void* place) { static_cast<Field*>(place)->reset(); };
       for (const auto& earlier : entries_) usable_ = usable_ && earlier.key != key;
       entries_.push_back(entry);
@@ -140,14 +191,20 @@ bool readRecordView(const JsonView& view, R& record) {
     if (at == count) continue;  // a key the record does not know
     // A repeated key is read again: its last value counts, as in the tree.
     seen |= std::uint64_t{1} << at;
-    if (!entries[at].read(value, base + entries[at].offset)) return false;
+    if (!entries[at].read(value, base + entries[at].offset)) {
+      unwindRefusal(view, value, "." + std::string(key), entries[at].expected);
+      return false;
+    }
     expected = at + 1;
   }
   if (seen == table.allFields()) return true;
   // Keys not in the text: a required field fails, an optional one is absent.
   for (std::size_t at = 0; at < count; ++at) {
     if (seen & (std::uint64_t{1} << at)) continue;
-    if (!entries[at].reset) return false;
+    if (!entries[at].reset) {
+      unwindRefusal(view, JsonView(), "." + std::string(entries[at].key), "the key, which is missing");
+      return false;
+    }
     entries[at].reset(base + entries[at].offset);
   }
   return true;
@@ -212,7 +269,11 @@ bool readView(const JsonView& view, T& out) {
     JsonElementCursor elements(view);
     JsonView element;
     while (elements.next(element)) {
-      if (!readView(element, out.emplace_back())) return false;
+      if (!view.charge(sizeof(typename T::value_type))) return false;
+      if (!readView(element, out.emplace_back())) {
+        unwindRefusal(view, element, "[" + std::to_string(out.size() - 1) + "]", expectedOf<typename T::value_type>());
+        return false;
+      }
     }
     return true;
   } else if constexpr (StringKeyedMap<T> || IsIntegerMap<T>::value) {
@@ -222,20 +283,30 @@ bool readView(const JsonView& view, T& out) {
     std::string_view key;
     JsonView value;
     while (members.next(key, value)) {
+      // An entry: its key, value and the links of its node.
+      if (!view.charge(sizeof(typename T::value_type) + 4 * sizeof(void*))) return false;
       typename T::key_type name{};
       if constexpr (StringKeyedMap<T>) {
         name = std::string(key);
       } else {
         auto number = parseDecimalInt64(key);
-        if (!number) return false;
+        if (!number) {
+          unwindRefusal(view, JsonView(), "." + std::string(key), "a key that is a decimal 64-bit integer");
+          return false;
+        }
         name = *number;
       }
       typename T::mapped_type decoded{};
-      if (!readView(value, decoded)) return false;
+      if (!readView(value, decoded)) {
+        unwindRefusal(view, value, "." + std::string(key), expectedOf<typename T::mapped_type>());
+        return false;
+      }
       out.insert_or_assign(std::move(name), std::move(decoded));
     }
     return true;
   } else if constexpr (IsSharedRecord<T>::value) {
+    // The record and its share count.
+    if (view.kind() != Kind::object || !view.charge(sizeof(typename T::element_type) + 2 * sizeof(void*))) return false;
     auto record = std::make_shared<typename T::element_type>();
     if (!readRecordView(view, *record)) return false;
     out = std::move(record);
@@ -249,7 +320,9 @@ bool readView(const JsonView& view, T& out) {
     return T::fromJsonView(view, out);
   } else {
     // Dates, JSON values and records with a coding of their own read their value's tree.
-    auto decoded = JsonCoding<T>::decode(view.toJson(), std::string());
+    auto tree = view.toJson(/*charged=*/true);
+    if (view.overBudget()) return false;
+    auto decoded = JsonCoding<T>::decode(tree, std::string());
     if (!decoded) return false;
     out = std::move(decoded).value();
     return true;
@@ -262,12 +335,19 @@ template <class T>
 DecodeResult<T> decodeJsonText(std::string_view text, JsonParseOptions options) {
   if constexpr (std::is_default_constructible_v<T> && std::is_move_assignable_v<T>) {
     std::optional<T> decoded;
-    const bool json = withJsonView(text, options, [&decoded](const JsonView& root) {
+    std::optional<DecodeError> refused;  // where the reading refused its record, or that it is too large
+    const bool json = withJsonView(text, options, [&](const JsonView& root) {
       T value{};
-      if (json_detail::readView(root, value)) decoded.emplace(std::move(value));
+      if (json_detail::readView(root, value)) {
+        decoded.emplace(std::move(value));
+      } else if (auto* document = root.document()) {
+        refused = json_detail::refusalError(*document);
+      }
     });
     if (decoded) return *std::move(decoded);
-    if (text.size() > kTreeDecodedTextBytes) return json_detail::undecodedLongText(text, options, json);
+    // Its records would cost more than the text may: never made a tree either.
+    if (refused && refused->tooLarge) return json_detail::tooLargeText(text.size());
+    if (text.size() > kTreeDecodedTextBytes) return json_detail::undecodedLongText(text, options, json, refused);
   }
   auto parsed = parseJson(text, options);
   if (!parsed) return parsed.error();

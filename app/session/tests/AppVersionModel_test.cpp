@@ -99,9 +99,14 @@ TEST_F(AppVersionModelTest, FallbacksOfTheParseTable) {
   } rows[] = {
       {"no categories: the localized default", Json::object(), Json::object(),
        [](const auto& v) { EXPECT_THAT(v.categories(), ElementsAre(localizedStringForKey("Without category"))); }},
-      {"categories without objects: empty",
+      // An element that is no object makes no category record, so such a list is as empty as none.
+      {"categories without objects: the localized default",
        Json::object(),
        {{"categories", {"a", 1}}},
+       [](const auto& v) { EXPECT_THAT(v.categories(), ElementsAre(localizedStringForKey("Without category"))); }},
+      {"categories of objects without a name: empty",
+       Json::object(),
+       {{"categories", {Json::object(), "a"}}},
        [](const auto& v) { EXPECT_TRUE(v.categories().empty()); }},
       {"no version name or code", Json::object(), Json::object(), [](const auto& v) { EXPECT_EQ(v.version(), "0"); }},
       {"name from the app's default name",

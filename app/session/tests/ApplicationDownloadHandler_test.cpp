@@ -164,6 +164,10 @@ TEST_F(ApplicationDownloadHandlerTest, AFirstLoadThatFailsSaysWhy) {
   // is read however busy the machine.
   const std::string tooLarge(brenvoldkit::kListAnswer.answerBytes + 1, ' ');
   const std::string errorTooLarge(brenvoldkit::kListAnswer.errorBytes + 1, ' ');
+  // Within the bound, but a version record for each of a MiB of empty objects.
+  std::string costly = R"({"results":[{"uuid":"h","versions":[{})";
+  while (costly.size() < (std::size_t{1} << 20)) costly += ",{}";
+  costly += "]}]}";
   const struct Row {
     const char* name;
     FakeResponse answer;
@@ -175,6 +179,8 @@ TEST_F(ApplicationDownloadHandlerTest, AFirstLoadThatFailsSaysWhy) {
       {"nested too deep", FakeResponse::json(std::string(40, '[') + std::string(40, ']')),
        said(NetworkError::Kind::badServerResponse)},
       {"over the size cap", FakeResponse::json(tooLarge), said(NetworkError::Kind::dataLengthExceedsMaximum)},
+      {"records costing more than the size allows", FakeResponse::json(costly),
+       said(NetworkError::Kind::dataLengthExceedsMaximum)},
       {"refused, its body over the error's cap", FakeResponse::json(errorTooLarge, 500),
        said(NetworkError::Kind::dataLengthExceedsMaximum)},
       {"slower than the time-out", FakeResponse{200, {}, "{}", "application/json", platform::Seconds(5)},

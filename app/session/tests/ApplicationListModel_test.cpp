@@ -382,7 +382,8 @@ TEST_F(AppListDecodingTest, ANullOrNonObjectVersionMakesNoVersion) {
   }
   const char* nullLists = R"({"results":[{"uuid":"a","categories":null,"versions":[{"uuid":"v","platforms":null}]}]})";
   const auto older = olderRoadVersions(nullLists, session_)->front();
-  EXPECT_TRUE(older->categories().empty());
+  // The null in the list is no object and makes no category, as no list.
+  EXPECT_THAT(older->categories(), ElementsAre(localizedStringForKey("Without category")));
   EXPECT_EQ(older->platforms(), Json::array({nullptr}));
   const auto read = ApplicationListModel::versionsOfAnswer(nullLists, session_)->front();
   EXPECT_THAT(read->categories(), ElementsAre(localizedStringForKey("Without category")));
@@ -402,10 +403,10 @@ TEST_F(AppListDecodingTest, ABooleanDateOrSizeReadsAsOneOrZero) {
 
 TEST_F(AppListDecodingTest, TextThatIsNoJsonLeavesTheListAsItWas) {
   const auto list = load();
-  EXPECT_FALSE(list->reinitWithAnswer(R"({"results":)"));
-  EXPECT_FALSE(list->reinitWithAnswer(std::string(40, '[') + std::string(40, ']')));
+  EXPECT_EQ(list->reinitWithAnswer(R"({"results":)"), AppListAnswer::Reading::noJson);
+  EXPECT_EQ(list->reinitWithAnswer(std::string(40, '[') + std::string(40, ']')), AppListAnswer::Reading::noJson);
   EXPECT_THAT(uuids(list->releaseApplications()), ElementsAre("m1", "m3", "n1"));
-  EXPECT_TRUE(list->reinitWithAnswer("[]"));
+  EXPECT_EQ(list->reinitWithAnswer("[]"), AppListAnswer::Reading::read);
   EXPECT_TRUE(list->releaseApplications().empty());
 }
 

@@ -54,7 +54,10 @@ struct OlderRoadVersion : AppVersionModel {
     m.appRatingCount_ = JsonHelper::getIntFromJson(a, "ratingCount");
     m.appRating_ = roundedToHalf(JsonHelper::getFloatFromJson(a, "rating"));
     const auto categories = JsonHelper::getArrayFromJson(a, "categories");
-    if (categories && !categories->empty()) {
+    // An element that is no object makes no record (the older road made an empty one), so a list
+    // of such holds no category, as no list.
+    if (categories &&
+        std::any_of(categories->begin(), categories->end(), [](const Json& c) { return c.is_object(); })) {
       for (const auto& category : *categories) {
         if (!category.is_object()) continue;
         auto name = JsonHelper::getFirstLocalizedStringFromJson(category, "name");

@@ -67,6 +67,8 @@ std::shared_ptr<ComplianceViolationsModel> olderViolations(std::string_view answ
   if (!json) return nullptr;
   auto model = std::make_shared<ComplianceViolationsModel>();
   for (const auto& element : JsonHelper::getArrayFromJson(*json, "results").value_or(Json::array())) {
+    // An element that is no object makes no record (the tree made an empty one of it).
+    if (!element.is_object()) continue;
     auto violation = std::make_shared<ComplianceViolationModel>();
     violation->uuid = JsonHelper::getStringFromJson(element, "uuid");
     violation->name = JsonHelper::getStringFromJson(element, "name");
@@ -85,6 +87,7 @@ std::shared_ptr<ComplianceViolationsModel> olderViolations(std::string_view answ
       for (const auto& [key, toInstall, list] : {std::tuple{"toInstall", true, &*violation->appsToInstall},
                                                  std::tuple{"toUninstall", false, &*violation->appsToUninstall}}) {
         for (const auto& a : JsonHelper::getArrayFromJson(details, key).value_or(Json::array())) {
+          if (!a.is_object()) continue;  // no record, as above
           auto app = std::make_shared<AppComplianceViolationModel>();
           app->toInstall = toInstall;
           app->appUuid = JsonHelper::getStringFromJson(a, "appUuid");
@@ -307,6 +310,8 @@ std::optional<PermissionList> olderGroups(std::string_view answer) {
   if (!json) return std::nullopt;
   PermissionList list;
   for (const auto& element : JsonHelper::getArrayFromJson(*json, "results").value_or(Json::array())) {
+    // An element that is no object makes no record (the tree made a group without name or uuid).
+    if (!element.is_object()) continue;
     const auto info = JsonHelper::getDictionaryFromJson(element, "userGroupInfo").value_or(nullptr);
     list.push_back(PermissionModel::initWithRecord(
         {older(JsonHelper::getStringFromJson(info, "name")), older(JsonHelper::getStringFromJson(info, "uuid"))}));
@@ -403,6 +408,8 @@ std::string olderHits(std::string_view answer) {
   if (!json) return "-";
   std::string out;
   for (const auto& hit : JsonHelper::getArrayFromJson(*json, "results").value_or(Json::array())) {
+    // An element that is no object makes no record (the tree made an empty hit of it).
+    if (!hit.is_object()) continue;
     const auto price = JsonHelper::getDictionaryFromJson(hit, "price");
     out += text(JsonHelper::getStringFromJson(hit, "id")) + text(JsonHelper::getStringFromJson(hit, "name")) +
            text(JsonHelper::getStringFromJson(hit, "iconUrl")) +

@@ -4,7 +4,9 @@
 // kept.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <fstream>
 #include <string>
 
 #include "app/shell/tests/EmployeeJourneyFixture.h"
@@ -26,6 +28,20 @@ class AnswerBoundsProgramTest : public EmployeeJourneyFixture {
   /// The answers to `request` brought to `bytes` by spaces behind their JSON.
   void pad(const std::string& request, std::uint64_t bytes) {
     server->addFault(*demo::FaultRule::parse("pad=" + std::to_string(bytes) + "@" + request));
+  }
+
+  /// The answers to `request` replaced by `text` (kept in a file beside the data home).
+  void answer(const std::string& request, const std::string& text) {
+    const auto file = dataHome().parent_path() / (dataHome().filename().string() + "-answer.json");
+    std::ofstream(file, std::ios::binary) << text;
+    server->addFault(*demo::FaultRule::parse("body=" + file.string() + "@" + request));
+  }
+
+  /// An app list of one app whose `member` is a list of `item`, the answer about `bytes` long.
+  static std::string appListWithList(const std::string& member, const std::string& item, std::size_t bytes) {
+    std::string text = R"({"results":[{"uuid":"h","type":"NATIVE","defaultName":"Hostile",")" + member + R"(":[)";
+    while (text.size() + item.size() + 4 < bytes) text.append(item).append(",");
+    return text + item + "]}]}";
   }
 
   static std::string passwordLogin(const std::string& user, const std::string& password) {
@@ -62,6 +78,45 @@ TEST_F(AnswerBoundsProgramTest, TheCurrentAuthorizationOneByteBeyondItsBoundFail
   EXPECT_FALSE(coordinator()->models().userModel());
   EXPECT_EQ(coordinator()->modern()->currentAuthorization(), nullptr);
   EXPECT_EQ(log.count(kCurrentAuthorization), 1u);
+  quit();
+}
+
+TEST_F(AnswerBoundsProgramTest, AnAppListWhoseRecordsWouldCostMoreThanItAllowsFailsAsOneBeyondItsBound) {
+  // A MiB of empty version objects would make a version record of each: the list is refused as too
+  // large, before they are made, and the login fails as for a list beyond its bound.
+  answer("GET /brenvold/api/v1/apps", appListWithList("versions", "{}", std::size_t{1} << 20));
+  start();
+  ASSERT_EQ(send(passwordLogin("sam.student", "demo-sam-2024") + "expect Loading Apps has failed\n"), 0) << out.str();
+  EXPECT_FALSE(coordinator()->models().applicationList());
+  quit();
+}
+
+TEST_F(AnswerBoundsProgramTest, AnAppListOfVersionsThatAreNoObjectsIsReadMakingNothingOfThem) {
+  // The same MiB of versions that are no objects: no record is made of them, and the login ends as
+  // for a store without apps, on the shares.
+  answer("GET /brenvold/api/v1/apps", appListWithList("versions", "0", std::size_t{1} << 20));
+  start();
+  ASSERT_EQ(send(passwordLogin("sam.student", "demo-sam-2024") +
+                 "expect Configure Single Sign On\nexpect-not Loading Apps has failed\n"),
+            0)
+      << out.str();
+  const auto list = coordinator()->models().applicationList();
+  ASSERT_TRUE(list);
+  EXPECT_TRUE(list->releaseApplications().empty());
+  quit();
+}
+
+TEST_F(AnswerBoundsProgramTest, ACurrentAuthorizationWhoseRolesWouldCostMoreThanItAllowsFailsAsOneBeyondItsBound) {
+  // Within its bound, but a role record for each empty object: the kit's reading, which keeps them,
+  // fails as for one byte beyond the bound; the user's roles, which keep flags only, are read.
+  std::string text = R"({"user":{"name":"sam.student"},"roles":[)";
+  while (text.size() + 8 < brenvoldkit::kRecordAnswer.answerBytes) text += "{},";
+  answer(kCurrentAuthorization, text + "{}]}");
+  start();
+  ASSERT_EQ(send(passwordLogin("sam.student", "demo-sam-2024") + "expect Apps\n"), 0) << out.str();
+  EXPECT_TRUE(coordinator()->chain().isLoggedIn());
+  EXPECT_TRUE(coordinator()->models().userModel());
+  EXPECT_EQ(coordinator()->modern()->currentAuthorization(), nullptr);
   quit();
 }
 

@@ -50,15 +50,17 @@ TEST(OlderJsonValuesTest, LargeAnswersReadWholeOnBothRoads) {
 
 TEST(OlderJsonValuesTest, ALargeObjectBecomesTheOlderTree) {
   // Keys sorted in the older reader's tree; the repeated one keeps its last value. (The older
-  // parse of text is slow under the sanitizers: the parse's benchmark takes a million keys.)
-  const std::string object = platform::testing::jsonObjectOfKeys(100'000, R"(,"k0":"again")");
+  // parse of text is slow under the sanitizers: the parse's benchmark takes a million keys. The
+  // members are long enough for the tree the answer's size allows: see JsonView.h.)
+  std::string object = platform::testing::jsonObjectOfStrings(100'000, 24);
+  object.insert(object.size() - 1, R"(,"s0":"again")");
   auto decoded = platform::decodeJsonText<OlderObject<Entry>>(R"({"tree":)" + object + "}");
   ASSERT_TRUE(decoded);
   const auto tree = olderValue(decoded.value().record.tree);
   ASSERT_EQ(tree.size(), 100'000u);
-  EXPECT_EQ(tree.begin().key(), "k0");
+  EXPECT_EQ(tree.begin().key(), "s0");
   EXPECT_EQ(tree.begin().value(), "again");
-  EXPECT_EQ(std::prev(tree.end()).key(), "k99999");
+  EXPECT_EQ(std::prev(tree.end()).key(), "s99999");
   // The older parse of text gives the same tree.
   EXPECT_EQ(olderroad::olderTreeOf(object), tree);
 }
@@ -214,6 +216,119 @@ TEST(OlderJsonValuesTest, AnswersReadAsTheOlderReaderTookThem) {
   platform::Log::setSink(previous);
   ASSERT_EQ(lines.size(), 3u);
   for (const auto& line : lines) EXPECT_EQ(line.find("hunter2"), std::string::npos) << line;
+}
+
+struct OlderLeaf {
+  std::optional<OlderText> name;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("name", r.name);
+  }
+};
+
+struct CountedLeaves {
+  std::size_t count = 0;
+  void add(OlderObject<OlderLeaf>&&) { ++count; }
+};
+
+struct OlderInner {
+  std::optional<OlderList<OlderObject<OlderLeaf>>> leaves;
+  std::optional<OlderEach<OlderObject<OlderLeaf>, CountedLeaves>> each;
+  std::optional<OlderTree> tree;
+  std::optional<OlderArrayTree> arrayTree;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("leaves", r.leaves);
+    f("each", r.each);
+    f("tree", r.tree);
+    f("arrayTree", r.arrayTree);
+  }
+};
+
+struct OlderOuter {
+  std::optional<OlderObject<OlderInner>> inner;
+  std::optional<OlderList<OlderObject<OlderInner>>> inners;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("inner", r.inner);
+    f("inners", r.inners);
+  }
+};
+
+/// The elements made of every list and tree in `outer`.
+std::size_t elementsOf(const OlderOuter& outer) {
+  std::size_t count = 0;
+  const auto add = [&](const OlderInner& inner) {
+    count += inner.leaves ? inner.leaves->elements.size() : 0;
+    count += inner.each ? inner.each->value.count : 0;
+    count += inner.tree ? inner.tree->value.size() : 0;
+    count += inner.arrayTree ? inner.arrayTree->value.size() : 0;
+  };
+  if (outer.inner) add(outer.inner->record);
+  if (outer.inners) {
+    for (const auto& inner : outer.inners->elements) add(inner.record);
+  }
+  return count;
+}
+
+TEST(OlderJsonValuesTest, WhatNestedListsMakeIsBoundedByTheirText) {
+  // A list inside a record, and inside a record's record, of `count` items: an element that is no
+  // object makes no record at any size; what the others make is read within the budget the text
+  // gives, and past it the answer is refused as too large, saying so in the log.
+  struct Row {
+    const char* frame;  // "@" stands for the list
+    const char* item;
+    std::size_t cost;  // what an element makes; none for an element that makes nothing
+  };
+  constexpr std::size_t kLeaf = sizeof(OlderObject<OlderLeaf>);
+  const Row rows[] = {
+      {R"({"inner":{"leaves":@}})", "{}", kLeaf},
+      {R"({"inner":{"leaves":@}})", "0", 0},
+      {R"({"inners":[0,{},{"leaves":@}]})", "{}", kLeaf},
+      {R"({"inners":[0,{},{"leaves":@}]})", "0", 0},
+      {R"({"inners":{"each":@}})", "0", 0},
+      {R"({"inner":{"tree":@}})", "{}", platform::json_detail::kTreeValueBytes},
+      {R"({"inners":[{"tree":@}]})", "0", platform::json_detail::kTreeValueBytes},
+      {R"({"inner":{"arrayTree":@}})", "{}", platform::json_detail::kTreeValueBytes},
+  };
+  std::vector<std::string> logged;
+  const auto previous = platform::Log::setSink([&](const platform::LogRecord& r) { logged.push_back(r.message); });
+  for (const auto& row : rows) {
+    const std::string item = row.item;
+    // Where the elements' cost passes the budget (the frame's few bytes aside); for the elements
+    // that make nothing, where a record's would.
+    const std::size_t cost = row.cost ? row.cost : kLeaf;
+    const std::size_t limit = platform::json_detail::kRecordBytesAllowance /
+                              (cost - platform::json_detail::kRecordBytesPerTextByte * (item.size() + 1));
+    for (const std::size_t count : {limit / 2, limit * 2}) {
+      std::string list = "[";
+      for (std::size_t i = 0; i < count; ++i) list += (i ? "," : "") + item;
+      std::string text = row.frame;
+      text.replace(text.find('@'), 1, list + "]");
+      SCOPED_TRACE(std::string(row.frame) + " " + item + " x" + std::to_string(count));
+      logged.clear();
+      const auto decoded = decodeOlderAnswer<OlderOuter>(text);
+      if (row.cost && count > limit) {
+        EXPECT_FALSE(decoded);
+        ASSERT_EQ(logged.size(), 1u);
+        EXPECT_NE(logged[0].find("The answer was refused: a text of " + std::to_string(text.size()) +
+                                 " bytes whose records would take more than"),
+                  std::string::npos)
+            << logged[0];
+        continue;
+      }
+      ASSERT_TRUE(decoded);
+      EXPECT_EQ(elementsOf(*decoded), row.cost ? count : 0);
+      // The tree's road makes the same.
+      auto tree = platform::decodeJson<OlderObject<OlderOuter>>(platform::parseJson(text).value());
+      ASSERT_TRUE(tree);
+      EXPECT_EQ(elementsOf(tree.value().record), row.cost ? count : 0);
+    }
+  }
+  platform::Log::setSink(previous);
 }
 
 }  // namespace

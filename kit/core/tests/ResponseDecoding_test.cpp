@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "kit/core/AnswerOutcome.h"
 #include "kit/core/JSONEntity.h"
 #include "platform/foundation/JsonView.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NetworkError.h"
 #include "platform/testing/LargeJson.h"
 
 namespace brenvoldkit {
@@ -124,13 +129,68 @@ TEST(ResponseDecodingTest, DirectDecodingWithoutEnvelope) {
 TEST(ResponseDecodingTest, LargeAnswersDecodeWhole) {
   // A record with a coding of its own reads the tree of its value: here an object of many keys (the
   // parse's benchmark takes a million), its own key repeated (the last value counts).
-  const std::string object = platform::testing::jsonObjectOfKeys(200'000, R"(,"name":"first","name":"last")");
+  // (Its members are long enough for the tree the answer's size allows: see JsonView.h.)
+  std::string object = platform::testing::jsonObjectOfStrings(200'000, 24);
+  object.insert(object.size() - 1, R"(,"name":"first","name":"last")");
   auto direct = deserializeResponse<NamedRecord>(object);
   ASSERT_TRUE(direct);
   EXPECT_EQ(direct.value().name, "last");
   // The envelope, its result holding a long string.
   const std::string name(4 << 20, 'n');
   EXPECT_EQ(result(R"({"results":[{"name":")" + name + R"("}],"errors":{}})"), "ok:" + name);
+}
+
+struct ListedRecord {
+  std::optional<std::string> name;
+  std::optional<std::map<std::string, std::int64_t>> counts;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("name", r.name);
+    f("counts", r.counts);
+  }
+};
+
+TEST(ResponseDecodingTest, ARefusedAnswerSaysWhereInTheLogAndOneTooLargeFailsAsBeyondItsBound) {
+  std::vector<std::string> logged;
+  const auto previous = platform::Log::setSink([&](const platform::LogRecord& r) { logged.push_back(r.message); });
+  // A long answer (never made a tree): the field's path, its key as the server wrote it but escaped.
+  const std::string spaces(platform::kTreeDecodedTextBytes, ' ');
+  auto refused = deserializeResponseResults<ListedRecord>(
+      "{\"results\":[{\"name\":\"a\"},{\"name\":\"b\",\"counts\":{\"ok\":1,\"k\\u001b[2J\":\"many\"}}]}" + spaces);
+  auto coding = std::dynamic_pointer_cast<const JsonCodingError>(refused.error());
+  ASSERT_TRUE(coding);
+  EXPECT_EQ(coding->detail().path, "results[1].counts.k\x1b[2J");
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_NE(logged[0].find("results[1].counts.k"), std::string::npos) << logged[0];
+  EXPECT_NE(logged[0].find("expected a whole number that fits in 64 bits"), std::string::npos) << logged[0];
+  EXPECT_EQ(logged[0].find('\x1b'), std::string::npos) << logged[0];
+
+  // Records that would cost more than the answer's size allows: the transport's failure for an
+  // answer beyond its bound, which the request's outcome gives as for any transport error.
+  // Each `{},` of text may make 3 * kRecordBytesPerTextByte bytes; twice the allowance more is made.
+  const std::size_t count = 2 * platform::json_detail::kRecordBytesAllowance /
+                            (sizeof(ListedRecord) - 3 * platform::json_detail::kRecordBytesPerTextByte);
+  std::string many = R"({"results":[)";
+  for (std::size_t i = 0; i < count; ++i) many += "{},";
+  many.back() = ']';
+  many += '}';
+  for (const auto& error : {deserializeResponseResults<ListedRecord>(many).error(),
+                            deserializeResponseResult<ListedRecord>(many).error()}) {
+    const auto network = std::dynamic_pointer_cast<const platform::NetworkError>(error);
+    ASSERT_TRUE(network);
+    EXPECT_EQ(network->kind(), platform::NetworkError::Kind::dataLengthExceedsMaximum);
+    EXPECT_EQ(answer_detail::decoderFailure(error, DecoderFailure::wrapped).kind(), ApiError::Kind::connectionError);
+  }
+  const auto wrappedError = deserializeWrappedResponseResults<ListedRecord>(many).error();
+  EXPECT_EQ(wrappedError.kind(), ApiError::Kind::connectionError);
+  EXPECT_NE(logged.back().find("bytes whose records would take more than"), std::string::npos) << logged.back();
+  // Text that is no JSON is not quoted: the parser's message may hold some of it.
+  logged.clear();
+  EXPECT_FALSE(deserializeResponse<ListedRecord>(R"({"name":"secret)"));
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(logged[0].find("secret"), std::string::npos) << logged[0];
+  platform::Log::setSink(previous);
 }
 
 TEST(ResponseDecodingTest, EnvelopeWritesPresentMembersInOrder) {

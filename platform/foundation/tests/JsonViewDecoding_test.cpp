@@ -388,7 +388,7 @@ TEST(JsonViewDecodingTest, LongListsAndTheMembersBehindThemReadRight) {
 
 TEST(JsonViewDecodingTest, ALongTextThatIsRefusedIsNeverMadeATree) {
   // Up to kTreeDecodedTextBytes a refused text goes through the tree, which names the failing
-  // field; a longer one fails with the parser's error, or says that it does not hold the value.
+  // field; a longer one fails with the parser's error, or with the path the reading refused.
   const auto padded = [](std::string_view head, std::size_t size) {
     std::string text(head);
     text += R"(,"pad":")";
@@ -402,10 +402,10 @@ TEST(JsonViewDecodingTest, ALongTextThatIsRefusedIsNeverMadeATree) {
   };
   const Row rows[] = {
       {R"({"uuid":"u","code":1.5,"kind":"APP")", "code: expected a whole number that fits in 64 bits, found a number",
-       "a text of N bytes that does not hold the value expected"},
+       "code: expected a whole number that fits in 64 bits in a text of N bytes"},
       {R"({"uuid":"u","uuid":"v","code":1,"kind":"APP")", "value", "value"},
       {R"({"uuid":"u","code":1.5,"code":1,"kind":"APP")", "value",
-       "a text of N bytes that does not hold the value expected"},
+       "code: expected a whole number that fits in 64 bits in a text of N bytes"},
       {R"({"uuid":"u","code":1,"kind":"APP",)", "syntax", "syntax"},
   };
   for (const auto& row : rows) {
@@ -436,9 +436,24 @@ TEST(JsonViewDecodingTest, HostileShapesAreReadOrRefusedWhole) {
     return text += tail;
   };
   constexpr std::size_t kCount = 200000;
-  EXPECT_EQ(decodeJsonText<std::vector<Json>>(repeated("[", "{}", kCount, "]")).value().size(), kCount);
-  EXPECT_EQ(decodeJsonText<std::vector<std::int64_t>>(repeated("[", "0", kCount, "]")).value().size(), kCount);
-  EXPECT_EQ(decodeJsonText<std::vector<std::string>>(repeated("[", R"("a")", kCount, "]")).value().size(), kCount);
+  static_assert(sizeof(Json) <= 3 * json_detail::kRecordBytesPerTextByte);
+  static_assert(sizeof(std::string) <= 4 * json_detail::kRecordBytesPerTextByte);
+  // Elements within what their text allows: an empty tree's value for 3 bytes of text, a number's 8
+  // bytes for 2, a string's own 32 bytes for 4 (what costs more is refused: see the nested lists
+  // below).
+  const auto trees = decodeJsonText<std::vector<Json>>(repeated("[", "{}", kCount, "]"));
+  ASSERT_TRUE(trees) << trees.error().description();
+  EXPECT_EQ(trees.value().size(), kCount);
+  const auto numbers = decodeJsonText<std::vector<std::int64_t>>(repeated("[", "0", kCount, "]"));
+  ASSERT_TRUE(numbers) << numbers.error().description();
+  EXPECT_EQ(numbers.value().size(), kCount);
+  const auto strings = decodeJsonText<std::vector<std::string>>(repeated("[", R"("a")", kCount, "]"));
+  ASSERT_TRUE(strings) << strings.error().description();
+  EXPECT_EQ(strings.value().size(), kCount);
+  const std::string uuid = R"("0b5e2a4c-6f1d-4c8e-9a3b-2d7f1e6c5a90")";
+  const auto uuids = decodeJsonText<std::vector<std::string>>(repeated("[", uuid, kCount, "]"));
+  ASSERT_TRUE(uuids) << uuids.error().description();
+  EXPECT_EQ(uuids.value().size(), kCount);
   // A record from a list, and a record among many keys it does not know.
   EXPECT_FALSE(decodeJsonText<ViewRecord>(repeated("[", "0", kCount, "]")));
   std::string keys = "{";
@@ -452,6 +467,133 @@ TEST(JsonViewDecodingTest, HostileShapesAreReadOrRefusedWhole) {
   EXPECT_TRUE(decodeJsonText<Json>(deep));
   const std::string longText(std::size_t{4} << 20, 'x');
   EXPECT_EQ(decodeJsonText<std::vector<std::string>>("[\"" + longText + "\"]").value().front(), longText);
+}
+
+namespace {
+
+struct CostLeaf {
+  std::optional<std::string> name;
+  std::optional<std::int64_t> count;
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("name", r.name);
+    f("count", r.count);
+  }
+};
+
+struct CostInner {
+  std::optional<std::vector<CostLeaf>> leaves;
+  std::optional<std::vector<std::shared_ptr<CostLeaf>>> shared;
+  std::optional<std::map<std::string, CostLeaf>> named;
+  std::optional<Json> tree;
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("leaves", r.leaves);
+    f("shared", r.shared);
+    f("named", r.named);
+    f("tree", r.tree);
+  }
+};
+
+struct CostOuter {
+  std::optional<CostInner> inner;
+  std::optional<std::vector<CostInner>> inners;
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("inner", r.inner);
+    f("inners", r.inners);
+  }
+};
+
+/// The elements of every list and tree in `outer`.
+std::size_t elementsOf(const CostOuter& outer) {
+  std::size_t count = 0;
+  const auto add = [&](const CostInner& inner) {
+    count += inner.leaves ? inner.leaves->size() : 0;
+    count += inner.shared ? inner.shared->size() : 0;
+    count += inner.tree ? inner.tree->size() : 0;
+  };
+  if (outer.inner) add(*outer.inner);
+  if (outer.inners) {
+    for (const auto& inner : *outer.inners) add(inner);
+  }
+  return count;
+}
+
+}  // namespace
+
+TEST(JsonViewDecodingTest, WhatNestedListsMakeIsBoundedByTheirText) {
+  // A list inside a record, and inside a record's record, of `count` items: read within the
+  // budget its text gives (kRecordBytesPerTextByte per byte, plus kRecordBytesAllowance), refused
+  // as too large past it; a list of records that holds no object is refused where it fails.
+  struct Row {
+    const char* frame;  // "@" stands for the list
+    const char* item;
+    std::size_t cost;       // what an element makes
+    const char* refusedAt;  // where the reading refuses the record, or null where it is read
+  };
+  const Row rows[] = {
+      {R"({"inner":{"leaves":@}})", "{}", sizeof(CostLeaf), nullptr},
+      {R"({"inner":{"leaves":@}})", "0", sizeof(CostLeaf), "inner.leaves[0]"},
+      {R"({"inners":[{},{"leaves":@}]})", "{}", sizeof(CostLeaf), nullptr},
+      {R"({"inners":[{},{"leaves":@}]})", "0", sizeof(CostLeaf), "inners[1].leaves[0]"},
+      {R"({"inner":{"shared":@}})", "{}", sizeof(CostLeaf) + 2 * sizeof(void*), nullptr},
+      {R"({"inners":[{"tree":@}]})", "{}", json_detail::kTreeValueBytes, nullptr},
+      {R"({"inner":{"tree":@}})", "0", json_detail::kTreeValueBytes, nullptr},
+  };
+  for (const auto& row : rows) {
+    const std::string item = row.item;
+    // Where the elements' cost passes the budget (the frame's few bytes aside).
+    const std::size_t limit =
+        json_detail::kRecordBytesAllowance / (row.cost - json_detail::kRecordBytesPerTextByte * (item.size() + 1));
+    for (const std::size_t count : {limit / 2, limit * 2}) {
+      std::string list = "[";
+      for (std::size_t i = 0; i < count; ++i) list += (i ? "," : "") + item;
+      std::string text = row.frame;
+      text.replace(text.find('@'), 1, list + "]");
+      SCOPED_TRACE(std::string(row.frame) + " " + item + " x" + std::to_string(count));
+      const auto decoded = decodeJsonText<CostOuter>(text);
+      if (row.refusedAt) {
+        ASSERT_FALSE(decoded);
+        EXPECT_FALSE(decoded.error().tooLarge);
+        EXPECT_EQ(decoded.error().path, row.refusedAt);
+      } else if (count < limit) {
+        ASSERT_TRUE(decoded) << decoded.error().description();
+        EXPECT_EQ(elementsOf(decoded.value()), count);
+      } else {
+        ASSERT_FALSE(decoded);
+        EXPECT_TRUE(decoded.error().tooLarge) << decoded.error().description();
+      }
+    }
+  }
+}
+
+TEST(JsonViewDecodingTest, ALongTextRefusedNamesThePathOfItsFieldAsTheTreeDoes) {
+  // A long text is never made a tree: the reading names the field it refused as it unwinds.
+  struct Row {
+    const char* text;
+    const char* path;
+    const char* expected;
+  };
+  const Row rows[] = {
+      {R"({"inners":[{},{"leaves":[{},{"count":"x"}]}])", "inners[1].leaves[1].count",
+       "expected a whole number that fits in 64 bits"},
+      {R"({"inner":{"named":{"a":{},"b c":{"name":5}}})", "inner.named.b c.name", "expected text"},
+      {R"({"inner":{"leaves":{}})", "inner.leaves", "expected a list"},
+      {R"({"inner":{"leaves":[{"name":"n"},7]})", "inner.leaves[1]", "expected an object"},
+  };
+  const std::string pad = R"(,"pad":")" + std::string(kTreeDecodedTextBytes, 'p') + R"("})";
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    const auto tree = decodeJsonText<CostOuter>(std::string(row.text) + "}");
+    ASSERT_FALSE(tree);
+    EXPECT_EQ(tree.error().path, row.path);
+    const auto view = decodeJsonText<CostOuter>(row.text + pad);
+    ASSERT_FALSE(view);
+    EXPECT_EQ(view.error().path, row.path);
+    EXPECT_EQ(view.error().message.rfind(row.expected, 0), 0u) << view.error().message;
+    EXPECT_FALSE(view.error().tooLarge);
+  }
 }
 
 }  // namespace platform
