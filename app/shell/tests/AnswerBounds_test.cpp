@@ -106,7 +106,7 @@ TEST_F(AnswerBoundsProgramTest, AnAppListOfVersionsThatAreNoObjectsIsReadMakingN
   quit();
 }
 
-TEST_F(AnswerBoundsProgramTest, ACurrentAuthorizationWhoseRolesWouldCostMoreThanItAllowsFailsAsOneBeyondItsBound) {
+TEST_F(AnswerBoundsProgramTest, ACurrentAuthorizationWhoseRoleRecordsWouldCostMoreThanItAllowsIsRefusedToTheKitAlone) {
   // Within its bound, but a role record for each empty object: the kit's reading, which keeps them,
   // fails as for one byte beyond the bound; the user's roles, which keep flags only, are read.
   std::string text = R"({"user":{"name":"sam.student"},"roles":[)";
