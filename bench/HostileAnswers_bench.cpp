@@ -176,6 +176,11 @@ void addNestedRows(std::vector<Row>& out) {
       {"app list, one app's versions [{},...]", {{"uuid", "h"}, {"type", "NATIVE"}, {"versions", marker}}, "{}"},
       {"app list, one app's acl [{},...]", {{"uuid", "h"}, {"type", "NATIVE"}, {"acl", marker}}, "{}"},
       {"app list, one app's categories [0,...]", {{"uuid", "h"}, {"type", "NATIVE"}, {"categories", marker}}, "0"},
+      // Versions that each hold a 200-byte text: what each makes stays within its text's budget, so
+      // only what a growing list copies decides.
+      {"app list, one app's versions [{uuid},...]",
+       {{"uuid", "h"}, {"type", "NATIVE"}, {"versions", marker}},
+       R"({"uuid":")" + std::string(199, 'v') + R"("})"},
       {"app list, a version's screenshots [0,...]",
        {{"uuid", "h"}, {"type", "NATIVE"}, {"versions", {{{"uuid", "hv"}, {"screenshots", marker}}}}},
        "0"},

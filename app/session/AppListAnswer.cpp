@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/session/AppListAnswer.h"
 
-#include "platform/foundation/Log.h"
-
 namespace brenvold {
 
 namespace {
@@ -14,25 +12,14 @@ platform::JsonParseOptions olderReaderOptions() {
   return options;
 }
 
-void logNoJson() {
-  // The parser's message may quote the text, which is the user's data.
-  platform::Log::error("json", "The app list is no JSON or nests deeper than 32 levels");
-}
-
-void logTooLarge(std::size_t bytes) {
-  platform::Log::error("json", "The app list was refused: " + platform::json_detail::tooLargeText(bytes).message);
-}
+constexpr std::string_view kAppList = "The app list";
 
 }  // namespace
 
 std::optional<AppListAnswer> AppListAnswer::decode(std::string_view text) {
   auto decoded = platform::decodeJsonText<OlderObject<AppListAnswer>>(text, olderReaderOptions());
   if (!decoded) {
-    if (decoded.error().tooLarge) {
-      logTooLarge(text.size());
-    } else {
-      logNoJson();
-    }
+    logUndecodedOlderAnswer(decoded.error(), kAppList);
     return std::nullopt;
   }
   return std::move(std::move(decoded).value().record);
@@ -86,7 +73,7 @@ AppListAnswer::Reading AppListAnswer::forEachApp(std::string_view text, const st
   });
   if (parsed && complete) return Reading::read;
   if (tooLarge) {
-    logTooLarge(text.size());
+    logUndecodedOlderAnswer(platform::json_detail::tooLargeText(text.size()), kAppList);
     return Reading::tooLarge;
   }
   // The tree's road, through the whole answer's records.

@@ -222,13 +222,15 @@ nlohmann::json arrayTreeOf(const Node& node) {
 
 }  // namespace olderreading
 
-void logUndecodedOlderAnswer(const platform::DecodeError& error) {
+void logUndecodedOlderAnswer(const platform::DecodeError& error, std::string_view answer) {
   // The parser's message may quote the text; a refused record's path and what it expected do not.
+  std::string line(answer);
   if (error.tooLarge || !error.path.empty()) {
-    platform::Log::error("json", "The answer was refused: " + error.description());
+    line += " was refused: " + error.description();
   } else {
-    platform::Log::error("json", "The answer is no JSON or nests deeper than 32 levels");
+    line += " is no JSON or nests deeper than 32 levels";
   }
+  platform::Log::error("json", line);
 }
 
 platform::DecodeResult<OlderText> OlderText::fromJson(const platform::Json& json, const std::string&) {

@@ -21,9 +21,9 @@
 
 namespace brenvold {
 
-/// Logs why an answer was refused: that it is no JSON, or too large, or where a
-/// record of it was refused; never quoting it (it is the user's data).
-void logUndecodedOlderAnswer(const platform::DecodeError& error);
+/// Logs why `answer` (its name, "The answer" where it has none) was refused: that it is no JSON,
+/// or too large, or where a record of it was refused; never quoting it (it is the user's data).
+void logUndecodedOlderAnswer(const platform::DecodeError& error, std::string_view answer = "The answer");
 
 /// getStringFromJson's reading: a string ("&amp;" replaced), a number's decimal
 /// text, an object's "message" string; else none.
@@ -176,16 +176,14 @@ bool makesElement(const platform::JsonView& view) {
   return !IsOlderObject<T>::value || view.kind() == platform::JsonView::Kind::object;
 }
 
-/// Reads the elements of the array `view` as T, each handed to `add(T&&)` as soon as it is read;
-/// where they are `kept` as they are, each is charged to what the answer may cost. False where one
-/// is refused.
-template <class T, bool kept, class Add>
+/// Reads the elements of the array `view` as T, each handed to `add(T&&)` as soon as it is read
+/// and dropped once `add` took what it keeps. False where one is refused.
+template <class T, class Add>
 bool readOlderElements(const platform::JsonView& view, Add&& add) {
   platform::JsonElementCursor elements(view);
   platform::JsonView element;
   for (std::size_t index = 0; elements.next(element); ++index) {
     if (!makesElement<T>(element)) continue;
-    if (kept && !view.charge(sizeof(T))) return false;
     T read{};
     if (!platform::json_detail::readView(element, read)) {
       platform::json_detail::unwindRefusal(view, element, "[" + std::to_string(index) + "]",
@@ -227,7 +225,8 @@ struct OlderList {
       if (!makesElement<T>(view)) return true;
       return view.charge(sizeof(T)) && platform::json_detail::readView(view, out.elements.emplace_back());
     }
-    return readOlderElements<T, true>(view, [&](T&& element) { out.elements.push_back(std::move(element)); });
+    return platform::json_detail::readElementsView(
+        view, out.elements, [](const platform::JsonView& element) { return makesElement<T>(element); });
   }
 };
 
@@ -313,8 +312,8 @@ struct OlderEach {
       out.value.add(std::move(read));
       return true;
     }
-    // Each record is dropped once `Kept` took what it keeps, which follows the text.
-    return readOlderElements<T, false>(view, [&](T&& element) { out.value.add(std::move(element)); });
+    // What `Kept` keeps follows the text.
+    return readOlderElements<T>(view, [&](T&& element) { out.value.add(std::move(element)); });
   }
 };
 

@@ -4,6 +4,8 @@
 #include "platform/foundation/JsonCoding.h"
 #include "platform/foundation/JsonTreeBuilder.h"
 
+#include <malloc.h>
+
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -21,6 +23,9 @@ namespace platform {
 namespace json_detail {
 
 namespace {
+
+/// The text's length from which its reading hands back what it freed (see withJsonViewImpl).
+constexpr std::size_t kHandBackAfterBytes = std::size_t{1} << 20;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -343,6 +348,10 @@ bool withJsonViewImpl(std::string_view text, const JsonParseOptions& options, vo
   JsonView root;
   JsonView::read(document, at, 1, root);
   use(context, root);
+  // What the reading of a long text made and dropped (the records of a refused reading, the old
+  // blocks of grown lists, strings) lies free in the heap, where the allocator keeps it for later:
+  // handed back to the system, so that the program's size after an answer follows what it keeps.
+  if (text.size() >= kHandBackAfterBytes) malloc_trim(0);
   return true;
 }
 

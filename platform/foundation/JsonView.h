@@ -32,11 +32,15 @@ namespace json_detail {
 
 /// What the records, lists and trees made of one text may cost: this many bytes per byte of the
 /// text, plus a constant. Charged by the size of each made (JsonDocument::charge); a string is not
-/// charged, as it is no longer than its text. The largest real answers cost well below it (an app
-/// list of some 23,000 apps, a user with 300 roles, an app with 300 versions: see the hostile
-/// answers benchmark), while a list of empty objects or numbers would cost many times its text.
-inline constexpr std::size_t kRecordBytesPerTextByte = 8;
-inline constexpr std::size_t kRecordBytesAllowance = std::size_t{1} << 20;
+/// charged, as it is no longer than its text. A growing list needs room for the copy it makes of
+/// itself (JsonDocument::hasRoom). With the text itself (held up to twice while it arrives and is
+/// read) a reading then stays within ten times its text. The largest real answers
+/// cost at most 3.7 bytes per byte (an app list of 52,000 apps; of some 44,000 apps, a user with
+/// 300 roles, an app with 300 versions: see the hostile answers benchmark), while a list of empty
+/// objects or numbers would cost many times its text. The constant covers a short answer of one
+/// large record.
+inline constexpr std::size_t kRecordBytesPerTextByte = 6;
+inline constexpr std::size_t kRecordBytesAllowance = std::size_t{64} << 10;
 /// What one value of a tree takes at most, with its key and its place in its container.
 inline constexpr std::size_t kTreeValueBytes = 96;
 
@@ -88,6 +92,12 @@ class JsonDocument {
     budget_ -= bytes;
     charged_ += bytes;
     return true;
+  }
+  /// Whether `bytes` more could be taken for a moment without being kept (as a list's elements are
+  /// copied while it grows); where not, the reading refuses the text as too large.
+  bool hasRoom(std::size_t bytes) {
+    if (overBudget_ || bytes > budget_) overBudget_ = true;
+    return !overBudget_;
   }
   bool overBudget() const { return overBudget_; }
   /// What the records made of the text took so far.
@@ -176,6 +186,8 @@ class JsonView {
   const char* opening() const { return isContainer() ? value_.container.open : nullptr; }
   /// Charges `bytes` made of a container's text (JsonDocument::charge); a scalar's view charges nothing.
   bool charge(std::size_t bytes) const { return !isContainer() || value_.container.document->charge(bytes); }
+  /// JsonDocument::hasRoom, likewise.
+  bool hasRoom(std::size_t bytes) const { return !isContainer() || value_.container.document->hasRoom(bytes); }
   /// Whether the records made of this container's text ran past its budget.
   bool overBudget() const { return isContainer() && value_.container.document->overBudget(); }
 

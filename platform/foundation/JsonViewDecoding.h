@@ -43,6 +43,7 @@ concept ListOfValues = requires(T& list, std::size_t count) {
   typename T::value_type;
   list.clear();
   list.reserve(count);
+  { list.capacity() } -> std::convertible_to<std::size_t>;
   list.emplace_back();
 };
 /// std::map<std::string, V> or a map-like type with the same coding.
@@ -107,6 +108,28 @@ inline void unwindRefusal(const JsonView& container, const JsonView& value, std:
   }
   refusal.steps.push_back(std::move(step));
   refusal.container = container.opening();
+}
+
+/// Reads the elements of the array `view` that `makes` takes into the list `out`, each charged to
+/// the text's budget before it is made. A list that grows moves its elements into a block twice
+/// its size while it still holds the old one: the budget must have room for that copy too, though
+/// it is not kept, so that what a reading holds at any moment stays within the budget.
+template <ListOfValues List, class Makes>
+bool readElementsView(const JsonView& view, List& out, Makes&& makes) {
+  using T = typename List::value_type;
+  out.clear();
+  JsonElementCursor elements(view);
+  JsonView element;
+  for (std::size_t index = 0; elements.next(element); ++index) {
+    if (!makes(element)) continue;
+    if (out.size() == out.capacity() && !view.hasRoom(out.size() * sizeof(T))) return false;
+    if (!view.charge(sizeof(T))) return false;
+    if (!readView(element, out.emplace_back())) {
+      unwindRefusal(view, element, "[" + std::to_string(index) + "]", expectedOf<T>());
+      return false;
+    }
+  }
+  return true;
 }
 
 /// The path and reason a refused reading noted, as the tree's decoding would name them.
@@ -264,18 +287,7 @@ bool readView(const JsonView& view, T& out) {
       return true;
     }
   } else if constexpr (ListOfValues<T>) {
-    if (view.kind() != Kind::array) return false;
-    out.clear();
-    JsonElementCursor elements(view);
-    JsonView element;
-    while (elements.next(element)) {
-      if (!view.charge(sizeof(typename T::value_type))) return false;
-      if (!readView(element, out.emplace_back())) {
-        unwindRefusal(view, element, "[" + std::to_string(out.size() - 1) + "]", expectedOf<typename T::value_type>());
-        return false;
-      }
-    }
-    return true;
+    return view.kind() == Kind::array && readElementsView(view, out, [](const JsonView&) { return true; });
   } else if constexpr (StringKeyedMap<T> || IsIntegerMap<T>::value) {
     if (view.kind() != Kind::object) return false;
     out.clear();

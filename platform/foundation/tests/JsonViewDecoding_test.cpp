@@ -436,20 +436,21 @@ TEST(JsonViewDecodingTest, HostileShapesAreReadOrRefusedWhole) {
     return text += tail;
   };
   constexpr std::size_t kCount = 200000;
-  static_assert(sizeof(Json) <= 3 * json_detail::kRecordBytesPerTextByte);
-  static_assert(sizeof(std::string) <= 4 * json_detail::kRecordBytesPerTextByte);
-  // Elements within what their text allows: an empty tree's value for 3 bytes of text, a number's 8
-  // bytes for 2, a string's own 32 bytes for 4 (what costs more is refused: see the nested lists
-  // below).
-  const auto trees = decodeJsonText<std::vector<Json>>(repeated("[", "{}", kCount, "]"));
-  ASSERT_TRUE(trees) << trees.error().description();
-  EXPECT_EQ(trees.value().size(), kCount);
-  const auto numbers = decodeJsonText<std::vector<std::int64_t>>(repeated("[", "0", kCount, "]"));
+  // Elements within what their text allows, with the copy a growing list makes of itself (up to
+  // twice what it keeps): a number's 8 bytes for 3 bytes of text, a string's own 32 for 11. An
+  // empty tree's 16 bytes for 3 pass it: the list is refused whole, as too large.
+  static_assert(2 * sizeof(std::int64_t) <= 3 * json_detail::kRecordBytesPerTextByte);
+  static_assert(2 * sizeof(std::string) <= 11 * json_detail::kRecordBytesPerTextByte);
+  static_assert(2 * sizeof(Json) > 3 * json_detail::kRecordBytesPerTextByte);
+  const auto numbers = decodeJsonText<std::vector<std::int64_t>>(repeated("[", "10", kCount, "]"));
   ASSERT_TRUE(numbers) << numbers.error().description();
   EXPECT_EQ(numbers.value().size(), kCount);
-  const auto strings = decodeJsonText<std::vector<std::string>>(repeated("[", R"("a")", kCount, "]"));
+  const auto strings = decodeJsonText<std::vector<std::string>>(repeated("[", R"("abcdefgh")", kCount, "]"));
   ASSERT_TRUE(strings) << strings.error().description();
   EXPECT_EQ(strings.value().size(), kCount);
+  const auto trees = decodeJsonText<std::vector<Json>>(repeated("[", "{}", kCount, "]"));
+  ASSERT_FALSE(trees);
+  EXPECT_TRUE(trees.error().tooLarge) << trees.error().description();
   const std::string uuid = R"("0b5e2a4c-6f1d-4c8e-9a3b-2d7f1e6c5a90")";
   const auto uuids = decodeJsonText<std::vector<std::string>>(repeated("[", uuid, kCount, "]"));
   ASSERT_TRUE(uuids) << uuids.error().description();
@@ -566,6 +567,30 @@ TEST(JsonViewDecodingTest, WhatNestedListsMakeIsBoundedByTheirText) {
       }
     }
   }
+}
+
+TEST(JsonViewDecodingTest, AGrowingListNeedsRoomForTheCopyItMakes) {
+  // A full list moves into a block twice its size while it still holds the old one: for that
+  // moment the budget must hold the copy too. The first count of leaves whose last growth (at a
+  // power of two) would pass the budget is refused as too large, though the leaves alone fit;
+  // one leaf fewer is read.
+  const auto text = [](std::size_t count) {
+    std::string list = R"({"inner":{"leaves":[)";
+    for (std::size_t i = 0; i < count; ++i) list += i ? ",{}" : "{}";
+    return list + "]}}";
+  };
+  const auto budget = [&](std::size_t count) {
+    return text(count).size() * json_detail::kRecordBytesPerTextByte + json_detail::kRecordBytesAllowance;
+  };
+  std::size_t full = 1;
+  while (2 * full * sizeof(CostLeaf) <= budget(full + 1)) full *= 2;
+  ASSERT_LE((full + 1) * sizeof(CostLeaf), budget(full + 1));
+  const auto read = decodeJsonText<CostOuter>(text(full));
+  ASSERT_TRUE(read) << read.error().description();
+  EXPECT_EQ(elementsOf(read.value()), full);
+  const auto refused = decodeJsonText<CostOuter>(text(full + 1));
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().tooLarge) << refused.error().description();
 }
 
 TEST(JsonViewDecodingTest, ALongTextRefusedNamesThePathOfItsFieldAsTheTreeDoes) {
