@@ -429,6 +429,10 @@ Figures login(const Row& row, const std::string& binary) {
       return figures;  // the program is killed as it goes
     }
     if (ended < 0) throw std::runtime_error(row.name + ": the login did not end");
+    // The demo's own answers and the real ones load as they do: the store shows.
+    if ((row.name == "plain" || row.name.starts_with("real: ")) && ended != 0) {
+      throw std::runtime_error(row.name + ": the store did not show");
+    }
     const Figures during = readProc(program.pid());
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     figures = readProc(program.pid());
