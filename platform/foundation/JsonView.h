@@ -31,14 +31,13 @@ class JsonView;
 namespace json_detail {
 
 /// What the records, lists and trees made of one text may cost: this many bytes per byte of the
-/// text, plus a constant. Charged by the size of each made (JsonDocument::charge); a string is not
-/// charged, as it is no longer than its text. A growing list needs room for the copy it makes of
-/// itself (JsonDocument::hasRoom). With the text itself (held up to twice while it arrives and is
-/// read) a reading then stays within ten times its text. The largest real answers
-/// cost at most 3.7 bytes per byte (an app list of 52,000 apps; of some 44,000 apps, a user with
-/// 300 roles, an app with 300 versions: see the hostile answers benchmark), while a list of empty
-/// objects or numbers would cost many times its text. The constant covers a short answer of one
-/// large record.
+/// text, plus a constant for a short answer of one large record. Charged by the size of each made
+/// (JsonDocument::charge); a string is not charged, as it is no longer than its text, and a growing
+/// list needs room for the copy it makes of itself (JsonDocument::hasRoom). With the text (held up
+/// to twice while it arrives and is read) and its strings, a reading so stays within ten times its
+/// text. The largest real answers cost at most 3.7 bytes per byte (the app lists of 52,000 and of
+/// some 44,000 apps; a user with 300 roles, an app with 300 versions cost less: see the hostile
+/// answers benchmark), while a list of empty objects or numbers would cost many times its text.
 inline constexpr std::size_t kRecordBytesPerTextByte = 6;
 inline constexpr std::size_t kRecordBytesAllowance = std::size_t{64} << 10;
 /// What one value of a tree takes at most, with its key and its place in its container.
