@@ -228,7 +228,7 @@ DecodeError refusalError(JsonDocument& document) {
 DecodeError tooLargeText(std::size_t bytes) {
   return DecodeError{"",
                      "a text of " + std::to_string(bytes) + " bytes whose records would take more than " +
-                         std::to_string(bytes * kRecordBytesPerTextByte + kRecordBytesAllowance) + " bytes",
+                         std::to_string(recordBudget(bytes)) + " bytes",
                      true};
 }
 

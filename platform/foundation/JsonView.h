@@ -40,6 +40,10 @@ namespace json_detail {
 /// answers benchmark), while a list of empty objects or numbers would cost many times its text.
 inline constexpr std::size_t kRecordBytesPerTextByte = 6;
 inline constexpr std::size_t kRecordBytesAllowance = std::size_t{64} << 10;
+/// What may be made of a text of `textBytes`.
+constexpr std::size_t recordBudget(std::size_t textBytes) {
+  return textBytes * kRecordBytesPerTextByte + kRecordBytesAllowance;
+}
 /// What one value of a tree takes at most, with its key and its place in its container.
 inline constexpr std::size_t kTreeValueBytes = 96;
 
@@ -58,9 +62,7 @@ struct JsonRefusal {
 class JsonDocument {
  public:
   JsonDocument(std::string_view text, std::size_t maxDepth)
-      : end_(text.data() + text.size()),
-        levels_(maxDepth + 2),
-        budget_(text.size() * kRecordBytesPerTextByte + kRecordBytesAllowance) {}
+      : end_(text.data() + text.size()), levels_(maxDepth + 2), budget_(recordBudget(text.size())) {}
   JsonDocument(const JsonDocument&) = delete;
   JsonDocument& operator=(const JsonDocument&) = delete;
 
@@ -84,12 +86,8 @@ class JsonDocument {
   /// Takes `bytes` from what may still be made of the text: false, now and ever after, once that is
   /// spent; the reading then refuses the text as too large.
   bool charge(std::size_t bytes) {
-    if (overBudget_ || bytes > budget_) {
-      overBudget_ = true;
-      return false;
-    }
+    if (!hasRoom(bytes)) return false;
     budget_ -= bytes;
-    charged_ += bytes;
     return true;
   }
   /// Whether `bytes` more could be taken for a moment without being kept (as a list's elements are
@@ -99,8 +97,6 @@ class JsonDocument {
     return !overBudget_;
   }
   bool overBudget() const { return overBudget_; }
-  /// What the records made of the text took so far.
-  std::size_t charged() const { return charged_; }
   JsonRefusal& refusal() { return refusal_; }
 
  private:
@@ -114,8 +110,7 @@ class JsonDocument {
   const char* end_;
   std::vector<Level> levels_;
   std::deque<std::string> strings_;  ///< never moved: the views point into them
-  std::size_t budget_;
-  std::size_t charged_ = 0;
+  std::size_t budget_;               ///< what may still be made
   bool overBudget_ = false;
   JsonRefusal refusal_;
 };
