@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-// Large JSON answers for the tests of the parse roads: an object of many keys, or one holding long
-// strings, made in one pass.
+// Large JSON answers for the tests of the parse roads: an object of many keys, one holding long
+// strings, or a long list set in a frame, made in one pass; and where a list's elements pass what
+// may be made of their text.
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "platform/foundation/JsonView.h"
 
 namespace platform::testing {
 
@@ -34,6 +37,27 @@ inline std::string jsonObjectOfStrings(std::size_t count, std::size_t size) {
     text.append("\"s").append(std::to_string(at)).append("\":\"").append(size, 'x').append("\"");
   }
   return text + "}";
+}
+
+/// `frame` with its "@" replaced by a list of `count` copies of `item`.
+inline std::string withListOf(std::string_view frame, std::string_view item, std::size_t count) {
+  std::string list;
+  list.reserve(count * (item.size() + 1) + 2);
+  list += '[';
+  for (std::size_t at = 0; at < count; ++at) {
+    if (at > 0) list += ',';
+    list.append(item);
+  }
+  list += ']';
+  std::string text(frame);
+  return text.replace(text.find('@'), 1, list);
+}
+
+/// How many elements of a list, each making `cost` bytes of its item of `itemBytes` and a comma,
+/// spend the allowance of what may be made of a text (json_detail::recordBudget) beyond what
+/// their text gives, its frame's few bytes aside: more of them are too many.
+inline std::size_t elementsPastBudget(std::size_t cost, std::size_t itemBytes) {
+  return json_detail::kRecordBytesAllowance / (cost - json_detail::kRecordBytesPerTextByte * (itemBytes + 1));
 }
 
 }  // namespace platform::testing

@@ -301,13 +301,9 @@ TEST(OlderJsonValuesTest, WhatNestedListsMakeIsBoundedByTheirText) {
     // Where the elements' cost passes the budget (the frame's few bytes aside); for the elements
     // that make nothing, where a record's would.
     const std::size_t cost = row.cost ? row.cost : kLeaf;
-    const std::size_t limit = platform::json_detail::kRecordBytesAllowance /
-                              (cost - platform::json_detail::kRecordBytesPerTextByte * (item.size() + 1));
+    const std::size_t limit = platform::testing::elementsPastBudget(cost, item.size());
     for (const std::size_t count : {limit / 2, limit * 2}) {
-      std::string list = "[";
-      for (std::size_t i = 0; i < count; ++i) list += (i ? "," : "") + item;
-      std::string text = row.frame;
-      text.replace(text.find('@'), 1, list + "]");
+      const std::string text = platform::testing::withListOf(row.frame, item, count);
       SCOPED_TRACE(std::string(row.frame) + " " + item + " x" + std::to_string(count));
       logged.clear();
       const auto decoded = decodeOlderAnswer<OlderOuter>(text);

@@ -168,13 +168,9 @@ TEST(ResponseDecodingTest, ARefusedAnswerSaysWhereInTheLogAndOneTooLargeFailsAsB
 
   // Records that would cost more than the answer's size allows: the transport's failure for an
   // answer beyond its bound, which the request's outcome gives as for any transport error.
-  // Each `{},` of text may make 3 * kRecordBytesPerTextByte bytes; twice the allowance more is made.
-  const std::size_t count = 2 * platform::json_detail::kRecordBytesAllowance /
-                            (sizeof(ListedRecord) - 3 * platform::json_detail::kRecordBytesPerTextByte);
-  std::string many = R"({"results":[)";
-  for (std::size_t i = 0; i < count; ++i) many += "{},";
-  many.back() = ']';
-  many += '}';
+  // Twice as many `{}` as spend the allowance beyond what their text gives.
+  const std::string many = platform::testing::withListOf(
+      R"({"results":@})", "{}", 2 * platform::testing::elementsPastBudget(sizeof(ListedRecord), 2));
   for (const auto& error : {deserializeResponseResults<ListedRecord>(many).error(),
                             deserializeResponseResult<ListedRecord>(many).error()}) {
     const auto network = std::dynamic_pointer_cast<const platform::NetworkError>(error);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/foundation/JsonCoding.h"
+#include "platform/testing/LargeJson.h"
 
 namespace platform {
 
@@ -544,14 +545,9 @@ TEST(JsonViewDecodingTest, WhatNestedListsMakeIsBoundedByTheirText) {
   };
   for (const auto& row : rows) {
     const std::string item = row.item;
-    // Where the elements' cost passes the budget (the frame's few bytes aside).
-    const std::size_t limit =
-        json_detail::kRecordBytesAllowance / (row.cost - json_detail::kRecordBytesPerTextByte * (item.size() + 1));
+    const std::size_t limit = testing::elementsPastBudget(row.cost, item.size());
     for (const std::size_t count : {limit / 2, limit * 2}) {
-      std::string list = "[";
-      for (std::size_t i = 0; i < count; ++i) list += (i ? "," : "") + item;
-      std::string text = row.frame;
-      text.replace(text.find('@'), 1, list + "]");
+      const std::string text = testing::withListOf(row.frame, item, count);
       SCOPED_TRACE(std::string(row.frame) + " " + item + " x" + std::to_string(count));
       const auto decoded = decodeJsonText<CostOuter>(text);
       if (row.refusedAt) {
@@ -574,14 +570,8 @@ TEST(JsonViewDecodingTest, AGrowingListNeedsRoomForTheCopyItMakes) {
   // moment the budget must hold the copy too. The first count of leaves whose last growth (at a
   // power of two) would pass the budget is refused as too large, though the leaves alone fit;
   // one leaf fewer is read.
-  const auto text = [](std::size_t count) {
-    std::string list = R"({"inner":{"leaves":[)";
-    for (std::size_t i = 0; i < count; ++i) list += i ? ",{}" : "{}";
-    return list + "]}}";
-  };
-  const auto budget = [&](std::size_t count) {
-    return text(count).size() * json_detail::kRecordBytesPerTextByte + json_detail::kRecordBytesAllowance;
-  };
+  const auto text = [](std::size_t count) { return testing::withListOf(R"({"inner":{"leaves":@}})", "{}", count); };
+  const auto budget = [&](std::size_t count) { return json_detail::recordBudget(text(count).size()); };
   std::size_t full = 1;
   while (2 * full * sizeof(CostLeaf) <= budget(full + 1)) full *= 2;
   ASSERT_LE((full + 1) * sizeof(CostLeaf), budget(full + 1));
