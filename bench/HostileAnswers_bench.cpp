@@ -157,6 +157,21 @@ void freshUuids(nlohmann::ordered_json& json, const std::string& copy) {
   }
 }
 
+/// The elements of `list` repeated to `count`, each copy's uuids made fresh; `none` is the error
+/// where it holds none.
+nlohmann::ordered_json repeatedTo(std::size_t count, const nlohmann::ordered_json& list, const char* none) {
+  if (!list.is_array() || list.empty()) throw std::runtime_error(none);
+  auto out = nlohmann::ordered_json::array();
+  for (int copy = 0; out.size() < count; ++copy) {
+    for (auto element : list) {
+      if (out.size() == count) break;
+      freshUuids(element, std::to_string(copy));
+      out.push_back(std::move(element));
+    }
+  }
+  return out;
+}
+
 /// The nested shapes one level below the answers' top, each of 1 MiB and just within the bound of
 /// its answer, inside the demo's own answers; and the largest real answers.
 void addNestedRows(std::vector<Row>& out) {
@@ -230,29 +245,12 @@ void addNestedRows(std::vector<Row>& out) {
   {
     auto answer = appList;
     auto& app = answer["results"].at(0);
-    const auto versions = app["versions"];
-    if (!versions.is_array() || versions.empty()) throw std::runtime_error("the demo's first app has no versions");
-    app["versions"] = nlohmann::ordered_json::array();
-    for (int copy = 0; app["versions"].size() < 300; ++copy) {
-      for (auto version : versions) {
-        if (app["versions"].size() == 300) break;
-        freshUuids(version, std::to_string(copy));
-        app["versions"].push_back(std::move(version));
-      }
-    }
+    app["versions"] = repeatedTo(300, app["versions"], "the demo's first app has no versions");
     out.push_back({"real: one app with 300 versions", {kAppList}, bodyFile("real-versions", answer.dump())});
   }
   {
     auto answer = authorization;
-    const auto& roles = authorization["roles"];
-    if (!roles.is_array() || roles.empty()) throw std::runtime_error("sam.student has no roles");
-    for (int copy = 0; answer["roles"].size() < 300; ++copy) {
-      for (auto role : roles) {
-        if (answer["roles"].size() == 300) break;
-        freshUuids(role, std::to_string(copy));
-        answer["roles"].push_back(std::move(role));
-      }
-    }
+    answer["roles"] = repeatedTo(300, authorization["roles"], "sam.student has no roles");
     out.push_back({"real: a user with 300 roles", {kCurrentAuthorization}, bodyFile("real-roles", answer.dump())});
   }
 }
