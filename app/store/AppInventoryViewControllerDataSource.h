@@ -51,6 +51,10 @@ class AppInventoryViewControllerDataSource : public LoadNotificationTarget {
   /// instead of asking for the icon again, which would fail again and reload them again, without end.
   void iconLoaded(const platform::ui::ImagePtr& image, const std::string& url);
 
+  /// Why the actions of `version` take no tap while it can do none (see `canDoAction`), as a tile or
+  /// an app's page says it.
+  static std::string disabledActionReason(const AppVersionModel& version);
+
   void loadIcon(AppInventoryCollectionViewCell& tile, const AppVersionModel& version);
   void updateButtons(AppInventoryCollectionViewCell& tile, const AppVersionModel& version);
   void updateInstallIndicator(AppInventoryCollectionViewCell& tile, const std::shared_ptr<AppVersionModel>& version);
