@@ -133,6 +133,8 @@ void LoginViewController::viewDidLoad() {
 }
 
 void LoginViewController::setUpVersionAndFooter() {
+  // Named: a bare number on the screen says nothing of what it is.
+  versionLabel->setAccessibilityIdentifier("version");
   versionLabel->setText(session_->mainBundleVersion());
   auto configuration = session_->configuration();
   auto footer = configuration ? configuration->startFooter() : std::nullopt;

@@ -82,6 +82,9 @@ class ProgramTerminal {
   /// character, until the line ends (what it ends with), the text is erased to its start, or the
   /// line goes past the limit (`tooLong`).
   std::optional<LineRead> takeSecret(std::string& line, bool& tooLong);
+  /// Before the keys of a masked text are taken: the part of it that libedit's line shows already
+  /// (the text turned out to be masked only as it went on) is taken off the line into the masked text.
+  void takeBackShownSecret();
   /// libedit's line ends in `count` stars.
   void showStars(std::size_t count);
   /// The masked text typed on libedit's line is dropped (not its stars).
