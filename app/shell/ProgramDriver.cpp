@@ -515,7 +515,8 @@ void ProgramDriver::runTerminal() {
     }
     const auto begin = line.find_first_not_of(" \t");
     if (begin == std::string::npos || line[begin] == '#') continue;
-    if (line.substr(begin, 4) == "quit" && (begin + 4 == line.size() || line[begin + 4] == ' ' || line[begin + 4] == '\t'))
+    if (line.substr(begin, 4) == "quit" &&
+        (begin + 4 == line.size() || line[begin + 4] == ' ' || line[begin + 4] == '\t'))
       break;
     // A typed password is not kept to be shown again, nor a line that failed while a password field
     // was on screen (the password typed with its field's name forgotten, or on a line of its own).

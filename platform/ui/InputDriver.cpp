@@ -540,9 +540,9 @@ bool InputDriver::passwordFieldOnScreen() const {
   const auto window = Application::shared().keyWindow();
   const auto layer = window ? topLayer(*window) : nullptr;
   return layer && findView(layer, [](View& view) {
-           const auto* field = dynamic_cast<const TextField*>(&view);
-           return field && field->isSecureTextEntry();
-         }) != nullptr;
+                    const auto* field = dynamic_cast<const TextField*>(&view);
+                    return field && field->isSecureTextEntry();
+                  }) != nullptr;
 }
 
 std::string InputDriver::inFront(const ViewController& front, const std::string& once, const std::string& then) {
@@ -622,8 +622,7 @@ InputDriver::MaskedLine InputDriver::readMasked(std::string_view line) const {
   }
   // A lone word that no command starts with while a password field is on screen: the password on a
   // line of its own (its field's name forgotten, or typed on the line before).
-  if (!best.masked && glues.empty() && split.argument.empty() && !startsCommand(command) &&
-      passwordFieldOnScreen()) {
+  if (!best.masked && glues.empty() && split.argument.empty() && !startsCommand(command) && passwordFieldOnScreen()) {
     const auto wordAt = line.find_first_not_of(kBlanks);
     best = MaskedLine{.word = command.substr(0, 0),
                       .argument = line.substr(wordAt),

@@ -103,8 +103,8 @@ TEST_F(CameraProgramTest, AfterEachQuickActionThePhotoIsPreviewedAndSaved) {
             0)
       << out.str();
   bool asked = false;
-  for (const char* type : {"com.kolvexa.shortcut.Updates", "com.kolvexa.shortcut.Apps",
-                           "com.kolvexa.shortcut.UpdateAll"}) {
+  for (const char* type :
+       {"com.kolvexa.shortcut.Updates", "com.kolvexa.shortcut.Apps", "com.kolvexa.shortcut.UpdateAll"}) {
     SCOPED_TRACE(type);
     const fs::path exportFolder = dataHome() / "exported" / type;
     fs::create_directories(exportFolder);

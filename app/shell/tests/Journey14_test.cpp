@@ -130,7 +130,8 @@ TEST_F(StoreJourneyTest, AnInstallFromACategoryRowSpinsEveryTileOfTheApp) {
       }
     }
     // The app's page says the install runs, not Installed beside Install.
-    ASSERT_EQ(send("wait 40\ntap " + app + " #1\nexpect Button #mainAction \"Install\"\n"
+    ASSERT_EQ(send("wait 40\ntap " + app +
+                   " #1\nexpect Button #mainAction \"Install\"\n"
                    "expect Label #installed \"Installing...\"\nexpect-not Label #installed \"Installed\"\nback\n"),
               0)
         << out.str();
