@@ -547,6 +547,10 @@ void AppInventoryViewController::installedAppsLoaded() {
 }
 
 void AppInventoryViewController::applicationActionTypeChanged(const AppVersionModel& version) {
+  // Told while the install runs: its tiles spin from now on, also those drawn only after the answer
+  // came (a category row is drawn anew with the list, after the tap's own screen).
+  if (session_ && session_->isInstallingApp(version))
+    noteInstalling(std::const_pointer_cast<AppVersionModel>(version.shared_from_this()));
   reloadTiles(version);
   if (!collectionView_) return;
   for (const auto& cell : collectionView_->visibleCells()) {

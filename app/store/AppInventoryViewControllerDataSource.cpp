@@ -159,8 +159,7 @@ void AppInventoryViewControllerDataSource::updateInstallIndicator(AppInventoryCo
   const auto session = catalogSession();
   if (session && session->isInstallingApp(*version)) {
     spin();
-    deadlines[version] = mainLoopNow() + std::chrono::duration_cast<platform::Clock::Monotonic::duration>(
-                                             platform::Seconds(kInstallSpinSeconds));
+    noteInstalling(version);
     return;
   }
   const auto deadline = deadlines.find(version);
@@ -170,7 +169,9 @@ void AppInventoryViewControllerDataSource::updateInstallIndicator(AppInventoryCo
   }
   const auto page = actionPage();
   const auto main = page ? page->action(0, *version) : std::nullopt;
-  const bool stillInstall = main && main->first == ActionType::install && version->type() != "PUBLIC";
+  // While the deployment's answer is handled the version offers no action at all: no sign yet that
+  // the app is there.
+  const bool stillInstall = (!main || main->first == ActionType::install) && version->type() != "PUBLIC";
   if (stillInstall && deadline->second >= mainLoopNow()) {
     spin();
     // Holds the data source and the version until it runs, or until the user leaves.
@@ -182,6 +183,11 @@ void AppInventoryViewControllerDataSource::updateInstallIndicator(AppInventoryCo
   }
   tile.installActivityIndicator->stopAnimating();
   deadlines.erase(deadline);
+}
+
+void AppInventoryViewControllerDataSource::noteInstalling(const std::shared_ptr<AppVersionModel>& version) {
+  installingApplications()[version] = mainLoopNow() + std::chrono::duration_cast<platform::Clock::Monotonic::duration>(
+                                                          platform::Seconds(kInstallSpinSeconds));
 }
 
 void AppInventoryViewControllerDataSource::reloadVisibleTiles(

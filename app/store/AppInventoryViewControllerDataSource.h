@@ -58,6 +58,8 @@ class AppInventoryViewControllerDataSource : public LoadNotificationTarget {
   void loadIcon(AppInventoryCollectionViewCell& tile, const AppVersionModel& version);
   void updateButtons(AppInventoryCollectionViewCell& tile, const AppVersionModel& version);
   void updateInstallIndicator(AppInventoryCollectionViewCell& tile, const std::shared_ptr<AppVersionModel>& version);
+  /// The version is being installed: its tiles spin for `kInstallSpinSeconds` from now at most.
+  void noteInstalling(const std::shared_ptr<AppVersionModel>& version);
 
  private:
   void reloadVisibleTiles(const std::function<bool(const AppInventoryCollectionViewCell&)>& which);

@@ -363,6 +363,9 @@ std::string InputDriver::perform(const std::string& command, const std::string& 
   auto window = Application::shared().keyWindow();
   if (!window) return "no key window";
   if (command == "screen") return {};
+  // The views taken are the ones the screen shows: laid out as for the screen, so that a list drawn
+  // anew since (a row given other apps) holds the cells it shows.
+  window->layoutIfNeeded();
   auto layer = topLayer(*window);
   // A tap outside a popover closes it: "back" plays that tap while a popover is in front.
   if (command == "back") {
@@ -395,6 +398,7 @@ std::string InputDriver::perform(const std::string& command, const std::string& 
       match = TitleMatch(title, true);
       collectTargets(layer, match, targets);
     }
+    named_ = !targets.empty();
     if (targets.empty()) {
       if (std::dynamic_pointer_cast<AlertController>(window->topmostViewController())) {
         return "nothing titled " + title + " on the alert in front (answer it with \"alert TITLE\")";
@@ -420,6 +424,7 @@ std::string InputDriver::perform(const std::string& command, const std::string& 
     if (typed.quoteOpen) return "unclosed quote";
     const std::string field(typed.field);
     auto view = layer ? findField(layer, field) : nullptr;
+    named_ = view != nullptr;
     if (!view) {
       // A password typed into the name of a field (its closing quote put after it) is not shown.
       const auto masked = maskedStart(argument, Masks::typedText);
@@ -622,7 +627,9 @@ InputDriver::MaskedLine InputDriver::readMasked(std::string_view line) const {
   }
   // A lone word that no command starts with while a password field is on screen: the password on a
   // line of its own (its field's name forgotten, or typed on the line before).
-  if (!best.masked && glues.empty() && split.argument.empty() && !startsCommand(command) && passwordFieldOnScreen()) {
+  const bool typeGlued =
+      std::any_of(glues.begin(), glues.end(), [](const auto& glue) { return glue.second == Masks::typedText; });
+  if (!best.masked && !typeGlued && split.argument.empty() && !startsCommand(command) && passwordFieldOnScreen()) {
     const auto wordAt = line.find_first_not_of(kBlanks);
     best = MaskedLine{.word = command.substr(0, 0),
                       .argument = line.substr(wordAt),
@@ -747,18 +754,14 @@ bool InputDriver::execute(const std::string& line) {
   if (system_) system_->userActs();
   // The loop hands the input over as one of its tasks, as the platform delivers a user's event.
   std::string error;
+  named_ = false;
   RunLoop::main().runAsTask([&] { error = perform(command, argument); });
   RunLoop::main().runUntilIdle();
   if (settle_) settle_();
-  if (guarded && !error.empty() && echo == trimmed(line)) {
-    if (runsCommand(command) || hintFor(command)) {
-      // A command, or a known slip of one: its word shows, what follows it does not.
-      echo = command + (argument.empty() ? "" : " ********");
-      secret = argument;
-    } else {
-      echo = "********";
-      error = unknownCommand("********");
-    }
+  // A line whose word is no command (nor a known slip of one) may be the password itself.
+  if (guarded && !error.empty() && !named_ && echo == trimmed(line) && !runsCommand(command) && !hintFor(command)) {
+    echo = "********";
+    error = unknownCommand("********");
   }
   error = withoutSecret(error, secret);
   if (guarded) out_ << "> " << ScreenText::escapeControls(echo) << "\n";

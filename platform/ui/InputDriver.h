@@ -52,9 +52,9 @@ class Window;
 /// controller, else the root) takes input. After each command the main run loop runs what is due and the window lays
 /// itself out. Output per command: "> COMMAND" (the text of a `type`, also a misspelt one, masked where no field on
 /// screen shows it; see `masksEcho`), then the screen; a command that failed shows the screen only when it changed,
-/// and then "! REASON" (a tap that did nothing says why). While a password field is on screen, a line that fails is
-/// echoed with what follows its command word masked (the whole line where its word runs no command), and so is
-/// its reason. Every line passes `ScreenText::escapeControls`.
+/// and then "! REASON" (a tap that did nothing says why). While a password field is on screen, a line that fails and
+/// whose word runs no command is echoed masked whole, and so is its reason. Every line passes
+/// `ScreenText::escapeControls`.
 class InputDriver {
  public:
   /// A command of the program's own: gets the argument, answers the failure ("" when it worked).
@@ -162,6 +162,8 @@ class InputDriver {
   std::function<bool()> interrupted_;
   std::shared_ptr<SystemScreen> system_;
   std::string lastScreen_;
+  /// Whether the command run last named a control or field on screen (`tap`, `type`).
+  bool named_ = false;
 };
 
 }  // namespace platform::ui

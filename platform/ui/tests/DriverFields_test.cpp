@@ -152,7 +152,8 @@ TEST_F(UiTest, DriverSaysWhereTheTextOfAPasswordBeginsInALineTypedSoFar) {
       {"type not-a-field", 5},
       {"type not-a-field\\n", 5},
       {"type us", std::nullopt},
-      {"demo-password", 0},
+      {"demo-secret", 0},
+      {"my-password", 0},
       {"de", std::nullopt},
       {"exit", std::nullopt},
       {"Password x", 9},
@@ -187,7 +188,7 @@ TEST_F(UiTest, DriverSaysWhyATapDidNothingAndOffersNothingInvisible) {
   std::ostringstream out;
   InputDriver driver(out);
   ASSERT_TRUE(driver.execute("screen"));
-  EXPECT_NE(out.str().find("NavigationBar [\"Exit\" disabled] \"\"\n"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("NavigationBar [\"Exit\" disabled]\n"), std::string::npos) << out.str();
   const struct {
     const char* command;
     const char* says;
@@ -215,7 +216,7 @@ TEST_F(UiTest, DriverSaysWhyATapDidNothingAndOffersNothingInvisible) {
   spinner->startAnimating();
   out.str("");
   ASSERT_TRUE(driver.execute("tap Add")) << out.str();
-  EXPECT_NE(out.str().find("NavigationBar [\"Exit\"] [ActivityIndicator animating] \"\" [\"Add\"]"), std::string::npos)
+  EXPECT_NE(out.str().find("NavigationBar [\"Exit\"] [ActivityIndicator animating] [\"Add\"]"), std::string::npos)
       << out.str();
   EXPECT_TRUE(driver.execute("tap Exit")) << out.str();
   EXPECT_EQ(exits + adds, 2);
