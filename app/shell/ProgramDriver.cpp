@@ -520,10 +520,9 @@ void ProgramDriver::runTerminal() {
       break;
     // A typed password is not kept to be shown again, nor a line that failed while a password field
     // was on screen (the password typed with its field's name forgotten, or on a line of its own).
-    const bool masked = driver_.masksEcho(line);
     const bool guarded = driver_.passwordFieldOnScreen();
-    const bool ran = execute(line);
-    if (!masked && (ran || !guarded)) terminal.remember(line);
+    const bool remembered = !driver_.masksEcho(line) && terminal.remember(line);
+    if (!execute(line) && guarded && remembered) terminal.forgetLast();
   }
   interrupted_ = nullptr;
   driver_.setInterrupted(nullptr);

@@ -710,11 +710,21 @@ bool ProgramTerminal::interrupted() {
   return true;
 }
 
-void ProgramTerminal::remember(const std::string& line) {
-  if (!editor_ || lineMasked_ || line == lastRemembered_) return;
+bool ProgramTerminal::remember(const std::string& line) {
+  if (!editor_ || lineMasked_ || line == lastRemembered_) return false;
   HistEvent event{};
-  ::history(history_, &event, H_ENTER, line.c_str());
+  if (::history(history_, &event, H_ENTER, line.c_str()) < 0) return false;
   lastRemembered_ = line;
+  lastEvent_ = event.num;
+  return true;
+}
+
+void ProgramTerminal::forgetLast() {
+  if (!editor_ || !lastEvent_) return;
+  HistEvent event{};
+  ::history(history_, &event, H_DEL, *lastEvent_);
+  lastEvent_.reset();
+  lastRemembered_.clear();
 }
 
 }  // namespace brenvold

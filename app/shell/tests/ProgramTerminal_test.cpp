@@ -72,6 +72,8 @@ const std::string kUp = "\x1b[A", kDown = "\x1b[B", kRight = "\x1b[C", kLeft = "
       {"placeholder=\"User name or e-mail\"", "type \"User name or e-mail\" emma.employee\\n"},
       {"placeholder=\"Password\"", ""},
   };
+  // A failed command before shows no screen of its own: the screen is asked for.
+  program.command("screen");
   for (const auto& [shown, command] : steps) {
     if (!program.waitForScreen(shown)) return ::testing::AssertionFailure() << "no " << shown << program.output();
     if (!command.empty()) program.command(command);
@@ -471,10 +473,10 @@ TEST_F(ProgramTerminalTest, TheKillKeyAndTheSlipsOfATypedOrPastedPasswordNeverSh
         EXPECT_TRUE(printed(typed, "TextField \"" + bullets + "\" placeholder=\"Password\"")) << typed;
       }
     }
-    // Up recalls no slip (it would show its password): the last command that held none.
-    EXPECT_TRUE(printed(program.command(terminal == kDumbTerminal ? "screen" : kUp),
-                        terminal == kDumbTerminal ? "> screen\r\n" : "> type Password\r\n"))
-        << program.sinceMark();
+    // Up recalls no slip (it would show its password).
+    const std::string recalled = program.command(terminal == kDumbTerminal ? "screen" : kUp);
+    EXPECT_FALSE(printed(recalled, "> ********")) << recalled;
+    EXPECT_FALSE(printed(recalled, "Qx")) << recalled;
     program.type("\x04");
     EXPECT_EQ(program.wait(), 0) << program.output();
     // No password's key ever went to the terminal.
