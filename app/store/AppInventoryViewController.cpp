@@ -373,7 +373,8 @@ void AppInventoryViewController::reloadApplications(const std::optional<std::str
   showReviewStepStrip(listType_ == AppInventoryListType::review && list->reviewApplications().entries().size() > 1);
   applications_ = filteredApplications(sourceApplications(), searchText);
   groupByCategory();
-  installingApplications_.clear();
+  // The install deadlines stay: a reload while device management installs (the device's record
+  // answering) would otherwise stop the tiles' spinners. An entry goes when its tile stops spinning.
   updateEmptyState();
   updateSections();
 }

@@ -162,7 +162,7 @@ void AppInventoryViewControllerDataSource::updateInstallIndicator(AppInventoryCo
     noteInstalling(version);
     return;
   }
-  const auto deadline = deadlines.find(version);
+  const auto deadline = deadlines.find(version->uuid().value_or(""));
   if (deadline == deadlines.end()) {
     tile.installActivityIndicator->stopAnimating();
     return;
@@ -186,8 +186,10 @@ void AppInventoryViewControllerDataSource::updateInstallIndicator(AppInventoryCo
 }
 
 void AppInventoryViewControllerDataSource::noteInstalling(const std::shared_ptr<AppVersionModel>& version) {
-  installingApplications()[version] = mainLoopNow() + std::chrono::duration_cast<platform::Clock::Monotonic::duration>(
-                                                          platform::Seconds(kInstallSpinSeconds));
+  if (!version->uuid()) return;
+  installingApplications()[*version->uuid()] =
+      mainLoopNow() +
+      std::chrono::duration_cast<platform::Clock::Monotonic::duration>(platform::Seconds(kInstallSpinSeconds));
 }
 
 void AppInventoryViewControllerDataSource::reloadVisibleTiles(

@@ -25,7 +25,8 @@ class CatalogSession;
 /// it reloads the visible tiles that expect an arrived icon (`imageLoaded` is the adopter's; `iconLoaded` helps).
 class AppInventoryViewControllerDataSource : public LoadNotificationTarget {
  public:
-  using InstallDeadlines = std::map<std::shared_ptr<AppVersionModel>, platform::Clock::Monotonic>;
+  /// By the version's uuid: a reloaded list holds new records of the same versions.
+  using InstallDeadlines = std::map<std::string, platform::Clock::Monotonic>;
   /// How long a version keeps spinning after its last installing report, and how often it is tested.
   static constexpr double kInstallSpinSeconds = 60;
   static constexpr double kInstallRetestSeconds = 5;

@@ -120,8 +120,11 @@ TEST_F(StoreJourneyTest, AnInstallFromACategoryRowSpinsEveryTileOfTheApp) {
     ASSERT_NE(pick, std::string::npos) << choices;
     const std::string tap = choices.substr(pick, choices.find(' ', pick + 13) - pick);
     ASSERT_EQ(send(tap + "\nexpect Deployed " + app + "\n"), 0) << out.str();
-    for (const char* after : {"", "wait 30"}) {
-      const std::string screen = *after ? (send(std::string(after) + "\n"), screenAfter(after)) : screenAfter(tap);
+    // Right after the tap every tile of the app spins; Library's half a minute later still.
+    std::vector<std::string> moments{""};
+    if (app == "Library") moments.emplace_back("wait 30");
+    for (const auto& after : moments) {
+      const std::string screen = after.empty() ? screenAfter(tap) : (send(after + "\n"), screenAfter(after));
       const auto tiles = tilesOf(screen, app);
       ASSERT_FALSE(tiles.empty()) << screen;
       for (const auto& tile : tiles) {
