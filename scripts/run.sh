@@ -50,6 +50,22 @@ while (($#)); do
     *) break ;;
   esac
 done
+case "$setup" in
+  "" | sso | password | tablet | sso-tablet | shared-tablet | invitation) ;;
+  *) echo "run.sh: unknown set-up $setup ($setups)" >&2; exit 2 ;;
+esac
+source scripts/file-servers.sh
+if [[ -z "$built" ]]; then
+  source scripts/packages.sh
+  source scripts/build-programs.sh
+  install_missing_packages
+  build_programs build
+  built=build
+fi
+# The program's options are checked before anything is asked or started: the program refuses a
+# wrong one (and says which) as it reads them, before it would print its help.
+"$built/app/brenvold" "$@" --help >/dev/null || exit 2
+
 interactive=false
 [[ -t 0 && -t 1 ]] && interactive=true
 if $interactive && [[ -z "$setup" ]]; then
@@ -74,10 +90,6 @@ if $interactive && [[ -z "$setup" ]]; then
     esac
   done
 fi
-case "$setup" in
-  "" | sso | password | tablet | sso-tablet | shared-tablet | invitation) ;;
-  *) echo "run.sh: unknown set-up $setup ($setups)" >&2; exit 2 ;;
-esac
 if ! $interactive; then
   if [[ -n "$setup" ]]; then
     echo "run.sh: the set-up $setup is played on a terminal (standard input and output);" \
@@ -87,14 +99,6 @@ if ! $interactive; then
   setup=journey
 fi
 
-source scripts/file-servers.sh
-if [[ -z "$built" ]]; then
-  source scripts/packages.sh
-  source scripts/build-programs.sh
-  install_missing_packages
-  build_programs build
-  built=build
-fi
 
 scratch="$(mktemp -d)"
 server_log="$scratch/demo-server.log"

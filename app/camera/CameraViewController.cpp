@@ -45,6 +45,8 @@ void CameraViewController::loadView() {
   view()->addSubview(navigationBar_);
   hintLabel_->setAccessibilityIdentifier("hint");
   view()->addSubview(hintLabel_);
+  // Untitled until the access is answered: its name lets it be found meanwhile.
+  openCameraButton_->setAccessibilityIdentifier("openCamera");
   openCameraButton_->addTarget(platform::ui::ControlEvent::touchUpInside, [this] { openCameraButtonTapped(); });
   view()->addSubview(openCameraButton_);
   // The overlay is laid over the camera's picture; it is not part of this screen's own view.

@@ -46,6 +46,7 @@ void CheckViewController::viewDidLoad() {
 void CheckViewController::viewWillAppear(bool animated) {
   TableViewController::viewWillAppear(animated);
   editButtonItem()->setEnabled(!shareManager_->sharesAreManaged());
+  editButtonItem()->setDisabledReason("the organisation manages these shares");
   tableView()->reloadData();
 }
 

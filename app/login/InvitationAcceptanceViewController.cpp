@@ -239,6 +239,8 @@ void InvitationAcceptanceViewController::viewDidLoad() {
 
   errorLabel->setText("");
   eulaLinkLabel->setAttributedText(eulaLinkText());
+  // Named: a bare number on the screen says nothing of what it is.
+  versionLabel->setAccessibilityIdentifier("version");
   versionLabel->setText(brenvoldkit::bundleVersion(platform::Bundle::main()));
   if (configuration) startFooterLabel->setText(configuration->startFooter());
   eulaLinkLabel->setUserInteractionEnabled(true);

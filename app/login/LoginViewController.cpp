@@ -115,7 +115,7 @@ void LoginViewController::viewDidLoad() {
   bool light = theme_.isLightTheme();
   view()->setBackgroundColor(light ? platform::Color::whiteColor() : colorWithRGBHex(0x3C3C3C));
   LoginTheme::styleSubmitButton(*submitButton, configuration.get());
-  backButton->setTitle(" " + localizedStringForKey("Back"), ControlState::normal);
+  backButton->setTitle(localizedStringForKey("Back"), ControlState::normal);
   submitButton->setTitle(localizedStringForKey("Next"), ControlState::normal);
   savePasswordLabel->setText(localizedStringForKey("Save password"));
   theme_.styleBackButton(*backButton);
@@ -133,6 +133,8 @@ void LoginViewController::viewDidLoad() {
 }
 
 void LoginViewController::setUpVersionAndFooter() {
+  // Named: a bare number on the screen says nothing of what it is.
+  versionLabel->setAccessibilityIdentifier("version");
   versionLabel->setText(session_->mainBundleVersion());
   auto configuration = session_->configuration();
   auto footer = configuration ? configuration->startFooter() : std::nullopt;
@@ -224,6 +226,10 @@ void LoginViewController::updateFromViewModel() {
   if (textField->text() != shown.value_or("")) textField->setText(shown.value_or(""));
   submitButton->indicator()->setHidden(!model->isLoading());
   submitButton->setEnabled(state->isSubmitEnabled());
+  // Only an empty field holds the step back.
+  const auto placeholder = textField->placeholder().value_or("");
+  submitButton->setDisabledReason("the field " + (placeholder.empty() ? std::string() : "\"" + placeholder + "\" ") +
+                                  "is empty: type into it first");
   backButton->setHidden(state->previous() == nullptr);
   bool initial = dynamic_cast<InitialState*>(state.get()) != nullptr;
   contentView->setHidden(initial);

@@ -104,6 +104,7 @@ void SharedDeviceMainScreenController::beginCountdown() {
   infoView->setHidden(true);
   loadingIndicator->startAnimating();
   menuButton->setEnabled(false);
+  menuButton->setDisabledReason("the device is being set up for you; the menu and the logout follow in a moment");
   logoutButton->setEnabled(false);
   logoutButton->setHidden(true);
   setTopViewInteraction(false);

@@ -70,6 +70,10 @@ namespace {
 
 /// How long one command may wait for network answers.
 constexpr platform::Seconds kNetworkPatience{30};
+/// On a terminal, a changed screen is printed once the loop has had nothing to run this long, or
+/// at the latest this long after the first change.
+constexpr std::chrono::milliseconds kQuietBeforeReprint{250};
+constexpr std::chrono::seconds kLongestReprintDelay{2};
 /// How long a command waits on the wall clock before the prompt comes back.
 constexpr std::chrono::milliseconds kWallClockPatience{600};
 
@@ -78,27 +82,14 @@ std::shared_ptr<MainViewController> mainContainerOnScreen(const platform::ui::Wi
   return navigation ? std::dynamic_pointer_cast<MainViewController>(navigation->topViewController()) : nullptr;
 }
 
-/// What `menu` answers while `front` is presented over the screen.
-std::string frontFirst(const platform::ui::ViewController& front) {
-  const auto named = [](const std::optional<std::string>& text) { return text && !text->empty(); };
-  if (const auto* alert = dynamic_cast<const platform::ui::AlertController*>(&front)) {
-    const auto& shown = named(alert->title()) ? alert->title() : alert->message();
-    const std::string name =
-        "the alert" + (named(shown) ? " " + platform::ui::ScreenText::quote(*shown) : std::string());
-    if (alert->actions().empty()) return name + " is in front: the menu opens once it has gone";
-    std::string answers;
-    for (const auto& action : alert->actions()) {
-      if (action->title()) answers += (answers.empty() ? "" : ", ") + *action->title();
-    }
-    return name + " is in front: answer it first (alert " + answers + ")";
+/// Why the disabled menu button #menu under `view` is disabled; empty without one.
+std::string menuButtonReason(const platform::ui::View& view) {
+  for (const auto& sub : view.subviews()) {
+    if (sub->accessibilityIdentifier() == "menu" && !sub->isEnabledForTitle(platform::ui::TitleMatch("menu")))
+      return sub->disabledReasonForTitle(platform::ui::TitleMatch("menu"));
+    if (auto reason = menuButtonReason(*sub); !reason.empty()) return reason;
   }
-  auto shown = &front;
-  if (const auto* navigation = dynamic_cast<const platform::ui::NavigationController*>(&front);
-      navigation && navigation->topViewController()) {
-    shown = navigation->topViewController().get();
-  }
-  return (named(shown->title()) ? platform::ui::ScreenText::quote(*shown->title()) : std::string("a sheet")) +
-         " is in front: close it first, then open the menu";
+  return {};
 }
 
 /// The types of the quick actions, as `shortcut` takes them, `between` each two.
@@ -476,7 +467,13 @@ void ProgramDriver::addCommands() {
     if (!container) return std::string("no side menu on screen");
     // The menu would open behind what is presented in front: that is closed first.
     if (auto front = window_->topmostViewController(); front && front->presentingViewController())
-      return frontFirst(*front);
+      return platform::ui::InputDriver::inFront(*front, "the menu opens once it has gone", "then open the menu");
+    // A screen that takes no touches (the shared device being set up) offers no menu either.
+    if (const auto top = container->topViewController() ? container->topViewController()->viewIfLoaded() : nullptr;
+        top && !top->isUserInteractionEnabled()) {
+      const auto reason = menuButtonReason(*top);
+      return "the menu does not open now: " + (reason.empty() ? std::string("its screen takes no touches") : reason);
+    }
     container->anchorTopViewToRight(false);
     return std::string();
   });
@@ -491,9 +488,21 @@ void ProgramDriver::runTerminal() {
   terminal.setSecretStart([this](const std::string& typed) { return driver_.maskedTextStart(typed); });
   interrupted_ = [&terminal] { return terminal.interrupted(); };
   driver_.setInterrupted(interrupted_);
-  // While no key comes: what fell due or arrived runs, and a screen it changed is shown.
+  // While no key comes: what fell due or arrived runs, and a screen it changed is shown. A burst of
+  // changes (icons arriving one by one) is shown once, when the loop has had nothing to run for a
+  // moment, or at the latest a while after the first of them.
+  std::optional<platform::Clock::Monotonic> changedSince;
+  platform::Clock::Monotonic lastRun{};
   const auto runLoop = [&] {
-    if (platform::RunLoop::main().runUntilIdle() == 0) return;
+    auto& loop = platform::RunLoop::main();
+    const bool ran = loop.runUntilIdle() > 0;
+    const auto now = loop.clock()->now();
+    if (ran) {
+      lastRun = now;
+      if (!changedSince) changedSince = now;
+    }
+    if (!changedSince || (now - lastRun < kQuietBeforeReprint && now - *changedSince < kLongestReprintDelay)) return;
+    changedSince.reset();
     if (auto changed = driver_.screenIfChanged()) terminal.printAbove("-- the screen changed:\n" + *changed);
   };
   std::string line;
@@ -506,10 +515,14 @@ void ProgramDriver::runTerminal() {
     }
     const auto begin = line.find_first_not_of(" \t");
     if (begin == std::string::npos || line[begin] == '#') continue;
-    if (line.substr(begin, 4) == "quit" && line.find_first_not_of(" \t", begin + 4) == std::string::npos) break;
-    // A typed password is not kept to be shown again.
-    if (!driver_.masksEcho(line)) terminal.remember(line);
-    execute(line);
+    if (line.substr(begin, 4) == "quit" &&
+        (begin + 4 == line.size() || line[begin + 4] == ' ' || line[begin + 4] == '\t'))
+      break;
+    // A typed password is not kept to be shown again, nor a line that failed while a password field
+    // was on screen (the password typed with its field's name forgotten, or on a line of its own).
+    const bool guarded = driver_.passwordFieldOnScreen();
+    const bool remembered = !driver_.masksEcho(line) && terminal.remember(line);
+    if (!execute(line) && guarded && remembered) terminal.forgetLast();
   }
   interrupted_ = nullptr;
   driver_.setInterrupted(nullptr);

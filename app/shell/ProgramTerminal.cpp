@@ -361,6 +361,7 @@ ProgramTerminal::LineRead ProgramTerminal::readEdited(std::string& line, const s
     }
     const std::size_t secretAt = tooLong || !secret_.empty() ? std::string::npos : secretStartInPending();
     if (!secret_.empty() || (secretAt == 0 && isTextByte(static_cast<unsigned char>(pending_.front())))) {
+      if (secret_.empty()) takeBackShownSecret();
       // The text of a masked field never reaches libedit, which shows a star for each character.
       if (const auto ended = takeSecret(line, tooLong)) {
         read = *ended;
@@ -429,6 +430,20 @@ std::size_t ProgramTerminal::secretStartInPending() const {
   const auto start = secretStart_(typed + pending_);
   if (!start) return std::string::npos;
   return *start <= typed.size() ? 0 : *start - typed.size();
+}
+
+void ProgramTerminal::takeBackShownSecret() {
+  const LineInfoW* shown = el_wline(editor_);
+  const std::string typed = encoded(shown->buffer, static_cast<std::size_t>(shown->lastchar - shown->buffer));
+  const auto start = secretStart_ ? secretStart_(typed + pending_) : std::nullopt;
+  if (!start || *start >= typed.size()) return;
+  // A line seen to be a password only now (its field's name forgotten, or the password alone): what
+  // libedit shows of it goes, and comes back as stars.
+  secret_ = typed.substr(*start);
+  erase(cursorRow());
+  el_deletestr(editor_, static_cast<int>(characters(secret_)));
+  stars_ = 0;
+  el_set(editor_, EL_REFRESH);
 }
 
 std::optional<ProgramTerminal::LineRead> ProgramTerminal::takeSecret(std::string& line, bool& tooLong) {
@@ -557,7 +572,17 @@ bool ProgramTerminal::skipsEscape(unsigned char byte) {
 std::optional<ProgramTerminal::LineRead> ProgramTerminal::take(unsigned char byte, std::string& line) {
   if (skipsEscape(byte)) return std::nullopt;
   if (byte == '\n' || byte == '\r') {
-    if (ownKeys_) out_ << "\n";
+    if (ownKeys_) {
+      // A command is echoed by the program (a password masked) in place of the line as typed, which
+      // goes with its prompt; a blank line or a comment stays.
+      const auto first = typed_.find_first_not_of(" \t");
+      if (first == std::string::npos || typed_[first] == '#' || typedTooLong_) {
+        out_ << "\n";
+      } else {
+        const std::string shown = prompt_ + echoed(0);
+        for (std::size_t column = columns(shown.data(), shown.size()); column > 0; --column) out_ << "\b \b";
+      }
+    }
     const bool tooLong = typedTooLong_;
     lineMasked_ = maskedFrom_.has_value();
     line.swap(typed_);
@@ -566,7 +591,11 @@ std::optional<ProgramTerminal::LineRead> ProgramTerminal::take(unsigned char byt
     return tooLong ? LineRead::tooLong : LineRead::line;
   }
   if (isKey(savedMode_, VEOF, byte)) {
-    if (typed_.empty() && !typedTooLong_) return LineRead::end;
+    if (typed_.empty() && !typedTooLong_) {
+      // What follows the program starts on a line of its own.
+      if (ownKeys_) out_ << "\n";
+      return LineRead::end;
+    }
   } else if (isKey(savedMode_, VERASE, byte) || byte == 0x7F || byte == '\b') {
     eraseTyped(1);
   } else if (isKey(savedMode_, VWERASE, byte)) {
@@ -595,7 +624,15 @@ std::optional<ProgramTerminal::LineRead> ProgramTerminal::take(unsigned char byt
     // A password's keys show masked from the first that is part of it.
     if (!maskedFrom_ && secretStart_) {
       const auto secret = secretStart_(typed_);
-      if (secret && *secret < typed_.size()) maskedFrom_ = typed_.size() - 1;
+      if (secret && *secret < typed_.size()) {
+        // A line seen to be a password only now (its field's name forgotten, or the password alone):
+        // its keys shown already go again and come back as stars.
+        const std::size_t from = std::min(*secret, echoedTo_);
+        const std::string shown = echoed(from);
+        for (std::size_t column = columns(shown.data(), shown.size()); column > 0; --column) out_ << "\b \b";
+        echoedTo_ = from;
+        maskedFrom_ = std::min(*secret, typed_.size() - 1);
+      }
     }
     // Text shows once its character is whole.
     const std::size_t from = echoedTo_;
@@ -673,11 +710,21 @@ bool ProgramTerminal::interrupted() {
   return true;
 }
 
-void ProgramTerminal::remember(const std::string& line) {
-  if (!editor_ || lineMasked_ || line == lastRemembered_) return;
+bool ProgramTerminal::remember(const std::string& line) {
+  if (!editor_ || lineMasked_ || line == lastRemembered_) return false;
   HistEvent event{};
-  ::history(history_, &event, H_ENTER, line.c_str());
+  if (::history(history_, &event, H_ENTER, line.c_str()) < 0) return false;
   lastRemembered_ = line;
+  lastEvent_ = event.num;
+  return true;
+}
+
+void ProgramTerminal::forgetLast() {
+  if (!editor_ || !lastEvent_) return;
+  HistEvent event{};
+  ::history(history_, &event, H_DEL, *lastEvent_);
+  lastEvent_.reset();
+  lastRemembered_.clear();
 }
 
 }  // namespace brenvold

@@ -50,8 +50,10 @@ class ProgramTerminal {
   /// Whether Ctrl-C was typed since the last look, without waiting.
   bool interrupted();
   /// Keeps `line`, the one read last, for Up/Down to recall: not the same line twice in a row, nor a
-  /// line some of whose keys showed masked.
-  void remember(const std::string& line);
+  /// line some of whose keys showed masked. Whether it was kept.
+  bool remember(const std::string& line);
+  /// Takes the line remembered last out of the lines recalled (it turned out to hold a password).
+  void forgetLast();
   /// Answers where the text of a line typed so far begins that is not to be shown, if it has such
   /// text. That text shows masked as it is typed, from the first key that `secretStart` says is in
   /// it to the end of the line.
@@ -82,6 +84,9 @@ class ProgramTerminal {
   /// character, until the line ends (what it ends with), the text is erased to its start, or the
   /// line goes past the limit (`tooLong`).
   std::optional<LineRead> takeSecret(std::string& line, bool& tooLong);
+  /// Before the keys of a masked text are taken: the part of it that libedit's line shows already
+  /// (the text turned out to be masked only as it went on) is taken off the line into the masked text.
+  void takeBackShownSecret();
   /// libedit's line ends in `count` stars.
   void showStars(std::size_t count);
   /// The masked text typed on libedit's line is dropped (not its stars).
@@ -138,6 +143,8 @@ class ProgramTerminal {
   std::string lastRemembered_;
   /// Some keys of the line read last showed masked.
   bool lineMasked_ = false;
+  /// The history's number of the line remembered last.
+  std::optional<int> lastEvent_;
 };
 
 }  // namespace brenvold

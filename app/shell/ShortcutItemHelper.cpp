@@ -38,7 +38,8 @@ ShortcutItemHelper::ShortcutItemHelper(std::shared_ptr<ShellSession> session) : 
 
 void ShortcutItemHelper::performCurrentAction() {
   const auto menu = menuViewController();
-  if (!shortcutItem_ || !menu) return;
+  if (!shortcutItem_ || !menu || performedOn_.lock() == menu) return;
+  performedOn_ = menu;
   const auto type = shortcutItem_->type;
   if (type == kApps) {
     menu->selectFirstItem();

@@ -34,13 +34,18 @@ class ShortcutItemHelper {
   static std::vector<platform::ui::ShortcutItem> publishedItems(bool deviceEnrolled);
 
   const std::optional<platform::ui::ShortcutItem>& shortcutItem() const { return shortcutItem_; }
-  void setShortcutItem(std::optional<platform::ui::ShortcutItem> item) { shortcutItem_ = std::move(item); }
+  void setShortcutItem(std::optional<platform::ui::ShortcutItem> item) {
+    shortcutItem_ = std::move(item);
+    performedOn_.reset();
+  }
   /// The menu of the main container on screen; none once that container is gone (logout).
   std::shared_ptr<MenuViewController> menuViewController() const { return menuViewController_.lock(); }
   void setMenuViewController(const std::shared_ptr<MenuViewController>& menu) { menuViewController_ = menu; }
 
-  /// Carries out the kept action on the kept menu. The action stays chosen until the next one is:
-  /// it runs again at every appearance of the main container and after every new login.
+  /// Carries out the kept action on the kept menu, once per menu. The action stays chosen until the
+  /// next one is: it runs again on a new login's menu, but not when the same main container appears
+  /// again (a screen it presented closing), where it would replace what the user opened since and
+  /// install the updates a second time.
   void performCurrentAction();
 
  private:
@@ -50,6 +55,8 @@ class ShortcutItemHelper {
   std::optional<platform::ui::ShortcutItem> shortcutItem_;
   // Weak: the helper outlives every session and must not keep a logged-out one's screens.
   std::weak_ptr<MenuViewController> menuViewController_;
+  // The menu the kept action was carried out on; reset when another action is chosen.
+  std::weak_ptr<MenuViewController> performedOn_;
 };
 
 }  // namespace brenvold

@@ -42,7 +42,9 @@ class AppInventoryCategorySectionViewCell : public platform::ui::CollectionViewC
   std::weak_ptr<AppInventoryListPage> containingAppInventoryViewController;
 
   // AppInventoryViewControllerDataSource
-  InstallDeadlines& installingApplications() override { return installing_; }
+  /// The containing page's: the page rebuilds its rows as it reloads, and one app may sit in two rows,
+  /// so a row keeps no deadlines of its own while it has a page.
+  InstallDeadlines& installingApplications() override;
   const std::vector<std::shared_ptr<AppVersionModel>>& applications() const override { return rowApplications; }
   std::shared_ptr<platform::ui::CollectionView> tilesCollectionView() const override { return collectionView; }
   std::shared_ptr<AppInventoryListPage> actionPage() const override {

@@ -259,10 +259,16 @@ bool AppInventoryContainerViewController::updateUpdateAllItem() {
   auto pages = appsPageViewController();
   auto page = pages ? pages->currentPage() : nullptr;
   if (page && page->listType() == AppInventoryListType::updates) {
-    if (updateAllItem_) updateAllItem_->setEnabled(pages->currentPageApplicationCount() > 0);
+    if (updateAllItem_) {
+      updateAllItem_->setEnabled(pages->currentPageApplicationCount() > 0);
+      updateAllItem_->setDisabledReason("no app waits for an update");
+    }
     return true;
   }
-  if (updateAllItem_) updateAllItem_->setEnabled(false);
+  if (updateAllItem_) {
+    updateAllItem_->setEnabled(false);
+    updateAllItem_->setDisabledReason("only the Updates list offers it");
+  }
   return false;
 }
 

@@ -22,6 +22,7 @@
 #include "app/session/PublicAppModel.h"
 #include "app/session/ReviewWorkflowModel.h"
 #include "app/store/AppInventoryDetailSegues.h"
+#include "app/store/AppInventoryViewControllerDataSource.h"
 #include "app/store/LabelTruncation.h"
 #include "app/store/ScreenshotCollectionViewCell.h"
 #include "app/support/DeviceUtility.h"
@@ -403,8 +404,19 @@ void AppInventoryDetailViewController::updateHeader(AppVersionModel& version) {
   }
   appVersionLabel->setText(versionText);
   developerLabel->setText(version.developerName());
-  installedLabel->setHidden(version.detectInstallationStatus() == CatalogSession::kNotInstalled);
+  updateInstalledLabel(version);
   updateActionButtons(version);
+}
+
+void AppInventoryDetailViewController::updateInstalledLabel(AppVersionModel& version) {
+  const bool installed = version.detectInstallationStatus() != CatalogSession::kNotInstalled;
+  installedLabel->setHidden(!installed);
+  if (!installed) return;
+  // Counted as installed while the device has not reported it yet: the page would say Installed
+  // beside Install.
+  const auto main = actionType(0, version.shared_from_this());
+  const bool stillInstall = main && main->first == ActionType::install;
+  installedLabel->setText(localizedStringForKey(stillInstall ? "Installing..." : "Installed"));
 }
 
 void AppInventoryDetailViewController::updateScreenshots(AppVersionModel& version) {
@@ -547,6 +559,7 @@ void AppInventoryDetailViewController::updateActionButtons(AppVersionModel& vers
   const bool enabled = publicApp ? publicApp->actionButtonEnabled() : version.canDoAction();
   for (const auto& button : {mainActionButton, secondaryActionButton, tertiaryActionButton, moreActionsButton}) {
     button->setEnabled(enabled);
+    button->setDisabledReason(AppInventoryViewControllerDataSource::disabledActionReason(version));
   }
   const bool actions = publicApp || version.hasActions();
   if (!publicApp) mainActionButton->setHidden(!actions);
@@ -623,7 +636,7 @@ void AppInventoryDetailViewController::updateInstallationActivity(AppVersionMode
   if (installationRecheckTimer_) installationRecheckTimer_->invalidate();
   installationActivityIndicatorView->stopAnimating();
   mainActionButton->setTitleColor(Color::whiteColor());
-  installedLabel->setHidden(version.detectInstallationStatus() == CatalogSession::kNotInstalled);
+  updateInstalledLabel(version);
 }
 
 void AppInventoryDetailViewController::recheckInstallation() {

@@ -203,6 +203,9 @@ class AppInventoryDetailViewController : public platform::ui::ViewController,
   void updateHeader(AppVersionModel& version);
   void updateActionButtons(AppVersionModel& version);
   void updateInstallationActivity(AppVersionModel& version);
+  /// `installedLabel` for the version's install state: hidden when it is not installed, "Installing..."
+  /// while the main action still offers the install, else "Installed".
+  void updateInstalledLabel(AppVersionModel& version);
   void updateScreenshots(AppVersionModel& version);
   void updateDescription(AppVersionModel& version);
   void updateInformation(AppVersionModel& version);

@@ -373,7 +373,8 @@ void AppInventoryViewController::reloadApplications(const std::optional<std::str
   showReviewStepStrip(listType_ == AppInventoryListType::review && list->reviewApplications().entries().size() > 1);
   applications_ = filteredApplications(sourceApplications(), searchText);
   groupByCategory();
-  installingApplications_.clear();
+  // The install deadlines stay: a reload while device management installs (the device's record
+  // answering) would otherwise stop the tiles' spinners. An entry goes when its tile stops spinning.
   updateEmptyState();
   updateSections();
 }
@@ -547,6 +548,10 @@ void AppInventoryViewController::installedAppsLoaded() {
 }
 
 void AppInventoryViewController::applicationActionTypeChanged(const AppVersionModel& version) {
+  // Told while the install runs: its tiles spin from now on, also those drawn only after the answer
+  // came (a category row is drawn anew with the list, after the tap's own screen).
+  if (session_ && session_->isInstallingApp(version))
+    noteInstalling(std::const_pointer_cast<AppVersionModel>(version.shared_from_this()));
   reloadTiles(version);
   if (!collectionView_) return;
   for (const auto& cell : collectionView_->visibleCells()) {

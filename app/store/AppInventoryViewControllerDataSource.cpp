@@ -33,6 +33,15 @@ bool hasInstalledSameApp(const AppVersionModel& version, const std::shared_ptr<C
 
 }  // namespace
 
+std::string AppInventoryViewControllerDataSource::disabledActionReason(const AppVersionModel& version) {
+  if (dynamic_cast<const PublicAppModel*>(&version)) return "the app is requested already";
+  if (version.isActionRunning()) return "an action on this app runs; try again when it has ended";
+  const auto type = version.type();
+  if (type == "WEBCLIP" || type == "PUBLIC") return "the organisation gave this app no link";
+  if (type == "NATIVE") return "the organisation blocks actions on this app";
+  return "this kind of app offers no action here";
+}
+
 std::shared_ptr<CollectionViewCell> AppInventoryViewControllerDataSource::tile(
     CollectionView& collectionView, IndexPath indexPath,
     std::weak_ptr<AppInventoryCollectionViewCellDelegate> delegate) {
@@ -65,6 +74,8 @@ std::shared_ptr<CollectionViewCell> AppInventoryViewControllerDataSource::tile(
   }
   if (dynamic_cast<const PublicAppModel*>(version.get())) {
     tile->updatePublicAppButtons(*version);
+    for (const auto& button : {tile->actionButton, tile->moreButton})
+      button->setDisabledReason(disabledActionReason(*version));
   } else {
     updateButtons(*tile, *version);
   }
@@ -102,6 +113,7 @@ void AppInventoryViewControllerDataSource::updateButtons(AppInventoryCollectionV
                                                          const AppVersionModel& version) {
   auto& action = *tile.actionButton;
   action.setEnabled(version.canDoAction());
+  action.setDisabledReason(disabledActionReason(version));
   action.setTitleColor(colorWithRGBHex(0x969696), ControlState::disabled);
   const std::int64_t status = version.detectInstallationStatus();
   if (version.isExpired() || !version.isSuitableForDevice() || !version.isSuitableForOSVersion()) {
@@ -123,6 +135,7 @@ void AppInventoryViewControllerDataSource::updateButtons(AppInventoryCollectionV
   const auto ownTitle = action.titleForState(ControlState::normal);
   if ((status == kStatusInstalled || status == kStatusInstalling) && (!ownTitle || ownTitle->empty())) {
     action.setEnabled(false);
+    action.setDisabledReason(status == kStatusInstalled ? "the app is installed" : "the app is being installed");
   }
   const auto page = actionPage();
   const bool hasMainAction = page && page->action(0, version);
@@ -132,6 +145,7 @@ void AppInventoryViewControllerDataSource::updateButtons(AppInventoryCollectionV
     tile.moreButton->setHidden(!version.hasActions());
   }
   tile.moreButton->setEnabled(version.canDoAction());
+  tile.moreButton->setDisabledReason(disabledActionReason(version));
 }
 
 void AppInventoryViewControllerDataSource::updateInstallIndicator(AppInventoryCollectionViewCell& tile,
@@ -145,18 +159,21 @@ void AppInventoryViewControllerDataSource::updateInstallIndicator(AppInventoryCo
   const auto session = catalogSession();
   if (session && session->isInstallingApp(*version)) {
     spin();
-    deadlines[version] = mainLoopNow() + std::chrono::duration_cast<platform::Clock::Monotonic::duration>(
-                                             platform::Seconds(kInstallSpinSeconds));
+    noteInstalling(version);
     return;
   }
-  const auto deadline = deadlines.find(version);
+  const auto deadline = deadlines.find(version->uuid().value_or(""));
   if (deadline == deadlines.end()) {
     tile.installActivityIndicator->stopAnimating();
     return;
   }
   const auto page = actionPage();
   const auto main = page ? page->action(0, *version) : std::nullopt;
-  const bool stillInstall = main && main->first == ActionType::install && version->type() != "PUBLIC";
+  // While the deployment's answer is handled the version may offer no action at all: no sign yet
+  // that the app is there, unless the device reports it installed.
+  const bool stillInstall =
+      (main ? main->first == ActionType::install : version->detectInstallationStatus() != kStatusInstalled) &&
+      version->type() != "PUBLIC";
   if (stillInstall && deadline->second >= mainLoopNow()) {
     spin();
     // Holds the data source and the version until it runs, or until the user leaves.
@@ -168,6 +185,13 @@ void AppInventoryViewControllerDataSource::updateInstallIndicator(AppInventoryCo
   }
   tile.installActivityIndicator->stopAnimating();
   deadlines.erase(deadline);
+}
+
+void AppInventoryViewControllerDataSource::noteInstalling(const std::shared_ptr<AppVersionModel>& version) {
+  if (!version->uuid()) return;
+  installingApplications()[*version->uuid()] =
+      mainLoopNow() +
+      std::chrono::duration_cast<platform::Clock::Monotonic::duration>(platform::Seconds(kInstallSpinSeconds));
 }
 
 void AppInventoryViewControllerDataSource::reloadVisibleTiles(

@@ -25,7 +25,8 @@ class CatalogSession;
 /// it reloads the visible tiles that expect an arrived icon (`imageLoaded` is the adopter's; `iconLoaded` helps).
 class AppInventoryViewControllerDataSource : public LoadNotificationTarget {
  public:
-  using InstallDeadlines = std::map<std::shared_ptr<AppVersionModel>, platform::Clock::Monotonic>;
+  /// By the version's uuid: a reloaded list holds new records of the same versions.
+  using InstallDeadlines = std::map<std::string, platform::Clock::Monotonic>;
   /// How long a version keeps spinning after its last installing report, and how often it is tested.
   static constexpr double kInstallSpinSeconds = 60;
   static constexpr double kInstallRetestSeconds = 5;
@@ -51,9 +52,15 @@ class AppInventoryViewControllerDataSource : public LoadNotificationTarget {
   /// instead of asking for the icon again, which would fail again and reload them again, without end.
   void iconLoaded(const platform::ui::ImagePtr& image, const std::string& url);
 
+  /// Why the actions of `version` take no tap while it can do none (see `canDoAction`), as a tile or
+  /// an app's page says it.
+  static std::string disabledActionReason(const AppVersionModel& version);
+
   void loadIcon(AppInventoryCollectionViewCell& tile, const AppVersionModel& version);
   void updateButtons(AppInventoryCollectionViewCell& tile, const AppVersionModel& version);
   void updateInstallIndicator(AppInventoryCollectionViewCell& tile, const std::shared_ptr<AppVersionModel>& version);
+  /// The version is being installed: its tiles spin for `kInstallSpinSeconds` from now at most.
+  void noteInstalling(const std::shared_ptr<AppVersionModel>& version);
 
  private:
   void reloadVisibleTiles(const std::function<bool(const AppInventoryCollectionViewCell&)>& which);

@@ -20,6 +20,10 @@ class AlertControllerView : public View {
   std::string screenText() const override {
     auto alert = alert_.lock();
     if (!alert) return {};
+    // An alert's title shows even when empty (its message follows); a sheet without title or message
+    // shows its actions alone.
+    const bool untitled = !alert->title() || alert->title()->empty();
+    if (untitled && !alert->message() && alert->preferredStyle() == AlertController::Style::actionSheet) return {};
     std::string out = ScreenText::quote(alert->title().value_or(""));
     if (alert->message()) out += " message=" + ScreenText::quote(*alert->message());
     return out;

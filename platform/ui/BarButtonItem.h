@@ -36,6 +36,9 @@ class BarButtonItem {
   void setCustomView(std::shared_ptr<View> view) { customView_ = std::move(view); }
   bool isEnabled() const { return enabled_; }
   void setEnabled(bool enabled) { enabled_ = enabled; }
+  /// What the screen that disables the item says of why (the driver tells it at a tap).
+  const std::string& disabledReason() const { return disabledReason_; }
+  void setDisabledReason(std::string reason) { disabledReason_ = std::move(reason); }
   const std::optional<Color>& tintColor() const { return tintColor_; }
   void setTintColor(std::optional<Color> color) { tintColor_ = color; }
   int tag() const { return tag_; }
@@ -66,6 +69,7 @@ class BarButtonItem {
   Style style_ = Style::plain;
   std::shared_ptr<View> customView_;
   bool enabled_ = true;
+  std::string disabledReason_;
   std::optional<Color> tintColor_;
   int tag_ = 0;
   std::string accessibilityIdentifier_;

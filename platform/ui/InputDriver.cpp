@@ -66,13 +66,19 @@ CommandLine splitCommand(std::string_view line) {
 constexpr std::string_view kBuiltInCommands[] = {"tap",  "type",   "select", "delete", "scroll",     "drag", "alert",
                                                  "back", "screen", "wait",   "expect", "expect-not", "quit"};
 
+/// `word` with its ASCII capitals made small.
+std::string lowered(std::string_view word) {
+  std::string lower(word);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+  return lower;
+}
+
 /// Whether `word` is `target` (in lower case) in any case, or it with one slip: a letter left out,
 /// added or changed, or two neighbours swapped.
 bool withinOneSlip(std::string_view word, std::string_view target) {
   if (word.size() + 1 < target.size() || word.size() > target.size() + 1) return false;
-  std::string lower(word);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+  const std::string lower = lowered(word);
   const std::string_view typed(lower);
   const auto mismatch = std::mismatch(typed.begin(), typed.end(), target.begin(), target.end());
   const auto at = static_cast<std::size_t>(mismatch.first - typed.begin());
@@ -245,6 +251,7 @@ std::string whyNoTap(const std::shared_ptr<View>& target, const TitleMatch& titl
   const bool busy = HttpTransport::shared().activeLoadCount() > 0;
   const std::string& name = title.text();
   if (!target->isEnabledForTitle(title)) {
+    if (auto reason = target->disabledReasonForTitle(title); !reason.empty()) return name + " is disabled: " + reason;
     return name + " is disabled: " +
            (busy ? std::string("the screen waits for the server; try again when it has answered")
                  : std::string(
@@ -356,6 +363,9 @@ std::string InputDriver::perform(const std::string& command, const std::string& 
   auto window = Application::shared().keyWindow();
   if (!window) return "no key window";
   if (command == "screen") return {};
+  // The views taken are the ones the screen shows: laid out as for the screen, so that a list drawn
+  // anew since (a row given other apps) holds the cells it shows.
+  window->layoutIfNeeded();
   auto layer = topLayer(*window);
   // A tap outside a popover closes it: "back" plays that tap while a popover is in front.
   if (command == "back") {
@@ -388,6 +398,7 @@ std::string InputDriver::perform(const std::string& command, const std::string& 
       match = TitleMatch(title, true);
       collectTargets(layer, match, targets);
     }
+    named_ = !targets.empty();
     if (targets.empty()) {
       if (std::dynamic_pointer_cast<AlertController>(window->topmostViewController())) {
         return "nothing titled " + title + " on the alert in front (answer it with \"alert TITLE\")";
@@ -413,10 +424,12 @@ std::string InputDriver::perform(const std::string& command, const std::string& 
     if (typed.quoteOpen) return "unclosed quote";
     const std::string field(typed.field);
     auto view = layer ? findField(layer, field) : nullptr;
+    named_ = view != nullptr;
     if (!view) {
       // A password typed into the name of a field (its closing quote put after it) is not shown.
       const auto masked = maskedStart(argument, Masks::typedText);
-      const std::string name = masked && *masked < typed.fieldToken.size()
+      const std::string name = masked == 0u ? std::string("********")
+                               : masked && *masked < typed.fieldToken.size()
                                    ? std::string(trimmed(argument.substr(1, *masked - 1))) + " ********"
                                    : field;
       return "no field " + name + " on screen (a field is named by its #name or its placeholder)";
@@ -493,17 +506,76 @@ std::string InputDriver::perform(const std::string& command, const std::string& 
         auto button = layer ? findView(layer, [&](View& v) { return v.matchesTitle(title); }) : nullptr;
         if (button) return button->tapTitle(title) ? "" : "the Back button is disabled now";
       }
+      if (top && top->presentingViewController())
+        return inFront(*top, "going back works once it has gone", "then go back");
       return "nothing to go back to";
     }
     nav->popViewController(true);
     return {};
   }
-  return "unknown command " + command + " (\"help\" lists the commands)";
+  return unknownCommand(command);
+}
+
+std::string InputDriver::unknownCommand(const std::string& command) const {
+  return "unknown command " + command + " (" + hintFor(command).value_or("\"help\" lists the commands") + ")";
+}
+
+std::optional<std::string> InputDriver::hintFor(const std::string& word) const {
+  const std::string lower = lowered(word);
+  if (lower == "exit" || lower == "q" || lower == "bye") return "\"quit\" or Ctrl-D ends the program";
+  if (lower != word && runsCommand(lower)) return "commands are written in small letters: \"" + lower + "\"";
+  return std::nullopt;
+}
+
+bool InputDriver::runsCommand(std::string_view word) const {
+  return commands_.count(std::string(word)) > 0 ||
+         std::find(std::begin(kBuiltInCommands), std::end(kBuiltInCommands), word) != std::end(kBuiltInCommands);
+}
+
+bool InputDriver::startsCommand(std::string_view word) const {
+  const std::string lower = lowered(word);
+  const auto starts = [&](std::string_view name) { return name.substr(0, lower.size()) == lower; };
+  if (hintFor(std::string(word))) return true;  // answered with a hint, not a password
+  for (const auto& [name, command] : commands_)
+    if (starts(name)) return true;
+  return std::any_of(std::begin(kBuiltInCommands), std::end(kBuiltInCommands), starts);
+}
+
+bool InputDriver::passwordFieldOnScreen() const {
+  const auto window = Application::shared().keyWindow();
+  const auto layer = window ? topLayer(*window) : nullptr;
+  return layer && findView(layer, [](View& view) {
+                    const auto* field = dynamic_cast<const TextField*>(&view);
+                    return field && field->isSecureTextEntry();
+                  }) != nullptr;
+}
+
+std::string InputDriver::inFront(const ViewController& front, const std::string& once, const std::string& then) {
+  const auto named = [](const std::optional<std::string>& text) { return text && !text->empty(); };
+  if (const auto* alert = dynamic_cast<const AlertController*>(&front)) {
+    const auto& shown = named(alert->title()) ? alert->title() : alert->message();
+    const std::string name = "the alert" + (named(shown) ? " " + ScreenText::quote(*shown) : std::string());
+    if (alert->actions().empty()) return name + " is in front: " + once;
+    std::string answers;
+    for (const auto& action : alert->actions()) {
+      if (action->title()) answers += (answers.empty() ? "" : ", ") + *action->title();
+    }
+    return name + " is in front: answer it first (alert " + answers + ")";
+  }
+  auto shown = &front;
+  if (const auto* navigation = dynamic_cast<const NavigationController*>(&front);
+      navigation && navigation->topViewController()) {
+    shown = navigation->topViewController().get();
+  }
+  return (named(shown->title()) ? ScreenText::quote(*shown->title()) : std::string("a sheet")) +
+         " is in front: close it first, " + then;
 }
 
 InputDriver::Masks InputDriver::masksOf(std::string_view command) const {
   const bool own = commands_.count(std::string(command)) > 0;
   if (command == "type") return own ? Masks::nothing : Masks::typedText;
+  // A password typed after its field's name with the wrong command word ("tap Password x").
+  if (command == "tap") return own ? Masks::nothing : Masks::passwordFields;
   if (own || std::find(std::begin(kBuiltInCommands), std::end(kBuiltInCommands), command) != std::end(kBuiltInCommands))
     return Masks::nothing;
   // A word that runs no command: a `type` misspelt or in capitals types a password all the same; after
@@ -542,7 +614,7 @@ InputDriver::MaskedLine InputDriver::readMasked(std::string_view line) const {
       const auto* field = dynamic_cast<const TextField*>(&view);
       if (!field || !field->isSecureTextEntry()) return false;
       for (const auto& name : {field->accessibilityIdentifier(), field->placeholder().value_or("")}) {
-        if (!name.empty() && name.size() < command.size() &&
+        if (!name.empty() && name.size() <= command.size() &&
             TitleMatch(std::string(command.substr(command.size() - name.size())), true).matches(name))
           glues.emplace_back(command.size() - name.size(), Masks::passwordFields);
       }
@@ -552,6 +624,19 @@ InputDriver::MaskedLine InputDriver::readMasked(std::string_view line) const {
   for (const auto& [glue, masks] : glues) {
     const auto read = reading(glue, masks);
     if (read.masked && (!best.masked || read.argumentAt + *read.masked < best.argumentAt + *best.masked)) best = read;
+  }
+  // A lone word that no command starts with while a password field is on screen: the password on a
+  // line of its own (its field's name forgotten, or typed on the line before).
+  const bool typeGlued =
+      std::any_of(glues.begin(), glues.end(), [](const auto& glue) { return glue.second == Masks::typedText; });
+  if (!best.masked && !typeGlued && split.argument.empty() && !startsCommand(command) && passwordFieldOnScreen()) {
+    const auto wordAt = line.find_first_not_of(kBlanks);
+    best = MaskedLine{.word = command.substr(0, 0),
+                      .argument = line.substr(wordAt),
+                      .argumentAt = wordAt,
+                      .glued = true,
+                      .masks = Masks::passwordFields,
+                      .masked = 0};
   }
   return best;
 }
@@ -563,8 +648,9 @@ std::string InputDriver::echoOf(std::string_view line) const {
   // typed a step early, or with the field's name mistyped. Nor is an argument whose quote is open.
   if (read.masks == Masks::typedText && parseType(read.argument).quoteOpen) return std::string(read.word) + " ********";
   if (!read.masked || *read.masked >= read.argument.size()) return std::string(line);
-  return std::string(read.word) + (read.glued ? "" : " ") +
-         std::string(trimmed(read.argument.substr(0, *read.masked))) + " ********" +
+  const std::string shown = trim(std::string(read.word) + (read.glued ? "" : " ") +
+                                 std::string(trimmed(read.argument.substr(0, *read.masked))));
+  return (shown.empty() ? std::string() : shown + " ") + "********" +
          (parseType(read.argument).pressReturn ? "\\n" : "");
 }
 
@@ -594,6 +680,11 @@ std::optional<std::size_t> InputDriver::maskedStart(std::string_view argument, M
       }
     }
   }
+  // `type X` alone while a password field is on screen, X no field's name nor the start of one: the
+  // password with its field's name forgotten.
+  if (absentFieldsMask && !typed.quoted && trimmed(typed.text).empty() && !typed.field.empty() &&
+      !fieldNamed(TitleMatch::start(std::string(typed.field))) && passwordFieldOnScreen())
+    return 0;
   if (typed.quoteOpen || typed.textAt == std::string_view::npos || !masksTextOf(named(typed.field))) return {};
   return typed.textAt;
 }
@@ -623,12 +714,34 @@ bool InputDriver::masksEcho(const std::string& line) const {
   return echoOf(command) != command;
 }
 
+namespace {
+
+/// `text` with the first `secret` in it (when there is one) as "********".
+std::string withoutSecret(std::string text, std::string_view secret) {
+  if (secret.empty()) return text;
+  if (const auto at = text.find(secret); at != std::string::npos) text.replace(at, secret.size(), "********");
+  return text;
+}
+
+}  // namespace
+
 bool InputDriver::execute(const std::string& line) {
   const auto split = splitCommand(trimmed(line));
   const std::string command(split.command), argument(split.argument);
-  out_ << "> " << ScreenText::escapeControls(echoOf(trimmed(line))) << "\n";
+  std::string echo = echoOf(trimmed(line));
+  const bool check = command == "expect" || command == "expect-not";
+  // While a password field is on screen, a line that cannot run may hold the password: its echo waits
+  // for the outcome, and a failure shows it masked. Not for the commands that print as they run.
+  const bool guarded = !check && command != "help" && command != "wait" && passwordFieldOnScreen();
+  // The masked text, to be kept out of the failure's reason too.
+  std::string secret;
+  if (const auto start = maskedTextStart(std::string(trimmed(line)))) {
+    secret = trim(std::string(trimmed(line).substr(*start)));
+    if (secret.size() >= 2 && secret.ends_with("\\n")) secret.resize(secret.size() - 2);
+  }
+  if (!guarded) out_ << "> " << ScreenText::escapeControls(echo) << "\n";
   // A check of the screen on show changes nothing, so the screen is not printed again.
-  if (command == "expect" || command == "expect-not") {
+  if (check) {
     const bool shown = screen().find(argument) != std::string::npos;
     const bool wanted = command == "expect";
     if (argument.empty())
@@ -641,12 +754,27 @@ bool InputDriver::execute(const std::string& line) {
   if (system_) system_->userActs();
   // The loop hands the input over as one of its tasks, as the platform delivers a user's event.
   std::string error;
+  named_ = false;
   RunLoop::main().runAsTask([&] { error = perform(command, argument); });
   RunLoop::main().runUntilIdle();
   if (settle_) settle_();
-  if (!error.empty()) out_ << "! " << ScreenText::escapeControls(error) << "\n";
-  lastScreen_ = screen();
-  out_ << lastScreen_;
+  // A line whose word is no command (nor a known slip of one) may be the password itself.
+  if (guarded && !error.empty() && !named_ && echo == trimmed(line) && !runsCommand(command) && !hintFor(command)) {
+    echo = "********";
+    error = unknownCommand("********");
+  }
+  error = withoutSecret(error, secret);
+  if (guarded) out_ << "> " << ScreenText::escapeControls(echo) << "\n";
+  if (error.empty()) {
+    lastScreen_ = screen();
+    out_ << lastScreen_;
+  } else if (auto changed = screenIfChanged()) {
+    // The reason comes last, where the eye is, not above a whole screen.
+    out_ << *changed << "! " << ScreenText::escapeControls(error) << "\n";
+  } else {
+    // Nothing changed: the screen shown before stands.
+    out_ << "! " << ScreenText::escapeControls(error) << "\n";
+  }
   out_.flush();
   return error.empty();
 }
@@ -704,7 +832,7 @@ int InputDriver::run(std::istream& in, const std::string& prompt) {
     }
     std::string command = trim(line);
     if (command.empty() || command.front() == '#') continue;
-    if (command == "quit") break;
+    if (splitCommand(command).command == "quit") break;
     if (!execute(command)) ++failed;
   }
   return failed;

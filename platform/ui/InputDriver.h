@@ -15,6 +15,7 @@ namespace platform::ui {
 
 class SystemScreen;
 class View;
+class ViewController;
 class Window;
 
 /// Drives the key window's screen from text commands, one per line, and prints the screen after
@@ -50,8 +51,9 @@ class Window;
 /// screen shows as typed, else, when nothing does, without regard to case. Only the topmost layer (the last presented
 /// controller, else the root) takes input. After each command the main run loop runs what is due and the window lays
 /// itself out. Output per command: "> COMMAND" (the text of a `type`, also a misspelt one, masked where no field on
-/// screen shows it; see `masksEcho`), then
-/// "! REASON" when it failed (a tap that did nothing says why), then the screen; every line passes
+/// screen shows it; see `masksEcho`), then the screen; a command that failed shows the screen only when it changed,
+/// and then "! REASON" (a tap that did nothing says why). While a password field is on screen, a line that fails and
+/// whose word runs no command is echoed masked whole, and so is its reason. Every line passes
 /// `ScreenText::escapeControls`.
 class InputDriver {
  public:
@@ -101,11 +103,25 @@ class InputDriver {
   /// ("typePassword x", "tpyePassword x", "fillPassword x"). Nothing while FIELD is being typed, for a
   /// field whose text is shown, or after a word that runs a command.
   std::optional<std::size_t> maskedTextStart(const std::string& line) const;
+  /// What to close first while `front` is presented over the screen: the alert (its answers, or
+  /// `once` when it has none and goes by itself) or the sheet (`then` follows "close it first, ").
+  static std::string inFront(const ViewController& front, const std::string& once, const std::string& then);
+  /// Whether a password field is on screen (in the layer that takes input).
+  bool passwordFieldOnScreen() const;
   /// The screen when it differs from the one printed last (which it then becomes), else nothing.
   std::optional<std::string> screenIfChanged();
 
  private:
   std::string perform(const std::string& command, const std::string& argument);
+  /// Why `command` runs nothing, with a hint where it is a known slip (`exit`, a command in capitals).
+  std::string unknownCommand(const std::string& command) const;
+  /// The hint for a word that runs no command but is a known slip of one.
+  std::optional<std::string> hintFor(const std::string& word) const;
+  /// Whether `word` runs a command (built in or the program's own).
+  bool runsCommand(std::string_view word) const;
+  /// Whether some command starts with `word` (in any case), or `word` is one the driver answers with a
+  /// hint: it may still become a command as it is typed.
+  bool startsCommand(std::string_view word) const;
   /// The key window's screen text, then the windows above it and what the system shows.
   std::string screen() const;
   std::shared_ptr<View> topLayer(const Window& window) const;
@@ -146,6 +162,8 @@ class InputDriver {
   std::function<bool()> interrupted_;
   std::shared_ptr<SystemScreen> system_;
   std::string lastScreen_;
+  /// Whether the command run last named a control or field on screen (`tap`, `type`).
+  bool named_ = false;
 };
 
 }  // namespace platform::ui

@@ -2,6 +2,7 @@
 #include "platform/ui/Label.h"
 
 #include <cmath>
+#include <string_view>
 
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ScreenText.h"
@@ -61,7 +62,10 @@ Size Label::intrinsicContentSize() const {
 Size Label::sizeThatFits(Size size) const { return textLayout(size.width).size; }
 
 std::string Label::screenText() const {
-  std::string out = ScreenText::quote(text_.value_or(""));
+  // A line break that ends the text starts no line that shows.
+  std::string_view shown = text_ ? std::string_view(*text_) : std::string_view();
+  while (shown.ends_with('\n')) shown.remove_suffix(1);
+  std::string out = ScreenText::quote(std::string(shown));
   if (!enabled_) out += " disabled";
   return out;
 }

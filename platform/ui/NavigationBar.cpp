@@ -32,8 +32,11 @@ std::string NavigationBar::screenText() const {
   if (top && top->titleView()) {
     out += top->titleView()->kind();
     if (auto text = top->titleView()->screenText(); !text.empty()) out += " " + text;
-  } else {
-    out += ScreenText::quote(shownTitle().value_or(""));
+  } else if (const auto title = shownTitle(); title && !title->empty()) {
+    out += ScreenText::quote(*title);
+  } else if (!out.empty()) {
+    // No title: the items alone, without an empty one between them.
+    out.pop_back();
   }
   if (top) {
     // Right items are listed as they stand on screen: the first one is rightmost.
@@ -64,6 +67,11 @@ bool NavigationBar::matchesTitle(const TitleMatch& title) const {
 bool NavigationBar::isEnabledForTitle(const TitleMatch& title) const {
   auto item = itemTitled(title);
   return !item || item->isEnabled();
+}
+
+std::string NavigationBar::disabledReasonForTitle(const TitleMatch& title) const {
+  auto item = itemTitled(title);
+  return item ? item->disabledReason() : std::string();
 }
 
 bool NavigationBar::tapTitle(const TitleMatch& title) {

@@ -81,6 +81,7 @@ class NavigationBar : public View {
   /// Answers to the back button's title (or "<") and to the items on show.
   bool matchesTitle(const TitleMatch& title) const override;
   bool isEnabledForTitle(const TitleMatch& title) const override;
+  std::string disabledReasonForTitle(const TitleMatch& title) const override;
   bool tapTitle(const TitleMatch& title) override;
 
  private:

@@ -17,7 +17,9 @@ void renderTree(const View& view, int depth, std::string& out) {
   if (line) {
     std::string text = view.kind();
     if (!view.accessibilityIdentifier().empty()) text += " #" + view.accessibilityIdentifier();
-    if (!details.empty()) text += " " + details;
+    // One blank between the parts, also before a text that starts with its state (" disabled").
+    if (const auto start = details.find_first_not_of(' '); start != std::string::npos)
+      text += " " + details.substr(start);
     out.append(static_cast<std::size_t>(depth) * 2, ' ');
     // One line: a line break in a view's own text is no line of the screen either.
     TerminalText::append(out, text, TerminalText::Form::line);

@@ -215,6 +215,13 @@ class View : public std::enable_shared_from_this<View> {
     (void)title;
     return true;
   }
+  /// Why what answers to `title` here is disabled, as its screen says it (empty: not said).
+  virtual std::string disabledReasonForTitle(const TitleMatch& title) const {
+    (void)title;
+    return disabledReason_;
+  }
+  /// What the screen that disables this view says of why (the driver tells it at a tap).
+  void setDisabledReason(std::string reason) { disabledReason_ = std::move(reason); }
   /// The driver's "select N" (N from 1): lists and segmented controls pick an entry.
   virtual bool selectIndex(int index) {
     (void)index;
@@ -295,6 +302,7 @@ class View : public std::enable_shared_from_this<View> {
   bool userInteractionEnabled_ = true;
   int tag_ = 0;
   std::string accessibilityIdentifier_;
+  std::string disabledReason_;
   ContentMode contentMode_ = ContentMode::scaleToFill;
   Layer layer_;
   std::shared_ptr<View> mask_;

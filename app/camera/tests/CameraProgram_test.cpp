@@ -93,6 +93,44 @@ TEST_F(CameraProgramTest, APhotoIsTakenPreviewedSharedExportedAndDeletedThenTheM
   quit();
 }
 
+TEST_F(CameraProgramTest, AfterEachQuickActionThePhotoIsPreviewedAndSaved) {
+  start();
+  ASSERT_EQ(send("tap Agree\n"
+                 "tap Next\n"
+                 "type \"User name or e-mail\" emma.employee\\n\n"
+                 "type Password demo-emma-2024\\n\n"
+                 "expect NavigationBar\n"),
+            0)
+      << out.str();
+  bool asked = false;
+  for (const char* type :
+       {"com.kolvexa.shortcut.Updates", "com.kolvexa.shortcut.Apps", "com.kolvexa.shortcut.UpdateAll"}) {
+    SCOPED_TRACE(type);
+    const fs::path exportFolder = dataHome() / "exported" / type;
+    fs::create_directories(exportFolder);
+    // The camera covers the main container; its closing must not play the quick action again.
+    ASSERT_EQ(send(std::string("shortcut ") + type + "\nmenu\ntap Camera\n" +
+                   (asked ? "" : "access camera grant\naccess microphone grant\n") +
+                   "expect Button \"Capture\"\n"
+                   "capture photo\n"
+                   "tap Use\n"
+                   "expect NavigationBar [\"Menu\"] \"Camera\" [\"Share\"] [\"Save\"] [\"Delete\"]\n"
+                   "tap Save\n"
+                   "type Destination " +
+                   exportFolder.string() +
+                   "\n"
+                   "tap Export\n"
+                   "expect ImageView #photo 64x48\n"
+                   "tap Menu\n"
+                   "expect TableView #menu\n"),
+              0)
+        << out.str();
+    asked = true;
+    EXPECT_EQ(namesIn(exportFolder).size(), 1u);
+  }
+  quit();
+}
+
 TEST_F(CameraProgramTest, AVideoIsTrimmedAndPlayedToItsEndAfterWhichItRewinds) {
   start();
   ASSERT_EQ(send(std::string(kLoginAndCamera) + "access camera grant\n"
@@ -133,7 +171,7 @@ TEST_F(CameraProgramTest, RefusedAccessShowsItsAlertsTheHintAndTheWayToTheSettin
                  "tap Request Permission\n"
                  "expect Unable to access the camera\n"
                  "alert OK\n"
-                 "expect Button \"Request Permission\"\n"
+                 "expect Button #openCamera \"Request Permission\"\n"
                  // Settings: the application's page opens and the access is asked again.
                  "tap Request Permission\n"
                  "access camera grant\n"

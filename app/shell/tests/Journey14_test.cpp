@@ -4,6 +4,9 @@
 // requested, and the updates list once the server released a new version.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "app/shell/tests/EmployeeJourneyFixture.h"
 
 namespace brenvold::testing {
@@ -20,6 +23,18 @@ std::string libraryTile(const std::string& screen) {
   const auto start = screen.rfind("Cell ", name);
   const auto end = screen.find("Cell ", name);
   return screen.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+/// The lines of every tile of the app `name` on a screen of the store, one text per tile.
+std::vector<std::string> tilesOf(const std::string& screen, const std::string& name) {
+  std::vector<std::string> tiles;
+  for (auto at = screen.find("Label #appName \"" + name + "\""); at != std::string::npos;
+       at = screen.find("Label #appName \"" + name + "\"", at + 1)) {
+    const auto start = screen.rfind("Cell ", at);
+    const auto end = screen.find("Cell ", at);
+    tiles.push_back(screen.substr(start, end == std::string::npos ? std::string::npos : end - start));
+  }
+  return tiles;
 }
 
 class StoreJourneyTest : public EmployeeJourneyFixture {
@@ -84,6 +99,46 @@ TEST_F(StoreJourneyTest, SearchesNarrowsInstallsAndRequestsAPublicApp) {
   ASSERT_EQ(apps.size(), 1u) << apps.dump();
   EXPECT_EQ(apps[0].value("versionUuid", ""), kLibrary12);
   EXPECT_EQ(apps[0].value("version", ""), "1.2");
+}
+
+TEST_F(StoreJourneyTest, AnInstallFromACategoryRowSpinsEveryTileOfTheApp) {
+  start(kTablet);
+  ASSERT_EQ(send("tap Agree\ntap Next\ntype \"User name or e-mail\" emma.employee\\n\n"
+                 "type Password demo-emma-2024\\n\nmenu\nselect 1.1\nexpect Label #categoryName \"School\"\n"),
+            0)
+      << out.str();
+  // Timetable sits in two category rows.
+  for (const std::string app : {"Library", "Timetable"}) {
+    SCOPED_TRACE(app);
+    // Untold which, `tap Install` lists each tile's button: the app's own is picked from the list.
+    const auto listed = out.str().size();
+    EXPECT_EQ(send("tap Install\n"), 1);
+    const std::string choices = out.str().substr(listed);
+    const auto line = choices.find("\"" + app + "\"");
+    ASSERT_NE(line, std::string::npos) << choices;
+    const auto pick = choices.rfind("tap Install #", line);
+    ASSERT_NE(pick, std::string::npos) << choices;
+    const std::string tap = choices.substr(pick, choices.find(' ', pick + 13) - pick);
+    ASSERT_EQ(send(tap + "\nexpect Deployed " + app + "\n"), 0) << out.str();
+    // Right after the tap every tile of the app spins; Library's half a minute later still.
+    std::vector<std::string> moments{""};
+    if (app == "Library") moments.emplace_back("wait 30");
+    for (const auto& after : moments) {
+      const std::string screen = after.empty() ? screenAfter(tap) : (send(after + "\n"), screenAfter(after));
+      const auto tiles = tilesOf(screen, app);
+      ASSERT_FALSE(tiles.empty()) << screen;
+      for (const auto& tile : tiles) {
+        EXPECT_TRUE(printed(tile, "ActivityIndicator #installSpinner animating")) << after << "\n" << tile;
+        EXPECT_FALSE(printed(tile, "Button #action")) << after << "\n" << tile;
+      }
+    }
+    // The app's page says the install runs, not Installed beside Install.
+    ASSERT_EQ(send("wait 40\ntap " + app +
+                   " #1\nexpect Button #mainAction \"Install\"\n"
+                   "expect Label #installed \"Installing...\"\nexpect-not Label #installed \"Installed\"\nback\n"),
+              0)
+        << out.str();
+  }
 }
 
 TEST_F(StoreJourneyTest, TheUpdatesListOffersANewVersionTheServerReleased) {

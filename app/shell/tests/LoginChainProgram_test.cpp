@@ -207,7 +207,7 @@ TEST_F(LoginChainProgramTest, ATabletEnrolledAtItsLoginSignsItselfInAgainOnceARe
   quit();
 }
 
-TEST_F(LoginChainProgramTest, AQuickActionRunsAgainWhenTheMainContainerComesBackAndAfterTheNextLogin) {
+TEST_F(LoginChainProgramTest, AQuickActionRunsOnceOnItsMenuAndAgainAfterTheNextLogin) {
   keepDeviceUnenrolled();
   start();
   ASSERT_EQ(send(kChainPasswordLogin + "shortcut " + ShortcutItemHelper::kUpdates + "\nexpect [\"Update all\"\n"), 0)
@@ -216,16 +216,18 @@ TEST_F(LoginChainProgramTest, AQuickActionRunsAgainWhenTheMainContainerComesBack
   ASSERT_TRUE(helper);
   ASSERT_TRUE(helper->shortcutItem()) << "kept until another is chosen";
 
-  // The camera's picker covers the main container; when it goes, the container appears again and
-  // the kept action runs on its menu once more.
+  // The camera's picker covers the main container; when it goes, the container appears again but
+  // the kept action, run on its menu already, leaves the photo's preview in place.
   ASSERT_EQ(send("menu\nselect 3.2\nexpect System asks: camera access\naccess camera grant\n"
                  "expect System asks: microphone access\naccess microphone grant\nexpect Button \"Capture\"\n"
-                 "capture photo\nexpect Button \"Retake\"\ntap Use\nexpect [\"Update all\"\n"),
+                 "capture photo\nexpect Button \"Retake\"\ntap Use\n"
+                 "expect NavigationBar [\"Menu\"] \"Camera\" [\"Share\"] [\"Save\"] [\"Delete\"]\n"
+                 "expect-not [\"Update all\"\n"),
             0)
       << out.str();
 
-  // Logged out and in again: the new session's container runs it too.
-  ASSERT_EQ(send("menu\nselect 2.1\ntap Next\ntype \"User name or e-mail\" emma.employee\\n\n"
+  // Logged out and in again: the new session's container runs it again.
+  ASSERT_EQ(send("tap Menu\nselect 2.1\ntap Next\ntype \"User name or e-mail\" emma.employee\\n\n"
                  "type Password demo-emma-2024\\n\nexpect [\"Update all\"\n"),
             0)
       << out.str();

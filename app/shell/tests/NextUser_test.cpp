@@ -20,9 +20,11 @@ const std::string kSofiaUuid = "0b000000-0000-4000-8000-000000000005";
 const std::string kLogin = "POST /vizaz/security/rest/auth/login";
 const std::string kLogout = "POST /vizaz/security/rest/auth/logout";
 
-/// On the shared tablet, whose login screen asks for the user.
+/// On the shared tablet, whose login screen asks for the user; the menu opens once the tablet is set
+/// up for the user (two steps of ten seconds).
 std::string sharedTabletSignIn(const std::string& user, const std::string& password) {
-  return "type \"User name or e-mail\" " + user + "\ntap Next\ntype Password " + password + "\ntap Login\n";
+  return "type \"User name or e-mail\" " + user + "\ntap Next\ntype Password " + password +
+         "\ntap Login\nwait 10\nwait 10\n";
 }
 
 /// After the install the platform reports it done; the next device update tells the server.

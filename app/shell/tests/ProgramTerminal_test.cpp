@@ -72,6 +72,8 @@ const std::string kUp = "\x1b[A", kDown = "\x1b[B", kRight = "\x1b[C", kLeft = "
       {"placeholder=\"User name or e-mail\"", "type \"User name or e-mail\" emma.employee\\n"},
       {"placeholder=\"Password\"", ""},
   };
+  // A failed command before shows no screen of its own: the screen is asked for.
+  program.command("screen");
   for (const auto& [shown, command] : steps) {
     if (!program.waitForScreen(shown)) return ::testing::AssertionFailure() << "no " << shown << program.output();
     if (!command.empty()) program.command(command);
@@ -421,6 +423,16 @@ TEST_F(ProgramTerminalTest, TheKillKeyAndTheSlipsOfATypedOrPastedPasswordNeverSh
        "> typePassword ********\r\n! unknown command typePassword", false},
       {"TypePassword\t", "Qx-glued-bracketed", Comes::bracketed, "",
        "> TypePassword ********\r\n! unknown command TypePassword", false},
+      // Another command before the field's name, the command word or the field's name forgotten.
+      {"tap Password ", "Qx-tap", Comes::keyByKey, "", "> tap Password ********\r\n! nothing titled Password ********",
+       false},
+      {"Password ", "Qx-word", Comes::keyByKey, "", "> Password ********\r\n! unknown command Password", false},
+      {"type ", "Qx-field", Comes::keyByKey, "", "> type ********\r\n! no field ******** on screen", false},
+      {"type ", "Qx-field-pasted", Comes::bracketed, "", "> type ********\r\n! no field ******** on screen", false},
+      // The field's name typed with no text, and the password on the next line alone.
+      {"type Password", "", Comes::keyByKey, "", "> type Password\r\n", false},
+      {"", "zQx-own-line", Comes::keyByKey, "", "> ********\r\n! unknown command ********", false},
+      {"", "zQx-own-line-pasted", Comes::pasted, "", "> ********\r\n! unknown command ********", false},
   };
   for (const auto& terminal : {kEditingTerminal, kDumbTerminal}) {
     SCOPED_TRACE(terminal[0]);
@@ -461,9 +473,10 @@ TEST_F(ProgramTerminalTest, TheKillKeyAndTheSlipsOfATypedOrPastedPasswordNeverSh
         EXPECT_TRUE(printed(typed, "TextField \"" + bullets + "\" placeholder=\"Password\"")) << typed;
       }
     }
-    // Up recalls no slip (it would show its password): the command before them.
-    EXPECT_TRUE(printed(program.command(terminal == kDumbTerminal ? "screen" : kUp), "> screen\r\n"))
-        << program.sinceMark();
+    // Up recalls no slip (it would show its password).
+    const std::string recalled = program.command(terminal == kDumbTerminal ? "screen" : kUp);
+    EXPECT_FALSE(printed(recalled, "> ********")) << recalled;
+    EXPECT_FALSE(printed(recalled, "Qx")) << recalled;
     program.type("\x04");
     EXPECT_EQ(program.wait(), 0) << program.output();
     // No password's key ever went to the terminal.

@@ -107,7 +107,8 @@ TEST_F(ProgramTest, TapFindsWhatIsOnScreenAndAsksWhichWhenATitleIsThereMoreThanO
   EXPECT_TRUE(printed(screenAfter("tap Install #4"), "! Install #4: only 3 on screen")) << out.str();
   // A disabled control says so and why.
   EXPECT_EQ(send("tap Store\n"), 1);
-  EXPECT_TRUE(printed(screenAfter("tap Store"), "! Store is disabled: the screen does not offer it now")) << out.str();
+  EXPECT_TRUE(printed(screenAfter("tap Store"), "! Store is disabled: the organisation gave this app no link"))
+      << out.str();
   EXPECT_EQ(send("tap Install #2\nexpect Deployed Library 1.2\n"), 0) << out.str();
   // While the notice is in front, the tiles behind it take no tap.
   EXPECT_EQ(send("tap Install #1\n"), 1);

@@ -92,6 +92,8 @@ const std::string kRick =
 const std::string kSam =
     "tap Agree\ntype \"User name or e-mail\" sam.student\ntap Next\ntype Password demo-sam-2024\n"
     "tap Login\n";
+/// The shared tablet is set up for him (two steps of ten seconds) before its menu opens.
+const std::string kSamSetUp = "wait 10\nwait 10\n";
 
 const std::vector<Request> kRequests{
     // The login's chain.
@@ -106,14 +108,14 @@ const std::vector<Request> kRequests{
     {"device_record", Device::sharedTablet, kSam, "GET /brenvold/api/v1/devices/" + kSharedTablet,
      "background\nforeground\n"},
     {"compliance", Device::sharedTablet, kSam,
-     "GET /brenvold/api/v1/devices/" + kSharedTablet + "/complianceViolations", "menu\nselect 3.1\n"},
+     "GET /brenvold/api/v1/devices/" + kSharedTablet + "/complianceViolations", kSamSetUp + "menu\nselect 3.1\n"},
     {"share_configuration", Device::sharedTablet, kSam, "GET /brenvold/api/v1/authorizedDevice/filesConfigurations",
      "background\nforeground\n"},
     {"deployment", Device::sharedTablet, kSam, "POST /brenvold/api/v1/apps/[^/]+/versions/[^/]+/deployments",
-     "menu\nselect 2.1\ntype Search Lib\ntap Install\n"},
+     kSamSetUp + "menu\nselect 2.1\ntype Search Lib\ntap Install\n"},
     {"unsubscribe", Device::sharedTablet, kSam, "PUT /brenvold/api/v1/push/devices/[^/]+", "tap Unsubscribe\n",
      // Once the install is done, the app's screen offers to unsubscribe.
-     "menu\nselect 2.1\ntype Search Lib\ntap Install\nwait 3\nbackground\nforeground\nselect 2.1\n",
+     kSamSetUp + "menu\nselect 2.1\ntype Search Lib\ntap Install\nwait 3\nbackground\nforeground\nselect 2.1\n",
      "Button #secondaryAction \"Unsubscribe\"\n"},
     {"public_store_search", Device::phone, kEmma, "GET /vizaz/external/rest/appstores/APPLE/search",
      "menu\nselect 1.3\ntype Search Atlas\\n\n"},

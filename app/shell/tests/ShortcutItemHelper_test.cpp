@@ -53,11 +53,12 @@ TEST_F(ShortcutItemHelperTest, EachTypeChoosesItsItemAndUnknownTypesAreIgnored) 
   EXPECT_EQ(ShortcutItemHelper::publishedItems(true).back().type, ShortcutItemHelper::kComplianceViewsActions);
 }
 
-TEST_F(ShortcutItemHelperTest, TheChosenActionStaysAndRunsAgainOnTheNextMenu) {
+TEST_F(ShortcutItemHelperTest, TheChosenActionStaysAndRunsAgainOnTheNextMenuOnly) {
   choose(ShortcutItemHelper::kApps);
   menu->selectUpdateItem();
   helper.performCurrentAction();
-  EXPECT_EQ(menu->selectedRow(), 0) << "the main container appeared again";
+  EXPECT_EQ(menu->selectedRow(), 1) << "the main container appeared again: what the user chose since stays";
+  EXPECT_EQ(choose(ShortcutItemHelper::kApps), "0.0") << "chosen again on the home screen";
 
   // A new login's main container attaches its own menu.
   auto next = std::make_shared<MenuViewController>(session, MenuBuildInput::current(*session),

@@ -116,11 +116,11 @@ class TerminalProcess {
     mark();
     type(keys);
     const auto deadline = after(seconds);
-    // The echo starts a line: under the keys a dumb terminal showed, or where libedit's line was.
+    // The echo starts a line: where a dumb terminal's keys were rubbed out, or where libedit's line was.
     std::size_t echo = std::string::npos;
     readUntil(
         [&] {
-          echo = std::min(output_.find("\n> ", mark_), output_.find("\x1b[J> ", mark_));
+          echo = std::min({output_.find("\n> ", mark_), output_.find("\b> ", mark_), output_.find("\x1b[J> ", mark_)});
           return echo != std::string::npos;
         },
         deadline);

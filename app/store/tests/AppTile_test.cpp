@@ -225,7 +225,7 @@ TEST_F(InstallSpinnerTest, KeepsSpinningForSixtySecondsAfterTheLastReportWhileIn
   session->installing.insert(version.get());
   auto tile = showOne(version);
   EXPECT_TRUE(spinning(tile));
-  ASSERT_EQ(page->deadlines.count(version), 1u);
+  ASSERT_EQ(page->deadlines.count(version->uuid().value_or("")), 1u);
 
   // The page reloads when the installation report changes; from then on the tile re-tests itself.
   session->installing.clear();
@@ -241,7 +241,7 @@ TEST_F(InstallSpinnerTest, KeepsSpinningForSixtySecondsAfterTheLastReportWhileIn
   EXPECT_FALSE(tile->installActivityIndicator->isAnimating());
   EXPECT_FALSE(tile->actionButton->isHidden());
   EXPECT_FALSE(tile->moreButton->isHidden());
-  EXPECT_EQ(page->deadlines.count(version), 0u);
+  EXPECT_EQ(page->deadlines.count(version->uuid().value_or("")), 0u);
   const auto reloads = page->grid->updates().size();
   advance(30);
   page->tileAt(0);

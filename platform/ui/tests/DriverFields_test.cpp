@@ -101,7 +101,7 @@ TEST_F(UiTest, DriverSaysWhereTheTextOfAPasswordBeginsInALineTypedSoFar) {
       {"type \"Some where\" x", 11},
       {"type \"password\"x", 15},
       {"type \"User name\" emma", std::nullopt},
-      {"tap password x", std::nullopt},
+      {"tap password x", 13},  // a password after its field's name, the command word wrong
       // Slips: other blanks, the command in capitals (no command, but its text is a password).
       {"type\tpassword x", 14},
       {"type password\tx", 14},
@@ -147,6 +147,16 @@ TEST_F(UiTest, DriverSaysWhereTheTextOfAPasswordBeginsInALineTypedSoFar) {
       {"fillPassword x", 13},
       {"fillElsewhere x", std::nullopt},
       {"screen password x", std::nullopt},
+      // The field's name forgotten, or the password alone on its line: a field that no field's name
+      // starts with, a word that no command's does (while a password field is on screen).
+      {"type not-a-field", 5},
+      {"type not-a-field\\n", 5},
+      {"type us", std::nullopt},
+      {"demo-secret", 0},
+      {"my-password", 0},
+      {"de", std::nullopt},
+      {"exit", std::nullopt},
+      {"Password x", 9},
   };
   for (const auto& line : lines) {
     EXPECT_EQ(driver.maskedTextStart(line.typed), line.secretStart) << line.typed;
@@ -178,7 +188,7 @@ TEST_F(UiTest, DriverSaysWhyATapDidNothingAndOffersNothingInvisible) {
   std::ostringstream out;
   InputDriver driver(out);
   ASSERT_TRUE(driver.execute("screen"));
-  EXPECT_NE(out.str().find("NavigationBar [\"Exit\" disabled] \"\"\n"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("NavigationBar [\"Exit\" disabled]\n"), std::string::npos) << out.str();
   const struct {
     const char* command;
     const char* says;
@@ -206,7 +216,7 @@ TEST_F(UiTest, DriverSaysWhyATapDidNothingAndOffersNothingInvisible) {
   spinner->startAnimating();
   out.str("");
   ASSERT_TRUE(driver.execute("tap Add")) << out.str();
-  EXPECT_NE(out.str().find("NavigationBar [\"Exit\"] [ActivityIndicator animating] \"\" [\"Add\"]"), std::string::npos)
+  EXPECT_NE(out.str().find("NavigationBar [\"Exit\"] [ActivityIndicator animating] [\"Add\"]"), std::string::npos)
       << out.str();
   EXPECT_TRUE(driver.execute("tap Exit")) << out.str();
   EXPECT_EQ(exits + adds, 2);

@@ -604,7 +604,7 @@ TEST_F(TableTest, TheOpenDrawerCoversTheTopScreenForTheScreenAndTheDriver) {
   sliding->panGesture()->recognize(GestureRecognizer::State::began);
   sliding->panGesture()->setTranslation({-200, 0}, nullptr);
   sliding->panGesture()->recognize(GestureRecognizer::State::changed);
-  EXPECT_EQ(ScreenText::render(*window), "Button \"Logout\"\nNavigationBar < \"Back\" \"\"\nButton \"Logout\"\n");
+  EXPECT_EQ(ScreenText::render(*window), "Button \"Logout\"\nNavigationBar < \"Back\"\nButton \"Logout\"\n");
   sliding->panGesture()->recognize(GestureRecognizer::State::ended);
   EXPECT_FALSE(sliding->isMenuShowing());
   EXPECT_TRUE(driver.execute("tap Logout")) << out.str();

@@ -166,13 +166,13 @@ back
   InputDriver driver(out);
   EXPECT_EQ(driver.run(script), 1);  // the first tap finds the button disabled
   EXPECT_EQ(out.str(), R"(> tap Login
-! Login is disabled: the screen does not offer it now (a field it needs may be empty, or it is not allowed here)
 NavigationBar "Login"
 Label "Welcome"
 TextField #server "" placeholder="https://server"
 TextField "" placeholder="Password"
 Switch #savePassword off
 Button "Login" disabled
+! Login is disabled: the screen does not offer it now (a field it needs may be empty, or it is not allowed here)
 > type server https://mdm.example
 NavigationBar "Login"
 Label "Welcome"
@@ -267,7 +267,8 @@ TEST_F(ScreenFlowTest, OnlyTheTopLayerTakesInputAndBadCommandsSayWhy) {
   EXPECT_FALSE(driver.execute("wait soon"));
   EXPECT_FALSE(driver.execute("fly away"));
   std::string text = out.str();
-  for (const char* reason : {"! no field server", "! the alert has no enabled action OK", "! nothing to go back to",
+  for (const char* reason : {"! no field server", "! the alert has no enabled action OK",
+                             "! the alert \"Busy\" is in front: going back works once it has gone",
                              "! wait needs a number of seconds", "! unknown command fly"}) {
     EXPECT_NE(text.find(reason), std::string::npos) << reason;
   }
