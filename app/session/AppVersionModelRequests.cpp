@@ -114,8 +114,8 @@ bool AppVersionModel::sendReviewRequest(const char* action, const std::string& c
   const auto older = current ? current->olderClient() : nullptr;
   if (!older) return false;
   return startRequest(
-      OlderRequest::apiUrl(*older, "/apps/" + segment(app_->uuid) + "/versions/" + segment(uuid_) + action), body, "PUT",
-      requestState);
+      OlderRequest::apiUrl(*older, "/apps/" + segment(app_->uuid) + "/versions/" + segment(uuid_) + action), body,
+      "PUT", requestState);
 }
 
 bool AppVersionModel::approveApplication(const std::string& comment, const std::string& releaseStatus) {
