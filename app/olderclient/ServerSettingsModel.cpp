@@ -46,12 +46,13 @@ struct SettingsFaqs {
                                               2 * sizeof(nlohmann::json);
   std::vector<nlohmann::json> entries;
 
-  void add(OlderObject<SettingsFaqEntry>&& entry) {
+  /// Whether the entry is kept (one with both texts).
+  bool add(OlderObject<SettingsFaqEntry>&& entry) {
     auto question = olderValue(std::move(entry.record.question));
     auto answer = olderValue(std::move(entry.record.answer));
-    if (question && answer) {
-      entries.push_back(nlohmann::json{{"title", std::move(*question)}, {"content", std::move(*answer)}});
-    }
+    if (!question || !answer) return false;
+    entries.push_back(nlohmann::json{{"title", std::move(*question)}, {"content", std::move(*answer)}});
+    return true;
   }
 };
 

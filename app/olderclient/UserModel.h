@@ -39,7 +39,8 @@ struct UserRoles {
   /// Role uuid → role name, for roles with both (a later role of a uuid replaces the earlier).
   std::map<std::string, std::string> named;
 
-  void add(OlderObject<UserRoleRecord>&& role);
+  /// Whether the role takes an entry of its own in `named`.
+  bool add(OlderObject<UserRoleRecord>&& role);
   /// The roles of a current-authorization answer's text: its "roles" array, anything else none;
   /// no value for text that is no JSON.
   static std::optional<UserRoles> ofAnswer(std::string_view text);
