@@ -40,14 +40,19 @@ struct SettingsFaqEntry {
 
 /// The FAQ entries that have both texts, as the model keeps them.
 struct SettingsFaqs {
+  // An entry: its object of two members, and its place in the list with room to grow.
+  static constexpr std::size_t kKeepsOfEach = sizeof(nlohmann::json::object_t) +
+                                              2 * (sizeof(nlohmann::json::object_t::value_type) + 4 * sizeof(void*)) +
+                                              2 * sizeof(nlohmann::json);
   std::vector<nlohmann::json> entries;
 
-  void add(OlderObject<SettingsFaqEntry>&& entry) {
+  /// Whether the entry is kept (one with both texts).
+  bool add(OlderObject<SettingsFaqEntry>&& entry) {
     auto question = olderValue(std::move(entry.record.question));
     auto answer = olderValue(std::move(entry.record.answer));
-    if (question && answer) {
-      entries.push_back(nlohmann::json{{"title", std::move(*question)}, {"content", std::move(*answer)}});
-    }
+    if (!question || !answer) return false;
+    entries.push_back(nlohmann::json{{"title", std::move(*question)}, {"content", std::move(*answer)}});
+    return true;
   }
 };
 

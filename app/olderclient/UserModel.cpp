@@ -26,15 +26,16 @@ struct CurrentAuthorizationAnswer {
 
 }  // namespace
 
-void UserRoles::add(OlderObject<UserRoleRecord>&& role) {
+bool UserRoles::add(OlderObject<UserRoleRecord>&& role) {
   auto uuid = olderValue(std::move(role.record.uuid));
-  if (!uuid || uuid->empty()) return;
+  if (!uuid || uuid->empty()) return false;
   if (*uuid == "APP_CREATOR" || *uuid == "APP_DEVELOPER") isDeveloper = true;
   if (*uuid == "APP_REVIEWER") isReviewer = true;
   if (*uuid == "APPSTORE_USER" || *uuid == "APP_USER") isAppstoreUser = true;
   if (*uuid == "ADMIN") isAdmin = true;
   auto name = olderValue(std::move(role.record.name));
-  if (name && !name->empty()) named[std::move(*uuid)] = std::move(*name);
+  if (!name || name->empty()) return false;
+  return named.insert_or_assign(std::move(*uuid), std::move(*name)).second;
 }
 
 std::optional<UserRoles> UserRoles::ofAnswer(std::string_view text) {

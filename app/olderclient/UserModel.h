@@ -30,6 +30,8 @@ struct UserRoleRecord {
 /// What a user model keeps of the answer's roles, taken one role at a time: the kinds of role the
 /// user has (of roles whose uuid is a non-empty string) and the names of the roles.
 struct UserRoles {
+  /// A role's entry in `named`.
+  static constexpr std::size_t kKeepsOfEach = sizeof(std::pair<const std::string, std::string>) + 4 * sizeof(void*);
   bool isDeveloper = false;
   bool isReviewer = false;
   bool isAppstoreUser = false;
@@ -37,7 +39,8 @@ struct UserRoles {
   /// Role uuid → role name, for roles with both (a later role of a uuid replaces the earlier).
   std::map<std::string, std::string> named;
 
-  void add(OlderObject<UserRoleRecord>&& role);
+  /// Whether the role takes an entry of its own in `named`.
+  bool add(OlderObject<UserRoleRecord>&& role);
   /// The roles of a current-authorization answer's text: its "roles" array, anything else none;
   /// no value for text that is no JSON.
   static std::optional<UserRoles> ofAnswer(std::string_view text);

@@ -17,7 +17,13 @@ constexpr std::string_view kAppList = "The app list";
 }  // namespace
 
 std::optional<AppListAnswer> AppListAnswer::decode(std::string_view text) {
-  auto decoded = platform::decodeJsonText<OlderObject<AppListAnswer>>(text, olderReaderOptions());
+  // Through the tree: the records outlive the reading, and the views of deferred versions would not.
+  auto parsed = platform::parseJson(text, olderReaderOptions());
+  if (!parsed) {
+    logUndecodedOlderAnswer(parsed.error(), kAppList);
+    return std::nullopt;
+  }
+  auto decoded = platform::decodeJson<OlderObject<AppListAnswer>>(parsed.value());
   if (!decoded) {
     logUndecodedOlderAnswer(decoded.error(), kAppList);
     return std::nullopt;
@@ -54,7 +60,7 @@ AppListAnswer::Reading AppListAnswer::forEachApp(std::string_view text, const st
       if (!platform::json_detail::readRecordView(element, record)) return false;
       started = true;
       app(record);
-      return true;
+      return !root.overBudget();
     };
     if (results->kind() != JsonView::Kind::array) {
       complete = one(*results);

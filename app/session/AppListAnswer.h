@@ -145,7 +145,8 @@ struct AppListApp {
   std::optional<OlderList<OlderObject<AppListCategory>>> categories;
   std::optional<OlderArrayTree> allowedAppOperations;
   std::optional<OlderTree> acl;
-  std::optional<OlderList<OlderObject<AppListVersion>>> versions;
+  /// Read one at a time as they are handed over: of a long answer the app keeps where they stand.
+  std::optional<OlderDeferredList<OlderObject<AppListVersion>>> versions;
 
   template <class Self, class F>
   static void fields(Self& r, F&& f) {
@@ -184,8 +185,10 @@ struct AppListAnswer {
 
   /// The same, handing each app to `app` in the answer's order as soon as it is
   /// read, so that the records of the whole list never exist at once; `app` may
-  /// take what it needs out of the record. An element that is no object holds
-  /// no app and is passed over. Where the
+  /// take what it needs out of the record, and reads its versions while it has
+  /// it (what it keeps of them is charged to the answer's cost, which may end
+  /// the reading as too large). An element that is no object holds no app and
+  /// is passed over. Where the
   /// text must be read through a tree after some apps were handed over (a
   /// repeated key), `restart` is called first and every app is handed over
   /// again. Where it is not read, apps handed over before are to be dropped.

@@ -82,14 +82,18 @@ std::string formattedDownloadSize(std::int64_t bytes) {
   return std::to_string(std::llround(static_cast<double>(bytes) / 1048576.0)) + " MB";
 }
 
-AppVersionModel::AppVersionModel() = default;
+AppVersionModel::AppVersionModel() {
+  // The same empty part for every plain version.
+  static const auto none = std::make_shared<const App>();
+  app_ = none;
+}
 
 AppVersionModel::~AppVersionModel() { cancelRequest(); }
 
 const std::vector<std::string>& AppVersionModel::categories() const {
   // The same one-name list for every such version of a catalogue.
   static const std::vector<std::string> uncategorized{withoutCategoryTitle()};
-  return uncategorized_ ? uncategorized : categories_;
+  return app_->uncategorized ? uncategorized : app_->categories;
 }
 
 const AppVersionModel::Rare& AppVersionModel::rare() const {
@@ -102,6 +106,16 @@ AppVersionModel::Rare& AppVersionModel::editRare() {
   return *rare_;
 }
 
+const AppVersionModel::Details& AppVersionModel::details() const {
+  static const Details none;
+  return details_ ? *details_ : none;
+}
+
+AppVersionModel::Details& AppVersionModel::editDetails() {
+  if (!details_) details_ = std::make_unique<Details>();
+  return *details_;
+}
+
 const AppVersionModel::Decision& AppVersionModel::decision() const {
   static const Decision none;
   return decision_ ? *decision_ : none;
@@ -110,6 +124,13 @@ const AppVersionModel::Decision& AppVersionModel::decision() const {
 AppVersionModel::Decision& AppVersionModel::editDecision() {
   if (!decision_) decision_ = std::make_unique<Decision>();
   return *decision_;
+}
+
+AppVersionModel::App& AppVersionModel::editApp() {
+  auto own = std::make_shared<App>(*app_);
+  App& app = *own;
+  app_ = std::move(own);
+  return app;
 }
 
 std::shared_ptr<AppVersionModel> AppVersionModel::initWithJson(const Json& v, const Json& a, std::int32_t defaultRank,
@@ -126,62 +147,34 @@ std::shared_ptr<AppVersionModel> AppVersionModel::initWithJson(const Json& v, co
                         older ? older->serverUrl() : std::nullopt);
 }
 
-std::shared_ptr<AppVersionModel> AppVersionModel::initWithRecord(AppListVersion&& v, const AppListApp& a,
-                                                                 std::int32_t defaultRank,
-                                                                 std::weak_ptr<CatalogSession> dataManager,
-                                                                 const std::optional<std::string>& server) {
-  auto model = std::make_shared<AppVersionModel>();
-  AppVersionModel& m = *model;
-  m.defaultRank_ = defaultRank;
-  m.dataManager_ = std::move(dataManager);
-  const auto session = m.dataManager_.lock();
-  // A rare field is set only where the answer holds it: most versions make no rare part.
-  const auto setRare = [&m](std::optional<std::string> Rare::*field, std::optional<std::string> text) {
-    if (text) m.editRare().*field = std::move(text);
-  };
-
-  m.appUuid_ = olderValue(a.uuid);
-  m.type_ = olderValue(a.type);
-  m.bundleId_ = olderValue(a.internalName);
-  m.appRatingCount_ = olderValue(a.ratingCount);
-  m.appRating_ = roundedToHalf(olderValue(a.rating));
-  if (a.categories && !a.categories->elements.empty()) {
+std::shared_ptr<const AppVersionModel::App> AppVersionModel::appOfRecord(
+    const AppListApp& a, const std::shared_ptr<CatalogSession>& session) {
+  auto app = std::make_shared<App>();
+  app->uuid = olderValue(a.uuid);
+  app->type = olderValue(a.type);
+  app->bundleId = olderValue(a.internalName);
+  app->defaultName = olderValue(a.defaultName);
+  app->ratingCount = olderValue(a.ratingCount);
+  app->rating = roundedToHalf(olderValue(a.rating));
+  // A list that holds elements gives the names of those that are objects, none at all where none
+  // is; only an app without one is filed under "Without category".
+  if (a.categories && a.categories->given != 0) {
     for (const auto& category : a.categories->elements) {
       if (!category.isObject) continue;
       auto name = olderValue(category.record.name);
       if (!name) name = olderValue(category.record.uuid);
-      if (name) m.categories_.push_back(std::move(*name));
+      if (name) app->categories.push_back(std::move(*name));
     }
   } else {
-    m.uncategorized_ = true;
+    app->uncategorized = true;
   }
-  if (v.platforms) m.platforms_ = std::move(v.platforms->value);
   if (session) {
     const auto user = session->userRights();
     if (user && user->versionHasSplitPermissions()) {
-      m.allowedAppstoreOperations_ =
+      app->allowedAppstoreOperations =
           AppstoreOperationModel::initWithArray(a.allowedAppOperations ? a.allowedAppOperations->value : Json());
     }
   }
-  m.name_ = olderValue(std::move(v.name));
-  if (!m.name_) m.name_ = olderValue(a.defaultName);
-  if (!m.name_) m.name_ = olderValue(std::move(v.internalName));
-  m.uuid_ = olderValue(std::move(v.uuid));
-  setRare(&Rare::developerName, olderValue(std::move(v.developerName)));
-  setRare(&Rare::developerWeb, olderValue(std::move(v.developerWeb)));
-  setRare(&Rare::developerEmail, olderValue(std::move(v.developerEmail)));
-  m.releaseStatus_ = olderValue(std::move(v.releaseStatus));
-  m.appDescription_ = olderValue(std::move(v.description));
-  m.keywords_ = olderValue(std::move(v.keywords));
-  m.changelog_ = olderValue(std::move(v.changelog));
-  setRare(&Rare::copyright, olderValue(std::move(v.copyright)));
-  m.downloadCount_ = olderValue(v.downloadCount);
-  m.installCount_ = olderValue(v.installCount);
-  m.verRatingCount_ = olderValue(v.ratingCount);
-  m.verRating_ = roundedToHalf(olderValue(v.rating));
-  m.linkUrl_ = olderValue(std::move(v.link));
-  if (auto assignee = olderValue(std::move(v.assigneeUuid))) m.editRare().assigneeUuid = std::move(assignee);
-  m.releaseDate_ = catalogDateOf(v.releaseDate);
   if (a.acl && a.acl->value.is_object()) {
     for (const auto& [state, entries] : a.acl->value.items()) {
       // The server sends lists; anything else is skipped.
@@ -190,9 +183,58 @@ std::shared_ptr<AppVersionModel> AppVersionModel::initWithRecord(AppListVersion&
       for (const auto& entry : entries) {
         if (entry.is_string()) permissions.push_back(PermissionModel::initWithPermission(entry.get<std::string>()));
       }
-      m.editRare().acl[state] = std::move(permissions);
+      app->acl[state] = std::move(permissions);
     }
   }
+  return app;
+}
+
+std::shared_ptr<AppVersionModel> AppVersionModel::initWithRecord(AppListVersion&& v, const AppListApp& a,
+                                                                 std::int32_t defaultRank,
+                                                                 std::weak_ptr<CatalogSession> dataManager,
+                                                                 const std::optional<std::string>& server) {
+  auto app = appOfRecord(a, dataManager.lock());
+  return initWithRecord(std::move(v), std::move(app), defaultRank, std::move(dataManager), server);
+}
+
+std::shared_ptr<AppVersionModel> AppVersionModel::initWithRecord(AppListVersion&& v, std::shared_ptr<const App> app,
+                                                                 std::int32_t defaultRank,
+                                                                 std::weak_ptr<CatalogSession> dataManager,
+                                                                 const std::optional<std::string>& server) {
+  auto model = std::make_shared<AppVersionModel>();
+  AppVersionModel& m = *model;
+  m.defaultRank_ = defaultRank;
+  m.dataManager_ = std::move(dataManager);
+  m.app_ = std::move(app);
+  // A rare field or detail is set only where the answer holds it: a version makes no part it
+  // has nothing for.
+  const auto setRare = [&m](std::optional<std::string> Rare::*field, std::optional<std::string> text) {
+    if (text) m.editRare().*field = std::move(text);
+  };
+  const auto setDetail = [&m](std::optional<std::string> Details::*field, std::optional<std::string> text) {
+    if (text) m.editDetails().*field = std::move(text);
+  };
+
+  if (v.platforms) m.editDetails().platforms = std::move(v.platforms->value);
+  // Without a name of its own the version shows the app's default name, else its internal name.
+  m.name_ = olderValue(std::move(v.name));
+  if (!m.name_ && !m.app_->defaultName) m.name_ = olderValue(std::move(v.internalName));
+  m.uuid_ = olderValue(std::move(v.uuid));
+  setRare(&Rare::developerName, olderValue(std::move(v.developerName)));
+  setRare(&Rare::developerWeb, olderValue(std::move(v.developerWeb)));
+  setRare(&Rare::developerEmail, olderValue(std::move(v.developerEmail)));
+  m.releaseStatus_ = olderValue(std::move(v.releaseStatus));
+  setDetail(&Details::appDescription, olderValue(std::move(v.description)));
+  setDetail(&Details::keywords, olderValue(std::move(v.keywords)));
+  setDetail(&Details::changelog, olderValue(std::move(v.changelog)));
+  setRare(&Rare::copyright, olderValue(std::move(v.copyright)));
+  m.downloadCount_ = olderValue(v.downloadCount);
+  m.installCount_ = olderValue(v.installCount);
+  m.verRatingCount_ = olderValue(v.ratingCount);
+  m.verRating_ = roundedToHalf(olderValue(v.rating));
+  setDetail(&Details::linkUrl, olderValue(std::move(v.link)));
+  if (auto assignee = olderValue(std::move(v.assigneeUuid))) m.editRare().assigneeUuid = std::move(assignee);
+  m.releaseDate_ = catalogDateOf(v.releaseDate);
   m.version_ = olderValue(std::move(v.versionName));
   if (!nonEmptyText(m.version_)) m.version_ = std::to_string(olderValue(v.versionCode));
   if (v.bundleInfo && v.bundleInfo->isObject) {
@@ -201,14 +243,14 @@ std::shared_ptr<AppVersionModel> AppVersionModel::initWithRecord(AppListVersion&
     setRare(&Rare::bundleShortVersionString, olderValue(std::move(info.bundleShortVersionString)));
   }
   if (v.icon && v.icon->isObject) {
-    if (const auto link = olderValue(v.icon->record.link)) m.iconUrl_ = serverLink(server, *link);
+    if (const auto link = olderValue(v.icon->record.link)) setDetail(&Details::iconUrl, serverLink(server, *link));
     m.isPrerenderedIcon_ = true;
   }
   if (v.screenshots) {
     for (const auto& screenshot : v.screenshots->elements) {
       if (!screenshot.isObject) continue;
       if (const auto link = olderValue(screenshot.record.link)) {
-        if (auto url = serverLink(server, *link)) m.screenshotUrls_.push_back(std::move(*url));
+        if (auto url = serverLink(server, *link)) m.editDetails().screenshotUrls.push_back(std::move(*url));
       }
     }
   }
@@ -253,13 +295,13 @@ std::shared_ptr<AppVersionModel> AppVersionModel::initWithRecord(AppListVersion&
 }
 
 std::optional<Json> AppVersionModel::platforms() const {
-  if (!platforms_) return std::nullopt;
-  return Json::parse(*platforms_);
+  if (!details().platforms) return std::nullopt;
+  return Json::parse(*details().platforms);
 }
 
 std::optional<Json> AppVersionModel::descriptionJson() const {
-  if (!appDescription_) return std::nullopt;
-  return Json::array({{{"content", *appDescription_}}});
+  if (!appDescription()) return std::nullopt;
+  return Json::array({{{"content", *appDescription()}}});
 }
 
 Json AppVersionModel::informationJson() const {
@@ -293,8 +335,8 @@ Json AppVersionModel::informationJson() const {
   if (const auto& osVersion = this->osVersion()) {
     add(localizedStringForKey("Requires"), "iOS " + *osVersion + " " + localizedStringForKey("or later"));
   }
-  if (nonEmptyText(bundleId_)) add(localizedStringForKey("BundleId"), *bundleId_);
-  if (nonEmptyText(linkUrl_)) add(localizedStringForKey("Link"), *linkUrl_);
+  if (nonEmptyText(app_->bundleId)) add(localizedStringForKey("BundleId"), *app_->bundleId);
+  if (nonEmptyText(linkUrl())) add(localizedStringForKey("Link"), *linkUrl());
   if (nonEmptyText(copyright())) add(localizedStringForKey("Copyright"), *copyright());
   return rows;
 }
@@ -316,7 +358,7 @@ bool AppVersionModel::isSuitableForOSVersion() const {
 
 bool AppVersionModel::isSuitableForDevice() const {
   const auto& deviceType = this->deviceType();
-  return !(type_ == "NATIVE" && deviceType && isPhone() && *deviceType != "smartphone" && *deviceType != "mobile");
+  return !(app_->type == "NATIVE" && deviceType && isPhone() && *deviceType != "smartphone" && *deviceType != "mobile");
 }
 
 bool AppVersionModel::isDeviceSupportedByApp() const {
@@ -334,7 +376,9 @@ bool AppVersionModel::isExpired() const {
   return now >= *expiry;
 }
 
-bool AppVersionModel::canOpen() const { return (type_ == "WEBCLIP" || type_ == "PUBLIC") && nonEmptyText(linkUrl_); }
+bool AppVersionModel::canOpen() const {
+  return (app_->type == "WEBCLIP" || app_->type == "PUBLIC") && nonEmptyText(linkUrl());
+}
 
 bool AppVersionModel::isActionRunning() const {
   if (connection_) return true;
@@ -345,7 +389,7 @@ bool AppVersionModel::isActionRunning() const {
 bool AppVersionModel::canInstallNativeApp() const {
   const bool offersInstall = offers(ActionType::install) || offers(ActionType::installAgain) ||
                              offers(ActionType::update) || offers(ActionType::downgrade);
-  return offersInstall && !isActionRunning() && type_ == "NATIVE";
+  return offersInstall && !isActionRunning() && app_->type == "NATIVE";
 }
 
 bool AppVersionModel::isStatusReadyToRelease() const {
@@ -365,8 +409,8 @@ bool AppVersionModel::open() {
   if (!canOpen()) return false;
   const auto current = session();
   if (!current) return false;
-  const std::string& url = *linkUrl_;
-  if (type_ == "WEBCLIP") return current->canOpenURL(url) && current->openURL(url);
+  const std::string& url = *linkUrl();
+  if (app_->type == "WEBCLIP") return current->canOpenURL(url) && current->openURL(url);
   // PUBLIC
   if (!current->canOpenURL(url)) return false;
   if (current->openURL(url)) return true;
@@ -420,15 +464,15 @@ int AppVersionModel::compareByRatingRank(const AppVersionModel& other) const {
 
 bool AppVersionModel::canDoAction() const {
   if (isActionRunning()) return false;
-  if (type_ == "WEBCLIP" || type_ == "PUBLIC") return nonEmptyText(linkUrl_);
-  if (type_ != "NATIVE") return false;
+  if (app_->type == "WEBCLIP" || app_->type == "PUBLIC") return nonEmptyText(linkUrl());
+  if (app_->type != "NATIVE") return false;
   return offers(ActionType::open) || !blockAction_;
 }
 
 void AppVersionModel::validateActionType() {
   actionTypes_ = ActionTypes();
   const auto instance = session();
-  if (type_ == "WEBCLIP") {
+  if (app_->type == "WEBCLIP") {
     if (instance && instance->webLinkAddToHomeScreenAsDefault()) {
       actionTypes_->add(ActionType::addHomeScreen);
       actionTypes_->add(ActionType::open);
@@ -436,12 +480,12 @@ void AppVersionModel::validateActionType() {
       actionTypes_->add(ActionType::open);
       actionTypes_->add(ActionType::addHomeScreen);
     }
-  } else if (type_ == "PUBLIC") {
+  } else if (app_->type == "PUBLIC") {
     if (instance && instance->isDeviceEnrolled())
       validateAppInstallActions(*instance);
     else
       actionTypes_->add(ActionType::store);
-  } else if (type_ == "NATIVE" && instance) {
+  } else if (app_->type == "NATIVE" && instance) {
     validateAppInstallActions(*instance);
   }
   if (const auto session = this->session()) {
@@ -450,8 +494,8 @@ void AppVersionModel::validateActionType() {
       if (user->isAllowedToReject(*this)) actionTypes_->add(ActionType::reject);
     }
   }
-  if (actionTypes_->contains(ActionType::open) && bundleId_ &&
-      bundleId_ == platform::Bundle::main().bundleIdentifier()) {
+  if (actionTypes_->contains(ActionType::open) && app_->bundleId &&
+      app_->bundleId == platform::Bundle::main().bundleIdentifier()) {
     for (auto code : {ActionType::open, ActionType::update, ActionType::install, ActionType::installAgain}) {
       actionTypes_->remove(code);
     }
@@ -472,8 +516,8 @@ void AppVersionModel::validateAppInstallActions(const CatalogSession& session) {
     code = otherUuid || otherText ? ActionType::update : ActionType::installAgain;
   }
   actionTypes_->add(code);
-  if (type_ == "PUBLIC") actionTypes_->add(ActionType::store);
-  if (session.isSubscribedToAppWithUuid(appUuid_) && !session.isVersionOfThisApp(*this)) {
+  if (app_->type == "PUBLIC") actionTypes_->add(ActionType::store);
+  if (session.isSubscribedToAppWithUuid(app_->uuid) && !session.isVersionOfThisApp(*this)) {
     actionTypes_->add(ActionType::unsubscribe);
   }
 }

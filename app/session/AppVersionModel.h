@@ -45,9 +45,29 @@ class AppVersionModel : public CatalogueVersion, public std::enable_shared_from_
   AppVersionModel(const AppVersionModel&) = delete;
   AppVersionModel& operator=(const AppVersionModel&) = delete;
 
-  /// Version `version` of app `app` of an app-list answer (the version's texts are taken over),
-  /// its links read below `server` (the older client's server URL). Missing or mistyped values leave
-  /// their field empty.
+  /// What the versions of one app of an answer hold of it, made once and shared by them.
+  struct App {
+    std::optional<std::string> uuid, type, bundleId, defaultName;
+    float rating = 0;
+    std::int32_t ratingCount = 0;
+    std::vector<std::string> categories;
+    /// The app has no categories: its versions are filed under the one that says so.
+    bool uncategorized = false;
+    std::map<std::string, PermissionList> acl;
+    std::optional<AppstoreOperationModel> allowedAppstoreOperations;
+  };
+  /// The part of app `app` of an app-list answer that its versions share (the operations the user
+  /// may do read where the session's user has split permissions).
+  static std::shared_ptr<const App> appOfRecord(const AppListApp& app, const std::shared_ptr<CatalogSession>& session);
+
+  /// Version `version` of an app-list answer (the version's texts are taken over) of the app part
+  /// `app`, its links read below `server` (the older client's server URL). Missing or mistyped
+  /// values leave their field empty.
+  static std::shared_ptr<AppVersionModel> initWithRecord(AppListVersion&& version, std::shared_ptr<const App> app,
+                                                         std::int32_t defaultRank,
+                                                         std::weak_ptr<CatalogSession> dataManager,
+                                                         const std::optional<std::string>& server);
+  /// The same of the app's record.
   static std::shared_ptr<AppVersionModel> initWithRecord(AppListVersion&& version, const AppListApp& app,
                                                          std::int32_t defaultRank,
                                                          std::weak_ptr<CatalogSession> dataManager,
@@ -57,34 +77,35 @@ class AppVersionModel : public CatalogueVersion, public std::enable_shared_from_
                                                        std::weak_ptr<CatalogSession> dataManager);
 
   // AppVersionModelProtocol
-  std::optional<std::string> appUuid() const override { return appUuid_; }
+  std::optional<std::string> appUuid() const override { return app_->uuid; }
   /// The app uuid, read where it is kept (`appUuid()` hands out a copy, as the devices' protocol has it).
-  const std::optional<std::string>& storedAppUuid() const { return appUuid_; }
+  const std::optional<std::string>& storedAppUuid() const { return app_->uuid; }
   std::optional<std::string> uuid() const override { return uuid_; }
-  std::optional<std::string> bundleId() const override { return bundleId_; }
+  std::optional<std::string> bundleId() const override { return app_->bundleId; }
   std::optional<std::string> version() const override { return version_; }
 
-  void setAppUuid(std::optional<std::string> value) { appUuid_ = std::move(value); }
+  void setAppUuid(std::optional<std::string> value) { editApp().uuid = std::move(value); }
   void setUuid(std::optional<std::string> value) { uuid_ = std::move(value); }
-  void setBundleId(std::optional<std::string> value) { bundleId_ = std::move(value); }
+  void setBundleId(std::optional<std::string> value) { editApp().bundleId = std::move(value); }
   void setVersion(std::optional<std::string> value) { version_ = std::move(value); }
-  void setType(std::optional<std::string> value) { type_ = std::move(value); }
+  void setType(std::optional<std::string> value) { editApp().type = std::move(value); }
   void setName(std::optional<std::string> value) { name_ = std::move(value); }
-  void setLinkUrl(std::optional<std::string> value) { linkUrl_ = std::move(value); }
-  void setIconUrl(std::optional<std::string> value) { iconUrl_ = std::move(value); }
+  void setLinkUrl(std::optional<std::string> value) { editDetails().linkUrl = std::move(value); }
+  void setIconUrl(std::optional<std::string> value) { editDetails().iconUrl = std::move(value); }
 
   std::int32_t defaultRank() const { return defaultRank_; }
   std::int32_t downloadCount() const { return downloadCount_; }
   std::int32_t installCount() const { return installCount_; }
   const std::optional<std::string>& assigneeUuid() const { return rare().assigneeUuid; }
-  std::optional<std::string> type() const override { return type_; }
-  const std::optional<std::string>& name() const { return name_; }
+  std::optional<std::string> type() const override { return app_->type; }
+  /// The version's name, else the app's default name.
+  const std::optional<std::string>& name() const { return name_ ? name_ : app_->defaultName; }
   const std::vector<std::string>& categories() const;
   const std::optional<std::string>& developerName() const { return rare().developerName; }
   const std::optional<std::string>& developerWeb() const { return rare().developerWeb; }
   const std::optional<std::string>& developerEmail() const { return rare().developerEmail; }
-  const std::optional<std::string>& keywords() const { return keywords_; }
-  const std::optional<std::string>& changelog() const { return changelog_; }
+  const std::optional<std::string>& keywords() const { return details().keywords; }
+  const std::optional<std::string>& changelog() const { return details().changelog; }
   const std::optional<std::string>& copyright() const { return rare().copyright; }
   const std::optional<Date>& modifiedDate() const { return modifiedDate_; }
   const std::optional<Date>& expirationDate() const { return rare().expirationDate; }
@@ -93,18 +114,18 @@ class AppVersionModel : public CatalogueVersion, public std::enable_shared_from_
   const std::optional<std::string>& releaseStatus() const { return releaseStatus_; }
   const std::optional<Date>& releaseDate() const { return releaseDate_; }
   const std::optional<std::string>& deviceType() const { return rare().deviceType; }
-  const std::optional<std::string>& linkUrl() const { return linkUrl_; }
-  const std::optional<std::string>& iconUrl() const { return iconUrl_; }
+  const std::optional<std::string>& linkUrl() const { return details().linkUrl; }
+  const std::optional<std::string>& iconUrl() const { return details().iconUrl; }
   const std::optional<std::string>& appScheme() const { return rare().appScheme; }
   const std::optional<std::string>& verScheme() const { return rare().verScheme; }
-  float appRating() const { return appRating_; }
-  std::int32_t appRatingCount() const { return appRatingCount_; }
+  float appRating() const { return app_->rating; }
+  std::int32_t appRatingCount() const { return app_->ratingCount; }
   float verRating() const { return verRating_; }
   std::int32_t verRatingCount() const { return verRatingCount_; }
   bool isPrerenderedIcon() const { return isPrerenderedIcon_; }
   bool blockAction() const { return blockAction_; }
-  const std::optional<std::string>& appDescription() const { return appDescription_; }
-  const std::vector<std::string>& screenshotUrls() const { return screenshotUrls_; }
+  const std::optional<std::string>& appDescription() const { return details().appDescription; }
+  const std::vector<std::string>& screenshotUrls() const { return details().screenshotUrls; }
   /// None on a plain version (it never computed actions).
   const std::optional<ActionTypes>& actionTypes() const { return actionTypes_; }
   void setActionTypes(std::optional<ActionTypes> value) { actionTypes_ = std::move(value); }
@@ -123,7 +144,7 @@ class AppVersionModel : public CatalogueVersion, public std::enable_shared_from_
   /// permissions a split load compares ("REVIEW" with a next step, "RELEASE" without).
   void applyWorkflowNextStep(std::shared_ptr<const ReviewWorkflowStepModel> step);
   /// Access lists of the app per release state.
-  const std::map<std::string, PermissionList>& acl() const { return rare().acl; }
+  const std::map<std::string, PermissionList>& acl() const { return app_->acl; }
   const std::optional<std::string>& splitPermissionNextStep() const { return decision().splitPermissionNextStep; }
   void setSplitPermissionNextStep(std::optional<std::string> value) {
     editDecision().splitPermissionNextStep = std::move(value);
@@ -135,7 +156,9 @@ class AppVersionModel : public CatalogueVersion, public std::enable_shared_from_
   std::optional<Json> platforms() const;
   std::int64_t downloadSize() const { return downloadSize_; }
   const std::optional<std::string>& downloadUrl() const { return rare().downloadUrl; }
-  const std::optional<AppstoreOperationModel>& allowedAppstoreOperations() const { return allowedAppstoreOperations_; }
+  const std::optional<AppstoreOperationModel>& allowedAppstoreOperations() const {
+    return app_->allowedAppstoreOperations;
+  }
   const std::optional<std::string>& destReleaseStatus() const { return decision().destReleaseStatus; }
   std::int32_t requestState() const { return requestState_; }
   /// Whether the last review request was refused or failed (until the next one starts).
@@ -233,7 +256,6 @@ class AppVersionModel : public CatalogueVersion, public std::enable_shared_from_
     std::optional<std::string> developerName, developerWeb, developerEmail, copyright;
     std::optional<std::string> osVersion, osVersionNumber, appScheme, verScheme, deviceType;
     std::optional<std::string> bundleVersion, bundleShortVersionString, downloadUrl;
-    std::map<std::string, PermissionList> acl;
     std::optional<Date> expirationDate;
     std::optional<std::string> assigneeUuid;
     std::shared_ptr<const ReviewWorkflowStepModel> workflowStep;
@@ -241,6 +263,19 @@ class AppVersionModel : public CatalogueVersion, public std::enable_shared_from_
   };
   /// The rare fields, all empty while none was set.
   const Rare& rare() const;
+  /// What the detail page shows of a version beyond its name, kept apart so that a version that
+  /// carries none of it costs little.
+  struct Details {
+    std::optional<std::string> keywords, changelog, appDescription, linkUrl, iconUrl;
+    std::vector<std::string> screenshotUrls;
+    /// The platforms as compact JSON text: a short text stays within the string, where a tree
+    /// would take three blocks of the heap in every version of a large catalogue.
+    std::optional<std::string> platforms;
+  };
+  /// The details, all empty while none was set.
+  const Details& details() const;
+  /// The details to set, made on first use.
+  Details& editDetails();
   /// The rare fields to set, made on first use.
   Rare& editRare();
   /// A review decision on this version: its next step and target state, and how its request went.
@@ -254,43 +289,33 @@ class AppVersionModel : public CatalogueVersion, public std::enable_shared_from_
   const Decision& decision() const;
   /// The decision's fields to set, made on first use.
   Decision& editDecision();
+  /// The app part to set: one of the version's own where it is shared.
+  App& editApp();
   void validateAppInstallActions(const CatalogSession& session);
 
   std::int32_t defaultRank_ = 0;
   std::int32_t downloadCount_ = 0;
   std::int32_t installCount_ = 0;
   std::weak_ptr<CatalogSession> dataManager_;
-  std::optional<std::string> type_;
+  std::shared_ptr<const App> app_;  ///< never none
   std::optional<std::string> name_;
-  std::vector<std::string> categories_;
-  std::optional<std::string> uuid_, appUuid_, version_, bundleId_;
-  std::optional<std::string> keywords_, changelog_;
+  std::optional<std::string> uuid_, version_;
   std::optional<Date> modifiedDate_;
   std::optional<std::string> releaseStatus_;
   std::optional<Date> releaseDate_;
-  std::optional<std::string> linkUrl_, iconUrl_;
-  float appRating_ = 0;
-  std::int32_t appRatingCount_ = 0;
   float verRating_ = 0;
   std::int32_t verRatingCount_ = 0;
   bool isPrerenderedIcon_ = false;
   bool blockAction_ = false;
-  /// The app has no categories: the version is filed under the one that says so.
-  bool uncategorized_ = false;
-  std::optional<std::string> appDescription_;
-  std::vector<std::string> screenshotUrls_;
   std::optional<ActionTypes> actionTypes_;
   std::shared_ptr<URLConnection> connection_;
   std::int32_t requestState_ = 0;
   float rating_ = 0;
   std::int32_t ratingCount_ = 0;
   std::int64_t downloadSize_ = 0;
-  /// The platforms as compact JSON text: a short text stays within the string, where a tree
-  /// would take three blocks of the heap in every version of a large catalogue.
-  std::optional<std::string> platforms_;
+  std::unique_ptr<Details> details_;
   std::unique_ptr<Rare> rare_;
   std::unique_ptr<Decision> decision_;
-  std::optional<AppstoreOperationModel> allowedAppstoreOperations_;
   mutable std::vector<std::pair<std::weak_ptr<const void>, platform::NotificationCenter::ObserverToken>> heldObservers_;
 };
 

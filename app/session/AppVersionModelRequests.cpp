@@ -84,7 +84,7 @@ void AppVersionModel::applyWorkflowNextStep(std::shared_ptr<const ReviewWorkflow
 }
 
 std::string AppVersionModel::prepareCommentWithNoteIfAppIsNotInstalled(bool approve, const std::string& comment) const {
-  if (type_ != "NATIVE" || detectInstallationStatus() != CatalogSession::kNotInstalled) return comment;
+  if (app_->type != "NATIVE" || detectInstallationStatus() != CatalogSession::kNotInstalled) return comment;
   const std::string note =
       localizedStringForKey(approve ? "ApproveNativeAppWithoutInstallation" : "RejectNativeAppWithoutInstallation");
   return comment.empty() ? note : comment + "\n\n" + note;
@@ -114,8 +114,8 @@ bool AppVersionModel::sendReviewRequest(const char* action, const std::string& c
   const auto older = current ? current->olderClient() : nullptr;
   if (!older) return false;
   return startRequest(
-      OlderRequest::apiUrl(*older, "/apps/" + segment(appUuid_) + "/versions/" + segment(uuid_) + action), body, "PUT",
-      requestState);
+      OlderRequest::apiUrl(*older, "/apps/" + segment(app_->uuid) + "/versions/" + segment(uuid_) + action), body,
+      "PUT", requestState);
 }
 
 bool AppVersionModel::approveApplication(const std::string& comment, const std::string& releaseStatus) {

@@ -15,7 +15,7 @@ std::shared_ptr<PublicAppModel> PublicAppModel::initWithRecord(PublicAppHit&& hi
   model->dataManager_ = std::move(session);
   model->identifier_ = olderValue(std::move(hit.id));
   model->name_ = olderValue(std::move(hit.name));
-  model->iconUrl_ = olderValue(std::move(hit.iconUrl));
+  model->editDetails().iconUrl = olderValue(std::move(hit.iconUrl));
   model->countryCode_ = olderValue(std::move(hit.countryCode));
   auto price = olderRecord(std::move(hit.price));
   model->value_ = olderValue(price.value).value_or(-1);
@@ -54,6 +54,7 @@ std::string query(std::string_view text) { return platform::percentEncodeQueryVa
 
 /// The strings of the details' "screenshots", the other elements dropped.
 struct PublicAppScreenshots {
+  static constexpr std::size_t kKeepsOfEach = 2 * sizeof(std::string);
   std::vector<std::string> urls;
 
   void add(OlderString&& shot) {
@@ -188,14 +189,14 @@ void PublicAppModel::loadingFinished(URLConnection& connection) {
   if (!answer) return;
   detailsLoaded_ = true;
   auto details = olderRecord(olderValue(std::move(answer->results)));
-  screenshotUrls_ = olderValue(std::move(details.screenshots)).urls;
-  changelog_ = olderValue(std::move(details.changelog));
+  editDetails().screenshotUrls = olderValue(std::move(details.screenshots)).urls;
+  editDetails().changelog = olderValue(std::move(details.changelog));
   editRare().developerName = olderValue(std::move(details.developerName));
   editRare().developerWeb = olderValue(std::move(details.developerWeb));
   version_ = olderValue(std::move(details.version));
   versionCode_ = olderValue(std::move(details.versionCode));
-  appDescription_ = olderValue(std::move(details.description));
-  linkUrl_ = olderValue(std::move(details.link));
+  editDetails().appDescription = olderValue(std::move(details.description));
+  editDetails().linkUrl = olderValue(std::move(details.link));
   platform::NotificationCenter::defaultCenter().post(kDetailsLoadedNotification, this);
 }
 

@@ -1,20 +1,36 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/session/ReviewWorkflowModel.h"
 
+#include <unordered_map>
+
 #include "platform/foundation/JsonCoding.h"
 
 namespace brenvold {
 
 namespace {
 
-/// The steps of the workflow that have a uuid, each made a model as soon as it is read.
+/// The steps of the workflow that have a uuid, each made a model as soon as it is read: a step of
+/// a uuid met before takes the earlier one's place, as in the workflow's map.
 struct ReviewWorkflowSteps {
+  static constexpr std::size_t kKeepsOfEach = sizeof(ReviewWorkflowStepModel) + 2 * sizeof(void*) +
+                                              2 * sizeof(ReviewWorkflowModel::Step) +
+                                              sizeof(std::pair<const std::string, std::size_t>) + 4 * sizeof(void*);
   std::vector<ReviewWorkflowModel::Step> steps;
+  std::unordered_map<std::string, std::size_t> placeOf;
 
-  void add(OlderObject<ReviewWorkflowStepRecord>&& element) {
-    if (!olderValue(element.record.uuid)) return;
-    steps.push_back(
-        std::make_shared<ReviewWorkflowStepModel>(ReviewWorkflowStepModel::initWithRecord(std::move(element.record))));
+  /// Whether the step takes a place of its own.
+  bool add(OlderObject<ReviewWorkflowStepRecord>&& element) {
+    auto uuid = olderValue(element.record.uuid);
+    if (!uuid) return false;
+    auto step =
+        std::make_shared<ReviewWorkflowStepModel>(ReviewWorkflowStepModel::initWithRecord(std::move(element.record)));
+    const auto [place, added] = placeOf.try_emplace(std::move(*uuid), steps.size());
+    if (!added) {
+      steps[place->second] = std::move(step);
+      return false;
+    }
+    steps.push_back(std::move(step));
+    return true;
   }
 };
 

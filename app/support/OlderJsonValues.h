@@ -7,6 +7,7 @@
 // mistyped member leaves its field empty instead of failing the answer. Use
 // them as std::optional members, so that a missing or null member is absent.
 
+#include <concepts>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -177,20 +178,26 @@ bool makesElement(const platform::JsonView& view) {
 }
 
 /// Reads the elements of the array `view` as T, each handed to `add(T&&)` as soon as it is read
-/// and dropped once `add` took what it keeps. False where one is refused.
+/// and dropped once `add` took what it keeps, of which `keeps` bytes (beyond texts) are charged to
+/// what the answer may cost before it is read. False where one is refused.
 template <class T, class Add>
-bool readOlderElements(const platform::JsonView& view, Add&& add) {
+bool readOlderElements(const platform::JsonView& view, std::size_t keeps, Add&& add) {
   platform::JsonElementCursor elements(view);
   platform::JsonView element;
   for (std::size_t index = 0; elements.next(element); ++index) {
     if (!makesElement<T>(element)) continue;
+    if (!view.charge(keeps)) return false;
     T read{};
     if (!platform::json_detail::readView(element, read)) {
       platform::json_detail::unwindRefusal(view, element, "[" + std::to_string(index) + "]",
                                            platform::json_detail::expectedOf<T>());
       return false;
     }
-    add(std::move(read));
+    if constexpr (std::is_same_v<decltype(add(std::move(read))), bool>) {
+      if (!add(std::move(read))) view.refund(keeps);
+    } else {
+      add(std::move(read));
+    }
   }
   return true;
 }
@@ -200,10 +207,13 @@ bool readOlderElements(const platform::JsonView& view, Add&& add) {
 template <class T>
 struct OlderList {
   std::vector<T> elements;
+  /// The reading's elements, those that make none counted too (of a list of objects, any other value).
+  std::size_t given = 0;
 
   static platform::DecodeResult<OlderList> fromJson(const platform::Json& json, const std::string& path) {
     OlderList out;
     const auto add = [&](const platform::Json& element) -> std::optional<platform::DecodeError> {
+      ++out.given;
       if (!makesElement<T>(element)) return std::nullopt;
       auto value = platform::decodeJson<T>(element, path);
       if (!value) return value.error();
@@ -222,11 +232,65 @@ struct OlderList {
   static bool fromJsonView(const platform::JsonView& view, OlderList& out) {
     out.elements.clear();
     if (view.kind() != platform::JsonView::Kind::array) {
+      out.given = 1;
       if (!makesElement<T>(view)) return true;
-      return view.charge(sizeof(T)) && platform::json_detail::readView(view, out.elements.emplace_back());
+      return platform::json_detail::roomForOneMore(view, out.elements) &&
+             platform::json_detail::readView(view, out.elements.emplace_back());
     }
-    return platform::json_detail::readElementsView(
-        view, out.elements, [](const platform::JsonView& element) { return makesElement<T>(element); });
+    out.given = 0;
+    return platform::json_detail::readElementsView(view, out.elements, [&](const platform::JsonView& element) {
+      ++out.given;
+      return makesElement<T>(element);
+    });
+  }
+};
+
+/// getArrayFromJson's reading, each element read as T only when `forEach` hands it over: of the
+/// view's road the list keeps where its elements stand in the answer, so that it costs a view per
+/// element whatever the elements hold, and a record is made of one element at a time. Handed over
+/// only while the answer's reading lasts.
+template <class T>
+struct OlderDeferredList {
+  std::vector<platform::JsonView> views;  ///< the view's road
+  std::vector<T> elements;                ///< the tree's road
+
+  static platform::DecodeResult<OlderDeferredList> fromJson(const platform::Json& json, const std::string& path) {
+    auto list = OlderList<T>::fromJson(json, path);
+    if (!list) return list.error();
+    OlderDeferredList out;
+    out.elements = std::move(list.value().elements);
+    return out;
+  }
+  static bool fromJsonView(const platform::JsonView& view, OlderDeferredList& out) {
+    out.views.clear();
+    out.elements.clear();
+    const auto keep = [&](const platform::JsonView& element) {
+      if (!makesElement<T>(element)) return true;
+      if (!platform::json_detail::roomForOneMore(view, out.views)) return false;
+      out.views.push_back(element);
+      return true;
+    };
+    if (view.kind() != platform::JsonView::Kind::array) return keep(view);
+    platform::JsonElementCursor elements(view);
+    platform::JsonView element;
+    while (elements.next(element)) {
+      if (!keep(element)) return false;
+    }
+    return true;
+  }
+
+  /// Hands each element to `use(T&&)` in order, first charging `kept` bytes for what the caller
+  /// keeps of it to what the answer may cost. False where that or an element's reading is refused
+  /// (the answer is then too large).
+  template <class Use>
+  bool forEach(std::size_t kept, Use&& use) {
+    for (auto& element : elements) use(std::move(element));
+    for (const auto& view : views) {
+      T read{};
+      if (!view.charge(kept) || !platform::json_detail::readView(view, read)) return false;
+      use(std::move(read));
+    }
+    return true;
   }
 };
 
@@ -277,10 +341,20 @@ enum class OlderListOf {
   arrayOnly,  ///< an array's elements; another value holds none
 };
 
+/// What a `Kept` of OlderEach keeps: `add(T&&)` takes what it keeps of an element, at most
+/// `kKeepsOfEach` bytes beyond the texts it takes over (its models, their places in its lists with
+/// their room to grow), which the reading charges to what the answer may cost; an `add` that
+/// answers false kept nothing more of it (it passed the element over, or replaced an earlier one),
+/// and is charged nothing.
+template <class Kept>
+concept OlderKept = requires {
+  { Kept::kKeepsOfEach } -> std::convertible_to<std::size_t>;
+};
+
 /// A list whose elements are read one at a time as T and each handed to
 /// `value.add(T&&)` as soon as it is read: `Kept` keeps what a model uses of
 /// them, so that memory follows what is kept, not what was sent.
-template <class T, class Kept, OlderListOf of = OlderListOf::anyValue>
+template <class T, OlderKept Kept, OlderListOf of = OlderListOf::anyValue>
 struct OlderEach {
   Kept value;
 
@@ -308,12 +382,13 @@ struct OlderEach {
     if (view.kind() != platform::JsonView::Kind::array) {
       if (of == OlderListOf::arrayOnly || !makesElement<T>(view)) return true;
       T read{};
-      if (!platform::json_detail::readView(view, read)) return false;
+      if (!view.charge(Kept::kKeepsOfEach) || !platform::json_detail::readView(view, read)) return false;
       out.value.add(std::move(read));
       return true;
     }
     // What `Kept` keeps follows the text.
-    return readOlderElements<T>(view, [&](T&& element) { out.value.add(std::move(element)); });
+    return readOlderElements<T>(view, Kept::kKeepsOfEach,
+                                [&](T&& element) { return out.value.add(std::move(element)); });
   }
 };
 

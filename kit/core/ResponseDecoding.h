@@ -8,6 +8,7 @@
 // decoding. None of them looks at the HTTP status.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,16 +48,16 @@ Decoded<T> thrown(ApiError error) {
 }
 
 /// T read from the whole body. A body whose records would cost more than its size allows fails as
-/// one beyond its bound does, in the transport (`dataLengthExceedsMaximum`); why a body was refused
-/// goes to the log.
+/// one beyond its bound does, in the transport (`dataLengthExceedsMaximum`), with words of its own;
+/// why a body was refused goes to the log.
 template <class T>
 Decoded<T> decodeBody(BodyText body) {
   auto decoded = platform::decodeJsonText<T>(body, {.allowFragments = true});
   if (!decoded) {
     platform::Log::error("json", "An answer was refused: " + decoded.error().description());
     if (decoded.error().tooLarge) {
-      return Decoded<T>::failure(std::make_shared<platform::NetworkError>(
-          platform::NetworkError::Kind::dataLengthExceedsMaximum, decoded.error().message));
+      return Decoded<T>::failure(
+          std::make_shared<platform::NetworkError>(platform::NetworkError::recordsTooCostly(decoded.error().message)));
     }
     return Decoded<T>::failure(JsonCodingError::decoding(decoded.error()));
   }
@@ -97,16 +98,41 @@ Decoded<T> deserializeResponseResult(Body data) {
   return Decoded<T>::success(std::move(results->front()));
 }
 
+namespace decoding_detail {
+
+/// What deserializeLegacyResponseResult reads of the older envelope (BrenvoldResponseWrapperLegacy's
+/// rules): the results are trees made of the answer, charged to what it may cost; the members it
+/// does not read make nothing.
+struct LegacyResults {
+  std::int64_t total = 0;
+  std::string status;
+  std::string message;
+  std::vector<platform::Json> results;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("total", r.total);
+    f("status", r.status);
+    f("message", r.message);
+    f("results", r.results);
+  }
+};
+
+}  // namespace decoding_detail
+
 /// For records that read themselves (`T::init(json)`): the first result of the older envelope, or
 /// nullptr on any failure.
 template <class T>
 std::shared_ptr<T> deserializeLegacyResponseResult(Body data) {
   if (!data) return nullptr;
-  auto parsed = platform::parseJson(*data);
-  if (!parsed || !parsed.value().is_object()) return nullptr;
-  auto wrapper = BrenvoldResponseWrapperLegacy::init(parsed.value());
-  if (!wrapper || wrapper->results.empty()) return nullptr;
-  return T::init(wrapper->results.front());
+  auto envelope = platform::decodeJsonText<decoding_detail::LegacyResults>(*data);
+  if (!envelope) return nullptr;
+  const auto& results = envelope.value().results;
+  if (results.empty()) return nullptr;
+  for (const auto& result : results) {
+    if (!result.is_object()) return nullptr;
+  }
+  return T::init(results.front());
 }
 
 /// The whole envelope, or deserializationError (carrying the decoder's error; none without body).

@@ -55,9 +55,14 @@ class JsonTreeBuilder {
   /// The parser's message when the text did not parse.
   const std::string& error() const { return error_; }
 
-  /// A parser's message without the text it quotes ("; last read: '…'"): it may be any part of
-  /// the answer, a secret too, and the message is logged.
+  /// A parser's message without the text it quotes ("; last read: '…'", a number "parsing '…'"):
+  /// it may be any part of the answer, a secret too, and the message is logged.
   static std::string withoutQuotedText(std::string message) {
+    const std::string_view number = " parsing '";
+    if (const auto at = message.find(number); at != std::string::npos) {
+      const auto end = message.find('\'', at + number.size());
+      message.erase(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+    }
     const std::string_view quote = "; last read: '";
     const auto at = message.find(quote);
     if (at == std::string::npos) return message;

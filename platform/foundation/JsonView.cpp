@@ -50,22 +50,23 @@ int hex4(const char* at) {
 bool isHighSurrogate(int unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool isLowSurrogate(int unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
-void appendUtf8(std::string& out, std::uint32_t code) {
+char* writeUtf8(char* out, std::uint32_t code) {
   if (code < 0x80) {
-    out += static_cast<char>(code);
+    *out++ = static_cast<char>(code);
   } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
+    *out++ = static_cast<char>(0xC0 | (code >> 6));
+    *out++ = static_cast<char>(0x80 | (code & 0x3F));
   } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
+    *out++ = static_cast<char>(0xE0 | (code >> 12));
+    *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (code & 0x3F));
   } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
+    *out++ = static_cast<char>(0xF0 | (code >> 18));
+    *out++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (code & 0x3F));
   }
+  return out;
 }
 
 /// A number with a fraction or an exponent (checked text), as the nearest double; none beyond a
@@ -259,33 +260,34 @@ class TextCheck {
 
 }  // namespace
 
-void appendUnescaped(std::string_view raw, std::string& out) {
+char* unescapeInto(std::string_view raw, char* out) {
   const char* at = raw.data();
   const char* end = at + raw.size();
   for (;;) {
     const auto* backslash = static_cast<const char*>(std::memchr(at, '\\', end - at));
     if (backslash == nullptr) {
-      out.append(at, end);
-      return;
+      std::memcpy(out, at, end - at);
+      return out + (end - at);
     }
-    out.append(at, backslash);
+    std::memcpy(out, at, backslash - at);
+    out += backslash - at;
     const char escaped = backslash[1];
     at = backslash + 2;
     switch (escaped) {
       case 'b':
-        out += '\b';
+        *out++ = '\b';
         break;
       case 'f':
-        out += '\f';
+        *out++ = '\f';
         break;
       case 'n':
-        out += '\n';
+        *out++ = '\n';
         break;
       case 'r':
-        out += '\r';
+        *out++ = '\r';
         break;
       case 't':
-        out += '\t';
+        *out++ = '\t';
         break;
       case 'u': {
         auto code = static_cast<std::uint32_t>(hex4(at));
@@ -294,27 +296,26 @@ void appendUnescaped(std::string_view raw, std::string& out) {
           code = 0x10000 + ((code - 0xD800) << 10) + (static_cast<std::uint32_t>(hex4(at + 2)) - 0xDC00);
           at += 6;
         }
-        appendUtf8(out, code);
+        out = writeUtf8(out, code);
         break;
       }
       default:  // '"', '\\', '/'
-        out += escaped;
+        *out++ = escaped;
         break;
     }
   }
 }
 
-std::string_view JsonDocument::unescaped(std::string_view raw) {
-  std::string& out = strings_.emplace_back();
-  appendUnescaped(raw, out);
-  return out;
+void appendUnescaped(std::string_view raw, std::string& out) {
+  const std::size_t before = out.size();
+  out.resize(before + raw.size());
+  out.resize(unescapeInto(raw, out.data() + before) - out.data());
 }
 
-std::string_view JsonDocument::unescapedKey(std::string_view raw, std::uint32_t depth) {
-  std::string& out = levels_[depth].key;
-  out.clear();
-  appendUnescaped(raw, out);
-  return out;
+std::string_view JsonDocument::unescaped(std::string_view raw) {
+  if (!resolved_) resolved_ = std::make_unique_for_overwrite<char[]>(end_ - begin_);
+  char* place = resolved_.get() + (raw.data() - begin_);
+  return {place, static_cast<std::size_t>(unescapeInto(raw, place) - place)};
 }
 
 const char* JsonDocument::scanPast(const char* open) const {
@@ -343,14 +344,17 @@ bool withJsonViewImpl(std::string_view text, const JsonParseOptions& options, vo
   // The tree's parser skips a byte-order mark.
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   if (!isUtf8Text(text) || !TextCheck(text, options).valid()) return false;
-  JsonDocument document(text, options.maxDepth);
-  const char* at = skipSpace(text.data(), document.end());
-  JsonView root;
-  JsonView::read(document, at, 1, root);
-  use(context, root);
+  {
+    JsonDocument document(text);
+    const char* at = skipSpace(text.data(), document.end());
+    JsonView root;
+    JsonView::read(document, at, 1, root);
+    use(context, root);
+  }
   // What the reading of a long text made and dropped (the records of a refused reading, the old
-  // blocks of grown lists, strings) lies free in the heap, where the allocator keeps it for later:
-  // handed back to the system, so that the program's size after an answer follows what it keeps.
+  // blocks of grown lists, its resolved strings) lies free in the heap, where the allocator keeps it
+  // for later: handed back to the system once the reading has ended, so that the program's size
+  // after an answer follows what it keeps.
   if (text.size() >= kHandBackAfterBytes) malloc_trim(0);
   return true;
 }

@@ -5,15 +5,15 @@
 // from an answer's bytes to records (JsonViewDecoding.h). The text is checked whole first (its
 // grammar, UTF-8, nesting and numbers), then read as the views are walked: a view of a scalar holds
 // its value, a view of an array or object where it starts, and a cursor reads its members from
-// there. Nothing of the text is copied but a string with escapes whose value is asked for, and a key
-// with escapes while its cursor stands on it, so reading a text of any shape takes memory for its
-// nesting only, besides what is made of it. The views are valid only inside the callback of
-// `withJsonView`.
+// there. Nothing of the text is copied but the strings and keys with escapes whose values are asked
+// for, each resolved once into a block as long as the text, so reading a text of any shape takes
+// memory for the nesting it reaches and at most its own length, besides what is made of it. The
+// views, those of keys included, are valid until the callback of `withJsonView` returns.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -30,14 +30,14 @@ class JsonView;
 
 namespace json_detail {
 
-/// What the records, lists and trees made of one text may cost: this many bytes per byte of the
-/// text, plus a constant for a short answer of one large record. Charged by the size of each made
-/// (JsonDocument::charge); a string is not charged, as it is no longer than its text, and a growing
-/// list needs room for the copy it makes of itself (JsonDocument::hasRoom). With the text (held up
-/// to twice while it arrives and is read) and its strings, a reading so stays within ten times its
-/// text. The largest real answers cost at most 3.7 bytes per byte (the app lists of 52,000 and of
-/// some 44,000 apps; a user with 300 roles, an app with 300 versions cost less: see the hostile
-/// answers benchmark), while a list of empty objects or numbers would cost many times its text.
+/// What the records, lists and trees made of one text, and the models kept of them, may cost: this
+/// many bytes per byte of the text, plus a constant for a short answer of one large record. Charged
+/// by the size of each made (JsonDocument::charge), a list by the block it holds; a string is not
+/// charged, as it is no longer than its text (its escapes are resolved into one block as long as
+/// the text). With the text (held up to twice while it arrives and is read) and its strings, a
+/// reading so stays within ten times its text. Real answers cost a few bytes per byte (see the
+/// hostile answers benchmark), while a list of empty objects or numbers would cost many times its
+/// text.
 inline constexpr std::size_t kRecordBytesPerTextByte = 6;
 inline constexpr std::size_t kRecordBytesAllowance = std::size_t{64} << 10;
 /// What may be made of a text of `textBytes`.
@@ -55,31 +55,31 @@ struct JsonRefusal {
   std::string_view expected;
 };
 
-/// The text being read, and what its reading keeps: the strings whose values were asked for, and
-/// per depth where the container walked last ends and the key its cursor stands on. A cursor that
-/// moves past an array or object which a cursor of its own has just walked to its end goes on from
-/// there instead of scanning it again.
+/// The text being read, and what its reading keeps: the strings and keys whose values were asked
+/// for, and per depth reached where the container walked last ends. A cursor that moves past an
+/// array or object which a cursor of its own has just walked to its end goes on from there instead
+/// of scanning it again.
 class JsonDocument {
  public:
-  JsonDocument(std::string_view text, std::size_t maxDepth)
-      : end_(text.data() + text.size()), levels_(maxDepth + 2), budget_(recordBudget(text.size())) {}
+  explicit JsonDocument(std::string_view text)
+      : begin_(text.data()), end_(text.data() + text.size()), budget_(recordBudget(text.size())) {}
   JsonDocument(const JsonDocument&) = delete;
   JsonDocument& operator=(const JsonDocument&) = delete;
 
   const char* end() const { return end_; }
-  /// The string `raw` (between its quotes, with escapes) resolved, kept as long as the document.
+  /// The string or key `raw` (between its quotes, with escapes) resolved, valid as long as the
+  /// document: written where `raw` stands in a block as long as the text (a resolved string is
+  /// never longer than its escapes), so that asking again takes no more room.
   std::string_view unescaped(std::string_view raw);
-  /// The key `raw` (with escapes) resolved, kept until the next key with escapes at `depth`.
-  std::string_view unescapedKey(std::string_view raw, std::uint32_t depth);
   /// Behind the closing bracket of the array or object that opens at `open`, at `depth`.
   const char* endOf(const char* open, std::uint32_t depth) const {
-    const auto& last = levels_[depth];
-    return last.open == open ? last.end : scanPast(open);
+    if (depth >= levels_.size() || levels_[depth].open != open) return scanPast(open);
+    return levels_[depth].end;
   }
   /// A cursor walked the container opening at `open` to its `end`.
   void walked(const char* open, std::uint32_t depth, const char* end) {
-    levels_[depth].open = open;
-    levels_[depth].end = end;
+    if (depth >= levels_.size()) levels_.resize(depth + 1);
+    levels_[depth] = {open, end};
   }
 
   // What is made of the text, and why a reading refused it.
@@ -96,6 +96,8 @@ class JsonDocument {
     if (overBudget_ || bytes > budget_) overBudget_ = true;
     return !overBudget_;
   }
+  /// Gives back `bytes` charged for what was made of the text and is freed again.
+  void refund(std::size_t bytes) { budget_ += bytes; }
   bool overBudget() const { return overBudget_; }
   JsonRefusal& refusal() { return refusal_; }
 
@@ -105,17 +107,20 @@ class JsonDocument {
   struct Level {
     const char* open = nullptr;  ///< the container walked last, and its end
     const char* end = nullptr;
-    std::string key;  ///< the last key with escapes read here
   };
+  const char* begin_;
   const char* end_;
-  std::vector<Level> levels_;
-  std::deque<std::string> strings_;  ///< never moved: the views point into them
-  std::size_t budget_;               ///< what may still be made
+  std::vector<Level> levels_;         ///< one per depth reached
+  std::unique_ptr<char[]> resolved_;  ///< made at the first string resolved; the views point into it
+  std::size_t budget_;                ///< what may still be made
   bool overBudget_ = false;
   JsonRefusal refusal_;
 };
 
-/// Appends the string `raw` (checked text between its quotes) with its escapes resolved.
+/// Writes the string `raw` (checked text between its quotes) with its escapes resolved to `out`,
+/// which has room for `raw.size()` bytes; answers behind what it wrote.
+char* unescapeInto(std::string_view raw, char* out);
+/// Appends the same to `out`.
 void appendUnescaped(std::string_view raw, std::string& out);
 
 /// The closing quote of a string, at or behind `quote`: the first quote that no odd number of
@@ -182,6 +187,10 @@ class JsonView {
   bool charge(std::size_t bytes) const { return !isContainer() || value_.container.document->charge(bytes); }
   /// JsonDocument::hasRoom, likewise.
   bool hasRoom(std::size_t bytes) const { return !isContainer() || value_.container.document->hasRoom(bytes); }
+  /// JsonDocument::refund, likewise.
+  void refund(std::size_t bytes) const {
+    if (isContainer()) value_.container.document->refund(bytes);
+  }
   /// Whether the records made of this container's text ran past its budget.
   bool overBudget() const { return isContainer() && value_.container.document->overBudget(); }
 
@@ -296,11 +305,11 @@ class JsonContainerWalk {
     if (*at_ == ',') at_ = json_detail::skipSpace(at_ + 1, end);
     return true;
   }
-  /// A member's key, and the colon behind it. One with escapes is valid until the next step.
+  /// A member's key, and the colon behind it.
   std::string_view key() {
     bool escaped = false;
     std::string_view key = JsonView::readString(document_->end(), at_, escaped);
-    if (escaped) key = document_->unescapedKey(key, depth_);
+    if (escaped) key = document_->unescaped(key);
     passColon();
     return key;
   }
@@ -345,8 +354,6 @@ class JsonElementCursor {
 class JsonMemberCursor {
  public:
   explicit JsonMemberCursor(const JsonView& object) : walk_(object, JsonView::Kind::object) {}
-  /// A key with escapes is resolved into room of the cursor's depth, valid until its next step;
-  /// keys held longer are read as views.
   bool next(std::string_view& key, JsonView& value) {
     if (!walk_.next('}')) return false;
     key = walk_.key();

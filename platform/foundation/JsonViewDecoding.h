@@ -9,9 +9,8 @@
 // tree of its own value and its usual coding.
 //
 // A reading either gives exactly the value the tree's coding gives or refuses. It refuses on every
-// failure (a key repeated in a record is read again, its last value counting as in the tree; where
-// an earlier value of it fails, the reading refuses, though the tree would not look at that value);
-// `decodeJsonText` then
+// failure (a key repeated in a record or map is read again, its last value counting as in the tree,
+// which holds whatever an earlier value of it was); `decodeJsonText` then
 // decodes a short text through the tree, which names the failing field. Errors of short texts thus
 // stay as they were; a long text is never made a tree, not even to name its fault: the reading
 // notes the failing field's path while it unwinds (JsonRefusal).
@@ -28,6 +27,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/foundation/JsonRecordCoding.h"
@@ -110,10 +110,24 @@ inline void unwindRefusal(const JsonView& container, const JsonView& value, std:
   refusal.container = container.opening();
 }
 
-/// Reads the elements of the array `view` that `makes` takes into the list `out`, each charged to
-/// the text's budget before it is made. A list that grows moves its elements into a block twice
-/// its size while it still holds the old one: the budget must have room for that copy too, though
-/// it is not kept, so that what a reading holds at any moment stays within the budget.
+/// Makes room in `list`, read from the container `view`, for one more element. A full list grows to
+/// twice its size: its new block is charged whole, the room not yet used too, while the old one,
+/// charged when it was made, is held until the elements have moved and then given back. So what a
+/// list holds at any moment is what was charged for it.
+template <class List>
+bool roomForOneMore(const JsonView& view, List& list) {
+  using T = typename List::value_type;
+  if (list.size() < list.capacity()) return true;
+  const std::size_t size = list.size();
+  const std::size_t grown = size == 0 ? 1 : 2 * size;
+  if (!view.charge(grown * sizeof(T))) return false;
+  list.reserve(grown);
+  view.refund(size * sizeof(T));
+  return true;
+}
+
+/// Reads the elements of the array `view` that `makes` takes into the list `out`, each given room
+/// charged to the text's budget before it is made (roomForOneMore).
 template <ListOfValues List, class Makes>
 bool readElementsView(const JsonView& view, List& out, Makes&& makes) {
   using T = typename List::value_type;
@@ -122,8 +136,7 @@ bool readElementsView(const JsonView& view, List& out, Makes&& makes) {
   JsonView element;
   for (std::size_t index = 0; elements.next(element); ++index) {
     if (!makes(element)) continue;
-    if (out.size() == out.capacity() && !view.hasRoom(out.size() * sizeof(T))) return false;
-    if (!view.charge(sizeof(T))) return false;
+    if (!roomForOneMore(view, out)) return false;
     if (!readView(element, out.emplace_back())) {
       unwindRefusal(view, element, "[" + std::to_string(index) + "]", expectedOf<T>());
       return false;
@@ -204,7 +217,8 @@ bool readRecordView(const JsonView& view, R& record) {
   const auto* entries = table.entries();
   const std::size_t count = table.size();
   auto* base = reinterpret_cast<unsigned char*>(&record);
-  std::uint64_t seen = 0;  // a bit per field
+  std::uint64_t seen = 0;    // a bit per field
+  std::uint64_t failed = 0;  // the fields whose last value so far was refused
   JsonMemberCursor members(view);
   std::string_view key;
   JsonView value;
@@ -212,14 +226,20 @@ bool readRecordView(const JsonView& view, R& record) {
   while (members.next(key, value)) {
     const std::size_t at = table.find(key, expected);
     if (at == count) continue;  // a key the record does not know
-    // A repeated key is read again: its last value counts, as in the tree.
-    seen |= std::uint64_t{1} << at;
-    if (!entries[at].read(value, base + entries[at].offset)) {
-      unwindRefusal(view, value, "." + std::string(key), entries[at].expected);
-      return false;
-    }
+    // A repeated key is read again: its last value counts, as in the tree, so a refused value
+    // refuses the record only where no later one of its key reads.
+    const std::uint64_t bit = std::uint64_t{1} << at;
+    seen |= bit;
     expected = at + 1;
+    if (entries[at].read(value, base + entries[at].offset)) {
+      if ((failed & bit) != 0 && (failed &= ~bit) == 0) view.document()->refusal() = {};
+      continue;
+    }
+    if (view.overBudget()) return false;
+    unwindRefusal(view, value, "." + std::string(key), entries[at].expected);
+    failed |= bit;
   }
+  if (failed != 0) return false;
   if (seen == table.allFields()) return true;
   // Keys not in the text: a required field fails, an optional one is absent.
   for (std::size_t at = 0; at < count; ++at) {
@@ -231,6 +251,57 @@ bool readRecordView(const JsonView& view, R& record) {
     entries[at].reset(base + entries[at].offset);
   }
   return true;
+}
+
+/// Reads the object `view` into a map as the tree's coding reads it: a repeated key holds its last
+/// value, and a key whose last value is refused refuses the map. The tree keeps a repeated key where
+/// it came first, so of keys that name one number ("1", "01") the one that came first last holds.
+template <class Map>
+bool readMapView(const JsonView& view, Map& out) {
+  out.clear();
+  std::unordered_set<std::string_view> failed;    // keys whose last value so far was refused
+  std::map<std::int64_t, std::string_view> held;  // of a number's keys, the one whose value is held
+  std::unordered_set<std::string_view> passed;    // keys that held a number before a later key
+  JsonMemberCursor members(view);
+  std::string_view key;
+  JsonView value;
+  // An entry: its key, value and the links of its node; of a map keyed by numbers, one more for
+  // which key holds its number.
+  constexpr std::size_t entryBytes = sizeof(typename Map::value_type) + 4 * sizeof(void*);
+  constexpr std::size_t heldBytes = StringKeyedMap<Map> ? 0 : sizeof(*held.begin()) + 4 * sizeof(void*);
+  while (members.next(key, value)) {
+    if (!view.charge(entryBytes + heldBytes)) return false;
+    typename Map::key_type name{};
+    bool holds = true;
+    if constexpr (StringKeyedMap<Map>) {
+      name = std::string(key);
+    } else {
+      auto number = parseDecimalInt64(key);
+      if (!number) {
+        unwindRefusal(view, JsonView(), "." + std::string(key), "a key that is a decimal 64-bit integer");
+        return false;
+      }
+      name = *number;
+      auto [holder, first] = held.try_emplace(*number, key);
+      if (!first && holder->second != key) {
+        holds = !passed.contains(key);  // else it came before the key that holds the number
+        if (holds) {
+          passed.insert(holder->second);
+          holder->second = key;
+        }
+      }
+    }
+    typename Map::mapped_type decoded{};
+    if (!readView(value, decoded)) {
+      if (view.overBudget()) return false;
+      unwindRefusal(view, value, "." + std::string(key), expectedOf<typename Map::mapped_type>());
+      failed.insert(key);
+      continue;
+    }
+    if (failed.erase(key) != 0 && failed.empty()) view.document()->refusal() = {};
+    if (holds) out.insert_or_assign(std::move(name), std::move(decoded));
+  }
+  return failed.empty();
 }
 
 template <class T>
@@ -290,32 +361,7 @@ bool readView(const JsonView& view, T& out) {
     return view.kind() == Kind::array && readElementsView(view, out, [](const JsonView&) { return true; });
   } else if constexpr (StringKeyedMap<T> || IsIntegerMap<T>::value) {
     if (view.kind() != Kind::object) return false;
-    out.clear();
-    JsonMemberCursor members(view);
-    std::string_view key;
-    JsonView value;
-    while (members.next(key, value)) {
-      // An entry: its key, value and the links of its node.
-      if (!view.charge(sizeof(typename T::value_type) + 4 * sizeof(void*))) return false;
-      typename T::key_type name{};
-      if constexpr (StringKeyedMap<T>) {
-        name = std::string(key);
-      } else {
-        auto number = parseDecimalInt64(key);
-        if (!number) {
-          unwindRefusal(view, JsonView(), "." + std::string(key), "a key that is a decimal 64-bit integer");
-          return false;
-        }
-        name = *number;
-      }
-      typename T::mapped_type decoded{};
-      if (!readView(value, decoded)) {
-        unwindRefusal(view, value, "." + std::string(key), expectedOf<typename T::mapped_type>());
-        return false;
-      }
-      out.insert_or_assign(std::move(name), std::move(decoded));
-    }
-    return true;
+    return readMapView(view, out);
   } else if constexpr (IsSharedRecord<T>::value) {
     // The record and its share count.
     if (view.kind() != Kind::object || !view.charge(sizeof(typename T::element_type) + 2 * sizeof(void*))) return false;

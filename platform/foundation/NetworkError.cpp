@@ -5,6 +5,12 @@ namespace platform {
 
 NetworkError::NetworkError(Kind kind, std::string detail) : kind_(kind), detail_(std::move(detail)) {}
 
+NetworkError NetworkError::recordsTooCostly(std::string detail) {
+  NetworkError error(Kind::dataLengthExceedsMaximum, std::move(detail));
+  error.costlyRecords_ = true;
+  return error;
+}
+
 std::string NetworkError::localizedDescription() const {
   switch (kind_) {
     case Kind::cancelled:
@@ -30,6 +36,7 @@ std::string NetworkError::localizedDescription() const {
     case Kind::fileDoesNotExist:
       return "The requested file does not exist.";
     case Kind::dataLengthExceedsMaximum:
+      if (costlyRecords_) return "The server's answer holds more than an answer of its size may hold.";
       return "The server's answer is larger than the maximum allowed size.";
     case Kind::insecureHttpRefused:
       return "A plain http connection was refused: only https may be used for this server.";

@@ -33,6 +33,9 @@ class NetworkError final : public Error {
   };
 
   explicit NetworkError(Kind kind, std::string detail = {});
+  /// An answer within its size bound whose records would cost more than its size allows: failed
+  /// as one beyond its bound is (`dataLengthExceedsMaximum`), and told as what it is.
+  static NetworkError recordsTooCostly(std::string detail);
 
   Kind kind() const { return kind_; }
   /// What the transport said, if anything (not localised; for logs).
@@ -47,6 +50,7 @@ class NetworkError final : public Error {
  private:
   Kind kind_;
   std::string detail_;
+  bool costlyRecords_ = false;
 };
 
 }  // namespace platform

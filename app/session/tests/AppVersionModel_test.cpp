@@ -99,10 +99,18 @@ TEST_F(AppVersionModelTest, FallbacksOfTheParseTable) {
   } rows[] = {
       {"no categories: the localized default", Json::object(), Json::object(),
        [](const auto& v) { EXPECT_THAT(v.categories(), ElementsAre(localizedStringForKey("Without category"))); }},
-      // An element that is no object makes no category record, so such a list is as empty as none.
-      {"categories without objects: the localized default",
+      // A list with elements gives the names of its objects: of one without objects, none.
+      {"categories without objects: empty",
        Json::object(),
        {{"categories", {"a", 1}}},
+       [](const auto& v) { EXPECT_TRUE(v.categories().empty()); }},
+      {"categories of one value that is no object: empty",
+       Json::object(),
+       {{"categories", "a"}},
+       [](const auto& v) { EXPECT_TRUE(v.categories().empty()); }},
+      {"an empty category list: the localized default",
+       Json::object(),
+       {{"categories", Json::array()}},
        [](const auto& v) { EXPECT_THAT(v.categories(), ElementsAre(localizedStringForKey("Without category"))); }},
       {"categories of objects without a name: empty",
        Json::object(),

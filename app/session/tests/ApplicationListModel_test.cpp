@@ -401,6 +401,56 @@ TEST_F(AppListDecodingTest, ABooleanDateOrSizeReadsAsOneOrZero) {
   EXPECT_EQ(versions->front()->downloadSize(), 1);
 }
 
+/// An app list of `apps` apps of ten versions each, as a server sends versions without texts: of
+/// the demo server's generated shape (some 176 bytes each), or of three fields only.
+std::string compactAnswer(std::size_t apps, bool threeFields) {
+  const auto uuid = [](std::size_t n, char kind) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%08zx-%c1b2-4c3d-9e4f-%012zx", n, kind, n * 7919);
+    return std::string(text);
+  };
+  std::string text = R"({"results":[)";
+  for (std::size_t app = 0; app < apps; ++app) {
+    if (app) text += ",";
+    text += R"({"uuid":")" + uuid(app, 'a') + R"(","type":"NATIVE","defaultName":"App )" + std::to_string(app) +
+            R"(","internalName":"org.example.app)" + std::to_string(app) +
+            R"(","categories":[{"uuid":"c1","name":"Tools"}],"versions":[)";
+    for (std::size_t version = 0; version < 10; ++version) {
+      if (version) text += ",";
+      const std::size_t n = app * 10 + version;
+      text += R"({"uuid":")" + uuid(n, 'v') + R"(","releaseStatus":"RELEASE","versionName":"1.0.)" +
+              std::to_string(version) + "\"";
+      if (!threeFields) {
+        text += R"(,"versionCode":)" + std::to_string(version) +
+                R"(,"downloadCount":12,"installCount":3,"ratingCount":0,"rating":0,"releaseDate":1700000000000,)"
+                R"("creationDate":1700000000000)";
+      }
+      text += "}";
+    }
+    text += "]}";
+  }
+  return text + "]}";
+}
+
+// Versions that carry little cost little: lists of such read at every size up to the app list's
+// bound (around and past where a version cost a whole record), on both roads.
+TEST_F(AppListDecodingTest, CompactVersionsReadAtEverySize) {
+  for (const bool threeFields : {false, true}) {
+    for (const std::size_t apps : {1, 8, 40, 60, 100, 568}) {
+      const std::string text = compactAnswer(apps, threeFields);
+      SCOPED_TRACE(std::to_string(apps) + " apps, " + std::to_string(text.size()) + " bytes" +
+                   (threeFields ? ", versions of three fields" : ""));
+      AppListAnswer::Reading reading = AppListAnswer::Reading::noJson;
+      const auto versions = ApplicationListModel::versionsOfAnswer(text, session_, &reading);
+      ASSERT_EQ(reading, AppListAnswer::Reading::read);
+      EXPECT_EQ(versions->size(), apps * 10);
+      if (apps <= 40) {
+        EXPECT_EQ(described(versions), described(olderRoadVersions(text, session_)));
+      }
+    }
+  }
+}
+
 TEST_F(AppListDecodingTest, TextThatIsNoJsonLeavesTheListAsItWas) {
   const auto list = load();
   EXPECT_EQ(list->reinitWithAnswer(R"({"results":)"), AppListAnswer::Reading::noJson);

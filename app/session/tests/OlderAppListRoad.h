@@ -48,30 +48,31 @@ struct OlderRoadVersion : AppVersionModel {
     const auto session = m.dataManager_.lock();
     const auto older = session ? session->olderClient() : nullptr;
     const auto server = older ? older->serverUrl() : std::nullopt;
-    m.appUuid_ = JsonHelper::getStringFromJson(a, "uuid");
-    m.type_ = JsonHelper::getStringFromJson(a, "type");
-    m.bundleId_ = JsonHelper::getStringFromJson(a, "internalName");
-    m.appRatingCount_ = JsonHelper::getIntFromJson(a, "ratingCount");
-    m.appRating_ = roundedToHalf(JsonHelper::getFloatFromJson(a, "rating"));
-    const auto categories = JsonHelper::getArrayFromJson(a, "categories");
-    // An element that is no object makes no record (the older road made an empty one), so a list
-    // of such holds no category, as no list.
-    if (categories &&
-        std::any_of(categories->begin(), categories->end(), [](const Json& c) { return c.is_object(); })) {
+    App app;
+    app.uuid = JsonHelper::getStringFromJson(a, "uuid");
+    app.type = JsonHelper::getStringFromJson(a, "type");
+    app.bundleId = JsonHelper::getStringFromJson(a, "internalName");
+    app.ratingCount = JsonHelper::getIntFromJson(a, "ratingCount");
+    app.rating = roundedToHalf(JsonHelper::getFloatFromJson(a, "rating"));
+    // A list with elements of any kind gives the names of its objects (maybe none); a null list is
+    // none, where the older road made it a list holding null.
+    const bool nullList = a.is_object() && a.contains("categories") && a["categories"].is_null();
+    const auto categories = nullList ? std::nullopt : JsonHelper::getArrayFromJson(a, "categories");
+    if (categories && !categories->empty()) {
       for (const auto& category : *categories) {
         if (!category.is_object()) continue;
         auto name = JsonHelper::getFirstLocalizedStringFromJson(category, "name");
         if (!name) name = JsonHelper::getStringFromJson(category, "uuid");
-        if (name) m.categories_.push_back(std::move(*name));
+        if (name) app.categories.push_back(std::move(*name));
       }
     } else {
-      m.categories_.push_back(localizedStringForKey("Without category"));
+      app.categories.push_back(localizedStringForKey("Without category"));
     }
-    if (auto platforms = JsonHelper::getArrayFromJson(v, "platforms")) m.platforms_ = platforms->dump();
+    if (auto platforms = JsonHelper::getArrayFromJson(v, "platforms")) m.editDetails().platforms = platforms->dump();
     if (session) {
       const auto user = session->userRights();
       if (user && user->versionHasSplitPermissions()) {
-        m.allowedAppstoreOperations_ = AppstoreOperationModel::initWithArray(
+        app.allowedAppstoreOperations = AppstoreOperationModel::initWithArray(
             JsonHelper::getArrayFromJson(a, "allowedAppOperations").value_or(Json()));
       }
     }
@@ -83,15 +84,15 @@ struct OlderRoadVersion : AppVersionModel {
     m.editRare().developerWeb = JsonHelper::getStringFromJson(v, "developerWeb");
     m.editRare().developerEmail = JsonHelper::getStringFromJson(v, "developerEmail");
     m.releaseStatus_ = JsonHelper::getStringFromJson(v, "releaseStatus");
-    m.appDescription_ = JsonHelper::getFirstLocalizedStringFromJson(v, "description");
-    m.keywords_ = JsonHelper::getFirstLocalizedStringFromJson(v, "keywords");
-    m.changelog_ = JsonHelper::getFirstLocalizedStringFromJson(v, "changelog");
+    m.editDetails().appDescription = JsonHelper::getFirstLocalizedStringFromJson(v, "description");
+    m.editDetails().keywords = JsonHelper::getFirstLocalizedStringFromJson(v, "keywords");
+    m.editDetails().changelog = JsonHelper::getFirstLocalizedStringFromJson(v, "changelog");
     m.editRare().copyright = JsonHelper::getFirstLocalizedStringFromJson(v, "copyright");
     m.downloadCount_ = JsonHelper::getIntFromJson(v, "downloadCount");
     m.installCount_ = JsonHelper::getIntFromJson(v, "installCount");
     m.verRatingCount_ = JsonHelper::getIntFromJson(v, "ratingCount");
     m.verRating_ = roundedToHalf(JsonHelper::getFloatFromJson(v, "rating"));
-    m.linkUrl_ = JsonHelper::getFirstLocalizedStringFromJson(v, "link");
+    m.editDetails().linkUrl = JsonHelper::getFirstLocalizedStringFromJson(v, "link");
     m.editRare().assigneeUuid = JsonHelper::getStringFromJson(v, "assigneeUuid");
     m.releaseDate_ = catalogDate(v, "releaseDate");
     if (const auto acl = JsonHelper::getDictionaryFromJson(a, "acl")) {
@@ -101,9 +102,10 @@ struct OlderRoadVersion : AppVersionModel {
         for (const auto& entry : entries) {
           if (entry.is_string()) permissions.push_back(PermissionModel::initWithPermission(entry.get<std::string>()));
         }
-        m.editRare().acl[state] = std::move(permissions);
+        app.acl[state] = std::move(permissions);
       }
     }
+    m.app_ = std::make_shared<const App>(std::move(app));
     m.version_ = JsonHelper::getStringFromJson(v, "versionName");
     if (!nonEmptyText(m.version_)) m.version_ = std::to_string(JsonHelper::getIntFromJson(v, "versionCode"));
     if (const auto bundleInfo = JsonHelper::getDictionaryFromJson(v, "bundleInfo")) {
@@ -111,14 +113,15 @@ struct OlderRoadVersion : AppVersionModel {
       m.editRare().bundleShortVersionString = JsonHelper::getStringFromJson(*bundleInfo, "bundleShortVersionString");
     }
     if (const auto icon = JsonHelper::getDictionaryFromJson(v, "icon")) {
-      if (const auto link = JsonHelper::getStringFromJson(*icon, "link")) m.iconUrl_ = serverLink(server, *link);
+      if (const auto link = JsonHelper::getStringFromJson(*icon, "link"))
+        m.editDetails().iconUrl = serverLink(server, *link);
       m.isPrerenderedIcon_ = true;
     }
     if (const auto screenshots = JsonHelper::getArrayFromJson(v, "screenshots")) {
       for (const auto& screenshot : *screenshots) {
         if (!screenshot.is_object()) continue;
         if (const auto link = JsonHelper::getStringFromJson(screenshot, "link")) {
-          if (auto url = serverLink(server, *link)) m.screenshotUrls_.push_back(std::move(*url));
+          if (auto url = serverLink(server, *link)) m.editDetails().screenshotUrls.push_back(std::move(*url));
         }
       }
     }

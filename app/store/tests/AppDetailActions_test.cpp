@@ -243,7 +243,7 @@ TEST_F(DetailActionsTest, CatalogueReloadFollowsAVersionThatChangedStatus) {
   // The screen shows the timetable's version under review; the reloaded catalogue has it released.
   auto inReview = detailVersion("REVIEW", {A::approve});
   inReview->uuid_ = kTimetableRelease;
-  inReview->appUuid_ = kTimetableApp;
+  inReview->setAppUuid(kTimetableApp);
   App app;
   app.appUuid = kTimetableApp;
   app.add(inReview);
@@ -260,7 +260,7 @@ TEST_F(DetailActionsTest, CatalogueReloadFollowsAVersionThatChangedStatus) {
 TEST_F(DetailActionsTest, ActionChangesOfOtherAppsLeaveTheScreenAlone) {
   auto shown = detailVersion("RELEASE", {A::install});
   auto other = detailVersion("RELEASE", {A::open});
-  other->appUuid_ = "app-2";
+  other->setAppUuid("app-2");
   App app;
   app.appUuid = "app-1";
   app.add(shown);
@@ -305,7 +305,7 @@ TEST_F(DetailActionsTest, BackButtonAndEdgePanRestoreTheThemedBarAndUnwind) {
 
 TEST_F(DetailActionsTest, ScreenshotTapOpensTheViewerAtTheFirstMatchingUrl) {
   auto version = detailVersion("RELEASE", {A::install});
-  version->screenshotUrls_ = {"s1", "s2", "s1"};
+  version->editDetails().screenshotUrls = {"s1", "s2", "s1"};
   App app;
   app.add(version);
   auto screen = show(app);
@@ -320,7 +320,7 @@ TEST_F(DetailActionsTest, ScreenshotTapOpensTheViewerAtTheFirstMatchingUrl) {
   ASSERT_TRUE(viewerNav);
   auto viewer = std::dynamic_pointer_cast<AppInventoryScreenshotViewController>(viewerNav->viewControllers().front());
   ASSERT_TRUE(viewer);
-  EXPECT_EQ(viewer->screenshotsUrl, version->screenshotUrls_);
+  EXPECT_EQ(viewer->screenshotsUrl, version->screenshotUrls());
   EXPECT_EQ(viewer->startScreenshot, 0);
   EXPECT_EQ(viewerNav->navigationBar()->tintColor(), screen->actionColor());
 

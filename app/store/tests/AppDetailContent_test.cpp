@@ -66,7 +66,7 @@ TEST_F(DetailContentTest, HeaderTextsAndSectionSizesFollowTheVersion) {
     auto version = detailVersion("RELEASE", {A::install});
     version->editRare().bundleShortVersionString = c.shortVersion;
     version->editRare().bundleVersion = c.bundleVersion;
-    version->screenshotUrls_ = c.screenshots;
+    version->editDetails().screenshotUrls = c.screenshots;
     App app;
     app.add(version);
     auto screen = show(app);
@@ -85,13 +85,13 @@ TEST_F(DetailContentTest, HeaderTextsAndSectionSizesFollowTheVersion) {
 
 TEST_F(DetailContentTest, DescriptionOffersContinueReadingOnlyWhenCutOff) {
   auto version = detailVersion("RELEASE", {A::install});
-  version->appDescription_ = "Short.";
+  version->editDetails().appDescription = "Short.";
   App app;
   app.add(version);
   auto screen = show(app);
   EXPECT_TRUE(screen->continueReadingButton->isHidden());
 
-  version->appDescription_ = std::string(3000, 'x');
+  version->editDetails().appDescription = std::string(3000, 'x');
   screen->refresh();
   EXPECT_FALSE(screen->continueReadingButton->isHidden());
   EXPECT_EQ(screen->continueReadingButton->titleForState(0), "Continue Reading");
@@ -110,7 +110,7 @@ TEST_F(DetailContentTest, ChangelogIsMarkdownForNativeAppsOrALeadingHash) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type + " " + c.changelog);
     auto version = detailVersion("RELEASE", {A::open}, c.type);
-    version->changelog_ = c.changelog;
+    version->editDetails().changelog = c.changelog;
     App app;
     app.add(version);
     auto screen = show(app);
@@ -169,7 +169,7 @@ TEST_F(DetailContentTest, TabletInsetsAndSizesFollowOrientation) {
     if (portrait != (tablet.screenWidth <= tablet.screenHeight)) std::swap(tablet.screenWidth, tablet.screenHeight);
     platform::DeviceInfo::setCurrentForTesting(tablet);
     auto version = detailVersion("RELEASE", {A::install});
-    version->screenshotUrls_ = {"s1"};
+    version->editDetails().screenshotUrls = {"s1"};
     App app;
     app.add(version);
     auto screen = show(app);

@@ -57,7 +57,7 @@ TEST_F(AppTileTest, ButtonsFollowTheVersionState) {
   };
   const auto tabletOnly = [](TestVersion& v, FakeCatalogSession&) { v.editRare().deviceType = "tablet"; };
   const auto newerSystem = [](TestVersion& v, FakeCatalogSession&) { v.editRare().osVersion = "99.1"; };
-  const auto webLinkWithoutUrl = [](TestVersion& v, FakeCatalogSession&) { v.type_ = "WEBCLIP"; };
+  const auto webLinkWithoutUrl = [](TestVersion& v, FakeCatalogSession&) { v.setType("WEBCLIP"); };
   const Case cases[] = {
       {"main and more", "RELEASE", {A::install, A::approve}, none, false, true, "Install", "Install", false, false},
       {"main only", "REVIEW", {A::open}, none, false, true, "Open", "Open", true, false},
@@ -125,7 +125,7 @@ TEST_F(AppTileTest, InstallingVersionWithTheSameAppInstalledSaysInstalled) {
   session->newer = modern;
   session->installationStatus = 1;
   auto version = makeVersion("RELEASE", {A::update});
-  version->bundleId_ = "com.example.mail";
+  version->setBundleId("com.example.mail");
   EXPECT_EQ(showOne(version)->actionButton->titleForState(CS::disabled), "Installed");
 }
 
@@ -288,24 +288,24 @@ TEST_F(InstallSpinnerTest, ReusedTileStopsThePreviousVersionsSpinner) {
 
 TEST_F(AppTileTest, IconComesFromTheCacheOrSpinsUntilItArrives) {
   auto cached = makeVersion("RELEASE", {A::install});
-  cached->iconUrl_ = "https://img.example/cached.png";
+  cached->setIconUrl("https://img.example/cached.png");
   auto image = platform::ui::Image::fromPixels(1, 1, {0, 0, 0, 255});
-  ImageLoader::instance().addImageToMemCache(image, MD5(*cached->iconUrl_));
+  ImageLoader::instance().addImageToMemCache(image, MD5(*cached->iconUrl()));
   auto pending = makeVersion("RELEASE", {A::install});
-  pending->iconUrl_ = "https://img.example/pending.png";
+  pending->setIconUrl("https://img.example/pending.png");
   auto plain = makeVersion("RELEASE", {A::install});
   page->apps = {cached, pending, plain};
   page->grid->reloadData();
 
   EXPECT_EQ(page->tileAt(0)->appIcon(), image);
   EXPECT_FALSE(page->tileAt(0)->appIconRefresher->isAnimating());
-  EXPECT_EQ(page->tileAt(1)->appIconIdentifier(), pending->iconUrl_);
+  EXPECT_EQ(page->tileAt(1)->appIconIdentifier(), pending->iconUrl());
   EXPECT_FALSE(page->tileAt(1)->appIcon());
   EXPECT_EQ(page->tileAt(2)->appIconIdentifier(), std::nullopt);  // no placeholder image in the tests
 
   const auto before = page->grid->updates().size();
-  ImageLoader::instance().addImageToMemCache(image, MD5(*pending->iconUrl_));
-  page->imageLoaded(image, *pending->iconUrl_);
+  ImageLoader::instance().addImageToMemCache(image, MD5(*pending->iconUrl()));
+  page->imageLoaded(image, *pending->iconUrl());
   ASSERT_EQ(page->grid->updates().size(), before + 1);
   EXPECT_EQ(page->tileAt(1)->appIcon(), image);
   page->imageLoaded(image, "https://img.example/other.png");
@@ -317,18 +317,18 @@ TEST_F(AppTileTest, IconComesFromTheCacheOrSpinsUntilItArrives) {
 TEST_F(AppTileTest, AnIconThatFailedToLoadShowsThePlaceholderAndIsNotAskedForAgain) {
   platform::ui::Image::registerNamed(AppInventoryCollectionViewCell::kNoIconImageName, {40, 40});
   auto broken = TestVersion::make("RELEASE", {A::install});
-  broken->iconUrl_ = "https://img.example/broken.png";
+  broken->setIconUrl("https://img.example/broken.png");
   auto tile = showOne(broken);
   EXPECT_TRUE(tile->appIconRefresher->isAnimating());
 
   const auto before = page->grid->updates().size();
-  EXPECT_TRUE(page->imageLoaded(nullptr, *broken->iconUrl_));
+  EXPECT_TRUE(page->imageLoaded(nullptr, *broken->iconUrl()));
   ASSERT_EQ(page->grid->updates().size(), before + 1);
   tile = page->tileAt(0);
   ASSERT_TRUE(tile->appIcon());
   EXPECT_EQ(tile->appIcon()->name(), "ic_list_noicon");
   EXPECT_FALSE(tile->appIconRefresher->isAnimating());
-  EXPECT_EQ(tile->appIconIdentifier(), broken->iconUrl_);
+  EXPECT_EQ(tile->appIconIdentifier(), broken->iconUrl());
   platform::ui::Image::resetCatalogForTesting();
 }
 

@@ -75,9 +75,9 @@ TEST_F(CategoryRowTest, WithoutContainingPageTilesDoNothing) {
 
 TEST_F(CategoryRowTest, ArrivingIconReloadsOnlyTheTilesExpectingIt) {
   auto first = makeVersion("RELEASE", {A::install});
-  first->iconUrl_ = "https://img.example/a.png";
+  first->setIconUrl("https://img.example/a.png");
   auto second = makeVersion("RELEASE", {A::install});
-  second->iconUrl_ = "https://img.example/b.png";
+  second->setIconUrl("https://img.example/b.png");
   row->show("Office", {first, second}, page, session);
   tileAt(0);
   const auto before = row->collectionView->updates().size();

@@ -31,11 +31,6 @@ inline const std::string kTimetableReview = "0f000000-0000-4000-8000-00000000001
 /// A catalogue version with the detail screen's fields open to the test.
 class DetailVersion : public TestVersion {
  public:
-  using AppVersionModel::appDescription_;
-  using AppVersionModel::appUuid_;
-  using AppVersionModel::changelog_;
-  using AppVersionModel::screenshotUrls_;
-
   static std::shared_ptr<DetailVersion> make(std::optional<std::string> status,
                                              std::initializer_list<ApplicationActionType> codes,
                                              std::optional<std::string> type = "NATIVE",
@@ -44,9 +39,9 @@ class DetailVersion : public TestVersion {
     version->dataManager_ = std::move(session);
     auto base = TestVersion::make(std::move(status), codes, std::move(type));
     version->releaseStatus_ = base->releaseStatus();
-    version->type_ = base->type();
+    version->setType(base->type());
     version->uuid_ = base->uuid();
-    version->appUuid_ = "app-1";
+    version->setAppUuid("app-1");
     version->name_ = "Mail";
     version->version_ = "2.1";
     version->setActionTypes(base->actionTypes());

@@ -14,13 +14,10 @@ namespace brenvold::storetest {
 class TestVersion : public AppVersionModel {
  public:
   using AppVersionModel::blockAction_;
-  using AppVersionModel::bundleId_;
+  using AppVersionModel::editDetails;
   using AppVersionModel::editRare;
-  using AppVersionModel::iconUrl_;
-  using AppVersionModel::linkUrl_;
   using AppVersionModel::name_;
   using AppVersionModel::releaseStatus_;
-  using AppVersionModel::type_;
   using AppVersionModel::uuid_;
   using AppVersionModel::version_;
 
@@ -33,7 +30,7 @@ class TestVersion : public AppVersionModel {
     auto version = std::make_shared<TestVersion>();
     version->dataManager_ = std::move(session);
     version->releaseStatus_ = std::move(status);
-    version->type_ = std::move(type);
+    version->setType(std::move(type));
     version->uuid_ = "v-" + std::to_string(++counter());
     ActionTypes actions;
     for (auto code : codes) actions.set(code, std::string(actionTypeString(code)));

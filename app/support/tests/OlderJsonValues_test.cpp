@@ -140,6 +140,7 @@ TEST(OlderJsonValuesTest, ScalarsReadAsTheGettersOnBothRoads) {
 }
 
 struct Texts {
+  static constexpr std::size_t kKeepsOfEach = 2 * sizeof(std::optional<std::string>);
   std::vector<std::optional<std::string>> texts;
   void add(OlderText&& text) { texts.push_back(std::move(text.value)); }
 };
@@ -186,6 +187,44 @@ TEST(OlderJsonValuesTest, ListsReadAsGetArrayFromJsonOnBothRoads) {
   EXPECT_FALSE(tree.first || tree.last || tree.each || tree.arrays);
 }
 
+struct Keyed {
+  std::optional<OlderLocalizedText> title;
+  std::optional<OlderLastKey> lastKey;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("t", r.title);
+    f("k", r.lastKey);
+  }
+};
+
+// Keys with escapes are compared and kept while later keys are read: the text of the smallest key,
+// and the key the tree holds last, whatever their lengths (a long key resolved after a shorter one
+// must leave the shorter one as it was).
+TEST(OlderJsonValuesTest, KeysWithEscapesReadAsTheTreeReadsThemOnBothRoads) {
+  const std::string b31 = "\\u0062" + std::string(30, 'b');
+  const std::string a201 = "\\u0061" + std::string(200, 'a');
+  const struct {
+    std::string object;
+    std::optional<std::string> title, lastKey;
+  } cases[] = {
+      {R"({"\u0061":"Alpha","\u0062":"Zeta"})", "Alpha", "b"},
+      {R"({"\u0062":"Zeta","\u0061":"Alpha"})", "Alpha", "a"},
+      {R"({"\u0061":1,"\u0062":2,"\u0061":3})", "3", "b"},
+      {"{\"" + b31 + "\":\"Short\",\"" + a201 + "\":\"Long\"}", "Long", "a" + std::string(200, 'a')},
+      {"{\"" + a201 + "\":\"Long\",\"" + b31 + "\":\"Short\"}", "Long", "b" + std::string(30, 'b')},
+  };
+  for (const auto& row : cases) {
+    const std::string text = R"({"t":)" + row.object + R"(,"k":)" + row.object + "}";
+    SCOPED_TRACE(text);
+    const auto [view, tree] = bothRoads<Keyed>(text);
+    for (const auto& record : {view, tree}) {
+      EXPECT_EQ(olderValue(record.title), row.title);
+      EXPECT_EQ(olderValue(record.lastKey), row.lastKey);
+    }
+  }
+}
+
 TEST(OlderJsonValuesTest, ARepeatedKeyCountsWithItsLastValueInAnswersOfAnyLength) {
   // Past the length up to which a refused text is read through a tree.
   for (const std::size_t keys : {std::size_t{10}, std::size_t{20'000}}) {
@@ -228,6 +267,7 @@ struct OlderLeaf {
 };
 
 struct CountedLeaves {
+  static constexpr std::size_t kKeepsOfEach = 0;
   std::size_t count = 0;
   void add(OlderObject<OlderLeaf>&&) { ++count; }
 };
@@ -302,7 +342,7 @@ TEST(OlderJsonValuesTest, WhatNestedListsMakeIsBoundedByTheirText) {
     // that make nothing, where a record's would.
     const std::size_t cost = row.cost ? row.cost : kLeaf;
     const std::size_t limit = platform::testing::elementsPastBudget(cost, item.size());
-    for (const std::size_t count : {limit / 2, limit * 2}) {
+    for (const std::size_t count : {limit / 4, limit * 2}) {
       const std::string text = platform::testing::withListOf(row.frame, item, count);
       SCOPED_TRACE(std::string(row.frame) + " " + item + " x" + std::to_string(count));
       logged.clear();

@@ -176,6 +176,8 @@ TEST(ResponseDecodingTest, ARefusedAnswerSaysWhereInTheLogAndOneTooLargeFailsAsB
     const auto network = std::dynamic_pointer_cast<const platform::NetworkError>(error);
     ASSERT_TRUE(network);
     EXPECT_EQ(network->kind(), platform::NetworkError::Kind::dataLengthExceedsMaximum);
+    // Told as what it is: no answer beyond a size bound.
+    EXPECT_EQ(network->localizedDescription().find("larger than"), std::string::npos);
     EXPECT_EQ(answer_detail::decoderFailure(error, DecoderFailure::wrapped).kind(), ApiError::Kind::connectionError);
   }
   const auto wrappedError = deserializeWrappedResponseResults<ListedRecord>(many).error();

@@ -292,6 +292,20 @@ TEST(JsonCodingTest, NestedErrorsNameTheFailingField) {
   EXPECT_EQ(decoded.error().description(), "[1].count: expected a whole number that fits in 64 bits, found text");
 }
 
+// The parser's errors are logged: they quote no part of the text, a number out of range neither.
+TEST(JsonCodingTest, ParseErrorsQuoteNoneOfTheText) {
+  const std::string longNumber = "9" + std::string(400, '7');
+  for (const std::string& text :
+       {std::string(R"({"n":1e309})"), R"({"n":)" + longNumber + "e9999}", std::string(R"({"secret":tru})")}) {
+    SCOPED_TRACE(text);
+    const auto parsed = parseJson(text);
+    ASSERT_FALSE(parsed);
+    const std::string message = parsed.error().description();
+    EXPECT_FALSE(message.empty());
+    for (const char* quoted : {"1e309", "7777", "tru"}) EXPECT_EQ(message.find(quoted), std::string::npos) << message;
+  }
+}
+
 /// A record that also decodes from a tree it may take from, as envelopes around long lists do.
 struct Listing {
   std::optional<std::vector<Sample>> items;

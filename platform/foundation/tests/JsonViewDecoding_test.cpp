@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/foundation/JsonCoding.h"
+#include "platform/testing/HeapPeak.h"
 #include "platform/testing/LargeJson.h"
 
 namespace platform {
@@ -180,12 +182,23 @@ TEST(JsonViewDecodingTest, GivesTheTreesValueOrLeavesTheTextToIt) {
       {R"([{"uuid":"f","code":1,"kind":"APP","own":{"t":1}}])", false},
       {R"([{"uuid":"f","code":1,"kind":"APP","created":"yesterday"}])", false},
       {R"([{"uuid":"f","code":1,"kind":"APP"},7])", false},
-      // A repeated key is read again: its last value counts, as in the tree. Where an earlier value
-      // fails, the view refuses and the tree decides.
+      // A repeated key is read again: its last value counts, as in the tree, whatever the earlier
+      // values were; where the last one fails, both refuse.
       {R"([{"uuid":"a","uuid":"b","code":1,"kind":"APP"}])", true},
       {R"([{"uuid":"a","icon":{"link":"/1","size":1},"code":1,"kind":"APP","icon":{"link":"/2"}}])", true},
-      {R"([{"uuid":"a","code":1.5,"code":2,"kind":"APP"}])", false},
-      {R"([{"uuid":"a","code":1,"kind":"APP","names":{"k":1,"k":"v"}}])", false},
+      {R"([{"uuid":"a","code":1.5,"code":2,"kind":"APP"}])", true},
+      {R"([{"uuid":"a","code":18446744073709551616,"kind":"APP","code":3}])", true},
+      {R"([{"uuid":"a","icon":{"size":1},"code":1,"kind":"APP","icon":{"link":"/2"}}])", true},
+      {R"([{"uuid":"a","code":1,"kind":"APP","names":{"k":1,"k":"v"}}])", true},
+      {R"([{"uuid":"a","code":2,"code":1.5,"kind":"APP"}])", false},
+      {R"([{"uuid":"a","code":1,"kind":"APP","names":{"k":"v","k":1}}])", false},
+      {R"([{"uuid":"a","code":1.5,"kind":"APP","code":2,"small":true,"small":1}])", true},
+      // Keys of a map that name one number: the tree holds each text where it came first, with its
+      // last value, and the one of them that came first last holds.
+      {R"([{"uuid":"m","code":1,"kind":"APP","errors":{"1":"a","01":"b","1":"c"}}])", true},
+      {R"([{"uuid":"m","code":1,"kind":"APP","errors":{"01":"a","1":"b","+1":"c","1":"d","01":"e"}}])", true},
+      {R"([{"uuid":"m","code":1,"kind":"APP","errors":{"01":7,"1":"b","01":"e"}}])", true},
+      {R"([{"uuid":"m","code":1,"kind":"APP","errors":{"01":"a","1":"b","01":7}}])", false},
       // Not JSON, or JSON the tree's parser refuses.
       {R"([{"uuid":"x","code":1,"kind":"APP"}] x)", false},
       {R"([{"uuid":"x","code":1,"kind":"APP",}])", false},
@@ -405,8 +418,8 @@ TEST(JsonViewDecodingTest, ALongTextThatIsRefusedIsNeverMadeATree) {
       {R"({"uuid":"u","code":1.5,"kind":"APP")", "code: expected a whole number that fits in 64 bits, found a number",
        "code: expected a whole number that fits in 64 bits in a text of N bytes"},
       {R"({"uuid":"u","uuid":"v","code":1,"kind":"APP")", "value", "value"},
-      {R"({"uuid":"u","code":1.5,"code":1,"kind":"APP")", "value",
-       "code: expected a whole number that fits in 64 bits in a text of N bytes"},
+      // The last value of a repeated key holds, whatever the earlier ones were, at every length.
+      {R"({"uuid":"u","code":1.5,"code":1,"kind":"APP")", "value", "value"},
       {R"({"uuid":"u","code":1,"kind":"APP",)", "syntax", "syntax"},
   };
   for (const auto& row : rows) {
@@ -546,7 +559,7 @@ TEST(JsonViewDecodingTest, WhatNestedListsMakeIsBoundedByTheirText) {
   for (const auto& row : rows) {
     const std::string item = row.item;
     const std::size_t limit = testing::elementsPastBudget(row.cost, item.size());
-    for (const std::size_t count : {limit / 2, limit * 2}) {
+    for (const std::size_t count : {limit / 4, limit * 2}) {
       const std::string text = testing::withListOf(row.frame, item, count);
       SCOPED_TRACE(std::string(row.frame) + " " + item + " x" + std::to_string(count));
       const auto decoded = decodeJsonText<CostOuter>(text);
@@ -565,22 +578,86 @@ TEST(JsonViewDecodingTest, WhatNestedListsMakeIsBoundedByTheirText) {
   }
 }
 
-TEST(JsonViewDecodingTest, AGrowingListNeedsRoomForTheCopyItMakes) {
-  // A full list moves into a block twice its size while it still holds the old one: for that
-  // moment the budget must hold the copy too. The first count of leaves whose last growth (at a
-  // power of two) would pass the budget is refused as too large, though the leaves alone fit;
-  // one leaf fewer is read.
-  const auto text = [](std::size_t count) { return testing::withListOf(R"({"inner":{"leaves":@}})", "{}", count); };
-  const auto budget = [&](std::size_t count) { return json_detail::recordBudget(text(count).size()); };
-  std::size_t full = 1;
-  while (2 * full * sizeof(CostLeaf) <= budget(full + 1)) full *= 2;
-  ASSERT_LE((full + 1) * sizeof(CostLeaf), budget(full + 1));
-  const auto read = decodeJsonText<CostOuter>(text(full));
-  ASSERT_TRUE(read) << read.error().description();
-  EXPECT_EQ(elementsOf(read.value()), full);
-  const auto refused = decodeJsonText<CostOuter>(text(full + 1));
-  ASSERT_FALSE(refused);
-  EXPECT_TRUE(refused.error().tooLarge) << refused.error().description();
+/// What decoding `text` as T takes of the heap at its peak, beyond what was held before; none where
+/// the build cannot count.
+template <class T>
+std::optional<std::size_t> peakOfDecoding(const std::string& text, bool& read) {
+  testing::HeapPeak heap;
+  read = static_cast<bool>(decodeJsonText<T>(text));
+  return heap.peak();
+}
+
+// What a reading holds at its peak stays within what its text allows to be made of it, with the
+// strings (no longer than the text) and the block its escapes are resolved into (as long as the
+// text), however its lists grow and whether it is read or refused: shapes that cost many times
+// their text, at counts around where they pass what they may cost.
+TEST(JsonViewDecodingTest, AReadingHoldsNoMoreThanItsTextAllows) {
+  const auto keyed = [](std::size_t count) {
+    std::string text = R"({"inner":{"named":{)";
+    for (std::size_t at = 0; at < count; ++at) text += (at ? ",\"k" : "\"k") + std::to_string(at) + "\":{}";
+    return text + "}}}";
+  };
+  const struct {
+    const char* what;
+    std::function<std::string(std::size_t)> text;
+    std::function<std::optional<std::size_t>(const std::string&, bool&)> peak;
+  } shapes[] = {
+      {"records", [](std::size_t n) { return testing::withListOf(R"({"inner":{"leaves":@}})", "{}", n); },
+       peakOfDecoding<CostOuter>},
+      {"shared records", [](std::size_t n) { return testing::withListOf(R"({"inner":{"shared":@}})", "{}", n); },
+       peakOfDecoding<CostOuter>},
+      {"records in a map", keyed, peakOfDecoding<CostOuter>},
+      {"a tree of objects", [](std::size_t n) { return testing::withListOf(R"({"inner":{"tree":@}})", "{}", n); },
+       peakOfDecoding<CostOuter>},
+      {"a tree of numbers", [](std::size_t n) { return testing::withListOf(R"({"inner":{"tree":@}})", "0", n); },
+       peakOfDecoding<CostOuter>},
+      {"whole numbers", [](std::size_t n) { return testing::withListOf("@", "1", n); },
+       peakOfDecoding<std::vector<std::int64_t>>},
+      {"strings with escapes", [](std::size_t n) { return testing::withListOf("@", R"("\n")", n); },
+       peakOfDecoding<std::vector<std::string>>},
+  };
+  bool counted = false;
+  for (const auto& shape : shapes) {
+    bool read = false;
+    for (std::size_t count = 16; count <= (std::size_t{1} << 17); count *= 2) {
+      const std::string text = shape.text(count);
+      SCOPED_TRACE(std::string(shape.what) + " x" + std::to_string(count) + ", " + std::to_string(text.size()) +
+                   " bytes");
+      bool taken = false;
+      const auto peak = shape.peak(text, taken);
+      read = read || taken;
+      if (!peak) continue;
+      counted = true;
+      EXPECT_LE(*peak, json_detail::recordBudget(text.size()) + 2 * text.size() + (std::size_t{16} << 10));
+    }
+    // The counts start where every shape is read, and reach past what most may cost.
+    EXPECT_TRUE(read) << shape.what;
+  }
+  if (!counted) GTEST_SKIP() << "this build cannot count the heap";
+}
+
+// A repeated key holds its last value, as in the tree, whether the text is short enough to be made
+// a tree or not; so do keys of a map that name one number.
+TEST(JsonViewDecodingTest, RepeatedKeysReadAlikeAtEveryLength) {
+  const char* objects[] = {
+      R"({"uuid":"a","code":18446744073709551616,"kind":"APP","code":3)",
+      R"({"uuid":"a","code":"x","code":1,"kind":"APP","names":{"k":1,"k":"v"})",
+      R"({"uuid":"m","code":1,"kind":"APP","errors":{"1":"a","01":"b","1":"c"})",
+      R"({"uuid":"m","code":1,"kind":"APP","errors":{"01":7,"1":"b","01":"e"})",
+      R"({"uuid":"a","code":3,"kind":"APP","code":"x")",
+  };
+  const std::string pad = R"(,"pad":")" + std::string(kTreeDecodedTextBytes, 'p') + "\"";
+  for (const char* object : objects) {
+    SCOPED_TRACE(object);
+    const std::string text = std::string("[") + object + "}]";
+    const auto expected = outcome(throughTree<Records>(text));
+    EXPECT_EQ(outcome(decodeJsonText<Records>(text)), expected);
+    const auto padded = decodeJsonText<Records>(std::string("[") + object + pad + "}]");
+    ASSERT_EQ(static_cast<bool>(padded), expected.starts_with("value"));
+    if (padded) {
+      EXPECT_EQ(outcome(padded), expected);
+    }
+  }
 }
 
 TEST(JsonViewDecodingTest, ALongTextRefusedNamesThePathOfItsFieldAsTheTreeDoes) {

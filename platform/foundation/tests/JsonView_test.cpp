@@ -117,7 +117,7 @@ TEST(JsonViewTest, StringsWithEscapesReadRightWhenAskedForAfterOthersPassed) {
   }));
 }
 
-TEST(JsonViewTest, KeysWithEscapesMatchTheirFieldsAndStayWhileTheirCursorStands) {
+TEST(JsonViewTest, KeysWithEscapesMatchTheirFieldsAndStayForTheWholeReading) {
   // Records find their fields by keys written with escapes; members nothing reads hold escapes too.
   const std::string record =
       R"({"n\u0061me":"x\ny","unread":"\n\t\u00e9","t\u0061gs":["\"","\\","plain"],"\u0074ags2":["\\\""]})";
@@ -144,6 +144,16 @@ TEST(JsonViewTest, KeysWithEscapesMatchTheirFieldsAndStayWhileTheirCursorStands)
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"c\td", "e\\f", "a\nb", "i/j", "g\"h"}));
 
+    // Every key's view stays as it was until the reading ends, however many keys were read after.
+    std::vector<std::string_view> kept;
+    for (JsonMemberCursor members(root); members.next(key, value);) {
+      kept.push_back(key);
+      std::string_view inner;
+      JsonView number;
+      for (JsonMemberCursor values(value); values.next(inner, number);) kept.push_back(inner);
+    }
+    EXPECT_EQ(kept, (std::vector<std::string_view>{"a\nb", "c\td", "e\\f", "g\"h", "i/j"}));
+
     std::vector<JsonView> keys;
     JsonView keyView;
     for (JsonMemberCursor members(root); members.next(keyView, value);) keys.push_back(keyView);
@@ -153,9 +163,10 @@ TEST(JsonViewTest, KeysWithEscapesMatchTheirFieldsAndStayWhileTheirCursorStands)
   }));
 }
 
-TEST(JsonViewTest, StringsAndKeysWithEscapesThatNothingKeepsTakeNoMemory) {
+TEST(JsonViewTest, StringsAndKeysWithEscapesTakeNoMoreThanTheirText) {
   // A record among a hundred thousand members it does not know, each key and value with escapes:
-  // the keys are matched and passed, the values passed unread.
+  // the keys are matched and passed (each resolved once, in the place of its text, and valid for
+  // the whole reading), the values passed unread.
   std::string text = R"({"name":"x\ny","tags":["a\tb"])";
   for (int at = 0; at < 100'000; ++at) text += R"(,"\u0075)" + std::to_string(at) + R"(":"\n\t")";
   text += "}";
@@ -169,8 +180,8 @@ TEST(JsonViewTest, StringsAndKeysWithEscapesThatNothingKeepsTakeNoMemory) {
     peak = heap.peak();
   }
   if (!peak) GTEST_SKIP() << "the heap is counted under a sanitizer only";
-  // The text is 1.9 MB; a copy of each string, or of each key, would take several.
-  EXPECT_LT(*peak, std::size_t{64} << 10);
+  // The text is 1.9 MB; a string of each key, or of each value, would take several.
+  EXPECT_LT(*peak, text.size() + (std::size_t{64} << 10));
 }
 
 }  // namespace
