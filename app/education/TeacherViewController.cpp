@@ -76,7 +76,14 @@ void TeacherViewController::viewDidLoad() {
                                     teacher.selectedLessonTemplate_.reset();
                                     if (teacher.lessonTemplatesViewController_)
                                       teacher.lessonTemplatesViewController_->reloadList();
-                                  }));
+                                  }),
+                                  templatesFailed());
+}
+
+std::function<void()> TeacherViewController::templatesFailed() {
+  return forUser(user(), self(), [](TeacherViewController& teacher) {
+    showAlert(teacher.self(), "Failed to load lesson template", "Please try again");
+  });
 }
 
 UserLifetime::Token TeacherViewController::user() const { return console_->sessionToken(); }
@@ -198,7 +205,8 @@ void TeacherViewController::reloadLessonTemplates(std::function<void()> completi
                                         teacher->lessonTemplatesViewController_->reloadData();
                                     }
                                     if (completion) completion();
-                                  }));
+                                  }),
+                                  templatesFailed());
 }
 
 void TeacherViewController::openLessonTemplateEditor(brenvoldkit::LessonTemplate lessonTemplate, ViewMode mode) {

@@ -95,6 +95,8 @@ class TeacherViewController : public platform::ui::ViewController,
   UserLifetime::Token user() const;
   /// Stops the templates' indicator while the teacher stays and the screen lives.
   std::function<void()> stoppingIndicator();
+  /// Tells that the templates could not be loaded.
+  std::function<void()> templatesFailed();
   void lookupAnswered();
 
   std::shared_ptr<TeacherConsole> console_;
