@@ -24,11 +24,11 @@ void ShareCheckQueue::startWaiting(Lane& lane) {
     Waiting next = std::move(lane.waiting.front());
     lane.waiting.pop_front();
     ++lane.underWay;
-    next.start([weak = weak_from_this(), lane = &lane] {
+    next.start([weak = weak_from_this(), ended = &lane] {
       auto self = weak.lock();
       if (!self) return;
-      --lane->underWay;
-      self->startWaiting(*lane);
+      --ended->underWay;
+      self->startWaiting(*ended);
     });
   }
 }

@@ -70,6 +70,16 @@ TEST_F(RefusedAnswersProgramTest, FailedLessonTemplatesStopTheSpinnerAndSaySo) {
   }
 }
 
+TEST_F(RefusedAnswersProgramTest, AClassroomWhoseStudentsCannotBeLookedUpSaysSo) {
+  // The students' names are asked for with all their uuids in one request, which a server may
+  // refuse as too large.
+  fault("status=413@POST /brenvold/api/v1/usergroup");
+  startTablet();
+  ASSERT_EQ(signIn("tara.teacher") == 0 ? send("expect Start lesson\nexpect Failed to reload lesson\n") : 1, 0)
+      << out.str();
+  quit();
+}
+
 TEST_F(RefusedAnswersProgramTest, FailedStoreDetailsStopTheTileAndSaySo) {
   fault("status=500@" + kStoreDetails);
   startTablet();
