@@ -162,9 +162,8 @@ void TeacherConsole::reloadLessonTemplates(std::function<void()> stopIndicator, 
   if (!token.current()) return mainQueue_.async(finish);
   brenvoldkit::LessonTemplateApi::getLessonTemplates(
       nullptr, postingTo<brenvoldkit::Result<Templates>>(
-                   mainQueue_,
-                   [self = shared_from_this(), token, stopIndicator = std::move(stopIndicator), finish,
-                    failed = std::move(failed)](auto result) {
+                   mainQueue_, [self = shared_from_this(), token, stopIndicator = std::move(stopIndicator), finish,
+                                failed = std::move(failed)](auto result) {
                      if (!token.current()) return finish();
                      if (!result) {
                        // The screen's wait ends, and it says that the templates did not come.

@@ -241,8 +241,8 @@ void ShareManager::startCheck(const SharePtr& share, CheckCompletion completion)
     const auto id = ++self->lastCheck_;
     self->checksUnderWay_.emplace(id, token.stopOnEnd([stop] { stop->stop(); }));
     // On the main thread: the result is recorded while the share's user is there.
-    auto answer = [share, weak, token, id, completion, finished = std::move(finished)](
-                      std::optional<ShareCheckResult> result) {
+    auto answer = [share, weak, token, id, completion,
+                   finished = std::move(finished)](std::optional<ShareCheckResult> result) {
       postToMain([share, weak, token, id, completion, finished, result = std::move(result)] {
         auto self = weak.lock();
         if (self) self->checksUnderWay_.erase(id);

@@ -579,13 +579,10 @@ void AppInventoryViewController::publicApplicationDetailsLoaded(const void* publ
 
 void AppInventoryViewController::publicApplicationDetailsFailed(const void* publicApp) {
   if (!collectionView_ || !publicApp) return;
-  for (std::size_t item = 0; item < applications_.size(); ++item) {
-    if (applications_[item].get() != publicApp) continue;
-    const auto indexPath = IndexPath::forItem(static_cast<int>(item), 0);
-    if (auto tile = std::dynamic_pointer_cast<AppInventoryCollectionViewCell>(collectionView_->cellForItem(indexPath));
-        tile && tile->appIconRefresher) {
-      tile->appIconRefresher->stopAnimating();
-    }
+  for (const auto& indexPath : collectionView_->indexPathsForVisibleItems()) {
+    auto tile = std::dynamic_pointer_cast<AppInventoryCollectionViewCell>(collectionView_->cellForItem(indexPath));
+    if (!tile || !tile->app() || static_cast<const void*>(tile->app().get()) != publicApp) continue;
+    if (tile->appIconRefresher) tile->appIconRefresher->stopAnimating();
     collectionView_->deselectItem(indexPath, false);
     // The screen's own failure text: its request form tells an unanswered request so.
     std::make_shared<GrayscaleAlertView>(localizedStringForKey("Hint"), localizedStringForKey("RequestFailed"),

@@ -307,7 +307,8 @@ TEST_F(ShareManagerTest, AUserShareRemovedWhileItsCheckWaitsIsNotChecked) {
   constexpr auto kAtOnce = ShareCheckQueue::kChecksAtOnce;
   static_assert(kAtOnce < ShareManager::kMaximumShares);
   checker->hold = true;
-  for (std::size_t i = 0; i < kAtOnce; ++i) manager->addOrUpdate(userShare("h.test/" + std::to_string(i), "u"), nullptr);
+  for (std::size_t i = 0; i < kAtOnce; ++i)
+    manager->addOrUpdate(userShare("h.test/" + std::to_string(i), "u"), nullptr);
   std::vector<ShareManager::SharePtr> completions;
   manager->addOrUpdate(userShare("h.test/waiting", "u"),
                        [&](const ShareManager::SharePtr& share) { completions.push_back(share); });
@@ -431,23 +432,21 @@ TEST_F(ShareManagerTest, SMBChecksOfASilentHostHoldUpNoOtherBackgroundWork) {
   };
   auto smb = std::make_shared<CountingChecker>();
   auto silent = std::make_unique<SilentHost>();
-  {
-    // The process's own queues.
-    auto checking = std::make_shared<ShareManager>(
-        dataSource, smb, std::make_shared<FakeWebDAVChecker>(checker),
-        ShareManager::Environment{.session = session,
-                                  .credentials = KeychainAccessor::shared(),
-                                  .fileProvider = &fileProvider,
-                                  .appGroupDefaultsSupplier = [this] { return openDefaults(); }});
-    ShareManager::ShareList shares;
-    for (int i = 0; i < 6; ++i) {
-      auto share = userShare("smb://127.0.0.1:" + std::to_string(silent->port()) + "/share" + std::to_string(i), "u",
-                             Share::ShareProtocol::smb);
-      share->setNewPassword("pw");
-      shares.push_back(std::move(share));
-    }
-    checking->load(std::move(shares));
+  // The process's own queues.
+  auto checking = std::make_shared<ShareManager>(
+      dataSource, smb, std::make_shared<FakeWebDAVChecker>(checker),
+      ShareManager::Environment{.session = session,
+                                .credentials = KeychainAccessor::shared(),
+                                .fileProvider = &fileProvider,
+                                .appGroupDefaultsSupplier = [this] { return openDefaults(); }});
+  ShareManager::ShareList shares;
+  for (int i = 0; i < 6; ++i) {
+    auto share = userShare("smb://127.0.0.1:" + std::to_string(silent->port()) + "/share" + std::to_string(i), "u",
+                           Share::ShareProtocol::smb);
+    share->setNewPassword("pw");
+    shares.push_back(std::move(share));
   }
+  checking->load(std::move(shares));
   // The camera's video export, on the background queue.
   const auto recording = scratch / "recording.mov";
   ASSERT_FALSE(platform::media::MovieFile::write(recording, platform::media::MediaTime::fromSeconds(3, 600)));
@@ -464,10 +463,10 @@ TEST_F(ShareManagerTest, SMBChecksOfASilentHostHoldUpNoOtherBackgroundWork) {
   EXPECT_EQ(std::get<0>(*answeredBeforeTheExport), 0) << "the export waited for checks of the silent host";
   EXPECT_GT(ShareManager::smbCheckQueue().unfinishedCount(), 0u);
 
-  // Once the host goes, the checks end at once.
+  // Once the host goes, the checks end at once, and those that waited their turn follow.
   silent.reset();
-  EXPECT_TRUE(platform::RunLoop::main().runUntil([] { return ShareManager::smbCheckQueue().unfinishedCount() == 0; },
-                                                 platform::Seconds(120)));
+  EXPECT_TRUE(
+      platform::RunLoop::main().runUntil([&] { return checking->unfinishedChecks() == 0; }, platform::Seconds(120)));
   EXPECT_EQ(smb->answered, 6);
 }
 

@@ -21,11 +21,12 @@ class RefusedAnswersProgramTest : public TeacherJourneyFixture {
   void fault(const std::string& rule) { server->addFault(*demo::FaultRule::parse(rule)); }
 
   int signIn(const std::string& user) {
-    return send("tap Agree\n"
-                "tap Next\n"
-                "tap Login with School account\n"
-                "tap Sign in as " +
-                user + "\n");
+    return send(
+        "tap Agree\n"
+        "tap Next\n"
+        "tap Login with School account\n"
+        "tap Sign in as " +
+        user + "\n");
   }
 
   /// The fault rules of the three ways an answer fails: refused, broken off, one byte too long.
@@ -52,20 +53,34 @@ TEST_F(RefusedAnswersProgramTest, AFailedCurrentAuthorizationEndsTheLoginSayingW
 }
 
 TEST_F(RefusedAnswersProgramTest, FailedLessonTemplatesStopTheSpinnerAndSaySo) {
-  for (const auto& rule : {"status=500@" + kLessonTemplates, "drop@" + kLessonTemplates, "malformed@" + kLessonTemplates}) {
+  int run = 0;
+  int exits = 0;
+  for (const auto& rule :
+       {"status=500@" + kLessonTemplates, "drop@" + kLessonTemplates, "malformed@" + kLessonTemplates}) {
     SCOPED_TRACE(rule);
     server->clearFaults();
     keepDeviceUnenrolled();
     fault(rule);
     startTablet();
+    ++run;
+    // The teacher screen loads them at the sign-in while the classroom of her lesson in preparation
+    // opens over it: it tells the failure when the answer comes if it shows then, else once it shows.
+    const auto told = [](const std::string& screen) {
+      return printed(screen, "Alert \"Failed to load lesson profile\" message=\"Please try again\"");
+    };
+    // (Leaving the classroom deletes that lesson: the later runs start on the teacher screen.)
     ASSERT_EQ(signIn("tara.teacher"), 0) << out.str();
-    ASSERT_EQ(send("tap Exit\n"
-                   "expect Prepare lesson\n"
-                   "expect Failed to load lesson profile\n"
-                   "expect Please try again\n"
-                   "expect-not ActivityIndicator animating\n"),
-              0)
-        << out.str();
+    const auto signedIn = screenAfter("tap Sign in as tara.teacher", run);
+    const bool toldAtSignIn = told(signedIn);
+    if (toldAtSignIn) ASSERT_EQ(send("alert OK\n"), 0) << out.str();
+    bool toldAtExit = false;
+    if (printed(signedIn, "\"Classroom\"")) {
+      ASSERT_EQ(send("tap Exit\n"), 0) << out.str();
+      toldAtExit = told(screenAfter("tap Exit", exits += 1));
+      if (toldAtExit) ASSERT_EQ(send("alert OK\n"), 0) << out.str();
+    }
+    EXPECT_NE(toldAtSignIn, toldAtExit) << "told once:\n" << out.str();
+    ASSERT_EQ(send("expect Prepare lesson\nexpect-not ActivityIndicator animating\n"), 0) << out.str();
     quit();
   }
 }
@@ -80,20 +95,28 @@ TEST_F(RefusedAnswersProgramTest, AClassroomWhoseStudentsCannotBeLookedUpSaysSo)
   quit();
 }
 
-TEST_F(RefusedAnswersProgramTest, FailedStoreDetailsStopTheTileAndSaySo) {
-  fault("status=500@" + kStoreDetails);
-  startTablet();
-  ASSERT_EQ(signIn("emma.employee"), 0) << out.str();
-  ASSERT_EQ(send("menu\n"
-                 "select 1.3\n"
-                 "type Search Atlas\\n\n"
-                 "expect Label #appName \"Atlas of Birds\"\n"
-                 "tap Atlas of Birds\n"
-                 "expect The request could not be sent. Please try again.\n"
-                 "expect-not ActivityIndicator animating\n"),
-            0)
-      << out.str();
-  quit();
+TEST_F(RefusedAnswersProgramTest, StoreDetailsThatDoNotComeStopTheTileAndSaySo) {
+  // (A refusing status ends the session, as every refused answer of the older client does.)
+  for (const auto& rule : {"drop@" + kStoreDetails, "malformed@" + kStoreDetails}) {
+    SCOPED_TRACE(rule);
+    server->clearFaults();
+    keepDeviceUnenrolled();
+    fault(rule);
+    startTablet();
+    ASSERT_EQ(signIn("emma.employee"), 0) << out.str();
+    ASSERT_EQ(send("menu\n"
+                   "select 1.3\n"
+                   "type Search Atlas\\n\n"
+                   "expect Label #appName \"Atlas of Birds\"\n"
+                   "tap Atlas of Birds\n"
+                   "expect The request could not be sent. Please try again.\n"
+                   "alert OK\n"
+                   "expect Label #appName \"Atlas of Birds\"\n"
+                   "expect-not Cell 2.1 selected\n"),
+              0)
+        << out.str();
+    quit();
+  }
 }
 
 }  // namespace
