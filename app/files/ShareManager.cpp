@@ -260,7 +260,7 @@ void ShareManager::startCheck(const SharePtr& share, CheckCompletion completion)
     });
   };
   // A check that never starts answers as one whose user left: with no share.
-  checks_->add(*share, std::move(start), [completion] {
+  checks_->add(*share, std::move(start), [completion = std::move(completion)] {
     if (completion) completion(nullptr);
   });
 }
