@@ -451,9 +451,18 @@ void ActiveLessonViewController::loadStudentNames() {
   std::set<std::string> uuids;
   for (const auto& [uuid, state] : activeLesson_->lesson->students()) uuids.insert(uuid);
   // The names belong to the lesson they were asked for, also when the classroom went meanwhile.
+  const bool hasStudents = !uuids.empty();
   brenvoldkit::UserGroupApi::retrieve(
       uuids, postingTo<std::vector<brenvoldkit::UserGroupInfo>>(
-                 mainQueue(), user(), [weak = std::weak_ptr(self()), active = activeLesson_](auto infos) {
+                 mainQueue(), user(), [weak = std::weak_ptr(self()), active = activeLesson_, hasStudents](auto infos) {
+                   // The lookup answers an empty list when it failed (refused, or too large to
+                   // send): the classroom says so rather than showing no students.
+                   if (infos.empty() && hasStudents) {
+                     if (auto classroom = weak.lock()) {
+                       showAlert(classroom->self(), "Failed to reload lesson", "Please try again");
+                     }
+                     return;
+                   }
                    std::stable_sort(infos.begin(), infos.end(), [](const auto& a, const auto& b) {
                      return a.name.value_or("") < b.name.value_or("");
                    });

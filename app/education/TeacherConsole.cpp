@@ -151,7 +151,8 @@ void TeacherConsole::loadIosSystemApps(std::function<void(SystemAppMap)> complet
       }));
 }
 
-void TeacherConsole::reloadLessonTemplates(std::function<void()> stopIndicator, std::function<void()> completion) {
+void TeacherConsole::reloadLessonTemplates(std::function<void()> stopIndicator, std::function<void()> completion,
+                                           std::function<void()> failed) {
   platform::RunLoop::assertMainThread();
   using Templates = std::vector<LessonTemplate>;
   auto finish = [completion = std::move(completion)] {
@@ -161,9 +162,15 @@ void TeacherConsole::reloadLessonTemplates(std::function<void()> stopIndicator, 
   if (!token.current()) return mainQueue_.async(finish);
   brenvoldkit::LessonTemplateApi::getLessonTemplates(
       nullptr, postingTo<brenvoldkit::Result<Templates>>(
-                   mainQueue_,
-                   [self = shared_from_this(), token, stopIndicator = std::move(stopIndicator), finish](auto result) {
-                     if (!result || !token.current()) return finish();
+                   mainQueue_, [self = shared_from_this(), token, stopIndicator = std::move(stopIndicator), finish,
+                                failed = std::move(failed)](auto result) {
+                     if (!token.current()) return finish();
+                     if (!result) {
+                       // The screen's wait ends, and it says that the templates did not come.
+                       if (stopIndicator) self->mainQueue_.async(stopIndicator);
+                       if (failed) self->mainQueue_.async(failed);
+                       return finish();
+                     }
                      std::set<std::string> owners;
                      for (const auto& t : result.value()) {
                        if (t.ownerUuid()) owners.insert(*t.ownerUuid());

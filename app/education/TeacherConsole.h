@@ -101,10 +101,12 @@ class TeacherConsole final : public UserSessionPart, public std::enable_shared_f
   /// without artwork clears the icon). The completion gets the new map, or an empty one on failure
   /// (what was kept stays).
   void loadIosSystemApps(std::function<void(SystemAppMap)> completion);
-  /// Reads every template and the names of their owners and replaces `allLessonTemplates`. After
-  /// a success `stopIndicator` (when given) is posted to the main queue; the completion (when
-  /// given) runs in both cases.
-  void reloadLessonTemplates(std::function<void()> stopIndicator, std::function<void()> completion);
+  /// Reads every template and the names of their owners and replaces `allLessonTemplates`.
+  /// `stopIndicator` (when given) is posted to the main queue after a success, and after a failure
+  /// with `failed` (when given) behind it; the completion (when given) runs in both cases. Nothing
+  /// but the completion runs for a user who has left.
+  void reloadLessonTemplates(std::function<void()> stopIndicator, std::function<void()> completion,
+                             std::function<void()> failed = nullptr);
   /// Puts a template that was read again in the place of the cached one with the same uuid,
   /// finding its owner's name; the list is sorted again when the name changed. The completion gets
   /// the stored template, or nothing when nothing was stored (a failed read, a template that is

@@ -72,11 +72,33 @@ void TeacherViewController::viewDidLoad() {
   coursesLabel->setText(localizedStringForKey("Courses"));
   manageLessonsActivityIndicator->startAnimating();
   console_->loadSchoolData();
-  console_->reloadLessonTemplates(stoppingIndicator(), forUser(user(), self(), [](TeacherViewController& teacher) {
-                                    teacher.selectedLessonTemplate_.reset();
-                                    if (teacher.lessonTemplatesViewController_)
-                                      teacher.lessonTemplatesViewController_->reloadList();
-                                  }));
+  console_->reloadLessonTemplates(stoppingIndicator(),
+                                  forUser(user(), self(),
+                                          [](TeacherViewController& teacher) {
+                                            teacher.selectedLessonTemplate_.reset();
+                                            if (teacher.lessonTemplatesViewController_)
+                                              teacher.lessonTemplatesViewController_->reloadList();
+                                          }),
+                                  templatesFailed());
+}
+
+std::function<void()> TeacherViewController::templatesFailed() {
+  return forUser(user(), self(), [](TeacherViewController& teacher) {
+    teacher.templatesFailureUntold_ = true;
+    teacher.tellTemplatesFailure();
+  });
+}
+
+void TeacherViewController::tellTemplatesFailure() {
+  // An alert over a screen that is not in the window would be lost: it waits until the screen shows.
+  if (!templatesFailureUntold_ || !isViewLoaded() || !view()->window() || presentedViewController()) return;
+  templatesFailureUntold_ = false;
+  showAlert(self(), "Failed to load lesson template", "Please try again");
+}
+
+void TeacherViewController::viewDidAppear(bool animated) {
+  ViewController::viewDidAppear(animated);
+  tellTemplatesFailure();
 }
 
 UserLifetime::Token TeacherViewController::user() const { return console_->sessionToken(); }
@@ -191,14 +213,17 @@ void TeacherViewController::reloadLessonTemplates(std::function<void()> completi
   console_->loadSchoolData();
   // The completion is the opener's: it runs also when this screen went meanwhile.
   std::weak_ptr<TeacherViewController> weak = self();
-  console_->reloadLessonTemplates(stoppingIndicator(), forUser(user(), [weak, completion] {
-                                    if (auto teacher = weak.lock()) {
-                                      teacher->selectedLessonTemplate_.reset();
-                                      if (teacher->lessonTemplatesViewController_)
-                                        teacher->lessonTemplatesViewController_->reloadData();
-                                    }
-                                    if (completion) completion();
-                                  }));
+  console_->reloadLessonTemplates(stoppingIndicator(),
+                                  forUser(user(),
+                                          [weak, completion] {
+                                            if (auto teacher = weak.lock()) {
+                                              teacher->selectedLessonTemplate_.reset();
+                                              if (teacher->lessonTemplatesViewController_)
+                                                teacher->lessonTemplatesViewController_->reloadData();
+                                            }
+                                            if (completion) completion();
+                                          }),
+                                  templatesFailed());
 }
 
 void TeacherViewController::openLessonTemplateEditor(brenvoldkit::LessonTemplate lessonTemplate, ViewMode mode) {

@@ -70,6 +70,7 @@ class TeacherViewController : public platform::ui::ViewController,
   void loadView() override;
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
+  void viewDidAppear(bool animated) override;
   void prepare(platform::ui::StoryboardSegue& segue, const std::any& sender) override;
 
   /// Asks the server for the teacher's lessons that have not finished and reopens the classroom
@@ -95,6 +96,9 @@ class TeacherViewController : public platform::ui::ViewController,
   UserLifetime::Token user() const;
   /// Stops the templates' indicator while the teacher stays and the screen lives.
   std::function<void()> stoppingIndicator();
+  /// Tells that the templates could not be loaded, at once or when the screen next shows.
+  std::function<void()> templatesFailed();
+  void tellTemplatesFailure();
   void lookupAnswered();
 
   std::shared_ptr<TeacherConsole> console_;
@@ -103,6 +107,8 @@ class TeacherViewController : public platform::ui::ViewController,
   std::optional<brenvoldkit::Course> selectedCourse_;
   std::optional<brenvoldkit::LessonTemplate> selectedLessonTemplate_;
   std::shared_ptr<platform::ui::ActivityIndicatorView> enterClassRoomActivityIndicator_;
+  /// The templates failed to load and the user has not been told yet.
+  bool templatesFailureUntold_ = false;
 };
 
 }  // namespace brenvold

@@ -100,7 +100,7 @@ ShareManager::ShareManager(std::shared_ptr<ShareManagerDataSource> dataSource,
 
 platform::ConcurrentQueue& ShareManager::smbCheckQueue() {
   // Never destroyed: its thread may be inside a check when the process ends.
-  static auto* queue = new platform::ConcurrentQueue("SMB checks", 1);
+  static auto* queue = new platform::ConcurrentQueue("SMB checks", ShareCheckQueue::kChecksAtOnce);
   return *queue;
 }
 
@@ -149,13 +149,16 @@ void ShareManager::load(std::optional<ShareList> serverShares) {
   }
   save();
   deleteDroppedManagedPasswords(stored);
+  // The waiting checks of the shares this load dropped never start.
+  checks_->dropWaitingBut(shares_);
 
   auto checks = std::make_shared<platform::DispatchGroup>();
   for (std::size_t i = 0; i < shares_.size(); ++i) checks->enter();
   std::weak_ptr<ShareManager> weak = weak_from_this();
-  // Checks stopped by the user's end answer too; the listeners hear nothing of them.
-  checks->notify(platform::DispatchQueue::main(), [weak, token = session().sessionToken()] {
-    if (auto self = weak.lock(); self && token.current()) self->notifyListeners();
+  // Checks stopped by the user's end answer too; the listeners hear nothing of them, nor of a
+  // load that a newer one replaced.
+  checks->notify(platform::DispatchQueue::main(), [weak, token = session().sessionToken(), load = ++loads_] {
+    if (auto self = weak.lock(); self && token.current() && self->loads_ == load) self->notifyListeners();
   });
   for (const auto& share : shares_) startCheck(share, [checks](const SharePtr&) { checks->leave(); });
 }
@@ -223,32 +226,42 @@ void ShareManager::checkConnection(const SharePtr& share, CheckCompletion comple
 }
 
 void ShareManager::startCheck(const SharePtr& share, CheckCompletion completion) {
-  const bool webDAV = share->shareProtocol() == Share::ShareProtocol::webDAV;
-  std::shared_ptr<ShareConnectionChecker> checker =
-      webDAV ? std::shared_ptr<ShareConnectionChecker>(webDAVConnectionChecker_) : smbConnectionChecker_;
-  // The check reads a copy: the share itself is changed on the main thread only.
-  auto copy = std::make_shared<const Share>(*share);
   std::weak_ptr<ShareManager> weak = weak_from_this();
   const auto token = session().sessionToken();
-  // The user's end stops the check at whatever step it is.
-  auto stop = std::make_shared<CheckStop>();
-  const auto id = ++lastCheck_;
-  checksUnderWay_.emplace(id, token.stopOnEnd([stop] { stop->stop(); }));
-  // On the main thread: the result is recorded while the share's user is there.
-  auto answer = [share, weak, token, id, completion = std::move(completion)](std::optional<ShareCheckResult> result) {
-    postToMain([share, weak, token, id, completion, result = std::move(result)] {
-      auto self = weak.lock();
-      if (self) self->checksUnderWay_.erase(id);
-      const bool recorded = self && result && token.current();
-      if (recorded) self->recordCheckResult(*result, share);
-      if (completion) completion(recorded ? share : nullptr);
+  auto start = [share, weak, token, completion](std::function<void()> finished) {
+    auto self = weak.lock();
+    if (!self) return;
+    const bool webDAV = share->shareProtocol() == Share::ShareProtocol::webDAV;
+    std::shared_ptr<ShareConnectionChecker> checker =
+        webDAV ? std::shared_ptr<ShareConnectionChecker>(self->webDAVConnectionChecker_) : self->smbConnectionChecker_;
+    // The check reads a copy: the share itself is changed on the main thread only.
+    auto copy = std::make_shared<const Share>(*share);
+    // The user's end stops the check at whatever step it is.
+    auto stop = std::make_shared<CheckStop>();
+    const auto id = ++self->lastCheck_;
+    self->checksUnderWay_.emplace(id, token.stopOnEnd([stop] { stop->stop(); }));
+    // On the main thread: the result is recorded while the share's user is there.
+    auto answer = [share, weak, token, id, completion,
+                   finished = std::move(finished)](std::optional<ShareCheckResult> result) {
+      postToMain([share, weak, token, id, completion, finished, result = std::move(result)] {
+        auto self = weak.lock();
+        if (self) self->checksUnderWay_.erase(id);
+        const bool recorded = self && result && token.current();
+        if (recorded) self->recordCheckResult(*result, share);
+        if (completion) completion(recorded ? share : nullptr);
+        finished();
+      });
+    };
+    auto* queue = webDAV ? self->environment_.background : self->environment_.smbChecks;
+    queue->async([checker, copy, stop, answer = std::move(answer)] {
+      // A check still queued when its user left asks no server.
+      if (stop->stopped()) return answer(std::nullopt);
+      checker->check(copy, stop, [answer](ShareCheckResult result) { answer(std::move(result)); });
     });
   };
-  auto* queue = webDAV ? environment_.background : environment_.smbChecks;
-  queue->async([checker, copy, stop, answer = std::move(answer)] {
-    // A check still queued when its user left asks no server.
-    if (stop->stopped()) return answer(std::nullopt);
-    checker->check(copy, stop, [answer](ShareCheckResult result) { answer(std::move(result)); });
+  // A check that never starts answers as one whose user left: with no share.
+  checks_->add(*share, std::move(start), [completion = std::move(completion)] {
+    if (completion) completion(nullptr);
   });
 }
 
@@ -270,6 +283,7 @@ bool ShareManager::remove(std::size_t position) {
     credentials().deletePasswordForAccount(*share->passwordId(), service(), group());
   }
   shares_.erase(shares_.begin() + static_cast<std::ptrdiff_t>(position));
+  checks_->dropWaitingBut(shares_);
   save();
   return true;
 }

@@ -13,6 +13,7 @@
 #include "app/files/CredentialsAccessor.h"
 #include "app/files/FilesSession.h"
 #include "app/files/Share.h"
+#include "app/files/ShareCheckQueue.h"
 #include "app/files/ShareConnectionChecker.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/ConcurrentQueue.h"
@@ -44,7 +45,9 @@ class ShareManagerDataSource {
 /// defaults with the passwords in the keychain, each share checked in the background.
 ///
 /// Main thread only: the list and its shares are changed and saved there. Checks run on background
-/// queues; their results come back to the main thread before they are recorded. A check belongs to
+/// queues, a few at a time (`ShareCheckQueue`); their results come back to the main thread before
+/// they are recorded. A load's checks that have not started when a newer load drops their shares
+/// never start. A check belongs to
 /// the user whose session it was started in: that user's end stops it (a WebDAV request under way
 /// is cancelled; an SMB check's process is killed, its connection with it), its result is not
 /// recorded, and its completion gets no share.
@@ -93,9 +96,9 @@ class ShareManager : public std::enable_shared_from_this<ShareManager> {
     bool useSingleSignOn = false;
   };
 
-  /// The process's queue of SMB checks: a thread of its own, as an SMB check blocks its thread
-  /// while the check program runs (up to the client's timeout on a host that never answers), one
-  /// check at a time. So checks wait for each other, and no other background work waits for them.
+  /// The process's queue of SMB checks: threads of its own, as an SMB check blocks its thread
+  /// while the check program runs (up to the client's timeout on a host that never answers), at
+  /// most `ShareCheckQueue::kChecksAtOnce` checks at a time. So no other background work waits for them.
   static platform::ConcurrentQueue& smbCheckQueue();
 
   ShareManager(std::shared_ptr<ShareManagerDataSource> dataSource,
@@ -118,7 +121,7 @@ class ShareManager : public std::enable_shared_from_this<ShareManager> {
   /// the stored user shares. Fills single-sign-on shares, saves, deletes the items of stored
   /// managed passwords that no share refers to any more, checks every share and tells the
   /// listeners `kListenerDelay` after the last check answered (at once through the main queue
-  /// when there is none).
+  /// when there is none), unless a newer load came meanwhile.
   void load(std::optional<ShareList> serverShares);
   /// Carries stored user names and password references over to server shares that match stored
   /// ones (by address, or by exact path for a path with the user-name placeholder). A share whose
@@ -158,6 +161,8 @@ class ShareManager : public std::enable_shared_from_this<ShareManager> {
   void notifyListeners();
   /// Records a check's result in the share; saves when it is reachable now or was before.
   void recordCheckResult(const ShareCheckResult& result, const SharePtr& share);
+  /// The checks under way and waiting their turn.
+  std::size_t unfinishedChecks() const { return checks_->unfinishedCount(); }
 
   CredentialsAccessor& credentials() const { return *environment_.credentials; }
   FilesSession& session() const { return *environment_.session; }
@@ -180,6 +185,9 @@ class ShareManager : public std::enable_shared_from_this<ShareManager> {
   /// The stops of the checks under way, each registered with its user's end until it answers.
   std::map<std::uint64_t, UserLifetime::Registration> checksUnderWay_;
   std::uint64_t lastCheck_ = 0;
+  std::shared_ptr<ShareCheckQueue> checks_ = std::make_shared<ShareCheckQueue>();
+  /// Counts the loads: only the newest tells the listeners.
+  std::uint64_t loads_ = 0;
 };
 
 }  // namespace brenvold

@@ -81,9 +81,10 @@ LoginCoordinator::Text AppLoginCoordinator::loginErrorMessage() const {
   return coordinator ? coordinator->chain().loginErrorMessage() : std::string();
 }
 
-void AppLoginCoordinator::savePassword(const std::string& password, const std::string& user,
+bool AppLoginCoordinator::savePassword(const std::string& password, const std::string& user,
                                        const std::string& serverUrl) {
-  if (auto coordinator = coordinator_.lock()) coordinator->chain().savePassword(password, user, serverUrl);
+  auto coordinator = coordinator_.lock();
+  return coordinator && coordinator->chain().savePassword(password, user, serverUrl);
 }
 
 void AppLoginCoordinator::savePasswordOfSharedUser(const std::string& password, const std::string& user) {

@@ -30,7 +30,7 @@ class AppLoginCoordinator : public LoginCoordinator {
   void singleSignOnLoginSucceeded(const std::string& server, const std::vector<platform::HTTPCookie>& cookies) override;
   void singleSignOnLoginCancelled() override;
   Text loginErrorMessage() const override;
-  void savePassword(const std::string& password, const std::string& user, const std::string& serverUrl) override;
+  bool savePassword(const std::string& password, const std::string& user, const std::string& serverUrl) override;
   void savePasswordOfSharedUser(const std::string& password, const std::string& user) override;
   void clearPasswordOfLastSharedUserIfNotCurrent() override;
   void reloadControllerAnimated(bool animated) override;

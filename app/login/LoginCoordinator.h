@@ -54,7 +54,9 @@ class LoginCoordinator {
   virtual void singleSignOnLoginCancelled() = 0;
   /// The text of the last failed login.
   virtual Text loginErrorMessage() const = 0;
-  virtual void savePassword(const std::string& password, const std::string& user, const std::string& serverUrl) = 0;
+  /// Keeps the password as the settings ask; false when the keychain refused to keep it (the user
+  /// has been told).
+  virtual bool savePassword(const std::string& password, const std::string& user, const std::string& serverUrl) = 0;
   virtual void savePasswordOfSharedUser(const std::string& password, const std::string& user) = 0;
   virtual void clearPasswordOfLastSharedUserIfNotCurrent() = 0;
   /// Rebuilds the login screen as the root of the navigation.

@@ -313,7 +313,8 @@ void EnterPasswordState::keepPassword(LoginViewModel& owner, const std::string& 
     if (settings) settings->setSavePassword(false);
   } else if (savePassword_) {
     if (settings) settings->setSavePassword(true);
-    session->savePassword(password, user_, serverUrl_);
+    // A password the keychain could not keep leaves the switch off for the next login.
+    if (!session->savePassword(password, user_, serverUrl_) && settings) settings->setSavePassword(false);
   } else {
     if (settings) settings->setSavePassword(false);
     // A password kept from an earlier login would still fill the next password step.

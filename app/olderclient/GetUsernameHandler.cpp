@@ -3,8 +3,17 @@
 
 #include "app/olderclient/OlderClientSession.h"
 #include "app/olderclient/OlderRequest.h"
+#include "platform/foundation/NetworkError.h"
 
 namespace brenvold {
+namespace {
+
+platform::ErrorPtr unreadable() {
+  return std::make_shared<platform::NetworkError>(platform::NetworkError::Kind::badServerResponse,
+                                                  "the current authorization");
+}
+
+}  // namespace
 
 bool GetUsernameHandler::loadUsername(std::weak_ptr<GetUsernameDelegate> delegate) {
   if (isBusy()) return false;
@@ -18,7 +27,7 @@ void GetUsernameHandler::connectionDidFinishLoading(URLConnection& connection) {
   dropConnection();
   if (!answerSucceeded(connection)) {
     OlderRequestLog::failure(connection);
-    answer(nullptr);
+    answer(nullptr, unreadable());
     return;
   }
   OlderRequestLog::success(connection);
@@ -26,7 +35,7 @@ void GetUsernameHandler::connectionDidFinishLoading(URLConnection& connection) {
   auto roles = text ? UserRoles::ofAnswer(*text) : std::nullopt;
   const auto current = session();
   if (!roles || !connection.response() || !current) {
-    answer(nullptr);
+    answer(nullptr, unreadable());
     return;
   }
   current->initCurrentAuthorizationLoadedWithData(*connection.responseData());
@@ -38,11 +47,11 @@ void GetUsernameHandler::connectionDidFinishLoading(URLConnection& connection) {
 void GetUsernameHandler::didFailWithError(URLConnection&, const platform::NetworkError& error) {
   OlderRequestLog::connectionFailure(error);
   dropConnection();
-  answer(nullptr);
+  answer(nullptr, std::make_shared<platform::NetworkError>(error));
 }
 
-void GetUsernameHandler::answer(std::shared_ptr<UserModel> user) {
-  if (auto delegate = delegate_.lock()) delegate->userLoaded(std::move(user));
+void GetUsernameHandler::answer(std::shared_ptr<UserModel> user, const platform::ErrorPtr& error) {
+  if (auto delegate = delegate_.lock()) delegate->userLoaded(std::move(user), error);
 }
 
 }  // namespace brenvold

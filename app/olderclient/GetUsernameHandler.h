@@ -11,8 +11,8 @@ namespace brenvold {
 class GetUsernameDelegate {
  public:
   virtual ~GetUsernameDelegate() = default;
-  /// The signed-in user, or none on any failure.
-  virtual void userLoaded(std::shared_ptr<UserModel> user) = 0;
+  /// The signed-in user, or none on any failure with what failed.
+  virtual void userLoaded(std::shared_ptr<UserModel> user, const platform::ErrorPtr& error) = 0;
 };
 
 /// Loads the current authorization into a `UserModel` and hands the raw answer to the newer
@@ -33,7 +33,7 @@ class GetUsernameHandler : public URLConnectionHandler {
   void didFailWithError(URLConnection& connection, const platform::NetworkError& error) override;
 
  private:
-  void answer(std::shared_ptr<UserModel> user);
+  void answer(std::shared_ptr<UserModel> user, const platform::ErrorPtr& error = nullptr);
 
   std::weak_ptr<GetUsernameDelegate> delegate_;
   std::shared_ptr<UserModel> userModel_;

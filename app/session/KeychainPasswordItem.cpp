@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/session/KeychainPasswordItem.h"
 
+#include <atomic>
+
 #include "app/support/StringHelpers.h"
 #include "platform/foundation/Log.h"
 
@@ -29,9 +31,21 @@ std::string describe(KeychainPasswordItem::KeychainError::Kind kind, platform::s
   return "Keychain error " + std::to_string(status) + (message.empty() ? std::string() : ": " + message);
 }
 
+/// A keychain that is out of reach has been logged and has not answered since.
+std::atomic<bool> gUnavailableLogged{false};
+
+/// The Secret Service being out of reach is a set-up fault that callers otherwise hide: it is logged
+/// once, and again only after the keychain has answered in between.
+void noteOutcome(const KeychainResult& result) {
+  if (result.status != platform::security::kKeychainNotAvailable) {
+    gUnavailableLogged.store(false, std::memory_order_relaxed);
+  } else if (!gUnavailableLogged.exchange(true, std::memory_order_relaxed)) {
+    platform::Log::error("keychain", result.message);
+  }
+}
+
 [[noreturn]] void throwUnhandled(const KeychainResult& result) {
-  // The Secret Service being out of reach is a set-up fault that callers otherwise hide.
-  if (result.status == platform::security::kKeychainNotAvailable) platform::Log::error("keychain", result.message);
+  noteOutcome(result);
   throw KeychainPasswordItem::KeychainError(KeychainPasswordItem::KeychainError::Kind::unhandledError, result.status,
                                             result.message);
 }
@@ -50,15 +64,12 @@ KeychainQuery KeychainPasswordItem::keychainQuery(const std::string& service, co
 std::optional<std::string> KeychainPasswordItem::readPassword(ReadFailure& failure) const {
   KeychainItem item;
   failure.result = Keychain::shared()->copyMatching(keychainQuery(service, account, accessGroup), item);
+  noteOutcome(failure.result);
   if (failure.result.status == platform::security::kKeychainItemNotFound) {
     failure.kind = KeychainError::Kind::noPassword;
     return std::nullopt;
   }
   if (!failure.result.ok()) {
-    // The Secret Service being out of reach is a set-up fault that callers otherwise hide.
-    if (failure.result.status == platform::security::kKeychainNotAvailable) {
-      platform::Log::error("keychain", failure.result.message);
-    }
     failure.kind = KeychainError::Kind::unhandledError;
     return std::nullopt;
   }
@@ -102,6 +113,7 @@ std::vector<KeychainPasswordItem> KeychainPasswordItem::passwordItems(const std:
                                                                       const std::optional<std::string>& accessGroup) {
   std::vector<KeychainItem> found;
   auto result = Keychain::shared()->copyAllMatching(keychainQuery(service, std::nullopt, accessGroup), found);
+  noteOutcome(result);
   if (result.status == platform::security::kKeychainItemNotFound) return {};
   if (!result.ok()) throwUnhandled(result);
   std::vector<KeychainPasswordItem> items;

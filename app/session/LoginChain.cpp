@@ -33,9 +33,9 @@ std::optional<std::string> LoginChain::serverUrl() const {
 
 std::string LoginChain::loginErrorMessage() const {
   platform::RunLoop::assertMainThread();
-  // The login request passed when the app list failed: an error text of an earlier login is stale.
-  if (listFailure_)
-    return stringWithFormat(localizedStringForKey("Login failed: %@"), {listFailure_->localizedDescription()});
+  // The login request passed when a later step failed: an error text of an earlier login is stale.
+  if (stepFailure_)
+    return stringWithFormat(localizedStringForKey("Login failed: %@"), {stepFailure_->localizedDescription()});
   if (loginHandler_ && nonEmptyText(loginHandler_->errorMessage())) return *loginHandler_->errorMessage();
   return localizedStringForKey("Login failed: Unknown error");
 }
@@ -91,7 +91,7 @@ void LoginChain::beginLogin(std::shared_ptr<LoginHandlerDelegate> delegate) {
     auto replaced = std::move(loginDelegate_);
     replaced->loginFailedWithResponse(nullptr);
   }
-  listFailure_.reset();
+  stepFailure_.reset();
   loginDelegate_ = std::move(delegate);
 }
 
@@ -166,14 +166,20 @@ void LoginChain::settingsLoaded(std::shared_ptr<ServerSettingsModel> settings) {
   platform::RunLoop::assertMainThread();
   // A failed load hands on none; the chain goes on without it.
   models_->setServerSettings(std::move(settings));
-  if (models_->userModel()) return userLoaded(models_->userModel());
+  if (models_->userModel()) return userLoaded(models_->userModel(), nullptr);
   if (!getUsernameHandler_) getUsernameHandler_ = std::make_shared<GetUsernameHandler>(owner_.olderClient());
   std::weak_ptr<GetUsernameDelegate> self = std::static_pointer_cast<GetUsernameDelegate>(shared_from_this());
   getUsernameHandler_->loadUsername(self);
 }
 
-void LoginChain::userLoaded(std::shared_ptr<UserModel> user) {
+void LoginChain::userLoaded(std::shared_ptr<UserModel> user, const platform::ErrorPtr& error) {
   platform::RunLoop::assertMainThread();
+  if (!user && loginDelegate_) {
+    // As for a failed app list: nothing of a login that did not finish stays.
+    stepFailure_ = error;
+    owner_.leave();
+    return;
+  }
   models_->setUserModel(std::move(user));
   if (newer_->isEnrolled()) {
     loadTeacherCourses();
@@ -240,13 +246,13 @@ void LoginChain::applicationListAnswered(const std::shared_ptr<ApplicationListMo
     return;
   }
   // Nothing of a login that did not finish may stay: its user leaves, with the server session.
-  listFailure_ = error;
+  stepFailure_ = error;
   owner_.leave();
 }
 
 // --- Passwords ---------------------------------------------------------------------------------
 
-void LoginChain::savePassword(const std::optional<std::string>& password, const std::optional<std::string>& forUser,
+bool LoginChain::savePassword(const std::optional<std::string>& password, const std::optional<std::string>& forUser,
                               const std::optional<std::string>& onServer) {
   platform::RunLoop::assertMainThread();
   if (owner_.configuration()->canSavePassword() && settings_->savePassword()) {
@@ -254,10 +260,12 @@ void LoginChain::savePassword(const std::optional<std::string>& password, const 
         onServer) {
       // The user asked for it to be kept: say that it was not.
       NotificationView::notifyWithText(std::string("Your password was not saved: the keychain is not available."), 8.0);
+      return false;
     }
   } else {
     BrenvoldKeychainManager::deleteBrenvoldPasswordForUser(forUser, onServer);
   }
+  return true;
 }
 
 void LoginChain::savePasswordOfSharedUser(const std::optional<std::string>& password,

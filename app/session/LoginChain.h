@@ -120,7 +120,9 @@ class LoginChain : public LoginHandlerDelegate,
   void loginSucceded() override;
   void loginFailedWithResponse(std::shared_ptr<URLConnection> connection) override;
   void settingsLoaded(std::shared_ptr<ServerSettingsModel> settings) override;
-  void userLoaded(std::shared_ptr<UserModel> user) override;
+  /// Without the user (the current authorization failed) a waiting login fails and says why: its
+  /// store, rights and organisation are not known.
+  void userLoaded(std::shared_ptr<UserModel> user, const platform::ErrorPtr& error) override;
   void loadTeacherCourses();
   void loadReviewWorkflow();
   void reviewWorkflowLoaded(const std::shared_ptr<ReviewWorkflowModel>& workflow) override;
@@ -128,7 +130,9 @@ class LoginChain : public LoginHandlerDelegate,
   void applicationListAnswered(const std::shared_ptr<ApplicationListModel>& list, const platform::ErrorPtr& error);
 
   // Passwords.
-  void savePassword(const std::optional<std::string>& password, const std::optional<std::string>& forUser,
+  /// Keeps the password when the settings ask for it, else deletes a kept one; false when the
+  /// keychain refused to keep it, which the user is told.
+  bool savePassword(const std::optional<std::string>& password, const std::optional<std::string>& forUser,
                     const std::optional<std::string>& onServer);
   void savePasswordOfSharedUser(const std::optional<std::string>& password,
                                 const std::optional<std::string>& ofSharedUser);
@@ -151,8 +155,9 @@ class LoginChain : public LoginHandlerDelegate,
   std::shared_ptr<LoadUnboundedDeviceHandler> loadUnboundedDevicesHandler_;
   std::shared_ptr<LoadReviewWorkflowHandler> loadReviewWorkflowHandler_;
   bool userHasLoggedOut_ = false;
-  /// Why this login's app list failed, where that is known.
-  platform::ErrorPtr listFailure_;
+  /// Why a step of this login's chain failed (the current authorization, the app list), where that
+  /// is known.
+  platform::ErrorPtr stepFailure_;
 };
 
 }  // namespace brenvold

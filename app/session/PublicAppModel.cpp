@@ -154,6 +154,7 @@ void PublicAppModel::loadingFinished(URLConnection& connection) {
     connection_.reset();
     detailsLoaded_ = false;
     if (state == kAppRequest) postRequested(std::nullopt, true);
+    if (state == kDetailsRequest) postDetailsFailed();
     return;
   }
   OlderRequestLog::success(connection, false);
@@ -186,7 +187,7 @@ void PublicAppModel::loadingFinished(URLConnection& connection) {
   }
   auto answer = text ? decodeOlderAnswer<PublicAppDetailsAnswer>(*text) : std::nullopt;
   connection_.reset();
-  if (!answer) return;
+  if (!answer) return postDetailsFailed();
   detailsLoaded_ = true;
   auto details = olderRecord(olderValue(std::move(answer->results)));
   editDetails().screenshotUrls = olderValue(std::move(details.screenshots)).urls;
@@ -206,6 +207,11 @@ void PublicAppModel::loadingFailed(URLConnection& connection) {
   connection_.reset();
   detailsLoaded_ = false;
   if (state == kAppRequest) postRequested(std::nullopt, true);
+  if (state == kDetailsRequest) postDetailsFailed();
+}
+
+void PublicAppModel::postDetailsFailed() {
+  platform::NotificationCenter::defaultCenter().post(kDetailsFailedNotification, this);
 }
 
 void PublicAppModel::postRequested(const std::optional<std::string>& message, bool failed) {

@@ -48,6 +48,9 @@ struct PublicAppHit {
 class PublicAppModel : public AppVersionModel {
  public:
   static constexpr const char* kDetailsLoadedNotification = "PublicApplicationDetailsLoadedNotification";
+  /// The details were asked for and did not come (refused, unreadable, no connection); the model
+  /// is the object.
+  static constexpr const char* kDetailsFailedNotification = "PublicApplicationDetailsFailedNotification";
   /// User information: "message" (a text to show) and, when the request did not reach an answer,
   /// "failed": true, so that the form always leaves its sending state.
   static constexpr const char* kRequestedNotification = "PublicApplicationRequestedNotification";
@@ -85,6 +88,7 @@ class PublicAppModel : public AppVersionModel {
  private:
   /// Posts the request notification; `message` goes into the user information when non-empty.
   void postRequested(const std::optional<std::string>& message, bool failed);
+  void postDetailsFailed();
 
   std::optional<std::string> identifier_;
   std::optional<std::string> versionCode_;

@@ -385,9 +385,21 @@ void ProgramDriver::settle() {
   const auto settled = [&] { return idle() && (!pictures_ || pictures_->runningDownloads() == 0); };
   for (;;) {
     loop.runUntilIdle();
-    if (!loop.runUntil(settled, kNetworkPatience)) return;
+    // The user's share checks hold the wait for as long as they move on (each ends within its own
+    // timeout): a script waits for a long list once, not at every command.
+    const auto checksBefore = shareChecksLeft();
+    if (!loop.runUntil(settled, kNetworkPatience)) {
+      if (shareChecksLeft() != checksBefore) continue;
+      return;
+    }
     if (loop.runUntilIdle() == 0 && settled()) return;
   }
+}
+
+std::size_t ProgramDriver::shareChecksLeft() const {
+  const auto& user = coordinator_ ? coordinator_->user() : nullptr;
+  const auto* files = user ? dynamic_cast<const BrenvoldFiles*>(&user->fileShares()) : nullptr;
+  return files ? files->shareManager()->unfinishedChecks() : 0;
 }
 
 void ProgramDriver::addCommands() {

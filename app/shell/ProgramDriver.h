@@ -106,6 +106,8 @@ class ProgramDriver {
   /// clock until the pictures asked for are decoded too; on the wall clock for a short while at most
   /// (or until `interrupted_` answers true), the screen showing what loads.
   void settle();
+  /// The signed-in user's share checks under way and waiting.
+  std::size_t shareChecksLeft() const;
 
   ProgramOptions options_;
   /// No environment was handed in: the run plays the whole process and owns its installed slots.

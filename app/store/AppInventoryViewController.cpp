@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/catalog/ApplicationActionHandler.h"
+#include "app/components/GrayscaleAlertView.h"
 #include "app/components/StatusBarStyle.h"
 #include "app/config/Configuration.h"
 #include "app/config/CustomIcons.h"
@@ -204,6 +205,12 @@ void AppInventoryViewController::setUp() {
                                               auto self = weak.lock();
                                               if (!self) return;
                                               self->publicApplicationDetailsLoaded(notification.object);
+                                            }));
+    observers_.push_back(center.addObserver(PublicAppModel::kDetailsFailedNotification, nullptr,
+                                            [weak](const platform::Notification& notification) {
+                                              auto self = weak.lock();
+                                              if (!self) return;
+                                              self->publicApplicationDetailsFailed(notification.object);
                                             }));
     // Its pull to refresh reloads the catalogue too: the spinner ends with that load.
     observers_.push_back(center.addObserver(ApplicationListModel::kApplicationListLoadedNotification, nullptr,
@@ -573,6 +580,21 @@ void AppInventoryViewController::publicApplicationDetailsLoaded(const void* publ
   if (!tile) return;
   performSegue(kAppDetailViewSegue, tile);
   if (tile->appIconRefresher) tile->appIconRefresher->stopAnimating();
+}
+
+void AppInventoryViewController::publicApplicationDetailsFailed(const void* publicApp) {
+  if (!collectionView_ || !publicApp) return;
+  for (const auto& indexPath : collectionView_->indexPathsForVisibleItems()) {
+    auto tile = std::dynamic_pointer_cast<AppInventoryCollectionViewCell>(collectionView_->cellForItem(indexPath));
+    if (!tile || !tile->app() || static_cast<const void*>(tile->app().get()) != publicApp) continue;
+    if (tile->appIconRefresher) tile->appIconRefresher->stopAnimating();
+    collectionView_->deselectItem(indexPath, false);
+    // The screen's own failure text: its request form tells an unanswered request so.
+    std::make_shared<GrayscaleAlertView>(localizedStringForKey("Hint"), localizedStringForKey("RequestFailed"),
+                                         std::weak_ptr<platform::ui::AlertViewDelegate>(), localizedStringForKey("OK"))
+        ->show();
+    return;
+  }
 }
 
 bool AppInventoryViewController::imageLoaded(const platform::ui::ImagePtr& image, const std::string& url) {

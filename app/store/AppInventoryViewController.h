@@ -153,6 +153,8 @@ class AppInventoryViewController : public platform::ui::ViewController,
   void requestedPublicApplicationsLoaded();
   /// The notification's object: the public app whose details arrived.
   void publicApplicationDetailsLoaded(const void* publicApp);
+  /// The details of the tapped hit did not come: its tile stops waiting and the user is told.
+  void publicApplicationDetailsFailed(const void* publicApp);
   /// Reloads the version's visible tiles, also inside the category rows of a grouped grid.
   void applicationActionTypeChanged(const AppVersionModel& version);
   bool imageLoaded(const platform::ui::ImagePtr& image, const std::string& url) override;

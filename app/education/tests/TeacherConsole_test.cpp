@@ -279,12 +279,12 @@ TEST_F(TeacherConsoleTest, OwnersComeFromTheOwnerLookupOnly) {
   reloadTemplates(console);
   EXPECT_EQ(ownerNames(console->allLessonTemplates()), (std::vector<std::string>{"-"}));
 
-  // A failed template load changes nothing and leaves the indicator running.
+  // A failed template load changes nothing; the indicator stops, as the screen tells the failure.
   server.route("GET", api("/education/lesson/templates"), FakeResponse::json("{}", 503));
   indicatorStopped = false;
   reloadTemplates(console, &indicatorStopped);
   platform::RunLoop::main().runUntilIdle();
-  EXPECT_FALSE(indicatorStopped);
+  EXPECT_TRUE(indicatorStopped);
   EXPECT_EQ(names(console->allLessonTemplates()), (std::vector<std::string>{"Chemistry"}));
 }
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/files/BrenvoldFiles.h"
 #include "app/files/Share.h"
 #include "app/session/BrenvoldKeychainManager.h"
 #include "app/shell/tests/EmployeeJourneyFixture.h"
@@ -318,6 +319,47 @@ TEST_F(FilesProgramTest, CredentialsWrittenIntoAShareAddressReachNeitherTheLogNo
   EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
                           [](const auto& line) { return printed(line, "://<redacted>@127.0.0.1"); }));
   expectNoSecretShown({smbPassword, "archive-in-the-address"});
+}
+
+TEST_F(FilesProgramTest, AScriptWaitsOnceForTheChecksOfALongListOfShares) {
+  // The configuration names many more shares, all down: some SMB, most WebDAV.
+  constexpr int kAdded = 60;
+  server->inspect([](demo::DemoData& data) {
+    auto& shares = data["filesConfigurations"][0]["shares"];
+    for (int i = 0; i < kAdded; ++i) {
+      const bool smb = i % 5 == 0;
+      shares.push_back({{"protocol", smb ? "SMB" : "WEBDAV"},
+                        {"path", (smb ? "smb://127.0.0.1:1/share" : "https://127.0.0.1:1/dav") + std::to_string(i)},
+                        {"username", "demo-archive"},
+                        {"managedPassword", "demo-archive-password"},
+                        {"useSingleSignOn", false}});
+    }
+  });
+  start(kTablet);
+  ASSERT_EQ(send(passwordLogin(true)), 0) << out.str();
+  // The login's command came back once every check had answered, with no `wait`.
+  const auto manager = dynamic_cast<BrenvoldFiles&>(coordinator()->user()->fileShares()).shareManager();
+  EXPECT_EQ(manager->unfinishedChecks(), 0u);
+  ASSERT_EQ(manager->shares().size(), 3u + kAdded);
+  for (std::size_t i = 2; i < manager->shares().size(); ++i) {
+    const auto& share = *manager->shares()[i];
+    ASSERT_TRUE(share.connectionCheckResult()) << i;
+    EXPECT_FALSE(share.reachable()) << i;
+  }
+  // What the user sees is as with a short list: each share with its check.
+  ASSERT_EQ(send("select 3.1\n"
+                 "wait 2\n"
+                 "expect Cell 1.2 \"Managed Share\" >\n"
+                 "expect Cell 1.4 \"Managed Share\" >\n"),
+            0)
+      << out.str();
+  const std::string shares = screenAfter("wait 2");
+  EXPECT_TRUE(printed(shares,
+                      "  Cell 1.3 \"Managed Share\" >\n"
+                      "    ImageView #checkStatus \"connectedFalse\"\n"
+                      "  Cell 1.4 \"Managed Share\" >\n"
+                      "    ImageView #checkStatus \"connectedFalse\"\n"))
+      << shares;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <barrier>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "app/files/DefaultSMBConnectionChecker.h"
@@ -221,6 +222,106 @@ TEST_F(ShareManagerTest, ALoadWithoutSharesStillTellsTheListeners) {
   EXPECT_EQ(listener->calls, 1);
 }
 
+// ---- How many checks run at once --------------------------------------------------------------
+
+/// `count` server shares of `protocol` on one host, named "<prefix>N".
+ShareManager::ShareList manyShares(ShareProtocol protocol, int count, const std::string& prefix) {
+  ShareManager::ShareList shares;
+  const std::string scheme = protocol == ShareProtocol::smb ? "smb://" : "https://";
+  for (int i = 0; i < count; ++i) {
+    shares.push_back(serverShare({protocol, scheme + "h.test/" + prefix + std::to_string(i), "u", "pw", false}));
+  }
+  return shares;
+}
+
+/// The held checks by protocol: {SMB, WebDAV}.
+std::pair<std::size_t, std::size_t> heldByProtocol(FakeChecker& checker) {
+  std::lock_guard lock(checker.mutex);
+  std::size_t smb = 0;
+  for (std::size_t i = checker.checked.size() - checker.held.size(); i < checker.checked.size(); ++i) {
+    if (checker.checked[i]->shareProtocol() == ShareProtocol::smb) ++smb;
+  }
+  return {smb, checker.held.size() - smb};
+}
+
+TEST_F(ShareManagerTest, ALongListIsCheckedAFewAtATimeOfEachKindEachShareOnce) {
+  constexpr int kEach = 25;
+  constexpr auto kAtOnce = ShareCheckQueue::kChecksAtOnce;
+  auto listener = std::make_shared<CountingListener>();
+  manager->addListener(listener);
+  checker->hold = true;
+  auto shares = manyShares(ShareProtocol::smb, kEach, "smb");
+  for (auto& share : manyShares(ShareProtocol::webDAV, kEach, "dav")) shares.push_back(share);
+  manager->load(shares);
+  EXPECT_EQ(heldByProtocol(*checker), std::make_pair(kAtOnce, kAtOnce));
+  EXPECT_EQ(manager->unfinishedChecks(), 2u * kEach);
+
+  // Held checks answer oldest first: each answer lets the next of its kind start.
+  std::size_t mostSMB = 0;
+  std::size_t mostWebDAV = 0;
+  while (!checker->held.empty()) {
+    const auto [smb, webDAV] = heldByProtocol(*checker);
+    mostSMB = std::max(mostSMB, smb);
+    mostWebDAV = std::max(mostWebDAV, webDAV);
+    checker->answerNext();
+    pump();
+  }
+  EXPECT_EQ(mostSMB, kAtOnce);
+  EXPECT_EQ(mostWebDAV, kAtOnce);
+  EXPECT_EQ(manager->unfinishedChecks(), 0u);
+  std::set<std::string> checked;
+  for (const auto& copy : checker->checked) checked.insert(copy->path());
+  EXPECT_EQ(checker->checked.size(), 2u * kEach);
+  EXPECT_EQ(checked.size(), 2u * kEach) << "a share was checked twice";
+  for (const auto& share : manager->shares()) EXPECT_TRUE(share->reachable()) << share->path();
+  platform::RunLoop::main().advance(ShareManager::kListenerDelay);
+  EXPECT_EQ(listener->calls, 1);
+}
+
+TEST_F(ShareManagerTest, ANewerLoadDropsTheWaitingChecksOfTheSharesItReplaced) {
+  constexpr auto kAtOnce = ShareCheckQueue::kChecksAtOnce;
+  auto listener = std::make_shared<CountingListener>();
+  manager->addListener(listener);
+  checker->hold = true;
+  manager->load(manyShares(ShareProtocol::smb, 30, "old"));
+  ASSERT_EQ(checker->count(), kAtOnce);
+  // A refresh while the first load's checks run: its shares replace the old ones.
+  manager->load(manyShares(ShareProtocol::smb, 2, "new"));
+  EXPECT_EQ(manager->unfinishedChecks(), kAtOnce + 2);
+  while (!checker->held.empty()) {
+    checker->answerNext();
+    pump();
+  }
+  std::vector<std::string> checked;
+  for (const auto& copy : checker->checked) checked.push_back(copy->path());
+  ASSERT_EQ(checked.size(), kAtOnce + 2) << "a dropped share was checked";
+  EXPECT_EQ(checked[kAtOnce], "smb://h.test/new0");
+  EXPECT_EQ(checked[kAtOnce + 1], "smb://h.test/new1");
+  for (const auto& share : manager->shares()) EXPECT_TRUE(share->connectionCheckResult()) << share->path();
+  // Only the newer load is announced, once its own checks have answered.
+  platform::RunLoop::main().advance(ShareManager::kListenerDelay);
+  EXPECT_EQ(listener->calls, 1);
+}
+
+TEST_F(ShareManagerTest, AUserShareRemovedWhileItsCheckWaitsIsNotChecked) {
+  constexpr auto kAtOnce = ShareCheckQueue::kChecksAtOnce;
+  static_assert(kAtOnce < ShareManager::kMaximumShares);
+  checker->hold = true;
+  for (std::size_t i = 0; i < kAtOnce; ++i)
+    manager->addOrUpdate(userShare("h.test/" + std::to_string(i), "u"), nullptr);
+  std::vector<ShareManager::SharePtr> completions;
+  manager->addOrUpdate(userShare("h.test/waiting", "u"),
+                       [&](const ShareManager::SharePtr& share) { completions.push_back(share); });
+  ASSERT_EQ(manager->shares().size(), kAtOnce + 1);
+  ASSERT_TRUE(manager->remove(kAtOnce));
+  EXPECT_EQ(completions, std::vector<ShareManager::SharePtr>{nullptr});
+  while (!checker->held.empty()) {
+    checker->answerNext();
+    pump();
+  }
+  EXPECT_EQ(checker->count(), kAtOnce);
+}
+
 TEST_F(ShareManagerTest, AShareThatStaysUnreachableIsSavedOnce) {
   auto share = userShare("h.test/a", "u");
   share->setNewPassword("pw");
@@ -238,19 +339,22 @@ TEST_F(ShareManagerTest, AShareThatStaysUnreachableIsSavedOnce) {
 
 TEST_F(ShareManagerTest, ChecksAnsweringAtOnceAreRecordedOneAfterAnotherOnTheMainThread) {
   constexpr std::size_t kShares = ShareManager::kMaximumShares;
+  constexpr std::size_t kAtOnce = ShareCheckQueue::kChecksAtOnce;
   platform::ConcurrentQueue background("checks", kShares);
-  // Every check waits until all have started, then all answer together from their threads.
-  std::barrier together(static_cast<std::ptrdiff_t>(kShares));
+  // The checks under way wait until all of them have started, then answer together from their
+  // threads; the last one alone.
+  std::barrier together(static_cast<std::ptrdiff_t>(kAtOnce));
   class TogetherChecker final : public WebDAVConnectionChecker {
    public:
     explicit TogetherChecker(std::barrier<>& together) : together_(together) {}
     void check(std::shared_ptr<const Share>, std::shared_ptr<CheckStop>, Completion completion) override {
-      together_.arrive_and_wait();
+      if (++started_ <= kAtOnce) together_.arrive_and_wait();
       completion(true);
     }
 
    private:
     std::barrier<>& together_;
+    std::atomic<std::size_t> started_ = 0;
   };
   auto concurrent = std::make_shared<ShareManager>(
       dataSource, checker, std::make_shared<TogetherChecker>(together),
@@ -328,23 +432,21 @@ TEST_F(ShareManagerTest, SMBChecksOfASilentHostHoldUpNoOtherBackgroundWork) {
   };
   auto smb = std::make_shared<CountingChecker>();
   auto silent = std::make_unique<SilentHost>();
-  {
-    // The process's own queues.
-    auto checking = std::make_shared<ShareManager>(
-        dataSource, smb, std::make_shared<FakeWebDAVChecker>(checker),
-        ShareManager::Environment{.session = session,
-                                  .credentials = KeychainAccessor::shared(),
-                                  .fileProvider = &fileProvider,
-                                  .appGroupDefaultsSupplier = [this] { return openDefaults(); }});
-    ShareManager::ShareList shares;
-    for (int i = 0; i < 6; ++i) {
-      auto share = userShare("smb://127.0.0.1:" + std::to_string(silent->port()) + "/share" + std::to_string(i), "u",
-                             Share::ShareProtocol::smb);
-      share->setNewPassword("pw");
-      shares.push_back(std::move(share));
-    }
-    checking->load(std::move(shares));
+  // The process's own queues.
+  auto checking = std::make_shared<ShareManager>(
+      dataSource, smb, std::make_shared<FakeWebDAVChecker>(checker),
+      ShareManager::Environment{.session = session,
+                                .credentials = KeychainAccessor::shared(),
+                                .fileProvider = &fileProvider,
+                                .appGroupDefaultsSupplier = [this] { return openDefaults(); }});
+  ShareManager::ShareList shares;
+  for (int i = 0; i < 6; ++i) {
+    auto share = userShare("smb://127.0.0.1:" + std::to_string(silent->port()) + "/share" + std::to_string(i), "u",
+                           Share::ShareProtocol::smb);
+    share->setNewPassword("pw");
+    shares.push_back(std::move(share));
   }
+  checking->load(std::move(shares));
   // The camera's video export, on the background queue.
   const auto recording = scratch / "recording.mov";
   ASSERT_FALSE(platform::media::MovieFile::write(recording, platform::media::MediaTime::fromSeconds(3, 600)));
@@ -361,10 +463,10 @@ TEST_F(ShareManagerTest, SMBChecksOfASilentHostHoldUpNoOtherBackgroundWork) {
   EXPECT_EQ(std::get<0>(*answeredBeforeTheExport), 0) << "the export waited for checks of the silent host";
   EXPECT_GT(ShareManager::smbCheckQueue().unfinishedCount(), 0u);
 
-  // Once the host goes, the checks end at once.
+  // Once the host goes, the checks end at once, and those that waited their turn follow.
   silent.reset();
-  EXPECT_TRUE(platform::RunLoop::main().runUntil([] { return ShareManager::smbCheckQueue().unfinishedCount() == 0; },
-                                                 platform::Seconds(120)));
+  EXPECT_TRUE(
+      platform::RunLoop::main().runUntil([&] { return checking->unfinishedChecks() == 0; }, platform::Seconds(120)));
   EXPECT_EQ(smb->answered, 6);
 }
 

@@ -82,9 +82,10 @@ class FakeLoginCoordinator : public LoginCoordinator {
   }
   void singleSignOnLoginCancelled() override { calls.emplace_back("sso cancelled"); }
   Text loginErrorMessage() const override { return errorMessage; }
-  void savePassword(const std::string& password, const std::string& user, const std::string& serverUrl) override {
+  bool savePassword(const std::string& password, const std::string& user, const std::string& serverUrl) override {
     calls.push_back("save " + user + " " + serverUrl);
     passwords[serverUrl + "|" + user] = password;
+    return true;
   }
   void savePasswordOfSharedUser(const std::string& password, const std::string& user) override {
     calls.push_back("save shared " + user + " " + password);

@@ -21,7 +21,9 @@ using Report = std::function<void(std::string)>;
 class Answers : public GetUsernameDelegate, public LoadSettingsDelegate, public LoginHandlerDelegate {
  public:
   explicit Answers(Report report) : report_(std::move(report)) {}
-  void userLoaded(std::shared_ptr<UserModel> user) override { report_(user ? "model" : "none"); }
+  void userLoaded(std::shared_ptr<UserModel> user, const platform::ErrorPtr&) override {
+    report_(user ? "model" : "none");
+  }
   void settingsLoaded(std::shared_ptr<ServerSettingsModel> settings) override { report_(settings ? "model" : "none"); }
   void loginSucceded() override { report_("succeeded"); }
   void loginFailedWithResponse(std::shared_ptr<URLConnection> connection) override {

@@ -15,7 +15,9 @@ using platform::testing::FakeResponse;
 
 class RecordingLoaderDelegate : public GetUsernameDelegate, public LoadSettingsDelegate {
  public:
-  void userLoaded(std::shared_ptr<UserModel> user) override { users.push_back(std::move(user)); }
+  void userLoaded(std::shared_ptr<UserModel> user, const platform::ErrorPtr&) override {
+    users.push_back(std::move(user));
+  }
   void settingsLoaded(std::shared_ptr<ServerSettingsModel> settings) override {
     settingsList.push_back(std::move(settings));
   }

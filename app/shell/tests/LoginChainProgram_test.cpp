@@ -43,10 +43,9 @@ class LoginChainProgramTest : public EmployeeJourneyFixture {
   }
 };
 
-TEST_F(LoginChainProgramTest, SettingsUserAndReviewWorkflowFailingButAnAppListArrivingSignsIn) {
+TEST_F(LoginChainProgramTest, SettingsAndReviewWorkflowFailingButAnAppListArrivingSignsIn) {
   keepDeviceUnenrolled();
   fail("GET /brenvold/api/v1/settings");
-  fail("GET /vizaz/system/security/currentAuthorization");
   fail("GET /brenvold/api/v1/workflows");
   start();
   ASSERT_EQ(send(kChainPasswordLogin + "expect-not Login failed\nexpect-not Loading Apps has failed\n"), 0)
@@ -64,7 +63,6 @@ TEST_F(LoginChainProgramTest, SettingsUserAndReviewWorkflowFailingButAnAppListAr
   EXPECT_TRUE(coordinator()->models().applicationList());
   // The session lacks what did not load.
   EXPECT_FALSE(coordinator()->models().serverSettings());
-  EXPECT_FALSE(coordinator()->models().userModel());
   EXPECT_FALSE(coordinator()->models().reviewWorkflowModel());
   EXPECT_FALSE(coordinator()->chain().loginDelegate());
   quit();

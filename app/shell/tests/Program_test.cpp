@@ -180,7 +180,14 @@ TEST_F(ProgramTest, APasswordTheKeychainCannotKeepIsSaidToBeNotSaved) {
                  "expect Your password was not saved: the keychain is not available.\n"),
             0)
       << out.str();
+  // The switch is not kept on for a password that was not kept, and the keychain's absence is
+  // logged once, not at every keychain call.
+  const auto defaults = platform::UserDefaults::standard()->dictionaryRepresentation();
+  EXPECT_EQ(defaults.count("savePassword"), 0u);
   quit();
+  std::size_t unavailable = 0;
+  for (const auto& line : logLines()) unavailable += line.find("Keychain unavailable") != std::string::npos ? 1 : 0;
+  EXPECT_EQ(unavailable, 1u);
 }
 
 TEST_F(ProgramTest, TheLoginGoesThroughTheLoginCoordinatorTheRunBuiltWhichEndsWithTheRun) {
