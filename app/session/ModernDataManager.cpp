@@ -231,9 +231,9 @@ InstallationStatus ModernDataManager::deviceInstallationStatus(const Version& ve
 InstallationStatus ModernDataManager::managedAppInstallationStatus(const Version& version) {
   platform::RunLoop::assertMainThread();
   if (!version || !managedDevice_.device) return status::notInstalled;
-  const auto& apps = managedDevice_.device->managedApps;
-  auto app = std::find_if(apps.begin(), apps.end(), [&](const auto& a) { return a.isSameApp(*version); });
-  if (app == apps.end() || !app->status) return status::notInstalled;
+  const auto bundleId = version->bundleId();
+  const auto* app = bundleId ? deviceApps_.managedApp(managedDevice_.device, *bundleId) : nullptr;
+  if (!app || !app->status) return status::notInstalled;
   using brenvoldkit::ManagedAppStatus;
   auto appStatus = *app->status;
   if (appStatus != ManagedAppStatus::installing && appStatus != ManagedAppStatus::updating &&
@@ -252,17 +252,16 @@ std::optional<brenvoldkit::InstalledApp> ModernDataManager::installedApp(
     const AppVersionModelProtocol& sameAppAs) const {
   platform::RunLoop::assertMainThread();
   if (!managedDevice_.device) return std::nullopt;
-  for (const auto& app : managedDevice_.device->installedApps) {
-    if (app.isSameApp(sameAppAs)) return app;
-  }
-  return std::nullopt;
+  const auto bundleId = sameAppAs.bundleId();
+  const auto* app = bundleId ? deviceApps_.installedApp(managedDevice_.device, *bundleId) : nullptr;
+  return app ? std::optional(*app) : std::nullopt;
 }
 
 bool ModernDataManager::deviceHasInstalledVersion(const AppVersionModelProtocol& version) const {
   platform::RunLoop::assertMainThread();
-  const auto& device = managedDevice_.device;
-  return device && std::any_of(device->installedApps.begin(), device->installedApps.end(),
-                               [&](const auto& app) { return app.isSameVersion(version); });
+  if (!managedDevice_.device) return false;
+  const auto bundleId = version.bundleId();
+  return bundleId && deviceApps_.hasInstalledVersion(managedDevice_.device, *bundleId, version.version());
 }
 
 AppInstallationDetectionResult ModernDataManager::detectInstalledVersionForApp(const Version& version) {

@@ -11,6 +11,7 @@
 
 #include "app/session/AppSettings.h"
 #include "app/session/DataManagerProtocol.h"
+#include "app/session/DeviceAppIndex.h"
 #include "app/session/NewerSession.h"
 #include "app/session/ServerSettings.h"
 #include "app/support/UserLifetime.h"
@@ -235,6 +236,8 @@ class ModernDataManager : public NewerSession, public std::enable_shared_from_th
   std::string dataCollectionText_;
   std::shared_ptr<brenvoldkit::PushDevice> pushDevice_;
   brenvoldkit::ManagedDevice managedDevice_;
+  /// Of `managedDevice_.device`, made on the first question about each record.
+  mutable DeviceAppIndex deviceApps_;
   std::function<void()> clearFileShares_;
   std::shared_ptr<brenvoldkit::UserInfoWrapper> currentAuthorization_;
   ServerSettings serverSettings_{currentAuthorization_};
