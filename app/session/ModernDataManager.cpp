@@ -221,9 +221,7 @@ InstallationStatus ModernDataManager::deviceInstallationStatus(const Version& ve
   platform::RunLoop::assertMainThread();
   if (!version) return status::notInstalled;
   if (deviceHasInstalledVersion(*version)) return status::installed;
-  for (const auto& installing : managedDevice_.installingApps) {
-    if (installing && brenvoldkit::optionalTextsMatch(installing->uuid(), version->uuid())) return status::installing;
-  }
+  if (isListedAsInstalling(version->uuid())) return status::installing;
   if (catalogueType(*version) == "PUBLIC" && installedApp(*version)) return status::installed;
   return managedAppInstallationStatus(version) == status::installing ? status::installing : status::notInstalled;
 }
@@ -240,12 +238,29 @@ InstallationStatus ModernDataManager::managedAppInstallationStatus(const Version
       appStatus != ManagedAppStatus::unknown) {
     return status::notInstalled;
   }
-  auto& installing = managedDevice_.installingApps;
-  bool listed = std::any_of(installing.begin(), installing.end(), [&](const auto& entry) {
-    return entry && brenvoldkit::optionalTextsMatch(entry->uuid(), version->uuid());
-  });
-  if (!listed) installing.push_back(version);
+  if (!isListedAsInstalling(version->uuid())) addToInstalling(version);
   return status::installing;
+}
+
+void ModernDataManager::setInstallingApps(std::vector<Version> versions) {
+  managedDevice_.installingApps.clear();
+  installingUuids_.clear();
+  installingWithoutUuid_ = 0;
+  for (auto& version : versions) addToInstalling(version);
+}
+
+void ModernDataManager::addToInstalling(const Version& version) {
+  managedDevice_.installingApps.push_back(version);
+  if (!version) return;
+  if (auto uuid = version->uuid()) {
+    installingUuids_.insert(std::move(*uuid));
+  } else {
+    ++installingWithoutUuid_;
+  }
+}
+
+bool ModernDataManager::isListedAsInstalling(const std::optional<std::string>& uuid) const {
+  return uuid ? installingUuids_.contains(*uuid) : installingWithoutUuid_ > 0;
 }
 
 std::optional<brenvoldkit::InstalledApp> ModernDataManager::installedApp(
@@ -315,7 +330,7 @@ void ModernDataManager::refreshInstalledApps() {
 void ModernDataManager::installedAppsRefreshed(std::shared_ptr<Device> device) {
   platform::RunLoop::assertMainThread();
   if (!device) return;
-  managedDevice_.installingApps.clear();
+  setInstallingApps({});
   if (auto coordinator = dataManager()) {
     coordinator->installedAppsConfirmed();
     if (coordinator->hasApplicationList()) coordinator->validateActionTypes();
@@ -716,7 +731,7 @@ bool ModernDataManager::takeSharedLoginCountdown() {
 
 void ModernDataManager::addInstallingApp(const Version& version) {
   platform::RunLoop::assertMainThread();
-  managedDevice_.installingApps.push_back(version);
+  addToInstalling(version);
 }
 
 std::shared_ptr<brenvoldkit::PushDevice> ModernDataManager::pushDeviceRecord() const { return pushDevice_; }

@@ -437,6 +437,29 @@ TEST_F(ModernDataManagerTest, CatalogueVersionsJoinTheDevicesAppsByBundleIdentif
     EXPECT_EQ(manager->detectInstallationStatusOfAppVersion(version).installationStatus, row.status);
   }
 
+  // The installing list by version uuid: none, one, repeated, and a version without uuid.
+  manager->setInstallingApps({makeVersion("a", "i1"), makeVersion("a", "i2"), makeVersion("a", "i2"), nullptr});
+  const struct {
+    std::optional<std::string> uuid;
+    InstallationStatus status;
+  } installing[] = {{"i0", status::notInstalled},
+                    {"i1", status::installing},
+                    {"i2", status::installing},
+                    {std::nullopt, status::notInstalled}};
+  for (const auto& row : installing) {
+    SCOPED_TRACE(row.uuid.value_or("(none)"));
+    const auto version = makeVersion("a", row.uuid, "com.none", "1.0", "NATIVE");
+    EXPECT_EQ(manager->detectInstallationStatusOfAppVersion(version).installationStatus, row.status);
+  }
+  manager->addInstallingApp(makeVersion("a", std::nullopt));
+  EXPECT_EQ(manager->detectInstallationStatusOfAppVersion(makeVersion("a", std::nullopt, "com.none", "1.0", "NATIVE"))
+                .installationStatus,
+            status::installing);
+  manager->setInstallingApps({});
+  EXPECT_EQ(manager->detectInstallationStatusOfAppVersion(makeVersion("a", "i1", "com.none", "1.0", "NATIVE"))
+                .installationStatus,
+            status::notInstalled);
+
   // Another record is joined anew.
   auto next = std::make_shared<Device>();
   next->installedApps.push_back(device->installedApps[1]);
