@@ -26,6 +26,17 @@
 namespace brenvold {
 namespace {
 
+/// Notes an entry of the installing list in the set of its uuids (or the count of those without).
+void indexInstalling(const NewerSession::Version& version, std::unordered_set<std::string>& uuids,
+                     std::size_t& withoutUuid) {
+  if (!version) return;
+  if (auto uuid = version->uuid()) {
+    uuids.insert(std::move(*uuid));
+  } else {
+    ++withoutUuid;
+  }
+}
+
 using brenvoldkit::AppVersionModelProtocol;
 using brenvoldkit::Device;
 using brenvoldkit::PushDevice;
@@ -243,20 +254,16 @@ InstallationStatus ModernDataManager::managedAppInstallationStatus(const Version
 }
 
 void ModernDataManager::setInstallingApps(std::vector<Version> versions) {
-  managedDevice_.installingApps.clear();
+  managedDevice_.installingApps = std::move(versions);
   installingUuids_.clear();
   installingWithoutUuid_ = 0;
-  for (auto& version : versions) addToInstalling(version);
+  for (const auto& version : managedDevice_.installingApps)
+    indexInstalling(version, installingUuids_, installingWithoutUuid_);
 }
 
 void ModernDataManager::addToInstalling(const Version& version) {
   managedDevice_.installingApps.push_back(version);
-  if (!version) return;
-  if (auto uuid = version->uuid()) {
-    installingUuids_.insert(std::move(*uuid));
-  } else {
-    ++installingWithoutUuid_;
-  }
+  indexInstalling(version, installingUuids_, installingWithoutUuid_);
 }
 
 bool ModernDataManager::isListedAsInstalling(const std::optional<std::string>& uuid) const {
