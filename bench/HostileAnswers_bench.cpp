@@ -18,6 +18,10 @@
 // does not know ({"x":[...]}) and of the list's own member ({"results":[...]}). "plain" is the login
 // with the demo's own answers.
 //
+// tara.teacher's rows log her in on a tablet, where her lesson in preparation opens in the
+// classroom, and leave it ("Exit") for the education section, which shows her courses and lesson
+// profiles; the workflow rows are sam.student's login with an active workflow of many steps.
+//
 // Arms, interleaved in one run (--benchmark_enable_random_interleaving=true, 3 repetitions by
 // default): each row with this build's program and, when BRENVOLD_BASELINE_PROGRAM names another
 // `brenvold` (an older build), with that one. One warm-up login outside the timed region. At the
@@ -59,6 +63,7 @@ using Clock = std::chrono::steady_clock;
 const char* const kCurrentAuthorization = "GET /vizaz/system/security/currentAuthorization";
 const char* const kLoginSettings = "GET /brenvold/api/v1/settings/customLoginSettings";
 const char* const kAppList = "GET /brenvold/api/v1/apps";
+const char* const kWorkflows = "GET /brenvold/api/v1/workflows";
 /// The seven answers of sam.student's login that carry JSON.
 const std::vector<std::string> kLoginAnswers{"POST /vizaz/security/rest/auth/login",
                                              kCurrentAuthorization,
@@ -68,11 +73,16 @@ const std::vector<std::string> kLoginAnswers{"POST /vizaz/security/rest/auth/log
                                              kAppList,
                                              "POST /brenvold/api/v1/push/devices"};
 
+/// What a run does: sam.student's login on a phone, or tara.teacher's on a tablet, which opens her
+/// lesson in preparation and leaves it for the education section (courses and lesson profiles).
+enum class Flow { studentLogin, teacherExit };
+
 struct Row {
   std::string name;
   std::vector<std::string> requests;  ///< whose bodies are replaced
   std::string body;                   ///< the file
   std::vector<std::string> serverOptions{};
+  Flow flow = Flow::studentLogin;
 };
 
 /// `[item,item,...]` of about `bytes`, inside `head` and `tail`.
@@ -255,6 +265,51 @@ void addNestedRows(std::vector<Row>& out) {
   }
 }
 
+/// An active workflow of about `bytes` whose steps are `{"uuid":"0"},{"uuid":"1"},...`: every step
+/// its own list, and each version in review joined to its step.
+std::string workflowOfSteps(std::uint64_t bytes) {
+  const std::string head = R"({"status":"OK","results":[{"active":true,"steps":[)";
+  const std::string tail = "]}]}";
+  std::string text = head;
+  text.reserve(bytes);
+  for (std::uint64_t n = 0;; ++n) {
+    const std::string step = R"({"uuid":")" + std::to_string(n) + "\"}";
+    if (text.size() + step.size() + 1 + tail.size() > bytes) break;
+    if (n) text += ',';
+    text += step;
+  }
+  return text + tail;
+}
+
+/// `{"results":[...]}` of the demo's records in `file` (of its data folder) repeated with fresh
+/// uuids to about `bytes`.
+std::string recordsRepeated(const char* file, std::uint64_t bytes) {
+  const auto records = nlohmann::ordered_json::parse(std::ifstream(fs::path(BRENVOLD_DEMO_DATA_DIR) / file));
+  const std::size_t each = records.dump().size() / std::max<std::size_t>(records.size(), 1) + 1;
+  auto list = repeatedTo(bytes / each, records, file);
+  while (!list.empty() && nlohmann::ordered_json{{"status", "OK"}, {"results", list}}.dump().size() > bytes) {
+    list.erase(list.end() - 1 - static_cast<std::ptrdiff_t>(list.size() / 100), list.end());
+  }
+  return nlohmann::ordered_json{{"status", "OK"}, {"results", list}}.dump();
+}
+
+/// tara.teacher's education section with the demo's courses or lesson templates repeated to the
+/// bound of a list.
+void addTeacherRows(std::vector<Row>& out) {
+  const std::uint64_t list = brenvoldkit::kListAnswer.answerBytes;
+  out.push_back({"teacher: plain", {}, "", {}, Flow::teacherExit});
+  out.push_back({"teacher: courses repeated to 32 MiB",
+                 {"GET /brenvold/api/v1/education/users/.*/courses"},
+                 bodyFile("teacher-courses", recordsRepeated("courses.json", list)),
+                 {},
+                 Flow::teacherExit});
+  out.push_back({"teacher: lesson templates repeated to 32 MiB",
+                 {"GET /brenvold/api/v1/education/lesson/templates"},
+                 bodyFile("teacher-templates", recordsRepeated("lessonTemplates.json", list)),
+                 {},
+                 Flow::teacherExit});
+}
+
 std::vector<Row> rows() {
   const std::vector<std::pair<std::string, std::string>> shapes{{"objects", "{}"}, {"zeros", "0"}, {"texts", "\"a\""}};
   constexpr std::uint64_t k60MB = 60'000'000;
@@ -284,6 +339,12 @@ std::vector<Row> rows() {
                    bodyFile(shape + "-list-results", repeated(R"({"results":)", item, list, "}"))});
   }
   addNestedRows(out);
+  addTeacherRows(out);
+  for (const std::uint64_t mib : {1, 2}) {
+    out.push_back({"workflow steps [{uuid},...] " + std::to_string(mib) + " MiB",
+                   {kWorkflows},
+                   bodyFile("workflow-" + std::to_string(mib), workflowOfSteps(mib << 20))});
+  }
   return out;
 }
 
@@ -331,12 +392,13 @@ Figures readProc(pid_t pid) {
 /// The program fed through a pipe; its output gathered as it comes.
 class Program {
  public:
-  Program(const std::string& binary, const std::string& server, const fs::path& home) {
+  Program(const std::string& binary, const std::string& server, const fs::path& home, bool tablet) {
     int in[2];
     int out[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    pid_ = bench::spawn({binary, "--server", server, "--data-home", home.string()}, in[0], out[1],
-                        {"BRENVOLD_KEYCHAIN=memory", "TERM=dumb"}, out[1]);
+    std::vector<std::string> arguments{binary, "--server", server, "--data-home", home.string()};
+    if (tablet) arguments.insert(arguments.end(), {"--device", "tablet"});
+    pid_ = bench::spawn(arguments, in[0], out[1], {"BRENVOLD_KEYCHAIN=memory", "TERM=dumb"}, out[1]);
     close(in[0]);
     close(out[1]);
     input_ = in[1];
@@ -412,23 +474,35 @@ Figures login(const Row& row, const std::string& binary) {
   fs::create_directories(home);
   Figures figures;
   {
-    Program program(binary, server.url(), home);
+    const bool teacher = row.flow == Flow::teacherExit;
+    Program program(binary, server.url(), home, teacher);
     program.type("tap Agree");
     program.waitFor({"Next"});
     program.type("tap Next");
     program.waitFor({"User name or e-mail"});
-    program.type("type \"User name or e-mail\" sam.student\\n");
+    program.type(teacher ? "type \"User name or e-mail\" tara.teacher\\n"
+                         : "type \"User name or e-mail\" sam.student\\n");
     program.waitFor({"placeholder=\"Password\""});
-    program.type("type Password demo-sam-2024\\n");
-    const int ended = program.waitFor({"CollectionView #apps", "\"Shares\"", "failed"});
+    program.type(teacher ? "type Password demo-tara-2024\\n" : "type Password demo-sam-2024\\n");
+    int ended = 0;
+    if (teacher) {
+      ended = program.waitFor({"Start lesson", "failed"});
+      if (ended == 0) {
+        program.type("tap Exit");
+        ended = program.waitFor({"Prepare lesson", "failed"});
+      }
+    } else {
+      ended = program.waitFor({"CollectionView #apps", "\"Shares\"", "failed"});
+    }
     if (ended == -2) {
       figures = readProc(program.pid());
       figures.killed = true;
       return figures;  // the program is killed as it goes
     }
     if (ended < 0) throw std::runtime_error(row.name + ": the login did not end");
-    // The demo's own answers and the real ones load as they do: the store shows.
-    if ((row.name == "plain" || row.name.starts_with("real: ")) && ended != 0) {
+    // The demo's own answers and the real ones load as they do: the store (or the education
+    // section) shows.
+    if ((row.name.ends_with("plain") || row.name.starts_with("real: ")) && ended != 0) {
       throw std::runtime_error(row.name + ": the store did not show");
     }
     const Figures during = readProc(program.pid());
@@ -448,6 +522,7 @@ void run(benchmark::State& state, const Row& row, const std::string& arm, const 
   static bool warm = false;
   if (!warm) {
     login(Row{"warm-up", {}, ""}, binary);
+    login(Row{"warm-up", {}, "", {}, Flow::teacherExit}, binary);
     warm = true;
   }
   for (auto _ : state) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "app/components/ShowAlert.h"
@@ -463,12 +464,14 @@ void ActiveLessonViewController::loadStudentNames() {
                      }
                      return;
                    }
-                   std::stable_sort(infos.begin(), infos.end(), [](const auto& a, const auto& b) {
-                     return a.name.value_or("") < b.name.value_or("");
-                   });
-                   active->students = infos;
+                   const auto nameOf = [](const brenvoldkit::UserGroupInfo& info) {
+                     return info.name ? std::string_view(*info.name) : std::string_view();
+                   };
+                   std::stable_sort(infos.begin(), infos.end(),
+                                    [&](const auto& a, const auto& b) { return nameOf(a) < nameOf(b); });
+                   active->students = std::move(infos);
                    active->studentNames.clear();
-                   for (const auto& info : infos) {
+                   for (const auto& info : active->students) {
                      if (info.uuid) active->studentNames[*info.uuid] = info;
                    }
                    auto classroom = weak.lock();
@@ -478,14 +481,22 @@ void ActiveLessonViewController::loadStudentNames() {
 }
 
 bool ActiveLessonViewController::setStudentStatus(int row, StudentStatus status) {
+  std::optional<StudentStates> states;
+  if (!setStudentStatus(row, status, states)) return false;
+  activeLesson_->lesson->setStudents(std::move(*states));
+  return true;
+}
+
+bool ActiveLessonViewController::setStudentStatus(int row, StudentStatus status, std::optional<StudentStates>& states) {
   if (!activeLesson_ || row < 0 || static_cast<std::size_t>(row) >= activeLesson_->students.size()) return false;
   const auto& uuid = activeLesson_->students[static_cast<std::size_t>(row)].uuid;
   if (!uuid) return false;
-  auto states = activeLesson_->lesson->students();
-  const auto held = states.find(*uuid);
-  if (held != states.end() && held->second == status) return false;
-  states[*uuid] = status;
-  activeLesson_->lesson->setStudents(std::move(states));
+  const auto& held = states ? *states : activeLesson_->lesson->students();
+  const auto state = held.find(*uuid);
+  if (state != held.end() && state->second == status) return false;
+  // The lesson's states are copied once, at the first change.
+  if (!states) states = activeLesson_->lesson->students();
+  (*states)[*uuid] = status;
   return true;
 }
 
@@ -497,13 +508,14 @@ void ActiveLessonViewController::saveStudentStates() {
       selected.insert(indexPath);
     }
   }
-  bool changed = false;
+  std::optional<StudentStates> states;
   for (std::size_t i = 0; i < activeLesson_->students.size(); ++i) {
     const auto row = static_cast<int>(i);
     const bool active = selected.contains(platform::ui::IndexPath(0, row));
-    changed = setStudentStatus(row, active ? StudentStatus::active : StudentStatus::inactive) || changed;
+    setStudentStatus(row, active ? StudentStatus::active : StudentStatus::inactive, states);
   }
-  if (!changed) return;
+  if (!states) return;
+  activeLesson_->lesson->setStudents(std::move(*states));
   auto answered =
       forUser<Result<LessonPtr>>(user(), self(), [](ActiveLessonViewController& classroom, Result<LessonPtr> result) {
         if (!result) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -118,6 +119,10 @@ class ActiveLessonViewController : public platform::ui::ViewController,
   virtual void saveStudentStates();
   /// Sets the state of row `row`'s student; whether the lesson changed.
   virtual bool setStudentStatus(int row, brenvoldkit::StudentStatus status);
+  using StudentStates = std::map<std::string, brenvoldkit::StudentStatus>;
+  /// The same into `states`, a copy of the lesson's states made at the first change; whether it
+  /// changed.
+  bool setStudentStatus(int row, brenvoldkit::StudentStatus status, std::optional<StudentStates>& states);
   virtual void updateExamBanner();
   virtual void updateButtons();
   virtual void updateLessonActionButton(brenvoldkit::LessonStatus status);

@@ -37,7 +37,19 @@ AppsDataSource::AppsDataSource(const Data& data, Kind kind, std::shared_ptr<Teac
 
 UserLifetime::Token AppsDataSource::user() const { return console_->sessionToken(); }
 
-void AppsDataSource::setAllApps(std::vector<SelectableAppInfo> rows) { allApps_ = std::move(rows); }
+void AppsDataSource::setAllApps(std::vector<SelectableAppInfo> rows) { setRows(std::move(rows)); }
+
+void AppsDataSource::setRows(std::vector<SelectableAppInfo> rows) {
+  allApps_ = std::move(rows);
+  rowOf_.clear();
+  rowOf_.reserve(allApps_.size());
+  for (std::size_t at = 0; at < allApps_.size(); ++at) rowOf_.try_emplace(allApps_[at].appUuid, at);
+}
+
+const SelectableAppInfo* AppsDataSource::appWithUuid(std::string_view uuid) const {
+  const auto row = rowOf_.find(uuid);
+  return row == rowOf_.end() ? nullptr : &allApps_[row->second];
+}
 
 void AppsDataSource::applySearch() {
   platform::RunLoop::assertMainThread();
@@ -81,7 +93,7 @@ void AppsDataSource::setLoading(bool loading) {
 
 void AppsDataSource::loaded(std::vector<SelectableAppInfo> rows) {
   std::erase_if(rows, [](const SelectableAppInfo& row) { return row.appUuid.empty(); });
-  allApps_ = std::move(rows);
+  setRows(std::move(rows));
   applySearch();
   setLoading(false);
 }

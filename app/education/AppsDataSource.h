@@ -5,6 +5,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "app/components/DataSource.h"
@@ -46,6 +48,8 @@ class AppsDataSource : public ArrayDataSource<SelectableAppInfo>,
   const std::set<std::string>& selectedApps() const override { return selectedApps_; }
   /// Every loaded row, in load order.
   const std::vector<SelectableAppInfo>& allApps() const { return allApps_; }
+  /// The first row of `allApps` with that app uuid, or none.
+  const SelectableAppInfo* appWithUuid(std::string_view uuid) const;
   /// Replaces the rows (the picker adds a web link it created); the shown items follow at the next
   /// `applySearch`.
   void setAllApps(std::vector<SelectableAppInfo> rows);
@@ -87,6 +91,10 @@ class AppsDataSource : public ArrayDataSource<SelectableAppInfo>,
   std::optional<std::string> searchText_;
   std::set<std::string> selectedApps_;
   std::vector<SelectableAppInfo> allApps_;
+  /// An app uuid → its first row in `allApps_` (the views read the rows' uuids).
+  std::unordered_map<std::string_view, std::size_t> rowOf_;
+
+  void setRows(std::vector<SelectableAppInfo> rows);
 };
 
 }  // namespace brenvold

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -37,11 +38,12 @@ class EducationSessionPort {
   virtual void addAppVersion(std::shared_ptr<AppVersionModel> version) = 0;
   /// A client of the public app-store lookup.
   virtual brenvoldkit::ItunesSearchApi itunesSearchApi() const = 0;
-  /// The courses the signed-in user teaches, as the session loaded them at sign-in.
-  virtual std::vector<brenvoldkit::Course> teacherCourses() const = 0;
+  /// The courses the signed-in user teaches, as the session loaded them at sign-in. Lent: read it
+  /// at once, a later load replaces it.
+  virtual std::span<const brenvoldkit::Course> teacherCourses() const = 0;
   /// Every version of the user's catalogue in the catalogue's order; none while the session has
-  /// no catalogue.
-  virtual std::optional<std::vector<std::shared_ptr<AppVersionModel>>> allAppsSorted() const = 0;
+  /// no catalogue. Lent as the courses are.
+  virtual std::optional<std::span<const std::shared_ptr<AppVersionModel>>> allAppsSorted() const = 0;
 };
 
 }  // namespace brenvold

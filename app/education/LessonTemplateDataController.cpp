@@ -2,6 +2,8 @@
 #include "app/education/LessonTemplateDataController.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include "app/education/PostingTo.h"
@@ -170,10 +172,8 @@ std::shared_ptr<AppVersionModel> LessonTemplateDataController::weblinkModel(cons
   auto& created = console_->createdWebLinks();
   if (auto known = created.find(uuid); known != created.end() && known->second) return known->second;
 
-  const auto& rows = weblinksDataSource()->allApps();
-  const auto row =
-      std::find_if(rows.begin(), rows.end(), [&](const SelectableAppInfo& r) { return r.appUuid == uuid; });
-  if (row == rows.end()) {
+  const auto* row = weblinksDataSource()->appWithUuid(uuid);
+  if (!row) {
     created.erase(uuid);
     return nullptr;
   }
@@ -186,10 +186,9 @@ void LessonTemplateDataController::reloadSystemApps() {
   std::vector<std::shared_ptr<brenvoldkit::IosSystemAppItem>> items;
   if (const auto& cache = console_->iosSystemAppCache()) {
     const auto& listed = lessonContent_->iosSystemApps();
+    const std::unordered_set<std::string_view> wanted(listed.begin(), listed.end());
     for (const auto& [bundleId, item] : *cache) {
-      if (item->identifier && std::find(listed.begin(), listed.end(), *item->identifier) != listed.end()) {
-        items.push_back(item);
-      }
+      if (item->identifier && wanted.contains(*item->identifier)) items.push_back(item);
     }
   }
   systemApps_->setItems(std::move(items));

@@ -13,9 +13,12 @@ std::vector<brenvoldkit::LessonTemplate> LessonTemplateSearch::filterTemplates(
     const std::vector<brenvoldkit::LessonTemplate>& templates) const {
   std::vector<brenvoldkit::LessonTemplate> kept;
   if (!expression_) return kept;
-  std::copy_if(templates.begin(), templates.end(), std::back_inserter(kept),
-               [&](const auto& t) { return t.name() && expression_->hasMatch(*t.name()); });
+  std::copy_if(templates.begin(), templates.end(), std::back_inserter(kept), [&](const auto& t) { return keeps(t); });
   return kept;
+}
+
+bool LessonTemplateSearch::keeps(const brenvoldkit::LessonTemplate& lessonTemplate) const {
+  return expression_ && lessonTemplate.name() && expression_->hasMatch(*lessonTemplate.name());
 }
 
 std::vector<platform::RegularExpression::Match> LessonTemplateSearch::matches(std::string_view name) const {

@@ -19,6 +19,8 @@ class LessonTemplateSearch {
 
   /// Whether the text compiled as a pattern.
   bool isValid() const { return expression_.has_value(); }
+  /// Whether a template's name matches; never for an invalid pattern or a template without name.
+  bool keeps(const brenvoldkit::LessonTemplate& lessonTemplate) const;
   /// The named templates whose name holds a match, in the given order.
   std::vector<brenvoldkit::LessonTemplate> filterTemplates(
       const std::vector<brenvoldkit::LessonTemplate>& templates) const;

@@ -121,12 +121,29 @@ void LessonTemplatesViewController::viewWillLayoutSubviews() {
   updateItemSize();
 }
 
-std::vector<LessonTemplate> LessonTemplatesViewController::lessonTemplates() const {
-  if (!console_) return {};
-  std::vector<LessonTemplate> shown =
-      myTemplatesFilterActive_ ? console_->myLessonTemplates() : console_->allLessonTemplates();
-  std::erase_if(shown, [&](const LessonTemplate& t) { return isExam(t) != examsFilterActive_; });
-  return shown;
+const std::vector<const LessonTemplate*>& LessonTemplatesViewController::lessonTemplates() const {
+  static const std::vector<const LessonTemplate*> none;
+  if (!console_) return none;
+  const auto changes = console_->lessonTemplatesChanges();
+  auto user = myTemplatesFilterActive_ ? console_->currentUserUuid() : std::nullopt;
+  if (shown_ && shown_->changes == changes && shown_->mine == myTemplatesFilterActive_ &&
+      shown_->exams == examsFilterActive_ && shown_->user == user) {
+    return shown_->list;
+  }
+  std::vector<const LessonTemplate*> list;
+  if (!myTemplatesFilterActive_ || user) {
+    for (const auto& t : console_->allLessonTemplates()) {
+      if (myTemplatesFilterActive_ && t.ownerUuid() != user) continue;
+      if (isExam(t) == examsFilterActive_) list.push_back(&t);
+    }
+  }
+  // The teacher's own are sorted by name as `myLessonTemplates` sorts them.
+  if (myTemplatesFilterActive_) {
+    std::stable_sort(list.begin(), list.end(),
+                     [](const auto* a, const auto* b) { return LessonTemplate::byName(*a, *b); });
+  }
+  shown_ = ShownTemplates{changes, myTemplatesFilterActive_, examsFilterActive_, std::move(user), std::move(list)};
+  return shown_->list;
 }
 
 void LessonTemplatesViewController::updateItemSize() {
@@ -164,13 +181,16 @@ int LessonTemplatesViewController::numberOfTemplates(int section) const {
 }
 
 std::optional<LessonTemplate> LessonTemplatesViewController::lessonTemplate(IndexPath indexPath) const {
-  if (indexPath.section != 0 || indexPath.item < 0) return std::nullopt;
+  const auto* shown = templateAt(indexPath);
+  return shown ? std::optional(*shown) : std::nullopt;
+}
+
+const LessonTemplate* LessonTemplatesViewController::templateAt(IndexPath indexPath) const {
+  if (indexPath.section != 0 || indexPath.item < 0) return nullptr;
   const auto item = static_cast<std::size_t>(indexPath.item);
-  if (searching()) {
-    return item < filteredLessonTemplates_.size() ? std::optional(filteredLessonTemplates_[item]) : std::nullopt;
-  }
-  auto shown = lessonTemplates();
-  return item < shown.size() ? std::optional(std::move(shown[item])) : std::nullopt;
+  if (searching()) return item < filteredLessonTemplates_.size() ? &filteredLessonTemplates_[item] : nullptr;
+  const auto& shown = lessonTemplates();
+  return item < shown.size() ? shown[item] : nullptr;
 }
 
 void LessonTemplatesViewController::toggleFilter(const std::shared_ptr<Button>& sender) {
@@ -259,7 +279,7 @@ std::shared_ptr<platform::ui::CollectionViewCell> LessonTemplatesViewController:
   auto cell = std::dynamic_pointer_cast<LessonTemplateCollectionViewCell>(
       collectionView->dequeueReusableCell(LessonTemplateCollectionViewCell::typeName, indexPath));
   if (!cell) cell = std::make_shared<LessonTemplateCollectionViewCell>();
-  const auto shown = lessonTemplate(indexPath);
+  const auto* shown = templateAt(indexPath);
   if (!shown) return cell;
 
   if (searching() && shown->name()) {
@@ -276,16 +296,17 @@ std::shared_ptr<platform::ui::CollectionViewCell> LessonTemplatesViewController:
   cell->teacherNameLabel->setText(shown->owner() ? shown->owner()->name : std::nullopt);
   cell->examBadgeView->setHidden(!isExam(*shown));
   cell->examBadgeLabel->setText(localizedText("edu_exam"));
-  cell->moreButton->setHidden(!console_ || !console_->isOwnedByCurrentUser(&*shown));
+  cell->moreButton->setHidden(!console_ || !console_->isOwnedByCurrentUser(shown));
   cell->onMore = [weak = std::weak_ptr<ViewController>(shared_from_this())](const std::shared_ptr<Button>& sender) {
     if (auto self = weak.lock()) self->triggerSegue(kShowMorePopoverSegue, sender);
   };
 
   auto icons = std::make_shared<PreviewAppsCollectionViewDataSource>();
-  icons->lessonTemplate = shown;
+  icons->lessonTemplate = *shown;
   if (console_ && console_->session()) {
-    icons->iconUrls = PreviewAppsCollectionViewDataSource::catalogueIconUrls(
-        *shown, console_->session()->allAppsSorted().value_or(std::vector<std::shared_ptr<AppVersionModel>>{}));
+    if (const auto catalogue = console_->session()->allAppsSorted()) {
+      icons->iconUrls = PreviewAppsCollectionViewDataSource::catalogueIconUrls(*shown, *catalogue);
+    }
   }
   cell->setIconsPreview(icons, std::make_shared<PreviewAppsCollectionViewDelegate>(), indexPath.item);
   return cell;
@@ -327,7 +348,11 @@ void LessonTemplatesViewController::applySearchText() {
 }
 
 void LessonTemplatesViewController::filterTemplates(const std::string& searchText) {
-  filteredLessonTemplates_ = LessonTemplateSearch(searchText).filterTemplates(lessonTemplates());
+  const LessonTemplateSearch search(searchText);
+  filteredLessonTemplates_.clear();
+  for (const auto* shown : lessonTemplates()) {
+    if (search.keeps(*shown)) filteredLessonTemplates_.push_back(*shown);
+  }
 }
 
 }  // namespace brenvold

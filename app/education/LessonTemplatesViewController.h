@@ -69,8 +69,9 @@ class LessonTemplatesViewController : public platform::ui::ViewController,
   }
 
   /// The console's templates the toggles let through: the teacher's own (or everyone's), then
-  /// either the exams or all others (no type counts as not an exam).
-  virtual std::vector<brenvoldkit::LessonTemplate> lessonTemplates() const;
+  /// either the exams or all others (no type counts as not an exam). Lent from the console's list
+  /// and made again only when that list, a toggle or the user changed.
+  const std::vector<const brenvoldkit::LessonTemplate*>& lessonTemplates() const;
   /// Three square columns, four in landscape on a view wider than 1000 points.
   virtual void updateItemSize();
   /// Reloads the grid; shows the empty state instead when the toggles let no template through.
@@ -79,6 +80,8 @@ class LessonTemplatesViewController : public platform::ui::ViewController,
   void reloadData() override;
   /// The template of a tile: from the last search while a search text is present.
   virtual std::optional<brenvoldkit::LessonTemplate> lessonTemplate(platform::ui::IndexPath indexPath) const;
+  /// The same, lent; none for a tile past the end.
+  const brenvoldkit::LessonTemplate* templateAt(platform::ui::IndexPath indexPath) const;
   virtual void toggleFilter(const std::shared_ptr<platform::ui::Button>& sender);
 
   /// Asks the teacher screen to open the editor for a new template.
@@ -113,7 +116,17 @@ class LessonTemplatesViewController : public platform::ui::ViewController,
   void styleFilterButton(platform::ui::Button& button, bool selected);
   void prepareMorePopover(platform::ui::StoryboardSegue& segue, const std::any& sender);
 
+  /// `lessonTemplates` and what it was made of.
+  struct ShownTemplates {
+    std::uint64_t changes = 0;
+    bool mine = false;
+    bool exams = false;
+    std::optional<std::string> user;
+    std::vector<const brenvoldkit::LessonTemplate*> list;
+  };
+
   std::shared_ptr<TeacherConsole> console_;
+  mutable std::optional<ShownTemplates> shown_;
   std::vector<brenvoldkit::LessonTemplate> filteredLessonTemplates_;
   bool examsFilterActive_ = false;
   bool myTemplatesFilterActive_ = true;

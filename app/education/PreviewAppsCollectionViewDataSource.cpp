@@ -2,6 +2,8 @@
 #include "app/education/PreviewAppsCollectionViewDataSource.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_set>
 
 #include "app/education/LessonTemplatePreviewAppCell.h"
 #include "app/session/AppVersionModel.h"
@@ -9,13 +11,12 @@
 namespace brenvold {
 
 std::vector<std::optional<std::string>> PreviewAppsCollectionViewDataSource::catalogueIconUrls(
-    const brenvoldkit::LessonTemplate& lessonTemplate, const std::vector<std::shared_ptr<AppVersionModel>>& catalogue) {
+    const brenvoldkit::LessonTemplate& lessonTemplate, std::span<const std::shared_ptr<AppVersionModel>> catalogue) {
   std::vector<std::optional<std::string>> urls;
   for (const auto* listed : {&lessonTemplate.appUuids(), &lessonTemplate.webLinkUuids()}) {
+    const std::unordered_set<std::string_view> uuids(listed->begin(), listed->end());
     for (const auto& entry : catalogue) {
-      if (entry && entry->appUuid() && std::find(listed->begin(), listed->end(), *entry->appUuid()) != listed->end()) {
-        urls.push_back(entry->iconUrl());
-      }
+      if (entry && entry->storedAppUuid() && uuids.contains(*entry->storedAppUuid())) urls.push_back(entry->iconUrl());
     }
   }
   return urls;

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,7 @@ class PreviewAppsCollectionViewDataSource : public platform::ui::CollectionViewD
   /// each in catalogue order. Entries the catalogue does not hold give none; an entry without
   /// icon gives an absent URL (the placeholder).
   static std::vector<std::optional<std::string>> catalogueIconUrls(
-      const brenvoldkit::LessonTemplate& lessonTemplate,
-      const std::vector<std::shared_ptr<AppVersionModel>>& catalogue);
+      const brenvoldkit::LessonTemplate& lessonTemplate, std::span<const std::shared_ptr<AppVersionModel>> catalogue);
 
   std::optional<brenvoldkit::LessonTemplate> lessonTemplate;
   std::vector<std::optional<std::string>> iconUrls;

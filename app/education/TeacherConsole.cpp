@@ -52,6 +52,7 @@ void TeacherConsole::userLeft() {
   storedActiveLessonNavController_.reset();
   ownerCache_.clear();
   allLessonTemplates_.clear();
+  ++lessonTemplatesChanges_;
   storedLessonScheduleSettings_.reset();
   createdWebLinks_.clear();
 }
@@ -198,6 +199,7 @@ void TeacherConsole::storeTemplates(std::vector<LessonTemplate> templates, const
   }
   sortByName(templates);
   allLessonTemplates_ = std::move(templates);
+  ++lessonTemplatesChanges_;
 }
 
 void TeacherConsole::refreshLessonTemplate(brenvoldkit::Result<LessonTemplate> result,
@@ -243,6 +245,7 @@ void TeacherConsole::replaceTemplate(LessonTemplate refreshed) {
   const bool renamed = slot->name() != refreshed.name();
   *slot = std::move(refreshed);
   if (renamed) sortByName(allLessonTemplates_);
+  ++lessonTemplatesChanges_;
 }
 
 void TeacherConsole::createLesson(const LessonTemplate& lessonTemplate, const brenvoldkit::Course& course,

@@ -76,6 +76,8 @@ class TeacherConsole final : public UserSessionPart, public std::enable_shared_f
   const std::map<std::string, brenvoldkit::User>& ownerCache() const { return ownerCache_; }
   /// Every template the teacher may see, sorted by name (no name counts as ""), owners filled in.
   const std::vector<brenvoldkit::LessonTemplate>& allLessonTemplates() const { return allLessonTemplates_; }
+  /// Counts the changes of `allLessonTemplates`: a list made of it is current while this stays.
+  std::uint64_t lessonTemplatesChanges() const { return lessonTemplatesChanges_; }
   const std::optional<brenvoldkit::LessonScheduleSettings>& storedLessonScheduleSettings() const {
     return storedLessonScheduleSettings_;
   }
@@ -143,6 +145,7 @@ class TeacherConsole final : public UserSessionPart, public std::enable_shared_f
   std::weak_ptr<platform::ui::NavigationController> storedActiveLessonNavController_;
   std::map<std::string, brenvoldkit::User> ownerCache_;
   std::vector<brenvoldkit::LessonTemplate> allLessonTemplates_;
+  std::uint64_t lessonTemplatesChanges_ = 0;
   std::optional<brenvoldkit::LessonScheduleSettings> storedLessonScheduleSettings_;
   std::map<std::string, std::shared_ptr<AppVersionModel>> createdWebLinks_;
 };

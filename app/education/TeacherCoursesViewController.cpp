@@ -30,8 +30,8 @@ void TeacherCoursesViewController::loadView() {
   view()->addSubview(collectionView_);
 }
 
-std::vector<brenvoldkit::Course> TeacherCoursesViewController::courses() const {
-  return session_ ? session_->teacherCourses() : std::vector<brenvoldkit::Course>{};
+std::span<const brenvoldkit::Course> TeacherCoursesViewController::courses() const {
+  return session_ ? session_->teacherCourses() : std::span<const brenvoldkit::Course>{};
 }
 
 int TeacherCoursesViewController::numberOfItemsInSection(platform::ui::CollectionView&, int section) {

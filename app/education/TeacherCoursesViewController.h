@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "app/education/EducationSessionPort.h"
 #include "kit/education/Course.h"
@@ -40,7 +41,7 @@ class TeacherCoursesViewController : public platform::ui::ViewController,
   void didSelectItemAt(platform::ui::CollectionView& collectionView, platform::ui::IndexPath indexPath) override;
 
  private:
-  std::vector<brenvoldkit::Course> courses() const;
+  std::span<const brenvoldkit::Course> courses() const;
 
   std::shared_ptr<EducationSessionPort> session_;
   std::shared_ptr<platform::ui::CollectionView> collectionView_;

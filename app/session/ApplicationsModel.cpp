@@ -102,8 +102,8 @@ std::vector<std::shared_ptr<AppVersionModel>> appVersions(const CatalogSession& 
     case development:
       return list->developmentApplications();
     case requestPublicApp: {
-      std::vector<std::shared_ptr<AppVersionModel>> out;
-      for (const auto& app : session.requestedPublicApps()) out.push_back(app);
+      const auto& hits = session.requestedPublicApps();
+      std::vector<std::shared_ptr<AppVersionModel>> out(hits.begin(), hits.end());
       return out;
     }
     default:

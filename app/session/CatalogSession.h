@@ -75,7 +75,7 @@ class CatalogSession {
   virtual std::optional<bool> serverSettingsUseCategories() const = 0;
   virtual std::shared_ptr<ReviewWorkflowModel> reviewWorkflowModel() const = 0;
   virtual std::shared_ptr<ApplicationListModel> applicationList() const = 0;
-  virtual std::vector<std::shared_ptr<PublicAppModel>> requestedPublicApps() const = 0;
+  virtual const std::vector<std::shared_ptr<PublicAppModel>>& requestedPublicApps() const = 0;
   virtual Date currentDate() const = 0;
   virtual bool isInstallingApp(const AppVersionModel& version) const = 0;
   /// Adds the version to (true) or removes it from (false) the apps being installed.

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/session/LoadPermissionsHandler.h"
 
-#include <algorithm>
 #include <map>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "app/olderclient/URLRequestUserAgent.h"
 #include "app/session/AppVersionModel.h"
@@ -13,8 +15,19 @@ namespace brenvold {
 
 namespace {
 
-bool contains(const PermissionList& list, const std::optional<std::string>& uuid) {
-  return uuid && std::any_of(list.begin(), list.end(), [&](const auto& p) { return p && p->uuid() == uuid; });
+/// The uuids of a list's groups, to tell in constant time whether a group is in it. The views
+/// read the groups' own uuids, which live as long as the list.
+std::unordered_set<std::string_view> uuidsOf(const PermissionList& list) {
+  std::unordered_set<std::string_view> uuids;
+  uuids.reserve(list.size());
+  for (const auto& p : list) {
+    if (p && p->uuid()) uuids.insert(*p->uuid());
+  }
+  return uuids;
+}
+
+bool contains(const std::unordered_set<std::string_view>& uuids, const std::optional<std::string>& uuid) {
+  return uuid && uuids.contains(*uuid);
 }
 
 /// Of the merged road's answer: the name of each group with a uuid, a later element of a uuid
@@ -134,10 +147,14 @@ void LoadPermissionsHandler::connectionDidFinishLoading(URLConnection& connectio
       auto answer = text ? decodeOlderAnswer<PermissionGroupNamesAnswer>(*text) : std::nullopt;
       dropConnection();
       if (answer) {
+        // Each uuid names the first group of the list that has it.
+        std::unordered_map<std::string_view, PermissionModel*> firstWith;
+        firstWith.reserve(permissions_->size());
+        for (const auto& p : *permissions_) {
+          if (p && p->uuid()) firstWith.try_emplace(*p->uuid(), p.get());
+        }
         for (auto& [uuid, name] : olderValue(std::move(answer->results)).byUuid) {
-          const auto it = std::find_if(permissions_->begin(), permissions_->end(),
-                                       [&](const auto& p) { return p->uuid() == uuid; });
-          if (it != permissions_->end()) (*it)->setName(std::move(name));
+          if (const auto it = firstWith.find(uuid); it != firstWith.end()) it->second->setName(std::move(name));
         }
       }
       return finish(*permissions_);
@@ -155,14 +172,17 @@ void LoadPermissionsHandler::connectionDidFinishLoading(URLConnection& connectio
       const auto target = groupsOf(text);
       dropConnection();
       if (!target) return finish(*permissions_);
-      const PermissionList current = *permissions_;
+      const auto currentCount = permissions_->size();
+      const auto currentUuids = uuidsOf(*permissions_);
+      const auto targetUuids = uuidsOf(*target);
+      for (std::size_t at = 0; at < currentCount; ++at) {
+        const auto& p = (*permissions_)[at];
+        if (!contains(targetUuids, p->uuid())) p->setChangeType(PermissionModel::kRemoved);
+      }
       for (const auto& p : *target) {
-        if (contains(current, p->uuid())) continue;
+        if (contains(currentUuids, p->uuid())) continue;
         p->setChangeType(PermissionModel::kAdded);
         permissions_->push_back(p);
-      }
-      for (const auto& p : current) {
-        if (!contains(*target, p->uuid())) p->setChangeType(PermissionModel::kRemoved);
       }
       return finish(*permissions_);
     }

@@ -26,6 +26,17 @@
 namespace brenvold {
 namespace {
 
+/// Notes an entry of the installing list in the set of its uuids (or the count of those without).
+void indexInstalling(const NewerSession::Version& version, std::unordered_set<std::string>& uuids,
+                     std::size_t& withoutUuid) {
+  if (!version) return;
+  if (auto uuid = version->uuid()) {
+    uuids.insert(std::move(*uuid));
+  } else {
+    ++withoutUuid;
+  }
+}
+
 using brenvoldkit::AppVersionModelProtocol;
 using brenvoldkit::Device;
 using brenvoldkit::PushDevice;
@@ -221,9 +232,7 @@ InstallationStatus ModernDataManager::deviceInstallationStatus(const Version& ve
   platform::RunLoop::assertMainThread();
   if (!version) return status::notInstalled;
   if (deviceHasInstalledVersion(*version)) return status::installed;
-  for (const auto& installing : managedDevice_.installingApps) {
-    if (installing && brenvoldkit::optionalTextsMatch(installing->uuid(), version->uuid())) return status::installing;
-  }
+  if (isListedAsInstalling(version->uuid())) return status::installing;
   if (catalogueType(*version) == "PUBLIC" && installedApp(*version)) return status::installed;
   return managedAppInstallationStatus(version) == status::installing ? status::installing : status::notInstalled;
 }
@@ -231,38 +240,50 @@ InstallationStatus ModernDataManager::deviceInstallationStatus(const Version& ve
 InstallationStatus ModernDataManager::managedAppInstallationStatus(const Version& version) {
   platform::RunLoop::assertMainThread();
   if (!version || !managedDevice_.device) return status::notInstalled;
-  const auto& apps = managedDevice_.device->managedApps;
-  auto app = std::find_if(apps.begin(), apps.end(), [&](const auto& a) { return a.isSameApp(*version); });
-  if (app == apps.end() || !app->status) return status::notInstalled;
+  const auto bundleId = version->bundleId();
+  const auto* app = bundleId ? deviceApps_.managedApp(managedDevice_.device, *bundleId) : nullptr;
+  if (!app || !app->status) return status::notInstalled;
   using brenvoldkit::ManagedAppStatus;
   auto appStatus = *app->status;
   if (appStatus != ManagedAppStatus::installing && appStatus != ManagedAppStatus::updating &&
       appStatus != ManagedAppStatus::unknown) {
     return status::notInstalled;
   }
-  auto& installing = managedDevice_.installingApps;
-  bool listed = std::any_of(installing.begin(), installing.end(), [&](const auto& entry) {
-    return entry && brenvoldkit::optionalTextsMatch(entry->uuid(), version->uuid());
-  });
-  if (!listed) installing.push_back(version);
+  if (!isListedAsInstalling(version->uuid())) addToInstalling(version);
   return status::installing;
+}
+
+void ModernDataManager::setInstallingApps(std::vector<Version> versions) {
+  managedDevice_.installingApps = std::move(versions);
+  installingUuids_.clear();
+  installingWithoutUuid_ = 0;
+  for (const auto& version : managedDevice_.installingApps)
+    indexInstalling(version, installingUuids_, installingWithoutUuid_);
+}
+
+void ModernDataManager::addToInstalling(const Version& version) {
+  managedDevice_.installingApps.push_back(version);
+  indexInstalling(version, installingUuids_, installingWithoutUuid_);
+}
+
+bool ModernDataManager::isListedAsInstalling(const std::optional<std::string>& uuid) const {
+  return uuid ? installingUuids_.contains(*uuid) : installingWithoutUuid_ > 0;
 }
 
 std::optional<brenvoldkit::InstalledApp> ModernDataManager::installedApp(
     const AppVersionModelProtocol& sameAppAs) const {
   platform::RunLoop::assertMainThread();
   if (!managedDevice_.device) return std::nullopt;
-  for (const auto& app : managedDevice_.device->installedApps) {
-    if (app.isSameApp(sameAppAs)) return app;
-  }
-  return std::nullopt;
+  const auto bundleId = sameAppAs.bundleId();
+  const auto* app = bundleId ? deviceApps_.installedApp(managedDevice_.device, *bundleId) : nullptr;
+  return app ? std::optional(*app) : std::nullopt;
 }
 
 bool ModernDataManager::deviceHasInstalledVersion(const AppVersionModelProtocol& version) const {
   platform::RunLoop::assertMainThread();
-  const auto& device = managedDevice_.device;
-  return device && std::any_of(device->installedApps.begin(), device->installedApps.end(),
-                               [&](const auto& app) { return app.isSameVersion(version); });
+  if (!managedDevice_.device) return false;
+  const auto bundleId = version.bundleId();
+  return bundleId && deviceApps_.hasInstalledVersion(managedDevice_.device, *bundleId, version.version());
 }
 
 AppInstallationDetectionResult ModernDataManager::detectInstalledVersionForApp(const Version& version) {
@@ -316,7 +337,7 @@ void ModernDataManager::refreshInstalledApps() {
 void ModernDataManager::installedAppsRefreshed(std::shared_ptr<Device> device) {
   platform::RunLoop::assertMainThread();
   if (!device) return;
-  managedDevice_.installingApps.clear();
+  setInstallingApps({});
   if (auto coordinator = dataManager()) {
     coordinator->installedAppsConfirmed();
     if (coordinator->hasApplicationList()) coordinator->validateActionTypes();
@@ -717,7 +738,7 @@ bool ModernDataManager::takeSharedLoginCountdown() {
 
 void ModernDataManager::addInstallingApp(const Version& version) {
   platform::RunLoop::assertMainThread();
-  managedDevice_.installingApps.push_back(version);
+  addToInstalling(version);
 }
 
 std::shared_ptr<brenvoldkit::PushDevice> ModernDataManager::pushDeviceRecord() const { return pushDevice_; }

@@ -6,11 +6,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "app/session/AppSettings.h"
 #include "app/session/DataManagerProtocol.h"
+#include "app/session/DeviceAppIndex.h"
 #include "app/session/NewerSession.h"
 #include "app/session/ServerSettings.h"
 #include "app/support/UserLifetime.h"
@@ -93,7 +95,7 @@ class ModernDataManager : public NewerSession, public std::enable_shared_from_th
   /// This device's record as last loaded and the installs started on it since.
   const brenvoldkit::ManagedDevice& managedDevice() const { return managedDevice_; }
   void setDeviceRecord(std::shared_ptr<brenvoldkit::Device> device) { managedDevice_.device = std::move(device); }
-  void setInstallingApps(std::vector<Version> versions) { managedDevice_.installingApps = std::move(versions); }
+  void setInstallingApps(std::vector<Version> versions);
   /// The push-device record this session registers; none before it is prepared.
   void setPushDeviceRecord(std::shared_ptr<brenvoldkit::PushDevice> device) { pushDevice_ = std::move(device); }
   /// The data-collection notice's text and whether it was shown in this run.
@@ -227,6 +229,9 @@ class ModernDataManager : public NewerSession, public std::enable_shared_from_th
   /// `record`'s device identifier: the device uuid stored now.
   void nameThisDevice(brenvoldkit::PushDevice& record) const;
   void createPushDevice(brenvoldkit::PushDevice& device);
+  void addToInstalling(const Version& version);
+  /// Whether the installing list holds a version with that uuid (an absent one: a version without).
+  bool isListedAsInstalling(const std::optional<std::string>& uuid) const;
 
   std::shared_ptr<AppSettings> settings_;
   UserLifetime::Token user_;
@@ -235,6 +240,12 @@ class ModernDataManager : public NewerSession, public std::enable_shared_from_th
   std::string dataCollectionText_;
   std::shared_ptr<brenvoldkit::PushDevice> pushDevice_;
   brenvoldkit::ManagedDevice managedDevice_;
+  /// Of `managedDevice_.device`, made on the first question about each record.
+  mutable DeviceAppIndex deviceApps_;
+  /// The uuids of `managedDevice_.installingApps`' versions, and how many have none: each version of
+  /// the catalogue asks whether it is listed.
+  std::unordered_set<std::string> installingUuids_;
+  std::size_t installingWithoutUuid_ = 0;
   std::function<void()> clearFileShares_;
   std::shared_ptr<brenvoldkit::UserInfoWrapper> currentAuthorization_;
   ServerSettings serverSettings_{currentAuthorization_};

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/session/PermissionModel.h"
 
-#include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 #include "app/support/StringHelpers.h"
 
@@ -50,31 +51,36 @@ std::shared_ptr<PermissionModel> PermissionModel::initWithPermission(const std::
 
 PermissionList PermissionHelper::mergeOldPermissions(const PermissionList& oldPermissions,
                                                      const PermissionList& newPermissions) {
-  // Later records of one uuid replace earlier ones; the uuid keeps its first place.
-  const auto byUuid = [](const PermissionList& list) {
-    std::vector<std::pair<std::string, std::shared_ptr<PermissionModel>>> map;
-    for (const auto& record : list) {
-      if (!record || !record->uuid()) continue;
-      auto it = std::find_if(map.begin(), map.end(), [&](const auto& entry) { return entry.first == *record->uuid(); });
-      if (it == map.end())
-        map.emplace_back(*record->uuid(), record);
-      else
-        it->second = record;
+  // Later records of one uuid replace earlier ones; the uuid keeps its first place. The keys view
+  // the uuids of the given records, which outlive this call.
+  struct ByUuid {
+    std::vector<std::shared_ptr<PermissionModel>> records;
+    std::unordered_map<std::string_view, std::size_t> placeOf;
+
+    explicit ByUuid(const PermissionList& list) {
+      placeOf.reserve(list.size());
+      for (const auto& record : list) {
+        if (!record || !record->uuid()) continue;
+        const auto [place, added] = placeOf.try_emplace(*record->uuid(), records.size());
+        if (added)
+          records.push_back(record);
+        else
+          records[place->second] = record;
+      }
     }
-    return map;
-  };
-  const auto olds = byUuid(oldPermissions);
-  const auto news = byUuid(newPermissions);
-  const auto find = [](const auto& map, const std::string& uuid) -> std::shared_ptr<PermissionModel> {
-    for (const auto& [key, record] : map) {
-      if (key == uuid) return record;
+    std::shared_ptr<PermissionModel> find(std::string_view uuid) const {
+      const auto place = placeOf.find(uuid);
+      return place == placeOf.end() ? nullptr : records[place->second];
     }
-    return nullptr;
   };
+  const ByUuid olds(oldPermissions);
+  const ByUuid news(newPermissions);
   PermissionList merged;
-  for (const auto& [uuid, old] : olds) merged.push_back(PermissionModel::initWithPermission(old, find(news, uuid)));
-  for (const auto& [uuid, changed] : news) {
-    if (!find(olds, uuid)) merged.push_back(PermissionModel::initWithPermission(nullptr, changed));
+  merged.reserve(olds.records.size() + news.records.size());
+  for (const auto& old : olds.records)
+    merged.push_back(PermissionModel::initWithPermission(old, news.find(*old->uuid())));
+  for (const auto& changed : news.records) {
+    if (!olds.find(*changed->uuid())) merged.push_back(PermissionModel::initWithPermission(nullptr, changed));
   }
   return merged;
 }

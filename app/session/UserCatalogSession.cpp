@@ -33,7 +33,7 @@ class UserCatalogSession final : public CatalogSession {
     return c_.models().reviewWorkflowModel();
   }
   std::shared_ptr<ApplicationListModel> applicationList() const override { return c_.models().applicationList(); }
-  std::vector<std::shared_ptr<PublicAppModel>> requestedPublicApps() const override {
+  const std::vector<std::shared_ptr<PublicAppModel>>& requestedPublicApps() const override {
     return c_.models().requestedPublicApps();
   }
   Date currentDate() const override {

@@ -34,11 +34,12 @@ class UserEducationSession final : public EducationSessionPort {
   brenvoldkit::ItunesSearchApi itunesSearchApi() const override {
     return lookupBase_ ? brenvoldkit::ItunesSearchApi(*lookupBase_) : brenvoldkit::ItunesSearchApi();
   }
-  std::vector<brenvoldkit::Course> teacherCourses() const override {
+  std::span<const brenvoldkit::Course> teacherCourses() const override {
     const auto user = present();
-    return user ? user->newer()->education().teacherCourses : std::vector<brenvoldkit::Course>();
+    if (!user) return {};
+    return user->newer()->education().teacherCourses;
   }
-  std::optional<std::vector<std::shared_ptr<AppVersionModel>>> allAppsSorted() const override {
+  std::optional<std::span<const std::shared_ptr<AppVersionModel>>> allAppsSorted() const override {
     const auto list = applicationList();
     if (!list) return std::nullopt;
     return list->apps().allAppsSorted();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/store/AppInventoryContainerViewController.h"
 
+#include <unordered_set>
+
 #include "app/components/BVTabBarButton.h"
 #include "app/components/SideMenuButton.h"
 #include "app/components/StatusBarStyle.h"
@@ -376,13 +378,17 @@ void AppInventoryContainerViewController::setCategorySelection(CategorySelection
 
 void AppInventoryContainerViewController::handSelectionToPages() {
   std::vector<std::shared_ptr<CategoryModel>> selected;
+  std::unordered_set<const CategoryModel*> taken;
   // In the catalogue's order, so that equal selections compare equal.
   for (const auto& category : allCategories_) {
     auto entry = categorySelection_.find(category);
-    if (entry != categorySelection_.end() && entry->second) selected.push_back(category);
+    if (entry != categorySelection_.end() && entry->second) {
+      selected.push_back(category);
+      taken.insert(category.get());
+    }
   }
   for (const auto& [category, on] : categorySelection_) {
-    if (on && std::find(selected.begin(), selected.end(), category) == selected.end()) selected.push_back(category);
+    if (on && taken.insert(category.get()).second) selected.push_back(category);
   }
   if (auto pages = appsPageViewController()) pages->applySelectedCategories(selected);
 }

@@ -53,12 +53,12 @@ class AppInventoryContainerViewController : public platform::ui::ViewController,
   // Categories
   const std::vector<std::shared_ptr<CategoryModel>>& allCategories() const { return allCategories_; }
   void setAllCategories(std::vector<std::shared_ptr<CategoryModel>> categories);
-  std::vector<std::shared_ptr<CategoryModel>> categories() const override { return categories_; }
+  const std::vector<std::shared_ptr<CategoryModel>>& categories() const override { return categories_; }
   std::shared_ptr<CategoryModel> withoutCategory() const override { return withoutCategory_; }
   const std::map<std::string, std::shared_ptr<CategoryModel>>& categoriesByName() const override {
     return categoriesByName_;
   }
-  CategorySelection categorySelection() const override { return categorySelection_; }
+  const CategorySelection& categorySelection() const override { return categorySelection_; }
   const CategorySelection& currentCategorySelection() const override { return categorySelection_; }
   void setCategorySelection(CategorySelection selection) override;
   bool groupAppsByCategory() const override { return groupAppsByCategory_; }

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <unordered_set>
 
 #include "app/catalog/ApplicationActionHandler.h"
 #include "app/components/GrayscaleAlertView.h"
@@ -437,15 +439,15 @@ std::vector<std::shared_ptr<AppVersionModel>> AppInventoryViewController::filter
 void AppInventoryViewController::groupByCategory() {
   if (!sessionUsesCategories(session_)) return;
   appsByCategory_.clear();
-  std::vector<std::string> selected;
+  std::unordered_set<std::string_view> selected;
   for (const auto& category : selectedCategories_) {
-    if (category && !category->name().empty()) selected.push_back(category->name());
+    if (category && !category->name().empty()) selected.insert(category->name());
   }
   static const std::vector<std::string> withoutCategory{kWithoutCategoryName};
   for (const auto& version : applications_) {
     const auto& names = version->categories().empty() ? withoutCategory : version->categories();
     for (const auto& name : names) {
-      if (!selected.empty() && std::find(selected.begin(), selected.end(), name) == selected.end()) continue;
+      if (!selected.empty() && !selected.contains(name)) continue;
       appsByCategory_[name].push_back(version);
     }
   }

@@ -16,11 +16,11 @@ using CategorySelection = std::map<std::shared_ptr<CategoryModel>, bool>;
 class CategorySelectionViewControllerDelegate {
  public:
   virtual ~CategorySelectionViewControllerDelegate() = default;
-  /// The categories offered, in display order.
-  virtual std::vector<std::shared_ptr<CategoryModel>> categories() const = 0;
+  /// The categories offered, in display order. Lent, as the selection is: read per cell.
+  virtual const std::vector<std::shared_ptr<CategoryModel>>& categories() const = 0;
   /// The entry standing for the apps without category, if any.
   virtual std::shared_ptr<CategoryModel> withoutCategory() const = 0;
-  virtual CategorySelection categorySelection() const = 0;
+  virtual const CategorySelection& categorySelection() const = 0;
   /// Refilters the store's pages.
   virtual void setCategorySelection(CategorySelection selection) = 0;
   virtual bool groupAppsByCategory() const = 0;

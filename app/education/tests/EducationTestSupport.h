@@ -63,9 +63,10 @@ class FakeSessionPort : public EducationSessionPort {
   }
   void addAppVersion(std::shared_ptr<AppVersionModel> version) override { added.push_back(std::move(version)); }
   brenvoldkit::ItunesSearchApi itunesSearchApi() const override { return brenvoldkit::ItunesSearchApi(lookupBase); }
-  std::vector<brenvoldkit::Course> teacherCourses() const override { return courses; }
-  std::optional<std::vector<std::shared_ptr<AppVersionModel>>> allAppsSorted() const override {
-    return sortedCatalogue;
+  std::span<const brenvoldkit::Course> teacherCourses() const override { return courses; }
+  std::optional<std::span<const std::shared_ptr<AppVersionModel>>> allAppsSorted() const override {
+    if (!sortedCatalogue) return std::nullopt;
+    return *sortedCatalogue;
   }
 
   /// A catalogue version of the app with that uuid.

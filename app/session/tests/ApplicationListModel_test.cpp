@@ -129,6 +129,50 @@ TEST_F(ApplicationListModelTest, RightsAndAnInactiveWorkflowNarrowTheLists) {
   EXPECT_EQ(reviewKeys(*empty).size(), 1u);
 }
 
+TEST_F(ApplicationListModelTest, ReviewVersionsJoinTheirWorkflowStepsByUuid) {
+  const auto step = [](const char* uuid, const char* name) {
+    return std::make_shared<ReviewWorkflowStepModel>(
+        ReviewWorkflowStepModel::initWithJson({{"uuid", uuid}, {"name", name}}));
+  };
+  // A later step of one uuid takes the earlier one's place; a step without versions keeps its list.
+  session_->workflow = std::make_shared<ReviewWorkflowModel>(
+      true, std::vector<ReviewWorkflowModel::Step>{step("s1", "Check"), step("s2", "Sign-off"), step("s3", "Idle"),
+                                                   step("s1", "Check again")});
+  const auto list = load(R"({"results":[{"uuid":"a","versions":[
+    {"uuid":"none","releaseStatus":"REVIEW","name":"A","workflowStep":{"uuid":"s9","name":"Check"}},
+    {"uuid":"one","releaseStatus":"REVIEW","name":"B","workflowStep":{"uuid":"s2","name":"Its own name"}},
+    {"uuid":"twice1","releaseStatus":"REVIEW","name":"C","workflowStep":{"uuid":"s1"}},
+    {"uuid":"twice2","releaseStatus":"REVIEW","name":"D","workflowStep":{"uuid":"s1","name":"Check"}},
+    {"uuid":"nostep","releaseStatus":"REVIEW","name":"E"}]}]})");
+  const std::string all = ":<|||>:" + localizedStringForKey("All");
+  const std::string mine = ":<|||>:" + localizedStringForKey("AssignedToMe");
+  const struct {
+    std::string key;
+    std::vector<std::string> versions;
+  } rows[] = {
+      {all, {"none", "one", "twice1", "twice2", "nostep"}},
+      {mine, {}},
+      {"s1:<|||>:Check again", {"twice1", "twice2"}},  // repeated uuids: every version of the step
+      {"s2:<|||>:Sign-off", {"one"}},                  // one match, under the workflow's name of the step
+      {"s3:<|||>:Idle", {}},                           // no version
+  };
+  std::vector<std::string> keys;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.key);
+    keys.push_back(row.key);
+    const auto* versions = list->reviewApplications().find(row.key);
+    ASSERT_TRUE(versions);
+    EXPECT_EQ(uuids(*versions), row.versions);
+  }
+  // A version whose step the workflow does not know is in no step's list.
+  EXPECT_EQ(reviewKeys(*list), keys);
+  EXPECT_FALSE(list->reviewApplications().find("s1:<|||>:Check"));
+  EXPECT_FALSE(list->reviewApplications().find("s9:<|||>:Check"));
+  std::vector<std::string> strip;
+  for (const auto& s : list->apps().reviewSteps()) strip.push_back(s.key());
+  EXPECT_EQ(strip, keys);
+}
+
 TEST(CompareWithoutCaseTest, OrdersAsTheCLocalesLowerCase) {
   // Long shared beginnings are passed a word at a time; a case difference inside them is no difference.
   const struct {

@@ -90,7 +90,7 @@ class FakeCatalogSession : public CatalogSession {
   std::optional<bool> serverSettingsUseCategories() const override { return categoriesUsed; }
   std::shared_ptr<ReviewWorkflowModel> reviewWorkflowModel() const override { return workflow; }
   std::shared_ptr<ApplicationListModel> applicationList() const override { return list; }
-  std::vector<std::shared_ptr<PublicAppModel>> requestedPublicApps() const override { return publicApps; }
+  const std::vector<std::shared_ptr<PublicAppModel>>& requestedPublicApps() const override { return publicApps; }
   Date currentDate() const override { return now; }
   bool isInstallingApp(const AppVersionModel& v) const override { return installing.count(&v) > 0; }
   /// "mark" and "unmark" in the order they came.

@@ -391,6 +391,84 @@ TEST_F(ModernDataManagerTest, InstalledVersionAndNewerChecks) {
   EXPECT_FALSE(manager->checkInstalledOrSubscribedVersionIsNewerThanWithAppVersion(*makeVersion("a", "v", "x", "2.0")));
 }
 
+TEST_F(ModernDataManagerTest, CatalogueVersionsJoinTheDevicesAppsByBundleIdentifier) {
+  auto device = std::make_shared<Device>();
+  const auto installedApp = [&](std::optional<std::string> identifier, std::optional<std::string> version) {
+    brenvoldkit::InstalledApp app;
+    app.identifier = std::move(identifier);
+    app.version = std::move(version);
+    device->installedApps.push_back(app);
+  };
+  installedApp("com.twice", "1.0");
+  installedApp("com.twice", "2.0");
+  installedApp(std::nullopt, "3.0");
+  installedApp("com.once", std::nullopt);
+  for (const auto status : {brenvoldkit::ManagedAppStatus::managed, brenvoldkit::ManagedAppStatus::installing}) {
+    brenvoldkit::ManagedApp app;
+    app.identifier = "com.managed";
+    app.status = status;
+    device->managedApps.push_back(app);
+  }
+  manager->setDeviceRecord(device);
+  manager->setInstallingApps({});
+  coordinator->extendedSubscription = true;
+  settings->setManagedDeviceKey("key");
+
+  // The first app of a repeated identifier is the installed one; any of them has its version.
+  const struct {
+    const char* what;
+    std::optional<std::string> bundleId, version;
+    std::optional<std::string> installedVersion;
+    InstallationStatus status;
+  } rows[] = {
+      {"no match", "com.none", "1.0", std::nullopt, status::notInstalled},
+      {"no bundle identifier", std::nullopt, "3.0", std::nullopt, status::notInstalled},
+      {"one match, no version on either side", "com.once", std::nullopt, std::nullopt, status::installed},
+      {"one match, another version", "com.once", "1.0", std::nullopt, status::notInstalled},
+      {"repeated: the first one's version", "com.twice", "1.0", "1.0", status::installed},
+      {"repeated: the second one's version", "com.twice", "2.0", "1.0", status::installed},
+      {"repeated: neither version", "com.twice", "9.0", "1.0", status::notInstalled},
+      {"repeated managed apps: the first one's state", "com.managed", "1.0", std::nullopt, status::notInstalled},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const auto version = makeVersion("a", "v", row.bundleId, row.version, "NATIVE");
+    EXPECT_EQ(manager->detectInstalledVersionOf(*version), row.installedVersion);
+    EXPECT_EQ(manager->detectInstallationStatusOfAppVersion(version).installationStatus, row.status);
+  }
+
+  // The installing list by version uuid: none, one, repeated, and a version without uuid.
+  manager->setInstallingApps({makeVersion("a", "i1"), makeVersion("a", "i2"), makeVersion("a", "i2"), nullptr});
+  const struct {
+    std::optional<std::string> uuid;
+    InstallationStatus status;
+  } installing[] = {{"i0", status::notInstalled},
+                    {"i1", status::installing},
+                    {"i2", status::installing},
+                    {std::nullopt, status::notInstalled}};
+  for (const auto& row : installing) {
+    SCOPED_TRACE(row.uuid.value_or("(none)"));
+    const auto version = makeVersion("a", row.uuid, "com.none", "1.0", "NATIVE");
+    EXPECT_EQ(manager->detectInstallationStatusOfAppVersion(version).installationStatus, row.status);
+  }
+  manager->addInstallingApp(makeVersion("a", std::nullopt));
+  EXPECT_EQ(manager->detectInstallationStatusOfAppVersion(makeVersion("a", std::nullopt, "com.none", "1.0", "NATIVE"))
+                .installationStatus,
+            status::installing);
+  manager->setInstallingApps({});
+  EXPECT_EQ(manager->detectInstallationStatusOfAppVersion(makeVersion("a", "i1", "com.none", "1.0", "NATIVE"))
+                .installationStatus,
+            status::notInstalled);
+
+  // Another record is joined anew.
+  auto next = std::make_shared<Device>();
+  next->installedApps.push_back(device->installedApps[1]);
+  manager->setDeviceRecord(next);
+  EXPECT_EQ(manager->detectInstalledVersionOf(*makeVersion("a", "v", "com.twice", "9.0", "NATIVE")), "2.0");
+  manager->setDeviceRecord(nullptr);
+  EXPECT_EQ(manager->detectInstalledVersionOf(*makeVersion("a", "v", "com.twice", "9.0", "NATIVE")), std::nullopt);
+}
+
 TEST_F(ModernDataManagerTest, AppDeploymentDescribesThisDevice) {
   enrol();
   const std::string path = std::string(kApi) + "/apps/a/versions/v/deployments";

@@ -389,6 +389,89 @@ TEST_F(OlderSessionHandlersTest, PermissionGroupsReadAsTheTreeReadThem) {
   }
 }
 
+struct PermissionRecorder : LoadPermissionsDelegate {
+  std::vector<std::optional<PermissionList>> answers;
+  void permissionsLoaded(const std::optional<PermissionList>& permissions, const std::string&,
+                         const std::string&) override {
+    answers.push_back(permissions);
+  }
+};
+
+TEST_F(OlderSessionHandlersTest, PermissionTargetsJoinTheCurrentGroupsByUuid) {
+  auto version =
+      AppVersionModel::initWithJson({{"uuid", "v"}, {"releaseStatus", "REVIEW"}}, {{"uuid", "a"}}, 0, session);
+  version->applyWorkflowNextStep(nullptr);
+  // One group per uuid; none: a group without uuid.
+  const auto groups = [](const std::vector<const char*>& uuids) {
+    Json results = Json::array();
+    for (const auto* uuid : uuids) {
+      Json info = {{"name", "n"}};
+      if (uuid) info["uuid"] = uuid;
+      results.push_back({{"userGroupInfo", info}});
+    }
+    return Json{{"results", results}}.dump();
+  };
+  // Each group as uuid (or "-") and change type: 0 added, 2 unchanged, 3 removed; the current
+  // state's groups first, then the target's added ones in their order.
+  const struct {
+    const char* name;
+    std::vector<const char*> current, target;
+    std::string expected;
+  } split[] = {
+      {"no match", {"g1"}, {"g2"}, "g1=3;g2=0;"},
+      {"one match", {"g1", "g2"}, {"g3", "g2"}, "g1=3;g2=2;g3=0;"},
+      {"repeated uuids", {"g1", "g1", "g2"}, {"g1", "g3", "g3"}, "g1=2;g1=2;g2=3;g3=0;g3=0;"},
+      {"no uuid", {nullptr, "g1"}, {nullptr, "g1"}, "-=3;g1=2;-=0;"},
+      {"empty target", {"g1"}, {}, "g1=3;"},
+  };
+  const auto describe = [](const PermissionList& list) {
+    std::string out;
+    for (const auto& p : list) out += p->uuid().value_or("-") + "=" + std::to_string(p->changeType()) + ";";
+    return out;
+  };
+  session->rights->splitPermissions = true;
+  for (const auto& row : split) {
+    SCOPED_TRACE(row.name);
+    serve("GET", "/brenvold/api/v1/apps/a/permissions/REVIEW", groups(row.current));
+    serve("GET", "/brenvold/api/v1/apps/a/permissions/RELEASE", groups(row.target));
+    auto loader = std::make_shared<LoadPermissionsHandler>(session->older, session);
+    auto recorder = std::make_shared<PermissionRecorder>();
+    ASSERT_TRUE(loader->loadAclPermissions(recorder, nullptr, version));
+    pumpUntil([&] { return recorder->answers.size() == 1; });
+    ASSERT_TRUE(recorder->answers[0]);
+    EXPECT_EQ(describe(*recorder->answers[0]), row.expected);
+  }
+
+  // The merged road: each uuid of the answer names the first listed group with that uuid (the
+  // answer's last element of a uuid holds).
+  const struct {
+    const char* name;
+    const char* answer;
+    std::string expected;
+  } merged[] = {
+      {"no match", R"({"results":[{"uuid":"g9","name":"Nine"}]})", "g1-;g2-;g1-;"},
+      {"one match", R"({"results":[{"uuid":"g2","name":"Two"}]})", "g1-;g2'Two';g1-;"},
+      {"repeated uuids", R"({"results":[{"uuid":"g1","name":"One"},{"uuid":"g1","name":"Again"}]})",
+       "g1'Again';g2-;g1-;"},
+  };
+  session->rights->splitPermissions = false;
+  for (const auto& row : merged) {
+    SCOPED_TRACE(row.name);
+    serve("POST", "/brenvold/api/v1/usergroup", row.answer);
+    auto listed = std::make_shared<PermissionList>(PermissionList{PermissionModel::initWithPermission("g1:READ"),
+                                                                  PermissionModel::initWithPermission("g2:WRITE"),
+                                                                  PermissionModel::initWithPermission("g1:WRITE")});
+    auto loader = std::make_shared<LoadPermissionsHandler>(session->older, session);
+    auto recorder = std::make_shared<PermissionRecorder>();
+    ASSERT_TRUE(loader->loadAclPermissions(recorder, listed, version));
+    pumpUntil([&] { return recorder->answers.size() == 1; });
+    ASSERT_TRUE(recorder->answers[0]);
+    std::string names;
+    for (const auto& p : *recorder->answers[0]) names += p->uuid().value_or("-") + text(p->name()) + ";";
+    EXPECT_EQ(names, row.expected);
+  }
+}
+
 struct HitsText : RequestPublicAppDelegate {
   std::optional<std::string> hits;
   void requestedPublicApplicationsLoaded(

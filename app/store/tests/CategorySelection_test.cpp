@@ -28,9 +28,9 @@ struct RecordingContainer : CategorySelectionViewControllerDelegate {
   int selectionWrites = 0;
   std::vector<bool> groupingWrites;
 
-  std::vector<std::shared_ptr<CategoryModel>> categories() const override { return offered; }
+  const std::vector<std::shared_ptr<CategoryModel>>& categories() const override { return offered; }
   std::shared_ptr<CategoryModel> withoutCategory() const override { return without; }
-  CategorySelection categorySelection() const override { return selection; }
+  const CategorySelection& categorySelection() const override { return selection; }
   void setCategorySelection(CategorySelection s) override {
     selection = std::move(s);
     ++selectionWrites;
