@@ -25,6 +25,7 @@
 #include "platform/foundation/JsonCoding.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/SafeDir.h"
 
 namespace platform {
 namespace {
@@ -193,21 +194,8 @@ std::string shortest(double value) {
 
 // ---- Files. ----
 
-std::string errnoText(const std::string& what) { return what + ": " + std::strerror(errno); }
-
-bool writeAll(int fd, const std::string& text) {
-  std::size_t written = 0;
-  while (written < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    written += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// The temporary a save of `file` writes first is ".<file name>." followed by mkstemp's six
-// letters or digits.
+// The temporary a save of `file` writes first is ".<file name>." followed by six letters or
+// digits.
 std::string temporaryPrefix(const fs::path& file) { return "." + file.filename().string() + "."; }
 
 bool isTemporaryOf(const fs::path& file, const std::string& name) {
@@ -217,17 +205,30 @@ bool isTemporaryOf(const fs::path& file, const std::string& name) {
                      [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
 }
 
+// The guard of a store's file: the folder above the stores' folder is the one taken as given (the
+// data home); the stores' folder and the file are reached from it without following a link.
+SafeDir guardOf(const fs::path& file) {
+  const fs::path base = file.parent_path().parent_path();
+  std::error_code ec;
+  if (!fs::exists(base, ec)) {
+    fs::create_directories(base, ec);
+    fs::permissions(base, fs::perms::owner_all, ec);
+  }
+  return SafeDir(base);
+}
+
 // Removes the temporaries that saves of `file` cut short (the process ended between creating one
 // and renaming it) left beside it; other files are left alone.
 void removeStaleTemporaries(const fs::path& file) {
-  std::error_code ec;
+  const SafeDir guard = guardOf(file);
+  auto names = guard.names(file.parent_path());
+  if (!names) return;
   int removed = 0;
-  for (fs::directory_iterator it(file.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code entryError;
-    if (isTemporaryOf(file, it->path().filename().string()) &&
-        it->symlink_status(entryError).type() == fs::file_type::regular && fs::remove(it->path(), entryError)) {
-      ++removed;
-    }
+  for (const auto& name : names.value()) {
+    if (!isTemporaryOf(file, name)) continue;
+    const auto path = file.parent_path() / name;
+    auto status = guard.status(path);
+    if (status && S_ISREG(status.value().st_mode) && !guard.remove(path)) ++removed;
   }
   if (removed > 0) {
     Log::info(logCategory, "removed " + std::to_string(removed) + " unfinished save(s) of " + file.string());
@@ -237,28 +238,9 @@ void removeStaleTemporaries(const fs::path& file) {
 // Writes `text` to a temporary file beside `file` (mode 0600), flushes it to disk and renames it
 // over `file`. Returns an error text on failure.
 std::optional<std::string> writeAtomically(const fs::path& file, const std::string& text) {
-  const fs::path directory = file.parent_path();
-  std::error_code ec;
-  if (!fs::exists(directory, ec)) {
-    fs::create_directories(directory, ec);
-    if (ec) return "cannot create " + directory.string() + ": " + ec.message();
-    fs::permissions(directory, fs::perms::owner_all, ec);
-  }
-  std::string temporary = (directory / (temporaryPrefix(file) + "XXXXXX")).string();
-  const int fd = ::mkstemp(temporary.data());  // made with mode 0600
-  if (fd < 0) return errnoText("cannot create a file in " + directory.string());
-  const bool written = writeAll(fd, text) && ::fsync(fd) == 0;
-  const std::string writeError = written ? std::string() : errnoText("cannot write " + temporary);
-  ::close(fd);
-  if (!written || ::rename(temporary.c_str(), file.c_str()) != 0) {
-    const std::string message = written ? errnoText("cannot replace " + file.string()) : writeError;
-    ::unlink(temporary.c_str());
-    return message;
-  }
-  if (const int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY); dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  const SafeDir guard = guardOf(file);
+  if (auto folder = guard.openFolder(file.parent_path(), /*create=*/true); !folder) return folder.error().message;
+  if (auto error = guard.writeAtomically(file, text)) return error->message;
   return std::nullopt;
 }
 
@@ -327,19 +309,17 @@ UserDefaults::~UserDefaults() {
 
 void UserDefaults::load() {
   removeStaleTemporaries(*file_);
-  std::error_code ec;
-  if (!fs::exists(*file_, ec) && !ec) return;
-  std::ifstream in(*file_, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  if (ec || !in) {
+  // A link, a FIFO or a file of another name in its place is refused, not read or waited on.
+  auto text = guardOf(*file_).read(*file_);
+  if (!text && text.error().code == std::errc::no_such_file_or_directory) return;
+  if (!text) {
     writable_ = false;
-    error_ = UserDefaultsError{UserDefaultsError::Kind::readFailed, "cannot read " + file_->string(), {}};
+    error_ = UserDefaultsError{UserDefaultsError::Kind::readFailed, text.error().message, {}};
     Log::error(logCategory, error_->message + "; changes are kept in memory only");
     return;
   }
 
-  const json document = json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
+  const json document = json::parse(text.value(), nullptr, /*allow_exceptions=*/false);
   if (document.is_object() && document.size() == 2 && document.value("version", 0) == fileVersion &&
       document.contains("values")) {
     if (auto values = decodeMembers(document["values"], 0)) {
@@ -349,10 +329,10 @@ void UserDefaults::load() {
   }
 
   const fs::path aside = asideName(*file_);
-  if (::rename(file_->c_str(), aside.c_str()) != 0) {
+  if (auto failure = guardOf(*file_).rename(*file_, aside)) {
     writable_ = false;
     error_ = UserDefaultsError{UserDefaultsError::Kind::readFailed,
-                               errnoText("corrupt defaults file " + file_->string() + " cannot be moved aside"),
+                               "corrupt defaults file " + file_->string() + " cannot be moved aside: " + failure->message,
                                {}};
     Log::error(logCategory, error_->message + "; changes are kept in memory only");
     return;
