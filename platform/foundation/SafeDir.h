@@ -56,6 +56,9 @@ class SafeDir {
   static std::string fileRefusal(const struct ::stat& info);
 
  private:
+  /// As openFolder and openFile, the error naming where on the way it failed.
+  FileResult<FileDescriptor> walkFolder(const std::filesystem::path& path, bool create) const;
+  FileResult<FileDescriptor> walkFile(const std::filesystem::path& path, int flags) const;
   /// The folder that holds `path`, and the last name of `path`.
   FileResult<FileDescriptor> openParent(const std::filesystem::path& path, bool create, std::string* name) const;
 
