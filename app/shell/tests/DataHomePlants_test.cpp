@@ -28,8 +28,9 @@ std::map<std::string, std::string> snapshot(const fs::path& folder) {
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
     struct ::stat info {};
     ::lstat(entry.path().c_str(), &info);
-    std::string text = "mode " + std::to_string(info.st_mode) + " links " + std::to_string(info.st_nlink) + " mtime " +
-                       std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
+    // Not the count of names: a hard link in the data home that the program replaces is one fewer.
+    std::string text = "mode " + std::to_string(info.st_mode) + " mtime " + std::to_string(info.st_mtim.tv_sec) + "." +
+                       std::to_string(info.st_mtim.tv_nsec);
     if (S_ISREG(info.st_mode)) text += " text " + fileText(entry.path());
     seen[entry.path().lexically_relative(folder).string()] = text;
   }
