@@ -205,10 +205,9 @@ bool isTemporaryOf(const fs::path& file, const std::string& name) {
                      [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
 }
 
-// The guard of a store's file: the folder above the stores' folder is the one taken as given (the
-// data home); the stores' folder and the file are reached from it without following a link.
-SafeDir guardOf(const fs::path& file) {
-  const fs::path base = file.parent_path().parent_path();
+// The guard of a store's files: `base` is the folder taken as given (the data home); the stores'
+// folder and the files are reached from it without following a link.
+SafeDir guardOf(const fs::path& base) {
   std::error_code ec;
   if (!fs::exists(base, ec)) {
     fs::create_directories(base, ec);
@@ -219,8 +218,7 @@ SafeDir guardOf(const fs::path& file) {
 
 // Removes the temporaries that saves of `file` cut short (the process ended between creating one
 // and renaming it) left beside it; other files are left alone.
-void removeStaleTemporaries(const fs::path& file) {
-  const SafeDir guard = guardOf(file);
+void removeStaleTemporaries(const SafeDir& guard, const fs::path& file) {
   auto names = guard.names(file.parent_path());
   if (!names) return;
   int removed = 0;
@@ -237,8 +235,7 @@ void removeStaleTemporaries(const fs::path& file) {
 
 // Writes `text` to a temporary file beside `file` (mode 0600), flushes it to disk and renames it
 // over `file`. Returns an error text on failure.
-std::optional<std::string> writeAtomically(const fs::path& file, const std::string& text) {
-  const SafeDir guard = guardOf(file);
+std::optional<std::string> writeAtomically(const SafeDir& guard, const fs::path& file, const std::string& text) {
   if (auto folder = guard.openFolder(file.parent_path(), /*create=*/true); !folder) return folder.error().message;
   if (auto error = guard.writeAtomically(file, text)) return error->message;
   return std::nullopt;
@@ -296,7 +293,10 @@ fs::path defaultRoot() {
 
 UserDefaults::UserDefaults() = default;
 
-UserDefaults::UserDefaults(fs::path file) : file_(std::move(file)) { load(); }
+UserDefaults::UserDefaults(fs::path file, std::optional<fs::path> base)
+    : file_(std::move(file)), base_(base.value_or(file_->parent_path())) {
+  load();
+}
 
 UserDefaults::~UserDefaults() {
   if (pendingSave_) {
@@ -308,9 +308,10 @@ UserDefaults::~UserDefaults() {
 }
 
 void UserDefaults::load() {
-  removeStaleTemporaries(*file_);
+  const SafeDir guard = guardOf(base_);
+  removeStaleTemporaries(guard, *file_);
   // A link, a FIFO or a file of another name in its place is refused, not read or waited on.
-  auto text = guardOf(*file_).read(*file_);
+  auto text = guard.read(*file_);
   if (!text && text.error().code == std::errc::no_such_file_or_directory) return;
   if (!text) {
     writable_ = false;
@@ -329,7 +330,7 @@ void UserDefaults::load() {
   }
 
   const fs::path aside = asideName(*file_);
-  if (auto failure = guardOf(*file_).rename(*file_, aside)) {
+  if (auto failure = guard.rename(*file_, aside)) {
     writable_ = false;
     error_ = UserDefaultsError{UserDefaultsError::Kind::readFailed,
                                "corrupt defaults file " + file_->string() + " cannot be moved aside: " + failure->message,
@@ -347,7 +348,7 @@ void UserDefaults::saveLocked() {
   dirty_ = true;
   if (!writable_) return;
   const json document{{"version", fileVersion}, {"values", encode(PropertyList(values_))["value"]}};
-  if (auto failure = writeAtomically(*file_, dumpJson(document, 2))) {
+  if (auto failure = writeAtomically(guardOf(base_), *file_, dumpJson(document, 2))) {
     error_ = UserDefaultsError{UserDefaultsError::Kind::writeFailed, *failure, {}};
     Log::error(logCategory, *failure);
     return;
@@ -367,7 +368,8 @@ std::shared_ptr<UserDefaults> UserDefaults::suite(std::string_view name) {
   std::lock_guard lock(shared.mutex);
   if (auto found = shared.stores.find(name); found != shared.stores.end()) return found->second;
   const fs::path root = shared.root.value_or(defaultRoot());
-  auto store = std::make_shared<UserDefaults>(root / (std::string(name) + ".json"));
+  // The folder above the stores' folder is the one taken as given (the data home).
+  auto store = std::make_shared<UserDefaults>(root / (std::string(name) + ".json"), root.parent_path());
   shared.stores.emplace(std::string(name), store);
   return store;
 }
