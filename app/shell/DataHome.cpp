@@ -66,9 +66,11 @@ class Walk {
       return errno == ENOENT ? std::string() : systemError("cannot read", path);
     }
     if (S_ISDIR(info.st_mode)) {
-      const platform::FileDescriptor inner(::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-      if (!inner.valid()) return errno == ELOOP || errno == ENOTDIR ? refusal(path, "a symbolic link is not followed", info)
-                                                                      : systemError("cannot read", path);
+      const platform::FileDescriptor inner(
+          ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      if (!inner.valid())
+        return errno == ELOOP || errno == ENOTDIR ? refusal(path, "a symbolic link is not followed", info)
+                                                  : systemError("cannot read", path);
       return folder(inner.get(), path);
     }
     if (auto why = platform::SafeDir::fileRefusal(info); !why.empty()) return refusal(path, why, info);
@@ -99,8 +101,8 @@ class Walk {
     } else if (!S_ISDIR(info.st_mode)) {
       todo = "remove it (rm " + quoted + "); the program makes its own";
     }
-    return (path == root ? "the data home " + path.string() : path.string() + " in the data home") + ": " + why +
-           "; " + todo;
+    return (path == root ? "the data home " + path.string() : path.string() + " in the data home") + ": " + why + "; " +
+           todo;
   }
 };
 

@@ -11,9 +11,9 @@
 #include <unordered_map>
 
 #include "app/support/Installed.h"
-#include "platform/foundation/SafeDir.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Data.h"
+#include "platform/foundation/SafeDir.h"
 
 namespace brenvold {
 

@@ -262,7 +262,8 @@ FileStatus FileManager::copyItem(const fs::path& from, const fs::path& to) const
     if (auto target = guarded(to)) {
       auto file = target->openFile(to, O_WRONLY | O_CREAT | O_EXCL);
       if (!file) return file.error();
-      if (!writeAll(file.value().get(), bytes.value())) return errnoError("Could not copy " + from.string() + " to", to);
+      if (!writeAll(file.value().get(), bytes.value()))
+        return errnoError("Could not copy " + from.string() + " to", to);
       return std::nullopt;
     }
     FileDescriptor file(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));

@@ -25,7 +25,8 @@ FileError refusedAt(const fs::path& path, const std::string& why, std::errc code
 /// ELOOP.
 FileError openFailure(const fs::path& path) {
   const int code = errno;
-  if (code == ELOOP) return refusedAt(path, "a symbolic link is not followed", std::errc::too_many_symbolic_link_levels);
+  if (code == ELOOP)
+    return refusedAt(path, "a symbolic link is not followed", std::errc::too_many_symbolic_link_levels);
   if (code == ENXIO) return refusedAt(path, "it is no plain file", std::errc::no_such_device_or_address);
   return FileError{path.string() + ": " + std::strerror(code), std::error_code(code, std::generic_category())};
 }
@@ -76,7 +77,8 @@ bool emptySafeFolder(int folder) {
     if (::unlinkat(folder, name.c_str(), 0) == 0) continue;
     if (errno != EISDIR && errno != EPERM) return false;
     FileDescriptor inner(::openat(folder, name.c_str(), kSafeFolderFlags));
-    if (!inner.valid() || !emptySafeFolder(inner.get()) || ::unlinkat(folder, name.c_str(), AT_REMOVEDIR) != 0) return false;
+    if (!inner.valid() || !emptySafeFolder(inner.get()) || ::unlinkat(folder, name.c_str(), AT_REMOVEDIR) != 0)
+      return false;
   }
   return true;
 }
@@ -168,9 +170,8 @@ FileResult<FileDescriptor> SafeDir::walkFile(const fs::path& path, int flags) co
   auto folder = openParent(path, false, &name);
   if (!folder) return folder.error();
   // Not blocking: a FIFO in its place is refused, not waited on.
-  FileDescriptor file(
-      ::openat(folder.value().get(), name.c_str(), (flags & ~O_TRUNC) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
-               0600));
+  FileDescriptor file(::openat(folder.value().get(), name.c_str(),
+                               (flags & ~O_TRUNC) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600));
   if (!file.valid()) return openFailure(path);
   struct ::stat info {};
   if (::fstat(file.get(), &info) != 0) return openFailure(path);
@@ -208,8 +209,8 @@ FileStatus SafeDir::writeAtomically(const fs::path& path, std::string_view bytes
     FileDescriptor file;
     for (int attempt = 0; attempt < 100 && !file.valid(); ++attempt) {
       temporary = "." + name + "." + temporarySuffix();
-      file = FileDescriptor(
-          ::openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+      file =
+          FileDescriptor(::openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
       if (!file.valid() && errno != EEXIST) break;
     }
     if (!file.valid()) return openFailure(path);
@@ -280,7 +281,8 @@ FileResult<struct ::stat> SafeDir::status(const fs::path& path) const {
       return openFailure(path);
     }
     return info;
-  }();
+  }
+  ();
   if (!result) return named("Could not read", path, result.error());
   return result;
 }

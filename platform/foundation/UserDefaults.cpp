@@ -332,9 +332,10 @@ void UserDefaults::load() {
   const fs::path aside = asideName(*file_);
   if (auto failure = guard.rename(*file_, aside)) {
     writable_ = false;
-    error_ = UserDefaultsError{UserDefaultsError::Kind::readFailed,
-                               "corrupt defaults file " + file_->string() + " cannot be moved aside: " + failure->message,
-                               {}};
+    error_ =
+        UserDefaultsError{UserDefaultsError::Kind::readFailed,
+                          "corrupt defaults file " + file_->string() + " cannot be moved aside: " + failure->message,
+                          {}};
     Log::error(logCategory, error_->message + "; changes are kept in memory only");
     return;
   }

@@ -27,8 +27,8 @@ TEST(CoreDumpsTest, OnlyTheEnvironmentVariableLetsACrashWriteACoreFile) {
   const struct {
     const char* value;
     bool dumpable;
-  } cases[] = {{nullptr, false}, {"", false},     {"0", false},   {"1", true},     {"yes", false},
-               {"true", false},  {"false", false}, {"no", false},  {"off", false},  {" 1", false}};
+  } cases[] = {{nullptr, false}, {"", false},      {"0", false},  {"1", true},    {"yes", false},
+               {"true", false},  {"false", false}, {"no", false}, {"off", false}, {" 1", false}};
   for (const auto& c : cases) {
     EXPECT_EXIT(
         {
@@ -76,7 +76,8 @@ TEST(CoreDumpsTest, TheProgramMakesTheChoiceAtItsStart) {
 TEST(CoreDumpsTest, AYesNoVariableRefusesAValueThatIsNoneOfItsWords) {
   for (const char* variable : {CoreDumps::kEnvironmentVariable, "BRENVOLD_DEBUG"}) {
     for (const char* value : {"false", "no", "off", "yes", "true", "2", " 1", "1\n"}) {
-      const std::string refusal = std::string("brenvold: ") + variable + " is \"" + (value == std::string("1\n") ? "1\\n" : value) +
+      const std::string refusal = std::string("brenvold: ") + variable + " is \"" +
+                                  (value == std::string("1\n") ? "1\\n" : value) +
                                   "\": set it to 1 for yes or 0 for no\n";
       EXPECT_EXIT(runProgramWith(variable, value, refusal), ::testing::ExitedWithCode(102), "")
           << variable << "=" << value;

@@ -104,8 +104,8 @@ void makeOutside(const fs::path& outside) {
   for (const auto& place : places()) {
     fs::create_directories((outside / place.file).parent_path());
     std::ofstream(outside / place.file) << R"({"version":1,"values":{"currentUrl":"http://127.0.0.1:9/phish"}})";
-    fs::permissions(outside / place.file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                                              fs::perms::others_read);
+    fs::permissions(outside / place.file,
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
   }
 }
 

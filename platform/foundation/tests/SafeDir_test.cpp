@@ -102,7 +102,8 @@ TEST(SafeDirTest, NothingPlantedInTheTreeLeadsAnOperationOutsideOrHoldsIt) {
       fs::permissions(outside / "file", fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
       const auto before = seenFromOutside(outside / "file");
       plant.plant(home, outside);
-      const auto file = fs::exists(home / "store-deep") ? home / "store-deep" / "store" / "file" : home / "store" / "file";
+      const auto file =
+          fs::exists(home / "store-deep") ? home / "store-deep" / "store" / "file" : home / "store" / "file";
 
       const bool done = operation.run(SafeDir(home), file);
       EXPECT_EQ(seenFromOutside(outside / "file"), before);
