@@ -85,7 +85,7 @@ bool emptySafeFolder(int folder) {
 
 }  // namespace
 
-SafeDir::SafeDir(fs::path base) : base_(std::move(base).lexically_normal()) {
+SafeDir::SafeDir(const fs::path& base) : base_(base.lexically_normal()) {
   if (!base_.has_filename() && base_.has_relative_path()) base_ = base_.parent_path();
 }
 

@@ -23,7 +23,7 @@ namespace platform {
 /// no other user may write in.
 class SafeDir {
  public:
-  explicit SafeDir(std::filesystem::path base);
+  explicit SafeDir(const std::filesystem::path& base);
 
   const std::filesystem::path& base() const { return base_; }
   /// Whether `path` (absolute, as the base) is the base or lies below it, by its names.

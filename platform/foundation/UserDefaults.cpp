@@ -293,7 +293,7 @@ fs::path defaultRoot() {
 
 UserDefaults::UserDefaults() = default;
 
-UserDefaults::UserDefaults(fs::path file, std::optional<fs::path> base)
+UserDefaults::UserDefaults(fs::path file, const std::optional<fs::path>& base)
     : file_(std::move(file)), base_(base.value_or(file_->parent_path())) {
   load();
 }

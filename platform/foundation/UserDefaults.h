@@ -43,7 +43,7 @@ class UserDefaults {
   /// The file and its folder are reached from `base` (by default the file's folder) as `SafeDir`
   /// says: no link below it is followed, and a link, a FIFO or a file of another name in the
   /// file's place is neither read nor written through (the store then keeps its changes in memory).
-  explicit UserDefaults(std::filesystem::path file, std::optional<std::filesystem::path> base = std::nullopt);
+  explicit UserDefaults(std::filesystem::path file, const std::optional<std::filesystem::path>& base = std::nullopt);
   ~UserDefaults();
   UserDefaults(const UserDefaults&) = delete;
   UserDefaults& operator=(const UserDefaults&) = delete;
