@@ -73,9 +73,9 @@ std::optional<fs::path> CameraFileManager::captureDirectory() const {
   const fs::path temporary = files.temporaryDirectory();
   if (files.createDirectory(temporary)) return std::nullopt;
   const fs::path folder = temporary / ("brenvold-captures-" + std::to_string(::geteuid()));
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-    platform::Log::error(kLogCategory,
-                         "The capture folder " + folder.string() + " cannot be made: " + std::strerror(errno));
+  // In the data home, no level of the way is followed through a link.
+  if (auto error = files.createDirectory(folder)) {
+    platform::Log::error(kLogCategory, "The capture folder " + folder.string() + " cannot be made: " + error->message);
     return std::nullopt;
   }
   // In a temporary directory that others share, the folder must be this user's own.

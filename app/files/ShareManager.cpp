@@ -11,6 +11,7 @@
 #include "app/support/MainQueue.h"
 #include "platform/foundation/ConcurrentQueue.h"
 #include "platform/foundation/DispatchGroup.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UUID.h"
@@ -50,30 +51,31 @@ bool sameAddress(const std::string& a, const std::string& b) {
 }
 
 std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  auto text = platform::FileManager::defaultManager().contentsOfFile(path);
+  return text ? std::move(text.value()) : std::string();
 }
 
 /// Copies the defaults file beside as "<file>.corrupt" (or "<file>.corrupt-N" when that holds
-/// something else); nothing when an identical copy is there already.
+/// something else); nothing when an identical copy is there already. In the data home, no link is
+/// followed and only its own files are read.
 void keepAside(const platform::UserDefaults& defaults, const std::string& why) {
   if (!defaults.file()) {
     platform::Log::error(kLogCategory, "The stored share list " + why);
     return;
   }
   namespace fs = std::filesystem;
+  const auto& files = platform::FileManager::defaultManager();
   const fs::path& file = *defaults.file();
   const std::string content = readFile(file);
-  std::error_code ec;
   fs::path aside = file.string() + ".corrupt";
-  for (int n = 2; fs::exists(aside, ec); ++n) {
+  for (int n = 2; files.fileExists(aside); ++n) {
     if (readFile(aside) == content) return;
     aside = file.string() + ".corrupt-" + std::to_string(n);
   }
-  fs::copy_file(file, aside, ec);
+  const auto error = files.copyItem(file, aside);
   platform::Log::error(kLogCategory, "The stored share list " + why +
-                                         (ec ? "; it could not be kept beside: " + ec.message()
-                                             : "; the file was kept as " + aside.string()));
+                                         (error ? "; it could not be kept beside: " + error->message
+                                                : "; the file was kept as " + aside.string()));
 }
 
 void onMain(platform::DispatchQueue::Task task) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/shell/DataHome.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -8,8 +9,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
+#include "platform/foundation/FileDescriptor.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/SafeDir.h"
 
 namespace brenvold {
 namespace fs = std::filesystem;
@@ -22,17 +26,85 @@ std::string systemError(const std::string& what, const fs::path& path) {
   return what + " " + path.string() + ": " + std::strerror(errno);
 }
 
-/// Takes group and other permissions off `path` when it has any. False with `error` set when that
-/// fails.
-bool tighten(const fs::path& path, const struct ::stat& info, int* tightened, std::string* error) {
-  if ((info.st_mode & kGroupOther) == 0) return true;
-  if (::chmod(path.c_str(), info.st_mode & S_IRWXU) != 0) {
-    *error = systemError("cannot make owner-only", path);
-    return false;
+/// The start's walk of the data home, one open folder at a time: what is the data home's own is
+/// made owner-only; what it cannot keep to itself stops the start with a text of what to do.
+class Walk {
+ public:
+  explicit Walk(fs::path root) : root(std::move(root)) {}
+
+  const fs::path root;
+  int tightened = 0;
+
+  /// Walks the open folder `folder`, found at `path`. The error text, empty when all is well.
+  std::string folder(int folder, const fs::path& path) {
+    struct ::stat info {};
+    if (::fstat(folder, &info) != 0) return systemError("cannot read", path);
+    if (auto why = platform::SafeDir::folderRefusal(info); !why.empty()) return refusal(path, why, info);
+    if (auto error = tighten(folder, path, info); !error.empty()) return error;
+    const int listed = ::dup(folder);
+    DIR* dir = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!dir) {
+      if (listed >= 0) ::close(listed);
+      return systemError("cannot read", path);
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(dir);
+    for (const auto& name : names) {
+      if (auto error = entry(folder, path / name, name); !error.empty()) return error;
+    }
+    return {};
   }
-  ++*tightened;
-  return true;
-}
+
+ private:
+  std::string entry(int parent, const fs::path& path, const std::string& name) {
+    struct ::stat info {};
+    if (::fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      return errno == ENOENT ? std::string() : systemError("cannot read", path);
+    }
+    if (S_ISDIR(info.st_mode)) {
+      const platform::FileDescriptor inner(
+          ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      if (!inner.valid())
+        return errno == ELOOP || errno == ENOTDIR ? refusal(path, "a symbolic link is not followed", info)
+                                                  : systemError("cannot read", path);
+      return folder(inner.get(), path);
+    }
+    if (auto why = platform::SafeDir::fileRefusal(info); !why.empty()) return refusal(path, why, info);
+    if ((info.st_mode & kGroupOther) == 0) return {};
+    // Opened (without waiting) to be changed: the name may have become another file meanwhile.
+    const platform::FileDescriptor file(
+        ::openat(parent, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file.valid() || ::fstat(file.get(), &info) != 0) return systemError("cannot read", path);
+    if (auto why = platform::SafeDir::fileRefusal(info); !why.empty()) return refusal(path, why, info);
+    return tighten(file.get(), path, info);
+  }
+
+  /// Others may read what the program keeps: that is taken from them. What they may write stops the
+  /// start: they may have changed it already, and may hold it open.
+  std::string tighten(int fd, const fs::path& path, const struct ::stat& info) {
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) return refusal(path, "other users may write in it", info);
+    if ((info.st_mode & kGroupOther) == 0) return {};
+    if (::fchmod(fd, info.st_mode & S_IRWXU) != 0) return systemError("cannot make owner-only", path);
+    ++tightened;
+    return {};
+  }
+
+  std::string refusal(const fs::path& path, const std::string& why, const struct ::stat& info) const {
+    const std::string quoted = "'" + path.string() + "'";
+    std::string todo = "remove it";
+    if (why == "other users may write in it") {
+      todo = "if no other user changed anything in it, make it owner-only (chmod go-w " + quoted + ")";
+    } else if (!S_ISDIR(info.st_mode)) {
+      todo = "remove it (rm " + quoted + "); the program makes its own";
+    }
+    return (path == root ? "the data home " + path.string() : path.string() + " in the data home") + ": " + why + "; " +
+           todo;
+  }
+};
 
 }  // namespace
 
@@ -52,29 +124,24 @@ std::variant<std::unique_ptr<DataHome>, std::string> DataHome::open(const fs::pa
   // A folder that takes no new file cannot keep the settings either.
   if (::access(path.c_str(), W_OK | X_OK) != 0) return systemError("cannot write to the data home", path);
 
-  // Owner-only, the folder and everything in it.
-  int tightened = 0;
-  std::string error;
-  if (!tighten(path, info, &tightened, &error)) return error;
-  for (fs::recursive_directory_iterator it(path, fs::directory_options::none, ec), end; !ec && it != end;
-       it.increment(ec)) {
-    // Only what is the data home's own: a symbolic link is neither followed nor changed (the walk
-    // does not enter a linked folder), nor is a file with another name elsewhere (a hard link).
-    struct ::stat entry {};
-    if (::lstat(it->path().c_str(), &entry) != 0 || S_ISLNK(entry.st_mode)) continue;
-    if (!S_ISDIR(entry.st_mode) && !(S_ISREG(entry.st_mode) && entry.st_nlink == 1)) continue;
-    if (!tighten(it->path(), entry, &tightened, &error)) return error;
-  }
-  if (ec) return "cannot read the data home " + path.string() + ": " + ec.message();
-  if (tightened > 0 && note) {
+  // Owner-only, the folder and everything in it, walked from the data home's own folder down.
+  platform::FileDescriptor home(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!home.valid()) return systemError("cannot use the data home", path);
+  Walk walk(path);
+  if (auto error = walk.folder(home.get(), path); !error.empty()) return error;
+  if (walk.tightened > 0 && note) {
     *note = "the data home " + path.string() + " was open to other users: made owner-only (" +
-            std::to_string(tightened) + (tightened == 1 ? " entry)" : " entries)");
+            std::to_string(walk.tightened) + (walk.tightened == 1 ? " entry)" : " entries)");
   }
 
   // One program at a time: the lock goes with the process, also when it is killed.
-  const fs::path lockPath = path / kLockFile;
-  const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  const int fd = ::openat(home.get(), kLockFile, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
   if (fd < 0) return systemError("cannot lock the data home", path);
+  struct ::stat lock {};
+  if (::fstat(fd, &lock) != 0 || !platform::SafeDir::fileRefusal(lock).empty()) {
+    ::close(fd);
+    return "the data home's lock " + (path / kLockFile).string() + " is no plain file of its own; remove it";
+  }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const bool held = errno == EWOULDBLOCK;
     const std::string message = held ? "the data home " + path.string() + " is in use by another brenvold program"

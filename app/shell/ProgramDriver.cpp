@@ -52,6 +52,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/ConcurrentQueue.h"
 #include "platform/foundation/DeviceInfo.h"
+#include "platform/foundation/EnvironmentFlag.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/HttpTransport.h"
 #include "platform/foundation/JsonCoding.h"
@@ -543,6 +544,13 @@ void ProgramDriver::runTerminal() {
 int runProgram(const std::vector<std::string>& arguments, std::istream& in, std::ostream& out, std::ostream& err,
                bool inputIsTerminal) {
   CoreDumps::apply(std::getenv(CoreDumps::kEnvironmentVariable));
+  // A yes/no setting reads only as its words say: "false" is not taken for yes, nor for no.
+  for (const char* flag : {CoreDumps::kEnvironmentVariable, "BRENVOLD_DEBUG"}) {
+    if (auto refusal = platform::EnvironmentFlag::refusal(flag)) {
+      err << "brenvold: " << *refusal << "\n";
+      return 2;
+    }
+  }
   auto parsed = ProgramOptions::parse(arguments);
   if (auto* error = std::get_if<std::string>(&parsed)) {
     err << "brenvold: " << *error << "\nTry \"brenvold --help\" for the options.\n";

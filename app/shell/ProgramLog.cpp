@@ -3,11 +3,11 @@
 
 #include <fcntl.h>
 
-#include <cerrno>
-#include <cstring>
 #include <ctime>
 #include <stdexcept>
 #include <string>
+
+#include "platform/foundation/SafeDir.h"
 
 namespace brenvold {
 namespace {
@@ -32,10 +32,11 @@ std::runtime_error unwritable(const std::filesystem::path& folder, const std::st
 }  // namespace
 
 ProgramLog::ProgramLog(const std::filesystem::path& dataHome, bool toStandardError) : path_(dataHome / "brenvold.log") {
-  // The data home exists and takes new files: DataHome::open has made sure of both.
-  const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-  if (fd < 0) throw unwritable(dataHome, std::strerror(errno));
-  file_ = ::fdopen(fd, "a");
+  // The data home exists and takes new files: DataHome::open has made sure of both. Lines go only
+  // to the data home's own plain file, never through a link or into a FIFO.
+  auto opened = platform::SafeDir(dataHome).openFile(path_, O_WRONLY | O_CREAT | O_APPEND);
+  if (!opened) throw unwritable(dataHome, opened.error().message);
+  file_ = ::fdopen(opened.value().release(), "a");
   if (toStandardError) platform::Log::setDebugEnabled(true);
   if (toStandardError || platform::Log::isDebugEnabled()) return;
   previous_ = platform::Log::setSink([file = file_](const platform::LogRecord& record) {

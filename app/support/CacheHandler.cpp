@@ -16,6 +16,7 @@
 #include "app/support/StringHelpers.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/SafeDir.h"
 
 namespace brenvold {
 namespace {
@@ -29,24 +30,27 @@ struct Entry {
   platform::Clock::Wall modified;
 };
 
-/// Whether `status` is of an entry of the cache: a plain file of no other name (a hard link may
-/// be a file outside the cache).
-bool isEntry(const struct stat& status) { return S_ISREG(status.st_mode) && status.st_nlink == 1; }
+/// Whether `status` is of an entry of the cache: the user's plain file of no other name (a hard
+/// link may be a file outside the cache), as every file of the data home.
+bool isEntry(const struct stat& status) { return platform::SafeDir::fileRefusal(status).empty(); }
 
-/// The file at `path` when it is an entry of the cache, not followed through a link.
-std::optional<Entry> entryAt(const fs::path& path) {
-  struct stat status {};
-  if (::lstat(path.c_str(), &status) != 0 || !isEntry(status)) return std::nullopt;
+/// The file at `path` when it is an entry of the cache, reached from the data home `home`.
+std::optional<Entry> entryAt(const platform::SafeDir& home, const fs::path& path) {
+  const auto found = home.status(path);
+  if (!found || !isEntry(found.value())) return std::nullopt;
+  const struct stat& status = found.value();
   const auto since = std::chrono::seconds(status.st_mtim.tv_sec) + std::chrono::nanoseconds(status.st_mtim.tv_nsec);
   return Entry{static_cast<std::uintmax_t>(status.st_size),
                platform::Clock::Wall(std::chrono::duration_cast<platform::Clock::Wall::duration>(since))};
 }
 
 /// The bytes of the entry at `path`, read straight into the bytes handed out (a picture is held
-/// once). A link is not opened, nor is anything that is no entry (a pipe would block).
-std::optional<platform::Data> readEntry(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+/// once). Reached from the data home `home`: a link is not opened, nor is anything that is no
+/// entry (a pipe would block).
+std::optional<platform::Data> readEntry(const platform::SafeDir& home, const fs::path& path) {
+  auto opened = home.openFile(path, O_RDONLY);
+  if (!opened) return std::nullopt;
+  const int fd = opened.value().get();
   std::optional<platform::Data> data;
   struct stat status {};
   if (::fstat(fd, &status) == 0 && isEntry(status) &&
@@ -61,21 +65,7 @@ std::optional<platform::Data> readEntry(const fs::path& path) {
     }
     if (done < data->size()) data.reset();  // cut short while being read
   }
-  ::close(fd);
   return data;
-}
-
-/// Whether a folder below `home` on the way to `folder`, or `folder` itself, is a symbolic link:
-/// the cache would be another folder's. A missing one is made as a folder.
-bool reachedThroughALink(const fs::path& home, const fs::path& folder) {
-  fs::path level = home;
-  for (const auto& name : folder.lexically_relative(home)) {
-    level /= name;
-    struct stat status {};
-    if (::lstat(level.c_str(), &status) != 0) return false;
-    if (S_ISLNK(status.st_mode)) return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -96,15 +86,12 @@ CacheHandler& CacheHandler::instance() {
 void CacheHandler::resetForTesting() { slot().set(nullptr); }
 
 CacheHandler::CacheHandler(std::filesystem::path cachePath, const std::filesystem::path& home)
-    : cachePath_(std::move(cachePath)) {
+    : cachePath_(std::move(cachePath)), home_(home) {
   const auto& files = platform::FileManager::defaultManager();
-  if (reachedThroughALink(home, cachePath_)) {
-    usable_ = false;  // walking it would trim another folder
-    return;
-  }
-  std::error_code error;
-  if (!fs::exists(fs::symlink_status(cachePath_, error))) {
-    (void)files.createDirectory(cachePath_);  // a new data home has no caches folder yet
+  // Made when missing (a new data home has none); a folder on the way that is a link, or that
+  // others may write in, leaves the cache unused (walking it would trim another folder).
+  if (!home_.openFolder(cachePath_, /*create=*/true)) {
+    usable_ = false;
     return;
   }
   auto subpaths = files.subpathsOfDirectory(cachePath_);
@@ -117,7 +104,7 @@ CacheHandler::CacheHandler(std::filesystem::path cachePath, const std::filesyste
   for (const auto& relative : subpaths.value()) {
     // Folders and links are no entries: removing a folder would take newer files with it.
     auto path = cachePath_ / relative;
-    if (auto entry = entryAt(path)) found.push_back({std::move(path), *entry});
+    if (auto entry = entryAt(home_, path)) found.push_back({std::move(path), *entry});
   }
   std::stable_sort(found.begin(), found.end(),
                    [](const Dated& a, const Dated& b) { return a.entry.modified < b.entry.modified; });
@@ -156,13 +143,13 @@ std::filesystem::path CacheHandler::filenameFromURL(const std::string& url) cons
 
 bool CacheHandler::isUrlCached(const std::string& url) const {
   platform::RunLoop::assertMainThread();
-  return usable_ && entryAt(filenameFromURL(url));
+  return usable_ && entryAt(home_, filenameFromURL(url));
 }
 
 CacheHandler::Reader CacheHandler::cachedDataReader(const std::string& url) const {
   platform::RunLoop::assertMainThread();
   if (!usable_) return [] { return std::optional<platform::Data>(); };
-  return [file = filenameFromURL(url)] { return readEntry(file); };
+  return [home = home_, file = filenameFromURL(url)] { return readEntry(home, file); };
 }
 
 void CacheHandler::cacheDataWithUrl(const platform::Data& data, const std::string& url) {
@@ -192,7 +179,7 @@ void CacheHandler::cacheDataWithHash(const platform::Data& data, const std::stri
 std::optional<platform::Clock::Wall> CacheHandler::getModificationDate(const std::string& url) const {
   platform::RunLoop::assertMainThread();
   if (!usable_) return std::nullopt;
-  auto entry = entryAt(filenameFromURL(url));
+  auto entry = entryAt(home_, filenameFromURL(url));
   if (!entry) return std::nullopt;
   return entry->modified;
 }

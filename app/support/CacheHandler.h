@@ -13,6 +13,7 @@
 #include "app/support/Installed.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Data.h"
+#include "platform/foundation/SafeDir.h"
 
 namespace brenvold {
 
@@ -80,6 +81,8 @@ class CacheHandler {
   void trimToSizeLimit();
 
   std::filesystem::path cachePath_;
+  /// The data home, from which the cache's folder and files are reached.
+  platform::SafeDir home_;
   /// False when the folder is reached through a symbolic link: nothing is read, written or removed
   /// then.
   bool usable_ = true;

@@ -15,6 +15,8 @@
 
 namespace platform {
 
+class SafeDir;
+
 /// Why a file operation failed: a sentence naming the operation and the path, and the system's code.
 struct FileError {
   std::string message;
@@ -47,7 +49,9 @@ using FileStatus = std::optional<FileError>;
 /// Without a root, caches live in "$XDG_CACHE_HOME/brenvold" (else "~/.cache/brenvold") and
 /// documents in "$XDG_DATA_HOME/brenvold/Documents" (else "~/.local/share/brenvold/Documents").
 /// With a root (tests), they are "<root>/Caches", "<root>/Documents" and "<root>/tmp". The folders
-/// are not created here. Operations on different paths may run on any thread.
+/// are not created here. Operations on different paths may run on any thread. Below a root, every
+/// operation goes as `SafeDir` says: no link below the root is followed, and a file is read or
+/// written only when it is the user's plain file with one name.
 class FileManager {
  public:
   using Clock = std::chrono::system_clock;
@@ -92,6 +96,9 @@ class FileManager {
   FileResult<std::string> contentsOfFile(const std::filesystem::path& path) const;
 
  private:
+  /// The root's guard when `path` lies below the root.
+  std::optional<SafeDir> guarded(const std::filesystem::path& path) const;
+
   std::optional<std::filesystem::path> root_;
 };
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "platform/foundation/Log.h"
 
+#include "platform/foundation/EnvironmentFlag.h"
 #include "platform/foundation/LogRedaction.h"
 #include "platform/foundation/TerminalText.h"
 
@@ -24,10 +25,8 @@ Log::Sink& sinkSlot() {
 }
 
 std::atomic<bool>& debugFlag() {
-  static std::atomic<bool> flag = [] {
-    const char* value = std::getenv("BRENVOLD_DEBUG");
-    return value && std::strcmp(value, "0") != 0 && *value != '\0';
-  }();
+  // A value that is no yes/no word is no: the program refuses it as it starts.
+  static std::atomic<bool> flag = EnvironmentFlag::parse(std::getenv("BRENVOLD_DEBUG")).value_or(false);
   return flag;
 }
 

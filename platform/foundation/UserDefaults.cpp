@@ -25,6 +25,7 @@
 #include "platform/foundation/JsonCoding.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/SafeDir.h"
 
 namespace platform {
 namespace {
@@ -193,21 +194,8 @@ std::string shortest(double value) {
 
 // ---- Files. ----
 
-std::string errnoText(const std::string& what) { return what + ": " + std::strerror(errno); }
-
-bool writeAll(int fd, const std::string& text) {
-  std::size_t written = 0;
-  while (written < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    written += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// The temporary a save of `file` writes first is ".<file name>." followed by mkstemp's six
-// letters or digits.
+// The temporary a save of `file` writes first is ".<file name>." followed by six letters or
+// digits.
 std::string temporaryPrefix(const fs::path& file) { return "." + file.filename().string() + "."; }
 
 bool isTemporaryOf(const fs::path& file, const std::string& name) {
@@ -217,17 +205,28 @@ bool isTemporaryOf(const fs::path& file, const std::string& name) {
                      [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
 }
 
+// The guard of a store's files: `base` is the folder taken as given (the data home); the stores'
+// folder and the files are reached from it without following a link.
+SafeDir guardOf(const fs::path& base) {
+  std::error_code ec;
+  if (!fs::exists(base, ec)) {
+    fs::create_directories(base, ec);
+    fs::permissions(base, fs::perms::owner_all, ec);
+  }
+  return SafeDir(base);
+}
+
 // Removes the temporaries that saves of `file` cut short (the process ended between creating one
 // and renaming it) left beside it; other files are left alone.
-void removeStaleTemporaries(const fs::path& file) {
-  std::error_code ec;
+void removeStaleTemporaries(const SafeDir& guard, const fs::path& file) {
+  auto names = guard.names(file.parent_path());
+  if (!names) return;
   int removed = 0;
-  for (fs::directory_iterator it(file.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code entryError;
-    if (isTemporaryOf(file, it->path().filename().string()) &&
-        it->symlink_status(entryError).type() == fs::file_type::regular && fs::remove(it->path(), entryError)) {
-      ++removed;
-    }
+  for (const auto& name : names.value()) {
+    if (!isTemporaryOf(file, name)) continue;
+    const auto path = file.parent_path() / name;
+    auto status = guard.status(path);
+    if (status && S_ISREG(status.value().st_mode) && !guard.remove(path)) ++removed;
   }
   if (removed > 0) {
     Log::info(logCategory, "removed " + std::to_string(removed) + " unfinished save(s) of " + file.string());
@@ -236,29 +235,9 @@ void removeStaleTemporaries(const fs::path& file) {
 
 // Writes `text` to a temporary file beside `file` (mode 0600), flushes it to disk and renames it
 // over `file`. Returns an error text on failure.
-std::optional<std::string> writeAtomically(const fs::path& file, const std::string& text) {
-  const fs::path directory = file.parent_path();
-  std::error_code ec;
-  if (!fs::exists(directory, ec)) {
-    fs::create_directories(directory, ec);
-    if (ec) return "cannot create " + directory.string() + ": " + ec.message();
-    fs::permissions(directory, fs::perms::owner_all, ec);
-  }
-  std::string temporary = (directory / (temporaryPrefix(file) + "XXXXXX")).string();
-  const int fd = ::mkstemp(temporary.data());  // made with mode 0600
-  if (fd < 0) return errnoText("cannot create a file in " + directory.string());
-  const bool written = writeAll(fd, text) && ::fsync(fd) == 0;
-  const std::string writeError = written ? std::string() : errnoText("cannot write " + temporary);
-  ::close(fd);
-  if (!written || ::rename(temporary.c_str(), file.c_str()) != 0) {
-    const std::string message = written ? errnoText("cannot replace " + file.string()) : writeError;
-    ::unlink(temporary.c_str());
-    return message;
-  }
-  if (const int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY); dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+std::optional<std::string> writeAtomically(const SafeDir& guard, const fs::path& file, const std::string& text) {
+  if (auto folder = guard.openFolder(file.parent_path(), /*create=*/true); !folder) return folder.error().message;
+  if (auto error = guard.writeAtomically(file, text)) return error->message;
   return std::nullopt;
 }
 
@@ -314,7 +293,10 @@ fs::path defaultRoot() {
 
 UserDefaults::UserDefaults() = default;
 
-UserDefaults::UserDefaults(fs::path file) : file_(std::move(file)) { load(); }
+UserDefaults::UserDefaults(fs::path file, const std::optional<fs::path>& base)
+    : file_(std::move(file)), base_(base.value_or(file_->parent_path())) {
+  load();
+}
 
 UserDefaults::~UserDefaults() {
   if (pendingSave_) {
@@ -326,20 +308,19 @@ UserDefaults::~UserDefaults() {
 }
 
 void UserDefaults::load() {
-  removeStaleTemporaries(*file_);
-  std::error_code ec;
-  if (!fs::exists(*file_, ec) && !ec) return;
-  std::ifstream in(*file_, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  if (ec || !in) {
+  const SafeDir guard = guardOf(base_);
+  removeStaleTemporaries(guard, *file_);
+  // A link, a FIFO or a file of another name in its place is refused, not read or waited on.
+  auto text = guard.read(*file_);
+  if (!text && text.error().code == std::errc::no_such_file_or_directory) return;
+  if (!text) {
     writable_ = false;
-    error_ = UserDefaultsError{UserDefaultsError::Kind::readFailed, "cannot read " + file_->string(), {}};
+    error_ = UserDefaultsError{UserDefaultsError::Kind::readFailed, text.error().message, {}};
     Log::error(logCategory, error_->message + "; changes are kept in memory only");
     return;
   }
 
-  const json document = json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
+  const json document = json::parse(text.value(), nullptr, /*allow_exceptions=*/false);
   if (document.is_object() && document.size() == 2 && document.value("version", 0) == fileVersion &&
       document.contains("values")) {
     if (auto values = decodeMembers(document["values"], 0)) {
@@ -349,11 +330,12 @@ void UserDefaults::load() {
   }
 
   const fs::path aside = asideName(*file_);
-  if (::rename(file_->c_str(), aside.c_str()) != 0) {
+  if (auto failure = guard.rename(*file_, aside)) {
     writable_ = false;
-    error_ = UserDefaultsError{UserDefaultsError::Kind::readFailed,
-                               errnoText("corrupt defaults file " + file_->string() + " cannot be moved aside"),
-                               {}};
+    error_ =
+        UserDefaultsError{UserDefaultsError::Kind::readFailed,
+                          "corrupt defaults file " + file_->string() + " cannot be moved aside: " + failure->message,
+                          {}};
     Log::error(logCategory, error_->message + "; changes are kept in memory only");
     return;
   }
@@ -367,7 +349,7 @@ void UserDefaults::saveLocked() {
   dirty_ = true;
   if (!writable_) return;
   const json document{{"version", fileVersion}, {"values", encode(PropertyList(values_))["value"]}};
-  if (auto failure = writeAtomically(*file_, dumpJson(document, 2))) {
+  if (auto failure = writeAtomically(guardOf(base_), *file_, dumpJson(document, 2))) {
     error_ = UserDefaultsError{UserDefaultsError::Kind::writeFailed, *failure, {}};
     Log::error(logCategory, *failure);
     return;
@@ -387,7 +369,8 @@ std::shared_ptr<UserDefaults> UserDefaults::suite(std::string_view name) {
   std::lock_guard lock(shared.mutex);
   if (auto found = shared.stores.find(name); found != shared.stores.end()) return found->second;
   const fs::path root = shared.root.value_or(defaultRoot());
-  auto store = std::make_shared<UserDefaults>(root / (std::string(name) + ".json"));
+  // The folder above the stores' folder is the one taken as given (the data home).
+  auto store = std::make_shared<UserDefaults>(root / (std::string(name) + ".json"), root.parent_path());
   shared.stores.emplace(std::string(name), store);
   return store;
 }

@@ -40,7 +40,10 @@ class UserDefaults {
   UserDefaults();
   /// A store persisted in `file`. A missing file is an empty store. A corrupt one is logged, moved
   /// aside as "<file>.corrupt-<UTC timestamp>" and reported by `error()`; the store starts empty.
-  explicit UserDefaults(std::filesystem::path file);
+  /// The file and its folder are reached from `base` (by default the file's folder) as `SafeDir`
+  /// says: no link below it is followed, and a link, a FIFO or a file of another name in the
+  /// file's place is neither read nor written through (the store then keeps its changes in memory).
+  explicit UserDefaults(std::filesystem::path file, const std::optional<std::filesystem::path>& base = std::nullopt);
   ~UserDefaults();
   UserDefaults(const UserDefaults&) = delete;
   UserDefaults& operator=(const UserDefaults&) = delete;
@@ -103,6 +106,7 @@ class UserDefaults {
   };
 
   const std::optional<std::filesystem::path> file_;
+  const std::filesystem::path base_;
   mutable std::mutex mutex_;
   Dictionary values_;
   Dictionary registered_;

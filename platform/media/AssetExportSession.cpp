@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/foundation/ConcurrentQueue.h"
+#include "platform/foundation/FileManager.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/MovieFile.h"
 
@@ -105,20 +106,21 @@ void AssetExportSession::run() {
   ErrorPtr failure;
   auto source = filePath(asset_.url());
   auto target = output ? filePath(*output) : std::nullopt;
-  std::error_code ec;
+  // The default manager: in the data home, no link is followed and only its own files are read.
+  const auto& files = FileManager::defaultManager();
   if (!target) {
     failure = std::make_shared<MediaError>(MediaError::Kind::noOutputURL);
-  } else if (std::filesystem::exists(*target, ec)) {
+  } else if (files.fileExists(*target)) {
     failure = std::make_shared<MediaError>(MediaError::Kind::fileExists, target->string());
-  } else if (!source || !std::filesystem::is_regular_file(*source, ec)) {
+  } else if (!source || !files.fileExists(*source) || files.isDirectory(*source)) {
     failure = std::make_shared<MediaError>(MediaError::Kind::cannotRead);
   } else if (auto recorded = MovieFile::readDuration(*source)) {
     // A stand-in recording: the copy covers only the chosen stretch.
     if (auto error = MovieFile::write(*target, coveredLength(*recorded, range))) {
       failure = std::make_shared<MediaError>(MediaError::Kind::cannotWrite, error->message);
     }
-  } else if (!std::filesystem::copy_file(*source, *target, ec)) {
-    failure = std::make_shared<MediaError>(MediaError::Kind::cannotWrite, ec.message());
+  } else if (auto error = files.copyItem(*source, *target)) {
+    failure = std::make_shared<MediaError>(MediaError::Kind::cannotWrite, error->message);
   }
   std::lock_guard lock(mutex_);
   status_ = failure ? Status::failed : Status::completed;

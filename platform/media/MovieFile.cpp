@@ -15,11 +15,12 @@ constexpr std::string_view kHeader = "brenvold movie\nduration ";
 FileStatus MovieFile::write(const std::filesystem::path& path, MediaTime duration) {
   std::string text(kHeader);
   text += std::to_string(duration.value) + "/" + std::to_string(duration.timescale) + "\n";
-  return FileManager().writeAtomically(path, text);
+  // The default manager: in the data home, its files are reached as its own.
+  return FileManager::defaultManager().writeAtomically(path, text);
 }
 
 std::optional<MediaTime> MovieFile::readDuration(const std::filesystem::path& path) {
-  FileManager files;
+  const auto& files = FileManager::defaultManager();
   auto size = files.size(path);
   if (!size || size.value() > 256) return std::nullopt;
   auto text = files.contentsOfFile(path);

@@ -102,9 +102,13 @@ TEST_F(CameraTest, DeletingACaptureEmptiesOnlyTheCaptureFolderAndRemovesTheGiven
 }
 
 TEST_F(CameraTest, ClearingStopsAtTheFirstEntryThatCannotBeRemovedAndLogsIt) {
-  // The temporary directory as the system's: open to everyone, each user's capture folder its own.
+  // The data home and its temporary folder are the unprivileged user's, who cannot remove what is
+  // in a folder it may not write.
   fs::create_directories(root / "tmp");
-  fs::permissions(root / "tmp", fs::perms::all | fs::perms::sticky_bit);
+  if (const passwd* nobody = ::getpwnam("nobody"); nobody && ::geteuid() == 0) {
+    ASSERT_EQ(::chown(root.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    ASSERT_EQ(::chown((root / "tmp").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  }
   std::optional<fs::path> folder;
   {
     AsUnprivilegedUser user;
@@ -138,7 +142,7 @@ TEST_F(CameraTest, ACaptureFolderThatIsNotTheUsersOwnIsNeitherWrittenNorEmptied)
   EXPECT_FALSE(files.writeImageToTemporaryFile(testPhoto()));
   files.deleteFile(std::nullopt);
   EXPECT_TRUE(fs::exists(root / "elsewhere" / "precious"));
-  EXPECT_TRUE(logged("is not the user's own folder"));
+  EXPECT_TRUE(logged("cannot be made"));
 }
 
 TEST_F(CameraTest, AVideoIsExportedOnTheBackgroundQueueForTheTrimmedStretchOnly) {

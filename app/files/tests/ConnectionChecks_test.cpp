@@ -14,11 +14,13 @@
 #include <spawn.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <cstdlib>
@@ -350,6 +352,47 @@ TEST_F(ConnectionChecksTest, TheCheckProgramsMemoryIsClosedToTheUsersOtherProces
     if (code == kCannotSetUp) GTEST_SKIP() << "the test cannot switch to an unprivileged user";
     EXPECT_EQ(code, asked ? 1 : 0) << "1: its memory could be opened; 2: not started; 3: did not connect";
   }
+}
+
+TEST_F(ConnectionChecksTest, TheCheckProgramIsExecuteOnlyAndClosedToAReaderFromItsFirstInstruction) {
+  // Built execute-only for other users: the kernel starts it not dumpable, so that a process of
+  // the user that tries to open its memory from before its start never does, also while its
+  // libraries load and before it makes itself so.
+  const auto path = SMBCheckProcess::programPath().value();
+  struct ::stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0711u) << path;
+  const passwd* nobody = ::getpwnam("nobody");
+  if (::geteuid() != 0 || !nobody || info.st_uid == nobody->pw_uid) {
+    GTEST_SKIP() << "the test cannot run the check as an unprivileged user who may not read it";
+  }
+  const uid_t uid = nobody->pw_uid;
+  const gid_t gid = nobody->pw_gid;
+  const int code = exitCodeInChild([&] {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) return kCannotSetUp;
+    ::unsetenv(CoreDumps::kEnvironmentVariable);
+    platform::testing::LoopbackListener silent(8);
+    // The reader knows the check's process before it starts and tries its memory until the check
+    // holds the password (it connects then).
+    const pid_t pid = startCheckProgram(requestTo(silent));
+    if (pid <= 0) return 2;
+    const std::string memory = "/proc/" + std::to_string(pid) + "/mem";
+    int opened = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    pollfd connecting{silent.fd(), POLLIN, 0};
+    while (::poll(&connecting, 1, 0) == 0 && std::chrono::steady_clock::now() < until) {
+      if (const int fd = ::open(memory.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+        ++opened;
+        ::close(fd);
+      }
+    }
+    const bool connectedInTime = connecting.revents != 0;
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    return !connectedInTime ? 3 : opened > 0 ? 1 : 0;
+  });
+  if (code == kCannotSetUp) GTEST_SKIP() << "the test cannot switch to an unprivileged user";
+  EXPECT_EQ(code, 0) << "1: its memory was opened; 2: not started; 3: did not connect";
 }
 
 TEST_F(ConnectionChecksTest, WithoutItsOwnPathTheProgramStartsNoFileOfTheWorkingDirectory) {

@@ -27,7 +27,8 @@ TEST(CoreDumpsTest, OnlyTheEnvironmentVariableLetsACrashWriteACoreFile) {
   const struct {
     const char* value;
     bool dumpable;
-  } cases[] = {{nullptr, false}, {"", false}, {"0", false}, {"1", true}, {"yes", true}};
+  } cases[] = {{nullptr, false}, {"", false},      {"0", false},  {"1", true},    {"yes", false},
+               {"true", false},  {"false", false}, {"no", false}, {"off", false}, {" 1", false}};
   for (const auto& c : cases) {
     EXPECT_EXIT(
         {
@@ -57,6 +58,34 @@ TEST(CoreDumpsTest, OnlyTheEnvironmentVariableLetsACrashWriteACoreFile) {
 TEST(CoreDumpsTest, TheProgramMakesTheChoiceAtItsStart) {
   EXPECT_EXIT(runProgramAndReport(false), ::testing::ExitedWithCode(0), "");
   EXPECT_EXIT(runProgramAndReport(true), ::testing::ExitedWithCode(0), "");
+}
+
+/// Starts the program, which prints its version, with `variable` set to `value`; exits with the
+/// program's status, 100 more when it wrote `expected` on its standard error.
+[[noreturn]] void runProgramWith(const char* variable, const char* value, const std::string& expected) {
+  ::setenv(variable, value, 1);
+  std::istringstream in;
+  std::ostringstream out;
+  std::ostringstream err;
+  const int status = runProgram({"--version"}, in, out, err, false);
+  std::_Exit(status + (!expected.empty() && err.str() == expected ? 100 : 0));
+}
+
+// A yes/no variable takes its words alone: any other value stops the program with a message, and
+// is taken for neither (core files stay off meanwhile).
+TEST(CoreDumpsTest, AYesNoVariableRefusesAValueThatIsNoneOfItsWords) {
+  for (const char* variable : {CoreDumps::kEnvironmentVariable, "BRENVOLD_DEBUG"}) {
+    for (const char* value : {"false", "no", "off", "yes", "true", "2", " 1", "1\n"}) {
+      const std::string refusal = std::string("brenvold: ") + variable + " is \"" +
+                                  (value == std::string("1\n") ? "1\\n" : value) +
+                                  "\": set it to 1 for yes or 0 for no\n";
+      EXPECT_EXIT(runProgramWith(variable, value, refusal), ::testing::ExitedWithCode(102), "")
+          << variable << "=" << value;
+    }
+    for (const char* value : {"1", "0", ""}) {
+      EXPECT_EXIT(runProgramWith(variable, value, ""), ::testing::ExitedWithCode(0), "") << variable << "=" << value;
+    }
+  }
 }
 
 }  // namespace

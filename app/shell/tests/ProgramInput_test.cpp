@@ -172,7 +172,8 @@ TEST_F(ProgramInputTest, TheDataHomeIsTheOwnersAlone) {
   std::ofstream(home / "defaults" / "notes.txt") << "x";
   fs::permissions(home, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | fs::perms::others_read |
                             fs::perms::others_exec);
-  fs::permissions(home / "defaults", fs::perms::all);
+  fs::permissions(home / "defaults", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                         fs::perms::others_read | fs::perms::others_exec);
   fs::permissions(home / "defaults" / "notes.txt",
                   fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
   const auto script = folder / "script.txt";
