@@ -28,7 +28,9 @@ class Recorder : public brenvold::LoginHandlerDelegate,
     logins.push_back(connection ? "failed " + std::to_string(connection->statusCode()) : "failed without answer");
     failed = std::move(connection);
   }
-  void userLoaded(std::shared_ptr<brenvold::UserModel> user) override { users.push_back(std::move(user)); }
+  void userLoaded(std::shared_ptr<brenvold::UserModel> user, const platform::ErrorPtr& /*error*/) override {
+    users.push_back(std::move(user));
+  }
   void settingsLoaded(std::shared_ptr<brenvold::ServerSettingsModel> s) override { settings.push_back(std::move(s)); }
 
   std::vector<std::string> logins;

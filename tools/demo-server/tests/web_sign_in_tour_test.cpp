@@ -39,9 +39,9 @@ class TourLogin : public brenvold::testing::FakeLoginCoordinator {
     errorMessage = "Login failed: Unknown error";
   }
   std::shared_ptr<BrenvoldApi> brenvoldApi() const override { return api_; }
-  void savePassword(const std::string& password, const std::string& user, const std::string& server) override {
+  bool savePassword(const std::string& password, const std::string& user, const std::string& server) override {
     FakeLoginCoordinator::savePassword(password, user, server);
-    brenvold::BrenvoldKeychainManager::saveBrenvoldPasswordOfUser(user, password, server);
+    return brenvold::BrenvoldKeychainManager::saveBrenvoldPasswordOfUser(user, password, server);
   }
 
  private:
