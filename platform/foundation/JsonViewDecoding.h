@@ -232,7 +232,10 @@ bool readRecordView(const JsonView& view, R& record) {
     seen |= bit;
     expected = at + 1;
     if (entries[at].read(value, base + entries[at].offset)) {
-      if ((failed & bit) != 0 && (failed &= ~bit) == 0) view.document()->refusal() = {};
+      if ((failed & bit) != 0) {
+        failed &= ~bit;
+        if (failed == 0) view.document()->refusal() = {};
+      }
       continue;
     }
     if (view.overBudget()) return false;
