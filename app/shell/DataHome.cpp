@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/shell/DataHome.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -41,19 +40,9 @@ class Walk {
     if (::fstat(folder, &info) != 0) return systemError("cannot read", path);
     if (auto why = platform::SafeDir::folderRefusal(info); !why.empty()) return refusal(path, why, info);
     if (auto error = tighten(folder, path, info); !error.empty()) return error;
-    const int listed = ::dup(folder);
-    DIR* dir = listed >= 0 ? ::fdopendir(listed) : nullptr;
-    if (!dir) {
-      if (listed >= 0) ::close(listed);
-      return systemError("cannot read", path);
-    }
-    std::vector<std::string> names;
-    while (const dirent* entry = ::readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    ::closedir(dir);
-    for (const auto& name : names) {
+    const auto names = platform::SafeDir::namesIn(folder);
+    if (!names) return systemError("cannot read", path);
+    for (const auto& name : *names) {
       if (auto error = entry(folder, path / name, name); !error.empty()) return error;
     }
     return {};

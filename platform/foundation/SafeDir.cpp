@@ -60,20 +60,9 @@ std::string temporarySuffix() {
 
 /// Removes everything in the open folder `folder` (no link followed). False with errno set.
 bool emptySafeFolder(int folder) {
-  const int listed = ::dup(folder);
-  if (listed < 0) return false;
-  DIR* dir = ::fdopendir(listed);
-  if (!dir) {
-    ::close(listed);
-    return false;
-  }
-  std::vector<std::string> names;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  ::closedir(dir);
-  for (const auto& name : names) {
+  const auto names = SafeDir::namesIn(folder);
+  if (!names) return false;
+  for (const auto& name : *names) {
     if (::unlinkat(folder, name.c_str(), 0) == 0) continue;
     if (errno != EISDIR && errno != EPERM) return false;
     FileDescriptor inner(::openat(folder, name.c_str(), kSafeFolderFlags));
@@ -291,19 +280,31 @@ FileResult<std::vector<std::string>> SafeDir::names(const fs::path& path) const 
   auto result = [&]() -> FileResult<std::vector<std::string>> {
     auto folder = walkFolder(path, false);
     if (!folder) return folder.error();
-    DIR* dir = ::fdopendir(folder.value().get());
-    if (!dir) return openFailure(path);
-    folder.value().release();  // the listing closes it
-    std::vector<std::string> found;
-    while (const dirent* entry = ::readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") found.push_back(name);
-    }
-    ::closedir(dir);
-    return found;
+    auto found = namesIn(folder.value().get());
+    if (!found) return openFailure(path);
+    return std::move(*found);
   }();
   if (!result) return named("Could not list", path, result.error());
   return result;
+}
+
+std::optional<std::vector<std::string>> SafeDir::namesIn(int folder) {
+  const int listed = ::dup(folder);  // the listing closes its own descriptor
+  if (listed < 0) return std::nullopt;
+  DIR* dir = ::fdopendir(listed);
+  if (!dir) {
+    const int error = errno;
+    ::close(listed);
+    errno = error;
+    return std::nullopt;
+  }
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(dir);
+  return names;
 }
 
 }  // namespace platform

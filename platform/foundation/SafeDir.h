@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,9 @@ class SafeDir {
   FileResult<struct ::stat> status(const std::filesystem::path& path) const;
   /// The names in the folder at `path`, unsorted.
   FileResult<std::vector<std::string>> names(const std::filesystem::path& path) const;
+
+  /// The names in the open folder `folder`, unsorted; nothing, with errno set, when it cannot be listed.
+  static std::optional<std::vector<std::string>> namesIn(int folder);
 
   /// Why `info`, found at `path`, is no folder of this user's that others cannot write in; empty
   /// when it is one.
