@@ -45,7 +45,9 @@ struct ReadEverything : brenvold::CatalogUserRights, brenvold::CatalogSession {
   bool useCategories() const override { return true; }
   std::shared_ptr<brenvold::ReviewWorkflowModel> reviewWorkflowModel() const override { return nullptr; }
   std::shared_ptr<brenvold::ApplicationListModel> applicationList() const override { return nullptr; }
-  std::vector<std::shared_ptr<brenvold::PublicAppModel>> requestedPublicApps() const override { return {}; }
+  const std::vector<std::shared_ptr<brenvold::PublicAppModel>>& requestedPublicApps() const override {
+    return noPublicApps;
+  }
   Date currentDate() const override { return Date{}; }
   bool isInstallingApp(const AppVersionModel&) const override { return false; }
   void markInstallingApp(const std::shared_ptr<AppVersionModel>&, bool) override {}
@@ -82,6 +84,7 @@ struct ReadEverything : brenvold::CatalogUserRights, brenvold::CatalogSession {
   bool isApplicationListReloading() const override { return false; }
 
   std::shared_ptr<const brenvold::CatalogUserRights> rights;
+  std::vector<std::shared_ptr<brenvold::PublicAppModel>> noPublicApps;
 };
 
 std::string answerBytes() {
