@@ -427,15 +427,21 @@ std::size_t ProgramTerminal::secretStartInPending() const {
   // Keys typed into the middle of the line edit it as they are.
   if (shown->cursor != shown->lastchar) return std::string::npos;
   const std::string typed = encoded(shown->buffer, static_cast<std::size_t>(shown->lastchar - shown->buffer));
-  const auto start = secretStart_(typed + pending_);
+  const auto start = secretStartOfLine(typed);
   if (!start) return std::string::npos;
   return *start <= typed.size() ? 0 : *start - typed.size();
+}
+
+std::optional<std::size_t> ProgramTerminal::secretStartOfLine(const std::string& typed) const {
+  if (!secretStart_) return std::nullopt;
+  // The line ends at its Enter: what was read after it (pasted with it) belongs to the next lines.
+  return secretStart_(typed + pending_.substr(0, pending_.find_first_of("\r\n")));
 }
 
 void ProgramTerminal::takeBackShownSecret() {
   const LineInfoW* shown = el_wline(editor_);
   const std::string typed = encoded(shown->buffer, static_cast<std::size_t>(shown->lastchar - shown->buffer));
-  const auto start = secretStart_ ? secretStart_(typed + pending_) : std::nullopt;
+  const auto start = secretStartOfLine(typed);
   if (!start || *start >= typed.size()) return;
   // A line seen to be a password only now (its field's name forgotten, or the password alone): what
   // libedit shows of it goes, and comes back as stars.

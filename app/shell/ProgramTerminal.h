@@ -80,6 +80,8 @@ class ProgramTerminal {
   /// Where in what was read the text of a masked field begins, typed at the end of libedit's line:
   /// 0 when the line ends where it begins; npos when no such text is read.
   std::size_t secretStartInPending() const;
+  /// Where the text of a masked field begins in the line `typed` and what was read of it up to its end.
+  std::optional<std::size_t> secretStartOfLine(const std::string& typed) const;
   /// Takes keys of a masked field's text off what was read, libedit's line showing a star for each
   /// character, until the line ends (what it ends with), the text is erased to its start, or the
   /// line goes past the limit (`tooLong`).

@@ -429,6 +429,8 @@ TEST_F(ProgramTerminalTest, TheKillKeyAndTheSlipsOfATypedOrPastedPasswordNeverSh
       {"Password ", "Qx-word", Comes::keyByKey, "", "> Password ********\r\n! unknown command Password", false},
       {"type ", "Qx-field", Comes::keyByKey, "", "> type ********\r\n! no field ******** on screen", false},
       {"type ", "Qx-field-pasted", Comes::bracketed, "", "> type ********\r\n! no field ******** on screen", false},
+      // A command pasted with its Enter is no password alone: it is kept to be recalled.
+      {"screen", "", Comes::pasted, "", "> screen\r\n", false},
       // The field's name typed with no text, and the password on the next line alone.
       {"type Password", "", Comes::keyByKey, "", "> type Password\r\n", false},
       {"", "zQx-own-line", Comes::keyByKey, "", "> ********\r\n! unknown command ********", false},
@@ -473,10 +475,15 @@ TEST_F(ProgramTerminalTest, TheKillKeyAndTheSlipsOfATypedOrPastedPasswordNeverSh
         EXPECT_TRUE(printed(typed, "TextField \"" + bullets + "\" placeholder=\"Password\"")) << typed;
       }
     }
-    // Up recalls no slip (it would show its password).
-    const std::string recalled = program.command(terminal == kDumbTerminal ? "screen" : kUp);
-    EXPECT_FALSE(printed(recalled, "> ********")) << recalled;
-    EXPECT_FALSE(printed(recalled, "Qx")) << recalled;
+    // Up recalls no slip (it would show its password): the line kept last, then the one before it.
+    if (terminal != kDumbTerminal) {
+      for (const auto& [keys, line] : {std::pair{kUp, "type Password"}, std::pair{kUp + kUp, "screen"}}) {
+        const std::string recalled = program.command(keys);
+        EXPECT_TRUE(printed(recalled, std::string("> ") + line + "\r\n")) << recalled;
+        EXPECT_FALSE(printed(recalled, "> ********")) << recalled;
+        EXPECT_FALSE(printed(recalled, "Qx")) << recalled;
+      }
+    }
     program.type("\x04");
     EXPECT_EQ(program.wait(), 0) << program.output();
     // No password's key ever went to the terminal.
