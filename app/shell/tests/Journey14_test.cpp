@@ -120,20 +120,27 @@ TEST_F(StoreJourneyTest, AnInstallFromACategoryRowSpinsEveryTileOfTheApp) {
     ASSERT_NE(pick, std::string::npos) << choices;
     const std::string tap = choices.substr(pick, choices.find(' ', pick + 13) - pick);
     ASSERT_EQ(send(tap + "\nexpect Deployed " + app + "\n"), 0) << out.str();
-    // Right after the tap every tile of the app spins; Library's half a minute later still.
-    std::vector<std::string> moments{""};
-    if (app == "Library") moments.emplace_back("wait 30");
-    for (const auto& after : moments) {
-      const std::string screen = after.empty() ? screenAfter(tap) : (send(after + "\n"), screenAfter(after));
+    // Every tile of the app spins right after the tap, half a minute later, and where the store is
+    // drawn anew; once the minute is over without the device's word (tested every 5 seconds), they offer
+    // the install again.
+    const struct {
+      std::string steps;
+      bool spins;
+    } moments[] = {{"", true}, {"wait 30", true}, {"menu\nselect 1.2\nmenu\nselect 1.1", true}, {"wait 36", false}};
+    for (const auto& [steps, spins] : moments) {
+      SCOPED_TRACE(steps);
+      if (!steps.empty()) ASSERT_EQ(send(steps + "\n"), 0) << out.str();
+      // The screen after the last step.
+      const std::string screen = steps.empty() ? screenAfter(tap) : out.str().substr(out.str().rfind("\n> ") + 1);
       const auto tiles = tilesOf(screen, app);
       ASSERT_FALSE(tiles.empty()) << screen;
       for (const auto& tile : tiles) {
-        EXPECT_TRUE(printed(tile, "ActivityIndicator #installSpinner animating")) << after << "\n" << tile;
-        EXPECT_FALSE(printed(tile, "Button #action")) << after << "\n" << tile;
+        EXPECT_EQ(printed(tile, "ActivityIndicator #installSpinner animating"), spins) << tile;
+        EXPECT_EQ(printed(tile, "Button #action \"Install\""), !spins) << tile;
       }
     }
     // The app's page says the install runs, not Installed beside Install.
-    ASSERT_EQ(send("wait 40\ntap " + app +
+    ASSERT_EQ(send("wait 4\ntap " + app +
                    " #1\nexpect Button #mainAction \"Install\"\n"
                    "expect Label #installed \"Installing...\"\nexpect-not Label #installed \"Installed\"\nback\n"),
               0)
