@@ -2,14 +2,15 @@
 // The SMB check program: opens shares with Samba's client library, unencrypted and with an empty
 // workgroup, as the program's share check asks (app/files/SMBCheckProcess.h). Its argument is the
 // id of that program's process. It reads requests one after another on its standard input and
-// writes each one's answer on its standard output before it reads the next; each check has a
-// client of its own, which ends with it. It ends at the end of its input (exit status 0), or when a
+// writes each one's answer on its standard output before it reads the next. One client of the
+// library serves the checks, and keeps no connection from one to the next. It ends at the end of its input (exit status 0), or when a
 // request cannot be read (exit status 2: that one gets no answer).
 #include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <memory>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -27,16 +28,22 @@ extern "C" const char* __lsan_default_options() { return "print_suppressions=0";
 
 namespace {
 
-brenvold::SMBCheckAnswer check(const brenvold::SMBCheckRequest& request) {
+/// Checks the share of `request` with `client`, made first when there is none or it is spent.
+brenvold::SMBCheckAnswer check(const brenvold::SMBCheckRequest& request, std::unique_ptr<brenvold::SMBClient>& client) {
   using Outcome = brenvold::SMBCheckAnswer::Outcome;
   if (const auto& library = brenvold::SMBLibrary::shared(); !library) {
     return {Outcome::clientUnavailable, library.error()};
   }
   const auto url = platform::URL::fromString(request.url);
-  auto client = url ? brenvold::SMBClient::create(*url, "", {request.user, request.password}) : nullptr;
+  if (!url || !url->host() || url->host()->empty()) return {Outcome::clientUnavailable, nullptr};
+  if (!client || client->spent()) {
+    client.reset();
+    client = brenvold::SMBClient::create("");
+  }
   if (!client) return {Outcome::clientUnavailable, nullptr};
   // The client reads only the host and port of the address; the share is its last segment.
-  auto error = client->connectShare(url->lastPathComponent(), /*encrypted=*/false);
+  auto error = client->connectShare(*url, url->lastPathComponent(), {request.user, request.password},
+                                    /*encrypted=*/false);
   if (error) return {Outcome::notOpened, std::move(error)};
   return {Outcome::opened, nullptr};
 }
@@ -75,6 +82,7 @@ int main(int argc, char** argv) {
   // with that program's credential once it has ended.
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (argc != 2 || std::to_string(::getppid()) != argv[1]) return 3;  // it had ended already
+  std::unique_ptr<brenvold::SMBClient> client;
   std::string input;
   for (;;) {
     const auto size = brenvold::SMBCheckRequest::sizeAtStart(input);
@@ -86,6 +94,6 @@ int main(int argc, char** argv) {
     const auto request = brenvold::SMBCheckRequest::decode(std::string_view(input).substr(0, *size));
     input.erase(0, *size);
     if (!request) return 2;
-    if (!writeAll(check(*request).encoded())) return 1;
+    if (!writeAll(check(*request, client).encoded())) return 1;
   }
 }
