@@ -19,6 +19,19 @@ std::variant<std::unique_ptr<SMBCheckProcess>, SMBCheckAnswer> DefaultSMBConnect
   return SMBCheckProcess::start();
 }
 
+void DefaultSMBConnectionChecker::giveBack(std::unique_ptr<SMBCheckProcess> program, const CheckStop& stop) {
+  {
+    std::lock_guard lock(mutex_);
+    if (program->usable() && !stop.stopped()) {
+      waiting_.push_back(std::move(program));
+      return;
+    }
+  }
+  // A program that cannot go on (its check was stopped) ends here, before the check answers; so
+  // does one whose check's user left after it answered (the rest at that end may have come first).
+  program.reset();
+}
+
 void DefaultSMBConnectionChecker::check(std::shared_ptr<const Share> share, std::shared_ptr<CheckStop> stop,
                                         Completion completion) {
   auto checked = target(*share, *credentials_);
@@ -29,11 +42,7 @@ void DefaultSMBConnectionChecker::check(std::shared_ptr<const Share> share, std:
   std::optional<SMBCheckAnswer> answer;
   if (auto* running = std::get_if<std::unique_ptr<SMBCheckProcess>>(&program)) {
     answer = (*running)->check({url.absoluteString(), credential.user, credential.password}, *stop);
-    // A program that cannot go on (its check was stopped) ends here.
-    if ((*running)->usable()) {
-      std::lock_guard lock(mutex_);
-      waiting_.push_back(std::move(*running));
-    }
+    giveBack(std::move(*running), *stop);
   } else {
     answer = std::get<SMBCheckAnswer>(std::move(program));
   }

@@ -30,6 +30,8 @@ class DefaultSMBConnectionChecker final : public SMBConnectionChecker {
  private:
   /// A waiting program, or a new one (or why none could be started).
   std::variant<std::unique_ptr<SMBCheckProcess>, SMBCheckAnswer> takeProgram();
+  /// Keeps the program of a check that has answered for the next check, or ends it.
+  void giveBack(std::unique_ptr<SMBCheckProcess> program, const CheckStop& stop);
 
   std::shared_ptr<const CredentialsAccessor> credentials_;
   std::mutex mutex_;
