@@ -101,8 +101,10 @@ ShareManager::ShareManager(std::shared_ptr<ShareManagerDataSource> dataSource,
   // The checks under way are stopped at the user's end, each with its program; the programs that
   // wait for a check end too.
   if (environment_.session && smbConnectionChecker_) {
-    restAtUserEnd_ = session().sessionToken().stopOnEnd(
-        [checker = smbConnectionChecker_, queue = environment_.smbChecks] { queue->async([checker] { checker->rest(); }); });
+    restAtUserEnd_ =
+        session().sessionToken().stopOnEnd([checker = smbConnectionChecker_, queue = environment_.smbChecks] {
+          queue->async([checker] { checker->rest(); });
+        });
   }
 }
 

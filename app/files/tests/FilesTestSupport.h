@@ -40,8 +40,7 @@ inline std::size_t checkProgramsOfThisProcess() {
   const std::string parent = std::to_string(::getpid());
   std::size_t found = 0;
   std::error_code error;
-  for (std::filesystem::directory_iterator entry("/proc", error), end; !error && entry != end;
-       entry.increment(error)) {
+  for (std::filesystem::directory_iterator entry("/proc", error), end; !error && entry != end; entry.increment(error)) {
     std::ifstream stat(entry->path() / "stat");
     std::string line;
     if (!std::getline(stat, line)) continue;
