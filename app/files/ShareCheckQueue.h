@@ -12,7 +12,7 @@
 namespace brenvold {
 
 /// The share checks of one user, in the order they were asked for: at most `kChecksAtOnce` of each
-/// protocol under way (an SMB check is a process of its own, a WebDAV check a request), the others
+/// protocol under way (an SMB check takes a check program, a WebDAV check a request), the others
 /// waiting their turn. A waiting check of a share that a newer load dropped never starts.
 /// Main thread only. Held in a shared_ptr: a check under way reports its end through a weak one.
 class ShareCheckQueue : public std::enable_shared_from_this<ShareCheckQueue> {

@@ -42,7 +42,13 @@ class ShareConnectionChecker {
 };
 
 /// The checker of SMB shares.
-class SMBConnectionChecker : public ShareConnectionChecker {};
+class SMBConnectionChecker : public ShareConnectionChecker {
+ public:
+  /// Ends what the checker keeps between checks (the SMB check programs that wait for the next
+  /// one); a later check starts anew. Told when its checks have been idle a while, and at their
+  /// user's end. Blocks the calling thread until that has ended.
+  virtual void rest() {}
+};
 
 /// The checker of WebDAV shares.
 class WebDAVConnectionChecker : public ShareConnectionChecker {};

@@ -98,6 +98,14 @@ ShareManager::ShareManager(std::shared_ptr<ShareManagerDataSource> dataSource,
   if (!environment_.appGroupDefaultsSupplier) {
     environment_.appGroupDefaultsSupplier = [] { return platform::UserDefaults::suite(filesAccessGroup); };
   }
+  // The checks under way are stopped at the user's end, each with its program; the programs that
+  // wait for a check end too.
+  if (environment_.session && smbConnectionChecker_) {
+    restAtUserEnd_ =
+        session().sessionToken().stopOnEnd([checker = smbConnectionChecker_, queue = environment_.smbChecks] {
+          queue->async([checker] { checker->rest(); });
+        });
+  }
 }
 
 platform::ConcurrentQueue& ShareManager::smbCheckQueue() {
@@ -252,6 +260,7 @@ void ShareManager::startCheck(const SharePtr& share, CheckCompletion completion)
         if (recorded) self->recordCheckResult(*result, share);
         if (completion) completion(recorded ? share : nullptr);
         finished();
+        if (self) self->restWhenIdle();
       });
     };
     auto* queue = webDAV ? self->environment_.background : self->environment_.smbChecks;
@@ -261,9 +270,19 @@ void ShareManager::startCheck(const SharePtr& share, CheckCompletion completion)
       checker->check(copy, stop, [answer](ShareCheckResult result) { answer(std::move(result)); });
     });
   };
+  ++checkActivity_;
   // A check that never starts answers as one whose user left: with no share.
   checks_->add(*share, std::move(start), [completion = std::move(completion)] {
     if (completion) completion(nullptr);
+  });
+}
+
+void ShareManager::restWhenIdle() {
+  if (checks_->unfinishedCount() != 0 || !smbConnectionChecker_) return;
+  const auto spell = ++checkActivity_;
+  postToMainAfter(kCheckProgramsIdleEnd, weak_from_this(), [spell](ShareManager& self) {
+    if (self.checkActivity_ != spell) return;
+    self.environment_.smbChecks->async([checker = self.smbConnectionChecker_] { checker->rest(); });
   });
 }
 

@@ -50,7 +50,8 @@ class ShareManagerDataSource {
 /// never start. A check belongs to
 /// the user whose session it was started in: that user's end stops it (a WebDAV request under way
 /// is cancelled; an SMB check's process is killed, its connection with it), its result is not
-/// recorded, and its completion gets no share.
+/// recorded, and its completion gets no share. The SMB checker rests (`SMBConnectionChecker::rest`)
+/// `kCheckProgramsIdleEnd` after the checks last went idle, and at the user's end.
 /// Held in a shared_ptr.
 class ShareManager : public std::enable_shared_from_this<ShareManager> {
  public:
@@ -63,6 +64,9 @@ class ShareManager : public std::enable_shared_from_this<ShareManager> {
   static constexpr std::size_t kMaximumShares = 5;
   /// After the last check of a load, the listeners hear of it this much later.
   static constexpr platform::Seconds kListenerDelay{1.0};
+  /// When no check has been under way or waiting for this long, the SMB checker rests: its check
+  /// programs, which wait for the next check, end.
+  static constexpr platform::Seconds kCheckProgramsIdleEnd{10.0};
   /// Keys of the application-group defaults.
   static constexpr const char* kSharesKey = "Shares";
   static constexpr const char* kChangedKey = "changed";
@@ -173,6 +177,9 @@ class ShareManager : public std::enable_shared_from_this<ShareManager> {
   /// no share of the list refers to now.
   void deleteDroppedManagedPasswords(const ShareList& stored);
   void startCheck(const SharePtr& share, CheckCompletion completion);
+  /// A check has answered: with none left, the SMB checker rests `kCheckProgramsIdleEnd` from now
+  /// unless another check comes before.
+  void restWhenIdle();
   std::shared_ptr<platform::UserDefaults> openDefaults() const;
 
   std::shared_ptr<SMBConnectionChecker> smbConnectionChecker_;
@@ -188,6 +195,9 @@ class ShareManager : public std::enable_shared_from_this<ShareManager> {
   std::shared_ptr<ShareCheckQueue> checks_ = std::make_shared<ShareCheckQueue>();
   /// Counts the loads: only the newest tells the listeners.
   std::uint64_t loads_ = 0;
+  /// Counts the checks asked for and the idle spells: a rest is due only if nothing came since its spell began.
+  std::uint64_t checkActivity_ = 0;
+  UserLifetime::Registration restAtUserEnd_;
 };
 
 }  // namespace brenvold

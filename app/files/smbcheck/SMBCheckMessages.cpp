@@ -12,6 +12,10 @@ namespace brenvold {
 namespace {
 
 constexpr std::string_view kOutcomes[] = {"opened", "client-unavailable", "not-opened"};
+/// Requests and answers alike.
+constexpr std::size_t kFieldCount = 3;
+/// A field's length has at most this many digits: a longer one is no message's.
+constexpr std::size_t kMaximumDigits = 9;
 
 void append(std::string& text, std::string_view field) {
   text += std::to_string(field.size());
@@ -35,6 +39,27 @@ std::optional<std::vector<std::string>> fields(std::string_view text) {
   return found;
 }
 
+/// The size of the message of `kFieldCount` fields at the start of `text`; 0 while only a part of
+/// it is there; none when `text` does not start as one does.
+std::optional<std::size_t> messageSizeAtStart(std::string_view text) {
+  std::size_t at = 0;
+  for (std::size_t field = 0; field < kFieldCount; ++field) {
+    std::size_t digits = 0;
+    while (at + digits < text.size() && digits <= kMaximumDigits && text[at + digits] >= '0' &&
+           text[at + digits] <= '9') {
+      ++digits;
+    }
+    if (digits > kMaximumDigits) return std::nullopt;
+    if (at + digits == text.size()) return 0;
+    if (digits == 0 || text[at + digits] != ':') return std::nullopt;
+    std::size_t size = 0;
+    std::from_chars(text.data() + at, text.data() + at + digits, size);
+    at += digits + 1 + size;
+    if (at > text.size()) return 0;
+  }
+  return at;
+}
+
 }  // namespace
 
 std::string SMBCheckRequest::encoded() const {
@@ -45,9 +70,11 @@ std::string SMBCheckRequest::encoded() const {
 
 std::optional<SMBCheckRequest> SMBCheckRequest::decode(std::string_view text) {
   auto found = fields(text);
-  if (!found || found->size() != 3) return std::nullopt;
+  if (!found || found->size() != kFieldCount) return std::nullopt;
   return SMBCheckRequest{std::move((*found)[0]), std::move((*found)[1]), std::move((*found)[2])};
 }
+
+std::optional<std::size_t> SMBCheckRequest::sizeAtStart(std::string_view text) { return messageSizeAtStart(text); }
 
 std::string SMBCheckAnswer::encoded() const {
   std::string text;
@@ -59,7 +86,7 @@ std::string SMBCheckAnswer::encoded() const {
 
 std::optional<SMBCheckAnswer> SMBCheckAnswer::decode(std::string_view text) {
   const auto found = fields(text);
-  if (!found || found->size() != 3) return std::nullopt;
+  if (!found || found->size() != kFieldCount) return std::nullopt;
   SMBCheckAnswer answer;
   const auto outcome = std::find(std::begin(kOutcomes), std::end(kOutcomes), (*found)[0]);
   if (outcome == std::end(kOutcomes)) return std::nullopt;
@@ -73,5 +100,7 @@ std::optional<SMBCheckAnswer> SMBCheckAnswer::decode(std::string_view text) {
   }
   return answer;
 }
+
+std::optional<std::size_t> SMBCheckAnswer::sizeAtStart(std::string_view text) { return messageSizeAtStart(text); }
 
 }  // namespace brenvold

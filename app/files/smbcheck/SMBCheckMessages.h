@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,9 +10,10 @@
 
 namespace brenvold {
 
-// What the program's SMB check (SMBCheckProcess) and the SMB check program say to each other: one
-// request on the check program's standard input, one answer on its standard output. Each is a
-// fixed number of fields, each field its length in decimal digits, ':' and its bytes.
+// What the program's SMB check (SMBCheckProcess) and the SMB check program say to each other:
+// requests one after another on the check program's standard input, each answered on its standard
+// output before the next is read. Each is a fixed number of fields, each field its length in
+// decimal digits, ':' and its bytes.
 
 /// The share to open, and the credential to open it with.
 struct SMBCheckRequest {
@@ -23,6 +25,9 @@ struct SMBCheckRequest {
   std::string encoded() const;
   /// None unless `text` is a whole request.
   static std::optional<SMBCheckRequest> decode(std::string_view text);
+  /// The size of the request that `text` starts with: 0 while only a part of it is there, none
+  /// when `text` does not start as a request does.
+  static std::optional<std::size_t> sizeAtStart(std::string_view text);
 };
 
 /// What the check found.
@@ -42,6 +47,8 @@ struct SMBCheckAnswer {
   std::string encoded() const;
   /// None unless `text` is a whole answer.
   static std::optional<SMBCheckAnswer> decode(std::string_view text);
+  /// As `SMBCheckRequest::sizeAtStart`, for an answer.
+  static std::optional<std::size_t> sizeAtStart(std::string_view text);
 };
 
 }  // namespace brenvold

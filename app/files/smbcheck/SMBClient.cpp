@@ -45,11 +45,9 @@ std::variant<std::string, platform::ErrorPtr> numericHost(const std::string& hos
 
 }  // namespace
 
-std::unique_ptr<SMBClient> SMBClient::create(const platform::URL& serverUrl, std::string domain,
-                                             platform::URLCredential credential) {
-  if (!serverUrl.host() || serverUrl.host()->empty() || !SMBLibrary::shared()) return nullptr;
-  std::unique_ptr<SMBClient> client(
-      new SMBClient(*serverUrl.host(), serverUrl.port().value_or(0), std::move(domain), std::move(credential)));
+std::unique_ptr<SMBClient> SMBClient::create(std::string domain) {
+  if (!SMBLibrary::shared()) return nullptr;
+  std::unique_ptr<SMBClient> client(new SMBClient(std::move(domain)));
   SMBCCTX* context = smb().newContext();
   if (!context) return nullptr;
   smb().setDebug(context, 0);
@@ -72,19 +70,31 @@ std::unique_ptr<SMBClient> SMBClient::create(const platform::URL& serverUrl, std
   return client;
 }
 
-SMBClient::SMBClient(std::string host, int port, std::string domain, platform::URLCredential credential)
-    : host_(std::move(host)), port_(port), domain_(std::move(domain)), credential_(std::move(credential)) {}
+SMBClient::SMBClient(std::string domain) : domain_(std::move(domain)) {}
 
 SMBClient::~SMBClient() {
   if (context_) smb().freeContext(context_, 1);
 }
 
-platform::ErrorPtr SMBClient::connectShare(const std::string& shareName, bool encrypted) {
+platform::ErrorPtr SMBClient::connectShare(const platform::URL& serverUrl, const std::string& shareName,
+                                           platform::URLCredential credential, bool encrypted) {
+  if (spent_) return systemError(EBUSY);
+  credential_ = std::move(credential);
+  auto error = open(serverUrl, shareName, encrypted);
+  credential_ = {};
+  // The library keeps a signed-in connection for the next open of the same server, share and user
+  // name, whatever the password then: none is kept.
+  if (smb().getFunctionPurgeCachedServers(context_)(context_) != 0) spent_ = true;
+  return error;
+}
+
+platform::ErrorPtr SMBClient::open(const platform::URL& serverUrl, const std::string& shareName, bool encrypted) {
   // Without a name the library would list the server's shares instead of opening one.
   if (shareName.empty() || shareName == "/") return systemError(ENOENT);
-  auto host = numericHost(host_);
+  if (!serverUrl.host() || serverUrl.host()->empty()) return systemError(EINVAL);
+  auto host = numericHost(*serverUrl.host());
   if (auto* error = std::get_if<platform::ErrorPtr>(&host)) return *error;
-  smb().setPort(context_, static_cast<std::uint16_t>(port_));
+  smb().setPort(context_, static_cast<std::uint16_t>(serverUrl.port().value_or(0)));
   smb().setOptionSmbEncryptionLevel(context_, encrypted ? SMBC_ENCRYPTLEVEL_REQUIRE : SMBC_ENCRYPTLEVEL_NONE);
   const std::string url = "smb://" + std::get<std::string>(host) + "/" + platform::percentEncodePathSegment(shareName);
   errno = 0;

@@ -12,32 +12,38 @@ struct _SMBCCTX;  // NOLINT(bugprone-reserved-identifier): the library's own nam
 
 namespace brenvold {
 
-/// A client of one SMB server for the share check, over Samba's client library. The library is not
-/// safe to use from several threads at once: a process has one client at a time (the SMB check
-/// program makes one). Every call blocks the calling thread.
+/// A client of SMB servers for the share check, over Samba's client library: it opens one share
+/// after another, each with its own credential. The library is not safe to use from several
+/// threads at once: a process has one client at a time (the SMB check program makes one). Every
+/// call blocks the calling thread.
 class SMBClient {
  public:
-  /// A client for the host and port of `serverUrl` (its path is not used), signing in to `domain`
-  /// with the credential; no client when the URL names no host or the library cannot be loaded
-  /// (SMBLibrary::shared() says why) or cannot start.
-  static std::unique_ptr<SMBClient> create(const platform::URL& serverUrl, std::string domain,
-                                           platform::URLCredential credential);
+  /// A client that signs in to `domain`; none when the library cannot be loaded (SMBLibrary::shared()
+  /// says why) or cannot start.
+  static std::unique_ptr<SMBClient> create(std::string domain);
   ~SMBClient();
   SMBClient(const SMBClient&) = delete;
   SMBClient& operator=(const SMBClient&) = delete;
 
-  /// Opens the share named `shareName` (never anonymously); nullptr when it opened, else the
-  /// library's error (an SMBError). Without `encrypted` the connection is not encrypted.
-  platform::ErrorPtr connectShare(const std::string& shareName, bool encrypted);
+  /// Opens the share named `shareName` on the host and port of `serverUrl` (its path is not used)
+  /// with `credential`, never anonymously; nullptr when it opened, else the library's error (an
+  /// SMBError). Without `encrypted` the connection is not encrypted. The connection ends before it
+  /// returns, and nothing of it is kept for the next share, which signs in anew with its own
+  /// credential; when the library cannot let go of it, the client is `spent`.
+  platform::ErrorPtr connectShare(const platform::URL& serverUrl, const std::string& shareName,
+                                  platform::URLCredential credential, bool encrypted);
+  /// The client may still hold a connection: it must open no other share.
+  bool spent() const { return spent_; }
 
  private:
-  SMBClient(std::string host, int port, std::string domain, platform::URLCredential credential);
+  explicit SMBClient(std::string domain);
+  platform::ErrorPtr open(const platform::URL& serverUrl, const std::string& shareName, bool encrypted);
 
-  std::string host_;
-  int port_;
   std::string domain_;
+  /// The credential of the share being opened; empty between shares.
   platform::URLCredential credential_;
   _SMBCCTX* context_ = nullptr;
+  bool spent_ = false;
 };
 
 }  // namespace brenvold

@@ -62,7 +62,8 @@ platform::Result<SMBLibrary, platform::ErrorPtr> SMBLibrary::load(const std::str
       resolve(handle, "smbc_setTimeout", library.setTimeout) && resolve(handle, "smbc_setPort", library.setPort) &&
       resolve(handle, "smbc_setOptionSmbEncryptionLevel", library.setOptionSmbEncryptionLevel) &&
       resolve(handle, "smbc_getFunctionOpendir", library.getFunctionOpendir) &&
-      resolve(handle, "smbc_getFunctionClosedir", library.getFunctionClosedir);
+      resolve(handle, "smbc_getFunctionClosedir", library.getFunctionClosedir) &&
+      resolve(handle, "smbc_getFunctionPurgeCachedServers", library.getFunctionPurgeCachedServers);
   if (!complete) {
     auto error = loadError(::dlerror());
     ::dlclose(handle);

@@ -27,6 +27,7 @@ struct SMBLibrary {
   decltype(&::smbc_setOptionSmbEncryptionLevel) setOptionSmbEncryptionLevel = nullptr;
   decltype(&::smbc_getFunctionOpendir) getFunctionOpendir = nullptr;
   decltype(&::smbc_getFunctionClosedir) getFunctionClosedir = nullptr;
+  decltype(&::smbc_getFunctionPurgeCachedServers) getFunctionPurgeCachedServers = nullptr;
 
   /// The system's library, opened on the first call from any thread; later calls answer the same.
   /// The error names the file or the function that is missing.

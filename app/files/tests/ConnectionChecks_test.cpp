@@ -258,6 +258,56 @@ TEST_F(ConnectionChecksTest, SMBAddressWithAFolderChecksTheFoldersNameAsTheShare
   EXPECT_TRUE(checkSMB(server + "/anything/" + share, user, password).reachable());
 }
 
+TEST_F(ConnectionChecksTest, OneProgramServesChecksOneAfterAnotherEachWithOnlyItsOwnCredential) {
+  // Each check after one that opened the share: nothing of the library's connection or credential
+  // carries over to the next, which opens with its own or not at all.
+  const auto url = service("BRENVOLD_SMB_URL");
+  const auto user = service("BRENVOLD_SMB_USER");
+  const auto password = service("BRENVOLD_SMB_PASSWORD");
+  const auto server = url.substr(0, url.rfind('/'));
+  const auto started = SMBCheckProcess::started();
+  EXPECT_TRUE(checkSMB(url, user, password).reachable());
+  EXPECT_EQ(checkSMB(url, user, "wrong").message(), "Could not connect to share: Permission denied");
+  EXPECT_TRUE(checkSMB(url, user, password).reachable());
+  EXPECT_EQ(checkSMB(url, "someone-else", password).message(), "Could not connect to share: Permission denied");
+  EXPECT_TRUE(checkSMB(url, user, password).reachable());
+  EXPECT_EQ(checkSMB(server + "/no-such-share", user, password).message(),
+            "Could not connect to share: No such file or directory");
+  EXPECT_EQ(SMBCheckProcess::started() - started, 1u);
+  EXPECT_EQ(checkProgramsOfThisProcess(), 1u);
+  smb.rest();
+  EXPECT_EQ(checkProgramsOfThisProcess(), 0u) << "a program that waited for a check outlived the rest";
+  EXPECT_TRUE(checkSMB(url, user, password).reachable());
+  EXPECT_EQ(SMBCheckProcess::started() - started, 2u);
+}
+
+TEST_F(ConnectionChecksTest, TheCheckProgramsThatWaitForACheckEndWithTheirUser) {
+  const auto url = service("BRENVOLD_SMB_URL");
+  const auto user = service("BRENVOLD_SMB_USER");
+  const auto password = service("BRENVOLD_SMB_PASSWORD");
+  auto session = userSession();
+  auto manager = managerOf(session);
+  constexpr std::size_t kShares = 3 * ShareCheckQueue::kChecksAtOnce;
+  ShareManager::ShareList shares;
+  for (std::size_t i = 0; i < kShares; ++i) {
+    shares.push_back(std::make_shared<Share>(ShareProtocol::smb, url, user));
+    shares.back()->setNewPassword(i % 2 == 0 ? password : "wrong");
+  }
+  const auto started = SMBCheckProcess::started();
+  manager->load(shares);
+  auto& loop = platform::RunLoop::main();
+  ASSERT_TRUE(loop.runUntil([&] { return manager->unfinishedChecks() == 0; }, platform::Seconds(120)));
+  for (std::size_t i = 0; i < kShares; ++i) EXPECT_EQ(shares[i]->reachable(), i % 2 == 0) << i;
+  const auto programs = SMBCheckProcess::started() - started;
+  EXPECT_GE(programs, 1u);
+  EXPECT_LE(programs, ShareCheckQueue::kChecksAtOnce) << "checks served by a program each";
+  EXPECT_EQ(checkProgramsOfThisProcess(), programs);
+
+  session->lifetime->end();
+  EXPECT_TRUE(loop.runUntil([] { return checkProgramsOfThisProcess() == 0; }, platform::Seconds(60)))
+      << checkProgramsOfThisProcess() << " check programs outlived their user";
+}
+
 /// Starts the check program as the program does, with `request` waiting on its standard input; its
 /// process id, or -1.
 pid_t startCheckProgram(const SMBCheckRequest& request) {
@@ -849,6 +899,39 @@ TEST_F(ConnectionChecksTest, AnSMBCheckUnderWayWhenItsUserLeavesSendsNothingMore
         << "the completion is told once, with no share";
     EXPECT_FALSE(share->connectionCheckResult());
   }
+}
+
+TEST_F(ConnectionChecksTest, AStoppedCheckEndsItsProgramAndTheNextCheckHasANewOne) {
+  const auto url = service("BRENVOLD_SMB_URL");
+  const auto server = *platform::URL::fromString(url);
+  const auto user = service("BRENVOLD_SMB_USER");
+  const auto password = service("BRENVOLD_SMB_PASSWORD");
+  const auto started = SMBCheckProcess::started();
+  // The program of a check that answered takes the next, which the relay holds once it has the
+  // password and its stop stops.
+  EXPECT_TRUE(checkSMB(url, user, password).reachable());
+  HoldingRelay relay(server.port().value_or(0));
+  Share held(ShareProtocol::smb, "smb://127.0.0.1:" + std::to_string(relay.port()) + "/" + server.lastPathComponent(),
+             user);
+  held.setNewPassword(password);
+  auto stop = std::make_shared<CheckStop>();
+  Outcome stopped;
+  std::thread checking([&] { stopped = check(smb, held, stop); });
+  auto& loop = platform::RunLoop::main();
+  const bool reached = loop.runUntil([&] { return relay.answerHeld(); }, platform::Seconds(60));
+  relay.markStop();
+  stop->stop();
+  relay.release();
+  checking.join();
+  ASSERT_TRUE(reached);
+  EXPECT_TRUE(stoppedByTheEnd(stopped));
+  ASSERT_TRUE(loop.runUntil([&] { return relay.clientsGone(); }, platform::Seconds(60)));
+  EXPECT_EQ(relay.afterStop().bytes, 0u) << "sent after the stop";
+  EXPECT_EQ(SMBCheckProcess::started() - started, 1u);
+  EXPECT_EQ(checkProgramsOfThisProcess(), 0u) << "the stopped check's program lives on";
+
+  EXPECT_TRUE(checkSMB(url, user, password).reachable());
+  EXPECT_EQ(SMBCheckProcess::started() - started, 2u);
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include <sstream>
 
 #include "app/files/BrenvoldFiles.h"
+#include "app/files/SMBCheckProcess.h"
 #include "app/files/Share.h"
+#include "app/files/tests/FilesTestSupport.h"
 #include "app/session/BrenvoldKeychainManager.h"
 #include "app/shell/tests/EmployeeJourneyFixture.h"
 
@@ -336,10 +338,14 @@ TEST_F(FilesProgramTest, AScriptWaitsOnceForTheChecksOfALongListOfShares) {
     }
   });
   start(kTablet);
+  const auto started = SMBCheckProcess::started();
   ASSERT_EQ(send(passwordLogin(true)), 0) << out.str();
   // The login's command came back once every check had answered, with no `wait`.
   const auto manager = dynamic_cast<BrenvoldFiles&>(coordinator()->user()->fileShares()).shareManager();
   EXPECT_EQ(manager->unfinishedChecks(), 0u);
+  // The 13 SMB checks took a program for each that ran at once, not one each.
+  EXPECT_LE(SMBCheckProcess::started() - started, ShareCheckQueue::kChecksAtOnce);
+  EXPECT_GE(checkProgramsOfThisProcess(), 1u);
   ASSERT_EQ(manager->shares().size(), 3u + kAdded);
   for (std::size_t i = 2; i < manager->shares().size(); ++i) {
     const auto& share = *manager->shares()[i];
@@ -360,6 +366,10 @@ TEST_F(FilesProgramTest, AScriptWaitsOnceForTheChecksOfALongListOfShares) {
                       "  Cell 1.4 \"Managed Share\" >\n"
                       "    ImageView #checkStatus \"connectedFalse\"\n"))
       << shares;
+  // Once no check has come for a while, the programs that waited for one end.
+  ASSERT_EQ(send("wait " + std::to_string(static_cast<int>(ShareManager::kCheckProgramsIdleEnd.count())) + "\n"), 0)
+      << out.str();
+  EXPECT_EQ(checkProgramsOfThisProcess(), 0u);
 }
 
 }  // namespace

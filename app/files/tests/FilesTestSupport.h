@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +31,31 @@
 namespace brenvold::testing {
 
 inline constexpr const char* kServerUrl = "https://mdm.test";
+
+/// The SMB check programs this process has started that have not been reaped (ended ones among
+/// them until then).
+inline std::size_t checkProgramsOfThisProcess() {
+  // The kernel keeps the first 15 bytes of a program's name.
+  const std::string name = std::string("brenvold-smb-check").substr(0, 15);
+  const std::string parent = std::to_string(::getpid());
+  std::size_t found = 0;
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry("/proc", error), end; !error && entry != end; entry.increment(error)) {
+    std::ifstream stat(entry->path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // "pid (name) state ppid ...": the name may hold anything, up to the last ')'.
+    const auto open = line.find('(');
+    const auto close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close < open) continue;
+    std::istringstream rest(line.substr(close + 1));
+    std::string state;
+    std::string ppid;
+    rest >> state >> ppid;
+    if (line.substr(open + 1, close - open - 1) == name && ppid == parent) ++found;
+  }
+  return found;
+}
 
 /// The session as the file shares see it; every answer is a field.
 class FakeFilesSession final : public FilesSession {
@@ -91,6 +121,9 @@ class FakeChecker final : public SMBConnectionChecker {
     std::lock_guard lock(mutex);
     return checked.size();
   }
+
+  void rest() override { ++rests; }
+  std::atomic<int> rests = 0;
 
   mutable std::mutex mutex;
   std::map<std::string, ShareCheckResult> results;

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace brenvold {
 namespace {
@@ -46,6 +47,32 @@ TEST(SMBCheckMessages, OnlyAWholeMessageIsTaken) {
     EXPECT_FALSE(SMBCheckAnswer::decode(wrong)) << wrong;
   }
   EXPECT_FALSE(SMBCheckRequest::decode("1:a1:b")) << "a request has three fields";
+}
+
+TEST(SMBCheckMessages, RequestsOneAfterAnotherAreTakenOneAtATime) {
+  const SMBCheckRequest first{"smb://h/a", "u", "p:1:"};
+  const SMBCheckRequest second{"smb://h/b", "", std::string(12, '9')};
+  const std::string stream = first.encoded() + second.encoded();
+  const auto firstSize = first.encoded().size();
+  // Each part of the first request waits for more; once whole, it is taken alone.
+  for (std::size_t size = 0; size < firstSize; ++size) {
+    EXPECT_EQ(SMBCheckRequest::sizeAtStart(stream.substr(0, size)), 0u) << "cut at " << size;
+  }
+  for (std::size_t size = firstSize; size <= stream.size(); ++size) {
+    EXPECT_EQ(SMBCheckRequest::sizeAtStart(stream.substr(0, size)), firstSize) << "cut at " << size;
+  }
+  const auto rest = std::string_view(stream).substr(firstSize);
+  EXPECT_EQ(SMBCheckRequest::sizeAtStart(rest), rest.size());
+  ASSERT_TRUE(SMBCheckRequest::decode(rest));
+  EXPECT_EQ(SMBCheckRequest::decode(rest)->password, second.password);
+
+  const auto answer = SMBCheckAnswer{}.encoded();
+  EXPECT_EQ(SMBCheckAnswer::sizeAtStart(answer + answer), answer.size());
+  // What can never become a message is told at once: the reader does not wait for more.
+  for (const std::string wrong : {":", "x", "6:opened:", "-1:", "1234567890:"}) {
+    EXPECT_FALSE(SMBCheckAnswer::sizeAtStart(wrong)) << wrong;
+    EXPECT_FALSE(SMBCheckRequest::sizeAtStart(wrong)) << wrong;
+  }
 }
 
 }  // namespace

@@ -322,6 +322,41 @@ TEST_F(ShareManagerTest, AUserShareRemovedWhileItsCheckWaitsIsNotChecked) {
   EXPECT_EQ(checker->count(), kAtOnce);
 }
 
+TEST_F(ShareManagerTest, TheSMBCheckerRestsWhenTheChecksHaveBeenIdleAWhileAndAtTheUsersEnd) {
+  auto& loop = platform::RunLoop::main();
+  const auto idle = ShareManager::kCheckProgramsIdleEnd;
+  const platform::Seconds aMoment(0.5);
+  manager->load(manyShares(ShareProtocol::smb, 6, "smb"));
+  pump();
+  loop.advance(idle - aMoment);
+  EXPECT_EQ(checker->rests, 0);
+  // Another check before the time is up: the idle time counts from its answer.
+  manager->checkConnection(manager->shares().front(), nullptr);
+  pump();
+  loop.advance(idle - aMoment);
+  EXPECT_EQ(checker->rests, 0);
+  loop.advance(aMoment);
+  EXPECT_EQ(checker->rests, 1);
+  loop.advance(2 * idle);
+  EXPECT_EQ(checker->rests, 1) << "once per idle spell";
+
+  // Not while a check is under way, however long it takes.
+  checker->hold = true;
+  manager->checkConnection(manager->shares().front(), nullptr);
+  loop.advance(2 * idle);
+  EXPECT_EQ(checker->rests, 1);
+  checker->answerNext();
+  pump();
+  loop.advance(idle);
+  EXPECT_EQ(checker->rests, 2);
+
+  // The user's end: at once, whatever the idle time.
+  session->lifetime = UserLifetime::make();
+  auto usersManager = makeManager();
+  session->lifetime->end();
+  EXPECT_EQ(checker->rests, 3);
+}
+
 TEST_F(ShareManagerTest, AShareThatStaysUnreachableIsSavedOnce) {
   auto share = userShare("h.test/a", "u");
   share->setNewPassword("pw");
