@@ -76,33 +76,85 @@ std::optional<double> decodeReal(const json& value) {
   return std::nullopt;
 }
 
-json encode(const PropertyList& value) {
-  auto tagged = [](const char* type, json inner) { return json{{"type", type}, {"value", std::move(inner)}}; };
+/// Appends `value` tagged with its type ({"type": …, "value": …}) as a tree's dump with an indent of
+/// two would write it at nesting `level`, without making the tree: a large store is written with no
+/// copy of itself beside it.
+void appendEncoded(const PropertyList& value, int level, std::string& out);
+
+void appendIndent(int level, std::string& out) { out.append(static_cast<std::size_t>(2 * level), ' '); }
+
+void appendEncodedMembers(const PropertyList::Dictionary& members, int level, std::string& out) {
+  if (members.empty()) {
+    out += "{}";
+    return;
+  }
+  out += "{\n";
+  bool first = true;
+  for (const auto& [key, item] : members) {
+    if (!first) out += ",\n";
+    first = false;
+    appendIndent(level + 1, out);
+    out += dumpJson(json(key));
+    out += ": ";
+    appendEncoded(item, level + 1, out);
+  }
+  out += '\n';
+  appendIndent(level, out);
+  out += '}';
+}
+
+void appendEncodedItems(const PropertyList::Array& items, int level, std::string& out) {
+  if (items.empty()) {
+    out += "[]";
+    return;
+  }
+  out += "[\n";
+  bool first = true;
+  for (const auto& item : items) {
+    if (!first) out += ",\n";
+    first = false;
+    appendIndent(level + 1, out);
+    appendEncoded(item, level + 1, out);
+  }
+  out += '\n';
+  appendIndent(level, out);
+  out += ']';
+}
+
+void appendEncoded(const PropertyList& value, int level, std::string& out) {
+  const auto tagged = [&](const char* type, const auto& inner) {
+    out += "{\n";
+    appendIndent(level + 1, out);
+    out += R"("type": ")";
+    out += type;
+    out += "\",\n";
+    appendIndent(level + 1, out);
+    out += R"("value": )";
+    inner();
+    out += '\n';
+    appendIndent(level, out);
+    out += '}';
+  };
+  const auto scalar = [&](const char* type, const json& inner) { tagged(type, [&] { out += dumpJson(inner); }); };
   switch (value.kind()) {
     case PropertyList::Kind::boolean:
-      return tagged("bool", *value.getIf<bool>());
+      return scalar("bool", *value.getIf<bool>());
     case PropertyList::Kind::integer:
-      return tagged("integer", *value.getIf<std::int64_t>());
+      return scalar("integer", *value.getIf<std::int64_t>());
     case PropertyList::Kind::real:
-      return tagged("real", encodeReal(*value.getIf<double>()));
+      return scalar("real", encodeReal(*value.getIf<double>()));
     case PropertyList::Kind::string:
-      return tagged("string", *value.getIf<std::string>());
+      return scalar("string", *value.getIf<std::string>());
     case PropertyList::Kind::data:
-      return tagged("data", hex(*value.getIf<PropertyList::Data>()));
+      return scalar("data", hex(*value.getIf<PropertyList::Data>()));
     case PropertyList::Kind::date:
-      return tagged("date", encodeReal(Date::referenceSeconds(*value.getIf<Clock::Wall>())));
-    case PropertyList::Kind::array: {
-      json items = json::array();
-      for (const auto& item : *value.getIf<PropertyList::Array>()) items.push_back(encode(item));
-      return tagged("array", std::move(items));
-    }
-    case PropertyList::Kind::dictionary: {
-      json members = json::object();
-      for (const auto& [key, item] : *value.getIf<PropertyList::Dictionary>()) members[key] = encode(item);
-      return tagged("dictionary", std::move(members));
-    }
+      return scalar("date", encodeReal(Date::referenceSeconds(*value.getIf<Clock::Wall>())));
+    case PropertyList::Kind::array:
+      return tagged("array", [&] { appendEncodedItems(*value.getIf<PropertyList::Array>(), level + 1, out); });
+    case PropertyList::Kind::dictionary:
+      return tagged("dictionary",
+                    [&] { appendEncodedMembers(*value.getIf<PropertyList::Dictionary>(), level + 1, out); });
   }
-  return nullptr;
 }
 
 std::optional<PropertyList> decode(const json& tagged, int depth);
@@ -348,8 +400,11 @@ void UserDefaults::saveLocked() {
   if (!file_) return;
   dirty_ = true;
   if (!writable_) return;
-  const json document{{"version", fileVersion}, {"values", encode(PropertyList(values_))["value"]}};
-  if (auto failure = writeAtomically(guardOf(base_), *file_, dumpJson(document, 2))) {
+  // {"values": …, "version": …}, its keys in the order a tree keeps them.
+  std::string text = "{\n  \"values\": ";
+  appendEncodedMembers(values_, 1, text);
+  text += ",\n  \"version\": " + std::to_string(fileVersion) + "\n}";
+  if (auto failure = writeAtomically(guardOf(base_), *file_, text)) {
     error_ = UserDefaultsError{UserDefaultsError::Kind::writeFailed, *failure, {}};
     Log::error(logCategory, *failure);
     return;

@@ -76,6 +76,7 @@ TEST_F(UserDefaultsTest, EveryKindSurvivesASaveAndLoadWithFlagsKeptApartFromNumb
     defaults->setObject(PropertyList::Data{0x00, 0xff, 0x10}, "bytes");
     defaults->setObject(when, "when");
     defaults->setObject(Array{true, 0, 2.5, "x"}, "list");
+    defaults->setObject(Array{}, "none");
     defaults->setObject(Dictionary{{"inner", nested}, {"empty", Dictionary{}}}, "tree");
     EXPECT_TRUE(defaults->synchronize());
   }
@@ -97,7 +98,10 @@ TEST_F(UserDefaultsTest, EveryKindSurvivesASaveAndLoadWithFlagsKeptApartFromNumb
   EXPECT_EQ(loaded->dictionaryForKey("tree"), (Dictionary{{"inner", nested}, {"empty", Dictionary{}}}));
   EXPECT_FALSE(loaded->error());
 
-  const auto file = nlohmann::json::parse(readFile(root / "standard.json"));
+  const std::string text = readFile(root / "standard.json");
+  const auto file = nlohmann::json::parse(text);
+  // Laid out as a tree's writer lays it out, as the store's files always were.
+  EXPECT_EQ(text, file.dump(2));
   EXPECT_EQ(file["values"]["flag"], (nlohmann::json{{"type", "bool"}, {"value", true}}));
   EXPECT_EQ(file["values"]["one"], (nlohmann::json{{"type", "integer"}, {"value", 1}}));
 }
@@ -118,6 +122,8 @@ TEST_F(UserDefaultsTest, TextThatIsNotUtf8IsSavedWithReplacementCharacters) {
   EXPECT_EQ(loaded->stringForKey("lastUser"), "ada" + r);
   EXPECT_EQ(loaded->stringForKey("server" + r), "https://h" + r + ".example");
   EXPECT_EQ(loaded->dictionaryForKey("tree"), (Dictionary{{"k" + r, Array{"v" + r + r}}}));
+  const std::string text = readFile(root / "standard.json");
+  EXPECT_EQ(text, nlohmann::json::parse(text).dump(2));
 }
 
 TEST_F(UserDefaultsTest, FilesAreOwnerOnlyAndNoTemporaryFileStays) {
