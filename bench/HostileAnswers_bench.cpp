@@ -314,7 +314,10 @@ std::string sizeName(std::uint64_t bytes) {
                                            : std::to_string(bytes >> 10) + " KiB";
 }
 
-const std::uint64_t kMiB = std::uint64_t{1} << 20;
+constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+constexpr std::uint64_t kRecordBytes = brenvoldkit::kRecordAnswer.answerBytes;
+constexpr std::uint64_t kListBytes = brenvoldkit::kListAnswer.answerBytes;
+constexpr std::uint64_t kErrorBytes = brenvoldkit::kRecordAnswer.errorBytes;
 
 /// The nested shapes one level below the answers' top, each of 1 MiB and just within the bound of
 /// its answer, inside the demo's own answers; and the largest real answers.
@@ -339,9 +342,8 @@ void addNestedRows(std::vector<Row>& out) {
        "0"},
   };
   int file = 0;
-  const std::uint64_t list = brenvoldkit::kListAnswer.answerBytes;
   for (const auto& shape : shapes) {
-    for (const std::uint64_t bytes : {kMiB, list}) {
+    for (const std::uint64_t bytes : {kMiB, kListBytes}) {
       out.push_back(
           {shape.name + " " + sizeName(bytes), {kAppList}, bodyFile("nested-" + std::to_string(++file), [shape, bytes] {
              auto answer = demo().appList;
@@ -432,8 +434,6 @@ std::function<std::string(std::size_t)> same(std::string item) {
 /// Issue 96's shapes: what one answer makes beyond what is counted (96.2), and the compact app lists
 /// of a real organisation (96.3).
 void addCountRows(std::vector<Row>& out) {
-  const std::uint64_t record = brenvoldkit::kRecordAnswer.answerBytes;
-  const std::uint64_t list = brenvoldkit::kListAnswer.answerBytes;
   // The app's fields beside many versions: a uuid of most of the answer, 15,281 categories, an acl
   // of strings; inserted at the head of the demo's list.
   const auto appAnswer = [](const nlohmann::ordered_json& app) {
@@ -486,7 +486,7 @@ void addCountRows(std::vector<Row>& out) {
                answer, bytes, [digits](std::size_t n) { return "\"" + padded(n, digits) + ":READ\""; }, strings);
          })});
   }
-  for (const std::uint64_t bytes : {kMiB, list}) {
+  for (const std::uint64_t bytes : {kMiB, kListBytes}) {
     const std::string size = sizeName(bytes);
     out.push_back(
         {"96.2 compliance violations [{},...] " + size,
@@ -512,24 +512,24 @@ void addCountRows(std::vector<Row>& out) {
   }
   out.push_back({"96.2 push devices {\"results\":[{},...]} 2 MiB",
                  {"POST /brenvold/api/v1/push/devices"},
-                 bodyFile("count-push-results", [record] { return repeated(R"({"results":)", "{}", record, "}"); })});
+                 bodyFile("count-push-results", [] { return repeated(R"({"results":)", "{}", kRecordBytes, "}"); })});
   out.push_back({"96.2 push devices {\"x\":[{},...]} 2 MiB",
                  {"POST /brenvold/api/v1/push/devices"},
-                 bodyFile("count-push-member", [record] { return repeated(R"({"x":)", "{}", record, "}"); })});
+                 bodyFile("count-push-member", [] { return repeated(R"({"x":)", "{}", kRecordBytes, "}"); })});
   // Realistic small elements: the demo's own, as they are (the workflow's steps all of one uuid).
   out.push_back({"96.2 older settings, FAQ of the demo's entries 2 MiB",
                  {"GET /brenvold/api/v1/settings"},
                  bodyFile("count-faq",
-                          [record] {
+                          [] {
                             auto answer = demo().settings;
                             auto& support = answer["results"].at(0)["support"];
                             const auto faq = support["faq"];
                             support["faq"] = kMarker;
-                            return filled(answer, record, cycled(faq, false));
+                            return filled(answer, kRecordBytes, cycled(faq, false));
                           }),
                  {},
                  Flow::studentFaq});
-  for (const std::uint64_t bytes : {record, list}) {
+  for (const std::uint64_t bytes : {kRecordBytes, kListBytes}) {
     const std::string size = sizeName(bytes);
     out.push_back(
         {"96.2 user group, the demo's students repeated " + size,
@@ -540,17 +540,17 @@ void addCountRows(std::vector<Row>& out) {
          Flow::teacherExit});
   }
   out.push_back(
-      {"96.2 workflow steps of one uuid, the demo's first step 2 MiB", {kWorkflows}, bodyFile("count-steps", [record] {
+      {"96.2 workflow steps of one uuid, the demo's first step 2 MiB", {kWorkflows}, bodyFile("count-steps", [] {
          auto answer = demo().workflows;
          auto& workflow = answer["results"].at(0);
          const auto step = workflow["steps"].at(0).dump();
          workflow["steps"] = kMarker;
-         return filled(answer, record, same(step));
+         return filled(answer, kRecordBytes, same(step));
        })});
   // Apps shaped like the demo server's generated ones, each with 10 versions of about 176 bytes
   // (without description, keywords, changelog or screenshots), or of uuid, release state and name.
   for (const bool lean : {false, true}) {
-    for (const std::uint64_t bytes : {kMiB, list}) {
+    for (const std::uint64_t bytes : {kMiB, kListBytes}) {
       const std::string size = sizeName(bytes);
       out.push_back({std::string("96.3 compact app list, ") +
                          (lean ? "versions of uuid, releaseStatus, versionName " : "generated apps of 10 versions ") +
@@ -583,13 +583,12 @@ void addCountRows(std::vector<Row>& out) {
 /// Issue 97's shapes: joins of two lists (97.1), lists that screens copy or read twice (97.2), a
 /// check for each share (97.3).
 void addJoinRows(std::vector<Row>& out) {
-  const std::uint64_t list = brenvoldkit::kListAnswer.answerBytes;
   for (const std::uint64_t mib : {1, 2}) {
     out.push_back({"97.1 workflow steps [{uuid},...] " + std::to_string(mib) + " MiB",
                    {kWorkflows},
                    bodyFile("workflow-" + std::to_string(mib), [mib] { return workflowOfSteps(mib << 20); })});
   }
-  for (const std::uint64_t bytes : {kMiB, list}) {
+  for (const std::uint64_t bytes : {kMiB, kListBytes}) {
     const std::string size = sizeName(bytes);
     out.push_back({"97.1 review permissions, unique groups " + size,
                    {kPermissions},
@@ -604,12 +603,12 @@ void addJoinRows(std::vector<Row>& out) {
   }
   out.push_back({"97.2 teacher: courses repeated to 32 MiB",
                  {"GET /brenvold/api/v1/education/users/.*/courses"},
-                 bodyFile("teacher-courses", [list] { return recordsRepeated("courses.json", list); }),
+                 bodyFile("teacher-courses", [] { return recordsRepeated("courses.json", kListBytes); }),
                  {},
                  Flow::teacherExit});
   out.push_back({"97.2 teacher: lesson templates repeated to 32 MiB",
                  {"GET /brenvold/api/v1/education/lesson/templates"},
-                 bodyFile("teacher-templates", [list] { return recordsRepeated("lessonTemplates.json", list); }),
+                 bodyFile("teacher-templates", [] { return recordsRepeated("lessonTemplates.json", kListBytes); }),
                  {},
                  Flow::teacherExit});
   // The store's hits, each the demo's with an id of its own.
@@ -619,7 +618,7 @@ void addJoinRows(std::vector<Row>& out) {
     one["id"] = std::to_string(8'000'000 + n);
     return one.dump();
   };
-  for (const std::uint64_t bytes : {kMiB, list}) {
+  for (const std::uint64_t bytes : {kMiB, kListBytes}) {
     const std::string size = sizeName(bytes);
     out.push_back({"97.2 store search, the demo's hits " + size,
                    {"GET /vizaz/external/rest/appstores/APPLE/search"},
@@ -631,14 +630,14 @@ void addJoinRows(std::vector<Row>& out) {
       {"97.2 user group, unique students 32 MiB",
        {kUserGroup},
        bodyFile("join-students",
-                [list] { return resultsOf(demo().students, list, cycled(demo().students["results"], true)); }),
+                [] { return resultsOf(demo().students, kListBytes, cycled(demo().students["results"], true)); }),
        {},
        Flow::teacherExit});
   // The lesson in preparation with a map of many keys: its students, or its missing licences.
-  const auto lessonWith = [list](const char* member, std::function<std::string(std::size_t)> entry) {
+  const auto lessonWith = [](const char* member, const std::function<std::string(std::size_t)>& entry) {
     auto answer = demo().lessons;
     answer["results"].at(0)[member] = kMarker;
-    return filled(answer, list, entry, std::numeric_limits<std::size_t>::max(), "{}");
+    return filled(answer, kListBytes, entry, std::numeric_limits<std::size_t>::max(), "{}");
   };
   out.push_back({"97.2 lesson, students of unique uuids 32 MiB",
                  {kLessons},
@@ -771,23 +770,20 @@ std::vector<Row> rows() {
   }
   out.push_back({"seven answers 60 MB objects", kLoginAnswers,
                  bodyFile("objects-60MB", [] { return repeated("", "{}", k60MB, ""); })});
-  const std::uint64_t record = brenvoldkit::kRecordAnswer.answerBytes;
-  const std::uint64_t list = brenvoldkit::kListAnswer.answerBytes;
-  const std::uint64_t error = brenvoldkit::kRecordAnswer.errorBytes;
   for (const auto& [shape, item] : shapes) {
-    out.push_back({"authorization at bound " + shape,
-                   {kCurrentAuthorization},
-                   bodyFile(shape + "-record", [item, record] { return repeated("", item, record, ""); })});
+    out.push_back({"authorization at bound " + shape, {kCurrentAuthorization}, bodyFile(shape + "-record", [item] {
+                     return repeated("", item, kRecordBytes, "");
+                   })});
     out.push_back(
         {"authorization at bound {\"x\":" + shape + "}",
          {kCurrentAuthorization},
-         bodyFile(shape + "-record-member", [item, record] { return repeated(R"({"x":)", item, record, "}"); })});
-    out.push_back({"login settings 404 at bound " + shape, {kLoginSettings}, bodyFile(shape + "-error", [item, error] {
-                     return repeated("", item, error, "");
+         bodyFile(shape + "-record-member", [item] { return repeated(R"({"x":)", item, kRecordBytes, "}"); })});
+    out.push_back({"login settings 404 at bound " + shape, {kLoginSettings}, bodyFile(shape + "-error", [item] {
+                     return repeated("", item, kErrorBytes, "");
                    })});
     out.push_back(
-        {"app list at bound {\"results\":" + shape + "}", {kAppList}, bodyFile(shape + "-list-results", [item, list] {
-           return repeated(R"({"results":)", item, list, "}");
+        {"app list at bound {\"results\":" + shape + "}", {kAppList}, bodyFile(shape + "-list-results", [item] {
+           return repeated(R"({"results":)", item, kListBytes, "}");
          })});
   }
   addNestedRows(out);
