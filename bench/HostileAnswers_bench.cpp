@@ -574,7 +574,18 @@ void addCountRows(std::vector<Row>& out) {
                          if (copy.contains("versionCode")) copy["versionCode"] = n + 1;
                          app["versions"].push_back(std::move(copy));
                        }
-                       return resultsOf(demo().appList, bytes, cycled(nlohmann::ordered_json::array({app}), true));
+                       // Each app its own, named as the demo server names the apps it generates.
+                       return resultsOf(demo().appList, bytes, [app](std::size_t n) {
+                         auto copy = app;
+                         freshUuids(copy, std::to_string(n));
+                         const std::string name = "Generated App " + std::to_string(n);
+                         copy["defaultName"] = name;
+                         copy["internalName"] = "com.example.generated" + std::to_string(n);
+                         for (auto& version : copy["versions"]) {
+                           if (version.contains("name")) version["name"] = name;
+                         }
+                         return copy.dump();
+                       });
                      })});
     }
   }
