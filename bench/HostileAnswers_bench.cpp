@@ -52,6 +52,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -988,11 +989,10 @@ Figures login(const Row& row, const std::string& binary) {
 const char* baseline() { return std::getenv("BRENVOLD_BASELINE_PROGRAM"); }
 
 void run(benchmark::State& state, const Row& row, const std::string& arm, const std::string& binary) {
-  static bool warm = false;
-  if (!warm) {
+  static std::set<std::string> warm;  // each arm's program once
+  if (warm.insert(binary).second) {
     login(Row{"warm-up", {}}, binary);
     login(Row{"warm-up", {}, {}, {}, Flow::teacherExit}, binary);
-    warm = true;
   }
   for (auto _ : state) {
     const Figures figures = login(row, binary);
