@@ -688,7 +688,7 @@ void addJoinRows(std::vector<Row>& out) {
 struct Step {
   std::string command;
   std::vector<std::string> shown;
-  std::vector<std::string> failed{"failed"};
+  std::vector<std::string> failed{"failed", "Failed"};
 };
 
 struct FlowSteps {
@@ -698,7 +698,7 @@ struct FlowSteps {
   bool enrolled = false;    ///< the enrolment lookup binds the demo's unbound tablet to the user
   std::vector<Step> after;  ///< the steps after the login's password
   std::vector<std::string> landing{"CollectionView #apps"};  ///< what the login shows first
-  std::vector<std::string> landingFailed{"\"Shares\"", "failed"};
+  std::vector<std::string> landingFailed{"\"Shares\"", "failed", "Failed"};
 };
 
 const char* flowName(Flow flow) {
@@ -729,8 +729,8 @@ FlowSteps stepsOf(Flow flow) {
       return {
           "sam.student", "demo-sam-2024", false, false, {{"menu", {"\"FAQ\""}}, {"tap FAQ", {"How do I get an app?"}}}};
     case Flow::teacherExit:
-      return {"tara.teacher",   "demo-tara-2024", true, false, {{"tap Exit", {"Prepare lesson"}}},
-              {"Start lesson"}, {"failed"}};
+      return {"tara.teacher",   "demo-tara-2024",    true, false, {{"tap Exit", {"Prepare lesson"}}},
+              {"Start lesson"}, {"failed", "Failed"}};
     case Flow::employeeCompliance:
       return {
           "emma.employee",
@@ -744,7 +744,7 @@ FlowSteps stepsOf(Flow flow) {
               "demo-emma-2024",
               true,
               true,
-              {{"menu", {"\"Shares\""}}, {"tap Shares", {"Shares are provided via managed configuration"}}}};
+              {{"menu", {"\"Shares\""}}, {"tap Shares", {"\"Managed Share\""}}}};
     case Flow::employeeSearch:
       return {"emma.employee",
               "demo-emma-2024",
@@ -752,7 +752,7 @@ FlowSteps stepsOf(Flow flow) {
               true,
               {{"menu", {"\"Request\""}},
                {"tap Request", {"placeholder=\"Search\""}},
-               {"type Search Atlas\\n", {"Label #appName"}, {"failed", "Alert"}}}};
+               {"type Search Atlas\\n", {"Label #appName"}, {"failed", "Failed", "Alert"}}}};
     case Flow::reviewerApprove:
       return {"rick.reviewer",
               "demo-rick-2024",
@@ -761,7 +761,7 @@ FlowSteps stepsOf(Flow flow) {
               {{"tap REVIEW", {"#appName \"Timetable\""}},
                {"tap Timetable #1", {"#secondaryAction \"Approve\""}},
                {"tap Approve", {"\"Approve Timetable\""}},
-               {"tap PERMISSIONS", {"Who can see the version after the move"}, {"failed", "Alert"}}}};
+               {"tap PERMISSIONS", {"Who can see the version after the move"}, {"failed", "Failed", "Alert"}}}};
   }
   return {};
 }
