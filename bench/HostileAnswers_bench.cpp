@@ -957,15 +957,16 @@ Figures login(const Row& row, const std::string& binary) {
     figures.end = "shown";
     for (const auto& step : steps) {
       program.type(step.command);
-      std::vector<std::string> texts = step.shown;
-      texts.insert(texts.end(), step.failed.begin(), step.failed.end());
+      // A failure told in the same screen as what the step awaits (an alert in front) prevails.
+      std::vector<std::string> texts = step.failed;
+      texts.insert(texts.end(), step.shown.begin(), step.shown.end());
       const int ended = program.waitFor(texts, until);
       if (ended == -2 || ended == -1) {
         figures = readProc(program.pid());
         figures.end = ended == -2 ? "killed above 2.5 GB" : "no end in " + std::to_string(deadline().count()) + " s";
         return figures;  // the program is killed as it goes
       }
-      if (ended >= static_cast<int>(step.shown.size())) {
+      if (ended < static_cast<int>(step.failed.size())) {
         figures.end = "told: " + texts[static_cast<std::size_t>(ended)];
         break;
       }
