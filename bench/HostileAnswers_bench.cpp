@@ -1,31 +1,40 @@
 // SPDX-License-Identifier: Apache-2.0
-// What one hostile answer costs the program: sam.student's password login on a phone (the README's
-// "password" set-up), with the body of one answer replaced and its status kept (the demo server's
-// "body=<file>@<path>" rule). The program `brenvold` runs as its own process, on the wall clock, fed
-// its commands through a pipe as a user types them; the demo server is another process, whose CPU
-// is not counted.
+// What one hostile answer costs the program: a user's flow (below) with the body of one answer
+// replaced and its status kept (the demo server's "body=<file>@<path>" rule). The program `brenvold`
+// runs as its own process, on the wall clock, fed its commands through a pipe as a user types them
+// (each after the screen text that the step before awaits); the demo server is another process,
+// whose CPU is not counted.
 //
-// Per run: the program's CPU (user + system, all its threads) and its peak resident size from the
-// start until the login is done (the store's app list shows; or, without the user's roles, the shares; or a failure),
-// and its resident size 1.5 s after that ("after"): what it keeps once the answer is read. Read from /proc while it
-// runs, then it quits.
+// Per run: the program's CPU (user + system, all its threads and the children it waited for, such
+// as the share checks) and its peak resident size from the start until the flow's last screen is
+// drawn, or a failure is told, and its resident size 1.5 s after that ("after"): what it keeps once
+// the answer is read. Read from /proc while it runs, then it quits. A run that reaches neither
+// within BRENVOLD_HOSTILE_DEADLINE seconds (120 by default) ends as "no end", one whose resident size
+// passes 2.5 GB as "killed"; the table's last column says how each row's runs ended.
 //
-// The answers and shapes are those of the outside check that found the costs: the current
+// The flows: sam.student's password login on a phone (the README's "password" set-up), ending when
+// the store's app list shows, and the same followed by the side menu's FAQ; tara.teacher's login on
+// a tablet, where her lesson in preparation opens in the classroom, which she leaves ("Exit") for
+// the education section with her courses and lesson profiles; emma.employee's login on the tablet
+// that the enrolment binds to her, then her compliance list, her shares, or the store's search
+// ("Request"); rick.reviewer's login, then the approve form of a version in review and its
+// permissions. "plain" rows run them with the demo's own answers.
+//
+// The answers and shapes are those of the outside checks that found the costs: the current
 // authorization (a 200), the custom login settings (a 404, read as the record it would be), the app
 // list (a 200), each as `[{},{},...]`, `[0,0,...]` and `["a","a",...]` of 60 MB, and all seven of a
 // login at once as `[{},...]`; then each shape just within the bound of the answer's kind
 // (AnswerBounds.h: a record, a list, an error), and within it as the values of a member the record
-// does not know ({"x":[...]}) and of the list's own member ({"results":[...]}). "plain" is the login
-// with the demo's own answers.
-//
-// tara.teacher's rows log her in on a tablet, where her lesson in preparation opens in the
-// classroom, and leave it ("Exit") for the education section, which shows her courses and lesson
-// profiles; the workflow rows are sam.student's login with an active workflow of many steps.
+// does not know ({"x":[...]}) and of the list's own member ({"results":[...]}); nested shapes and the
+// largest real answers. Rows named "96.2 ", "96.3 ", "97.1 ", ... are those of the issue's item
+// (select them with --benchmark_filter): what an answer makes beyond its count, compact real app
+// lists, joins of two lists, lists that screens copy, a check per share. Their answers are made of
+// the demo's own where they can be, when a run first needs them.
 //
 // Arms, interleaved in one run (--benchmark_enable_random_interleaving=true, 3 repetitions by
 // default): each row with this build's program and, when BRENVOLD_BASELINE_PROGRAM names another
 // `brenvold` (an older build), with that one. One warm-up login outside the timed region. At the
-// end a table gives, per row and arm, min and median of CPU, peak and after.
+// end a table gives, per row and arm, min and median of CPU, peak and after, and how the runs ended.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -40,10 +49,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <curl/curl.h>
@@ -73,14 +86,26 @@ const std::vector<std::string> kLoginAnswers{"POST /vizaz/security/rest/auth/log
                                              kAppList,
                                              "POST /brenvold/api/v1/push/devices"};
 
-/// What a run does: sam.student's login on a phone, or tara.teacher's on a tablet, which opens her
-/// lesson in preparation and leaves it for the education section (courses and lesson profiles).
-enum class Flow { studentLogin, teacherExit };
+/// What a run does after the login: sam.student's login on a phone (then, for the FAQ, the side
+/// menu's "FAQ"); tara.teacher's on a tablet, which opens her lesson in preparation and leaves it
+/// for the education section (courses and lesson profiles); emma.employee's on the tablet that the
+/// enrolment binds to her, then the compliance list, the shares or the store's search ("Request");
+/// rick.reviewer's on a phone, then the approve form of Timetable's version in review and its
+/// permissions.
+enum class Flow {
+  studentLogin,
+  studentFaq,
+  teacherExit,
+  employeeCompliance,
+  employeeShares,
+  employeeSearch,
+  reviewerApprove
+};
 
 struct Row {
   std::string name;
-  std::vector<std::string> requests;  ///< whose bodies are replaced
-  std::string body;                   ///< the file
+  std::vector<std::string> requests;    ///< whose bodies are replaced
+  std::function<std::string()> body{};  ///< the file, made when a run first needs it
   std::vector<std::string> serverOptions{};
   Flow flow = Flow::studentLogin;
 };
@@ -107,10 +132,14 @@ fs::path bodiesFolder() {
   return folder;
 }
 
-std::string bodyFile(const std::string& name, const std::string& text) {
-  const auto path = bodiesFolder() / name;
-  if (!fs::exists(path)) std::ofstream(path, std::ios::binary) << text;
-  return path.string();
+/// The body file `name`, written from `make` when a run first asks for it (so that a filter that
+/// leaves a row out costs nothing of its body).
+std::function<std::string()> bodyFile(const std::string& name, std::function<std::string()> make) {
+  return [name, make = std::move(make)] {
+    const auto path = bodiesFolder() / name;
+    if (!fs::exists(path)) std::ofstream(path, std::ios::binary) << make();
+    return path.string();
+  };
 }
 
 size_t appendBody(char* data, size_t size, size_t count, void* text) {
@@ -118,9 +147,17 @@ size_t appendBody(char* data, size_t size, size_t count, void* text) {
   return size * count;
 }
 
-/// sam.student's answers to `paths` from a fresh demo server, as the program asks for them.
-std::vector<nlohmann::ordered_json> demoAnswers(const std::vector<std::string>& paths) {
-  bench::DemoServerProcess server({});
+/// A request of sam.student's: a GET of `path`, or a POST of `post` to it.
+struct Ask {
+  std::string path;
+  std::string post{};
+};
+
+/// sam.student's answers to `asks` from a fresh demo server started with `options`, as the program
+/// asks for them.
+std::vector<nlohmann::ordered_json> demoAnswers(const std::vector<Ask>& asks,
+                                                const std::vector<std::string>& options = {}) {
+  bench::DemoServerProcess server(options);
   CURL* curl = curl_easy_init();
   std::string text;
   curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
@@ -134,13 +171,17 @@ std::vector<nlohmann::ordered_json> demoAnswers(const std::vector<std::string>& 
   curl_easy_setopt(curl, CURLOPT_POSTFIELDS,
                    R"({"userName":"sam.student","password":"demo-sam-2024","orgaName":"demo-school"})");
   curl_easy_perform(curl);
-  curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
   std::vector<nlohmann::ordered_json> answers;
-  for (const auto& path : paths) {
-    const std::string url = server.url() + path;
+  for (const auto& ask : asks) {
+    const std::string url = server.url() + ask.path;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    if (ask.post.empty()) {
+      curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    } else {
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDS, ask.post.c_str());
+    }
     text.clear();
-    if (curl_easy_perform(curl) != CURLE_OK) throw std::runtime_error("cannot read " + path);
+    if (curl_easy_perform(curl) != CURLE_OK) throw std::runtime_error("cannot read " + ask.path);
     answers.push_back(nlohmann::ordered_json::parse(text));
   }
   curl_slist_free_all(headers);
@@ -148,11 +189,88 @@ std::vector<nlohmann::ordered_json> demoAnswers(const std::vector<std::string>& 
   return answers;
 }
 
-/// `json` with `"<marker>"` in it replaced by `list` (the text of a hostile list).
+/// The app list as the program asks for it.
+std::string appListPath() {
+  return std::string("/brenvold/api/v1/apps?locale=en&filter=") +
+         brenvold::ApplicationDownloadHandler::applicationsFilterFor(nullptr);
+}
+
+/// The demo's answers that the rows are made of, read once.
+struct DemoAnswers {
+  nlohmann::ordered_json appList;
+  nlohmann::ordered_json authorization;
+  nlohmann::ordered_json settings;
+  nlohmann::ordered_json workflows;
+  nlohmann::ordered_json compliance;   ///< emma's tablet's violations
+  nlohmann::ordered_json permissions;  ///< Timetable's in review
+  nlohmann::ordered_json shares;       ///< the file-share configurations
+  nlohmann::ordered_json search;       ///< every hit of the store's search
+  nlohmann::ordered_json lessons;
+  nlohmann::ordered_json students;      ///< the user group of the lesson's students
+  nlohmann::ordered_json generatedApp;  ///< one of the apps the demo server generates
+};
+
+const DemoAnswers& demo() {
+  static const DemoAnswers answers = [] {
+    auto read = demoAnswers({{appListPath()},
+                             {"/vizaz/system/security/currentAuthorization"},
+                             {"/brenvold/api/v1/settings"},
+                             {"/brenvold/api/v1/workflows"},
+                             {"/brenvold/api/v1/devices/12000000-0000-4000-8000-000000000006/complianceViolations"},
+                             {"/brenvold/api/v1/apps/0e000000-0000-4000-8000-000000000001/permissions/REVIEW"},
+                             {"/brenvold/api/v1/authorizedDevice/filesConfigurations"},
+                             {"/vizaz/external/rest/appstores/APPLE/search?term="},
+                             {"/brenvold/api/v1/education/lessons"}});
+    nlohmann::ordered_json values = nlohmann::ordered_json::array();
+    for (const auto& student : read[8]["results"].at(0)["students"].items()) values.push_back(student.key());
+    const auto students =
+        demoAnswers({{"/brenvold/api/v1/usergroup", nlohmann::ordered_json{{"values", values}}.dump()}});
+    const auto generated = demoAnswers({{appListPath()}}, {"--generate-apps", "40"}).at(0);
+    return DemoAnswers{read[0],
+                       read[1],
+                       read[2],
+                       read[3],
+                       read[4],
+                       read[5],
+                       read[6],
+                       read[7],
+                       read[8],
+                       students.at(0),
+                       generated["results"].back()};
+  }();
+  return answers;
+}
+
+/// `json` with `"<list>"` in it replaced by `list` (the text of a hostile list).
 std::string withList(const nlohmann::ordered_json& json, const std::string& list) {
   const std::string text = json.dump();
   const auto at = text.find("\"<list>\"");
   return text.substr(0, at) + list + text.substr(at + 8);
+}
+
+const nlohmann::ordered_json kMarker = "<list>";
+
+/// `answer` with its marker replaced by `element(0),element(1),...` inside `brackets` ("[]" or
+/// "{}"): `count` of them, or as many as keep the answer within `bytes`.
+std::string filled(const nlohmann::ordered_json& answer, std::uint64_t bytes,
+                   const std::function<std::string(std::size_t)>& element,
+                   std::size_t count = std::numeric_limits<std::size_t>::max(), const char* brackets = "[]") {
+  const std::string frame = withList(answer, brackets);
+  std::string list(1, brackets[0]);
+  list.reserve(std::min<std::uint64_t>(bytes, std::uint64_t{64} << 20));
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string next = element(i);
+    if (frame.size() + list.size() + next.size() + 1 > bytes) break;
+    if (i) list += ',';
+    list += next;
+  }
+  return withList(answer, list + brackets[1]);
+}
+
+/// `n` zero-padded to `width` digits.
+std::string padded(std::size_t n, std::size_t width) {
+  std::string digits = std::to_string(n);
+  return std::string(width > digits.size() ? width - digits.size() : 0, '0') + digits;
 }
 
 /// Each "uuid" below `json` made unique to copy `copy`.
@@ -182,169 +300,507 @@ nlohmann::ordered_json repeatedTo(std::size_t count, const nlohmann::ordered_jso
   return out;
 }
 
+/// The elements of `list` in turn, the `i`th's uuids made fresh (`unique`) or kept.
+std::function<std::string(std::size_t)> cycled(const nlohmann::ordered_json& list, bool unique) {
+  if (!list.is_array() || list.empty()) throw std::runtime_error("a demo list is empty");
+  return [list, unique](std::size_t i) {
+    auto element = list[i % list.size()];
+    if (unique) freshUuids(element, std::to_string(i / list.size()));
+    return element.dump();
+  };
+}
+
+std::string sizeName(std::uint64_t bytes) {
+  return bytes >= (std::uint64_t{1} << 20) ? std::to_string(bytes >> 20) + " MiB"
+                                           : std::to_string(bytes >> 10) + " KiB";
+}
+
+constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+constexpr std::uint64_t kRecordBytes = brenvoldkit::kRecordAnswer.answerBytes;
+constexpr std::uint64_t kListBytes = brenvoldkit::kListAnswer.answerBytes;
+constexpr std::uint64_t kErrorBytes = brenvoldkit::kRecordAnswer.errorBytes;
+
 /// The nested shapes one level below the answers' top, each of 1 MiB and just within the bound of
 /// its answer, inside the demo's own answers; and the largest real answers.
 void addNestedRows(std::vector<Row>& out) {
-  const std::string listPath = std::string("/brenvold/api/v1/apps?locale=en&filter=") +
-                               brenvold::ApplicationDownloadHandler::applicationsFilterFor(nullptr);
-  const auto answers = demoAnswers({listPath, "/vizaz/system/security/currentAuthorization"});
-  const auto& appList = answers[0];
-  const auto& authorization = answers[1];
-  const nlohmann::ordered_json marker = "<list>";
   struct Shape {
     std::string name;
     nlohmann::ordered_json app;  ///< an app whose marker the list replaces
     std::string item;
   };
   const std::vector<Shape> shapes{
-      {"app list, one app's versions [0,...]", {{"uuid", "h"}, {"type", "NATIVE"}, {"versions", marker}}, "0"},
-      {"app list, one app's versions [{},...]", {{"uuid", "h"}, {"type", "NATIVE"}, {"versions", marker}}, "{}"},
-      {"app list, one app's acl [{},...]", {{"uuid", "h"}, {"type", "NATIVE"}, {"acl", marker}}, "{}"},
-      {"app list, one app's categories [0,...]", {{"uuid", "h"}, {"type", "NATIVE"}, {"categories", marker}}, "0"},
+      {"app list, one app's versions [0,...]", {{"uuid", "h"}, {"type", "NATIVE"}, {"versions", kMarker}}, "0"},
+      {"app list, one app's versions [{},...]", {{"uuid", "h"}, {"type", "NATIVE"}, {"versions", kMarker}}, "{}"},
+      {"app list, one app's acl [{},...]", {{"uuid", "h"}, {"type", "NATIVE"}, {"acl", kMarker}}, "{}"},
+      {"app list, one app's categories [0,...]", {{"uuid", "h"}, {"type", "NATIVE"}, {"categories", kMarker}}, "0"},
       // Versions that each hold a 200-byte text: what each makes stays within its text's budget, so
       // only what a growing list copies decides.
       {"app list, one app's versions [{uuid},...]",
-       {{"uuid", "h"}, {"type", "NATIVE"}, {"versions", marker}},
+       {{"uuid", "h"}, {"type", "NATIVE"}, {"versions", kMarker}},
        R"({"uuid":")" + std::string(199, 'v') + R"("})"},
       {"app list, a version's screenshots [0,...]",
-       {{"uuid", "h"}, {"type", "NATIVE"}, {"versions", {{{"uuid", "hv"}, {"screenshots", marker}}}}},
+       {{"uuid", "h"}, {"type", "NATIVE"}, {"versions", {{{"uuid", "hv"}, {"screenshots", kMarker}}}}},
        "0"},
   };
   int file = 0;
-  const std::uint64_t list = brenvoldkit::kListAnswer.answerBytes;
   for (const auto& shape : shapes) {
-    auto answer = appList;
-    answer["results"].insert(answer["results"].begin(), shape.app);
-    const std::string frame = withList(answer, "[]");
-    for (const std::uint64_t bytes : {std::uint64_t{1} << 20, list}) {
-      const std::string text = withList(answer, repeated("", shape.item, bytes - frame.size(), ""));
-      out.push_back({shape.name + (bytes == list ? " 32 MiB" : " 1 MiB"),
-                     {kAppList},
-                     bodyFile("nested-" + std::to_string(++file), text)});
+    for (const std::uint64_t bytes : {kMiB, kListBytes}) {
+      out.push_back(
+          {shape.name + " " + sizeName(bytes), {kAppList}, bodyFile("nested-" + std::to_string(++file), [shape, bytes] {
+             auto answer = demo().appList;
+             answer["results"].insert(answer["results"].begin(), shape.app);
+             const std::string frame = withList(answer, "[]");
+             return withList(answer, repeated("", shape.item, bytes - frame.size(), ""));
+           })});
     }
   }
-  {
-    auto answer = authorization;
-    answer["roles"] = marker;
-    const std::string frame = withList(answer, "[]");
-    out.push_back(
-        {"authorization, roles [{},...] 2 MiB",
-         {kCurrentAuthorization},
-         bodyFile("nested-roles",
-                  withList(answer, repeated("", "{}", brenvoldkit::kRecordAnswer.answerBytes - frame.size(), "")))});
-  }
+  out.push_back({"authorization, roles [{},...] 2 MiB", {kCurrentAuthorization}, bodyFile("nested-roles", [] {
+                   auto answer = demo().authorization;
+                   answer["roles"] = kMarker;
+                   const std::string frame = withList(answer, "[]");
+                   return withList(answer,
+                                   repeated("", "{}", brenvoldkit::kRecordAnswer.answerBytes - frame.size(), ""));
+                 })});
   // The largest real answers: the demo's app list repeated to 32.5 MB with fresh uuids, the
   // server's 52,000 generated apps, one app with 300 versions, a user with 300 roles.
-  {
-    auto answer = appList;
-    const auto& apps = appList["results"];
-    answer["results"] = nlohmann::ordered_json::array();
-    std::string text = answer.dump();
-    for (int copy = 0; text.size() < 32'500'000; ++copy) {
-      for (auto app : apps) {
-        freshUuids(app, std::to_string(copy));
-        answer["results"].push_back(std::move(app));
-      }
-      text = answer.dump();
-    }
-    out.push_back({"real: the demo's app list repeated to " + std::to_string(answer["results"].size()) + " apps",
-                   {kAppList},
-                   bodyFile("real-repeated", text)});
-  }
-  out.push_back({"real: 52,000 generated apps", {}, "", {"--generate-apps", "52000"}});
-  {
-    auto answer = appList;
-    auto& app = answer["results"].at(0);
-    app["versions"] = repeatedTo(300, app["versions"], "the demo's first app has no versions");
-    out.push_back({"real: one app with 300 versions", {kAppList}, bodyFile("real-versions", answer.dump())});
-  }
-  {
-    auto answer = authorization;
-    answer["roles"] = repeatedTo(300, authorization["roles"], "sam.student has no roles");
-    out.push_back({"real: a user with 300 roles", {kCurrentAuthorization}, bodyFile("real-roles", answer.dump())});
-  }
+  out.push_back({"real: the demo's app list repeated to 32.5 MB", {kAppList}, bodyFile("real-repeated", [] {
+                   auto answer = demo().appList;
+                   answer["results"] = kMarker;
+                   return filled(answer, 32'500'000, cycled(demo().appList["results"], true));
+                 })});
+  out.push_back({"real: 52,000 generated apps", {}, {}, {"--generate-apps", "52000"}});
+  out.push_back({"real: one app with 300 versions", {kAppList}, bodyFile("real-versions", [] {
+                   auto answer = demo().appList;
+                   auto& app = answer["results"].at(0);
+                   app["versions"] = repeatedTo(300, app["versions"], "the demo's first app has no versions");
+                   return answer.dump();
+                 })});
+  out.push_back({"real: a user with 300 roles", {kCurrentAuthorization}, bodyFile("real-roles", [] {
+                   auto answer = demo().authorization;
+                   answer["roles"] = repeatedTo(300, answer["roles"], "sam.student has no roles");
+                   return answer.dump();
+                 })});
 }
 
 /// An active workflow of about `bytes` whose steps are `{"uuid":"0"},{"uuid":"1"},...`: every step
 /// its own list, and each version in review joined to its step.
 std::string workflowOfSteps(std::uint64_t bytes) {
-  const std::string head = R"({"status":"OK","results":[{"active":true,"steps":[)";
-  const std::string tail = "]}]}";
-  std::string text = head;
-  text.reserve(bytes);
-  for (std::uint64_t n = 0;; ++n) {
-    const std::string step = R"({"uuid":")" + std::to_string(n) + "\"}";
-    if (text.size() + step.size() + 1 + tail.size() > bytes) break;
-    if (n) text += ',';
-    text += step;
-  }
-  return text + tail;
+  const nlohmann::ordered_json answer = {{"status", "OK"}, {"results", {{{"active", true}, {"steps", kMarker}}}}};
+  return filled(answer, bytes, [](std::size_t n) { return R"({"uuid":")" + std::to_string(n) + "\"}"; });
 }
 
 /// `{"results":[...]}` of the demo's records in `file` (of its data folder) repeated with fresh
 /// uuids to about `bytes`.
 std::string recordsRepeated(const char* file, std::uint64_t bytes) {
   const auto records = nlohmann::ordered_json::parse(std::ifstream(fs::path(BRENVOLD_DEMO_DATA_DIR) / file));
-  const std::size_t each = records.dump().size() / std::max<std::size_t>(records.size(), 1) + 1;
-  auto list = repeatedTo(bytes / each, records, file);
-  while (!list.empty() && nlohmann::ordered_json{{"status", "OK"}, {"results", list}}.dump().size() > bytes) {
-    list.erase(list.end() - 1 - static_cast<std::ptrdiff_t>(list.size() / 100), list.end());
-  }
-  return nlohmann::ordered_json{{"status", "OK"}, {"results", list}}.dump();
+  const nlohmann::ordered_json answer = {{"status", "OK"}, {"results", kMarker}};
+  return filled(answer, bytes, cycled(records, true));
 }
 
-/// tara.teacher's education section with the demo's courses or lesson templates repeated to the
-/// bound of a list.
-void addTeacherRows(std::vector<Row>& out) {
-  const std::uint64_t list = brenvoldkit::kListAnswer.answerBytes;
-  out.push_back({"teacher: plain", {}, "", {}, Flow::teacherExit});
-  out.push_back({"teacher: courses repeated to 32 MiB",
+const char* const kUserGroup = "POST /brenvold/api/v1/usergroup";
+const char* const kLessons = "GET /brenvold/api/v1/education/lessons";
+const char* const kPermissions = "GET /brenvold/api/v1/apps/[^/]+/permissions/.*";
+const char* const kShares = "GET /brenvold/api/v1/authorizedDevice/filesConfigurations";
+
+/// The file-share configurations with the first's shares `share(0),share(1),...`, within `bytes`
+/// or `count` of them.
+std::string sharesOf(std::uint64_t bytes, std::size_t count, const std::function<std::string(std::size_t)>& share) {
+  auto answer = demo().shares;
+  answer["results"].at(0)["shares"] = kMarker;
+  return filled(answer, bytes, share, count);
+}
+
+/// The demo's share of `protocol` (the one with an account), its path made the `n`th's own.
+std::string shareOf(const std::string& protocol, std::size_t n) {
+  for (auto share : demo().shares["results"].at(0)["shares"]) {
+    if (share.value("protocol", "") != protocol || !share.contains("username")) continue;
+    share["path"] = share["path"].get<std::string>() + "-" + std::to_string(n);
+    return share.dump();
+  }
+  throw std::runtime_error("the demo has no " + protocol + " share with an account");
+}
+
+/// `answer` with its "results" replaced by a list within `bytes`.
+std::string resultsOf(const nlohmann::ordered_json& answer, std::uint64_t bytes,
+                      const std::function<std::string(std::size_t)>& element) {
+  auto framed = answer;
+  framed["results"] = kMarker;
+  return filled(framed, bytes, element);
+}
+
+std::function<std::string(std::size_t)> same(std::string item) {
+  return [item = std::move(item)](std::size_t) { return item; };
+}
+
+/// Issue 96's shapes: what one answer makes beyond what is counted (96.2), and the compact app lists
+/// of a real organisation (96.3).
+void addCountRows(std::vector<Row>& out) {
+  // The app's fields beside many versions: a uuid of most of the answer, 15,281 categories, an acl
+  // of strings; inserted at the head of the demo's list.
+  const auto appAnswer = [](const nlohmann::ordered_json& app) {
+    auto answer = demo().appList;
+    answer["results"].insert(answer["results"].begin(), app);
+    return answer;
+  };
+  const auto emptyObjects = [](std::size_t count) {
+    auto versions = nlohmann::ordered_json::array();
+    for (std::size_t i = 0; i < count; ++i) versions.push_back(nlohmann::ordered_json::object());
+    return versions;
+  };
+  out.push_back(
+      {"96.2 app list, one app with a long uuid and 2,546 versions [{},...] 1 MiB",
+       {kAppList},
+       bodyFile("count-long-uuid", [appAnswer, emptyObjects] {
+         const auto answer = appAnswer({{"uuid", kMarker}, {"type", "NATIVE"}, {"versions", emptyObjects(2546)}});
+         const std::string frame = withList(answer, "\"\"");
+         return withList(answer, "\"" + std::string(kMiB - frame.size(), 'u') + "\"");
+       })});
+  // Each element as wide as makes the issue's count fill the answer.
+  const auto widthFor = [](const nlohmann::ordered_json& answer, std::uint64_t bytes, std::size_t count) {
+    return (bytes - withList(answer, "[]").size()) / count - 1;
+  };
+  out.push_back(
+      {"96.2 app list, 15,281 categories x 1,273 versions 1 MiB",
+       {kAppList},
+       bodyFile("count-categories", [appAnswer, emptyObjects, widthFor] {
+         const auto answer =
+             appAnswer({{"uuid", "h"}, {"type", "NATIVE"}, {"categories", kMarker}, {"versions", emptyObjects(1273)}});
+         const std::size_t digits = widthFor(answer, kMiB, 15281) - std::string(R"({"name":""})").size();
+         return filled(
+             answer, kMiB, [digits](std::size_t n) { return R"({"name":")" + padded(n, digits) + "\"}"; }, 15281);
+       })});
+  for (const std::uint64_t scale : {1, 4}) {
+    const std::size_t strings = 14272 * scale;
+    const std::size_t versions = 107 * scale;
+    const std::uint64_t bytes = (std::uint64_t{256} << 10) * scale;
+    out.push_back(
+        {"96.2 app list, an acl of " + std::to_string(strings) + " strings x " + std::to_string(versions) +
+             " versions " + sizeName(bytes),
+         {kAppList},
+         bodyFile("count-acl-" + std::to_string(scale), [appAnswer, emptyObjects, widthFor, strings, versions, bytes] {
+           const auto answer = appAnswer({{"uuid", "h"},
+                                          {"type", "NATIVE"},
+                                          {"acl", {{"RELEASE", kMarker}}},
+                                          {"versions", emptyObjects(versions)}});
+           const std::size_t digits = widthFor(answer, bytes, strings) - 7;  // "…:READ"
+           return filled(
+               answer, bytes, [digits](std::size_t n) { return "\"" + padded(n, digits) + ":READ\""; }, strings);
+         })});
+  }
+  for (const std::uint64_t bytes : {kMiB, kListBytes}) {
+    const std::string size = sizeName(bytes);
+    out.push_back(
+        {"96.2 compliance violations [{},...] " + size,
+         {"GET /brenvold/api/v1/devices/[^/]+/complianceViolations"},
+         bodyFile("count-compliance-" + size, [bytes] { return resultsOf(demo().compliance, bytes, same("{}")); }),
+         {},
+         Flow::employeeCompliance});
+    out.push_back(
+        {"96.2 review permissions [{},...] " + size,
+         {kPermissions},
+         bodyFile("count-permissions-" + size, [bytes] { return resultsOf(demo().permissions, bytes, same("{}")); }),
+         {},
+         Flow::reviewerApprove});
+    out.push_back({"96.2 file shares, WebDAV shares " + size,
+                   {kShares},
+                   bodyFile("count-webdav-" + size,
+                            [bytes] {
+                              return sharesOf(bytes, std::numeric_limits<std::size_t>::max(),
+                                              [](std::size_t n) { return shareOf("WEBDAV", n); });
+                            }),
+                   {},
+                   Flow::employeeShares});
+  }
+  out.push_back({"96.2 push devices {\"results\":[{},...]} 2 MiB",
+                 {"POST /brenvold/api/v1/push/devices"},
+                 bodyFile("count-push-results", [] { return repeated(R"({"results":)", "{}", kRecordBytes, "}"); })});
+  out.push_back({"96.2 push devices {\"x\":[{},...]} 2 MiB",
+                 {"POST /brenvold/api/v1/push/devices"},
+                 bodyFile("count-push-member", [] { return repeated(R"({"x":)", "{}", kRecordBytes, "}"); })});
+  // Realistic small elements: the demo's own, as they are (the workflow's steps all of one uuid).
+  out.push_back({"96.2 older settings, FAQ of the demo's entries 2 MiB",
+                 {"GET /brenvold/api/v1/settings"},
+                 bodyFile("count-faq",
+                          [] {
+                            auto answer = demo().settings;
+                            auto& support = answer["results"].at(0)["support"];
+                            const auto faq = support["faq"];
+                            support["faq"] = kMarker;
+                            return filled(answer, kRecordBytes, cycled(faq, false));
+                          }),
+                 {},
+                 Flow::studentFaq});
+  for (const std::uint64_t bytes : {kRecordBytes, kListBytes}) {
+    const std::string size = sizeName(bytes);
+    out.push_back(
+        {"96.2 user group, the demo's students repeated " + size,
+         {kUserGroup},
+         bodyFile("count-students-" + size,
+                  [bytes] { return resultsOf(demo().students, bytes, cycled(demo().students["results"], false)); }),
+         {},
+         Flow::teacherExit});
+  }
+  out.push_back(
+      {"96.2 workflow steps of one uuid, the demo's first step 2 MiB", {kWorkflows}, bodyFile("count-steps", [] {
+         auto answer = demo().workflows;
+         auto& workflow = answer["results"].at(0);
+         const auto step = workflow["steps"].at(0).dump();
+         workflow["steps"] = kMarker;
+         return filled(answer, kRecordBytes, same(step));
+       })});
+  // Apps shaped like the demo server's generated ones, each with 10 versions of about 176 bytes
+  // (without description, keywords, changelog or screenshots), or of uuid, release state and name.
+  for (const bool lean : {false, true}) {
+    for (const std::uint64_t bytes : {kMiB, kListBytes}) {
+      const std::string size = sizeName(bytes);
+      out.push_back({std::string("96.3 compact app list, ") +
+                         (lean ? "versions of uuid, releaseStatus, versionName " : "generated apps of 10 versions ") +
+                         size,
+                     {kAppList},
+                     bodyFile(std::string("compact-") + (lean ? "lean-" : "") + size, [lean, bytes] {
+                       auto app = demo().generatedApp;
+                       auto version = app["versions"].at(0);
+                       for (const char* key : {"description", "keywords", "changelog", "screenshots"})
+                         version.erase(key);
+                       if (lean) {
+                         version = {{"uuid", version["uuid"]},
+                                    {"releaseStatus", version["releaseStatus"]},
+                                    {"versionName", version["versionName"]}};
+                       }
+                       app["versions"] = nlohmann::ordered_json::array();
+                       for (int n = 0; n < 10; ++n) {
+                         auto copy = version;
+                         copy["uuid"] = copy["uuid"].get<std::string>() + "-" + std::to_string(n);
+                         copy["versionName"] = "1." + std::to_string(n);
+                         if (copy.contains("versionCode")) copy["versionCode"] = n + 1;
+                         app["versions"].push_back(std::move(copy));
+                       }
+                       // Each app its own, named as the demo server names the apps it generates.
+                       return resultsOf(demo().appList, bytes, [app](std::size_t n) {
+                         auto copy = app;
+                         freshUuids(copy, std::to_string(n));
+                         const std::string name = "Generated App " + std::to_string(n);
+                         copy["defaultName"] = name;
+                         copy["internalName"] = "com.example.generated" + std::to_string(n);
+                         for (auto& version : copy["versions"]) {
+                           if (version.contains("name")) version["name"] = name;
+                         }
+                         return copy.dump();
+                       });
+                     })});
+    }
+  }
+}
+
+/// Issue 97's shapes: joins of two lists (97.1), lists that screens copy or read twice (97.2), a
+/// check for each share (97.3).
+void addJoinRows(std::vector<Row>& out) {
+  for (const std::uint64_t mib : {1, 2}) {
+    out.push_back({"97.1 workflow steps [{uuid},...] " + std::to_string(mib) + " MiB",
+                   {kWorkflows},
+                   bodyFile("workflow-" + std::to_string(mib), [mib] { return workflowOfSteps(mib << 20); })});
+  }
+  for (const std::uint64_t bytes : {kMiB, kListBytes}) {
+    const std::string size = sizeName(bytes);
+    out.push_back({"97.1 review permissions, unique groups " + size,
+                   {kPermissions},
+                   bodyFile("join-permissions-" + size,
+                            [bytes] {
+                              return resultsOf(demo().permissions, bytes, [](std::size_t n) {
+                                return R"({"userGroupInfo":{"uuid":")" + std::to_string(n) + R"(","name":"g"}})";
+                              });
+                            }),
+                   {},
+                   Flow::reviewerApprove});
+  }
+  out.push_back({"97.2 teacher: courses repeated to 32 MiB",
                  {"GET /brenvold/api/v1/education/users/.*/courses"},
-                 bodyFile("teacher-courses", recordsRepeated("courses.json", list)),
+                 bodyFile("teacher-courses", [] { return recordsRepeated("courses.json", kListBytes); }),
                  {},
                  Flow::teacherExit});
-  out.push_back({"teacher: lesson templates repeated to 32 MiB",
+  out.push_back({"97.2 teacher: lesson templates repeated to 32 MiB",
                  {"GET /brenvold/api/v1/education/lesson/templates"},
-                 bodyFile("teacher-templates", recordsRepeated("lessonTemplates.json", list)),
+                 bodyFile("teacher-templates", [] { return recordsRepeated("lessonTemplates.json", kListBytes); }),
                  {},
                  Flow::teacherExit});
+  // The store's hits, each the demo's with an id of its own.
+  const auto hit = [](std::size_t n) {
+    const auto& hits = demo().search["results"];
+    auto one = hits.at(n % hits.size());
+    one["id"] = std::to_string(8'000'000 + n);
+    return one.dump();
+  };
+  for (const std::uint64_t bytes : {kMiB, kListBytes}) {
+    const std::string size = sizeName(bytes);
+    out.push_back({"97.2 store search, the demo's hits " + size,
+                   {"GET /vizaz/external/rest/appstores/APPLE/search"},
+                   bodyFile("join-search-" + size, [hit, bytes] { return resultsOf(demo().search, bytes, hit); }),
+                   {},
+                   Flow::employeeSearch});
+  }
+  out.push_back(
+      {"97.2 user group, unique students 32 MiB",
+       {kUserGroup},
+       bodyFile("join-students",
+                [] { return resultsOf(demo().students, kListBytes, cycled(demo().students["results"], true)); }),
+       {},
+       Flow::teacherExit});
+  // The lesson in preparation with a map of many keys: its students, or its missing licences.
+  const auto lessonWith = [](const char* member, const std::function<std::string(std::size_t)>& entry) {
+    auto answer = demo().lessons;
+    answer["results"].at(0)[member] = kMarker;
+    return filled(answer, kListBytes, entry, std::numeric_limits<std::size_t>::max(), "{}");
+  };
+  out.push_back({"97.2 lesson, students of unique uuids 32 MiB",
+                 {kLessons},
+                 bodyFile("join-lesson-students",
+                          [lessonWith] {
+                            return lessonWith("students", [](std::size_t n) {
+                              return "\"0b000000-0000-4000-8000-" + padded(n, 12) + R"(":"INACTIVE")";
+                            });
+                          }),
+                 {},
+                 Flow::teacherExit});
+  out.push_back({"97.2 lesson, missingLicenses of unique keys 32 MiB",
+                 {kLessons},
+                 bodyFile("join-lesson-licenses",
+                          [lessonWith] {
+                            return lessonWith("missingLicenses",
+                                              [](std::size_t n) { return "\"" + std::to_string(n) + "\":1"; });
+                          }),
+                 {},
+                 Flow::teacherExit});
+  for (const std::size_t count : {149, 2404}) {
+    out.push_back({"97.3 file shares, " + std::to_string(count) + " SMB shares",
+                   {kShares},
+                   bodyFile("join-smb-" + std::to_string(count),
+                            [count] {
+                              return sharesOf(std::uint64_t{64} << 20, count,
+                                              [](std::size_t n) { return shareOf("SMB", n); });
+                            }),
+                   {},
+                   Flow::employeeShares});
+  }
+}
+
+/// One step of a run: a command, then the texts awaited after it: one of `shown` lets the run go on
+/// (after the last step, the screen that shows the answer is drawn), one of `failed` ends it there.
+struct Step {
+  std::string command;
+  std::vector<std::string> shown;
+  std::vector<std::string> failed{"failed", "Failed"};
+};
+
+struct FlowSteps {
+  std::string user;
+  std::string password;
+  bool tablet = false;
+  bool enrolled = false;    ///< the enrolment lookup binds the demo's unbound tablet to the user
+  std::vector<Step> after;  ///< the steps after the login's password
+  std::vector<std::string> landing{"CollectionView #apps"};  ///< what the login shows first
+  std::vector<std::string> landingFailed{"\"Shares\"", "failed", "Failed"};
+};
+
+const char* flowName(Flow flow) {
+  switch (flow) {
+    case Flow::studentLogin:
+      return "sam.student login";
+    case Flow::studentFaq:
+      return "sam.student FAQ";
+    case Flow::teacherExit:
+      return "tara.teacher exit";
+    case Flow::employeeCompliance:
+      return "emma.employee compliance";
+    case Flow::employeeShares:
+      return "emma.employee shares";
+    case Flow::employeeSearch:
+      return "emma.employee store search";
+    case Flow::reviewerApprove:
+      return "rick.reviewer approve form";
+  }
+  return "";
+}
+
+FlowSteps stepsOf(Flow flow) {
+  switch (flow) {
+    case Flow::studentLogin:
+      return {"sam.student", "demo-sam-2024"};
+    case Flow::studentFaq:
+      return {
+          "sam.student", "demo-sam-2024", false, false, {{"menu", {"\"FAQ\""}}, {"tap FAQ", {"How do I get an app?"}}}};
+    case Flow::teacherExit:
+      return {"tara.teacher",   "demo-tara-2024",    true, false, {{"tap Exit", {"Prepare lesson"}}},
+              {"Start lesson"}, {"failed", "Failed"}};
+    case Flow::employeeCompliance:
+      return {
+          "emma.employee",
+          "demo-emma-2024",
+          true,
+          true,
+          {{"menu", {"\"Compliance\""}},
+           {"tap Compliance", {"Label \"Not compliant\"", "Label \"Compliant\""}, {"Connection failed", "failed"}}}};
+    case Flow::employeeShares:
+      return {"emma.employee",
+              "demo-emma-2024",
+              true,
+              true,
+              {{"menu", {"\"Shares\""}}, {"tap Shares", {"\"Managed Share\""}}}};
+    case Flow::employeeSearch:
+      return {"emma.employee",
+              "demo-emma-2024",
+              true,
+              true,
+              {{"menu", {"\"Request\""}},
+               {"tap Request", {"placeholder=\"Search\""}},
+               {"type Search Atlas\\n", {"Label #appName"}, {"failed", "Failed", "Alert"}}}};
+    case Flow::reviewerApprove:
+      return {"rick.reviewer",
+              "demo-rick-2024",
+              false,
+              false,
+              {{"tap REVIEW", {"#appName \"Timetable\""}},
+               {"tap Timetable #1", {"#secondaryAction \"Approve\""}},
+               {"tap Approve", {"\"Approve Timetable\""}},
+               {"tap PERMISSIONS", {"Who can see the version after the move"}, {"failed", "Failed", "Alert"}}}};
+  }
+  return {};
 }
 
 std::vector<Row> rows() {
   const std::vector<std::pair<std::string, std::string>> shapes{{"objects", "{}"}, {"zeros", "0"}, {"texts", "\"a\""}};
   constexpr std::uint64_t k60MB = 60'000'000;
-  std::vector<Row> out{{"plain", {}, ""}};
+  std::vector<Row> out{{"plain", {}, {}}};
+  for (const auto flow : {Flow::studentFaq, Flow::teacherExit, Flow::employeeCompliance, Flow::employeeShares,
+                          Flow::employeeSearch, Flow::reviewerApprove}) {
+    out.push_back({std::string("plain: ") + flowName(flow), {}, {}, {}, flow});
+  }
   for (const auto& [shape, item] : shapes) {
-    const auto file = bodyFile(shape + "-60MB", repeated("", item, k60MB, ""));
+    const auto file = bodyFile(shape + "-60MB", [item] { return repeated("", item, k60MB, ""); });
     out.push_back({"authorization 60 MB " + shape, {kCurrentAuthorization}, file});
     out.push_back({"login settings 404 60 MB " + shape, {kLoginSettings}, file});
     out.push_back({"app list 60 MB " + shape, {kAppList}, file});
   }
-  out.push_back({"seven answers 60 MB objects", kLoginAnswers, (bodiesFolder() / "objects-60MB").string()});
-  const std::uint64_t record = brenvoldkit::kRecordAnswer.answerBytes;
-  const std::uint64_t list = brenvoldkit::kListAnswer.answerBytes;
-  const std::uint64_t error = brenvoldkit::kRecordAnswer.errorBytes;
+  out.push_back({"seven answers 60 MB objects", kLoginAnswers,
+                 bodyFile("objects-60MB", [] { return repeated("", "{}", k60MB, ""); })});
   for (const auto& [shape, item] : shapes) {
-    out.push_back({"authorization at bound " + shape,
-                   {kCurrentAuthorization},
-                   bodyFile(shape + "-record", repeated("", item, record, ""))});
-    out.push_back({"authorization at bound {\"x\":" + shape + "}",
-                   {kCurrentAuthorization},
-                   bodyFile(shape + "-record-member", repeated(R"({"x":)", item, record, "}"))});
-    out.push_back({"login settings 404 at bound " + shape,
-                   {kLoginSettings},
-                   bodyFile(shape + "-error", repeated("", item, error, ""))});
-    out.push_back({"app list at bound {\"results\":" + shape + "}",
-                   {kAppList},
-                   bodyFile(shape + "-list-results", repeated(R"({"results":)", item, list, "}"))});
+    out.push_back({"authorization at bound " + shape, {kCurrentAuthorization}, bodyFile(shape + "-record", [item] {
+                     return repeated("", item, kRecordBytes, "");
+                   })});
+    out.push_back(
+        {"authorization at bound {\"x\":" + shape + "}",
+         {kCurrentAuthorization},
+         bodyFile(shape + "-record-member", [item] { return repeated(R"({"x":)", item, kRecordBytes, "}"); })});
+    out.push_back({"login settings 404 at bound " + shape, {kLoginSettings}, bodyFile(shape + "-error", [item] {
+                     return repeated("", item, kErrorBytes, "");
+                   })});
+    out.push_back(
+        {"app list at bound {\"results\":" + shape + "}", {kAppList}, bodyFile(shape + "-list-results", [item] {
+           return repeated(R"({"results":)", item, kListBytes, "}");
+         })});
   }
   addNestedRows(out);
-  addTeacherRows(out);
-  for (const std::uint64_t mib : {1, 2}) {
-    out.push_back({"workflow steps [{uuid},...] " + std::to_string(mib) + " MiB",
-                   {kWorkflows},
-                   bodyFile("workflow-" + std::to_string(mib), workflowOfSteps(mib << 20))});
-  }
+  addCountRows(out);
+  addJoinRows(out);
   return out;
 }
 
@@ -353,7 +809,7 @@ struct Figures {
   double cpu = 0;
   double peakMb = 0;
   double afterMb = 0;
-  bool killed = false;  ///< past kKillMb, as the machine would not hold it
+  std::string end;  ///< "shown", the failure told, "no end" within the deadline, or "killed"
 };
 
 /// A program whose resident size passes this is killed (and its run marked so).
@@ -378,7 +834,10 @@ Figures readProc(pid_t pid) {
     at = end + 1;
   }
   const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
-  figures.cpu = (std::stod(fields.at(11)) + std::stod(fields.at(12))) / tick;
+  // Its own threads' and those of the children it waited for (the share checks).
+  figures.cpu =
+      (std::stod(fields.at(11)) + std::stod(fields.at(12)) + std::stod(fields.at(13)) + std::stod(fields.at(14))) /
+      tick;
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
   while (std::getline(status, line)) {
@@ -424,10 +883,9 @@ class Program {
       throw std::runtime_error("the program took no input");
     }
   }
-  /// Waits until one of `texts` shows after the last command; which, or -1 after `limit`, or -2
-  /// when the program's resident size passes kKillMb.
-  int waitFor(const std::vector<std::string>& texts, std::chrono::seconds limit = std::chrono::seconds(300)) {
-    const auto end = Clock::now() + limit;
+  /// Waits until one of `texts` shows after the last command; which, or -1 at `end` (or when the
+  /// program's output ends), or -2 when the program's resident size passes kKillMb.
+  int waitFor(const std::vector<std::string>& texts, Clock::time_point end) {
     for (;;) {
       for (std::size_t i = 0; i < texts.size(); ++i) {
         if (text_.find(texts[i], mark_) != std::string::npos) return static_cast<int>(i);
@@ -444,11 +902,16 @@ class Program {
       }
     }
   }
+  /// Quits, or is killed when it has not ended within 10 s.
   void quit() {
     type("quit");
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
+    for (int i = 0; i < 100; ++i) {
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = -1;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
   }
 
  private:
@@ -459,13 +922,23 @@ class Program {
   std::size_t mark_ = 0;
 };
 
-/// One login with `row`'s answers, by `binary`.
+/// How long one run may take before it is ended as "no end" (BRENVOLD_HOSTILE_DEADLINE, seconds).
+std::chrono::seconds deadline() {
+  const char* text = std::getenv("BRENVOLD_HOSTILE_DEADLINE");
+  return std::chrono::seconds(text ? std::atoi(text) : 120);
+}
+
+/// One run of `row`'s flow with its answers, by `binary`.
 Figures login(const Row& row, const std::string& binary) {
-  std::vector<std::string> options{"--fault", "status=404@GET /brenvold/api/v1/settings/customLoginSettings", "--fault",
-                                   "status=404@GET /brenvold/api/v1/devices/unbounded"};
-  for (const auto& request : row.requests) {
-    options.emplace_back("--fault");
-    options.push_back("body=" + row.body + "@" + request);
+  const FlowSteps flow = stepsOf(row.flow);
+  std::vector<std::string> options{"--fault", "status=404@GET /brenvold/api/v1/settings/customLoginSettings"};
+  if (!flow.enrolled) options.insert(options.end(), {"--fault", "status=404@GET /brenvold/api/v1/devices/unbounded"});
+  if (row.body) {
+    const std::string file = row.body();
+    for (const auto& request : row.requests) {
+      options.emplace_back("--fault");
+      options.push_back("body=" + file + "@" + request);
+    }
   }
   options.insert(options.end(), row.serverOptions.begin(), row.serverOptions.end());
   bench::DemoServerProcess server(options);
@@ -474,42 +947,40 @@ Figures login(const Row& row, const std::string& binary) {
   fs::create_directories(home);
   Figures figures;
   {
-    const bool teacher = row.flow == Flow::teacherExit;
-    Program program(binary, server.url(), home, teacher);
-    program.type("tap Agree");
-    program.waitFor({"Next"});
-    program.type("tap Next");
-    program.waitFor({"User name or e-mail"});
-    program.type(teacher ? "type \"User name or e-mail\" tara.teacher\\n"
-                         : "type \"User name or e-mail\" sam.student\\n");
-    program.waitFor({"placeholder=\"Password\""});
-    program.type(teacher ? "type Password demo-tara-2024\\n" : "type Password demo-sam-2024\\n");
-    int ended = 0;
-    if (teacher) {
-      ended = program.waitFor({"Start lesson", "failed"});
-      if (ended == 0) {
-        program.type("tap Exit");
-        ended = program.waitFor({"Prepare lesson", "failed"});
+    Program program(binary, server.url(), home, flow.tablet);
+    const auto until = Clock::now() + deadline();
+    std::vector<Step> steps{{"tap Agree", {"Next"}, {}},
+                            {"tap Next", {"User name or e-mail"}, {}},
+                            {"type \"User name or e-mail\" " + flow.user + "\\n", {"placeholder=\"Password\""}, {}},
+                            {"type Password " + flow.password + "\\n", flow.landing, flow.landingFailed}};
+    steps.insert(steps.end(), flow.after.begin(), flow.after.end());
+    figures.end = "shown";
+    for (const auto& step : steps) {
+      program.type(step.command);
+      // A failure told in the same screen as what the step awaits (an alert in front) prevails.
+      std::vector<std::string> texts = step.failed;
+      texts.insert(texts.end(), step.shown.begin(), step.shown.end());
+      const int ended = program.waitFor(texts, until);
+      if (ended == -2 || ended == -1) {
+        figures = readProc(program.pid());
+        figures.end = ended == -2 ? "killed above 2.5 GB" : "no end in " + std::to_string(deadline().count()) + " s";
+        return figures;  // the program is killed as it goes
       }
-    } else {
-      ended = program.waitFor({"CollectionView #apps", "\"Shares\"", "failed"});
+      if (ended < static_cast<int>(step.failed.size())) {
+        figures.end = "told: " + texts[static_cast<std::size_t>(ended)];
+        break;
+      }
     }
-    if (ended == -2) {
-      figures = readProc(program.pid());
-      figures.killed = true;
-      return figures;  // the program is killed as it goes
-    }
-    if (ended < 0) throw std::runtime_error(row.name + ": the login did not end");
-    // The demo's own answers and the real ones load as they do: the store (or the education
-    // section) shows.
-    if ((row.name.ends_with("plain") || row.name.starts_with("real: ")) && ended != 0) {
-      throw std::runtime_error(row.name + ": the store did not show");
+    // The demo's own answers and the real ones load as they do.
+    if ((row.name.starts_with("plain") || row.name.starts_with("real: ")) && figures.end != "shown") {
+      throw std::runtime_error(row.name + ": " + figures.end);
     }
     const Figures during = readProc(program.pid());
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    figures = readProc(program.pid());
+    const double after = readProc(program.pid()).afterMb;
     figures.cpu = during.cpu;
     figures.peakMb = during.peakMb;
+    figures.afterMb = after;
     program.quit();
   }
   fs::remove_all(home);
@@ -519,11 +990,10 @@ Figures login(const Row& row, const std::string& binary) {
 const char* baseline() { return std::getenv("BRENVOLD_BASELINE_PROGRAM"); }
 
 void run(benchmark::State& state, const Row& row, const std::string& arm, const std::string& binary) {
-  static bool warm = false;
-  if (!warm) {
-    login(Row{"warm-up", {}, ""}, binary);
-    login(Row{"warm-up", {}, "", {}, Flow::teacherExit}, binary);
-    warm = true;
+  static std::set<std::string> warm;  // each arm's program once
+  if (warm.insert(binary).second) {
+    login(Row{"warm-up", {}}, binary);
+    login(Row{"warm-up", {}, {}, {}, Flow::teacherExit}, binary);
   }
   for (auto _ : state) {
     const Figures figures = login(row, binary);
@@ -532,7 +1002,7 @@ void run(benchmark::State& state, const Row& row, const std::string& arm, const 
     state.counters["cpu_s"] = figures.cpu;
     state.counters["peak_MB"] = figures.peakMb;
     state.counters["after_MB"] = figures.afterMb;
-    state.counters["killed"] = figures.killed ? 1 : 0;
+    state.counters["shown"] = figures.end == "shown" ? 1 : 0;
   }
 }
 
@@ -543,29 +1013,32 @@ double medianOf(std::vector<double> v) {
 }
 
 void printTable() {
-  std::printf("\n%-48s %-6s %17s %19s %19s\n", "answer", "build", "CPU s min/med", "peak MB min/med",
-              "after MB min/med");
+  std::printf("\n%-72s %-6s %17s %19s %19s  %s\n", "answer", "build", "CPU s min/med", "peak MB min/med",
+              "after MB min/med", "end");
   for (const auto& [key, runs] : results()) {
     std::vector<double> cpu;
     std::vector<double> peak;
     std::vector<double> after;
-    bool killed = false;
+    std::vector<std::string> ends;  // each differing end once, in the runs' order
     for (const auto& f : runs) {
       cpu.push_back(f.cpu);
       peak.push_back(f.peakMb);
       after.push_back(f.afterMb);
-      killed = killed || f.killed;
+      if (std::find(ends.begin(), ends.end(), f.end) == ends.end()) ends.push_back(f.end);
     }
+    std::string end;
+    for (const auto& e : ends) end += (end.empty() ? "" : " / ") + e;
     const auto tab = key.find('\t');
-    std::printf("%-48s %-6s %8.2f %8.2f %9.1f %9.1f %9.1f %9.1f%s\n", key.substr(0, tab).c_str(),
+    std::printf("%-72s %-6s %8.2f %8.2f %9.1f %9.1f %9.1f %9.1f  %s\n", key.substr(0, tab).c_str(),
                 key.substr(tab + 1).c_str(), minOf(cpu), medianOf(cpu), minOf(peak), medianOf(peak), minOf(after),
-                medianOf(after), killed ? "  killed above 2.5 GB" : "");
+                medianOf(after), end.c_str());
   }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::signal(SIGPIPE, SIG_IGN);  // a program that ended takes no more commands
   for (const auto& row : rows()) {
     benchmark::RegisterBenchmark(("after/" + row.name).c_str(),
                                  [row](benchmark::State& state) { run(state, row, "after", bench::kProgram); })
