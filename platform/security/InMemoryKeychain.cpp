@@ -2,26 +2,59 @@
 #include "platform/security/InMemoryKeychain.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <tuple>
+#include <vector>
 
 namespace platform::security {
 
+/// The items by scope, service and account, so that a keychain of many items (a share's password
+/// each) finds one without looking through the others; a key's items differ in their access group.
+/// Each item keeps its place in the order of storing, in which the searches answer.
 struct InMemoryKeychain::Store {
   struct Entry {
     KeychainItem item;
-    std::optional<std::string> scope;
+    std::uint64_t stored = 0;
   };
+  using Key = std::tuple<std::optional<std::string>, std::string, std::optional<std::string>>;
   std::mutex mutex;
-  std::vector<Entry> entries;
+  std::map<Key, std::vector<Entry>> entries;
+  std::uint64_t nextStored = 0;
+
+  void insert(const std::optional<std::string>& scope, KeychainItem item) {
+    entries[Key{scope, item.service, item.account}].push_back({std::move(item), nextStored++});
+  }
+
+  /// The lists of `scope` whose keys `query` names: its account's, or every account's of its service.
+  std::vector<std::map<Key, std::vector<Entry>>::iterator> lists(const std::optional<std::string>& scope,
+                                                                 const KeychainQuery& query) {
+    std::vector<std::map<Key, std::vector<Entry>>::iterator> found;
+    if (query.account) {
+      if (auto at = entries.find(Key{scope, query.service, query.account}); at != entries.end()) found.push_back(at);
+      return found;
+    }
+    // The keys that follow the one without an account.
+    for (auto at = entries.lower_bound(Key{scope, query.service, std::nullopt});
+         at != entries.end() && std::get<0>(at->first) == scope && std::get<1>(at->first) == query.service; ++at) {
+      found.push_back(at);
+    }
+    return found;
+  }
+
+  /// The items of `scope` that `query` matches, in the order they were stored.
+  std::vector<Entry*> matching(const std::optional<std::string>& scope, const KeychainQuery& query) {
+    std::vector<Entry*> found;
+    for (const auto& list : lists(scope, query)) {
+      for (auto& entry : list->second) {
+        if (!query.accessGroup || entry.item.accessGroup == query.accessGroup) found.push_back(&entry);
+      }
+    }
+    std::sort(found.begin(), found.end(), [](const Entry* a, const Entry* b) { return a->stored < b->stored; });
+    return found;
+  }
 };
-
-namespace {
-
-bool matches(const KeychainItem& item, const KeychainQuery& query) {
-  return item.service == query.service && (!query.account || item.account == query.account) &&
-         (!query.accessGroup || item.accessGroup == query.accessGroup);
-}
-
-}  // namespace
 
 InMemoryKeychain::InMemoryKeychain(std::optional<std::string> scope)
     : InMemoryKeychain(std::make_shared<Store>(), std::move(scope)) {}
@@ -35,20 +68,17 @@ std::shared_ptr<Keychain> InMemoryKeychain::withScope(std::optional<std::string>
 
 KeychainResult InMemoryKeychain::copyMatching(const KeychainQuery& query, KeychainItem& item) {
   std::lock_guard lock(store_->mutex);
-  for (const auto& entry : store_->entries) {
-    if (entry.scope != scope() || !matches(entry.item, query)) continue;
-    item = entry.item;
-    return KeychainResult::success();
-  }
-  return KeychainResult::itemNotFound();
+  const auto found = store_->matching(scope(), query);
+  if (found.empty()) return KeychainResult::itemNotFound();
+  item = found.front()->item;
+  return KeychainResult::success();
 }
 
 KeychainResult InMemoryKeychain::copyAllMatching(const KeychainQuery& query, std::vector<KeychainItem>& items) {
   std::lock_guard lock(store_->mutex);
   items.clear();
-  for (const auto& entry : store_->entries) {
-    if (entry.scope != scope() || !matches(entry.item, query)) continue;
-    items.push_back(entry.item);
+  for (const auto* entry : store_->matching(scope(), query)) {
+    items.push_back(entry->item);
     items.back().data.reset();
   }
   return items.empty() ? KeychainResult::itemNotFound() : KeychainResult::success();
@@ -56,52 +86,58 @@ KeychainResult InMemoryKeychain::copyAllMatching(const KeychainQuery& query, std
 
 KeychainResult InMemoryKeychain::findAccount(const std::string& account) {
   std::lock_guard lock(store_->mutex);
-  const bool found = std::any_of(store_->entries.begin(), store_->entries.end(), [&](const Store::Entry& entry) {
-    return entry.scope == scope() && entry.item.account == account;
-  });
-  return found ? KeychainResult::success() : KeychainResult::itemNotFound();
+  for (const auto& [key, list] : store_->entries) {
+    if (std::get<0>(key) == scope() && std::get<2>(key) == account && !list.empty()) return KeychainResult::success();
+  }
+  return KeychainResult::itemNotFound();
 }
 
 KeychainResult InMemoryKeychain::add(const KeychainQuery& attributes, const std::vector<std::uint8_t>& data) {
   std::lock_guard lock(store_->mutex);
-  for (const auto& entry : store_->entries) {
-    const auto& item = entry.item;
-    if (entry.scope == scope() && item.service == attributes.service && item.account == attributes.account &&
-        item.accessGroup == attributes.accessGroup) {
-      return KeychainResult::duplicateItem();
+  if (auto at = store_->entries.find(Store::Key{scope(), attributes.service, attributes.account});
+      at != store_->entries.end()) {
+    for (const auto& entry : at->second) {
+      if (entry.item.accessGroup == attributes.accessGroup) return KeychainResult::duplicateItem();
     }
   }
-  store_->entries.push_back({{attributes.service, attributes.account, attributes.accessGroup, data}, scope()});
+  store_->insert(scope(), {attributes.service, attributes.account, attributes.accessGroup, data});
   return KeychainResult::success();
 }
 
 KeychainResult InMemoryKeychain::update(const KeychainQuery& query, const std::vector<std::uint8_t>& data) {
   std::lock_guard lock(store_->mutex);
-  bool found = false;
-  for (auto& entry : store_->entries) {
-    if (entry.scope != scope() || !matches(entry.item, query)) continue;
-    entry.item.data = data;
-    found = true;
-  }
-  return found ? KeychainResult::success() : KeychainResult::itemNotFound();
+  const auto found = store_->matching(scope(), query);
+  for (auto* entry : found) entry->item.data = data;
+  return found.empty() ? KeychainResult::itemNotFound() : KeychainResult::success();
 }
 
 KeychainResult InMemoryKeychain::remove(const KeychainQuery& query) {
   std::lock_guard lock(store_->mutex);
-  auto removed = std::erase_if(
-      store_->entries, [&](const Store::Entry& entry) { return entry.scope == scope() && matches(entry.item, query); });
+  std::size_t removed = 0;
+  for (const auto& list : store_->lists(scope(), query)) {
+    removed += std::erase_if(list->second, [&](const Store::Entry& entry) {
+      return !query.accessGroup || entry.item.accessGroup == query.accessGroup;
+    });
+    if (list->second.empty()) store_->entries.erase(list);
+  }
   return removed ? KeychainResult::success() : KeychainResult::itemNotFound();
 }
 
 void InMemoryKeychain::insertRaw(KeychainItem item) {
   std::lock_guard lock(store_->mutex);
-  store_->entries.push_back({std::move(item), scope()});
+  store_->insert(scope(), std::move(item));
 }
 
 std::vector<KeychainItem> InMemoryKeychain::allItems() const {
   std::lock_guard lock(store_->mutex);
+  std::vector<const Store::Entry*> all;
+  for (const auto& [key, list] : store_->entries) {
+    for (const auto& entry : list) all.push_back(&entry);
+  }
+  std::sort(all.begin(), all.end(), [](const auto* a, const auto* b) { return a->stored < b->stored; });
   std::vector<KeychainItem> items;
-  for (const auto& entry : store_->entries) items.push_back(entry.item);
+  items.reserve(all.size());
+  for (const auto* entry : all) items.push_back(entry->item);
   return items;
 }
 

@@ -383,6 +383,46 @@ TEST(SecretServiceKeychainDeathTest, AnAccountFoundWithoutItemsIsFoundOnceAnothe
   EXPECT_EQ(keychain.findAccount(account).status, kKeychainItemNotFound);
 }
 
+// One account's items in several access groups, and items without an account, are found apart
+// and listed in the order they were stored, after removals and a new item too.
+TEST(InMemoryKeychainTest, ItemsAreFoundApartAndListedInTheOrderStored) {
+  InMemoryKeychain keychain("scope");
+  const std::string service = "files";
+  ASSERT_TRUE(keychain.add({service, "zed", "g1"}, bytes("zed 1")).ok());
+  ASSERT_TRUE(keychain.add({service, "amy", std::nullopt}, bytes("amy")).ok());
+  ASSERT_TRUE(keychain.add({service, std::nullopt, std::nullopt}, bytes("nobody")).ok());
+  ASSERT_TRUE(keychain.add({service, "zed", "g2"}, bytes("zed 2")).ok());
+  ASSERT_TRUE(keychain.add({"other", "amy", std::nullopt}, bytes("other")).ok());
+  const auto listed = [&](KeychainQuery query) {
+    std::vector<KeychainItem> items;
+    keychain.copyAllMatching(query, items);
+    std::string out;
+    for (const auto& item : items) out += item.account.value_or("-") + "/" + item.accessGroup.value_or("-") + " ";
+    return out;
+  };
+  EXPECT_EQ(listed({service, std::nullopt, std::nullopt}), "zed/g1 amy/- -/- zed/g2 ");
+  EXPECT_EQ(listed({service, "zed", std::nullopt}), "zed/g1 zed/g2 ");
+  EXPECT_EQ(listed({service, std::nullopt, "g2"}), "zed/g2 ");
+
+  KeychainItem item;
+  ASSERT_TRUE(keychain.copyMatching({service, "zed", std::nullopt}, item).ok());
+  EXPECT_EQ(text(item.data), "zed 1");
+  ASSERT_TRUE(keychain.remove({service, "zed", "g1"}).ok());
+  ASSERT_TRUE(keychain.copyMatching({service, "zed", std::nullopt}, item).ok());
+  EXPECT_EQ(text(item.data), "zed 2");
+  ASSERT_TRUE(keychain.add({service, "zed", "g1"}, bytes("zed 1 again")).ok());
+  EXPECT_EQ(listed({service, std::nullopt, std::nullopt}), "amy/- -/- zed/g2 zed/g1 ");
+  EXPECT_EQ(keychain.add({service, "zed", "g2"}, bytes("twice")).status, kKeychainDuplicateItem);
+
+  ASSERT_TRUE(keychain.remove({service, std::nullopt, std::nullopt}).ok());
+  EXPECT_EQ(listed({service, std::nullopt, std::nullopt}), "");
+  const auto all = keychain.allItems();
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].service, "other");
+  EXPECT_EQ(keychain.withScope("elsewhere")->findAccount("amy").status, kKeychainItemNotFound);
+  EXPECT_TRUE(keychain.findAccount("amy").ok());
+}
+
 TEST(SharedKeychainTest, CanBeReplacedAndChosenByTheEnvironment) {
   auto memory = std::make_shared<InMemoryKeychain>();
   auto old = Keychain::setShared(memory);
