@@ -519,9 +519,9 @@ Json JsonView::toJson(bool bounded) const {
   // Each container is made with room for its entries, so that what a tree takes follows its count
   // (a list that doubled as it grew would take twice as much past each power of two): one more walk
   // over the text.
-  const auto counts =
-      isContainer() ? json_detail::containerCounts(value_.container.open, value_.container.document->end())
-                    : std::vector<std::uint32_t>();
+  const auto counts = isContainer()
+                          ? json_detail::containerCounts(value_.container.open, value_.container.document->end())
+                          : std::vector<std::uint32_t>();
   std::size_t opened = 0;
   const auto roomFor = [&](std::size_t count, std::size_t bytes) -> std::size_t {
     return !bounded || hasRoom(count * bytes) ? count : 0;

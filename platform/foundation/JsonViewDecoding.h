@@ -385,7 +385,8 @@ bool readView(const JsonView& view, T& out) {
     return readMapView(view, out);
   } else if constexpr (IsSharedRecord<T>::value) {
     // The record and its share count.
-    if (view.kind() != Kind::object || !view.hasRoom(sizeof(typename T::element_type) + 2 * sizeof(void*))) return false;
+    if (view.kind() != Kind::object || !view.hasRoom(sizeof(typename T::element_type) + 2 * sizeof(void*)))
+      return false;
     auto record = std::make_shared<typename T::element_type>();
     if (!readRecordView(view, *record)) return false;
     out = std::move(record);

@@ -639,8 +639,8 @@ TEST(JsonViewDecodingTest, AReadingHoldsNoMoreThanItsTextAllows) {
        peakOfDecoding<std::vector<std::string>>},
       {"strings", [](std::size_t n) { return testing::withListOf("@", R"("a string longer than its own place")", n); },
        peakOfDecoding<std::vector<std::string>>},
-      {"records that take a block no road asks about",
-       [](std::size_t n) { return testing::withListOf("@", "0", n); }, peakOfDecoding<std::vector<Hoarder>>},
+      {"records that take a block no road asks about", [](std::size_t n) { return testing::withListOf("@", "0", n); },
+       peakOfDecoding<std::vector<Hoarder>>},
   };
   bool counted = false;
   for (const auto& shape : shapes) {
@@ -675,8 +675,8 @@ TEST(JsonViewDecodingTest, WhatNoRoadAskedAboutIsCountedAllTheSame) {
     const auto many = decodeJsonText<std::vector<Hoarder>>(testing::withListOf("@", "0", count));
     ASSERT_FALSE(many) << count;
     EXPECT_TRUE(many.error().tooLarge) << many.error().description();
-    const auto inRecord = decodeJsonText<std::map<std::string, std::vector<Hoarder>>>(
-        testing::withListOf(R"({"k":@})", "0", count));
+    const auto inRecord =
+        decodeJsonText<std::map<std::string, std::vector<Hoarder>>>(testing::withListOf(R"({"k":@})", "0", count));
     ASSERT_FALSE(inRecord) << count;
     EXPECT_TRUE(inRecord.error().tooLarge) << inRecord.error().description();
   }
@@ -714,7 +714,9 @@ TEST(JsonViewDecodingTest, OfOneShapeEveryCountUpToOneIsReadAndEveryCountPastItR
   };
   for (const auto& shape : shapes) {
     SCOPED_TRACE(shape.what);
-    const auto reads = [&](std::size_t count) { return shape.reads(testing::withListOf(shape.frame, shape.item, count)); };
+    const auto reads = [&](std::size_t count) {
+      return shape.reads(testing::withListOf(shape.frame, shape.item, count));
+    };
     // The last count read, found by halving (up to 2^17; a shape within its budget at every count is
     // read at all of them).
     std::size_t low = 0;
@@ -762,8 +764,8 @@ TEST(JsonViewDecodingTest, AShapeReadJustShortOfTheTreesLengthIsReadJustPastIt) 
 TEST(JsonViewDecodingTest, ARefusedMapEntryIsNamedWithoutItsKey) {
   for (const std::string& tail : {std::string(), std::string(kTreeDecodedTextBytes, ' ')}) {
     SCOPED_TRACE(tail.size());
-    const auto named = decodeJsonText<CostOuter>(R"({"inner":{"named":{"a":{},"secret key":{"count":"x"}})" + tail +
-                                                 "}}");
+    const auto named =
+        decodeJsonText<CostOuter>(R"({"inner":{"named":{"a":{},"secret key":{"count":"x"}})" + tail + "}}");
     ASSERT_FALSE(named);
     EXPECT_EQ(named.error().path, "inner.named{…}.count");
     EXPECT_EQ(named.error().description().find("secret"), std::string::npos) << named.error().description();
