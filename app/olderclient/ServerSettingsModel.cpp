@@ -40,10 +40,6 @@ struct SettingsFaqEntry {
 
 /// The FAQ entries that have both texts, as the model keeps them.
 struct SettingsFaqs {
-  // An entry: its object of two members, and its place in the list with room to grow.
-  static constexpr std::size_t kKeepsOfEach = sizeof(nlohmann::json::object_t) +
-                                              2 * (sizeof(nlohmann::json::object_t::value_type) + 4 * sizeof(void*)) +
-                                              2 * sizeof(nlohmann::json);
   std::vector<nlohmann::json> entries;
 
   /// Whether the entry is kept (one with both texts).

@@ -30,8 +30,6 @@ struct UserRoleRecord {
 /// What a user model keeps of the answer's roles, taken one role at a time: the kinds of role the
 /// user has (of roles whose uuid is a non-empty string) and the names of the roles.
 struct UserRoles {
-  /// A role's entry in `named`.
-  static constexpr std::size_t kKeepsOfEach = sizeof(std::pair<const std::string, std::string>) + 4 * sizeof(void*);
   bool isDeveloper = false;
   bool isReviewer = false;
   bool isAppstoreUser = false;

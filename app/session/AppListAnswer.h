@@ -186,7 +186,7 @@ struct AppListAnswer {
   /// The same, handing each app to `app` in the answer's order as soon as it is
   /// read, so that the records of the whole list never exist at once; `app` may
   /// take what it needs out of the record, and reads its versions while it has
-  /// it (what it keeps of them is charged to the answer's cost, which may end
+  /// it (what it keeps of them is counted by the reading's meter, which may end
   /// the reading as too large). An element that is no object holds no app and
   /// is passed over. Where the
   /// text must be read through a tree after some apps were handed over (a

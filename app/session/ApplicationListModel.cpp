@@ -20,10 +20,6 @@ namespace {
 
 using Versions = ApplicationListModel::Versions;
 
-/// What the list keeps of a version beyond its texts: its model with its share count, and its
-/// places in the lists it is filed into (the answer's, its state's, its category's, the store's).
-constexpr std::size_t kVersionKeeps = sizeof(AppVersionModel) + 2 * sizeof(void*) + 4 * sizeof(Versions::value_type);
-
 /// The app uuid of a version of the released versions' list (which holds only versions with one).
 const std::string& appUuidOf(const std::shared_ptr<AppVersionModel>& version) { return *version->storedAppUuid(); }
 
@@ -90,7 +86,7 @@ std::optional<Versions> ApplicationListModel::versionsOfAnswer(std::string_view 
     if (!app.versions) return;
     // What the app's versions share is made once.
     const auto shared = AppVersionModel::appOfRecord(app, session);
-    app.versions->forEach(kVersionKeeps, [&](OlderObject<AppListVersion>&& version) {
+    app.versions->forEach([&](OlderObject<AppListVersion>&& version) {
       // An element that is no version object is skipped.
       if (!version.isObject) return;
       versions.push_back(AppVersionModel::initWithRecord(std::move(version.record), shared, rank, dataManager, server));

@@ -107,8 +107,6 @@ std::int64_t statusOf(const std::optional<std::string>& status) {
 
 /// The violations of the answer's "results", each made a model as soon as it is read.
 struct ComplianceViolations {
-  static constexpr std::size_t kKeepsOfEach =
-      sizeof(ComplianceViolationModel) + 2 * sizeof(void*) + 2 * sizeof(std::shared_ptr<ComplianceViolationModel>);
   std::shared_ptr<ComplianceViolationsModel> model = std::make_shared<ComplianceViolationsModel>();
 
   void add(OlderObject<ComplianceViolation>&& element) {

@@ -33,8 +33,6 @@ bool contains(const std::unordered_set<std::string_view>& uuids, const std::opti
 /// Of the merged road's answer: the name of each group with a uuid, a later element of a uuid
 /// naming it last.
 struct PermissionGroupNames {
-  static constexpr std::size_t kKeepsOfEach =
-      sizeof(std::pair<const std::string, std::optional<std::string>>) + 4 * sizeof(void*);
   std::map<std::string, std::optional<std::string>> byUuid;
 
   void add(OlderObject<PermissionRecord>&& group) {
@@ -62,8 +60,6 @@ struct PermissionGroupElement {
 
 /// Of the split road's answers: each element's group.
 struct PermissionGroups {
-  static constexpr std::size_t kKeepsOfEach =
-      sizeof(PermissionModel) + 2 * sizeof(void*) + 2 * sizeof(PermissionList::value_type);
   PermissionList list;
 
   void add(OlderObject<PermissionGroupElement>&& element) {

@@ -54,7 +54,6 @@ std::string query(std::string_view text) { return platform::percentEncodeQueryVa
 
 /// The strings of the details' "screenshots", the other elements dropped.
 struct PublicAppScreenshots {
-  static constexpr std::size_t kKeepsOfEach = 2 * sizeof(std::string);
   std::vector<std::string> urls;
 
   void add(OlderString&& shot) {

@@ -12,9 +12,6 @@ namespace {
 /// The steps of the workflow that have a uuid, each made a model as soon as it is read: a step of
 /// a uuid met before takes the earlier one's place, as in the workflow's map.
 struct ReviewWorkflowSteps {
-  static constexpr std::size_t kKeepsOfEach = sizeof(ReviewWorkflowStepModel) + 2 * sizeof(void*) +
-                                              2 * sizeof(ReviewWorkflowModel::Step) +
-                                              sizeof(std::pair<const std::string, std::size_t>) + 4 * sizeof(void*);
   std::vector<ReviewWorkflowModel::Step> steps;
   std::unordered_map<std::string, std::size_t> placeOf;
 

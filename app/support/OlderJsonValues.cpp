@@ -104,10 +104,18 @@ bool isNumberKind(Kind kind) {
   return kind == Kind::boolean || kind == Kind::integer || kind == Kind::unsignedInteger || kind == Kind::floating;
 }
 
-/// Charges a value made in the container `view`'s tree to what its answer may cost (a tree's
+/// Whether the reading's meter has room for another value of the container `view`'s tree (a tree's
 /// values are already made).
-bool chargeTreeValue(const JsonView& view) { return view.charge(platform::json_detail::kTreeValueBytes); }
-bool chargeTreeValue(const Json&) { return true; }
+bool roomForTreeValue(const JsonView& view) { return view.hasRoom(0); }
+bool roomForTreeValue(const Json&) { return true; }
+
+/// Makes the array `out` with room for the elements of `node` where the reading's meter has room for
+/// them, so that what it takes follows their count (a tree's arrays are already made).
+void reserveTreeArray(nlohmann::json& out, const JsonView& node) {
+  const std::size_t count = node.size();
+  if (node.hasRoom(count * sizeof(nlohmann::json))) out.get_ref<nlohmann::json::array_t&>().reserve(count);
+}
+void reserveTreeArray(nlohmann::json&, const Json&) {}
 
 /// The tree of the value; past the answer's budget it is cut short, and the view says so.
 template <class Node>
@@ -115,15 +123,16 @@ nlohmann::json treeOf(const Node& node) {
   switch (kindOf(node)) {
     case Kind::array: {
       nlohmann::json out = nlohmann::json::array();
+      reserveTreeArray(out, node);
       eachElement(node, [&](const auto& element) {
-        if (chargeTreeValue(node)) out.push_back(treeOf(element));
+        if (roomForTreeValue(node)) out.push_back(treeOf(element));
       });
       return out;
     }
     case Kind::object: {
       nlohmann::json out = nlohmann::json::object();
       eachMember(node, [&](std::string_view key, const auto& value) {
-        if (chargeTreeValue(node)) out[std::string(key)] = treeOf(value);
+        if (roomForTreeValue(node)) out[std::string(key)] = treeOf(value);
       });
       return out;
     }

@@ -178,26 +178,22 @@ bool makesElement(const platform::JsonView& view) {
 }
 
 /// Reads the elements of the array `view` as T, each handed to `add(T&&)` as soon as it is read
-/// and dropped once `add` took what it keeps, of which `keeps` bytes (beyond texts) are charged to
-/// what the answer may cost before it is read. False where one is refused.
+/// and dropped once `add` took what it keeps; each is read where the reading's meter still has room
+/// (what `add` keeps is counted there like anything else). False where one is refused.
 template <class T, class Add>
-bool readOlderElements(const platform::JsonView& view, std::size_t keeps, Add&& add) {
+bool readOlderElements(const platform::JsonView& view, Add&& add) {
   platform::JsonElementCursor elements(view);
   platform::JsonView element;
   for (std::size_t index = 0; elements.next(element); ++index) {
     if (!makesElement<T>(element)) continue;
-    if (!view.charge(keeps)) return false;
+    if (!view.hasRoom(0)) return false;
     T read{};
     if (!platform::json_detail::readView(element, read)) {
       platform::json_detail::unwindRefusal(view, element, "[" + std::to_string(index) + "]",
                                            platform::json_detail::expectedOf<T>());
       return false;
     }
-    if constexpr (std::is_same_v<decltype(add(std::move(read))), bool>) {
-      if (!add(std::move(read))) view.refund(keeps);
-    } else {
-      add(std::move(read));
-    }
+    add(std::move(read));
   }
   return true;
 }
@@ -234,14 +230,12 @@ struct OlderList {
     if (view.kind() != platform::JsonView::Kind::array) {
       out.given = 1;
       if (!makesElement<T>(view)) return true;
-      return platform::json_detail::roomForOneMore(view, out.elements) &&
+      return platform::json_detail::reserveElements(view, out.elements, 1) &&
              platform::json_detail::readView(view, out.elements.emplace_back());
     }
-    out.given = 0;
-    return platform::json_detail::readElementsView(view, out.elements, [&](const platform::JsonView& element) {
-      ++out.given;
-      return makesElement<T>(element);
-    });
+    out.given = view.size();
+    const auto makes = [](const platform::JsonView& element) { return makesElement<T>(element); };
+    return platform::json_detail::readElementsView(view, out.elements, makes);
   }
 };
 
@@ -264,30 +258,33 @@ struct OlderDeferredList {
   static bool fromJsonView(const platform::JsonView& view, OlderDeferredList& out) {
     out.views.clear();
     out.elements.clear();
-    const auto keep = [&](const platform::JsonView& element) {
-      if (!makesElement<T>(element)) return true;
-      if (!platform::json_detail::roomForOneMore(view, out.views)) return false;
-      out.views.push_back(element);
+    if (view.kind() != platform::JsonView::Kind::array) {
+      if (!makesElement<T>(view)) return true;
+      if (!platform::json_detail::reserveElements(view, out.views, 1)) return false;
+      out.views.push_back(view);
       return true;
-    };
-    if (view.kind() != platform::JsonView::Kind::array) return keep(view);
+    }
+    const auto makes = [](const platform::JsonView& element) { return makesElement<T>(element); };
+    if (!platform::json_detail::reserveElements(view, out.views, platform::json_detail::elementsMade(view, makes))) {
+      return false;
+    }
     platform::JsonElementCursor elements(view);
     platform::JsonView element;
     while (elements.next(element)) {
-      if (!keep(element)) return false;
+      if (makesElement<T>(element)) out.views.push_back(element);
     }
     return true;
   }
 
-  /// Hands each element to `use(T&&)` in order, first charging `kept` bytes for what the caller
-  /// keeps of it to what the answer may cost. False where that or an element's reading is refused
-  /// (the answer is then too large).
+  /// Hands each element to `use(T&&)` in order, each read where the reading's meter still has room
+  /// (what the caller keeps of it is counted there). False where that or an element's reading is
+  /// refused (the answer is then too large).
   template <class Use>
-  bool forEach(std::size_t kept, Use&& use) {
+  bool forEach(Use&& use) {
     for (auto& element : elements) use(std::move(element));
     for (const auto& view : views) {
       T read{};
-      if (!view.charge(kept) || !platform::json_detail::readView(view, read)) return false;
+      if (!view.hasRoom(0) || !platform::json_detail::readView(view, read)) return false;
       use(std::move(read));
     }
     return true;
@@ -341,20 +338,11 @@ enum class OlderListOf {
   arrayOnly,  ///< an array's elements; another value holds none
 };
 
-/// What a `Kept` of OlderEach keeps: `add(T&&)` takes what it keeps of an element, at most
-/// `kKeepsOfEach` bytes beyond the texts it takes over (its models, their places in its lists with
-/// their room to grow), which the reading charges to what the answer may cost; an `add` that
-/// answers false kept nothing more of it (it passed the element over, or replaced an earlier one),
-/// and is charged nothing.
-template <class Kept>
-concept OlderKept = requires {
-  { Kept::kKeepsOfEach } -> std::convertible_to<std::size_t>;
-};
-
 /// A list whose elements are read one at a time as T and each handed to
 /// `value.add(T&&)` as soon as it is read: `Kept` keeps what a model uses of
-/// them, so that memory follows what is kept, not what was sent.
-template <class T, OlderKept Kept, OlderListOf of = OlderListOf::anyValue>
+/// them, so that memory follows what is kept, not what was sent (and is
+/// counted by the reading's meter with the rest).
+template <class T, class Kept, OlderListOf of = OlderListOf::anyValue>
 struct OlderEach {
   Kept value;
 
@@ -382,13 +370,12 @@ struct OlderEach {
     if (view.kind() != platform::JsonView::Kind::array) {
       if (of == OlderListOf::arrayOnly || !makesElement<T>(view)) return true;
       T read{};
-      if (!view.charge(Kept::kKeepsOfEach) || !platform::json_detail::readView(view, read)) return false;
+      if (!platform::json_detail::readView(view, read)) return false;
       out.value.add(std::move(read));
       return true;
     }
     // What `Kept` keeps follows the text.
-    return readOlderElements<T>(view, Kept::kKeepsOfEach,
-                                [&](T&& element) { return out.value.add(std::move(element)); });
+    return readOlderElements<T>(view, [&](T&& element) { out.value.add(std::move(element)); });
   }
 };
 

@@ -101,7 +101,7 @@ Decoded<T> deserializeResponseResult(Body data) {
 namespace decoding_detail {
 
 /// What deserializeLegacyResponseResult reads of the older envelope (BrenvoldResponseWrapperLegacy's
-/// rules): the results are trees made of the answer, charged to what it may cost; the members it
+/// rules): the results are trees made of the answer, counted by its reading's meter; the members it
 /// does not read make nothing.
 struct LegacyResults {
   std::int64_t total = 0;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/foundation/AnswerMeter.h"
 #include "platform/foundation/Log.h"
 
 namespace platform {
@@ -327,6 +328,8 @@ const Bundle::StringTable& Bundle::table(std::string_view language, std::string_
 const Bundle::StringTable& Bundle::tableLocked(std::string_view language, std::string_view name) const {
   const std::string cacheKey = std::string(language) + "/" + std::string(name);
   if (auto it = tables_.find(cacheKey); it != tables_.end()) return it->second;
+  // Kept for the process, whichever reading of an answer asks first.
+  const AnswerMeter::Aside aside;
   StringTable strings;
   const std::filesystem::path relative =
       std::filesystem::path(std::string(language) + ".lproj") / (std::string(name) + ".strings");
@@ -338,6 +341,7 @@ const Bundle::StringTable& Bundle::tableLocked(std::string_view language, std::s
 
 const Bundle::TableChain& Bundle::chainLocked(std::string_view name) const {
   if (auto it = chains_.find(name); it != chains_.end()) return it->second;
+  const AnswerMeter::Aside aside;
   TableChain chain;
   for (const auto& language : lookupLanguagesLocked()) chain.push_back(&tableLocked(language, name));
   return chains_.emplace(std::string(name), std::move(chain)).first->second;

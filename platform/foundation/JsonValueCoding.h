@@ -67,6 +67,11 @@ using DecodeResult = Result<T, DecodeError>;
 /// Joins a member name or an index to a path.
 std::string jsonPath(const std::string& parent, std::string_view key);
 std::string jsonPath(const std::string& parent, std::size_t index);
+/// A map's entry, as a step of a path: written without its key, which is data (perhaps a user's),
+/// never one of our field names, and may not be logged.
+inline constexpr std::string_view kMapEntryStep = "{…}";
+/// Joins a map's entry to a path.
+inline std::string jsonPathOfEntry(const std::string& parent) { return parent + std::string(kMapEntryStep); }
 
 // ---------------------------------------------------------------------------------------------
 // Reading and writing text
@@ -415,7 +420,7 @@ struct JsonCoding<std::map<std::string, V>> {
     if (!json.is_object()) return json_detail::typeError(path, "an object", json);
     std::map<std::string, V> out;
     for (const auto& [key, element] : json.items()) {
-      auto value = JsonCoding<V>::decode(element, jsonPath(path, key));
+      auto value = JsonCoding<V>::decode(element, jsonPathOfEntry(path));
       if (!value) return value.error();
       out.insert_or_assign(key, std::move(value).value());
     }
@@ -436,8 +441,8 @@ struct JsonCoding<std::map<std::int64_t, V>> {
     std::map<std::int64_t, V> out;
     for (const auto& [key, element] : json.items()) {
       auto number = json_detail::parseDecimalInt64(key);
-      if (!number) return DecodeError{jsonPath(path, key), "key is not a decimal 64-bit integer"};
-      auto value = JsonCoding<V>::decode(element, jsonPath(path, key));
+      if (!number) return DecodeError{jsonPathOfEntry(path), "key is not a decimal 64-bit integer"};
+      auto value = JsonCoding<V>::decode(element, jsonPathOfEntry(path));
       if (!value) return value.error();
       out.insert_or_assign(*number, std::move(value).value());
     }

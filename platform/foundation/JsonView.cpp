@@ -6,6 +6,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -339,13 +340,85 @@ const char* JsonDocument::scanPast(const char* open) const {
   }
 }
 
+namespace {
+
+/// The count of entries of each array and object of the checked text that opens at `open` (an array
+/// or object), in the order they open.
+std::vector<std::uint32_t> containerCounts(const char* open, const char* end) {
+  // Two walks: the first finds how many containers there are and how deep they go, so that what the
+  // second keeps is made at its size.
+  std::vector<std::uint32_t> counts;
+  std::vector<std::uint32_t> stack;  // the open containers' places in `counts`, innermost last
+  std::size_t containers = 0;
+  std::size_t deepest = 0;
+  for (const bool keep : {false, true}) {
+    std::uint32_t place = 0;
+    std::size_t depth = 0;
+    bool any = true;  // whether the innermost open container holds a value yet
+    // A value begins: the first of its container counts one (each comma counts one more).
+    const auto value = [&] {
+      if (!any && keep) ++counts[stack.back()];
+      any = true;
+    };
+    for (const char* at = open;; ++at) {
+      switch (*at) {
+        case '"':
+          value();
+          at = closingQuote(static_cast<const char*>(std::memchr(at + 1, '"', end - (at + 1))), end);
+          break;
+        case '[':
+        case '{':
+          value();
+          if (keep) {
+            stack.push_back(place);
+            counts.push_back(0);
+          }
+          ++place;
+          ++depth;
+          deepest = std::max(deepest, depth);
+          any = false;
+          break;
+        case ']':
+        case '}':
+          if (keep) stack.pop_back();
+          --depth;
+          any = true;
+          break;
+        case ',':
+          if (keep) ++counts[stack.back()];
+          break;
+        case ' ':
+        case '\n':
+        case '\r':
+        case '\t':
+        case ':':
+          break;
+        default:
+          value();
+          break;
+      }
+      if (depth == 0) break;
+    }
+    containers = place;
+    if (!keep) {
+      counts.reserve(containers);
+      stack.reserve(deepest);
+    }
+  }
+  return counts;
+}
+
+}  // namespace
+
 bool withJsonViewImpl(std::string_view text, const JsonParseOptions& options, void* context,
                       void (*use)(void*, const JsonView&)) {
   // The tree's parser skips a byte-order mark.
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   if (!isUtf8Text(text) || !TextCheck(text, options).valid()) return false;
   {
-    JsonDocument document(text);
+    // One meter for all that the reading takes, the document's own tables included.
+    AnswerMeter meter(recordBudget(text.size()));
+    JsonDocument document(text, meter);
     const char* at = skipSpace(text.data(), document.end());
     JsonView root;
     JsonView::read(document, at, 1, root);
@@ -441,10 +514,19 @@ std::size_t JsonView::size() const {
   return count;
 }
 
-Json JsonView::toJson(bool charged) const {
+Json JsonView::toJson(bool bounded) const {
   Json out;
+  // Each container is made with room for its entries, so that what a tree takes follows its count
+  // (a list that doubled as it grew would take twice as much past each power of two): one more walk
+  // over the text.
+  const auto counts = isContainer()
+                          ? json_detail::containerCounts(value_.container.open, value_.container.document->end())
+                          : std::vector<std::uint32_t>();
+  std::size_t opened = 0;
+  const auto roomFor = [&](std::size_t count, std::size_t bytes) -> std::size_t {
+    return !bounded || hasRoom(count * bytes) ? count : 0;
+  };
   json_detail::JsonTreeBuilder builder(out);
-  constexpr auto kUnknownCount = static_cast<std::size_t>(-1);
   // Walked without recursion, each open container's cursor on a stack.
   struct Open {
     JsonElementCursor elements;
@@ -481,12 +563,14 @@ Json JsonView::toJson(bool charged) const {
         builder.string(text);
         break;
       }
+      // A container made for a record is made with room for its entries only where the meter has
+      // room for them; where not, the reading refuses it before its next value.
       case Kind::array:
-        builder.start_array(kUnknownCount);
+        builder.start_array(roomFor(counts[opened++], sizeof(Json)));
         open.push_back({JsonElementCursor(value), JsonMemberCursor(JsonView()), false});
         break;
       case Kind::object:
-        builder.start_object(kUnknownCount);
+        builder.start_object(roomFor(counts[opened++], sizeof(Json::object_t::value_type)));
         open.push_back({JsonElementCursor(JsonView()), JsonMemberCursor(value), true});
         break;
     }
@@ -497,7 +581,7 @@ Json JsonView::toJson(bool charged) const {
   while (!open.empty()) {
     auto& top = open.back();
     if (top.object ? top.members.next(key, next) : top.elements.next(next)) {
-      if (charged && !charge(json_detail::kTreeValueBytes)) break;  // cut short: the reading refuses it
+      if (bounded && !hasRoom(0)) break;  // cut short: the reading refuses it
       if (top.object) {
         std::string name(key);
         builder.key(name);

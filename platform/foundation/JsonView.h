@@ -21,6 +21,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/foundation/AnswerMeter.h"
+
 namespace platform {
 
 using Json = nlohmann::ordered_json;  // as in JsonCoding.h, which includes this header
@@ -30,23 +32,20 @@ class JsonView;
 
 namespace json_detail {
 
-/// What the records, lists and trees made of one text, and the models kept of them, may cost: this
-/// many bytes per byte of the text, plus a constant for a short answer of one large record. Charged
-/// by the size of each made (JsonDocument::charge), a list by the block it holds; a string is not
-/// charged, as it is no longer than its text (its escapes are resolved into one block as long as
-/// the text). With the text (held up to twice while it arrives and is read) and its strings, a
-/// reading so stays within ten times its text. Real answers cost a few bytes per byte (see the
-/// hostile answers benchmark), while a list of empty objects or numbers would cost many times its
-/// text.
-inline constexpr std::size_t kRecordBytesPerTextByte = 6;
+/// What the reading of one text may take of the heap (AnswerMeter, opened for each reading): this
+/// many bytes per byte of the text, plus a constant for a short answer of one large record. It covers
+/// everything made while the reading lasts: the document's own tables, the block its escapes are
+/// resolved into, strings, records, lists with their room to grow, trees, and the models a reader
+/// keeps of them on the same call. With the text itself, held up to twice while it arrives and is
+/// read, a reading so stays within ten times its text. Real answers take a few bytes per byte (see
+/// the hostile answers benchmark), while a list of empty objects or numbers made into trees would
+/// take many times its text.
+inline constexpr std::size_t kRecordBytesPerTextByte = 8;
 inline constexpr std::size_t kRecordBytesAllowance = std::size_t{64} << 10;
 /// What may be made of a text of `textBytes`.
 constexpr std::size_t recordBudget(std::size_t textBytes) {
   return textBytes * kRecordBytesPerTextByte + kRecordBytesAllowance;
 }
-/// What one value of a tree takes at most, with its key and its place in its container.
-inline constexpr std::size_t kTreeValueBytes = 96;
-
 /// Where a refused reading failed, collected while it unwinds: the steps from the failing value out
 /// (keys, and indexes as "[n]"), and what was expected there.
 struct JsonRefusal {
@@ -61,8 +60,9 @@ struct JsonRefusal {
 /// of scanning it again.
 class JsonDocument {
  public:
-  explicit JsonDocument(std::string_view text)
-      : begin_(text.data()), end_(text.data() + text.size()), budget_(recordBudget(text.size())) {}
+  /// The text, read while `meter` counts what its reading takes.
+  JsonDocument(std::string_view text, AnswerMeter& meter)
+      : begin_(text.data()), end_(text.data() + text.size()), meter_(meter) {}
   JsonDocument(const JsonDocument&) = delete;
   JsonDocument& operator=(const JsonDocument&) = delete;
 
@@ -82,23 +82,11 @@ class JsonDocument {
     levels_[depth] = {open, end};
   }
 
-  // What is made of the text, and why a reading refused it.
-  /// Takes `bytes` from what may still be made of the text: false, now and ever after, once that is
-  /// spent; the reading then refuses the text as too large.
-  bool charge(std::size_t bytes) {
-    if (!hasRoom(bytes)) return false;
-    budget_ -= bytes;
-    return true;
-  }
-  /// Whether `bytes` more could be taken for a moment without being kept (as a list's elements are
-  /// copied while it grows); where not, the reading refuses the text as too large.
-  bool hasRoom(std::size_t bytes) {
-    if (overBudget_ || bytes > budget_) overBudget_ = true;
-    return !overBudget_;
-  }
-  /// Gives back `bytes` charged for what was made of the text and is freed again.
-  void refund(std::size_t bytes) { budget_ += bytes; }
-  bool overBudget() const { return overBudget_; }
+  // What the reading takes, and why it refused the text.
+  /// Whether `bytes` more may be taken (AnswerMeter::hasRoom): asked before a block is grown; where
+  /// not, the reading refuses the text as too large.
+  bool hasRoom(std::size_t bytes) { return meter_.hasRoom(bytes); }
+  bool overBudget() const { return meter_.overBudget(); }
   JsonRefusal& refusal() { return refusal_; }
 
  private:
@@ -112,8 +100,7 @@ class JsonDocument {
   const char* end_;
   std::vector<Level> levels_;         ///< one per depth reached
   std::unique_ptr<char[]> resolved_;  ///< made at the first string resolved; the views point into it
-  std::size_t budget_;                ///< what may still be made
-  bool overBudget_ = false;
+  AnswerMeter& meter_;
   JsonRefusal refusal_;
 };
 
@@ -173,25 +160,19 @@ class JsonView {
   /// count alone (a list's reading does not ask for it).
   std::size_t size() const;
 
-  /// The value as a tree, for codings that work on one. Where it is made for a record (`charged`),
-  /// each value is charged to the text's budget; past it the tree is cut short (`overBudget()` then
-  /// says so).
-  Json toJson(bool charged = false) const;
+  /// The value as a tree, for codings that work on one: each array and object made with room for
+  /// its count. Where it is made for a record (`bounded`), the reading's meter is asked for room
+  /// before each value; past it the tree is cut short (`overBudget()` then says so).
+  Json toJson(bool bounded = false) const;
 
   /// The reading of a container's text (what may still be made of it, why it was refused); none for
   /// a scalar, of which nothing is made but a string no longer than its text.
   json_detail::JsonDocument* document() const { return isContainer() ? value_.container.document : nullptr; }
   /// Where a container opens in the text (its identity); none for a scalar.
   const char* opening() const { return isContainer() ? value_.container.open : nullptr; }
-  /// Charges `bytes` made of a container's text (JsonDocument::charge); a scalar's view charges nothing.
-  bool charge(std::size_t bytes) const { return !isContainer() || value_.container.document->charge(bytes); }
-  /// JsonDocument::hasRoom, likewise.
+  /// JsonDocument::hasRoom of a container's text; a scalar's view makes nothing beyond its text.
   bool hasRoom(std::size_t bytes) const { return !isContainer() || value_.container.document->hasRoom(bytes); }
-  /// JsonDocument::refund, likewise.
-  void refund(std::size_t bytes) const {
-    if (isContainer()) value_.container.document->refund(bytes);
-  }
-  /// Whether the records made of this container's text ran past its budget.
+  /// Whether the reading of this container's text took more than its budget.
   bool overBudget() const { return isContainer() && value_.container.document->overBudget(); }
 
  private:

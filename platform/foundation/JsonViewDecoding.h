@@ -15,9 +15,10 @@
 // stay as they were; a long text is never made a tree, not even to name its fault: the reading
 // notes the failing field's path while it unwinds (JsonRefusal).
 //
-// What a reading makes is charged to the text's budget (JsonView.h: each list element, shared
-// record, map entry and tree value by its size); past it the reading refuses, and `decodeJsonText`
-// fails with a DecodeError that is `tooLarge`, without the tree's road.
+// What a reading makes is counted by the reading's meter (AnswerMeter, JsonView.h's budget), whatever
+// makes it; a road asks it for room before it grows a block (a list before it is made, each of its
+// elements, a map's entry, a shared record, a tree's value). Past the budget the reading refuses, and
+// `decodeJsonText` fails with a DecodeError that is `tooLarge`, without the tree's road.
 
 #include <concepts>
 #include <cstdint>
@@ -110,34 +111,51 @@ inline void unwindRefusal(const JsonView& container, const JsonView& value, std:
   refusal.container = container.opening();
 }
 
-/// Makes room in `list`, read from the container `view`, for one more element. A full list grows to
-/// twice its size: its new block is charged whole, the room not yet used too, while the old one,
-/// charged when it was made, is held until the elements have moved and then given back. So what a
-/// list holds at any moment is what was charged for it.
+/// Makes `list` (empty) with room for `count` elements, read from the container `view`, where the
+/// reading's meter has room for them: a list made at its size takes what its count asks, never the
+/// double of a list grown by steps, so that what a reading takes follows its elements.
 template <class List>
-bool roomForOneMore(const JsonView& view, List& list) {
+bool reserveElements(const JsonView& view, List& list, std::size_t count) {
   using T = typename List::value_type;
-  if (list.size() < list.capacity()) return true;
-  const std::size_t size = list.size();
-  const std::size_t grown = size == 0 ? 1 : 2 * size;
-  if (!view.charge(grown * sizeof(T))) return false;
-  list.reserve(grown);
-  view.refund(size * sizeof(T));
+  if (!view.hasRoom(count * sizeof(T))) return false;
+  list.reserve(count);
   return true;
 }
 
-/// Reads the elements of the array `view` that `makes` takes into the list `out`, each given room
-/// charged to the text's budget before it is made (roomForOneMore).
+/// The elements of the array `view` that `makes` takes (it is asked again as they are read).
+template <class Makes>
+std::size_t elementsMade(const JsonView& view, Makes&& makes) {
+  std::size_t count = 0;
+  JsonElementCursor elements(view);
+  JsonView element;
+  while (elements.next(element)) count += makes(element) ? 1 : 0;
+  return count;
+}
+
+/// Reads the elements of the array `view` that `makes` takes into the list `out`, made with room for
+/// all of them once the first is read (reserveElements; a list whose first element is refused is
+/// refused there, whatever its length), each read where the reading's meter still has room.
+/// Counting them first walks the array once more: a list of records whose fields hold lists is walked
+/// once per level of such nesting in the record types, a small and fixed number.
 template <ListOfValues List, class Makes>
 bool readElementsView(const JsonView& view, List& out, Makes&& makes) {
   using T = typename List::value_type;
   out.clear();
+  const std::size_t count = elementsMade(view, makes);
   JsonElementCursor elements(view);
   JsonView element;
   for (std::size_t index = 0; elements.next(element); ++index) {
     if (!makes(element)) continue;
-    if (!roomForOneMore(view, out)) return false;
-    if (!readView(element, out.emplace_back())) {
+    if (!view.hasRoom(0)) return false;
+    bool read = false;
+    if (out.empty()) {
+      T first{};
+      read = readView(element, first) && reserveElements(view, out, count);
+      if (read) out.push_back(std::move(first));
+    } else {
+      read = readView(element, out.emplace_back());
+    }
+    if (!read) {
       unwindRefusal(view, element, "[" + std::to_string(index) + "]", expectedOf<T>());
       return false;
     }
@@ -268,12 +286,12 @@ bool readMapView(const JsonView& view, Map& out) {
   JsonMemberCursor members(view);
   std::string_view key;
   JsonView value;
-  // An entry: its key, value and the links of its node; of a map keyed by numbers, one more for
-  // which key holds its number.
+  // What an entry takes, asked for before it is made: its key, value and the links of its node; of a
+  // map keyed by numbers, one more for which key holds its number.
   constexpr std::size_t entryBytes = sizeof(typename Map::value_type) + 4 * sizeof(void*);
   constexpr std::size_t heldBytes = StringKeyedMap<Map> ? 0 : sizeof(*held.begin()) + 4 * sizeof(void*);
   while (members.next(key, value)) {
-    if (!view.charge(entryBytes + heldBytes)) return false;
+    if (!view.hasRoom(entryBytes + heldBytes)) return false;
     typename Map::key_type name{};
     bool holds = true;
     if constexpr (StringKeyedMap<Map>) {
@@ -281,7 +299,7 @@ bool readMapView(const JsonView& view, Map& out) {
     } else {
       auto number = parseDecimalInt64(key);
       if (!number) {
-        unwindRefusal(view, JsonView(), "." + std::string(key), "a key that is a decimal 64-bit integer");
+        unwindRefusal(view, JsonView(), std::string(kMapEntryStep), "a key that is a decimal 64-bit integer");
         return false;
       }
       name = *number;
@@ -297,7 +315,7 @@ bool readMapView(const JsonView& view, Map& out) {
     typename Map::mapped_type decoded{};
     if (!readView(value, decoded)) {
       if (view.overBudget()) return false;
-      unwindRefusal(view, value, "." + std::string(key), expectedOf<typename Map::mapped_type>());
+      unwindRefusal(view, value, std::string(kMapEntryStep), expectedOf<typename Map::mapped_type>());
       failed.insert(key);
       continue;
     }
@@ -367,7 +385,8 @@ bool readView(const JsonView& view, T& out) {
     return readMapView(view, out);
   } else if constexpr (IsSharedRecord<T>::value) {
     // The record and its share count.
-    if (view.kind() != Kind::object || !view.charge(sizeof(typename T::element_type) + 2 * sizeof(void*))) return false;
+    if (view.kind() != Kind::object || !view.hasRoom(sizeof(typename T::element_type) + 2 * sizeof(void*)))
+      return false;
     auto record = std::make_shared<typename T::element_type>();
     if (!readRecordView(view, *record)) return false;
     out = std::move(record);
@@ -381,9 +400,9 @@ bool readView(const JsonView& view, T& out) {
     return T::fromJsonView(view, out);
   } else {
     // Dates, JSON values and records with a coding of their own read their value's tree.
-    auto tree = view.toJson(/*charged=*/true);
+    auto tree = view.toJson(/*bounded=*/true);
     if (view.overBudget()) return false;
-    auto decoded = JsonCoding<T>::decode(tree, std::string());
+    auto decoded = JsonCoding<T>::decode(std::move(tree), std::string());
     if (!decoded) return false;
     out = std::move(decoded).value();
     return true;
@@ -399,7 +418,11 @@ DecodeResult<T> decodeJsonText(std::string_view text, JsonParseOptions options) 
     std::optional<DecodeError> refused;  // where the reading refused its record, or that it is too large
     const bool json = withJsonView(text, options, [&](const JsonView& root) {
       T value{};
-      if (json_detail::readView(root, value)) {
+      const bool read = json_detail::readView(root, value);
+      // The verdict is the reading's meter's: what was made, whichever road made it.
+      if (AnswerMeter::innermost()->overBudget()) {
+        refused = DecodeError{"", "", true};
+      } else if (read) {
         decoded.emplace(std::move(value));
       } else if (auto* document = root.document()) {
         refused = json_detail::refusalError(*document);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "app/support/JsonHelper.h"
 #include "app/support/tests/OlderTreeParse.h"
 #include "platform/foundation/Log.h"
+#include "platform/testing/HeapPeak.h"
 #include "platform/testing/LargeJson.h"
 
 namespace brenvold {
@@ -140,7 +142,6 @@ TEST(OlderJsonValuesTest, ScalarsReadAsTheGettersOnBothRoads) {
 }
 
 struct Texts {
-  static constexpr std::size_t kKeepsOfEach = 2 * sizeof(std::optional<std::string>);
   std::vector<std::optional<std::string>> texts;
   void add(OlderText&& text) { texts.push_back(std::move(text.value)); }
 };
@@ -267,7 +268,6 @@ struct OlderLeaf {
 };
 
 struct CountedLeaves {
-  static constexpr std::size_t kKeepsOfEach = 0;
   std::size_t count = 0;
   void add(OlderObject<OlderLeaf>&&) { ++count; }
 };
@@ -321,7 +321,7 @@ TEST(OlderJsonValuesTest, WhatNestedListsMakeIsBoundedByTheirText) {
   struct Row {
     const char* frame;  // "@" stands for the list
     const char* item;
-    std::size_t cost;  // what an element makes; none for an element that makes nothing
+    std::size_t cost;  // what an element takes of the heap; none for an element that makes nothing
   };
   constexpr std::size_t kLeaf = sizeof(OlderObject<OlderLeaf>);
   const Row rows[] = {
@@ -330,9 +330,9 @@ TEST(OlderJsonValuesTest, WhatNestedListsMakeIsBoundedByTheirText) {
       {R"({"inners":[0,{},{"leaves":@}]})", "{}", kLeaf},
       {R"({"inners":[0,{},{"leaves":@}]})", "0", 0},
       {R"({"inners":{"each":@}})", "0", 0},
-      {R"({"inner":{"tree":@}})", "{}", platform::json_detail::kTreeValueBytes},
-      {R"({"inners":[{"tree":@}]})", "0", platform::json_detail::kTreeValueBytes},
-      {R"({"inner":{"arrayTree":@}})", "{}", platform::json_detail::kTreeValueBytes},
+      {R"({"inner":{"tree":@}})", "{}", sizeof(nlohmann::json) + sizeof(nlohmann::json::object_t)},
+      {R"({"inners":[{"tree":@}]})", "[0]", 2 * sizeof(nlohmann::json) + sizeof(nlohmann::json::array_t)},
+      {R"({"inner":{"arrayTree":@}})", "{}", sizeof(nlohmann::json) + sizeof(nlohmann::json::object_t)},
   };
   std::vector<std::string> logged;
   const auto previous = platform::Log::setSink([&](const platform::LogRecord& r) { logged.push_back(r.message); });
@@ -365,6 +365,64 @@ TEST(OlderJsonValuesTest, WhatNestedListsMakeIsBoundedByTheirText) {
     }
   }
   platform::Log::setSink(previous);
+}
+
+/// A model a list keeps of each element, as the app's lists keep theirs: what it takes is told to nobody.
+struct KeptModel {
+  std::optional<std::string> name;
+  char details[480] = {};
+};
+
+struct KeptModels {
+  std::vector<std::shared_ptr<KeptModel>> models;
+  void add(OlderObject<OlderLeaf>&& leaf) {
+    auto model = std::make_shared<KeptModel>();
+    model->name = olderValue(leaf.record.name);
+    models.push_back(std::move(model));
+  }
+};
+
+struct KeptAnswer {
+  std::optional<OlderEach<OlderObject<OlderLeaf>, KeptModels>> results;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("results", r.results);
+  }
+};
+
+// The models an older list keeps are counted with the rest of the reading: read while they fit what
+// the text allows, refused past it, and what the reading holds at its peak stays within that,
+// whether read or refused.
+TEST(OlderJsonValuesTest, TheModelsAListKeepsAreCountedWithItsReading) {
+  std::vector<std::string> logged;
+  const auto previous = platform::Log::setSink([&](const platform::LogRecord& r) { logged.push_back(r.message); });
+  bool counted = false;
+  for (const std::size_t count : {std::size_t{16}, std::size_t{64}, std::size_t{4096}, std::size_t{65536}}) {
+    const std::string text = platform::testing::withListOf(R"({"results":@})", R"({"name":"n"})", count);
+    SCOPED_TRACE(count);
+    logged.clear();
+    std::optional<KeptAnswer> decoded;
+    std::optional<std::size_t> peak;
+    {
+      platform::testing::HeapPeak heap;
+      decoded = decodeOlderAnswer<KeptAnswer>(text);
+      peak = heap.peak();
+    }
+    if (count <= 64) {
+      ASSERT_TRUE(decoded);
+      EXPECT_EQ(decoded->results->value.models.size(), count);
+    } else {
+      EXPECT_FALSE(decoded);
+      ASSERT_EQ(logged.size(), 1u);
+      EXPECT_NE(logged[0].find("whose records would take more than"), std::string::npos) << logged[0];
+    }
+    if (!peak) continue;
+    counted = true;
+    EXPECT_LE(*peak, platform::json_detail::recordBudget(text.size()) + 2 * text.size() + (std::size_t{16} << 10));
+  }
+  platform::Log::setSink(previous);
+  if (!counted) GTEST_SKIP() << "this build cannot count the heap";
 }
 
 }  // namespace

@@ -182,7 +182,7 @@ TEST(VersionTest, RoundTripsTheServerFormat) {
       {"icon and screenshots",
        R"({"icon":{"link":"/r/1","size":3000000000},"screenshots":[{"uuid":"s1"},{}],"platforms":["BEACON","X"]})",
        R"({"icon":{"link":"/r/1","size":3000000000},"screenshots":[{"uuid":"s1"},{}],"platforms":["BEACON","UNKNOWN"]})"},
-      {"null inside a dictionary fails", R"({"name":{"de_DE":null}})", nullptr, "name.de_DE"},
+      {"null inside a dictionary fails", R"({"name":{"de_DE":null}})", nullptr, "name{…}"},
       {"version code as a text fails", R"({"versionCode":"1"})", nullptr, "versionCode"},
       {"a failing icon fails the version", R"({"icon":{"size":"big"}})", nullptr, "icon.size"},
       {"a failing embedded app fails the version", R"({"app":{"uuid":5}})", nullptr, "app.uuid"},
@@ -226,7 +226,7 @@ TEST(BrenvoldResourceTest, RoundTripsTheServerFormat) {
            "downloadCount":0,"properties":{"w":"100"},"hashcode":"ab","link":"/l","uuid":"u"})"},
       {"properties null is absent", R"({"properties":null})", "{}"},
       {"empty properties are not absent", R"({"properties":{}})", R"({"properties":{}})"},
-      {"properties with numbers fail", R"({"properties":{"w":100}})", nullptr, "properties.w"},
+      {"properties with numbers fail", R"({"properties":{"w":100}})", nullptr, "properties{…}"},
       {"size beyond 64 bits fails", R"({"size":9223372036854775808})", nullptr, "size"},
   });
 }

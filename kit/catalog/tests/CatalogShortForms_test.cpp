@@ -116,7 +116,7 @@ TEST(IosSystemAppItemTest, RoundTripsTheServerFormat) {
       {"every key",
        R"({"identifier":"CAMERA","bundleId":"b.camera","localizedNames":{"de_DE":"Kamera"},"iconUrl":"/i"})",
        R"({"identifier":"CAMERA","bundleId":"b.camera","localizedNames":{"de_DE":"Kamera"},"iconUrl":"/i"})"},
-      {"non-text name fails", R"({"localizedNames":{"de_DE":1}})", nullptr, "localizedNames.de_DE"},
+      {"non-text name fails", R"({"localizedNames":{"de_DE":1}})", nullptr, "localizedNames{…}"},
   });
   EXPECT_EQ(unordered(platform::encodeJson(IosSystemAppItem{})),
             unordered(R"({"identifier":"","bundleId":"","localizedNames":{}})"));

@@ -77,7 +77,7 @@ TEST(VppTest, RoundTripsTheServerFormat) {
        R"({"appUuid":"a","appDefaultName":"Maps","licenseCountMap":{"AVAILABLE":5,"ASSOCIATED":20000000000},
            "icon":"/i","platforms":["IOS","UNKNOWN"]})"},
       {"empty platform list stays", R"({"platforms":[]})", R"({"platforms":[]})"},
-      {"count as a text fails", R"({"licenseCountMap":{"AVAILABLE":"5"}})", nullptr, "licenseCountMap.AVAILABLE"},
+      {"count as a text fails", R"({"licenseCountMap":{"AVAILABLE":"5"}})", nullptr, "licenseCountMap{…}"},
   });
 }
 

@@ -160,9 +160,11 @@ TEST(ResponseDecodingTest, ARefusedAnswerSaysWhereInTheLogAndOneTooLargeFailsAsB
       "{\"results\":[{\"name\":\"a\"},{\"name\":\"b\",\"counts\":{\"ok\":1,\"k\\u001b[2J\":\"many\"}}]}" + spaces);
   auto coding = std::dynamic_pointer_cast<const JsonCodingError>(refused.error());
   ASSERT_TRUE(coding);
-  EXPECT_EQ(coding->detail().path, "results[1].counts.k\x1b[2J");
+  // A map's key is data, perhaps a user's: its entry is named without it.
+  EXPECT_EQ(coding->detail().path, "results[1].counts{…}");
   ASSERT_EQ(logged.size(), 1u);
-  EXPECT_NE(logged[0].find("results[1].counts.k"), std::string::npos) << logged[0];
+  EXPECT_NE(logged[0].find("results[1].counts{…}"), std::string::npos) << logged[0];
+  EXPECT_EQ(logged[0].find("[2J"), std::string::npos) << logged[0];
   EXPECT_NE(logged[0].find("expected a whole number that fits in 64 bits"), std::string::npos) << logged[0];
   EXPECT_EQ(logged[0].find('\x1b'), std::string::npos) << logged[0];
 

@@ -83,7 +83,7 @@ TEST(LessonRecord, JsonRoundTrips) {
       {"a student without problems fails the lesson",
        R"({"appUuids":[],"iosSystemApps":[],"webLinkUuids":[],"status":"ACTIVE","students":{},"missingLicenses":{},)"
        R"("studentInformation":{"s1":{"studentDevices":[]}},"generalLessonProblems":[]})",
-       nullptr, "studentInformation.s1.studentProblems"},
+       nullptr, "studentInformation{…}.studentProblems"},
   });
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -450,12 +451,12 @@ TEST(JsonViewDecodingTest, HostileShapesAreReadOrRefusedWhole) {
     return text += tail;
   };
   constexpr std::size_t kCount = 200000;
-  // Elements within what their text allows, with the copy a growing list makes of itself (up to
-  // twice what it keeps): a number's 8 bytes for 3 bytes of text, a string's own 32 for 11. An
-  // empty tree's 16 bytes for 3 pass it: the list is refused whole, as too large.
-  static_assert(2 * sizeof(std::int64_t) <= 3 * json_detail::kRecordBytesPerTextByte);
-  static_assert(2 * sizeof(std::string) <= 11 * json_detail::kRecordBytesPerTextByte);
-  static_assert(2 * sizeof(Json) > 3 * json_detail::kRecordBytesPerTextByte);
+  // Elements within what their text allows (a list is made at its count): a number's 8 bytes for 3
+  // bytes of text, a string's own 32 for 11. An empty tree's 16 bytes and its object's own for 3 pass
+  // it: the list is refused whole, as too large.
+  static_assert(sizeof(std::int64_t) <= 3 * json_detail::kRecordBytesPerTextByte);
+  static_assert(sizeof(std::string) <= 11 * json_detail::kRecordBytesPerTextByte);
+  static_assert(sizeof(Json) + sizeof(Json::object_t) > 3 * json_detail::kRecordBytesPerTextByte);
   const auto numbers = decodeJsonText<std::vector<std::int64_t>>(repeated("[", "10", kCount, "]"));
   ASSERT_TRUE(numbers) << numbers.error().description();
   EXPECT_EQ(numbers.value().size(), kCount);
@@ -540,7 +541,9 @@ std::size_t elementsOf(const CostOuter& outer) {
 TEST(JsonViewDecodingTest, WhatNestedListsMakeIsBoundedByTheirText) {
   // A list inside a record, and inside a record's record, of `count` items: read within the
   // budget its text gives (kRecordBytesPerTextByte per byte, plus kRecordBytesAllowance), refused
-  // as too large past it; a list of records that holds no object is refused where it fails.
+  // as too large past it; a list of records that holds no object is refused where it fails. An
+  // element's cost is what it takes of the heap: its place in its list (made at its count), and a
+  // shared record's block with its counts, a tree's container's own.
   struct Row {
     const char* frame;  // "@" stands for the list
     const char* item;
@@ -552,9 +555,10 @@ TEST(JsonViewDecodingTest, WhatNestedListsMakeIsBoundedByTheirText) {
       {R"({"inner":{"leaves":@}})", "0", sizeof(CostLeaf), "inner.leaves[0]"},
       {R"({"inners":[{},{"leaves":@}]})", "{}", sizeof(CostLeaf), nullptr},
       {R"({"inners":[{},{"leaves":@}]})", "0", sizeof(CostLeaf), "inners[1].leaves[0]"},
-      {R"({"inner":{"shared":@}})", "{}", sizeof(CostLeaf) + 2 * sizeof(void*), nullptr},
-      {R"({"inners":[{"tree":@}]})", "{}", json_detail::kTreeValueBytes, nullptr},
-      {R"({"inner":{"tree":@}})", "0", json_detail::kTreeValueBytes, nullptr},
+      {R"({"inner":{"shared":@}})", "{}", sizeof(std::shared_ptr<CostLeaf>) + sizeof(CostLeaf) + 2 * sizeof(void*),
+       nullptr},
+      {R"({"inners":[{"tree":@}]})", "{}", sizeof(Json) + sizeof(Json::object_t), nullptr},
+      {R"({"inner":{"tree":@}})", "[0]", 2 * sizeof(Json) + sizeof(Json::array_t), nullptr},
   };
   for (const auto& row : rows) {
     const std::string item = row.item;
@@ -578,12 +582,30 @@ TEST(JsonViewDecodingTest, WhatNestedListsMakeIsBoundedByTheirText) {
   }
 }
 
-/// What decoding `text` as T takes of the heap at its peak, beyond what was held before; none where
-/// the build cannot count.
+/// A value that takes a block of its own for any value it reads, asking nobody: what the reading
+/// counts all the same.
+struct Hoarder {
+  static constexpr std::size_t kBlockBytes = 1024;
+  std::vector<char> block;
+
+  static DecodeResult<Hoarder> fromJson(const Json&, const std::string&) {
+    return Hoarder{std::vector<char>(kBlockBytes, 'h')};
+  }
+  static bool fromJsonView(const JsonView&, Hoarder& out) {
+    out.block.assign(kBlockBytes, 'h');
+    return true;
+  }
+  Json toJson() const { return 0; }
+};
+
+/// What decoding `text` as T takes of the heap at its peak, beyond what was held before, until the
+/// result is dropped (a tree's destruction takes a copy of its largest list's places: the JSON
+/// library's own way, not the reading's); none where the build cannot count.
 template <class T>
 std::optional<std::size_t> peakOfDecoding(const std::string& text, bool& read) {
   testing::HeapPeak heap;
-  read = static_cast<bool>(decodeJsonText<T>(text));
+  const auto decoded = decodeJsonText<T>(text);
+  read = static_cast<bool>(decoded);
   return heap.peak();
 }
 
@@ -615,6 +637,10 @@ TEST(JsonViewDecodingTest, AReadingHoldsNoMoreThanItsTextAllows) {
        peakOfDecoding<std::vector<std::int64_t>>},
       {"strings with escapes", [](std::size_t n) { return testing::withListOf("@", R"("\n")", n); },
        peakOfDecoding<std::vector<std::string>>},
+      {"strings", [](std::size_t n) { return testing::withListOf("@", R"("a string longer than its own place")", n); },
+       peakOfDecoding<std::vector<std::string>>},
+      {"records that take a block no road asks about", [](std::size_t n) { return testing::withListOf("@", "0", n); },
+       peakOfDecoding<std::vector<Hoarder>>},
   };
   bool counted = false;
   for (const auto& shape : shapes) {
@@ -634,6 +660,121 @@ TEST(JsonViewDecodingTest, AReadingHoldsNoMoreThanItsTextAllows) {
     EXPECT_TRUE(read) << shape.what;
   }
   if (!counted) GTEST_SKIP() << "this build cannot count the heap";
+}
+
+// What a road makes without asking is counted by the reading's meter: a value that takes a block of
+// its own for each element of a list is refused as too large once the blocks pass what the text
+// allows, at most one block later, whatever the road.
+TEST(JsonViewDecodingTest, WhatNoRoadAskedAboutIsCountedAllTheSame) {
+  // Each element's block is far beyond what its two bytes of text give.
+  const std::size_t fits = json_detail::kRecordBytesAllowance / Hoarder::kBlockBytes / 2;
+  const auto few = decodeJsonText<std::vector<Hoarder>>(testing::withListOf("@", "0", fits));
+  ASSERT_TRUE(few) << few.error().description();
+  EXPECT_EQ(few.value().size(), fits);
+  for (const std::size_t count : {std::size_t{1000}, std::size_t{100000}}) {
+    const auto many = decodeJsonText<std::vector<Hoarder>>(testing::withListOf("@", "0", count));
+    ASSERT_FALSE(many) << count;
+    EXPECT_TRUE(many.error().tooLarge) << many.error().description();
+    const auto inRecord =
+        decodeJsonText<std::map<std::string, std::vector<Hoarder>>>(testing::withListOf(R"({"k":@})", "0", count));
+    ASSERT_FALSE(inRecord) << count;
+    EXPECT_TRUE(inRecord.error().tooLarge) << inRecord.error().description();
+  }
+}
+
+namespace {
+
+/// Whether `text` is read as T, or refused for what it would take.
+template <class T>
+bool readsWithinItsBudget(const std::string& text) {
+  const auto decoded = decodeJsonText<T>(text);
+  if (!decoded) {
+    EXPECT_TRUE(decoded.error().tooLarge) << decoded.error().description();
+  }
+  return static_cast<bool>(decoded);
+}
+
+}  // namespace
+
+// The verdict grows with the answer: of one shape, every count up to one is read and every count past
+// it refused, around where a list made by doubling would have jumped too (powers of two) and around
+// where the shape passes its budget.
+TEST(JsonViewDecodingTest, OfOneShapeEveryCountUpToOneIsReadAndEveryCountPastItRefused) {
+  const struct {
+    const char* what;
+    const char* frame;
+    const char* item;
+    std::function<bool(const std::string&)> reads;
+  } shapes[] = {
+      {"whole numbers", "@", "1", readsWithinItsBudget<std::vector<std::int64_t>>},
+      {"records", R"({"inner":{"leaves":@}})", "{}", readsWithinItsBudget<CostOuter>},
+      {"short strings", "@", R"("")", readsWithinItsBudget<std::vector<std::string>>},
+      {"a tree of lists", "@", "[]", readsWithinItsBudget<Json>},
+      {"trees in a list", "@", "{}", readsWithinItsBudget<std::vector<Json>>},
+  };
+  for (const auto& shape : shapes) {
+    SCOPED_TRACE(shape.what);
+    const auto reads = [&](std::size_t count) {
+      return shape.reads(testing::withListOf(shape.frame, shape.item, count));
+    };
+    // The last count read, found by halving (up to 2^17; a shape within its budget at every count is
+    // read at all of them).
+    std::size_t low = 0;
+    std::size_t high = std::size_t{1} << 17;
+    if (reads(high)) low = high = SIZE_MAX - 64;
+    while (high - low > 1) {
+      const std::size_t middle = (low + high) / 2;
+      (reads(middle) ? low : high) = middle;
+    }
+    std::vector<std::size_t> counts;
+    if (low < high) {
+      for (std::size_t at = low > 40 ? low - 40 : 1; at <= low + 40; ++at) counts.push_back(at);
+    }
+    for (std::size_t power = std::size_t{1} << 10; power <= (std::size_t{1} << 16); power *= 2) {
+      for (const std::size_t at : {power - 1, power, power + 1}) counts.push_back(at);
+    }
+    std::sort(counts.begin(), counts.end());
+    for (const std::size_t count : counts) EXPECT_EQ(reads(count), count <= low) << count;
+  }
+}
+
+// A shape read in a text just short enough to be made a tree is read just past that length too.
+TEST(JsonViewDecodingTest, AShapeReadJustShortOfTheTreesLengthIsReadJustPastIt) {
+  const struct {
+    const char* frame;
+    const char* item;
+    std::function<bool(const std::string&)> reads;
+  } shapes[] = {
+      {"@", "1", readsWithinItsBudget<std::vector<std::int64_t>>},
+      {R"({"inner":{"leaves":@}})", R"({"name":"a leaf's name","count":12})", readsWithinItsBudget<CostOuter>},
+      {"@", R"("short")", readsWithinItsBudget<std::vector<std::string>>},
+      {"@", "1", readsWithinItsBudget<Json>},
+  };
+  for (const auto& shape : shapes) {
+    SCOPED_TRACE(shape.item);
+    const std::size_t perItem = std::string_view(shape.item).size() + 1;
+    const std::size_t around = kTreeDecodedTextBytes / perItem;
+    for (std::size_t count = around - 2; count <= around + 2; ++count) {
+      EXPECT_TRUE(shape.reads(testing::withListOf(shape.frame, shape.item, count))) << count;
+    }
+  }
+}
+
+// A map's key is data, perhaps a user's: a refused entry is named without it, on both roads.
+TEST(JsonViewDecodingTest, ARefusedMapEntryIsNamedWithoutItsKey) {
+  for (const std::string& tail : {std::string(), std::string(kTreeDecodedTextBytes, ' ')}) {
+    SCOPED_TRACE(tail.size());
+    const auto named =
+        decodeJsonText<CostOuter>(R"({"inner":{"named":{"a":{},"secret key":{"count":"x"}})" + tail + "}}");
+    ASSERT_FALSE(named);
+    EXPECT_EQ(named.error().path, "inner.named{…}.count");
+    EXPECT_EQ(named.error().description().find("secret"), std::string::npos) << named.error().description();
+    const auto numbered =
+        decodeJsonText<std::map<std::string, std::map<std::int64_t, int>>>(R"({"m":{"secret":1})" + tail + "}");
+    ASSERT_FALSE(numbered);
+    EXPECT_EQ(numbered.error().path, "{…}{…}");
+    EXPECT_EQ(numbered.error().description().find("secret"), std::string::npos) << numbered.error().description();
+  }
 }
 
 // A repeated key holds its last value, as in the tree, whether the text is short enough to be made
@@ -670,7 +811,7 @@ TEST(JsonViewDecodingTest, ALongTextRefusedNamesThePathOfItsFieldAsTheTreeDoes) 
   const Row rows[] = {
       {R"({"inners":[{},{"leaves":[{},{"count":"x"}]}])", "inners[1].leaves[1].count",
        "expected a whole number that fits in 64 bits"},
-      {R"({"inner":{"named":{"a":{},"b c":{"name":5}}})", "inner.named.b c.name", "expected text"},
+      {R"({"inner":{"named":{"a":{},"b c":{"name":5}}})", "inner.named{…}.name", "expected text"},
       {R"({"inner":{"leaves":{}})", "inner.leaves", "expected a list"},
       {R"({"inner":{"leaves":[{"name":"n"},7]})", "inner.leaves[1]", "expected an object"},
   };
