@@ -81,7 +81,7 @@ std::optional<double> decodeReal(const json& value) {
 /// copy of itself beside it.
 void appendEncoded(const PropertyList& value, int level, std::string& out);
 
-void appendIndent(int level, std::string& out) { out.append(static_cast<std::size_t>(2 * level), ' '); }
+void appendIndent(int level, std::string& out) { out.append(2 * static_cast<std::size_t>(level), ' '); }
 
 void appendEncodedMembers(const PropertyList::Dictionary& members, int level, std::string& out) {
   if (members.empty()) {

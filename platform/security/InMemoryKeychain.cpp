@@ -24,7 +24,8 @@ struct InMemoryKeychain::Store {
   std::uint64_t nextStored = 0;
 
   void insert(const std::optional<std::string>& scope, KeychainItem item) {
-    entries[Key{scope, item.service, item.account}].push_back({std::move(item), nextStored++});
+    auto& list = entries[Key{scope, item.service, item.account}];
+    list.push_back({std::move(item), nextStored++});
   }
 
   /// The lists of `scope` whose keys `query` names: its account's, or every account's of its service.

@@ -393,7 +393,7 @@ TEST(InMemoryKeychainTest, ItemsAreFoundApartAndListedInTheOrderStored) {
   ASSERT_TRUE(keychain.add({service, std::nullopt, std::nullopt}, bytes("nobody")).ok());
   ASSERT_TRUE(keychain.add({service, "zed", "g2"}, bytes("zed 2")).ok());
   ASSERT_TRUE(keychain.add({"other", "amy", std::nullopt}, bytes("other")).ok());
-  const auto listed = [&](KeychainQuery query) {
+  const auto listed = [&](const KeychainQuery& query) {
     std::vector<KeychainItem> items;
     keychain.copyAllMatching(query, items);
     std::string out;
