@@ -28,6 +28,11 @@ struct InMemoryKeychain::Store {
     list.push_back({std::move(item), nextStored++});
   }
 
+  /// Whether `entry` is of the access group `query` names, if it names one.
+  static bool inGroup(const Entry& entry, const KeychainQuery& query) {
+    return !query.accessGroup || entry.item.accessGroup == query.accessGroup;
+  }
+
   /// The lists of `scope` whose keys `query` names: its account's, or every account's of its service.
   std::vector<std::map<Key, std::vector<Entry>>::iterator> lists(const std::optional<std::string>& scope,
                                                                  const KeychainQuery& query) {
@@ -49,7 +54,7 @@ struct InMemoryKeychain::Store {
     std::vector<Entry*> found;
     for (const auto& list : lists(scope, query)) {
       for (auto& entry : list->second) {
-        if (!query.accessGroup || entry.item.accessGroup == query.accessGroup) found.push_back(&entry);
+        if (inGroup(entry, query)) found.push_back(&entry);
       }
     }
     std::sort(found.begin(), found.end(), [](const Entry* a, const Entry* b) { return a->stored < b->stored; });
@@ -87,8 +92,10 @@ KeychainResult InMemoryKeychain::copyAllMatching(const KeychainQuery& query, std
 
 KeychainResult InMemoryKeychain::findAccount(const std::string& account) {
   std::lock_guard lock(store_->mutex);
-  for (const auto& [key, list] : store_->entries) {
-    if (std::get<0>(key) == scope() && std::get<2>(key) == account && !list.empty()) return KeychainResult::success();
+  // A key's list is never empty: the last item removed takes its key with it.
+  for (const auto& keyed : store_->entries) {
+    const auto& [itemScope, service, itemAccount] = keyed.first;
+    if (itemScope == scope() && itemAccount == account) return KeychainResult::success();
   }
   return KeychainResult::itemNotFound();
 }
@@ -116,9 +123,7 @@ KeychainResult InMemoryKeychain::remove(const KeychainQuery& query) {
   std::lock_guard lock(store_->mutex);
   std::size_t removed = 0;
   for (const auto& list : store_->lists(scope(), query)) {
-    removed += std::erase_if(list->second, [&](const Store::Entry& entry) {
-      return !query.accessGroup || entry.item.accessGroup == query.accessGroup;
-    });
+    removed += std::erase_if(list->second, [&](const Store::Entry& entry) { return Store::inGroup(entry, query); });
     if (list->second.empty()) store_->entries.erase(list);
   }
   return removed ? KeychainResult::success() : KeychainResult::itemNotFound();
