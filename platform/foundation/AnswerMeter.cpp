@@ -7,15 +7,7 @@
 #include <mutex>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define BRENVOLD_SANITIZER_HEAP 1
-// The sanitizer runtimes' allocator interface (GCC ships no header for it).
-extern "C" {
-int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, std::size_t),
-                                              void (*freeHook)(const volatile void*));
-std::size_t __sanitizer_get_allocated_size(const volatile void* pointer);
-}
-#endif
+#include "platform/foundation/SanitizerHeap.h"
 
 namespace platform {
 
@@ -41,7 +33,6 @@ void onFree(const volatile void* pointer) {
 
 AnswerMeter::AnswerMeter(std::size_t budget) : budget_(budget), enclosing_(innermostMeter) {
 #if defined(BRENVOLD_SANITIZER_HEAP)
-  // The runtime keeps a handful of hooks and never removes one: these stay for the process.
   static std::once_flag installed;
   std::call_once(installed, [] { __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree); });
 #endif

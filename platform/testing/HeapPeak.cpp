@@ -5,15 +5,7 @@
 #include <cassert>
 #include <mutex>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define BRENVOLD_HEAP_HOOKS 1
-// The sanitizer runtimes' allocator interface (GCC ships no header for it).
-extern "C" {
-int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, std::size_t),
-                                              void (*freeHook)(const volatile void*));
-std::size_t __sanitizer_get_allocated_size(const volatile void* pointer);
-}
-#endif
+#include "platform/foundation/SanitizerHeap.h"
 
 namespace platform::testing {
 namespace {
@@ -22,7 +14,7 @@ std::atomic<bool> counting{false};
 std::atomic<long long> held{0};
 std::atomic<long long> highest{0};
 
-#if defined(BRENVOLD_HEAP_HOOKS)
+#if defined(BRENVOLD_SANITIZER_HEAP)
 void onMalloc(const volatile void*, std::size_t size) {
   if (!counting.load(std::memory_order_relaxed)) return;
   const long long now = held.fetch_add(static_cast<long long>(size)) + static_cast<long long>(size);
@@ -41,8 +33,7 @@ void onFree(const volatile void* pointer) {
 }  // namespace
 
 HeapPeak::HeapPeak() {
-#if defined(BRENVOLD_HEAP_HOOKS)
-  // The runtime keeps a handful of hooks and never removes one: these stay for the process.
+#if defined(BRENVOLD_SANITIZER_HEAP)
   static std::once_flag installed;
   std::call_once(installed, [] { __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree); });
 #endif
@@ -55,7 +46,7 @@ HeapPeak::HeapPeak() {
 HeapPeak::~HeapPeak() { counting = false; }
 
 std::optional<std::size_t> HeapPeak::peak() const {
-#if defined(BRENVOLD_HEAP_HOOKS)
+#if defined(BRENVOLD_SANITIZER_HEAP)
   return static_cast<std::size_t>(highest.load());
 #else
   return std::nullopt;
