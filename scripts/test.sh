@@ -3,7 +3,9 @@
 # Installs the Debian packages that are missing first.
 #
 # One build: the sanitizer build (-O1) runs every test, and a release build would find nothing
-# more (same code, same compiler; the release configuration is what scripts/run.sh builds). Debug
+# more (same code, same compiler; the release configuration is what scripts/run.sh builds), but for
+# the program's own operator new and delete, which the sanitizer's replace: one small test program
+# of the build is made without a sanitizer for them (platform/foundation/CMakeLists.txt). Debug
 # information is line tables only (-g1): enough for the sanitizers' stack traces. Sources compile
 # in unity batches (cmake/BrenvoldModule.cmake), through ccache when it is installed.
 # JOBS sets the parallel jobs (default: all processors).

@@ -1,0 +1,232 @@
+// SPDX-License-Identifier: Apache-2.0
+// The meter of what a reading takes, through whichever heap the build counts: the sanitizer
+// runtime's hooks in the checking builds, the program's own operator new and delete elsewhere (this
+// file is also built without a sanitizer, platform/foundation/CMakeLists.txt).
+
+#include "platform/foundation/AnswerMeter.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <new>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/foundation/JsonCoding.h"
+
+namespace platform {
+namespace {
+
+constexpr std::size_t kNoBudget = std::numeric_limits<std::size_t>::max();
+
+struct alignas(256) Aligned {
+  char bytes[1000];
+};
+
+/// A block of each form taken.
+constexpr std::size_t kBytes = 1000;
+
+TEST(AnswerMeterTest, EveryFormOfNewIsCountedAndItsDeleteGivesItBack) {
+  const struct {
+    const char* form;
+    std::function<std::function<void()>()> take;  // takes a block, answers what gives it back
+  } forms[] = {
+      {"new", [] {
+         auto* block = new std::array<char, kBytes>;
+         return [block] { delete block; };
+       }},
+      {"new[]", [] {
+         auto* block = new char[kBytes];
+         return [block] { delete[] block; };
+       }},
+      {"nothrow new", [] {
+         auto* block = new (std::nothrow) std::array<char, kBytes>;
+         return [block] { delete block; };
+       }},
+      {"nothrow new[]", [] {
+         auto* block = new (std::nothrow) char[kBytes];
+         return [block] { delete[] block; };
+       }},
+      {"aligned new", [] {
+         auto* block = new Aligned;
+         return [block] { delete block; };
+       }},
+      {"aligned new[]", [] {
+         auto* block = new Aligned[1];
+         return [block] { delete[] block; };
+       }},
+      {"nothrow aligned new", [] {
+         auto* block = new (std::nothrow) Aligned;
+         return [block] { delete block; };
+       }},
+      {"a string", [] {
+         auto block = std::make_shared<std::string>(kBytes, 'x');
+         return [block]() mutable { block.reset(); };
+       }},
+  };
+  for (const auto& form : forms) {
+    SCOPED_TRACE(form.form);
+    std::function<void()> giveBack;
+    const AnswerMeter meter(kNoBudget);
+    giveBack = form.take();
+    const std::int64_t held = meter.held();
+    EXPECT_GE(held, static_cast<std::int64_t>(kBytes));
+    giveBack();
+    giveBack = nullptr;
+    // What the form took, its own helpers' blocks included, is all given back.
+    EXPECT_EQ(meter.held(), 0);
+    EXPECT_GE(meter.peak(), held);
+  }
+}
+
+/// A block of `bytes` that the compiler may not leave out (it removes a pair of new and delete
+/// whose block nothing reads).
+std::unique_ptr<char[]> largeBlock(std::size_t bytes) {
+  auto block = std::make_unique_for_overwrite<char[]>(bytes);
+  asm volatile("" : : "r"(block.get()) : "memory");
+  return block;
+}
+
+TEST(AnswerMeterTest, ABlockCountsWhereItWasTakenWhereverItIsFreed) {
+  constexpr std::size_t kLarge = std::size_t{1} << 20;
+  // Taken inside a reading nested in another and freed after the inner one closed: the outer one
+  // counted it and is given it back.
+  {
+    const AnswerMeter outer(kNoBudget);
+    std::unique_ptr<char[]> block;
+    {
+      const AnswerMeter inner(kNoBudget);
+      block = largeBlock(kLarge);
+      EXPECT_GE(inner.held(), static_cast<std::int64_t>(kLarge));
+    }
+    EXPECT_GE(outer.held(), static_cast<std::int64_t>(kLarge));
+    block.reset();
+    EXPECT_EQ(outer.held(), 0);
+  }
+  // Taken before a reading and freed inside it: less is held than at its opening.
+  {
+    auto block = largeBlock(kLarge);
+    const AnswerMeter meter(kNoBudget);
+    block.reset();
+    EXPECT_LE(meter.held(), -static_cast<std::int64_t>(kLarge));
+  }
+  // Freed on another thread: it stays counted. Taken on another thread: not counted here, and given
+  // back here where it is freed here. (The thread's own start takes a few bytes here, freed there.)
+  {
+    const AnswerMeter meter(kNoBudget);
+    auto block = largeBlock(kLarge);
+    std::unique_ptr<char[]> elsewhere;
+    std::thread([&] {
+      block.reset();
+      elsewhere = largeBlock(kLarge);
+    }).join();
+    const auto large = static_cast<std::int64_t>(kLarge);
+    EXPECT_GE(meter.held(), large);
+    EXPECT_LT(meter.held(), large + 4096);
+    elsewhere.reset();
+    EXPECT_LT(meter.held(), 4096);
+  }
+  // Taken aside: no meter counts it, nor its freeing.
+  {
+    const AnswerMeter meter(kNoBudget);
+    std::unique_ptr<char[]> block;
+    {
+      const AnswerMeter::Aside aside;
+      block = largeBlock(kLarge);
+      EXPECT_EQ(AnswerMeter::innermost(), nullptr);
+    }
+    EXPECT_EQ(meter.held(), 0);
+    {
+      const AnswerMeter::Aside aside;
+      block.reset();
+    }
+    EXPECT_EQ(meter.held(), 0);
+  }
+}
+
+/// A value that takes a block of its own for each value it reads, through the given form of new,
+/// asking nobody: what the reading counts all the same.
+template <bool kAligned>
+struct Hoarder {
+  static constexpr std::size_t kBlockBytes = 1024;
+  std::shared_ptr<void> block;
+
+  static std::shared_ptr<void> take() {
+    if constexpr (kAligned) {
+      return std::make_shared<Aligned>();
+    } else {
+      return std::make_shared<std::array<char, kBlockBytes>>();
+    }
+  }
+  static DecodeResult<Hoarder> fromJson(const Json&, const std::string&) { return Hoarder{take()}; }
+  static bool fromJsonView(const JsonView&, Hoarder& out) {
+    out.block = take();
+    return true;
+  }
+  Json toJson() const { return 0; }
+};
+
+/// Whether a list of `count` zeros reads as Hoarders, or is refused for what it would take.
+template <class T>
+bool reads(std::size_t count) {
+  std::string text = "[0";
+  for (std::size_t at = 1; at < count; ++at) text += ",0";
+  text += "]";
+  const auto decoded = decodeJsonText<std::vector<T>>(text);
+  if (!decoded) {
+    EXPECT_TRUE(decoded.error().tooLarge) << count << ": " << decoded.error().description();
+    return false;
+  }
+  EXPECT_EQ(decoded.value().size(), count);
+  return true;
+}
+
+// The reading's verdict follows what it took, whichever form of new took it: a few blocks of far
+// more than their text are read, many refused as too large.
+TEST(AnswerMeterTest, AReadingIsRefusedOnceWhatItsValuesTookPassesItsBudget) {
+  const std::size_t fits = json_detail::kRecordBytesAllowance / Hoarder<false>::kBlockBytes / 2;
+  for (const std::size_t count : {std::size_t{1}, fits}) {
+    EXPECT_TRUE(reads<Hoarder<false>>(count)) << count;
+    EXPECT_TRUE(reads<Hoarder<true>>(count)) << count;
+  }
+  for (const std::size_t count : {std::size_t{1000}, std::size_t{100000}}) {
+    EXPECT_FALSE(reads<Hoarder<false>>(count)) << count;
+    EXPECT_FALSE(reads<Hoarder<true>>(count)) << count;
+  }
+}
+
+struct Named {
+  std::string name;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("name", r.name);
+  }
+};
+
+// What a reading made and its reader dropped afterwards is given back to the meter around it: once
+// its result is dropped, nothing of it is held.
+TEST(AnswerMeterTest, WhatAReadingMadeIsGivenBackWhenItsResultIsDropped) {
+  std::string text = "[";
+  for (int at = 0; at < 1000; ++at) text += std::string(at ? "," : "") + R"({"name":"a name longer than a short one\n"})";
+  text += "]";
+  ASSERT_TRUE(decodeJsonText<std::vector<Named>>(text));  // what the first reading of a type keeps
+  const AnswerMeter meter(kNoBudget);
+  {
+    const auto decoded = decodeJsonText<std::vector<Named>>(text);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded.value().back().name, "a name longer than a short one\n");
+    EXPECT_GE(meter.held(), static_cast<std::int64_t>(1000 * sizeof(Named)));
+  }
+  EXPECT_EQ(meter.held(), 0);
+  EXPECT_GE(meter.peak(), static_cast<std::int64_t>(text.size()));
+}
+
+}  // namespace
+}  // namespace platform
