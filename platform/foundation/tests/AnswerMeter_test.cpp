@@ -37,35 +37,43 @@ TEST(AnswerMeterTest, EveryFormOfNewIsCountedAndItsDeleteGivesItBack) {
     const char* form;
     std::function<std::function<void()>()> take;  // takes a block, answers what gives it back
   } forms[] = {
-      {"new", [] {
+      {"new",
+       [] {
          auto* block = new std::array<char, kBytes>;
          return [block] { delete block; };
        }},
-      {"new[]", [] {
+      {"new[]",
+       [] {
          auto* block = new char[kBytes];
          return [block] { delete[] block; };
        }},
-      {"nothrow new", [] {
+      {"nothrow new",
+       [] {
          auto* block = new (std::nothrow) std::array<char, kBytes>;
          return [block] { delete block; };
        }},
-      {"nothrow new[]", [] {
+      {"nothrow new[]",
+       [] {
          auto* block = new (std::nothrow) char[kBytes];
          return [block] { delete[] block; };
        }},
-      {"aligned new", [] {
+      {"aligned new",
+       [] {
          auto* block = new Aligned;
          return [block] { delete block; };
        }},
-      {"aligned new[]", [] {
+      {"aligned new[]",
+       [] {
          auto* block = new Aligned[1];
          return [block] { delete[] block; };
        }},
-      {"nothrow aligned new", [] {
+      {"nothrow aligned new",
+       [] {
          auto* block = new (std::nothrow) Aligned;
          return [block] { delete block; };
        }},
-      {"a string", [] {
+      {"a string",
+       [] {
          auto block = std::make_shared<std::string>(kBytes, 'x');
          return [block]() mutable { block.reset(); };
        }},
@@ -214,7 +222,8 @@ struct Named {
 // its result is dropped, nothing of it is held.
 TEST(AnswerMeterTest, WhatAReadingMadeIsGivenBackWhenItsResultIsDropped) {
   std::string text = "[";
-  for (int at = 0; at < 1000; ++at) text += std::string(at ? "," : "") + R"({"name":"a name longer than a short one\n"})";
+  for (int at = 0; at < 1000; ++at)
+    text += std::string(at ? "," : "") + R"({"name":"a name longer than a short one\n"})";
   text += "]";
   ASSERT_TRUE(decodeJsonText<std::vector<Named>>(text));  // what the first reading of a type keeps
   const AnswerMeter meter(kNoBudget);
