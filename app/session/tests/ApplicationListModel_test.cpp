@@ -9,6 +9,7 @@
 #include "FakeCatalogSession.h"
 #include "OlderAppListRoad.h"
 #include "app/support/StringHelpers.h"
+#include "platform/testing/HeapPeak.h"
 
 namespace brenvold {
 namespace {
@@ -195,6 +196,46 @@ TEST(CompareWithoutCaseTest, OrdersAsTheCLocalesLowerCase) {
     const int backward = compareWithoutCase(c.b, c.a);
     EXPECT_EQ((backward > 0) - (backward < 0), -c.sign) << c.b << " / " << c.a;
   }
+}
+
+TEST_F(ApplicationListModelTest, ACategoryListsItsAppsVersionsInTheDefaultOrder) {
+  // "a" named twice by one app lists its versions twice; an app whose categories hold no object is
+  // filed nowhere; one without categories under "Without category".
+  const auto list = load(R"({"results":[
+    {"uuid":"one","categories":[{"name":"a"},{"name":"b"},{"name":"a"}],"versions":[
+      {"uuid":"o1","releaseStatus":"RELEASE","name":"One"},{"uuid":"o2","releaseStatus":"ARCHIVE","name":"One"}]},
+    {"uuid":"two","categories":[{"name":"b"}],"versions":[{"uuid":"t1","releaseStatus":"RELEASE","name":"Two"}]},
+    {"uuid":"none","categories":[5],"versions":[{"uuid":"x1","releaseStatus":"RELEASE","name":"Nowhere"}]},
+    {"uuid":"bare","versions":[{"uuid":"b1","releaseStatus":"RELEASE","name":"Bare"}]}]})");
+  std::vector<std::string> filed;
+  for (const auto& category : list->categories()) {
+    std::string uuids;
+    for (const auto& version : category->applications()) uuids += " " + version->uuid().value_or("-");
+    filed.push_back(category->name() + "=" + std::to_string(category->count()) + ":" + uuids);
+  }
+  EXPECT_THAT(filed,
+              ElementsAre("a=4: o1 o1 o2 o2", "b=3: o1 o2 t1", localizedStringForKey("Without category") + "=1: b1"));
+}
+
+TEST_F(ApplicationListModelTest, AnAppOfManyVersionsInManyCategoriesIsKeptOnce) {
+  // 600 categories of one app of 600 versions: a list of versions per category would take 600 x 600
+  // shared pointers (5.8 MB).
+  constexpr int kCount = 600;
+  Json app = {{"uuid", "many"}, {"type", "NATIVE"}, {"categories", Json::array()}, {"versions", Json::array()}};
+  for (int i = 0; i < kCount; ++i) {
+    app["categories"].push_back({{"name", "c" + std::to_string(i)}});
+    app["versions"].push_back(
+        {{"uuid", "v" + std::to_string(i)}, {"releaseStatus", "ARCHIVE"}, {"versionName", "1.0"}});
+  }
+  const Json answer = {{"results", {app}}};
+  platform::testing::HeapPeak heap;
+  session_->list = ApplicationListModel::initWithJson(answer, session_);
+  if (const auto peak = heap.peak()) EXPECT_LT(*peak, std::size_t{2} << 20);
+  ASSERT_EQ(session_->list->categories().size(), std::size_t{kCount} + 1);
+  const auto last = session_->list->categoryWithName("c599");
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->count(), std::size_t{kCount});
+  EXPECT_EQ(last->applications().back()->uuid(), "v599");
 }
 
 TEST_F(ApplicationListModelTest, StatusMovesAndTheUpdateList) {
