@@ -536,6 +536,32 @@ TEST_F(AppListDecodingTest, CompactVersionsReadAtEverySize) {
   }
 }
 
+// An app's access lists are held once for its versions, as the answer's text had them: an acl of many
+// entries beside many versions reads (it was refused for the models made of every entry at once).
+TEST_F(AppListDecodingTest, AnAppsLongAclIsReadOnceForAllItsVersions) {
+  for (const std::size_t scale : {1, 4}) {
+    const std::size_t entries = 14272 * scale;
+    std::string text = R"({"results":[{"uuid":"h","type":"NATIVE","acl":{"RELEASE":[)";
+    for (std::size_t n = 0; n < entries; ++n) {
+      char entry[32];
+      std::snprintf(entry, sizeof entry, "%s\"%09zu:READ\"", n ? "," : "", n);
+      text += entry;
+    }
+    text += R"(]},"versions":[)";
+    for (std::size_t n = 0; n < 107 * scale; ++n) text += n ? ",{}" : "{}";
+    text += "]}]}";
+    SCOPED_TRACE(std::to_string(text.size()) + " bytes");
+    AppListAnswer::Reading reading = AppListAnswer::Reading::noJson;
+    const auto versions = ApplicationListModel::versionsOfAnswer(text, session_, &reading);
+    ASSERT_EQ(reading, AppListAnswer::Reading::read);
+    ASSERT_EQ(versions->size(), 107 * scale);
+    const auto acl = versions->back()->acl();
+    ASSERT_EQ(acl.at("RELEASE").size(), entries);
+    EXPECT_EQ(acl.at("RELEASE").back()->uuid(), "0" + std::to_string(entries - 1 + 100000000).substr(1));
+    EXPECT_EQ(acl.at("RELEASE").back()->mode(), "READ");
+  }
+}
+
 TEST_F(AppListDecodingTest, TextThatIsNoJsonLeavesTheListAsItWas) {
   const auto list = load();
   EXPECT_EQ(list->reinitWithAnswer(R"({"results":)"), AppListAnswer::Reading::noJson);
