@@ -40,12 +40,6 @@ std::string upperCased(std::string text) {
   return text;
 }
 
-const PermissionList& aclFor(const AppVersionModel& version, const std::string& state) {
-  static const PermissionList none;
-  const auto it = version.acl().find(state);
-  return it == version.acl().end() ? none : it->second;
-}
-
 }  // namespace
 
 std::shared_ptr<ActionViewController> ActionViewController::initWithApplication(
@@ -225,8 +219,12 @@ void ActionViewController::showIcon(AppIconView& icon, const std::optional<std::
 void ActionViewController::showMove(const std::string& sentence) { descLabel->setText(sentence); }
 
 void ActionViewController::loadPermissionsFrom(const std::string& oldState, const std::string& newState) {
-  auto merged = std::make_shared<PermissionList>(
-      PermissionHelper::mergeOldPermissions(aclFor(*application_, oldState), aclFor(*application_, newState)));
+  const auto acl = application_->acl();
+  const auto of = [&acl](const std::string& state) {
+    const auto it = acl.find(state);
+    return it == acl.end() ? PermissionList{} : it->second;
+  };
+  auto merged = std::make_shared<PermissionList>(PermissionHelper::mergeOldPermissions(of(oldState), of(newState)));
   permissionsLoader_->loadAclPermissions(std::static_pointer_cast<ActionViewController>(shared_from_this()), merged,
                                          application_);
 }

@@ -142,13 +142,13 @@ std::shared_ptr<AppVersionModel> AppVersionModel::initWithJson(const Json& v, co
   auto app = platform::decodeJsonText<OlderObject<AppListApp>>(platform::dumpJson(a), options);
   const auto session = dataManager.lock();
   const auto older = session ? session->olderClient() : nullptr;
-  return initWithRecord(version ? std::move(version).value().record : AppListVersion{},
-                        app ? app.value().record : AppListApp{}, defaultRank, std::move(dataManager),
-                        older ? older->serverUrl() : std::nullopt);
+  AppListApp appRecord = app ? std::move(app).value().record : AppListApp{};
+  return initWithRecord(version ? std::move(version).value().record : AppListVersion{}, appRecord, defaultRank,
+                        std::move(dataManager), older ? older->serverUrl() : std::nullopt);
 }
 
 std::shared_ptr<const AppVersionModel::App> AppVersionModel::appOfRecord(
-    const AppListApp& a, const std::shared_ptr<CatalogSession>& session) {
+    AppListApp& a, const std::shared_ptr<CatalogSession>& session) {
   auto app = std::make_shared<App>();
   app->uuid = olderValue(a.uuid);
   app->type = olderValue(a.type);
@@ -175,21 +175,26 @@ std::shared_ptr<const AppVersionModel::App> AppVersionModel::appOfRecord(
           AppstoreOperationModel::initWithArray(a.allowedAppOperations ? a.allowedAppOperations->value : Json());
     }
   }
-  if (a.acl && a.acl->value.is_object()) {
-    for (const auto& [state, entries] : a.acl->value.items()) {
-      // The server sends lists; anything else is skipped.
-      if (!entries.is_array()) continue;
-      PermissionList permissions;
-      for (const auto& entry : entries) {
-        if (entry.is_string()) permissions.push_back(PermissionModel::initWithPermission(entry.get<std::string>()));
-      }
-      app->acl[state] = std::move(permissions);
-    }
-  }
+  if (a.acl && a.acl->value.is_object()) app->acl = std::move(a.acl->value);
   return app;
 }
 
-std::shared_ptr<AppVersionModel> AppVersionModel::initWithRecord(AppListVersion&& v, const AppListApp& a,
+std::map<std::string, PermissionList> AppVersionModel::acl() const {
+  std::map<std::string, PermissionList> acl;
+  if (!app_->acl.is_object()) return acl;
+  for (const auto& [state, entries] : app_->acl.items()) {
+    // The server sends lists; anything else is skipped.
+    if (!entries.is_array()) continue;
+    PermissionList permissions;
+    for (const auto& entry : entries) {
+      if (entry.is_string()) permissions.push_back(PermissionModel::initWithPermission(entry.get<std::string>()));
+    }
+    acl[state] = std::move(permissions);
+  }
+  return acl;
+}
+
+std::shared_ptr<AppVersionModel> AppVersionModel::initWithRecord(AppListVersion&& v, AppListApp& a,
                                                                  std::int32_t defaultRank,
                                                                  std::weak_ptr<CatalogSession> dataManager,
                                                                  const std::optional<std::string>& server) {

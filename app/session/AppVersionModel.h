@@ -53,12 +53,14 @@ class AppVersionModel : public CatalogueVersion, public std::enable_shared_from_
     std::vector<std::string> categories;
     /// The app has no categories: its versions are filed under the one that says so.
     bool uncategorized = false;
-    std::map<std::string, PermissionList> acl;
+    /// The access lists per release state as the answer held them (an object of lists of
+    /// "uuid:mode" texts): their models are made where a form asks, not for every app read.
+    Json acl;
     std::optional<AppstoreOperationModel> allowedAppstoreOperations;
   };
   /// The part of app `app` of an app-list answer that its versions share (the operations the user
   /// may do read where the session's user has split permissions).
-  static std::shared_ptr<const App> appOfRecord(const AppListApp& app, const std::shared_ptr<CatalogSession>& session);
+  static std::shared_ptr<const App> appOfRecord(AppListApp& app, const std::shared_ptr<CatalogSession>& session);
 
   /// Version `version` of an app-list answer (the version's texts are taken over) of the app part
   /// `app`, its links read below `server` (the older client's server URL). Missing or mistyped
@@ -68,7 +70,7 @@ class AppVersionModel : public CatalogueVersion, public std::enable_shared_from_
                                                          std::weak_ptr<CatalogSession> dataManager,
                                                          const std::optional<std::string>& server);
   /// The same of the app's record.
-  static std::shared_ptr<AppVersionModel> initWithRecord(AppListVersion&& version, const AppListApp& app,
+  static std::shared_ptr<AppVersionModel> initWithRecord(AppListVersion&& version, AppListApp& app,
                                                          std::int32_t defaultRank,
                                                          std::weak_ptr<CatalogSession> dataManager,
                                                          const std::optional<std::string>& server);
@@ -143,8 +145,9 @@ class AppVersionModel : public CatalogueVersion, public std::enable_shared_from_
   /// Takes a loaded next step for the review form: the step, and the target state whose
   /// permissions a split load compares ("REVIEW" with a next step, "RELEASE" without).
   void applyWorkflowNextStep(std::shared_ptr<const ReviewWorkflowStepModel> step);
-  /// Access lists of the app per release state.
-  const std::map<std::string, PermissionList>& acl() const { return app_->acl; }
+  /// Access lists of the app per release state (a state whose value is no list has none), made at
+  /// each call.
+  std::map<std::string, PermissionList> acl() const;
   const std::optional<std::string>& splitPermissionNextStep() const { return decision().splitPermissionNextStep; }
   void setSplitPermissionNextStep(std::optional<std::string> value) {
     editDecision().splitPermissionNextStep = std::move(value);

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
+#include <string_view>
+#include <unordered_set>
 
 #include "app/olderclient/OlderClientSession.h"
 #include "app/session/AppListAnswer.h"
@@ -141,22 +144,26 @@ void ApplicationListModel::reinitWithVersions(const Versions& versions) {
   }
   reviewApplications_.insertEmpty(allKey, 0);
 
-  // Category name → versions, in order of first appearance.
-  std::vector<std::pair<std::string, Versions>> categoryMap;
-  std::map<std::string, std::size_t> categoryIndex;
-  const auto categoryList = [&](const std::string& name) -> Versions& {
-    auto [it, created] = categoryIndex.try_emplace(name, categoryMap.size());
-    if (created) categoryMap.emplace_back(name, Versions{});
-    return categoryMap[it->second].second;
+  // Category names in order of first appearance, each list of names looked at once (the versions
+  // of an app share their app's).
+  std::vector<std::string> categoryNames;
+  std::set<std::string_view> named;
+  std::unordered_set<const std::vector<std::string>*> namesSeen;
+  const auto addCategoryNames = [&](const std::vector<std::string>& names) {
+    if (!namesSeen.insert(&names).second) return;
+    for (const auto& name : names) {
+      if (named.insert(name).second) categoryNames.push_back(name);
+    }
   };
-  categoryList(localizedStringForKey("Without category"));
+  const std::vector<std::string> withoutCategory{localizedStringForKey("Without category")};
+  addCategoryNames(withoutCategory);
 
   // In the answer's order: which versions are listed, and what an app's last version decides.
   const auto user = session ? session->userRights() : nullptr;
   std::vector<bool> listed(versions.size(), true);
   for (std::size_t at = 0; at < versions.size(); ++at) {
     const auto& version = versions[at];
-    for (const auto& category : version->categories()) categoryList(category);
+    addCategoryNames(version->categories());
     const auto& status = version->releaseStatus();
     if (status == "RELEASE") {
       if (version->storedAppUuid()) releaseApplicationsDict_.push_back(version);
@@ -185,7 +192,6 @@ void ApplicationListModel::reinitWithVersions(const Versions& versions) {
                    [&](std::size_t a, std::size_t b) { return versions[a]->compareByDefault(*versions[b]) < 0; });
   for (const std::size_t at : order) {
     const auto& version = versions[at];
-    for (const auto& category : version->categories()) categoryList(category).push_back(version);
     if (!listed[at]) continue;
     const auto& status = version->releaseStatus();
     if (status == "RELEASE") {
@@ -204,8 +210,12 @@ void ApplicationListModel::reinitWithVersions(const Versions& versions) {
     }
   }
 
-  for (auto& [name, filed] : categoryMap)
-    categories_.push_back(std::make_shared<CategoryModel>(name, std::move(filed)));
+  Versions byDefault;
+  byDefault.reserve(order.size());
+  for (const std::size_t at : order) byDefault.push_back(versions[at]);
+  const auto filing = std::make_shared<const CategoryFiling>(
+      std::move(byDefault), [](const AppVersionModel& version) -> const auto& { return version.categories(); });
+  for (auto& name : categoryNames) categories_.push_back(std::make_shared<CategoryModel>(std::move(name), filing));
   std::stable_sort(categories_.begin(), categories_.end(),
                    [](const auto& a, const auto& b) { return a->compareByName(*b) < 0; });
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "app/session/CategoryFiling.h"
+
 namespace brenvold {
 
 class AppVersionModel;
@@ -12,18 +14,27 @@ class AppVersionModel;
 /// One catalogue category with its versions (of every release state).
 class CategoryModel {
  public:
-  CategoryModel(std::string name, std::vector<std::shared_ptr<AppVersionModel>> applications)
+  using Versions = std::vector<std::shared_ptr<AppVersionModel>>;
+
+  /// A category with a list of its own.
+  CategoryModel(std::string name, Versions applications)
       : name_(std::move(name)), applications_(std::move(applications)) {}
+  /// A category of a catalogue: the versions the catalogue's filing holds under its name.
+  CategoryModel(std::string name, std::shared_ptr<const CategoryFiling> filing)
+      : name_(std::move(name)), filing_(std::move(filing)) {}
 
   const std::string& name() const { return name_; }
-  const std::vector<std::shared_ptr<AppVersionModel>>& applications() const { return applications_; }
-  std::size_t count() const { return applications_.size(); }
+  /// Made from the catalogue's filing at each call where the category has one: the catalogue
+  /// keeps no list per category, whatever number of categories its apps name.
+  Versions applications() const { return filing_ ? filing_->versionsOf(name_) : applications_; }
+  std::size_t count() const { return filing_ ? filing_->count(name_) : applications_.size(); }
   /// Names without case: negative, 0 or positive.
   int compareByName(const CategoryModel& other) const;
 
  private:
   std::string name_;
-  std::vector<std::shared_ptr<AppVersionModel>> applications_;
+  Versions applications_;
+  std::shared_ptr<const CategoryFiling> filing_;
 };
 
 }  // namespace brenvold

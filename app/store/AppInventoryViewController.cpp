@@ -438,21 +438,22 @@ std::vector<std::shared_ptr<AppVersionModel>> AppInventoryViewController::filter
 
 void AppInventoryViewController::groupByCategory() {
   if (!sessionUsesCategories(session_)) return;
-  appsByCategory_.clear();
   std::unordered_set<std::string_view> selected;
   for (const auto& category : selectedCategories_) {
     if (category && !category->name().empty()) selected.insert(category->name());
   }
   static const std::vector<std::string> withoutCategory{kWithoutCategoryName};
-  for (const auto& version : applications_) {
-    const auto& names = version->categories().empty() ? withoutCategory : version->categories();
-    for (const auto& name : names) {
-      if (!selected.empty() && !selected.contains(name)) continue;
-      appsByCategory_[name].push_back(version);
-    }
-  }
-  categoryNamesSorted_.clear();
-  for (const auto& [name, versions] : appsByCategory_) categoryNamesSorted_.push_back(name);  // map keys: byte order
+  appsByCategory_ = std::make_shared<const CategoryFiling>(
+      applications_,
+      [](const AppVersionModel& version) -> const auto& {
+        return version.categories().empty() ? withoutCategory : version.categories();
+      },
+      [&selected](const std::string& name) { return selected.empty() || selected.contains(name); });
+  categoryNamesSorted_ = appsByCategory_->names();
+}
+
+CategoryFiling::Versions AppInventoryViewController::appsInCategory(std::string_view name) const {
+  return appsByCategory_ ? appsByCategory_->versionsOf(name) : CategoryFiling::Versions{};
 }
 
 bool AppInventoryViewController::isGroupedByCategory() const {
@@ -659,9 +660,8 @@ std::shared_ptr<platform::ui::CollectionViewCell> AppInventoryViewController::ce
   const auto index = static_cast<std::size_t>(indexPath.section - 1);
   if (index < categoryNamesSorted_.size()) {
     const auto& name = categoryNamesSorted_[index];
-    auto apps = appsByCategory_.find(name);
-    row->show(name, apps == appsByCategory_.end() ? std::vector<std::shared_ptr<AppVersionModel>>{} : apps->second,
-              std::static_pointer_cast<AppInventoryViewController>(shared_from_this()), session_);
+    row->show(name, appsInCategory(name), std::static_pointer_cast<AppInventoryViewController>(shared_from_this()),
+              session_);
   }
   return row;
 }

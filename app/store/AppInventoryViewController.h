@@ -5,9 +5,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/session/ApplicationActionType.h"
+#include "app/session/CategoryFiling.h"
 #include "app/session/ReviewStep.h"
 #include "app/store/AddToHomeScreenDisplayer.h"
 #include "app/store/AppInventoryCollectionViewCellDelegate.h"
@@ -98,9 +100,8 @@ class AppInventoryViewController : public platform::ui::ViewController,
   }
   const std::shared_ptr<platform::ui::RefreshControl>& refresher() const { return refresher_; }
   const std::vector<std::shared_ptr<AppVersionModel>>& applications() const override { return applications_; }
-  const std::map<std::string, std::vector<std::shared_ptr<AppVersionModel>>>& appsByCategory() const {
-    return appsByCategory_;
-  }
+  /// The versions of the category row `name`, made at each call (the rows keep no list each).
+  CategoryFiling::Versions appsInCategory(std::string_view name) const;
   const std::vector<std::string>& categoryNamesSorted() const { return categoryNamesSorted_; }
   const std::optional<std::string>& showOnlyAppsInCategoryNamed() const { return showOnlyAppsInCategoryNamed_; }
   void setShowOnlyAppsInCategoryNamed(std::optional<std::string> name) {
@@ -227,7 +228,7 @@ class AppInventoryViewController : public platform::ui::ViewController,
   double defaultCompactHeightCellHeight_ = 190;
   double defaultRegularHeightCellHeight_ = 190;
   std::vector<std::shared_ptr<AppVersionModel>> applications_;
-  std::map<std::string, std::vector<std::shared_ptr<AppVersionModel>>> appsByCategory_;
+  std::shared_ptr<const CategoryFiling> appsByCategory_;
   std::vector<std::string> categoryNamesSorted_;
   std::optional<std::string> showOnlyAppsInCategoryNamed_;
   InstallDeadlines installingApplications_;

@@ -79,8 +79,9 @@ TEST_F(AppVersionModelTest, ParsesVersionAndAppObjectsLeniently) {
   EXPECT_EQ(v->defaultRank(), 7);
   ASSERT_TRUE(v->workflowStep());
   EXPECT_EQ(v->workflowStep()->type, ReviewWorkflowStepModel::kReadyToRelease);
-  ASSERT_EQ(v->acl().size(), 1u);  // the non-list value is skipped
-  const auto& release = v->acl().at("RELEASE");
+  const auto acl = v->acl();
+  ASSERT_EQ(acl.size(), 1u);  // the non-list value is skipped
+  const auto& release = acl.at("RELEASE");
   ASSERT_EQ(release.size(), 2u);
   EXPECT_EQ(release[0]->uuid(), "g1");
   EXPECT_EQ(release[0]->mode(), "read");

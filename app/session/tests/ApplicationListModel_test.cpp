@@ -9,6 +9,7 @@
 #include "FakeCatalogSession.h"
 #include "OlderAppListRoad.h"
 #include "app/support/StringHelpers.h"
+#include "platform/testing/HeapPeak.h"
 
 namespace brenvold {
 namespace {
@@ -195,6 +196,46 @@ TEST(CompareWithoutCaseTest, OrdersAsTheCLocalesLowerCase) {
     const int backward = compareWithoutCase(c.b, c.a);
     EXPECT_EQ((backward > 0) - (backward < 0), -c.sign) << c.b << " / " << c.a;
   }
+}
+
+TEST_F(ApplicationListModelTest, ACategoryListsItsAppsVersionsInTheDefaultOrder) {
+  // "a" named twice by one app lists its versions twice; an app whose categories hold no object is
+  // filed nowhere; one without categories under "Without category".
+  const auto list = load(R"({"results":[
+    {"uuid":"one","categories":[{"name":"a"},{"name":"b"},{"name":"a"}],"versions":[
+      {"uuid":"o1","releaseStatus":"RELEASE","name":"One"},{"uuid":"o2","releaseStatus":"ARCHIVE","name":"One"}]},
+    {"uuid":"two","categories":[{"name":"b"}],"versions":[{"uuid":"t1","releaseStatus":"RELEASE","name":"Two"}]},
+    {"uuid":"none","categories":[5],"versions":[{"uuid":"x1","releaseStatus":"RELEASE","name":"Nowhere"}]},
+    {"uuid":"bare","versions":[{"uuid":"b1","releaseStatus":"RELEASE","name":"Bare"}]}]})");
+  std::vector<std::string> filed;
+  for (const auto& category : list->categories()) {
+    std::string uuids;
+    for (const auto& version : category->applications()) uuids += " " + version->uuid().value_or("-");
+    filed.push_back(category->name() + "=" + std::to_string(category->count()) + ":" + uuids);
+  }
+  EXPECT_THAT(filed,
+              ElementsAre("a=4: o1 o1 o2 o2", "b=3: o1 o2 t1", localizedStringForKey("Without category") + "=1: b1"));
+}
+
+TEST_F(ApplicationListModelTest, AnAppOfManyVersionsInManyCategoriesIsKeptOnce) {
+  // 600 categories of one app of 600 versions: a list of versions per category would take 600 x 600
+  // shared pointers (5.8 MB).
+  constexpr int kCount = 600;
+  Json app = {{"uuid", "many"}, {"type", "NATIVE"}, {"categories", Json::array()}, {"versions", Json::array()}};
+  for (int i = 0; i < kCount; ++i) {
+    app["categories"].push_back({{"name", "c" + std::to_string(i)}});
+    app["versions"].push_back(
+        {{"uuid", "v" + std::to_string(i)}, {"releaseStatus", "ARCHIVE"}, {"versionName", "1.0"}});
+  }
+  const Json answer = {{"results", {app}}};
+  platform::testing::HeapPeak heap;
+  session_->list = ApplicationListModel::initWithJson(answer, session_);
+  if (const auto peak = heap.peak()) EXPECT_LT(*peak, std::size_t{2} << 20);
+  ASSERT_EQ(session_->list->categories().size(), std::size_t{kCount} + 1);
+  const auto last = session_->list->categoryWithName("c599");
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->count(), std::size_t{kCount});
+  EXPECT_EQ(last->applications().back()->uuid(), "v599");
 }
 
 TEST_F(ApplicationListModelTest, StatusMovesAndTheUpdateList) {
@@ -492,6 +533,32 @@ TEST_F(AppListDecodingTest, CompactVersionsReadAtEverySize) {
         EXPECT_EQ(described(versions), described(olderRoadVersions(text, session_)));
       }
     }
+  }
+}
+
+// An app's access lists are held once for its versions, as the answer's text had them: an acl of many
+// entries beside many versions reads (it was refused for the models made of every entry at once).
+TEST_F(AppListDecodingTest, AnAppsLongAclIsReadOnceForAllItsVersions) {
+  for (const std::size_t scale : {1, 4}) {
+    const std::size_t entries = 14272 * scale;
+    std::string text = R"({"results":[{"uuid":"h","type":"NATIVE","acl":{"RELEASE":[)";
+    for (std::size_t n = 0; n < entries; ++n) {
+      char entry[32];
+      std::snprintf(entry, sizeof entry, "%s\"%09zu:READ\"", n ? "," : "", n);
+      text += entry;
+    }
+    text += R"(]},"versions":[)";
+    for (std::size_t n = 0; n < 107 * scale; ++n) text += n ? ",{}" : "{}";
+    text += "]}]}";
+    SCOPED_TRACE(std::to_string(text.size()) + " bytes");
+    AppListAnswer::Reading reading = AppListAnswer::Reading::noJson;
+    const auto versions = ApplicationListModel::versionsOfAnswer(text, session_, &reading);
+    ASSERT_EQ(reading, AppListAnswer::Reading::read);
+    ASSERT_EQ(versions->size(), 107 * scale);
+    const auto acl = versions->back()->acl();
+    ASSERT_EQ(acl.at("RELEASE").size(), entries);
+    EXPECT_EQ(acl.at("RELEASE").back()->uuid(), "0" + std::to_string(entries - 1 + 100000000).substr(1));
+    EXPECT_EQ(acl.at("RELEASE").back()->mode(), "READ");
   }
 }
 

@@ -95,16 +95,7 @@ struct OlderRoadVersion : AppVersionModel {
     m.editDetails().linkUrl = JsonHelper::getFirstLocalizedStringFromJson(v, "link");
     m.editRare().assigneeUuid = JsonHelper::getStringFromJson(v, "assigneeUuid");
     m.releaseDate_ = catalogDate(v, "releaseDate");
-    if (const auto acl = JsonHelper::getDictionaryFromJson(a, "acl")) {
-      for (const auto& [state, entries] : acl->items()) {
-        if (!entries.is_array()) continue;
-        PermissionList permissions;
-        for (const auto& entry : entries) {
-          if (entry.is_string()) permissions.push_back(PermissionModel::initWithPermission(entry.get<std::string>()));
-        }
-        app.acl[state] = std::move(permissions);
-      }
-    }
+    if (const auto acl = JsonHelper::getDictionaryFromJson(a, "acl")) app.acl = *acl;
     m.app_ = std::make_shared<const App>(std::move(app));
     m.version_ = JsonHelper::getStringFromJson(v, "versionName");
     if (!nonEmptyText(m.version_)) m.version_ = std::to_string(JsonHelper::getIntFromJson(v, "versionCode"));

@@ -145,9 +145,9 @@ TEST_F(StoreListPageTest, GroupsByCategoryInCodePointOrderWithAnAppInEveryCatego
   auto shown = page();
   EXPECT_TRUE(shown->isGroupedByCategory());
   EXPECT_THAT(shown->categoryNamesSorted(), ElementsAre("Tools", "Travel", "Without category", "tools"));
-  EXPECT_THAT(names(shown->appsByCategory().at("Tools")), ElementsAre("Maps"));
-  EXPECT_THAT(names(shown->appsByCategory().at("Travel")), ElementsAre("Maps"));
-  EXPECT_THAT(names(shown->appsByCategory().at("Without category")), ElementsAre("Chat"));
+  EXPECT_THAT(names(shown->appsInCategory("Tools")), ElementsAre("Maps"));
+  EXPECT_THAT(names(shown->appsInCategory("Travel")), ElementsAre("Maps"));
+  EXPECT_THAT(names(shown->appsInCategory("Without category")), ElementsAre("Chat"));
   auto& grid = *shown->collectionView();
   EXPECT_EQ(grid.numberOfSections(), 5);
   EXPECT_EQ(shown->referenceSizeForHeaderInSection(grid, *grid.collectionViewLayout(), 1)->height, 39);
@@ -258,6 +258,13 @@ TEST_F(StoreListPageTest, CategorySelectionAndGroupingReachEveryPage) {
   EXPECT_TRUE(defaults->boolForKey("groupAppsByCategory"));
   EXPECT_TRUE(release->isGroupedByCategory());
   EXPECT_EQ(release->collectionView()->numberOfSections(), 5);
+
+  // Grouped, Travel alone: Maps (in Tools and Travel) makes the Travel row only.
+  for (auto& [category, on] : selection) on = category->name() == "Travel";
+  container->setCategorySelection(selection);
+  EXPECT_THAT(release->categoryNamesSorted(), ElementsAre("Travel"));
+  EXPECT_THAT(names(release->appsInCategory("Travel")), ElementsAre("Maps"));
+  EXPECT_THAT(release->appsInCategory("Tools"), IsEmpty());
 }
 
 TEST_F(StoreListPageTest, ACatalogueLoadKeepsTheChosenReviewStepWhileItExists) {
@@ -309,7 +316,7 @@ TEST_F(StoreListPageTest, AGroupedGridShowsAnInstallInTheCategoryRowAndItsEndInE
   grid.setFrame(platform::ui::Rect(0, 0, 375, 1200));  // every row visible
   ASSERT_EQ(shown->categoryNamesSorted().back(), "tools");
   const int notesRow = grid.numberOfSections() - 1;  // not the first row
-  const auto notes = shown->appsByCategory().at("tools").at(0);
+  const auto notes = shown->appsInCategory("tools").at(0);
   const auto tile = [&] {
     grid.layoutIfNeeded();
     auto row = std::dynamic_pointer_cast<AppInventoryCategorySectionViewCell>(grid.cellForItem({notesRow, 0}));

@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brenvold {
+
+class AppVersionModel;
+
+/// Versions filed under the category names each carries, without a list of versions per name.
+/// Versions that hand out one and the same list of names (the versions of one app share their
+/// app's) form a group, and a name keeps its groups; so what a filing holds grows with the versions
+/// plus the names, not with their product (an app of many versions in many categories).
+class CategoryFiling {
+ public:
+  using Versions = std::vector<std::shared_ptr<AppVersionModel>>;
+  /// The names a version is filed under. Versions of one group must hand out the same list object.
+  using NamesOf = std::function<const std::vector<std::string>&(const AppVersionModel&)>;
+
+  /// Files `versions`, kept in their order, under the names `namesOf` gives that `files` takes (every
+  /// name without it). A version whose list holds a name twice is filed twice under it.
+  CategoryFiling(Versions versions, const NamesOf& namesOf,
+                 const std::function<bool(const std::string&)>& files = nullptr);
+
+  /// Every name something is filed under, in byte order.
+  std::vector<std::string> names() const;
+  /// How many versions are filed under `name`, a version filed twice counted twice.
+  std::size_t count(std::string_view name) const;
+  /// The versions filed under `name`, in the filing's order; made at each call.
+  Versions versionsOf(std::string_view name) const;
+
+ private:
+  struct Filed {
+    std::vector<std::uint32_t> groups;  ///< ascending; a group repeats where its names repeat the name
+    std::size_t count = 0;
+  };
+
+  Versions versions_;
+  std::vector<std::uint32_t> groupOf_;  ///< each version's group
+  std::map<std::string, Filed, std::less<>> filed_;
+};
+
+}  // namespace brenvold
