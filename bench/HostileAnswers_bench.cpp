@@ -685,6 +685,10 @@ void addJoinRows(std::vector<Row>& out) {
 
 /// One step of a run: a command, then the texts awaited after it: one of `shown` lets the run go on
 /// (after the last step, the screen that shows the answer is drawn), one of `failed` ends it there.
+/// Marks a text awaited in the program's log rather than on its screen: where a screen shows a
+/// refused answer as the Parts have it, without a word, the log still says it was refused.
+const std::string kLogMark = "log: ";
+
 struct Step {
   std::string command;
   std::vector<std::string> shown;
@@ -761,7 +765,10 @@ FlowSteps stepsOf(Flow flow) {
               {{"tap REVIEW", {"#appName \"Timetable\""}},
                {"tap Timetable #1", {"#secondaryAction \"Approve\""}},
                {"tap Approve", {"\"Approve Timetable\""}},
-               {"tap PERMISSIONS", {"Who can see the version after the move"}, {"failed", "Failed", "Alert"}}}};
+               // A refused permissions answer leaves the form without its permissions, as a failed load does.
+               {"tap PERMISSIONS",
+                {"Who can see the version after the move"},
+                {"failed", "Failed", "Alert", kLogMark + "The answer was refused"}}}};
   }
   return {};
 }
@@ -851,7 +858,8 @@ Figures readProc(pid_t pid) {
 /// The program fed through a pipe; its output gathered as it comes.
 class Program {
  public:
-  Program(const std::string& binary, const std::string& server, const fs::path& home, bool tablet) {
+  Program(const std::string& binary, const std::string& server, const fs::path& home, bool tablet)
+      : log_(home / "brenvold.log") {
     int in[2];
     int out[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
@@ -878,17 +886,27 @@ class Program {
   pid_t pid() const { return pid_; }
   void type(const std::string& line) {
     mark_ = text_.size();
+    std::error_code error;
+    const auto logged = fs::file_size(log_, error);
+    logMark_ = error ? 0 : static_cast<std::size_t>(logged);
     const std::string bytes = line + "\n";
     if (write(input_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
       throw std::runtime_error("the program took no input");
     }
   }
-  /// Waits until one of `texts` shows after the last command; which, or -1 at `end` (or when the
-  /// program's output ends), or -2 when the program's resident size passes kKillMb.
+  /// Waits until one of `texts` shows after the last command (one of kLogMark's stands in the log);
+  /// which, or -1 at `end` (or when the program's output ends), or -2 when the program's resident
+  /// size passes kKillMb.
   int waitFor(const std::vector<std::string>& texts, Clock::time_point end) {
     for (;;) {
       for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (text_.find(texts[i], mark_) != std::string::npos) return static_cast<int>(i);
+        if (texts[i].starts_with(kLogMark)) {
+          std::ifstream file(log_);
+          const std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+          if (log.find(texts[i].substr(kLogMark.size()), logMark_) != std::string::npos) return static_cast<int>(i);
+        } else if (text_.find(texts[i], mark_) != std::string::npos) {
+          return static_cast<int>(i);
+        }
       }
       if (readProc(pid_).afterMb > kKillMb) return -2;
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
@@ -915,6 +933,8 @@ class Program {
   }
 
  private:
+  fs::path log_;
+  std::size_t logMark_ = 0;  ///< the log's length at the last command
   pid_t pid_ = -1;
   int input_ = -1;
   int output_ = -1;
@@ -967,7 +987,8 @@ Figures login(const Row& row, const std::string& binary) {
         return figures;  // the program is killed as it goes
       }
       if (ended < static_cast<int>(step.failed.size())) {
-        figures.end = "told: " + texts[static_cast<std::size_t>(ended)];
+        const auto& text = texts[static_cast<std::size_t>(ended)];
+        figures.end = text.starts_with(kLogMark) ? "refused, in the log only" : "told: " + text;
         break;
       }
     }
