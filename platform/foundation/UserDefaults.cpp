@@ -16,9 +16,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
 #include <sstream>
+#include <utility>
 
 #include "platform/foundation/Date.h"
 #include "platform/foundation/DateFormatter.h"
@@ -76,63 +78,14 @@ std::optional<double> decodeReal(const json& value) {
   return std::nullopt;
 }
 
-/// Appends `value` tagged with its type ({"type": …, "value": …}) as a tree's dump with an indent of
-/// two would write it at nesting `level`, without making the tree: a large store is written with no
-/// copy of itself beside it.
-void appendEncoded(const PropertyList& value, int level, std::string& out);
-
-void appendIndent(int level, std::string& out) { out.append(2 * static_cast<std::size_t>(level), ' '); }
-
-void appendEncodedMembers(const PropertyList::Dictionary& members, int level, std::string& out) {
-  if (members.empty()) {
-    out += "{}";
-    return;
-  }
-  out += "{\n";
-  bool first = true;
-  for (const auto& [key, item] : members) {
-    if (!first) out += ",\n";
-    first = false;
-    appendIndent(level + 1, out);
-    out += dumpJson(json(key));
-    out += ": ";
-    appendEncoded(item, level + 1, out);
-  }
-  out += '\n';
-  appendIndent(level, out);
-  out += '}';
-}
-
-void appendEncodedItems(const PropertyList::Array& items, int level, std::string& out) {
-  if (items.empty()) {
-    out += "[]";
-    return;
-  }
-  out += "[\n";
-  bool first = true;
-  for (const auto& item : items) {
-    if (!first) out += ",\n";
-    first = false;
-    appendIndent(level + 1, out);
-    appendEncoded(item, level + 1, out);
-  }
-  out += '\n';
-  appendIndent(level, out);
-  out += ']';
-}
-
-void appendEncoded(const PropertyList& value, int level, std::string& out) {
+/// Appends `value` tagged with its type ({"type": …, "value": …}) as compact JSON, its keys in the
+/// order a tree keeps them.
+void encode(const PropertyList& value, std::string& out) {
   const auto tagged = [&](const char* type, const auto& inner) {
-    out += "{\n";
-    appendIndent(level + 1, out);
-    out += R"("type": ")";
+    out += R"({"type":")";
     out += type;
-    out += "\",\n";
-    appendIndent(level + 1, out);
-    out += R"("value": )";
+    out += R"(","value":)";
     inner();
-    out += '\n';
-    appendIndent(level, out);
     out += '}';
   };
   const auto scalar = [&](const char* type, const json& inner) { tagged(type, [&] { out += dumpJson(inner); }); };
@@ -150,12 +103,110 @@ void appendEncoded(const PropertyList& value, int level, std::string& out) {
     case PropertyList::Kind::date:
       return scalar("date", encodeReal(Date::referenceSeconds(*value.getIf<Clock::Wall>())));
     case PropertyList::Kind::array:
-      return tagged("array", [&] { appendEncodedItems(*value.getIf<PropertyList::Array>(), level + 1, out); });
+      return tagged("array", [&] {
+        out += '[';
+        bool first = true;
+        for (const auto& item : *value.getIf<PropertyList::Array>()) {
+          if (!std::exchange(first, false)) out += ',';
+          encode(item, out);
+        }
+        out += ']';
+      });
     case PropertyList::Kind::dictionary:
-      return tagged("dictionary",
-                    [&] { appendEncodedMembers(*value.getIf<PropertyList::Dictionary>(), level + 1, out); });
+      return tagged("dictionary", [&] {
+        out += '{';
+        bool first = true;
+        for (const auto& [key, item] : *value.getIf<PropertyList::Dictionary>()) {
+          if (!std::exchange(first, false)) out += ',';
+          out += dumpJson(json(key));
+          out += ':';
+          encode(item, out);
+        }
+        out += '}';
+      });
   }
 }
+
+/// Lays compact JSON text out as a tree's dump with an indent of two lays it out, fed in pieces.
+class Layout {
+ public:
+  explicit Layout(std::string& out) : out_(out) {}
+
+  void feed(std::string_view text) {
+    while (!text.empty()) {
+      if (opened_ == 0 && !escaped_) {
+        // What needs no new line or space is copied as it is, up to the next character that does.
+        const auto run = text.find_first_of(inString_ ? std::string_view("\"\\") : std::string_view("\"{}[],:"));
+        out_.append(text.substr(0, std::min(run, text.size())));
+        if (run == std::string_view::npos) return;
+        text.remove_prefix(run);
+      }
+      put(text.front());
+      text.remove_prefix(1);
+    }
+  }
+
+ private:
+  void put(char c) {
+    if (opened_ != 0) {
+      const char open = std::exchange(opened_, 0);
+      out_ += open;
+      // An empty object or array stays on its line.
+      if ((open == '{' && c == '}') || (open == '[' && c == ']')) {
+        out_ += c;
+        return;
+      }
+      ++level_;
+      newline();
+    }
+    if (inString_) {
+      out_ += c;
+      if (escaped_) {
+        escaped_ = false;
+      } else if (c == '\\') {
+        escaped_ = true;
+      } else if (c == '"') {
+        inString_ = false;
+      }
+      return;
+    }
+    switch (c) {
+      case '"':
+        inString_ = true;
+        out_ += c;
+        return;
+      case '{':
+      case '[':
+        opened_ = c;
+        return;
+      case '}':
+      case ']':
+        --level_;
+        newline();
+        out_ += c;
+        return;
+      case ',':
+        out_ += ',';
+        newline();
+        return;
+      case ':':
+        out_ += ": ";
+        return;
+      default:
+        out_ += c;
+    }
+  }
+  void newline() {
+    out_ += '\n';
+    out_.append(2 * level_, ' ');
+  }
+
+  std::string& out_;
+  std::size_t level_ = 0;
+  char opened_ = 0;
+  bool inString_ = false;
+  bool escaped_ = false;
+};
 
 std::optional<PropertyList> decode(const json& tagged, int depth);
 
@@ -207,6 +258,52 @@ std::optional<PropertyList> decode(const json& tagged, int depth) {
     if (auto members = decodeMembers(value, depth)) return PropertyList(std::move(*members));
   }
   return std::nullopt;
+}
+
+/// The top-level depth of the elements of a list that the store holds as text.
+constexpr int kElementDepth = 2;
+
+bool isTaggedArray(const json& tagged) {
+  return tagged.is_object() && tagged.size() == 2 && tagged.contains("type") && tagged.contains("value") &&
+         tagged["type"] == "array" && tagged["value"].is_array();
+}
+
+/// An element of a list held as text; none when it does not read (never, for what the store wrote).
+std::optional<PropertyList> decodeElement(const std::string& text) {
+  const json element = json::parse(text, nullptr, /*allow_exceptions=*/false);
+  return decode(element, kElementDepth);
+}
+
+/// The values of a store's file: each list as the texts of its elements, every other value decoded.
+/// False when something does not read as a value.
+bool decodeValues(const json& members, PropertyList::Dictionary& values,
+                  std::map<std::string, std::vector<std::string>, std::less<>>& lists) {
+  if (!members.is_object()) return false;
+  for (const auto& [key, item] : members.items()) {
+    if (isTaggedArray(item)) {
+      std::vector<std::string> elements;
+      elements.reserve(item["value"].size());
+      for (const auto& element : item["value"]) {
+        if (!decode(element, kElementDepth)) return false;
+        elements.push_back(dumpJson(element));
+      }
+      lists.emplace(key, std::move(elements));
+      continue;
+    }
+    auto value = decode(item, 1);
+    if (!value) return false;
+    values.emplace(key, std::move(*value));
+  }
+  return true;
+}
+
+PropertyList::Array decodeElements(const std::vector<std::string>& texts) {
+  PropertyList::Array items;
+  items.reserve(texts.size());
+  for (const auto& text : texts) {
+    if (auto element = decodeElement(text)) items.push_back(std::move(*element));
+  }
+  return items;
 }
 
 // ---- Reading text values the way the typed getters do. ----
@@ -285,11 +382,12 @@ void removeStaleTemporaries(const SafeDir& guard, const fs::path& file) {
   }
 }
 
-// Writes `text` to a temporary file beside `file` (mode 0600), flushes it to disk and renames it
-// over `file`. Returns an error text on failure.
-std::optional<std::string> writeAtomically(const SafeDir& guard, const fs::path& file, const std::string& text) {
+// Writes what `produce` hands its sink to a temporary file beside `file` (mode 0600), flushes it to
+// disk and renames it over `file`. Returns an error text on failure.
+std::optional<std::string> writeAtomically(const SafeDir& guard, const fs::path& file,
+                                           const std::function<void(const SafeDir::Sink&)>& produce) {
   if (auto folder = guard.openFolder(file.parent_path(), /*create=*/true); !folder) return folder.error().message;
-  if (auto error = guard.writeAtomically(file, text)) return error->message;
+  if (auto error = guard.writeAtomically(file, produce)) return error->message;
   return std::nullopt;
 }
 
@@ -375,8 +473,11 @@ void UserDefaults::load() {
   const json document = json::parse(text.value(), nullptr, /*allow_exceptions=*/false);
   if (document.is_object() && document.size() == 2 && document.value("version", 0) == fileVersion &&
       document.contains("values")) {
-    if (auto values = decodeMembers(document["values"], 0)) {
-      values_ = std::move(*values);
+    Dictionary values;
+    Lists lists;
+    if (decodeValues(document["values"], values, lists)) {
+      values_ = std::move(values);
+      lists_ = std::move(lists);
       return;
     }
   }
@@ -400,11 +501,48 @@ void UserDefaults::saveLocked() {
   if (!file_) return;
   dirty_ = true;
   if (!writable_) return;
-  // {"values": …, "version": …}, its keys in the order a tree keeps them.
-  std::string text = "{\n  \"values\": ";
-  appendEncodedMembers(values_, 1, text);
-  text += ",\n  \"version\": " + std::to_string(fileVersion) + "\n}";
-  if (auto failure = writeAtomically(guardOf(base_), *file_, text)) {
+  // {"values": …, "version": …}, its keys in the order a tree keeps them, laid out as a tree's dump
+  // with an indent of two: written in pieces, without a copy of the whole text.
+  const auto produce = [this](const SafeDir::Sink& sink) {
+    constexpr std::size_t kPiece = std::size_t{64} << 10;
+    std::string piece;
+    Layout layout(piece);
+    const auto spill = [&] {
+      if (piece.size() < kPiece) return;
+      sink(piece);
+      piece.clear();
+    };
+    std::string value;
+    layout.feed(R"({"values":{)");
+    auto plain = values_.begin();
+    auto held = lists_.begin();
+    for (bool first = true; plain != values_.end() || held != lists_.end(); first = false) {
+      const bool list = plain == values_.end() || (held != lists_.end() && held->first < plain->first);
+      if (!first) layout.feed(",");
+      layout.feed(dumpJson(json(list ? held->first : plain->first)));
+      layout.feed(":");
+      if (list) {
+        layout.feed(R"({"type":"array","value":[)");
+        bool firstElement = true;
+        for (const auto& element : held->second) {
+          if (!std::exchange(firstElement, false)) layout.feed(",");
+          layout.feed(element);
+          spill();
+        }
+        layout.feed("]}");
+        ++held;
+      } else {
+        value.clear();
+        encode(plain->second, value);
+        layout.feed(value);
+        ++plain;
+      }
+      spill();
+    }
+    layout.feed(R"(},"version":)" + std::to_string(fileVersion) + "}");
+    sink(piece);
+  };
+  if (auto failure = writeAtomically(guardOf(base_), *file_, produce)) {
     error_ = UserDefaultsError{UserDefaultsError::Kind::writeFailed, *failure, {}};
     Log::error(logCategory, *failure);
     return;
@@ -445,10 +583,30 @@ void UserDefaults::setRoot(std::optional<fs::path> root) {
 
 std::optional<PropertyList> UserDefaults::objectForKey(std::string_view key) const {
   std::lock_guard lock(mutex_);
-  for (const Dictionary* domain : {&values_, &registered_}) {
-    if (auto found = domain->find(std::string(key)); found != domain->end()) return found->second;
-  }
+  if (auto found = values_.find(std::string(key)); found != values_.end()) return found->second;
+  if (auto held = lists_.find(key); held != lists_.end()) return PropertyList(decodeElements(held->second));
+  if (auto found = registered_.find(std::string(key)); found != registered_.end()) return found->second;
   return std::nullopt;
+}
+
+UserDefaults::ListReading UserDefaults::forEachElement(std::string_view key,
+                                                       const std::function<void(const PropertyList&)>& each) const {
+  std::lock_guard lock(mutex_);
+  if (auto held = lists_.find(key); held != lists_.end()) {
+    for (const auto& text : held->second) {
+      if (auto element = decodeElement(text)) each(*element);
+    }
+    return ListReading::read;
+  }
+  for (const Dictionary* domain : {&values_, &registered_}) {
+    auto found = domain->find(std::string(key));
+    if (found == domain->end()) continue;
+    const auto* items = found->second.getIf<PropertyList::Array>();
+    if (!items) return ListReading::notAList;
+    for (const auto& item : *items) each(item);
+    return ListReading::read;
+  }
+  return ListReading::missing;
 }
 
 bool UserDefaults::boolForKey(std::string_view key) const {
@@ -516,6 +674,7 @@ std::optional<UserDefaults::Dictionary> UserDefaults::dictionaryForKey(std::stri
 UserDefaults::Dictionary UserDefaults::dictionaryRepresentation() const {
   std::lock_guard lock(mutex_);
   Dictionary merged = values_;
+  for (const auto& [key, texts] : lists_) merged.emplace(key, decodeElements(texts));
   merged.insert(registered_.begin(), registered_.end());
   return merged;
 }
@@ -544,6 +703,11 @@ void UserDefaults::changedLocked() {
 
 void UserDefaults::setObject(PropertyList value, std::string_view key) {
   std::lock_guard lock(mutex_);
+  if (auto held = lists_.find(key); held != lists_.end()) {
+    lists_.erase(held);
+    values_.insert_or_assign(std::string(key), std::move(value));
+    return changedLocked();
+  }
   auto [entry, added] = values_.try_emplace(std::string(key), value);
   if (!added) {
     // What the store holds already is not written again (unless an earlier write is still owed).
@@ -553,9 +717,43 @@ void UserDefaults::setObject(PropertyList value, std::string_view key) {
   changedLocked();
 }
 
+void UserDefaults::setArray(std::size_t count, const std::function<PropertyList(std::size_t)>& element,
+                            std::string_view key) {
+  std::lock_guard lock(mutex_);
+  bool changed = values_.erase(std::string(key)) > 0;
+  auto held = lists_.find(key);
+  if (held == lists_.end()) {
+    held = lists_.emplace(std::string(key), std::vector<std::string>()).first;
+    changed = true;
+  }
+  // Element by element in place: what the store holds already is neither copied nor written again.
+  auto& texts = held->second;
+  texts.reserve(count);
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) {
+    text.clear();
+    encode(element(i), text);
+    if (i == texts.size()) {
+      texts.emplace_back(text);
+      changed = true;
+    } else if (texts[i] != text) {
+      texts[i] = text;
+      changed = true;
+    }
+  }
+  if (texts.size() > count) {
+    texts.resize(count);
+    changed = true;
+  }
+  if (changed || dirty_) changedLocked();
+}
+
 void UserDefaults::removeObjectForKey(std::string_view key) {
   std::lock_guard lock(mutex_);
-  if (values_.erase(std::string(key)) == 0) return;
+  const auto held = lists_.find(key);
+  const bool wasHeld = held != lists_.end();
+  if (wasHeld) lists_.erase(held);
+  if (values_.erase(std::string(key)) == 0 && !wasHeld) return;
   changedLocked();
 }
 
