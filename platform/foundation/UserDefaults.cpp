@@ -78,6 +78,20 @@ std::optional<double> decodeReal(const json& value) {
   return std::nullopt;
 }
 
+/// Appends `text` as a JSON string: printable ASCII without quote or backslash as it is (the most of
+/// a store, at little cost), anything else as the tree's writer writes it.
+void appendString(std::string_view text, std::string& out) {
+  const bool plain = std::all_of(text.begin(), text.end(),
+                                 [](unsigned char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; });
+  if (!plain) {
+    out += dumpJson(json(std::string(text)));
+    return;
+  }
+  out += '"';
+  out += text;
+  out += '"';
+}
+
 /// Appends `value` tagged with its type ({"type": …, "value": …}) as compact JSON, its keys in the
 /// order a tree keeps them.
 void encode(const PropertyList& value, std::string& out) {
@@ -91,13 +105,13 @@ void encode(const PropertyList& value, std::string& out) {
   const auto scalar = [&](const char* type, const json& inner) { tagged(type, [&] { out += dumpJson(inner); }); };
   switch (value.kind()) {
     case PropertyList::Kind::boolean:
-      return scalar("bool", *value.getIf<bool>());
+      return tagged("bool", [&] { out += *value.getIf<bool>() ? "true" : "false"; });
     case PropertyList::Kind::integer:
-      return scalar("integer", *value.getIf<std::int64_t>());
+      return tagged("integer", [&] { out += std::to_string(*value.getIf<std::int64_t>()); });
     case PropertyList::Kind::real:
       return scalar("real", encodeReal(*value.getIf<double>()));
     case PropertyList::Kind::string:
-      return scalar("string", *value.getIf<std::string>());
+      return tagged("string", [&] { appendString(*value.getIf<std::string>(), out); });
     case PropertyList::Kind::data:
       return scalar("data", hex(*value.getIf<PropertyList::Data>()));
     case PropertyList::Kind::date:
@@ -118,7 +132,7 @@ void encode(const PropertyList& value, std::string& out) {
         bool first = true;
         for (const auto& [key, item] : *value.getIf<PropertyList::Dictionary>()) {
           if (!std::exchange(first, false)) out += ',';
-          out += dumpJson(json(key));
+          appendString(key, out);
           out += ':';
           encode(item, out);
         }
@@ -260,21 +274,205 @@ std::optional<PropertyList> decode(const json& tagged, int depth) {
   return std::nullopt;
 }
 
-/// The top-level depth of the elements of a list that the store holds as text.
+// ---- Lists held in memory, each element packed: its kind's letter, then for a flag nothing more
+// ('t', 'f'); an integer, a real or a date its eight bytes; a text or bytes their length and bytes; a
+// list its count and elements; a dictionary its count and each key (length, bytes) with its value.
+// Lengths and counts in groups of seven bits, the lowest first. ----
+
+/// The top-level depth of the elements of a list.
 constexpr int kElementDepth = 2;
+
+void packCount(std::uint64_t count, std::string& out) {
+  for (; count >= 0x80; count >>= 7) out += static_cast<char>((count & 0x7f) | 0x80);
+  out += static_cast<char>(count);
+}
+
+template <class T>
+void packFixed(T value, std::string& out) {
+  std::array<char, sizeof(T)> bytes{};
+  std::memcpy(bytes.data(), &value, sizeof(T));
+  out.append(bytes.data(), bytes.size());
+}
+
+void packBytes(std::string_view bytes, std::string& out) {
+  packCount(bytes.size(), out);
+  out += bytes;
+}
+
+void pack(const PropertyList& value, std::string& out) {
+  switch (value.kind()) {
+    case PropertyList::Kind::boolean:
+      out += *value.getIf<bool>() ? 't' : 'f';
+      return;
+    case PropertyList::Kind::integer:
+      out += 'i';
+      return packFixed(*value.getIf<std::int64_t>(), out);
+    case PropertyList::Kind::real:
+      out += 'r';
+      return packFixed(*value.getIf<double>(), out);
+    case PropertyList::Kind::string:
+      out += 's';
+      return packBytes(*value.getIf<std::string>(), out);
+    case PropertyList::Kind::data: {
+      const auto& data = *value.getIf<PropertyList::Data>();
+      out += 'd';
+      return packBytes(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), out);
+    }
+    case PropertyList::Kind::date:
+      out += 'w';
+      return packFixed(value.getIf<Clock::Wall>()->time_since_epoch().count(), out);
+    case PropertyList::Kind::array: {
+      const auto& items = *value.getIf<PropertyList::Array>();
+      out += 'a';
+      packCount(items.size(), out);
+      for (const auto& item : items) pack(item, out);
+      return;
+    }
+    case PropertyList::Kind::dictionary: {
+      const auto& members = *value.getIf<PropertyList::Dictionary>();
+      out += 'o';
+      packCount(members.size(), out);
+      for (const auto& [key, item] : members) {
+        packBytes(key, out);
+        pack(item, out);
+      }
+      return;
+    }
+  }
+}
+
+/// Reads packed bytes from the front; what the store packed itself always reads.
+struct Unpacker {
+  std::string_view in;
+
+  char kind() {
+    const char letter = in.empty() ? '\0' : in.front();
+    in.remove_prefix(in.empty() ? 0 : 1);
+    return letter;
+  }
+  std::uint64_t count() {
+    std::uint64_t value = 0;
+    for (int shift = 0; !in.empty() && shift < 64; shift += 7) {
+      const auto byte = static_cast<unsigned char>(in.front());
+      in.remove_prefix(1);
+      value |= static_cast<std::uint64_t>(byte & 0x7f) << shift;
+      if ((byte & 0x80) == 0) break;
+    }
+    return value;
+  }
+  template <class T>
+  T fixed() {
+    T value{};
+    if (in.size() < sizeof(T)) return value;
+    std::memcpy(&value, in.data(), sizeof(T));
+    in.remove_prefix(sizeof(T));
+    return value;
+  }
+  std::string_view bytes() {
+    const auto size = std::min<std::uint64_t>(count(), in.size());
+    const auto taken = in.substr(0, size);
+    in.remove_prefix(size);
+    return taken;
+  }
+  Clock::Wall date() { return Clock::Wall(Clock::Wall::duration(fixed<Clock::Wall::rep>())); }
+};
+
+PropertyList unpack(Unpacker& from) {
+  switch (from.kind()) {
+    case 't':
+      return PropertyList(true);
+    case 'f':
+      return PropertyList(false);
+    case 'i':
+      return PropertyList(from.fixed<std::int64_t>());
+    case 'r':
+      return PropertyList(from.fixed<double>());
+    case 's':
+      return PropertyList(std::string(from.bytes()));
+    case 'd': {
+      const auto bytes = from.bytes();
+      return PropertyList(PropertyList::Data(bytes.begin(), bytes.end()));
+    }
+    case 'w':
+      return PropertyList(from.date());
+    case 'a': {
+      // Each element takes a byte at least.
+      PropertyList::Array items(std::min<std::uint64_t>(from.count(), from.in.size()));
+      for (auto& item : items) item = unpack(from);
+      return PropertyList(std::move(items));
+    }
+    default: {
+      PropertyList::Dictionary members;
+      for (auto left = from.count(); left > 0; --left) {
+        std::string key(from.bytes());
+        members.insert_or_assign(std::move(key), unpack(from));
+      }
+      return PropertyList(std::move(members));
+    }
+  }
+}
+
+PropertyList unpacked(const std::string& packed) {
+  Unpacker from{packed};
+  return unpack(from);
+}
+
+/// Appends what packed bytes hold as `encode` would append the value, without making it.
+void encodePacked(Unpacker& from, std::string& out) {
+  const auto tagged = [&](const char* type, const auto& inner) {
+    out += R"({"type":")";
+    out += type;
+    out += R"(","value":)";
+    inner();
+    out += '}';
+  };
+  const auto scalar = [&](const char* type, const json& inner) { tagged(type, [&] { out += dumpJson(inner); }); };
+  switch (from.kind()) {
+    case 't':
+      return tagged("bool", [&] { out += "true"; });
+    case 'f':
+      return tagged("bool", [&] { out += "false"; });
+    case 'i':
+      return tagged("integer", [&] { out += std::to_string(from.fixed<std::int64_t>()); });
+    case 'r':
+      return scalar("real", encodeReal(from.fixed<double>()));
+    case 's':
+      return tagged("string", [&] { appendString(from.bytes(), out); });
+    case 'd': {
+      const auto bytes = from.bytes();
+      return scalar("data", hex(PropertyList::Data(bytes.begin(), bytes.end())));
+    }
+    case 'w':
+      return scalar("date", encodeReal(Date::referenceSeconds(from.date())));
+    case 'a':
+      return tagged("array", [&] {
+        out += '[';
+        for (auto left = from.count(), at = decltype(left){0}; at < left; ++at) {
+          if (at > 0) out += ',';
+          encodePacked(from, out);
+        }
+        out += ']';
+      });
+    default:
+      return tagged("dictionary", [&] {
+        out += '{';
+        for (auto left = from.count(), at = decltype(left){0}; at < left; ++at) {
+          if (at > 0) out += ',';
+          appendString(from.bytes(), out);
+          out += ':';
+          encodePacked(from, out);
+        }
+        out += '}';
+      });
+  }
+}
 
 bool isTaggedArray(const json& tagged) {
   return tagged.is_object() && tagged.size() == 2 && tagged.contains("type") && tagged.contains("value") &&
          tagged["type"] == "array" && tagged["value"].is_array();
 }
 
-/// An element of a list held as text; none when it does not read (never, for what the store wrote).
-std::optional<PropertyList> decodeElement(const std::string& text) {
-  const json element = json::parse(text, nullptr, /*allow_exceptions=*/false);
-  return decode(element, kElementDepth);
-}
-
-/// The values of a store's file: each list as the texts of its elements, every other value decoded.
+/// The values of a store's file: each list with its elements packed, every other value decoded.
 /// False when something does not read as a value.
 bool decodeValues(const json& members, PropertyList::Dictionary& values,
                   std::map<std::string, std::vector<std::string>, std::less<>>& lists) {
@@ -283,9 +481,13 @@ bool decodeValues(const json& members, PropertyList::Dictionary& values,
     if (isTaggedArray(item)) {
       std::vector<std::string> elements;
       elements.reserve(item["value"].size());
+      std::string packed;
       for (const auto& element : item["value"]) {
-        if (!decode(element, kElementDepth)) return false;
-        elements.push_back(dumpJson(element));
+        auto value = decode(element, kElementDepth);
+        if (!value) return false;
+        packed.clear();
+        pack(*value, packed);
+        elements.emplace_back(packed);
       }
       lists.emplace(key, std::move(elements));
       continue;
@@ -297,12 +499,10 @@ bool decodeValues(const json& members, PropertyList::Dictionary& values,
   return true;
 }
 
-PropertyList::Array decodeElements(const std::vector<std::string>& texts) {
+PropertyList::Array unpackedElements(const std::vector<std::string>& elements) {
   PropertyList::Array items;
-  items.reserve(texts.size());
-  for (const auto& text : texts) {
-    if (auto element = decodeElement(text)) items.push_back(std::move(*element));
-  }
+  items.reserve(elements.size());
+  for (const auto& element : elements) items.push_back(unpacked(element));
   return items;
 }
 
@@ -519,14 +719,19 @@ void UserDefaults::saveLocked() {
     for (bool first = true; plain != values_.end() || held != lists_.end(); first = false) {
       const bool list = plain == values_.end() || (held != lists_.end() && held->first < plain->first);
       if (!first) layout.feed(",");
-      layout.feed(dumpJson(json(list ? held->first : plain->first)));
+      value.clear();
+      appendString(list ? held->first : plain->first, value);
+      layout.feed(value);
       layout.feed(":");
       if (list) {
         layout.feed(R"({"type":"array","value":[)");
         bool firstElement = true;
         for (const auto& element : held->second) {
           if (!std::exchange(firstElement, false)) layout.feed(",");
-          layout.feed(element);
+          value.clear();
+          Unpacker from{element};
+          encodePacked(from, value);
+          layout.feed(value);
           spill();
         }
         layout.feed("]}");
@@ -584,7 +789,7 @@ void UserDefaults::setRoot(std::optional<fs::path> root) {
 std::optional<PropertyList> UserDefaults::objectForKey(std::string_view key) const {
   std::lock_guard lock(mutex_);
   if (auto found = values_.find(std::string(key)); found != values_.end()) return found->second;
-  if (auto held = lists_.find(key); held != lists_.end()) return PropertyList(decodeElements(held->second));
+  if (auto held = lists_.find(key); held != lists_.end()) return PropertyList(unpackedElements(held->second));
   if (auto found = registered_.find(std::string(key)); found != registered_.end()) return found->second;
   return std::nullopt;
 }
@@ -593,9 +798,7 @@ UserDefaults::ListReading UserDefaults::forEachElement(std::string_view key,
                                                        const std::function<void(const PropertyList&)>& each) const {
   std::lock_guard lock(mutex_);
   if (auto held = lists_.find(key); held != lists_.end()) {
-    for (const auto& text : held->second) {
-      if (auto element = decodeElement(text)) each(*element);
-    }
+    for (const auto& element : held->second) each(unpacked(element));
     return ListReading::read;
   }
   for (const Dictionary* domain : {&values_, &registered_}) {
@@ -674,7 +877,7 @@ std::optional<UserDefaults::Dictionary> UserDefaults::dictionaryForKey(std::stri
 UserDefaults::Dictionary UserDefaults::dictionaryRepresentation() const {
   std::lock_guard lock(mutex_);
   Dictionary merged = values_;
-  for (const auto& [key, texts] : lists_) merged.emplace(key, decodeElements(texts));
+  for (const auto& [key, elements] : lists_) merged.emplace(key, unpackedElements(elements));
   merged.insert(registered_.begin(), registered_.end());
   return merged;
 }
@@ -727,22 +930,22 @@ void UserDefaults::setArray(std::size_t count, const std::function<PropertyList(
     changed = true;
   }
   // Element by element in place: what the store holds already is neither copied nor written again.
-  auto& texts = held->second;
-  texts.reserve(count);
-  std::string text;
+  auto& elements = held->second;
+  elements.reserve(count);
+  std::string packed;
   for (std::size_t i = 0; i < count; ++i) {
-    text.clear();
-    encode(element(i), text);
-    if (i == texts.size()) {
-      texts.emplace_back(text);
+    packed.clear();
+    pack(element(i), packed);
+    if (i == elements.size()) {
+      elements.emplace_back(packed);
       changed = true;
-    } else if (texts[i] != text) {
-      texts[i] = text;
+    } else if (elements[i] != packed) {
+      elements[i] = packed;
       changed = true;
     }
   }
-  if (texts.size() > count) {
-    texts.resize(count);
+  if (elements.size() > count) {
+    elements.resize(count);
     changed = true;
   }
   if (changed || dirty_) changedLocked();

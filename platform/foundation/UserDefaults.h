@@ -89,9 +89,8 @@ class UserDefaults {
 
   void setObject(PropertyList value, std::string_view key);
   /// Sets a list of `count` elements that `element` makes one at a time (it must not use this
-  /// store). The store keeps each element as the text it is saved as, so a long list (the share
-  /// list) has neither a second copy of itself nor of its saved text here; it reads back as a
-  /// reload reads it.
+  /// store). The store keeps each element packed in a few bytes and writes its text from them, so a
+  /// long list (the share list) has neither a second copy of its values nor of its text here.
   void setArray(std::size_t count, const std::function<PropertyList(std::size_t)>& element, std::string_view key);
   void setBool(bool value, std::string_view key) { setObject(PropertyList(value), key); }
   void setInteger(std::int64_t value, std::string_view key) { setObject(PropertyList(value), key); }
@@ -122,7 +121,7 @@ class UserDefaults {
   const std::optional<std::filesystem::path> file_;
   const std::filesystem::path base_;
   mutable std::mutex mutex_;
-  /// Lists kept as the texts of their elements (those read from the file, and `setArray`'s).
+  /// Lists kept with each element packed (those read from the file, and `setArray`'s).
   using Lists = std::map<std::string, std::vector<std::string>, std::less<>>;
 
   Dictionary values_;

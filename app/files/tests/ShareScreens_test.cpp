@@ -172,6 +172,43 @@ TEST_F(ShareScreensTest, AManagedListShowsNoAddressesOffersNoEditAndKeepsItsRows
   EXPECT_EQ(manager->shares().size(), 2u);
 }
 
+TEST_F(ShareScreensTest, ARowBelowTheSharesALoadChecksIsCheckedOnceItIsShownAndShowsTheOutcome) {
+  session->enrolled = true;
+  const int count = static_cast<int>(ShareManager::kChecksAtLoad) + 40;
+  ShareManager::ShareList shares;
+  for (int i = 0; i < count; ++i) {
+    shares.push_back(
+        Share::fromBrenvoldShare({ShareProtocol::smb, "smb://files.test/s" + std::to_string(i), "ann", "pw", false}));
+  }
+  dataSource->answer = shares;
+  open();
+  manager->reloadShares();
+  settleChecks();
+  ASSERT_EQ(checker->count(), ShareManager::kChecksAtLoad) << "the rows in view are among the load's";
+  EXPECT_EQ(std::dynamic_pointer_cast<ServerTableViewCell>(row(0, 0))->checkSuccessful(), true);
+
+  checker->hold = true;
+  const IndexPath last(0, count - 1);
+  list->tableView()->scrollToRow(last, platform::ui::ScrollPosition::bottom, false);
+  pump();
+  const std::size_t shown = checker->count() - ShareManager::kChecksAtLoad;
+  ASSERT_GT(shown, 0u);
+  EXPECT_EQ(checker->checked.back()->path(), "smb://files.test/s" + std::to_string(count - 1));
+  EXPECT_EQ(std::dynamic_pointer_cast<ServerTableViewCell>(row(0, count - 1))->checkSuccessful(), false);
+  while (!checker->held.empty()) {
+    checker->answerNext();
+    pump();
+  }
+  EXPECT_EQ(std::dynamic_pointer_cast<ServerTableViewCell>(row(0, count - 1))->checkSuccessful(), true)
+      << screen();
+  // Shown again, they are not checked again in this load.
+  list->tableView()->scrollToRow(IndexPath(0, 0), platform::ui::ScrollPosition::top, false);
+  pump();
+  list->tableView()->scrollToRow(last, platform::ui::ScrollPosition::bottom, false);
+  pump();
+  EXPECT_EQ(checker->count(), ShareManager::kChecksAtLoad + shown);
+}
+
 TEST_F(ShareScreensTest, PullToRefreshEndsASecondAfterTheChecksAlsoWithoutADeviceKey) {
   addUserShares(1);
   open();
