@@ -189,7 +189,8 @@ FileResult<std::string> SafeDir::read(const fs::path& path) const {
 }
 
 FileStatus SafeDir::writeAtomically(const fs::path& path, std::string_view bytes, bool flushToDisk) const {
-  return writeAtomically(path, [bytes](const Sink& sink) { sink(bytes); }, flushToDisk);
+  return writeAtomically(
+      path, [bytes](const Sink& sink) { sink(bytes); }, flushToDisk);
 }
 
 FileStatus SafeDir::writeAtomically(const fs::path& path, const std::function<void(const Sink&)>& produce,

@@ -199,8 +199,7 @@ TEST_F(ShareScreensTest, ARowBelowTheSharesALoadChecksIsCheckedOnceItIsShownAndS
     checker->answerNext();
     pump();
   }
-  EXPECT_EQ(std::dynamic_pointer_cast<ServerTableViewCell>(row(0, count - 1))->checkSuccessful(), true)
-      << screen();
+  EXPECT_EQ(std::dynamic_pointer_cast<ServerTableViewCell>(row(0, count - 1))->checkSuccessful(), true) << screen();
   // Shown again, they are not checked again in this load.
   list->tableView()->scrollToRow(IndexPath(0, 0), platform::ui::ScrollPosition::top, false);
   pump();

@@ -377,13 +377,15 @@ TEST_F(UserDefaultsTest, ALongListIsRewrittenWithoutACopyOfItOrOfItsText) {
                                    {"reachable", reachable},
                                    {"shareManaged", true}});
   };
-  defaults.setArray(kCount, [&](std::size_t i) { return share(i, false); }, "Shares");
+  defaults.setArray(
+      kCount, [&](std::size_t i) { return share(i, false); }, "Shares");
   const auto size = fs::file_size(file);
   std::optional<std::size_t> peak;
   {
     testing::HeapPeak heap;
     // Every element changes, and the file is written anew.
-    defaults.setArray(kCount, [&](std::size_t i) { return share(i, true); }, "Shares");
+    defaults.setArray(
+        kCount, [&](std::size_t i) { return share(i, true); }, "Shares");
     peak = heap.peak();
   }
   EXPECT_EQ(defaults.arrayForKey("Shares")->back(), share(kCount - 1, true));
