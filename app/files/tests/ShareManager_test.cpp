@@ -282,6 +282,12 @@ TEST_F(ShareManagerTest, ALoadChecksItsFirstSharesAndTheScreenEachOtherOnceWhenI
   constexpr auto kAtLoad = ShareManager::kChecksAtLoad;
   auto listener = std::make_shared<CountingListener>();
   manager->addListener(listener);
+  // Down, all but one (a share that is up now is saved at its answer).
+  for (std::size_t i = 0; i < kAtLoad + 3; ++i) {
+    if (i == kAtLoad + 1) continue;
+    checker->results.insert_or_assign("https://h.test/dav" + std::to_string(i),
+                                      ShareCheckResult(ShareConnectionError{Kind::shareConnectionError}));
+  }
   manager->load(manyShares(ShareProtocol::webDAV, static_cast<int>(kAtLoad) + 3, "dav"));
   pump();
   ASSERT_EQ(checker->count(), kAtLoad);
