@@ -92,55 +92,6 @@ void appendString(std::string_view text, std::string& out) {
   out += '"';
 }
 
-/// Appends `value` tagged with its type ({"type": …, "value": …}) as compact JSON, its keys in the
-/// order a tree keeps them.
-void encode(const PropertyList& value, std::string& out) {
-  const auto tagged = [&](const char* type, const auto& inner) {
-    out += R"({"type":")";
-    out += type;
-    out += R"(","value":)";
-    inner();
-    out += '}';
-  };
-  const auto scalar = [&](const char* type, const json& inner) { tagged(type, [&] { out += dumpJson(inner); }); };
-  switch (value.kind()) {
-    case PropertyList::Kind::boolean:
-      return tagged("bool", [&] { out += *value.getIf<bool>() ? "true" : "false"; });
-    case PropertyList::Kind::integer:
-      return tagged("integer", [&] { out += std::to_string(*value.getIf<std::int64_t>()); });
-    case PropertyList::Kind::real:
-      return scalar("real", encodeReal(*value.getIf<double>()));
-    case PropertyList::Kind::string:
-      return tagged("string", [&] { appendString(*value.getIf<std::string>(), out); });
-    case PropertyList::Kind::data:
-      return scalar("data", hex(*value.getIf<PropertyList::Data>()));
-    case PropertyList::Kind::date:
-      return scalar("date", encodeReal(Date::referenceSeconds(*value.getIf<Clock::Wall>())));
-    case PropertyList::Kind::array:
-      return tagged("array", [&] {
-        out += '[';
-        bool first = true;
-        for (const auto& item : *value.getIf<PropertyList::Array>()) {
-          if (!std::exchange(first, false)) out += ',';
-          encode(item, out);
-        }
-        out += ']';
-      });
-    case PropertyList::Kind::dictionary:
-      return tagged("dictionary", [&] {
-        out += '{';
-        bool first = true;
-        for (const auto& [key, item] : *value.getIf<PropertyList::Dictionary>()) {
-          if (!std::exchange(first, false)) out += ',';
-          appendString(key, out);
-          out += ':';
-          encode(item, out);
-        }
-        out += '}';
-      });
-  }
-}
-
 /// Lays compact JSON text out as a tree's dump with an indent of two lays it out, fed in pieces.
 class Layout {
  public:
@@ -417,7 +368,8 @@ PropertyList unpacked(const std::string& packed) {
   return unpack(from);
 }
 
-/// Appends what packed bytes hold as `encode` would append the value, without making it.
+/// Appends the value that packed bytes hold tagged with its type ({"type": …, "value": …}) as compact
+/// JSON, its keys in the order a tree keeps them, without making the value.
 void encodePacked(Unpacker& from, std::string& out) {
   const auto tagged = [&](const char* type, const auto& inner) {
     out += R"({"type":")";
@@ -465,6 +417,15 @@ void encodePacked(Unpacker& from, std::string& out) {
         out += '}';
       });
   }
+}
+
+/// Appends `value` tagged with its type ({"type": …, "value": …}) as compact JSON, its keys in the
+/// order a tree keeps them.
+void encode(const PropertyList& value, std::string& out) {
+  std::string packed;
+  pack(value, packed);
+  Unpacker from{packed};
+  encodePacked(from, out);
 }
 
 bool isTaggedArray(const json& tagged) {

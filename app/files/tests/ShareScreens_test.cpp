@@ -205,8 +205,7 @@ TEST_F(ShareScreensTest, ARowBelowTheSharesALoadChecksIsCheckedOnceItIsShownAndS
   }
   const std::size_t checked = checker->count();
   EXPECT_EQ(checker->checked.back()->path(), "smb://files.test/s" + std::to_string(count - 1));
-  EXPECT_EQ(std::dynamic_pointer_cast<ServerTableViewCell>(row(0, count - 1))->checkSuccessful(), true)
-      << screen();
+  EXPECT_EQ(std::dynamic_pointer_cast<ServerTableViewCell>(row(0, count - 1))->checkSuccessful(), true) << screen();
   EXPECT_FALSE(manager->shares()[kAtLoad]->connectionCheckResult()) << "a row never shown is not checked";
   // Shown again, they are not checked again in this load.
   list->tableView()->scrollToRow(IndexPath(0, 0), platform::ui::ScrollPosition::top, false);
