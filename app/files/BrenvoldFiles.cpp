@@ -17,6 +17,7 @@ std::optional<ShareManager::ShareList> BrenvoldFiles::BrenvoldClientDataSource::
   if (!answer) return std::nullopt;
   ShareManager::ShareList shares;
   if (answer.value().empty()) return shares;
+  shares.reserve(answer.value().front().shares.size());
   for (const auto& server : answer.value().front().shares) {
     if (auto share = Share::fromBrenvoldShare(server)) shares.push_back(std::move(share));
   }

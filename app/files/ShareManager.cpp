@@ -78,11 +78,6 @@ void keepAside(const platform::UserDefaults& defaults, const std::string& why) {
                                                 : "; the file was kept as " + aside.string()));
 }
 
-void onMain(platform::DispatchQueue::Task task) {
-  if (platform::RunLoop::isMainThread()) return task();
-  postToMain(std::move(task));
-}
-
 }  // namespace
 
 ShareManager::ShareManager(std::shared_ptr<ShareManagerDataSource> dataSource,
@@ -117,6 +112,7 @@ platform::ConcurrentQueue& ShareManager::smbCheckQueue() {
 void ShareManager::setShares(ShareList shares) {
   platform::RunLoop::assertMainThread();
   shares_ = std::move(shares);
+  checkedThisLoad_.clear();
 }
 
 void ShareManager::addListener(const std::shared_ptr<ShareRefreshListener>& listener) {
@@ -129,7 +125,8 @@ void ShareManager::reloadShares() {
   if (!session().isEnrolled()) return load(std::nullopt);
   std::weak_ptr<ShareManager> weak = weak_from_this();
   dataSource_->loadServerShares([weak, token = session().sessionToken()](std::optional<ShareList> shares) {
-    onMain([weak, token, shares = std::move(shares)]() mutable {
+    // Always a task of its own, also on the main thread: the answer and its records are gone by then.
+    postToMain([weak, token, shares = std::move(shares)]() mutable {
       // The shares of a session that has ended (its clean-up ran at the logout) are not taken.
       if (!token.current()) return;
       if (auto self = weak.lock()) self->load(std::move(shares));
@@ -161,16 +158,18 @@ void ShareManager::load(std::optional<ShareList> serverShares) {
   deleteDroppedManagedPasswords(stored);
   // The waiting checks of the shares this load dropped never start.
   checks_->dropWaitingBut(shares_);
+  checkedThisLoad_.clear();
 
+  const std::size_t atLoad = std::min(shares_.size(), kChecksAtLoad);
   auto checks = std::make_shared<platform::DispatchGroup>();
-  for (std::size_t i = 0; i < shares_.size(); ++i) checks->enter();
+  for (std::size_t i = 0; i < atLoad; ++i) checks->enter();
   std::weak_ptr<ShareManager> weak = weak_from_this();
   // Checks stopped by the user's end answer too; the listeners hear nothing of them, nor of a
   // load that a newer one replaced.
   checks->notify(platform::DispatchQueue::main(), [weak, token = session().sessionToken(), load = ++loads_] {
     if (auto self = weak.lock(); self && token.current() && self->loads_ == load) self->notifyListeners();
   });
-  for (const auto& share : shares_) startCheck(share, [checks](const SharePtr&) { checks->leave(); });
+  for (std::size_t i = 0; i < atLoad; ++i) startCheck(shares_[i], [checks](const SharePtr&) { checks->leave(); });
 }
 
 void ShareManager::merge(ShareList& serverShares) const { merge(serverShares, persistedShares()); }
@@ -235,7 +234,14 @@ void ShareManager::checkConnection(const SharePtr& share, CheckCompletion comple
   startCheck(share, std::move(completion));
 }
 
+void ShareManager::checkWhenShown(const SharePtr& share, CheckCompletion completion) {
+  platform::RunLoop::assertMainThread();
+  if (checkedThisLoad_.contains(share.get())) return;
+  startCheck(share, std::move(completion));
+}
+
 void ShareManager::startCheck(const SharePtr& share, CheckCompletion completion) {
+  checkedThisLoad_.insert(share.get());
   std::weak_ptr<ShareManager> weak = weak_from_this();
   const auto token = session().sessionToken();
   auto start = [share, weak, token, completion](std::function<void()> finished) {
@@ -304,6 +310,7 @@ bool ShareManager::remove(std::size_t position) {
     credentials().deletePasswordForAccount(*share->passwordId(), service(), group());
   }
   shares_.erase(shares_.begin() + static_cast<std::ptrdiff_t>(position));
+  checkedThisLoad_.erase(share.get());
   checks_->dropWaitingBut(shares_);
   save();
   return true;
@@ -356,10 +363,10 @@ void ShareManager::save() {
   auto defaults = openDefaults();
   if (!defaults) return;
   for (auto& share : shares_) storeNewPassword(*share);
-  PropertyList::Array list;
-  list.reserve(shares_.size());
-  for (const auto& share : shares_) list.emplace_back(share->dictionaryRepresentation());
-  defaults->setObject(PropertyList(std::move(list)), kSharesKey);
+  // Handed over one share at a time: the list is kept once, in the shares.
+  defaults->setArray(
+      shares_.size(), [this](std::size_t i) { return PropertyList(shares_[i]->dictionaryRepresentation()); },
+      kSharesKey);
   if (auto flags = openDefaults()) flags->setBool(true, kChangedKey);
   environment_.fileProvider->signalEnumerator(platform::FileProviderManager::kRootContainerItemIdentifier, nullptr);
 }
@@ -367,28 +374,29 @@ void ShareManager::save() {
 ShareManager::ShareList ShareManager::persistedShares() const {
   auto defaults = openDefaults();
   if (!defaults) return {};
-  const auto stored = defaults->dictionaryRepresentation();
-  const auto found = stored.find(kSharesKey);
-  if (found == stored.end()) return {};
-  const auto* array = found->second.getIf<PropertyList::Array>();
-  if (!array) {
+  ShareList shares;
+  std::size_t read = 0;
+  std::vector<std::size_t> unreadable;
+  const auto found = defaults->forEachElement(kSharesKey, [&](const PropertyList& element) {
+    ++read;
+    const auto* dictionary = element.getIf<PropertyList::Dictionary>();
+    auto share = dictionary ? Share::fromDictionary(*dictionary) : nullptr;
+    if (!share) {
+      unreadable.push_back(read);
+      return;
+    }
+    shares.push_back(std::move(share));
+  });
+  if (found == platform::UserDefaults::ListReading::notAList) {
     keepAside(*defaults, "is not a list; no share was read");
     return {};
   }
-  ShareList shares;
-  std::size_t dropped = 0;
-  for (std::size_t i = 0; i < array->size(); ++i) {
-    const auto* dictionary = (*array)[i].getIf<PropertyList::Dictionary>();
-    auto share = dictionary ? Share::fromDictionary(*dictionary) : nullptr;
-    if (!share) {
-      platform::Log::error(kLogCategory,
-                           "Stored share " + std::to_string(i + 1) + " does not read as a share; skipped");
-      ++dropped;
-      continue;
-    }
-    shares.push_back(std::move(share));
+  // Logged once the store is free again.
+  for (const auto position : unreadable) {
+    platform::Log::error(kLogCategory,
+                         "Stored share " + std::to_string(position) + " does not read as a share; skipped");
   }
-  if (dropped > 0) keepAside(*defaults, "holds " + std::to_string(dropped) + " unreadable entries");
+  if (!unreadable.empty()) keepAside(*defaults, "holds " + std::to_string(unreadable.size()) + " unreadable entries");
   return shares;
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "app/files/CredentialsAccessor.h"
@@ -46,8 +47,10 @@ class ShareManagerDataSource {
 ///
 /// Main thread only: the list and its shares are changed and saved there. Checks run on background
 /// queues, a few at a time (`ShareCheckQueue`); their results come back to the main thread before
-/// they are recorded. A load's checks that have not started when a newer load drops their shares
-/// never start. A check belongs to
+/// they are recorded. A load checks its first `kChecksAtLoad` shares; one further down is checked
+/// when the shares screen first shows it, so that a long list costs the checks a user looks at. Each
+/// share is checked once per load. A load's checks that have not started when a newer load drops
+/// their shares never start. A check belongs to
 /// the user whose session it was started in: that user's end stops it (a WebDAV request under way
 /// is cancelled; an SMB check's process is killed, its connection with it), its result is not
 /// recorded, and its completion gets no share. The SMB checker rests (`SMBConnectionChecker::rest`)
@@ -62,6 +65,8 @@ class ShareManager : public std::enable_shared_from_this<ShareManager> {
   using CheckCompletion = std::function<void(SharePtr share)>;
 
   static constexpr std::size_t kMaximumShares = 5;
+  /// The shares a load checks at once, from the top of the list; the others wait until they are shown.
+  static constexpr std::size_t kChecksAtLoad = 100;
   /// After the last check of a load, the listeners hear of it this much later.
   static constexpr platform::Seconds kListenerDelay{1.0};
   /// When no check has been under way or waiting for this long, the SMB checker rests: its check
@@ -123,9 +128,9 @@ class ShareManager : public std::enable_shared_from_this<ShareManager> {
   void reloadShares();
   /// A non-empty server list replaces the shares (after `merge`); nothing or an empty list gives
   /// the stored user shares. Fills single-sign-on shares, saves, deletes the items of stored
-  /// managed passwords that no share refers to any more, checks every share and tells the
-  /// listeners `kListenerDelay` after the last check answered (at once through the main queue
-  /// when there is none), unless a newer load came meanwhile.
+  /// managed passwords that no share refers to any more, checks the first `kChecksAtLoad` shares
+  /// and tells the listeners `kListenerDelay` after the last of them answered (at once through the
+  /// main queue when there is none), unless a newer load came meanwhile.
   void load(std::optional<ShareList> serverShares);
   /// Carries stored user names and password references over to server shares that match stored
   /// ones (by address, or by exact path for a path with the user-name placeholder). A share whose
@@ -135,6 +140,9 @@ class ShareManager : public std::enable_shared_from_this<ShareManager> {
   /// Checks one share; `completion` gets it on the main thread once the result is recorded. Once
   /// the share's user has left, nothing more is asked or recorded and `completion` gets none.
   void checkConnection(const SharePtr& share, CheckCompletion completion);
+  /// The shares screen shows `share`: checks it as `checkConnection` does unless this load has
+  /// checked it or asked for its check already (then `completion` is never called).
+  void checkWhenShown(const SharePtr& share, CheckCompletion completion);
   /// Appends a user's share, saves and checks it; refused (completion never called) with
   /// `kMaximumShares` shares or a managed list.
   void addOrUpdate(const SharePtr& share, CheckCompletion completion);
@@ -193,6 +201,8 @@ class ShareManager : public std::enable_shared_from_this<ShareManager> {
   std::map<std::uint64_t, UserLifetime::Registration> checksUnderWay_;
   std::uint64_t lastCheck_ = 0;
   std::shared_ptr<ShareCheckQueue> checks_ = std::make_shared<ShareCheckQueue>();
+  /// The shares whose check this load has asked for.
+  std::unordered_set<const Share*> checkedThisLoad_;
   /// Counts the loads: only the newest tells the listeners.
   std::uint64_t loads_ = 0;
   /// Counts the checks asked for and the idle spells: a rest is due only if nothing came since its spell began.

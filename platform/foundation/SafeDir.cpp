@@ -189,6 +189,12 @@ FileResult<std::string> SafeDir::read(const fs::path& path) const {
 }
 
 FileStatus SafeDir::writeAtomically(const fs::path& path, std::string_view bytes, bool flushToDisk) const {
+  return writeAtomically(
+      path, [bytes](const Sink& sink) { sink(bytes); }, flushToDisk);
+}
+
+FileStatus SafeDir::writeAtomically(const fs::path& path, const std::function<void(const Sink&)>& produce,
+                                    bool flushToDisk) const {
   auto failure = [&]() -> FileStatus {
     std::string name;
     auto folder = openParent(path, false, &name);
@@ -204,7 +210,11 @@ FileStatus SafeDir::writeAtomically(const fs::path& path, std::string_view bytes
     }
     if (!file.valid()) return openFailure(path);
     int failure = 0;
-    if (!writeWhole(file.get(), bytes) || (flushToDisk && ::fsync(file.get()) != 0)) failure = errno;
+    produce([&](std::string_view piece) {
+      if (failure == 0 && !writeWhole(file.get(), piece)) failure = errno != 0 ? errno : EIO;
+      return failure == 0;
+    });
+    if (failure == 0 && flushToDisk && ::fsync(file.get()) != 0) failure = errno;
     file.reset();
     if (failure == 0 && ::renameat(dir, temporary.c_str(), dir, name.c_str()) != 0) failure = errno;
     if (failure != 0) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,12 @@ class SafeDir {
   /// Replaces the file at `path` (its folder exists) with `bytes`: a temporary ".<name>.XXXXXX"
   /// beside it (owner-only) is written, flushed unless not `flushToDisk`, and renamed over it.
   FileStatus writeAtomically(const std::filesystem::path& path, std::string_view bytes, bool flushToDisk = true) const;
+  /// Takes the bytes of a file, piece by piece; false once a write has failed (what follows is dropped).
+  using Sink = std::function<bool(std::string_view piece)>;
+  /// The same, with the bytes that `produce` hands its sink: a large file is written without a
+  /// copy of it all in memory.
+  FileStatus writeAtomically(const std::filesystem::path& path, const std::function<void(const Sink&)>& produce,
+                             bool flushToDisk = true) const;
   /// Removes the entry at `path`: a file or a link itself, or a folder with what is in it (no link
   /// followed). A missing entry is an error.
   FileStatus remove(const std::filesystem::path& path) const;

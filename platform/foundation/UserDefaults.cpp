@@ -16,9 +16,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
 #include <sstream>
+#include <utility>
 
 #include "platform/foundation/Date.h"
 #include "platform/foundation/DateFormatter.h"
@@ -76,86 +78,100 @@ std::optional<double> decodeReal(const json& value) {
   return std::nullopt;
 }
 
-/// Appends `value` tagged with its type ({"type": …, "value": …}) as a tree's dump with an indent of
-/// two would write it at nesting `level`, without making the tree: a large store is written with no
-/// copy of itself beside it.
-void appendEncoded(const PropertyList& value, int level, std::string& out);
-
-void appendIndent(int level, std::string& out) { out.append(2 * static_cast<std::size_t>(level), ' '); }
-
-void appendEncodedMembers(const PropertyList::Dictionary& members, int level, std::string& out) {
-  if (members.empty()) {
-    out += "{}";
+/// Appends `text` as a JSON string: printable ASCII without quote or backslash as it is (the most of
+/// a store, at little cost), anything else as the tree's writer writes it.
+void appendString(std::string_view text, std::string& out) {
+  const bool plain = std::all_of(text.begin(), text.end(),
+                                 [](unsigned char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; });
+  if (!plain) {
+    out += dumpJson(json(std::string(text)));
     return;
   }
-  out += "{\n";
-  bool first = true;
-  for (const auto& [key, item] : members) {
-    if (!first) out += ",\n";
-    first = false;
-    appendIndent(level + 1, out);
-    out += dumpJson(json(key));
-    out += ": ";
-    appendEncoded(item, level + 1, out);
-  }
-  out += '\n';
-  appendIndent(level, out);
-  out += '}';
+  out += '"';
+  out += text;
+  out += '"';
 }
 
-void appendEncodedItems(const PropertyList::Array& items, int level, std::string& out) {
-  if (items.empty()) {
-    out += "[]";
-    return;
-  }
-  out += "[\n";
-  bool first = true;
-  for (const auto& item : items) {
-    if (!first) out += ",\n";
-    first = false;
-    appendIndent(level + 1, out);
-    appendEncoded(item, level + 1, out);
-  }
-  out += '\n';
-  appendIndent(level, out);
-  out += ']';
-}
+/// Lays compact JSON text out as a tree's dump with an indent of two lays it out, fed in pieces.
+class Layout {
+ public:
+  explicit Layout(std::string& out) : out_(out) {}
 
-void appendEncoded(const PropertyList& value, int level, std::string& out) {
-  const auto tagged = [&](const char* type, const auto& inner) {
-    out += "{\n";
-    appendIndent(level + 1, out);
-    out += R"("type": ")";
-    out += type;
-    out += "\",\n";
-    appendIndent(level + 1, out);
-    out += R"("value": )";
-    inner();
-    out += '\n';
-    appendIndent(level, out);
-    out += '}';
-  };
-  const auto scalar = [&](const char* type, const json& inner) { tagged(type, [&] { out += dumpJson(inner); }); };
-  switch (value.kind()) {
-    case PropertyList::Kind::boolean:
-      return scalar("bool", *value.getIf<bool>());
-    case PropertyList::Kind::integer:
-      return scalar("integer", *value.getIf<std::int64_t>());
-    case PropertyList::Kind::real:
-      return scalar("real", encodeReal(*value.getIf<double>()));
-    case PropertyList::Kind::string:
-      return scalar("string", *value.getIf<std::string>());
-    case PropertyList::Kind::data:
-      return scalar("data", hex(*value.getIf<PropertyList::Data>()));
-    case PropertyList::Kind::date:
-      return scalar("date", encodeReal(Date::referenceSeconds(*value.getIf<Clock::Wall>())));
-    case PropertyList::Kind::array:
-      return tagged("array", [&] { appendEncodedItems(*value.getIf<PropertyList::Array>(), level + 1, out); });
-    case PropertyList::Kind::dictionary:
-      return tagged("dictionary",
-                    [&] { appendEncodedMembers(*value.getIf<PropertyList::Dictionary>(), level + 1, out); });
+  void feed(std::string_view text) {
+    while (!text.empty()) {
+      if (opened_ == 0 && !escaped_) {
+        // What needs no new line or space is copied as it is, up to the next character that does.
+        const auto run = text.find_first_of(inString_ ? std::string_view("\"\\") : std::string_view("\"{}[],:"));
+        out_.append(text.substr(0, std::min(run, text.size())));
+        if (run == std::string_view::npos) return;
+        text.remove_prefix(run);
+      }
+      put(text.front());
+      text.remove_prefix(1);
+    }
   }
-}
+
+ private:
+  void put(char c) {
+    if (opened_ != 0) {
+      const char open = std::exchange(opened_, 0);
+      out_ += open;
+      // An empty object or array stays on its line.
+      if ((open == '{' && c == '}') || (open == '[' && c == ']')) {
+        out_ += c;
+        return;
+      }
+      ++level_;
+      newline();
+    }
+    if (inString_) {
+      out_ += c;
+      if (escaped_) {
+        escaped_ = false;
+      } else if (c == '\\') {
+        escaped_ = true;
+      } else if (c == '"') {
+        inString_ = false;
+      }
+      return;
+    }
+    switch (c) {
+      case '"':
+        inString_ = true;
+        out_ += c;
+        return;
+      case '{':
+      case '[':
+        opened_ = c;
+        return;
+      case '}':
+      case ']':
+        --level_;
+        newline();
+        out_ += c;
+        return;
+      case ',':
+        out_ += ',';
+        newline();
+        return;
+      case ':':
+        out_ += ": ";
+        return;
+      default:
+        out_ += c;
+    }
+  }
+  void newline() {
+    out_ += '\n';
+    out_.append(2 * level_, ' ');
+  }
+
+  std::string& out_;
+  std::size_t level_ = 0;
+  char opened_ = 0;
+  bool inString_ = false;
+  bool escaped_ = false;
+};
 
 std::optional<PropertyList> decode(const json& tagged, int depth);
 
@@ -207,6 +223,248 @@ std::optional<PropertyList> decode(const json& tagged, int depth) {
     if (auto members = decodeMembers(value, depth)) return PropertyList(std::move(*members));
   }
   return std::nullopt;
+}
+
+// ---- Lists held in memory, each element packed: its kind's letter, then for a flag nothing more
+// ('t', 'f'); an integer, a real or a date its eight bytes; a text or bytes their length and bytes; a
+// list its count and elements; a dictionary its count and each key (length, bytes) with its value.
+// Lengths and counts in groups of seven bits, the lowest first. ----
+
+/// The top-level depth of the elements of a list.
+constexpr int kElementDepth = 2;
+
+void packCount(std::uint64_t count, std::string& out) {
+  for (; count >= 0x80; count >>= 7) out += static_cast<char>((count & 0x7f) | 0x80);
+  out += static_cast<char>(count);
+}
+
+template <class T>
+void packFixed(T value, std::string& out) {
+  std::array<char, sizeof(T)> bytes{};
+  std::memcpy(bytes.data(), &value, sizeof(T));
+  out.append(bytes.data(), bytes.size());
+}
+
+void packBytes(std::string_view bytes, std::string& out) {
+  packCount(bytes.size(), out);
+  out += bytes;
+}
+
+void pack(const PropertyList& value, std::string& out) {
+  switch (value.kind()) {
+    case PropertyList::Kind::boolean:
+      out += *value.getIf<bool>() ? 't' : 'f';
+      return;
+    case PropertyList::Kind::integer:
+      out += 'i';
+      return packFixed(*value.getIf<std::int64_t>(), out);
+    case PropertyList::Kind::real:
+      out += 'r';
+      return packFixed(*value.getIf<double>(), out);
+    case PropertyList::Kind::string:
+      out += 's';
+      return packBytes(*value.getIf<std::string>(), out);
+    case PropertyList::Kind::data: {
+      const auto& data = *value.getIf<PropertyList::Data>();
+      out += 'd';
+      return packBytes(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), out);
+    }
+    case PropertyList::Kind::date:
+      out += 'w';
+      return packFixed(value.getIf<Clock::Wall>()->time_since_epoch().count(), out);
+    case PropertyList::Kind::array: {
+      const auto& items = *value.getIf<PropertyList::Array>();
+      out += 'a';
+      packCount(items.size(), out);
+      for (const auto& item : items) pack(item, out);
+      return;
+    }
+    case PropertyList::Kind::dictionary: {
+      const auto& members = *value.getIf<PropertyList::Dictionary>();
+      out += 'o';
+      packCount(members.size(), out);
+      for (const auto& [key, item] : members) {
+        packBytes(key, out);
+        pack(item, out);
+      }
+      return;
+    }
+  }
+}
+
+/// Reads packed bytes from the front; what the store packed itself always reads.
+struct Unpacker {
+  std::string_view in;
+
+  char kind() {
+    const char letter = in.empty() ? '\0' : in.front();
+    in.remove_prefix(in.empty() ? 0 : 1);
+    return letter;
+  }
+  std::uint64_t count() {
+    std::uint64_t value = 0;
+    for (int shift = 0; !in.empty() && shift < 64; shift += 7) {
+      const auto byte = static_cast<unsigned char>(in.front());
+      in.remove_prefix(1);
+      value |= static_cast<std::uint64_t>(byte & 0x7f) << shift;
+      if ((byte & 0x80) == 0) break;
+    }
+    return value;
+  }
+  template <class T>
+  T fixed() {
+    T value{};
+    if (in.size() < sizeof(T)) return value;
+    std::memcpy(&value, in.data(), sizeof(T));
+    in.remove_prefix(sizeof(T));
+    return value;
+  }
+  std::string_view bytes() {
+    const auto size = std::min<std::uint64_t>(count(), in.size());
+    const auto taken = in.substr(0, size);
+    in.remove_prefix(size);
+    return taken;
+  }
+  Clock::Wall date() { return Clock::Wall(Clock::Wall::duration(fixed<Clock::Wall::rep>())); }
+};
+
+PropertyList unpack(Unpacker& from) {
+  switch (from.kind()) {
+    case 't':
+      return PropertyList(true);
+    case 'f':
+      return PropertyList(false);
+    case 'i':
+      return PropertyList(from.fixed<std::int64_t>());
+    case 'r':
+      return PropertyList(from.fixed<double>());
+    case 's':
+      return PropertyList(std::string(from.bytes()));
+    case 'd': {
+      const auto bytes = from.bytes();
+      return PropertyList(PropertyList::Data(bytes.begin(), bytes.end()));
+    }
+    case 'w':
+      return PropertyList(from.date());
+    case 'a': {
+      // Each element takes a byte at least.
+      PropertyList::Array items(std::min<std::uint64_t>(from.count(), from.in.size()));
+      for (auto& item : items) item = unpack(from);
+      return PropertyList(std::move(items));
+    }
+    default: {
+      PropertyList::Dictionary members;
+      for (auto left = from.count(); left > 0; --left) {
+        std::string key(from.bytes());
+        members.insert_or_assign(std::move(key), unpack(from));
+      }
+      return PropertyList(std::move(members));
+    }
+  }
+}
+
+PropertyList unpacked(const std::string& packed) {
+  Unpacker from{packed};
+  return unpack(from);
+}
+
+/// Appends the value that packed bytes hold tagged with its type ({"type": …, "value": …}) as compact
+/// JSON, its keys in the order a tree keeps them, without making the value.
+void encodePacked(Unpacker& from, std::string& out) {
+  const auto tagged = [&](const char* type, const auto& inner) {
+    out += R"({"type":")";
+    out += type;
+    out += R"(","value":)";
+    inner();
+    out += '}';
+  };
+  const auto scalar = [&](const char* type, const json& inner) { tagged(type, [&] { out += dumpJson(inner); }); };
+  switch (from.kind()) {
+    case 't':
+      return tagged("bool", [&] { out += "true"; });
+    case 'f':
+      return tagged("bool", [&] { out += "false"; });
+    case 'i':
+      return tagged("integer", [&] { out += std::to_string(from.fixed<std::int64_t>()); });
+    case 'r':
+      return scalar("real", encodeReal(from.fixed<double>()));
+    case 's':
+      return tagged("string", [&] { appendString(from.bytes(), out); });
+    case 'd': {
+      const auto bytes = from.bytes();
+      return scalar("data", hex(PropertyList::Data(bytes.begin(), bytes.end())));
+    }
+    case 'w':
+      return scalar("date", encodeReal(Date::referenceSeconds(from.date())));
+    case 'a':
+      return tagged("array", [&] {
+        out += '[';
+        for (auto left = from.count(), at = decltype(left){0}; at < left; ++at) {
+          if (at > 0) out += ',';
+          encodePacked(from, out);
+        }
+        out += ']';
+      });
+    default:
+      return tagged("dictionary", [&] {
+        out += '{';
+        for (auto left = from.count(), at = decltype(left){0}; at < left; ++at) {
+          if (at > 0) out += ',';
+          appendString(from.bytes(), out);
+          out += ':';
+          encodePacked(from, out);
+        }
+        out += '}';
+      });
+  }
+}
+
+/// Appends `value` tagged with its type ({"type": …, "value": …}) as compact JSON, its keys in the
+/// order a tree keeps them.
+void encode(const PropertyList& value, std::string& out) {
+  std::string packed;
+  pack(value, packed);
+  Unpacker from{packed};
+  encodePacked(from, out);
+}
+
+bool isTaggedArray(const json& tagged) {
+  return tagged.is_object() && tagged.size() == 2 && tagged.contains("type") && tagged.contains("value") &&
+         tagged["type"] == "array" && tagged["value"].is_array();
+}
+
+/// The values of a store's file: each list with its elements packed, every other value decoded.
+/// False when something does not read as a value.
+bool decodeValues(const json& members, PropertyList::Dictionary& values,
+                  std::map<std::string, std::vector<std::string>, std::less<>>& lists) {
+  if (!members.is_object()) return false;
+  for (const auto& [key, item] : members.items()) {
+    if (isTaggedArray(item)) {
+      std::vector<std::string> elements;
+      elements.reserve(item["value"].size());
+      std::string packed;
+      for (const auto& element : item["value"]) {
+        auto value = decode(element, kElementDepth);
+        if (!value) return false;
+        packed.clear();
+        pack(*value, packed);
+        elements.emplace_back(packed);
+      }
+      lists.emplace(key, std::move(elements));
+      continue;
+    }
+    auto value = decode(item, 1);
+    if (!value) return false;
+    values.emplace(key, std::move(*value));
+  }
+  return true;
+}
+
+PropertyList::Array unpackedElements(const std::vector<std::string>& elements) {
+  PropertyList::Array items;
+  items.reserve(elements.size());
+  for (const auto& element : elements) items.push_back(unpacked(element));
+  return items;
 }
 
 // ---- Reading text values the way the typed getters do. ----
@@ -285,11 +543,12 @@ void removeStaleTemporaries(const SafeDir& guard, const fs::path& file) {
   }
 }
 
-// Writes `text` to a temporary file beside `file` (mode 0600), flushes it to disk and renames it
-// over `file`. Returns an error text on failure.
-std::optional<std::string> writeAtomically(const SafeDir& guard, const fs::path& file, const std::string& text) {
+// Writes what `produce` hands its sink to a temporary file beside `file` (mode 0600), flushes it to
+// disk and renames it over `file`. Returns an error text on failure.
+std::optional<std::string> writeAtomically(const SafeDir& guard, const fs::path& file,
+                                           const std::function<void(const SafeDir::Sink&)>& produce) {
   if (auto folder = guard.openFolder(file.parent_path(), /*create=*/true); !folder) return folder.error().message;
-  if (auto error = guard.writeAtomically(file, text)) return error->message;
+  if (auto error = guard.writeAtomically(file, produce)) return error->message;
   return std::nullopt;
 }
 
@@ -375,8 +634,11 @@ void UserDefaults::load() {
   const json document = json::parse(text.value(), nullptr, /*allow_exceptions=*/false);
   if (document.is_object() && document.size() == 2 && document.value("version", 0) == fileVersion &&
       document.contains("values")) {
-    if (auto values = decodeMembers(document["values"], 0)) {
-      values_ = std::move(*values);
+    Dictionary values;
+    Lists lists;
+    if (decodeValues(document["values"], values, lists)) {
+      values_ = std::move(values);
+      lists_ = std::move(lists);
       return;
     }
   }
@@ -400,11 +662,53 @@ void UserDefaults::saveLocked() {
   if (!file_) return;
   dirty_ = true;
   if (!writable_) return;
-  // {"values": …, "version": …}, its keys in the order a tree keeps them.
-  std::string text = "{\n  \"values\": ";
-  appendEncodedMembers(values_, 1, text);
-  text += ",\n  \"version\": " + std::to_string(fileVersion) + "\n}";
-  if (auto failure = writeAtomically(guardOf(base_), *file_, text)) {
+  // {"values": …, "version": …}, its keys in the order a tree keeps them, laid out as a tree's dump
+  // with an indent of two: written in pieces, without a copy of the whole text.
+  const auto produce = [this](const SafeDir::Sink& sink) {
+    constexpr std::size_t kPiece = std::size_t{64} << 10;
+    std::string piece;
+    Layout layout(piece);
+    const auto spill = [&] {
+      if (piece.size() < kPiece) return;
+      sink(piece);
+      piece.clear();
+    };
+    std::string value;
+    layout.feed(R"({"values":{)");
+    auto plain = values_.begin();
+    auto held = lists_.begin();
+    for (bool first = true; plain != values_.end() || held != lists_.end(); first = false) {
+      const bool list = plain == values_.end() || (held != lists_.end() && held->first < plain->first);
+      if (!first) layout.feed(",");
+      value.clear();
+      appendString(list ? held->first : plain->first, value);
+      layout.feed(value);
+      layout.feed(":");
+      if (list) {
+        layout.feed(R"({"type":"array","value":[)");
+        bool firstElement = true;
+        for (const auto& element : held->second) {
+          if (!std::exchange(firstElement, false)) layout.feed(",");
+          value.clear();
+          Unpacker from{element};
+          encodePacked(from, value);
+          layout.feed(value);
+          spill();
+        }
+        layout.feed("]}");
+        ++held;
+      } else {
+        value.clear();
+        encode(plain->second, value);
+        layout.feed(value);
+        ++plain;
+      }
+      spill();
+    }
+    layout.feed(R"(},"version":)" + std::to_string(fileVersion) + "}");
+    sink(piece);
+  };
+  if (auto failure = writeAtomically(guardOf(base_), *file_, produce)) {
     error_ = UserDefaultsError{UserDefaultsError::Kind::writeFailed, *failure, {}};
     Log::error(logCategory, *failure);
     return;
@@ -445,10 +749,28 @@ void UserDefaults::setRoot(std::optional<fs::path> root) {
 
 std::optional<PropertyList> UserDefaults::objectForKey(std::string_view key) const {
   std::lock_guard lock(mutex_);
-  for (const Dictionary* domain : {&values_, &registered_}) {
-    if (auto found = domain->find(std::string(key)); found != domain->end()) return found->second;
-  }
+  if (auto found = values_.find(std::string(key)); found != values_.end()) return found->second;
+  if (auto held = lists_.find(key); held != lists_.end()) return PropertyList(unpackedElements(held->second));
+  if (auto found = registered_.find(std::string(key)); found != registered_.end()) return found->second;
   return std::nullopt;
+}
+
+UserDefaults::ListReading UserDefaults::forEachElement(std::string_view key,
+                                                       const std::function<void(const PropertyList&)>& each) const {
+  std::lock_guard lock(mutex_);
+  if (auto held = lists_.find(key); held != lists_.end()) {
+    for (const auto& element : held->second) each(unpacked(element));
+    return ListReading::read;
+  }
+  for (const Dictionary* domain : {&values_, &registered_}) {
+    auto found = domain->find(std::string(key));
+    if (found == domain->end()) continue;
+    const auto* items = found->second.getIf<PropertyList::Array>();
+    if (!items) return ListReading::notAList;
+    for (const auto& item : *items) each(item);
+    return ListReading::read;
+  }
+  return ListReading::missing;
 }
 
 bool UserDefaults::boolForKey(std::string_view key) const {
@@ -516,6 +838,7 @@ std::optional<UserDefaults::Dictionary> UserDefaults::dictionaryForKey(std::stri
 UserDefaults::Dictionary UserDefaults::dictionaryRepresentation() const {
   std::lock_guard lock(mutex_);
   Dictionary merged = values_;
+  for (const auto& [key, elements] : lists_) merged.emplace(key, unpackedElements(elements));
   merged.insert(registered_.begin(), registered_.end());
   return merged;
 }
@@ -544,6 +867,11 @@ void UserDefaults::changedLocked() {
 
 void UserDefaults::setObject(PropertyList value, std::string_view key) {
   std::lock_guard lock(mutex_);
+  if (auto held = lists_.find(key); held != lists_.end()) {
+    lists_.erase(held);
+    values_.insert_or_assign(std::string(key), std::move(value));
+    return changedLocked();
+  }
   auto [entry, added] = values_.try_emplace(std::string(key), value);
   if (!added) {
     // What the store holds already is not written again (unless an earlier write is still owed).
@@ -553,9 +881,43 @@ void UserDefaults::setObject(PropertyList value, std::string_view key) {
   changedLocked();
 }
 
+void UserDefaults::setArray(std::size_t count, const std::function<PropertyList(std::size_t)>& element,
+                            std::string_view key) {
+  std::lock_guard lock(mutex_);
+  bool changed = values_.erase(std::string(key)) > 0;
+  auto held = lists_.find(key);
+  if (held == lists_.end()) {
+    held = lists_.emplace(std::string(key), std::vector<std::string>()).first;
+    changed = true;
+  }
+  // Element by element in place: what the store holds already is neither copied nor written again.
+  auto& elements = held->second;
+  elements.reserve(count);
+  std::string packed;
+  for (std::size_t i = 0; i < count; ++i) {
+    packed.clear();
+    pack(element(i), packed);
+    if (i == elements.size()) {
+      elements.emplace_back(packed);
+      changed = true;
+    } else if (elements[i] != packed) {
+      elements[i] = packed;
+      changed = true;
+    }
+  }
+  if (elements.size() > count) {
+    elements.resize(count);
+    changed = true;
+  }
+  if (changed || dirty_) changedLocked();
+}
+
 void UserDefaults::removeObjectForKey(std::string_view key) {
   std::lock_guard lock(mutex_);
-  if (values_.erase(std::string(key)) == 0) return;
+  const auto held = lists_.find(key);
+  const bool wasHeld = held != lists_.end();
+  if (wasHeld) lists_.erase(held);
+  if (values_.erase(std::string(key)) == 0 && !wasHeld) return;
   changedLocked();
 }
 

@@ -3,12 +3,15 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/foundation/PropertyList.h"
 
@@ -78,7 +81,17 @@ class UserDefaults {
   /// Registered values overlaid by the stored ones.
   Dictionary dictionaryRepresentation() const;
 
+  /// How `forEachElement` found its key.
+  enum class ListReading { missing, notAList, read };
+  /// Hands `each` the elements of the list under `key` (stored, else registered) one at a time, so
+  /// that a long list is read without a copy of it all. `each` must not use this store.
+  ListReading forEachElement(std::string_view key, const std::function<void(const PropertyList&)>& each) const;
+
   void setObject(PropertyList value, std::string_view key);
+  /// Sets a list of `count` elements that `element` makes one at a time (it must not use this
+  /// store). The store keeps each element packed in a few bytes and writes its text from them, so a
+  /// long list (the share list) has neither a second copy of its values nor of its text here.
+  void setArray(std::size_t count, const std::function<PropertyList(std::size_t)>& element, std::string_view key);
   void setBool(bool value, std::string_view key) { setObject(PropertyList(value), key); }
   void setInteger(std::int64_t value, std::string_view key) { setObject(PropertyList(value), key); }
   void setDouble(double value, std::string_view key) { setObject(PropertyList(value), key); }
@@ -108,7 +121,11 @@ class UserDefaults {
   const std::optional<std::filesystem::path> file_;
   const std::filesystem::path base_;
   mutable std::mutex mutex_;
+  /// Lists kept with each element packed (those read from the file, and `setArray`'s).
+  using Lists = std::map<std::string, std::vector<std::string>, std::less<>>;
+
   Dictionary values_;
+  Lists lists_;
   Dictionary registered_;
   std::optional<UserDefaultsError> error_;
   bool dirty_ = false;

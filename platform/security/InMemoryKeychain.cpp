@@ -5,26 +5,29 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
-#include <tuple>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace platform::security {
 
-/// The items by scope, service and account, so that a keychain of many items (a share's password
-/// each) finds one without looking through the others; a key's items differ in their access group.
-/// Each item keeps its place in the order of storing, in which the searches answer.
+/// The items by scope and service, then by account in a hash table, so that a keychain of many
+/// items (a share's password each) finds one at the cost of a hash, whatever the others; a key's
+/// items differ in their access group. Each item keeps its place in the order of storing, in which
+/// the searches answer.
 struct InMemoryKeychain::Store {
   struct Entry {
     KeychainItem item;
     std::uint64_t stored = 0;
   };
-  using Key = std::tuple<std::optional<std::string>, std::string, std::optional<std::string>>;
+  using Accounts = std::unordered_map<std::optional<std::string>, std::vector<Entry>>;
+  using Key = std::pair<std::optional<std::string>, std::string>;
   std::mutex mutex;
-  std::map<Key, std::vector<Entry>> entries;
+  std::map<Key, Accounts> services;
   std::uint64_t nextStored = 0;
 
   void insert(const std::optional<std::string>& scope, KeychainItem item) {
-    auto& list = entries[Key{scope, item.service, item.account}];
+    auto& list = services[Key{scope, item.service}][item.account];
     list.push_back({std::move(item), nextStored++});
   }
 
@@ -33,19 +36,22 @@ struct InMemoryKeychain::Store {
     return !query.accessGroup || entry.item.accessGroup == query.accessGroup;
   }
 
+  /// The items of `scope` of a service, by account; nullptr when it has none.
+  Accounts* accountsOf(const std::optional<std::string>& scope, const std::string& service) {
+    auto at = services.find(Key{scope, service});
+    return at == services.end() ? nullptr : &at->second;
+  }
+
   /// The lists of `scope` whose keys `query` names: its account's, or every account's of its service.
-  std::vector<std::map<Key, std::vector<Entry>>::iterator> lists(const std::optional<std::string>& scope,
-                                                                 const KeychainQuery& query) {
-    std::vector<std::map<Key, std::vector<Entry>>::iterator> found;
+  std::vector<Accounts::iterator> lists(const std::optional<std::string>& scope, const KeychainQuery& query) {
+    std::vector<Accounts::iterator> found;
+    auto* accounts = accountsOf(scope, query.service);
+    if (!accounts) return found;
     if (query.account) {
-      if (auto at = entries.find(Key{scope, query.service, query.account}); at != entries.end()) found.push_back(at);
+      if (auto at = accounts->find(query.account); at != accounts->end()) found.push_back(at);
       return found;
     }
-    // The keys that follow the one without an account.
-    for (auto at = entries.lower_bound(Key{scope, query.service, std::nullopt});
-         at != entries.end() && std::get<0>(at->first) == scope && std::get<1>(at->first) == query.service; ++at) {
-      found.push_back(at);
-    }
+    for (auto at = accounts->begin(); at != accounts->end(); ++at) found.push_back(at);
     return found;
   }
 
@@ -93,19 +99,19 @@ KeychainResult InMemoryKeychain::copyAllMatching(const KeychainQuery& query, std
 KeychainResult InMemoryKeychain::findAccount(const std::string& account) {
   std::lock_guard lock(store_->mutex);
   // A key's list is never empty: the last item removed takes its key with it.
-  for (const auto& keyed : store_->entries) {
-    const auto& [itemScope, service, itemAccount] = keyed.first;
-    if (itemScope == scope() && itemAccount == account) return KeychainResult::success();
+  for (const auto& [key, accounts] : store_->services) {
+    if (key.first == scope() && accounts.contains(account)) return KeychainResult::success();
   }
   return KeychainResult::itemNotFound();
 }
 
 KeychainResult InMemoryKeychain::add(const KeychainQuery& attributes, const std::vector<std::uint8_t>& data) {
   std::lock_guard lock(store_->mutex);
-  if (auto at = store_->entries.find(Store::Key{scope(), attributes.service, attributes.account});
-      at != store_->entries.end()) {
-    for (const auto& entry : at->second) {
-      if (entry.item.accessGroup == attributes.accessGroup) return KeychainResult::duplicateItem();
+  if (auto* accounts = store_->accountsOf(scope(), attributes.service)) {
+    if (auto at = accounts->find(attributes.account); at != accounts->end()) {
+      for (const auto& entry : at->second) {
+        if (entry.item.accessGroup == attributes.accessGroup) return KeychainResult::duplicateItem();
+      }
     }
   }
   store_->insert(scope(), {attributes.service, attributes.account, attributes.accessGroup, data});
@@ -122,10 +128,12 @@ KeychainResult InMemoryKeychain::update(const KeychainQuery& query, const std::v
 KeychainResult InMemoryKeychain::remove(const KeychainQuery& query) {
   std::lock_guard lock(store_->mutex);
   std::size_t removed = 0;
+  auto* accounts = store_->accountsOf(scope(), query.service);
   for (const auto& list : store_->lists(scope(), query)) {
     removed += std::erase_if(list->second, [&](const Store::Entry& entry) { return Store::inGroup(entry, query); });
-    if (list->second.empty()) store_->entries.erase(list);
+    if (list->second.empty()) accounts->erase(list);
   }
+  if (accounts && accounts->empty()) store_->services.erase(Store::Key{scope(), query.service});
   return removed ? KeychainResult::success() : KeychainResult::itemNotFound();
 }
 
@@ -137,8 +145,10 @@ void InMemoryKeychain::insertRaw(KeychainItem item) {
 std::vector<KeychainItem> InMemoryKeychain::allItems() const {
   std::lock_guard lock(store_->mutex);
   std::vector<const Store::Entry*> all;
-  for (const auto& [key, list] : store_->entries) {
-    for (const auto& entry : list) all.push_back(&entry);
+  for (const auto& [key, accounts] : store_->services) {
+    for (const auto& [account, list] : accounts) {
+      for (const auto& entry : list) all.push_back(&entry);
+    }
   }
   std::sort(all.begin(), all.end(), [](const auto* a, const auto* b) { return a->stored < b->stored; });
   std::vector<KeychainItem> items;

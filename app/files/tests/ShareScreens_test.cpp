@@ -172,6 +172,50 @@ TEST_F(ShareScreensTest, AManagedListShowsNoAddressesOffersNoEditAndKeepsItsRows
   EXPECT_EQ(manager->shares().size(), 2u);
 }
 
+TEST_F(ShareScreensTest, ARowBelowTheSharesALoadChecksIsCheckedOnceItIsShownAndShowsTheOutcome) {
+  session->enrolled = true;
+  constexpr auto kAtLoad = ShareManager::kChecksAtLoad;
+  const int count = static_cast<int>(kAtLoad) + 40;
+  ShareManager::ShareList shares;
+  for (int i = 0; i < count; ++i) {
+    const std::string path = "smb://files.test/s" + std::to_string(i);
+    shares.push_back(Share::fromBrenvoldShare({ShareProtocol::smb, path, "ann", "pw", false}));
+    // Those the load checks are down (and so not saved at each answer); the others answer up.
+    if (i < static_cast<int>(kAtLoad)) {
+      checker->results.insert_or_assign(path, ShareCheckResult(ShareConnectionError{Kind::shareConnectionError}));
+    }
+  }
+  dataSource->answer = shares;
+  open();
+  manager->reloadShares();
+  settleChecks();
+  ASSERT_EQ(checker->count(), kAtLoad) << "the rows in view are among the load's";
+  EXPECT_EQ(std::dynamic_pointer_cast<ServerTableViewCell>(row(0, 0))->checkSuccessful(), false);
+  EXPECT_TRUE(manager->shares()[0]->connectionCheckResult());
+
+  checker->hold = true;
+  const IndexPath last(0, count - 1);
+  list->tableView()->scrollToRow(last, platform::ui::ScrollPosition::bottom, false);
+  pump();
+  ASSERT_GT(checker->count(), kAtLoad);
+  EXPECT_EQ(std::dynamic_pointer_cast<ServerTableViewCell>(row(0, count - 1))->checkSuccessful(), false);
+  while (!checker->held.empty()) {
+    checker->answerNext();
+    pump();
+  }
+  const std::size_t checked = checker->count();
+  EXPECT_EQ(checker->checked.back()->path(), "smb://files.test/s" + std::to_string(count - 1));
+  EXPECT_EQ(std::dynamic_pointer_cast<ServerTableViewCell>(row(0, count - 1))->checkSuccessful(), true) << screen();
+  EXPECT_FALSE(manager->shares()[kAtLoad]->connectionCheckResult()) << "a row never shown is not checked";
+  // Shown again, they are not checked again in this load.
+  list->tableView()->scrollToRow(IndexPath(0, 0), platform::ui::ScrollPosition::top, false);
+  pump();
+  list->tableView()->scrollToRow(last, platform::ui::ScrollPosition::bottom, false);
+  pump();
+  EXPECT_EQ(checker->count(), checked);
+  EXPECT_TRUE(checker->held.empty());
+}
+
 TEST_F(ShareScreensTest, PullToRefreshEndsASecondAfterTheChecksAlsoWithoutADeviceKey) {
   addUserShares(1);
   open();

@@ -16,6 +16,7 @@
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/testing/HeapPeak.h"
 
 namespace platform {
 namespace {
@@ -320,6 +321,78 @@ TEST_F(UserDefaultsTest, SettingWhatTheStoreHoldsWritesNothing) {
   defaults.setObject(PropertyList(Dictionary{{"shares", Array{PropertyList("a"), PropertyList(3)}}}), "files");
   EXPECT_NE(readFile(file), marked);
   EXPECT_EQ(UserDefaults(file).stringForKey("user"), "alice");
+}
+
+TEST_F(UserDefaultsTest, AListSetElementByElementReadsAsAnyListAndIsWrittenOnlyWhenItChanges) {
+  const auto file = root / "list.json";
+  UserDefaults defaults(file);
+  const Array shares{Dictionary{{"path", "smb://h/a"}, {"reachable", false}},
+                     Dictionary{{"path", "dav \"\u2713\"\n"}, {"port", 445}, {"none", Array{}}}};
+  const auto element = [&](std::size_t i) { return shares[i]; };
+  defaults.setArray(shares.size(), element, "Shares");
+  defaults.setObject("text", "name");
+  EXPECT_EQ(defaults.arrayForKey("Shares"), shares);
+  EXPECT_EQ(defaults.dictionaryRepresentation().at("Shares"), PropertyList(shares));
+  Array seen;
+  const auto collect = [&](const PropertyList& item) { seen.push_back(item); };
+  EXPECT_EQ(defaults.forEachElement("Shares", collect), UserDefaults::ListReading::read);
+  EXPECT_EQ(seen, shares);
+  EXPECT_EQ(defaults.forEachElement("missing", collect), UserDefaults::ListReading::missing);
+  EXPECT_EQ(defaults.forEachElement("name", collect), UserDefaults::ListReading::notAList);
+
+  // A mark in the file shows whether the store wrote it again.
+  const std::string marked = readFile(file) + " ";
+  writeFile(file, marked);
+  defaults.setArray(shares.size(), element, "Shares");
+  EXPECT_EQ(readFile(file), marked);
+  defaults.setArray(1, element, "Shares");
+  EXPECT_NE(readFile(file), marked);
+  const std::string text = readFile(file);
+  EXPECT_EQ(text, nlohmann::json::parse(text).dump(2));
+
+  // Read back, from a file as any list is written (and the other way round).
+  UserDefaults loaded(file);
+  EXPECT_EQ(loaded.arrayForKey("Shares"), Array{shares[0]});
+  EXPECT_EQ(loaded.stringForKey("name"), "text");
+  loaded.setObject(PropertyList(shares), "Shares");
+  seen.clear();
+  EXPECT_EQ(UserDefaults(file).forEachElement("Shares", collect), UserDefaults::ListReading::read);
+  EXPECT_EQ(seen, shares);
+  loaded.setArray(shares.size(), element, "Shares");
+  loaded.setObject(PropertyList(3), "Shares");
+  EXPECT_EQ(UserDefaults(file).integerForKey("Shares"), 3);
+  loaded.setArray(shares.size(), element, "Shares");
+  loaded.removeObjectForKey("Shares");
+  EXPECT_FALSE(loaded.objectForKey("Shares"));
+  EXPECT_FALSE(UserDefaults(file).objectForKey("Shares"));
+}
+
+TEST_F(UserDefaultsTest, ALongListIsRewrittenWithoutACopyOfItOrOfItsText) {
+  const auto file = root / "long.json";
+  UserDefaults defaults(file);
+  constexpr std::size_t kCount = 20'000;
+  const auto share = [](std::size_t i, bool reachable) {
+    return PropertyList(Dictionary{{"path", "https://files.test/dav/" + std::to_string(i)},
+                                   {"passwordId", "0B000000-0000-4000-8000-" + std::to_string(100'000'000'000 + i)},
+                                   {"reachable", reachable},
+                                   {"shareManaged", true}});
+  };
+  defaults.setArray(
+      kCount, [&](std::size_t i) { return share(i, false); }, "Shares");
+  const auto size = fs::file_size(file);
+  std::optional<std::size_t> peak;
+  {
+    testing::HeapPeak heap;
+    // Every element changes, and the file is written anew.
+    defaults.setArray(
+        kCount, [&](std::size_t i) { return share(i, true); }, "Shares");
+    peak = heap.peak();
+  }
+  EXPECT_EQ(defaults.arrayForKey("Shares")->back(), share(kCount - 1, true));
+  EXPECT_EQ(UserDefaults(file).arrayForKey("Shares")->front(), share(0, true));
+  if (!peak) GTEST_SKIP() << "the heap is counted under a sanitizer only";
+  // The file is several megabytes; the list's elements, or its text, would take as much again.
+  EXPECT_LT(*peak, size / 16) << size;
 }
 
 TEST_F(UserDefaultsTest, SuitesAreSharedPerNameAndNamesMustBePlainFileNames) {
