@@ -59,7 +59,7 @@ void logVersions(const char* title, const Versions& versions) {
 
 }  // namespace
 
-int CategoryModel::compareByName(const CategoryModel& other) const { return compareWithoutCase(name_, other.name_); }
+int CategoryModel::compareByName(const CategoryModel& other) const { return compareWithoutCase(name(), other.name()); }
 
 std::shared_ptr<ApplicationListModel> ApplicationListModel::initWithAnswer(std::string_view answer,
                                                                            std::weak_ptr<CatalogSession> dataManager) {
@@ -146,7 +146,7 @@ void ApplicationListModel::reinitWithVersions(const Versions& versions) {
 
   // Category names in order of first appearance, each list of names looked at once (the versions
   // of an app share their app's).
-  std::vector<std::string> categoryNames;
+  std::vector<std::string_view> categoryNames;  // views into the versions' lists
   std::set<std::string_view> named;
   std::unordered_set<const std::vector<std::string>*> namesSeen;
   const auto addCategoryNames = [&](const std::vector<std::string>& names) {
@@ -215,7 +215,11 @@ void ApplicationListModel::reinitWithVersions(const Versions& versions) {
   for (const std::size_t at : order) byDefault.push_back(versions[at]);
   const auto filing = std::make_shared<const CategoryFiling>(
       std::move(byDefault), [](const AppVersionModel& version) -> const auto& { return version.categories(); });
-  for (auto& name : categoryNames) categories_.push_back(std::make_shared<CategoryModel>(std::move(name), filing));
+  for (const auto name : categoryNames) {
+    const auto place = filing->placeOf(name);
+    categories_.push_back(place ? std::make_shared<CategoryModel>(filing, *place)
+                                : std::make_shared<CategoryModel>(std::string(name), Versions{}));
+  }
   std::stable_sort(categories_.begin(), categories_.end(),
                    [](const auto& a, const auto& b) { return a->compareByName(*b) < 0; });
 

@@ -11,47 +11,50 @@ CategoryFiling::CategoryFiling(Versions versions, const NamesOf& namesOf,
     : versions_(std::move(versions)) {
   groupOf_.reserve(versions_.size());
   std::unordered_map<const std::vector<std::string>*, std::uint32_t> groupOfList;
-  std::vector<std::size_t> sizes;  // of each group
+  std::unordered_map<std::string_view, std::size_t> placeOfName;  // views into the versions' lists
+  std::vector<std::size_t> sizes;                                 // of each group
   for (const auto& version : versions_) {
     const auto& names = namesOf(*version);
     const auto [it, created] = groupOfList.try_emplace(&names, static_cast<std::uint32_t>(sizes.size()));
     if (created) {
       sizes.push_back(0);
       for (const auto& name : names) {
-        if (!files || files(name)) filed_[name].groups.push_back(it->second);
+        if (files && !files(name)) continue;
+        const auto [place, added] = placeOfName.try_emplace(name, filed_.size());
+        if (added) filed_.push_back({name, {}, 0});
+        filed_[place->second].groups.push_back(it->second);
       }
     }
     ++sizes[it->second];
     groupOf_.push_back(it->second);
   }
-  for (auto& [name, filed] : filed_) {
+  for (auto& filed : filed_) {
     for (const auto group : filed.groups) filed.count += sizes[group];
   }
+  std::sort(filed_.begin(), filed_.end(), [](const Filed& a, const Filed& b) { return a.name < b.name; });
 }
 
-std::vector<std::string> CategoryFiling::names() const {
-  std::vector<std::string> names;
-  names.reserve(filed_.size());
-  for (const auto& [name, filed] : filed_) names.push_back(name);
-  return names;
+std::optional<std::size_t> CategoryFiling::placeOf(std::string_view name) const {
+  const auto it = std::lower_bound(filed_.begin(), filed_.end(), name,
+                                   [](const Filed& filed, std::string_view name) { return filed.name < name; });
+  if (it == filed_.end() || it->name != name) return std::nullopt;
+  return static_cast<std::size_t>(it - filed_.begin());
 }
 
-std::size_t CategoryFiling::count(std::string_view name) const {
-  const auto it = filed_.find(name);
-  return it == filed_.end() ? 0 : it->second.count;
-}
-
-CategoryFiling::Versions CategoryFiling::versionsOf(std::string_view name) const {
-  const auto it = filed_.find(name);
-  if (it == filed_.end()) return {};
-  const auto& groups = it->second.groups;
+CategoryFiling::Versions CategoryFiling::versionsAt(std::size_t place) const {
+  const auto& groups = filed_[place].groups;
   Versions versions;
-  versions.reserve(it->second.count);
+  versions.reserve(filed_[place].count);
   for (std::size_t at = 0; at < versions_.size(); ++at) {
     const auto [first, last] = std::equal_range(groups.begin(), groups.end(), groupOf_[at]);
     versions.insert(versions.end(), static_cast<std::size_t>(last - first), versions_[at]);
   }
   return versions;
+}
+
+CategoryFiling::Versions CategoryFiling::versionsOf(std::string_view name) const {
+  const auto place = placeOf(name);
+  return place ? versionsAt(*place) : Versions{};
 }
 
 }  // namespace brenvold

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,22 +29,27 @@ class CategoryFiling {
   CategoryFiling(Versions versions, const NamesOf& namesOf,
                  const std::function<bool(const std::string&)>& files = nullptr);
 
-  /// Every name something is filed under, in byte order.
-  std::vector<std::string> names() const;
-  /// How many versions are filed under `name`, a version filed twice counted twice.
-  std::size_t count(std::string_view name) const;
-  /// The versions filed under `name`, in the filing's order; made at each call.
+  /// The names something is filed under, each at a place of its own, in byte order.
+  std::size_t size() const { return filed_.size(); }
+  const std::string& name(std::size_t place) const { return filed_[place].name; }
+  std::optional<std::size_t> placeOf(std::string_view name) const;
+  /// How many versions are filed at `place`, a version filed twice counted twice.
+  std::size_t count(std::size_t place) const { return filed_[place].count; }
+  /// The versions filed at `place`, in the filing's order; made at each call.
+  Versions versionsAt(std::size_t place) const;
+  /// The same by name: none where nothing is filed under it.
   Versions versionsOf(std::string_view name) const;
 
  private:
   struct Filed {
+    std::string name;
     std::vector<std::uint32_t> groups;  ///< ascending; a group repeats where its names repeat the name
     std::size_t count = 0;
   };
 
   Versions versions_;
   std::vector<std::uint32_t> groupOf_;  ///< each version's group
-  std::map<std::string, Filed, std::less<>> filed_;
+  std::vector<Filed> filed_;            ///< by name
 };
 
 }  // namespace brenvold

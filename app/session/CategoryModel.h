@@ -19,15 +19,15 @@ class CategoryModel {
   /// A category with a list of its own.
   CategoryModel(std::string name, Versions applications)
       : name_(std::move(name)), applications_(std::move(applications)) {}
-  /// A category of a catalogue: the versions the catalogue's filing holds under its name.
-  CategoryModel(std::string name, std::shared_ptr<const CategoryFiling> filing)
-      : name_(std::move(name)), filing_(std::move(filing)) {}
+  /// A category of a catalogue: the name at `place` of the catalogue's filing and what it holds there.
+  CategoryModel(std::shared_ptr<const CategoryFiling> filing, std::size_t place)
+      : filing_(std::move(filing)), place_(place) {}
 
-  const std::string& name() const { return name_; }
+  const std::string& name() const { return filing_ ? filing_->name(place_) : name_; }
   /// Made from the catalogue's filing at each call where the category has one: the catalogue
   /// keeps no list per category, whatever number of categories its apps name.
-  Versions applications() const { return filing_ ? filing_->versionsOf(name_) : applications_; }
-  std::size_t count() const { return filing_ ? filing_->count(name_) : applications_.size(); }
+  Versions applications() const { return filing_ ? filing_->versionsAt(place_) : applications_; }
+  std::size_t count() const { return filing_ ? filing_->count(place_) : applications_.size(); }
   /// Names without case: negative, 0 or positive.
   int compareByName(const CategoryModel& other) const;
 
@@ -35,6 +35,7 @@ class CategoryModel {
   std::string name_;
   Versions applications_;
   std::shared_ptr<const CategoryFiling> filing_;
+  std::size_t place_ = 0;
 };
 
 }  // namespace brenvold

@@ -449,7 +449,11 @@ void AppInventoryViewController::groupByCategory() {
         return version.categories().empty() ? withoutCategory : version.categories();
       },
       [&selected](const std::string& name) { return selected.empty() || selected.contains(name); });
-  categoryNamesSorted_ = appsByCategory_->names();
+  categoryNamesSorted_.clear();
+  categoryNamesSorted_.reserve(appsByCategory_->size());
+  for (std::size_t place = 0; place < appsByCategory_->size(); ++place) {
+    categoryNamesSorted_.push_back(appsByCategory_->name(place));
+  }
 }
 
 CategoryFiling::Versions AppInventoryViewController::appsInCategory(std::string_view name) const {
