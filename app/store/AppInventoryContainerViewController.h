@@ -55,9 +55,7 @@ class AppInventoryContainerViewController : public platform::ui::ViewController,
   void setAllCategories(std::vector<std::shared_ptr<CategoryModel>> categories);
   const std::vector<std::shared_ptr<CategoryModel>>& categories() const override { return categories_; }
   std::shared_ptr<CategoryModel> withoutCategory() const override { return withoutCategory_; }
-  const std::map<std::string, std::shared_ptr<CategoryModel>>& categoriesByName() const override {
-    return categoriesByName_;
-  }
+  const CategoriesByName& categoriesByName() const override { return categoriesByName_; }
   const CategorySelection& categorySelection() const override { return categorySelection_; }
   const CategorySelection& currentCategorySelection() const override { return categorySelection_; }
   void setCategorySelection(CategorySelection selection) override;
@@ -122,7 +120,8 @@ class AppInventoryContainerViewController : public platform::ui::ViewController,
   std::vector<std::shared_ptr<CategoryModel>> allCategories_;
   std::vector<std::shared_ptr<CategoryModel>> categories_;
   std::shared_ptr<CategoryModel> withoutCategory_;
-  std::map<std::string, std::shared_ptr<CategoryModel>> categoriesByName_;
+  /// Keyed by the names the categories of `allCategories_` hold: no copy of each.
+  CategoriesByName categoriesByName_;
   CategorySelection categorySelection_;
   bool groupAppsByCategory_;
   CountListType countListType_ = CountListTypes::allApps;

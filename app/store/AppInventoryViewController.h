@@ -42,13 +42,16 @@ class AppInventoryViewController;
 class CatalogSession;
 class CategoryModel;
 
+/// Categories by name; a key is the name its category holds.
+using CategoriesByName = std::map<std::string_view, std::shared_ptr<CategoryModel>, std::less<>>;
+
 /// The container, told when one of its pages has appeared.
 class AppInventoryViewControllerDelegate {
  public:
   virtual ~AppInventoryViewControllerDelegate() = default;
   virtual void pageDidAppear(AppInventoryViewController& page) = 0;
   /// The container's categories by name and which of them are selected (the filter of the pages).
-  virtual const std::map<std::string, std::shared_ptr<CategoryModel>>& categoriesByName() const = 0;
+  virtual const CategoriesByName& categoriesByName() const = 0;
   virtual const CategorySelection& currentCategorySelection() const = 0;
 };
 
