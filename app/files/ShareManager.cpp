@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
+#include <string_view>
 
 #include "app/session/BrenvoldKeychainManager.h"
 #include "app/support/MainQueue.h"
@@ -42,13 +44,29 @@ bool hasOwnItem(const Share& share) {
   return share.passwordId() && !share.useSingleSignOn() && !namesSingleSignOnAccount(share.passwordId());
 }
 
-/// Two addresses are the same share when both parse to equal URLs, or when neither parses.
-bool sameAddress(const std::string& a, const std::string& b) {
-  auto first = platform::URL::fromString(a);
-  auto second = platform::URL::fromString(b);
-  if (!first || !second) return !first && !second;
-  return *first == *second;
+/// What two addresses of one share have alike: the URL they parse to; none for every address that
+/// does not parse.
+std::optional<std::string> addressOf(const std::string& address) {
+  const auto url = platform::URL::fromString(address);
+  return url ? std::optional<std::string>(url->absoluteString()) : std::nullopt;
 }
+
+using UserName = std::optional<std::string>;
+
+/// The stored shares of one address (or one path), in their order: how many, the first, and the first
+/// of each user name.
+struct StoredShares {
+  using SharePtr = ShareManager::SharePtr;
+
+  std::size_t count = 0;
+  SharePtr first;
+  std::map<UserName, SharePtr> firstOfUser;
+
+  void add(const SharePtr& share) {
+    if (count++ == 0) first = share;
+    firstOfUser.try_emplace(share->username(), share);
+  }
+};
 
 std::string readFile(const std::filesystem::path& path) {
   auto text = platform::FileManager::defaultManager().contentsOfFile(path);
@@ -176,56 +194,65 @@ void ShareManager::merge(ShareList& serverShares) const { merge(serverShares, pe
 
 void ShareManager::merge(ShareList& serverShares, const ShareList& stored) const {
   if (stored.empty()) return;
+  // The stored shares indexed once, each address parsed once: the server's list is matched in time
+  // linear in the two lists.
+  std::map<std::pair<std::optional<std::string>, UserName>, std::vector<SharePtr>> managedItems;
+  std::map<std::optional<std::string>, StoredShares> byAddress;
+  std::map<std::string, StoredShares> byPath;
+  for (const auto& share : stored) {
+    auto address = addressOf(share->connectionUrlString());
+    if (hasOwnItem(*share) && share->passwordManaged()) managedItems[{address, share->username()}].push_back(share);
+    byAddress[std::move(address)].add(share);
+    byPath[share->path()].add(share);
+  }
   // Each stored item is taken once: two server shares never write one item.
   std::set<std::string> taken;
+  std::map<const std::vector<SharePtr>*, std::size_t> passed;  // of each list, the items taken already
   for (auto& server : serverShares) {
     if (server->useSingleSignOn()) continue;
     if (server->passwordManaged()) {
       // The server sends its password with every list: it goes into the item that the same share
       // already has, so that the keychain holds one item per share however often the list comes.
-      for (const auto& share : stored) {
-        const auto& id = share->passwordId();
-        if (!hasOwnItem(*share) || !share->passwordManaged() || taken.contains(*id)) continue;
-        if (share->username() != server->username() ||
-            !sameAddress(share->connectionUrlString(), server->connectionUrlString())) {
-          continue;
-        }
-        server->setPasswordId(id);
-        taken.insert(*id);
-        break;
-      }
+      const auto items = managedItems.find({addressOf(server->connectionUrlString()), server->username()});
+      if (items == managedItems.end()) continue;
+      auto& at = passed[&items->second];
+      while (at < items->second.size() && taken.contains(*items->second[at]->passwordId())) ++at;
+      if (at == items->second.size()) continue;
+      const auto& id = items->second[at]->passwordId();
+      server->setPasswordId(id);
+      taken.insert(*id);
       continue;
     }
-    const bool byPath = !server->username() && server->path().find(kUserNamePlaceholder) != std::string::npos;
-    const std::string address = server->connectionUrlString();
-    ShareList candidates;
-    for (const auto& share : stored) {
-      if (byPath ? share->path() == server->path() : sameAddress(share->connectionUrlString(), address)) {
-        candidates.push_back(share);
-      }
+    const bool byItsPath = !server->username() && server->path().find(kUserNamePlaceholder) != std::string::npos;
+    const StoredShares* candidates = nullptr;
+    if (byItsPath) {
+      const auto it = byPath.find(server->path());
+      if (it != byPath.end()) candidates = &it->second;
+    } else {
+      const auto it = byAddress.find(addressOf(server->connectionUrlString()));
+      if (it != byAddress.end()) candidates = &it->second;
     }
     if (server->username()) {
       server->setPasswordId(std::nullopt);
-      for (const auto& candidate : candidates) {
-        if (candidate->username() == server->username()) {
-          server->setPasswordId(candidate->passwordId());
-          break;
-        }
-      }
-    } else if (candidates.size() == 1) {
-      server->setUsername(candidates.front()->username());
-      server->setPasswordId(candidates.front()->passwordId());
+      if (!candidates) continue;
+      const auto same = candidates->firstOfUser.find(server->username());
+      if (same != candidates->firstOfUser.end()) server->setPasswordId(same->second->passwordId());
+    } else if (candidates && candidates->count == 1) {
+      server->setUsername(candidates->first->username());
+      server->setPasswordId(candidates->first->passwordId());
     }
   }
 }
 
 void ShareManager::deleteDroppedManagedPasswords(const ShareList& stored) {
+  std::set<std::string_view> kept;
+  for (const auto& share : shares_) {
+    if (const auto& id = share->passwordId()) kept.insert(*id);
+  }
   for (const auto& share : stored) {
     if (!hasOwnItem(*share) || !share->passwordManaged()) continue;
     const auto& id = share->passwordId();
-    const bool kept =
-        std::any_of(shares_.begin(), shares_.end(), [&](const SharePtr& now) { return now->passwordId() == id; });
-    if (!kept) credentials().deletePasswordForAccount(*id, service(), group());
+    if (!kept.contains(*id)) credentials().deletePasswordForAccount(*id, service(), group());
   }
 }
 
