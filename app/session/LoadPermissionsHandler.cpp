@@ -2,9 +2,9 @@
 #include "app/session/LoadPermissionsHandler.h"
 
 #include <map>
+#include <memory_resource>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "app/olderclient/URLRequestUserAgent.h"
 #include "app/session/AppVersionModel.h"
@@ -14,21 +14,6 @@
 namespace brenvold {
 
 namespace {
-
-/// The uuids of a list's groups, to tell in constant time whether a group is in it. The views
-/// read the groups' own uuids, which live as long as the list.
-std::unordered_set<std::string_view> uuidsOf(const PermissionList& list) {
-  std::unordered_set<std::string_view> uuids;
-  uuids.reserve(list.size());
-  for (const auto& p : list) {
-    if (p && p->uuid()) uuids.insert(*p->uuid());
-  }
-  return uuids;
-}
-
-bool contains(const std::unordered_set<std::string_view>& uuids, const std::optional<std::string>& uuid) {
-  return uuid && uuids.contains(*uuid);
-}
 
 /// Of the merged road's answer: the name of each group with a uuid, a later element of a uuid
 /// naming it last.
@@ -76,11 +61,55 @@ struct PermissionGroupsAnswer {
   }
 };
 
+/// Of the split road's target answer: its elements as read, at the list's count. Most name groups
+/// that the current list has, which need no model of their own.
+struct TargetGroupsAnswer {
+  std::optional<OlderList<OlderObject<PermissionGroupElement>>> results;
+
+  template <class Self, class F>
+  static void fields(Self& r, F&& f) {
+    f("results", r.results);
+  }
+};
+
 /// None for an answer that is empty or no JSON.
-std::optional<PermissionList> groupsOf(const std::optional<std::string>& text) {
+std::optional<PermissionList> groupsOf(const std::optional<std::string_view>& text) {
   auto answer = text ? decodeOlderAnswer<PermissionGroupsAnswer>(*text) : std::nullopt;
   if (!answer) return std::nullopt;
   return olderValue(std::move(answer->results)).list;
+}
+
+/// Marks the groups of `current` that `target` lacks as removed, and appends those of `target`
+/// that `current` lacks as added, in the target's order: through an index of the current uuids,
+/// so that the work follows the two lists' lengths. A group without uuid is in neither.
+void joinTarget(PermissionList& current, std::vector<OlderObject<PermissionGroupElement>>&& target) {
+  // Whether the target names the uuid; the keys view the current groups' uuids. The entries come
+  // from one arena, in large blocks, and go with it.
+  std::pmr::monotonic_buffer_resource arena;
+  std::pmr::unordered_map<std::string_view, bool> named(&arena);
+  named.reserve(current.size());
+  for (const auto& p : current) {
+    if (p->uuid()) named.try_emplace(*p->uuid(), false);
+  }
+  const auto currentCount = current.size();
+  for (auto& element : target) {
+    auto group = olderRecord(std::move(element.record.userGroupInfo));
+    const auto& uuid = group.uuid;
+    if (uuid && uuid->value) {
+      if (const auto it = named.find(*uuid->value); it != named.end()) {
+        it->second = true;
+        continue;
+      }
+    }
+    auto added = PermissionModel::initWithRecord(std::move(group));
+    added->setChangeType(PermissionModel::kAdded);
+    current.push_back(std::move(added));
+  }
+  for (std::size_t at = 0; at < currentCount; ++at) {
+    const auto& p = current[at];
+    const auto it = p->uuid() ? named.find(*p->uuid()) : named.end();
+    if (it == named.end() || !it->second) p->setChangeType(PermissionModel::kRemoved);
+  }
 }
 
 }  // namespace
@@ -136,7 +165,7 @@ void LoadPermissionsHandler::connectionDidFinishLoading(URLConnection& connectio
     return finish(std::nullopt);
   }
   OlderRequestLog::success(connection);
-  const auto& text = connection.responseString();
+  const auto text = connection.responseText();
   switch (phase_) {
     case Phase::merged: {
       // Without an answer the groups stay unnamed.
@@ -165,20 +194,13 @@ void LoadPermissionsHandler::connectionDidFinishLoading(URLConnection& connectio
       return;
     }
     case Phase::splitTarget: {
-      const auto target = groupsOf(text);
+      auto answer = text ? decodeOlderAnswer<TargetGroupsAnswer>(*text) : std::nullopt;
+      // The text is read no more: its room goes to the join.
+      connection.takeResponseData();
       dropConnection();
-      if (!target) return finish(*permissions_);
-      const auto currentCount = permissions_->size();
-      const auto currentUuids = uuidsOf(*permissions_);
-      const auto targetUuids = uuidsOf(*target);
-      for (std::size_t at = 0; at < currentCount; ++at) {
-        const auto& p = (*permissions_)[at];
-        if (!contains(targetUuids, p->uuid())) p->setChangeType(PermissionModel::kRemoved);
-      }
-      for (const auto& p : *target) {
-        if (contains(currentUuids, p->uuid())) continue;
-        p->setChangeType(PermissionModel::kAdded);
-        permissions_->push_back(p);
+      if (answer) {
+        auto target = answer->results ? std::move(answer->results->elements) : decltype(answer->results->elements){};
+        joinTarget(*permissions_, std::move(target));
       }
       return finish(*permissions_);
     }
