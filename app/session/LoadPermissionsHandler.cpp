@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/session/LoadPermissionsHandler.h"
 
+#include <algorithm>
 #include <map>
 #include <memory_resource>
 #include <string_view>
@@ -43,12 +44,24 @@ struct PermissionGroupElement {
   }
 };
 
-/// Of the split road's answers: each element's group.
+/// Of the split road's answers: each element's group. The models are made in blocks, each block
+/// twice the last up to a bound, and a block lives while one of its models does: a long list costs
+/// an allocation per block, not one per group.
 struct PermissionGroups {
+  static constexpr std::size_t kFirstBlock = 16;
+  static constexpr std::size_t kLargestBlock = 4096;
+
   PermissionList list;
+  std::shared_ptr<std::vector<PermissionModel>> block;
 
   void add(OlderObject<PermissionGroupElement>&& element) {
-    list.push_back(PermissionModel::initWithRecord(olderRecord(std::move(element.record.userGroupInfo))));
+    if (!block || block->size() == block->capacity()) {
+      const std::size_t size = block ? std::min(block->capacity() * 2, kLargestBlock) : kFirstBlock;
+      block = std::make_shared<std::vector<PermissionModel>>();
+      block->reserve(size);
+    }
+    block->emplace_back(olderRecord(std::move(element.record.userGroupInfo)));
+    list.emplace_back(block, &block->back());
   }
 };
 
@@ -83,32 +96,34 @@ std::optional<PermissionList> groupsOf(const std::optional<std::string_view>& te
 /// that `current` lacks as added, in the target's order: through an index of the current uuids,
 /// so that the work follows the two lists' lengths. A group without uuid is in neither.
 void joinTarget(PermissionList& current, std::vector<OlderObject<PermissionGroupElement>>&& target) {
-  // Whether the target names the uuid; the keys view the current groups' uuids. The entries come
-  // from one arena, in large blocks, and go with it.
-  std::pmr::monotonic_buffer_resource arena;
-  std::pmr::unordered_map<std::string_view, bool> named(&arena);
-  named.reserve(current.size());
-  for (const auto& p : current) {
-    if (p->uuid()) named.try_emplace(*p->uuid(), false);
-  }
   const auto currentCount = current.size();
+  // Each current uuid → the place of its first group, whose entry in `named` tells whether the
+  // target names the uuid. The keys view the current groups' uuids; the index's entries come from
+  // one arena, in large blocks, and go with it.
+  std::pmr::monotonic_buffer_resource arena;
+  std::pmr::unordered_map<std::string_view, std::size_t> firstWith(&arena);
+  firstWith.reserve(currentCount);
+  constexpr std::size_t kNoUuid = static_cast<std::size_t>(-1);
+  std::vector<std::size_t> firstOf(currentCount, kNoUuid);
+  std::vector<bool> named(currentCount, false);
+  for (std::size_t at = 0; at < currentCount; ++at) {
+    if (const auto& uuid = current[at]->uuid()) firstOf[at] = firstWith.try_emplace(*uuid, at).first->second;
+  }
   for (auto& element : target) {
-    auto group = olderRecord(std::move(element.record.userGroupInfo));
-    const auto& uuid = group.uuid;
-    if (uuid && uuid->value) {
-      if (const auto it = named.find(*uuid->value); it != named.end()) {
-        it->second = true;
+    auto& group = element.record.userGroupInfo;
+    const auto* uuid = group && group->record.uuid ? &group->record.uuid->value : nullptr;
+    if (uuid && *uuid) {
+      if (const auto it = firstWith.find(**uuid); it != firstWith.end()) {
+        named[it->second] = true;
         continue;
       }
     }
-    auto added = PermissionModel::initWithRecord(std::move(group));
+    auto added = PermissionModel::initWithRecord(olderRecord(std::move(group)));
     added->setChangeType(PermissionModel::kAdded);
     current.push_back(std::move(added));
   }
   for (std::size_t at = 0; at < currentCount; ++at) {
-    const auto& p = current[at];
-    const auto it = p->uuid() ? named.find(*p->uuid()) : named.end();
-    if (it == named.end() || !it->second) p->setChangeType(PermissionModel::kRemoved);
+    if (firstOf[at] == kNoUuid || !named[firstOf[at]]) current[at]->setChangeType(PermissionModel::kRemoved);
   }
 }
 
@@ -202,7 +217,12 @@ void LoadPermissionsHandler::connectionDidFinishLoading(URLConnection& connectio
         auto target = answer->results ? std::move(answer->results->elements) : decltype(answer->results->elements){};
         joinTarget(*permissions_, std::move(target));
       }
-      return finish(*permissions_);
+      // Lent to the delegate rather than copied; the list is ours again once it was told.
+      const auto list = permissions_;
+      std::optional<PermissionList> joined(std::move(*list));
+      finish(joined);
+      *list = std::move(*joined);
+      return;
     }
   }
 }
