@@ -2,10 +2,14 @@
 #include "app/session/LoadPermissionsHandler.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <functional>
+#include <limits>
 #include <map>
-#include <memory_resource>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "app/olderclient/URLRequestUserAgent.h"
 #include "app/session/AppVersionModel.h"
@@ -92,29 +96,72 @@ std::optional<PermissionList> groupsOf(const std::optional<std::string_view>& te
   return olderValue(std::move(answer->results)).list;
 }
 
+/// Each uuid of a list's groups → the place of the first group with it, found in constant time: an
+/// open-addressed table in one block, at least twice as large as the list, whose slots hold a place
+/// and a part of its uuid's hash (most slots are passed over without reading a group).
+class FirstPlaces {
+ public:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  /// For the groups of `groups`, which is kept and whose groups' uuids do not change meanwhile.
+  explicit FirstPlaces(const PermissionList& groups)
+      : groups_(groups), slots_(std::bit_ceil(std::max<std::size_t>(2 * groups.size(), 2))) {}
+
+  /// The place of the first group with `uuid` added, `place` where there is none yet.
+  std::size_t add(std::string_view uuid, std::size_t place) {
+    const auto [slot, tag] = probe(uuid);
+    if (slot->place == 0) *slot = {tag, static_cast<std::uint32_t>(place + 1)};
+    return slot->place - 1;
+  }
+  /// The place of the first group with `uuid`, or kNone.
+  std::size_t find(std::string_view uuid) {
+    const auto [slot, tag] = probe(uuid);
+    return slot->place == 0 ? kNone : slot->place - 1;
+  }
+
+ private:
+  struct Slot {
+    std::uint32_t tag = 0;
+    std::uint32_t place = 0;  ///< plus one; 0 for a free slot
+  };
+
+  /// The slot that holds `uuid`, else the free slot where it goes.
+  std::pair<Slot*, std::uint32_t> probe(std::string_view uuid) {
+    const std::size_t hash = std::hash<std::string_view>{}(uuid);
+    const auto tag = static_cast<std::uint32_t>(hash >> 32);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+      auto& slot = slots_[at];
+      if (slot.place == 0 || (slot.tag == tag && *groups_[slot.place - 1]->uuid() == uuid)) return {&slot, tag};
+    }
+  }
+
+  const PermissionList& groups_;
+  std::vector<Slot> slots_;
+};
+
+// A list answer's groups are far fewer than a slot's place can count.
+static_assert(brenvoldkit::kListAnswer.answerBytes < std::numeric_limits<std::uint32_t>::max());
+
 /// Marks the groups of `current` that `target` lacks as removed, and appends those of `target`
 /// that `current` lacks as added, in the target's order: through an index of the current uuids,
 /// so that the work follows the two lists' lengths. A group without uuid is in neither.
 void joinTarget(PermissionList& current, std::vector<OlderObject<PermissionGroupElement>>&& target) {
   const auto currentCount = current.size();
-  // Each current uuid → the place of its first group, whose entry in `named` tells whether the
-  // target names the uuid. The keys view the current groups' uuids; the index's entries come from
-  // one arena, in large blocks, and go with it.
-  std::pmr::monotonic_buffer_resource arena;
-  std::pmr::unordered_map<std::string_view, std::size_t> firstWith(&arena);
-  firstWith.reserve(currentCount);
-  constexpr std::size_t kNoUuid = static_cast<std::size_t>(-1);
-  std::vector<std::size_t> firstOf(currentCount, kNoUuid);
+  // Each current group's first group of the same uuid, whose entry in `named` tells whether the
+  // target names the uuid.
+  FirstPlaces firstWith(current);
+  std::vector<std::size_t> firstOf(currentCount, FirstPlaces::kNone);
   std::vector<bool> named(currentCount, false);
   for (std::size_t at = 0; at < currentCount; ++at) {
-    if (const auto& uuid = current[at]->uuid()) firstOf[at] = firstWith.try_emplace(*uuid, at).first->second;
+    if (const auto& uuid = current[at]->uuid()) firstOf[at] = firstWith.add(*uuid, at);
   }
   for (auto& element : target) {
     auto& group = element.record.userGroupInfo;
     const auto* uuid = group && group->record.uuid ? &group->record.uuid->value : nullptr;
     if (uuid && *uuid) {
-      if (const auto it = firstWith.find(**uuid); it != firstWith.end()) {
-        named[it->second] = true;
+      if (const auto first = firstWith.find(**uuid); first != FirstPlaces::kNone) {
+        named[first] = true;
         continue;
       }
     }
@@ -123,7 +170,9 @@ void joinTarget(PermissionList& current, std::vector<OlderObject<PermissionGroup
     current.push_back(std::move(added));
   }
   for (std::size_t at = 0; at < currentCount; ++at) {
-    if (firstOf[at] == kNoUuid || !named[firstOf[at]]) current[at]->setChangeType(PermissionModel::kRemoved);
+    if (firstOf[at] == FirstPlaces::kNone || !named[firstOf[at]]) {
+      current[at]->setChangeType(PermissionModel::kRemoved);
+    }
   }
 }
 
