@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kit/accounts/UserGroupInfo.h"
@@ -23,8 +23,10 @@ class ActiveLesson {
   /// The students the user service named, ascending by name (no name counts as ""); row i of the
   /// students grid is entry i.
   std::vector<brenvoldkit::UserGroupInfo> students;
-  /// Student uuid → the same entries.
-  std::map<std::string, brenvoldkit::UserGroupInfo> studentNames;
+
+  /// The last of `students` with this uuid; none without one. Looks through the list: for a
+  /// user's step, not for each tile.
+  const brenvoldkit::UserGroupInfo* studentNamed(std::string_view uuid) const;
 };
 
 /// The lesson's uuid when it can name the lesson in a request path; none when absent or empty, so

@@ -470,10 +470,6 @@ void ActiveLessonViewController::loadStudentNames() {
                    std::stable_sort(infos.begin(), infos.end(),
                                     [&](const auto& a, const auto& b) { return nameOf(a) < nameOf(b); });
                    active->students = std::move(infos);
-                   active->studentNames.clear();
-                   for (const auto& info : active->students) {
-                     if (info.uuid) active->studentNames[*info.uuid] = info;
-                   }
                    auto classroom = weak.lock();
                    if (classroom && classroom->studentsViewController_)
                      classroom->studentsViewController_->collectionView->reloadData();

@@ -235,8 +235,8 @@ void StudentsViewController::prepare(platform::ui::StoryboardSegue& segue, const
   const auto student = information.find(*uuid);
   if (student == information.end()) return;
   auto model = std::make_shared<StudentStatusModel>(student->second);
-  const auto name = active->studentNames.find(*uuid);
-  model->studentName = name != active->studentNames.end() ? name->second.name.value_or("") : "";
+  const auto* named = active->studentNamed(*uuid);
+  model->studentName = named ? named->name.value_or("") : "";
   screen->setStudentStatusModel(std::move(model));
 }
 

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <set>
+#include <string_view>
+#include <unordered_set>
 
 #include "app/education/PostingTo.h"
 #include "kit/accounts/SettingApi.h"
@@ -189,8 +191,14 @@ void TeacherConsole::reloadLessonTemplates(std::function<void()> stopIndicator, 
 }
 
 void TeacherConsole::storeTemplates(std::vector<LessonTemplate> templates, const std::vector<UserGroupInfo>& owners) {
+  // Only the owners asked for are kept: an answer naming others fills no cache.
+  std::unordered_set<std::string_view> asked;
+  asked.reserve(templates.size());
+  for (const auto& t : templates) {
+    if (t.ownerUuid()) asked.insert(*t.ownerUuid());
+  }
   for (const auto& info : owners) {
-    if (info.uuid) ownerCache_[*info.uuid] = ownerRecord(info);
+    if (info.uuid && asked.contains(*info.uuid)) ownerCache_[*info.uuid] = ownerRecord(info);
   }
   for (auto& t : templates) {
     if (!t.ownerUuid()) continue;

@@ -8,11 +8,11 @@
 
 namespace brenvold {
 
+PermissionModel::PermissionModel(PermissionRecord&& record)
+    : name_(olderValue(std::move(record.name))), uuid_(olderValue(std::move(record.uuid))) {}
+
 std::shared_ptr<PermissionModel> PermissionModel::initWithRecord(PermissionRecord&& record) {
-  auto model = std::make_shared<PermissionModel>();
-  model->name_ = olderValue(std::move(record.name));
-  model->uuid_ = olderValue(std::move(record.uuid));
-  return model;
+  return std::make_shared<PermissionModel>(std::move(record));
 }
 
 std::shared_ptr<PermissionModel> PermissionModel::initWithPermission(const std::string& permission) {

@@ -31,7 +31,9 @@ class PermissionModel {
   static constexpr std::int32_t kUnchanged = 2;
   static constexpr std::int32_t kRemoved = 3;
 
+  PermissionModel() = default;
   /// From a group's name and uuid; unchanged.
+  explicit PermissionModel(PermissionRecord&& record);
   static std::shared_ptr<PermissionModel> initWithRecord(PermissionRecord&& record);
   /// From an access-control entry "uuid:mode"; unchanged. Uuid and mode are set only when the
   /// entry splits into exactly two parts.

@@ -408,7 +408,8 @@ TEST_F(ClassroomTest, StudentsAreNamedSortedAndSwitchedActiveOrInactiveWithOneUp
   ASSERT_EQ(students.size(), 3u);
   EXPECT_EQ(students[0].uuid, kSofia) << "no name sorts first";
   EXPECT_EQ(students[1].name, "Sam Student");
-  EXPECT_EQ(classroom->activeLesson()->studentNames.at(kSimon).name, "Simon Student");
+  ASSERT_TRUE(classroom->activeLesson()->studentNamed(kSimon));
+  EXPECT_EQ(classroom->activeLesson()->studentNamed(kSimon)->name, "Simon Student");
   EXPECT_EQ(tiles(), (std::vector<std::string>{"Unknown 1.1 inactive", "Sam 1.2 no problem", "Simon 1.3 no problem"}));
 
   // Editing selects the active students; saving the same selection sends nothing.

@@ -288,6 +288,18 @@ TEST_F(TeacherConsoleTest, OwnersComeFromTheOwnerLookupOnly) {
   EXPECT_EQ(names(console->allLessonTemplates()), (std::vector<std::string>{"Chemistry"}));
 }
 
+TEST_F(TeacherConsoleTest, AnOwnerAnswerNamingOthersCachesOnlyTheOwnersAskedFor) {
+  routeTemplates(kTemplates);
+  routeOwners(R"([{"uuid":"u-8","name":"Not asked"},{"uuid":"u-1","name":"Una"},{"uuid":"u-9","name":"Nor this"}])");
+  auto console = TeacherConsole::make(port);
+  reloadTemplates(console);
+  platform::RunLoop::main().runUntilIdle();
+  std::vector<std::string> cached;
+  for (const auto& [uuid, user] : console->ownerCache()) cached.push_back(uuid);
+  EXPECT_EQ(cached, std::vector<std::string>{"u-1"});
+  EXPECT_EQ(ownerNames(console->allLessonTemplates()), (std::vector<std::string>{"-", "Una", "-", "-"}));
+}
+
 TEST_F(TeacherConsoleTest, RefreshedTemplateTakesItsPlaceOrNothingIsStored) {
   routeTemplates(kTemplates);
   routeOwners(R"([{"uuid":"u-1","name":"Una"},{"uuid":"u-2","name":"Udo"}])");

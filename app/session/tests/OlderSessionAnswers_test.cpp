@@ -430,17 +430,34 @@ TEST_F(OlderSessionHandlersTest, PermissionTargetsJoinTheCurrentGroupsByUuid) {
     return out;
   };
   session->rights->splitPermissions = true;
-  for (const auto& row : split) {
-    SCOPED_TRACE(row.name);
-    serve("GET", "/brenvold/api/v1/apps/a/permissions/REVIEW", groups(row.current));
-    serve("GET", "/brenvold/api/v1/apps/a/permissions/RELEASE", groups(row.target));
+  const auto join = [&](const std::vector<const char*>& current, const std::vector<const char*>& target) {
+    serve("GET", "/brenvold/api/v1/apps/a/permissions/REVIEW", groups(current));
+    serve("GET", "/brenvold/api/v1/apps/a/permissions/RELEASE", groups(target));
     auto loader = std::make_shared<LoadPermissionsHandler>(session->older, session);
     auto recorder = std::make_shared<PermissionRecorder>();
-    ASSERT_TRUE(loader->loadAclPermissions(recorder, nullptr, version));
+    EXPECT_TRUE(loader->loadAclPermissions(recorder, nullptr, version));
     pumpUntil([&] { return recorder->answers.size() == 1; });
-    ASSERT_TRUE(recorder->answers[0]);
-    EXPECT_EQ(describe(*recorder->answers[0]), row.expected);
+    return recorder->answers[0] ? describe(*recorder->answers[0]) : "none";
+  };
+  for (const auto& row : split) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(join(row.current, row.target), row.expected);
   }
+  // Enough groups that uuids meet in the index's slots: of g0..g999, the target g500..g1499 keeps
+  // half, drops half and adds as many.
+  std::vector<std::string> uuids;
+  for (std::size_t i = 0; i < 1500; ++i) uuids.push_back("g" + std::to_string(i));
+  std::vector<const char*> current, target;
+  std::string expected;
+  for (std::size_t i = 0; i < 1000; ++i) {
+    current.push_back(uuids[i].c_str());
+    expected += uuids[i] + (i < 500 ? "=3;" : "=2;");
+  }
+  for (std::size_t i = 500; i < 1500; ++i) {
+    target.push_back(uuids[i].c_str());
+    if (i >= 1000) expected += uuids[i] + "=0;";
+  }
+  EXPECT_EQ(join(current, target), expected);
 
   // The merged road: each uuid of the answer names the first listed group with that uuid (the
   // answer's last element of a uuid holds).
