@@ -169,6 +169,16 @@ const std::optional<std::string>& URLConnection::responseString() {
   return *responseString_;
 }
 
+std::optional<std::string_view> URLConnection::responseText() {
+  if (!responseString_ && responseData_ && !responseData_->empty()) {
+    const std::string_view bytes(reinterpret_cast<const char*>(responseData_->data()), responseData_->size());
+    if (isValidUtf8(bytes)) return bytes;
+  }
+  const auto& text = responseString();
+  if (!text) return std::nullopt;
+  return std::string_view(*text);
+}
+
 std::string latin1ToUtf8(std::string_view bytes) {
   std::string text;
   text.reserve(bytes.size() * 2);

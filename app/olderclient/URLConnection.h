@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/support/UserLifetime.h"
 #include "platform/foundation/Data.h"
@@ -82,6 +83,9 @@ class URLConnection : public std::enable_shared_from_this<URLConnection> {
   platform::Data takeResponseData();
   /// The body as text (UTF-8, else Latin-1), worked out once; none for an empty body.
   const std::optional<std::string>& responseString();
+  /// The same text as a view: of the buffered body itself where it is UTF-8 (a large body is not
+  /// copied), else of `responseString()`. Valid until the body is taken or the connection ends.
+  std::optional<std::string_view> responseText();
   const std::optional<platform::HTTPURLResponse>& response() const { return response_; }
   const std::optional<platform::NetworkError>& error() const { return error_; }
   const std::optional<std::string>& key() const { return key_; }

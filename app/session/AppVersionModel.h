@@ -91,7 +91,7 @@ class AppVersionModel : public CatalogueVersion, public std::enable_shared_from_
   void setType(std::optional<std::string> value) { editApp().type = std::move(value); }
   void setName(std::optional<std::string> value) { name_ = std::move(value); }
   void setLinkUrl(std::optional<std::string> value) { editDetails().linkUrl = std::move(value); }
-  void setIconUrl(std::optional<std::string> value) { editDetails().iconUrl = std::move(value); }
+  virtual void setIconUrl(std::optional<std::string> value) { editDetails().iconUrl = std::move(value); }
 
   std::int32_t defaultRank() const { return defaultRank_; }
   std::int32_t downloadCount() const { return downloadCount_; }
@@ -115,7 +115,7 @@ class AppVersionModel : public CatalogueVersion, public std::enable_shared_from_
   const std::optional<Date>& releaseDate() const { return releaseDate_; }
   const std::optional<std::string>& deviceType() const { return rare().deviceType; }
   const std::optional<std::string>& linkUrl() const { return details().linkUrl; }
-  const std::optional<std::string>& iconUrl() const { return details().iconUrl; }
+  virtual const std::optional<std::string>& iconUrl() const { return details().iconUrl; }
   const std::optional<std::string>& appScheme() const { return rare().appScheme; }
   const std::optional<std::string>& verScheme() const { return rare().verScheme; }
   float appRating() const { return app_->rating; }
