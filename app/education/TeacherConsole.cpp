@@ -190,8 +190,7 @@ void TeacherConsole::reloadLessonTemplates(std::function<void()> stopIndicator, 
                      auto templates = std::make_shared<Templates>(std::move(result.value()));
                      brenvoldkit::UserGroupApi::retrieve(
                          owners, postingTo<std::vector<UserGroupInfo>>(
-                                     self->mainQueue_,
-                                     [self, token, stopIndicator, finish, templates](auto infos) {
+                                     self->mainQueue_, [self, token, stopIndicator, finish, templates](auto infos) {
                                        if (!token.current()) return finish();
                                        self->storeTemplates(std::move(*templates), infos);
                                        if (stopIndicator) self->mainQueue_.async(stopIndicator);

@@ -268,9 +268,6 @@ class AppVersionModel : public CatalogueVersion, public std::enable_shared_from_
   struct Details {
     std::optional<std::string> keywords, changelog, appDescription, linkUrl, iconUrl;
     std::vector<std::string> screenshotUrls;
-    /// The platforms as compact JSON text: a short text stays within the string, where a tree
-    /// would take three blocks of the heap in every version of a large catalogue.
-    std::optional<std::string> platforms;
   };
   /// The details, all empty while none was set.
   const Details& details() const;
@@ -314,6 +311,9 @@ class AppVersionModel : public CatalogueVersion, public std::enable_shared_from_
   std::int32_t ratingCount_ = 0;
   std::int64_t downloadSize_ = 0;
   std::unique_ptr<Details> details_;
+  /// The platforms as compact JSON text, where the answer gives them: most versions carry no other
+  /// detail, and a text of its own costs them far less than the details' block.
+  std::unique_ptr<const std::string> platforms_;
   std::unique_ptr<Rare> rare_;
   std::unique_ptr<Decision> decision_;
   mutable std::vector<std::pair<std::weak_ptr<const void>, platform::NotificationCenter::ObserverToken>> heldObservers_;
