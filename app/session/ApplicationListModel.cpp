@@ -154,9 +154,6 @@ void ApplicationListModel::reinitWithVersions(const Versions& versions) {
   // In the answer's order: which versions are listed, and what an app's last version decides.
   const auto user = session ? session->userRights() : nullptr;
   std::vector<bool> listed(versions.size(), true);
-  // Room for every version: a list of a large catalogue grown by steps would take twice its room.
-  releaseApplicationsDict_.reserve(versions.size());
-  releaseApplications_.reserve(versions.size());
   for (std::size_t at = 0; at < versions.size(); ++at) {
     const auto& version = versions[at];
     for (const auto& category : version->categories()) categoryList(category);

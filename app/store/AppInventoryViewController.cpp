@@ -396,7 +396,6 @@ void AppInventoryViewController::showReviewStepStrip(bool show) {
 std::vector<std::shared_ptr<AppVersionModel>> AppInventoryViewController::filteredApplications(
     const std::vector<std::shared_ptr<AppVersionModel>>& source, const std::optional<std::string>& searchText) {
   std::vector<std::shared_ptr<AppVersionModel>> kept;
-  kept.reserve(source.size());
   auto container = delegate_.lock();
   for (const auto& version : source) {
     if (!version) continue;
