@@ -2,6 +2,8 @@
 #include "app/education/TeacherConsole.h"
 
 #include <algorithm>
+#include <memory>
+#include <numeric>
 #include <set>
 #include <string_view>
 #include <unordered_set>
@@ -26,7 +28,15 @@ namespace {
 bool hasUuid(const std::optional<std::string>& uuid) { return uuid && !uuid->empty(); }
 
 void sortByName(std::vector<LessonTemplate>& templates) {
-  std::stable_sort(templates.begin(), templates.end(), &LessonTemplate::byName);
+  // The places are sorted, then each template is moved once: a template is large to move.
+  std::vector<std::size_t> order(templates.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return LessonTemplate::byName(templates[a], templates[b]); });
+  std::vector<LessonTemplate> sorted;
+  sorted.reserve(templates.size());
+  for (const std::size_t at : order) sorted.push_back(std::move(templates[at]));
+  templates = std::move(sorted);
 }
 
 User ownerRecord(const UserGroupInfo& info) {
@@ -178,12 +188,13 @@ void TeacherConsole::reloadLessonTemplates(std::function<void()> stopIndicator, 
                      for (const auto& t : result.value()) {
                        if (t.ownerUuid()) owners.insert(*t.ownerUuid());
                      }
+                     // Held once: the owners' completion is copied on its way, the list is not.
+                     auto templates = std::make_shared<Templates>(std::move(result.value()));
                      brenvoldkit::UserGroupApi::retrieve(
                          owners, postingTo<std::vector<UserGroupInfo>>(
-                                     self->mainQueue_, [self, token, stopIndicator, finish,
-                                                        templates = std::move(result.value())](auto infos) mutable {
+                                     self->mainQueue_, [self, token, stopIndicator, finish, templates](auto infos) {
                                        if (!token.current()) return finish();
-                                       self->storeTemplates(std::move(templates), infos);
+                                       self->storeTemplates(std::move(*templates), infos);
                                        if (stopIndicator) self->mainQueue_.async(stopIndicator);
                                        finish();
                                      }));

@@ -220,7 +220,7 @@ std::shared_ptr<AppVersionModel> AppVersionModel::initWithRecord(AppListVersion&
     if (text) m.editDetails().*field = std::move(text);
   };
 
-  if (v.platforms) m.editDetails().platforms = std::move(v.platforms->value);
+  if (v.platforms) m.platforms_ = std::make_unique<const std::string>(std::move(v.platforms->value));
   // Without a name of its own the version shows the app's default name, else its internal name.
   m.name_ = olderValue(std::move(v.name));
   if (!m.name_ && !m.app_->defaultName) m.name_ = olderValue(std::move(v.internalName));
@@ -300,8 +300,8 @@ std::shared_ptr<AppVersionModel> AppVersionModel::initWithRecord(AppListVersion&
 }
 
 std::optional<Json> AppVersionModel::platforms() const {
-  if (!details().platforms) return std::nullopt;
-  return Json::parse(*details().platforms);
+  if (!platforms_) return std::nullopt;
+  return Json::parse(*platforms_);
 }
 
 std::optional<Json> AppVersionModel::descriptionJson() const {

@@ -93,7 +93,7 @@ class AppVersionModel : public CatalogueVersion, public std::enable_shared_from_
   void setType(std::optional<std::string> value) { editApp().type = std::move(value); }
   void setName(std::optional<std::string> value) { name_ = std::move(value); }
   void setLinkUrl(std::optional<std::string> value) { editDetails().linkUrl = std::move(value); }
-  void setIconUrl(std::optional<std::string> value) { editDetails().iconUrl = std::move(value); }
+  virtual void setIconUrl(std::optional<std::string> value) { editDetails().iconUrl = std::move(value); }
 
   std::int32_t defaultRank() const { return defaultRank_; }
   std::int32_t downloadCount() const { return downloadCount_; }
@@ -117,7 +117,7 @@ class AppVersionModel : public CatalogueVersion, public std::enable_shared_from_
   const std::optional<Date>& releaseDate() const { return releaseDate_; }
   const std::optional<std::string>& deviceType() const { return rare().deviceType; }
   const std::optional<std::string>& linkUrl() const { return details().linkUrl; }
-  const std::optional<std::string>& iconUrl() const { return details().iconUrl; }
+  virtual const std::optional<std::string>& iconUrl() const { return details().iconUrl; }
   const std::optional<std::string>& appScheme() const { return rare().appScheme; }
   const std::optional<std::string>& verScheme() const { return rare().verScheme; }
   float appRating() const { return app_->rating; }
@@ -271,9 +271,6 @@ class AppVersionModel : public CatalogueVersion, public std::enable_shared_from_
   struct Details {
     std::optional<std::string> keywords, changelog, appDescription, linkUrl, iconUrl;
     std::vector<std::string> screenshotUrls;
-    /// The platforms as compact JSON text: a short text stays within the string, where a tree
-    /// would take three blocks of the heap in every version of a large catalogue.
-    std::optional<std::string> platforms;
   };
   /// The details, all empty while none was set.
   const Details& details() const;
@@ -317,6 +314,9 @@ class AppVersionModel : public CatalogueVersion, public std::enable_shared_from_
   std::int32_t ratingCount_ = 0;
   std::int64_t downloadSize_ = 0;
   std::unique_ptr<Details> details_;
+  /// The platforms as compact JSON text, where the answer gives them: most versions carry no other
+  /// detail, and a text of its own costs them far less than the details' block.
+  std::unique_ptr<const std::string> platforms_;
   std::unique_ptr<Rare> rare_;
   std::unique_ptr<Decision> decision_;
   mutable std::vector<std::pair<std::weak_ptr<const void>, platform::NotificationCenter::ObserverToken>> heldObservers_;

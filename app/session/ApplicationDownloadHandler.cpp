@@ -73,15 +73,11 @@ void ApplicationDownloadHandler::connectionDidFinishLoading(URLConnection& conne
     return report(nullptr);
   }
   OlderRequestLog::success(connection, false);
-  if (const auto& data = connection.responseData(); data && !data->empty()) {
-    // Read in place; only a body that is no UTF-8 is converted first (from Latin-1, as the older
-    // reader takes it).
-    const std::string_view bytes(reinterpret_cast<const char*>(data->data()), data->size());
-    const std::optional<std::string> converted =
-        isValidUtf8(bytes) ? std::nullopt : std::optional<std::string>(latin1ToUtf8(bytes));
-    const std::string_view text = converted ? std::string_view(*converted) : bytes;
+  // Read in place; only a body that is no UTF-8 is converted first (from Latin-1, as the older
+  // reader takes it).
+  if (const auto text = connection.responseText()) {
     auto list = applicationList_ ? applicationList_ : std::make_shared<ApplicationListModel>(catalog_);
-    const auto reading = list->reinitWithAnswer(text);
+    const auto reading = list->reinitWithAnswer(*text);
     if (reading == AppListAnswer::Reading::tooLarge) {
       // Its records would cost more than its size allows: it fails as an answer beyond its bound.
       dropConnection();

@@ -14,10 +14,10 @@ namespace brenvold {
 
 void ApplicationsModel::addAppVersion(const std::shared_ptr<AppVersionModel>& version) {
   if (!version) return;
-  auto appUuid = version->appUuid();
+  const auto& appUuid = version->storedAppUuid();
   if (!appUuid) return;
   auto [it, created] = apps_.try_emplace(*appUuid);
-  if (created) it->second.appUuid = std::move(*appUuid);
+  if (created) it->second.appUuid = *appUuid;
   it->second.add(version);
 }
 

@@ -15,7 +15,7 @@ std::shared_ptr<PublicAppModel> PublicAppModel::initWithRecord(PublicAppHit&& hi
   model->dataManager_ = std::move(session);
   model->identifier_ = olderValue(std::move(hit.id));
   model->name_ = olderValue(std::move(hit.name));
-  model->editDetails().iconUrl = olderValue(std::move(hit.iconUrl));
+  model->iconUrl_ = olderValue(std::move(hit.iconUrl));
   model->countryCode_ = olderValue(std::move(hit.countryCode));
   auto price = olderRecord(std::move(hit.price));
   model->value_ = olderValue(price.value).value_or(-1);
@@ -241,11 +241,15 @@ void RequestPublicAppHandler::connectionDidFinishLoading(URLConnection& connecti
     return report();
   }
   OlderRequestLog::success(connection, false);
-  const auto& text = connection.responseString();
-  if (auto answer = text ? decodeOlderAnswer<PublicAppSearchAnswer>(*text) : std::nullopt) {
+  const auto text = connection.responseText();
+  auto answer = text ? decodeOlderAnswer<PublicAppSearchAnswer>(*text) : std::nullopt;
+  // The body is read: it goes before the hits' models are made.
+  connection.takeResponseData();
+  if (answer) {
     if (!requestedApps_) requestedApps_.emplace();
     requestedApps_->clear();
     if (answer->results) {
+      requestedApps_->reserve(answer->results->elements.size());
       for (auto& hit : answer->results->elements) {
         requestedApps_->push_back(PublicAppModel::initWithRecord(std::move(hit.record), catalog_));
       }

@@ -77,6 +77,9 @@ class PublicAppModel : public AppVersionModel {
   void setShowRequestButton(bool show) { showRequestButton_ = show; }
   bool actionButtonEnabled() const { return !offers(ActionType::requested); }
   bool isDetailModelRequested() const { return connection_ != nullptr; }
+  /// Kept beside the hit's other fields: of a version's details a hit has the icon alone.
+  const std::optional<std::string>& iconUrl() const override { return iconUrl_; }
+  void setIconUrl(std::optional<std::string> value) override { iconUrl_ = std::move(value); }
 
   /// The country of every store call: the current locale's region.
   static std::string countryCode();
@@ -91,6 +94,7 @@ class PublicAppModel : public AppVersionModel {
   void postDetailsFailed();
 
   std::optional<std::string> identifier_;
+  std::optional<std::string> iconUrl_;
   std::optional<std::string> versionCode_;
   double value_ = -1;
   std::optional<std::string> currencyCode_;

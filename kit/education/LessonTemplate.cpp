@@ -6,8 +6,10 @@
 namespace brenvoldkit {
 
 bool LessonTemplate::byName(const LessonTemplate& lhs, const LessonTemplate& rhs) {
-  // std::string_view compares as unsigned chars, so UTF-8 text sorts by code point.
-  return std::string_view(lhs.name_.value_or("")) < std::string_view(rhs.name_.value_or(""));
+  // std::string_view compares as unsigned chars, so UTF-8 text sorts by code point. A view of the
+  // kept name: a sort compares each template many times.
+  const auto name = [](const LessonTemplate& t) { return t.name_ ? std::string_view(*t.name_) : std::string_view(); };
+  return name(lhs) < name(rhs);
 }
 
 }  // namespace brenvoldkit

@@ -149,12 +149,21 @@ TEST_F(OlderHttpClientTest, ResponseTextFallsBackToLatin1AndIsKept) {
   EXPECT_EQ(&connection->responseString(), &text) << "worked out once";
   EXPECT_EQ(connection->dataLength(), 10);
   EXPECT_EQ(connection->contentLength(), 10);
+  EXPECT_EQ(connection->responseText(), "caf\xc3\xa9 cr\xc3\xa8me");
+  EXPECT_EQ(connection->responseText()->data(), text->data()) << "the converted text";
 
+  // UTF-8 is viewed where it was buffered, without a copy; a taken body leaves no text.
   auto utf8 = load("/utf8", FakeResponse{200, {}, "\"gr\xc3\xbc\xc3\x9f\"", "application/json"});
+  const auto viewed = utf8->responseText();
+  EXPECT_EQ(viewed, "\"gr\xc3\xbc\xc3\x9f\"");
+  EXPECT_EQ(static_cast<const void*>(viewed->data()), static_cast<const void*>(utf8->responseData()->data()));
   EXPECT_EQ(utf8->responseString(), "\"gr\xc3\xbc\xc3\x9f\"");
+  utf8->takeResponseData();
+  EXPECT_FALSE(utf8->responseText());
 
   auto empty = load("/empty", FakeResponse{204, {}, "", "text/plain"});
   EXPECT_FALSE(empty->responseString());
+  EXPECT_FALSE(empty->responseText());
   EXPECT_EQ(empty->statusCode(), 204);
 }
 

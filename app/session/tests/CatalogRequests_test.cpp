@@ -227,6 +227,7 @@ TEST_F(PublicStoreTest, SearchTermsTravelAsOneQueryValue) {
   const auto birds = search("birds");
   ASSERT_EQ(birds.size(), 1u);
   EXPECT_EQ(birds[0]->identifier(), "7000001");
+  EXPECT_EQ(birds[0]->iconUrl(), "https://store.example/icons/7000001.png");
   EXPECT_EQ(birds[0]->value(), 0);
   EXPECT_EQ(birds[0]->actionTypes()->codes(), std::vector{ActionType::request});
   EXPECT_EQ(search("R&D").size(), 1u);

@@ -68,7 +68,8 @@ struct OlderRoadVersion : AppVersionModel {
     } else {
       app.categories.push_back(localizedStringForKey("Without category"));
     }
-    if (auto platforms = JsonHelper::getArrayFromJson(v, "platforms")) m.editDetails().platforms = platforms->dump();
+    if (auto platforms = JsonHelper::getArrayFromJson(v, "platforms"))
+      m.platforms_ = std::make_unique<const std::string>(platforms->dump());
     if (session) {
       const auto user = session->userRights();
       if (user && user->versionHasSplitPermissions()) {
