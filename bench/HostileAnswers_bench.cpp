@@ -678,12 +678,19 @@ void addJoinRows(std::vector<Row>& out) {
     });
   };
   for (const std::size_t count : {149, 2404}) {
-    out.push_back({"97.3 file shares, " + std::to_string(count) + " SMB shares", {kShares}, smbShares(count), {},
+    out.push_back({"97.3 file shares, " + std::to_string(count) + " SMB shares",
+                   {kShares},
+                   smbShares(count),
+                   {},
                    Flow::employeeShares});
   }
   // The list the first login stored, matched with the server's at the next.
-  out.push_back({"97.3 file shares, 2404 SMB shares, the next login", {kShares}, smbShares(2404), {},
-                 Flow::employeeShares, true});
+  out.push_back({"97.3 file shares, 2404 SMB shares, the next login",
+                 {kShares},
+                 smbShares(2404),
+                 {},
+                 Flow::employeeShares,
+                 true});
 }
 
 /// One step of a run: a command, then the texts awaited after it: one of `shown` lets the run go on
