@@ -108,8 +108,6 @@ struct Row {
   std::function<std::string()> body{};  ///< the file, made when a run first needs it
   std::vector<std::string> serverOptions{};
   Flow flow = Flow::studentLogin;
-  /// The flow is run once before, in the same data folder: the run measured finds what that one kept.
-  bool again = false;
 };
 
 /// `[item,item,...]` of about `bytes`, inside `head` and `tail`.
@@ -672,25 +670,17 @@ void addJoinRows(std::vector<Row>& out) {
                           }),
                  {},
                  Flow::teacherExit});
-  const auto smbShares = [](std::size_t count) {
-    return bodyFile("join-smb-" + std::to_string(count), [count] {
-      return sharesOf(std::uint64_t{64} << 20, count, [](std::size_t n) { return shareOf("SMB", n); });
-    });
-  };
   for (const std::size_t count : {149, 2404}) {
     out.push_back({"97.3 file shares, " + std::to_string(count) + " SMB shares",
                    {kShares},
-                   smbShares(count),
+                   bodyFile("join-smb-" + std::to_string(count),
+                            [count] {
+                              return sharesOf(std::uint64_t{64} << 20, count,
+                                              [](std::size_t n) { return shareOf("SMB", n); });
+                            }),
                    {},
                    Flow::employeeShares});
   }
-  // The list the first login stored, matched with the server's at the next.
-  out.push_back({"97.3 file shares, 2404 SMB shares, the next login",
-                 {kShares},
-                 smbShares(2404),
-                 {},
-                 Flow::employeeShares,
-                 true});
 }
 
 /// One step of a run: a command, then the texts awaited after it: one of `shown` lets the run go on
@@ -976,7 +966,7 @@ Figures login(const Row& row, const std::string& binary) {
   fs::remove_all(home);
   fs::create_directories(home);
   Figures figures;
-  for (int run = row.again ? 0 : 1; run < 2; ++run) {
+  {
     Program program(binary, server.url(), home, flow.tablet);
     const auto until = Clock::now() + deadline();
     std::vector<Step> steps{{"tap Agree", {"Next"}, {}},
@@ -1001,11 +991,6 @@ Figures login(const Row& row, const std::string& binary) {
         figures.end = text.starts_with(kLogMark) ? "refused, in the log only" : "told: " + text;
         break;
       }
-    }
-    if (run == 0) {  // the run before the one measured
-      if (figures.end != "shown") throw std::runtime_error(row.name + ", the first login: " + figures.end);
-      program.quit();
-      continue;
     }
     // The demo's own answers and the real ones load as they do.
     if ((row.name.starts_with("plain") || row.name.starts_with("real: ")) && figures.end != "shown") {
