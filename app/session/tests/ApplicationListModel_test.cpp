@@ -230,7 +230,9 @@ TEST_F(ApplicationListModelTest, AnAppOfManyVersionsInManyCategoriesIsKeptOnce) 
   const Json answer = {{"results", {app}}};
   platform::testing::HeapPeak heap;
   session_->list = ApplicationListModel::initWithJson(answer, session_);
-  if (const auto peak = heap.peak()) EXPECT_LT(*peak, std::size_t{2} << 20);
+  if (const auto peak = heap.peak()) {
+    EXPECT_LT(*peak, std::size_t{2} << 20);
+  }
   ASSERT_EQ(session_->list->categories().size(), std::size_t{kCount} + 1);
   const auto last = session_->list->categoryWithName("c599");
   ASSERT_TRUE(last);
