@@ -87,14 +87,15 @@ const std::vector<std::string> kLoginAnswers{"POST /vizaz/security/rest/auth/log
                                              "POST /brenvold/api/v1/push/devices"};
 
 /// What a run does after the login: sam.student's login on a phone (then, for the FAQ, the side
-/// menu's "FAQ"); tara.teacher's on a tablet, which opens her lesson in preparation and leaves it
-/// for the education section (courses and lesson profiles); emma.employee's on the tablet that the
+/// menu's "FAQ"); tara.teacher's on a tablet, which opens her lesson in preparation (the classroom)
+/// and leaves it for the education section (courses and lesson profiles); emma.employee's on the tablet that the
 /// enrolment binds to her, then the compliance list, the shares or the store's search ("Request");
 /// rick.reviewer's on a phone, then the approve form of Timetable's version in review and its
 /// permissions.
 enum class Flow {
   studentLogin,
   studentFaq,
+  teacherClassroom,
   teacherExit,
   employeeCompliance,
   employeeShares,
@@ -669,7 +670,10 @@ void addJoinRows(std::vector<Row>& out) {
                                               [](std::size_t n) { return "\"" + std::to_string(n) + "\":1"; });
                           }),
                  {},
-                 Flow::teacherExit});
+                 // Up to the classroom that shows the lesson: its Exit deletes the lesson, and the
+                 // teacher's screen then asks for her running lesson again, which this fixed answer
+                 // still names, so the classroom opens once more (a server answers without it).
+                 Flow::teacherClassroom});
   for (const std::size_t count : {149, 2404}) {
     out.push_back({"97.3 file shares, " + std::to_string(count) + " SMB shares",
                    {kShares},
@@ -711,6 +715,8 @@ const char* flowName(Flow flow) {
       return "sam.student login";
     case Flow::studentFaq:
       return "sam.student FAQ";
+    case Flow::teacherClassroom:
+      return "tara.teacher classroom";
     case Flow::teacherExit:
       return "tara.teacher exit";
     case Flow::employeeCompliance:
@@ -732,6 +738,8 @@ FlowSteps stepsOf(Flow flow) {
     case Flow::studentFaq:
       return {
           "sam.student", "demo-sam-2024", false, false, {{"menu", {"\"FAQ\""}}, {"tap FAQ", {"How do I get an app?"}}}};
+    case Flow::teacherClassroom:
+      return {"tara.teacher", "demo-tara-2024", true, false, {}, {"Start lesson"}, {"failed", "Failed"}};
     case Flow::teacherExit:
       return {"tara.teacher",   "demo-tara-2024",    true, false, {{"tap Exit", {"Prepare lesson"}}},
               {"Start lesson"}, {"failed", "Failed"}};
@@ -765,7 +773,8 @@ FlowSteps stepsOf(Flow flow) {
               {{"tap REVIEW", {"#appName \"Timetable\""}},
                {"tap Timetable #1", {"#secondaryAction \"Approve\""}},
                {"tap Approve", {"\"Approve Timetable\""}},
-               // A refused permissions answer leaves the form without its permissions, as a failed load does.
+               // A refused permissions answer leaves the form without its permissions, as a failed load does
+               // (the form asks for them as it opens).
                {"tap PERMISSIONS",
                 {"Who can see the version after the move"},
                 {"failed", "Failed", "Alert", kLogMark + "The answer was refused"}}}};
@@ -777,8 +786,8 @@ std::vector<Row> rows() {
   const std::vector<std::pair<std::string, std::string>> shapes{{"objects", "{}"}, {"zeros", "0"}, {"texts", "\"a\""}};
   constexpr std::uint64_t k60MB = 60'000'000;
   std::vector<Row> out{{"plain", {}, {}}};
-  for (const auto flow : {Flow::studentFaq, Flow::teacherExit, Flow::employeeCompliance, Flow::employeeShares,
-                          Flow::employeeSearch, Flow::reviewerApprove}) {
+  for (const auto flow : {Flow::studentFaq, Flow::teacherClassroom, Flow::teacherExit, Flow::employeeCompliance,
+                          Flow::employeeShares, Flow::employeeSearch, Flow::reviewerApprove}) {
     out.push_back({std::string("plain: ") + flowName(flow), {}, {}, {}, flow});
   }
   for (const auto& [shape, item] : shapes) {
@@ -888,13 +897,15 @@ class Program {
     mark_ = text_.size();
     std::error_code error;
     const auto logged = fs::file_size(log_, error);
+    logMarkBefore_ = logMark_;
     logMark_ = error ? 0 : static_cast<std::size_t>(logged);
     const std::string bytes = line + "\n";
     if (write(input_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
       throw std::runtime_error("the program took no input");
     }
   }
-  /// Waits until one of `texts` shows after the last command (one of kLogMark's stands in the log);
+  /// Waits until one of `texts` shows after the last command (one of kLogMark's stands in the log
+  /// since the command before: what a screen shows may have been loaded as the step before opened it);
   /// which, or -1 at `end` (or when the program's output ends), or -2 when the program's resident
   /// size passes kKillMb.
   int waitFor(const std::vector<std::string>& texts, Clock::time_point end) {
@@ -903,7 +914,8 @@ class Program {
         if (texts[i].starts_with(kLogMark)) {
           std::ifstream file(log_);
           const std::string log((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-          if (log.find(texts[i].substr(kLogMark.size()), logMark_) != std::string::npos) return static_cast<int>(i);
+          if (log.find(texts[i].substr(kLogMark.size()), logMarkBefore_) != std::string::npos)
+            return static_cast<int>(i);
         } else if (text_.find(texts[i], mark_) != std::string::npos) {
           return static_cast<int>(i);
         }
@@ -934,7 +946,8 @@ class Program {
 
  private:
   fs::path log_;
-  std::size_t logMark_ = 0;  ///< the log's length at the last command
+  std::size_t logMark_ = 0;        ///< the log's length at the last command
+  std::size_t logMarkBefore_ = 0;  ///< and at the command before
   pid_t pid_ = -1;
   int input_ = -1;
   int output_ = -1;
