@@ -975,9 +975,18 @@ Figures login(const Row& row, const std::string& binary) {
   }
   options.insert(options.end(), row.serverOptions.begin(), row.serverOptions.end());
   bench::DemoServerProcess server(options);
-  const auto home = fs::temp_directory_path() / ("brenvold-hostile-home-" + std::to_string(getpid()));
-  fs::remove_all(home);
-  fs::create_directories(home);
+  // The data folder goes after its program, however the run ends.
+  struct Home {
+    fs::path path = fs::temp_directory_path() / ("brenvold-hostile-home-" + std::to_string(getpid()));
+    Home() {
+      fs::remove_all(path);
+      fs::create_directories(path);
+    }
+    ~Home() { fs::remove_all(path); }
+    Home(const Home&) = delete;
+    Home& operator=(const Home&) = delete;
+  } const folder;
+  const fs::path& home = folder.path;
   Figures figures;
   {
     Program program(binary, server.url(), home, flow.tablet);
@@ -1017,7 +1026,6 @@ Figures login(const Row& row, const std::string& binary) {
     figures.afterMb = after;
     program.quit();
   }
-  fs::remove_all(home);
   return figures;
 }
 
