@@ -220,9 +220,10 @@ void ActionViewController::showMove(const std::string& sentence) { descLabel->se
 
 void ActionViewController::loadPermissionsFrom(const std::string& oldState, const std::string& newState) {
   const auto acl = application_->acl();
-  const auto of = [&acl](const std::string& state) {
+  static const PermissionList none;
+  const auto of = [&acl](const std::string& state) -> const PermissionList& {
     const auto it = acl.find(state);
-    return it == acl.end() ? PermissionList{} : it->second;
+    return it == acl.end() ? none : it->second;
   };
   auto merged = std::make_shared<PermissionList>(PermissionHelper::mergeOldPermissions(of(oldState), of(newState)));
   permissionsLoader_->loadAclPermissions(std::static_pointer_cast<ActionViewController>(shared_from_this()), merged,

@@ -2,9 +2,10 @@
 #include "kit/accounts/UserGroupApi.h"
 
 #include "kit/accounts/SecurityRequest.h"
-#include "kit/accounts/StringListContainer.h"
 #include "kit/core/AnswerOutcome.h"
 #include "kit/core/BrenvoldApi.h"
+#include "platform/foundation/Data.h"
+#include "platform/foundation/JsonCoding.h"
 
 namespace brenvoldkit {
 
@@ -18,11 +19,17 @@ void UserGroupApi::retrieve(const std::set<std::string>& roleUuids, Completion c
   auto components = sr::serverComponents(dependencies, std::string(BrenvoldApi::kApiPrefix) + "/usergroup");
   auto url = components ? components->url() : std::nullopt;
   if (!url) return finish({});
-  StringListContainer container{std::vector<std::string>(roleUuids.begin(), roleUuids.end())};
-  auto body = platform::writeJson(platform::encodeJson(container));
-  if (!body) return finish({});
-  sendRequest(dependencies,
-              {.url = *url, .method = "POST", .upload = platform::dataFromString(*body), .bounds = kListAnswer},
+  // The body {"values":[...]}, written from the set one uuid at a time: a lesson's students may be
+  // many, and a copy of them, their tree and its text would be held at once.
+  platform::Data body = platform::dataFromString(R"({"values":[)");
+  for (const auto& uuid : roleUuids) {
+    const auto text = platform::writeJson(platform::Json(uuid), {.allowFragments = true});
+    if (!text) return finish({});
+    if (body.back() != '[') body.push_back(',');
+    platform::appendBytes(body, text->data(), text->size());
+  }
+  platform::appendBytes(body, "]}", 2);
+  sendRequest(dependencies, {.url = *url, .method = "POST", .upload = std::move(body), .bounds = kListAnswer},
               answering(&deserializeResponseResults<UserGroupInfo>, valueOrEmpty(finish)));
 }
 

@@ -290,6 +290,9 @@ bool readMapView(const JsonView& view, Map& out) {
   // map keyed by numbers, one more for which key holds its number.
   constexpr std::size_t entryBytes = sizeof(typename Map::value_type) + 4 * sizeof(void*);
   constexpr std::size_t heldBytes = StringKeyedMap<Map> ? 0 : sizeof(*held.begin()) + 4 * sizeof(void*);
+  // Where the next key goes when the keys come in order, as a server's sorted map sends them: the
+  // map then takes each entry in constant time; a key out of order is looked up as usual.
+  auto next = out.end();
   while (members.next(key, value)) {
     if (!view.hasRoom(entryBytes + heldBytes)) return false;
     typename Map::key_type name{};
@@ -320,7 +323,7 @@ bool readMapView(const JsonView& view, Map& out) {
       continue;
     }
     if (failed.erase(key) != 0 && failed.empty()) view.document()->refusal() = {};
-    if (holds) out.insert_or_assign(std::move(name), std::move(decoded));
+    if (holds) next = std::next(out.insert_or_assign(next, std::move(name), std::move(decoded)));
   }
   return failed.empty();
 }

@@ -270,7 +270,7 @@ TEST_F(LoopbackFacadesTest, UserGroupLookupPostsTheUuidsAndKeepsTheAnswersOrder)
       {"uuid": "b", "name": "Teachers", "type": "GROUP"},
       {"uuid": "a", "name": "Ada", "type": "USER"},
       {"uuid": "c", "type": "DEVICE"}]})"));
-  auto list = await<std::vector<UserGroupInfo>>([](auto done) { UserGroupApi::retrieve({"a", "b"}, std::move(done)); });
+  auto list = await<std::vector<UserGroupInfo>>([](auto done) { UserGroupApi::retrieve({"a", "b\"c"}, std::move(done)); });
   ASSERT_EQ(list.size(), 3u);
   EXPECT_EQ(list[0], (UserGroupInfo{"b", "Teachers", RoleType::group}));
   EXPECT_EQ(list[1], (UserGroupInfo{"a", "Ada", RoleType::user}));
@@ -279,7 +279,7 @@ TEST_F(LoopbackFacadesTest, UserGroupLookupPostsTheUuidsAndKeepsTheAnswersOrder)
   auto body = parsed(onlyRequest().body);
   ASSERT_EQ(body.size(), 1u);
   auto values = body.at("values").get<std::vector<std::string>>();
-  EXPECT_EQ(std::set<std::string>(values.begin(), values.end()), (std::set<std::string>{"a", "b"}));
+  EXPECT_EQ(std::set<std::string>(values.begin(), values.end()), (std::set<std::string>{"a", "b\"c"}));
   EXPECT_EQ(values.size(), 2u);
 
   const auto url = server.url("/brenvold/api/v1/usergroup");

@@ -194,6 +194,11 @@ TEST(JsonViewDecodingTest, GivesTheTreesValueOrLeavesTheTextToIt) {
       {R"([{"uuid":"a","code":2,"code":1.5,"kind":"APP"}])", false},
       {R"([{"uuid":"a","code":1,"kind":"APP","names":{"k":"v","k":1}}])", false},
       {R"([{"uuid":"a","code":1.5,"kind":"APP","code":2,"small":true,"small":1}])", true},
+      // A map's keys in order, out of order and again: each key holds its last value.
+      {R"([{"uuid":"o","code":1,"kind":"APP","names":{"a":"1","b":"2","c":"3","c":"4"}}])", true},
+      {R"([{"uuid":"o","code":1,"kind":"APP","names":{"c":"1","a":"2","b":"3","d":"4","b":"5","a":"6","e":"7"}}])",
+       true},
+      {R"([{"uuid":"o","code":1,"kind":"APP","errors":{"1":"a","2":"b","10":"c","3":"d","2":"e","-5":"f"}}])", true},
       // Keys of a map that name one number: the tree holds each text where it came first, with its
       // last value, and the one of them that came first last holds.
       {R"([{"uuid":"m","code":1,"kind":"APP","errors":{"1":"a","01":"b","1":"c"}}])", true},
