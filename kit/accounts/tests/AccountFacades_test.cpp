@@ -270,7 +270,9 @@ TEST_F(LoopbackFacadesTest, UserGroupLookupPostsTheUuidsAndKeepsTheAnswersOrder)
       {"uuid": "b", "name": "Teachers", "type": "GROUP"},
       {"uuid": "a", "name": "Ada", "type": "USER"},
       {"uuid": "c", "type": "DEVICE"}]})"));
-  auto list = await<std::vector<UserGroupInfo>>([](auto done) { UserGroupApi::retrieve({"a", "b\"c"}, std::move(done)); });
+  auto list = await<std::vector<UserGroupInfo>>([](auto done) {
+    UserGroupApi::retrieve({"a", "b\"c"}, std::move(done));
+  });
   ASSERT_EQ(list.size(), 3u);
   EXPECT_EQ(list[0], (UserGroupInfo{"b", "Teachers", RoleType::group}));
   EXPECT_EQ(list[1], (UserGroupInfo{"a", "Ada", RoleType::user}));
