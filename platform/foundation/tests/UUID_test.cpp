@@ -20,6 +20,7 @@ TEST(UUIDTest, IdentifiersAreVersionFourAndNoneComesTwiceAcrossRefillsAndThreads
   constexpr int kPerThread = 2000;
   std::vector<std::vector<std::string>> drawn(4);
   std::vector<std::thread> threads;
+  threads.reserve(drawn.size());
   for (auto& list : drawn) {
     threads.emplace_back([&list] {
       for (int i = 0; i < kPerThread; ++i) list.push_back(UUID().uuidString());
