@@ -22,6 +22,10 @@ class CredentialsAccessor {
   /// Updates the item, or adds it when there is none. False on a keychain error.
   virtual bool savePassword(const std::string& password, const std::string& service, const std::string& account,
                             const std::string& accessGroup) = 0;
+  /// As savePassword for an account that has no item yet (one named by a fresh UUID): the keychain is
+  /// not read first.
+  virtual bool addPassword(const std::string& password, const std::string& service, const std::string& account,
+                           const std::string& accessGroup) = 0;
   /// Deletes the item (for "host|user" accounts both forms); failures are not reported.
   virtual void deletePasswordForAccount(const std::string& account, const std::string& service,
                                         const std::string& accessGroup) = 0;

@@ -27,6 +27,16 @@ bool KeychainAccessor::savePassword(const std::string& password, const std::stri
   }
 }
 
+bool KeychainAccessor::addPassword(const std::string& password, const std::string& service, const std::string& account,
+                                   const std::string& accessGroup) {
+  try {
+    KeychainPasswordItem{service, account, accessGroup}.addPassword(password);
+    return true;
+  } catch (const KeychainPasswordItem::KeychainError&) {
+    return false;
+  }
+}
+
 void KeychainAccessor::deletePasswordForAccount(const std::string& account, const std::string& service,
                                                 const std::string& accessGroup) {
   BrenvoldKeychainManager::deletePasswordForAccount(account, service, accessGroup);

@@ -20,6 +20,8 @@ class KeychainAccessor final : public CredentialsAccessor {
                                                         const std::string& accessGroup) const override;
   bool savePassword(const std::string& password, const std::string& service, const std::string& account,
                     const std::string& accessGroup) override;
+  bool addPassword(const std::string& password, const std::string& service, const std::string& account,
+                   const std::string& accessGroup) override;
   void deletePasswordForAccount(const std::string& account, const std::string& service,
                                 const std::string& accessGroup) override;
   void deleteAllPasswords(const std::string& service, const std::string& accessGroup) override;

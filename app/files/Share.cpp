@@ -144,17 +144,20 @@ std::shared_ptr<Share> Share::fromDictionary(const Dictionary& dictionary) {
 }
 
 Share::Dictionary Share::dictionaryRepresentation() const {
-  Dictionary dictionary{
-      {kPath, PropertyList(path_)},
-      {kShareProtocol, PropertyList(std::string(platform::rawValue(shareProtocol_)))},
-      {kUseSingleSignOn, PropertyList(useSingleSignOn_)},
-      {kReachable, PropertyList(reachable_)},
-      {kShareManaged, PropertyList(shareManaged_)},
-      {kUserManaged, PropertyList(userManaged_)},
-      {kPasswordManaged, PropertyList(passwordManaged_)},
+  // In the keys' order, each put at the end without a search (a long list saves every share).
+  Dictionary dictionary;
+  const auto put = [&](const char* key, PropertyList value) {
+    dictionary.emplace_hint(dictionary.end(), key, std::move(value));
   };
-  if (username_) dictionary.emplace(kUsername, PropertyList(*username_));
-  if (passwordId_) dictionary.emplace(kPasswordId, PropertyList(*passwordId_));
+  if (passwordId_) put(kPasswordId, PropertyList(*passwordId_));
+  put(kPasswordManaged, PropertyList(passwordManaged_));
+  put(kPath, PropertyList(path_));
+  put(kReachable, PropertyList(reachable_));
+  put(kShareManaged, PropertyList(shareManaged_));
+  put(kShareProtocol, PropertyList(std::string(platform::rawValue(shareProtocol_))));
+  put(kUseSingleSignOn, PropertyList(useSingleSignOn_));
+  put(kUserManaged, PropertyList(userManaged_));
+  if (username_) put(kUsername, PropertyList(*username_));
   return dictionary;
 }
 

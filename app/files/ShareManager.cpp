@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string_view>
+#include <unordered_set>
 
 #include "app/session/BrenvoldKeychainManager.h"
 #include "app/support/MainQueue.h"
@@ -245,7 +246,13 @@ void ShareManager::merge(ShareList& serverShares, const ShareList& stored) const
 }
 
 void ShareManager::deleteDroppedManagedPasswords(const ShareList& stored) {
-  std::set<std::string_view> kept;
+  // A first load stored no managed item: the new list's names are not gathered for nothing.
+  const bool anyManaged = std::any_of(stored.begin(), stored.end(), [](const SharePtr& share) {
+    return hasOwnItem(*share) && share->passwordManaged();
+  });
+  if (!anyManaged) return;
+  std::unordered_set<std::string_view> kept;
+  kept.reserve(shares_.size());
   for (const auto& share : shares_) {
     if (const auto& id = share->passwordId()) kept.insert(*id);
   }
@@ -389,7 +396,8 @@ void ShareManager::save() {
   platform::RunLoop::assertMainThread();
   auto defaults = openDefaults();
   if (!defaults) return;
-  for (auto& share : shares_) storeNewPassword(*share);
+  const auto serverUrl = session().serverUrl();
+  for (auto& share : shares_) storeNewPassword(*share, serverUrl);
   // Handed over one share at a time: the list is kept once, in the shares.
   defaults->setArray(
       shares_.size(), [this](std::size_t i) { return PropertyList(shares_[i]->dictionaryRepresentation()); },
@@ -427,8 +435,7 @@ ShareManager::ShareList ShareManager::persistedShares() const {
   return shares;
 }
 
-void ShareManager::storeNewPassword(Share& share) {
-  const auto serverUrl = session().serverUrl();
+void ShareManager::storeNewPassword(Share& share, const std::optional<std::string>& serverUrl) {
   if (share.useSingleSignOn() && serverUrl && share.username()) {
     share.setPasswordId(*serverUrl + "|" + *share.username());
     share.setNewPassword(std::nullopt);
@@ -440,11 +447,15 @@ void ShareManager::storeNewPassword(Share& share) {
     if (!share.newPassword()) share.setNewPassword(share.currentPassword(credentials()));
     share.setPasswordId(std::nullopt);
   }
-  if (!share.passwordId()) share.setPasswordId(platform::UUID().uuidString());
-  if (const auto password = share.newPassword()) {
+  // A fresh identifier names no item yet: its password is added without a look for one.
+  const bool freshId = !share.passwordId();
+  if (freshId) share.setPasswordId(platform::UUID().uuidString());
+  if (const auto& password = share.newPassword()) {
     const std::string& id = *share.passwordId();
     if (const auto bar = id.find('|'); bar != std::string::npos) {
       saveSingleSignOnCredentials(id.substr(bar + 1), *password);
+    } else if (freshId) {
+      credentials().addPassword(*password, service(), id, group());
     } else {
       credentials().savePassword(*password, service(), id, group());
     }

@@ -167,8 +167,8 @@ class ShareManager : public std::enable_shared_from_this<ShareManager> {
   /// was dropped, the file is first kept beside as "<file>.corrupt" so the next save cannot lose
   /// it unseen.
   ShareList persistedShares() const;
-  /// The keychain step of `save()` for one share.
-  void storeNewPassword(Share& share);
+  /// The keychain step of `save()` for one share; `serverUrl` is the session's.
+  void storeNewPassword(Share& share, const std::optional<std::string>& serverUrl);
   /// Schedules every living listener's `sharesRefreshed()` `kListenerDelay` from now.
   void notifyListeners();
   /// Records a check's result in the share; saves when it is reachable now or was before.

@@ -61,9 +61,13 @@ KeychainQuery KeychainPasswordItem::keychainQuery(const std::string& service, co
   return KeychainQuery{service, account, accessGroup};
 }
 
-std::optional<std::string> KeychainPasswordItem::readPassword(ReadFailure& failure) const {
+namespace {
+
+std::optional<std::string> readPasswordIn(Keychain& keychain, const KeychainQuery& query,
+                                          KeychainPasswordItem::ReadFailure& failure) {
+  using KeychainError = KeychainPasswordItem::KeychainError;
   KeychainItem item;
-  failure.result = Keychain::shared()->copyMatching(keychainQuery(service, account, accessGroup), item);
+  failure.result = keychain.copyMatching(query, item);
   noteOutcome(failure.result);
   if (failure.result.status == platform::security::kKeychainItemNotFound) {
     failure.kind = KeychainError::Kind::noPassword;
@@ -81,6 +85,23 @@ std::optional<std::string> KeychainPasswordItem::readPassword(ReadFailure& failu
   return std::string(item.data->begin(), item.data->end());
 }
 
+/// Updates the item of `query`, or adds it when there is none; as savePassword.
+void savePasswordIn(Keychain& keychain, const KeychainQuery& query, const std::string& password) {
+  std::vector<std::uint8_t> data(password.begin(), password.end());
+  KeychainPasswordItem::ReadFailure failure;
+  const std::optional<std::string> stored = readPasswordIn(keychain, query, failure);
+  if (!stored && failure.kind != KeychainPasswordItem::KeychainError::Kind::noPassword) throw failure.error();
+  if (stored == password) return;  // kept already: a write to the keychain's store saved
+  auto result = stored ? keychain.update(query, data) : keychain.add(query, data);
+  if (!result.ok()) throwUnhandled(result);
+}
+
+}  // namespace
+
+std::optional<std::string> KeychainPasswordItem::readPassword(ReadFailure& failure) const {
+  return readPasswordIn(*Keychain::shared(), keychainQuery(service, account, accessGroup), failure);
+}
+
 KeychainPasswordItem::KeychainError KeychainPasswordItem::ReadFailure::error() const {
   if (kind == KeychainError::Kind::unhandledError) return KeychainError(kind, result.status, result.message);
   return KeychainError(kind);
@@ -94,14 +115,15 @@ std::string KeychainPasswordItem::readPassword() const {
 }
 
 void KeychainPasswordItem::savePassword(const std::string& password) const {
-  std::vector<std::uint8_t> data(password.begin(), password.end());
-  auto keychain = Keychain::shared();
-  auto query = keychainQuery(service, account, accessGroup);
-  ReadFailure failure;
-  const std::optional<std::string> stored = readPassword(failure);
-  if (!stored && failure.kind != KeychainError::Kind::noPassword) throw failure.error();
-  if (stored == password) return;  // kept already: a write to the keychain's store saved
-  auto result = stored ? keychain->update(query, data) : keychain->add(query, data);
+  savePasswordIn(*Keychain::shared(), keychainQuery(service, account, accessGroup), password);
+}
+
+void KeychainPasswordItem::addPassword(const std::string& password) const {
+  const auto keychain = Keychain::shared();
+  const auto query = keychainQuery(service, account, accessGroup);
+  const auto result = keychain->add(query, std::vector<std::uint8_t>(password.begin(), password.end()));
+  noteOutcome(result);
+  if (result.status == platform::security::kKeychainDuplicateItem) return savePasswordIn(*keychain, query, password);
   if (!result.ok()) throwUnhandled(result);
 }
 

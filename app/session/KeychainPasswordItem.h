@@ -54,6 +54,9 @@ struct KeychainPasswordItem {
   /// Updates the item, or adds it when there is none. Throws KeychainError; a read error other than
   /// noPassword is passed on and nothing is written.
   void savePassword(const std::string& password) const;
+  /// As savePassword for an account that has no item yet (one named by a fresh UUID): it is added
+  /// without reading the keychain first, and saved as savePassword does only when it is there.
+  void addPassword(const std::string& password) const;
   /// Removes the item; the outcome is not reported.
   void deleteItem() const;
 

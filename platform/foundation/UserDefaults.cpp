@@ -34,6 +34,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
+using namespace std::string_view_literals;
 
 constexpr std::string_view logCategory = "UserDefaults";
 constexpr int fileVersion = 1;
@@ -92,85 +93,77 @@ void appendString(std::string_view text, std::string& out) {
   out += '"';
 }
 
-/// Lays compact JSON text out as a tree's dump with an indent of two lays it out, fed in pieces.
+/// Writes JSON laid out as a tree's dump with an indent of two lays it out, a token at a time: each
+/// bracket, comma and colon by its call, each scalar as its whole text appended to `scalar()`.
 class Layout {
  public:
   explicit Layout(std::string& out) : out_(out) {}
 
-  void feed(std::string_view text) {
-    while (!text.empty()) {
-      if (opened_ == 0 && !escaped_) {
-        // What needs no new line or space is copied as it is, up to the next character that does.
-        const auto run = text.find_first_of(inString_ ? std::string_view("\"\\") : std::string_view("\"{}[],:"));
-        out_.append(text.substr(0, std::min(run, text.size())));
-        if (run == std::string_view::npos) return;
-        text.remove_prefix(run);
-      }
-      put(text.front());
-      text.remove_prefix(1);
+  void open(char bracket) {
+    settle();
+    opened_ = bracket;
+  }
+  void close(char bracket) {
+    // An empty object or array stays on its line.
+    if (const char open = std::exchange(opened_, 0); open != 0) {
+      out_ += open;
+      out_ += bracket;
+      return;
     }
+    --level_;
+    newline();
+    out_ += bracket;
+  }
+  void comma() {
+    out_ += ',';
+    newline();
+  }
+  /// A member's name and its colon.
+  void key(std::string_view name) {
+    appendString(name, scalar());
+    out_ += ": "sv;
+  }
+  /// Where the next scalar's text goes.
+  std::string& scalar() {
+    settle();
+    return out_;
+  }
+  /// A scalar tagged with its type, {"type": "<type>", "value": <scalar>}, as the calls above would
+  /// write it; in a few pieces, as a long list holds mostly these. `write` appends the scalar's text.
+  template <class Write>
+  void tagged(std::string_view type, const Write& write) {
+    settle();
+    out_ += "{\n"sv;
+    indent(level_ + 1);
+    out_ += R"("type": ")"sv;
+    out_ += type;
+    out_ += "\",\n"sv;
+    indent(level_ + 1);
+    out_ += R"("value": )"sv;
+    write(out_);
+    out_ += '\n';
+    indent(level_);
+    out_ += '}';
   }
 
  private:
-  void put(char c) {
-    if (opened_ != 0) {
-      const char open = std::exchange(opened_, 0);
-      out_ += open;
-      // An empty object or array stays on its line.
-      if ((open == '{' && c == '}') || (open == '[' && c == ']')) {
-        out_ += c;
-        return;
-      }
-      ++level_;
-      newline();
-    }
-    if (inString_) {
-      out_ += c;
-      if (escaped_) {
-        escaped_ = false;
-      } else if (c == '\\') {
-        escaped_ = true;
-      } else if (c == '"') {
-        inString_ = false;
-      }
-      return;
-    }
-    switch (c) {
-      case '"':
-        inString_ = true;
-        out_ += c;
-        return;
-      case '{':
-      case '[':
-        opened_ = c;
-        return;
-      case '}':
-      case ']':
-        --level_;
-        newline();
-        out_ += c;
-        return;
-      case ',':
-        out_ += ',';
-        newline();
-        return;
-      case ':':
-        out_ += ": ";
-        return;
-      default:
-        out_ += c;
-    }
+  /// A bracket that holds something: its line ends.
+  void settle() {
+    if (opened_ == 0) return;
+    out_ += std::exchange(opened_, 0);
+    ++level_;
+    newline();
   }
   void newline() {
     out_ += '\n';
-    out_.append(2 * level_, ' ');
+    indent(level_);
   }
+  void indent(std::size_t level) { out_.append(2 * level, ' '); }
 
   std::string& out_;
   std::size_t level_ = 0;
+  /// A bracket not yet written: whether its object or array is empty is not known yet.
   char opened_ = 0;
-  bool inString_ = false;
-  bool escaped_ = false;
 };
 
 std::optional<PropertyList> decode(const json& tagged, int depth);
@@ -368,28 +361,32 @@ PropertyList unpacked(const std::string& packed) {
   return unpack(from);
 }
 
-/// Appends the value that packed bytes hold tagged with its type ({"type": …, "value": …}) as compact
-/// JSON, its keys in the order a tree keeps them, without making the value.
-void encodePacked(Unpacker& from, std::string& out) {
-  const auto tagged = [&](const char* type, const auto& inner) {
-    out += R"({"type":")";
-    out += type;
-    out += R"(","value":)";
+/// Writes the value that packed bytes hold tagged with its type ({"type": …, "value": …}), its keys in
+/// the order a tree keeps them, without making the value.
+void encodePacked(Unpacker& from, Layout& out) {
+  const auto tagged = [&](std::string_view type, const auto& inner) {
+    out.open('{');
+    out.key("type");
+    appendString(type, out.scalar());
+    out.comma();
+    out.key("value");
     inner();
-    out += '}';
+    out.close('}');
   };
-  const auto scalar = [&](const char* type, const json& inner) { tagged(type, [&] { out += dumpJson(inner); }); };
+  const auto scalar = [&](std::string_view type, const json& inner) {
+    out.tagged(type, [&](std::string& text) { text += dumpJson(inner); });
+  };
   switch (from.kind()) {
     case 't':
-      return tagged("bool", [&] { out += "true"; });
+      return out.tagged("bool", [](std::string& text) { text += "true"; });
     case 'f':
-      return tagged("bool", [&] { out += "false"; });
+      return out.tagged("bool", [](std::string& text) { text += "false"; });
     case 'i':
-      return tagged("integer", [&] { out += std::to_string(from.fixed<std::int64_t>()); });
+      return out.tagged("integer", [&](std::string& text) { text += std::to_string(from.fixed<std::int64_t>()); });
     case 'r':
       return scalar("real", encodeReal(from.fixed<double>()));
     case 's':
-      return tagged("string", [&] { appendString(from.bytes(), out); });
+      return out.tagged("string", [&](std::string& text) { appendString(from.bytes(), text); });
     case 'd': {
       const auto bytes = from.bytes();
       return scalar("data", hex(PropertyList::Data(bytes.begin(), bytes.end())));
@@ -398,34 +395,24 @@ void encodePacked(Unpacker& from, std::string& out) {
       return scalar("date", encodeReal(Date::referenceSeconds(from.date())));
     case 'a':
       return tagged("array", [&] {
-        out += '[';
+        out.open('[');
         for (auto left = from.count(), at = decltype(left){0}; at < left; ++at) {
-          if (at > 0) out += ',';
+          if (at > 0) out.comma();
           encodePacked(from, out);
         }
-        out += ']';
+        out.close(']');
       });
     default:
       return tagged("dictionary", [&] {
-        out += '{';
+        out.open('{');
         for (auto left = from.count(), at = decltype(left){0}; at < left; ++at) {
-          if (at > 0) out += ',';
-          appendString(from.bytes(), out);
-          out += ':';
+          if (at > 0) out.comma();
+          out.key(from.bytes());
           encodePacked(from, out);
         }
-        out += '}';
+        out.close('}');
       });
   }
-}
-
-/// Appends `value` tagged with its type ({"type": …, "value": …}) as compact JSON, its keys in the
-/// order a tree keeps them.
-void encode(const PropertyList& value, std::string& out) {
-  std::string packed;
-  pack(value, packed);
-  Unpacker from{packed};
-  encodePacked(from, out);
 }
 
 bool isTaggedArray(const json& tagged) {
@@ -673,39 +660,48 @@ void UserDefaults::saveLocked() {
       sink(piece);
       piece.clear();
     };
-    std::string value;
-    layout.feed(R"({"values":{)");
+    std::string packed;
+    layout.open('{');
+    layout.key("values");
+    layout.open('{');
     auto plain = values_.begin();
     auto held = lists_.begin();
     for (bool first = true; plain != values_.end() || held != lists_.end(); first = false) {
       const bool list = plain == values_.end() || (held != lists_.end() && held->first < plain->first);
-      if (!first) layout.feed(",");
-      value.clear();
-      appendString(list ? held->first : plain->first, value);
-      layout.feed(value);
-      layout.feed(":");
+      if (!first) layout.comma();
+      layout.key(list ? held->first : plain->first);
       if (list) {
-        layout.feed(R"({"type":"array","value":[)");
+        // As a packed list would be written, its elements packed already.
+        layout.open('{');
+        layout.key("type");
+        layout.scalar() += R"("array")";
+        layout.comma();
+        layout.key("value");
+        layout.open('[');
         bool firstElement = true;
         for (const auto& element : held->second) {
-          if (!std::exchange(firstElement, false)) layout.feed(",");
-          value.clear();
+          if (!std::exchange(firstElement, false)) layout.comma();
           Unpacker from{element};
-          encodePacked(from, value);
-          layout.feed(value);
+          encodePacked(from, layout);
           spill();
         }
-        layout.feed("]}");
+        layout.close(']');
+        layout.close('}');
         ++held;
       } else {
-        value.clear();
-        encode(plain->second, value);
-        layout.feed(value);
+        packed.clear();
+        pack(plain->second, packed);
+        Unpacker from{packed};
+        encodePacked(from, layout);
         ++plain;
       }
       spill();
     }
-    layout.feed(R"(},"version":)" + std::to_string(fileVersion) + "}");
+    layout.close('}');
+    layout.comma();
+    layout.key("version");
+    layout.scalar() += std::to_string(fileVersion);
+    layout.close('}');
     sink(piece);
   };
   if (auto failure = writeAtomically(guardOf(base_), *file_, produce)) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -22,8 +23,23 @@ struct InMemoryKeychain::Store {
   };
   using Accounts = std::unordered_map<std::optional<std::string>, std::vector<Entry>>;
   using Key = std::pair<std::optional<std::string>, std::string>;
+  /// A key as a query names it, looked up without copying its texts.
+  struct KeyView {
+    const std::optional<std::string>& scope;
+    std::string_view service;
+  };
+  struct KeyOrder {
+    using is_transparent = void;
+    static std::pair<std::optional<std::string_view>, std::string_view> view(const Key& key) {
+      return {key.first ? std::optional<std::string_view>(*key.first) : std::nullopt, key.second};
+    }
+    static std::pair<std::optional<std::string_view>, std::string_view> view(const KeyView& key) {
+      return {key.scope ? std::optional<std::string_view>(*key.scope) : std::nullopt, key.service};
+    }
+    bool operator()(const auto& a, const auto& b) const { return view(a) < view(b); }
+  };
   std::mutex mutex;
-  std::map<Key, Accounts> services;
+  std::map<Key, Accounts, KeyOrder> services;
   std::uint64_t nextStored = 0;
 
   void insert(const std::optional<std::string>& scope, KeychainItem item) {
@@ -38,7 +54,7 @@ struct InMemoryKeychain::Store {
 
   /// The items of `scope` of a service, by account; nullptr when it has none.
   Accounts* accountsOf(const std::optional<std::string>& scope, const std::string& service) {
-    auto at = services.find(Key{scope, service});
+    auto at = services.find(KeyView{scope, service});
     return at == services.end() ? nullptr : &at->second;
   }
 
@@ -66,6 +82,23 @@ struct InMemoryKeychain::Store {
     std::sort(found.begin(), found.end(), [](const Entry* a, const Entry* b) { return a->stored < b->stored; });
     return found;
   }
+
+  /// The first item of `scope` that `query` matches in the order of storing; nullptr when none does.
+  /// An account's list is in that order already: a query of one account reads its list alone.
+  Entry* first(const std::optional<std::string>& scope, const KeychainQuery& query) {
+    if (!query.account) {
+      const auto found = matching(scope, query);
+      return found.empty() ? nullptr : found.front();
+    }
+    auto* accounts = accountsOf(scope, query.service);
+    if (!accounts) return nullptr;
+    const auto list = accounts->find(query.account);
+    if (list == accounts->end()) return nullptr;
+    for (auto& entry : list->second) {
+      if (inGroup(entry, query)) return &entry;
+    }
+    return nullptr;
+  }
 };
 
 InMemoryKeychain::InMemoryKeychain(std::optional<std::string> scope)
@@ -80,9 +113,9 @@ std::shared_ptr<Keychain> InMemoryKeychain::withScope(std::optional<std::string>
 
 KeychainResult InMemoryKeychain::copyMatching(const KeychainQuery& query, KeychainItem& item) {
   std::lock_guard lock(store_->mutex);
-  const auto found = store_->matching(scope(), query);
-  if (found.empty()) return KeychainResult::itemNotFound();
-  item = found.front()->item;
+  const auto* found = store_->first(scope(), query);
+  if (!found) return KeychainResult::itemNotFound();
+  item = found->item;
   return KeychainResult::success();
 }
 
@@ -107,14 +140,16 @@ KeychainResult InMemoryKeychain::findAccount(const std::string& account) {
 
 KeychainResult InMemoryKeychain::add(const KeychainQuery& attributes, const std::vector<std::uint8_t>& data) {
   std::lock_guard lock(store_->mutex);
-  if (auto* accounts = store_->accountsOf(scope(), attributes.service)) {
-    if (auto at = accounts->find(attributes.account); at != accounts->end()) {
-      for (const auto& entry : at->second) {
-        if (entry.item.accessGroup == attributes.accessGroup) return KeychainResult::duplicateItem();
-      }
-    }
+  auto service = store_->services.find(Store::KeyView{scope(), attributes.service});
+  if (service == store_->services.end()) {
+    service = store_->services.try_emplace(Store::Key{scope(), attributes.service}).first;
   }
-  store_->insert(scope(), {attributes.service, attributes.account, attributes.accessGroup, data});
+  // The account is looked up once: its list, made when it has none, takes the item.
+  auto& list = service->second[attributes.account];
+  for (const auto& entry : list) {
+    if (entry.item.accessGroup == attributes.accessGroup) return KeychainResult::duplicateItem();
+  }
+  list.push_back({{attributes.service, attributes.account, attributes.accessGroup, data}, store_->nextStored++});
   return KeychainResult::success();
 }
 

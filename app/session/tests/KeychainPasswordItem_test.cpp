@@ -12,9 +12,14 @@ using platform::security::InMemoryKeychain;
 using platform::security::Keychain;
 using Kind = KeychainPasswordItem::KeychainError::Kind;
 
-/// Counts the writes that reach the store.
+/// Counts the reads and writes that reach the store.
 class CountingKeychain : public InMemoryKeychain {
  public:
+  platform::security::KeychainResult copyMatching(const platform::security::KeychainQuery& query,
+                                                  platform::security::KeychainItem& item) override {
+    ++reads;
+    return InMemoryKeychain::copyMatching(query, item);
+  }
   platform::security::KeychainResult add(const platform::security::KeychainQuery& attributes,
                                          const std::vector<std::uint8_t>& data) override {
     ++writes;
@@ -25,6 +30,7 @@ class CountingKeychain : public InMemoryKeychain {
     ++writes;
     return InMemoryKeychain::update(query, data);
   }
+  int reads = 0;
   int writes = 0;
 };
 
@@ -59,6 +65,28 @@ TEST_F(KeychainPasswordItemTest, SavingTwiceUpdatesTheOneItem) {
   KeychainPasswordItem empty{"svc", "empty", "group"};
   empty.savePassword("");
   EXPECT_EQ(empty.readPassword(), "");
+}
+
+TEST_F(KeychainPasswordItemTest, AddingReadsNothingFirstAndSavesAsUsualWhereAnItemIsThere) {
+  KeychainPasswordItem item{"svc", "0B5C1E2A-0000-4000-8000-000000000001", "group"};
+  item.addPassword("one");
+  EXPECT_EQ(keychain->reads, 0);
+  EXPECT_EQ(keychain->writes, 1);
+  EXPECT_EQ(item.readPassword(), "one");
+
+  // An item there already is kept as one: left as it is, or updated.
+  item.addPassword("one");
+  item.addPassword("two");
+  EXPECT_EQ(item.readPassword(), "two");
+  EXPECT_EQ(keychain->allItems().size(), 1u);
+  EXPECT_EQ(keychain->writes, 4) << "two refused adds and one update: the unchanged password is not written";
+
+  keychain->insertRaw({"svc", "binary", std::nullopt, std::vector<std::uint8_t>{0xC3, 0x28}});
+  EXPECT_EQ(errorOf([] {
+              KeychainPasswordItem{"svc", "binary", std::nullopt}.addPassword("new");
+            })->kind(),
+            Kind::unexpectedPasswordData);
+  EXPECT_EQ(keychain->allItems().back().data, (std::vector<std::uint8_t>{0xC3, 0x28}));
 }
 
 TEST_F(KeychainPasswordItemTest, ReadErrorsAreDistinct) {
