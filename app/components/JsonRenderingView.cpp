@@ -13,14 +13,36 @@
 namespace brenvold {
 namespace {
 
-void collectTexts(const nlohmann::json& value, std::string& out) {
-  if (value.is_string()) {
-    if (!out.empty()) out += " ";
-    out += platform::ui::ScreenText::quote(value.get<std::string>());
-  } else if (value.is_structured()) {
-    for (const auto& element : value) collectTexts(element, out);
+/// The string values of a JSON text in document order, each quoted and after a space; nothing of
+/// text that is no JSON. Read as it goes, without a tree of the text.
+class TextCollector : public nlohmann::json::json_sax_t {
+ public:
+  explicit TextCollector(std::string& out) : out_(out) {}
+
+  bool string(string_t& value) override {
+    if (!out_.empty()) out_ += ' ';
+    out_ += platform::ui::ScreenText::quote(value);
+    return true;
   }
-}
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return true; }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return true; }
+  bool start_array(std::size_t) override { return true; }
+  bool end_array() override { return true; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    out_.clear();
+    return false;
+  }
+
+ private:
+  std::string& out_;
+};
 
 }  // namespace
 
@@ -40,14 +62,15 @@ std::shared_ptr<platform::web::WebView> JsonRenderingView::makeWebView() {
 
 std::string JsonRenderingView::encodeJson(std::string_view json) { return platform::percentEncodeAlphanumerics(json); }
 
-void JsonRenderingView::load(const std::optional<std::string>& json, const std::string& route) {
+void JsonRenderingView::load(std::optional<std::string> json, const std::string& route) {
   auto page = platform::Bundle::main().pathForResource("index", "html", "html");
   if (!page || !json) return;
-  auto pageUrl = "file://" + platform::percentEncodePath(page->string());
-  auto url = platform::URL::fromString(pageUrl + route + "?json=" + encodeJson(*json));
+  auto text = "file://" + platform::percentEncodePath(page->string()) + route + "?json=";
+  text += encodeJson(*json);
+  auto url = platform::URL::fromString(text);
   auto folder = platform::URL::fromString("file://" + platform::percentEncodePath(page->parent_path().string()) + "/");
   if (!url || !folder) return;
-  shownJson_ = json;
+  shownJson_ = std::move(json);
   webView()->loadFileURL(*url, *folder);
 }
 
@@ -82,9 +105,10 @@ void JsonRenderingView::didFailProvisionalNavigation(platform::web::WebView&, co
 
 std::string JsonRenderingView::screenText() const {
   if (!shownJson_) return {};
-  auto json = nlohmann::json::parse(*shownJson_, nullptr, false);
   std::string out;
-  if (!json.is_discarded()) collectTexts(json, out);
+  out.reserve(shownJson_->size());  // the texts with their quotes take about the JSON's room
+  TextCollector collector(out);
+  if (!nlohmann::json::sax_parse(*shownJson_, &collector)) out.clear();
   return out;
 }
 

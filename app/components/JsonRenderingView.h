@@ -28,7 +28,7 @@ class JsonRenderingView : public platform::ui::View, public platform::web::Navig
 
   /// Loads the page with `json` for `route` ("#/" and the view's name). Nothing happens without
   /// JSON, without the page, or when the URL cannot be made.
-  virtual void load(const std::optional<std::string>& json, const std::string& route);
+  virtual void load(std::optional<std::string> json, const std::string& route);
   /// Stops scrolling: the view then takes the height of its content.
   virtual void fitToContent();
 

@@ -28,7 +28,7 @@ std::optional<std::string> SupportViewController::contentJson() const {
 
 std::optional<std::string> FaqViewController::contentJson() const {
   const auto& settings = settings_;
-  return settings ? std::optional(nlohmann::json(settings->faqsJson()).dump()) : std::nullopt;
+  return settings ? std::optional(settings->faqsJson()) : std::nullopt;
 }
 
 }  // namespace brenvold

@@ -40,14 +40,14 @@ struct SettingsFaqEntry {
 
 /// The FAQ entries that have both texts, as the model keeps them.
 struct SettingsFaqs {
-  std::vector<nlohmann::json> entries;
+  std::vector<ServerSettingsModel::Faq> entries;
 
   /// Whether the entry is kept (one with both texts).
   bool add(OlderObject<SettingsFaqEntry>&& entry) {
     auto question = olderValue(std::move(entry.record.question));
     auto answer = olderValue(std::move(entry.record.answer));
     if (!question || !answer) return false;
-    entries.push_back(nlohmann::json{{"title", std::move(*question)}, {"content", std::move(*answer)}});
+    entries.push_back({std::move(*question), std::move(*answer)});
     return true;
   }
 };
@@ -118,6 +118,21 @@ bool ServerSettingsModel::readAnswer(std::string_view text) {
   imprintText_ = olderValue(std::move(support.imprint));
   faqs_ = olderValue(std::move(support.faq)).entries;
   return true;
+}
+
+std::string ServerSettingsModel::faqsJson() const {
+  // The members in the order a tree of them is written in.
+  std::string out = "[";
+  for (const auto& faq : faqs_) {
+    if (out.size() > 1) out += ',';
+    out += R"({"content":)";
+    out += Json(faq.answer).dump();
+    out += R"(,"title":)";
+    out += Json(faq.question).dump();
+    out += '}';
+  }
+  out += ']';
+  return out;
 }
 
 std::optional<ServerSettingsModel::Json> ServerSettingsModel::supportJson() const {

@@ -17,6 +17,14 @@ class ServerSettingsModel {
  public:
   using Json = nlohmann::json;
 
+  /// An FAQ entry that has both texts.
+  struct Faq {
+    std::string question;
+    std::string answer;
+
+    bool operator==(const Faq&) const = default;
+  };
+
   /// Reads the first element of the answer's "results" (the others are skipped); missing or
   /// mistyped values keep the defaults. None for text that is no JSON.
   static std::shared_ptr<ServerSettingsModel> ofAnswer(std::string_view text);
@@ -29,11 +37,12 @@ class ServerSettingsModel {
   const std::optional<std::string>& phone() const { return phone_; }
   const std::optional<std::string>& supportText() const { return supportText_; }
   const std::optional<std::string>& imprintText() const { return imprintText_; }
-  /// {"title": question, "content": answer} per FAQ entry that has both.
-  const std::vector<Json>& faqs() const { return faqs_; }
+  const std::vector<Faq>& faqs() const { return faqs_; }
   bool hideAppRequester() const { return hideAppRequester_; }
 
-  const std::vector<Json>& faqsJson() const { return faqs_; }
+  /// The FAQ as the page takes it, written from the entries without a tree of them: an array of
+  /// {"content": answer, "title": question} as compact JSON text.
+  std::string faqsJson() const;
   /// "content", "phone" + "phoneLabel", "email" + "emailLabel", each only with its value; none
   /// when nothing is there.
   std::optional<Json> supportJson() const;
@@ -49,7 +58,7 @@ class ServerSettingsModel {
   std::optional<std::string> phone_;
   std::optional<std::string> supportText_;
   std::optional<std::string> imprintText_;
-  std::vector<Json> faqs_;
+  std::vector<Faq> faqs_;
   bool hideAppRequester_ = false;
 };
 

@@ -78,6 +78,8 @@ void ApplicationDownloadHandler::connectionDidFinishLoading(URLConnection& conne
   if (const auto text = connection.responseText()) {
     auto list = applicationList_ ? applicationList_ : std::make_shared<ApplicationListModel>(catalog_);
     const auto reading = list->reinitWithAnswer(*text);
+    // The body is read: it goes before the screens take the list.
+    connection.takeResponseData();
     if (reading == AppListAnswer::Reading::tooLarge) {
       // Its records would cost more than its size allows: it fails as an answer beyond its bound.
       dropConnection();

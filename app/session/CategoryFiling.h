@@ -43,13 +43,17 @@ class CategoryFiling {
  private:
   struct Filed {
     std::string name;
-    std::vector<std::uint32_t> groups;  ///< ascending; a group repeats where its names repeat the name
+    std::uint32_t firstGroup = 0;  ///< where its groups start in `groups_`
+    std::uint32_t groupCount = 0;
     std::size_t count = 0;
   };
 
   Versions versions_;
   std::vector<std::uint32_t> groupOf_;  ///< each version's group
   std::vector<Filed> filed_;            ///< by name
+  /// The groups of each name, one run per name (not a list each): ascending; a group repeats
+  /// where its names repeat the name.
+  std::vector<std::uint32_t> groups_;
 };
 
 }  // namespace brenvold

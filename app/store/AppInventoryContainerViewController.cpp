@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/store/AppInventoryContainerViewController.h"
 
-#include <unordered_set>
+#include <algorithm>
 
 #include "app/components/BVTabBarButton.h"
 #include "app/components/SideMenuButton.h"
@@ -378,17 +378,18 @@ void AppInventoryContainerViewController::setCategorySelection(CategorySelection
 
 void AppInventoryContainerViewController::handSelectionToPages() {
   std::vector<std::shared_ptr<CategoryModel>> selected;
-  std::unordered_set<const CategoryModel*> taken;
   // In the catalogue's order, so that equal selections compare equal.
   for (const auto& category : allCategories_) {
     auto entry = categorySelection_.find(category);
-    if (entry != categorySelection_.end() && entry->second) {
-      selected.push_back(category);
-      taken.insert(category.get());
-    }
+    if (entry != categorySelection_.end() && entry->second) selected.push_back(category);
   }
+  // Then those chosen that the catalogue does not hold (sorted, for lookups without a node each).
+  std::vector<const CategoryModel*> held;
+  held.reserve(allCategories_.size());
+  for (const auto& category : allCategories_) held.push_back(category.get());
+  std::sort(held.begin(), held.end());
   for (const auto& [category, on] : categorySelection_) {
-    if (on && taken.insert(category.get()).second) selected.push_back(category);
+    if (on && !std::binary_search(held.begin(), held.end(), category.get())) selected.push_back(category);
   }
   if (auto pages = appsPageViewController()) pages->applySelectedCategories(selected);
 }

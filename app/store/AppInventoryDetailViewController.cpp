@@ -473,7 +473,7 @@ void AppInventoryDetailViewController::updateInformation(AppVersionModel& versio
   } catch (const nlohmann::json::exception&) {
     json.reset();  // text that is not UTF-8 cannot be written
   }
-  informationJsonView->load(json, "#/information");
+  informationJsonView->load(std::move(json), "#/information");
   informationJsonView->fitToContent();
 }
 

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
-#include <unordered_set>
 
 #include "app/catalog/ApplicationActionHandler.h"
 #include "app/components/GrayscaleAlertView.h"
@@ -438,23 +437,30 @@ std::vector<std::shared_ptr<AppVersionModel>> AppInventoryViewController::filter
 
 void AppInventoryViewController::groupByCategory() {
   if (!sessionUsesCategories(session_)) return;
-  std::unordered_set<std::string_view> selected;
+  std::vector<std::string_view> selected;  // sorted, for lookups without a node per name
+  selected.reserve(selectedCategories_.size());
   for (const auto& category : selectedCategories_) {
-    if (category && !category->name().empty()) selected.insert(category->name());
+    if (category && !category->name().empty()) selected.push_back(category->name());
   }
+  std::sort(selected.begin(), selected.end());
   static const std::vector<std::string> withoutCategory{kWithoutCategoryName};
   appsByCategory_ = std::make_shared<const CategoryFiling>(
       applications_,
       [](const AppVersionModel& version) -> const auto& {
         return version.categories().empty() ? withoutCategory : version.categories();
       },
-      [&selected](const std::string& name) { return selected.empty() || selected.contains(name); });
-  categoryNamesSorted_.clear();
-  categoryNamesSorted_.reserve(appsByCategory_->size());
-  for (std::size_t place = 0; place < appsByCategory_->size(); ++place) {
-    categoryNamesSorted_.push_back(appsByCategory_->name(place));
-  }
+      [&selected](const std::string& name) {
+        return selected.empty() || std::binary_search(selected.begin(), selected.end(), std::string_view(name));
+      });
 }
+
+std::vector<std::string> AppInventoryViewController::categoryNamesSorted() const {
+  std::vector<std::string> names;
+  for (std::size_t place = 0; place < categoryCount(); ++place) names.push_back(appsByCategory_->name(place));
+  return names;
+}
+
+std::size_t AppInventoryViewController::categoryCount() const { return appsByCategory_ ? appsByCategory_->size() : 0; }
 
 CategoryFiling::Versions AppInventoryViewController::appsInCategory(std::string_view name) const {
   return appsByCategory_ ? appsByCategory_->versionsOf(name) : CategoryFiling::Versions{};
@@ -462,8 +468,8 @@ CategoryFiling::Versions AppInventoryViewController::appsInCategory(std::string_
 
 bool AppInventoryViewController::isGroupedByCategory() const {
   return sessionUsesCategories(session_) &&
-         AppSettings::instance()->groupAppsByCategory(session_->serverSettingsUseCategories()) &&
-         categoryNamesSorted_.size() > 1 && !showOnlyAppsInCategoryNamed_;
+         AppSettings::instance()->groupAppsByCategory(session_->serverSettingsUseCategories()) && categoryCount() > 1 &&
+         !showOnlyAppsInCategoryNamed_;
 }
 
 void AppInventoryViewController::updateEmptyState() {
@@ -644,7 +650,7 @@ void AppInventoryViewController::prepare(platform::ui::StoryboardSegue& segue, c
 // ---- The grid
 
 int AppInventoryViewController::numberOfSections(CollectionView&) {
-  return isGroupedByCategory() ? static_cast<int>(categoryNamesSorted_.size()) + 1 : 2;
+  return isGroupedByCategory() ? static_cast<int>(categoryCount()) + 1 : 2;
 }
 
 int AppInventoryViewController::numberOfItemsInSection(CollectionView&, int section) {
@@ -662,10 +668,9 @@ std::shared_ptr<platform::ui::CollectionViewCell> AppInventoryViewController::ce
   auto row = std::dynamic_pointer_cast<AppInventoryCategorySectionViewCell>(cell);
   if (!row) row = AppInventoryCategorySectionViewCell::fromNib();
   const auto index = static_cast<std::size_t>(indexPath.section - 1);
-  if (index < categoryNamesSorted_.size()) {
-    const auto& name = categoryNamesSorted_[index];
-    row->show(name, appsInCategory(name), std::static_pointer_cast<AppInventoryViewController>(shared_from_this()),
-              session_);
+  if (index < categoryCount()) {
+    row->show(appsByCategory_->name(index), appsByCategory_->versionsAt(index),
+              std::static_pointer_cast<AppInventoryViewController>(shared_from_this()), session_);
   }
   return row;
 }
@@ -687,8 +692,7 @@ std::shared_ptr<platform::ui::CollectionReusableView> AppInventoryViewController
     if (auto header = std::dynamic_pointer_cast<CategoryHeaderReuseableView>(view)) {
       header->setDelegate(std::static_pointer_cast<AppInventoryViewController>(shared_from_this()));
       const auto index = static_cast<std::size_t>(indexPath.section - 1);
-      header->setCategoryName(index < categoryNamesSorted_.size() ? std::optional(categoryNamesSorted_[index])
-                                                                  : std::nullopt);
+      header->setCategoryName(index < categoryCount() ? std::optional(appsByCategory_->name(index)) : std::nullopt);
       if (header->separator) header->separator->setHidden(indexPath.section == 1);
       const auto branding = session_ ? session_->brandingConfiguration() : nullptr;
       header->applyBranding(branding.get());

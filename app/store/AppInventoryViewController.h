@@ -105,7 +105,8 @@ class AppInventoryViewController : public platform::ui::ViewController,
   const std::vector<std::shared_ptr<AppVersionModel>>& applications() const override { return applications_; }
   /// The versions of the category row `name`, made at each call (the rows keep no list each).
   CategoryFiling::Versions appsInCategory(std::string_view name) const;
-  const std::vector<std::string>& categoryNamesSorted() const { return categoryNamesSorted_; }
+  /// The names of the category rows in byte order, made at each call from the rows' filing.
+  std::vector<std::string> categoryNamesSorted() const;
   const std::optional<std::string>& showOnlyAppsInCategoryNamed() const { return showOnlyAppsInCategoryNamed_; }
   void setShowOnlyAppsInCategoryNamed(std::optional<std::string> name) {
     showOnlyAppsInCategoryNamed_ = std::move(name);
@@ -206,6 +207,8 @@ class AppInventoryViewController : public platform::ui::ViewController,
       const std::vector<std::shared_ptr<AppVersionModel>>& source, const std::optional<std::string>& searchText);
   std::vector<std::shared_ptr<AppVersionModel>> sourceApplications() const;
   void groupByCategory();
+  /// How many category rows the filing holds (none before the first grouping).
+  std::size_t categoryCount() const;
   void showReviewStepStrip(bool show);
   void updateEmptyState();
   void updateSections();
@@ -231,8 +234,8 @@ class AppInventoryViewController : public platform::ui::ViewController,
   double defaultCompactHeightCellHeight_ = 190;
   double defaultRegularHeightCellHeight_ = 190;
   std::vector<std::shared_ptr<AppVersionModel>> applications_;
+  /// The category rows: the filing's names, each with its versions.
   std::shared_ptr<const CategoryFiling> appsByCategory_;
-  std::vector<std::string> categoryNamesSorted_;
   std::optional<std::string> showOnlyAppsInCategoryNamed_;
   InstallDeadlines installingApplications_;
   AppInventoryListType listType_ = AppInventoryListType::all;

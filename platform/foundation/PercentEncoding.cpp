@@ -17,8 +17,11 @@ bool isPathChar(unsigned char c) {
 template <typename Keep>
 std::string encode(std::string_view text, Keep keep) {
   static constexpr char kHex[] = "0123456789ABCDEF";
+  // Room for the whole result at once: a long text is not copied as it grows.
+  std::size_t escaped = 0;
+  for (unsigned char c : text) escaped += c != 0 && keep(c) ? 0 : 1;
   std::string out;
-  out.reserve(text.size());
+  out.reserve(text.size() + 2 * escaped);
   for (unsigned char c : text) {
     if (c != 0 && keep(c)) {
       out += static_cast<char>(c);

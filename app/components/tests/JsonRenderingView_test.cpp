@@ -44,6 +44,28 @@ TEST_F(JsonViewTest, ThePageUrlCarriesTheRouteThenTheEncodedJson) {
   EXPECT_EQ(web->loadRequests().size(), 1u);
 }
 
+TEST_F(JsonViewTest, TheScreenShowsTheStringValuesInTheTextsOrder) {
+  struct Case {
+    std::string json;
+    std::string shown;
+  };
+  for (const auto& c : std::vector<Case>{
+           {R"([{"content":"A","title":"Q"},{"content":"B","title":"R"}])", R"("A" "Q" "B" "R")"},
+           {R"({"n":1,"f":2.5,"t":true,"x":null,"key":[["deep",{"k":"er"}]],"s":"say \"hi\"\n"})",
+            R"("deep" "er" "say \"hi\"\n")"},
+           {R"({"content":"Grüße"})", R"("Grüße")"},
+           {R"([])", ""},
+           // Text that is no JSON shows nothing, not the texts before the fault.
+           {R"([{"content":"A"},{"content":)", ""},
+           {R"({"content":"A"} x)", ""},
+       }) {
+    SCOPED_TRACE(c.json);
+    auto view = std::make_shared<JsonRenderingView>(platform::ui::Rect{0, 0, 320, 400});
+    view->load(c.json, "#/faq");
+    EXPECT_EQ(view->screenText(), c.shown);
+  }
+}
+
 TEST_F(JsonViewTest, FollowedLinksTheSystemCanOpenLeaveTheApplication) {
   auto& application = platform::ui::Application::shared();
   application.registerOpenableScheme("tel");

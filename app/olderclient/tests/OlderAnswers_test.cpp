@@ -106,7 +106,7 @@ TEST(OlderAnswersTest, OfManyRolesOnlyWhatIsKeptStays) {
 
 std::string describeSettings(const ServerSettingsModel& s) {
   std::string faqs;
-  for (const auto& faq : s.faqs()) faqs += faq.dump();
+  for (const auto& faq : s.faqs()) faqs += Json{{"title", faq.question}, {"content", faq.answer}}.dump();
   return std::to_string(s.useCategories()) + std::to_string(s.hideAppRequester()) + " title=" + text(s.title()) +
          " email=" + text(s.email()) + " phone=" + text(s.phone()) + " text=" + text(s.supportText()) +
          " imprint=" + text(s.imprintText()) + " faqs=" + faqs;
@@ -178,7 +178,7 @@ TEST(OlderAnswersTest, OfManyFaqEntriesOnlyThoseWithBothTextsStay) {
   const auto settings = ServerSettingsModel::ofAnswer(answer);
   ASSERT_TRUE(settings);
   ASSERT_EQ(settings->faqs().size(), 1u);
-  EXPECT_EQ(settings->faqs()[0], (Json{{"title", "Last"}, {"content", "Yes"}}));
+  EXPECT_EQ(settings->faqs()[0], (ServerSettingsModel::Faq{"Last", "Yes"}));
 }
 
 class OlderUnboundedAnswersTest : public OlderClientTest {

@@ -160,13 +160,26 @@ TEST(ServerSettingsModelTest, FullAnswer) {
   EXPECT_EQ(settings.phone(), "0800");
   EXPECT_EQ(settings.supportText(), "Call & write");
   EXPECT_EQ(settings.imprintText(), "Imprint");
-  EXPECT_EQ(settings.faqsJson(),
-            (std::vector<Json>{{{"title", "Q1"}, {"content", "A1"}}, {{"title", "Q4"}, {"content", "A4"}}}));
+  EXPECT_EQ(settings.faqs(), (std::vector<ServerSettingsModel::Faq>{{"Q1", "A1"}, {"Q4", "A4"}}));
+  EXPECT_EQ(settings.faqsJson(), R"([{"content":"A1","title":"Q1"},{"content":"A4","title":"Q4"}])");
   EXPECT_EQ(settings.supportJson(), (Json{{"content", "Call & write"},
                                           {"phone", "0800"},
                                           {"phoneLabel", "Phone"},
                                           {"email", "help@example.org"},
                                           {"emailLabel", "Email"}}));
+}
+
+TEST(ServerSettingsModelTest, TheFaqPageTakesWhatATreeOfTheEntriesWrites) {
+  // Texts that JSON escapes: quotes, backslashes, line breaks, controls; others as they are.
+  Json faq = Json::array();
+  for (const char* text : {"plain", "say \"hi\"", "back\\slash", "two\nlines\ttab", "bell\x07", "Grüße 🙂", ""}) {
+    faq.push_back({{"question", std::string("Q ") + text}, {"answer", std::string(text) + " A"}});
+  }
+  ServerSettingsModel settings(Json{{"results", {{{"support", {{"faq", faq}}}}}}});
+  Json tree = Json::array();
+  for (const auto& entry : settings.faqs()) tree.push_back({{"title", entry.question}, {"content", entry.answer}});
+  ASSERT_EQ(settings.faqs().size(), faq.size());
+  EXPECT_EQ(settings.faqsJson(), tree.dump());
 }
 
 TEST(ServerSettingsModelTest, EmptyResultsKeepTheDefaults) {
@@ -177,6 +190,7 @@ TEST(ServerSettingsModelTest, EmptyResultsKeepTheDefaults) {
     EXPECT_FALSE(settings.hideAppRequester());
     EXPECT_FALSE(settings.title() || settings.email() || settings.phone() || settings.supportText());
     EXPECT_TRUE(settings.faqs().empty());
+    EXPECT_EQ(settings.faqsJson(), "[]");
     EXPECT_FALSE(settings.supportJson());
   }
 }
