@@ -63,10 +63,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/config/ManagedConfiguration.h"
 #include "app/session/ApplicationDownloadHandler.h"
 #include "bench/InterleavedRun.h"
 #include "bench/ProgramProcess.h"
 #include "kit/core/AnswerBounds.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/UserDefaults.h"
 
 namespace {
 
@@ -109,6 +112,9 @@ struct Row {
   std::function<std::string()> body{};  ///< the file, made when a run first needs it
   std::vector<std::string> serverOptions{};
   Flow flow = Flow::studentLogin;
+  /// The flow is run once before, in the same data folder and against the same server: the run
+  /// measured is the enrolled tablet's next start, which finds what that one kept.
+  bool again = false;
 };
 
 /// `[item,item,...]` of about `bytes`, inside `head` and `tail`.
@@ -674,17 +680,25 @@ void addJoinRows(std::vector<Row>& out) {
                  // teacher's screen then asks for her running lesson again, which this fixed answer
                  // still names, so the classroom opens once more (a server answers without it).
                  Flow::teacherClassroom});
+  const auto smbShares = [](std::size_t count) {
+    return bodyFile("join-smb-" + std::to_string(count), [count] {
+      return sharesOf(std::uint64_t{64} << 20, count, [](std::size_t n) { return shareOf("SMB", n); });
+    });
+  };
   for (const std::size_t count : {149, 2404}) {
     out.push_back({"97.3 file shares, " + std::to_string(count) + " SMB shares",
                    {kShares},
-                   bodyFile("join-smb-" + std::to_string(count),
-                            [count] {
-                              return sharesOf(std::uint64_t{64} << 20, count,
-                                              [](std::size_t n) { return shareOf("SMB", n); });
-                            }),
+                   smbShares(count),
                    {},
                    Flow::employeeShares});
   }
+  // The list the first login stored, matched with the server's at the tablet's next start.
+  out.push_back({"97.3 file shares, 2404 SMB shares, the next start",
+                 {kShares},
+                 smbShares(2404),
+                 {},
+                 Flow::employeeShares,
+                 true});
 }
 
 /// One step of a run: a command, then the texts awaited after it: one of `shown` lets the run go on
@@ -961,6 +975,20 @@ std::chrono::seconds deadline() {
   return std::chrono::seconds(text ? std::atoi(text) : 120);
 }
 
+/// The keychain does not outlive the program (BRENVOLD_KEYCHAIN=memory), and the demo server hands
+/// its unbound tablet out once: the key that the first login's enrolment stored is given to the
+/// next start by the device management's configuration in `home`, as a kept keychain would give it.
+void keepTabletKey(const fs::path& home, const std::string& server) {
+  using platform::PropertyList;
+  platform::UserDefaults defaults(home / "defaults" / "standard.json");
+  defaults.setObject(
+      PropertyList(PropertyList::Dictionary{{"serverUrl", PropertyList(server)},
+                                            {"deviceUuid", PropertyList("12000000-0000-4000-8000-000000000006")},
+                                            {"devicePassword", PropertyList("demo-device-key-6")}}),
+      brenvold::ManagedConfiguration::kDefaultsKey);
+  if (!defaults.synchronize()) throw std::runtime_error("cannot keep the tablet's key in " + home.string());
+}
+
 /// One run of `row`'s flow with its answers, by `binary`.
 Figures login(const Row& row, const std::string& binary) {
   const FlowSteps flow = stepsOf(row.flow);
@@ -988,13 +1016,18 @@ Figures login(const Row& row, const std::string& binary) {
   } const folder;
   const fs::path& home = folder.path;
   Figures figures;
-  {
+  for (int run = row.again ? 0 : 1; run < 2; ++run) {
     Program program(binary, server.url(), home, flow.tablet);
     const auto until = Clock::now() + deadline();
     std::vector<Step> steps{{"tap Agree", {"Next"}, {}},
                             {"tap Next", {"User name or e-mail"}, {}},
                             {"type \"User name or e-mail\" " + flow.user + "\\n", {"placeholder=\"Password\""}, {}},
                             {"type Password " + flow.password + "\\n", flow.landing, flow.landingFailed}};
+    if (run == 1 && row.again) {
+      // The enrolled tablet signs itself in with its key, a moment after the device's record came
+      // (the piped program's clock moves on only with "wait").
+      steps = {{"tap Agree", {"ActivityIndicator"}, {}}, {"wait 1", flow.landing, flow.landingFailed}};
+    }
     steps.insert(steps.end(), flow.after.begin(), flow.after.end());
     figures.end = "shown";
     for (const auto& step : steps) {
@@ -1006,6 +1039,7 @@ Figures login(const Row& row, const std::string& binary) {
       if (ended == -2 || ended == -1) {
         figures = readProc(program.pid());
         figures.end = ended == -2 ? "killed above 2.5 GB" : "no end in " + std::to_string(deadline().count()) + " s";
+        if (run == 0) figures.end = "the first login: " + figures.end;
         return figures;  // the program is killed as it goes
       }
       if (ended < static_cast<int>(step.failed.size())) {
@@ -1013,6 +1047,12 @@ Figures login(const Row& row, const std::string& binary) {
         figures.end = text.starts_with(kLogMark) ? "refused, in the log only" : "told: " + text;
         break;
       }
+    }
+    if (run == 0) {  // the run before the one measured
+      if (figures.end != "shown") throw std::runtime_error(row.name + ", the first login: " + figures.end);
+      program.quit();
+      keepTabletKey(home, server.url());
+      continue;
     }
     // The demo's own answers and the real ones load as they do.
     if ((row.name.starts_with("plain") || row.name.starts_with("real: ")) && figures.end != "shown") {
