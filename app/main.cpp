@@ -14,6 +14,7 @@
 #endif
 
 #include "app/shell/ProgramDriver.h"
+#include "platform/foundation/UserDefaults.h"
 
 int main(int argc, char** argv) {
   // What the program writes (settings, documents, caches) is the user's alone.
@@ -22,8 +23,9 @@ int main(int argc, char** argv) {
   const int status = brenvold::runProgram(arguments, std::cin, std::cout, std::cerr, isatty(STDIN_FILENO) != 0);
   // The process ends without tearing its objects down one by one (the application, a catalogue of
   // thousands of apps: more work than a short run's own). What must outlive it is written while it
-  // runs: user defaults when each run-loop pass ends, and the driver settles the last pass before
-  // runProgram returns. The kernel takes back the rest.
+  // runs: user defaults when each run-loop pass ends (their writers finish below), and the driver
+  // settles the last pass before runProgram returns. The kernel takes back the rest.
+  platform::UserDefaults::waitForAllSaves();
   std::cout.flush();
   std::cerr.flush();
   std::fflush(nullptr);

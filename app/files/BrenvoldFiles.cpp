@@ -4,12 +4,19 @@
 #include "app/files/DefaultSMBConnectionChecker.h"
 #include "app/files/DefaultWebDAVConnectionChecker.h"
 #include "kit/devices/AuthorizedDeviceApi.h"
+#include "platform/foundation/ConcurrentQueue.h"
 
 namespace brenvold {
 
 void BrenvoldFiles::BrenvoldClientDataSource::loadServerShares(Completion completion) {
+  // The answer arrives on the main thread; its shares are made (and the answer let go) off it.
   brenvoldkit::AuthorizedDeviceApi::getBrenvoldFilesConfigurations(
-      nullptr, [completion = std::move(completion)](const auto& answer) { completion(shares(answer)); });
+      nullptr, [completion = std::move(completion)](auto answer) mutable {
+        platform::ConcurrentQueue::background().async(
+            [completion = std::move(completion), answer = std::make_shared<decltype(answer)>(std::move(answer))] {
+              completion(shares(*answer));
+            });
+      });
 }
 
 std::optional<ShareManager::ShareList> BrenvoldFiles::BrenvoldClientDataSource::shares(

@@ -10,9 +10,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -28,6 +30,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/SafeDir.h"
+#include "platform/foundation/SerialQueue.h"
 
 namespace platform {
 namespace {
@@ -423,7 +426,7 @@ bool isTaggedArray(const json& tagged) {
 /// The values of a store's file: each list with its elements packed, every other value decoded.
 /// False when something does not read as a value.
 bool decodeValues(const json& members, PropertyList::Dictionary& values,
-                  std::map<std::string, std::vector<std::string>, std::less<>>& lists) {
+                  std::map<std::string, std::shared_ptr<std::vector<std::string>>, std::less<>>& lists) {
   if (!members.is_object()) return false;
   for (const auto& [key, item] : members.items()) {
     if (isTaggedArray(item)) {
@@ -437,7 +440,7 @@ bool decodeValues(const json& members, PropertyList::Dictionary& values,
         pack(*value, packed);
         elements.emplace_back(packed);
       }
-      lists.emplace(key, std::move(elements));
+      lists.emplace(key, std::make_shared<std::vector<std::string>>(std::move(elements)));
       continue;
     }
     auto value = decode(item, 1);
@@ -580,6 +583,27 @@ Registry& registry() {
   return instance;
 }
 
+/// The saves of all stores that their writers have not ended yet.
+struct SavesUnderWay {
+  std::mutex mutex;
+  std::condition_variable ended;
+  std::size_t count = 0;
+
+  void begin() {
+    std::lock_guard lock(mutex);
+    ++count;
+  }
+  void end() {
+    std::lock_guard lock(mutex);
+    if (--count == 0) ended.notify_all();
+  }
+};
+
+SavesUnderWay& savesUnderWay() {
+  static auto* saves = new SavesUnderWay();  // never destroyed: a writer may end after the statics
+  return *saves;
+}
+
 fs::path defaultRoot() {
   if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && *data == '/') {
     return fs::path(data) / "brenvold" / "defaults";
@@ -591,8 +615,8 @@ fs::path defaultRoot() {
 
 UserDefaults::UserDefaults() = default;
 
-UserDefaults::UserDefaults(fs::path file, const std::optional<fs::path>& base)
-    : file_(std::move(file)), base_(base.value_or(file_->parent_path())) {
+UserDefaults::UserDefaults(fs::path file, const std::optional<fs::path>& base, DispatchQueue* writer)
+    : file_(std::move(file)), base_(base.value_or(file_->parent_path())), writer_(writer) {
   load();
 }
 
@@ -602,7 +626,9 @@ UserDefaults::~UserDefaults() {
     pendingSave_->store = nullptr;
   }
   std::lock_guard lock(mutex_);
-  if (dirty_) saveLocked();  // the save queued for the pass finds the store gone
+  // The save queued for the pass finds the store gone; no write may outlive the store.
+  if (dirty_) saveLocked(/*wait=*/true);
+  waitForWritesLocked();
 }
 
 void UserDefaults::load() {
@@ -645,13 +671,45 @@ void UserDefaults::load() {
   Log::error(logCategory, error_->message);
 }
 
-void UserDefaults::saveLocked() {
+void UserDefaults::saveLocked(bool wait) {
   if (!file_) return;
   dirty_ = true;
   if (!writable_) return;
+  Snapshot snapshot{values_, {}};
+  for (const auto& [key, list] : lists_) snapshot.lists.emplace_hint(snapshot.lists.end(), key, list);
+  dirty_ = false;
+  const std::uint64_t save = ++savesQueued_;
+  if (!writer_) {
+    ownWriter_ = std::make_unique<SerialQueue>("UserDefaults writer");
+    writer_ = ownWriter_.get();
+  }
+  savesUnderWay().begin();
+  writer_->async([this, snapshot = std::move(snapshot), save] {
+    write(snapshot, save);
+    savesUnderWay().end();
+  });
+  if (wait) saved_.wait(mutex_, [&] { return savesFinished_ >= save; });
+}
+
+void UserDefaults::waitForAllSaves() {
+  auto& saves = savesUnderWay();
+  std::unique_lock lock(saves.mutex);
+  saves.ended.wait(lock, [&] { return saves.count == 0; });
+}
+
+void UserDefaults::waitForWritesLocked() {
+  saved_.wait(mutex_, [&] { return savesFinished_ >= savesQueued_; });
+}
+
+void UserDefaults::write(const Snapshot& snapshot, std::uint64_t save) {
+  {
+    std::lock_guard lock(mutex_);
+    // The newer save holds this one's changes too.
+    if (save != savesQueued_) return;
+  }
   // {"values": …, "version": …}, its keys in the order a tree keeps them, laid out as a tree's dump
   // with an indent of two: written in pieces, without a copy of the whole text.
-  const auto produce = [this](const SafeDir::Sink& sink) {
+  const auto produce = [&snapshot](const SafeDir::Sink& sink) {
     constexpr std::size_t kPiece = std::size_t{64} << 10;
     std::string piece;
     Layout layout(piece);
@@ -664,10 +722,10 @@ void UserDefaults::saveLocked() {
     layout.open('{');
     layout.key("values");
     layout.open('{');
-    auto plain = values_.begin();
-    auto held = lists_.begin();
-    for (bool first = true; plain != values_.end() || held != lists_.end(); first = false) {
-      const bool list = plain == values_.end() || (held != lists_.end() && held->first < plain->first);
+    auto plain = snapshot.values.begin();
+    auto held = snapshot.lists.begin();
+    for (bool first = true; plain != snapshot.values.end() || held != snapshot.lists.end(); first = false) {
+      const bool list = plain == snapshot.values.end() || (held != snapshot.lists.end() && held->first < plain->first);
       if (!first) layout.comma();
       layout.key(list ? held->first : plain->first);
       if (list) {
@@ -679,7 +737,7 @@ void UserDefaults::saveLocked() {
         layout.key("value");
         layout.open('[');
         bool firstElement = true;
-        for (const auto& element : held->second) {
+        for (const auto& element : *held->second) {
           if (!std::exchange(firstElement, false)) layout.comma();
           Unpacker from{element};
           encodePacked(from, layout);
@@ -704,13 +762,17 @@ void UserDefaults::saveLocked() {
     layout.close('}');
     sink(piece);
   };
-  if (auto failure = writeAtomically(guardOf(base_), *file_, produce)) {
+  const auto failure = writeAtomically(guardOf(base_), *file_, produce);
+  std::lock_guard lock(mutex_);
+  if (failure) {
     error_ = UserDefaultsError{UserDefaultsError::Kind::writeFailed, *failure, {}};
     Log::error(logCategory, *failure);
-    return;
+    dirty_ = true;  // owed to the next save
+  } else if (error_ && error_->kind == UserDefaultsError::Kind::writeFailed) {
+    error_.reset();
   }
-  dirty_ = false;
-  if (error_ && error_->kind == UserDefaultsError::Kind::writeFailed) error_.reset();
+  savesFinished_ = save;
+  saved_.notify_all();
 }
 
 std::shared_ptr<UserDefaults> UserDefaults::standard() { return suite("standard"); }
@@ -746,7 +808,7 @@ void UserDefaults::setRoot(std::optional<fs::path> root) {
 std::optional<PropertyList> UserDefaults::objectForKey(std::string_view key) const {
   std::lock_guard lock(mutex_);
   if (auto found = values_.find(std::string(key)); found != values_.end()) return found->second;
-  if (auto held = lists_.find(key); held != lists_.end()) return PropertyList(unpackedElements(held->second));
+  if (auto held = lists_.find(key); held != lists_.end()) return PropertyList(unpackedElements(*held->second));
   if (auto found = registered_.find(std::string(key)); found != registered_.end()) return found->second;
   return std::nullopt;
 }
@@ -755,7 +817,7 @@ UserDefaults::ListReading UserDefaults::forEachElement(std::string_view key,
                                                        const std::function<void(const PropertyList&)>& each) const {
   std::lock_guard lock(mutex_);
   if (auto held = lists_.find(key); held != lists_.end()) {
-    for (const auto& element : held->second) each(unpacked(element));
+    for (const auto& element : *held->second) each(unpacked(element));
     return ListReading::read;
   }
   for (const Dictionary* domain : {&values_, &registered_}) {
@@ -834,7 +896,7 @@ std::optional<UserDefaults::Dictionary> UserDefaults::dictionaryForKey(std::stri
 UserDefaults::Dictionary UserDefaults::dictionaryRepresentation() const {
   std::lock_guard lock(mutex_);
   Dictionary merged = values_;
-  for (const auto& [key, elements] : lists_) merged.emplace(key, unpackedElements(elements));
+  for (const auto& [key, elements] : lists_) merged.emplace(key, unpackedElements(*elements));
   merged.insert(registered_.begin(), registered_.end());
   return merged;
 }
@@ -851,14 +913,15 @@ void UserDefaults::changedLocked() {
   // costs two fsyncs.
   saveQueued_ = RunLoop::performAtEndOfPass([pending = pendingSave_] {
     std::lock_guard lock(pending->mutex);
-    if (!pending->store) return;
-    {
-      std::lock_guard storeLock(pending->store->mutex_);
-      pending->store->saveQueued_ = false;
-    }
-    pending->store->synchronize();
+    if (pending->store) pending->store->saveAtEndOfPass();
   });
-  if (!saveQueued_) saveLocked();
+  if (!saveQueued_) saveLocked(/*wait=*/true);
+}
+
+void UserDefaults::saveAtEndOfPass() {
+  std::lock_guard lock(mutex_);
+  saveQueued_ = false;
+  if (dirty_) saveLocked(/*wait=*/false);
 }
 
 void UserDefaults::setObject(PropertyList value, std::string_view key) {
@@ -883,26 +946,38 @@ void UserDefaults::setArray(std::size_t count, const std::function<PropertyList(
   bool changed = values_.erase(std::string(key)) > 0;
   auto held = lists_.find(key);
   if (held == lists_.end()) {
-    held = lists_.emplace(std::string(key), std::vector<std::string>()).first;
+    held = lists_.emplace(std::string(key), std::make_shared<List>()).first;
     changed = true;
   }
   // Element by element in place: what the store holds already is neither copied nor written again.
-  auto& elements = held->second;
-  elements.reserve(count);
+  // A list that a save under way reads is copied before its first change.
+  auto& list = held->second;
+  const auto own = [&]() -> List& {
+    if (list.use_count() > 1) {
+      auto copy = std::make_shared<List>();
+      copy->reserve(std::max(count, list->size()));
+      copy->assign(list->begin(), list->end());
+      list = std::move(copy);
+    }
+    // The writer's last read of the list comes before this store's changes of it.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return *list;
+  };
+  if (list.use_count() == 1) own().reserve(count);
   std::string packed;
   for (std::size_t i = 0; i < count; ++i) {
     packed.clear();
     pack(element(i), packed);
-    if (i == elements.size()) {
-      elements.emplace_back(packed);
+    if (i == list->size()) {
+      own().emplace_back(packed);
       changed = true;
-    } else if (elements[i] != packed) {
-      elements[i] = packed;
+    } else if ((*list)[i] != packed) {
+      own()[i] = packed;
       changed = true;
     }
   }
-  if (elements.size() > count) {
-    elements.resize(count);
+  if (list->size() > count) {
+    own().resize(count);
     changed = true;
   }
   if (changed || dirty_) changedLocked();
@@ -926,7 +1001,11 @@ bool UserDefaults::synchronize() {
   std::lock_guard lock(mutex_);
   // The save queued for the end of the pass writes these changes with the pass's others.
   if (saveQueued_) return writable_;
-  if (dirty_) saveLocked();
+  if (dirty_) {
+    saveLocked(/*wait=*/true);
+  } else {
+    waitForWritesLocked();
+  }
   return !dirty_;
 }
 

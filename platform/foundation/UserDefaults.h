@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/PropertyList.h"
 
 namespace platform {
@@ -32,7 +34,10 @@ struct UserDefaultsError {
 /// Typed settings in a key → property-list store, persisted as one JSON file per store (written
 /// atomically, owner-only), with a registration domain of fallbacks that is never persisted.
 /// A change is saved at once, except in a task of a run loop: the changes of that loop's pass are
-/// saved together when the pass ends (`synchronize` in that pass leaves them to that save). Text that is not UTF-8 (in
+/// saved together when the pass ends (`synchronize` in that pass leaves them to that save), by a
+/// background writer from a snapshot of the store, so that the loop does not wait for the file.
+/// Saves land in the order they were made; one that a newer save follows before it starts is left
+/// to that one. Text that is not UTF-8 (in
 /// values or keys) is saved with U+FFFD in place of each invalid sequence (see `dumpJson`); it is
 /// read back so after a reload. Thread-safe.
 class UserDefaults {
@@ -46,7 +51,10 @@ class UserDefaults {
   /// The file and its folder are reached from `base` (by default the file's folder) as `SafeDir`
   /// says: no link below it is followed, and a link, a FIFO or a file of another name in the
   /// file's place is neither read nor written through (the store then keeps its changes in memory).
-  explicit UserDefaults(std::filesystem::path file, const std::optional<std::filesystem::path>& base = std::nullopt);
+  /// The saves run on `writer` (serial; it must outlive the store and run what is queued while the
+  /// store waits for it), by default a queue of the store's own.
+  explicit UserDefaults(std::filesystem::path file, const std::optional<std::filesystem::path>& base = std::nullopt,
+                        DispatchQueue* writer = nullptr);
   ~UserDefaults();
   UserDefaults(const UserDefaults&) = delete;
   UserDefaults& operator=(const UserDefaults&) = delete;
@@ -98,17 +106,36 @@ class UserDefaults {
   void removeObjectForKey(std::string_view key);
   /// Adds fallbacks for keys that hold no value; later registrations replace earlier ones.
   void registerDefaults(const Dictionary& defaults);
-  /// Saves what is not saved yet; when a save is queued for the end of a run loop pass, leaves it to
-  /// that one (one write per pass). False when the store cannot be saved.
+  /// Saves what is not saved yet and waits until it and the saves before it are on disk; when a save
+  /// is queued for the end of a run loop pass, leaves it to that one (one write per pass) and returns
+  /// at once. False when the store cannot be saved.
   bool synchronize();
+
+  /// Waits until every store's saves handed to its writer have ended: what a process that ends
+  /// without tearing its objects down calls before it ends.
+  static void waitForAllSaves();
 
   /// The last problem with the file, if any.
   std::optional<UserDefaultsError> error() const;
   const std::optional<std::filesystem::path>& file() const { return file_; }
 
  private:
+  using List = std::vector<std::string>;
+  /// What a save writes: the values as they were when it was made.
+  struct Snapshot {
+    Dictionary values;
+    std::map<std::string, std::shared_ptr<const List>, std::less<>> lists;
+  };
+
   void load();
-  void saveLocked();
+  /// Hands what the store holds to the writer; with `wait`, returns once it is on disk (or failed).
+  void saveLocked(bool wait);
+  /// The end of the pass that made changes: their save, without a wait.
+  void saveAtEndOfPass();
+  /// On the writer: writes `snapshot` unless a newer save is queued behind it.
+  void write(const Snapshot& snapshot, std::uint64_t save);
+  /// Waits (releasing the lock) until the writer has finished every save handed to it.
+  void waitForWritesLocked();
   /// Saves now, or once the run loop pass that made the change ends.
   void changedLocked();
 
@@ -121,8 +148,9 @@ class UserDefaults {
   const std::optional<std::filesystem::path> file_;
   const std::filesystem::path base_;
   mutable std::mutex mutex_;
-  /// Lists kept with each element packed (those read from the file, and `setArray`'s).
-  using Lists = std::map<std::string, std::vector<std::string>, std::less<>>;
+  /// Lists kept with each element packed (those read from the file, and `setArray`'s). A list that
+  /// a save under way reads is shared with it, and copied before it is changed.
+  using Lists = std::map<std::string, std::shared_ptr<List>, std::less<>>;
 
   Dictionary values_;
   Lists lists_;
@@ -132,6 +160,13 @@ class UserDefaults {
   bool writable_ = true;
   bool saveQueued_ = false;
   std::shared_ptr<PendingSave> pendingSave_;
+  /// Saves handed to the writer, and the last it finished (their numbers, counted from 1).
+  std::uint64_t savesQueued_ = 0;
+  std::uint64_t savesFinished_ = 0;
+  std::condition_variable_any saved_;
+  DispatchQueue* writer_ = nullptr;
+  /// The writer made on the first save when none was given; it goes first (its thread is joined).
+  std::unique_ptr<DispatchQueue> ownWriter_;
 };
 
 }  // namespace platform

@@ -8,12 +8,15 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/foundation/Date.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/testing/HeapPeak.h"
@@ -264,22 +267,44 @@ TEST_F(UserDefaultsTest, CorruptFilesMovedAsideNeverOverwriteEachOther) {
   EXPECT_EQ(readFile(*second), "}");
 }
 
-TEST_F(UserDefaultsTest, ChangesOfARunLoopPassAreSavedTogetherWhenItEnds) {
+/// A writer that runs its tasks when the test says, in the order it says.
+class HeldTasks final : public DispatchQueue {
+ public:
+  void async(Task task) override { tasks_.push_back(std::move(task)); }
+  void asyncAfter(Seconds, Task task) override { async(std::move(task)); }
+  bool isCurrent() const override { return false; }
+
+  std::size_t count() const { return tasks_.size(); }
+  void run(bool newestFirst = false) {
+    auto tasks = std::exchange(tasks_, {});
+    if (newestFirst) std::reverse(tasks.begin(), tasks.end());
+    for (auto& task : tasks) task();
+  }
+
+ private:
+  std::vector<Task> tasks_;
+};
+
+TEST_F(UserDefaultsTest, ChangesOfARunLoopPassAreSavedTogetherByTheWriterWhenItEnds) {
   const auto file = root / "pass.json";
   RunLoop loop(std::make_shared<ManualClock>());
-  UserDefaults defaults(file);
-  defaults.setObject(PropertyList("kept"), "old");
+  UserDefaults(file).setObject(PropertyList("kept"), "old");
+  HeldTasks writer;
+  UserDefaults defaults(file, std::nullopt, &writer);
   loop.post([&] {
     defaults.setObject(PropertyList("alice"), "user");
     defaults.setInteger(3, "count");
     defaults.removeObjectForKey("old");
     // Not on disk before the pass ends, also when asked to save now.
     EXPECT_TRUE(defaults.synchronize());
-    EXPECT_EQ(UserDefaults(file).stringForKey("old"), "kept");
-    EXPECT_FALSE(UserDefaults(file).objectForKey("user"));
+    EXPECT_EQ(writer.count(), 0U);
   });
   loop.post([&] { defaults.setBool(true, "later in the pass"); });
   loop.runUntilIdle();
+  // The pass did not wait for the file: one save is handed to the writer.
+  ASSERT_EQ(writer.count(), 1U);
+  EXPECT_EQ(UserDefaults(file).stringForKey("old"), "kept");
+  writer.run();
   UserDefaults saved(file);
   EXPECT_FALSE(saved.objectForKey("old"));
   EXPECT_EQ(saved.stringForKey("user"), "alice");
@@ -295,6 +320,65 @@ TEST_F(UserDefaultsTest, ChangesOfARunLoopPassAreSavedTogetherWhenItEnds) {
   });
   loop.runUntilIdle();
   EXPECT_EQ(UserDefaults(file).stringForKey("user"), "bob");
+  EXPECT_EQ(writer.count(), 0U);
+}
+
+TEST_F(UserDefaultsTest, AnOlderSaveNeverOvertakesANewerOne) {
+  const auto file = root / "order.json";
+  RunLoop loop(std::make_shared<ManualClock>());
+  HeldTasks writer;
+  UserDefaults defaults(file, std::nullopt, &writer);
+  const auto list = [&](std::vector<std::string> texts) {
+    defaults.setArray(
+        texts.size(), [&](std::size_t i) { return PropertyList(texts[i]); }, "list");
+  };
+  const auto pass = [&](const std::function<void()>& changes) {
+    loop.post(changes);
+    loop.runUntilIdle();
+  };
+  pass([&] {
+    defaults.setObject(PropertyList("first"), "user");
+    list({"a", "b"});
+  });
+  pass([&] {
+    defaults.setObject(PropertyList("second"), "user");
+    list({"a", "c", "d"});
+  });
+  ASSERT_EQ(writer.count(), 2U);
+  EXPECT_FALSE(fs::exists(file));
+  // Even run the wrong way round, the older save leaves the file to the newer one.
+  writer.run(/*newestFirst=*/true);
+  UserDefaults saved(file);
+  EXPECT_EQ(saved.stringForKey("user"), "second");
+  EXPECT_EQ(saved.arrayForKey("list"), (Array{PropertyList("a"), PropertyList("c"), PropertyList("d")}));
+  EXPECT_THAT(filesInRoot(), ::testing::ElementsAre("order.json"));
+
+  // Saves run as they come land each in turn.
+  pass([&] { list({"e"}); });
+  writer.run();
+  EXPECT_EQ(UserDefaults(file).arrayForKey("list"), Array{PropertyList("e")});
+  pass([&] { defaults.removeObjectForKey("list"); });
+  writer.run();
+  EXPECT_FALSE(UserDefaults(file).objectForKey("list"));
+  EXPECT_EQ(UserDefaults(file).stringForKey("user"), "second");
+}
+
+TEST_F(UserDefaultsTest, SynchronizeWaitsForTheSaveOfAPassThatEnded) {
+  const auto file = root / "wait.json";
+  RunLoop loop(std::make_shared<ManualClock>());
+  UserDefaults defaults(file);
+  for (int round = 1; round <= 20; ++round) {
+    loop.post([&] {
+      defaults.setArray(
+          1000, [&](std::size_t i) { return PropertyList(static_cast<std::int64_t>(i) * round); }, "list");
+    });
+    loop.runUntilIdle();
+    EXPECT_TRUE(defaults.synchronize());
+    const auto saved = UserDefaults(file).arrayForKey("list");
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->size(), 1000U);
+    EXPECT_EQ(saved->back(), PropertyList(std::int64_t{999} * round));
+  }
 }
 
 TEST_F(UserDefaultsTest, MissingFileIsAnEmptyStoreAndNothingIsWrittenUntilAChange) {
