@@ -684,8 +684,8 @@ void UserDefaults::saveLocked(bool wait) {
     writer_ = ownWriter_.get();
   }
   savesUnderWay().begin();
-  writer_->async([this, snapshot = std::move(snapshot), save] {
-    write(snapshot, save);
+  writer_->async([this, snapshot = std::move(snapshot), save]() mutable {
+    write(std::move(snapshot), save);
     savesUnderWay().end();
   });
   if (wait) saved_.wait(mutex_, [&] { return savesFinished_ >= save; });
@@ -701,7 +701,7 @@ void UserDefaults::waitForWritesLocked() {
   saved_.wait(mutex_, [&] { return savesFinished_ >= savesQueued_; });
 }
 
-void UserDefaults::write(const Snapshot& snapshot, std::uint64_t save) {
+void UserDefaults::write(Snapshot snapshot, std::uint64_t save) {
   {
     std::lock_guard lock(mutex_);
     // The newer save holds this one's changes too.
@@ -763,6 +763,9 @@ void UserDefaults::write(const Snapshot& snapshot, std::uint64_t save) {
     sink(piece);
   };
   const auto failure = writeAtomically(guardOf(base_), *file_, produce);
+  // The lists are the store's alone again before the save counts as ended: a change right after a
+  // save that was waited for copies none of them.
+  snapshot.lists.clear();
   std::lock_guard lock(mutex_);
   if (failure) {
     error_ = UserDefaultsError{UserDefaultsError::Kind::writeFailed, *failure, {}};

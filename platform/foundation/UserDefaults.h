@@ -133,7 +133,7 @@ class UserDefaults {
   /// The end of the pass that made changes: their save, without a wait.
   void saveAtEndOfPass();
   /// On the writer: writes `snapshot` unless a newer save is queued behind it.
-  void write(const Snapshot& snapshot, std::uint64_t save);
+  void write(Snapshot snapshot, std::uint64_t save);
   /// Waits (releasing the lock) until the writer has finished every save handed to it.
   void waitForWritesLocked();
   /// Saves now, or once the run loop pass that made the change ends.
