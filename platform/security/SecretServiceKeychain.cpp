@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "platform/security/SecretServiceKeychain.h"
 
+// The calls by object path (secret-paths.h) make no proxy of a collection or item: a proxy of the
+// collection loads the list of all its items.
+#define SECRET_WITH_UNSTABLE 1
+#define SECRET_API_SUBJECT_TO_CHANGE 1
 #include <libsecret/secret.h>
 
 #include <atomic>
@@ -172,6 +176,7 @@ struct SecretServiceKeychain::Connection {
   SecretService* service = nullptr;
   std::unique_ptr<ChangeWatch> watch;  ///< made on the first question whether an account is there
   bool watchTried = false;
+  std::string collection;  ///< the default collection's object path, once read
   ~Connection() {
     if (service) g_object_unref(service);
   }
@@ -284,6 +289,70 @@ SecretValue* valueOf(const std::vector<std::uint8_t>& data) {
   return secret_value_new(reinterpret_cast<const gchar*>(data.data()), static_cast<gssize>(data.size()), "text/plain");
 }
 
+/// The item's properties as the service takes them: its label, and its attributes with the
+/// schema's name (as libsecret stores an item of a schema, and finds it again).
+GHashTable* itemProperties(const Attributes& attributes, const std::string& label) {
+  GVariantBuilder builder;
+  g_variant_builder_init(&builder, G_VARIANT_TYPE("a{ss}"));
+  GHashTableIter iter;
+  gpointer name = nullptr;
+  gpointer value = nullptr;
+  g_hash_table_iter_init(&iter, attributes.table);
+  while (g_hash_table_iter_next(&iter, &name, &value)) {
+    g_variant_builder_add(&builder, "{ss}", static_cast<const char*>(name), static_cast<const char*>(value));
+  }
+  g_variant_builder_add(&builder, "{ss}", "xdg:schema", kGenericPasswordSchema.name);
+  GHashTable* properties =
+      g_hash_table_new_full(g_str_hash, g_str_equal, nullptr, reinterpret_cast<GDestroyNotify>(g_variant_unref));
+  g_hash_table_insert(properties, const_cast<char*>("org.freedesktop.Secret.Item.Label"),
+                      g_variant_ref_sink(g_variant_new_string(label.c_str())));
+  g_hash_table_insert(properties, const_cast<char*>("org.freedesktop.Secret.Item.Attributes"),
+                      g_variant_ref_sink(g_variant_builder_end(&builder)));
+  return properties;
+}
+
+/// Creates an item in the default collection, whose path is read once into `collection` and read
+/// again when the service no longer knows it. Not the service's "store", which replaces any item
+/// whose attributes include these (an item of a group, or of a scope, when this one has none).
+KeychainResult create(SecretService* service, std::string& collection, const Attributes& attributes,
+                      const std::string& label, const std::vector<std::uint8_t>& data) {
+  GHashTable* properties = itemProperties(attributes, label);
+  SecretValue* value = valueOf(data);
+  KeychainResult result;
+  for (bool pathWasKept = !collection.empty();; pathWasKept = false) {
+    GErrorHolder error;
+    if (collection.empty()) {
+      gchar* path = secret_service_read_alias_dbus_path_sync(service, SECRET_COLLECTION_DEFAULT, nullptr, error.out());
+      if (!path) {
+        result = error.error ? failure(error.error)
+                             : KeychainResult{kKeychainIOError, "Keychain error from the Secret Service on " + kWhere +
+                                                                    ": it has no default collection"};
+        break;
+      }
+      collection = path;
+      g_free(path);
+    }
+    gchar* created = secret_service_create_item_dbus_path_sync(service, collection.c_str(), properties, value,
+                                                               SECRET_ITEM_CREATE_NONE, nullptr, error.out());
+    if (created) {
+      g_free(created);
+      break;
+    }
+    // Only an answer that the collection is not there: after another failure the item may exist.
+    const bool gone = g_error_matches(error.error, SECRET_ERROR, SECRET_ERROR_NO_SUCH_OBJECT) ||
+                      g_error_matches(error.error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_OBJECT) ||
+                      g_error_matches(error.error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD);
+    if (!pathWasKept || !gone) {
+      result = failure(error.error);
+      break;
+    }
+    collection.clear();
+  }
+  secret_value_unref(value);
+  g_hash_table_unref(properties);
+  return result;
+}
+
 }  // namespace
 
 template <class Body>
@@ -373,27 +442,9 @@ KeychainResult SecretServiceKeychain::add(const KeychainQuery& attributes, const
         return KeychainResult::duplicateItem();
       }
     }
-    GErrorHolder error;
-    SecretCollection* collection = secret_collection_for_alias_sync(service, SECRET_COLLECTION_DEFAULT,
-                                                                    SECRET_COLLECTION_NONE, nullptr, error.out());
-    if (!collection) {
-      if (error.error) return failure(error.error);
-      return {kKeychainIOError,
-              "Keychain error from the Secret Service on " + kWhere + ": it has no default collection"};
-    }
     Attributes table;
     fill(table, attributes, scope());
-    SecretValue* value = valueOf(data);
-    // Not the service's "store", which replaces any item whose attributes include these (an item
-    // of a group, or of a scope, when this one has none).
-    SecretItem* created =
-        secret_item_create_sync(collection, &kGenericPasswordSchema, table.table, attributes.service.c_str(), value,
-                                SECRET_ITEM_CREATE_NONE, nullptr, error.out());
-    secret_value_unref(value);
-    g_object_unref(collection);
-    if (!created) return failure(error.error);
-    g_object_unref(created);
-    return KeychainResult::success();
+    return create(service, connection_->collection, table, attributes.service, data);
   });
 }
 
