@@ -3,6 +3,7 @@
 
 #include "app/support/OlderJsonValues.h"
 #include "app/support/StringHelpers.h"
+#include "platform/foundation/JsonString.h"
 
 namespace brenvold {
 namespace {
@@ -126,9 +127,9 @@ std::string ServerSettingsModel::faqsJson() const {
   for (const auto& faq : faqs_) {
     if (out.size() > 1) out += ',';
     out += R"({"content":)";
-    out += Json(faq.answer).dump();
+    platform::appendJsonString(faq.answer, out);
     out += R"(,"title":)";
-    out += Json(faq.question).dump();
+    platform::appendJsonString(faq.question, out);
     out += '}';
   }
   out += ']';

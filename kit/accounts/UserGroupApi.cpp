@@ -5,7 +5,7 @@
 #include "kit/core/AnswerOutcome.h"
 #include "kit/core/BrenvoldApi.h"
 #include "platform/foundation/Data.h"
-#include "platform/foundation/JsonCoding.h"
+#include "platform/foundation/JsonString.h"
 
 namespace brenvoldkit {
 
@@ -22,11 +22,12 @@ void UserGroupApi::retrieve(const std::set<std::string>& roleUuids, Completion c
   // The body {"values":[...]}, written from the set one uuid at a time: a lesson's students may be
   // many, and a copy of them, their tree and its text would be held at once.
   platform::Data body = platform::dataFromString(R"({"values":[)");
+  std::string text;
   for (const auto& uuid : roleUuids) {
-    const auto text = platform::writeJson(platform::Json(uuid), {.allowFragments = true});
-    if (!text) return finish({});
     if (body.back() != '[') body.push_back(',');
-    platform::appendBytes(body, text->data(), text->size());
+    text.clear();
+    platform::appendJsonString(uuid, text);
+    platform::appendBytes(body, text.data(), text.size());
   }
   platform::appendBytes(body, "]}", 2);
   sendRequest(dependencies, {.url = *url, .method = "POST", .upload = std::move(body), .bounds = kListAnswer},

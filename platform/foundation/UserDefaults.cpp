@@ -27,6 +27,7 @@
 #include "platform/foundation/Date.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/JsonCoding.h"
+#include "platform/foundation/JsonString.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/SafeDir.h"
@@ -82,20 +83,6 @@ std::optional<double> decodeReal(const json& value) {
   return std::nullopt;
 }
 
-/// Appends `text` as a JSON string: printable ASCII without quote or backslash as it is (the most of
-/// a store, at little cost), anything else as the tree's writer writes it.
-void appendString(std::string_view text, std::string& out) {
-  const bool plain = std::all_of(text.begin(), text.end(),
-                                 [](unsigned char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; });
-  if (!plain) {
-    out += dumpJson(json(std::string(text)));
-    return;
-  }
-  out += '"';
-  out += text;
-  out += '"';
-}
-
 /// Writes JSON laid out as a tree's dump with an indent of two lays it out, a token at a time: each
 /// bracket, comma and colon by its call, each scalar as its whole text appended to `scalar()`.
 class Layout {
@@ -123,7 +110,7 @@ class Layout {
   }
   /// A member's name and its colon.
   void key(std::string_view name) {
-    appendString(name, scalar());
+    appendJsonString(name, scalar());
     out_ += ": "sv;
   }
   /// Where the next scalar's text goes.
@@ -370,7 +357,7 @@ void encodePacked(Unpacker& from, Layout& out) {
   const auto tagged = [&](std::string_view type, const auto& inner) {
     out.open('{');
     out.key("type");
-    appendString(type, out.scalar());
+    appendJsonString(type, out.scalar());
     out.comma();
     out.key("value");
     inner();
@@ -389,7 +376,7 @@ void encodePacked(Unpacker& from, Layout& out) {
     case 'r':
       return scalar("real", encodeReal(from.fixed<double>()));
     case 's':
-      return out.tagged("string", [&](std::string& text) { appendString(from.bytes(), text); });
+      return out.tagged("string", [&](std::string& text) { appendJsonString(from.bytes(), text); });
     case 'd': {
       const auto bytes = from.bytes();
       return scalar("data", hex(PropertyList::Data(bytes.begin(), bytes.end())));
