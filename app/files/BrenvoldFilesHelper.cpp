@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "app/files/BrenvoldFilesHelper.h"
 
+#include <string_view>
+
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 
@@ -19,19 +21,17 @@ void BrenvoldFilesHelper::saveSingleSignOnCredentials() {
   const auto serverUrl = session.serverUrl();
   const auto password = name && serverUrl ? session.savedLoginPassword(*name, *serverUrl) : std::nullopt;
   // The line says what was set or why not, never whose credential it is.
-  std::string outcome;
-  if (!name || !serverUrl) {
-    outcome = "Failed to set the SSO credentials for user: nobody is signed in";
-  } else if (!password || password->empty()) {
-    outcome = "Failed to set the SSO credentials for user: the signed-in user's login password is not saved";
-  } else if (!shareManager_->saveSingleSignOnCredentials(name, password)) {
-    outcome = "Failed to set the SSO credentials for user: the keychain did not take them";
-  } else {
-    outcome =
-        "Successfully set the SSO credentials for user: the file shares' single-sign-on credential is the "
-        "signed-in user's name and saved login password";
+  const auto tell = [](std::string_view outcome) { platform::Log::info("FileShares", outcome); };
+  if (!name || !serverUrl) return tell("Failed to set the SSO credentials for user: nobody is signed in");
+  if (!password || password->empty()) {
+    return tell("Failed to set the SSO credentials for user: the signed-in user's login password is not saved");
   }
-  platform::Log::info("FileShares", outcome);
+  // Told once the keychain has it, which may be after this returns.
+  shareManager_->saveSingleSignOnCredentials(name, password, [tell](bool saved) {
+    tell(saved ? "Successfully set the SSO credentials for user: the file shares' single-sign-on credential is the "
+                 "signed-in user's name and saved login password"
+               : "Failed to set the SSO credentials for user: the keychain did not take them");
+  });
 }
 
 void BrenvoldFilesHelper::clearFileSharesOnLogout() {

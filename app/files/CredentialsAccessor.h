@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace brenvold {
@@ -10,9 +12,13 @@ namespace brenvold {
 /// The credential store of the file shares: generic-password items named by service, account and
 /// access group, passwords as UTF-8 text. An account of the form "host|user" names a user's
 /// credential on a server; its readers try the user part in lower case first, then as given.
-/// Safe to call from any thread; every call waits for the keychain.
+/// Safe to call from any thread. A call either waits for the keychain or, where an implementation
+/// says so, hands its write to a writer of its own and reads it back from there until it is made.
 class CredentialsAccessor {
  public:
+  /// Hears whether the keychain took a password.
+  using Saved = std::function<void(bool saved)>;
+
   virtual ~CredentialsAccessor() = default;
 
   /// The stored password; nothing when there is none or the keychain fails. For "host|user"
@@ -22,6 +28,13 @@ class CredentialsAccessor {
   /// Updates the item, or adds it when there is none. False on a keychain error.
   virtual bool savePassword(const std::string& password, const std::string& service, const std::string& account,
                             const std::string& accessGroup) = 0;
+  /// As savePassword; `saved` hears whether the keychain took the password, once it is written (on the
+  /// thread that wrote it).
+  virtual void savePasswordAndReport(const std::string& password, const std::string& service,
+                                     const std::string& account, const std::string& accessGroup, Saved saved) {
+    const bool taken = savePassword(password, service, account, accessGroup);
+    if (const Saved report = std::move(saved)) report(taken);
+  }
   /// As savePassword for an account that has no item yet (one named by a fresh UUID): the keychain is
   /// not read first.
   virtual bool addPassword(const std::string& password, const std::string& service, const std::string& account,

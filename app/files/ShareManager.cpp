@@ -379,11 +379,14 @@ void ShareManager::applyEdits(const SharePtr& share, const ShareEdits& edits, Ch
 }
 
 bool ShareManager::saveSingleSignOnCredentials(const std::optional<std::string>& username,
-                                               const std::optional<std::string>& password) {
+                                               const std::optional<std::string>& password,
+                                               CredentialsAccessor::Saved saved) {
   const auto serverUrl = session().serverUrl();
   if (!username || !password || !serverUrl) return false;
-  return credentials().savePassword(*password, service(),
-                                    *serverUrl + "|" + BrenvoldKeychainManager::lowercased(*username), group());
+  const auto account = *serverUrl + "|" + BrenvoldKeychainManager::lowercased(*username);
+  if (!saved) return credentials().savePassword(*password, service(), account, group());
+  credentials().savePasswordAndReport(*password, service(), account, group(), std::move(saved));
+  return true;
 }
 
 std::optional<std::string> ShareManager::singleSignOnCredential(const std::optional<std::string>& username) const {

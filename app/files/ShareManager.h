@@ -154,9 +154,11 @@ class ShareManager : public std::enable_shared_from_this<ShareManager> {
   void applyEdits(const SharePtr& share, const ShareEdits& edits, CheckCompletion completion);
 
   /// Stores a user's single-sign-on credential (account server URL + "|" + the lower-cased name);
-  /// false without name, password or server URL, or when the keychain refuses.
+  /// false without name, password or server URL (then `saved` hears nothing), or when the keychain
+  /// refuses. Given `saved`, true once the write is taken: `saved` hears whether the keychain took it.
   bool saveSingleSignOnCredentials(const std::optional<std::string>& username,
-                                   const std::optional<std::string>& password);
+                                   const std::optional<std::string>& password,
+                                   CredentialsAccessor::Saved saved = nullptr);
   /// The single-sign-on credential stored for `username` on the session's server; none without
   /// name or server URL, or when none is stored.
   std::optional<std::string> singleSignOnCredential(const std::optional<std::string>& username) const;

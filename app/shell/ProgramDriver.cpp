@@ -21,6 +21,7 @@
 #include "app/files/BrenvoldFiles.h"
 #include "app/files/FilesScenes.h"
 #include "app/files/KeychainAccessor.h"
+#include "app/files/QueuedCredentials.h"
 #include "app/files/ShareManager.h"
 #include "app/files/smbcheck/CoreDumps.h"
 #include "app/login/AppLoginCoordinator.h"
@@ -257,6 +258,7 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out, std::sha
   // The keychain items of this data home are its own.
   const auto keychain = environment_->keychain ? environment_->keychain : platform::security::Keychain::shared();
   environment_->keychain = keychain->withScope(options_.dataHome->string());
+  shareCredentials_ = std::make_shared<QueuedCredentials>(KeychainAccessor::shared());
   // A run of its own starts from empty slots, as a process does; they end with the run.
   if (ownsProcess_) installed_.emplace();
   // The catalogue's and the store's screens act through the session of the user whose session runs
@@ -304,6 +306,7 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out, std::sha
 
 ProgramDriver::~ProgramDriver() {
   settle();
+  waitForCredentialWrites();
   if (coordinator_) brenvoldkit::setupBrenvoldApi(nullptr);
   // The application object may outlive the run; the delegate, and the session it forwards to, not.
   auto& application = platform::ui::Application::shared();
@@ -322,9 +325,9 @@ void ProgramDriver::startSession() {
   ImageLoader::slot().set(pictures_);
   // What the areas add to each user's session.
   UserSession::AreaParts areaParts{
-      .makeFileShares = [](UserSession& user) -> std::shared_ptr<FileShares> {
+      .makeFileShares = [credentials = shareCredentials_](UserSession& user) -> std::shared_ptr<FileShares> {
         return std::make_shared<BrenvoldFiles>(std::make_shared<SignedInUserSession>(user.shared_from_this()),
-                                               KeychainAccessor::shared());
+                                               credentials);
       },
       .makeActionHandler =
           [settings](UserSession& user) {
@@ -391,11 +394,15 @@ void ProgramDriver::settle() {
     const auto checksBefore = shareChecksLeft();
     if (!loop.runUntil(settled, kNetworkPatience)) {
       if (shareChecksLeft() != checksBefore) continue;
-      return;
+      break;
     }
-    if (loop.runUntilIdle() == 0 && settled()) return;
+    if (loop.runUntilIdle() == 0 && settled()) break;
   }
+  // And the keychain as it will stay: the passwords saved and deleted by the command are written.
+  waitForCredentialWrites();
 }
+
+void ProgramDriver::waitForCredentialWrites() const { shareCredentials_->waitForWrites(); }
 
 std::size_t ProgramDriver::shareChecksLeft() const {
   const auto& user = coordinator_ ? coordinator_->user() : nullptr;

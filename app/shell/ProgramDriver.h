@@ -26,6 +26,7 @@ namespace brenvold {
 class AppDelegate;
 class DataManager;
 class ImageLoader;
+class QueuedCredentials;
 
 /// The options of the program `brenvold`.
 struct ProgramOptions {
@@ -96,6 +97,8 @@ class ProgramDriver {
   const std::shared_ptr<DataManager>& coordinator() const { return coordinator_; }
   const std::shared_ptr<AppDelegate>& delegate() const { return delegate_; }
   const std::shared_ptr<platform::ui::Window>& window() const { return window_; }
+  /// Waits until the share passwords saved and deleted so far are written to the keychain.
+  void waitForCredentialWrites() const;
   static std::string help();
 
  private:
@@ -103,8 +106,9 @@ class ProgramDriver {
   /// Builds the settings and the session's coordinator and hands them to the parts that use them.
   void startSession();
   /// Runs the main loop until no network load is under way and nothing is due, and on the manual
-  /// clock until the pictures asked for are decoded too; on the wall clock for a short while at most
-  /// (or until `interrupted_` answers true), the screen showing what loads.
+  /// clock until the pictures asked for are decoded and the share passwords written too; on the wall
+  /// clock for a short while at most (or until `interrupted_` answers true), the screen showing what
+  /// loads.
   void settle();
   /// The signed-in user's share checks under way and waiting.
   std::size_t shareChecksLeft() const;
@@ -124,6 +128,9 @@ class ProgramDriver {
   /// The run's picture loader (none before the launch).
   std::shared_ptr<ImageLoader> pictures_;
   std::shared_ptr<DataManager> coordinator_;
+  /// The file shares' passwords, written off the main thread for every user of the run; the run
+  /// ends once they are written.
+  std::shared_ptr<QueuedCredentials> shareCredentials_;
 };
 
 /// The program's `main`: options, then the commands of the script or of standard input.

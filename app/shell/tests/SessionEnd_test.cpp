@@ -291,6 +291,8 @@ class SessionEndTest : public EmployeeJourneyFixture, public ::testing::WithPara
 
   /// What the program keeps once the user has left; the held answer may go.
   void userLeft() {
+    // The keychain as the leaving leaves it: its deletions are written off the main thread.
+    program()->waitForCredentialWrites();
     defaultsAtLeaving_ = platform::UserDefaults::standard()->dictionaryRepresentation();
     atLeaving = snapshot();
     std::lock_guard lock(mutex_);

@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: Apache-2.0
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "app/files/CredentialsAccessor.h"
+#include "platform/foundation/SerialQueue.h"
+
+namespace brenvold {
+
+/// A credential store that makes its writes on a thread of its own, in the order they were asked
+/// for, so that no caller waits for the keychain to write: saving a list of thousands of shares
+/// costs the main thread no keychain call, whatever each costs the keychain. Until a write is made,
+/// reads find it here: a read sees every write asked for before it, as with the keychain itself.
+///
+/// A write that a newer one to the same item replaces before it is made is not made (its `saved`
+/// hears of the newer one); deleting every item of a service drops the writes to it that were not
+/// made (their `saved` hear false). A write the keychain refuses is logged; the item then reads as the
+/// keychain holds it. Thread-safe. Every write asked for is made before the object is destroyed.
+class QueuedCredentials final : public CredentialsAccessor {
+ public:
+  explicit QueuedCredentials(std::shared_ptr<CredentialsAccessor> keychain);
+  ~QueuedCredentials() override;
+  QueuedCredentials(const QueuedCredentials&) = delete;
+  QueuedCredentials& operator=(const QueuedCredentials&) = delete;
+
+  /// From the writes not made yet, else from the keychain. Rarely (a "host|user" account whose
+  /// lower-case form has a pending change while the form as given has none) waits for the writes.
+  std::optional<std::string> retrievePasswordForAccount(const std::string& account, const std::string& service,
+                                                        const std::string& accessGroup) const override;
+  /// Taken at once: true.
+  bool savePassword(const std::string& password, const std::string& service, const std::string& account,
+                    const std::string& accessGroup) override;
+  void savePasswordAndReport(const std::string& password, const std::string& service, const std::string& account,
+                             const std::string& accessGroup, Saved saved) override;
+  /// Taken at once: true.
+  bool addPassword(const std::string& password, const std::string& service, const std::string& account,
+                   const std::string& accessGroup) override;
+  void deletePasswordForAccount(const std::string& account, const std::string& service,
+                                const std::string& accessGroup) override;
+  void deleteAllPasswords(const std::string& service, const std::string& accessGroup) override;
+  /// The keychain's accounts as the pending writes will leave them.
+  std::vector<std::string> accounts(const std::string& service, const std::string& accessGroup) const override;
+
+  /// Waits until every write asked for so far is made (or dropped).
+  void waitForWrites() const;
+
+ private:
+  enum class Kind { add, save, remove };
+  /// The newest write to one item that is not made yet.
+  struct Pending {
+    Kind kind = Kind::save;
+    std::string password;
+    std::uint64_t write = 0;
+    std::vector<Saved> saved;
+  };
+  /// The pending writes of one service in one access group.
+  struct Items {
+    std::string service;
+    std::string accessGroup;
+    /// A deletion of every item is asked for and not made: the keychain's items do not count.
+    bool cleared = false;
+    std::uint64_t clearWrite = 0;
+    std::unordered_map<std::string, Pending> pending;
+  };
+  /// A write in the order asked for; `account` is empty for a deletion of every item.
+  struct Write {
+    Items* items = nullptr;
+    std::string account;
+    std::uint64_t number = 0;
+  };
+  struct Outcome {
+    std::vector<Saved> saved;
+    bool taken = false;
+  };
+
+  /// The items of a service in an access group, made on first use and kept: there are few.
+  Items& itemsOf(const std::string& service, const std::string& accessGroup) const;
+  /// Records a write to `account` (of kind save or add) and queues it.
+  void queueWrite(Kind kind, const std::string& password, const std::string& service, const std::string& account,
+                  const std::string& accessGroup, Saved saved);
+  /// Queues a write and starts the writer when it rests. Locked.
+  void queueLocked(Items& items, std::string account, std::uint64_t number);
+  /// On the writer: makes the queued writes until none is left.
+  void drain();
+  /// Makes one write unless newer ones replaced it; the outcome for its listeners.
+  Outcome make(const Write& write);
+
+  std::shared_ptr<CredentialsAccessor> keychain_;
+  mutable std::mutex mutex_;
+  mutable std::condition_variable idle_;
+  mutable std::vector<std::unique_ptr<Items>> stores_;
+  std::deque<Write> queue_;
+  std::uint64_t lastWrite_ = 0;
+  bool writing_ = false;
+  // Last: it is destroyed first, so a write under way ends while the rest is still there.
+  platform::SerialQueue writer_{"Keychain writes"};
+};
+
+}  // namespace brenvold

@@ -1,0 +1,225 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "app/files/QueuedCredentials.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+
+#include "app/files/KeychainAccessor.h"
+#include "platform/foundation/Log.h"
+#include "platform/security/InMemoryKeychain.h"
+#include "platform/security/Keychain.h"
+
+namespace brenvold::testing {
+namespace {
+
+const std::string kService = "Shares";
+const std::string kGroup = "group.shares";
+
+/// The process's keychain behind a gate: every write waits until the gate is open, and the writes
+/// made are recorded in order.
+class GatedKeychain final : public CredentialsAccessor {
+ public:
+  void open() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    opened_.notify_all();
+  }
+  std::vector<std::string> writes() const {
+    std::lock_guard lock(mutex_);
+    return writes_;
+  }
+  bool refuseSaves = false;
+
+  std::optional<std::string> retrievePasswordForAccount(const std::string& account, const std::string& service,
+                                                        const std::string& accessGroup) const override {
+    return keychain_->retrievePasswordForAccount(account, service, accessGroup);
+  }
+  bool savePassword(const std::string& password, const std::string& service, const std::string& account,
+                    const std::string& accessGroup) override {
+    made("save " + account + "=" + password);
+    return !refuseSaves && keychain_->savePassword(password, service, account, accessGroup);
+  }
+  bool addPassword(const std::string& password, const std::string& service, const std::string& account,
+                   const std::string& accessGroup) override {
+    made("add " + account + "=" + password);
+    return keychain_->addPassword(password, service, account, accessGroup);
+  }
+  void deletePasswordForAccount(const std::string& account, const std::string& service,
+                                const std::string& accessGroup) override {
+    made("delete " + account);
+    keychain_->deletePasswordForAccount(account, service, accessGroup);
+  }
+  void deleteAllPasswords(const std::string& service, const std::string& accessGroup) override {
+    made("delete all of " + service);
+    keychain_->deleteAllPasswords(service, accessGroup);
+  }
+  std::vector<std::string> accounts(const std::string& service, const std::string& accessGroup) const override {
+    return keychain_->accounts(service, accessGroup);
+  }
+
+ private:
+  void made(std::string write) {
+    std::unique_lock lock(mutex_);
+    opened_.wait(lock, [this] { return open_; });
+    writes_.push_back(std::move(write));
+  }
+
+  std::shared_ptr<KeychainAccessor> keychain_ = KeychainAccessor::shared();
+  mutable std::mutex mutex_;
+  std::condition_variable opened_;
+  bool open_ = false;
+  std::vector<std::string> writes_;
+};
+
+class QueuedCredentialsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previousKeychain =
+        platform::security::Keychain::setShared(std::make_shared<platform::security::InMemoryKeychain>());
+  }
+  void TearDown() override {
+    gated->open();
+    queued.reset();
+    platform::security::Keychain::setShared(previousKeychain);
+  }
+
+  /// Straight into the keychain, as an earlier run left it.
+  static void stored(const std::string& account, const std::string& password, const std::string& service = kService) {
+    ASSERT_TRUE(KeychainAccessor::shared()->savePassword(password, service, account, kGroup));
+  }
+  static std::optional<std::string> inKeychain(const std::string& account, const std::string& service = kService) {
+    return KeychainAccessor::shared()->retrievePasswordForAccount(account, service, kGroup);
+  }
+  std::optional<std::string> read(const std::string& account) const {
+    return queued->retrievePasswordForAccount(account, kService, kGroup);
+  }
+  std::vector<std::string> accounts() const {
+    auto all = queued->accounts(kService, kGroup);
+    std::sort(all.begin(), all.end());
+    return all;
+  }
+  /// Holds the writer in the keychain until the gate opens: what is asked for next waits its turn.
+  void holdTheWriter() { queued->addPassword("x", "Held", "held", kGroup); }
+
+  std::shared_ptr<platform::security::Keychain> previousKeychain;
+  std::shared_ptr<GatedKeychain> gated = std::make_shared<GatedKeychain>();
+  std::unique_ptr<QueuedCredentials> queued = std::make_unique<QueuedCredentials>(gated);
+};
+
+TEST_F(QueuedCredentialsTest, ReadsFindTheWritesNotMadeYetAndTheWriterMakesOnlyTheNewestOfEachItem) {
+  stored("gone", "old");
+  stored("kept", "as-is");
+  holdTheWriter();
+  queued->savePassword("1", kService, "a", kGroup);
+  queued->savePassword("2", kService, "a", kGroup);
+  queued->addPassword("b", kService, "b", kGroup);
+  queued->deletePasswordForAccount("gone", kService, kGroup);
+  queued->addPassword("d", kService, "d", kGroup);
+  queued->deletePasswordForAccount("d", kService, kGroup);
+
+  struct Case {
+    std::string account;
+    std::optional<std::string> password;
+  };
+  const std::vector<Case> expected = {
+      {"a", "2"}, {"b", "b"}, {"gone", std::nullopt}, {"d", std::nullopt}, {"kept", "as-is"}};
+  for (const auto& [account, password] : expected) EXPECT_EQ(read(account), password) << account << " before";
+  EXPECT_EQ(accounts(), (std::vector<std::string>{"a", "b", "kept"}));
+  EXPECT_EQ(inKeychain("a"), std::nullopt) << "nothing is written while the writer is held";
+
+  gated->open();
+  queued->waitForWrites();
+  EXPECT_EQ(gated->writes(),
+            (std::vector<std::string>{"add held=x", "save a=2", "add b=b", "delete gone", "delete d"}));
+  for (const auto& [account, password] : expected) {
+    EXPECT_EQ(inKeychain(account), password) << account << " in the keychain";
+    EXPECT_EQ(read(account), password) << account << " after";
+  }
+}
+
+TEST_F(QueuedCredentialsTest, DeletingEveryItemDropsTheWritesBeforeItAndLeavesOtherServicesAlone) {
+  stored("old", "o");
+  stored("other", "kept", "Other");
+  holdTheWriter();
+  std::vector<bool> heard;
+  std::mutex heardMutex;
+  queued->savePasswordAndReport("1", kService, "a", kGroup, [&](bool saved) {
+    std::lock_guard lock(heardMutex);
+    heard.push_back(saved);
+  });
+  queued->savePassword("2", "Other", "other", kGroup);
+  queued->deleteAllPasswords(kService, kGroup);
+  queued->addPassword("e", kService, "e", kGroup);
+
+  EXPECT_EQ(heard, std::vector<bool>{false}) << "the dropped write is told at once";
+  EXPECT_EQ(read("a"), std::nullopt);
+  EXPECT_EQ(read("old"), std::nullopt) << "the keychain's own items are as good as deleted";
+  EXPECT_EQ(read("e"), "e");
+  EXPECT_EQ(accounts(), std::vector<std::string>{"e"});
+  EXPECT_EQ(queued->retrievePasswordForAccount("other", "Other", kGroup), "2");
+
+  gated->open();
+  queued.reset();  // the end waits for the writes
+  EXPECT_EQ(gated->writes(),
+            (std::vector<std::string>{"add held=x", "save other=2", "delete all of Shares", "add e=e"}));
+  EXPECT_EQ(KeychainAccessor::shared()->accounts(kService, kGroup), std::vector<std::string>{"e"});
+  EXPECT_EQ(inKeychain("other", "Other"), "2");
+  EXPECT_EQ(heard, std::vector<bool>{false});
+}
+
+TEST_F(QueuedCredentialsTest, AUsersCredentialReadsAsTheKeychainWouldAfterTheWrites) {
+  // The keychain reads "host|user" in lower case first, then as given; a deletion takes both.
+  stored("h|Bob", "given");
+  stored("h|carol", "lower");
+  stored("h|Carol", "given");
+  holdTheWriter();
+  queued->savePassword("typed", kService, "h|bob", kGroup);
+  queued->deletePasswordForAccount("h|Carol", kService, kGroup);
+  queued->savePassword("new", kService, "h|Dave", kGroup);
+
+  struct Case {
+    std::string account;
+    std::optional<std::string> password;
+  };
+  const std::vector<Case> cases = {
+      {"h|Bob", "typed"},        {"h|bob", "typed"}, {"h|Carol", std::nullopt},
+      {"h|carol", std::nullopt}, {"h|Dave", "new"},  {"h|dave", std::nullopt},
+  };
+  for (const auto& [account, password] : cases) EXPECT_EQ(read(account), password) << account << " before";
+  gated->open();
+  queued->waitForWrites();
+  for (const auto& [account, password] : cases) EXPECT_EQ(read(account), password) << account << " after";
+
+  // A removal of the lower-case form alone leaves the form given readable once it is made.
+  stored("h|Erin", "given");
+  stored("h|erin", "lower");
+  queued->deletePasswordForAccount("h|erin", kService, kGroup);
+  EXPECT_EQ(read("h|Erin"), "given");
+}
+
+TEST_F(QueuedCredentialsTest, AWriteTheKeychainRefusesIsToldLoggedAndReadsAsBefore) {
+  std::vector<std::string> lines;
+  std::mutex linesMutex;
+  const auto previousSink = platform::Log::setSink([&](const platform::LogRecord& record) {
+    std::lock_guard lock(linesMutex);
+    lines.push_back(record.message);
+  });
+  stored("a", "old");
+  gated->refuseSaves = true;
+  std::optional<bool> heard;
+  queued->savePasswordAndReport("new", kService, "a", kGroup, [&](bool saved) { heard = saved; });
+  gated->open();
+  queued->waitForWrites();
+  platform::Log::setSink(previousSink);
+
+  EXPECT_EQ(heard, false);
+  EXPECT_EQ(read("a"), "old");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].find("new"), std::string::npos) << "no password in the log";
+}
+
+}  // namespace
+}  // namespace brenvold::testing
