@@ -175,6 +175,11 @@ void QueuedCredentials::waitForWrites() const {
   idle_.wait(lock, [this] { return !writing_; });
 }
 
+bool QueuedCredentials::writesPending() const {
+  std::lock_guard lock(mutex_);
+  return writing_;
+}
+
 void QueuedCredentials::queueLocked(Items& items, std::string account, std::uint64_t number) {
   queue_.push_back(Write{.items = &items, .account = std::move(account), .number = number});
   if (writing_) return;

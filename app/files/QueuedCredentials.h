@@ -51,6 +51,8 @@ class QueuedCredentials final : public CredentialsAccessor {
 
   /// Waits until every write asked for so far is made (or dropped).
   void waitForWrites() const;
+  /// Writes are asked for and not made yet.
+  bool writesPending() const;
 
  private:
   enum class Kind { add, save, remove };

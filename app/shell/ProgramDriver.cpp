@@ -306,6 +306,12 @@ ProgramDriver::ProgramDriver(ProgramOptions options, std::ostream& out, std::sha
 
 ProgramDriver::~ProgramDriver() {
   settle();
+  // The keychain can take long for many items (it rewrites its file for each): the person waiting
+  // is told why.
+  if (shareCredentials_->writesPending()) {
+    out_ << "(writing the file shares' passwords to the keychain: the program ends once they are written)\n";
+    out_.flush();
+  }
   waitForCredentialWrites();
   if (coordinator_) brenvoldkit::setupBrenvoldApi(nullptr);
   // The application object may outlive the run; the delegate, and the session it forwards to, not.
