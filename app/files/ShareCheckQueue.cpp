@@ -35,9 +35,17 @@ void ShareCheckQueue::startWaiting(Lane& lane) {
 
 void ShareCheckQueue::dropWaitingBut(const std::vector<std::shared_ptr<Share>>& kept) {
   platform::RunLoop::assertMainThread();
+  // The few waiting shares are looked for in the list, not the other way round: a long list costs
+  // one look-up per share, nothing stored.
+  std::unordered_set<const Share*> waitingShares;
+  for (const Lane* lane : {&smb_, &webDAV_}) {
+    for (const auto& waiting : lane->waiting) waitingShares.insert(waiting.share);
+  }
+  if (waitingShares.empty()) return;
   std::unordered_set<const Share*> keep;
-  keep.reserve(kept.size());
-  for (const auto& share : kept) keep.insert(share.get());
+  for (const auto& share : kept) {
+    if (waitingShares.contains(share.get())) keep.insert(share.get());
+  }
   std::vector<Drop> dropped;
   for (Lane* lane : {&smb_, &webDAV_}) {
     std::deque<Waiting> staying;

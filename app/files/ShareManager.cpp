@@ -132,6 +132,7 @@ void ShareManager::setShares(ShareList shares) {
   platform::RunLoop::assertMainThread();
   shares_ = std::move(shares);
   checkedThisLoad_.clear();
+  ++listEdits_;
 }
 
 void ShareManager::addListener(const std::shared_ptr<ShareRefreshListener>& listener) {
@@ -143,14 +144,96 @@ void ShareManager::reloadShares() {
   platform::RunLoop::assertMainThread();
   if (!session().isEnrolled()) return load(std::nullopt);
   std::weak_ptr<ShareManager> weak = weak_from_this();
-  dataSource_->loadServerShares([weak, token = session().sessionToken()](std::optional<ShareList> shares) {
-    // Always a task of its own, also on the main thread: the answer and its records are gone by then.
-    postToMain([weak, token, shares = std::move(shares)]() mutable {
-      // The shares of a session that has ended (its clean-up ran at the logout) are not taken.
-      if (!token.current()) return;
-      if (auto self = weak.lock()) self->load(std::move(shares));
+  LoadInputs inputs{.userName = session().signedInUserName(),
+                    .serverUrl = session().serverUrl(),
+                    .token = session().sessionToken(),
+                    .credentials = environment_.credentials,
+                    .defaults = environment_.appGroupDefaultsSupplier,
+                    .edits = listEdits_};
+  dataSource_->loadServerShares(
+      [weak, inputs = std::move(inputs), queue = environment_.background](std::optional<ShareList> shares) mutable {
+        if (shares && !shares->empty()) {
+          // Made ready where the answer came (off the main thread); the main thread takes it whole.
+          auto prepared = prepare(std::move(*shares), inputs);
+          if (!prepared) return;
+          postToMain([weak, inputs, queue, prepared = std::move(*prepared)]() mutable {
+            if (auto self = weak.lock()) return self->adopt(std::move(prepared), inputs.token);
+            abandon(std::move(prepared), inputs.credentials, queue);
+          });
+          return;
+        }
+        // Always a task of its own, also on the main thread: the answer and its records are gone by then.
+        postToMain([weak, token = inputs.token, shares = std::move(shares)]() mutable {
+          // The shares of a session that has ended (its clean-up ran at the logout) are not taken.
+          if (!token.current()) return;
+          if (auto self = weak.lock()) self->load(std::move(shares));
+        });
+      });
+}
+
+std::optional<ShareManager::PreparedLoad> ShareManager::prepare(ShareList serverShares, const LoadInputs& inputs) {
+  PreparedLoad prepared;
+  prepared.edits = inputs.edits;
+  const auto defaults = inputs.defaults();
+  const ShareList stored = readStored(defaults);
+  merge(serverShares, stored);
+  for (auto& share : serverShares) {
+    if (!share->useSingleSignOn()) continue;
+    share->setUsername(inputs.userName);
+    share->setNewPassword(singleSignOnCredential(*inputs.credentials, inputs.serverUrl, inputs.userName));
+  }
+  if (defaults) {
+    for (auto& share : serverShares) {
+      // Nothing more goes to the keychain for a user who has left; what did is taken back.
+      if (!inputs.token.current()) {
+        abandon(std::move(prepared), inputs.credentials, nullptr);
+        return std::nullopt;
+      }
+      storePassword(*inputs.credentials, *share, inputs.serverUrl, &prepared.addedItems);
+    }
+    prepared.stored = platform::UserDefaults::packArray(
+        serverShares.size(), [&](std::size_t i) { return PropertyList(serverShares[i]->dictionaryRepresentation()); });
+  }
+  prepared.droppedItems = droppedManagedItems(stored, serverShares);
+  prepared.shares = std::move(serverShares);
+  return prepared;
+}
+
+void ShareManager::abandon(PreparedLoad prepared, const std::shared_ptr<CredentialsAccessor>& credentials,
+                           platform::DispatchQueue* queue) {
+  auto forget = [credentials, items = std::move(prepared.addedItems), shares = std::move(prepared.shares)] {
+    for (const auto& item : items) credentials->deletePasswordForAccount(item, service(), group());
+  };
+  if (queue) return queue->async(std::move(forget));
+  forget();
+}
+
+void ShareManager::adopt(PreparedLoad prepared, const UserLifetime::Token& token) {
+  platform::RunLoop::assertMainThread();
+  if (!token.current()) return abandon(std::move(prepared), environment_.credentials, environment_.background);
+  if (prepared.edits != listEdits_) {
+    // The stored list it was merged with is not the one now: a fresh answer is merged with this one.
+    abandon(std::move(prepared), environment_.credentials, environment_.background);
+    return reloadShares();
+  }
+  sharesAreManaged_ = true;
+  ++listEdits_;
+  ShareList replaced = std::exchange(shares_, std::move(prepared.shares));
+  if (prepared.stored) {
+    if (auto defaults = openDefaults()) {
+      defaults->setArray(std::move(*prepared.stored), kSharesKey);
+      announceSaved();
+    }
+  }
+  // The new list refers to none of them: their deletion cannot overtake a write of the list's own.
+  if (!prepared.droppedItems.empty()) {
+    environment_.background->async([credentials = environment_.credentials, items = std::move(prepared.droppedItems)] {
+      for (const auto& item : items) credentials->deletePasswordForAccount(item, service(), group());
     });
-  });
+  }
+  checkLoadedShares();
+  // The shares of the list replaced go off the main thread, unless a screen still holds them.
+  environment_.background->async([replaced = std::move(replaced)] {});
 }
 
 void ShareManager::load(std::optional<ShareList> serverShares) {
@@ -173,8 +256,13 @@ void ShareManager::load(std::optional<ShareList> serverShares) {
     share->setUsername(name);
     share->setNewPassword(singleSignOnCredential(name));
   }
+  ++listEdits_;
   save();
   deleteDroppedManagedPasswords(stored);
+  checkLoadedShares();
+}
+
+void ShareManager::checkLoadedShares() {
   // The waiting checks of the shares this load dropped never start.
   checks_->dropWaitingBut(shares_);
   checkedThisLoad_.clear();
@@ -193,7 +281,7 @@ void ShareManager::load(std::optional<ShareList> serverShares) {
 
 void ShareManager::merge(ShareList& serverShares) const { merge(serverShares, persistedShares()); }
 
-void ShareManager::merge(ShareList& serverShares, const ShareList& stored) const {
+void ShareManager::merge(ShareList& serverShares, const ShareList& stored) {
   if (stored.empty()) return;
   // The stored shares indexed once, each address parsed once: the server's list is matched in time
   // linear in the two lists.
@@ -246,21 +334,29 @@ void ShareManager::merge(ShareList& serverShares, const ShareList& stored) const
 }
 
 void ShareManager::deleteDroppedManagedPasswords(const ShareList& stored) {
+  for (const auto& item : droppedManagedItems(stored, shares_)) {
+    credentials().deletePasswordForAccount(item, service(), group());
+  }
+}
+
+std::vector<std::string> ShareManager::droppedManagedItems(const ShareList& stored, const ShareList& list) {
   // A first load stored no managed item: the new list's names are not gathered for nothing.
   const bool anyManaged = std::any_of(stored.begin(), stored.end(), [](const SharePtr& share) {
     return hasOwnItem(*share) && share->passwordManaged();
   });
-  if (!anyManaged) return;
+  if (!anyManaged) return {};
   std::unordered_set<std::string_view> kept;
-  kept.reserve(shares_.size());
-  for (const auto& share : shares_) {
+  kept.reserve(list.size());
+  for (const auto& share : list) {
     if (const auto& id = share->passwordId()) kept.insert(*id);
   }
+  std::vector<std::string> dropped;
   for (const auto& share : stored) {
     if (!hasOwnItem(*share) || !share->passwordManaged()) continue;
     const auto& id = share->passwordId();
-    if (!kept.contains(*id)) credentials().deletePasswordForAccount(*id, service(), group());
+    if (!kept.contains(*id)) dropped.push_back(*id);
   }
+  return dropped;
 }
 
 void ShareManager::checkConnection(const SharePtr& share, CheckCompletion completion) {
@@ -330,6 +426,7 @@ void ShareManager::addOrUpdate(const SharePtr& share, CheckCompletion completion
   platform::RunLoop::assertMainThread();
   if (shares_.size() >= kMaximumShares || sharesAreManaged_) return;
   shares_.push_back(share);
+  ++listEdits_;
   save();
   checkConnection(share, std::move(completion));
 }
@@ -344,6 +441,7 @@ bool ShareManager::remove(std::size_t position) {
     credentials().deletePasswordForAccount(*share->passwordId(), service(), group());
   }
   shares_.erase(shares_.begin() + static_cast<std::ptrdiff_t>(position));
+  ++listEdits_;
   checkedThisLoad_.erase(share.get());
   checks_->dropWaitingBut(shares_);
   save();
@@ -374,6 +472,7 @@ void ShareManager::applyEdits(const SharePtr& share, const ShareEdits& edits, Ch
   } else if (!pathChanged && !protocolChanged && !credentialsChanged) {
     return reload();
   }
+  ++listEdits_;
   save();
   checkConnection(share, std::move(completion));
 }
@@ -390,9 +489,14 @@ bool ShareManager::saveSingleSignOnCredentials(const std::optional<std::string>&
 }
 
 std::optional<std::string> ShareManager::singleSignOnCredential(const std::optional<std::string>& username) const {
-  const auto serverUrl = session().serverUrl();
+  return singleSignOnCredential(credentials(), session().serverUrl(), username);
+}
+
+std::optional<std::string> ShareManager::singleSignOnCredential(const CredentialsAccessor& credentials,
+                                                                const std::optional<std::string>& serverUrl,
+                                                                const std::optional<std::string>& username) {
   if (!username || !serverUrl) return std::nullopt;
-  return credentials().retrievePasswordForAccount(*serverUrl + "|" + *username, service(), group());
+  return credentials.retrievePasswordForAccount(*serverUrl + "|" + *username, service(), group());
 }
 
 void ShareManager::save() {
@@ -405,12 +509,17 @@ void ShareManager::save() {
   defaults->setArray(
       shares_.size(), [this](std::size_t i) { return PropertyList(shares_[i]->dictionaryRepresentation()); },
       kSharesKey);
+  announceSaved();
+}
+
+void ShareManager::announceSaved() {
   if (auto flags = openDefaults()) flags->setBool(true, kChangedKey);
   environment_.fileProvider->signalEnumerator(platform::FileProviderManager::kRootContainerItemIdentifier, nullptr);
 }
 
-ShareManager::ShareList ShareManager::persistedShares() const {
-  auto defaults = openDefaults();
+ShareManager::ShareList ShareManager::persistedShares() const { return readStored(openDefaults()); }
+
+ShareManager::ShareList ShareManager::readStored(const std::shared_ptr<platform::UserDefaults>& defaults) {
   if (!defaults) return {};
   ShareList shares;
   std::size_t read = 0;
@@ -439,6 +548,11 @@ ShareManager::ShareList ShareManager::persistedShares() const {
 }
 
 void ShareManager::storeNewPassword(Share& share, const std::optional<std::string>& serverUrl) {
+  storePassword(credentials(), share, serverUrl, nullptr);
+}
+
+void ShareManager::storePassword(CredentialsAccessor& credentials, Share& share,
+                                 const std::optional<std::string>& serverUrl, std::vector<std::string>* added) {
   if (share.useSingleSignOn() && serverUrl && share.username()) {
     share.setPasswordId(*serverUrl + "|" + *share.username());
     share.setNewPassword(std::nullopt);
@@ -447,7 +561,7 @@ void ShareManager::storeNewPassword(Share& share, const std::optional<std::strin
   // A share that left single sign-on takes its password into an item of its own: its next
   // password must never land in the user's single-sign-on credential.
   if (!share.useSingleSignOn() && namesSingleSignOnAccount(share.passwordId())) {
-    if (!share.newPassword()) share.setNewPassword(share.currentPassword(credentials()));
+    if (!share.newPassword()) share.setNewPassword(share.currentPassword(credentials));
     share.setPasswordId(std::nullopt);
   }
   // A fresh identifier names no item yet: its password is added without a look for one.
@@ -456,11 +570,16 @@ void ShareManager::storeNewPassword(Share& share, const std::optional<std::strin
   if (const auto& password = share.newPassword()) {
     const std::string& id = *share.passwordId();
     if (const auto bar = id.find('|'); bar != std::string::npos) {
-      saveSingleSignOnCredentials(id.substr(bar + 1), *password);
+      // The user's single-sign-on credential, under the lower-cased name.
+      if (serverUrl) {
+        credentials.savePassword(*password, service(),
+                                 *serverUrl + "|" + BrenvoldKeychainManager::lowercased(id.substr(bar + 1)), group());
+      }
     } else if (freshId) {
-      credentials().addPassword(*password, service(), id, group());
+      credentials.addPassword(*password, service(), id, group());
+      if (added) added->push_back(id);
     } else {
-      credentials().savePassword(*password, service(), id, group());
+      credentials.savePassword(*password, service(), id, group());
     }
   }
   share.setNewPassword(std::nullopt);

@@ -124,7 +124,11 @@ class ShareManager : public std::enable_shared_from_this<ShareManager> {
   void addListener(const std::shared_ptr<ShareRefreshListener>& listener);
 
   /// On an enrolled device fetches the server's shares, then `load`; otherwise `load` with nothing.
-  /// An answer that arrives after the session ended is dropped.
+  /// An answer that arrives after the session ended is dropped. A non-empty list is made ready off
+  /// the main thread (merged, its passwords handed to the keychain, its stored form packed), and the
+  /// main thread takes it whole: a long list costs the main thread no work per share. When the user's
+  /// own shares changed meanwhile, the list is fetched again; what a list that is not taken added to the
+  /// keychain is deleted.
   void reloadShares();
   /// A non-empty server list replaces the shares (after `merge`); nothing or an empty list gives
   /// the stored user shares. Fills single-sign-on shares, saves, deletes the items of stored
@@ -182,7 +186,52 @@ class ShareManager : public std::enable_shared_from_this<ShareManager> {
   FilesSession& session() const { return *environment_.session; }
 
  private:
-  void merge(ShareList& serverShares, const ShareList& stored) const;
+  /// What a load off the main thread takes from it when it starts.
+  struct LoadInputs {
+    std::optional<std::string> userName;
+    std::optional<std::string> serverUrl;
+    UserLifetime::Token token;
+    std::shared_ptr<CredentialsAccessor> credentials;
+    DefaultsSupplier defaults;
+    /// `listEdits_` then.
+    std::uint64_t edits = 0;
+  };
+  /// A server list made ready off the main thread, for the main thread to take whole.
+  struct PreparedLoad {
+    ShareList shares;
+    /// The list as it is stored; none without a defaults suite (then nothing was written).
+    std::optional<platform::UserDefaults::PackedList> stored;
+    /// Keychain items of the stored list that the new one no longer refers to: deleted once it is taken.
+    std::vector<std::string> droppedItems;
+    /// Keychain items the load added: deleted when the list is not taken.
+    std::vector<std::string> addedItems;
+    std::uint64_t edits = 0;
+  };
+
+  static void merge(ShareList& serverShares, const ShareList& stored);
+  static ShareList readStored(const std::shared_ptr<platform::UserDefaults>& defaults);
+  /// The keychain step of a save; the items it adds are appended to `added` when given.
+  static void storePassword(CredentialsAccessor& credentials, Share& share, const std::optional<std::string>& serverUrl,
+                            std::vector<std::string>* added);
+  static std::optional<std::string> singleSignOnCredential(const CredentialsAccessor& credentials,
+                                                           const std::optional<std::string>& serverUrl,
+                                                           const std::optional<std::string>& username);
+  /// The keychain items of the `stored` shares whose password the server managed and that no share
+  /// of `list` refers to.
+  static std::vector<std::string> droppedManagedItems(const ShareList& stored, const ShareList& list);
+  /// On any thread: the server's list made ready; none when the user left meanwhile (then what it
+  /// added to the keychain is deleted).
+  static std::optional<PreparedLoad> prepare(ShareList serverShares, const LoadInputs& inputs);
+  /// Deletes the keychain items the load added and lets its shares go, on `queue` (nullptr: here).
+  static void abandon(PreparedLoad prepared, const std::shared_ptr<CredentialsAccessor>& credentials,
+                      platform::DispatchQueue* queue);
+  /// Takes a prepared list, unless its user left or the user's shares changed since it began.
+  void adopt(PreparedLoad prepared, const UserLifetime::Token& token);
+  /// The end of a load: the waiting checks of dropped shares go, the first `kChecksAtLoad` are
+  /// checked, and the listeners hear of it.
+  void checkLoadedShares();
+  /// Sets the changed flag and tells the extension.
+  void announceSaved();
   /// Deletes the keychain items of the `stored` shares whose password the server managed and that
   /// no share of the list refers to now.
   void deleteDroppedManagedPasswords(const ShareList& stored);
@@ -207,6 +256,9 @@ class ShareManager : public std::enable_shared_from_this<ShareManager> {
   std::unordered_set<const Share*> checkedThisLoad_;
   /// Counts the loads: only the newest tells the listeners.
   std::uint64_t loads_ = 0;
+  /// Counts the changes of the list that a merge reads (loads, the user's own shares): a list made
+  /// ready off the main thread from an older stored one is not taken.
+  std::uint64_t listEdits_ = 0;
   /// Counts the checks asked for and the idle spells: a rest is due only if nothing came since its spell began.
   std::uint64_t checkActivity_ = 0;
   UserLifetime::Registration restAtUserEnd_;

@@ -973,6 +973,33 @@ void UserDefaults::setArray(std::size_t count, const std::function<PropertyList(
   if (changed || dirty_) changedLocked();
 }
 
+UserDefaults::PackedList UserDefaults::packArray(std::size_t count,
+                                                 const std::function<PropertyList(std::size_t)>& element) {
+  PackedList list;
+  list.elements_ = std::make_shared<List>();
+  list.elements_->reserve(count);
+  std::string packed;
+  for (std::size_t i = 0; i < count; ++i) {
+    packed.clear();
+    pack(element(i), packed);
+    list.elements_->emplace_back(packed);
+  }
+  return list;
+}
+
+void UserDefaults::setArray(PackedList list, std::string_view key) {
+  std::shared_ptr<List> replaced;
+  {
+    std::lock_guard lock(mutex_);
+    values_.erase(std::string(key));
+    auto held = lists_.find(key);
+    if (held == lists_.end()) held = lists_.emplace(std::string(key), nullptr).first;
+    replaced = std::exchange(held->second, list.elements_ ? std::move(list.elements_) : std::make_shared<List>());
+    changedLocked();
+  }
+  // The list it replaces goes here, outside the lock (unless a save under way still reads it).
+}
+
 void UserDefaults::removeObjectForKey(std::string_view key) {
   std::lock_guard lock(mutex_);
   const auto held = lists_.find(key);

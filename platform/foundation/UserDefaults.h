@@ -100,6 +100,20 @@ class UserDefaults {
   /// store). The store keeps each element packed in a few bytes and writes its text from them, so a
   /// long list (the share list) has neither a second copy of its values nor of its text here.
   void setArray(std::size_t count, const std::function<PropertyList(std::size_t)>& element, std::string_view key);
+  /// A list's elements packed as a store keeps them: made on any thread by `packArray` and taken whole
+  /// by `setArray`, so that a long list is packed away from the thread that sets it.
+  class PackedList {
+   public:
+    std::size_t size() const { return elements_ ? elements_->size() : 0; }
+
+   private:
+    friend class UserDefaults;
+    std::shared_ptr<std::vector<std::string>> elements_;
+  };
+  /// The `count` elements that `element` makes, packed. Uses no store.
+  static PackedList packArray(std::size_t count, const std::function<PropertyList(std::size_t)>& element);
+  /// Sets the list under `key` to `list` as it is: nothing is packed or compared here.
+  void setArray(PackedList list, std::string_view key);
   void setBool(bool value, std::string_view key) { setObject(PropertyList(value), key); }
   void setInteger(std::int64_t value, std::string_view key) { setObject(PropertyList(value), key); }
   void setDouble(double value, std::string_view key) { setObject(PropertyList(value), key); }

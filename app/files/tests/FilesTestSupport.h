@@ -149,7 +149,11 @@ class FakeDataSource final : public ShareManagerDataSource {
  public:
   void loadServerShares(Completion completion) override {
     ++calls;
-    completion(answer);
+    // Each answer is read into shares of its own, as the server's would be.
+    if (!answer) return completion(std::nullopt);
+    ShareManager::ShareList fresh;
+    for (const auto& share : *answer) fresh.push_back(std::make_shared<Share>(*share));
+    completion(std::move(fresh));
   }
   std::optional<ShareManager::ShareList> answer;
   int calls = 0;

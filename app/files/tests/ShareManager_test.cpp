@@ -183,6 +183,108 @@ TEST_F(ShareManagerTest, SingleSignOnSharesTakeTheSignedInUsersCredential) {
   EXPECT_FALSE(sso->newPassword());
 }
 
+// ---- A server list made ready off the main thread ---------------------------------------------
+
+/// The server's lists of two loads: the second keeps one managed share, drops one, adds one, and
+/// brings a single-sign-on share.
+struct TwoLists {
+  ShareManager::ShareList first{serverShare({ShareProtocol::smb, "smb://h/kept", "u", "old-pw", false}),
+                                serverShare({ShareProtocol::smb, "smb://h/dropped", "u", "gone-pw", false})};
+  ShareManager::ShareList second{serverShare({ShareProtocol::smb, "smb://h/kept", "u", "new-pw", false}),
+                                 serverShare({ShareProtocol::webDAV, "h.test/added", "v", "added-pw", false}),
+                                 serverShare({ShareProtocol::webDAV, "h.test/sso", std::nullopt, std::nullopt, true})};
+};
+
+class ShareManagerLoadRoadTest : public ShareManagerTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  /// Through `reloadShares` (the list made ready off the main thread) or straight through `load`.
+  void loadFromServer(ShareManager::ShareList list) {
+    if (GetParam()) {
+      session->enrolled = true;
+      dataSource->answer = std::move(list);
+      manager->reloadShares();
+    } else {
+      manager->load(std::move(list));
+    }
+    pump();
+  }
+};
+
+TEST_P(ShareManagerLoadRoadTest, EitherRoadStoresMergesAndCleansUpTheKeychainAlike) {
+  storePassword(kSso, "login-pw");
+  auto listener = std::make_shared<CountingListener>();
+  manager->addListener(listener);
+  TwoLists lists;
+  loadFromServer(lists.first);
+  const auto keptItem = manager->shares().at(0)->passwordId();
+  const auto droppedItem = manager->shares().at(1)->passwordId();
+  ASSERT_TRUE(keptItem && droppedItem);
+
+  loadFromServer(lists.second);
+  platform::RunLoop::main().advance(ShareManager::kListenerDelay);
+  const auto& shares = manager->shares();
+  ASSERT_EQ(paths(shares), (std::vector<std::string>{"smb://h/kept", "h.test/added", "h.test/sso"}));
+  EXPECT_TRUE(manager->sharesAreManaged());
+  EXPECT_EQ(paths(manager->persistedShares()), paths(shares));
+  EXPECT_EQ(shares[0]->passwordId(), keptItem) << "the managed share writes its server password into its item";
+  EXPECT_EQ(keychainPassword(*keptItem), "new-pw");
+  EXPECT_EQ(keychainPassword(*shares[1]->passwordId()), "added-pw");
+  EXPECT_EQ(shares[2]->username(), "Alice");
+  EXPECT_EQ(shares[2]->passwordId(), std::string(kServerUrl) + "|Alice");
+  for (const auto& share : shares) EXPECT_FALSE(share->newPassword()) << share->path();
+  const auto accounts = keychainAccounts();
+  const std::set<std::string> items(accounts.begin(), accounts.end());
+  EXPECT_EQ(items, (std::set<std::string>{*keptItem, *shares[1]->passwordId(), kSso}))
+      << "the dropped share's item is gone, no other is left";
+  EXPECT_EQ(listener->calls, 2);
+  EXPECT_EQ(checker->count(), 5u) << "each load checks its shares";
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, ShareManagerLoadRoadTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "madeReadyOffTheMainThread" : "onTheMainThread"; });
+
+TEST_F(ShareManagerTest, AListMadeReadyForAUserWhoLeftIsNotTakenAndLeavesNoItem) {
+  session->lifetime = UserLifetime::make();
+  session->enrolled = true;
+  storeShares({userShare("h.test/mine", "u")});
+  auto listener = std::make_shared<CountingListener>();
+  manager->addListener(listener);
+  dataSource->answer = TwoLists().second;
+  manager->reloadShares();  // the answer is ready; the main thread has not taken it yet
+  session->lifetime->end();
+  pump();
+  platform::RunLoop::main().advance(ShareManager::kListenerDelay);
+  EXPECT_TRUE(manager->shares().empty());
+  EXPECT_FALSE(manager->sharesAreManaged());
+  EXPECT_EQ(paths(manager->persistedShares()), std::vector<std::string>{"h.test/mine"});
+  EXPECT_TRUE(keychainAccounts().empty()) << "the items its passwords went into are deleted";
+  EXPECT_EQ(listener->calls, 0);
+  EXPECT_EQ(checker->count(), 0u);
+}
+
+TEST_F(ShareManagerTest, AListMergedWithAStoredListThatChangedMeanwhileIsFetchedAgain) {
+  session->enrolled = true;
+  dataSource->answer =
+      ShareManager::ShareList{serverShare({ShareProtocol::webDAV, "h.test/dav", std::nullopt, std::nullopt, false}),
+                              serverShare({ShareProtocol::smb, "smb://h/managed", "u", "managed-pw", false})};
+  manager->reloadShares();
+  // Before the main thread takes the list, the user adds a share of the same address.
+  auto own = userShare("h.test/dav", "bob");
+  own->setNewPassword("typed");
+  manager->addOrUpdate(own, nullptr);
+  pump();
+  EXPECT_EQ(dataSource->calls, 2);
+  const auto& shares = manager->shares();
+  ASSERT_EQ(paths(shares), (std::vector<std::string>{"h.test/dav", "smb://h/managed"}));
+  EXPECT_EQ(shares[0]->username(), "bob") << "merged with the stored list as it is now";
+  EXPECT_EQ(shares[0]->passwordId(), own->passwordId());
+  EXPECT_EQ(keychainPassword(*shares[0]->passwordId()), "typed");
+  const auto accounts = keychainAccounts();
+  const std::set<std::string> items(accounts.begin(), accounts.end());
+  EXPECT_EQ(items, (std::set<std::string>{*own->passwordId(), *shares[1]->passwordId()}))
+      << "the item of the list not taken is deleted";
+}
+
 // ---- Checks and listeners ---------------------------------------------------------------------
 
 TEST_F(ShareManagerTest, ListenersHearOfALoadOneSecondAfterItsLastCheck) {

@@ -449,6 +449,15 @@ TEST_F(UserDefaultsTest, AListSetElementByElementReadsAsAnyListAndIsWrittenOnlyW
   loaded.removeObjectForKey("Shares");
   EXPECT_FALSE(loaded.objectForKey("Shares"));
   EXPECT_FALSE(UserDefaults(file).objectForKey("Shares"));
+
+  // Packed elsewhere, taken whole: read and written as a list set here.
+  auto packed = UserDefaults::packArray(shares.size(), element);
+  loaded.setObject(PropertyList(3), "Shares");
+  loaded.setArray(std::move(packed), "Shares");
+  EXPECT_EQ(loaded.arrayForKey("Shares"), shares);
+  EXPECT_EQ(UserDefaults(file).arrayForKey("Shares"), shares);
+  loaded.setArray(UserDefaults::packArray(0, element), "Shares");
+  EXPECT_EQ(UserDefaults(file).arrayForKey("Shares"), Array{});
 }
 
 TEST_F(UserDefaultsTest, ALongListIsRewrittenWithoutACopyOfItOrOfItsText) {
