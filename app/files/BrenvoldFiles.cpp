@@ -9,14 +9,10 @@
 namespace brenvold {
 
 void BrenvoldFiles::BrenvoldClientDataSource::loadServerShares(Completion completion) {
-  // The answer arrives on the main thread; its shares are made (and the answer let go) off it.
+  // A long list is read, its shares made and the answer let go off the main thread.
   brenvoldkit::AuthorizedDeviceApi::getBrenvoldFilesConfigurations(
-      nullptr, [completion = std::move(completion)](auto answer) mutable {
-        platform::ConcurrentQueue::background().async(
-            [completion = std::move(completion), answer = std::make_shared<decltype(answer)>(std::move(answer))] {
-              completion(shares(*answer));
-            });
-      });
+      nullptr, [completion = std::move(completion)](const auto& answer) { completion(shares(answer)); },
+      &platform::ConcurrentQueue::background());
 }
 
 std::optional<ShareManager::ShareList> BrenvoldFiles::BrenvoldClientDataSource::shares(

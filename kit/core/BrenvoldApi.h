@@ -199,21 +199,27 @@ class BrenvoldApi {
                                                             const std::optional<std::string>& locale);
 
   /// GET with "locale" and "filter"; the envelope's results, an empty list without "results".
+  /// With `answerQueue`, the answer is read and the completion called there (OutgoingRequest).
   template <class T>
   static void getResults(const std::string& endpoint, const std::shared_ptr<Filter>& filter,
-                         const std::optional<std::string>& locale, Completion<std::vector<T>> completion) {
-    getResultsWrapped<T>(endpoint, filter, locale, [completion = std::move(completion)](Result<Wrapper<T>> result) {
-      if (!result) return completion(result.error());
-      completion(std::move(result.value().results).value_or(std::vector<T>{}));
-    });
+                         const std::optional<std::string>& locale, Completion<std::vector<T>> completion,
+                         platform::DispatchQueue* answerQueue = nullptr) {
+    getResultsWrapped<T>(
+        endpoint, filter, locale,
+        [completion = std::move(completion)](Result<Wrapper<T>> result) {
+          if (!result) return completion(result.error());
+          completion(std::move(result.value().results).value_or(std::vector<T>{}));
+        },
+        answerQueue);
   }
   template <class T>
   static void getResultsWrapped(const std::string& endpoint, const std::shared_ptr<Filter>& filter,
-                                const std::optional<std::string>& locale, Completion<Wrapper<T>> completion) {
+                                const std::optional<std::string>& locale, Completion<Wrapper<T>> completion,
+                                platform::DispatchQueue* answerQueue = nullptr) {
     auto dependencies = RequestDependencies::read();
     auto components = endpointUrlOn(dependencies.serverUrl, endpoint);
     if (!components) return completion(ApiError::invalidEndpoint(endpoint));
-    getResultsFromUrl<T>(dependencies, *components, filter, locale, std::move(completion));
+    getResultsFromUrl<T>(dependencies, *components, filter, locale, std::move(completion), answerQueue);
   }
   /// Components that give no URL once the items are added: invalidEndpoint with their path.
   template <class T>
@@ -268,12 +274,12 @@ class BrenvoldApi {
   template <class T>
   static void getResultsFromUrl(const RequestDependencies& dependencies, platform::URLComponents components,
                                 const std::shared_ptr<Filter>& filter, const std::optional<std::string>& locale,
-                                Completion<Wrapper<T>> completion) {
+                                Completion<Wrapper<T>> completion, platform::DispatchQueue* answerQueue = nullptr) {
     components.appendQueryItems(listQueryItems(filter, locale));
     auto url = components.url();
     if (!url) return completion(ApiError::invalidEndpoint(components.path()));
-    send(dependencies, {.url = *url, .bounds = kListAnswer}, &deserializeWrappedResponseResults<T>,
-         std::move(completion));
+    send(dependencies, {.url = *url, .bounds = kListAnswer, .answerQueue = answerQueue},
+         &deserializeWrappedResponseResults<T>, std::move(completion));
   }
 };
 

@@ -18,13 +18,23 @@ void sendRequest(const RequestDependencies& dependencies, OutgoingRequest outgoi
   boundAnswer(request, outgoing.bounds);
   if (outgoing.logging != RequestLogging::none) BrenvoldApi::log(request);
 
-  auto completion = [request, logging = outgoing.logging, answer = std::move(answer)](
-                        std::optional<platform::Data> data, std::optional<platform::HTTPURLResponse> response,
-                        std::optional<platform::NetworkError> error) {
+  auto deliver = [request, logging = outgoing.logging, answer = std::move(answer)](
+                     std::optional<platform::Data> data, std::optional<platform::HTTPURLResponse> response,
+                     std::optional<platform::NetworkError> error) mutable {
     if (logging == RequestLogging::requestAndAnswer)
       BrenvoldApi::log(response, data, request, error ? &*error : nullptr);
     answer(std::move(data), std::move(response), std::move(error));
   };
+  platform::URLSession::CompletionHandler completion = std::move(deliver);
+  if (auto* queue = outgoing.answerQueue) {
+    completion = [queue, deliver = std::move(completion)](std::optional<platform::Data> data,
+                                                          std::optional<platform::HTTPURLResponse> response,
+                                                          std::optional<platform::NetworkError> error) mutable {
+      queue->async(
+          [deliver = std::move(deliver), data = std::move(data), response = std::move(response),
+           error = std::move(error)]() mutable { deliver(std::move(data), std::move(response), std::move(error)); });
+    };
+  }
   if (outgoing.upload) {
     session.uploadTask(std::move(request), std::move(*outgoing.upload), std::move(completion))->resume();
   } else {

@@ -11,6 +11,7 @@
 #include "kit/core/AnswerBounds.h"
 #include "kit/core/BrenvoldApiDependencies.h"
 #include "platform/foundation/Data.h"
+#include "platform/foundation/DispatchQueue.h"
 #include "platform/foundation/URL.h"
 #include "platform/foundation/URLSession.h"
 
@@ -32,10 +33,14 @@ struct OutgoingRequest {
   RequestTimeout timeout = RequestTimeout::kit;
   /// What the answer may hold (AnswerBounds.h).
   AnswerBounds bounds = kRecordAnswer;
+  /// Where the answer is logged, read and handed on; the session's delegate queue when none. For an
+  /// answer whose reading would hold that queue up (a long list); the queue outlives the request.
+  platform::DispatchQueue* answerQueue = nullptr;
 };
 
 /// Starts `request` on the snapshot's session (which must be there) and hands what the task
-/// delivers to `answer`, after logging it as `request.logging` says. No header fields are set.
+/// delivers to `answer`, after logging it as `request.logging` says, on `request.answerQueue` when
+/// one is named. No header fields are set.
 void sendRequest(const RequestDependencies& dependencies, OutgoingRequest request,
                  platform::URLSession::CompletionHandler answer);
 

@@ -4,10 +4,10 @@
 namespace brenvoldkit {
 
 void AuthorizedDeviceApi::getBrenvoldFilesConfigurations(
-    const std::shared_ptr<Filter>& filter,
-    BrenvoldApi::Completion<std::vector<BrenvoldFilesConfiguration>> completion) {
+    const std::shared_ptr<Filter>& filter, BrenvoldApi::Completion<std::vector<BrenvoldFilesConfiguration>> completion,
+    platform::DispatchQueue* answerQueue) {
   BrenvoldApi::getResults<BrenvoldFilesConfiguration>(kFilesConfigurationsEndpoint, filter, std::nullopt,
-                                                      std::move(completion));
+                                                      std::move(completion), answerQueue);
 }
 
 }  // namespace brenvoldkit

@@ -14,6 +14,7 @@
 #include "kit/testing/FakeDependencies.h"
 #include "kit/testing/Item.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/SerialQueue.h"
 #include "platform/testing/CompletionWaiter.h"
 #include "platform/testing/FakeUrlSession.h"
 
@@ -125,6 +126,47 @@ TEST(RequestSenderTest, ARequestTakesServerAndSessionFromOneRegistration) {
     EXPECT_EQ(firstSession->calls()[i].request.url().host(), "first.example");
   }
   EXPECT_TRUE(secondSession->calls().empty());
+  setupBrenvoldApi(nullptr);
+  platform::Log::setSink(previousSink);
+}
+
+TEST(RequestSenderTest, AnAnswerIsReadOnTheQueueTheRequestNamesElseOnTheSessions) {
+  auto previousSink = platform::Log::setSink([](const platform::LogRecord&) {});
+  platform::SerialQueue delegate("delegate");
+  platform::SerialQueue answers("answers");
+  auto session = std::make_shared<FakeUrlSession>(platform::URLSessionConfiguration{}, &delegate);
+  auto dependencies = std::make_shared<testing::FakeDependencies>();
+  dependencies->primary = "https://s.example";
+  dependencies->session = session;
+  setupBrenvoldApi(dependencies);
+
+  struct Row {
+    platform::DispatchQueue* named;
+    const platform::SerialQueue* readOn;
+    const char* body;
+    std::optional<std::size_t> items;
+  };
+  const Row rows[] = {
+      {nullptr, &delegate, R"({"results":[{"name":"a"}]})", 1},
+      {&answers, &answers, R"({"results":[{"name":"a"},{"name":"b"}]})", 2},
+      {&answers, &answers, R"({"results":[{"nom":"a"}]})", std::nullopt},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.body);
+    session->setAutoAnswer(FakeAnswer::http(200, row.body));
+    platform::testing::CompletionWaiter<bool, std::optional<std::size_t>> answered;
+    auto done = answered.callback();
+    BrenvoldApi::getResults<testing::Item>(
+        "/x", nullptr, std::nullopt,
+        [done, &row](Result<std::vector<testing::Item>> result) {
+          done(row.readOn->isCurrent(), result ? std::optional(result.value().size()) : std::nullopt);
+        },
+        row.named);
+    const auto outcome = answered.wait();
+    ASSERT_TRUE(outcome);
+    EXPECT_TRUE(std::get<0>(*outcome));
+    EXPECT_EQ(std::get<1>(*outcome), row.items);
+  }
   setupBrenvoldApi(nullptr);
   platform::Log::setSink(previousSink);
 }
