@@ -9,9 +9,13 @@
 namespace brenvold {
 
 void BrenvoldFiles::BrenvoldClientDataSource::loadServerShares(Completion completion) {
-  // A long list is read, its shares made and the answer let go off the main thread.
+  // A long list is read and its shares made off the main thread; the answer goes before they go on.
   brenvoldkit::AuthorizedDeviceApi::getBrenvoldFilesConfigurations(
-      nullptr, [completion = std::move(completion)](const auto& answer) { completion(shares(answer)); },
+      nullptr,
+      [completion = std::move(completion)](auto answer) {
+        auto list = [read = std::move(answer)] { return shares(read); }();
+        completion(std::move(list));
+      },
       &platform::ConcurrentQueue::background());
 }
 

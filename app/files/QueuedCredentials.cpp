@@ -8,6 +8,7 @@
 
 #include "app/session/BrenvoldKeychainManager.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 
 namespace brenvold {
 namespace {
@@ -26,7 +27,9 @@ std::vector<std::string> formsOf(const std::string& account) {
 
 }  // namespace
 
-QueuedCredentials::QueuedCredentials(std::shared_ptr<CredentialsAccessor> keychain) : keychain_(std::move(keychain)) {}
+QueuedCredentials::QueuedCredentials(std::shared_ptr<CredentialsAccessor> keychain,
+                                     std::shared_ptr<platform::Clock> clock)
+    : keychain_(std::move(keychain)), clock_(std::move(clock)) {}
 
 QueuedCredentials::~QueuedCredentials() { waitForWrites(); }
 
@@ -76,19 +79,61 @@ std::optional<std::string> QueuedCredentials::retrievePasswordForAccount(const s
 
 bool QueuedCredentials::savePassword(const std::string& password, const std::string& service,
                                      const std::string& account, const std::string& accessGroup) {
+  bool taken = true;
+  if (madeAtOnce([&] { return taken = keychain_->savePassword(password, service, account, accessGroup); })) {
+    return taken;
+  }
   queueWrite(Kind::save, password, service, account, accessGroup, nullptr);
   return true;
 }
 
 void QueuedCredentials::savePasswordAndReport(const std::string& password, const std::string& service,
                                               const std::string& account, const std::string& accessGroup, Saved saved) {
+  bool taken = true;
+  if (madeAtOnce([&] { return taken = keychain_->savePassword(password, service, account, accessGroup); })) {
+    if (saved) saved(taken);
+    return;
+  }
   queueWrite(Kind::save, password, service, account, accessGroup, std::move(saved));
 }
 
 bool QueuedCredentials::addPassword(const std::string& password, const std::string& service, const std::string& account,
                                     const std::string& accessGroup) {
+  bool taken = true;
+  if (madeAtOnce([&] { return taken = keychain_->addPassword(password, service, account, accessGroup); })) {
+    return taken;
+  }
   queueWrite(Kind::add, password, service, account, accessGroup, nullptr);
   return true;
+}
+
+bool QueuedCredentials::madeAtOnce(const std::function<bool()>& write) {
+  if (platform::RunLoop::isMainThread()) return false;
+  // A write under way on the keychain is not waited for: this one is queued after it.
+  std::unique_lock order(order_, std::try_to_lock);
+  if (!order) return false;
+  {
+    std::lock_guard lock(mutex_);
+    // A queued write goes first; a slow keychain keeps its caller waiting no longer.
+    if (slow_ || writing_ || !queue_.empty()) return false;
+    ++direct_;
+  }
+  timed(write);
+  order.unlock();
+  std::lock_guard lock(mutex_);
+  if (--direct_ == 0 && !writing_) idle_.notify_all();
+  return true;
+}
+
+bool QueuedCredentials::timed(const std::function<bool()>& write) {
+  const auto start = clock_->now();
+  const bool taken = write();
+  const bool long_ = clock_->now() - start >= kSlowWrite;
+  std::lock_guard lock(mutex_);
+  // One long write may be the machine's (a page fault, another program); several in a row are the keychain's.
+  slowInARow_ = long_ ? slowInARow_ + 1 : 0;
+  slow_ = slowInARow_ >= kSlowWritesInARow;
+  return taken;
 }
 
 void QueuedCredentials::queueWrite(Kind kind, const std::string& password, const std::string& service,
@@ -107,6 +152,12 @@ void QueuedCredentials::queueWrite(Kind kind, const std::string& password, const
 
 void QueuedCredentials::deletePasswordForAccount(const std::string& account, const std::string& service,
                                                  const std::string& accessGroup) {
+  if (madeAtOnce([&] {
+        keychain_->deletePasswordForAccount(account, service, accessGroup);
+        return true;
+      })) {
+    return;
+  }
   std::vector<Saved> dropped;
   {
     std::lock_guard lock(mutex_);
@@ -172,12 +223,12 @@ std::vector<std::string> QueuedCredentials::accounts(const std::string& service,
 
 void QueuedCredentials::waitForWrites() const {
   std::unique_lock lock(mutex_);
-  idle_.wait(lock, [this] { return !writing_; });
+  idle_.wait(lock, [this] { return !writing_ && direct_ == 0; });
 }
 
 bool QueuedCredentials::writesPending() const {
   std::lock_guard lock(mutex_);
-  return writing_;
+  return writing_ || direct_ > 0;
 }
 
 void QueuedCredentials::queueLocked(Items& items, std::string account, std::uint64_t number) {
@@ -212,7 +263,10 @@ QueuedCredentials::Outcome QueuedCredentials::make(const Write& write) {
       std::lock_guard lock(mutex_);
       if (items.clearWrite != write.number) return {};  // a newer deletion of every item follows
     }
-    keychain_->deleteAllPasswords(items.service, items.accessGroup);
+    {
+      const std::lock_guard order(order_);
+      keychain_->deleteAllPasswords(items.service, items.accessGroup);
+    }
     std::lock_guard lock(mutex_);
     if (items.clearWrite == write.number) items.cleared = false;
     return {};
@@ -233,16 +287,20 @@ QueuedCredentials::Outcome QueuedCredentials::make(const Write& write) {
     password = pending.password;
   }
   bool taken = true;
-  switch (kind) {
-    case Kind::add:
-      taken = keychain_->addPassword(password, items.service, write.account, items.accessGroup);
-      break;
-    case Kind::save:
-      taken = keychain_->savePassword(password, items.service, write.account, items.accessGroup);
-      break;
-    case Kind::remove:
-      keychain_->deletePasswordForAccount(write.account, items.service, items.accessGroup);
-      break;
+  {
+    const std::lock_guard order(order_);
+    taken = timed([&] {
+      switch (kind) {
+        case Kind::add:
+          return keychain_->addPassword(password, items.service, write.account, items.accessGroup);
+        case Kind::save:
+          return keychain_->savePassword(password, items.service, write.account, items.accessGroup);
+        case Kind::remove:
+          keychain_->deletePasswordForAccount(write.account, items.service, items.accessGroup);
+          return true;
+      }
+      return true;
+    });
   }
   if (!taken) platform::Log::error(kLogCategory, "The keychain did not take a password; the item stays as it was");
   Outcome outcome{.saved = {}, .taken = taken};

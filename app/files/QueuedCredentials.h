@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "app/files/CredentialsAccessor.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/SerialQueue.h"
 
 namespace brenvold {
@@ -20,13 +22,23 @@ namespace brenvold {
 /// costs the main thread no keychain call, whatever each costs the keychain. Until a write is made,
 /// reads find it here: a read sees every write asked for before it, as with the keychain itself.
 ///
+/// Off the main thread, while the keychain writes quickly and nothing waits in the queue, a write is
+/// made at once on the caller's thread: for a keychain that takes microseconds (the in-memory one),
+/// recording a write costs more than making it. While the last `kSlowWritesInARow` writes each took
+/// `kSlowWrite` or longer, every write goes through the queue.
+///
 /// A write that a newer one to the same item replaces before it is made is not made (its `saved`
 /// hears of the newer one); deleting every item of a service drops the writes to it that were not
 /// made (their `saved` hear false). A write the keychain refuses is logged; the item then reads as the
 /// keychain holds it. Thread-safe. Every write asked for is made before the object is destroyed.
 class QueuedCredentials final : public CredentialsAccessor {
  public:
-  explicit QueuedCredentials(std::shared_ptr<CredentialsAccessor> keychain);
+  /// Writes that take this long, so many in a row, mark the keychain as slow.
+  static constexpr platform::Seconds kSlowWrite{0.002};
+  static constexpr int kSlowWritesInARow = 3;
+
+  explicit QueuedCredentials(std::shared_ptr<CredentialsAccessor> keychain,
+                             std::shared_ptr<platform::Clock> clock = platform::Clock::system());
   ~QueuedCredentials() override;
   QueuedCredentials(const QueuedCredentials&) = delete;
   QueuedCredentials& operator=(const QueuedCredentials&) = delete;
@@ -85,9 +97,13 @@ class QueuedCredentials final : public CredentialsAccessor {
 
   /// The items of a service in an access group, made on first use and kept: there are few.
   Items& itemsOf(const std::string& service, const std::string& accessGroup) const;
-  /// Records a write to `account` (of kind save or add) and queues it.
+  /// Records a write to `account` (of kind save or add) and queues it, unless it is made at once.
   void queueWrite(Kind kind, const std::string& password, const std::string& service, const std::string& account,
                   const std::string& accessGroup, Saved saved);
+  /// Makes `write` on the keychain at once when the caller may wait for it (see the class); whether it did.
+  bool madeAtOnce(const std::function<bool()>& write);
+  /// Runs a write on the keychain; a long one marks the keychain as slow. Holds `order_`.
+  bool timed(const std::function<bool()>& write);
   /// Queues a write and starts the writer when it rests. Locked.
   void queueLocked(Items& items, std::string account, std::uint64_t number);
   /// On the writer: makes the queued writes until none is left.
@@ -96,12 +112,19 @@ class QueuedCredentials final : public CredentialsAccessor {
   Outcome make(const Write& write);
 
   std::shared_ptr<CredentialsAccessor> keychain_;
+  std::shared_ptr<platform::Clock> clock_;
+  /// Held while a write is made on the keychain: the writes made at once and the writer's take turns.
+  std::mutex order_;
   mutable std::mutex mutex_;
   mutable std::condition_variable idle_;
   mutable std::vector<std::unique_ptr<Items>> stores_;
   std::deque<Write> queue_;
   std::uint64_t lastWrite_ = 0;
   bool writing_ = false;
+  /// Writes made at once that have not ended.
+  int direct_ = 0;
+  int slowInARow_ = 0;
+  bool slow_ = false;
   // Last: it is destroyed first, so a write under way ends while the rest is still there.
   platform::SerialQueue writer_{"Keychain writes"};
 };

@@ -98,7 +98,10 @@ platform::URLSession::CompletionHandler answering(Decode decode, Deliver deliver
   return [decode = std::move(decode), deliver = std::move(deliver), rule](
              std::optional<platform::Data> data, std::optional<platform::HTTPURLResponse> response,
              std::optional<platform::NetworkError> error) mutable {
-    deliver(answerOutcome(data, response, error, decode, rule));
+    auto outcome = answerOutcome(data, response, error, decode, rule);
+    // The body is let go before the caller goes on with what was read of it.
+    data.reset();
+    deliver(std::move(outcome));
   };
 }
 

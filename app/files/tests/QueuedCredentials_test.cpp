@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "app/files/KeychainAccessor.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/security/InMemoryKeychain.h"
 #include "platform/security/Keychain.h"
 
@@ -27,11 +31,18 @@ class GatedKeychain final : public CredentialsAccessor {
     open_ = true;
     opened_.notify_all();
   }
+  void close() {
+    std::lock_guard lock(mutex_);
+    open_ = false;
+  }
   std::vector<std::string> writes() const {
     std::lock_guard lock(mutex_);
     return writes_;
   }
   bool refuseSaves = false;
+  /// Each write moves this clock on by `writeTakes`, as a keychain that takes that long.
+  std::shared_ptr<platform::ManualClock> clock = std::make_shared<platform::ManualClock>();
+  std::atomic<double> writeTakes{0};
 
   std::optional<std::string> retrievePasswordForAccount(const std::string& account, const std::string& service,
                                                         const std::string& accessGroup) const override {
@@ -65,6 +76,7 @@ class GatedKeychain final : public CredentialsAccessor {
     std::unique_lock lock(mutex_);
     opened_.wait(lock, [this] { return open_; });
     writes_.push_back(std::move(write));
+    clock->advance(platform::Seconds(writeTakes.load()));
   }
 
   std::shared_ptr<KeychainAccessor> keychain_ = KeychainAccessor::shared();
@@ -77,6 +89,8 @@ class GatedKeychain final : public CredentialsAccessor {
 class QueuedCredentialsTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // This thread is the main one: its writes are queued.
+    platform::RunLoop::resetMainForTesting(platform::Clock::system());
     previousKeychain =
         platform::security::Keychain::setShared(std::make_shared<platform::security::InMemoryKeychain>());
   }
@@ -106,7 +120,7 @@ class QueuedCredentialsTest : public ::testing::Test {
 
   std::shared_ptr<platform::security::Keychain> previousKeychain;
   std::shared_ptr<GatedKeychain> gated = std::make_shared<GatedKeychain>();
-  std::unique_ptr<QueuedCredentials> queued = std::make_unique<QueuedCredentials>(gated);
+  std::unique_ptr<QueuedCredentials> queued = std::make_unique<QueuedCredentials>(gated, gated->clock);
 };
 
 TEST_F(QueuedCredentialsTest, ReadsFindTheWritesNotMadeYetAndTheWriterMakesOnlyTheNewestOfEachItem) {
@@ -219,6 +233,45 @@ TEST_F(QueuedCredentialsTest, AWriteTheKeychainRefusesIsToldLoggedAndReadsAsBefo
   EXPECT_EQ(read("a"), "old");
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].find("new"), std::string::npos) << "no password in the log";
+}
+
+TEST_F(QueuedCredentialsTest, OffTheMainThreadAWriteIsMadeAtOnceUntilTheKeychainTurnsOutSlow) {
+  const auto offTheMainThread = [](const std::function<void()>& work) { std::thread(work).join(); };
+  gated->open();
+  // A fast keychain: made before the call returns, in the caller's thread.
+  offTheMainThread([&] {
+    EXPECT_TRUE(queued->addPassword("a", kService, "a", kGroup));
+    EXPECT_EQ(gated->writes(), std::vector<std::string>{"add a=a"});
+    EXPECT_FALSE(queued->writesPending());
+  });
+
+  // Behind a queued write to the same item, it waits its turn in the queue.
+  gated->close();
+  holdTheWriter();
+  queued->savePassword("1", kService, "b", kGroup);  // the main thread's: queued
+  offTheMainThread([&] { queued->savePassword("2", kService, "b", kGroup); });
+  EXPECT_EQ(read("b"), "2");
+  gated->open();
+  queued->waitForWrites();
+  EXPECT_EQ(gated->writes(), (std::vector<std::string>{"add a=a", "add held=x", "save b=2"}));
+  EXPECT_EQ(inKeychain("b"), "2");
+
+  // Writes that take long, several in a row: from then on, every write is queued.
+  gated->writeTakes = QueuedCredentials::kSlowWrite.count();
+  for (int i = 0; i < QueuedCredentials::kSlowWritesInARow; ++i) {
+    offTheMainThread([&] { queued->savePassword("slow", kService, "c" + std::to_string(i), kGroup); });
+    EXPECT_EQ(inKeychain("c" + std::to_string(i)), "slow") << "made at once";
+  }
+  gated->close();
+  offTheMainThread([&] {
+    queued->deletePasswordForAccount("a", kService, kGroup);
+    EXPECT_TRUE(queued->writesPending());
+  });
+  EXPECT_EQ(read("a"), std::nullopt);
+  EXPECT_EQ(inKeychain("a"), "a") << "queued, not made";
+  gated->open();
+  queued->waitForWrites();
+  EXPECT_EQ(inKeychain("a"), std::nullopt);
 }
 
 }  // namespace
