@@ -427,6 +427,13 @@ std::string shareOf(const std::string& protocol, std::size_t n) {
   throw std::runtime_error("the demo has no " + protocol + " share with an account");
 }
 
+/// The answer of as many WebDAV shares as `bytes` hold.
+std::function<std::string()> webdavShares(std::uint64_t bytes) {
+  return bodyFile("count-webdav-" + sizeName(bytes), [bytes] {
+    return sharesOf(bytes, std::numeric_limits<std::size_t>::max(), [](std::size_t n) { return shareOf("WEBDAV", n); });
+  });
+}
+
 /// `answer` with its "results" replaced by a list within `bytes`.
 std::string resultsOf(const nlohmann::ordered_json& answer, std::uint64_t bytes,
                       const std::function<std::string(std::size_t)>& element) {
@@ -508,15 +515,8 @@ void addCountRows(std::vector<Row>& out) {
          bodyFile("count-permissions-" + size, [bytes] { return resultsOf(demo().permissions, bytes, same("{}")); }),
          {},
          Flow::reviewerApprove});
-    out.push_back({"96.2 file shares, WebDAV shares " + size,
-                   {kShares},
-                   bodyFile("count-webdav-" + size,
-                            [bytes] {
-                              return sharesOf(bytes, std::numeric_limits<std::size_t>::max(),
-                                              [](std::size_t n) { return shareOf("WEBDAV", n); });
-                            }),
-                   {},
-                   Flow::employeeShares});
+    out.push_back(
+        {"96.2 file shares, WebDAV shares " + size, {kShares}, webdavShares(bytes), {}, Flow::employeeShares});
   }
   out.push_back({"96.2 push devices {\"results\":[{},...]} 2 MiB",
                  {"POST /brenvold/api/v1/push/devices"},
@@ -696,6 +696,13 @@ void addJoinRows(std::vector<Row>& out) {
   out.push_back({"97.3 file shares, 2404 SMB shares, the next start",
                  {kShares},
                  smbShares(2404),
+                 {},
+                 Flow::employeeShares,
+                 true});
+  // The same with the largest list a server's answer may hold, which the settings file keeps.
+  out.push_back({"96.2 file shares, WebDAV shares " + sizeName(kListBytes) + ", the next start",
+                 {kShares},
+                 webdavShares(kListBytes),
                  {},
                  Flow::employeeShares,
                  true});

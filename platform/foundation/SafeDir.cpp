@@ -174,6 +174,10 @@ FileResult<std::string> SafeDir::read(const fs::path& path) const {
     auto file = walkFile(path, O_RDONLY);
     if (!file) return file.error();
     std::string bytes;
+    // Room for the whole file at once: a long one is not copied as its text grows.
+    if (struct ::stat info{}; ::fstat(file.value().get(), &info) == 0 && info.st_size > 0) {
+      bytes.reserve(static_cast<std::size_t>(info.st_size));
+    }
     char buffer[65536];
     for (;;) {
       const ssize_t got = ::read(file.value().get(), buffer, sizeof buffer);

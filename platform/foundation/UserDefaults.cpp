@@ -21,13 +21,17 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <set>
 #include <sstream>
 #include <utility>
+#include <variant>
 
 #include "platform/foundation/Date.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/JsonCoding.h"
 #include "platform/foundation/JsonString.h"
+#include "platform/foundation/JsonValueCoding.h"
+#include "platform/foundation/JsonView.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/SafeDir.h"
@@ -57,7 +61,7 @@ std::string hex(const PropertyList::Data& bytes) {
   return out;
 }
 
-std::optional<PropertyList::Data> unhex(const std::string& text) {
+std::optional<PropertyList::Data> unhex(std::string_view text) {
   if (text.size() % 2 != 0) return std::nullopt;
   PropertyList::Data bytes(text.size() / 2);
   for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -75,11 +79,13 @@ json encodeReal(double value) {
   return value;
 }
 
-std::optional<double> decodeReal(const json& value) {
-  if (value.is_number()) return value.get<double>();
-  if (value == "nan") return std::numeric_limits<double>::quiet_NaN();
-  if (value == "inf") return std::numeric_limits<double>::infinity();
-  if (value == "-inf") return -std::numeric_limits<double>::infinity();
+std::optional<double> decodeReal(const JsonView& value) {
+  if (value.isNumber()) return value.number();
+  if (value.kind() != JsonView::Kind::string) return std::nullopt;
+  const std::string_view text = value.string();
+  if (text == "nan") return std::numeric_limits<double>::quiet_NaN();
+  if (text == "inf") return std::numeric_limits<double>::infinity();
+  if (text == "-inf") return -std::numeric_limits<double>::infinity();
   return std::nullopt;
 }
 
@@ -156,46 +162,98 @@ class Layout {
   char opened_ = 0;
 };
 
-std::optional<PropertyList> decode(const json& tagged, int depth);
+// The file is read where it lies (JsonView), without a tree of it. An object that gives a key twice
+// counts it once, with its last value, as a tree of the text would.
 
-std::optional<PropertyList::Dictionary> decodeMembers(const json& members, int depth) {
-  if (!members.is_object() || depth > maximumDepth) return std::nullopt;
-  PropertyList::Dictionary out;
-  for (const auto& [key, item] : members.items()) {
-    auto value = decode(item, depth + 1);
-    if (!value) return std::nullopt;
-    out.emplace(key, std::move(*value));
+/// Reads `tagged` when it is {"type": <text>, "value": <any>} and holds nothing else, with
+/// `read(type, value)` (which answers an optional); none otherwise. A value whose type came before
+/// it, as the store writes them, is read where the walk reaches it, so that its text is walked once.
+template <class Read>
+auto readTagged(const JsonView& tagged, const Read& read) -> decltype(read(std::string_view(), JsonView())) {
+  using Result = decltype(read(std::string_view(), JsonView()));
+  std::optional<JsonView> type;
+  std::optional<JsonView> value;
+  Result result{};
+  bool current = false;  // `result` is what the last type and value read as
+  JsonMemberCursor members(tagged);
+  std::string_view key;
+  JsonView item;
+  while (members.next(key, item)) {
+    if (key == "type") {
+      type = item;
+      current = false;
+    } else if (key == "value") {
+      value = item;
+      current = type && type->kind() == JsonView::Kind::string;
+      if (current) result = read(type->string(), item);
+    } else {
+      return Result{};
+    }
   }
+  if (!type || !value || type->kind() != JsonView::Kind::string) return Result{};
+  if (!current) result = read(type->string(), *value);
+  return result;
+}
+
+/// Hands each member of `object` to `read`, which stores it (over what an earlier member of its key
+/// stored) and answers whether it read. True when the last member of every key read.
+template <class Read>
+bool readMembers(const JsonView& object, const Read& read) {
+  if (object.kind() != JsonView::Kind::object) return false;
+  std::set<std::string, std::less<>> failed;
+  JsonMemberCursor members(object);
+  std::string_view key;
+  JsonView item;
+  while (members.next(key, item)) {
+    if (!read(key, item)) {
+      failed.emplace(key);
+    } else if (auto found = failed.find(key); found != failed.end()) {
+      failed.erase(found);
+    }
+  }
+  return failed.empty();
+}
+
+std::optional<PropertyList> decode(const JsonView& tagged, int depth);
+
+std::optional<PropertyList::Dictionary> decodeMembers(const JsonView& members, int depth) {
+  if (depth > maximumDepth) return std::nullopt;
+  PropertyList::Dictionary out;
+  const bool read = readMembers(members, [&](std::string_view key, const JsonView& item) {
+    auto value = decode(item, depth + 1);
+    if (value) out.insert_or_assign(std::string(key), std::move(*value));
+    return value.has_value();
+  });
+  if (!read) return std::nullopt;
   return out;
 }
 
-std::optional<PropertyList> decode(const json& tagged, int depth) {
-  if (!tagged.is_object() || tagged.size() != 2 || !tagged.contains("type") || !tagged.contains("value") ||
-      !tagged["type"].is_string()) {
-    return std::nullopt;
-  }
-  const auto& type = tagged["type"].get_ref<const std::string&>();
-  const json& value = tagged["value"];
-  if (type == "bool" && value.is_boolean()) return PropertyList(value.get<bool>());
-  if (type == "integer" && value.is_number_integer()) {
-    if (value.is_number_unsigned() && value.get<std::uint64_t>() > std::numeric_limits<std::int64_t>::max()) {
-      return std::nullopt;
+std::optional<PropertyList> decodeParts(std::string_view type, const JsonView& value, int depth) {
+  using Kind = JsonView::Kind;
+  if (type == "bool" && value.kind() == Kind::boolean) return PropertyList(value.boolean());
+  if (type == "integer") {
+    if (value.kind() == Kind::integer) return PropertyList(value.integer());
+    // Whole numbers from 0 up read as unsigned.
+    if (value.kind() == Kind::unsignedInteger &&
+        value.unsignedInteger() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+      return PropertyList(static_cast<std::int64_t>(value.unsignedInteger()));
     }
-    return PropertyList(value.get<std::int64_t>());
+    return std::nullopt;
   }
   if (type == "real") {
     if (auto real = decodeReal(value)) return PropertyList(*real);
   }
-  if (type == "string" && value.is_string()) return PropertyList(value.get<std::string>());
-  if (type == "data" && value.is_string()) {
-    if (auto bytes = unhex(value.get_ref<const std::string&>())) return PropertyList(std::move(*bytes));
+  if (type == "string" && value.kind() == Kind::string) return PropertyList(std::string(value.string()));
+  if (type == "data" && value.kind() == Kind::string) {
+    if (auto bytes = unhex(value.string())) return PropertyList(std::move(*bytes));
   }
   if (type == "date") {
     if (auto seconds = decodeReal(value)) return PropertyList(Date::fromReferenceSeconds(*seconds));
   }
-  if (type == "array" && value.is_array() && depth <= maximumDepth) {
+  if (type == "array" && value.kind() == Kind::array && depth <= maximumDepth) {
     PropertyList::Array items;
-    for (const auto& item : value) {
+    JsonElementCursor elements(value);
+    for (JsonView item; elements.next(item);) {
       auto decoded = decode(item, depth + 1);
       if (!decoded) return std::nullopt;
       items.push_back(std::move(*decoded));
@@ -206,6 +264,11 @@ std::optional<PropertyList> decode(const json& tagged, int depth) {
     if (auto members = decodeMembers(value, depth)) return PropertyList(std::move(*members));
   }
   return std::nullopt;
+}
+
+std::optional<PropertyList> decode(const JsonView& tagged, int depth) {
+  return readTagged(tagged,
+                    [depth](std::string_view type, const JsonView& value) { return decodeParts(type, value, depth); });
 }
 
 // ---- Lists held in memory, each element packed: its kind's letter, then for a flag nothing more
@@ -405,36 +468,46 @@ void encodePacked(Unpacker& from, Layout& out) {
   }
 }
 
-bool isTaggedArray(const json& tagged) {
-  return tagged.is_object() && tagged.size() == 2 && tagged.contains("type") && tagged.contains("value") &&
-         tagged["type"] == "array" && tagged["value"].is_array();
+/// What a store keeps of a value of its file: a list with its elements packed, any other value as
+/// it is.
+using Stored = std::variant<PropertyList, std::shared_ptr<std::vector<std::string>>>;
+
+std::optional<Stored> decodeStored(std::string_view type, const JsonView& value) {
+  if (type != "array" || value.kind() != JsonView::Kind::array) {
+    if (auto decoded = decodeParts(type, value, 1)) return std::move(*decoded);
+    return std::nullopt;
+  }
+  // Each element packed as it is read: the list is never held as values.
+  auto elements = std::make_shared<std::vector<std::string>>();
+  std::string packed;
+  JsonElementCursor cursor(value);
+  for (JsonView element; cursor.next(element);) {
+    auto decoded = decode(element, kElementDepth);
+    if (!decoded) return std::nullopt;
+    packed.clear();
+    pack(*decoded, packed);
+    elements->emplace_back(packed);
+  }
+  elements->shrink_to_fit();
+  return elements;
 }
 
 /// The values of a store's file: each list with its elements packed, every other value decoded.
 /// False when something does not read as a value.
-bool decodeValues(const json& members, PropertyList::Dictionary& values,
+bool decodeValues(const JsonView& members, PropertyList::Dictionary& values,
                   std::map<std::string, std::shared_ptr<std::vector<std::string>>, std::less<>>& lists) {
-  if (!members.is_object()) return false;
-  for (const auto& [key, item] : members.items()) {
-    if (isTaggedArray(item)) {
-      std::vector<std::string> elements;
-      elements.reserve(item["value"].size());
-      std::string packed;
-      for (const auto& element : item["value"]) {
-        auto value = decode(element, kElementDepth);
-        if (!value) return false;
-        packed.clear();
-        pack(*value, packed);
-        elements.emplace_back(packed);
-      }
-      lists.emplace(key, std::make_shared<std::vector<std::string>>(std::move(elements)));
-      continue;
+  return readMembers(members, [&](std::string_view key, const JsonView& item) {
+    auto stored = readTagged(item, decodeStored);
+    if (!stored) return false;
+    if (auto* list = std::get_if<1>(&*stored)) {
+      values.erase(std::string(key));
+      lists.insert_or_assign(std::string(key), std::move(*list));
+    } else {
+      if (auto held = lists.find(key); held != lists.end()) lists.erase(held);
+      values.insert_or_assign(std::string(key), std::get<0>(std::move(*stored)));
     }
-    auto value = decode(item, 1);
-    if (!value) return false;
-    values.emplace(key, std::move(*value));
-  }
-  return true;
+    return true;
+  });
 }
 
 PropertyList::Array unpackedElements(const std::vector<std::string>& elements) {
@@ -631,16 +704,38 @@ void UserDefaults::load() {
     return;
   }
 
-  const json document = json::parse(text.value(), nullptr, /*allow_exceptions=*/false);
-  if (document.is_object() && document.size() == 2 && document.value("version", 0) == fileVersion &&
-      document.contains("values")) {
-    Dictionary values;
-    Lists lists;
-    if (decodeValues(document["values"], values, lists)) {
-      values_ = std::move(values);
-      lists_ = std::move(lists);
+  Dictionary values;
+  Lists lists;
+  bool read = false;
+  // No bound on the text's nesting: values nested too deep fail where they are read (maximumDepth).
+  const JsonParseOptions options{.maxDepth = std::numeric_limits<std::size_t>::max()};
+  // A NUL ends the text, as the JSON library's reader takes it.
+  const std::string_view content = std::string_view(text.value()).substr(0, text.value().find('\0'));
+  withJsonView(content, options, [&](const JsonView& document) {
+    std::optional<JsonView> members;
+    std::optional<JsonView> version;
+    JsonMemberCursor cursor(document);
+    std::string_view key;
+    JsonView item;
+    while (cursor.next(key, item)) {
+      if (key == "values") {
+        members = item;
+      } else if (key == "version") {
+        version = item;
+      } else {
+        return;
+      }
+    }
+    if (!members || !version || version->kind() != JsonView::Kind::unsignedInteger ||
+        version->unsignedInteger() != static_cast<std::uint64_t>(fileVersion)) {
       return;
     }
+    read = decodeValues(*members, values, lists);
+  });
+  if (read) {
+    values_ = std::move(values);
+    lists_ = std::move(lists);
+    return;
   }
 
   const fs::path aside = asideName(*file_);

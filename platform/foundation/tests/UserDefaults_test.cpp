@@ -267,6 +267,102 @@ TEST_F(UserDefaultsTest, CorruptFilesMovedAsideNeverOverwriteEachOther) {
   EXPECT_EQ(readFile(*second), "}");
 }
 
+/// A file as another writer (or a hand) may have laid it out, and what it reads as: its values, or
+/// none when it is moved aside as corrupt.
+struct FileCase {
+  std::string name;
+  std::string text;
+  std::optional<Dictionary> values;
+};
+
+class UserDefaultsFileTest : public UserDefaultsTest, public ::testing::WithParamInterface<FileCase> {};
+
+TEST_P(UserDefaultsFileTest, ReadsAsATreeOfItsTextWould) {
+  writeFile(root / "standard.json", GetParam().text);
+  const auto defaults = UserDefaults::standard();
+  const auto error = defaults->error();
+  if (!GetParam().values) {
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind, UserDefaultsError::Kind::corruptFile);
+    EXPECT_TRUE(defaults->dictionaryRepresentation().empty());
+    return;
+  }
+  EXPECT_FALSE(error) << error->message;
+  EXPECT_EQ(defaults->dictionaryRepresentation(), *GetParam().values);
+}
+
+/// A store's file of `values` (the members' text).
+std::string fileOf(const std::string& values) { return R"({"values":{)" + values + R"(},"version":1})"; }
+
+/// "a" holding `levels` dictionaries one in the other, the innermost {"k": 1}.
+std::string nestedText(int levels) {
+  std::string text = R"({"type":"integer","value":1})";
+  for (int i = 0; i < levels; ++i) text = R"({"type":"dictionary","value":{"k":)" + text + "}}";
+  return fileOf(R"("a":)" + text);
+}
+Dictionary nestedValues(int levels) {
+  PropertyList value(1);
+  for (int i = 0; i < levels; ++i) value = PropertyList(Dictionary{{"k", value}});
+  return {{"a", value}};
+}
+
+std::vector<FileCase> fileCases() {
+  using namespace std::string_literals;
+  const std::string one = R"({"type":"integer","value":1})";
+  const std::string deepText = std::string(300, '[') + std::string(300, ']');
+  return {
+      {"TypeAfterValue", fileOf(R"("l":{"value":[{"value":"x","type":"string"}],"type":"array"})"),
+       Dictionary{{"l", Array{"x"}}}},
+      {"LastOfARepeatedKeyCounts",
+       fileOf(R"("a":{"type":"colour","value":0},"a":{"type":"bool","value":true},)"
+              R"("d":{"type":"dictionary","value":{"k":{"type":"bool","value":1},"k":{"type":"string","value":"x"}}})"),
+       Dictionary{{"a", true}, {"d", Dictionary{{"k", "x"}}}}},
+      {"RepeatedKeyThatFailsLast", fileOf(R"("a":{"type":"bool","value":true},"a":{"type":"bool","value":1})"),
+       std::nullopt},
+      {"RepeatedTypeAndValue", fileOf(R"("a":{"type":"string","value":"x","type":"integer","value":5})"),
+       Dictionary{{"a", 5}}},
+      {"TypeRepeatedAfterItsValue", fileOf(R"("a":{"type":"integer","value":5,"type":"string"})"), std::nullopt},
+      {"ListRepeatedAsAValue", fileOf(R"("l":{"type":"array","value":[)" + one + R"(]},"l":)" + one),
+       Dictionary{{"l", 1}}},
+      {"ValueRepeatedAsAList", fileOf(R"("l":)" + one + R"(,"l":{"type":"array","value":[)" + one + "]}"),
+       Dictionary{{"l", Array{1}}}},
+      {"RepeatedValuesObject", R"({"values":{"a":0},"version":1,"values":{"b":)" + one + "}}", Dictionary{{"b", 1}}},
+      {"DeepTextUnderARepeatedKey", fileOf(R"("a":)" + deepText + R"(,"a":)" + one), Dictionary{{"a", 1}}},
+      {"ListWithAnElementThatFails",
+       fileOf(R"("l":{"type":"array","value":[)" + one + R"(,{"type":"integer","value":"2"}]})"), std::nullopt},
+      {"MemberBesideTypeAndValue", fileOf(R"("a":{"type":"integer","value":1,"note":""})"), std::nullopt},
+      {"NumbersAtTheEdges",
+       fileOf(R"("min":{"type":"integer","value":-9223372036854775808},)"
+              R"("max":{"type":"integer","value":9223372036854775807},)"
+              R"("whole":{"type":"real","value":18446744073709551615},)"
+              R"("tiny":{"type":"real","value":1e-400},"l":{"type":"array","value":[{"type":"real","value":-2}]})"),
+       Dictionary{{"min", INT64_MIN},
+                  {"max", INT64_MAX},
+                  {"whole", 18446744073709551615.0},
+                  {"tiny", 0.0},
+                  {"l", Array{-2.0}}}},
+      {"IntegerBelowInt64", fileOf(R"("a":{"type":"integer","value":-9223372036854775809})"), std::nullopt},
+      {"IntegerAboveInt64", fileOf(R"("a":{"type":"integer","value":9223372036854775808})"), std::nullopt},
+      {"NumberPastADouble", fileOf(R"("a":{"type":"real","value":1e309})"), std::nullopt},
+      {"EscapesInKeysAndStrings",
+       fileOf(R"("caf\u00e9":{"typ\u0065":"string","value":"a\"b\\c\u0000d\ud83d\ude00"},)"
+              R"("l":{"type":"array","value":[{"type":"dictionary","value":{"\t":{"type":"data","value":"00Ff"}}}]})"),
+       Dictionary{{"caf\u00e9", "a\"b\\c\0d\U0001F600"s},
+                  {"l", Array{Dictionary{{"\t", PropertyList::Data{0x00, 0xff}}}}}}},
+      {"LoneSurrogate", fileOf(R"("a":{"type":"string","value":"\ud800"})"), std::nullopt},
+      {"ByteOrderMark", "\xEF\xBB\xBF" + fileOf(R"("a":)" + one), Dictionary{{"a", 1}}},
+      {"TrailingGarbage", fileOf(R"("a":)" + one) + " x", std::nullopt},
+      {"NulEndsTheText", fileOf(R"("a":)" + one) + std::string("\0x", 2), Dictionary{{"a", 1}}},
+      {"Nesting128", nestedText(128), nestedValues(128)},
+      {"Nesting129", nestedText(129), std::nullopt},
+      {"VersionAsText", R"({"values":{},"version":"1"})", std::nullopt},
+      {"ValuesNotAnObject", R"({"values":[],"version":1})", std::nullopt},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UserDefaultsFileTest, ::testing::ValuesIn(fileCases()),
+                         [](const ::testing::TestParamInfo<FileCase>& info) { return info.param.name; });
+
 /// A writer that runs its tasks when the test says, in the order it says.
 class HeldTasks final : public DispatchQueue {
  public:
