@@ -6,8 +6,8 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <set>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "app/session/BrenvoldKeychainManager.h"
@@ -67,6 +67,25 @@ struct StoredShares {
     if (count++ == 0) first = share;
     firstOfUser.try_emplace(share->username(), share);
   }
+};
+
+/// An address (or none) and a user name (or none): the key of the managed items.
+using AddressAndUser = std::pair<std::optional<std::string>, UserName>;
+
+struct AddressAndUserHash {
+  std::size_t operator()(const AddressAndUser& key) const {
+    const auto part = [](const std::optional<std::string>& text) {
+      return text ? std::hash<std::string>()(*text) : std::size_t{0x9e3779b97f4a7c15};
+    };
+    return part(key.first) * 31 + part(key.second);
+  }
+};
+
+/// The stored items whose password the server manages, of one address and user, in their order; the
+/// first `taken` went to server shares already.
+struct ManagedItems {
+  std::vector<ShareManager::SharePtr> shares;
+  std::size_t taken = 0;
 };
 
 std::string readFile(const std::filesystem::path& path) {
@@ -283,20 +302,28 @@ void ShareManager::merge(ShareList& serverShares) const { merge(serverShares, pe
 
 void ShareManager::merge(ShareList& serverShares, const ShareList& stored) {
   if (stored.empty()) return;
-  // The stored shares indexed once, each address parsed once: the server's list is matched in time
-  // linear in the two lists.
-  std::map<std::pair<std::optional<std::string>, UserName>, std::vector<SharePtr>> managedItems;
+  // The stored shares indexed once, each address parsed once, and only the indexes that the server's
+  // shares look in: the server's list is matched in time linear in the two lists.
+  const bool anyManaged = std::any_of(serverShares.begin(), serverShares.end(), [](const SharePtr& share) {
+    return !share->useSingleSignOn() && share->passwordManaged();
+  });
+  const bool anyOther = std::any_of(serverShares.begin(), serverShares.end(), [](const SharePtr& share) {
+    return !share->useSingleSignOn() && !share->passwordManaged();
+  });
+  std::unordered_map<AddressAndUser, ManagedItems, AddressAndUserHash> managedItems;
   std::map<std::optional<std::string>, StoredShares> byAddress;
   std::map<std::string, StoredShares> byPath;
   for (const auto& share : stored) {
+    const bool managed = anyManaged && hasOwnItem(*share) && share->passwordManaged();
+    if (!managed && !anyOther) continue;
     auto address = addressOf(share->connectionUrlString());
-    if (hasOwnItem(*share) && share->passwordManaged()) managedItems[{address, share->username()}].push_back(share);
+    if (managed) managedItems[{address, share->username()}].shares.push_back(share);
+    if (!anyOther) continue;
     byAddress[std::move(address)].add(share);
     byPath[share->path()].add(share);
   }
   // Each stored item is taken once: two server shares never write one item.
-  std::set<std::string> taken;
-  std::map<const std::vector<SharePtr>*, std::size_t> passed;  // of each list, the items taken already
+  std::unordered_set<std::string_view> taken;
   for (auto& server : serverShares) {
     if (server->useSingleSignOn()) continue;
     if (server->passwordManaged()) {
@@ -304,12 +331,13 @@ void ShareManager::merge(ShareList& serverShares, const ShareList& stored) {
       // already has, so that the keychain holds one item per share however often the list comes.
       const auto items = managedItems.find({addressOf(server->connectionUrlString()), server->username()});
       if (items == managedItems.end()) continue;
-      auto& at = passed[&items->second];
-      while (at < items->second.size() && taken.contains(*items->second[at]->passwordId())) ++at;
-      if (at == items->second.size()) continue;
-      const auto& id = items->second[at]->passwordId();
+      auto& [shares, at] = items->second;
+      while (at < shares.size() && taken.contains(*shares[at]->passwordId())) ++at;
+      if (at == shares.size()) continue;
+      // A view of the stored share's identifier, which stays as it is while the lists are matched.
+      const std::string& id = *shares[at]->passwordId();
       server->setPasswordId(id);
-      taken.insert(*id);
+      taken.insert(id);
       continue;
     }
     const bool byItsPath = !server->username() && server->path().find(kUserNamePlaceholder) != std::string::npos;
