@@ -1083,16 +1083,23 @@ UserDefaults::PackedList UserDefaults::packArray(std::size_t count,
 }
 
 void UserDefaults::setArray(PackedList list, std::string_view key) {
-  std::shared_ptr<List> replaced;
+  auto elements = list.elements_ ? std::move(list.elements_) : std::make_shared<List>();
   {
     std::lock_guard lock(mutex_);
-    values_.erase(std::string(key));
+    bool changed = values_.erase(std::string(key)) > 0;
     auto held = lists_.find(key);
-    if (held == lists_.end()) held = lists_.emplace(std::string(key), nullptr).first;
-    replaced = std::exchange(held->second, list.elements_ ? std::move(list.elements_) : std::make_shared<List>());
-    changedLocked();
+    if (held == lists_.end()) {
+      held = lists_.emplace(std::string(key), nullptr).first;
+      changed = true;
+    }
+    // The same list again (a list fetched anew that did not change) is not written again.
+    if (changed || !held->second || *held->second != *elements) {
+      std::swap(held->second, elements);
+      changed = true;
+    }
+    if (changed || dirty_) changedLocked();
   }
-  // The list it replaces goes here, outside the lock (unless a save under way still reads it).
+  // The list that is not kept goes here, outside the lock (unless a save under way still reads it).
 }
 
 void UserDefaults::removeObjectForKey(std::string_view key) {

@@ -112,7 +112,8 @@ class UserDefaults {
   };
   /// The `count` elements that `element` makes, packed. Uses no store.
   static PackedList packArray(std::size_t count, const std::function<PropertyList(std::size_t)>& element);
-  /// Sets the list under `key` to `list` as it is: nothing is packed or compared here.
+  /// Sets the list under `key` to `list` as it is: nothing is packed here, and a list equal to the one
+  /// held is not written again.
   void setArray(PackedList list, std::string_view key);
   void setBool(bool value, std::string_view key) { setObject(PropertyList(value), key); }
   void setInteger(std::int64_t value, std::string_view key) { setObject(PropertyList(value), key); }

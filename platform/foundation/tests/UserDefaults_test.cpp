@@ -546,12 +546,17 @@ TEST_F(UserDefaultsTest, AListSetElementByElementReadsAsAnyListAndIsWrittenOnlyW
   EXPECT_FALSE(loaded.objectForKey("Shares"));
   EXPECT_FALSE(UserDefaults(file).objectForKey("Shares"));
 
-  // Packed elsewhere, taken whole: read and written as a list set here.
+  // Packed elsewhere, taken whole: read and written as a list set here, and not written again when
+  // it is the same.
   auto packed = UserDefaults::packArray(shares.size(), element);
   loaded.setObject(PropertyList(3), "Shares");
   loaded.setArray(std::move(packed), "Shares");
   EXPECT_EQ(loaded.arrayForKey("Shares"), shares);
   EXPECT_EQ(UserDefaults(file).arrayForKey("Shares"), shares);
+  const std::string packedMark = readFile(file) + " ";
+  writeFile(file, packedMark);
+  loaded.setArray(UserDefaults::packArray(shares.size(), element), "Shares");
+  EXPECT_EQ(readFile(file), packedMark);
   loaded.setArray(UserDefaults::packArray(0, element), "Shares");
   EXPECT_EQ(UserDefaults(file).arrayForKey("Shares"), Array{});
 }
