@@ -163,14 +163,8 @@ void ShareManager::reloadShares() {
   platform::RunLoop::assertMainThread();
   if (!session().isEnrolled()) return load(std::nullopt);
   std::weak_ptr<ShareManager> weak = weak_from_this();
-  LoadInputs inputs{.userName = session().signedInUserName(),
-                    .serverUrl = session().serverUrl(),
-                    .token = session().sessionToken(),
-                    .credentials = environment_.credentials,
-                    .defaults = environment_.appGroupDefaultsSupplier,
-                    .edits = listEdits_};
   dataSource_->loadServerShares(
-      [weak, inputs = std::move(inputs), queue = environment_.background](std::optional<ShareList> shares) mutable {
+      [weak, inputs = loadInputs(), queue = environment_.background](std::optional<ShareList> shares) mutable {
         if (shares && !shares->empty()) {
           // Made ready where the answer came (off the main thread); the main thread takes it whole.
           auto prepared = prepare(std::move(*shares), inputs);
@@ -188,6 +182,15 @@ void ShareManager::reloadShares() {
           if (auto self = weak.lock()) self->load(std::move(shares));
         });
       });
+}
+
+ShareManager::LoadInputs ShareManager::loadInputs() const {
+  return {.userName = session().signedInUserName(),
+          .serverUrl = session().serverUrl(),
+          .token = session().sessionToken(),
+          .credentials = environment_.credentials,
+          .defaults = environment_.appGroupDefaultsSupplier,
+          .edits = listEdits_};
 }
 
 std::optional<ShareManager::PreparedLoad> ShareManager::prepare(ShareList serverShares, const LoadInputs& inputs) {
@@ -221,7 +224,7 @@ std::optional<ShareManager::PreparedLoad> ShareManager::prepare(ShareList server
 void ShareManager::abandon(PreparedLoad prepared, const std::shared_ptr<CredentialsAccessor>& credentials,
                            platform::DispatchQueue* queue) {
   auto forget = [credentials, items = std::move(prepared.addedItems), shares = std::move(prepared.shares)] {
-    for (const auto& item : items) credentials->deletePasswordForAccount(item, service(), group());
+    deleteItems(*credentials, items);
   };
   if (queue) return queue->async(std::move(forget));
   forget();
@@ -235,6 +238,10 @@ void ShareManager::adopt(PreparedLoad prepared, const UserLifetime::Token& token
     abandon(std::move(prepared), environment_.credentials, environment_.background);
     return reloadShares();
   }
+  take(std::move(prepared));
+}
+
+void ShareManager::take(PreparedLoad prepared) {
   sharesAreManaged_ = true;
   ++listEdits_;
   ShareList replaced = std::exchange(shares_, std::move(prepared.shares));
@@ -247,7 +254,7 @@ void ShareManager::adopt(PreparedLoad prepared, const UserLifetime::Token& token
   // The new list refers to none of them: their deletion cannot overtake a write of the list's own.
   if (!prepared.droppedItems.empty()) {
     environment_.background->async([credentials = environment_.credentials, items = std::move(prepared.droppedItems)] {
-      for (const auto& item : items) credentials->deletePasswordForAccount(item, service(), group());
+      deleteItems(*credentials, items);
     });
   }
   checkLoadedShares();
@@ -257,16 +264,15 @@ void ShareManager::adopt(PreparedLoad prepared, const UserLifetime::Token& token
 
 void ShareManager::load(std::optional<ShareList> serverShares) {
   platform::RunLoop::assertMainThread();
-  const ShareList stored = persistedShares();
   if (serverShares && !serverShares->empty()) {
-    sharesAreManaged_ = true;
-    merge(*serverShares, stored);
-    shares_ = std::move(*serverShares);
-  } else {
-    shares_.clear();
-    for (const auto& share : stored) {
-      if (share->isUserShare()) shares_.push_back(share);
-    }
+    // The road of a fetched list, made ready here.
+    if (auto prepared = prepare(std::move(*serverShares), loadInputs())) take(std::move(*prepared));
+    return;
+  }
+  const ShareList stored = persistedShares();
+  shares_.clear();
+  for (const auto& share : stored) {
+    if (share->isUserShare()) shares_.push_back(share);
   }
 
   const auto name = session().signedInUserName();
@@ -362,9 +368,15 @@ void ShareManager::merge(ShareList& serverShares, const ShareList& stored) {
 }
 
 void ShareManager::deleteDroppedManagedPasswords(const ShareList& stored) {
-  for (const auto& item : droppedManagedItems(stored, shares_)) {
-    credentials().deletePasswordForAccount(item, service(), group());
-  }
+  deleteItems(credentials(), droppedManagedItems(stored, shares_));
+}
+
+void ShareManager::deleteItems(CredentialsAccessor& credentials, const std::vector<std::string>& items) {
+  for (const auto& item : items) credentials.deletePasswordForAccount(item, service(), group());
+}
+
+std::string ShareManager::singleSignOnAccount(const std::string& serverUrl, const std::string& username) {
+  return serverUrl + "|" + BrenvoldKeychainManager::lowercased(username);
 }
 
 std::vector<std::string> ShareManager::droppedManagedItems(const ShareList& stored, const ShareList& list) {
@@ -510,7 +522,7 @@ bool ShareManager::saveSingleSignOnCredentials(const std::optional<std::string>&
                                                CredentialsAccessor::Saved saved) {
   const auto serverUrl = session().serverUrl();
   if (!username || !password || !serverUrl) return false;
-  const auto account = *serverUrl + "|" + BrenvoldKeychainManager::lowercased(*username);
+  const auto account = singleSignOnAccount(*serverUrl, *username);
   if (!saved) return credentials().savePassword(*password, service(), account, group());
   credentials().savePasswordAndReport(*password, service(), account, group(), std::move(saved));
   return true;
@@ -599,10 +611,8 @@ void ShareManager::storePassword(CredentialsAccessor& credentials, Share& share,
     const std::string& id = *share.passwordId();
     if (const auto bar = id.find('|'); bar != std::string::npos) {
       // The user's single-sign-on credential, under the lower-cased name.
-      if (serverUrl) {
-        credentials.savePassword(*password, service(),
-                                 *serverUrl + "|" + BrenvoldKeychainManager::lowercased(id.substr(bar + 1)), group());
-      }
+      if (serverUrl)
+        credentials.savePassword(*password, service(), singleSignOnAccount(*serverUrl, id.substr(bar + 1)), group());
     } else if (freshId) {
       credentials.addPassword(*password, service(), id, group());
       if (added) added->push_back(id);

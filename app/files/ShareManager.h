@@ -225,13 +225,20 @@ class ShareManager : public std::enable_shared_from_this<ShareManager> {
   /// Deletes the keychain items the load added and lets its shares go, on `queue` (nullptr: here).
   static void abandon(PreparedLoad prepared, const std::shared_ptr<CredentialsAccessor>& credentials,
                       platform::DispatchQueue* queue);
+  /// What a load takes from the session and the manager now.
+  LoadInputs loadInputs() const;
   /// Takes a prepared list, unless its user left or the user's shares changed since it began.
   void adopt(PreparedLoad prepared, const UserLifetime::Token& token);
+  /// Takes a prepared list: the shares, their stored form, the dropped items' deletion, the checks.
+  void take(PreparedLoad prepared);
   /// The end of a load: the waiting checks of dropped shares go, the first `kChecksAtLoad` are
   /// checked, and the listeners hear of it.
   void checkLoadedShares();
   /// Sets the changed flag and tells the extension.
   void announceSaved();
+  static void deleteItems(CredentialsAccessor& credentials, const std::vector<std::string>& items);
+  /// The account of the user's single-sign-on credential on the server, under the lower-cased name.
+  static std::string singleSignOnAccount(const std::string& serverUrl, const std::string& username);
   /// Deletes the keychain items of the `stored` shares whose password the server managed and that
   /// no share of the list refers to now.
   void deleteDroppedManagedPasswords(const ShareList& stored);
