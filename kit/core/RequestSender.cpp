@@ -4,7 +4,6 @@
 #include "kit/core/BrenvoldApi.h"
 
 namespace brenvoldkit {
-
 void sendRequest(const RequestDependencies& dependencies, OutgoingRequest outgoing,
                  platform::URLSession::CompletionHandler answer) {
   auto& session = *dependencies.session;
@@ -25,20 +24,16 @@ void sendRequest(const RequestDependencies& dependencies, OutgoingRequest outgoi
       BrenvoldApi::log(response, data, request, error ? &*error : nullptr);
     answer(std::move(data), std::move(response), std::move(error));
   };
-  platform::URLSession::CompletionHandler completion = std::move(deliver);
-  if (auto* queue = outgoing.answerQueue) {
-    completion = [queue, deliver = std::move(completion)](std::optional<platform::Data> data,
-                                                          std::optional<platform::HTTPURLResponse> response,
-                                                          std::optional<platform::NetworkError> error) mutable {
-      queue->async(
-          [deliver = std::move(deliver), data = std::move(data), response = std::move(response),
-           error = std::move(error)]() mutable { deliver(std::move(data), std::move(response), std::move(error)); });
-    };
-  }
   if (outgoing.upload) {
+    platform::URLSession::CompletionHandler completion = std::move(deliver);
+    if (auto* queue = outgoing.answerQueue)
+      completion = platform::URLSession::completingOn(*queue, std::move(completion));
     session.uploadTask(std::move(request), std::move(*outgoing.upload), std::move(completion))->resume();
+  } else if (auto* queue = outgoing.answerQueue) {
+    // Received where it is read: a large answer keeps no other thread busy.
+    session.dataTaskAnsweredOn(*queue, std::move(request), std::move(deliver))->resume();
   } else {
-    session.dataTask(std::move(request), std::move(completion))->resume();
+    session.dataTask(std::move(request), std::move(deliver))->resume();
   }
 }
 

@@ -33,10 +33,11 @@ struct SessionState {
   DispatchQueue* queue = nullptr;
   std::map<std::uint64_t, std::weak_ptr<URLSessionTask>> tasks;
 
-  void post(std::uint64_t taskId, DispatchQueue::Task task) {
+  /// Runs `task` on `to`, or on the delegate queue, while the session lives.
+  void post(std::uint64_t taskId, DispatchQueue* to, DispatchQueue::Task task) {
     std::lock_guard lock(mutex);
     tasks.erase(taskId);
-    if (alive) queue->async(std::move(task));
+    if (alive) (to ? to : queue)->async(std::move(task));
   }
 };
 
@@ -45,7 +46,8 @@ template <class Base>
 class CurlTask final : public Base, public TransportObserver, public std::enable_shared_from_this<CurlTask<Base>> {
  public:
   CurlTask(std::uint64_t id, URLRequest&& request, std::optional<Data> body, std::shared_ptr<SessionState> session,
-           const URLSessionConfiguration& configuration, URLSessionCompletion completion)
+           const URLSessionConfiguration& configuration, URLSessionCompletion completion,
+           DispatchQueue* completionQueue = nullptr)
       : Base(id, std::move(request)),
         body_(std::move(body)),
         session_(std::move(session)),
@@ -54,7 +56,8 @@ class CurlTask final : public Base, public TransportObserver, public std::enable
         caFile_(configuration.caFile),
         originBound_(originBoundFields(configuration)),
         maximumResponseBytes_(configuration.maximumResponseBytes),
-        onMainRunLoop_(RunLoop::isMainLoop(session_->queue)),
+        completionQueue_(completionQueue),
+        onMainRunLoop_(RunLoop::isMainLoop(completionQueue ? completionQueue : session_->queue)),
         completion_(std::move(completion)) {}
 
   void resume() override {
@@ -120,10 +123,11 @@ class CurlTask final : public Base, public TransportObserver, public std::enable
       completion = std::move(completion_);
     }
     this->setState(URLSessionTask::State::completed);
-    session_->post(this->taskIdentifier(), [completion = std::move(completion), data = std::move(data),
-                                            response = std::move(response), error = std::move(error)]() mutable {
-      if (completion) completion(std::move(data), std::move(response), std::move(error));
-    });
+    session_->post(this->taskIdentifier(), completionQueue_,
+                   [completion = std::move(completion), data = std::move(data), response = std::move(response),
+                    error = std::move(error)]() mutable {
+                     if (completion) completion(std::move(data), std::move(response), std::move(error));
+                   });
   }
 
   std::mutex mutex_;
@@ -134,7 +138,8 @@ class CurlTask final : public Base, public TransportObserver, public std::enable
   std::optional<std::string> caFile_;
   OriginBoundHeaderFields originBound_;
   std::uint64_t maximumResponseBytes_;
-  bool onMainRunLoop_;  // completions go to the main loop: the load runs there too
+  DispatchQueue* completionQueue_;  // nullptr: the session's delegate queue
+  bool onMainRunLoop_;              // completions go to the main loop: the load runs there too
   URLSessionCompletion completion_;
   // The answer as it comes in; on the thread that drives the load.
   std::optional<HTTPURLResponse> response_;
@@ -160,6 +165,14 @@ class CurlURLSession final : public URLSession {
     auto body = request.httpBody();
     return track(std::make_shared<CurlTask<URLSessionDataTask>>(nextId(), std::move(request), std::move(body), state_,
                                                                 configuration(), std::move(completion)));
+  }
+
+  std::shared_ptr<URLSessionDataTask> dataTaskAnsweredOn(DispatchQueue& completionQueue, URLRequest request,
+                                                         CompletionHandler completion) override {
+    auto body = request.httpBody();
+    return track(std::make_shared<CurlTask<URLSessionDataTask>>(nextId(), std::move(request), std::move(body), state_,
+                                                                configuration(), std::move(completion),
+                                                                &completionQueue));
   }
 
   std::shared_ptr<URLSessionUploadTask> uploadTask(URLRequest request, Data body,

@@ -26,4 +26,19 @@ std::shared_ptr<URLSessionDataTask> URLSession::dataTask(const URL& url, Complet
                   std::move(completion));
 }
 
+URLSession::CompletionHandler URLSession::completingOn(DispatchQueue& queue, CompletionHandler completion) {
+  return [&queue, completion = std::move(completion)](std::optional<Data> data, std::optional<HTTPURLResponse> response,
+                                                      std::optional<NetworkError> error) mutable {
+    queue.async(
+        [completion = std::move(completion), data = std::move(data), response = std::move(response),
+         error = std::move(error)]() mutable { completion(std::move(data), std::move(response), std::move(error)); });
+  };
+}
+
+std::shared_ptr<URLSessionDataTask> URLSession::dataTaskAnsweredOn(DispatchQueue& completionQueue, URLRequest request,
+                                                                   CompletionHandler completion) {
+  // A session that knows no other queue completes on its own and hands the answer on.
+  return dataTask(std::move(request), completingOn(completionQueue, std::move(completion)));
+}
+
 }  // namespace platform

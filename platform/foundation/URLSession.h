@@ -52,11 +52,18 @@ class URLSession {
   DispatchQueue& delegateQueue() const { return *delegateQueue_; }
 
   virtual std::shared_ptr<URLSessionDataTask> dataTask(URLRequest request, CompletionHandler completion) = 0;
+  /// A data task whose completion runs on `completionQueue` (which must outlive the task) in place
+  /// of the delegate queue. The session's transport then loads it off the main run loop even when
+  /// that loop is the delegate queue: a large answer is received where it is read.
+  virtual std::shared_ptr<URLSessionDataTask> dataTaskAnsweredOn(DispatchQueue& completionQueue, URLRequest request,
+                                                                 CompletionHandler completion);
   /// A GET of `url` with the configuration's timeout and cache policy.
   std::shared_ptr<URLSessionDataTask> dataTask(const URL& url, CompletionHandler completion);
   /// `body` is sent as the request body (any body on the request is ignored).
   virtual std::shared_ptr<URLSessionUploadTask> uploadTask(URLRequest request, Data body,
                                                            CompletionHandler completion) = 0;
+  /// `completion`, run on `queue` (which must outlive the task that calls it).
+  static CompletionHandler completingOn(DispatchQueue& queue, CompletionHandler completion);
   /// Cancels every task, and the session takes no more: a task made or resumed after this sends
   /// nothing and completes with the `cancelled` error.
   virtual void invalidateAndCancel() = 0;

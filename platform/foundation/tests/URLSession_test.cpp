@@ -16,6 +16,7 @@
 
 #include "platform/foundation/HTTPCookieStorage.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/SerialQueue.h"
 #include "platform/foundation/URLConnection.h"
 #include "platform/testing/FakeHttpServer.h"
 #include "platform/testing/HeapPeak.h"
@@ -141,6 +142,28 @@ TEST_F(URLSessionTest, CompletionRunsOnceOnTheDelegateQueue) {
   RunLoop::main().runUntilIdle();
   EXPECT_EQ(second.callCount(), 1);
   EXPECT_EQ(task->state(), URLSessionTask::State::completed);
+}
+
+TEST_F(URLSessionTest, ATaskAnsweredOnAQueueOfItsOwnLoadsOffTheMainRunLoopOfItsSession) {
+  RunLoop::resetMainForTesting(Clock::system());
+  server.route("GET", "/x", FakeResponse::json("{\"a\":1}"));
+  auto onMain = URLSession::create({}, &RunLoop::main());
+  SerialQueue reader("test.reader");
+  bool ranOnReader = false;
+  SessionWaiter waiter(Seconds(10));  // the main run loop is never run
+  auto callback = waiter.callback();
+  onMain
+      ->dataTaskAnsweredOn(reader, URLRequest(urlOf(server.url("/x"))),
+                           [&, callback](auto data, auto response, auto error) {
+                             ranOnReader = reader.isCurrent();
+                             callback(std::move(data), std::move(response), std::move(error));
+                           })
+      ->resume();
+  const auto values = waiter.wait();
+  ASSERT_TRUE(values);
+  EXPECT_TRUE(ranOnReader);
+  ASSERT_TRUE(std::get<0>(*values));
+  EXPECT_EQ(stringFromData(*std::get<0>(*values)), "{\"a\":1}");
 }
 
 TEST_F(URLSessionTest, SessionMayBeDroppedInItsOwnCompletion) {
