@@ -2,6 +2,7 @@
 #include "app/files/QueuedCredentials.h"
 
 #include <algorithm>
+#include <chrono>
 #include <iterator>
 #include <string_view>
 #include <unordered_map>
@@ -109,20 +110,39 @@ bool QueuedCredentials::addPassword(const std::string& password, const std::stri
 
 bool QueuedCredentials::madeAtOnce(const std::function<bool()>& write) {
   if (platform::RunLoop::isMainThread()) return false;
-  // A write under way on the keychain is not waited for: this one is queued after it.
-  std::unique_lock order(order_, std::try_to_lock);
+  // A write under way on the keychain is waited for as long as a quick one takes; past that, this
+  // one is queued after it.
+  std::unique_lock order(order_, std::chrono::duration_cast<std::chrono::microseconds>(kSlowWrite));
   if (!order) return false;
   {
     std::lock_guard lock(mutex_);
-    // A queued write goes first; a slow keychain keeps its caller waiting no longer.
-    if (slow_ || writing_ || !queue_.empty()) return false;
+    // A slow keychain keeps its caller waiting no longer.
+    if (slow_) return false;
     ++direct_;
   }
-  timed(write);
+  // The writes queued before this one go first, made here while the keychain stays quick: a caller
+  // that writes many items does not hand each to the writer once one of them had to wait.
+  bool made = true;
+  for (;;) {
+    Write queued;
+    {
+      std::lock_guard lock(mutex_);
+      if (slow_) {
+        made = false;
+        break;
+      }
+      if (queue_.empty()) break;
+      queued = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    const Outcome outcome = make(queued);
+    for (const auto& saved : outcome.saved) saved(outcome.taken);
+  }
+  if (made) timed(write);
   order.unlock();
   std::lock_guard lock(mutex_);
   if (--direct_ == 0 && !writing_) idle_.notify_all();
-  return true;
+  return made;
 }
 
 bool QueuedCredentials::timed(const std::function<bool()>& write) {
@@ -240,18 +260,24 @@ void QueuedCredentials::queueLocked(Items& items, std::string account, std::uint
 
 void QueuedCredentials::drain() {
   for (;;) {
-    Write write;
+    Outcome outcome;
     {
-      std::lock_guard lock(mutex_);
-      if (queue_.empty()) {
-        writing_ = false;
-        idle_.notify_all();
-        return;
+      // Taken before the queue is looked at: a caller that makes queued writes itself (madeAtOnce)
+      // takes them in turn with this one, in the order they were queued.
+      const std::lock_guard order(order_);
+      Write write;
+      {
+        std::lock_guard lock(mutex_);
+        if (queue_.empty()) {
+          writing_ = false;
+          idle_.notify_all();
+          return;
+        }
+        write = std::move(queue_.front());
+        queue_.pop_front();
       }
-      write = std::move(queue_.front());
-      queue_.pop_front();
+      outcome = make(write);
     }
-    const Outcome outcome = make(write);
     for (const auto& saved : outcome.saved) saved(outcome.taken);
   }
 }
@@ -263,10 +289,7 @@ QueuedCredentials::Outcome QueuedCredentials::make(const Write& write) {
       std::lock_guard lock(mutex_);
       if (items.clearWrite != write.number) return {};  // a newer deletion of every item follows
     }
-    {
-      const std::lock_guard order(order_);
-      keychain_->deleteAllPasswords(items.service, items.accessGroup);
-    }
+    keychain_->deleteAllPasswords(items.service, items.accessGroup);
     std::lock_guard lock(mutex_);
     if (items.clearWrite == write.number) items.cleared = false;
     return {};
@@ -286,22 +309,18 @@ QueuedCredentials::Outcome QueuedCredentials::make(const Write& write) {
     kind = pending.kind;
     password = pending.password;
   }
-  bool taken = true;
-  {
-    const std::lock_guard order(order_);
-    taken = timed([&] {
-      switch (kind) {
-        case Kind::add:
-          return keychain_->addPassword(password, items.service, write.account, items.accessGroup);
-        case Kind::save:
-          return keychain_->savePassword(password, items.service, write.account, items.accessGroup);
-        case Kind::remove:
-          keychain_->deletePasswordForAccount(write.account, items.service, items.accessGroup);
-          return true;
-      }
-      return true;
-    });
-  }
+  const bool taken = timed([&] {
+    switch (kind) {
+      case Kind::add:
+        return keychain_->addPassword(password, items.service, write.account, items.accessGroup);
+      case Kind::save:
+        return keychain_->savePassword(password, items.service, write.account, items.accessGroup);
+      case Kind::remove:
+        keychain_->deletePasswordForAccount(write.account, items.service, items.accessGroup);
+        return true;
+    }
+    return true;
+  });
   if (!taken) platform::Log::error(kLogCategory, "The keychain did not take a password; the item stays as it was");
   Outcome outcome{.saved = {}, .taken = taken};
   // Read from the keychain from now on, unless a newer write came meanwhile.

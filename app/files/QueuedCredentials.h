@@ -22,10 +22,11 @@ namespace brenvold {
 /// costs the main thread no keychain call, whatever each costs the keychain. Until a write is made,
 /// reads find it here: a read sees every write asked for before it, as with the keychain itself.
 ///
-/// Off the main thread, while the keychain writes quickly and nothing waits in the queue, a write is
-/// made at once on the caller's thread: for a keychain that takes microseconds (the in-memory one),
-/// recording a write costs more than making it. While the last `kSlowWritesInARow` writes each took
-/// `kSlowWrite` or longer, every write goes through the queue.
+/// Off the main thread, while the keychain writes quickly, a write is made at once on the caller's
+/// thread, after a write under way (waited for up to `kSlowWrite`) and the queued writes, which that
+/// thread makes first: for a keychain that takes microseconds (the in-memory one), recording a write
+/// costs more than making it. While the last `kSlowWritesInARow` writes each took `kSlowWrite` or
+/// longer, every write goes through the queue.
 ///
 /// A write that a newer one to the same item replaces before it is made is not made (its `saved`
 /// hears of the newer one); deleting every item of a service drops the writes to it that were not
@@ -108,13 +109,14 @@ class QueuedCredentials final : public CredentialsAccessor {
   void queueLocked(Items& items, std::string account, std::uint64_t number);
   /// On the writer: makes the queued writes until none is left.
   void drain();
-  /// Makes one write unless newer ones replaced it; the outcome for its listeners.
+  /// Makes one write unless newer ones replaced it; the outcome for its listeners. Holds `order_`.
   Outcome make(const Write& write);
 
   std::shared_ptr<CredentialsAccessor> keychain_;
   std::shared_ptr<platform::Clock> clock_;
-  /// Held while a write is made on the keychain: the writes made at once and the writer's take turns.
-  std::mutex order_;
+  /// Held while a write is taken from the queue and made on the keychain: the writes made at once and
+  /// the writer's take turns, in the order asked for.
+  std::timed_mutex order_;
   mutable std::mutex mutex_;
   mutable std::condition_variable idle_;
   mutable std::vector<std::unique_ptr<Items>> stores_;

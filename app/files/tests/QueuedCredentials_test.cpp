@@ -35,6 +35,11 @@ class GatedKeychain final : public CredentialsAccessor {
     std::lock_guard lock(mutex_);
     open_ = false;
   }
+  /// Until a write waits at the closed gate.
+  void waitForAWriteAtTheGate() {
+    std::unique_lock lock(mutex_);
+    opened_.wait(lock, [this] { return atGate_ > 0; });
+  }
   std::vector<std::string> writes() const {
     std::lock_guard lock(mutex_);
     return writes_;
@@ -74,7 +79,10 @@ class GatedKeychain final : public CredentialsAccessor {
  private:
   void made(std::string write) {
     std::unique_lock lock(mutex_);
+    ++atGate_;
+    opened_.notify_all();
     opened_.wait(lock, [this] { return open_; });
+    --atGate_;
     writes_.push_back(std::move(write));
     clock->advance(platform::Seconds(writeTakes.load()));
   }
@@ -83,6 +91,7 @@ class GatedKeychain final : public CredentialsAccessor {
   mutable std::mutex mutex_;
   std::condition_variable opened_;
   bool open_ = false;
+  int atGate_ = 0;
   std::vector<std::string> writes_;
 };
 
@@ -116,7 +125,10 @@ class QueuedCredentialsTest : public ::testing::Test {
     return all;
   }
   /// Holds the writer in the keychain until the gate opens: what is asked for next waits its turn.
-  void holdTheWriter() { queued->addPassword("x", "Held", "held", kGroup); }
+  void holdTheWriter() {
+    queued->addPassword("x", "Held", "held", kGroup);
+    gated->waitForAWriteAtTheGate();
+  }
 
   std::shared_ptr<platform::security::Keychain> previousKeychain;
   std::shared_ptr<GatedKeychain> gated = std::make_shared<GatedKeychain>();
@@ -272,6 +284,41 @@ TEST_F(QueuedCredentialsTest, OffTheMainThreadAWriteIsMadeAtOnceUntilTheKeychain
   gated->open();
   queued->waitForWrites();
   EXPECT_EQ(inKeychain("a"), std::nullopt);
+}
+
+TEST_F(QueuedCredentialsTest, AWriteOffTheMainThreadMakesTheWritesQueuedBeforeItThenItsOwn) {
+  gated->open();
+  // The writer made the first write and is held in its listener: the next ones stay in the queue.
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool inListener = false;
+  bool release = false;
+  queued->savePasswordAndReport("1", kService, "a", kGroup, [&](bool) {
+    std::unique_lock lock(mutex);
+    inListener = true;
+    changed.notify_all();
+    changed.wait(lock, [&] { return release; });
+  });
+  {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return inListener; });
+  }
+  queued->savePassword("1", kService, "b", kGroup);
+  queued->deletePasswordForAccount("a", kService, kGroup);
+  std::thread([&] {
+    queued->savePassword("2", kService, "b", kGroup);
+    EXPECT_EQ(gated->writes(), (std::vector<std::string>{"save a=1", "save b=1", "delete a", "save b=2"}))
+        << "all made on this thread, in the order asked for";
+  }).join();
+  {
+    std::lock_guard lock(mutex);
+    release = true;
+    changed.notify_all();
+  }
+  queued->waitForWrites();
+  EXPECT_EQ(gated->writes().size(), 4u);
+  EXPECT_EQ(inKeychain("a"), std::nullopt);
+  EXPECT_EQ(inKeychain("b"), "2");
 }
 
 }  // namespace
