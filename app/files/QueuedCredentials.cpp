@@ -110,19 +110,24 @@ bool QueuedCredentials::addPassword(const std::string& password, const std::stri
 
 bool QueuedCredentials::madeAtOnce(const std::function<bool()>& write) {
   if (platform::RunLoop::isMainThread()) return false;
+  {
+    // A slow keychain keeps its caller waiting no longer.
+    std::lock_guard lock(mutex_);
+    if (slow_) return false;
+  }
   // A write under way on the keychain is waited for as long as a quick one takes; past that, this
   // one is queued after it.
   std::unique_lock order(order_, std::chrono::duration_cast<std::chrono::microseconds>(kSlowWrite));
   if (!order) return false;
   {
     std::lock_guard lock(mutex_);
-    // A slow keychain keeps its caller waiting no longer.
     if (slow_) return false;
     ++direct_;
   }
   // The writes queued before this one go first, made here while the keychain stays quick: a caller
   // that writes many items does not hand each to the writer once one of them had to wait.
   bool made = true;
+  std::vector<Outcome> outcomes;
   for (;;) {
     Write queued;
     {
@@ -135,11 +140,14 @@ bool QueuedCredentials::madeAtOnce(const std::function<bool()>& write) {
       queued = std::move(queue_.front());
       queue_.pop_front();
     }
-    const Outcome outcome = make(queued);
-    for (const auto& saved : outcome.saved) saved(outcome.taken);
+    outcomes.push_back(make(queued));
   }
   if (made) timed(write);
   order.unlock();
+  // Their listeners hear of them once the keychain is free again: one that writes is not held up.
+  for (const auto& outcome : outcomes) {
+    for (const auto& saved : outcome.saved) saved(outcome.taken);
+  }
   std::lock_guard lock(mutex_);
   if (--direct_ == 0 && !writing_) idle_.notify_all();
   return made;

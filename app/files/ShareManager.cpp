@@ -309,7 +309,9 @@ void ShareManager::merge(ShareList& serverShares) const { merge(serverShares, pe
 void ShareManager::merge(ShareList& serverShares, const ShareList& stored) {
   if (stored.empty()) return;
   // The stored shares indexed once, each address parsed once, and only the indexes that the server's
-  // shares look in: the server's list is matched in time linear in the two lists.
+  // shares look in: the server's list is matched in time linear in the two lists. A stored address
+  // is its key when it parses; a server's address found among the keys parses too, so only one not
+  // found is parsed, to look among the addresses that don't.
   const bool anyManaged = std::any_of(serverShares.begin(), serverShares.end(), [](const SharePtr& share) {
     return !share->useSingleSignOn() && share->passwordManaged();
   });
@@ -335,7 +337,10 @@ void ShareManager::merge(ShareList& serverShares, const ShareList& stored) {
     if (server->passwordManaged()) {
       // The server sends its password with every list: it goes into the item that the same share
       // already has, so that the keychain holds one item per share however often the list comes.
-      const auto items = managedItems.find({addressOf(server->connectionUrlString()), server->username()});
+      const std::string address = server->connectionUrlString();
+      auto items = managedItems.find({address, server->username()});
+      if (items == managedItems.end() && !addressOf(address))
+        items = managedItems.find({std::nullopt, server->username()});
       if (items == managedItems.end()) continue;
       auto& [shares, at] = items->second;
       while (at < shares.size() && taken.contains(*shares[at]->passwordId())) ++at;
@@ -352,7 +357,9 @@ void ShareManager::merge(ShareList& serverShares, const ShareList& stored) {
       const auto it = byPath.find(server->path());
       if (it != byPath.end()) candidates = &it->second;
     } else {
-      const auto it = byAddress.find(addressOf(server->connectionUrlString()));
+      const std::string address = server->connectionUrlString();
+      auto it = byAddress.find(address);
+      if (it == byAddress.end() && !addressOf(address)) it = byAddress.find(std::nullopt);
       if (it != byAddress.end()) candidates = &it->second;
     }
     if (server->username()) {
