@@ -197,7 +197,7 @@ std::optional<ShareManager::PreparedLoad> ShareManager::prepare(ShareList server
   PreparedLoad prepared;
   prepared.edits = inputs.edits;
   const auto defaults = inputs.defaults();
-  const ShareList stored = readStored(defaults);
+  ShareList stored = readStored(defaults);
   merge(serverShares, stored);
   for (auto& share : serverShares) {
     if (!share->useSingleSignOn()) continue;
@@ -213,10 +213,14 @@ std::optional<ShareManager::PreparedLoad> ShareManager::prepare(ShareList server
       }
       storePassword(*inputs.credentials, *share, inputs.serverUrl, &prepared.addedItems);
     }
+  }
+  prepared.droppedItems = droppedManagedItems(stored, serverShares);
+  // Let go before the new list is packed: the stored list and the packed one are not held at once.
+  ShareList().swap(stored);
+  if (defaults) {
     prepared.stored = platform::UserDefaults::packArray(
         serverShares.size(), [&](std::size_t i) { return PropertyList(serverShares[i]->dictionaryRepresentation()); });
   }
-  prepared.droppedItems = droppedManagedItems(stored, serverShares);
   prepared.shares = std::move(serverShares);
   return prepared;
 }
