@@ -129,7 +129,9 @@ TEST_F(StoreJourneyTest, AnInstallFromACategoryRowSpinsEveryTileOfTheApp) {
     } moments[] = {{"", true}, {"wait 30", true}, {"menu\nselect 1.2\nmenu\nselect 1.1", true}, {"wait 36", false}};
     for (const auto& [steps, spins] : moments) {
       SCOPED_TRACE(steps);
-      if (!steps.empty()) ASSERT_EQ(send(steps + "\n"), 0) << out.str();
+      if (!steps.empty()) {
+        ASSERT_EQ(send(steps + "\n"), 0) << out.str();
+      }
       // The screen after the last step.
       const std::string screen = steps.empty() ? screenAfter(tap) : out.str().substr(out.str().rfind("\n> ") + 1);
       const auto tiles = tilesOf(screen, app);

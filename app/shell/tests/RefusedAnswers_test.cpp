@@ -72,12 +72,16 @@ TEST_F(RefusedAnswersProgramTest, FailedLessonTemplatesStopTheSpinnerAndSaySo) {
     ASSERT_EQ(signIn("tara.teacher"), 0) << out.str();
     const auto signedIn = screenAfter("tap Sign in as tara.teacher", run);
     const bool toldAtSignIn = told(signedIn);
-    if (toldAtSignIn) ASSERT_EQ(send("alert OK\n"), 0) << out.str();
+    if (toldAtSignIn) {
+      ASSERT_EQ(send("alert OK\n"), 0) << out.str();
+    }
     bool toldAtExit = false;
     if (printed(signedIn, "\"Classroom\"")) {
       ASSERT_EQ(send("tap Exit\n"), 0) << out.str();
       toldAtExit = told(screenAfter("tap Exit", exits += 1));
-      if (toldAtExit) ASSERT_EQ(send("alert OK\n"), 0) << out.str();
+      if (toldAtExit) {
+        ASSERT_EQ(send("alert OK\n"), 0) << out.str();
+      }
     }
     EXPECT_NE(toldAtSignIn, toldAtExit) << "told once:\n" << out.str();
     ASSERT_EQ(send("expect Prepare lesson\nexpect-not ActivityIndicator animating\n"), 0) << out.str();

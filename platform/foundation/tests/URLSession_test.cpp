@@ -540,7 +540,9 @@ TEST_F(URLSessionTest, ARequestsOwnBoundsHoldForItsAnswerAndForAnError) {
     HeapPeak heap;
     auto [data, response, error] = send(*session, request);
     // Room for what comes, not for what is announced (the transfer's own buffers are far less).
-    if (const auto peak = heap.peak()) EXPECT_LT(*peak, row.bytes + 4 * 1024 * 1024);
+    if (const auto peak = heap.peak()) {
+      EXPECT_LT(*peak, row.bytes + 4 * 1024 * 1024);
+    }
     EXPECT_EQ(kindOf(error), row.error);
     if (row.error) {
       EXPECT_FALSE(data);
