@@ -42,6 +42,8 @@ void BrenvoldFilesHelper::clearFileSharesOnLogout() {
   const std::string group(filesAccessGroup);
   const bool enrolled = session.isEnrolled();
   if (enrolled && !session.isShared()) return;
+  // A list being made ready for this user writes no more, and takes back what it wrote.
+  shareManager_->itemsCleared();
   if (enrolled) {
     credentials.deleteAllPasswords(service, group);
     shareManager_->setShares({});

@@ -190,12 +190,18 @@ ShareManager::LoadInputs ShareManager::loadInputs() const {
           .token = session().sessionToken(),
           .credentials = environment_.credentials,
           .defaults = environment_.appGroupDefaultsSupplier,
-          .edits = listEdits_};
+          .edits = listEdits_,
+          .itemsCleared = itemsCleared_};
 }
 
 std::optional<ShareManager::PreparedLoad> ShareManager::prepare(ShareList serverShares, const LoadInputs& inputs) {
   PreparedLoad prepared;
   prepared.edits = inputs.edits;
+  prepared.itemsCleared = inputs.itemsCleared;
+  // Nothing more goes to the keychain for a user who has left or whose items the logout clears; what
+  // did is taken back. (A write just past this look may land after the clean-up's: the next look
+  // takes it back.)
+  const auto ended = [&] { return !inputs.token.current() || (inputs.itemsCleared && inputs.itemsCleared->load()); };
   const auto defaults = inputs.defaults();
   ShareList stored = readStored(defaults);
   merge(serverShares, stored);
@@ -206,12 +212,15 @@ std::optional<ShareManager::PreparedLoad> ShareManager::prepare(ShareList server
   }
   if (defaults) {
     for (auto& share : serverShares) {
-      // Nothing more goes to the keychain for a user who has left; what did is taken back.
-      if (!inputs.token.current()) {
+      if (ended()) {
         abandon(std::move(prepared), inputs.credentials, nullptr);
         return std::nullopt;
       }
-      storePassword(*inputs.credentials, *share, inputs.serverUrl, &prepared.addedItems);
+      storePassword(*inputs.credentials, *share, inputs.serverUrl, &prepared.addedItems, &prepared.savedItems);
+    }
+    if (ended()) {
+      abandon(std::move(prepared), inputs.credentials, nullptr);
+      return std::nullopt;
     }
   }
   prepared.droppedItems = droppedManagedItems(stored, serverShares);
@@ -227,8 +236,10 @@ std::optional<ShareManager::PreparedLoad> ShareManager::prepare(ShareList server
 
 void ShareManager::abandon(PreparedLoad prepared, const std::shared_ptr<CredentialsAccessor>& credentials,
                            platform::DispatchQueue* queue) {
-  auto forget = [credentials, items = std::move(prepared.addedItems), shares = std::move(prepared.shares)] {
+  auto forget = [credentials, items = std::move(prepared.addedItems), saved = std::move(prepared.savedItems),
+                 cleared = std::move(prepared.itemsCleared), shares = std::move(prepared.shares)] {
     deleteItems(*credentials, items);
+    if (cleared && cleared->load()) deleteItems(*credentials, saved);
   };
   if (queue) return queue->async(std::move(forget));
   forget();
@@ -603,7 +614,8 @@ void ShareManager::storeNewPassword(Share& share, const std::optional<std::strin
 }
 
 void ShareManager::storePassword(CredentialsAccessor& credentials, Share& share,
-                                 const std::optional<std::string>& serverUrl, std::vector<std::string>* added) {
+                                 const std::optional<std::string>& serverUrl, std::vector<std::string>* added,
+                                 std::vector<std::string>* saved) {
   if (share.useSingleSignOn() && serverUrl && share.username()) {
     share.setPasswordId(*serverUrl + "|" + *share.username());
     share.setNewPassword(std::nullopt);
@@ -622,13 +634,17 @@ void ShareManager::storePassword(CredentialsAccessor& credentials, Share& share,
     const std::string& id = *share.passwordId();
     if (const auto bar = id.find('|'); bar != std::string::npos) {
       // The user's single-sign-on credential, under the lower-cased name.
-      if (serverUrl)
-        credentials.savePassword(*password, service(), singleSignOnAccount(*serverUrl, id.substr(bar + 1)), group());
+      if (serverUrl) {
+        std::string account = singleSignOnAccount(*serverUrl, id.substr(bar + 1));
+        credentials.savePassword(*password, service(), account, group());
+        if (saved) saved->push_back(std::move(account));
+      }
     } else if (freshId) {
       credentials.addPassword(*password, service(), id, group());
       if (added) added->push_back(id);
     } else {
       credentials.savePassword(*password, service(), id, group());
+      if (saved) saved->push_back(id);
     }
   }
   share.setNewPassword(std::nullopt);

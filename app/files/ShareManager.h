@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -130,6 +131,9 @@ class ShareManager : public std::enable_shared_from_this<ShareManager> {
   /// own shares changed meanwhile, the list is fetched again; what a list that is not taken added to the
   /// keychain is deleted.
   void reloadShares();
+  /// The user's keychain items are being deleted (the logout's clean-up; main thread, before the
+  /// deletion): a list being made ready writes no more items, and takes back every item it wrote.
+  void itemsCleared() { itemsCleared_->store(true); }
   /// A non-empty server list replaces the shares (after `merge`); nothing or an empty list gives
   /// the stored user shares. Fills single-sign-on shares, saves, deletes the items of stored
   /// managed passwords that no share refers to any more, checks the first `kChecksAtLoad` shares
@@ -195,6 +199,8 @@ class ShareManager : public std::enable_shared_from_this<ShareManager> {
     DefaultsSupplier defaults;
     /// `listEdits_` then.
     std::uint64_t edits = 0;
+    /// `itemsCleared_`.
+    std::shared_ptr<const std::atomic<bool>> itemsCleared;
   };
   /// A server list made ready off the main thread, for the main thread to take whole.
   struct PreparedLoad {
@@ -205,14 +211,19 @@ class ShareManager : public std::enable_shared_from_this<ShareManager> {
     std::vector<std::string> droppedItems;
     /// Keychain items the load added: deleted when the list is not taken.
     std::vector<std::string> addedItems;
+    /// Items that were there and that the load wrote to: deleted too when the list is not taken
+    /// because the user's items were cleared (a write may have come after the clean-up's).
+    std::vector<std::string> savedItems;
+    std::shared_ptr<const std::atomic<bool>> itemsCleared;
     std::uint64_t edits = 0;
   };
 
   static void merge(ShareList& serverShares, const ShareList& stored);
   static ShareList readStored(const std::shared_ptr<platform::UserDefaults>& defaults);
-  /// The keychain step of a save; the items it adds are appended to `added` when given.
+  /// The keychain step of a save; the items it adds are appended to `added`, and those it writes to
+  /// that were there to `saved`, when given.
   static void storePassword(CredentialsAccessor& credentials, Share& share, const std::optional<std::string>& serverUrl,
-                            std::vector<std::string>* added);
+                            std::vector<std::string>* added, std::vector<std::string>* saved = nullptr);
   static std::optional<std::string> singleSignOnCredential(const CredentialsAccessor& credentials,
                                                            const std::optional<std::string>& serverUrl,
                                                            const std::optional<std::string>& username);
@@ -222,7 +233,8 @@ class ShareManager : public std::enable_shared_from_this<ShareManager> {
   /// On any thread: the server's list made ready; none when the user left meanwhile (then what it
   /// added to the keychain is deleted).
   static std::optional<PreparedLoad> prepare(ShareList serverShares, const LoadInputs& inputs);
-  /// Deletes the keychain items the load added and lets its shares go, on `queue` (nullptr: here).
+  /// Deletes the keychain items the load added (and those it wrote to, once the user's items were
+  /// cleared) and lets its shares go, on `queue` (nullptr: here).
   static void abandon(PreparedLoad prepared, const std::shared_ptr<CredentialsAccessor>& credentials,
                       platform::DispatchQueue* queue);
   /// What a load takes from the session and the manager now.
@@ -266,6 +278,8 @@ class ShareManager : public std::enable_shared_from_this<ShareManager> {
   /// Counts the changes of the list that a merge reads (loads, the user's own shares): a list made
   /// ready off the main thread from an older stored one is not taken.
   std::uint64_t listEdits_ = 0;
+  /// Set by the logout's clean-up of the user's items: read by the lists being made ready.
+  std::shared_ptr<std::atomic<bool>> itemsCleared_ = std::make_shared<std::atomic<bool>>(false);
   /// Counts the checks asked for and the idle spells: a rest is due only if nothing came since its spell began.
   std::uint64_t checkActivity_ = 0;
   UserLifetime::Registration restAtUserEnd_;

@@ -272,6 +272,75 @@ TEST_F(ShareManagerTest, AListMadeReadyForAUserWhoLeftIsNotTakenAndLeavesNoItem)
   EXPECT_EQ(checker->count(), 0u);
 }
 
+/// The keychain, where the logout's clean-up comes between a load's look at its user and its next
+/// write: the clean-up runs just before that write is made.
+class CleanUpBeforeAWrite final : public CredentialsAccessor {
+ public:
+  std::function<void()> cleanUp;
+
+  std::optional<std::string> retrievePasswordForAccount(const std::string& account, const std::string& service,
+                                                        const std::string& group) const override {
+    return keychain_->retrievePasswordForAccount(account, service, group);
+  }
+  bool savePassword(const std::string& password, const std::string& service, const std::string& account,
+                    const std::string& group) override {
+    beforeAWrite();
+    return keychain_->savePassword(password, service, account, group);
+  }
+  bool addPassword(const std::string& password, const std::string& service, const std::string& account,
+                   const std::string& group) override {
+    beforeAWrite();
+    return keychain_->addPassword(password, service, account, group);
+  }
+  void deletePasswordForAccount(const std::string& account, const std::string& service,
+                                const std::string& group) override {
+    keychain_->deletePasswordForAccount(account, service, group);
+  }
+  void deleteAllPasswords(const std::string& service, const std::string& group) override {
+    keychain_->deleteAllPasswords(service, group);
+  }
+  std::vector<std::string> accounts(const std::string& service, const std::string& group) const override {
+    return keychain_->accounts(service, group);
+  }
+
+ private:
+  void beforeAWrite() {
+    if (auto run = std::exchange(cleanUp, nullptr)) run();
+  }
+  std::shared_ptr<KeychainAccessor> keychain_ = KeychainAccessor::shared();
+};
+
+TEST_F(ShareManagerTest, AListMadeReadyWhileTheLogoutClearsTheItemsTakesBackEveryItemItWrote) {
+  // The items of the first list are in the keychain; the second list writes to them and adds one.
+  session->lifetime = UserLifetime::make();
+  session->enrolled = true;
+  const TwoLists lists;
+  dataSource->answer = lists.first;
+  manager->reloadShares();
+  pump();
+  ASSERT_FALSE(keychainAccounts().empty());
+
+  auto credentials = std::make_shared<CleanUpBeforeAWrite>();
+  ShareManager::Environment environment{.session = session,
+                                        .credentials = credentials,
+                                        .background = &inlineQueue,
+                                        .smbChecks = &inlineQueue,
+                                        .fileProvider = &fileProvider,
+                                        .appGroupDefaultsSupplier = [this] { return openDefaults(); }};
+  auto next = std::make_shared<ShareManager>(dataSource, checker, std::make_shared<FakeWebDAVChecker>(checker),
+                                             std::move(environment));
+  credentials->cleanUp = [&] {
+    next->itemsCleared();
+    credentials->deleteAllPasswords(std::string(kFilesKeychainService), std::string(filesAccessGroup));
+  };
+  dataSource->answer = lists.second;
+  next->reloadShares();
+  session->lifetime->end();
+  pump();
+  EXPECT_TRUE(next->shares().empty());
+  EXPECT_EQ(keychainAccounts(), std::vector<std::string>{}) << "nothing written after the clean-up stays";
+}
+
 TEST_F(ShareManagerTest, AListMergedWithAStoredListThatChangedMeanwhileIsFetchedAgain) {
   session->enrolled = true;
   dataSource->answer =
