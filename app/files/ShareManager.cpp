@@ -447,7 +447,7 @@ void ShareManager::startCheck(const SharePtr& share, CheckCompletion completion)
     // The user's end stops the check at whatever step it is.
     auto stop = std::make_shared<CheckStop>();
     const auto id = ++self->lastCheck_;
-    self->checksUnderWay_.emplace(id, token.stopOnEnd([stop] { stop->stop(); }));
+    self->checksUnderWay_.emplace(id, CheckUnderWay{token.stopOnEnd([stop] { stop->stop(); }), stop});
     // On the main thread: the result is recorded while the share's user is there.
     auto answer = [share, weak, token, id, completion,
                    finished = std::move(finished)](std::optional<ShareCheckResult> result) {
@@ -473,6 +473,14 @@ void ShareManager::startCheck(const SharePtr& share, CheckCompletion completion)
   checks_->add(*share, std::move(start), [completion = std::move(completion)] {
     if (completion) completion(nullptr);
   });
+}
+
+void ShareManager::itemsCleared() {
+  platform::RunLoop::assertMainThread();
+  itemsCleared_->store(true);
+  // No server hears from this user any more: a step not begun yet never begins.
+  for (auto& [id, check] : checksUnderWay_) check.stop->stop();
+  checks_->dropWaitingBut({});
 }
 
 void ShareManager::restWhenIdle() {

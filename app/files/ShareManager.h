@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "app/files/CheckStop.h"
 #include "app/files/CredentialsAccessor.h"
 #include "app/files/FilesSession.h"
 #include "app/files/Share.h"
@@ -131,9 +132,10 @@ class ShareManager : public std::enable_shared_from_this<ShareManager> {
   /// own shares changed meanwhile, the list is fetched again; what a list that is not taken added to the
   /// keychain is deleted.
   void reloadShares();
-  /// The user's keychain items are being deleted (the logout's clean-up; main thread, before the
-  /// deletion): a list being made ready writes no more items, and takes back every item it wrote.
-  void itemsCleared() { itemsCleared_->store(true); }
+  /// The logout clears the user's items (main thread, before it deletes them): the checks under way
+  /// stop and the waiting ones never start; a list being made ready writes no more items, and takes
+  /// back every item it wrote.
+  void itemsCleared();
   /// A non-empty server list replaces the shares (after `merge`); nothing or an empty list gives
   /// the stored user shares. Fills single-sign-on shares, saves, deletes the items of stored
   /// managed passwords that no share refers to any more, checks the first `kChecksAtLoad` shares
@@ -268,7 +270,11 @@ class ShareManager : public std::enable_shared_from_this<ShareManager> {
   std::vector<Listener> listeners_;
   Environment environment_;
   /// The stops of the checks under way, each registered with its user's end until it answers.
-  std::map<std::uint64_t, UserLifetime::Registration> checksUnderWay_;
+  struct CheckUnderWay {
+    UserLifetime::Registration stopAtUserEnd;
+    std::shared_ptr<CheckStop> stop;
+  };
+  std::map<std::uint64_t, CheckUnderWay> checksUnderWay_;
   std::uint64_t lastCheck_ = 0;
   std::shared_ptr<ShareCheckQueue> checks_ = std::make_shared<ShareCheckQueue>();
   /// The shares whose check this load has asked for.

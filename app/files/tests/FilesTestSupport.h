@@ -88,14 +88,15 @@ class InlineQueue final : public platform::DispatchQueue {
 };
 
 /// A checker that answers at once (or, with `hold`, when the test says): success for every share
-/// unless `results` names its path. Records the copies it was given.
+/// unless `results` names its path. Records the copies and the stops it was given.
 class FakeChecker final : public SMBConnectionChecker {
  public:
-  void check(std::shared_ptr<const Share> share, std::shared_ptr<CheckStop>, Completion completion) override {
+  void check(std::shared_ptr<const Share> share, std::shared_ptr<CheckStop> stop, Completion completion) override {
     std::optional<ShareCheckResult> result;
     {
       std::lock_guard lock(mutex);
       checked.push_back(share);
+      stops.push_back(std::move(stop));
       if (auto found = results.find(share->path()); found != results.end()) result = found->second;
       if (hold) {
         held.emplace_back(std::move(completion), result.value_or(ShareCheckResult(true)));
@@ -128,6 +129,7 @@ class FakeChecker final : public SMBConnectionChecker {
   mutable std::mutex mutex;
   std::map<std::string, ShareCheckResult> results;
   std::vector<std::shared_ptr<const Share>> checked;
+  std::vector<std::shared_ptr<CheckStop>> stops;
   bool hold = false;
   std::vector<std::pair<Completion, ShareCheckResult>> held;
 };

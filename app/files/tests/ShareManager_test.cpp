@@ -755,6 +755,18 @@ TEST_F(ShareManagerTest, ChecksOfAUserWhoLeftAnswerOnceWithNoShareAndRecordAndAn
   EXPECT_EQ(completions, (std::vector<ShareManager::SharePtr>{nullptr, nullptr}));
 }
 
+TEST_F(ShareManagerTest, TheLogoutsCleanUpStopsTheChecksUnderWay) {
+  session->lifetime = UserLifetime::make();
+  checker->hold = true;
+  manager->load(ShareManager::ShareList{userShare("h.test/a", "u"), userShare("h.test/b", "u")});
+  ASSERT_EQ(checker->count(), 2u);
+  manager->itemsCleared();
+  for (const auto& stop : checker->stops) EXPECT_TRUE(stop->stopped()) << "before the user's end";
+  session->lifetime->end();
+  for (int i = 0; i < 2; ++i) checker->answerNext();
+  pump();
+}
+
 // ---- Adding, removing, editing ----------------------------------------------------------------
 
 TEST_F(ShareManagerTest, TheSixthShareAndAnyAddToAManagedListAreRefused) {
