@@ -165,9 +165,27 @@ class Layout {
 // The file is read where it lies (JsonView), without a tree of it. An object that gives a key twice
 // counts it once, with its last value, as a tree of the text would.
 
+/// Walks `object`, which holds the members `first` and `second` and nothing else, handing each member
+/// to `reached(key, view)` as the walk reaches it: a member read there has its text walked once. False
+/// when another key is there or one of the two is missing.
+template <class Reached>
+bool walkPair(const JsonView& object, std::string_view first, std::string_view second, const Reached& reached) {
+  bool sawFirst = false;
+  bool sawSecond = false;
+  JsonMemberCursor members(object);
+  std::string_view key;
+  JsonView item;
+  while (members.next(key, item)) {
+    if (key != first && key != second) return false;
+    (key == first ? sawFirst : sawSecond) = true;
+    reached(key, item);
+  }
+  return sawFirst && sawSecond;
+}
+
 /// Reads `tagged` when it is {"type": <text>, "value": <any>} and holds nothing else, with
 /// `read(type, value)` (which answers an optional); none otherwise. A value whose type came before
-/// it, as the store writes them, is read where the walk reaches it, so that its text is walked once.
+/// it, as the store writes them, is read where the walk reaches it.
 template <class Read>
 auto readTagged(const JsonView& tagged, const Read& read) -> decltype(read(std::string_view(), JsonView())) {
   using Result = decltype(read(std::string_view(), JsonView()));
@@ -175,22 +193,17 @@ auto readTagged(const JsonView& tagged, const Read& read) -> decltype(read(std::
   std::optional<JsonView> value;
   Result result{};
   bool current = false;  // `result` is what the last type and value read as
-  JsonMemberCursor members(tagged);
-  std::string_view key;
-  JsonView item;
-  while (members.next(key, item)) {
+  const bool pair = walkPair(tagged, "type", "value", [&](std::string_view key, const JsonView& item) {
     if (key == "type") {
       type = item;
       current = false;
-    } else if (key == "value") {
-      value = item;
-      current = type && type->kind() == JsonView::Kind::string;
-      if (current) result = read(type->string(), item);
-    } else {
-      return Result{};
+      return;
     }
-  }
-  if (!type || !value || type->kind() != JsonView::Kind::string) return Result{};
+    value = item;
+    current = type && type->kind() == JsonView::Kind::string;
+    if (current) result = read(type->string(), item);
+  });
+  if (!pair || type->kind() != JsonView::Kind::string) return Result{};
   if (!current) result = read(type->string(), *value);
   return result;
 }
@@ -712,25 +725,19 @@ void UserDefaults::load() {
   // A NUL ends the text, as the JSON library's reader takes it.
   const std::string_view content = std::string_view(text.value()).substr(0, text.value().find('\0'));
   withJsonView(content, options, [&](const JsonView& document) {
-    std::optional<JsonView> members;
+    // The values are read where the walk reaches them (the store writes them before the version).
     std::optional<JsonView> version;
-    JsonMemberCursor cursor(document);
-    std::string_view key;
-    JsonView item;
-    while (cursor.next(key, item)) {
-      if (key == "values") {
-        members = item;
-      } else if (key == "version") {
+    const bool pair = walkPair(document, "values", "version", [&](std::string_view key, const JsonView& item) {
+      if (key == "version") {
         version = item;
-      } else {
         return;
       }
-    }
-    if (!members || !version || version->kind() != JsonView::Kind::unsignedInteger ||
-        version->unsignedInteger() != static_cast<std::uint64_t>(fileVersion)) {
-      return;
-    }
-    read = decodeValues(*members, values, lists);
+      values.clear();
+      lists.clear();
+      read = decodeValues(item, values, lists);
+    });
+    read = read && pair && version->kind() == JsonView::Kind::unsignedInteger &&
+           version->unsignedInteger() == static_cast<std::uint64_t>(fileVersion);
   });
   if (read) {
     values_ = std::move(values);
