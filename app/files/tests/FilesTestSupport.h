@@ -87,6 +87,41 @@ class InlineQueue final : public platform::DispatchQueue {
   bool isCurrent() const override { return false; }
 };
 
+/// The process's keychain, each write told to `beforeWrite` first ("save a=pw", "add a=pw", "delete a",
+/// "delete all of S"), which answers whether the keychain takes it.
+class ObservedKeychain : public CredentialsAccessor {
+ public:
+  std::optional<std::string> retrievePasswordForAccount(const std::string& account, const std::string& service,
+                                                        const std::string& group) const override {
+    return keychain_->retrievePasswordForAccount(account, service, group);
+  }
+  bool savePassword(const std::string& password, const std::string& service, const std::string& account,
+                    const std::string& group) override {
+    return beforeWrite("save " + account + "=" + password) &&
+           keychain_->savePassword(password, service, account, group);
+  }
+  bool addPassword(const std::string& password, const std::string& service, const std::string& account,
+                   const std::string& group) override {
+    return beforeWrite("add " + account + "=" + password) && keychain_->addPassword(password, service, account, group);
+  }
+  void deletePasswordForAccount(const std::string& account, const std::string& service,
+                                const std::string& group) override {
+    if (beforeWrite("delete " + account)) keychain_->deletePasswordForAccount(account, service, group);
+  }
+  void deleteAllPasswords(const std::string& service, const std::string& group) override {
+    if (beforeWrite("delete all of " + service)) keychain_->deleteAllPasswords(service, group);
+  }
+  std::vector<std::string> accounts(const std::string& service, const std::string& group) const override {
+    return keychain_->accounts(service, group);
+  }
+
+ protected:
+  virtual bool beforeWrite(const std::string& write) = 0;
+
+ private:
+  std::shared_ptr<KeychainAccessor> keychain_ = KeychainAccessor::shared();
+};
+
 /// A checker that answers at once (or, with `hold`, when the test says): success for every share
 /// unless `results` names its path. Records the copies and the stops it was given.
 class FakeChecker final : public SMBConnectionChecker {

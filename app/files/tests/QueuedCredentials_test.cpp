@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/files/KeychainAccessor.h"
+#include "app/files/tests/FilesTestSupport.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -24,7 +25,7 @@ const std::string kGroup = "group.shares";
 
 /// The process's keychain behind a gate: every write waits until the gate is open, and the writes
 /// made are recorded in order.
-class GatedKeychain final : public CredentialsAccessor {
+class GatedKeychain final : public ObservedKeychain {
  public:
   void open() {
     std::lock_guard lock(mutex_);
@@ -49,45 +50,18 @@ class GatedKeychain final : public CredentialsAccessor {
   std::shared_ptr<platform::ManualClock> clock = std::make_shared<platform::ManualClock>();
   std::atomic<double> writeTakes{0};
 
-  std::optional<std::string> retrievePasswordForAccount(const std::string& account, const std::string& service,
-                                                        const std::string& accessGroup) const override {
-    return keychain_->retrievePasswordForAccount(account, service, accessGroup);
-  }
-  bool savePassword(const std::string& password, const std::string& service, const std::string& account,
-                    const std::string& accessGroup) override {
-    made("save " + account + "=" + password);
-    return !refuseSaves && keychain_->savePassword(password, service, account, accessGroup);
-  }
-  bool addPassword(const std::string& password, const std::string& service, const std::string& account,
-                   const std::string& accessGroup) override {
-    made("add " + account + "=" + password);
-    return keychain_->addPassword(password, service, account, accessGroup);
-  }
-  void deletePasswordForAccount(const std::string& account, const std::string& service,
-                                const std::string& accessGroup) override {
-    made("delete " + account);
-    keychain_->deletePasswordForAccount(account, service, accessGroup);
-  }
-  void deleteAllPasswords(const std::string& service, const std::string& accessGroup) override {
-    made("delete all of " + service);
-    keychain_->deleteAllPasswords(service, accessGroup);
-  }
-  std::vector<std::string> accounts(const std::string& service, const std::string& accessGroup) const override {
-    return keychain_->accounts(service, accessGroup);
-  }
-
  private:
-  void made(std::string write) {
+  bool beforeWrite(const std::string& write) override {
     std::unique_lock lock(mutex_);
     ++atGate_;
     opened_.notify_all();
     opened_.wait(lock, [this] { return open_; });
     --atGate_;
-    writes_.push_back(std::move(write));
+    writes_.push_back(write);
     clock->advance(platform::Seconds(writeTakes.load()));
+    return !refuseSaves || !write.starts_with("save ");
   }
 
-  std::shared_ptr<KeychainAccessor> keychain_ = KeychainAccessor::shared();
   mutable std::mutex mutex_;
   std::condition_variable opened_;
   bool open_ = false;

@@ -274,40 +274,15 @@ TEST_F(ShareManagerTest, AListMadeReadyForAUserWhoLeftIsNotTakenAndLeavesNoItem)
 
 /// The keychain, where the logout's clean-up comes between a load's look at its user and its next
 /// write: the clean-up runs just before that write is made.
-class CleanUpBeforeAWrite final : public CredentialsAccessor {
+class CleanUpBeforeAWrite final : public ObservedKeychain {
  public:
   std::function<void()> cleanUp;
 
-  std::optional<std::string> retrievePasswordForAccount(const std::string& account, const std::string& service,
-                                                        const std::string& group) const override {
-    return keychain_->retrievePasswordForAccount(account, service, group);
-  }
-  bool savePassword(const std::string& password, const std::string& service, const std::string& account,
-                    const std::string& group) override {
-    beforeAWrite();
-    return keychain_->savePassword(password, service, account, group);
-  }
-  bool addPassword(const std::string& password, const std::string& service, const std::string& account,
-                   const std::string& group) override {
-    beforeAWrite();
-    return keychain_->addPassword(password, service, account, group);
-  }
-  void deletePasswordForAccount(const std::string& account, const std::string& service,
-                                const std::string& group) override {
-    keychain_->deletePasswordForAccount(account, service, group);
-  }
-  void deleteAllPasswords(const std::string& service, const std::string& group) override {
-    keychain_->deleteAllPasswords(service, group);
-  }
-  std::vector<std::string> accounts(const std::string& service, const std::string& group) const override {
-    return keychain_->accounts(service, group);
-  }
-
  private:
-  void beforeAWrite() {
+  bool beforeWrite(const std::string&) override {
     if (auto run = std::exchange(cleanUp, nullptr)) run();
+    return true;
   }
-  std::shared_ptr<KeychainAccessor> keychain_ = KeychainAccessor::shared();
 };
 
 TEST_F(ShareManagerTest, AListMadeReadyWhileTheLogoutClearsTheItemsTakesBackEveryItemItWrote) {
