@@ -201,7 +201,7 @@ std::optional<ShareManager::PreparedLoad> ShareManager::prepare(ShareList server
   // Nothing more goes to the keychain for a user who has left or whose items the logout clears; what
   // did is taken back. (A write just past this look may land after the clean-up's: the next look
   // takes it back.)
-  const auto ended = [&] { return !inputs.token.current() || (inputs.itemsCleared && inputs.itemsCleared->load()); };
+  const auto ended = [&] { return !inputs.token.current() || inputs.itemsCleared->load(); };
   const auto defaults = inputs.defaults();
   ShareList stored = readStored(defaults);
   merge(serverShares, stored);
@@ -239,7 +239,7 @@ void ShareManager::abandon(PreparedLoad prepared, const std::shared_ptr<Credenti
   auto forget = [credentials, items = std::move(prepared.addedItems), saved = std::move(prepared.savedItems),
                  cleared = std::move(prepared.itemsCleared), shares = std::move(prepared.shares)] {
     deleteItems(*credentials, items);
-    if (cleared && cleared->load()) deleteItems(*credentials, saved);
+    if (cleared->load()) deleteItems(*credentials, saved);
   };
   if (queue) return queue->async(std::move(forget));
   forget();

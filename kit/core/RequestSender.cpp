@@ -4,6 +4,7 @@
 #include "kit/core/BrenvoldApi.h"
 
 namespace brenvoldkit {
+
 void sendRequest(const RequestDependencies& dependencies, OutgoingRequest outgoing,
                  platform::URLSession::CompletionHandler answer) {
   auto& session = *dependencies.session;
