@@ -80,31 +80,41 @@ std::optional<std::string> QueuedCredentials::retrievePasswordForAccount(const s
 
 bool QueuedCredentials::savePassword(const std::string& password, const std::string& service,
                                      const std::string& account, const std::string& accessGroup) {
-  bool taken = true;
-  if (madeAtOnce([&] { return taken = keychain_->savePassword(password, service, account, accessGroup); })) {
-    return taken;
-  }
-  queueWrite(Kind::save, password, service, account, accessGroup, nullptr);
-  return true;
+  return writePassword(Kind::save, password, service, account, accessGroup, nullptr);
 }
 
 void QueuedCredentials::savePasswordAndReport(const std::string& password, const std::string& service,
                                               const std::string& account, const std::string& accessGroup, Saved saved) {
-  bool taken = true;
-  if (madeAtOnce([&] { return taken = keychain_->savePassword(password, service, account, accessGroup); })) {
-    if (saved) saved(taken);
-    return;
-  }
-  queueWrite(Kind::save, password, service, account, accessGroup, std::move(saved));
+  writePassword(Kind::save, password, service, account, accessGroup, std::move(saved));
 }
 
 bool QueuedCredentials::addPassword(const std::string& password, const std::string& service, const std::string& account,
                                     const std::string& accessGroup) {
+  return writePassword(Kind::add, password, service, account, accessGroup, nullptr);
+}
+
+bool QueuedCredentials::writePassword(Kind kind, const std::string& password, const std::string& service,
+                                      const std::string& account, const std::string& accessGroup, Saved saved) {
   bool taken = true;
-  if (madeAtOnce([&] { return taken = keychain_->addPassword(password, service, account, accessGroup); })) {
-    return taken;
+  if (!madeAtOnce([&] { return taken = onKeychain(kind, password, service, account, accessGroup); })) {
+    queueWrite(kind, password, service, account, accessGroup, std::move(saved));
+    return true;
   }
-  queueWrite(Kind::add, password, service, account, accessGroup, nullptr);
+  if (saved) saved(taken);
+  return taken;
+}
+
+bool QueuedCredentials::onKeychain(Kind kind, const std::string& password, const std::string& service,
+                                   const std::string& account, const std::string& accessGroup) {
+  switch (kind) {
+    case Kind::add:
+      return keychain_->addPassword(password, service, account, accessGroup);
+    case Kind::save:
+      return keychain_->savePassword(password, service, account, accessGroup);
+    case Kind::remove:
+      keychain_->deletePasswordForAccount(account, service, accessGroup);
+      return true;
+  }
   return true;
 }
 
@@ -180,12 +190,7 @@ void QueuedCredentials::queueWrite(Kind kind, const std::string& password, const
 
 void QueuedCredentials::deletePasswordForAccount(const std::string& account, const std::string& service,
                                                  const std::string& accessGroup) {
-  if (madeAtOnce([&] {
-        keychain_->deletePasswordForAccount(account, service, accessGroup);
-        return true;
-      })) {
-    return;
-  }
+  if (madeAtOnce([&] { return onKeychain(Kind::remove, {}, service, account, accessGroup); })) return;
   std::vector<Saved> dropped;
   {
     std::lock_guard lock(mutex_);
@@ -317,18 +322,7 @@ QueuedCredentials::Outcome QueuedCredentials::make(const Write& write) {
     kind = pending.kind;
     password = pending.password;
   }
-  const bool taken = timed([&] {
-    switch (kind) {
-      case Kind::add:
-        return keychain_->addPassword(password, items.service, write.account, items.accessGroup);
-      case Kind::save:
-        return keychain_->savePassword(password, items.service, write.account, items.accessGroup);
-      case Kind::remove:
-        keychain_->deletePasswordForAccount(write.account, items.service, items.accessGroup);
-        return true;
-    }
-    return true;
-  });
+  const bool taken = timed([&] { return onKeychain(kind, password, items.service, write.account, items.accessGroup); });
   if (!taken) platform::Log::error(kLogCategory, "The keychain did not take a password; the item stays as it was");
   Outcome outcome{.saved = {}, .taken = taken};
   // Read from the keychain from now on, unless a newer write came meanwhile.

@@ -98,7 +98,14 @@ class QueuedCredentials final : public CredentialsAccessor {
 
   /// The items of a service in an access group, made on first use and kept: there are few.
   Items& itemsOf(const std::string& service, const std::string& accessGroup) const;
-  /// Records a write to `account` (of kind save or add) and queues it, unless it is made at once.
+  /// A save or add: made at once when it may be (`madeAtOnce`), its outcome told to `saved`; queued
+  /// otherwise (true).
+  bool writePassword(Kind kind, const std::string& password, const std::string& service, const std::string& account,
+                     const std::string& accessGroup, Saved saved);
+  /// Makes a write of `kind` on the keychain; whether it took it.
+  bool onKeychain(Kind kind, const std::string& password, const std::string& service, const std::string& account,
+                  const std::string& accessGroup);
+  /// Records a write to `account` (of kind save or add) and queues it.
   void queueWrite(Kind kind, const std::string& password, const std::string& service, const std::string& account,
                   const std::string& accessGroup, Saved saved);
   /// Makes `write` on the keychain at once when the caller may wait for it (see the class); whether it did.
