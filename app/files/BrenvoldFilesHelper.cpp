@@ -41,6 +41,8 @@ void BrenvoldFilesHelper::clearFileSharesOnLogout() {
   const std::string service(kFilesKeychainService);
   const std::string group(filesAccessGroup);
   const bool enrolled = session.isEnrolled();
+  // Whatever the device, no share check of the user's reaches a server from here on.
+  shareManager_->stopChecks();
   if (enrolled && !session.isShared()) return;
   // A list being made ready for this user writes no more, and takes back what it wrote.
   shareManager_->itemsCleared();

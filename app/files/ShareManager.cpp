@@ -475,12 +475,16 @@ void ShareManager::startCheck(const SharePtr& share, CheckCompletion completion)
   });
 }
 
-void ShareManager::itemsCleared() {
+void ShareManager::stopChecks() {
   platform::RunLoop::assertMainThread();
-  itemsCleared_->store(true);
-  // No server hears from this user any more: a step not begun yet never begins.
+  // A step not begun yet never begins.
   for (auto& [id, check] : checksUnderWay_) check.stop->stop();
   checks_->dropWaitingBut({});
+}
+
+void ShareManager::itemsCleared() {
+  itemsCleared_->store(true);
+  stopChecks();
 }
 
 void ShareManager::restWhenIdle() {

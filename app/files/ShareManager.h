@@ -132,9 +132,11 @@ class ShareManager : public std::enable_shared_from_this<ShareManager> {
   /// own shares changed meanwhile, the list is fetched again; what a list that is not taken added to the
   /// keychain is deleted.
   void reloadShares();
-  /// The logout clears the user's items (main thread, before it deletes them): the checks under way
-  /// stop and the waiting ones never start; a list being made ready writes no more items, and takes
-  /// back every item it wrote.
+  /// The user is logging out (main thread, before the logout request goes out): the checks under way
+  /// stop and the waiting ones never start, so no server hears from the user any more.
+  void stopChecks();
+  /// The logout clears the user's items (main thread, before it deletes them): the checks stop, and a
+  /// list being made ready writes no more items and takes back every item it wrote.
   void itemsCleared();
   /// A non-empty server list replaces the shares (after `merge`); nothing or an empty list gives
   /// the stored user shares. Fills single-sign-on shares, saves, deletes the items of stored

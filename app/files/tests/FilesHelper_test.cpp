@@ -90,6 +90,33 @@ TEST_F(FilesHelperTest, LogoutOfADeviceThatIsNotEnrolledKeepsTheSharesWithoutPas
   EXPECT_EQ(cookies.cookies().size(), 1u);
 }
 
+TEST_F(FilesHelperTest, EveryLogoutStopsTheChecksUnderWayBeforeTheUserLeaves) {
+  struct Device {
+    const char* name;
+    bool enrolled;
+    bool shared;
+  };
+  for (const Device device :
+       {Device{"personal", true, false}, Device{"shared", true, true}, Device{"unenrolled", false, false}}) {
+    SCOPED_TRACE(device.name);
+    session->enrolled = device.enrolled;
+    session->shared = device.shared;
+    // Each user's files have a manager of their own.
+    session->lifetime = UserLifetime::make();
+    manager = makeManager();
+    helper = std::make_unique<BrenvoldFilesHelper>(manager, cookies);
+    checker->hold = true;
+    const std::size_t before = checker->count();
+    manager->load(ShareManager::ShareList{userShare("h.test/a", "u"), userShare("h.test/b", "u")});
+    ASSERT_EQ(checker->count(), before + 2);
+    helper->clearFileSharesOnLogout();
+    for (std::size_t i = before; i < before + 2; ++i) EXPECT_TRUE(checker->stops[i]->stopped());
+    session->lifetime->end();
+    for (int i = 0; i < 2; ++i) checker->answerNext();
+    platform::RunLoop::main().runUntilIdle();
+  }
+}
+
 TEST_F(FilesHelperTest, StoresTheSavedLoginPasswordAsTheSingleSignOnCredential) {
   helper->saveSingleSignOnCredentials();
   EXPECT_TRUE(logged("Failed to set the SSO credentials for user"));
