@@ -163,7 +163,7 @@ Share::Dictionary Share::dictionaryRepresentation() const {
 
 std::string Share::connectionUrlString() const {
   std::string prefixed = brenvoldkit::addProtocolPrefixIfMissing(shareProtocol_, path_);
-  if (!username_) return prefixed;
+  if (!username_ || prefixed.find(kUserNamePlaceholder) == std::string::npos) return prefixed;
   const UrlParts parts(prefixed);
   std::string out;
   std::size_t from = 0;

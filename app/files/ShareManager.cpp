@@ -7,11 +7,10 @@
 #include <iterator>
 #include <map>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "app/session/BrenvoldKeychainManager.h"
 #include "app/support/MainQueue.h"
+#include "app/support/PositionTable.h"
 #include "platform/foundation/ConcurrentQueue.h"
 #include "platform/foundation/DispatchGroup.h"
 #include "platform/foundation/FileManager.h"
@@ -69,23 +68,92 @@ struct StoredShares {
   }
 };
 
-/// An address (or none) and a user name (or none): the key of the managed items.
-using AddressAndUser = std::pair<std::optional<std::string>, UserName>;
+/// The hash of an optional text (none hashes apart from every text).
+std::size_t hashOf(const std::optional<std::string_view>& text) {
+  return text ? std::hash<std::string_view>()(*text) : std::size_t{0x9e3779b97f4a7c15};
+}
 
-struct AddressAndUserHash {
-  std::size_t operator()(const AddressAndUser& key) const {
-    const auto part = [](const std::optional<std::string>& text) {
-      return text ? std::hash<std::string>()(*text) : std::size_t{0x9e3779b97f4a7c15};
-    };
-    return part(key.first) * 31 + part(key.second);
+std::optional<std::string_view> viewOf(const std::optional<std::string>& text) {
+  return text ? std::optional<std::string_view>(*text) : std::nullopt;
+}
+
+/// The stored shares whose item takes the server's password, by address (or none: addresses that
+/// don't parse) and user name; each key's shares in their order. Each item is taken once, also when
+/// two stored shares name it. Found through flat tables of positions: a long list costs no node per
+/// share.
+class ManagedItems {
+ public:
+  static constexpr std::size_t kNone = PositionTable::kNone;
+
+  /// Adds a stored share (which has a password identifier) with its address; in the list's order.
+  void add(const ShareManager::SharePtr& share, std::optional<std::string> address) {
+    entries_.push_back({share.get(), std::move(address)});
   }
-};
 
-/// The stored items whose password the server manages, of one address and user, in their order; the
-/// first `taken` went to server shares already.
-struct ManagedItems {
-  std::vector<ShareManager::SharePtr> shares;
-  std::size_t taken = 0;
+  /// Indexes what was added; before the first `keyOf`.
+  void index() {
+    byKey_ = PositionTable(entries_.size());
+    PositionTable byItem(entries_.size());
+    taken_.assign(entries_.size(), false);
+    for (std::size_t at = 0; at < entries_.size(); ++at) {
+      Entry& entry = entries_[at];
+      const std::size_t first = byKey_.insert(keyHash(viewOf(entry.address), viewOf(entry.share->username())), at,
+                                              [&](std::size_t other) { return sameKey(other, entry); });
+      if (first == at) {
+        entry.cursor = at;
+      } else {
+        entries_[entries_[first].last].next = at;
+      }
+      entries_[first].last = at;
+      const std::string& id = *entry.share->passwordId();
+      entry.item = byItem.insert(std::hash<std::string_view>()(id), at,
+                                 [&](std::size_t other) { return *entries_[other].share->passwordId() == id; });
+    }
+  }
+
+  /// The key of `address` and `username`: kNone when no stored share has it.
+  std::size_t keyOf(const std::optional<std::string_view>& address, const UserName& username) const {
+    const auto user = viewOf(username);
+    return byKey_.find(keyHash(address, user), [&](std::size_t at) {
+      return viewOf(entries_[at].address) == address && viewOf(entries_[at].share->username()) == user;
+    });
+  }
+
+  /// The identifier of the key's first item not taken yet, now taken; none when every one is. It
+  /// stays as it is while the stored list lives.
+  const std::string* take(std::size_t key) {
+    std::size_t& at = entries_[key].cursor;
+    for (; at != kNone; at = entries_[at].next) {
+      if (taken_[entries_[at].item]) continue;
+      taken_[entries_[at].item] = true;
+      const std::string* id = &*entries_[at].share->passwordId();
+      at = entries_[at].next;
+      return id;
+    }
+    return nullptr;
+  }
+
+ private:
+  struct Entry {
+    const Share* share;
+    std::optional<std::string> address;
+    std::size_t next = kNone;    ///< the next entry of its key
+    std::size_t item = kNone;    ///< the first entry of its password identifier
+    std::size_t cursor = kNone;  ///< of a key's first entry: its first entry not passed yet
+    std::size_t last = kNone;    ///< of a key's first entry: its last entry
+  };
+
+  static std::size_t keyHash(const std::optional<std::string_view>& address,
+                             const std::optional<std::string_view>& user) {
+    return hashOf(address) * 31 + hashOf(user);
+  }
+  bool sameKey(std::size_t at, const Entry& entry) const {
+    return entries_[at].address == entry.address && entries_[at].share->username() == entry.share->username();
+  }
+
+  std::vector<Entry> entries_;
+  PositionTable byKey_{0};
+  std::vector<bool> taken_;  ///< by an item's first entry
 };
 
 std::string readFile(const std::filesystem::path& path) {
@@ -333,37 +401,29 @@ void ShareManager::merge(ShareList& serverShares, const ShareList& stored) {
   const bool anyOther = std::any_of(serverShares.begin(), serverShares.end(), [](const SharePtr& share) {
     return !share->useSingleSignOn() && !share->passwordManaged();
   });
-  std::unordered_map<AddressAndUser, ManagedItems, AddressAndUserHash> managedItems;
+  ManagedItems managedItems;
   std::map<std::optional<std::string>, StoredShares> byAddress;
   std::map<std::string, StoredShares> byPath;
   for (const auto& share : stored) {
     const bool managed = anyManaged && hasOwnItem(*share) && share->passwordManaged();
     if (!managed && !anyOther) continue;
     auto address = addressOf(share->connectionUrlString());
-    if (managed) managedItems[{address, share->username()}].shares.push_back(share);
+    if (managed) managedItems.add(share, anyOther ? address : std::move(address));
     if (!anyOther) continue;
     byAddress[std::move(address)].add(share);
     byPath[share->path()].add(share);
   }
-  // Each stored item is taken once: two server shares never write one item.
-  std::unordered_set<std::string_view> taken;
+  managedItems.index();
   for (auto& server : serverShares) {
     if (server->useSingleSignOn()) continue;
     if (server->passwordManaged()) {
       // The server sends its password with every list: it goes into the item that the same share
       // already has, so that the keychain holds one item per share however often the list comes.
       const std::string address = server->connectionUrlString();
-      auto items = managedItems.find({address, server->username()});
-      if (items == managedItems.end() && !addressOf(address))
-        items = managedItems.find({std::nullopt, server->username()});
-      if (items == managedItems.end()) continue;
-      auto& [shares, at] = items->second;
-      while (at < shares.size() && taken.contains(*shares[at]->passwordId())) ++at;
-      if (at == shares.size()) continue;
-      // A view of the stored share's identifier, which stays as it is while the lists are matched.
-      const std::string& id = *shares[at]->passwordId();
-      server->setPasswordId(id);
-      taken.insert(id);
+      auto key = managedItems.keyOf(address, server->username());
+      if (key == ManagedItems::kNone && !addressOf(address)) key = managedItems.keyOf(std::nullopt, server->username());
+      if (key == ManagedItems::kNone) continue;
+      if (const std::string* id = managedItems.take(key)) server->setPasswordId(*id);
       continue;
     }
     const bool byItsPath = !server->username() && server->path().find(kUserNamePlaceholder) != std::string::npos;
@@ -407,16 +467,19 @@ std::vector<std::string> ShareManager::droppedManagedItems(const ShareList& stor
     return hasOwnItem(*share) && share->passwordManaged();
   });
   if (!anyManaged) return {};
-  std::unordered_set<std::string_view> kept;
-  kept.reserve(list.size());
-  for (const auto& share : list) {
-    if (const auto& id = share->passwordId()) kept.insert(*id);
+  const auto idOf = [&](std::size_t at) -> const std::string& { return *list[at]->passwordId(); };
+  PositionTable kept(list.size());
+  for (std::size_t at = 0; at < list.size(); ++at) {
+    if (!list[at]->passwordId()) continue;
+    kept.insert(std::hash<std::string_view>()(idOf(at)), at,
+                [&](std::size_t other) { return idOf(other) == idOf(at); });
   }
   std::vector<std::string> dropped;
   for (const auto& share : stored) {
     if (!hasOwnItem(*share) || !share->passwordManaged()) continue;
-    const auto& id = share->passwordId();
-    if (!kept.contains(*id)) dropped.push_back(*id);
+    const auto& id = *share->passwordId();
+    const auto same = [&](std::size_t at) { return idOf(at) == id; };
+    if (kept.find(std::hash<std::string_view>()(id), same) == PositionTable::kNone) dropped.push_back(id);
   }
   return dropped;
 }

@@ -144,6 +144,27 @@ INSTANTIATE_TEST_SUITE_P(
                  std::nullopt}),
     [](const auto& info) { return info.param.name; });
 
+TEST_F(ShareManagerTest, ManagedPasswordsTakeEachStoredItemOnceInTheStoredOrder) {
+  storeShares({storedManaged("https://files.test/dav", "svc", "ID-1"),
+               storedManaged("https://files.test/dav", "svc", "ID-2"),
+               storedManaged("https://files.test/other", "svc", "ID-1"),  // names an item of another address
+               storedManaged("https://files.test/third", "svc", "ID-3")});
+  ShareManager::ShareList server;
+  for (const auto& [path, user] : std::vector<std::pair<std::string, std::string>>{{"files.test/dav", "svc"},
+                                                                                   {"files.test/dav", "svc"},
+                                                                                   {"files.test/dav", "svc"},
+                                                                                   {"files.test/other", "svc"},
+                                                                                   {"files.test/third", "svc"},
+                                                                                   {"files.test/third", "nobody"}}) {
+    server.push_back(serverShare({ShareProtocol::webDAV, path, user, "pw", false}));
+  }
+  manager->merge(server);
+  std::vector<std::optional<std::string>> ids;
+  for (const auto& share : server) ids.push_back(share->passwordId());
+  EXPECT_EQ(
+      ids, (std::vector<std::optional<std::string>>{"ID-1", "ID-2", std::nullopt, std::nullopt, "ID-3", std::nullopt}));
+}
+
 TEST_F(ShareManagerTest, AServerListReplacesTheUserSharesAndAnEmptyOneLeavesNone) {
   storeShares({userShare("h.test/a", "u"), userShare("h.test/b", "u"), userShare("h.test/c", "u")});
   manager->load(
