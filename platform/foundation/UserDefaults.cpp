@@ -351,6 +351,78 @@ void pack(const PropertyList& value, std::string& out) {
   }
 }
 
+bool packTagged(const JsonView& tagged, int depth, std::string& out);
+
+/// Packs a list's or a dictionary's members with `packEach(item)`, after its letter and count; false when
+/// `packEach` refuses one, or past 127 members (whose count takes more than the one byte kept for it).
+template <class Cursor, class PackEach>
+bool packMembers(char letter, Cursor cursor, const PackEach& packEach, std::string& out) {
+  out += letter;
+  const std::size_t countAt = out.size();
+  out += '\0';
+  std::size_t count = 0;
+  while (cursor()) {
+    if (++count >= 0x80 || !packEach()) return false;
+  }
+  out[countAt] = static_cast<char>(count);
+  return true;
+}
+
+/// `pack(decodeParts(type, value, depth))` without making the value where it is text, a flag, a list or
+/// a dictionary: false when it does not read, and also when a dictionary gives its keys out of order or
+/// one twice (its value sorts them and keeps the last), or when a list or dictionary holds more than
+/// 127 members. Those are packed through their value instead.
+bool packParts(std::string_view type, const JsonView& value, int depth, std::string& out) {
+  using Kind = JsonView::Kind;
+  if (type == "string" && value.kind() == Kind::string) {
+    out += 's';
+    packBytes(value.string(), out);
+    return true;
+  }
+  if (type == "bool" && value.kind() == Kind::boolean) {
+    out += value.boolean() ? 't' : 'f';
+    return true;
+  }
+  if (type == "dictionary") {
+    if (value.kind() != Kind::object || depth > maximumDepth) return false;
+    JsonMemberCursor members(value);
+    std::string_view key;
+    JsonView item;
+    std::string previous;
+    bool first = true;
+    return packMembers(
+        'o', [&] { return members.next(key, item); },
+        [&] {
+          if (!first && !(previous < key)) return false;
+          first = false;
+          previous = key;
+          packBytes(key, out);
+          return packTagged(item, depth + 1, out);
+        },
+        out);
+  }
+  if (type == "array") {
+    if (value.kind() != Kind::array || depth > maximumDepth) return false;
+    JsonElementCursor elements(value);
+    JsonView item;
+    return packMembers(
+        'a', [&] { return elements.next(item); }, [&] { return packTagged(item, depth + 1, out); }, out);
+  }
+  auto decoded = decodeParts(type, value, depth);
+  if (!decoded) return false;
+  pack(*decoded, out);
+  return true;
+}
+
+/// `pack(decode(tagged, depth))` as `packParts` makes it, after what `out` holds; false as it is.
+bool packTagged(const JsonView& tagged, int depth, std::string& out) {
+  const std::size_t mark = out.size();
+  return readTagged(tagged, [&](std::string_view type, const JsonView& value) {
+    out.resize(mark);
+    return packParts(type, value, depth, out);
+  });
+}
+
 /// Reads packed bytes from the front; what the store packed itself always reads.
 struct Unpacker {
   std::string_view in;
@@ -495,10 +567,14 @@ std::optional<Stored> decodeStored(std::string_view type, const JsonView& value)
   std::string packed;
   JsonElementCursor cursor(value);
   for (JsonView element; cursor.next(element);) {
-    auto decoded = decode(element, kElementDepth);
-    if (!decoded) return std::nullopt;
     packed.clear();
-    pack(*decoded, packed);
+    // Packed from its text where it can be, else through its value.
+    if (!packTagged(element, kElementDepth, packed)) {
+      auto decoded = decode(element, kElementDepth);
+      if (!decoded) return std::nullopt;
+      packed.clear();
+      pack(*decoded, packed);
+    }
     elements->emplace_back(packed);
   }
   elements->shrink_to_fit();

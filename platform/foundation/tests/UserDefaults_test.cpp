@@ -294,16 +294,23 @@ TEST_P(UserDefaultsFileTest, ReadsAsATreeOfItsTextWould) {
 /// A store's file of `values` (the members' text).
 std::string fileOf(const std::string& values) { return R"({"values":{)" + values + R"(},"version":1})"; }
 
-/// "a" holding `levels` dictionaries one in the other, the innermost {"k": 1}.
-std::string nestedText(int levels) {
+/// `levels` dictionaries one in the other, the innermost {"k": 1}, as tagged text.
+std::string nestedValueText(int levels) {
   std::string text = R"({"type":"integer","value":1})";
   for (int i = 0; i < levels; ++i) text = R"({"type":"dictionary","value":{"k":)" + text + "}}";
-  return fileOf(R"("a":)" + text);
+  return text;
 }
+/// "a" holding `nestedValueText(levels)`.
+std::string nestedText(int levels) { return fileOf(R"("a":)" + nestedValueText(levels)); }
 Dictionary nestedValues(int levels) {
   PropertyList value(1);
   for (int i = 0; i < levels; ++i) value = PropertyList(Dictionary{{"k", value}});
   return {{"a", value}};
+}
+
+/// "l" holding one element: `nestedValueText(levels)`.
+std::string listOfNested(int levels) {
+  return fileOf(R"("l":{"type":"array","value":[)" + nestedValueText(levels) + "]}");
 }
 
 std::vector<FileCase> fileCases() {
@@ -355,6 +362,16 @@ std::vector<FileCase> fileCases() {
       {"NulEndsTheText", fileOf(R"("a":)" + one) + std::string("\0x", 2), Dictionary{{"a", 1}}},
       {"Nesting128", nestedText(128), nestedValues(128)},
       {"Nesting129", nestedText(129), std::nullopt},
+      {"ListElementsKeysOutOfOrderAndRepeated",
+       fileOf(
+           R"("l":{"type":"array","value":[{"type":"dictionary","value":{"b":{"type":"string","value":"2"},)"
+           R"("a":{"type":"bool","value":1},"a":{"type":"string","value":"1"},"b":{"type":"string","value":"3"}}}]})"),
+       Dictionary{{"l", Array{Dictionary{{"a", "1"}, {"b", "3"}}}}}},
+      {"ListElementWithAMemberThatFails",
+       fileOf(R"("l":{"type":"array","value":[{"type":"dictionary","value":{"a":{"type":"bool","value":1}}}]})"),
+       std::nullopt},
+      {"ListElementNesting127", listOfNested(127), Dictionary{{"l", Array{nestedValues(127).at("a")}}}},
+      {"ListElementNesting128", listOfNested(128), std::nullopt},
       {"VersionAsText", R"({"values":{},"version":"1"})", std::nullopt},
       {"ValuesNotAnObject", R"({"values":[],"version":1})", std::nullopt},
   };
@@ -559,6 +576,39 @@ TEST_F(UserDefaultsTest, AListSetElementByElementReadsAsAnyListAndIsWrittenOnlyW
   EXPECT_EQ(readFile(file), packedMark);
   loaded.setArray(UserDefaults::packArray(0, element), "Shares");
   EXPECT_EQ(UserDefaults(file).arrayForKey("Shares"), Array{});
+}
+
+TEST_F(UserDefaultsTest, AListReadFromItsFileIsNotWrittenAgainWhenSetTheSame) {
+  Dictionary many;
+  for (int i = 0; i < 130; ++i) many.emplace("k" + std::to_string(i), PropertyList(i % 2 == 0));
+  const std::vector<std::pair<std::string, Array>> lists{
+      {"as the store writes it", {Dictionary{{"a", "x"}, {"b", true}}, Array{1, "y", Array{}}}},
+      {"many members", {PropertyList(many), Array(200, PropertyList("z"))}},
+  };
+  for (const auto& [name, list] : lists) {
+    SCOPED_TRACE(name);
+    const auto file = root / "again.json";
+    UserDefaults(file).setArray(
+        list.size(), [&](std::size_t i) { return list[i]; }, "l");
+    const std::string marked = readFile(file) + " ";
+    writeFile(file, marked);
+    UserDefaults loaded(file);
+    EXPECT_EQ(loaded.arrayForKey("l"), list);
+    loaded.setArray(
+        list.size(), [&](std::size_t i) { return list[i]; }, "l");
+    EXPECT_EQ(readFile(file), marked);
+  }
+  // Keys given out of order and one twice read as the last of each, sorted: the same list.
+  const auto file = root / "shuffled.json";
+  writeFile(file,
+            fileOf(R"("l":{"type":"array","value":[{"type":"dictionary","value":{"b":{"type":"bool","value":true},)"
+                   R"("a":{"type":"string","value":"w"},"a":{"type":"string","value":"x"}}}]})"));
+  const std::string marked = readFile(file);
+  UserDefaults loaded(file);
+  const Array same{Dictionary{{"a", "x"}, {"b", true}}};
+  loaded.setArray(
+      same.size(), [&](std::size_t i) { return same[i]; }, "l");
+  EXPECT_EQ(readFile(file), marked);
 }
 
 TEST_F(UserDefaultsTest, ALongListIsRewrittenWithoutACopyOfItOrOfItsText) {
