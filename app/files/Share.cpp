@@ -22,20 +22,6 @@ constexpr const char* kShareManaged = "shareManaged";
 constexpr const char* kUserManaged = "userManaged";
 constexpr const char* kPasswordManaged = "passwordManaged";
 
-std::optional<std::string> text(const Share::Dictionary& dictionary, const char* key) {
-  auto found = dictionary.find(key);
-  if (found == dictionary.end()) return std::nullopt;
-  if (const auto* value = found->second.getIf<std::string>()) return *value;
-  return std::nullopt;
-}
-
-bool flag(const Share::Dictionary& dictionary, const char* key) {
-  auto found = dictionary.find(key);
-  if (found == dictionary.end()) return false;
-  const auto* value = found->second.getIf<bool>();
-  return value != nullptr && *value;
-}
-
 bool isEmpty(const std::optional<std::string>& value) { return !value || value->empty(); }
 
 /// Where the parts of a URL text begin and end: the authority runs from after "://" to the first
@@ -127,19 +113,42 @@ std::shared_ptr<Share> Share::fromBrenvoldShare(const brenvoldkit::BrenvoldShare
   return share;
 }
 
-std::shared_ptr<Share> Share::fromDictionary(const Dictionary& dictionary) {
-  auto path = text(dictionary, kPath);
-  auto protocolText = text(dictionary, kShareProtocol);
-  if (!path || !protocolText) return nullptr;
+std::shared_ptr<Share> Share::fromStored(const platform::UserDefaults::PackedValue& stored) {
+  std::optional<std::string_view> path;
+  std::optional<std::string_view> protocolText;
+  std::optional<std::string_view> username;
+  std::optional<std::string_view> passwordId;
+  bool useSingleSignOn = false;
+  bool shareManaged = false;
+  bool userManaged = false;
+  bool passwordManaged = false;
+  bool reachable = false;
+  const bool dictionary =
+      stored.forEachMember([&](std::string_view key, const platform::UserDefaults::PackedValue& value) {
+        if (key == kPath) path = value.string();
+        if (key == kShareProtocol) protocolText = value.string();
+        if (key == kUsername) username = value.string();
+        if (key == kPasswordId) passwordId = value.string();
+        const auto flag = [&] { return value.boolean().value_or(false); };
+        if (key == kUseSingleSignOn) useSingleSignOn = flag();
+        if (key == kShareManaged) shareManaged = flag();
+        if (key == kUserManaged) userManaged = flag();
+        if (key == kPasswordManaged) passwordManaged = flag();
+        if (key == kReachable) reachable = flag();
+      });
+  if (!dictionary || !path || !protocolText) return nullptr;
   auto protocol = brenvoldkit::shareProtocolFromString(*protocolText);
   if (!protocol) return nullptr;
-  auto share = std::make_shared<Share>(*protocol, std::move(*path), text(dictionary, kUsername));
-  share->passwordId_ = text(dictionary, kPasswordId);
-  share->useSingleSignOn_ = flag(dictionary, kUseSingleSignOn);
-  share->shareManaged_ = flag(dictionary, kShareManaged);
-  share->userManaged_ = flag(dictionary, kUserManaged);
-  share->passwordManaged_ = flag(dictionary, kPasswordManaged);
-  share->reachable_ = flag(dictionary, kReachable);
+  const auto text = [](const std::optional<std::string_view>& view) {
+    return view ? std::optional<std::string>(*view) : std::nullopt;
+  };
+  auto share = std::make_shared<Share>(*protocol, std::string(*path), text(username));
+  share->passwordId_ = text(passwordId);
+  share->useSingleSignOn_ = useSingleSignOn;
+  share->shareManaged_ = shareManaged;
+  share->userManaged_ = userManaged;
+  share->passwordManaged_ = passwordManaged;
+  share->reachable_ = reachable;
   return share;
 }
 

@@ -13,6 +13,7 @@
 #include "kit/devices/ShareProtocol.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/URL.h"
+#include "platform/foundation/UserDefaults.h"
 
 namespace brenvold {
 
@@ -39,9 +40,10 @@ class Share {
   /// ("smb://user:password@host/share") is taken out of it: the user name and password there stand
   /// in for those the server did not send (the password is kept as a managed one, in the keychain).
   static std::shared_ptr<Share> fromBrenvoldShare(const brenvoldkit::BrenvoldShare& share);
-  /// A share read back from the stored list; nullptr without a text "path" or a "shareProtocol"
-  /// text naming a protocol (in any case). Keys of the wrong type count as absent.
-  static std::shared_ptr<Share> fromDictionary(const Dictionary& dictionary);
+  /// A share read back from the stored list, where the store keeps it; nullptr when it is no dictionary,
+  /// or without a text "path" or a "shareProtocol" text naming a protocol (in any case). Keys of the
+  /// wrong type count as absent.
+  static std::shared_ptr<Share> fromStored(const platform::UserDefaults::PackedValue& stored);
   /// The stored form: strings and Booleans only; absent optionals are missing keys; the new
   /// password and the check result are never stored.
   Dictionary dictionaryRepresentation() const;

@@ -661,16 +661,16 @@ ShareManager::ShareList ShareManager::readStored(const std::shared_ptr<platform:
   ShareList shares;
   std::size_t read = 0;
   std::vector<std::size_t> unreadable;
-  const auto found = defaults->forEachElement(kSharesKey, [&](const PropertyList& element) {
-    ++read;
-    const auto* dictionary = element.getIf<PropertyList::Dictionary>();
-    auto share = dictionary ? Share::fromDictionary(*dictionary) : nullptr;
-    if (!share) {
-      unreadable.push_back(read);
-      return;
-    }
-    shares.push_back(std::move(share));
-  });
+  const auto found =
+      defaults->forEachPackedElement(kSharesKey, [&](const platform::UserDefaults::PackedValue& element) {
+        ++read;
+        auto share = Share::fromStored(element);
+        if (!share) {
+          unreadable.push_back(read);
+          return;
+        }
+        shares.push_back(std::move(share));
+      });
   if (found == platform::UserDefaults::ListReading::notAList) {
     keepAside(*defaults, "is not a list; no share was read");
     return {};

@@ -494,6 +494,32 @@ PropertyList unpack(Unpacker& from) {
   }
 }
 
+/// Moves past one value.
+void skip(Unpacker& from) {
+  switch (from.kind()) {
+    case 't':
+    case 'f':
+      return;
+    case 'i':
+    case 'r':
+    case 'w':
+      from.fixed<std::int64_t>();
+      return;
+    case 's':
+    case 'd':
+      from.bytes();
+      return;
+    case 'a':
+      for (auto left = from.count(); left > 0 && !from.in.empty(); --left) skip(from);
+      return;
+    default:
+      for (auto left = from.count(); left > 0 && !from.in.empty(); --left) {
+        from.bytes();
+        skip(from);
+      }
+  }
+}
+
 PropertyList unpacked(const std::string& packed) {
   Unpacker from{packed};
   return unpack(from);
@@ -994,6 +1020,55 @@ UserDefaults::ListReading UserDefaults::forEachElement(std::string_view key,
     const auto* items = found->second.getIf<PropertyList::Array>();
     if (!items) return ListReading::notAList;
     for (const auto& item : *items) each(item);
+    return ListReading::read;
+  }
+  return ListReading::missing;
+}
+
+std::optional<std::string_view> UserDefaults::PackedValue::string() const {
+  Unpacker from{bytes_};
+  if (from.kind() != 's') return std::nullopt;
+  return from.bytes();
+}
+
+std::optional<bool> UserDefaults::PackedValue::boolean() const {
+  Unpacker from{bytes_};
+  const char kind = from.kind();
+  if (kind != 't' && kind != 'f') return std::nullopt;
+  return kind == 't';
+}
+
+bool UserDefaults::PackedValue::forEachMember(
+    const std::function<void(std::string_view key, const PackedValue& value)>& each) const {
+  Unpacker from{bytes_};
+  if (from.kind() != 'o') return false;
+  for (auto left = from.count(); left > 0 && !from.in.empty(); --left) {
+    const std::string_view key = from.bytes();
+    const std::string_view value = from.in;
+    skip(from);
+    each(key, PackedValue(value.substr(0, value.size() - from.in.size())));
+  }
+  return true;
+}
+
+UserDefaults::ListReading UserDefaults::forEachPackedElement(
+    std::string_view key, const std::function<void(const PackedValue&)>& each) const {
+  std::lock_guard lock(mutex_);
+  if (auto held = lists_.find(key); held != lists_.end()) {
+    for (const auto& element : *held->second) each(PackedValue(element));
+    return ListReading::read;
+  }
+  for (const Dictionary* domain : {&values_, &registered_}) {
+    auto found = domain->find(std::string(key));
+    if (found == domain->end()) continue;
+    const auto* items = found->second.getIf<PropertyList::Array>();
+    if (!items) return ListReading::notAList;
+    std::string packed;
+    for (const auto& item : *items) {
+      packed.clear();
+      pack(item, packed);
+      each(PackedValue(packed));
+    }
     return ListReading::read;
   }
   return ListReading::missing;

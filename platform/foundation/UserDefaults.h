@@ -95,6 +95,27 @@ class UserDefaults {
   /// that a long list is read without a copy of it all. `each` must not use this store.
   ListReading forEachElement(std::string_view key, const std::function<void(const PropertyList&)>& each) const;
 
+  /// A value of a list's element as the store keeps it (packed), read where it lies: a long list of
+  /// records is read through it without a value made of each element. It lives as long as the call it
+  /// is handed to.
+  class PackedValue {
+   public:
+    /// The text it is; none when it is of another kind.
+    std::optional<std::string_view> string() const;
+    /// The flag it is; none when it is of another kind.
+    std::optional<bool> boolean() const;
+    /// Hands `each` the members of the dictionary it is, in their keys' order; false when it is not a
+    /// dictionary.
+    bool forEachMember(const std::function<void(std::string_view key, const PackedValue& value)>& each) const;
+
+   private:
+    friend class UserDefaults;
+    explicit PackedValue(std::string_view bytes) : bytes_(bytes) {}
+    std::string_view bytes_;  ///< begin with the value
+  };
+  /// `forEachElement`, each element handed as the store keeps it.
+  ListReading forEachPackedElement(std::string_view key, const std::function<void(const PackedValue&)>& each) const;
+
   void setObject(PropertyList value, std::string_view key);
   /// Sets a list of `count` elements that `element` makes one at a time (it must not use this
   /// store). The store keeps each element packed in a few bytes and writes its text from them, so a

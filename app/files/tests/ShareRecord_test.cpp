@@ -62,6 +62,18 @@ INSTANTIATE_TEST_SUITE_P(
             "NoUserName", {ShareProtocol::smb, "smb://h/s", std::nullopt, std::nullopt, false}, true, false, false}),
     [](const auto& info) { return info.param.name; });
 
+/// The share read back from a stored list that holds `element`, as the store keeps it.
+std::shared_ptr<Share> readElement(const PropertyList& element) {
+  platform::UserDefaults store;
+  store.setArray(
+      1, [&](std::size_t) { return element; }, "Shares");
+  std::shared_ptr<Share> share;
+  store.forEachPackedElement(
+      "Shares", [&](const platform::UserDefaults::PackedValue& stored) { share = Share::fromStored(stored); });
+  return share;
+}
+std::shared_ptr<Share> readBack(const Share::Dictionary& dictionary) { return readElement(PropertyList(dictionary)); }
+
 TEST(ShareDictionary, WritesSevenKeysWithoutUserNameAndPasswordIdAndReadsThemBack) {
   Share share(ShareProtocol::webDAV, "files.test/`brenvoldFilesUserName`", std::nullopt);
   share.setNewPassword("typed");
@@ -80,7 +92,7 @@ TEST(ShareDictionary, WritesSevenKeysWithoutUserNameAndPasswordIdAndReadsThemBac
   share.setPasswordId("ID-1");
   share.setUseSingleSignOn(true);
   share.setShareManaged(true);
-  auto back = Share::fromDictionary(share.dictionaryRepresentation());
+  auto back = readBack(share.dictionaryRepresentation());
   ASSERT_TRUE(back);
   EXPECT_EQ(back->dictionaryRepresentation(), share.dictionaryRepresentation());
   EXPECT_FALSE(back->newPassword());
@@ -89,7 +101,7 @@ TEST(ShareDictionary, WritesSevenKeysWithoutUserNameAndPasswordIdAndReadsThemBac
 
 TEST(ShareDictionary, ReadsWhatOtherVersionsAndWrongTypesLeave) {
   // An older version wrote no flags; a lower-case protocol reads and is written upper-case.
-  auto older = Share::fromDictionary({{"path", "smb://h/s"}, {"shareProtocol", "smb"}, {"username", "u"}});
+  auto older = readBack({{"path", "smb://h/s"}, {"shareProtocol", "smb"}, {"username", "u"}});
   ASSERT_TRUE(older);
   EXPECT_EQ(older->shareProtocol(), ShareProtocol::smb);
   EXPECT_FALSE(older->useSingleSignOn() || older->reachable() || older->shareManaged() || older->userManaged() ||
@@ -97,22 +109,24 @@ TEST(ShareDictionary, ReadsWhatOtherVersionsAndWrongTypesLeave) {
   EXPECT_EQ(older->dictionaryRepresentation().at("shareProtocol"), PropertyList("SMB"));
 
   // Wrong types count as absent: a string Boolean is false, a number user name is none.
-  auto typed = Share::fromDictionary({{"path", "h/dav"},
-                                      {"shareProtocol", "WebDav"},
-                                      {"reachable", "true"},
-                                      {"shareManaged", 1},
-                                      {"username", 7},
-                                      {"passwordId", true}});
+  auto typed = readBack({{"path", "h/dav"},
+                         {"shareProtocol", "WebDav"},
+                         {"reachable", "true"},
+                         {"shareManaged", 1},
+                         {"username", 7},
+                         {"passwordId", true}});
   ASSERT_TRUE(typed);
   EXPECT_FALSE(typed->reachable());
   EXPECT_FALSE(typed->shareManaged());
   EXPECT_FALSE(typed->username());
   EXPECT_FALSE(typed->passwordId());
 
-  EXPECT_FALSE(Share::fromDictionary({{"path", "h"}, {"shareProtocol", "NFS"}}));
-  EXPECT_FALSE(Share::fromDictionary({{"path", "h"}}));
-  EXPECT_FALSE(Share::fromDictionary({{"path", 3}, {"shareProtocol", "SMB"}}));
-  EXPECT_FALSE(Share::fromDictionary({{"shareProtocol", "SMB"}}));
+  EXPECT_FALSE(readBack({{"path", "h"}, {"shareProtocol", "NFS"}}));
+  EXPECT_FALSE(readBack({{"path", "h"}}));
+  EXPECT_FALSE(readBack({{"path", 3}, {"shareProtocol", "SMB"}}));
+  EXPECT_FALSE(readBack({{"shareProtocol", "SMB"}}));
+  EXPECT_FALSE(readElement(PropertyList("smb://h/s")));
+  EXPECT_FALSE(readElement(PropertyList(PropertyList::Array{"smb://h/s", "SMB"})));
 }
 
 struct AddressRow {

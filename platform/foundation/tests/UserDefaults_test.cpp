@@ -611,6 +611,49 @@ TEST_F(UserDefaultsTest, AListReadFromItsFileIsNotWrittenAgainWhenSetTheSame) {
   EXPECT_EQ(readFile(file), marked);
 }
 
+TEST_F(UserDefaultsTest, PackedElementsAreReadWhereTheyLieMemberByMember) {
+  const auto epoch = Clock::Wall(Clock::Wall::duration(0));
+  const Dictionary record{{"a", Array{1, Dictionary{{"x", "in"}}, PropertyList::Data{1, 2}}},
+                          {"b", "text"},
+                          {"c", 2.5},
+                          {"d", true},
+                          {"e", Dictionary{{"y", false}}},
+                          {"f", epoch},
+                          {"g", false}};
+  // What a walk of an element sees: each member's key, and its text or flag or "-".
+  const auto walk = [](const UserDefaults::PackedValue& element) {
+    std::string seen;
+    const bool dictionary = element.forEachMember([&](std::string_view key, const UserDefaults::PackedValue& value) {
+      seen += std::string(key) + "=";
+      if (auto text = value.string()) seen += "'" + std::string(*text) + "'";
+      if (auto flag = value.boolean()) seen += *flag ? "yes" : "no";
+      if (!value.string() && !value.boolean()) seen += "-";
+      seen += " ";
+    });
+    return dictionary ? seen : "not a dictionary";
+  };
+  const auto elementsOf = [&](const UserDefaults& defaults, std::string_view key) {
+    std::vector<std::string> seen;
+    const auto found = defaults.forEachPackedElement(
+        key, [&](const UserDefaults::PackedValue& element) { seen.push_back(walk(element)); });
+    return std::make_pair(found, seen);
+  };
+  const std::vector<std::string> expected{"a=- b='text' c=- d=yes e=- f=- g=no ", "not a dictionary"};
+
+  const auto file = root / "packed.json";
+  UserDefaults defaults(file);
+  const Array list{record, "loose"};
+  defaults.setArray(
+      list.size(), [&](std::size_t i) { return list[i]; }, "held");
+  defaults.registerDefaults({{"registered", list}, {"other", 1}});
+  ASSERT_TRUE(defaults.synchronize());
+  EXPECT_EQ(elementsOf(defaults, "held"), std::make_pair(UserDefaults::ListReading::read, expected));
+  EXPECT_EQ(elementsOf(UserDefaults(file), "held"), std::make_pair(UserDefaults::ListReading::read, expected));
+  EXPECT_EQ(elementsOf(defaults, "registered"), std::make_pair(UserDefaults::ListReading::read, expected));
+  EXPECT_EQ(elementsOf(defaults, "other").first, UserDefaults::ListReading::notAList);
+  EXPECT_EQ(elementsOf(defaults, "missing").first, UserDefaults::ListReading::missing);
+}
+
 TEST_F(UserDefaultsTest, ALongListIsRewrittenWithoutACopyOfItOrOfItsText) {
   const auto file = root / "long.json";
   UserDefaults defaults(file);
