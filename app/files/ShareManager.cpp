@@ -230,26 +230,48 @@ void ShareManager::addListener(const std::shared_ptr<ShareRefreshListener>& list
 void ShareManager::reloadShares() {
   platform::RunLoop::assertMainThread();
   if (!session().isEnrolled()) return load(std::nullopt);
+  // A reload asked before the answer of the fetch under way came is answered by that fetch: its list
+  // is made ready from what is stored and kept once it comes. One asked after runs when that load ends.
+  if (fetchAnswered_) {
+    if (fetchAnswered_->load()) reloadAfterLoad_ = true;
+    return;
+  }
+  auto answered = fetchAnswered_ = std::make_shared<std::atomic<bool>>(false);
   std::weak_ptr<ShareManager> weak = weak_from_this();
-  dataSource_->loadServerShares(
-      [weak, inputs = loadInputs(), queue = environment_.background](std::optional<ShareList> shares) mutable {
-        if (shares && !shares->empty()) {
-          // Made ready where the answer came (off the main thread); the main thread takes it whole.
-          auto prepared = prepare(std::move(*shares), inputs);
-          if (!prepared) return;
-          postToMain([weak, inputs, queue, prepared = std::move(*prepared)]() mutable {
-            if (auto self = weak.lock()) return self->adopt(std::move(prepared), inputs.token);
-            abandon(std::move(prepared), inputs.credentials, queue);
-          });
-          return;
-        }
-        // Always a task of its own, also on the main thread: the answer and its records are gone by then.
-        postToMain([weak, token = inputs.token, shares = std::move(shares)]() mutable {
-          // The shares of a session that has ended (its clean-up ran at the logout) are not taken.
-          if (!token.current()) return;
-          if (auto self = weak.lock()) self->load(std::move(shares));
+  dataSource_->loadServerShares([weak, answered, inputs = loadInputs(),
+                                 queue = environment_.background](std::optional<ShareList> shares) mutable {
+    answered->store(true);
+    if (shares && !shares->empty()) {
+      // Made ready where the answer came (off the main thread); the main thread takes it whole.
+      auto prepared = prepare(std::move(*shares), inputs);
+      if (!prepared) {
+        postToMain([weak] {
+          if (auto self = weak.lock()) self->loadEnded();
         });
+        return;
+      }
+      postToMain([weak, inputs, queue, prepared = std::move(*prepared)]() mutable {
+        auto self = weak.lock();
+        if (!self) return abandon(std::move(prepared), inputs.credentials, queue);
+        self->adopt(std::move(prepared), inputs.token);
+        self->loadEnded();
       });
+      return;
+    }
+    // Always a task of its own, also on the main thread: the answer and its records are gone by then.
+    postToMain([weak, token = inputs.token, shares = std::move(shares)]() mutable {
+      auto self = weak.lock();
+      if (!self) return;
+      // The shares of a session that has ended (its clean-up ran at the logout) are not taken.
+      if (token.current()) self->load(std::move(shares));
+      self->loadEnded();
+    });
+  });
+}
+
+void ShareManager::loadEnded() {
+  fetchAnswered_.reset();
+  if (std::exchange(reloadAfterLoad_, false) && session().sessionToken().current()) reloadShares();
 }
 
 ShareManager::LoadInputs ShareManager::loadInputs() const {

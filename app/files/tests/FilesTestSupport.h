@@ -182,18 +182,34 @@ class FakeWebDAVChecker final : public WebDAVConnectionChecker {
 };
 
 /// A data source whose answer the test sets.
+/// Answers each fetch at once with `answer` (or, with `hold`, when the test says).
 class FakeDataSource final : public ShareManagerDataSource {
  public:
   void loadServerShares(Completion completion) override {
     ++calls;
+    if (hold) return held.push_back(std::move(completion));
+    give(completion);
+  }
+  /// Answers the oldest held fetch with what `answer` is now.
+  void answerNext() {
+    ASSERT_FALSE(held.empty());
+    auto next = std::move(held.front());
+    held.erase(held.begin());
+    give(next);
+  }
+  std::optional<ShareManager::ShareList> answer;
+  int calls = 0;
+  bool hold = false;
+  std::vector<Completion> held;
+
+ private:
+  void give(const Completion& completion) const {
     // Each answer is read into shares of its own, as the server's would be.
     if (!answer) return completion(std::nullopt);
     ShareManager::ShareList fresh;
     for (const auto& share : *answer) fresh.push_back(std::make_shared<Share>(*share));
     completion(std::move(fresh));
   }
-  std::optional<ShareManager::ShareList> answer;
-  int calls = 0;
 };
 
 class CountingListener final : public ShareRefreshListener {

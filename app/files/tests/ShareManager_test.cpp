@@ -337,6 +337,35 @@ TEST_F(ShareManagerTest, AListMadeReadyWhileTheLogoutClearsTheItemsTakesBackEver
   EXPECT_EQ(keychainAccounts(), std::vector<std::string>{}) << "nothing written after the clean-up stays";
 }
 
+TEST_F(ShareManagerTest, OneFetchAtATimeAnswersTheReloadsAskedBeforeItsAnswerAndOneMoreRunsForThoseAfter) {
+  session->enrolled = true;
+  dataSource->hold = true;
+  dataSource->answer = ShareManager::ShareList{serverShare({ShareProtocol::smb, "smb://h/one", "u", "pw", false})};
+  for (int i = 0; i < 3; ++i) manager->reloadShares();
+  EXPECT_EQ(dataSource->calls, 1) << "asked before the answer came";
+
+  dataSource->answerNext();
+  dataSource->answer = ShareManager::ShareList{serverShare({ShareProtocol::smb, "smb://h/two", "u", "pw", false})};
+  for (int i = 0; i < 2; ++i) manager->reloadShares();
+  EXPECT_EQ(dataSource->calls, 1) << "the list under way is made ready first";
+  pump();
+  EXPECT_EQ(paths(manager->shares()), std::vector<std::string>{"smb://h/one"});
+  EXPECT_EQ(dataSource->calls, 2) << "one more for the reloads asked after the answer";
+
+  dataSource->answerNext();
+  pump();
+  EXPECT_EQ(paths(manager->shares()), std::vector<std::string>{"smb://h/two"});
+  EXPECT_EQ(dataSource->calls, 2);
+
+  // A failed fetch ends too.
+  manager->reloadShares();
+  dataSource->answer.reset();
+  dataSource->answerNext();
+  pump();
+  manager->reloadShares();
+  EXPECT_EQ(dataSource->calls, 4);
+}
+
 TEST_F(ShareManagerTest, AListMergedWithAStoredListThatChangedMeanwhileIsFetchedAgain) {
   session->enrolled = true;
   dataSource->answer =
