@@ -123,7 +123,12 @@ inline const char* closingQuote(const char* quote, const char* end) {
 
 /// Behind the spaces at `at` (the text is valid: a value or the text's end follows).
 inline const char* skipSpace(const char* at, const char* end) {
-  while (at != end && (*at == ' ' || *at == '\n' || *at == '\r' || *at == '\t')) ++at;
+  while (at != end && (*at == ' ' || *at == '\n' || *at == '\r' || *at == '\t')) {
+    ++at;
+    // A laid-out text's indentation is passed eight spaces at a time.
+    std::uint64_t eight = 0;
+    while (end - at >= 8 && (std::memcpy(&eight, at, 8), eight == 0x2020202020202020)) at += 8;
+  }
   return at;
 }
 

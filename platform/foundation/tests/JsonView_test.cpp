@@ -117,6 +117,32 @@ TEST(JsonViewTest, StringsWithEscapesReadRightWhenAskedForAfterOthersPassed) {
   }));
 }
 
+TEST(JsonViewTest, ALaidOutTextReadsAlikeWhateverItsRunsOfBlanks) {
+  // Runs of spaces shorter and longer than eight, ended by other blanks, by a value, or by the text's end.
+  for (std::size_t run = 0; run <= 17; ++run) {
+    SCOPED_TRACE(run);
+    const std::string spaces(run, ' ');
+    const std::string text = "{\n" + spaces + "\"name\"" + spaces + ":\t" + spaces + "\"n\"," + spaces + "\r\n" +
+                             spaces + "\"tags\": [" + spaces + "\"a\"" + spaces + "," + spaces + "\" b \"" + spaces +
+                             "]" + spaces + "}" + spaces + "\n" + spaces;
+    Named named;
+    ASSERT_TRUE(withJsonView(text, {}, [&](const JsonView& root) {
+      JsonMemberCursor members(root);
+      std::string_view key;
+      JsonView value;
+      while (members.next(key, value)) {
+        if (key == "name") named.name = value.string();
+        if (key != "tags") continue;
+        JsonElementCursor tags(value);
+        for (JsonView tag; tags.next(tag);) named.tags.emplace_back(tag.string());
+      }
+    }));
+    EXPECT_EQ(named.name, "n");
+    EXPECT_EQ(named.tags, (std::vector<std::string>{"a", " b "}));
+    EXPECT_FALSE(withJsonView(text + "x", {}, [](const JsonView&) {}));
+  }
+}
+
 TEST(JsonViewTest, KeysWithEscapesMatchTheirFieldsAndStayForTheWholeReading) {
   // Records find their fields by keys written with escapes; members nothing reads hold escapes too.
   const std::string record =
