@@ -388,7 +388,8 @@ bool packParts(std::string_view type, const JsonView& value, int depth, std::str
     JsonMemberCursor members(value);
     std::string_view key;
     JsonView item;
-    std::string previous;
+    // A key stays where it lies for the whole reading.
+    std::string_view previous;
     bool first = true;
     return packMembers(
         'o', [&] { return members.next(key, item); },

@@ -111,7 +111,7 @@ class UserDefaults {
    private:
     friend class UserDefaults;
     explicit PackedValue(std::string_view bytes) : bytes_(bytes) {}
-    std::string_view bytes_;  ///< begin with the value
+    std::string_view bytes_;  ///< begins with the value
   };
   /// `forEachElement`, each element handed as the store keeps it.
   ListReading forEachPackedElement(std::string_view key, const std::function<void(const PackedValue&)>& each) const;
