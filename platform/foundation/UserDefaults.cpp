@@ -521,7 +521,7 @@ void skip(Unpacker& from) {
   }
 }
 
-PropertyList unpacked(const std::string& packed) {
+PropertyList unpacked(std::string_view packed) {
   Unpacker from{packed};
   return unpack(from);
 }
@@ -1010,20 +1010,7 @@ std::optional<PropertyList> UserDefaults::objectForKey(std::string_view key) con
 
 UserDefaults::ListReading UserDefaults::forEachElement(std::string_view key,
                                                        const std::function<void(const PropertyList&)>& each) const {
-  std::lock_guard lock(mutex_);
-  if (auto held = lists_.find(key); held != lists_.end()) {
-    for (const auto& element : *held->second) each(unpacked(element));
-    return ListReading::read;
-  }
-  for (const Dictionary* domain : {&values_, &registered_}) {
-    auto found = domain->find(std::string(key));
-    if (found == domain->end()) continue;
-    const auto* items = found->second.getIf<PropertyList::Array>();
-    if (!items) return ListReading::notAList;
-    for (const auto& item : *items) each(item);
-    return ListReading::read;
-  }
-  return ListReading::missing;
+  return forEachPackedElement(key, [&](const PackedValue& element) { each(unpacked(element.bytes_)); });
 }
 
 std::optional<std::string_view> UserDefaults::PackedValue::string() const {
