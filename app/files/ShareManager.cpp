@@ -430,8 +430,12 @@ void ShareManager::merge(ShareList& serverShares, const ShareList& stored) {
     const bool managed = anyManaged && hasOwnItem(*share) && share->passwordManaged();
     if (!managed && !anyOther) continue;
     auto address = addressOf(share->connectionUrlString());
-    if (managed) managedItems.add(share, anyOther ? address : std::move(address));
-    if (!anyOther) continue;
+    if (!anyOther) {
+      // Only the managed ones come here.
+      managedItems.add(share, std::move(address));
+      continue;
+    }
+    if (managed) managedItems.add(share, address);
     byAddress[std::move(address)].add(share);
     byPath[share->path()].add(share);
   }
