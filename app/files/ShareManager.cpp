@@ -230,48 +230,49 @@ void ShareManager::addListener(const std::shared_ptr<ShareRefreshListener>& list
 void ShareManager::reloadShares() {
   platform::RunLoop::assertMainThread();
   if (!session().isEnrolled()) return load(std::nullopt);
-  // A reload asked before the answer of the fetch under way came is answered by that fetch: its list
-  // is made ready from what is stored and kept once it comes. One asked after runs when that load ends.
-  if (fetchAnswered_) {
-    if (fetchAnswered_->load()) reloadAfterLoad_ = true;
+  // One fetch at a time: the list is fetched again once the one under way ends. An answer that has not
+  // come yet is dropped then, unread: the fetch after it stands for it.
+  if (fetch_) {
+    auto waiting = Fetch::waiting;
+    fetch_->state.compare_exchange_strong(waiting, Fetch::superseded);
+    fetchAgain_ = true;
     return;
   }
-  auto answered = fetchAnswered_ = std::make_shared<std::atomic<bool>>(false);
+  auto fetch = fetch_ = std::make_shared<Fetch>();
   std::weak_ptr<ShareManager> weak = weak_from_this();
-  dataSource_->loadServerShares([weak, answered, inputs = loadInputs(),
-                                 queue = environment_.background](std::optional<ShareList> shares) mutable {
-    answered->store(true);
-    if (shares && !shares->empty()) {
-      // Made ready where the answer came (off the main thread); the main thread takes it whole.
-      auto prepared = prepare(std::move(*shares), inputs);
-      if (!prepared) {
-        postToMain([weak] {
-          if (auto self = weak.lock()) self->loadEnded();
+  dataSource_->loadServerShares(
+      [weak, fetch, inputs = loadInputs(), queue = environment_.background](std::optional<ShareList> shares) mutable {
+        auto waiting = Fetch::waiting;
+        const bool dropped = !fetch->state.compare_exchange_strong(waiting, Fetch::answered);
+        if (dropped) shares.reset();
+        if (dropped || !shares || shares->empty()) {
+          // Always a task of its own, also on the main thread: the answer and its records are gone by then.
+          postToMain([weak, token = inputs.token, dropped, shares = std::move(shares)]() mutable {
+            auto self = weak.lock();
+            if (!self) return;
+            // The shares of a session that has ended (its clean-up ran at the logout) are not taken.
+            if (!dropped && token.current()) self->load(std::move(shares));
+            self->loadEnded();
+          });
+          return;
+        }
+        // Made ready where the answer came (off the main thread); the main thread takes it whole.
+        auto prepared = prepare(std::move(*shares), inputs);
+        postToMain([weak, inputs, queue, prepared = std::move(prepared)]() mutable {
+          auto self = weak.lock();
+          if (!self) {
+            if (prepared) abandon(std::move(*prepared), inputs.credentials, queue);
+            return;
+          }
+          if (prepared) self->adopt(std::move(*prepared), inputs.token);
+          self->loadEnded();
         });
-        return;
-      }
-      postToMain([weak, inputs, queue, prepared = std::move(*prepared)]() mutable {
-        auto self = weak.lock();
-        if (!self) return abandon(std::move(prepared), inputs.credentials, queue);
-        self->adopt(std::move(prepared), inputs.token);
-        self->loadEnded();
       });
-      return;
-    }
-    // Always a task of its own, also on the main thread: the answer and its records are gone by then.
-    postToMain([weak, token = inputs.token, shares = std::move(shares)]() mutable {
-      auto self = weak.lock();
-      if (!self) return;
-      // The shares of a session that has ended (its clean-up ran at the logout) are not taken.
-      if (token.current()) self->load(std::move(shares));
-      self->loadEnded();
-    });
-  });
 }
 
 void ShareManager::loadEnded() {
-  fetchAnswered_.reset();
-  if (std::exchange(reloadAfterLoad_, false) && session().sessionToken().current()) reloadShares();
+  fetch_.reset();
+  if (std::exchange(fetchAgain_, false) && session().sessionToken().current()) reloadShares();
 }
 
 ShareManager::LoadInputs ShareManager::loadInputs() const {

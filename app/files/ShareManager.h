@@ -130,8 +130,8 @@ class ShareManager : public std::enable_shared_from_this<ShareManager> {
   /// the main thread (merged, its passwords handed to the keychain, its stored form packed), and the
   /// main thread takes it whole: a long list costs the main thread no work per share. When the user's
   /// own shares changed meanwhile, the list is fetched again; what a list that is not taken added to the
-  /// keychain is deleted. One fetch is under way at a time: a reload asked before its answer came is
-  /// answered by it, one asked after runs once its list is taken (or dropped).
+  /// keychain is deleted. One fetch at a time: a reload asked while one is under way fetches again
+  /// once it ends, and an answer that had not come by that reload is dropped, unread.
   void reloadShares();
   /// The user is logging out (main thread, before the logout request goes out): the checks under way
   /// stop and the waiting ones never start, so no server hears from the user any more.
@@ -244,7 +244,8 @@ class ShareManager : public std::enable_shared_from_this<ShareManager> {
                       platform::DispatchQueue* queue);
   /// What a load takes from the session and the manager now.
   LoadInputs loadInputs() const;
-  /// The fetch under way has ended, its list taken or not: a reload asked after its answer came runs.
+  /// The fetch under way has ended (its list taken, dropped or not made): a reload asked meanwhile
+  /// fetches again.
   void loadEnded();
   /// Takes a prepared list, unless its user left or the user's shares changed since it began.
   void adopt(PreparedLoad prepared, const UserLifetime::Token& token);
@@ -289,10 +290,15 @@ class ShareManager : public std::enable_shared_from_this<ShareManager> {
   /// Counts the changes of the list that a merge reads (loads, the user's own shares): a list made
   /// ready off the main thread from an older stored one is not taken.
   std::uint64_t listEdits_ = 0;
-  /// The fetch under way, if any: whether its answer has come (set where it comes).
-  std::shared_ptr<std::atomic<bool>> fetchAnswered_;
-  /// A reload was asked after the answer of the fetch under way came.
-  bool reloadAfterLoad_ = false;
+  /// A fetch of the server's shares, shared with the handler of its answer (on another thread).
+  struct Fetch {
+    enum State { waiting, answered, superseded };
+    std::atomic<State> state = waiting;
+  };
+  /// The fetch under way, if any.
+  std::shared_ptr<Fetch> fetch_;
+  /// A reload was asked while a fetch was under way: the list is fetched again once that one ends.
+  bool fetchAgain_ = false;
   /// Set by the logout's clean-up of the user's items: read by the lists being made ready.
   std::shared_ptr<std::atomic<bool>> itemsCleared_ = std::make_shared<std::atomic<bool>>(false);
   /// Counts the checks asked for and the idle spells: a rest is due only if nothing came since its spell began.

@@ -337,25 +337,36 @@ TEST_F(ShareManagerTest, AListMadeReadyWhileTheLogoutClearsTheItemsTakesBackEver
   EXPECT_EQ(keychainAccounts(), std::vector<std::string>{}) << "nothing written after the clean-up stays";
 }
 
-TEST_F(ShareManagerTest, OneFetchAtATimeAnswersTheReloadsAskedBeforeItsAnswerAndOneMoreRunsForThoseAfter) {
+TEST_F(ShareManagerTest, OneFetchAtATimeAndOneMoreForTheReloadsAskedMeanwhile) {
   session->enrolled = true;
   dataSource->hold = true;
-  dataSource->answer = ShareManager::ShareList{serverShare({ShareProtocol::smb, "smb://h/one", "u", "pw", false})};
+  const auto answer = [&](const std::string& path) {
+    dataSource->answer = ShareManager::ShareList{serverShare({ShareProtocol::smb, path, "u", "pw", false})};
+    dataSource->answerNext();
+  };
   for (int i = 0; i < 3; ++i) manager->reloadShares();
-  EXPECT_EQ(dataSource->calls, 1) << "asked before the answer came";
-
-  dataSource->answerNext();
-  dataSource->answer = ShareManager::ShareList{serverShare({ShareProtocol::smb, "smb://h/two", "u", "pw", false})};
-  for (int i = 0; i < 2; ++i) manager->reloadShares();
-  EXPECT_EQ(dataSource->calls, 1) << "the list under way is made ready first";
+  EXPECT_EQ(dataSource->calls, 1);
+  answer("smb://h/old");
+  pump();
+  EXPECT_TRUE(manager->shares().empty()) << "an answer asked for again before it came is dropped";
+  EXPECT_TRUE(keychainAccounts().empty());
+  EXPECT_EQ(dataSource->calls, 2) << "and the list fetched again";
+  answer("smb://h/one");
   pump();
   EXPECT_EQ(paths(manager->shares()), std::vector<std::string>{"smb://h/one"});
-  EXPECT_EQ(dataSource->calls, 2) << "one more for the reloads asked after the answer";
+  EXPECT_EQ(dataSource->calls, 2);
 
-  dataSource->answerNext();
+  // Asked for again once the answer came: its list is made ready first.
+  manager->reloadShares();
+  answer("smb://h/two");
+  for (int i = 0; i < 2; ++i) manager->reloadShares();
   pump();
   EXPECT_EQ(paths(manager->shares()), std::vector<std::string>{"smb://h/two"});
-  EXPECT_EQ(dataSource->calls, 2);
+  EXPECT_EQ(dataSource->calls, 4);
+  answer("smb://h/three");
+  pump();
+  EXPECT_EQ(paths(manager->shares()), std::vector<std::string>{"smb://h/three"});
+  EXPECT_EQ(dataSource->calls, 4);
 
   // A failed fetch ends too.
   manager->reloadShares();
@@ -363,7 +374,7 @@ TEST_F(ShareManagerTest, OneFetchAtATimeAnswersTheReloadsAskedBeforeItsAnswerAnd
   dataSource->answerNext();
   pump();
   manager->reloadShares();
-  EXPECT_EQ(dataSource->calls, 4);
+  EXPECT_EQ(dataSource->calls, 6);
 }
 
 TEST_F(ShareManagerTest, AListMergedWithAStoredListThatChangedMeanwhileIsFetchedAgain) {
