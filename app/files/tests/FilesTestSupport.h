@@ -181,8 +181,8 @@ class FakeWebDAVChecker final : public WebDAVConnectionChecker {
   std::shared_ptr<FakeChecker> answers_;
 };
 
-/// A data source whose answer the test sets.
-/// Answers each fetch at once with `answer` (or, with `hold`, when the test says).
+/// A data source whose answer the test sets: each fetch is answered at once with `answer` (or, with
+/// `hold`, when the test says).
 class FakeDataSource final : public ShareManagerDataSource {
  public:
   void loadServerShares(Completion completion) override {
