@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cstring>
@@ -50,6 +51,27 @@ struct CurlUrlDeleter {
   void operator()(CURLU* u) const { curl_url_cleanup(u); }
 };
 
+/// Whether curl's URL parser takes `text`. The last text and verdict of each thread are kept: a list
+/// of addresses on a few servers asks once per server in a row.
+bool curlTakes(const std::string& text) {
+  struct Last {
+    std::array<char, 256> text{};
+    std::size_t size = 0;
+    bool taken = false;
+  };
+  thread_local Last last;
+  if (text.size() == last.size && std::memcmp(text.data(), last.text.data(), text.size()) == 0) return last.taken;
+  std::unique_ptr<CURLU, CurlUrlDeleter> url(curl_url());
+  if (!url) return false;
+  const bool taken = curl_url_set(url.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK;
+  if (text.size() <= last.text.size()) {
+    std::memcpy(last.text.data(), text.data(), text.size());
+    last.size = text.size();
+    last.taken = taken;
+  }
+  return taken;
+}
+
 struct Authority {
   std::optional<std::string> userInfo;
   std::string host;
@@ -90,11 +112,7 @@ std::optional<Authority> parseAuthority(std::string_view authority, std::string_
   } else if (!allowed(host, "")) {
     return std::nullopt;
   }
-  std::unique_ptr<CURLU, CurlUrlDeleter> url(curl_url());
-  std::string text = std::string(scheme) + "://" + std::string(host) + "/";
-  if (!url || curl_url_set(url.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
-    return std::nullopt;
-  }
+  if (!curlTakes(std::string(scheme) + "://" + std::string(host) + "/")) return std::nullopt;
   if (host.front() == '[') {
     result.host = lower(std::string(host.substr(1, host.size() - 2)));
   } else {

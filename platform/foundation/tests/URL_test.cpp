@@ -40,6 +40,18 @@ TEST(URLTest, StrictParseRefusesWhatRfc3986DoesNotAllow) {
   for (const char* text : invalid) EXPECT_FALSE(URL::fromString(text)) << text;
 }
 
+TEST(URLTest, AHostReadsAlikeWhateverWasParsedBefore) {
+  // Hosts that only the URL library refuses, each twice in a row and between others.
+  const std::pair<const char*, bool> addresses[] = {
+      {"https://[zz]/a", false},    {"https://[zz]/b", false},  {"https://[::1]/a", true},
+      {"https://[::1]/b", true},    {"https://[zz]/c", false},  {"https://host%00/x", false},
+      {"https://host%00/y", false}, {"https://h.test/x", true}, {"http://h.test/x", true},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& [text, parses] : addresses) EXPECT_EQ(URL::fromString(text).has_value(), parses) << text;
+  }
+}
+
 TEST(URLTest, RelativeReferencesParse) {
   auto url = URL::fromString("/brenvold/api/v1/devices/1?x=2");
   ASSERT_TRUE(url);
