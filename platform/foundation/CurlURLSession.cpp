@@ -162,17 +162,12 @@ class CurlURLSession final : public URLSession {
   }
 
   std::shared_ptr<URLSessionDataTask> dataTask(URLRequest request, CompletionHandler completion) override {
-    auto body = request.httpBody();
-    return track(std::make_shared<CurlTask<URLSessionDataTask>>(nextId(), std::move(request), std::move(body), state_,
-                                                                configuration(), std::move(completion)));
+    return makeDataTask(std::move(request), std::move(completion), nullptr);
   }
 
   std::shared_ptr<URLSessionDataTask> dataTaskAnsweredOn(DispatchQueue& completionQueue, URLRequest request,
                                                          CompletionHandler completion) override {
-    auto body = request.httpBody();
-    return track(std::make_shared<CurlTask<URLSessionDataTask>>(nextId(), std::move(request), std::move(body), state_,
-                                                                configuration(), std::move(completion),
-                                                                &completionQueue));
+    return makeDataTask(std::move(request), std::move(completion), &completionQueue);
   }
 
   std::shared_ptr<URLSessionUploadTask> uploadTask(URLRequest request, Data body,
@@ -191,6 +186,15 @@ class CurlURLSession final : public URLSession {
 
  private:
   std::uint64_t nextId() { return ++lastId_; }
+
+  /// A data task that completes on `completionQueue`, or on the delegate queue (nullptr).
+  std::shared_ptr<URLSessionDataTask> makeDataTask(URLRequest request, CompletionHandler completion,
+                                                   DispatchQueue* completionQueue) {
+    auto body = request.httpBody();
+    return track(std::make_shared<CurlTask<URLSessionDataTask>>(nextId(), std::move(request), std::move(body), state_,
+                                                                configuration(), std::move(completion),
+                                                                completionQueue));
+  }
 
   template <class Task>
   std::shared_ptr<Task> track(std::shared_ptr<Task> task) {
