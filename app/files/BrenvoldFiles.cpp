@@ -8,15 +8,17 @@
 
 namespace brenvold {
 
-void BrenvoldFiles::BrenvoldClientDataSource::loadServerShares(Completion completion) {
+ShareManagerDataSource::Stop BrenvoldFiles::BrenvoldClientDataSource::loadServerShares(Completion completion) {
   // A long list is read and its shares made off the main thread; the answer goes before they go on.
-  brenvoldkit::AuthorizedDeviceApi::getBrenvoldFilesConfigurations(
+  auto task = brenvoldkit::AuthorizedDeviceApi::getBrenvoldFilesConfigurations(
       nullptr,
       [completion = std::move(completion)](auto answer) {
         auto list = [read = std::move(answer)] { return shares(read); }();
         completion(std::move(list));
       },
       &platform::ConcurrentQueue::background());
+  if (!task) return nullptr;
+  return [task = std::move(task)] { task->cancel(); };
 }
 
 std::optional<ShareManager::ShareList> BrenvoldFiles::BrenvoldClientDataSource::shares(

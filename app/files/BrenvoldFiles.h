@@ -23,7 +23,7 @@ class BrenvoldFiles final : public FileShares {
   /// Fetches the shares that the server assigns to the device.
   class BrenvoldClientDataSource final : public ShareManagerDataSource {
    public:
-    void loadServerShares(Completion completion) override;
+    Stop loadServerShares(Completion completion) override;
     /// The shares of the first configuration of a successful answer (those without path or
     /// protocol dropped); nothing for a failed one.
     static std::optional<ShareManager::ShareList> shares(

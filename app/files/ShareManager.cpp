@@ -231,17 +231,31 @@ void ShareManager::reloadShares() {
   platform::RunLoop::assertMainThread();
   if (!session().isEnrolled()) return load(std::nullopt);
   // One fetch at a time: the list is fetched again once the one under way ends. An answer that has not
-  // come yet is dropped then, unread: the fetch after it stands for it.
+  // come yet is dropped then, unread, and its request stopped: the fetch after it stands for it.
   if (fetch_) {
     auto waiting = Fetch::waiting;
-    fetch_->state.compare_exchange_strong(waiting, Fetch::superseded);
+    if (fetch_->state.compare_exchange_strong(waiting, Fetch::superseded) && stopFetch_) stopFetch_();
     fetchAgain_ = true;
     return;
   }
   auto fetch = fetch_ = std::make_shared<Fetch>();
+  // The stored list is read (off the main thread) before the server's is fetched: the text of a long
+  // one is gone before the answer's shares are made, and the merge finds it read.
+  environment_.background->async(
+      [weak = weak_from_this(), fetch, inputs = loadInputs(), defaults = environment_.appGroupDefaultsSupplier] {
+        defaults();
+        postToMain([weak, fetch, inputs] {
+          if (auto self = weak.lock()) self->sendFetch(fetch, inputs);
+        });
+      });
+}
+
+void ShareManager::sendFetch(const std::shared_ptr<Fetch>& fetch, const LoadInputs& inputs) {
+  // Asked for again meanwhile, or the user has left: nothing is sent for this one.
+  if (fetch->state != Fetch::waiting || !inputs.token.current()) return loadEnded();
   std::weak_ptr<ShareManager> weak = weak_from_this();
-  dataSource_->loadServerShares(
-      [weak, fetch, inputs = loadInputs(), queue = environment_.background](std::optional<ShareList> shares) mutable {
+  stopFetch_ = dataSource_->loadServerShares(
+      [weak, fetch, inputs, queue = environment_.background](std::optional<ShareList> shares) mutable {
         auto waiting = Fetch::waiting;
         const bool dropped = !fetch->state.compare_exchange_strong(waiting, Fetch::answered);
         if (dropped) shares.reset();
@@ -272,6 +286,7 @@ void ShareManager::reloadShares() {
 
 void ShareManager::loadEnded() {
   fetch_.reset();
+  stopFetch_ = nullptr;
   if (std::exchange(fetchAgain_, false) && session().sessionToken().current()) reloadShares();
 }
 

@@ -37,10 +37,13 @@ class ShareRefreshListener {
 class ShareManagerDataSource {
  public:
   using Completion = std::function<void(std::optional<std::vector<std::shared_ptr<Share>>> shares)>;
+  /// Stops a fetch: its completion comes with nothing, unless it has come already.
+  using Stop = std::function<void()>;
 
   virtual ~ShareManagerDataSource() = default;
-  /// The server's shares, or nothing when the fetch failed; on any thread.
-  virtual void loadServerShares(Completion completion) = 0;
+  /// The server's shares, or nothing when the fetch failed; on any thread. Returns what stops the
+  /// fetch (empty when there is nothing to stop).
+  virtual Stop loadServerShares(Completion completion) = 0;
 };
 
 /// Keeps the list of file shares handed to the file-provider extension: the server's shares, or
@@ -244,6 +247,9 @@ class ShareManager : public std::enable_shared_from_this<ShareManager> {
                       platform::DispatchQueue* queue);
   /// What a load takes from the session and the manager now.
   LoadInputs loadInputs() const;
+  struct Fetch;
+  /// Sends `fetch`, made with `inputs` once the stored list was read, unless it is no longer wanted.
+  void sendFetch(const std::shared_ptr<Fetch>& fetch, const LoadInputs& inputs);
   /// The fetch under way has ended (its list taken, dropped or not made): a reload asked meanwhile
   /// fetches again.
   void loadEnded();
@@ -295,8 +301,10 @@ class ShareManager : public std::enable_shared_from_this<ShareManager> {
     enum State { waiting, answered, superseded };
     std::atomic<State> state = waiting;
   };
-  /// The fetch under way, if any.
+  /// The fetch under way, if any, and what stops it: a fetch whose answer a newer reload leaves
+  /// unread is stopped where it is, before its answer is received and read.
   std::shared_ptr<Fetch> fetch_;
+  ShareManagerDataSource::Stop stopFetch_;
   /// A reload was asked while a fetch was under way: the list is fetched again once that one ends.
   bool fetchAgain_ = false;
   /// Set by the logout's clean-up of the user's items: read by the lists being made ready.

@@ -200,11 +200,14 @@ class BrenvoldApi {
 
   /// GET with "locale" and "filter"; the envelope's results, an empty list without "results".
   /// With `answerQueue`, the answer is read and the completion called there (OutgoingRequest).
+  /// Returns the request's task (nullptr when none was sent), which the caller may cancel.
   template <class T>
-  static void getResults(const std::string& endpoint, const std::shared_ptr<Filter>& filter,
-                         const std::optional<std::string>& locale, Completion<std::vector<T>> completion,
-                         platform::DispatchQueue* answerQueue = nullptr) {
-    getResultsWrapped<T>(
+  static std::shared_ptr<platform::URLSessionTask> getResults(const std::string& endpoint,
+                                                              const std::shared_ptr<Filter>& filter,
+                                                              const std::optional<std::string>& locale,
+                                                              Completion<std::vector<T>> completion,
+                                                              platform::DispatchQueue* answerQueue = nullptr) {
+    return getResultsWrapped<T>(
         endpoint, filter, locale,
         [completion = std::move(completion)](Result<Wrapper<T>> result) {
           if (!result) return completion(result.error());
@@ -213,13 +216,18 @@ class BrenvoldApi {
         answerQueue);
   }
   template <class T>
-  static void getResultsWrapped(const std::string& endpoint, const std::shared_ptr<Filter>& filter,
-                                const std::optional<std::string>& locale, Completion<Wrapper<T>> completion,
-                                platform::DispatchQueue* answerQueue = nullptr) {
+  static std::shared_ptr<platform::URLSessionTask> getResultsWrapped(const std::string& endpoint,
+                                                                     const std::shared_ptr<Filter>& filter,
+                                                                     const std::optional<std::string>& locale,
+                                                                     Completion<Wrapper<T>> completion,
+                                                                     platform::DispatchQueue* answerQueue = nullptr) {
     auto dependencies = RequestDependencies::read();
     auto components = endpointUrlOn(dependencies.serverUrl, endpoint);
-    if (!components) return completion(ApiError::invalidEndpoint(endpoint));
-    getResultsFromUrl<T>(dependencies, *components, filter, locale, std::move(completion), answerQueue);
+    if (!components) {
+      completion(ApiError::invalidEndpoint(endpoint));
+      return nullptr;
+    }
+    return getResultsFromUrl<T>(dependencies, *components, filter, locale, std::move(completion), answerQueue);
   }
   /// Components that give no URL once the items are added: invalidEndpoint with their path.
   template <class T>
@@ -254,9 +262,11 @@ class BrenvoldApi {
   }
 
   template <class Decode, class T>
-  static void send(const RequestDependencies& dependencies, OutgoingRequest request, Decode decode,
-                   Completion<T> completion, DecoderFailure rule = DecoderFailure::wrapped) {
-    sendRequest(dependencies, std::move(request), answering(decode, std::move(completion), rule));
+  static std::shared_ptr<platform::URLSessionTask> send(const RequestDependencies& dependencies,
+                                                        OutgoingRequest request, Decode decode,
+                                                        Completion<T> completion,
+                                                        DecoderFailure rule = DecoderFailure::wrapped) {
+    return sendRequest(dependencies, std::move(request), answering(decode, std::move(completion), rule));
   }
 
   /// Sends the entity's JSON; a record without JSON form completes with serializationError.
@@ -272,14 +282,20 @@ class BrenvoldApi {
   }
 
   template <class T>
-  static void getResultsFromUrl(const RequestDependencies& dependencies, platform::URLComponents components,
-                                const std::shared_ptr<Filter>& filter, const std::optional<std::string>& locale,
-                                Completion<Wrapper<T>> completion, platform::DispatchQueue* answerQueue = nullptr) {
+  static std::shared_ptr<platform::URLSessionTask> getResultsFromUrl(const RequestDependencies& dependencies,
+                                                                     platform::URLComponents components,
+                                                                     const std::shared_ptr<Filter>& filter,
+                                                                     const std::optional<std::string>& locale,
+                                                                     Completion<Wrapper<T>> completion,
+                                                                     platform::DispatchQueue* answerQueue = nullptr) {
     components.appendQueryItems(listQueryItems(filter, locale));
     auto url = components.url();
-    if (!url) return completion(ApiError::invalidEndpoint(components.path()));
-    send(dependencies, {.url = *url, .bounds = kListAnswer, .answerQueue = answerQueue},
-         &deserializeWrappedResponseResults<T>, std::move(completion));
+    if (!url) {
+      completion(ApiError::invalidEndpoint(components.path()));
+      return nullptr;
+    }
+    return send(dependencies, {.url = *url, .bounds = kListAnswer, .answerQueue = answerQueue},
+                &deserializeWrappedResponseResults<T>, std::move(completion));
   }
 };
 

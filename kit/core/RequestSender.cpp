@@ -5,8 +5,8 @@
 
 namespace brenvoldkit {
 
-void sendRequest(const RequestDependencies& dependencies, OutgoingRequest outgoing,
-                 platform::URLSession::CompletionHandler answer) {
+std::shared_ptr<platform::URLSessionTask> sendRequest(const RequestDependencies& dependencies, OutgoingRequest outgoing,
+                                                      platform::URLSession::CompletionHandler answer) {
   auto& session = *dependencies.session;
   platform::URLRequest request =
       outgoing.timeout == RequestTimeout::session
@@ -25,17 +25,20 @@ void sendRequest(const RequestDependencies& dependencies, OutgoingRequest outgoi
       BrenvoldApi::log(response, data, request, error ? &*error : nullptr);
     answer(std::move(data), std::move(response), std::move(error));
   };
+  std::shared_ptr<platform::URLSessionTask> task;
   if (outgoing.upload) {
     platform::URLSession::CompletionHandler completion = std::move(deliver);
     if (auto* queue = outgoing.answerQueue)
       completion = platform::URLSession::completingOn(*queue, std::move(completion));
-    session.uploadTask(std::move(request), std::move(*outgoing.upload), std::move(completion))->resume();
+    task = session.uploadTask(std::move(request), std::move(*outgoing.upload), std::move(completion));
   } else if (auto* queue = outgoing.answerQueue) {
     // Received where it is read: a large answer keeps no other thread busy.
-    session.dataTaskAnsweredOn(*queue, std::move(request), std::move(deliver))->resume();
+    task = session.dataTaskAnsweredOn(*queue, std::move(request), std::move(deliver));
   } else {
-    session.dataTask(std::move(request), std::move(deliver))->resume();
+    task = session.dataTask(std::move(request), std::move(deliver));
   }
+  task->resume();
+  return task;
 }
 
 }  // namespace brenvoldkit

@@ -40,8 +40,8 @@ struct OutgoingRequest {
 
 /// Starts `request` on the snapshot's session (which must be there) and hands what the task
 /// delivers to `answer`, after logging it as `request.logging` says, on `request.answerQueue` when
-/// one is named. No header fields are set.
-void sendRequest(const RequestDependencies& dependencies, OutgoingRequest request,
-                 platform::URLSession::CompletionHandler answer);
+/// one is named. No header fields are set. Returns the task, started.
+std::shared_ptr<platform::URLSessionTask> sendRequest(const RequestDependencies& dependencies, OutgoingRequest request,
+                                                      platform::URLSession::CompletionHandler answer);
 
 }  // namespace brenvoldkit

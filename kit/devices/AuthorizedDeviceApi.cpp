@@ -3,11 +3,11 @@
 
 namespace brenvoldkit {
 
-void AuthorizedDeviceApi::getBrenvoldFilesConfigurations(
+std::shared_ptr<platform::URLSessionTask> AuthorizedDeviceApi::getBrenvoldFilesConfigurations(
     const std::shared_ptr<Filter>& filter, BrenvoldApi::Completion<std::vector<BrenvoldFilesConfiguration>> completion,
     platform::DispatchQueue* answerQueue) {
-  BrenvoldApi::getResults<BrenvoldFilesConfiguration>(kFilesConfigurationsEndpoint, filter, std::nullopt,
-                                                      std::move(completion), answerQueue);
+  return BrenvoldApi::getResults<BrenvoldFilesConfiguration>(kFilesConfigurationsEndpoint, filter, std::nullopt,
+                                                             std::move(completion), answerQueue);
 }
 
 }  // namespace brenvoldkit

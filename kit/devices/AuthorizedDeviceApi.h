@@ -20,7 +20,8 @@ class AuthorizedDeviceApi {
   /// List GET of the configurations, with the query item "filter" when a filter is given (no
   /// locale). One configuration that does not decode (a share with an unknown protocol, say)
   /// fails the whole answer. With `answerQueue`, the answer is read and the completion called there.
-  static void getBrenvoldFilesConfigurations(
+  /// Returns the request's task (nullptr when none was sent): cancelled, it completes with an error.
+  static std::shared_ptr<platform::URLSessionTask> getBrenvoldFilesConfigurations(
       const std::shared_ptr<Filter>& filter,
       BrenvoldApi::Completion<std::vector<BrenvoldFilesConfiguration>> completion,
       platform::DispatchQueue* answerQueue = nullptr);

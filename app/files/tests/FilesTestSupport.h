@@ -182,25 +182,38 @@ class FakeWebDAVChecker final : public WebDAVConnectionChecker {
 };
 
 /// A data source whose answer the test sets: each fetch is answered at once with `answer` (or, with
-/// `hold`, when the test says).
+/// `hold`, when the test says). A held fetch that is stopped is answered with nothing then.
 class FakeDataSource final : public ShareManagerDataSource {
  public:
-  void loadServerShares(Completion completion) override {
+  Stop loadServerShares(Completion completion) override {
     ++calls;
-    if (hold) return held.push_back(std::move(completion));
-    give(completion);
+    if (!hold) {
+      give(completion);
+      return nullptr;
+    }
+    auto fetch = std::make_shared<Completion>(std::move(completion));
+    held.push_back(fetch);
+    return [this, fetch] {
+      ++stops;
+      if (stopsTooLate) return;
+      if (auto stopped = std::exchange(*fetch, nullptr)) stopped(std::nullopt);
+    };
   }
-  /// Answers the oldest held fetch with what `answer` is now.
+  /// Answers the oldest held fetch not stopped with what `answer` is now.
   void answerNext() {
+    std::erase_if(held, [](const auto& fetch) { return !*fetch; });
     ASSERT_FALSE(held.empty());
-    auto next = std::move(held.front());
+    auto next = std::exchange(*held.front(), nullptr);
     held.erase(held.begin());
     give(next);
   }
   std::optional<ShareManager::ShareList> answer;
   int calls = 0;
+  int stops = 0;
   bool hold = false;
-  std::vector<Completion> held;
+  /// A stop comes after the answer is on its way: the fetch is still answered.
+  bool stopsTooLate = false;
+  std::vector<std::shared_ptr<Completion>> held;
 
  private:
   void give(const Completion& completion) const {

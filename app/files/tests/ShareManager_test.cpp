@@ -331,6 +331,7 @@ TEST_F(ShareManagerTest, AListMadeReadyWhileTheLogoutClearsTheItemsTakesBackEver
   };
   dataSource->answer = lists.second;
   next->reloadShares();
+  pump();
   session->lifetime->end();
   pump();
   EXPECT_TRUE(next->shares().empty());
@@ -345,36 +346,66 @@ TEST_F(ShareManagerTest, OneFetchAtATimeAndOneMoreForTheReloadsAskedMeanwhile) {
     dataSource->answerNext();
   };
   for (int i = 0; i < 3; ++i) manager->reloadShares();
-  EXPECT_EQ(dataSource->calls, 1);
-  answer("smb://h/old");
   pump();
-  EXPECT_TRUE(manager->shares().empty()) << "an answer asked for again before it came is dropped";
-  EXPECT_TRUE(keychainAccounts().empty());
+  EXPECT_EQ(dataSource->calls, 1) << "a fetch asked for again before it went out is sent once";
+  for (int i = 0; i < 2; ++i) manager->reloadShares();
+  EXPECT_EQ(dataSource->stops, 1) << "a fetch whose answer will not be read is stopped, once";
+  pump();
   EXPECT_EQ(dataSource->calls, 2) << "and the list fetched again";
   answer("smb://h/one");
   pump();
   EXPECT_EQ(paths(manager->shares()), std::vector<std::string>{"smb://h/one"});
   EXPECT_EQ(dataSource->calls, 2);
 
+  // Stopped too late: the answer that comes anyway is dropped unread.
+  dataSource->stopsTooLate = true;
+  const auto itemsBefore = keychainAccounts();
+  manager->reloadShares();
+  pump();
+  manager->reloadShares();
+  answer("smb://h/late");
+  pump();
+  EXPECT_EQ(paths(manager->shares()), std::vector<std::string>{"smb://h/one"});
+  EXPECT_EQ(keychainAccounts(), itemsBefore);
+  EXPECT_EQ(dataSource->calls, 4) << "and the list fetched again";
+  answer("smb://h/one");
+  pump();
+  EXPECT_EQ(dataSource->calls, 4);
+
   // Asked for again once the answer came: its list is made ready first.
   manager->reloadShares();
+  pump();
   answer("smb://h/two");
   for (int i = 0; i < 2; ++i) manager->reloadShares();
   pump();
   EXPECT_EQ(paths(manager->shares()), std::vector<std::string>{"smb://h/two"});
-  EXPECT_EQ(dataSource->calls, 4);
+  EXPECT_EQ(dataSource->calls, 6);
   answer("smb://h/three");
   pump();
   EXPECT_EQ(paths(manager->shares()), std::vector<std::string>{"smb://h/three"});
-  EXPECT_EQ(dataSource->calls, 4);
+  EXPECT_EQ(dataSource->calls, 6);
+  EXPECT_EQ(dataSource->stops, 2) << "an answer that came is not stopped";
 
   // A failed fetch ends too.
   manager->reloadShares();
+  pump();
   dataSource->answer.reset();
   dataSource->answerNext();
   pump();
   manager->reloadShares();
-  EXPECT_EQ(dataSource->calls, 6);
+  pump();
+  EXPECT_EQ(dataSource->calls, 8);
+}
+
+TEST_F(ShareManagerTest, NothingIsFetchedForAUserWhoLeftBeforeTheFetchWentOut) {
+  session->lifetime = UserLifetime::make();
+  session->enrolled = true;
+  dataSource->answer = ShareManager::ShareList{serverShare({ShareProtocol::smb, "smb://h/one", "u", "pw", false})};
+  manager->reloadShares();
+  session->lifetime->end();
+  pump();
+  EXPECT_EQ(dataSource->calls, 0);
+  EXPECT_TRUE(manager->shares().empty());
 }
 
 TEST_F(ShareManagerTest, AListMergedWithAStoredListThatChangedMeanwhileIsFetchedAgain) {
