@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -187,6 +188,23 @@ FileResult<std::string> SafeDir::read(const fs::path& path) const {
       bytes.append(buffer, static_cast<std::size_t>(got));
     }
     return bytes;
+  }();
+  if (!result) return named("Could not read", path, result.error());
+  return result;
+}
+
+FileResult<MappedFile> SafeDir::map(const fs::path& path) const {
+  auto result = [&]() -> FileResult<MappedFile> {
+    auto file = walkFile(path, O_RDONLY);
+    if (!file) return file.error();
+    struct ::stat info {};
+    if (::fstat(file.value().get(), &info) != 0) return openFailure(path);
+    if (info.st_size <= 0) return MappedFile();
+    const auto size = static_cast<std::size_t>(info.st_size);
+    // Its pages are mapped at once: no fault for each as it is read.
+    void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.value().get(), 0);
+    if (data == MAP_FAILED) return openFailure(path);
+    return MappedFile(static_cast<const char*>(data), size);
   }();
   if (!result) return named("Could not read", path, result.error());
   return result;

@@ -12,6 +12,7 @@
 
 #include "platform/foundation/FileDescriptor.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/MappedFile.h"
 
 namespace platform {
 
@@ -38,6 +39,9 @@ class SafeDir {
   FileResult<FileDescriptor> openFile(const std::filesystem::path& path, int flags) const;
   /// The whole of the file at `path`.
   FileResult<std::string> read(const std::filesystem::path& path) const;
+  /// The whole of the file at `path`, mapped into memory rather than copied: for a long file that is
+  /// only ever replaced whole (see MappedFile).
+  FileResult<MappedFile> map(const std::filesystem::path& path) const;
   /// Replaces the file at `path` (its folder exists) with `bytes`: a temporary ".<name>.XXXXXX"
   /// beside it (owner-only) is written, flushed unless not `flushToDisk`, and renamed over it.
   FileStatus writeAtomically(const std::filesystem::path& path, std::string_view bytes, bool flushToDisk = true) const;

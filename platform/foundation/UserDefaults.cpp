@@ -810,8 +810,9 @@ UserDefaults::~UserDefaults() {
 void UserDefaults::load() {
   const SafeDir guard = guardOf(base_);
   removeStaleTemporaries(guard, *file_);
-  // A link, a FIFO or a file of another name in its place is refused, not read or waited on.
-  auto text = guard.read(*file_);
+  // A link, a FIFO or a file of another name in its place is refused, not read or waited on. The
+  // file is only ever replaced whole (write): it is read where it is mapped.
+  auto text = guard.map(*file_);
   if (!text && text.error().code == std::errc::no_such_file_or_directory) return;
   if (!text) {
     writable_ = false;
@@ -826,7 +827,7 @@ void UserDefaults::load() {
   // No bound on the text's nesting: values nested too deep fail where they are read (maximumDepth).
   const JsonParseOptions options{.maxDepth = std::numeric_limits<std::size_t>::max()};
   // A NUL ends the text, as the JSON library's reader takes it.
-  const std::string_view content = std::string_view(text.value()).substr(0, text.value().find('\0'));
+  const std::string_view content = text.value().bytes().substr(0, text.value().bytes().find('\0'));
   withJsonView(content, options, [&](const JsonView& document) {
     // The values are read where the walk reaches them (the store writes them before the version).
     std::optional<JsonView> version;

@@ -78,6 +78,7 @@ TEST(SafeDirTest, NothingPlantedInTheTreeLeadsAnOperationOutsideOrHoldsIt) {
   };
   const Operation operations[] = {
       {"read", [](const SafeDir& dir, const fs::path& file) { return dir.read(file).ok(); }},
+      {"map", [](const SafeDir& dir, const fs::path& file) { return dir.map(file).ok(); }},
       {"append",
        [](const SafeDir& dir, const fs::path& file) {
          auto opened = dir.openFile(file, O_WRONLY | O_APPEND | O_CREAT);
@@ -109,7 +110,8 @@ TEST(SafeDirTest, NothingPlantedInTheTreeLeadsAnOperationOutsideOrHoldsIt) {
       EXPECT_EQ(seenFromOutside(outside / "file"), before);
       EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1) << "a file made outside";
       // What is planted is no file of the tree's own: it is neither read nor appended to.
-      if (std::string(operation.name) == "read" || std::string(operation.name) == "append") {
+      if (std::string(operation.name) == "read" || std::string(operation.name) == "map" ||
+          std::string(operation.name) == "append") {
         EXPECT_FALSE(done);
       }
     }
@@ -127,6 +129,17 @@ TEST(SafeDirTest, TheOwnFilesAreReadWrittenAndRemoved) {
   EXPECT_EQ(fs::status(home / "a").permissions(), fs::perms::owner_all);
   EXPECT_FALSE(dir.writeAtomically(home / "a" / "b" / "file", "one"));
   EXPECT_EQ(dir.read(home / "a" / "b" / "file").value(), "one");
+  {
+    // Mapped, a file keeps the version it was mapped of when it is replaced.
+    const auto mapped = dir.map(home / "a" / "b" / "file");
+    ASSERT_TRUE(mapped.ok());
+    EXPECT_FALSE(dir.writeAtomically(home / "a" / "b" / "file", "two, longer"));
+    EXPECT_EQ(mapped.value().bytes(), "one");
+  }
+  EXPECT_EQ(dir.map(home / "a" / "b" / "file").value().bytes(), "two, longer");
+  EXPECT_FALSE(dir.writeAtomically(home / "a" / "b" / "file", ""));
+  EXPECT_EQ(dir.map(home / "a" / "b" / "file").value().bytes(), "");
+  EXPECT_FALSE(dir.writeAtomically(home / "a" / "b" / "file", "one"));
   EXPECT_EQ(fs::status(home / "a" / "b" / "file").permissions(), fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_FALSE(dir.rename(home / "a" / "b" / "file", home / "a" / "moved"));
   EXPECT_TRUE(dir.rename(home / "a" / "moved", home / "a" / "moved")) << "the target exists";
@@ -134,6 +147,7 @@ TEST(SafeDirTest, TheOwnFilesAreReadWrittenAndRemoved) {
   EXPECT_FALSE(dir.remove(home / "a"));
   EXPECT_FALSE(fs::exists(home / "a"));
   EXPECT_EQ(dir.read(home / "a").error().code, std::errc::no_such_file_or_directory);
+  EXPECT_EQ(dir.map(home / "a").error().code, std::errc::no_such_file_or_directory);
   EXPECT_FALSE(dir.holds(home.parent_path() / "other"));
   EXPECT_FALSE(dir.read(home / ".." / "other").ok());
   fs::remove_all(home);
