@@ -10,6 +10,7 @@
 // memory for the nesting it reaches and at most its own length, besides what is made of it. The
 // views, those of keys included, are valid until the callback of `withJsonView` returns.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -125,9 +126,19 @@ inline const char* closingQuote(const char* quote, const char* end) {
 inline const char* skipSpace(const char* at, const char* end) {
   while (at != end && (*at == ' ' || *at == '\n' || *at == '\r' || *at == '\t')) {
     ++at;
-    // A laid-out text's indentation is passed eight spaces at a time.
-    std::uint64_t eight = 0;
-    while (end - at >= 8 && (std::memcpy(&eight, at, 8), eight == 0x2020202020202020)) at += 8;
+    // A laid-out text's indentation is passed eight bytes at a time, and the spaces that lead the
+    // last eight at once.
+    while (end - at >= 8) {
+      std::uint64_t eight = 0;
+      std::memcpy(&eight, at, 8);
+      if (const std::uint64_t other = eight ^ 0x2020202020202020; other != 0) {
+        const int spaces = std::endian::native == std::endian::little ? std::countr_zero(other) / 8
+                                                                      : std::countl_zero(other) / 8;
+        at += spaces;
+        break;
+      }
+      at += 8;
+    }
   }
   return at;
 }
