@@ -132,8 +132,8 @@ inline const char* skipSpace(const char* at, const char* end) {
       std::uint64_t eight = 0;
       std::memcpy(&eight, at, 8);
       if (const std::uint64_t other = eight ^ 0x2020202020202020; other != 0) {
-        const int spaces = std::endian::native == std::endian::little ? std::countr_zero(other) / 8
-                                                                      : std::countl_zero(other) / 8;
+        const int spaces =
+            std::endian::native == std::endian::little ? std::countr_zero(other) / 8 : std::countl_zero(other) / 8;
         at += spaces;
         break;
       }

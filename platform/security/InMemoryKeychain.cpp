@@ -3,25 +3,132 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace platform::security {
 
-/// The items by scope and service, then by account in a hash table, so that a keychain of many
-/// items (a share's password each) finds one at the cost of a hash, whatever the others; a key's
-/// items differ in their access group. Each item keeps its place in the order of storing, in which
-/// the searches answer.
-struct InMemoryKeychain::Store {
-  struct Entry {
-    KeychainItem item;
-    std::uint64_t stored = 0;
+namespace {
+
+struct Entry {
+  KeychainItem item;
+  std::uint64_t stored = 0;
+};
+
+/// The items of one scope and service, a list for each account: the lists lie together, found by
+/// their account through a table of their positions (open addressing), so that a keychain of many
+/// accounts (a share's password each) finds one at the cost of a hash and a probe or two, with no
+/// node per account. A list that empties is removed and the last list takes its place.
+class AccountLists {
+ public:
+  struct List {
+    std::optional<std::string> account;
+    std::size_t hash = 0;
+    std::vector<Entry> entries;
   };
-  using Accounts = std::unordered_map<std::optional<std::string>, std::vector<Entry>>;
+
+  bool empty() const { return lists_.empty(); }
+  std::vector<List>& lists() { return lists_; }
+
+  List* find(const std::optional<std::string>& account) {
+    if (slots_.empty()) return nullptr;
+    const std::size_t position = slots_[slotOf(hashOf(account), account)].position;
+    return position == kNone ? nullptr : &lists_[position];
+  }
+
+  /// The account's list, made (empty) when it has none.
+  List& get(const std::optional<std::string>& account) {
+    if (2 * (lists_.size() + 1) > slots_.size()) grow();
+    const std::size_t hash = hashOf(account);
+    Slot& slot = slots_[slotOf(hash, account)];
+    if (slot.position == kNone) {
+      slot = {hash, lists_.size()};
+      lists_.push_back({account, hash, {}});
+    }
+    return lists_[slot.position];
+  }
+
+  /// Removes `list`, one of these.
+  void erase(List* list) {
+    const std::size_t position = static_cast<std::size_t>(list - lists_.data());
+    release(slotAt(position));
+    const std::size_t last = lists_.size() - 1;
+    if (position != last) {
+      slots_[slotAt(last)].position = position;
+      lists_[position] = std::move(lists_[last]);
+    }
+    lists_.pop_back();
+  }
+
+  /// Removes the lists that hold no item.
+  void eraseEmpty() {
+    std::erase_if(lists_, [](const List& list) { return list.entries.empty(); });
+    rebuild(slots_.size());
+  }
+
+ private:
+  static constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+  struct Slot {
+    std::size_t hash = 0;
+    std::size_t position = kNone;
+  };
+
+  static std::size_t hashOf(const std::optional<std::string>& account) {
+    return account ? std::hash<std::string_view>()(*account) : std::size_t{0x9e3779b97f4a7c15};
+  }
+  std::size_t mask() const { return slots_.size() - 1; }
+
+  /// The slot of the account's list, else the free slot where it would go.
+  std::size_t slotOf(std::size_t hash, const std::optional<std::string>& account) const {
+    for (std::size_t at = hash & mask();; at = (at + 1) & mask()) {
+      const Slot& slot = slots_[at];
+      if (slot.position == kNone || (slot.hash == hash && lists_[slot.position].account == account)) return at;
+    }
+  }
+  /// The slot that holds the list at `position`.
+  std::size_t slotAt(std::size_t position) const {
+    for (std::size_t at = lists_[position].hash & mask();; at = (at + 1) & mask()) {
+      if (slots_[at].position == position) return at;
+    }
+  }
+  /// Frees slot `at`, moving back the slots behind it that would no longer be reached.
+  void release(std::size_t at) {
+    for (std::size_t next = (at + 1) & mask(); slots_[next].position != kNone; next = (next + 1) & mask()) {
+      const std::size_t home = slots_[next].hash & mask();
+      // Whether `home` lies cyclically in (at, next]: the slot is reached without passing `at`.
+      const bool reached = at <= next ? (at < home && home <= next) : (at < home || home <= next);
+      if (reached) continue;
+      slots_[at] = slots_[next];
+      at = next;
+    }
+    slots_[at] = Slot{};
+  }
+  void grow() { rebuild(std::max<std::size_t>(16, 2 * slots_.size())); }
+  void rebuild(std::size_t size) {
+    slots_.assign(size, Slot{});
+    for (std::size_t position = 0; position < lists_.size(); ++position) {
+      std::size_t at = lists_[position].hash & mask();
+      while (slots_[at].position != kNone) at = (at + 1) & mask();
+      slots_[at] = {lists_[position].hash, position};
+    }
+  }
+
+  std::vector<List> lists_;
+  /// At most half of them taken.
+  std::vector<Slot> slots_;
+};
+
+}  // namespace
+
+/// The items by scope and service, then by account (AccountLists); a key's items differ in their
+/// access group. Each item keeps its place in the order of storing, in which the searches answer.
+struct InMemoryKeychain::Store {
+  using Accounts = AccountLists;
+  using List = AccountLists::List;
   using Key = std::pair<std::optional<std::string>, std::string>;
   /// A key as a query names it, looked up without copying its texts.
   struct KeyView {
@@ -43,8 +150,8 @@ struct InMemoryKeychain::Store {
   std::uint64_t nextStored = 0;
 
   void insert(const std::optional<std::string>& scope, KeychainItem item) {
-    auto& list = services[Key{scope, item.service}][item.account];
-    list.push_back({std::move(item), nextStored++});
+    auto& list = services[Key{scope, item.service}].get(item.account);
+    list.entries.push_back({std::move(item), nextStored++});
   }
 
   /// Whether `entry` is of the access group `query` names, if it names one.
@@ -59,23 +166,23 @@ struct InMemoryKeychain::Store {
   }
 
   /// The lists of `scope` whose keys `query` names: its account's, or every account's of its service.
-  std::vector<Accounts::iterator> lists(const std::optional<std::string>& scope, const KeychainQuery& query) {
-    std::vector<Accounts::iterator> found;
+  std::vector<List*> lists(const std::optional<std::string>& scope, const KeychainQuery& query) {
+    std::vector<List*> found;
     auto* accounts = accountsOf(scope, query.service);
     if (!accounts) return found;
     if (query.account) {
-      if (auto at = accounts->find(query.account); at != accounts->end()) found.push_back(at);
+      if (auto* list = accounts->find(query.account)) found.push_back(list);
       return found;
     }
-    for (auto at = accounts->begin(); at != accounts->end(); ++at) found.push_back(at);
+    for (auto& list : accounts->lists()) found.push_back(&list);
     return found;
   }
 
   /// The items of `scope` that `query` matches, in the order they were stored.
   std::vector<Entry*> matching(const std::optional<std::string>& scope, const KeychainQuery& query) {
     std::vector<Entry*> found;
-    for (const auto& list : lists(scope, query)) {
-      for (auto& entry : list->second) {
+    for (auto* list : lists(scope, query)) {
+      for (auto& entry : list->entries) {
         if (inGroup(entry, query)) found.push_back(&entry);
       }
     }
@@ -91,10 +198,9 @@ struct InMemoryKeychain::Store {
       return found.empty() ? nullptr : found.front();
     }
     auto* accounts = accountsOf(scope, query.service);
-    if (!accounts) return nullptr;
-    const auto list = accounts->find(query.account);
-    if (list == accounts->end()) return nullptr;
-    for (auto& entry : list->second) {
+    auto* list = accounts ? accounts->find(query.account) : nullptr;
+    if (!list) return nullptr;
+    for (auto& entry : list->entries) {
       if (inGroup(entry, query)) return &entry;
     }
     return nullptr;
@@ -132,8 +238,8 @@ KeychainResult InMemoryKeychain::copyAllMatching(const KeychainQuery& query, std
 KeychainResult InMemoryKeychain::findAccount(const std::string& account) {
   std::lock_guard lock(store_->mutex);
   // A key's list is never empty: the last item removed takes its key with it.
-  for (const auto& [key, accounts] : store_->services) {
-    if (key.first == scope() && accounts.contains(account)) return KeychainResult::success();
+  for (auto& [key, accounts] : store_->services) {
+    if (key.first == scope() && accounts.find(account)) return KeychainResult::success();
   }
   return KeychainResult::itemNotFound();
 }
@@ -145,7 +251,7 @@ KeychainResult InMemoryKeychain::add(const KeychainQuery& attributes, const std:
     service = store_->services.try_emplace(Store::Key{scope(), attributes.service}).first;
   }
   // The account is looked up once: its list, made when it has none, takes the item.
-  auto& list = service->second[attributes.account];
+  auto& list = service->second.get(attributes.account).entries;
   for (const auto& entry : list) {
     if (entry.item.accessGroup == attributes.accessGroup) return KeychainResult::duplicateItem();
   }
@@ -164,10 +270,13 @@ KeychainResult InMemoryKeychain::remove(const KeychainQuery& query) {
   std::lock_guard lock(store_->mutex);
   std::size_t removed = 0;
   auto* accounts = store_->accountsOf(scope(), query.service);
-  for (const auto& list : store_->lists(scope(), query)) {
-    removed += std::erase_if(list->second, [&](const Store::Entry& entry) { return Store::inGroup(entry, query); });
-    if (list->second.empty()) accounts->erase(list);
+  const auto lists = store_->lists(scope(), query);
+  for (auto* list : lists) {
+    removed += std::erase_if(list->entries, [&](const Entry& entry) { return Store::inGroup(entry, query); });
   }
+  // An emptied list goes with its account: the one list named, or every empty one of the service.
+  if (query.account && lists.size() == 1 && lists.front()->entries.empty()) accounts->erase(lists.front());
+  if (!query.account && removed) accounts->eraseEmpty();
   if (accounts && accounts->empty()) store_->services.erase(Store::Key{scope(), query.service});
   return removed ? KeychainResult::success() : KeychainResult::itemNotFound();
 }
@@ -179,10 +288,10 @@ void InMemoryKeychain::insertRaw(KeychainItem item) {
 
 std::vector<KeychainItem> InMemoryKeychain::allItems() const {
   std::lock_guard lock(store_->mutex);
-  std::vector<const Store::Entry*> all;
-  for (const auto& [key, accounts] : store_->services) {
-    for (const auto& [account, list] : accounts) {
-      for (const auto& entry : list) all.push_back(&entry);
+  std::vector<const Entry*> all;
+  for (auto& [key, accounts] : store_->services) {
+    for (const auto& list : accounts.lists()) {
+      for (const auto& entry : list.entries) all.push_back(&entry);
     }
   }
   std::sort(all.begin(), all.end(), [](const auto* a, const auto* b) { return a->stored < b->stored; });

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "platform/foundation/FileManager.h"
@@ -421,6 +422,56 @@ TEST(InMemoryKeychainTest, ItemsAreFoundApartAndListedInTheOrderStored) {
   EXPECT_EQ(all[0].service, "other");
   EXPECT_EQ(keychain.withScope("elsewhere")->findAccount("amy").status, kKeychainItemNotFound);
   EXPECT_TRUE(keychain.findAccount("amy").ok());
+}
+
+// Many accounts, added and removed one by one and a service's at once, in an order that mixes them:
+// each account's item is found while it is there, and only then.
+TEST(InMemoryKeychainTest, ManyAccountsAddedAndRemovedAreEachFoundWhileTheyAreThere) {
+  InMemoryKeychain keychain;
+  const std::string service = "files";
+  std::map<std::string, std::string> held;
+  const auto expectHeld = [&](int accounts) {
+    for (int i = 0; i < accounts; ++i) {
+      const std::string account = "account " + std::to_string(i);
+      KeychainItem item;
+      const auto found = keychain.copyMatching({service, account, std::nullopt}, item);
+      const auto it = held.find(account);
+      ASSERT_EQ(found.ok(), it != held.end()) << account;
+      if (it != held.end()) EXPECT_EQ(text(item.data), it->second) << account;
+    }
+  };
+  constexpr int kAccounts = 3000;
+  for (int i = 0; i < kAccounts; ++i) {
+    const std::string account = "account " + std::to_string(i);
+    ASSERT_TRUE(keychain.add({service, account, std::nullopt}, bytes(account)).ok());
+    held[account] = account;
+  }
+  ASSERT_TRUE(keychain.add({"other", "account 1", std::nullopt}, bytes("other")).ok());
+  // Removed in a scattered order (7 is prime to the count), some added again with new data.
+  for (int step = 0, i = 0; step < kAccounts; ++step, i = (i + 7) % kAccounts) {
+    const std::string account = "account " + std::to_string(i);
+    if (i % 3 == 0) continue;
+    ASSERT_TRUE(keychain.remove({service, account, std::nullopt}).ok());
+    held.erase(account);
+    if (i % 5 == 0) {
+      ASSERT_TRUE(keychain.add({service, account, std::nullopt}, bytes("again")).ok());
+      held[account] = "again";
+    }
+  }
+  expectHeld(kAccounts);
+  std::vector<KeychainItem> items;
+  ASSERT_TRUE(keychain.copyAllMatching({service, std::nullopt, std::nullopt}, items).ok());
+  EXPECT_EQ(items.size(), held.size());
+
+  ASSERT_TRUE(keychain.remove({service, std::nullopt, std::nullopt}).ok());
+  held.clear();
+  expectHeld(kAccounts);
+  KeychainItem other;
+  ASSERT_TRUE(keychain.copyMatching({"other", "account 1", std::nullopt}, other).ok());
+  EXPECT_EQ(text(other.data), "other");
+  ASSERT_TRUE(keychain.add({service, "account 2", std::nullopt}, bytes("new")).ok());
+  held["account 2"] = "new";
+  expectHeld(kAccounts);
 }
 
 TEST(SharedKeychainTest, CanBeReplacedAndChosenByTheEnvironment) {
