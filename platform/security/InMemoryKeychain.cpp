@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -22,17 +23,17 @@ struct Entry {
 /// The items of one scope and service, a list for each account: the lists lie together, found by
 /// their account through a table of their positions (open addressing), so that a keychain of many
 /// accounts (a share's password each) finds one at the cost of a hash and a probe or two, with no
-/// node per account. A list that empties is removed and the last list takes its place.
+/// node per account. A list holds an item at least (its account is its items'): one that empties is
+/// removed and the last list takes its place.
 class AccountLists {
  public:
   struct List {
-    std::optional<std::string> account;
     std::size_t hash = 0;
     std::vector<Entry> entries;
   };
 
   bool empty() const { return lists_.empty(); }
-  std::vector<List>& lists() { return lists_; }
+  std::deque<List>& lists() { return lists_; }
 
   List* find(const std::optional<std::string>& account) {
     if (slots_.empty()) return nullptr;
@@ -40,22 +41,24 @@ class AccountLists {
     return position == kNone ? nullptr : &lists_[position];
   }
 
-  /// The account's list, made (empty) when it has none.
+  /// The account's list, made when it has none: the caller adds an item to a list made.
   List& get(const std::optional<std::string>& account) {
     if (2 * (lists_.size() + 1) > slots_.size()) grow();
     const std::size_t hash = hashOf(account);
     Slot& slot = slots_[slotOf(hash, account)];
     if (slot.position == kNone) {
       slot = {hash, lists_.size()};
-      lists_.push_back({account, hash, {}});
+      lists_.push_back({hash, {}});
     }
     return lists_[slot.position];
   }
 
-  /// Removes `list`, one of these.
+  /// Removes `list`, one of these (emptied already).
   void erase(List* list) {
-    const std::size_t position = static_cast<std::size_t>(list - lists_.data());
-    release(slotAt(position));
+    std::size_t at = list->hash & mask();
+    while (slots_[at].position == kNone || &lists_[slots_[at].position] != list) at = (at + 1) & mask();
+    const std::size_t position = slots_[at].position;
+    release(at);
     const std::size_t last = lists_.size() - 1;
     if (position != last) {
       slots_[slotAt(last)].position = position;
@@ -80,13 +83,14 @@ class AccountLists {
   static std::size_t hashOf(const std::optional<std::string>& account) {
     return account ? std::hash<std::string_view>()(*account) : std::size_t{0x9e3779b97f4a7c15};
   }
+  static const std::optional<std::string>& accountOf(const List& list) { return list.entries.front().item.account; }
   std::size_t mask() const { return slots_.size() - 1; }
 
   /// The slot of the account's list, else the free slot where it would go.
   std::size_t slotOf(std::size_t hash, const std::optional<std::string>& account) const {
     for (std::size_t at = hash & mask();; at = (at + 1) & mask()) {
       const Slot& slot = slots_[at];
-      if (slot.position == kNone || (slot.hash == hash && lists_[slot.position].account == account)) return at;
+      if (slot.position == kNone || (slot.hash == hash && accountOf(lists_[slot.position]) == account)) return at;
     }
   }
   /// The slot that holds the list at `position`.
@@ -117,7 +121,8 @@ class AccountLists {
     }
   }
 
-  std::vector<List> lists_;
+  /// Not moved as they grow: a long list is not held twice while it is copied.
+  std::deque<List> lists_;
   /// At most half of them taken.
   std::vector<Slot> slots_;
 };
