@@ -170,6 +170,19 @@ Share::Dictionary Share::dictionaryRepresentation() const {
   return dictionary;
 }
 
+void Share::writeStored(platform::UserDefaults::PackedDictionary& stored) const {
+  // The keys of dictionaryRepresentation, in their order.
+  if (passwordId_) stored.setString(kPasswordId, *passwordId_);
+  stored.setBool(kPasswordManaged, passwordManaged_);
+  stored.setString(kPath, path_);
+  stored.setBool(kReachable, reachable_);
+  stored.setBool(kShareManaged, shareManaged_);
+  stored.setString(kShareProtocol, platform::rawValue(shareProtocol_));
+  stored.setBool(kUseSingleSignOn, useSingleSignOn_);
+  stored.setBool(kUserManaged, userManaged_);
+  if (username_) stored.setString(kUsername, *username_);
+}
+
 std::string Share::connectionUrlString() const {
   std::string prefixed = brenvoldkit::addProtocolPrefixIfMissing(shareProtocol_, path_);
   if (!username_ || prefixed.find(kUserNamePlaceholder) == std::string::npos) return prefixed;

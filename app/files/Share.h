@@ -47,6 +47,8 @@ class Share {
   /// The stored form: strings and Booleans only; absent optionals are missing keys; the new
   /// password and the check result are never stored.
   Dictionary dictionaryRepresentation() const;
+  /// The same, written where the store keeps it.
+  void writeStored(platform::UserDefaults::PackedDictionary& stored) const;
 
   /// The path with the protocol's prefix added when it has none and, with a user name, every
   /// placeholder replaced by the user name percent-encoded for the part of the URL it sits in.

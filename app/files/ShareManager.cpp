@@ -333,8 +333,9 @@ std::optional<ShareManager::PreparedLoad> ShareManager::prepare(ShareList server
   // Let go before the new list is packed: the stored list and the packed one are not held at once.
   ShareList().swap(stored);
   if (defaults) {
-    prepared.stored = platform::UserDefaults::packArray(
-        serverShares.size(), [&](std::size_t i) { return PropertyList(serverShares[i]->dictionaryRepresentation()); });
+    prepared.stored = platform::UserDefaults::packDictionaries(
+        serverShares.size(),
+        [&](std::size_t i, platform::UserDefaults::PackedDictionary& stored) { serverShares[i]->writeStored(stored); });
   }
   prepared.shares = std::move(serverShares);
   return prepared;
@@ -685,8 +686,9 @@ void ShareManager::save() {
   const auto serverUrl = session().serverUrl();
   for (auto& share : shares_) storeNewPassword(*share, serverUrl);
   // Handed over one share at a time: the list is kept once, in the shares.
-  defaults->setArray(
-      shares_.size(), [this](std::size_t i) { return PropertyList(shares_[i]->dictionaryRepresentation()); },
+  defaults->setDictionaries(
+      shares_.size(),
+      [this](std::size_t i, platform::UserDefaults::PackedDictionary& stored) { shares_[i]->writeStored(stored); },
       kSharesKey);
   announceSaved();
 }

@@ -1174,6 +1174,20 @@ void UserDefaults::setObject(PropertyList value, std::string_view key) {
 
 void UserDefaults::setArray(std::size_t count, const std::function<PropertyList(std::size_t)>& element,
                             std::string_view key) {
+  setPacked(
+      count, [&](std::size_t i, std::string& out) { pack(element(i), out); }, key);
+}
+
+void UserDefaults::setDictionaries(std::size_t count,
+                                   const std::function<void(std::size_t, PackedDictionary&)>& element,
+                                   std::string_view key) {
+  PackedDictionary dictionary;
+  setPacked(
+      count, [&](std::size_t i, std::string& out) { dictionary.pack(i, element, out); }, key);
+}
+
+void UserDefaults::setPacked(std::size_t count, const std::function<void(std::size_t, std::string&)>& packOne,
+                             std::string_view key) {
   std::lock_guard lock(mutex_);
   bool changed = values_.erase(std::string(key)) > 0;
   auto held = lists_.find(key);
@@ -1199,7 +1213,7 @@ void UserDefaults::setArray(std::size_t count, const std::function<PropertyList(
   std::string packed;
   for (std::size_t i = 0; i < count; ++i) {
     packed.clear();
-    pack(element(i), packed);
+    packOne(i, packed);
     if (i == list->size()) {
       own().emplace_back(packed);
       changed = true;
@@ -1217,16 +1231,62 @@ void UserDefaults::setArray(std::size_t count, const std::function<PropertyList(
 
 UserDefaults::PackedList UserDefaults::packArray(std::size_t count,
                                                  const std::function<PropertyList(std::size_t)>& element) {
+  return packList(count, [&](std::size_t i, std::string& out) { pack(element(i), out); });
+}
+
+UserDefaults::PackedList UserDefaults::packDictionaries(
+    std::size_t count, const std::function<void(std::size_t, PackedDictionary&)>& element) {
+  PackedDictionary dictionary;
+  return packList(count, [&](std::size_t i, std::string& out) { dictionary.pack(i, element, out); });
+}
+
+UserDefaults::PackedList UserDefaults::packList(std::size_t count,
+                                                const std::function<void(std::size_t, std::string&)>& packOne) {
   PackedList list;
   list.elements_ = std::make_shared<List>();
   list.elements_->reserve(count);
   std::string packed;
   for (std::size_t i = 0; i < count; ++i) {
     packed.clear();
-    pack(element(i), packed);
+    packOne(i, packed);
     list.elements_->emplace_back(packed);
   }
   return list;
+}
+
+void UserDefaults::PackedDictionary::key(std::string_view key) {
+  if (count_++ > 0 && !(previous_ < key)) inOrder_ = false;
+  previous_ = key;
+  packBytes(key, members_);
+}
+
+void UserDefaults::PackedDictionary::setString(std::string_view key, std::string_view value) {
+  this->key(key);
+  members_ += 's';
+  packBytes(value, members_);
+}
+
+void UserDefaults::PackedDictionary::setBool(std::string_view key, bool value) {
+  this->key(key);
+  members_ += value ? 't' : 'f';
+}
+
+void UserDefaults::PackedDictionary::pack(std::size_t i,
+                                          const std::function<void(std::size_t, PackedDictionary&)>& element,
+                                          std::string& out) {
+  members_.clear();
+  count_ = 0;
+  inOrder_ = true;
+  element(i, *this);
+  out += 'o';
+  packCount(count_, out);
+  out += members_;
+  if (!inOrder_) {
+    // As its value holds it: sorted, each key once.
+    const PropertyList value = unpacked(out);
+    out.clear();
+    platform::pack(value, out);
+  }
 }
 
 void UserDefaults::setArray(PackedList list, std::string_view key) {

@@ -126,6 +126,11 @@ class UserDefaults {
   class PackedList {
    public:
     std::size_t size() const { return elements_ ? elements_->size() : 0; }
+    /// The same elements packed alike.
+    friend bool operator==(const PackedList& a, const PackedList& b) {
+      if (a.size() == 0 || b.size() == 0) return a.size() == b.size();
+      return *a.elements_ == *b.elements_;
+    }
 
    private:
     friend class UserDefaults;
@@ -133,6 +138,31 @@ class UserDefaults {
   };
   /// The `count` elements that `element` makes, packed. Uses no store.
   static PackedList packArray(std::size_t count, const std::function<PropertyList(std::size_t)>& element);
+  /// A dictionary written into its packed form a member at a time, without a value made of it. Keys
+  /// given in their order, each once (as a dictionary holds them), cost nothing more; others are
+  /// sorted, the last of a key kept.
+  class PackedDictionary {
+   public:
+    void setString(std::string_view key, std::string_view value);
+    void setBool(std::string_view key, bool value);
+
+   private:
+    friend class UserDefaults;
+    PackedDictionary() = default;
+    void key(std::string_view key);
+    /// Packs the dictionary that `element(i, *this)` writes, after what `out` holds (nothing).
+    void pack(std::size_t i, const std::function<void(std::size_t, PackedDictionary&)>& element, std::string& out);
+    std::string members_;
+    std::string previous_;
+    std::size_t count_ = 0;
+    bool inOrder_ = true;
+  };
+  /// `packArray` of `count` dictionaries, each written by `element`. Uses no store.
+  static PackedList packDictionaries(std::size_t count,
+                                     const std::function<void(std::size_t, PackedDictionary&)>& element);
+  /// `setArray` of `count` dictionaries, each written by `element` (it must not use this store).
+  void setDictionaries(std::size_t count, const std::function<void(std::size_t, PackedDictionary&)>& element,
+                       std::string_view key);
   /// Sets the list under `key` to `list` as it is: nothing is packed here, and a list equal to the one
   /// held is not written again.
   void setArray(PackedList list, std::string_view key);
@@ -164,6 +194,11 @@ class UserDefaults {
   };
 
   void load();
+  /// Sets the list under `key` to the `count` elements that `packOne(i, out)` packs into `out`.
+  void setPacked(std::size_t count, const std::function<void(std::size_t, std::string&)>& packOne,
+                 std::string_view key);
+  /// The `count` elements that `packOne(i, out)` packs into `out`.
+  static PackedList packList(std::size_t count, const std::function<void(std::size_t, std::string&)>& packOne);
   /// Hands what the store holds to the writer; with `wait`, returns once it is on disk (or failed).
   void saveLocked(bool wait);
   /// The end of the pass that made changes: their save, without a wait.

@@ -99,6 +99,22 @@ TEST(ShareDictionary, WritesSevenKeysWithoutUserNameAndPasswordIdAndReadsThemBac
   EXPECT_FALSE(back->connectionCheckResult());
 }
 
+TEST(ShareDictionary, WrittenWhereTheStoreKeepsItIsPackedAsItsDictionary) {
+  Share bare(ShareProtocol::smb, "smb://h/s", std::nullopt);
+  Share full(ShareProtocol::webDAV, "files.test/`brenvoldFilesUserName`", "bob");
+  full.setPasswordId("ID-1");
+  full.setUseSingleSignOn(true);
+  full.setReachable(true);
+  full.setUserManaged(true);
+  const std::vector<const Share*> shares{&bare, &full};
+  const auto written = platform::UserDefaults::packDictionaries(
+      shares.size(),
+      [&](std::size_t i, platform::UserDefaults::PackedDictionary& stored) { shares[i]->writeStored(stored); });
+  const auto fromValue = platform::UserDefaults::packArray(
+      shares.size(), [&](std::size_t i) { return PropertyList(shares[i]->dictionaryRepresentation()); });
+  EXPECT_TRUE(written == fromValue);
+}
+
 TEST(ShareDictionary, ReadsWhatOtherVersionsAndWrongTypesLeave) {
   // An older version wrote no flags; a lower-case protocol reads and is written upper-case.
   auto older = readBack({{"path", "smb://h/s"}, {"shareProtocol", "smb"}, {"username", "u"}});

@@ -578,6 +578,37 @@ TEST_F(UserDefaultsTest, AListSetElementByElementReadsAsAnyListAndIsWrittenOnlyW
   EXPECT_EQ(UserDefaults(file).arrayForKey("Shares"), Array{});
 }
 
+TEST_F(UserDefaultsTest, ADictionaryWrittenMemberByMemberIsPackedAsItsValue) {
+  using Member = std::pair<std::string, PropertyList>;
+  std::vector<Member> many;
+  for (int i = 0; i < 130; ++i) many.emplace_back("k" + std::to_string(1000 + i), PropertyList(i % 3 == 0));
+  const std::vector<std::pair<std::string, std::vector<Member>>> rows{
+      {"none", {}},
+      {"in order", {{"a", "x"}, {"b", true}, {"c", false}}},
+      {"out of order", {{"b", true}, {"a", "x"}}},
+      {"a key twice", {{"a", "first"}, {"b", false}, {"a", "last"}}},
+      {"more than 127", many},
+  };
+  for (const auto& [name, members] : rows) {
+    SCOPED_TRACE(name);
+    Dictionary value;
+    for (const auto& [key, item] : members) value.insert_or_assign(key, item);
+    const auto write = [&](std::size_t, UserDefaults::PackedDictionary& dictionary) {
+      for (const auto& [key, item] : members) {
+        if (const auto* text = item.getIf<std::string>()) dictionary.setString(key, *text);
+        if (const auto* flag = item.getIf<bool>()) dictionary.setBool(key, *flag);
+      }
+    };
+    EXPECT_TRUE(UserDefaults::packDictionaries(1, write) ==
+                UserDefaults::packArray(1, [&](std::size_t) { return PropertyList(value); }));
+    UserDefaults store(root / "written.json");
+    store.setArray(UserDefaults::packDictionaries(1, write), "l");
+    EXPECT_EQ(store.arrayForKey("l"), Array{PropertyList(value)});
+    store.setDictionaries(1, write, "set");
+    EXPECT_EQ(store.arrayForKey("set"), Array{PropertyList(value)});
+  }
+}
+
 TEST_F(UserDefaultsTest, AListReadFromItsFileIsNotWrittenAgainWhenSetTheSame) {
   Dictionary many;
   for (int i = 0; i < 130; ++i) many.emplace("k" + std::to_string(i), PropertyList(i % 2 == 0));
