@@ -150,7 +150,7 @@ class UserDefaults {
     friend class UserDefaults;
     PackedDictionary() = default;
     void key(std::string_view key);
-    /// Packs the dictionary that `element(i, *this)` writes, after what `out` holds (nothing).
+    /// Packs the dictionary that `element(i, *this)` writes into `out`, which is empty.
     void pack(std::size_t i, const std::function<void(std::size_t, PackedDictionary&)>& element, std::string& out);
     std::string members_;
     std::string previous_;
