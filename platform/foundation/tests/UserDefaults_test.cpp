@@ -581,6 +581,7 @@ TEST_F(UserDefaultsTest, AListSetElementByElementReadsAsAnyListAndIsWrittenOnlyW
 TEST_F(UserDefaultsTest, ADictionaryWrittenMemberByMemberIsPackedAsItsValue) {
   using Member = std::pair<std::string, PropertyList>;
   std::vector<Member> many;
+  many.reserve(130);
   for (int i = 0; i < 130; ++i) many.emplace_back("k" + std::to_string(1000 + i), PropertyList(i % 3 == 0));
   const std::vector<std::pair<std::string, std::vector<Member>>> rows{
       {"none", {}},
