@@ -7,6 +7,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -93,16 +94,23 @@ constexpr std::uint64_t kTopBits = repeated(0x80);
 std::uint64_t zeroBytes(std::uint64_t word) { return (word - repeated(0x01)) & ~word & kTopBits; }
 
 /// Behind the bytes at `at` that may stand in a string as they are (no quote, backslash or control
-/// character), eight at a time while they last.
+/// character), eight at a time while they last; at most a few such bytes are left before the stop.
 const char* skipPlainText(const char* at, const char* end) {
   while (end - at >= 8) {
     std::uint64_t word = 0;
     std::memcpy(&word, at, sizeof word);
-    // A byte below 0x20 has none of the bits 0x60 once its top bit is set aside.
+    // A byte below 0x20 has none of the bits 0x60 once its top bit is set aside (so have 0x80-0x9F,
+    // which the caller passes).
     const std::uint64_t control = zeroBytes(word & repeated(0x60));
     const std::uint64_t special = zeroBytes(word ^ repeated('"')) | zeroBytes(word ^ repeated('\\')) | control;
-    if (special != 0) break;
-    at += 8;
+    if (special == 0) {
+      at += 8;
+      continue;
+    }
+    // The lowest byte marked is the first one that stops: the marks above it may be false, below none
+    // is. In memory order that byte is the first only when the lowest byte comes first.
+    if constexpr (std::endian::native == std::endian::little) at += std::countr_zero(special) / 8;
+    break;
   }
   return at;
 }

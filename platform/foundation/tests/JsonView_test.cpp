@@ -143,6 +143,31 @@ TEST(JsonViewTest, ALaidOutTextReadsAlikeWhateverItsRunsOfBlanks) {
   }
 }
 
+TEST(JsonViewTest, AStringReadsAlikeWhereverItsEndEscapeOrControlByteFallsInAWord) {
+  // What ends, escapes or breaks a string at every place in a word of eight, and past one.
+  for (std::size_t lead = 0; lead <= 17; ++lead) {
+    SCOPED_TRACE(lead);
+    const std::string plain(lead, 'a');
+    const std::vector<std::pair<std::string, std::optional<std::string>>> rows{
+        {plain, plain},
+        {plain + R"(\"x)", plain + "\"x"},
+        {plain + "\xE2\x82\xAC\\u00e9x", plain + "\xE2\x82\xAC\xC3\xA9x"},
+        {plain + "\x01x", std::nullopt},
+        {plain + "\x1fx", std::nullopt},
+    };
+    for (const auto& [inside, read] : rows) {
+      std::optional<std::string> seen;
+      const bool valid = withJsonView("[\"" + inside + "\", 1]", {}, [&](const JsonView& root) {
+        JsonElementCursor elements(root);
+        JsonView first;
+        if (elements.next(first)) seen = std::string(first.string());
+      });
+      EXPECT_EQ(valid, read.has_value());
+      if (read) EXPECT_EQ(seen, read);
+    }
+  }
+}
+
 TEST(JsonViewTest, KeysWithEscapesMatchTheirFieldsAndStayForTheWholeReading) {
   // Records find their fields by keys written with escapes; members nothing reads hold escapes too.
   const std::string record =
