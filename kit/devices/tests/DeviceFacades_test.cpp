@@ -226,6 +226,24 @@ TEST_F(DeviceFacadesTest, FilesConfigurationsFilterTravelsAsQueryItem) {
   EXPECT_EQ(query.find('&'), std::string::npos) << "the filter's own & must be escaped";
 }
 
+TEST_F(DeviceFacadesTest, FilesConfigurationsHandBackTheirRequestsTaskAndNoneWhenNothingIsSent) {
+  server.route("GET", kConfigurationsPath, FakeResponse::json(R"({"results":[]})"));
+  std::shared_ptr<platform::URLSessionTask> task;
+  auto result = await<Result<std::vector<BrenvoldFilesConfiguration>>>(
+      [&](auto done) { task = AuthorizedDeviceApi::getBrenvoldFilesConfigurations(nullptr, done); });
+  ASSERT_TRUE(result) << describe(result.error());
+  ASSERT_TRUE(task);
+  EXPECT_EQ(task->originalRequest().url().path(), kConfigurationsPath);
+
+  dependencies->primary.reset();
+  CompletionWaiter<Result<std::vector<BrenvoldFilesConfiguration>>> failed;
+  task = AuthorizedDeviceApi::getBrenvoldFilesConfigurations(nullptr, failed.callback());
+  ASSERT_TRUE(failed.called());
+  EXPECT_EQ(describe(std::get<0>(*failed.wait()).error()), "invalidEndpoint(/authorizedDevice/filesConfigurations)");
+  EXPECT_FALSE(task);
+  EXPECT_EQ(server.requestCount(), 1u);
+}
+
 TEST_F(DeviceFacadesTest, FilesConfigurationsFailWhole) {
   struct Row {
     const char* name;
