@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
+#include <type_traits>
 
 #include "platform/foundation/JsonCoding.h"
 #include "platform/foundation/PercentEncoding.h"
@@ -152,35 +154,41 @@ std::shared_ptr<Share> Share::fromStored(const platform::UserDefaults::PackedVal
   return share;
 }
 
+template <class Put>
+void Share::forEachStoredMember(const Put& put) const {
+  // In the keys' order: what a dictionary of them holds, and what the store packs as it comes.
+  if (passwordId_) put(kPasswordId, std::string_view(*passwordId_));
+  put(kPasswordManaged, passwordManaged_);
+  put(kPath, std::string_view(path_));
+  put(kReachable, reachable_);
+  put(kShareManaged, shareManaged_);
+  put(kShareProtocol, platform::rawValue(shareProtocol_));
+  put(kUseSingleSignOn, useSingleSignOn_);
+  put(kUserManaged, userManaged_);
+  if (username_) put(kUsername, std::string_view(*username_));
+}
+
 Share::Dictionary Share::dictionaryRepresentation() const {
-  // In the keys' order, each put at the end without a search (a long list saves every share).
+  // Each put at the end without a search (a long list saves every share).
   Dictionary dictionary;
-  const auto put = [&](const char* key, PropertyList value) {
-    dictionary.emplace_hint(dictionary.end(), key, std::move(value));
-  };
-  if (passwordId_) put(kPasswordId, PropertyList(*passwordId_));
-  put(kPasswordManaged, PropertyList(passwordManaged_));
-  put(kPath, PropertyList(path_));
-  put(kReachable, PropertyList(reachable_));
-  put(kShareManaged, PropertyList(shareManaged_));
-  put(kShareProtocol, PropertyList(std::string(platform::rawValue(shareProtocol_))));
-  put(kUseSingleSignOn, PropertyList(useSingleSignOn_));
-  put(kUserManaged, PropertyList(userManaged_));
-  if (username_) put(kUsername, PropertyList(*username_));
+  forEachStoredMember([&](const char* key, const auto& value) {
+    if constexpr (std::is_same_v<std::decay_t<decltype(value)>, bool>) {
+      dictionary.emplace_hint(dictionary.end(), key, PropertyList(value));
+    } else {
+      dictionary.emplace_hint(dictionary.end(), key, PropertyList(std::string(value)));
+    }
+  });
   return dictionary;
 }
 
 void Share::writeStored(platform::UserDefaults::PackedDictionary& stored) const {
-  // The keys of dictionaryRepresentation, in their order.
-  if (passwordId_) stored.setString(kPasswordId, *passwordId_);
-  stored.setBool(kPasswordManaged, passwordManaged_);
-  stored.setString(kPath, path_);
-  stored.setBool(kReachable, reachable_);
-  stored.setBool(kShareManaged, shareManaged_);
-  stored.setString(kShareProtocol, platform::rawValue(shareProtocol_));
-  stored.setBool(kUseSingleSignOn, useSingleSignOn_);
-  stored.setBool(kUserManaged, userManaged_);
-  if (username_) stored.setString(kUsername, *username_);
+  forEachStoredMember([&](const char* key, const auto& value) {
+    if constexpr (std::is_same_v<std::decay_t<decltype(value)>, bool>) {
+      stored.setBool(key, value);
+    } else {
+      stored.setString(key, value);
+    }
+  });
 }
 
 std::string Share::connectionUrlString() const {

@@ -98,6 +98,11 @@ class Share {
   bool isUserShare() const { return !shareManaged_ && !userManaged_ && !passwordManaged_; }
 
  private:
+  /// Hands `put(key, value)` each member of the stored form, in the keys' order: a text as a
+  /// string_view, a flag as a bool.
+  template <class Put>
+  void forEachStoredMember(const Put& put) const;
+
   ShareProtocol shareProtocol_;
   std::string path_;
   std::optional<std::string> username_;
