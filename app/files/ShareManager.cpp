@@ -10,17 +10,18 @@
 
 #include "app/session/BrenvoldKeychainManager.h"
 #include "app/support/MainQueue.h"
-#include "app/support/PositionTable.h"
 #include "platform/foundation/ConcurrentQueue.h"
 #include "platform/foundation/DispatchGroup.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/PositionTable.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UUID.h"
 
 namespace brenvold {
 namespace {
 
+using platform::PositionTable;
 using platform::PropertyList;
 
 constexpr std::string_view kLogCategory = "FileShares";

@@ -4,12 +4,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
-#include <limits>
 #include <map>
 #include <mutex>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "platform/foundation/PositionTable.h"
 
 namespace platform::security {
 
@@ -21,7 +22,7 @@ struct Entry {
 };
 
 /// The items of one scope and service, a list for each account: the lists lie together, found by
-/// their account through a table of their positions (open addressing), so that a keychain of many
+/// their account through a table of their positions (PositionTable), so that a keychain of many
 /// accounts (a share's password each) finds one at the cost of a hash and a probe or two, with no
 /// node per account. A list holds an item at least (its account is its items'): one that empties is
 /// removed and the last list takes its place.
@@ -36,32 +37,25 @@ class AccountLists {
   std::deque<List>& lists() { return lists_; }
 
   List* find(const std::optional<std::string>& account) {
-    if (slots_.empty()) return nullptr;
-    const std::size_t position = slots_[slotOf(hashOf(account), account)].position;
-    return position == kNone ? nullptr : &lists_[position];
+    const std::size_t position = table_.find(hashOf(account), SameAccount{lists_, account});
+    return position == PositionTable::kNone ? nullptr : &lists_[position];
   }
 
   /// The account's list, made when it has none: the caller adds an item to a list made.
   List& get(const std::optional<std::string>& account) {
-    if (2 * (lists_.size() + 1) > slots_.size()) grow();
     const std::size_t hash = hashOf(account);
-    Slot& slot = slots_[slotOf(hash, account)];
-    if (slot.position == kNone) {
-      slot = {hash, lists_.size()};
-      lists_.push_back({hash, {}});
-    }
-    return lists_[slot.position];
+    const std::size_t position = table_.insert(hash, lists_.size(), SameAccount{lists_, account});
+    if (position == lists_.size()) lists_.push_back({hash, {}});
+    return lists_[position];
   }
 
   /// Removes `list`, one of these (emptied already).
   void erase(List* list) {
-    std::size_t at = list->hash & mask();
-    while (slots_[at].position == kNone || &lists_[slots_[at].position] != list) at = (at + 1) & mask();
-    const std::size_t position = slots_[at].position;
-    release(at);
+    const std::size_t position = table_.find(list->hash, [&](std::size_t at) { return &lists_[at] == list; });
+    table_.erase(list->hash, position);
     const std::size_t last = lists_.size() - 1;
     if (position != last) {
-      slots_[slotAt(last)].position = position;
+      table_.move(lists_[last].hash, last, position);
       lists_[position] = std::move(lists_[last]);
     }
     lists_.pop_back();
@@ -70,61 +64,26 @@ class AccountLists {
   /// Removes the lists that hold no item.
   void eraseEmpty() {
     std::erase_if(lists_, [](const List& list) { return list.entries.empty(); });
-    rebuild(slots_.size());
+    table_ = PositionTable(lists_.size());
+    for (std::size_t position = 0; position < lists_.size(); ++position) {
+      table_.insert(lists_[position].hash, position, [](std::size_t) { return false; });
+    }
   }
 
  private:
-  static constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
-  struct Slot {
-    std::size_t hash = 0;
-    std::size_t position = kNone;
-  };
-
   static std::size_t hashOf(const std::optional<std::string>& account) {
     return account ? std::hash<std::string_view>()(*account) : std::size_t{0x9e3779b97f4a7c15};
   }
-  static const std::optional<std::string>& accountOf(const List& list) { return list.entries.front().item.account; }
-  std::size_t mask() const { return slots_.size() - 1; }
-
-  /// The slot of the account's list, else the free slot where it would go.
-  std::size_t slotOf(std::size_t hash, const std::optional<std::string>& account) const {
-    for (std::size_t at = hash & mask();; at = (at + 1) & mask()) {
-      const Slot& slot = slots_[at];
-      if (slot.position == kNone || (slot.hash == hash && accountOf(lists_[slot.position]) == account)) return at;
-    }
-  }
-  /// The slot that holds the list at `position`.
-  std::size_t slotAt(std::size_t position) const {
-    for (std::size_t at = lists_[position].hash & mask();; at = (at + 1) & mask()) {
-      if (slots_[at].position == position) return at;
-    }
-  }
-  /// Frees slot `at`, moving back the slots behind it that would no longer be reached.
-  void release(std::size_t at) {
-    for (std::size_t next = (at + 1) & mask(); slots_[next].position != kNone; next = (next + 1) & mask()) {
-      const std::size_t home = slots_[next].hash & mask();
-      // Whether `home` lies cyclically in (at, next]: the slot is reached without passing `at`.
-      const bool reached = at <= next ? (at < home && home <= next) : (at < home || home <= next);
-      if (reached) continue;
-      slots_[at] = slots_[next];
-      at = next;
-    }
-    slots_[at] = Slot{};
-  }
-  void grow() { rebuild(std::max<std::size_t>(16, 2 * slots_.size())); }
-  void rebuild(std::size_t size) {
-    slots_.assign(size, Slot{});
-    for (std::size_t position = 0; position < lists_.size(); ++position) {
-      std::size_t at = lists_[position].hash & mask();
-      while (slots_[at].position != kNone) at = (at + 1) & mask();
-      slots_[at] = {lists_[position].hash, position};
-    }
-  }
+  /// Whether the list at a position is the account's.
+  struct SameAccount {
+    const std::deque<List>& lists;
+    const std::optional<std::string>& account;
+    bool operator()(std::size_t at) const { return lists[at].entries.front().item.account == account; }
+  };
 
   /// Not moved as they grow: a long list is not held twice while it is copied.
   std::deque<List> lists_;
-  /// At most half of them taken.
-  std::vector<Slot> slots_;
+  PositionTable table_;
 };
 
 }  // namespace

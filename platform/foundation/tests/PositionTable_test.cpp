@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "app/support/PositionTable.h"
+#include "platform/foundation/PositionTable.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
-namespace brenvold {
+namespace platform {
 namespace {
 
 /// The texts of a list by position, hashed by `hash`: the real hash, or one that sends every text
@@ -41,10 +42,41 @@ TEST(PositionTableTest, FindsTheFirstEntryOfEachKeyAndNothingForOthersWhateverTh
   }
 }
 
+TEST(PositionTableTest, EntriesAddedPastItsSizeLeavingAndMovingAreFoundWhereTheyAre) {
+  for (const auto& [name, hash] : std::vector<std::pair<std::string, std::function<std::size_t(const std::string&)>>>{
+           {"spread", std::hash<std::string>()},
+           {"few slots", [](const std::string& text) { return text.size() % 3; }}}) {
+    SCOPED_TRACE(name);
+    IndexedTexts texts{{}, hash};
+    PositionTable table;
+    for (int i = 0; i < 200; ++i) {
+      texts.list.push_back(std::string(static_cast<std::size_t>(i % 7), 'x') + std::to_string(i));
+      ASSERT_EQ(texts.insert(table, texts.list.size() - 1), texts.list.size() - 1);
+    }
+    // Many leave, the last entry taking the place of each, as a list that keeps its entries together.
+    for (std::size_t at = 0; at < texts.list.size(); at += 2) {
+      table.erase(hash(texts.list[at]), at);
+      const std::size_t last = texts.list.size() - 1;
+      if (at != last) {
+        table.move(hash(texts.list[last]), last, at);
+        texts.list[at] = texts.list[last];
+      }
+      texts.list.pop_back();
+    }
+    for (std::size_t at = 0; at < texts.list.size(); ++at) EXPECT_EQ(texts.find(table, texts.list[at]), at);
+    for (int i = 0; i < 200; ++i) {
+      const std::string text = std::string(static_cast<std::size_t>(i % 7), 'x') + std::to_string(i);
+      if (std::find(texts.list.begin(), texts.list.end(), text) == texts.list.end()) {
+        EXPECT_EQ(texts.find(table, text), PositionTable::kNone) << text;
+      }
+    }
+  }
+}
+
 TEST(PositionTableTest, ATableForNoEntryFindsNothing) {
   const PositionTable table(0);
   EXPECT_EQ(table.find(0, [](std::size_t) { return true; }), PositionTable::kNone);
 }
 
 }  // namespace
-}  // namespace brenvold
+}  // namespace platform
