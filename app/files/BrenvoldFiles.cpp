@@ -13,7 +13,7 @@ ShareManagerDataSource::Stop BrenvoldFiles::BrenvoldClientDataSource::loadServer
   auto task = brenvoldkit::AuthorizedDeviceApi::getBrenvoldFilesConfigurations(
       nullptr,
       [completion = std::move(completion)](auto answer) {
-        auto list = [read = std::move(answer)] { return shares(read); }();
+        auto list = shares(std::move(answer));
         completion(std::move(list));
       },
       &platform::ConcurrentQueue::background());
@@ -22,13 +22,15 @@ ShareManagerDataSource::Stop BrenvoldFiles::BrenvoldClientDataSource::loadServer
 }
 
 std::optional<ShareManager::ShareList> BrenvoldFiles::BrenvoldClientDataSource::shares(
-    const brenvoldkit::Result<std::vector<brenvoldkit::BrenvoldFilesConfiguration>>& answer) {
+    brenvoldkit::Result<std::vector<brenvoldkit::BrenvoldFilesConfiguration>> answer) {
   if (!answer) return std::nullopt;
   ShareManager::ShareList shares;
   if (answer.value().empty()) return shares;
-  shares.reserve(answer.value().front().shares.size());
-  for (const auto& server : answer.value().front().shares) {
-    if (auto share = Share::fromBrenvoldShare(server)) shares.push_back(std::move(share));
+  // The answer goes when this ends, before the list is handed on.
+  auto& servers = answer.value().front().shares;
+  shares.reserve(servers.size());
+  for (auto& server : servers) {
+    if (auto share = Share::fromBrenvoldShare(std::move(server))) shares.push_back(std::move(share));
   }
   return shares;
 }

@@ -25,9 +25,9 @@ class BrenvoldFiles final : public FileShares {
    public:
     Stop loadServerShares(Completion completion) override;
     /// The shares of the first configuration of a successful answer (those without path or
-    /// protocol dropped); nothing for a failed one.
+    /// protocol dropped), which take the answer's texts; nothing for a failed one.
     static std::optional<ShareManager::ShareList> shares(
-        const brenvoldkit::Result<std::vector<brenvoldkit::BrenvoldFilesConfiguration>>& answer);
+        brenvoldkit::Result<std::vector<brenvoldkit::BrenvoldFilesConfiguration>> answer);
   };
 
   /// A manager on a BrenvoldClientDataSource and the default SMB and WebDAV checkers, with the

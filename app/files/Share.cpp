@@ -72,11 +72,11 @@ struct AddressWithoutCredentials {
   std::optional<std::string> user;
   std::optional<std::string> password;
 
-  explicit AddressWithoutCredentials(const std::string& address) : path(address) {
-    const UrlParts parts(address);
+  explicit AddressWithoutCredentials(std::string address) : path(std::move(address)) {
+    const UrlParts parts(path);
     if (parts.hostBegin == parts.authorityBegin) return;
     const std::string_view info =
-        std::string_view(address).substr(parts.authorityBegin, parts.hostBegin - 1 - parts.authorityBegin);
+        std::string_view(path).substr(parts.authorityBegin, parts.hostBegin - 1 - parts.authorityBegin);
     const auto colon = info.find(':');
     user = platform::percentDecode(info.substr(0, colon)).value_or(std::string(info.substr(0, colon)));
     if (colon != std::string_view::npos) {
@@ -92,14 +92,15 @@ struct AddressWithoutCredentials {
 Share::Share(ShareProtocol shareProtocol, std::string path, std::optional<std::string> username)
     : shareProtocol_(shareProtocol), path_(std::move(path)), username_(std::move(username)) {}
 
-std::shared_ptr<Share> Share::fromBrenvoldShare(const brenvoldkit::BrenvoldShare& server) {
+std::shared_ptr<Share> Share::fromBrenvoldShare(brenvoldkit::BrenvoldShare server) {
   if (!server.path || !server.protocol) return nullptr;
   // Credentials written into the address are never stored with it: they fill in the user name
   // and the managed password that the server did not send, and the password goes to the keychain.
-  const AddressWithoutCredentials address(*server.path);
-  const auto username = server.username ? server.username : address.user;
-  const auto password = !isEmpty(server.managedPassword) ? server.managedPassword : address.password;
-  auto share = std::make_shared<Share>(*server.protocol, address.path, username);
+  AddressWithoutCredentials address(std::move(*server.path));
+  auto username = server.username ? std::move(server.username) : std::move(address.user);
+  auto password = !isEmpty(server.managedPassword) ? std::move(server.managedPassword) : std::move(address.password);
+  const bool named = username.has_value();
+  auto share = std::make_shared<Share>(*server.protocol, std::move(address.path), std::move(username));
   share->shareManaged_ = true;
   share->useSingleSignOn_ = server.useSingleSignOn;
   if (server.useSingleSignOn) {
@@ -107,51 +108,56 @@ std::shared_ptr<Share> Share::fromBrenvoldShare(const brenvoldkit::BrenvoldShare
     share->passwordManaged_ = true;
   } else {
     if (!isEmpty(password)) {
-      share->newPassword_ = password;
+      share->newPassword_ = std::move(password);
       share->passwordManaged_ = true;
     }
-    share->userManaged_ = username.has_value();
+    share->userManaged_ = named;
   }
   return share;
 }
 
-std::shared_ptr<Share> Share::fromStored(const platform::UserDefaults::PackedValue& stored) {
+std::optional<Share::StoredForm> Share::readStored(const platform::UserDefaults::PackedValue& stored) {
+  StoredForm form;
   std::optional<std::string_view> path;
   std::optional<std::string_view> protocolText;
-  std::optional<std::string_view> username;
-  std::optional<std::string_view> passwordId;
-  bool useSingleSignOn = false;
-  bool shareManaged = false;
-  bool userManaged = false;
-  bool passwordManaged = false;
-  bool reachable = false;
   const bool dictionary =
       stored.forEachMember([&](std::string_view key, const platform::UserDefaults::PackedValue& value) {
         if (key == kPath) path = value.string();
         if (key == kShareProtocol) protocolText = value.string();
-        if (key == kUsername) username = value.string();
-        if (key == kPasswordId) passwordId = value.string();
+        if (key == kUsername) form.username = value.string();
+        if (key == kPasswordId) form.passwordId = value.string();
         const auto flag = [&] { return value.boolean().value_or(false); };
-        if (key == kUseSingleSignOn) useSingleSignOn = flag();
-        if (key == kShareManaged) shareManaged = flag();
-        if (key == kUserManaged) userManaged = flag();
-        if (key == kPasswordManaged) passwordManaged = flag();
-        if (key == kReachable) reachable = flag();
+        if (key == kUseSingleSignOn) form.useSingleSignOn = flag();
+        if (key == kShareManaged) form.shareManaged = flag();
+        if (key == kUserManaged) form.userManaged = flag();
+        if (key == kPasswordManaged) form.passwordManaged = flag();
+        if (key == kReachable) form.reachable = flag();
       });
-  if (!dictionary || !path || !protocolText) return nullptr;
+  if (!dictionary || !path || !protocolText) return std::nullopt;
   auto protocol = brenvoldkit::shareProtocolFromString(*protocolText);
-  if (!protocol) return nullptr;
+  if (!protocol) return std::nullopt;
+  form.shareProtocol = *protocol;
+  form.path = *path;
+  return form;
+}
+
+std::shared_ptr<Share> Share::fromStored(const StoredForm& stored) {
   const auto text = [](const std::optional<std::string_view>& view) {
     return view ? std::optional<std::string>(*view) : std::nullopt;
   };
-  auto share = std::make_shared<Share>(*protocol, std::string(*path), text(username));
-  share->passwordId_ = text(passwordId);
-  share->useSingleSignOn_ = useSingleSignOn;
-  share->shareManaged_ = shareManaged;
-  share->userManaged_ = userManaged;
-  share->passwordManaged_ = passwordManaged;
-  share->reachable_ = reachable;
+  auto share = std::make_shared<Share>(stored.shareProtocol, std::string(stored.path), text(stored.username));
+  share->passwordId_ = text(stored.passwordId);
+  share->useSingleSignOn_ = stored.useSingleSignOn;
+  share->shareManaged_ = stored.shareManaged;
+  share->userManaged_ = stored.userManaged;
+  share->passwordManaged_ = stored.passwordManaged;
+  share->reachable_ = stored.reachable;
   return share;
+}
+
+std::shared_ptr<Share> Share::fromStored(const platform::UserDefaults::PackedValue& stored) {
+  const auto form = readStored(stored);
+  return form ? fromStored(*form) : nullptr;
 }
 
 template <class Put>
@@ -192,15 +198,21 @@ void Share::writeStored(platform::UserDefaults::PackedDictionary& stored) const 
 }
 
 std::string Share::connectionUrlString() const {
-  std::string prefixed = brenvoldkit::addProtocolPrefixIfMissing(shareProtocol_, path_);
-  if (!username_ || prefixed.find(kUserNamePlaceholder) == std::string::npos) return prefixed;
+  return connectionUrlString(shareProtocol_, path_,
+                             username_ ? std::optional<std::string_view>(*username_) : std::nullopt);
+}
+
+std::string Share::connectionUrlString(ShareProtocol shareProtocol, std::string_view path,
+                                       const std::optional<std::string_view>& username) {
+  std::string prefixed = brenvoldkit::addProtocolPrefixIfMissing(shareProtocol, path);
+  if (!username || prefixed.find(kUserNamePlaceholder) == std::string::npos) return prefixed;
   const UrlParts parts(prefixed);
   std::string out;
   std::size_t from = 0;
   for (auto at = prefixed.find(kUserNamePlaceholder); at != std::string::npos;
        at = prefixed.find(kUserNamePlaceholder, from)) {
     out.append(prefixed, from, at - from);
-    out += parts.encode(at, *username_);
+    out += parts.encode(at, *username);
     from = at + kUserNamePlaceholder.size();
   }
   out.append(prefixed, from, std::string::npos);

@@ -39,10 +39,26 @@ class Share {
   /// A share the server assigns; nullptr without path or protocol. User information in the address
   /// ("smb://user:password@host/share") is taken out of it: the user name and password there stand
   /// in for those the server did not send (the password is kept as a managed one, in the keychain).
-  static std::shared_ptr<Share> fromBrenvoldShare(const brenvoldkit::BrenvoldShare& share);
-  /// A share read back from the stored list, where the store keeps it; nullptr when it is no dictionary,
-  /// or without a text "path" or a "shareProtocol" text naming a protocol (in any case). Keys of the
-  /// wrong type count as absent.
+  /// The share takes the texts of `share`.
+  static std::shared_ptr<Share> fromBrenvoldShare(brenvoldkit::BrenvoldShare share);
+  /// A share as the stored list holds it, its texts lent by the list.
+  struct StoredForm {
+    ShareProtocol shareProtocol{};
+    std::string_view path;
+    std::optional<std::string_view> username;
+    std::optional<std::string_view> passwordId;
+    bool useSingleSignOn = false;
+    bool shareManaged = false;
+    bool userManaged = false;
+    bool passwordManaged = false;
+    bool reachable = false;
+  };
+  /// A stored share read where the store keeps it; none when it is no dictionary, or without a text
+  /// "path" or a "shareProtocol" text naming a protocol (in any case). Keys of the wrong type count as
+  /// absent.
+  static std::optional<StoredForm> readStored(const platform::UserDefaults::PackedValue& stored);
+  static std::shared_ptr<Share> fromStored(const StoredForm& stored);
+  /// `readStored` made a share; nullptr where it reads none.
   static std::shared_ptr<Share> fromStored(const platform::UserDefaults::PackedValue& stored);
   /// The stored form: strings and Booleans only; absent optionals are missing keys; the new
   /// password and the check result are never stored.
@@ -53,6 +69,9 @@ class Share {
   /// The path with the protocol's prefix added when it has none and, with a user name, every
   /// placeholder replaced by the user name percent-encoded for the part of the URL it sits in.
   std::string connectionUrlString() const;
+  /// The same of a share of `shareProtocol` at `path` with `username`.
+  static std::string connectionUrlString(ShareProtocol shareProtocol, std::string_view path,
+                                         const std::optional<std::string_view>& username);
   /// `connectionUrlString()` parsed; no URL when it does not parse or when its host is not the one
   /// the text names around the inserted user name.
   std::optional<platform::URL> connectionUrl() const;

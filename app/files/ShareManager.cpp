@@ -36,13 +36,19 @@ const std::string& group() {
   return name;
 }
 
+bool namesSingleSignOnAccount(const std::optional<std::string_view>& passwordId) {
+  return passwordId && passwordId->find('|') != std::string_view::npos;
+}
+
 bool namesSingleSignOnAccount(const std::optional<std::string>& passwordId) {
   return passwordId && passwordId->find('|') != std::string::npos;
 }
 
-/// The share's password is an item of its own (not the user's single-sign-on credential).
-bool hasOwnItem(const Share& share) {
-  return share.passwordId() && !share.useSingleSignOn() && !namesSingleSignOnAccount(share.passwordId());
+/// The stored share's password is an item of its own that the server managed (not the user's
+/// single-sign-on credential).
+bool hasManagedItem(const Share::StoredForm& share) {
+  return share.passwordId && !share.useSingleSignOn && !namesSingleSignOnAccount(share.passwordId) &&
+         share.passwordManaged;
 }
 
 /// What two addresses of one share have alike: the URL they parse to; none for every address that
@@ -52,22 +58,24 @@ std::optional<std::string> addressOf(const std::string& address) {
   return url ? std::optional<std::string>(url->absoluteString()) : std::nullopt;
 }
 
-using UserName = std::optional<std::string>;
+using UserName = std::optional<std::string_view>;
 
 /// The stored shares of one address (or one path), in their order: how many, the first, and the first
 /// of each user name.
 struct StoredShares {
-  using SharePtr = ShareManager::SharePtr;
-
   std::size_t count = 0;
-  SharePtr first;
-  std::map<UserName, SharePtr> firstOfUser;
+  const Share::StoredForm* first = nullptr;
+  std::map<UserName, const Share::StoredForm*> firstOfUser;
 
-  void add(const SharePtr& share) {
-    if (count++ == 0) first = share;
-    firstOfUser.try_emplace(share->username(), share);
+  void add(const Share::StoredForm& share) {
+    if (count++ == 0) first = &share;
+    firstOfUser.try_emplace(share.username, &share);
   }
 };
+
+std::optional<std::string> textOf(const std::optional<std::string_view>& view) {
+  return view ? std::optional<std::string>(*view) : std::nullopt;
+}
 
 /// The hash of an optional text (none hashes apart from every text).
 std::size_t hashOf(const std::optional<std::string_view>& text) {
@@ -87,8 +95,8 @@ class ManagedItems {
   static constexpr std::size_t kNone = PositionTable::kNone;
 
   /// Adds a stored share (which has a password identifier) with its address; in the list's order.
-  void add(const ShareManager::SharePtr& share, std::optional<std::string> address) {
-    entries_.push_back({share.get(), std::move(address)});
+  void add(const Share::StoredForm& share, std::optional<std::string> address) {
+    entries_.push_back({&share, std::move(address)});
   }
 
   /// Indexes what was added; before the first `keyOf`.
@@ -98,7 +106,7 @@ class ManagedItems {
     taken_.assign(entries_.size(), false);
     for (std::size_t at = 0; at < entries_.size(); ++at) {
       Entry& entry = entries_[at];
-      const std::size_t first = byKey_.insert(keyHash(viewOf(entry.address), viewOf(entry.share->username())), at,
+      const std::size_t first = byKey_.insert(keyHash(viewOf(entry.address), entry.share->username), at,
                                               [&](std::size_t other) { return sameKey(other, entry); });
       if (first == at) {
         entry.cursor = at;
@@ -106,37 +114,36 @@ class ManagedItems {
         entries_[entries_[first].last].next = at;
       }
       entries_[first].last = at;
-      const std::string& id = *entry.share->passwordId();
+      const std::string_view id = *entry.share->passwordId;
       entry.item = byItem.insert(std::hash<std::string_view>()(id), at,
-                                 [&](std::size_t other) { return *entries_[other].share->passwordId() == id; });
+                                 [&](std::size_t other) { return *entries_[other].share->passwordId == id; });
     }
   }
 
   /// The key of `address` and `username`: kNone when no stored share has it.
   std::size_t keyOf(const std::optional<std::string_view>& address, const UserName& username) const {
-    const auto user = viewOf(username);
-    return byKey_.find(keyHash(address, user), [&](std::size_t at) {
-      return viewOf(entries_[at].address) == address && viewOf(entries_[at].share->username()) == user;
+    return byKey_.find(keyHash(address, username), [&](std::size_t at) {
+      return viewOf(entries_[at].address) == address && entries_[at].share->username == username;
     });
   }
 
-  /// The identifier of the key's first item not taken yet, now taken; none when every one is. It
-  /// stays as it is while the stored list lives.
-  const std::string* take(std::size_t key) {
+  /// The identifier of the key's first item not taken yet, now taken; none when every one is. It is
+  /// lent by the stored list.
+  std::optional<std::string_view> take(std::size_t key) {
     std::size_t& at = entries_[key].cursor;
     for (; at != kNone; at = entries_[at].next) {
       if (taken_[entries_[at].item]) continue;
       taken_[entries_[at].item] = true;
-      const std::string* id = &*entries_[at].share->passwordId();
+      const auto id = entries_[at].share->passwordId;
       at = entries_[at].next;
       return id;
     }
-    return nullptr;
+    return std::nullopt;
   }
 
  private:
   struct Entry {
-    const Share* share;
+    const Share::StoredForm* share;
     std::optional<std::string> address;
     std::size_t next = kNone;    ///< the next entry of its key
     std::size_t item = kNone;    ///< the first entry of its password identifier
@@ -149,7 +156,7 @@ class ManagedItems {
     return hashOf(address) * 31 + hashOf(user);
   }
   bool sameKey(std::size_t at, const Entry& entry) const {
-    return entries_[at].address == entry.address && entries_[at].share->username() == entry.share->username();
+    return entries_[at].address == entry.address && entries_[at].share->username == entry.share->username;
   }
 
   std::vector<Entry> entries_;
@@ -310,8 +317,8 @@ std::optional<ShareManager::PreparedLoad> ShareManager::prepare(ShareList server
   // takes it back.)
   const auto ended = [&] { return !inputs.token.current() || inputs.itemsCleared->load(); };
   const auto defaults = inputs.defaults();
-  ShareList stored = readStored(defaults);
-  merge(serverShares, stored);
+  StoredList stored = readStored(defaults);
+  merge(serverShares, stored.shares);
   for (auto& share : serverShares) {
     if (!share->useSingleSignOn()) continue;
     share->setUsername(inputs.userName);
@@ -330,9 +337,10 @@ std::optional<ShareManager::PreparedLoad> ShareManager::prepare(ShareList server
       return std::nullopt;
     }
   }
-  prepared.droppedItems = droppedManagedItems(stored, serverShares);
-  // Let go before the new list is packed: the stored list and the packed one are not held at once.
-  ShareList().swap(stored);
+  prepared.droppedItems = droppedManagedItems(stored.shares, serverShares);
+  // Let go before the new list is packed: the stored list and the packed one are not held at once
+  // (unless the store still holds it).
+  stored = {};
   if (defaults) {
     prepared.stored = platform::UserDefaults::packDictionaries(
         serverShares.size(),
@@ -392,10 +400,10 @@ void ShareManager::load(std::optional<ShareList> serverShares) {
     if (auto prepared = prepare(std::move(*serverShares), loadInputs())) take(std::move(*prepared));
     return;
   }
-  const ShareList stored = persistedShares();
+  const StoredList stored = readStored(openDefaults());
   shares_.clear();
-  for (const auto& share : stored) {
-    if (share->isUserShare()) shares_.push_back(share);
+  for (const auto& form : stored.shares) {
+    if (auto share = Share::fromStored(form); share->isUserShare()) shares_.push_back(std::move(share));
   }
 
   const auto name = session().signedInUserName();
@@ -406,7 +414,7 @@ void ShareManager::load(std::optional<ShareList> serverShares) {
   }
   ++listEdits_;
   save();
-  deleteDroppedManagedPasswords(stored);
+  deleteDroppedManagedPasswords(stored.shares);
   checkLoadedShares();
 }
 
@@ -427,9 +435,9 @@ void ShareManager::checkLoadedShares() {
   for (std::size_t i = 0; i < atLoad; ++i) startCheck(shares_[i], [checks](const SharePtr&) { checks->leave(); });
 }
 
-void ShareManager::merge(ShareList& serverShares) const { merge(serverShares, persistedShares()); }
+void ShareManager::merge(ShareList& serverShares) const { merge(serverShares, readStored(openDefaults()).shares); }
 
-void ShareManager::merge(ShareList& serverShares, const ShareList& stored) {
+void ShareManager::merge(ShareList& serverShares, const std::vector<Share::StoredForm>& stored) {
   if (stored.empty()) return;
   // The stored shares indexed once, each address parsed once, and only the indexes that the server's
   // shares look in: the server's list is matched in time linear in the two lists. A stored address
@@ -445,9 +453,9 @@ void ShareManager::merge(ShareList& serverShares, const ShareList& stored) {
   std::map<std::optional<std::string>, StoredShares> byAddress;
   std::map<std::string, StoredShares> byPath;
   for (const auto& share : stored) {
-    const bool managed = anyManaged && hasOwnItem(*share) && share->passwordManaged();
+    const bool managed = anyManaged && hasManagedItem(share);
     if (!managed && !anyOther) continue;
-    auto address = addressOf(share->connectionUrlString());
+    auto address = addressOf(Share::connectionUrlString(share.shareProtocol, share.path, share.username));
     if (!anyOther) {
       // Only the managed ones come here.
       managedItems.add(share, std::move(address));
@@ -455,7 +463,7 @@ void ShareManager::merge(ShareList& serverShares, const ShareList& stored) {
     }
     if (managed) managedItems.add(share, address);
     byAddress[std::move(address)].add(share);
-    byPath[share->path()].add(share);
+    byPath[std::string(share.path)].add(share);
   }
   managedItems.index();
   for (auto& server : serverShares) {
@@ -464,10 +472,11 @@ void ShareManager::merge(ShareList& serverShares, const ShareList& stored) {
       // The server sends its password with every list: it goes into the item that the same share
       // already has, so that the keychain holds one item per share however often the list comes.
       const std::string address = server->connectionUrlString();
-      auto key = managedItems.keyOf(address, server->username());
-      if (key == ManagedItems::kNone && !addressOf(address)) key = managedItems.keyOf(std::nullopt, server->username());
+      const UserName user = viewOf(server->username());
+      auto key = managedItems.keyOf(address, user);
+      if (key == ManagedItems::kNone && !addressOf(address)) key = managedItems.keyOf(std::nullopt, user);
       if (key == ManagedItems::kNone) continue;
-      if (const std::string* id = managedItems.take(key)) server->setPasswordId(*id);
+      if (const auto id = managedItems.take(key)) server->setPasswordId(std::string(*id));
       continue;
     }
     const bool byItsPath = !server->username() && server->path().find(kUserNamePlaceholder) != std::string::npos;
@@ -484,16 +493,16 @@ void ShareManager::merge(ShareList& serverShares, const ShareList& stored) {
     if (server->username()) {
       server->setPasswordId(std::nullopt);
       if (!candidates) continue;
-      const auto same = candidates->firstOfUser.find(server->username());
-      if (same != candidates->firstOfUser.end()) server->setPasswordId(same->second->passwordId());
+      const auto same = candidates->firstOfUser.find(viewOf(server->username()));
+      if (same != candidates->firstOfUser.end()) server->setPasswordId(textOf(same->second->passwordId));
     } else if (candidates && candidates->count == 1) {
-      server->setUsername(candidates->first->username());
-      server->setPasswordId(candidates->first->passwordId());
+      server->setUsername(textOf(candidates->first->username));
+      server->setPasswordId(textOf(candidates->first->passwordId));
     }
   }
 }
 
-void ShareManager::deleteDroppedManagedPasswords(const ShareList& stored) {
+void ShareManager::deleteDroppedManagedPasswords(const std::vector<Share::StoredForm>& stored) {
   deleteItems(credentials(), droppedManagedItems(stored, shares_));
 }
 
@@ -505,11 +514,10 @@ std::string ShareManager::singleSignOnAccount(const std::string& serverUrl, cons
   return serverUrl + "|" + BrenvoldKeychainManager::lowercased(username);
 }
 
-std::vector<std::string> ShareManager::droppedManagedItems(const ShareList& stored, const ShareList& list) {
+std::vector<std::string> ShareManager::droppedManagedItems(const std::vector<Share::StoredForm>& stored,
+                                                           const ShareList& list) {
   // A first load stored no managed item: the new list's names are not gathered for nothing.
-  const bool anyManaged = std::any_of(stored.begin(), stored.end(), [](const SharePtr& share) {
-    return hasOwnItem(*share) && share->passwordManaged();
-  });
+  const bool anyManaged = std::any_of(stored.begin(), stored.end(), hasManagedItem);
   if (!anyManaged) return {};
   const auto idOf = [&](std::size_t at) -> const std::string& { return *list[at]->passwordId(); };
   PositionTable kept(list.size());
@@ -520,10 +528,10 @@ std::vector<std::string> ShareManager::droppedManagedItems(const ShareList& stor
   }
   std::vector<std::string> dropped;
   for (const auto& share : stored) {
-    if (!hasOwnItem(*share) || !share->passwordManaged()) continue;
-    const auto& id = *share->passwordId();
+    if (!hasManagedItem(share)) continue;
+    const std::string_view id = *share.passwordId;
     const auto same = [&](std::size_t at) { return idOf(at) == id; };
-    if (kept.find(std::hash<std::string_view>()(id), same) == PositionTable::kNone) dropped.push_back(id);
+    if (kept.find(std::hash<std::string_view>()(id), same) == PositionTable::kNone) dropped.emplace_back(id);
   }
   return dropped;
 }
@@ -699,34 +707,34 @@ void ShareManager::announceSaved() {
   environment_.fileProvider->signalEnumerator(platform::FileProviderManager::kRootContainerItemIdentifier, nullptr);
 }
 
-ShareManager::ShareList ShareManager::persistedShares() const { return readStored(openDefaults()); }
-
-ShareManager::ShareList ShareManager::readStored(const std::shared_ptr<platform::UserDefaults>& defaults) {
-  if (!defaults) return {};
+ShareManager::ShareList ShareManager::persistedShares() const {
+  const StoredList stored = readStored(openDefaults());
   ShareList shares;
-  std::size_t read = 0;
-  std::vector<std::size_t> unreadable;
-  const auto found =
-      defaults->forEachPackedElement(kSharesKey, [&](const platform::UserDefaults::PackedValue& element) {
-        ++read;
-        auto share = Share::fromStored(element);
-        if (!share) {
-          unreadable.push_back(read);
-          return;
-        }
-        shares.push_back(std::move(share));
-      });
+  shares.reserve(stored.shares.size());
+  for (const auto& form : stored.shares) shares.push_back(Share::fromStored(form));
+  return shares;
+}
+
+ShareManager::StoredList ShareManager::readStored(const std::shared_ptr<platform::UserDefaults>& defaults) {
+  if (!defaults) return {};
+  StoredList stored;
+  const auto found = defaults->packedList(kSharesKey, stored.list);
   if (found == platform::UserDefaults::ListReading::notAList) {
     keepAside(*defaults, "is not a list; no share was read");
     return {};
   }
-  // Logged once the store is free again.
-  for (const auto position : unreadable) {
-    platform::Log::error(kLogCategory,
-                         "Stored share " + std::to_string(position) + " does not read as a share; skipped");
+  stored.shares.reserve(stored.list.size());
+  std::size_t unreadable = 0;
+  for (std::size_t i = 0; i < stored.list.size(); ++i) {
+    if (auto share = Share::readStored(stored.list[i])) {
+      stored.shares.push_back(*share);
+      continue;
+    }
+    ++unreadable;
+    platform::Log::error(kLogCategory, "Stored share " + std::to_string(i + 1) + " does not read as a share; skipped");
   }
-  if (!unreadable.empty()) keepAside(*defaults, "holds " + std::to_string(unreadable.size()) + " unreadable entries");
-  return shares;
+  if (unreadable > 0) keepAside(*defaults, "holds " + std::to_string(unreadable) + " unreadable entries");
+  return stored;
 }
 
 void ShareManager::storeNewPassword(Share& share, const std::optional<std::string>& serverUrl) {

@@ -226,8 +226,14 @@ class ShareManager : public std::enable_shared_from_this<ShareManager> {
     std::uint64_t edits = 0;
   };
 
-  static void merge(ShareList& serverShares, const ShareList& stored);
-  static ShareList readStored(const std::shared_ptr<platform::UserDefaults>& defaults);
+  /// The stored list as a merge reads it: each share that reads as one, its texts lent by the store's
+  /// list, which it holds.
+  struct StoredList {
+    platform::UserDefaults::PackedList list;
+    std::vector<Share::StoredForm> shares;
+  };
+  static void merge(ShareList& serverShares, const std::vector<Share::StoredForm>& stored);
+  static StoredList readStored(const std::shared_ptr<platform::UserDefaults>& defaults);
   /// The keychain step of a save; the items it adds are appended to `added`, and those it writes to
   /// that were there to `saved`, when given.
   static void storePassword(CredentialsAccessor& credentials, Share& share, const std::optional<std::string>& serverUrl,
@@ -237,7 +243,8 @@ class ShareManager : public std::enable_shared_from_this<ShareManager> {
                                                            const std::optional<std::string>& username);
   /// The keychain items of the `stored` shares whose password the server managed and that no share
   /// of `list` refers to.
-  static std::vector<std::string> droppedManagedItems(const ShareList& stored, const ShareList& list);
+  static std::vector<std::string> droppedManagedItems(const std::vector<Share::StoredForm>& stored,
+                                                      const ShareList& list);
   /// On any thread: the server's list made ready; none when the user left meanwhile (then what it
   /// added to the keychain is deleted).
   static std::optional<PreparedLoad> prepare(ShareList serverShares, const LoadInputs& inputs);
@@ -267,7 +274,7 @@ class ShareManager : public std::enable_shared_from_this<ShareManager> {
   static std::string singleSignOnAccount(const std::string& serverUrl, const std::string& username);
   /// Deletes the keychain items of the `stored` shares whose password the server managed and that
   /// no share of the list refers to now.
-  void deleteDroppedManagedPasswords(const ShareList& stored);
+  void deleteDroppedManagedPasswords(const std::vector<Share::StoredForm>& stored);
   void startCheck(const SharePtr& share, CheckCompletion completion);
   /// A check has answered: with none left, the SMB checker rests `kCheckProgramsIdleEnd` from now
   /// unless another check comes before.

@@ -1063,6 +1063,23 @@ UserDefaults::ListReading UserDefaults::forEachPackedElement(
   return ListReading::missing;
 }
 
+UserDefaults::ListReading UserDefaults::packedList(std::string_view key, PackedList& list) const {
+  {
+    std::lock_guard lock(mutex_);
+    // Shared: the store copies a list before it changes one that is lent.
+    if (auto held = lists_.find(key); held != lists_.end()) {
+      list.elements_ = held->second;
+      return ListReading::read;
+    }
+  }
+  const auto value = objectForKey(key);
+  if (!value) return ListReading::missing;
+  const auto* items = value->getIf<PropertyList::Array>();
+  if (!items) return ListReading::notAList;
+  list = packArray(items->size(), [&](std::size_t i) { return (*items)[i]; });
+  return ListReading::read;
+}
+
 bool UserDefaults::boolForKey(std::string_view key) const {
   const auto value = objectForKey(key);
   if (!value) return false;

@@ -126,6 +126,8 @@ class UserDefaults {
   class PackedList {
    public:
     std::size_t size() const { return elements_ ? elements_->size() : 0; }
+    /// The element at `i` (< size()); it lives as long as this list.
+    PackedValue operator[](std::size_t i) const { return PackedValue((*elements_)[i]); }
     /// The same elements packed alike.
     friend bool operator==(const PackedList& a, const PackedList& b) {
       if (a.size() == 0 || b.size() == 0) return a.size() == b.size();
@@ -166,6 +168,9 @@ class UserDefaults {
   /// Sets the list under `key` to `list` as it is: nothing is packed here, and a list equal to the one
   /// held is not written again.
   void setArray(PackedList list, std::string_view key);
+  /// The list under `key` (stored, else registered) into `list`, lent as the store keeps it: without a
+  /// copy, and as it is now for as long as `list` holds it, whatever the store does meanwhile.
+  ListReading packedList(std::string_view key, PackedList& list) const;
   void setBool(bool value, std::string_view key) { setObject(PropertyList(value), key); }
   void setInteger(std::int64_t value, std::string_view key) { setObject(PropertyList(value), key); }
   void setDouble(double value, std::string_view key) { setObject(PropertyList(value), key); }

@@ -670,6 +670,14 @@ TEST_F(UserDefaultsTest, PackedElementsAreReadWhereTheyLieMemberByMember) {
         key, [&](const UserDefaults::PackedValue& element) { seen.push_back(walk(element)); });
     return std::make_pair(found, seen);
   };
+  // The same, through the list the store lends.
+  const auto lentElementsOf = [&](const UserDefaults& defaults, std::string_view key) {
+    UserDefaults::PackedList lent;
+    const auto found = defaults.packedList(key, lent);
+    std::vector<std::string> seen;
+    for (std::size_t i = 0; i < lent.size(); ++i) seen.push_back(walk(lent[i]));
+    return std::make_pair(found, seen);
+  };
   const std::vector<std::string> expected{"a=- b='text' c=- d=yes e=- f=- g=no ", "not a dictionary"};
 
   const auto file = root / "packed.json";
@@ -684,6 +692,65 @@ TEST_F(UserDefaultsTest, PackedElementsAreReadWhereTheyLieMemberByMember) {
   EXPECT_EQ(elementsOf(defaults, "registered"), std::make_pair(UserDefaults::ListReading::read, expected));
   EXPECT_EQ(elementsOf(defaults, "other").first, UserDefaults::ListReading::notAList);
   EXPECT_EQ(elementsOf(defaults, "missing").first, UserDefaults::ListReading::missing);
+  EXPECT_EQ(lentElementsOf(defaults, "held"), std::make_pair(UserDefaults::ListReading::read, expected));
+  EXPECT_EQ(lentElementsOf(UserDefaults(file), "held"), std::make_pair(UserDefaults::ListReading::read, expected));
+  EXPECT_EQ(lentElementsOf(defaults, "registered"), std::make_pair(UserDefaults::ListReading::read, expected));
+  EXPECT_EQ(lentElementsOf(defaults, "other"),
+            std::make_pair(UserDefaults::ListReading::notAList, std::vector<std::string>{}));
+  EXPECT_EQ(lentElementsOf(defaults, "missing"),
+            std::make_pair(UserDefaults::ListReading::missing, std::vector<std::string>{}));
+}
+
+TEST_F(UserDefaultsTest, ALentListStaysAsItWasWhateverTheStoreDoesMeanwhile) {
+  const auto file = root / "lent.json";
+  UserDefaults defaults(file);
+  const auto texts = [](const UserDefaults::PackedList& list) {
+    std::vector<std::string> seen;
+    for (std::size_t i = 0; i < list.size(); ++i) seen.emplace_back(list[i].string().value_or("-"));
+    return seen;
+  };
+  const auto set = [&](std::vector<std::string> items) {
+    defaults.setArray(
+        items.size(), [&](std::size_t i) { return PropertyList(items[i]); }, "list");
+  };
+  set({"a", "b", "c"});
+  const std::vector<std::string> before{"a", "b", "c"};
+  // Each way the store changes a list it holds: an element in place, one more, fewer, a list set whole,
+  // none at all.
+  const std::vector<std::pair<std::string, std::function<void()>>> changes{
+      {"an element changed",
+       [&] {
+         set({"a", "x", "c"});
+       }},
+      {"one added",
+       [&] {
+         set({"a", "b", "c", "d"});
+       }},
+      {"fewer", [&] { set({"a"}); }},
+      {"set whole",
+       [&] {
+         defaults.setArray(UserDefaults::packArray(1, [](std::size_t) { return PropertyList("whole"); }), "list");
+       }},
+      {"removed", [&] { defaults.removeObjectForKey("list"); }},
+  };
+  for (const auto& [name, change] : changes) {
+    set(before);
+    UserDefaults::PackedList lent;
+    ASSERT_EQ(defaults.packedList("list", lent), UserDefaults::ListReading::read) << name;
+    change();
+    EXPECT_EQ(texts(lent), before) << name;
+    UserDefaults::PackedList now;
+    defaults.packedList("list", now);
+    EXPECT_NE(texts(now), before) << name;
+  }
+  // Lent while a save reads it too: the save and the lent list both keep what they read.
+  set(before);
+  UserDefaults::PackedList lent;
+  defaults.packedList("list", lent);
+  set({"a", "b", "z"});
+  ASSERT_TRUE(defaults.synchronize());
+  EXPECT_EQ(texts(lent), before);
+  EXPECT_EQ(UserDefaults(file).arrayForKey("list"), (Array{"a", "b", "z"}));
 }
 
 TEST_F(UserDefaultsTest, ALongListIsRewrittenWithoutACopyOfItOrOfItsText) {
