@@ -36,12 +36,12 @@ const std::string& group() {
   return name;
 }
 
-bool namesSingleSignOnAccount(const std::optional<std::string_view>& passwordId) {
-  return passwordId && passwordId->find('|') != std::string_view::npos;
+std::optional<std::string_view> viewOf(const std::optional<std::string>& text) {
+  return text ? std::optional<std::string_view>(*text) : std::nullopt;
 }
 
-bool namesSingleSignOnAccount(const std::optional<std::string>& passwordId) {
-  return passwordId && passwordId->find('|') != std::string::npos;
+bool namesSingleSignOnAccount(const std::optional<std::string_view>& passwordId) {
+  return passwordId && passwordId->find('|') != std::string_view::npos;
 }
 
 /// The stored share's password is an item of its own that the server managed (not the user's
@@ -75,15 +75,6 @@ struct StoredShares {
 
 std::optional<std::string> textOf(const std::optional<std::string_view>& view) {
   return view ? std::optional<std::string>(*view) : std::nullopt;
-}
-
-/// The hash of an optional text (none hashes apart from every text).
-std::size_t hashOf(const std::optional<std::string_view>& text) {
-  return text ? std::hash<std::string_view>()(*text) : std::size_t{0x9e3779b97f4a7c15};
-}
-
-std::optional<std::string_view> viewOf(const std::optional<std::string>& text) {
-  return text ? std::optional<std::string_view>(*text) : std::nullopt;
 }
 
 /// The stored shares whose item takes the server's password, by address (or none: addresses that
@@ -153,7 +144,7 @@ class ManagedItems {
 
   static std::size_t keyHash(const std::optional<std::string_view>& address,
                              const std::optional<std::string_view>& user) {
-    return hashOf(address) * 31 + hashOf(user);
+    return PositionTable::hashOf(address) * 31 + PositionTable::hashOf(user);
   }
   bool sameKey(std::size_t at, const Entry& entry) const {
     return entries_[at].address == entry.address && entries_[at].share->username == entry.share->username;
@@ -626,7 +617,7 @@ bool ShareManager::remove(std::size_t position) {
   const SharePtr share = shares_[position];
   if (!share->isUserShare()) return false;
   // A single-sign-on account is the signed-in user's credential, shared by every such share.
-  if (share->passwordId() && !namesSingleSignOnAccount(share->passwordId())) {
+  if (share->passwordId() && !namesSingleSignOnAccount(viewOf(share->passwordId()))) {
     credentials().deletePasswordForAccount(*share->passwordId(), service(), group());
   }
   shares_.erase(shares_.begin() + static_cast<std::ptrdiff_t>(position));
@@ -751,7 +742,7 @@ void ShareManager::storePassword(CredentialsAccessor& credentials, Share& share,
   }
   // A share that left single sign-on takes its password into an item of its own: its next
   // password must never land in the user's single-sign-on credential.
-  if (!share.useSingleSignOn() && namesSingleSignOnAccount(share.passwordId())) {
+  if (!share.useSingleSignOn() && namesSingleSignOnAccount(viewOf(share.passwordId()))) {
     if (!share.newPassword()) share.setNewPassword(share.currentPassword(credentials));
     share.setPasswordId(std::nullopt);
   }

@@ -3,7 +3,10 @@
 
 #include <bit>
 #include <cstddef>
+#include <functional>
 #include <limits>
+#include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -58,6 +61,11 @@ class PositionTable {
 
   /// The entry at `from`, whose key hashes to `hash`, is at `to` now.
   void move(std::size_t hash, std::size_t from, std::size_t to) { slots_[slotAt(hash, from)].position = to; }
+
+  /// The hash of a key that is an optional text: none hashes apart from every text.
+  static std::size_t hashOf(const std::optional<std::string_view>& text) {
+    return text ? std::hash<std::string_view>()(*text) : std::size_t{0x9e3779b97f4a7c15};
+  }
 
  private:
   struct Slot {

@@ -72,7 +72,7 @@ class AccountLists {
 
  private:
   static std::size_t hashOf(const std::optional<std::string>& account) {
-    return account ? std::hash<std::string_view>()(*account) : std::size_t{0x9e3779b97f4a7c15};
+    return PositionTable::hashOf(account ? std::optional<std::string_view>(*account) : std::nullopt);
   }
   /// Whether the list at a position is the account's.
   struct SameAccount {
