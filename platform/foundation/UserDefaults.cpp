@@ -1047,6 +1047,11 @@ UserDefaults::ListReading UserDefaults::forEachPackedElement(
     for (const auto& element : *held->second) each(PackedValue(element));
     return ListReading::read;
   }
+  return forEachUnheldElementLocked(key, each);
+}
+
+UserDefaults::ListReading UserDefaults::forEachUnheldElementLocked(
+    std::string_view key, const std::function<void(const PackedValue&)>& each) const {
   for (const Dictionary* domain : {&values_, &registered_}) {
     auto found = domain->find(std::string(key));
     if (found == domain->end()) continue;
@@ -1064,20 +1069,17 @@ UserDefaults::ListReading UserDefaults::forEachPackedElement(
 }
 
 UserDefaults::ListReading UserDefaults::packedList(std::string_view key, PackedList& list) const {
-  {
-    std::lock_guard lock(mutex_);
-    // Shared: the store copies a list before it changes one that is lent.
-    if (auto held = lists_.find(key); held != lists_.end()) {
-      list.elements_ = held->second;
-      return ListReading::read;
-    }
+  std::lock_guard lock(mutex_);
+  // Shared: the store copies a list before it changes one that is lent.
+  if (auto held = lists_.find(key); held != lists_.end()) {
+    list.elements_ = held->second;
+    return ListReading::read;
   }
-  const auto value = objectForKey(key);
-  if (!value) return ListReading::missing;
-  const auto* items = value->getIf<PropertyList::Array>();
-  if (!items) return ListReading::notAList;
-  list = packArray(items->size(), [&](std::size_t i) { return (*items)[i]; });
-  return ListReading::read;
+  auto elements = std::make_shared<List>();
+  const auto found =
+      forEachUnheldElementLocked(key, [&](const PackedValue& element) { elements->emplace_back(element.bytes_); });
+  if (found == ListReading::read) list.elements_ = std::move(elements);
+  return found;
 }
 
 bool UserDefaults::boolForKey(std::string_view key) const {

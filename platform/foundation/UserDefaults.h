@@ -199,6 +199,10 @@ class UserDefaults {
   };
 
   void load();
+  /// `forEachPackedElement` of a list the store does not hold packed (set as a value, or registered);
+  /// under the lock.
+  ListReading forEachUnheldElementLocked(std::string_view key,
+                                         const std::function<void(const PackedValue&)>& each) const;
   /// Sets the list under `key` to the `count` elements that `packOne(i, out)` packs into `out`.
   void setPacked(std::size_t count, const std::function<void(std::size_t, std::string&)>& packOne,
                  std::string_view key);
