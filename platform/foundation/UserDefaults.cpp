@@ -89,17 +89,32 @@ std::optional<double> decodeReal(const JsonView& value) {
   return std::nullopt;
 }
 
-/// Writes JSON laid out as a tree's dump with an indent of two lays it out, a token at a time: each
-/// bracket, comma and colon by its call, each scalar as its whole text appended to `scalar()`.
+/// Writes JSON laid out as a tree's dump with an indent of two, except that each element of a list
+/// takes one line of its own, written without spaces: a long list's file is half the size, and a
+/// value stays easy to find. A token at a time: each bracket, comma and colon by its call, each
+/// scalar as its whole text appended to `scalar()`.
 class Layout {
  public:
   explicit Layout(std::string& out) : out_(out) {}
 
   void open(char bracket) {
     settle();
+    if (inElement()) {
+      ++elementDepth_;
+      out_ += bracket;
+      return;
+    }
     opened_ = bracket;
+    inList_ = bracket == '[';
   }
   void close(char bracket) {
+    if (elementDepth_ > 0) {
+      --elementDepth_;
+      out_ += bracket;
+      return;
+    }
+    // Around a list there are only objects (a list's elements are on their lines).
+    inList_ = false;
     // An empty object or array stays on its line.
     if (const char open = std::exchange(opened_, 0); open != 0) {
       out_ += open;
@@ -112,12 +127,12 @@ class Layout {
   }
   void comma() {
     out_ += ',';
-    newline();
+    if (elementDepth_ == 0) newline();
   }
   /// A member's name and its colon.
   void key(std::string_view name) {
     appendJsonString(name, scalar());
-    out_ += ": "sv;
+    out_ += elementDepth_ > 0 ? ":"sv : ": "sv;
   }
   /// Where the next scalar's text goes.
   std::string& scalar() {
@@ -129,6 +144,14 @@ class Layout {
   template <class Write>
   void tagged(std::string_view type, const Write& write) {
     settle();
+    if (inElement()) {
+      out_ += R"({"type":")"sv;
+      out_ += type;
+      out_ += R"(","value":)"sv;
+      write(out_);
+      out_ += '}';
+      return;
+    }
     out_ += "{\n"sv;
     indent(level_ + 1);
     out_ += R"("type": ")"sv;
@@ -143,6 +166,8 @@ class Layout {
   }
 
  private:
+  /// What comes now is written on its line without spaces: an element of a list, or within one.
+  [[nodiscard]] bool inElement() const { return elementDepth_ > 0 || inList_; }
   /// A bracket that holds something: its line ends.
   void settle() {
     if (opened_ == 0) return;
@@ -160,6 +185,10 @@ class Layout {
   std::size_t level_ = 0;
   /// A bracket not yet written: whether its object or array is empty is not known yet.
   char opened_ = 0;
+  /// The innermost bracket laid out on lines is a list's.
+  bool inList_ = false;
+  /// How deep within a list's element the writing is, counted in brackets.
+  std::size_t elementDepth_ = 0;
 };
 
 // The file is read where it lies (JsonView), without a tree of it. An object that gives a key twice
@@ -900,8 +929,8 @@ void UserDefaults::write(Snapshot snapshot, std::uint64_t save) {
     // The newer save holds this one's changes too.
     if (save != savesQueued_) return;
   }
-  // {"values": …, "version": …}, its keys in the order a tree keeps them, laid out as a tree's dump
-  // with an indent of two: written in pieces, without a copy of the whole text.
+  // {"values": …, "version": …}, its keys in the order a tree keeps them, laid out as `Layout` lays it
+  // out: written in pieces, without a copy of the whole text.
   const auto produce = [&snapshot](const SafeDir::Sink& sink) {
     constexpr std::size_t kPiece = std::size_t{64} << 10;
     std::string piece;

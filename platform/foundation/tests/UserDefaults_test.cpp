@@ -40,6 +40,25 @@ void writeFile(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
+/// The store's layout, made from the text's tree: a tree's dump with an indent of two, except that
+/// each element of a list takes a line of its own, written without spaces.
+std::string laidOut(const nlohmann::json& value, std::size_t level = 0) {
+  if (!value.is_structured() || value.empty()) return value.dump();
+  const std::string inner(2 * (level + 1), ' ');
+  std::string text(1, value.is_object() ? '{' : '[');
+  bool first = true;
+  for (const auto& [key, item] : value.items()) {
+    text += std::exchange(first, false) ? "\n" : ",\n";
+    text += inner;
+    if (value.is_object()) {
+      text += nlohmann::json(key).dump() + ": " + laidOut(item, level + 1);
+    } else {
+      text += item.dump();
+    }
+  }
+  return text + "\n" + std::string(2 * level, ' ') + (value.is_object() ? '}' : ']');
+}
+
 class UserDefaultsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -104,8 +123,15 @@ TEST_F(UserDefaultsTest, EveryKindSurvivesASaveAndLoadWithFlagsKeptApartFromNumb
 
   const std::string text = readFile(root / "standard.json");
   const auto file = nlohmann::json::parse(text);
-  // Laid out as a tree's writer lays it out, as the store's files always were.
-  EXPECT_EQ(text, file.dump(2));
+  EXPECT_EQ(text, laidOut(file));
+  // A list's elements, each on its line.
+  EXPECT_THAT(text, ::testing::HasSubstr(R"("value": [
+        {"type":"bool","value":true},
+        {"type":"integer","value":0},
+        {"type":"real","value":2.5},
+        {"type":"string","value":"x"}
+      ])"));
+  EXPECT_THAT(text, ::testing::HasSubstr(R"("value": [])"));
   EXPECT_EQ(file["values"]["flag"], (nlohmann::json{{"type", "bool"}, {"value", true}}));
   EXPECT_EQ(file["values"]["one"], (nlohmann::json{{"type", "integer"}, {"value", 1}}));
 }
@@ -127,7 +153,7 @@ TEST_F(UserDefaultsTest, TextThatIsNotUtf8IsSavedWithReplacementCharacters) {
   EXPECT_EQ(loaded->stringForKey("server" + r), "https://h" + r + ".example");
   EXPECT_EQ(loaded->dictionaryForKey("tree"), (Dictionary{{"k" + r, Array{"v" + r + r}}}));
   const std::string text = readFile(root / "standard.json");
-  EXPECT_EQ(text, nlohmann::json::parse(text).dump(2));
+  EXPECT_EQ(text, laidOut(nlohmann::json::parse(text)));
 }
 
 TEST_F(UserDefaultsTest, FilesAreOwnerOnlyAndNoTemporaryFileStays) {
@@ -545,7 +571,7 @@ TEST_F(UserDefaultsTest, AListSetElementByElementReadsAsAnyListAndIsWrittenOnlyW
   defaults.setArray(1, element, "Shares");
   EXPECT_NE(readFile(file), marked);
   const std::string text = readFile(file);
-  EXPECT_EQ(text, nlohmann::json::parse(text).dump(2));
+  EXPECT_EQ(text, laidOut(nlohmann::json::parse(text)));
 
   // Read back, from a file as any list is written (and the other way round).
   UserDefaults loaded(file);
