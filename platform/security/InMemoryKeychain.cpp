@@ -6,6 +6,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -16,8 +17,11 @@ namespace platform::security {
 
 namespace {
 
+/// An item within its account's list: its service and account are its list's, and its access group
+/// is one of the store's few (Store::groups), held once for all the items of that group.
 struct Entry {
-  KeychainItem item;
+  const std::optional<std::string>* accessGroup = nullptr;
+  std::optional<std::vector<std::uint8_t>> data;
   std::uint64_t stored = 0;
 };
 
@@ -30,6 +34,7 @@ class AccountLists {
  public:
   struct List {
     std::size_t hash = 0;
+    std::optional<std::string> account;
     std::vector<Entry> entries;
   };
 
@@ -45,7 +50,7 @@ class AccountLists {
   List& get(const std::optional<std::string>& account) {
     const std::size_t hash = hashOf(account);
     const std::size_t position = table_.insert(hash, lists_.size(), SameAccount{lists_, account});
-    if (position == lists_.size()) lists_.push_back({hash, {}});
+    if (position == lists_.size()) lists_.push_back({hash, account, {}});
     return lists_[position];
   }
 
@@ -78,7 +83,7 @@ class AccountLists {
   struct SameAccount {
     const std::deque<List>& lists;
     const std::optional<std::string>& account;
-    bool operator()(std::size_t at) const { return lists[at].entries.front().item.account == account; }
+    bool operator()(std::size_t at) const { return lists[at].account == account; }
   };
 
   /// Not moved as they grow: a long list is not held twice while it is copied.
@@ -109,18 +114,34 @@ struct InMemoryKeychain::Store {
     }
     bool operator()(const auto& a, const auto& b) const { return view(a) < view(b); }
   };
+  /// An item found: its list (its account's) and its place there.
+  struct Found {
+    List* list;
+    Entry* entry;
+  };
+
   std::mutex mutex;
   std::map<Key, Accounts, KeyOrder> services;
+  /// The access groups the items name; never one removed (a program names a few).
+  std::set<std::optional<std::string>> groups;
   std::uint64_t nextStored = 0;
+
+  const std::optional<std::string>* group(const std::optional<std::string>& accessGroup) {
+    return &*groups.insert(accessGroup).first;
+  }
+
+  static KeychainItem itemOf(const std::string& service, const List& list, const Entry& entry) {
+    return {service, list.account, *entry.accessGroup, entry.data};
+  }
 
   void insert(const std::optional<std::string>& scope, KeychainItem item) {
     auto& list = services[Key{scope, item.service}].get(item.account);
-    list.entries.push_back({std::move(item), nextStored++});
+    list.entries.push_back({group(item.accessGroup), std::move(item.data), nextStored++});
   }
 
   /// Whether `entry` is of the access group `query` names, if it names one.
   static bool inGroup(const Entry& entry, const KeychainQuery& query) {
-    return !query.accessGroup || entry.item.accessGroup == query.accessGroup;
+    return !query.accessGroup || *entry.accessGroup == query.accessGroup;
   }
 
   /// The items of `scope` of a service, by account; nullptr when it has none.
@@ -143,31 +164,32 @@ struct InMemoryKeychain::Store {
   }
 
   /// The items of `scope` that `query` matches, in the order they were stored.
-  std::vector<Entry*> matching(const std::optional<std::string>& scope, const KeychainQuery& query) {
-    std::vector<Entry*> found;
+  std::vector<Found> matching(const std::optional<std::string>& scope, const KeychainQuery& query) {
+    std::vector<Found> found;
     for (auto* list : lists(scope, query)) {
       for (auto& entry : list->entries) {
-        if (inGroup(entry, query)) found.push_back(&entry);
+        if (inGroup(entry, query)) found.push_back({list, &entry});
       }
     }
-    std::sort(found.begin(), found.end(), [](const Entry* a, const Entry* b) { return a->stored < b->stored; });
+    std::sort(found.begin(), found.end(),
+              [](const Found& a, const Found& b) { return a.entry->stored < b.entry->stored; });
     return found;
   }
 
-  /// The first item of `scope` that `query` matches in the order of storing; nullptr when none does.
+  /// The first item of `scope` that `query` matches in the order of storing; none when none does.
   /// An account's list is in that order already: a query of one account reads its list alone.
-  Entry* first(const std::optional<std::string>& scope, const KeychainQuery& query) {
+  std::optional<Found> first(const std::optional<std::string>& scope, const KeychainQuery& query) {
     if (!query.account) {
       const auto found = matching(scope, query);
-      return found.empty() ? nullptr : found.front();
+      return found.empty() ? std::nullopt : std::optional<Found>(found.front());
     }
     auto* accounts = accountsOf(scope, query.service);
     auto* list = accounts ? accounts->find(query.account) : nullptr;
-    if (!list) return nullptr;
+    if (!list) return std::nullopt;
     for (auto& entry : list->entries) {
-      if (inGroup(entry, query)) return &entry;
+      if (inGroup(entry, query)) return Found{list, &entry};
     }
-    return nullptr;
+    return std::nullopt;
   }
 };
 
@@ -183,18 +205,17 @@ std::shared_ptr<Keychain> InMemoryKeychain::withScope(std::optional<std::string>
 
 KeychainResult InMemoryKeychain::copyMatching(const KeychainQuery& query, KeychainItem& item) {
   std::lock_guard lock(store_->mutex);
-  const auto* found = store_->first(scope(), query);
+  const auto found = store_->first(scope(), query);
   if (!found) return KeychainResult::itemNotFound();
-  item = found->item;
+  item = Store::itemOf(query.service, *found->list, *found->entry);
   return KeychainResult::success();
 }
 
 KeychainResult InMemoryKeychain::copyAllMatching(const KeychainQuery& query, std::vector<KeychainItem>& items) {
   std::lock_guard lock(store_->mutex);
   items.clear();
-  for (const auto* entry : store_->matching(scope(), query)) {
-    items.push_back(entry->item);
-    items.back().data.reset();
+  for (const auto& found : store_->matching(scope(), query)) {
+    items.push_back({query.service, found.list->account, *found.entry->accessGroup, std::nullopt});
   }
   return items.empty() ? KeychainResult::itemNotFound() : KeychainResult::success();
 }
@@ -217,16 +238,16 @@ KeychainResult InMemoryKeychain::add(const KeychainQuery& attributes, const std:
   // The account is looked up once: its list, made when it has none, takes the item.
   auto& list = service->second.get(attributes.account).entries;
   for (const auto& entry : list) {
-    if (entry.item.accessGroup == attributes.accessGroup) return KeychainResult::duplicateItem();
+    if (*entry.accessGroup == attributes.accessGroup) return KeychainResult::duplicateItem();
   }
-  list.push_back({{attributes.service, attributes.account, attributes.accessGroup, data}, store_->nextStored++});
+  list.push_back({store_->group(attributes.accessGroup), data, store_->nextStored++});
   return KeychainResult::success();
 }
 
 KeychainResult InMemoryKeychain::update(const KeychainQuery& query, const std::vector<std::uint8_t>& data) {
   std::lock_guard lock(store_->mutex);
   const auto found = store_->matching(scope(), query);
-  for (auto* entry : found) entry->item.data = data;
+  for (const auto& each : found) each.entry->data = data;
   return found.empty() ? KeychainResult::itemNotFound() : KeychainResult::success();
 }
 
@@ -252,16 +273,21 @@ void InMemoryKeychain::insertRaw(KeychainItem item) {
 
 std::vector<KeychainItem> InMemoryKeychain::allItems() const {
   std::lock_guard lock(store_->mutex);
-  std::vector<const Entry*> all;
+  struct Placed {
+    const std::string* service;
+    const Store::List* list;
+    const Entry* entry;
+  };
+  std::vector<Placed> all;
   for (auto& [key, accounts] : store_->services) {
     for (const auto& list : accounts.lists()) {
-      for (const auto& entry : list.entries) all.push_back(&entry);
+      for (const auto& entry : list.entries) all.push_back({&key.second, &list, &entry});
     }
   }
-  std::sort(all.begin(), all.end(), [](const auto* a, const auto* b) { return a->stored < b->stored; });
+  std::sort(all.begin(), all.end(), [](const Placed& a, const Placed& b) { return a.entry->stored < b.entry->stored; });
   std::vector<KeychainItem> items;
   items.reserve(all.size());
-  for (const auto* entry : all) items.push_back(entry->item);
+  for (const auto& placed : all) items.push_back(Store::itemOf(*placed.service, *placed.list, *placed.entry));
   return items;
 }
 
