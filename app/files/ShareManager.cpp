@@ -85,6 +85,9 @@ class ManagedItems {
  public:
   static constexpr std::size_t kNone = PositionTable::kNone;
 
+  /// Room for `count` shares.
+  void reserve(std::size_t count) { entries_.reserve(count); }
+
   /// Adds a stored share (which has a password identifier) with its address; in the list's order.
   void add(const Share::StoredForm& share, std::optional<std::string> address) {
     entries_.push_back({&share, std::move(address)});
@@ -441,6 +444,7 @@ void ShareManager::merge(ShareList& serverShares, const std::vector<Share::Store
     return !share->useSingleSignOn() && !share->passwordManaged();
   });
   ManagedItems managedItems;
+  if (anyManaged) managedItems.reserve(stored.size());
   std::map<std::optional<std::string>, StoredShares> byAddress;
   std::map<std::string, StoredShares> byPath;
   for (const auto& share : stored) {

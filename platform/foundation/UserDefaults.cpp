@@ -611,7 +611,7 @@ void encodePacked(Unpacker& from, Layout& out) {
 
 /// What a store keeps of a value of its file: a list with its elements packed, any other value as
 /// it is.
-using Stored = std::variant<PropertyList, std::shared_ptr<std::vector<std::string>>>;
+using Stored = std::variant<PropertyList, std::shared_ptr<PackedElements>>;
 
 std::optional<Stored> decodeStored(std::string_view type, const JsonView& value) {
   if (type != "array" || value.kind() != JsonView::Kind::array) {
@@ -619,7 +619,7 @@ std::optional<Stored> decodeStored(std::string_view type, const JsonView& value)
     return std::nullopt;
   }
   // Each element packed as it is read: the list is never held as values.
-  auto elements = std::make_shared<std::vector<std::string>>();
+  auto elements = std::make_shared<PackedElements>();
   std::string packed;
   JsonElementCursor cursor(value);
   for (JsonView element; cursor.next(element);) {
@@ -631,7 +631,7 @@ std::optional<Stored> decodeStored(std::string_view type, const JsonView& value)
       packed.clear();
       pack(*decoded, packed);
     }
-    elements->emplace_back(packed);
+    elements->push_back(packed);
   }
   elements->shrink_to_fit();
   return elements;
@@ -640,7 +640,7 @@ std::optional<Stored> decodeStored(std::string_view type, const JsonView& value)
 /// The values of a store's file: each list with its elements packed, every other value decoded.
 /// False when something does not read as a value.
 bool decodeValues(const JsonView& members, PropertyList::Dictionary& values,
-                  std::map<std::string, std::shared_ptr<std::vector<std::string>>, std::less<>>& lists) {
+                  std::map<std::string, std::shared_ptr<PackedElements>, std::less<>>& lists) {
   return readMembers(members, [&](std::string_view key, const JsonView& item) {
     auto stored = readTagged(item, decodeStored);
     if (!stored) return false;
@@ -655,10 +655,10 @@ bool decodeValues(const JsonView& members, PropertyList::Dictionary& values,
   });
 }
 
-PropertyList::Array unpackedElements(const std::vector<std::string>& elements) {
+PropertyList::Array unpackedElements(const PackedElements& elements) {
   PropertyList::Array items;
   items.reserve(elements.size());
-  for (const auto& element : elements) items.push_back(unpacked(element));
+  for (std::size_t i = 0; i < elements.size(); ++i) items.push_back(unpacked(elements[i]));
   return items;
 }
 
@@ -958,10 +958,10 @@ void UserDefaults::write(Snapshot snapshot, std::uint64_t save) {
         layout.comma();
         layout.key("value");
         layout.open('[');
-        bool firstElement = true;
-        for (const auto& element : *held->second) {
-          if (!std::exchange(firstElement, false)) layout.comma();
-          Unpacker from{element};
+        const PackedElements& elements = *held->second;
+        for (std::size_t i = 0; i < elements.size(); ++i) {
+          if (i > 0) layout.comma();
+          Unpacker from{elements[i]};
           encodePacked(from, layout);
           spill();
         }
@@ -1073,7 +1073,8 @@ UserDefaults::ListReading UserDefaults::forEachPackedElement(
     std::string_view key, const std::function<void(const PackedValue&)>& each) const {
   std::lock_guard lock(mutex_);
   if (auto held = lists_.find(key); held != lists_.end()) {
-    for (const auto& element : *held->second) each(PackedValue(element));
+    const PackedElements& elements = *held->second;
+    for (std::size_t i = 0; i < elements.size(); ++i) each(PackedValue(elements[i]));
     return ListReading::read;
   }
   return forEachUnheldElementLocked(key, each);
@@ -1106,7 +1107,7 @@ UserDefaults::ListReading UserDefaults::packedList(std::string_view key, PackedL
   }
   auto elements = std::make_shared<List>();
   const auto found =
-      forEachUnheldElementLocked(key, [&](const PackedValue& element) { elements->emplace_back(element.bytes_); });
+      forEachUnheldElementLocked(key, [&](const PackedValue& element) { elements->push_back(element.bytes_); });
   if (found == ListReading::read) list.elements_ = std::move(elements);
   return found;
 }
@@ -1247,12 +1248,7 @@ void UserDefaults::setPacked(std::size_t count, const std::function<void(std::si
   // A list that a save under way reads is copied before its first change.
   auto& list = held->second;
   const auto own = [&]() -> List& {
-    if (list.use_count() > 1) {
-      auto copy = std::make_shared<List>();
-      copy->reserve(std::max(count, list->size()));
-      copy->assign(list->begin(), list->end());
-      list = std::move(copy);
-    }
+    if (list.use_count() > 1) list = std::make_shared<List>(*list);
     // The writer's last read of the list comes before this store's changes of it.
     std::atomic_thread_fence(std::memory_order_acquire);
     return *list;
@@ -1263,15 +1259,15 @@ void UserDefaults::setPacked(std::size_t count, const std::function<void(std::si
     packed.clear();
     packOne(i, packed);
     if (i == list->size()) {
-      own().emplace_back(packed);
+      own().push_back(packed);
       changed = true;
     } else if ((*list)[i] != packed) {
-      own()[i] = packed;
+      own().replace(i, packed);
       changed = true;
     }
   }
   if (list->size() > count) {
-    own().resize(count);
+    own().truncate(count);
     changed = true;
   }
   if (changed || dirty_) changedLocked();
@@ -1297,7 +1293,7 @@ UserDefaults::PackedList UserDefaults::packList(std::size_t count,
   for (std::size_t i = 0; i < count; ++i) {
     packed.clear();
     packOne(i, packed);
-    list.elements_->emplace_back(packed);
+    list.elements_->push_back(packed);
   }
   return list;
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/foundation/DispatchQueue.h"
+#include "platform/foundation/PackedElements.h"
 #include "platform/foundation/PropertyList.h"
 
 namespace platform {
@@ -136,7 +137,7 @@ class UserDefaults {
 
    private:
     friend class UserDefaults;
-    std::shared_ptr<std::vector<std::string>> elements_;
+    std::shared_ptr<PackedElements> elements_;
   };
   /// The `count` elements that `element` makes, packed. Uses no store.
   static PackedList packArray(std::size_t count, const std::function<PropertyList(std::size_t)>& element);
@@ -191,7 +192,7 @@ class UserDefaults {
   const std::optional<std::filesystem::path>& file() const { return file_; }
 
  private:
-  using List = std::vector<std::string>;
+  using List = PackedElements;
   /// What a save writes: the values as they were when it was made.
   struct Snapshot {
     Dictionary values;
