@@ -19,7 +19,9 @@ std::vector<std::string> textsOf(const PackedElements& elements) {
 /// blocks.
 std::vector<std::string> listOf(std::size_t count) {
   std::vector<std::string> texts;
-  for (std::size_t i = 0; i < count; ++i) texts.push_back(std::string(i % 5, 'a' + static_cast<char>(i % 26)) + std::to_string(i));
+  for (std::size_t i = 0; i < count; ++i) {
+    texts.push_back(std::string(i % 5, 'a' + static_cast<char>(i % 26)) + std::to_string(i));
+  }
   texts[3].clear();
   return texts;
 }
@@ -41,7 +43,7 @@ TEST(PackedElementsTest, ChangesLeaveEveryOtherElementAsItWas) {
       expected[at] = element;
       EXPECT_EQ(textsOf(elements), expected);
       elements.push_back("after");
-      expected.push_back("after");
+      expected.emplace_back("after");
       EXPECT_EQ(textsOf(elements), expected);
     }
   }
