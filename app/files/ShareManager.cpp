@@ -53,10 +53,15 @@ bool hasManagedItem(const Share::StoredForm& share) {
 
 /// What two addresses of one share have alike: the URL they parse to; none for every address that
 /// does not parse.
-std::optional<std::string> addressOf(const std::string& address) {
+std::optional<std::string> addressOf(std::string address) {
   const auto url = platform::URL::fromString(address);
-  return url ? std::optional<std::string>(url->absoluteString()) : std::nullopt;
+  if (!url) return std::nullopt;
+  // A URL keeps the text it was read from: then the address is its own, without a copy.
+  if (url->absoluteString() != address) return url->absoluteString();
+  return std::optional<std::string>(std::move(address));
 }
+
+bool parses(const std::string& address) { return platform::URL::fromString(address).has_value(); }
 
 using UserName = std::optional<std::string_view>;
 
@@ -469,7 +474,7 @@ void ShareManager::merge(ShareList& serverShares, const std::vector<Share::Store
       const std::string address = server->connectionUrlString();
       const UserName user = viewOf(server->username());
       auto key = managedItems.keyOf(address, user);
-      if (key == ManagedItems::kNone && !addressOf(address)) key = managedItems.keyOf(std::nullopt, user);
+      if (key == ManagedItems::kNone && !parses(address)) key = managedItems.keyOf(std::nullopt, user);
       if (key == ManagedItems::kNone) continue;
       if (const auto id = managedItems.take(key)) server->setPasswordId(std::string(*id));
       continue;
@@ -482,7 +487,7 @@ void ShareManager::merge(ShareList& serverShares, const std::vector<Share::Store
     } else {
       const std::string address = server->connectionUrlString();
       auto it = byAddress.find(address);
-      if (it == byAddress.end() && !addressOf(address)) it = byAddress.find(std::nullopt);
+      if (it == byAddress.end() && !parses(address)) it = byAddress.find(std::nullopt);
       if (it != byAddress.end()) candidates = &it->second;
     }
     if (server->username()) {

@@ -2,11 +2,20 @@
 #include "kit/devices/ShareProtocol.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <span>
 
 namespace brenvoldkit {
 
 namespace {
+
+/// The prefixes a protocol's addresses may also begin with, beside its default one.
+std::span<const std::string_view> othersOf(ShareProtocol protocol) {
+  static constexpr std::array<std::string_view, 1> webDAV{"http://"};
+  if (protocol == ShareProtocol::webDAV) return webDAV;
+  return {};
+}
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -33,24 +42,26 @@ std::string_view defaultProtocolPrefix(ShareProtocol protocol) {
 }
 
 std::vector<std::string_view> otherProtocolPrefixes(ShareProtocol protocol) {
-  if (protocol == ShareProtocol::webDAV) return {"http://"};
-  return {};
+  const auto others = othersOf(protocol);
+  return {others.begin(), others.end()};
 }
 
 std::vector<std::string_view> protocolPrefixes(ShareProtocol protocol) {
   std::vector<std::string_view> prefixes{defaultProtocolPrefix(protocol)};
-  auto others = otherProtocolPrefixes(protocol);
+  const auto others = othersOf(protocol);
   prefixes.insert(prefixes.end(), others.begin(), others.end());
   return prefixes;
 }
 
 std::string addProtocolPrefixIfMissing(ShareProtocol protocol, std::string_view address) {
-  for (auto prefix : protocolPrefixes(protocol)) {
-    if (address.starts_with(prefix)) return std::string(address);
-  }
-  std::string prefixed(defaultProtocolPrefix(protocol));
-  prefixed += address;
-  return prefixed;
+  // Looked at without a list made of them: a long share list asks this of every address.
+  const bool prefixed =
+      address.starts_with(defaultProtocolPrefix(protocol)) ||
+      std::ranges::any_of(othersOf(protocol), [&](std::string_view other) { return address.starts_with(other); });
+  if (prefixed) return std::string(address);
+  std::string with(defaultProtocolPrefix(protocol));
+  with += address;
+  return with;
 }
 
 }  // namespace brenvoldkit
