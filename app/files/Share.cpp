@@ -117,28 +117,43 @@ std::shared_ptr<Share> Share::fromBrenvoldShare(brenvoldkit::BrenvoldShare serve
 }
 
 std::optional<Share::StoredForm> Share::readStored(const platform::UserDefaults::PackedValue& stored) {
-  StoredForm form;
-  std::optional<std::string_view> path;
-  std::optional<std::string_view> protocolText;
+  // What the walk fills in, reached through one reference: the walk's function holds it in place, where
+  // more references would be held on the heap (once for each share of a long list).
+  struct Read {
+    StoredForm form;
+    std::optional<std::string_view> path;
+    std::optional<std::string_view> protocolText;
+  } read;
   const bool dictionary =
-      stored.forEachMember([&](std::string_view key, const platform::UserDefaults::PackedValue& value) {
-        if (key == kPath) path = value.string();
-        if (key == kShareProtocol) protocolText = value.string();
-        if (key == kUsername) form.username = value.string();
-        if (key == kPasswordId) form.passwordId = value.string();
+      stored.forEachMember([&read](std::string_view key, const platform::UserDefaults::PackedValue& value) {
+        auto& form = read.form;
         const auto flag = [&] { return value.boolean().value_or(false); };
-        if (key == kUseSingleSignOn) form.useSingleSignOn = flag();
-        if (key == kShareManaged) form.shareManaged = flag();
-        if (key == kUserManaged) form.userManaged = flag();
-        if (key == kPasswordManaged) form.passwordManaged = flag();
-        if (key == kReachable) form.reachable = flag();
+        if (key == kPath) {
+          read.path = value.string();
+        } else if (key == kShareProtocol) {
+          read.protocolText = value.string();
+        } else if (key == kUsername) {
+          form.username = value.string();
+        } else if (key == kPasswordId) {
+          form.passwordId = value.string();
+        } else if (key == kUseSingleSignOn) {
+          form.useSingleSignOn = flag();
+        } else if (key == kShareManaged) {
+          form.shareManaged = flag();
+        } else if (key == kUserManaged) {
+          form.userManaged = flag();
+        } else if (key == kPasswordManaged) {
+          form.passwordManaged = flag();
+        } else if (key == kReachable) {
+          form.reachable = flag();
+        }
       });
-  if (!dictionary || !path || !protocolText) return std::nullopt;
-  auto protocol = brenvoldkit::shareProtocolFromString(*protocolText);
+  if (!dictionary || !read.path || !read.protocolText) return std::nullopt;
+  auto protocol = brenvoldkit::shareProtocolFromString(*read.protocolText);
   if (!protocol) return std::nullopt;
-  form.shareProtocol = *protocol;
-  form.path = *path;
-  return form;
+  read.form.shareProtocol = *protocol;
+  read.form.path = *read.path;
+  return read.form;
 }
 
 std::shared_ptr<Share> Share::fromStored(const StoredForm& stored) {
