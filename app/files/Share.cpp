@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "platform/foundation/JsonCoding.h"
+#include "platform/foundation/OptionalText.h"
 #include "platform/foundation/PercentEncoding.h"
 
 namespace brenvold {
@@ -157,11 +158,9 @@ std::optional<Share::StoredForm> Share::readStored(const platform::UserDefaults:
 }
 
 std::shared_ptr<Share> Share::fromStored(const StoredForm& stored) {
-  const auto text = [](const std::optional<std::string_view>& view) {
-    return view ? std::optional<std::string>(*view) : std::nullopt;
-  };
-  auto share = std::make_shared<Share>(stored.shareProtocol, std::string(stored.path), text(stored.username));
-  share->passwordId_ = text(stored.passwordId);
+  auto share =
+      std::make_shared<Share>(stored.shareProtocol, std::string(stored.path), platform::textOf(stored.username));
+  share->passwordId_ = platform::textOf(stored.passwordId);
   share->useSingleSignOn_ = stored.useSingleSignOn;
   share->shareManaged_ = stored.shareManaged;
   share->userManaged_ = stored.userManaged;
@@ -213,8 +212,7 @@ void Share::writeStored(platform::UserDefaults::PackedDictionary& stored) const 
 }
 
 std::string Share::connectionUrlString() const {
-  return connectionUrlString(shareProtocol_, path_,
-                             username_ ? std::optional<std::string_view>(*username_) : std::nullopt);
+  return connectionUrlString(shareProtocol_, path_, platform::viewOf(username_));
 }
 
 std::string Share::connectionUrlString(ShareProtocol shareProtocol, std::string_view path,

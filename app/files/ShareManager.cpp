@@ -14,6 +14,7 @@
 #include "platform/foundation/DispatchGroup.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/OptionalText.h"
 #include "platform/foundation/PositionTable.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UUID.h"
@@ -23,6 +24,8 @@ namespace {
 
 using platform::PositionTable;
 using platform::PropertyList;
+using platform::textOf;
+using platform::viewOf;
 
 constexpr std::string_view kLogCategory = "FileShares";
 
@@ -34,10 +37,6 @@ const std::string& service() {
 const std::string& group() {
   static const std::string name(filesAccessGroup);
   return name;
-}
-
-std::optional<std::string_view> viewOf(const std::optional<std::string>& text) {
-  return text ? std::optional<std::string_view>(*text) : std::nullopt;
 }
 
 bool namesSingleSignOnAccount(const std::optional<std::string_view>& passwordId) {
@@ -77,10 +76,6 @@ struct StoredShares {
     firstOfUser.try_emplace(share.username, &share);
   }
 };
-
-std::optional<std::string> textOf(const std::optional<std::string_view>& view) {
-  return view ? std::optional<std::string>(*view) : std::nullopt;
-}
 
 /// The stored shares whose item takes the server's password, by address (or none: addresses that
 /// don't parse) and user name; each key's shares in their order. Each item is taken once, also when

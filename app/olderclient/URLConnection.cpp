@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "app/support/StringHelpers.h"
+#include "platform/foundation/OptionalText.h"
 
 namespace brenvold {
 
@@ -174,8 +175,7 @@ std::optional<std::string_view> URLConnection::responseText() {
     const std::string_view bytes(reinterpret_cast<const char*>(responseData_->data()), responseData_->size());
     if (!bytes.empty() && isValidUtf8(bytes)) return bytes;
   }
-  const auto& text = responseString();
-  return text ? std::optional<std::string_view>(*text) : std::nullopt;
+  return platform::viewOf(responseString());
 }
 
 std::string latin1ToUtf8(std::string_view bytes) {

@@ -3,6 +3,8 @@
 
 #include <functional>
 
+#include "platform/foundation/OptionalText.h"
+
 namespace brenvold {
 
 using brenvoldkit::Device;
@@ -27,8 +29,7 @@ void DeviceAppIndex::indexOf(const std::shared_ptr<Device>& device) {
     const auto& app = installed[at];
     if (!app.identifier) continue;
     firstInstalled_.try_emplace(*app.identifier, at);
-    installedVersions_.insert(
-        {*app.identifier, app.version ? std::optional<std::string_view>(*app.version) : std::nullopt});
+    installedVersions_.insert({*app.identifier, platform::viewOf(app.version)});
   }
   const auto& managed = device_->managedApps;
   firstManaged_.reserve(managed.size());
@@ -47,7 +48,7 @@ const brenvoldkit::InstalledApp* DeviceAppIndex::installedApp(const std::shared_
 bool DeviceAppIndex::hasInstalledVersion(const std::shared_ptr<Device>& device, std::string_view bundleId,
                                          const std::optional<std::string>& version) {
   indexOf(device);
-  return installedVersions_.contains({bundleId, version ? std::optional<std::string_view>(*version) : std::nullopt});
+  return installedVersions_.contains({bundleId, platform::viewOf(version)});
 }
 
 const brenvoldkit::ManagedApp* DeviceAppIndex::managedApp(const std::shared_ptr<Device>& device,

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/foundation/OptionalText.h"
 #include "platform/foundation/PositionTable.h"
 
 namespace platform::security {
@@ -77,7 +78,7 @@ class AccountLists {
 
  private:
   static std::size_t hashOf(const std::optional<std::string>& account) {
-    return PositionTable::hashOf(account ? std::optional<std::string_view>(*account) : std::nullopt);
+    return PositionTable::hashOf(viewOf(account));
   }
   /// Whether the list at a position is the account's.
   struct SameAccount {
@@ -107,10 +108,10 @@ struct InMemoryKeychain::Store {
   struct KeyOrder {
     using is_transparent = void;
     static std::pair<std::optional<std::string_view>, std::string_view> view(const Key& key) {
-      return {key.first ? std::optional<std::string_view>(*key.first) : std::nullopt, key.second};
+      return {viewOf(key.first), key.second};
     }
     static std::pair<std::optional<std::string_view>, std::string_view> view(const KeyView& key) {
-      return {key.scope ? std::optional<std::string_view>(*key.scope) : std::nullopt, key.service};
+      return {viewOf(key.scope), key.service};
     }
     bool operator()(const auto& a, const auto& b) const { return view(a) < view(b); }
   };
