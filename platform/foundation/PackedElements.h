@@ -30,13 +30,20 @@ class PackedElements {
   }
 
   void push_back(std::string_view element) {
+    emplace_back([element](std::string& block) { block += element; });
+  }
+
+  /// Appends the element that `write(block)` appends to the block it goes in, written there without a
+  /// copy of it. `write` leaves what the block held before as it is.
+  template <class Write>
+  void emplace_back(const Write& write) {
     if (size() % kPerBlock == 0) {
       // A block begun has room for as much as the one before it held: a list's elements are alike.
       const std::size_t room = blocks_.empty() ? 0 : std::min(blocks_.back().size(), kMostRoomAhead);
       blocks_.emplace_back().reserve(room);
     }
     std::string& block = blocks_.back();
-    block += element;
+    write(block);
     ends_.push_back(block.size());
   }
 

@@ -620,19 +620,20 @@ std::optional<Stored> decodeStored(std::string_view type, const JsonView& value)
   }
   // Each element packed as it is read: the list is never held as values.
   auto elements = std::make_shared<PackedElements>();
-  std::string packed;
+  bool read = true;
   JsonElementCursor cursor(value);
-  for (JsonView element; cursor.next(element);) {
-    packed.clear();
-    // Packed from its text where it can be, else through its value.
-    if (!packTagged(element, kElementDepth, packed)) {
+  for (JsonView element; read && cursor.next(element);) {
+    elements->emplace_back([&](std::string& out) {
+      // Packed from its text where it can be, else through its value.
+      const std::size_t mark = out.size();
+      if (packTagged(element, kElementDepth, out)) return;
+      out.resize(mark);
       auto decoded = decode(element, kElementDepth);
-      if (!decoded) return std::nullopt;
-      packed.clear();
-      pack(*decoded, packed);
-    }
-    elements->push_back(packed);
+      read = decoded.has_value();
+      if (read) pack(*decoded, out);
+    });
   }
+  if (!read) return std::nullopt;
   elements->shrink_to_fit();
   return elements;
 }
@@ -1289,46 +1290,51 @@ UserDefaults::PackedList UserDefaults::packList(std::size_t count,
   PackedList list;
   list.elements_ = std::make_shared<List>();
   list.elements_->reserve(count);
-  std::string packed;
-  for (std::size_t i = 0; i < count; ++i) {
-    packed.clear();
-    packOne(i, packed);
-    list.elements_->push_back(packed);
-  }
+  for (std::size_t i = 0; i < count; ++i) list.elements_->emplace_back([&](std::string& out) { packOne(i, out); });
   return list;
 }
 
 void UserDefaults::PackedDictionary::key(std::string_view key) {
   if (count_++ > 0 && !(previous_ < key)) inOrder_ = false;
   previous_ = key;
-  packBytes(key, members_);
+  packBytes(key, *out_);
 }
 
 void UserDefaults::PackedDictionary::setString(std::string_view key, std::string_view value) {
   this->key(key);
-  members_ += 's';
-  packBytes(value, members_);
+  *out_ += 's';
+  packBytes(value, *out_);
 }
 
 void UserDefaults::PackedDictionary::setBool(std::string_view key, bool value) {
   this->key(key);
-  members_ += value ? 't' : 'f';
+  *out_ += value ? 't' : 'f';
 }
 
 void UserDefaults::PackedDictionary::pack(std::size_t i,
                                           const std::function<void(std::size_t, PackedDictionary&)>& element,
                                           std::string& out) {
-  members_.clear();
   count_ = 0;
   inOrder_ = true;
-  element(i, *this);
+  const std::size_t mark = out.size();
+  // The members are written where they go, after the count's place: a count below 128 takes its one
+  // byte, a larger one is put in when known.
   out += 'o';
-  packCount(count_, out);
-  out += members_;
+  out += '\0';
+  out_ = &out;
+  element(i, *this);
+  out_ = nullptr;
+  if (count_ < 0x80) {
+    out[mark + 1] = static_cast<char>(count_);
+  } else {
+    std::string count;
+    packCount(count_, count);
+    out.replace(mark + 1, 1, count);
+  }
   if (!inOrder_) {
     // As its value holds it: sorted, each key once.
-    const PropertyList value = unpacked(out);
-    out.clear();
+    const PropertyList value = unpacked(std::string_view(out).substr(mark));
+    out.resize(mark);
     platform::pack(value, out);
   }
 }

@@ -153,9 +153,9 @@ class UserDefaults {
     friend class UserDefaults;
     PackedDictionary() = default;
     void key(std::string_view key);
-    /// Packs the dictionary that `element(i, *this)` writes into `out`, which is empty.
+    /// Packs the dictionary that `element(i, *this)` writes after what `out` holds.
     void pack(std::size_t i, const std::function<void(std::size_t, PackedDictionary&)>& element, std::string& out);
-    std::string members_;
+    std::string* out_ = nullptr;  ///< where the members go while one is packed
     std::string previous_;
     std::size_t count_ = 0;
     bool inOrder_ = true;
@@ -207,7 +207,7 @@ class UserDefaults {
   /// Sets the list under `key` to the `count` elements that `packOne(i, out)` packs into `out`.
   void setPacked(std::size_t count, const std::function<void(std::size_t, std::string&)>& packOne,
                  std::string_view key);
-  /// The `count` elements that `packOne(i, out)` packs into `out`.
+  /// The `count` elements that `packOne(i, out)` packs after what `out` holds.
   static PackedList packList(std::size_t count, const std::function<void(std::size_t, std::string&)>& packOne);
   /// Hands what the store holds to the writer; with `wait`, returns once it is on disk (or failed).
   void saveLocked(bool wait);

@@ -626,13 +626,14 @@ TEST_F(UserDefaultsTest, ADictionaryWrittenMemberByMemberIsPackedAsItsValue) {
         if (const auto* flag = item.getIf<bool>()) dictionary.setBool(key, *flag);
       }
     };
-    EXPECT_TRUE(UserDefaults::packDictionaries(1, write) ==
-                UserDefaults::packArray(1, [&](std::size_t) { return PropertyList(value); }));
+    // Three of them: the later ones are packed after others in their block.
+    EXPECT_TRUE(UserDefaults::packDictionaries(3, write) ==
+                UserDefaults::packArray(3, [&](std::size_t) { return PropertyList(value); }));
     UserDefaults store(root / "written.json");
-    store.setArray(UserDefaults::packDictionaries(1, write), "l");
-    EXPECT_EQ(store.arrayForKey("l"), Array{PropertyList(value)});
-    store.setDictionaries(1, write, "set");
-    EXPECT_EQ(store.arrayForKey("set"), Array{PropertyList(value)});
+    store.setArray(UserDefaults::packDictionaries(3, write), "l");
+    EXPECT_EQ(store.arrayForKey("l"), Array(3, PropertyList(value)));
+    store.setDictionaries(3, write, "set");
+    EXPECT_EQ(store.arrayForKey("set"), Array(3, PropertyList(value)));
   }
 }
 
