@@ -50,17 +50,14 @@ bool hasManagedItem(const Share::StoredForm& share) {
          share.passwordManaged;
 }
 
-/// What two addresses of one share have alike: the URL they parse to; none for every address that
-/// does not parse.
+/// What two addresses of one share have alike: the address, where it parses as a URL (a URL is the
+/// text it was read from); none for every address that does not parse.
 std::optional<std::string> addressOf(std::string address) {
-  const auto url = platform::URL::fromString(address);
-  if (!url) return std::nullopt;
-  // A URL keeps the text it was read from: then the address is its own, without a copy.
-  if (url->absoluteString() != address) return url->absoluteString();
+  if (!platform::URL::parses(address)) return std::nullopt;
   return std::optional<std::string>(std::move(address));
 }
 
-bool parses(const std::string& address) { return platform::URL::fromString(address).has_value(); }
+bool parses(const std::string& address) { return platform::URL::parses(address); }
 
 using UserName = std::optional<std::string_view>;
 

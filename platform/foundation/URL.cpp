@@ -78,14 +78,14 @@ struct Authority {
   std::optional<int> port;
 };
 
-/// Splits and checks an authority with curl's URL parser (host syntax, IPv6 literals, port).
-std::optional<Authority> parseAuthority(std::string_view authority, std::string_view scheme) {
-  Authority result;
+/// Splits and checks an authority with curl's URL parser (host syntax, IPv6 literals, port); its parts
+/// go into `into` where one is given. False where it does not read.
+bool parseAuthority(std::string_view authority, std::string_view scheme, Authority* into) {
   std::string_view hostPort = authority;
   if (auto at = authority.rfind('@'); at != std::string_view::npos) {
     auto info = authority.substr(0, at);
-    if (!allowed(info, ":")) return std::nullopt;
-    result.userInfo = std::string(info);
+    if (!allowed(info, ":")) return false;
+    if (into) into->userInfo = std::string(info);
     hostPort = authority.substr(at + 1);
   }
   // Port: digits after the last ":" that is not inside an IPv6 literal.
@@ -96,77 +96,87 @@ std::optional<Authority> parseAuthority(std::string_view authority, std::string_
     auto digits = hostPort.substr(colon + 1);
     host = hostPort.substr(0, colon);
     if (!digits.empty()) {
-      if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
+      if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
       int port = 0;
       auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
-      if (ec != std::errc() || end != digits.data() + digits.size() || port > 65535) return std::nullopt;
-      result.port = port;
+      if (ec != std::errc() || end != digits.data() + digits.size() || port > 65535) return false;
+      if (into) into->port = port;
     }
   }
-  if (host.empty()) {
-    result.host.clear();
-    return result;
-  }
+  if (host.empty()) return true;
   if (host.front() == '[') {
-    if (host.back() != ']' || !allowed(host.substr(1, host.size() - 2), ":")) return std::nullopt;
+    if (host.back() != ']' || !allowed(host.substr(1, host.size() - 2), ":")) return false;
   } else if (!allowed(host, "")) {
-    return std::nullopt;
+    return false;
   }
-  if (!curlTakes(std::string(scheme) + "://" + std::string(host) + "/")) return std::nullopt;
-  if (host.front() == '[') {
-    result.host = lower(std::string(host.substr(1, host.size() - 2)));
-  } else {
-    result.host = lower(std::string(host));
-  }
-  return result;
+  // Asked in a text of the thread's own, which keeps its room from one address to the next.
+  thread_local std::string asked;
+  asked.assign(scheme).append("://").append(host).append("/");
+  if (!curlTakes(asked)) return false;
+  if (into) into->host = lower(std::string(host.front() == '[' ? host.substr(1, host.size() - 2) : host));
+  return true;
 }
 
 }  // namespace
 
 std::optional<URL> URL::fromString(std::string_view text) {
-  if (text.empty()) return std::nullopt;
   Parts url;
-  url.text = std::string(text);
+  if (!read(text, &url)) return std::nullopt;
+  return URL(std::make_shared<const Parts>(std::move(url)));
+}
+
+bool URL::parses(std::string_view text) { return read(text, nullptr); }
+
+bool URL::read(std::string_view text, Parts* into) {
+  if (text.empty()) return false;
+  if (into) into->text = std::string(text);
   std::string_view rest = text;
 
+  std::optional<std::string> scheme;
   auto firstDelim = rest.find_first_of(":/?#");
   if (firstDelim != std::string_view::npos && rest[firstDelim] == ':') {
-    auto scheme = rest.substr(0, firstDelim);
-    if (!validScheme(scheme)) return std::nullopt;
-    url.scheme = lower(std::string(scheme));
+    auto written = rest.substr(0, firstDelim);
+    if (!validScheme(written)) return false;
+    scheme = lower(std::string(written));
     rest = rest.substr(firstDelim + 1);
   }
   if (auto hash = rest.find('#'); hash != std::string_view::npos) {
     auto fragment = rest.substr(hash + 1);
-    if (!allowed(fragment, ":@/?")) return std::nullopt;
-    url.fragment = std::string(fragment);
+    if (!allowed(fragment, ":@/?")) return false;
+    if (into) into->fragment = std::string(fragment);
     rest = rest.substr(0, hash);
   }
   if (auto question = rest.find('?'); question != std::string_view::npos) {
     auto query = rest.substr(question + 1);
-    if (!allowed(query, ":@/?")) return std::nullopt;
-    url.query = std::string(query);
+    if (!allowed(query, ":@/?")) return false;
+    if (into) into->query = std::string(query);
     rest = rest.substr(0, question);
   }
-  if (rest.substr(0, 2) == "//") {
+  const bool hasHost = rest.substr(0, 2) == "//";
+  if (hasHost) {
     rest = rest.substr(2);
     auto slash = rest.find('/');
     auto authority = rest.substr(0, slash);
     rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
-    auto parsed = parseAuthority(authority, url.scheme.value_or("http"));
-    if (!parsed) return std::nullopt;
-    url.userInfo = parsed->userInfo;
-    url.host = parsed->host;
-    url.port = parsed->port;
+    Authority parsed;
+    if (!parseAuthority(authority, scheme ? std::string_view(*scheme) : "http", into ? &parsed : nullptr)) return false;
+    if (into) {
+      into->userInfo = std::move(parsed.userInfo);
+      into->host = std::move(parsed.host);
+      into->port = parsed.port;
+    }
   }
-  if (!allowed(rest, ":@/")) return std::nullopt;
-  if (!url.scheme && !url.host) {
+  if (!allowed(rest, ":@/")) return false;
+  if (!scheme && !hasHost) {
     // A relative path may not have ":" in its first segment (it would read as a scheme).
     auto firstSegment = rest.substr(0, rest.find('/'));
-    if (firstSegment.find(':') != std::string_view::npos) return std::nullopt;
+    if (firstSegment.find(':') != std::string_view::npos) return false;
   }
-  url.path = std::string(rest);
-  return URL(std::make_shared<const Parts>(std::move(url)));
+  if (into) {
+    into->scheme = std::move(scheme);
+    into->path = std::string(rest);
+  }
+  return true;
 }
 
 const URL::Parts& URL::noParts() {

@@ -16,6 +16,8 @@ class URL {
  public:
   /// The parse of `text`; no value when it is not a valid URL or relative reference.
   static std::optional<URL> fromString(std::string_view text);
+  /// Whether `fromString(text)` gives a URL, found without making one.
+  static bool parses(std::string_view text);
   /// "file://" and the absolute `path`, encoded ("/" kept); no value for a relative path.
   static std::optional<URL> fileURLWithPath(std::string_view path);
 
@@ -59,6 +61,8 @@ class URL {
     std::optional<std::string> query;
     std::optional<std::string> fragment;
   };
+  /// Reads `text` into `into` (where one is given); false when it is not a URL.
+  static bool read(std::string_view text, Parts* into);
   explicit URL(std::shared_ptr<const Parts> parts) : parts_(std::move(parts)) {}
   const Parts& parts() const { return parts_ ? *parts_ : noParts(); }
   static const Parts& noParts();

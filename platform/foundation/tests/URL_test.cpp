@@ -37,7 +37,10 @@ TEST(URLTest, StrictParseRefusesWhatRfc3986DoesNotAllow) {
       "",                       // nothing
       "https://host/\xc3\xa9",  // raw non-ASCII
   };
-  for (const char* text : invalid) EXPECT_FALSE(URL::fromString(text)) << text;
+  for (const char* text : invalid) {
+    EXPECT_FALSE(URL::fromString(text)) << text;
+    EXPECT_FALSE(URL::parses(text)) << text;
+  }
 }
 
 TEST(URLTest, AHostReadsAlikeWhateverWasParsedBefore) {
@@ -48,7 +51,10 @@ TEST(URLTest, AHostReadsAlikeWhateverWasParsedBefore) {
       {"https://host%00/y", false}, {"https://h.test/x", true}, {"http://h.test/x", true},
   };
   for (int round = 0; round < 2; ++round) {
-    for (const auto& [text, parses] : addresses) EXPECT_EQ(URL::fromString(text).has_value(), parses) << text;
+    for (const auto& [text, parses] : addresses) {
+      EXPECT_EQ(URL::fromString(text).has_value(), parses) << text;
+      EXPECT_EQ(URL::parses(text), parses) << text;
+    }
   }
 }
 
@@ -62,6 +68,8 @@ TEST(URLTest, RelativeReferencesParse) {
   // ":" in the first segment of a relative path would read as a scheme.
   EXPECT_FALSE(URL::fromString("a b:c"));
   EXPECT_TRUE(URL::fromString("./a:b"));
+  EXPECT_TRUE(URL::parses("./a:b"));
+  EXPECT_TRUE(URL::parses("HTTPS://user@Example.COM:8443/a/b%20c/?x=1&y#frag"));
 }
 
 TEST(URLTest, IPv6HostAndLastPathComponent) {
